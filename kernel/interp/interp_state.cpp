@@ -1,0 +1,3 @@
+#include "kernel/interp/interp_state.h"
+
+interp_state interp;

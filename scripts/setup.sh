@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (when run as root and they are
+# missing), then configures and builds one build folder.
+#   scripts/setup.sh BUILD_DIR [extra cmake arguments]
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+shift || true
+pkgs="g++ cmake ninja-build pkg-config libgtest-dev libicu-dev zlib1g-dev"
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq $missing
+  else
+    echo "missing packages:$missing (run as root, or install them with apt-get)" >&2
+    exit 1
+  fi
+fi
+cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Korva twice (plain, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs the whole test suite in both.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+jobs=$(nproc)
+"$here/scripts/setup.sh" "$here/build"
+"$here/scripts/setup.sh" "$here/build-asan" -DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+echo "== tests (plain build)"
+ctest --test-dir "$here/build" --output-on-failure -j "$jobs" || status=1
+echo "== tests (sanitizer build)"
+ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs" || status=1
+exit $status
