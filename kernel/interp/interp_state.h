@@ -3,7 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/syntax_ctx.h"
+
 struct kmcl_stream;
+struct textfile_reader;
+struct cmd_history_ring;
 
 struct interp_state {
     // --- output (display primitives and stream) ---
@@ -12,8 +17,60 @@ struct interp_state {
     int32_t break_flag = 0;        // non-zero once a Break has been requested
     kmcl_stream *current_stream = nullptr;  // stream all display primitives write to
 
+    // --- named objects and macros (store, expansion, macro commands) ---
+    void *running_program = nullptr;  // payload of the program the line reader runs; the store clears it when freed
+    int32_t local_kind = 5179;        // kind of the running level's local macros: 5,179 + level (0..63)
+    int32_t mac_depth = 0;            // references being expanded one inside the other
+    int32_t mac_skip = 0;             // bytes the line scan steps over after macval()
+    uint8_t mac_old_rules = 0;        // the old-rules pass is still due (version below 3.2)
+    int32_t tempname_count = 0;       // counters of temporary names and files
+    int32_t tempfile_count = 0;
+    uint64_t line_cap = 0;            // L = 129 x maxvar + 216; 0 until the buffers are set up
+    uint64_t mac_cap = 0;             // M = 129 x maxvar + 200
+    char *mac_name_buf = nullptr;     // M bytes: the name of the reference being looked up
+    struct {
+        char *base = nullptr, *top = nullptr, *limit = nullptr;
+    } workbuf;                        // the work-buffer stack, taken and released last in first out
+
     // --- executor (main loop, dispatcher, do-files) ---
-    // Further fields are added here by the executor as it is built.
+    parse_ctx parse{};                // global parse context over the command-line buffer
+    syntax_ctx syntax{};              // global standard-syntax context
+    char *cmdline = nullptr;          // command-line buffer, line_cap bytes, NUL-terminated
+    char command_word[129] = {};      // first token of the current line, at most 128 bytes
+    int32_t last_rc = 0;              // code of the last executed line
+    uint8_t caller_quiet_level = 0;   // quiet level of the enclosing do-file or program
+    int32_t captured_rc = 0;          // the code capture swallowed (_rc)
+    uint8_t exec_switch = 1;          // 1 lines run; 0 lines are passed over
+    uint8_t loop_exit = 0;            // 1 continue, 2 continue, break
+    uint8_t busy = 0;                 // set while cmd_execute_line runs a line
+    uint8_t main_busy = 0;            // set from the main loop's line until its next wait
+    uint8_t shutdown = 0;             // the kernel has been shut down
+    uint8_t end_of_input = 0;         // the current do-file has no more lines
+    uint8_t exit_request = 0;         // the running unit ends after this command
+    uint8_t quit_request = 0;         // the kernel shuts down at once
+    int32_t pending_break = 0;        // Break held back while breaks are disabled
+    uint8_t trace = 0;                // set trace
+    uint8_t traceexpand = 1;          // set traceexpand
+    uint8_t rmsg = 0;                 // set rmsg
+    double last_elapsed = 0;          // seconds of the last line while rmsg was on
+    int32_t committed_vars = 0;       // dataset variables that are not temporary
+    int16_t version = 1510;           // version in force, times 100
+    uint8_t from_program = 0;         // the running unit is a defined program
+    char program_name[129] = {};      // running program and its file scope
+    char program_scope[129] = {};
+    uint8_t private_lookup = 0;       // find the program in its file's scope first
+    int32_t line_index = 0;           // next line of the running program
+    int32_t line_count = 0;           // lines of the running program
+    textfile_reader *file_reader = nullptr;  // reader of the current do-file; null interactively
+    int32_t session_start_clock = 0;  // millisecond clock when the profiles had run
+    int32_t breaks_enabled = 1;       // Break words kept by break_enable
+    int32_t breaks_held = 0;
+    uint8_t varabbrev = 1;            // set varabbrev
+    int32_t use_clock = 1;            // program use clock, advanced for every command
+    int32_t delimit_mode = 0;         // 0 line ends end commands; 1 ";" ends them
+    cmd_history_ring *history = nullptr;  // most recent command lines
+    uint8_t line_expanded = 0;        // the current line went through macro expansion
+    char *profile_path[2] = {};       // found sysprofile.do and profile.do, null when none
 };
 
 extern interp_state interp;
