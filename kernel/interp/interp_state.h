@@ -16,6 +16,16 @@ struct interp_state {
     uint8_t quiet_level = 0;       // text shows only when output_level >= quiet_level
     int32_t break_flag = 0;        // non-zero once a Break has been requested
     kmcl_stream *current_stream = nullptr;  // stream all display primitives write to
+    kmcl_stream *results_stream = nullptr;  // the Results stream (its device is the terminal)
+    // Output settings the stream and the renderer read (the set command fills them).
+    int32_t linesize = 79;            // line width of the Results stream, 40..255
+    int32_t pagesize = 0;             // page length of the Results stream; 0 no pages
+    uint8_t more = 0;                 // set more: the Results stream pauses every page
+    uint8_t mapsymbols = 0;           // entities as Symbol-font letters in streams with symbols
+    uint8_t netdebug = 0;             // status notes also reach the Results
+    uint8_t debug = 0;
+    uint8_t use_console_font_length = 0;  // graph text widths from the built-in table
+    uint8_t graphexttext = 1;
 
     // --- named objects and macros (store, expansion, macro commands) ---
     void *running_program = nullptr;  // payload of the program the line reader runs; the store clears it when freed
@@ -31,6 +41,13 @@ struct interp_state {
     struct {
         char *base = nullptr, *top = nullptr, *limit = nullptr;
     } workbuf;                        // the work-buffer stack, taken and released last in first out
+    uint8_t dp_comma = 0;             // set dp comma: numbers show a decimal comma; the expander clears it around its numbers
+
+    // --- error messages and option lookup ---
+    uint8_t err_kmcl_header = 1;      // err_report writes the {kmcl} header first while set
+    int32_t opt_last_matched = 0;     // 1-based option the latest lookup matched, 0 none
+    uint8_t program_by_group = 0;     // the running program was started by the by prefix for one
+                                      // group (set by the do-file runner when it starts a program)
 
     // --- executor (main loop, dispatcher, do-files) ---
     parse_ctx parse{};                // global parse context over the command-line buffer
