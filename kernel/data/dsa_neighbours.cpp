@@ -1,0 +1,46 @@
+// Neighbouring services of the dataset store, as they answer while their
+// subsystems are absent.
+#include "kernel/data/dsa_neighbours.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/interp/interp_state.h"
+
+data_change_counters_t data_change_counters = {};
+
+void ret_clear() {}
+void ret_set_scalar(const char *, double, int) {}
+void char_drop_all(const char *) {}
+
+void data_changed_var(int v)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (!s || v < 1 || static_cast<uint32_t>(v) > s->K) return;
+    const char *name = dsa_slot(s->nam, static_cast<uint32_t>(v - 1));
+    if ((name[0] == '_' && name[1] == '_') || name[0] == '(') return;
+    if (name[0] == '_' && interp.version < 1110) return;
+    int32_t &c = dsa_sys.data_changed;
+    c = (c >= 32766) ? 1 : c + 1;
+}
+
+char *format_bytes_kmg(char *buffer, uint64_t n)
+{
+    static const struct { uint64_t unit; char c; } units[] = {
+        {1ull << 30, 'g'}, {1ull << 20, 'm'}, {1ull << 10, 'k'}};
+    if (n != 0)
+        for (const auto &u : units)
+            if (n % u.unit == 0) {
+                std::snprintf(buffer, 32, "%llu%c", (unsigned long long)(n / u.unit), u.c);
+                return buffer;
+            }
+    std::snprintf(buffer, 32, "%llu", (unsigned long long)n);
+    return buffer;
+}
+
+char *uint_text_rjust(char *buffer, int width, uint64_t value)
+{
+    std::snprintf(buffer, 40, "%*llu", width > 0 ? width : 0, (unsigned long long)value);
+    return buffer;
+}

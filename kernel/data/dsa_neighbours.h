@@ -1,0 +1,36 @@
+// What the dataset store needs from subsystems that are not built yet:
+// stored results, characteristics, the interface's change counters, the
+// dataset-changed count and two number-text helpers.  Each routine here
+// answers as its subsystem does when the object is absent (no r() results
+// kept, no characteristics, no interface watching), and the text helpers
+// do their documented job with the thousands-separator setting off.
+#pragma once
+#include <cstdint>
+
+// ---- stored results -----------------------------------------------------
+void ret_clear();
+void ret_set_scalar(const char *name, double value, int attribute);
+
+// ---- characteristics ----------------------------------------------------
+// Deletes every characteristic attached to a variable (or dataset) name.
+void char_drop_all(const char *owner);
+
+// ---- the interface's change counters --------------------------------------
+struct data_change_counters_t {
+    int32_t counter[9];       // the counters the interface compares after commands
+    uint8_t vars_changed;     // variables changed
+    uint8_t flag_a;
+    uint8_t flag_b;
+};
+extern data_change_counters_t data_change_counters;
+
+// Counts one change of variable v (1-based) in the dataset-changed counter;
+// names beginning with "__" or "(" never count, a name beginning with a
+// single "_" only under version 11.1 or later.
+void data_changed_var(int v);
+
+// ---- number texts ---------------------------------------------------------
+// n as "%llu", or as whole k, m or g units when an exact multiple.
+char *format_bytes_kmg(char *buffer, uint64_t n);
+// An unsigned integer right-justified in width (0: no padding).
+char *uint_text_rjust(char *buffer, int width, uint64_t value);
