@@ -41,7 +41,6 @@ struct interp_state {
     struct {
         char *base = nullptr, *top = nullptr, *limit = nullptr;
     } workbuf;                        // the work-buffer stack, taken and released last in first out
-    uint8_t dp_comma = 0;             // set dp comma: numbers show a decimal comma; the expander clears it around its numbers
 
     // --- error messages and option lookup ---
     uint8_t err_kmcl_header = 1;      // err_report writes the {kmcl} header first while set
