@@ -1,0 +1,81 @@
+// Names, confidence levels and numeric literals: what a valid name is and
+// which words are reserved, turning a text into a variable name, the grammar
+// of numeric literals (decimal with e/E/d/D exponents, the exact hexadecimal
+// form that %21x writes, "." and ".a" to ".z"), strict integer parsers for
+// settings, and the level() and clevel() parsers.
+//
+// A noisy call prints its message at the error level before returning its
+// code; a quiet one only returns the code.
+#pragma once
+#include <cstdint>
+
+// Longest name, in characters (an invalid UTF-8 byte sequence counts as one).
+constexpr int NAME_MAX_CHARS = 32;
+// Bytes a buffer needs for the stored form of a local macro name: "_", up
+// to 31 characters of at most 6 bytes each, and the NUL.
+constexpr int NAME_LOCAL_STORED_SIZE = 1 + 31 * 6 + 1;
+// Bytes fmt_level_text may write, NUL included.
+constexpr int LEVEL_TEXT_SIZE = 130;
+
+// 0 when the name is valid (at most 32 characters, none of the special
+// characters, first byte "_" or first character a letter), else 198.
+int name_check(const char *name, bool noisy);
+
+// True when the name has at most n characters.
+bool name_fits_width(const char *name, int n);
+
+// 198: "nothing found where name expected" for an empty text, else the text
+// followed by " invalid name".
+int err_nothing_found_name(const char *text);
+
+// Checks a local macro name (messages always shown) and writes its stored
+// form "_" + name into dst (NAME_LOCAL_STORED_SIZE bytes; a scratch buffer
+// when dst is null). 0 or 198.
+int name_check_local(char *dst, const char *name);
+
+// 198 with "<name> invalid name (reserved word)" when the name is reserved.
+int name_check_reserved(const char *name);
+// The same for a syntax word ("with", "using", "if", "in", "%", "=", ",")
+// or a reserved name.
+int name_check_reserved_obj(const char *name);
+// 198 without a message for a syntax word or a reserved name, else 0.
+int name_is_reserved_word(const char *name);
+
+// Turns the text in place into a candidate variable name (never longer than
+// it was) and returns true when the result is a valid name.
+bool name_check_strict(char *text, bool keep_case);
+
+// 0 when the text is an integer literal, 1 when one begins it but other
+// characters follow, 2 when none begins it.
+int int_text_check(const char *text);
+
+// The same three results for a decimal literal. *exponent_letter (may be
+// null) receives the position of a "d" or "D" exponent letter, else null.
+int dec_text_check(const char *text, const char **exponent_letter);
+
+// 0 for a decimal literal, 1 for the hexadecimal form, 2 otherwise.
+int num_text_check(const char *text, const char **exponent_letter);
+
+// Writes the double that a text of the hexadecimal form stands for.
+void num_from_text(double *out, const char *text);
+
+// Converts a numeric text; returns true when it is NOT a number, else false
+// with *out written. With allow_missing, "." and ".a" to ".z" are numbers.
+bool num_text_to_double_opt(const char *text, double *out, bool allow_missing);
+
+// 0 with the value truncated to 32 bits, 1 when the text is not a number,
+// 2 when the value lies outside [-2147483648, 2147483647].
+int num_text_to_double(const char *text, int32_t *out);
+
+// Strict unsigned and signed decimal integers for settings; true when the
+// text is invalid.
+bool uint_text_parse(uint32_t *out, const char *text);
+bool int_text_parse_signed(int64_t *out, const char *text);
+
+// A confidence level typed in level() or clevel(): 0 with *out set, or 198.
+int level_parse(double *out, const char *text, bool noisy);
+int clevel_parse(double *out, const char *text, bool noisy);
+
+// The level as short text ("95", "99.5", "90.05") in dst
+// (LEVEL_TEXT_SIZE bytes). Returns dst.
+char *fmt_level_text(char *dst, double level);

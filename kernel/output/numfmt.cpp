@@ -1,0 +1,655 @@
+// Numeric display formatting: a double and a format text become the
+// characters to show, left in the shared display buffer.
+#include "kernel/output/numfmt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_types.h"
+#include "kernel/data/vlab.h"
+#include "kernel/expr/date_display.h"
+#include "kernel/expr/utf8_text.h"
+#include "kernel/interp/fmt_parse.h"
+
+numfmt_state numfmt;
+
+namespace {
+
+// Widest field any format may ask for: the largest width of a display
+// format. Wider requests are held to it so a field always fits the buffer.
+constexpr int kMaxField = 2045;
+// Work buffers for one number's text (digits, point, exponent, separators).
+constexpr int kBody = 96;
+
+// The significant digits of |x| and its decimal exponent E, the value being
+// 0.d1d2... x 10^E. 19 digits are exact; the rest are zeros so that a
+// rounding to more digits changes nothing.
+struct value_digits {
+    char d[48];
+    int E;
+};
+
+void digits_of(double ax, value_digits *g)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.18e", ax);
+    int n = 0;
+    const char *p = buf;
+    g->d[n++] = *p++;
+    if (*p == '.') ++p;
+    while (*p >= '0' && *p <= '9' && n < 19) g->d[n++] = *p++;
+    while (*p && *p != 'e') ++p;
+    int e = (*p == 'e') ? std::atoi(p + 1) : 0;
+    while (n < 47) g->d[n++] = '0';
+    g->d[47] = '\0';
+    g->E = e + 1;
+}
+
+// Rounds the digit string half up to n significant digits.
+void round_digits(value_digits *g, int n)
+{
+    if (n < 1) n = 1;
+    if (n >= 47) return;
+    if (g->d[n] >= '5') {
+        int i = n - 1;
+        while (i >= 0 && g->d[i] == '9') g->d[i--] = '0';
+        if (i >= 0) {
+            ++g->d[i];
+        } else {
+            g->d[0] = '1';
+            for (int k = 1; k < n; ++k) g->d[k] = '0';
+            ++g->E;
+        }
+    }
+    for (int k = n; k < 47; ++k) g->d[k] = '0';
+}
+
+// Groups the integer digits of body (no sign) with "," by threes.
+void group_digits(const char *body, char *out)
+{
+    size_t ilen = std::strspn(body, "0123456789");
+    size_t o = 0;
+    for (size_t i = 0; i < ilen; ++i) {
+        if (i > 0 && (ilen - i) % 3 == 0) out[o++] = ',';
+        out[o++] = body[i];
+    }
+    std::strcpy(out + o, body + ilen);
+}
+
+// Writes the finished field: right-justified, blanks, the sign position
+// ("-" or a blank) and the body, total characters wide; left-justified, a
+// "-" only for a negative value, the body, then blanks up to total.
+void put_field(char *out, int just, int total, bool neg, const char *body)
+{
+    size_t blen = std::strlen(body);
+    size_t o = 0;
+    if (just >= 0) {
+        int pad = total - 1 - static_cast<int>(blen);
+        for (int i = 0; i < pad; ++i) out[o++] = ' ';
+        out[o++] = neg ? '-' : ' ';
+        std::memcpy(out + o, body, blen);
+        o += blen;
+    } else {
+        if (neg) out[o++] = '-';
+        std::memcpy(out + o, body, blen);
+        o += blen;
+        while (static_cast<int>(o) < total) out[o++] = ' ';
+    }
+    out[o] = '\0';
+}
+
+// Pads a text that has no sign position of its own to total characters.
+void pad_text(char *out, int just, int total, const char *text)
+{
+    int len = static_cast<int>(std::strlen(text));
+    int pad = total > len ? total - len : 0;
+    size_t o = 0;
+    if (just >= 0)
+        for (int i = 0; i < pad; ++i) out[o++] = ' ';
+    std::memcpy(out + o, text, static_cast<size_t>(len));
+    o += static_cast<size_t>(len);
+    if (just < 0)
+        for (int i = 0; i < pad; ++i) out[o++] = ' ';
+    out[o] = '\0';
+}
+
+void swap_point_comma(char *s)
+{
+    for (; *s; ++s) {
+        if (*s == '.')
+            *s = ',';
+        else if (*s == ',')
+            *s = '.';
+    }
+}
+
+// The general fit of a value in width w (0 decimals). On success body gets
+// the number without its sign and *len its length with the sign position.
+bool general_fit(int w, bool sep, const value_digits &in, char *body, int *len)
+{
+    value_digits g = in;
+    int E = g.E;
+    int P = (E >= 0) ? w - 2 : w + E - 2;
+    if (sep && E > 3) {
+        P -= (E - 1) / 3;
+        if (P < 1) return false;
+    }
+    if (P < std::max(w - 6, 2)) return false;
+    if (E > 0 && P < E) return false;
+    round_digits(&g, P);
+    int E2 = g.E;
+    if (E2 > P) return false;
+
+    char ipart[kBody];
+    int ilen = E2 > 0 ? E2 : 0;
+    std::memcpy(ipart, g.d, static_cast<size_t>(ilen));
+    ipart[ilen] = '\0';
+    if (sep && E2 > 3) {
+        char grouped[kBody];
+        group_digits(ipart, grouped);
+        if (static_cast<int>(std::strlen(grouped)) <= w - 1) std::strcpy(ipart, grouped);
+    }
+    int fstart = ilen;
+    int fend = P;
+    while (fend > fstart && g.d[fend - 1] == '0') --fend;
+    int flen = fend - fstart;
+    int zeros = (E2 < 0) ? -E2 : 0;
+    int L = 1 + static_cast<int>(std::strlen(ipart)) + (flen > 0 ? 1 + zeros + flen : 0);
+    if (L > w) return false;
+
+    size_t o = std::strlen(ipart);
+    std::memcpy(body, ipart, o);
+    if (flen > 0) {
+        body[o++] = '.';
+        for (int i = 0; i < zeros; ++i) body[o++] = '0';
+        std::memcpy(body + o, g.d + fstart, static_cast<size_t>(flen));
+        o += static_cast<size_t>(flen);
+    }
+    body[o] = '\0';
+    *len = L;
+    return true;
+}
+
+// Exponential notation of a value for width w and decimals d: body gets
+// "d.ddde+XX" and *field the width of a right-justified field (at least 8).
+void exp_body(int w, int d, const value_digits &in, char *body, int *field)
+{
+    int a = std::max(w, 8);
+    value_digits g = in;
+    int t = (in.E - 1 >= 100 || in.E - 1 <= -100) ? 1 : 0;
+    int n = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        int b = a - 7 - t;
+        n = (d > 0 && d < b) ? d : b;
+        if (n < 0) n = 0;
+        g = in;
+        round_digits(&g, n + 1);
+        int t2 = (g.E - 1 >= 100 || g.E - 1 <= -100) ? 1 : 0;
+        if (t2 == t) break;
+        t = t2;  // the rounding carried into a three-digit exponent
+    }
+    int e = g.E - 1;
+    size_t o = 0;
+    body[o++] = g.d[0];
+    body[o++] = '.';
+    std::memcpy(body + o, g.d + 1, static_cast<size_t>(n));
+    o += static_cast<size_t>(n);
+    std::snprintf(body + o, kBody - o, "e%c%02d", e >= 0 ? '+' : '-', e >= 0 ? e : -e);
+    *field = a;
+}
+
+// The whole exponential field: right-justified a + extra wide, or
+// left-justified up to w + extra.
+void exp_field(char *out, const number_format &f, int w, int d, bool neg, const value_digits &g)
+{
+    char body[kBody];
+    int a;
+    exp_body(w, d, g, body, &a);
+    put_field(out, f.justification, (f.justification >= 0 ? a : w) + f.extra, neg, body);
+}
+
+// General fit in width v within the format's width w: the fit with no
+// separators (exponential with 0 decimals when it fails), separators put in
+// afterwards when the format asks for them and they still fit in w, then
+// the whole padded to w.
+void fit_in(char *out, const number_format &f, int w, int v, bool neg, const value_digits &g)
+{
+    char body[kBody];
+    char core[kBody * 2];
+    int len;
+    if (general_fit(v, false, g, body, &len)) {
+        if (f.thousands == 'c') {
+            char grouped[kBody];
+            group_digits(body, grouped);
+            if (1 + static_cast<int>(std::strlen(grouped)) <= w) std::strcpy(body, grouped);
+        }
+    } else {
+        int a;
+        exp_body(v, 0, g, body, &a);
+    }
+    if (f.justification >= 0) {
+        core[0] = neg ? '-' : ' ';
+        std::strcpy(core + 1, body);
+    } else {
+        core[0] = '\0';
+        if (neg) std::strcpy(core, "-");
+        std::strcat(core, body);
+    }
+    pad_text(out, f.justification, w + f.extra, core);
+}
+
+void general_digits(char *out, const number_format &f, bool neg, const value_digits &g)
+{
+    int w = std::max(f.width, 4);
+    int d = std::min(f.decimals, w - 2);
+    d = std::max(d, 2);
+    int E = g.E;
+    bool exponential = false;
+    if (E <= 0) {
+        int need = d - E + 2;
+        if (d > w - 6) {
+            if (need <= w)
+                fit_in(out, f, w, need, neg, g);
+            else if (E >= -6)
+                fit_in(out, f, w, w, neg, g);
+            else
+                exponential = true;
+        } else {
+            if (E >= -4 && need <= w)
+                fit_in(out, f, w, need, neg, g);
+            else
+                exponential = true;
+        }
+    } else if (E <= w - 2) {
+        fit_in(out, f, w, std::max(std::min(w, d + 2), E + 2), neg, g);
+    } else {
+        exponential = true;
+    }
+    if (!exponential) return;
+    // d significant digits: a field of d + 6 (d + 7 with a three-digit
+    // exponent) and 0 decimals, padded to w.
+    int t = (E - 1 >= 100 || E - 1 <= -100) ? 1 : 0;
+    char body[kBody];
+    char core[kBody * 2];
+    int a;
+    exp_body(d + 6 + t, 0, g, body, &a);
+    if (f.justification >= 0) {
+        core[0] = neg ? '-' : ' ';
+        std::strcpy(core + 1, body);
+    } else {
+        core[0] = '\0';
+        if (neg) std::strcpy(core, "-");
+        std::strcat(core, body);
+    }
+    pad_text(out, f.justification, w + f.extra, core);
+}
+
+// Puts thousands separators into a right-justified printed number when its
+// leading blanks make room for them; false (text unchanged) otherwise.
+bool insert_separators(char *s)
+{
+    size_t nb = std::strspn(s, " ");
+    const char *p = s + nb;
+    bool sign = (*p == '-' || *p == '+');
+    const char *digits = p + (sign ? 1 : 0);
+    int nd = static_cast<int>(std::strspn(digits, "0123456789"));
+    int seps = (nd - 1) / 3;
+    if (seps <= 0 || static_cast<int>(nb) < seps) return false;
+    char out[kBody * 2];
+    size_t o = 0;
+    for (size_t i = 0; i < nb - static_cast<size_t>(seps); ++i) out[o++] = ' ';
+    if (sign) out[o++] = *p;
+    for (int i = 0; i < nd; ++i) {
+        if (i > 0 && (nd - i) % 3 == 0) out[o++] = ',';
+        out[o++] = digits[i];
+    }
+    std::strcpy(out + o, digits + nd);
+    std::strcpy(s, out);
+    return true;
+}
+
+// Moves a printed number to the left of its w-wide field.
+void move_left(char *s, int w)
+{
+    size_t nb = std::strspn(s, " ");
+    size_t len = std::strlen(s + nb);
+    std::memmove(s, s + nb, len + 1);
+    while (len > 0 && s[len - 1] == ' ') s[--len] = '\0';
+    while (static_cast<int>(len) < w) s[len++] = ' ';
+    s[len] = '\0';
+}
+
+void fixed(char *out, const number_format &f, double x, bool neg, const value_digits &g)
+{
+    int w = f.width;
+    int d = f.decimals;
+    if (g.E > 0) {
+        int needed = g.E + d + (d > 0 ? 1 : 0) + (neg ? 1 : 0);
+        if (needed > w) {
+            if (needed > 8) {
+                exp_field(out, f, w, d, neg, g);
+                if (f.decimal_comma) swap_point_comma(out);
+                return;
+            }
+            w = needed;
+        }
+    }
+    // At most 26 integer digits reach here (larger values went exponential),
+    // and at most 26 decimals: the text fits.
+    char text[kBody * 2];
+    if (f.thousands == 'c') {
+        std::snprintf(text, sizeof text, "%*.*f", w, d, x);
+        insert_separators(text);
+        if (f.justification < 0) move_left(text, w);
+        if (f.decimal_comma) swap_point_comma(text);
+    } else if (f.decimal_comma) {
+        if (f.leading_zeros)
+            std::snprintf(text, sizeof text, "%0*.*f", w, d, x);
+        else
+            std::snprintf(text, sizeof text, "%*.*f", w, d, x);
+        swap_point_comma(text);
+        if (f.justification < 0) move_left(text, w);
+    } else if (f.leading_zeros) {
+        std::snprintf(text, sizeof text, "%0*.*f", w, d, x);
+    } else {
+        std::snprintf(text, sizeof text, "%*.*f", f.justification < 0 ? -w : w, d, x);
+    }
+    // The width beyond 26 shows as blanks in front (right) or behind (left).
+    if (f.justification < 0) {
+        size_t len = std::strlen(text);
+        std::memcpy(out, text, len);
+        for (int i = 0; i < f.extra; ++i) out[len++] = ' ';
+        out[len] = '\0';
+    } else {
+        int i = 0;
+        for (; i < f.extra; ++i) out[i] = ' ';
+        std::strcpy(out + i, text);
+    }
+}
+
+const char kHex[] = "0123456789abcdef";
+
+void byte_image(char *out, const unsigned char *bytes, int n, bool high_first)
+{
+    for (int i = 0; i < n; ++i) {
+        unsigned char b = bytes[high_first ? n - 1 - i : i];
+        out[2 * i] = kHex[b >> 4];
+        out[2 * i + 1] = kHex[b & 15];
+    }
+    out[2 * n] = '\0';
+}
+
+void hex_image(char *out, double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mant = bits & ((1ull << 52) - 1);
+    size_t o = 0;
+    out[o++] = (bits >> 63) ? '-' : '+';
+    out[o++] = biased ? '1' : '0';
+    out[o++] = '.';
+    for (int i = 12; i >= 0; --i) out[o++] = kHex[(mant >> (4 * i)) & 15];
+    if (biased >= 1023)
+        std::snprintf(out + o, 8, "X+%03x", biased - 1023);
+    else
+        std::snprintf(out + o, 8, "X-%03x", 1023 - biased);
+}
+
+// Writes text as a string in the width and side of the string format sfmt
+// ("%12s", "%-12s"), measured in display columns; a wider text is not cut.
+void string_field(char *out, const char *sfmt, const char *text)
+{
+    int w = std::atoi(sfmt + 1);
+    int just = w < 0 ? -1 : 1;
+    if (w < 0) w = -w;
+    if (w > kMaxField) w = kMaxField;
+    size_t len = std::strlen(text);
+    if (len > static_cast<size_t>(DISPLAY_BUFFER_SIZE - kMaxField - 1))
+        len = static_cast<size_t>(DISPLAY_BUFFER_SIZE - kMaxField - 1);
+    int64_t cols = ustr_display_width(text, static_cast<int64_t>(len), 0);
+    if (cols < 0) cols = static_cast<int64_t>(len);
+    int pad = w > cols ? static_cast<int>(w - cols) : 0;
+    size_t o = 0;
+    if (just > 0)
+        for (int i = 0; i < pad; ++i) out[o++] = ' ';
+    std::memmove(out + o, text, len);
+    o += len;
+    if (just < 0)
+        for (int i = 0; i < pad; ++i) out[o++] = ' ';
+    out[o] = '\0';
+}
+
+void missing_text(char *out, double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    int code = static_cast<int>((bits >> 40) & 0xFF);
+    bool between = (bits & 0xFFFFFFFFFFull) != 0;
+    size_t o = 0;
+    out[o++] = '.';
+    if (code > 26) {
+        out[o++] = 'z';
+        out[o++] = '_';
+    } else {
+        if (code > 0) out[o++] = static_cast<char>('a' + code - 1);
+        if (between) out[o++] = '_';
+    }
+    out[o] = '\0';
+}
+
+// Reads an optionally signed run of digits, saturating at a large bound.
+const char *read_int(const char *p, int32_t *out)
+{
+    bool neg = false;
+    if (*p == '+' || *p == '-') {
+        neg = (*p == '-');
+        ++p;
+    }
+    int64_t v = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (v < 100000000) v = v * 10 + (*p - '0');
+        ++p;
+    }
+    *out = static_cast<int32_t>(neg ? -v : v);
+    return p;
+}
+
+// Copies the display buffer aside and back around a formatter call.
+struct buffer_guard {
+    char saved[DISPLAY_BUFFER_SIZE];
+    buffer_guard() { std::memcpy(saved, numfmt.display_buffer, DISPLAY_BUFFER_SIZE); }
+    ~buffer_guard() { std::memcpy(numfmt.display_buffer, saved, DISPLAY_BUFFER_SIZE); }
+};
+
+}  // namespace
+
+void number_format_parse(number_format *out, const char *format)
+{
+    number_format f{};
+    f.justification = 1;
+    f.thousands = ' ';
+    const char *p = format ? format : "";
+    if (*p == '%') ++p;
+    if (*p == '-') {
+        f.justification = -1;
+        ++p;
+    }
+    if (*p == '0') {
+        f.leading_zeros = 1;
+        ++p;
+    }
+    p = read_int(p, &f.width);
+    if (*p == '.') {
+        ++p;
+    } else if (*p == ',') {
+        f.own_comma = 1;
+        f.decimal_comma = 1;
+        ++p;
+    }
+    p = read_int(p, &f.decimals);
+    f.type = *p;
+    if (*p) ++p;
+    if (*p == 'c') f.thousands = 'c';
+
+    if (f.width < 0) f.width = 0;
+    if (f.decimals < 0) f.decimals = 0;
+    if (f.width > kMaxField) f.width = kMaxField;
+    if (f.width > 26) {
+        f.extra = f.width - 26;
+        f.width = 26;
+    }
+    if (f.decimals > f.width) f.decimals = 0;
+    if (f.type != 'f' || f.thousands == 'c') f.leading_zeros = 0;
+    if (numfmt.dp_comma) f.decimal_comma = 1;
+    *out = f;
+}
+
+const char *dfmt_number(const char *format, double x, int string_flag)
+{
+    char *out = numfmt.display_buffer;
+    if (!format) format = "%9.0g";
+    if (x == 0) x = 0.0;  // a negative zero prints like zero
+
+    if (format[0] == '%' && format[1] == '2' && format[2] == '1' && format[3] == 'x') {
+        hex_image(out, x);
+        return out;
+    }
+    if (format[0] == '%' && format[1] == '1' && format[2] == '6' &&
+        (format[3] == 'H' || format[3] == 'L')) {
+        unsigned char b[8];
+        std::memcpy(b, &x, 8);
+        byte_image(out, b, 8, format[3] == 'H');
+        return out;
+    }
+    if (format[0] == '%' && format[1] == '8' && (format[2] == 'H' || format[2] == 'L')) {
+        float fv = static_cast<float>(x);
+        unsigned char b[4];
+        std::memcpy(b, &fv, 4);
+        byte_image(out, b, 4, format[2] == 'H');
+        return out;
+    }
+    if (double_is_missing(x)) {
+        char text[8];
+        char sfmt[16];
+        missing_text(text, x);
+        dfmt_string_like(format, sfmt, string_flag);
+        string_field(out, sfmt, text);
+        return out;
+    }
+    const char *q = format[0] == '%' ? format + 1 : format;
+    if (*q == '-') ++q;
+    if (*q == 'd' || *q == 't') {
+        dfmt_value(out, format, x);
+        return out;
+    }
+
+    number_format f;
+    number_format_parse(&f, format);
+    bool neg = x < 0;
+    value_digits g;
+    digits_of(std::fabs(x), &g);
+
+    if (f.type == 'f') {
+        fixed(out, f, x, neg, g);
+        return out;
+    }
+    if (f.type == 'g' && f.decimals > 0) {
+        general_digits(out, f, neg, g);
+    } else if (f.type == 'g') {
+        char body[kBody];
+        int len;
+        if (general_fit(f.width, f.thousands == 'c', g, body, &len) ||
+            (f.thousands == 'c' && general_fit(f.width, false, g, body, &len)))
+            put_field(out, f.justification, f.width + f.extra, neg, body);
+        else
+            exp_field(out, f, f.width, 0, neg, g);
+    } else {
+        exp_field(out, f, f.width, f.decimals, neg, g);
+    }
+    if (f.decimal_comma) swap_point_comma(out);
+    return out;
+}
+
+char *dfmt_number_to(char *dest, const char *format, double x)
+{
+    buffer_guard keep;
+    dfmt_number(format, x, 0);
+    std::strcpy(dest, numfmt.display_buffer);
+    return dest;
+}
+
+char *dfmt_number_field(char *dest, size_t n, const char *format, double x)
+{
+    if (n == 0) return dest;
+    buffer_guard keep;
+    dfmt_number(format, x, 0);
+    size_t len = std::strlen(numfmt.display_buffer);
+    if (len > n - 1) len = n - 1;
+    std::memcpy(dest, numfmt.display_buffer, len);
+    dest[len] = '\0';
+    return dest;
+}
+
+int dfmt_value_labeled(const char *format, double x, const vlab_set *set)
+{
+    if (set && format) {
+        int32_t w;
+        read_int(format[0] == '%' ? format + 1 : format, &w);
+        if (w <= 0 || w > kMaxField) w = kMaxField;
+        char label[kMaxField + 1];
+        if (vlab_check_value(x, false) == 0 && vlab_text(set, x, label, w, sizeof label) >= 0) {
+            char sfmt[16];
+            dfmt_string_like(format, sfmt, 0);
+            string_field(numfmt.display_buffer, sfmt, label);
+            return static_cast<int>(std::strlen(numfmt.display_buffer));
+        }
+    }
+    dfmt_number(format, x, 0);
+    return 0;
+}
+
+char *dfmt_value_labeled_to(char *dest, const char *format, double x, const vlab_set *set)
+{
+    buffer_guard keep;
+    dfmt_value_labeled(format, x, set);
+    std::strcpy(dest, numfmt.display_buffer);
+    return dest;
+}
+
+int dfmt_widen_for(char *format, int width)
+{
+    if (!format) return 0;
+    if (width > kMaxField) width = kMaxField;
+    number_format f;
+    number_format_parse(&f, format);
+    if (f.width + f.extra >= width) return 0;
+    if (f.type != 'e' && f.type != 'f' && f.type != 'g') return 0;
+    char text[FMT_TEXT_MAX + 1];
+    int n = std::snprintf(text, sizeof text, f.own_comma ? "%%%d,%d%c" : "%%%d.%d%c", width,
+                          f.decimals, f.type);
+    if (f.thousands == 'c' && n > 0 && n < FMT_TEXT_MAX) std::strcat(text, "c");
+    std::strcpy(format, text);
+    return 1;
+}
+
+void dfmt_widen_for_labels(int first, int last)
+{
+    const dsa_mirror &m = dsa_sys.mirror;
+    if (!m.typ || !m.fmt || !m.lbl) return;
+    if (first < 1) first = 1;
+    if (last > static_cast<int>(m.K)) last = static_cast<int>(m.K);
+    for (int v = first; v <= last; ++v) {
+        storage_type t = m.typ[v - 1];
+        if (t <= ST_STR_MAX || t == ST_STRL) continue;
+        const char *lname = m.lbl + static_cast<size_t>(v - 1) * DSA_LBL_SLOT;
+        if (!*lname) continue;
+        const vlab_set *set = vlab_find(lname);
+        if (!set) continue;
+        dfmt_widen_for(m.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT, vlab_max_text_len(set));
+    }
+}

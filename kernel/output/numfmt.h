@@ -1,0 +1,67 @@
+// Numbers by display format: general ("%9.0g", "%9.3g"), fixed ("%10.2f"),
+// exponential ("%10.3e"), thousands separators ("c") and decimal commas,
+// missing values, the byte images "%21x", "%16H"/"%16L" and "%8H"/"%8L",
+// value labels in place of numbers, and widening formats to fit labels.
+//
+// Every formatter leaves its result, NUL-terminated, in the one shared
+// display buffer; the "_to" variants copy it out and put back what the
+// buffer held before. Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct vlab_set;
+
+constexpr int DISPLAY_BUFFER_SIZE = 5300;
+
+// The number formatter's global state.
+struct numfmt_state {
+    char display_buffer[DISPLAY_BUFFER_SIZE] = {};
+    // "set dp comma": every numeric format writes "," as its decimal point
+    // and "." between thousands.
+    uint8_t dp_comma = 0;
+};
+extern numfmt_state numfmt;
+
+// A numeric format text parsed for formatting (made fresh for every call).
+struct number_format {
+    int32_t justification;   // 1 right, -1 left
+    int32_t width;           // at most 26
+    int32_t decimals;        // after the point (f, e) or significant digits (g)
+    int32_t extra;           // how far the written width exceeded 26
+    uint8_t leading_zeros;   // "%0...", kept for type f without thousands only
+    uint8_t thousands;       // 'c' or ' '
+    uint8_t decimal_comma;   // the format's own "," or the dp setting
+    uint8_t own_comma;       // the format itself writes "," before the decimals
+    char type;               // 'f', 'g', 'e' (any other letter formats as 'e')
+};
+
+// Parses a numeric format text into *out; every text gives some record.
+void number_format_parse(number_format *out, const char *format);
+
+// Formats x into the display buffer and returns it. string_flag is handed
+// to the string format used for missing values.
+const char *dfmt_number(const char *format, double x, int string_flag);
+
+// The same copied into dest (at least DISPLAY_BUFFER_SIZE bytes unless the
+// result is known to be shorter); the display buffer keeps its content.
+char *dfmt_number_to(char *dest, const char *format, double x);
+
+// The same cut to fit dest of n bytes with its NUL.
+char *dfmt_number_field(char *dest, size_t n, const char *format, double x);
+
+// x's label from the value-label set (null: none) written in the format's
+// width and justification, returning the length written; else the number
+// by dfmt_number and 0.
+int dfmt_value_labeled(const char *format, double x, const vlab_set *set);
+char *dfmt_value_labeled_to(char *dest, const char *format, double x, const vlab_set *set);
+
+// Rewrites a numeric format text in place (at least FMT_TEXT_MAX + 1
+// bytes) so that its width is at least width (at most 2045). Returns 1 when
+// the text was rewritten, 0 when it was left as it was.
+int dfmt_widen_for(char *format, int width);
+
+// Widens the display format of each numeric variable first..last (1-based)
+// of the current dataset that names an existing value-label set to the
+// length of its longest label.
+void dfmt_widen_for_labels(int first, int last);
