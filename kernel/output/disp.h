@@ -1,0 +1,32 @@
+// Display primitives: every piece of text a command shows goes through
+// these. They gate the text by the output level against the quiet level,
+// give it the style of its level, write it to the current output stream as
+// raw KMCL or as plain text with its braces escaped, and return the Break
+// flag so that a long loop of output can stop at once.
+#pragma once
+#include <cstdint>
+
+// Text in the style of output_level, braces escaped.
+int disp_text(const char *text);
+// Mode 0: bring the style in line, then the text escaped; 1: the text as
+// raw KMCL; 2: the text escaped without touching the style.
+int disp_text_mode(const char *text, int mode);
+int disp_kmcl(const char *text);
+int disp_text_nostyle(const char *text);
+int disp_char(char c);
+int disp_repeat_char(char c, int count);
+int disp_newline();
+// The shared display buffer of the number formatter.
+int disp_buffer();
+void disp_set_style();
+void disp_flush();
+void disp_kmcl_header();
+int disp_error_kmcl(const char *text);
+int disp_hilite(int kind, const char *text);
+int disp_command_echo(const char *line);
+// A string value of the evaluator (short text, text object or binary),
+// line by line.
+int disp_strval(const char *value, int as_kmcl);
+int disp_status_note(const char *text, int conversion);
+int disp_http_note(const char *text, int conversion);
+int disp_cwd_status();

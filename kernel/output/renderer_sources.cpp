@@ -1,0 +1,29 @@
+// Help aliases, c() values and the dynamic-document tag test as the
+// renderer sees them until their owners land.
+#include "kernel/output/renderer_sources.h"
+
+int help_alias_lookup(const char *word, char *out)
+{
+    // No keyword alias files are installed: the word has no alias.
+    (void)word;
+    if (out)
+        out[0] = 0;
+    return 1;
+}
+
+const char *creturn_value_text(const char *name, char *out, int size)
+{
+    // c() has no values to offer yet: every name gives the empty text.
+    (void)name;
+    if (out && size > 0)
+        out[0] = 0;
+    return out;
+}
+
+int dd_is_end_do(const char *line)
+{
+    // No dynamic document is being processed, so no line closes a code
+    // block of one.
+    (void)line;
+    return -1;
+}

@@ -1,0 +1,54 @@
+// Status bar and current directory on the terminal host.
+#include "kernel/winhost/gui_status.h"
+
+#include <unicode/ustring.h>
+
+#include <cstring>
+
+#include "kernel/expr/utf8_text.h"
+#include "platform/paths.h"
+
+bool main_frame_exists() { return false; }
+
+void gui_status_set_text(const char *text)
+{
+    // No status bar on the terminal.
+    (void)text;
+}
+
+static bool to_wide(std::u16string *out, const char *text, int64_t len)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t need = 0;
+    u_strFromUTF8(nullptr, 0, &need, text, (int32_t)len, &err);
+    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err))
+        return false;
+    out->assign((size_t)need, u'\0');
+    err = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar *>(out->data()), need, nullptr, text, (int32_t)len, &err);
+    return U_SUCCESS(err);
+}
+
+void gui_cstring_from_utf8(std::u16string *out, const char *text, int flag)
+{
+    (void)flag;
+    out->clear();
+    if (!text)
+        return;
+    int64_t len = (int64_t)std::strlen(text);
+    if (to_wide(out, text, len) && (!out->empty() || len == 0))
+        return;
+    std::string fixed((size_t)len * 3 + 4, '\0');
+    int64_t n = ustr_fix_invalid(text, len, fixed.data(), (int64_t)fixed.size(), nullptr);
+    if (n < 0 || !to_wide(out, fixed.data(), n))
+        out->clear();
+}
+
+char *win_getcwd(char *buffer)
+{
+    std::string cwd;
+    if (!buffer || plat_getcwd(cwd) != 0 || cwd.size() >= 5286)
+        return nullptr;
+    std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
+    return buffer;
+}
