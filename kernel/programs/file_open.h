@@ -1,0 +1,69 @@
+// The file layer: the one routine that opens files by the names users type,
+// the closing of descriptors (with the removal of downloaded copies), file
+// deletion, the replace check, the removal of folder trees, and the file
+// messages of return codes 601 to 699.
+//
+// Opening routines return a descriptor (0 or more) or the negated return
+// code; with the quiet bit nothing is printed but the code is the same.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "kernel/programs/path_rules.h"
+
+// Open flags.
+enum : int {
+    FOPEN_WRITE = 0x001,       // create or truncate, with the existence rules
+    FOPEN_TEXT = 0x002,        // text mode (the same as binary on this system)
+    FOPEN_DEVICE = 0x004,      // a name ending in ":" is a device: ":" dropped, no existence rules
+    FOPEN_QUIET = 0x008,       // no messages
+    FOPEN_REPLACE = 0x010,     // an existing file is erased first; a missing one gets a note
+    FOPEN_UNUSED20 = 0x020,
+    FOPEN_SYSFILE = 0x040,     // reading: a relative name not found is looked for by sysfile_find
+    FOPEN_APPEND = 0x080,
+    FOPEN_NOCHECKSUM = 0x100,  // no checksum test of a downloaded copy
+    FOPEN_NO_URL = 0x200,      // a web address is refused
+    FOPEN_UNUSED400 = 0x400,
+    FOPEN_NO_EXIST_RULES = 0x800,  // write without "already exists" and without the replace step
+};
+
+constexpr int FILE_URL_SLOTS = 10;
+
+// State of the file layer, with the settings it reads.
+struct file_layer_state {
+    // Downloaded copies: -1 free, -2 being fetched, else the open descriptor.
+    int url_slot[FILE_URL_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t unlink_counter = 1;      // number of the next rename-first deletion, 1..10,000
+    uint8_t moveunlink = 0;          // set moveunlink
+    int32_t unlinktimeout = 100;     // set unlinktimeout (milliseconds)
+    int32_t postunlinktimeout = 0;   // set postunlinktimeout (milliseconds)
+    uint8_t checksum = 0;            // set checksum
+};
+extern file_layer_state file_layer;
+
+// name is changed in place when it begins with a double quote (the quote
+// is dropped). name_out (name_out_size bytes, may be null) receives the
+// local name opened.
+int file_open(char *name, int flags, char *name_out = nullptr, size_t name_out_size = PATH_BUF_SIZE);
+int file_open_local(const char *name, int flags);
+int file_open_append(const char *name, int flags);
+// No messages: the descriptor or -1.
+int file_open_rw(const char *name, int flags);
+int file_open_flags(const char *name, int oflags);
+int file_open_mode(const char *name, int oflags, int pmode);
+int url_open_read(const char *url, int flags, char *name_out = nullptr, size_t name_out_size = PATH_BUF_SIZE);
+// Closes a descriptor; the copy of a downloaded URL is deleted with it.
+int file_close(int fd);
+// 0 when the file was deleted, non-zero otherwise.
+int file_unlink(const char *name);
+// 0 when a new file of that name can be made (an existing one is deleted),
+// else 608 (with its message when verbose).
+int file_check_replace(const char *name, int verbose);
+// Deletes a folder with everything below it; symbolic links are removed
+// as links and never followed. 0, or non-zero when something remained.
+int path_remove_tree(const char *path);
+// The file paragraph: "file <name> <msg>" with a hanging indent, in the
+// error style. msg is KMCL; the name is plain text.
+void file_error_msg(const char *name, const char *msg);
+// The standard file message of a return code; returns rc.
+int file_error_rc(int rc, const char *name);

@@ -1,0 +1,29 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace {
+
+int64_t monotonic_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Taken during static initialisation, before main runs.
+const int64_t program_start_ms = monotonic_ms();
+
+}  // namespace
+
+uint32_t plat_clock_ms() { return (uint32_t)(uint64_t)(monotonic_ms() - program_start_ms); }
+
+void plat_sleep_ms(int ms)
+{
+    if (ms <= 0) return;
+    struct timespec ts;
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = (long)(ms % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}

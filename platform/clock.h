@@ -1,0 +1,9 @@
+// The kernel's millisecond clock: milliseconds since the program started,
+// from the monotonic clock, truncated to 32 bits (it wraps after about 49
+// days; callers compare differences).
+#pragma once
+#include <cstdint>
+
+uint32_t plat_clock_ms();
+// Sleeps for ms milliseconds (0 or less returns at once).
+void plat_sleep_ms(int ms);

@@ -1,0 +1,21 @@
+// Folders the kernel asks the operating system for: the user's home, the
+// executable's folder, the temporary folder and the current folder. Each
+// routine fills a string and returns 0, or non-zero when the folder cannot
+// be had.
+#pragma once
+#include <string>
+
+// The home folder: HOME when set and not empty, else the password
+// database entry of the current user. No trailing "/" is added.
+int plat_home_dir(std::string &out);
+// The home folder of a named user from the password database.
+int plat_user_home(const char *user, std::string &out);
+// The folder of the running executable (/proc/self/exe), ending in "/".
+int plat_exe_dir(std::string &out);
+// The temporary folder: KORVATMP, else TMPDIR, else /tmp; blanks at both
+// ends removed and "/" appended.
+int plat_temp_dir(std::string &out);
+// The current folder, without a trailing "/" (except for "/" itself).
+int plat_getcwd(std::string &out);
+// The process identifier.
+long plat_pid();
