@@ -10,15 +10,7 @@
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
-#if __has_include("kernel/output/disp.h")
 #include "kernel/output/disp.h"
-#else
-// TODO(output): remove when the display primitives land.
-int disp_text(const char *text);
-int disp_kmcl(const char *text);
-void disp_set_style();
-void disp_flush();
-#endif
 #include "kernel/output/numfmt.h"
 
 namespace {
