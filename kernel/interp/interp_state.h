@@ -87,6 +87,11 @@ struct interp_state {
     cmd_history_ring *history = nullptr;  // most recent command lines
     uint8_t line_expanded = 0;        // the current line went through macro expansion
     char *profile_path[2] = {};       // found sysprofile.do and profile.do, null when none
+
+    // --- variable-name lookup and new variables ---
+    uint8_t varname_internal = 0;     // set while the scratch variable "_delete" is made: no name tests
+    int32_t varname_pending_rc = 0;   // code of the last failed creation of "_delete", 0 none
+    uint8_t temp_vars_made = 0;       // a variable named "__..." was created; the program runner drops temporaries
 };
 
 extern interp_state interp;
