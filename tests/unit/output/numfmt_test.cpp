@@ -1,0 +1,338 @@
+// Numbers by display format: general, fixed and exponential notation,
+// thousands separators, decimal commas, missing values, byte images, value
+// labels, date hand-off and format widening.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_types.h"
+#include "kernel/data/vlab.h"
+#include "kernel/expr/date_display.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/output/numfmt.h"
+
+namespace {
+
+struct Case {
+    const char *format;
+    double x;
+    const char *expect;
+};
+
+std::string fmt(const char *format, double x) { return dfmt_number(format, x, 0); }
+
+double between_a_and_b()
+{
+    uint64_t bits = 0x7FE0000000000000ull + (1ull << 40) + 12345;
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+void check_table(const Case *cases, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(fmt(cases[i].format, cases[i].x), cases[i].expect)
+            << cases[i].format << " of " << cases[i].x;
+}
+
+TEST(NumfmtGeneral, NineZeroG)
+{
+    const Case cases[] = {
+        {"%9.0g", 1234.5678, " 1234.568"},
+        {"%9.0g", 123456789, " 1.23e+08"},
+        {"%9.0g", 0.0001234, " .0001234"},
+        {"%9.0g", 0.000001234, " 1.23e-06"},
+        {"%9.0g", 1, "        1"},
+        {"%9.0g", -0.5, "      -.5"},
+        {"%9.0g", -0.0, "        0"},
+        {"%9.0g", 0, "        0"},
+        {"%9.0g", -1234.5678, "-1234.568"},
+        {"%9.0g", 1e300, " 1.0e+300"},   // a three-digit exponent takes a decimal
+        {"%8.0g", 123456789, " 1.2e+08"},
+        {"%12.0g", 123456789, "   123456789"},
+        {"%-9.0g", 3, "3        "},
+        {"%-9.0g", -3, "-3       "},
+    };
+    check_table(cases, std::size(cases));
+}
+
+TEST(NumfmtGeneral, ThousandsSeparators)
+{
+    const Case cases[] = {
+        {"%9.0gc", 12345.6, " 12,345.6"},
+        {"%9.0gc", 1234.5678, " 1,234.57"},  // one digit fewer for the separator
+        {"%9.0gc", 1234567, "  1234567"},    // second try without separators
+        {"%12.0gc", 1234567, "   1,234,567"},
+        {"%20.0gc", 5000, "               5,000"},
+    };
+    check_table(cases, std::size(cases));
+}
+
+TEST(NumfmtGeneral, SignificantDigits)
+{
+    const Case cases[] = {
+        {"%9.3g", 3.14159, "     3.14"},
+        {"%9.3g", 1234.5678, "     1235"},  // integer digits are never dropped
+        {"%9.3g", 0.000123456, "  .000123"},
+        {"%9.3g", 0.5, "       .5"},
+        {"%9.3g", 123456789, " 1.23e+08"},
+        {"%9.3g", 1e-8, " 1.00e-08"},
+        {"%9.3g", -3.14159, "    -3.14"},
+        {"%-9.3g", 3.14159, "3.14     "},
+        {"%10.3gc", 1234.5678, "     1,235"},
+    };
+    check_table(cases, std::size(cases));
+}
+
+TEST(NumfmtExponential, HalfUpDigitRounding)
+{
+    const Case cases[] = {
+        // 1234.5 is exact in binary: the digit string rounds half up where a
+        // round-half-even conversion would give 1.234e+03.
+        {"%10.3e", 1234.5, " 1.235e+03"},
+        {"%10.3e", 1e-120, " 1.00e-120"},  // a three-digit exponent takes one decimal
+        {"%10.3e", -1234.5, "-1.235e+03"},
+        {"%10.3e", 0, " 0.000e+00"},
+        {"%10.3e", 9.9996, " 1.000e+01"},  // carry out of the first digit
+        {"%-12.3e", 1234.5, "1.235e+03   "},
+        {"%6.2e", 1234.5, " 1.2e+03"},     // never narrower than 8
+    };
+    check_table(cases, std::size(cases));
+}
+
+TEST(NumfmtFixed, WideningAndNotation)
+{
+    const Case cases[] = {
+        {"%4.2f", 12.25, "12.25"},           // the field widens
+        {"%6.2f", 123456.78, " 1.2e+05"},    // too wide: exponential
+        {"%9.2f", 3.14159, "     3.14"},
+        {"%9.2f", -3.14159, "    -3.14"},
+        {"%-9.2f", 3.14159, "3.14     "},
+        {"%09.2f", 3.14159, "000003.14"},
+        {"%9.0f", 2.5, "        2"},         // printf-style rounding of the binary value
+        {"%12.2fc", 1234567.891, "1,234,567.89"},
+        {"%14.2fc", 1234567.891, "  1,234,567.89"},
+        {"%-14.2fc", 1234567.891, "1,234,567.89  "},
+        {"%10.2fc", 1234567.891, "1234567.89"},  // no room for the separators
+        {"%9,2f", 3.14159, "     3,14"},
+        {"%12,2fc", 1234567.891, "1.234.567,89"},
+    };
+    check_table(cases, std::size(cases));
+}
+
+TEST(NumfmtWidth, BeyondTwentySix)
+{
+    EXPECT_EQ(fmt("%30.0g", 3), std::string(29, ' ') + "3");
+    EXPECT_EQ(fmt("%-30.0g", 3), "3" + std::string(29, ' '));
+    EXPECT_EQ(fmt("%30.2f", 1.5), std::string(26, ' ') + "1.50");
+    EXPECT_EQ(fmt("%-30.2f", 1.5), "1.50" + std::string(26, ' '));
+    EXPECT_EQ(fmt("%30.3g", 3.14159), std::string(26, ' ') + "3.14");
+    // A width past any format's limit is held to 2045 columns.
+    EXPECT_EQ(fmt("%99999999.0g", 1).size(), 2045u);
+}
+
+TEST(NumfmtDecimalComma, SettingSwapsPointAndSeparators)
+{
+    numfmt.dp_comma = 1;
+    EXPECT_EQ(fmt("%9.2f", 1234.5), "  1234,50");
+    EXPECT_EQ(fmt("%9.0gc", 12345.6), " 12.345,6");
+    EXPECT_EQ(fmt("%10.3e", 1234.5), " 1,235e+03");
+    EXPECT_EQ(fmt("%-9.2f", 1234.5), "1234,50  ");
+    numfmt.dp_comma = 0;
+    EXPECT_EQ(fmt("%9.2f", 1234.5), "  1234.50");
+}
+
+TEST(NumfmtMissing, CodesInTheField)
+{
+    const Case cases[] = {
+        {"%9.0g", missing_double(0), "        ."},
+        {"%9.0g", missing_double(1), "       .a"},
+        {"%9.0g", missing_double(26), "       .z"},
+        {"%9.0g", between_a_and_b(), "      .a_"},
+        {"%-9.0g", missing_double(2), ".b       "},
+        {"%10.2f", missing_double(0), "         ."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fmt(c.format, c.x), c.expect) << c.format;
+    EXPECT_EQ(fmt("%30.0g", missing_double(0)), std::string(29, ' ') + ".");
+    uint64_t bits = 0x7FE0000000000000ull + (27ull << 40);
+    double past_z;
+    std::memcpy(&past_z, &bits, 8);
+    EXPECT_EQ(fmt("%9.0g", past_z), "      .z_");
+}
+
+TEST(NumfmtImages, HexAndBytes)
+{
+    const Case cases[] = {
+        {"%21x", 1.0, "+1.0000000000000X+000"},
+        {"%21x", -2, "-1.0000000000000X+001"},
+        {"%21x", 0.5, "+1.0000000000000X-001"},
+        {"%21x", 0.1, "+1.999999999999aX-004"},
+        {"%21x", 0, "+0.0000000000000X-3ff"},
+        {"%21x", -0.0, "+0.0000000000000X-3ff"},
+        {"%21x", missing_double(0), "+1.0000000000000X+3ff"},  // images show missing bits
+        {"%16L", 1.0, "000000000000f03f"},
+        {"%16H", 1.0, "3ff0000000000000"},
+        {"%16H", missing_double(1), "7fe0010000000000"},
+        {"%8H", 1.0, "3f800000"},
+        {"%8L", 1.0, "0000803f"},
+    };
+    check_table(cases, std::size(cases));
+}
+
+TEST(NumfmtBuffer, CopyVariantsKeepTheDisplayBuffer)
+{
+    dfmt_number("%9.0g", 42, 0);
+    char out[DISPLAY_BUFFER_SIZE];
+    EXPECT_STREQ(dfmt_number_to(out, "%9.2f", 3.14159), "     3.14");
+    EXPECT_STREQ(numfmt.display_buffer, "       42");
+
+    char small[5];
+    EXPECT_STREQ(dfmt_number_field(small, sizeof small, "%9.2f", 3.14159), "    ");
+    EXPECT_STREQ(dfmt_number_field(small, sizeof small, "%-9.2f", 3.14159), "3.14");
+    EXPECT_STREQ(numfmt.display_buffer, "       42");
+
+    EXPECT_STREQ(dfmt_value_labeled_to(out, "%8.0g", 7, nullptr), "       7");
+    EXPECT_STREQ(numfmt.display_buffer, "       42");
+}
+
+TEST(NumfmtLabels, LabelInTheNumbersField)
+{
+    vlab_set *set = vlab_new_empty("numfmt_test_lbl");
+    ASSERT_NE(set, nullptr);
+    set = vlab_put(set, 0, 1, "Strongly agree");
+    ASSERT_NE(set, nullptr);
+    set = vlab_put(set, 1, missing_double(1), "refused");
+    ASSERT_NE(set, nullptr);
+
+    struct L {
+        const char *format;
+        double x;
+        const char *shown;
+        int result;
+    } cases[] = {
+        {"%8.0g", 1, "Strongly", 8},                 // cut to the width
+        {"%-8.0g", 1, "Strongly agree", 14},         // left-justified: not cut
+        {"%20.0g", 1, "      Strongly agree", 20},
+        {"%-20.0g", 1, "Strongly agree      ", 20},
+        {"%9.0g", missing_double(1), "  refused", 9},
+        {"%9.0g", 2, "        2", 0},                 // no label: the number
+        {"%9.0g", 1.5, "      1.5", 0},               // not labelable
+        {"%9.0g", missing_double(0), "        .", 0},
+    };
+    for (const L &c : cases) {
+        EXPECT_EQ(dfmt_value_labeled(c.format, c.x, set), c.result) << c.format << " " << c.x;
+        EXPECT_STREQ(numfmt.display_buffer, c.shown) << c.format << " " << c.x;
+    }
+    EXPECT_EQ(dfmt_value_labeled("%8.0g", 1, nullptr), 0);
+    EXPECT_STREQ(numfmt.display_buffer, "       1");
+    nobj_free(set);
+}
+
+TEST(NumfmtLabels, WidenVariablesForTheirLabels)
+{
+    vlab_set *set = vlab_new_empty("numfmt_test_yn");
+    ASSERT_NE(set, nullptr);
+    set = vlab_put(set, 0, 0, "no, never");
+    set = vlab_put(set, 1, 1, "yes, at once");  // 12 bytes
+    ASSERT_NE(set, nullptr);
+
+    // Four variables: labelled double, labelled string, unlabelled float,
+    // and a float naming a set that does not exist.
+    storage_type typ[4] = {ST_DOUBLE, 10, ST_FLOAT, ST_FLOAT};
+    char fmts[4][DSA_FMT_SLOT] = {"%-9.2fc", "%10s", "%9.0g", "%9.0g"};
+    char lbls[4][DSA_LBL_SLOT] = {"numfmt_test_yn", "numfmt_test_yn", "", "no_such_set"};
+    dsa_mirror saved = dsa_sys.mirror;
+    dsa_sys.mirror.K = 4;
+    dsa_sys.mirror.typ = typ;
+    dsa_sys.mirror.fmt = &fmts[0][0];
+    dsa_sys.mirror.lbl = &lbls[0][0];
+    dfmt_widen_for_labels(1, 4);
+    dsa_sys.mirror = saved;
+
+    EXPECT_STREQ(fmts[0], "%12.2fc");
+    EXPECT_STREQ(fmts[1], "%10s");
+    EXPECT_STREQ(fmts[2], "%9.0g");
+    EXPECT_STREQ(fmts[3], "%9.0g");
+    nobj_free(set);
+}
+
+char *fake_date_format(char *out, const date_format *f, double x)
+{
+    std::snprintf(out, DISPLAY_BUFFER_SIZE, "date<%c,%g>", f->type, x);
+    return out;
+}
+
+int fake_date_parse(date_format *out, const char *text)
+{
+    if (std::strncmp(text, "%td", 3) != 0) return 1;
+    out->type = 'd';
+    out->width = 9;
+    out->justification = 1;
+    out->calendar = nullptr;
+    return 0;
+}
+
+TEST(NumfmtDates, HandedToTheDateFormatter)
+{
+    // No date library: a date format shows the number by %9.0g.
+    EXPECT_EQ(fmt("%td", 14610), "    14610");
+    EXPECT_EQ(fmt("%-tc", 1.5), "      1.5");
+    date_display.parse = fake_date_parse;
+    date_display.format = fake_date_format;
+    EXPECT_EQ(fmt("%td", 14610), "date<d,14610>");
+    EXPECT_EQ(fmt("%td", missing_double(0)), "        .");  // missing never reaches it
+    date_display.parse = nullptr;
+    date_display.format = nullptr;
+}
+
+TEST(NumfmtWiden, ForWidth)
+{
+    struct W {
+        const char *in;
+        int width;
+        const char *out;
+        int changed;
+    } cases[] = {
+        {"%-9.2f", 15, "%15.2f", 1},
+        {"%9.2fc", 12, "%12.2fc", 1},
+        {"%9,2f", 12, "%12,2f", 1},
+        {"%010.3e", 12, "%12.3e", 1},
+        {"%9.0g", 9, "%9.0g", 0},
+        {"%9.0g", 5, "%9.0g", 0},
+        {"%30.0g", 28, "%30.0g", 0},
+        {"%9s", 20, "%9s", 0},
+        {"%td", 20, "%td", 0},
+        {"%9.0g", 5000, "%2045.0g", 1},
+    };
+    for (const W &c : cases) {
+        char buf[64];
+        std::strcpy(buf, c.in);
+        EXPECT_EQ(dfmt_widen_for(buf, c.width), c.changed) << c.in;
+        EXPECT_STREQ(buf, c.out) << c.in;
+    }
+}
+
+TEST(NumfmtParse, NumberFormatRecord)
+{
+    number_format f;
+    number_format_parse(&f, "%-012,3fc");
+    EXPECT_EQ(f.justification, -1);
+    EXPECT_EQ(f.width, 12);
+    EXPECT_EQ(f.decimals, 3);
+    EXPECT_EQ(f.own_comma, 1);
+    EXPECT_EQ(f.decimal_comma, 1);
+    EXPECT_EQ(f.thousands, 'c');
+    EXPECT_EQ(f.leading_zeros, 0);  // dropped with thousands separators
+    EXPECT_EQ(f.type, 'f');
+
+    number_format_parse(&f, "%40.30g");
+    EXPECT_EQ(f.width, 26);
+    EXPECT_EQ(f.extra, 14);
+    EXPECT_EQ(f.decimals, 0);  // more decimals than width
+}
+
+}  // namespace
