@@ -1,8 +1,10 @@
-// The terminal host of the kernel: the application's run step.
-#include <cstdio>
+// The terminal host of the kernel: the application's run step. It has no
+// main window; the kernel reads its command lines from standard input (a
+// terminal with a prompt, or a do-file fed on standard input) and renders
+// its output on standard output.
+#include "kernel/interp/executor.h"
 
 int main(int argc, char **argv)
 {
-    (void)argc; (void)argv;
-    return 0;
+    return kernel_main(argc, argv);
 }

@@ -22,7 +22,6 @@ enum cmd_gate : uint8_t {
 // Extra behaviour of an entry around its handler.
 enum cmd_extra : uint8_t {
     EXTRA_NONE = 0,
-    EXTRA_WORKBUF,       // local, global, c_local: a work buffer is held while the handler runs
     EXTRA_RESULT_ZERO,   // cls, oldgprefs: 0 whatever the handler returns
     EXTRA_CHECK_ECLASS,  // 0 from the handler is reported as 301
     EXTRA_KMCL_HEADER,   // _search, lookup: the KMCL header follows the handler

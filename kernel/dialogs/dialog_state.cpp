@@ -1,0 +1,3 @@
+#include "kernel/dialogs/dialog_state.h"
+
+dialog_state dlg;

@@ -1,0 +1,3 @@
+#include "kernel/estimation/est_state.h"
+
+est_state est;

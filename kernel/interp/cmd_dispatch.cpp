@@ -1,0 +1,203 @@
+// The dispatcher: from the command word to a running command. Built-in
+// words are matched by minimum abbreviation within their first-character
+// group; other words are programs, plug-ins or ado-files.
+#include "kernel/interp/cmd_dispatch.h"
+
+#include <cstring>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/dialogs/dialog_state.h"
+#include "kernel/estimation/est_state.h"
+#include "kernel/interp/do_runner.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/mem_block.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/output/disp.h"
+#include "kernel/expr/utf8_text.h"
+#include "kernel/programs/cls_dot.h"
+#include "kernel/programs/program_lookup.h"
+#include "kernel/winhost/win_poll.h"
+
+// TODO(utils): remove this declaration and the weak fallback below when
+// ado_autoload lands with the ado-file autoloader.
+int ado_autoload(const char *extension, int must_define);
+
+// Until the autoloader is linked in, an unknown word is refused exactly as
+// the autoloader refuses a word whose file is not found along the ado path:
+// after the command-name check, "command <word> is unrecognized" and 199.
+__attribute__((weak)) int ado_autoload(const char *extension, int must_define)
+{
+    (void)must_define;
+    const char *word = interp.command_word;
+    const bool class_load = std::strcmp(extension, "class") == 0;
+    int64_t invalid = 0;
+    int64_t chars = ustr_count_chars(word, -1, &invalid) + invalid;
+    bool bad = chars > 32 || std::strpbrk(word, "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") != nullptr;
+    if (!bad && word[0] != '_') {
+        int32_t cp = 0;
+        int nbytes = 0;
+        bad = ustr_next_char(word, -1, &cp, &nbytes) != 0;
+    }
+    interp.output_level = 3;
+    if (bad) {
+        if (!class_load) {
+            disp_kmcl_header();
+            disp_kmcl("{bf}");
+            disp_text(word);
+            disp_kmcl("{sf}");
+            disp_text(" is not a valid command name\n");
+        }
+        return 199;
+    }
+    disp_kmcl_header();
+    disp_text("command ");
+    disp_kmcl("{bf}");
+    disp_text(word);
+    disp_kmcl("{sf}");
+    disp_text(" is unrecognized\n");
+    return 199;
+}
+
+namespace {
+
+constexpr int KIND_PLUGIN = 31;
+constexpr int PLUGIN_RECORD_SIZE = 5440;
+
+// Runs an entry's handler with the extra behaviour the dispatcher adds.
+int run_entry(const cmd_entry *e)
+{
+    switch (e->extra) {
+    case EXTRA_RESULT_ZERO:
+        e->handler(e->arg);
+        return 0;
+    case EXTRA_CHECK_ECLASS:
+        if (e->handler(e->arg) == 0)
+            return err_report(301);
+        return 0;
+    case EXTRA_KMCL_HEADER: {
+        int rc = e->handler(e->arg);
+        disp_kmcl_header();
+        return rc;
+    }
+    case EXTRA_DI_G:
+        return ksettings.di_g ? e->handler(e->arg) : 0;
+    case EXTRA_MARK:
+        if (ksettings.processors != 1 && e->alt)
+            return e->alt(e->arg);
+        return e->handler(e->arg);
+    case EXTRA_SYNTAX:
+    case EXTRA_NONE:
+        break;
+    }
+    return e->handler(e->arg);
+}
+
+// Copies a token into the command word, cut to 128 bytes.
+void set_command_word(const char *word)
+{
+    std::strncpy(interp.command_word, word, 128);
+    interp.command_word[128] = '\0';
+}
+
+// Step 11: the word is not built in.
+int program_lookup()
+{
+    const char *word = interp.command_word;
+    int kind = 0;
+    void *found = program_find(word, interp.program_scope, 3, &kind);
+    if (found && kind == KIND_PLUGIN) {
+        void *copy = mem_alloc(PLUGIN_RECORD_SIZE);
+        if (!copy)
+            return 909;
+        std::memcpy(copy, found, PLUGIN_RECORD_SIZE);
+        int rc = plugin_invoke(copy, 1, 0, 0);
+        mem_free(copy);
+        return rc;
+    }
+    if (found && kind == NOBJ_PROGRAM)
+        return do_run(3, 0);
+    if (int rc = ado_autoload("ado", 1))
+        return rc;
+    return do_run(3, 0);
+}
+
+// Skip mode: only block words run; every other word returns 0.
+int dispatch_skip()
+{
+    const char *word = interp.command_word;
+    if (word[0] == '{')
+        return 0;  // brace blocks are counted by the block handler once it exists
+    const cmd_entry *e = cmd_find_skip_entry(word);
+    if (!e)
+        return 0;
+    return run_entry(e);
+}
+
+}  // namespace
+
+int cmd_dispatch_builtin()
+{
+    if (interp.shutdown) {
+        interp.quit_request = 1;
+        interp.exit_request = 1;
+        return 0;
+    }
+    interp.committed_vars = (int32_t)dsa_sys.mirror.K;
+    interp.use_clock = interp.use_clock >= 2147483646 ? 1 : interp.use_clock + 1;
+    syntax_ctx_reset(&interp.syntax);
+    est.mode_word = 5;
+    interp.output_level = 0;
+    win_poll_now();
+
+    const char *word = interp.command_word;
+    if (word[0] == '\0' || word[0] == '*')
+        return 0;
+    if (!interp.exec_switch)
+        return dispatch_skip();
+
+    if (word[0] == '.') {
+        if (word[1] == '\0') {
+            // A line pasted with its ". " prompt runs as typed.
+            const char *next = tok_next(&interp.parse, TOK_SEP_COMMAND);
+            if (next[0] == '\0')
+                return 0;
+            set_command_word(next);
+        } else {
+            int rc = cls_dot_command();
+            if (cls.held_returns)
+                cls_clear_return();
+            return rc;
+        }
+    }
+
+    // "!" is the shell and "{" a brace block; both run once their handlers
+    // exist, and until then go to the program lookup like unknown words.
+    if (const cmd_entry *e = cmd_find_entry(word))
+        return run_entry(e);
+    return program_lookup();
+}
+
+int cmd_ondot_block(int on)
+{
+    dlg.ondot_block_switch = on ? 1 : 0;
+    return 0;
+}
+
+int cmd_gllamm_nom(int arg)
+{
+    (void)arg;
+    return interp.break_flag;
+}
+
+int cmd_xtabond_outdated(int arg)
+{
+    (void)arg;
+    interp.output_level = 3;
+    disp_text("you are using an outdated version of xtabond\n");
+    disp_text("    to update your ado-files, type -update ado- at the Korva prompt.\n");
+    return 499;
+}

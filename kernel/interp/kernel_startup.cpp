@@ -1,0 +1,63 @@
+// Kernel start-up and shutdown for the terminal host.
+#include "kernel/interp/kernel_startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_terminal.h"
+#include "kernel/winhost/console_line.h"
+#include "platform/console.h"
+
+kernel_settings ksettings;
+
+int maxvar_resize(int32_t maxvar)
+{
+    uint64_t L = 129ull * (uint64_t)maxvar + 216;
+    char *line = static_cast<char *>(std::malloc(L));
+    if (!line)
+        return 909;
+    // The macro capacity, the name scratch buffer and the work-buffer stack
+    // follow maxvar too.
+    if (int rc = mac_capacity_setup(maxvar)) {
+        std::free(line);
+        return rc;
+    }
+    line[0] = '\0';
+    if (interp.cmdline) {
+        std::strncpy(line, interp.cmdline, L - 1);
+        line[L - 1] = '\0';
+    }
+    std::free(interp.cmdline);
+    interp.cmdline = line;
+    ksettings.maxvar = maxvar;
+    parse_ctx_point(&interp.parse, interp.cmdline);
+    return 0;
+}
+
+int kernel_init(int argc, char **argv)
+{
+    (void)argc;
+    (void)argv;
+    if (maxvar_resize(ksettings.maxvar) != 0)
+        return -1;
+    if (kmcl_terminal_init() != 0)
+        return -1;
+    console.tty = console_is_tty() ? 1 : 0;
+    console_install_break();
+    ksettings.started = 1;
+    return 0;
+}
+
+int kernel_shutdown(int code)
+{
+    if (ksettings.stopped)
+        return code;
+    ksettings.stopped = 1;
+    interp.shutdown = 1;
+    disp_flush();
+    kmcl_terminal_shutdown();
+    return code;
+}

@@ -1,0 +1,14 @@
+#include "kernel/winhost/app_link.h"
+
+app_link_state app_link;
+
+int app_idle(int count)
+{
+    return app_link.idle ? app_link.idle(count) : 0;
+}
+
+void gui_build_main_menu(void *frame)
+{
+    if (app_link.build_main_menu && frame)
+        app_link.build_main_menu(frame);
+}

@@ -1,0 +1,29 @@
+// The kernel's link to the application shell and its main window. The host
+// program fills in the hooks at start; with a hook unset the kernel behaves
+// as without a main window (a terminal host has none).
+#pragma once
+#include <cstdint>
+
+struct app_link_state {
+    // The application's idle processing; returns non-zero while it has more to do.
+    int (*idle)(int count) = nullptr;
+    // The main frame, null when the host has no main window.
+    void *main_frame = nullptr;
+    // Builds the main window's menus at start-up.
+    void (*build_main_menu)(void *frame) = nullptr;
+    // The main frame's start-up operations.
+    void (*allow_restore)(void *frame) = nullptr;
+    void (*prepare_startup)(void *frame) = nullptr;
+    void (*focus_startup)(void *frame) = nullptr;
+    // Show mode from the start options: 0 normal, 1 hidden, 2 minimised.
+    int32_t main_show_mode = 0;
+    // The program was started as an automation server.
+    uint8_t automation_server = 0;
+};
+
+extern app_link_state app_link;
+
+// The application's idle processing (0 when it has nothing more to do).
+int app_idle(int count);
+// Builds the menus of the main frame.
+void gui_build_main_menu(void *frame);

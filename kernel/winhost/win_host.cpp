@@ -1,0 +1,57 @@
+// The terminal host keeps no window settings and no window placement; the
+// program file's folder comes from the platform layer.
+#include "kernel/winhost/win_host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/paths.h"
+
+int kbd_get_char(const char *prompt, int consume)
+{
+    (void)consume;
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    std::string line;
+    if (!console_read(line))
+        return 0;
+    return line.empty() ? '\n' : (unsigned char)line[0];
+}
+
+void winpref_get(const char *section, const char *name, const char *dflt, char *buffer, int size)
+{
+    (void)section;
+    (void)name;
+    if (size <= 0)
+        return;
+    std::snprintf(buffer, (size_t)size, "%s", dflt ? dflt : "");
+}
+
+int win_read_placement(win_placement *rect, int *maximised)
+{
+    if (rect)
+        *rect = {0, 0, 0, 0};
+    if (maximised)
+        *maximised = 0;
+    return 1;
+}
+
+bool win_program_file(char *buffer)
+{
+    std::string dir;
+    if (plat_exe_dir(dir) != 0 || dir.empty())
+        return false;
+    if (dir.back() != '/')
+        dir.push_back('/');
+    std::string full = dir + buffer;
+    if (full.size() >= 5286)
+        return false;
+    std::memcpy(buffer, full.c_str(), full.size() + 1);
+    std::FILE *f = std::fopen(buffer, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}

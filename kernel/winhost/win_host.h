@@ -1,0 +1,24 @@
+// Window-layer services of start-up on the terminal host: the single-key
+// wait, window settings, the saved window placement and files next to the
+// program file.
+#pragma once
+
+struct win_placement {
+    int left, top, right, bottom;
+};
+
+// Waits for one key with the prompt shown; returns the key (0 at the end of
+// input).
+int kbd_get_char(const char *prompt, int consume);
+
+// Reads a window setting of section/name into buffer (size bytes); the
+// default when absent.
+void winpref_get(const char *section, const char *name, const char *dflt, char *buffer, int size);
+
+// Reads the saved main-window placement; *maximised tells whether the
+// window was maximised. 0 when a placement was read.
+int win_read_placement(win_placement *rect, int *maximised);
+
+// Replaces the name in buffer (at least 5,286 bytes) by the full path of
+// that name next to the program file; true when that file exists.
+bool win_program_file(char *buffer);

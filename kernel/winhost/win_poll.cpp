@@ -1,0 +1,112 @@
+// Polling and pumping with the call counters, the poll interval and the
+// idle processing every 51st pump.
+#include "kernel/winhost/win_poll.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "kernel/interp/interp_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "kernel/winhost/app_link.h"
+
+poll_state winpoll;
+
+namespace {
+
+bool on_worker_thread()
+{
+#ifdef _OPENMP
+    return omp_in_parallel() && omp_get_thread_num() != 0;
+#else
+    return false;
+#endif
+}
+
+// Takes a Break request from the console: with breaks enabled it becomes
+// the Break flag, otherwise it is held back as the pending Break.
+void drain_queue()
+{
+    if (!console_take_break())
+        return;
+    if (interp.breaks_enabled)
+        interp.break_flag = 1;
+    else
+        interp.pending_break = 1;
+}
+
+void idle_processing()
+{
+    for (int count = 0; app_idle(count); ++count) {
+    }
+}
+
+// Steps 4 to 6 of the pollers: pump at most once per polltime, and run the
+// idle processing on the 51st pump.
+void pump_timed(int32_t *pump_counter)
+{
+    uint32_t now = plat_clock_ms();
+    if (now - winpoll.last_pump < winpoll.polltime)
+        return;
+    winpoll.last_pump = now;
+    drain_queue();
+    if (++*pump_counter > 50) {
+        *pump_counter = 0;
+        idle_processing();
+    }
+}
+
+}  // namespace
+
+int win_poll(int32_t interval)
+{
+    if (on_worker_thread())
+        return 0;
+    if (++winpoll.calls < interval || winpoll.window_dialog)
+        return 0;
+    winpoll.calls = 0;
+    pump_timed(&winpoll.pumps_poll);
+    return 0;
+}
+
+int win_poll_counter(int32_t *counter, int32_t interval)
+{
+    if (*counter < 0)
+        *counter = 0;
+    if (++*counter < interval || winpoll.window_dialog)
+        return 0;
+    *counter = 0;
+    pump_timed(&winpoll.pumps_counter);
+    return 0;
+}
+
+int win_poll_now()
+{
+    if (on_worker_thread() || winpoll.window_dialog)
+        return 0;
+    winpoll.calls = 0;
+    pump_timed(&winpoll.pumps_now);
+    return 0;
+}
+
+int win_pump_input()
+{
+    if (winpoll.suspended || winpoll.pump_switch || on_worker_thread() || winpoll.window_dialog)
+        return 0;
+    // Input that has arrived is handled at once, without the time limit.
+    if (console_break_pending()) {
+        drain_queue();
+        return 0;
+    }
+    return win_poll_now();
+}
+
+int win_pump_pending(int32_t interval)
+{
+    if (winpoll.suspended || winpoll.pump_switch || on_worker_thread())
+        return 0;
+    if (interval != 0 && ++winpoll.calls < interval)
+        return 0;
+    return win_pump_input();
+}

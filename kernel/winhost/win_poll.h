@@ -1,0 +1,29 @@
+// The polling layer: kernel loops call it so that Break is noticed while a
+// command computes. On the terminal host there is no window message queue:
+// draining the queue means taking a Break request (Ctrl-C) from the console
+// into the interpreter's Break words. The counters and timing rules are
+// those of the window layer, so loops behave the same on every host.
+#pragma once
+#include <cstdint>
+
+struct poll_state {
+    int32_t calls = 0;              // calls of win_poll and win_pump_pending since the last pump
+    uint32_t last_pump = 0;         // millisecond clock at the last pump
+    int32_t pumps_now = 0;          // pumps since each routine last ran the idle processing
+    int32_t pumps_poll = 0;
+    int32_t pumps_counter = 0;
+    uint32_t polltime = 10;         // minimum milliseconds between two pumps
+    int32_t pollrate[2] = {100, 1000};  // call intervals kernel loops pass to win_poll
+    int32_t window_dialog = 0;      // a programmed window dialog is on screen
+    uint8_t suspended = 0;          // polling suspended (a command run for the interface)
+    uint8_t pump_switch = 0;        // while set, win_pump_pending and win_pump_input do not pump
+};
+
+extern poll_state winpoll;
+
+// Each returns an integer that callers ignore; callers test interp.break_flag.
+int win_poll(int32_t interval);
+int win_poll_counter(int32_t *counter, int32_t interval);
+int win_poll_now();
+int win_pump_input();
+int win_pump_pending(int32_t interval);

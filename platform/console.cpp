@@ -1,0 +1,73 @@
+// Terminal input through stdio; SIGINT sets a flag that the polling layer
+// turns into the interpreter's Break.
+#include "platform/console.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t break_requested = 0;
+
+void on_sigint(int)
+{
+    break_requested = 1;
+}
+
+}  // namespace
+
+bool console_is_tty()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
+bool console_read(std::string &line)
+{
+    line.clear();
+    for (;;) {
+        int c = std::getchar();
+        if (c == EOF) {
+            if (std::ferror(stdin) && !std::feof(stdin)) {
+                // interrupted by Ctrl-C while waiting: the line so far is dropped
+                std::clearerr(stdin);
+                line.clear();
+                continue;
+            }
+            return !line.empty();
+        }
+        if (c == '\n')
+            break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+void console_install_break()
+{
+    struct sigaction sa {};
+    sa.sa_handler = on_sigint;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool console_break_pending()
+{
+    return break_requested != 0;
+}
+
+bool console_take_break()
+{
+    if (!break_requested)
+        return false;
+    break_requested = 0;
+    return true;
+}
+
+void console_request_break()
+{
+    break_requested = 1;
+}

@@ -1,0 +1,2 @@
+abcdefghijklmnopqrstuvwxyzabcdefg
+abcdefghijklmnopqrstuvwxyzabcdef

@@ -1,0 +1,5 @@
+
+   
+.
+* a comment
+   * indented comment
