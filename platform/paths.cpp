@@ -110,3 +110,21 @@ int plat_getcwd(std::string &out)
 }
 
 long plat_pid() { return (long)getpid(); }
+
+#include <sys/utsname.h>
+
+int plat_os_release(std::string &out)
+{
+    struct utsname u;
+    if (uname(&u) != 0) return 1;
+    out = u.release;
+    return 0;
+}
+
+int plat_machine(std::string &out)
+{
+    struct utsname u;
+    if (uname(&u) != 0) return 1;
+    out = u.machine;
+    return 0;
+}

@@ -19,3 +19,6 @@ int plat_temp_dir(std::string &out);
 int plat_getcwd(std::string &out);
 // The process identifier.
 long plat_pid();
+// The kernel release and the machine type of the running system (uname).
+int plat_os_release(std::string &out);
+int plat_machine(std::string &out);

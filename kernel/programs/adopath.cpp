@@ -8,6 +8,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
+#include "kernel/interp/sys_dirs.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "platform/fs.h"
@@ -151,6 +152,7 @@ int sysdir_expand(char *token, size_t size)
 bool adopath_find(const char *file, const char *ext, int n, char *path_out)
 {
     std::string text;
+    adopath_init();
     if (!file || !adopath_text(text, true)) return false;
     std::string fname = file;
     if (ext && ext[0]) fname += std::string(".") + ext;
@@ -160,7 +162,8 @@ bool adopath_find(const char *file, const char *ext, int n, char *path_out)
     char path[PATH_BUF_SIZE];
     int hits = 0;
     for (const char *p = text.c_str(); (p = adopath_next(p, fname.size() * 2 + 2, token));) {
-        if (sysdir_expand(token) != 0) continue;
+        // A folder word whose folder is not set stands for nothing.
+        if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
         const std::string folder = token;
         const std::string cands[2] = {folder + fname, folder + sub + "/" + fname};
         for (const auto &c : cands) {
@@ -197,7 +200,7 @@ bool help_find_along_adopath(const char *name, char *path_out)
     char token[PATH_BUF_SIZE];
     char path[PATH_BUF_SIZE];
     for (const char *p = text.c_str(); (p = adopath_next(p, krhlp.size() * 2 + 2, token));) {
-        if (sysdir_expand(token) != 0) continue;
+        if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
         const std::string f = token;
         const std::string cands[4] = {f + krhlp, f + hlp, f + sub + "/" + krhlp, f + sub + "/" + hlp};
         for (const auto &c : cands)
@@ -215,7 +218,7 @@ bool adopath_find_profile(char *name)
     char token[PATH_BUF_SIZE];
     char path[PATH_BUF_SIZE];
     for (const char *p = text.c_str(); (p = next_token(p, 5286 - n, token));) {
-        if (sysdir_expand(token) != 0) continue;
+        if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
         std::string f = token;
         if (f.empty()) continue;
         if (f.back() != '/') f += '/';

@@ -22,6 +22,7 @@ struct sysdir_state {
     std::string env_path;          // PATH, read at start-up
     std::string env_home;          // the home folder, read at start-up
     bool macro_ready = false;      // the S_ADO macro has been set up
+    int init_rc = -1;              // result of adopath_init; -1 before it ran
 };
 extern sysdir_state sysdirs;
 
