@@ -1,10 +1,11 @@
 // What the error messages, the error command and the option lookups need
-// from subsystems that are not part of the interpreter core: settings, the
-// dataset store's limits, the by prefix, the standard-syntax parser, the
-// expression evaluator and the varlist parser. Where such a subsystem is not
-// built yet, the routine here answers as it does when its object is absent
-// (no by loop, settings at their defaults, no variables, expressions that
-// are numeric literals only).
+// from subsystems that are not built yet: the matsize setting, the
+// standard-syntax parser's by-group count, its "=exp" element and numlist
+// reader, syntax words, the weight note and the varlist parser. Each
+// routine here answers as its subsystem does when the object is absent
+// (matsize at its default, no by-group replay, no variables); the "=exp"
+// element takes numeric literals itself and hands every other expression
+// to the expression compiler.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,13 @@
+error 198
+error 0
+error 111
+error 197.5
+error -3
+error 1e12
+error 6101
+error 7198
+error 950
+error 2000
+error 106
+error abc
+err 4
