@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/datamgmt/by_prefix.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/interp_state.h"
@@ -124,6 +125,63 @@ TEST(ErrReport, MatsizeNoteUnderTheDefaultSetting)
     EXPECT_NE(t.find("You can increase matsize using the set matsize command; see help matsize."),
               std::string::npos)
         << t;
+}
+
+TEST(ErrReport, LimitNotesAreParagraphs)
+{
+    const report_case cases[] = {
+        {900,
+         "no room to add more variables\n"
+         "    Up to 5,000 variables are currently allowed, although you could reset the\n"
+         "    maximum using set maxvar; see help memory.\n",
+         900},
+        {907,
+         "maxvar too small\n"
+         "    You have attempted to use an interaction with too many levels or\n"
+         "    attempted to fit a model with too many variables.  You need to increase\n"
+         "    maxvar; it is currently 5000.  Use set maxvar; see help maxvar.\n"
+         "\n"
+         "    If you are using factor variables and included an interaction that has\n"
+         "    lots of missing cells, either increase maxvar or set emptycells drop to\n"
+         "    reduce the required matrix size; see help set emptycells.\n"
+         "\n"
+         "    If you are using factor variables, you might have accidentally treated a\n"
+         "    continuous variable as a categorical, resulting in lots of categories.\n"
+         "    Use the c. operator on such variables.\n",
+         907},
+    };
+    for (const auto &c : cases) {
+        err_capture cap;
+        EXPECT_EQ(err_report(c.code), c.returns);
+        EXPECT_EQ(cap.text(), c.text) << "code " << c.code;
+    }
+}
+
+// Under "set output inform" (quiet level 2) text-level output is hidden and
+// error-level output shows, which tells the two levels apart.
+TEST(ErrReport, CountsAndNotesPrintAtTheTextLevelWhereTheyShould)
+{
+    struct level_case {
+        int code;
+        bool by_loop;
+        const char *shown;
+    };
+    const level_case cases[] = {
+        {2000, false, "no observations\n"},
+        {2000, true, ""},
+        {2001, false, "insufficient observations\n"},
+        {2001, true, ""},
+        {8002, false, ""},
+        {198, true, "invalid syntax\n"},
+    };
+    for (const auto &c : cases) {
+        err_capture cap;
+        interp.quiet_level = 2;
+        by_prefix.loop_flag = c.by_loop;
+        err_report(c.code);
+        by_prefix.loop_flag = 0;
+        EXPECT_EQ(cap.text(), c.shown) << c.code << (c.by_loop ? " in a by loop" : "");
+    }
 }
 
 TEST(ErrReport, OutputLevelIsRestoredAndQuietHidesText)
