@@ -17,6 +17,7 @@
 #include "kernel/interp/macro_expand.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/interp/parse_ctx.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
 
@@ -515,6 +516,52 @@ TEST_F(VarLabel, SetGetAndLimits)
     // No such variable: nothing stored, nothing read.
     var_label_set(99, "x", nullptr);
     EXPECT_STREQ(var_label_get(99, out), "");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- _datatest ---------------------------------------------------------------------
+
+class Datatest : public StoreTest {
+protected:
+    int run(const char *args)
+    {
+        line = args;
+        parse_ctx_point(&interp.parse, line.data());
+        return cmd_datatest(0);
+    }
+    std::string line;
+    void TearDown() override
+    {
+        interp.break_flag = 0;
+        StoreTest::TearDown();
+    }
+};
+
+TEST_F(Datatest, ChecksItsCountAndReadsEveryCell)
+{
+    int v = add(ST_STRL, "s");
+    add(5, "t");
+    ASSERT_EQ(dsa_add_obs(s, 2, 1), 0);
+    (void)v;
+    const std::string note =
+        "Note: _datatest_stringdata() is not up to handling strLs.\n"
+        "      Modify it if you really want it to work with strLs.\n";
+    struct row { const char *args; int rc; std::string out; };
+    const row rows[] = {
+        {"3 strings", 0, note}, {"0 s", 0, note}, {"3 t", 0, ""}, {"3", 0, ""},
+        {"x s", 198, "invalid syntax\n"}, {"-1 s", 198, "invalid syntax\n"}, {"2.5 s", 198, "invalid syntax\n"},
+    };
+    for (const row &r : rows) {
+        err_capture cap;
+        EXPECT_EQ(run(r.args), r.rc) << r.args;
+        EXPECT_EQ(cap.text(), r.out) << r.args;
+    }
+    interp.break_flag = 1;
+    err_capture cap;
+    EXPECT_EQ(run("5 s"), 1);
 }
 
 }  // namespace
