@@ -250,7 +250,10 @@ int dsa_system_init()
     dsa_sys.seg_bytes = 0;
     dsa_sys.strl_nodes = dsa_sys.strl_cells = dsa_sys.strl_values = dsa_sys.strl_value_bytes = 0;
     dsa_sys.strl_tmpfile = 0;
-    if (!dsa_sys.strl_empty) {
+    if (dsa_sys.strl_empty) {
+        // Made by an earlier start-up: it stays, and counts again.
+        dsa_sys.strl_cells = 1;
+    } else {
         dsa_sys.strl_empty = strl_empty_record_new();
         if (!dsa_sys.strl_empty) {
             for (auto &slot : dsa_sys.registry)

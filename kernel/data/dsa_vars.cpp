@@ -38,6 +38,32 @@ static void copy_slot(dsa_slots &t, uint32_t v, const char *text)
     p[t.size - 1] = 0;
 }
 
+// Writes the missing value of variable v's type into its cell of record r:
+// "." for the numeric types (the old types their one missing value), an
+// empty text for str#, the null reference for strL; file-position cells
+// are left alone unless the cell is new.
+static void set_missing_cell(dsa_store *s, int iv, uint64_t r, bool fresh = false)
+{
+    const storage_type t = s->typ[iv - 1];
+    switch (t) {
+    case ST_DOUBLE: dsa_put_double(s, iv, r, missing_double(0)); break;
+    case ST_FLOAT: dsa_put_float(s, iv, r, missing_float(0)); break;
+    case ST_LONG: dsa_put_long(s, iv, r, MV_LONG); break;
+    case ST_INT: dsa_put_int(s, iv, r, static_cast<int16_t>(MV_INT)); break;
+    case ST_BYTE: dsa_put_byte(s, iv, r, static_cast<int8_t>(MV_BYTE)); break;
+    case ST_OLD_DOUBLE: dsa_put_double(s, iv, r, 0x1p1023); break;
+    case ST_OLD_FLOAT: dsa_put_float(s, iv, r, 0x1p127f); break;
+    case ST_OLD_LONG: dsa_put_long(s, iv, r, 2147483647); break;
+    case ST_OLD_INT: dsa_put_int(s, iv, r, 32767); break;
+    case ST_OLD_BYTE: dsa_put_byte(s, iv, r, 127); break;
+    case ST_STRL: dsa_store_val<uint64_t>(s, iv, r, 0); break;
+    case ST_FILEPOS:
+        if (fresh) dsa_store_val<uint64_t>(s, iv, r, 0);
+        break;
+    default: std::memset(dsa_cell_at(s, iv, r), 0, t); break;
+    }
+}
+
 int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *format)
 {
     if (type == 0) type = 1;
@@ -54,9 +80,14 @@ int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *f
     copy_slot(s->fmt, v, format);
     copy_slot(s->lbl, v, "");
     mirror_counts(s);
-    if (storage_type_is_ref(type)) {
-        const uint64_t N = dsa_nobs(s);
-        for (uint64_t r = 1; r <= N; ++r) dsa_store_val<uint64_t>(s, static_cast<int>(v + 1), r, 0);
+    // The new cells of existing observations get the type's missing value
+    // (an empty string, a null strL), so that no cell is left holding
+    // whatever the memory held before.
+    if (s->_No_ > 0) {
+        const int iv = static_cast<int>(v + 1);
+        set_missing_cell(s, iv, 0, true);
+        const char *tpl = dsa_cell_at(s, iv, 0);
+        for (uint64_t r = 1; r < s->_No_; ++r) std::memcpy(dsa_cell_at(s, iv, r), tpl, static_cast<size_t>(w));
     }
     return 0;
 }
@@ -65,23 +96,8 @@ void dsa_fill_missing(dsa_store *s, uint64_t first, uint64_t last)
 {
     if (s->_No_ == 0) return;
     for (uint32_t v = 1; v <= s->K; ++v) {
-        const storage_type t = s->typ[v - 1];
         const int iv = static_cast<int>(v);
-        switch (t) {
-        case ST_DOUBLE: dsa_put_double(s, iv, 0, missing_double(0)); break;
-        case ST_FLOAT: dsa_put_float(s, iv, 0, missing_float(0)); break;
-        case ST_LONG: dsa_put_long(s, iv, 0, MV_LONG); break;
-        case ST_INT: dsa_put_int(s, iv, 0, static_cast<int16_t>(MV_INT)); break;
-        case ST_BYTE: dsa_put_byte(s, iv, 0, static_cast<int8_t>(MV_BYTE)); break;
-        case ST_OLD_DOUBLE: dsa_put_double(s, iv, 0, 0x1p1023); break;
-        case ST_OLD_FLOAT: dsa_put_float(s, iv, 0, 0x1p127f); break;
-        case ST_OLD_LONG: dsa_put_long(s, iv, 0, 2147483647); break;
-        case ST_OLD_INT: dsa_put_int(s, iv, 0, 32767); break;
-        case ST_OLD_BYTE: dsa_put_byte(s, iv, 0, 127); break;
-        case ST_STRL: dsa_store_val<uint64_t>(s, iv, 0, 0); break;
-        case ST_FILEPOS: break;
-        default: dsa_cell_at(s, iv, 0)[0] = 0; break;
-        }
+        set_missing_cell(s, iv, 0, first == 0);
     }
     const char *tpl = dsa_record(s, 0);
     for (uint64_t r = std::max<uint64_t>(first, 1); r <= last; ++r)
