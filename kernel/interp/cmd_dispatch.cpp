@@ -13,6 +13,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/mem_block.h"
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/matrix/syntax_ctx.h"
@@ -21,46 +22,6 @@
 #include "kernel/programs/cls_dot.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/win_poll.h"
-
-// TODO(utils): remove this declaration and the weak fallback below when
-// ado_autoload lands with the ado-file autoloader.
-int ado_autoload(const char *extension, int must_define);
-
-// Until the autoloader is linked in, an unknown word is refused exactly as
-// the autoloader refuses a word whose file is not found along the ado path:
-// after the command-name check, "command <word> is unrecognized" and 199.
-__attribute__((weak)) int ado_autoload(const char *extension, int must_define)
-{
-    (void)must_define;
-    const char *word = interp.command_word;
-    const bool class_load = std::strcmp(extension, "class") == 0;
-    int64_t invalid = 0;
-    int64_t chars = ustr_count_chars(word, -1, &invalid) + invalid;
-    bool bad = chars > 32 || std::strpbrk(word, "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") != nullptr;
-    if (!bad && word[0] != '_') {
-        int32_t cp = 0;
-        int nbytes = 0;
-        bad = ustr_next_char(word, -1, &cp, &nbytes) != 0;
-    }
-    interp.output_level = 3;
-    if (bad) {
-        if (!class_load) {
-            disp_kmcl_header();
-            disp_kmcl("{bf}");
-            disp_text(word);
-            disp_kmcl("{sf}");
-            disp_text(" is not a valid command name\n");
-        }
-        return 199;
-    }
-    disp_kmcl_header();
-    disp_text("command ");
-    disp_kmcl("{bf}");
-    disp_text(word);
-    disp_kmcl("{sf}");
-    disp_text(" is unrecognized\n");
-    return 199;
-}
 
 namespace {
 

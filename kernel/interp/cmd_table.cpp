@@ -12,6 +12,7 @@
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_cmds.h"
+#include "kernel/programs/adopath.h"
 
 namespace {
 
@@ -349,7 +350,7 @@ const cmd_entry table[] = {
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, nullptr, 0, nullptr},
-    {"sysdir", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sysmenu", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"serset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -6,6 +6,7 @@
 
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
+#include "kernel/interp/sys_dirs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_terminal.h"
 #include "kernel/winhost/console_line.h"
@@ -44,6 +45,9 @@ int kernel_init(int argc, char **argv)
     if (maxvar_resize(ksettings.maxvar) != 0)
         return -1;
     if (kmcl_terminal_init() != 0)
+        return -1;
+    // System folders, the S_* macros and the function-key macros.
+    if (sysvals_init() != 0)
         return -1;
     console.tty = console_is_tty() ? 1 : 0;
     console_install_break();

@@ -348,7 +348,7 @@ int sysdir_set()
 
 }  // namespace
 
-int cmd_sysdir()
+int cmd_sysdir(int)
 {
     std::string sub = tok_next(&interp.parse, TOK_SEP_COMMAND);
     if (sub.empty() || sub == "l" || sub == "li" || sub == "lis" || sub == "list") {

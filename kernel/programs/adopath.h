@@ -47,4 +47,4 @@ bool sysfile_find(char *name, int installation_first);
 // when the result would not fit size bytes (the path unchanged).
 int path_make_absolute(char *path, size_t size = PATH_BUF_SIZE);
 // The sysdir command.
-int cmd_sysdir();
+int cmd_sysdir(int);
