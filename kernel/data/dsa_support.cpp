@@ -8,8 +8,7 @@
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
-// TODO(output): remove when kernel/output/disp.h lands
-int disp_text_mode(const char *text, int mode);
+#include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "platform/clock.h"
 

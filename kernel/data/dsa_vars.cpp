@@ -18,10 +18,8 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/interp/varname.h"
 #include "kernel/matrix/syntax_ctx.h"
-
-// TODO(labels): remove when kernel/interp/varname.h lands
-int varname_find_exact(const char *name);
 
 static void mirror_counts(dsa_store *s)
 {

@@ -7,9 +7,7 @@
 #include "kernel/data/dsa_support.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
-// TODO(output): remove when kernel/output/disp.h lands
-int disp_text_mode(const char *text, int mode);
-void disp_flush();
+#include "kernel/output/disp.h"
 
 static GSO *gso_new(uint8_t type, int64_t storlen)
 {
