@@ -301,6 +301,10 @@ const kmcl_entity_def *kmcl_entity_find(const char *name, int length)
 
 int kmcl_directive(kmcl_stream *s, const char *start, const char *end)
 {
+    // Directives nested deeper than any real text needs show as written,
+    // so that a long run of nested braces cannot exhaust the stack.
+    if (s->depth > KMCL_MAX_DEPTH)
+        return 1;
     const char *p = start;
     while (p < end && *p == ' ')
         p++;

@@ -7,6 +7,9 @@
 
 struct kmcl_stream;
 
+// Deepest nesting of directive texts that is interpreted.
+constexpr int KMCL_MAX_DEPTH = 200;
+
 // Runs the directive between the braces (start just after "{", end at
 // "}"). 0 when it was valid and has been carried out; 1 when it was not,
 // and the stream then shows it as written.

@@ -169,6 +169,19 @@ TEST_F(KmclStream, FlushShowsPartialLineAndFreeDropsIt)
     EXPECT_EQ(cap.freed, 1);
 }
 
+TEST_F(KmclStream, DeepNestingShowsAsWritten)
+{
+    std::string deep;
+    for (int i = 0; i < 20000; i++)
+        deep += "{bf:";
+    deep += "x";
+    for (int i = 0; i < 20000; i++)
+        deep += "}";
+    write(deep + "\n");
+    ASSERT_FALSE(cap.lines.empty());
+    EXPECT_EQ(cap.lines[0].substr(0, 4), "{bf:");
+}
+
 TEST_F(KmclStream, WriteTextEscapesBraces)
 {
     kmcl_write_text(s, "{bf}x}", 6);
