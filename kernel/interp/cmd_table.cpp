@@ -12,6 +12,8 @@
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_cmds.h"
+#include "kernel/data/dsa_sys_cmd.h"
+#include "kernel/data/vlab.h"
 #include "kernel/programs/adopath.h"
 
 namespace {
@@ -37,8 +39,8 @@ const cmd_entry table[] = {
     {"_describe", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_dialog", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_dsasys", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_datatest", 8, GATE_UPDATE_ORIDE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_dsasys", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_dsasys, 0, nullptr},
+    {"_datatest", 8, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_datatest, 0, nullptr},
     {"_dyndo", 6, GATE_NONE, EXTRA_NONE, nullptr, 6, nullptr},
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, nullptr, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, nullptr, 5, nullptr},
