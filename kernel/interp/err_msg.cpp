@@ -14,7 +14,7 @@
 
 #include "kernel/data/dsa_memory.h"
 #include "kernel/data/dsa_neighbours.h"
-#include "kernel/datamgmt/by_prefix.h"
+#include "kernel/data/by_prefix.h"
 #include "kernel/interp/err_neighbours.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/output/disp.h"

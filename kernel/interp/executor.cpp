@@ -9,7 +9,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
-#include "kernel/datamgmt/by_prefix.h"
+#include "kernel/data/by_prefix.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/interp_state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/interp/interp_state.h"
-#include "kernel/datamgmt/bcal.h"
+#include "kernel/data/bcal.h"
 #include "kernel/interp/mem_block.h"
 
 nobj_store nobj_tables;

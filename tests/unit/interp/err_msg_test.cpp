@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/datamgmt/by_prefix.h"
+#include "kernel/data/by_prefix.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/interp_state.h"
