@@ -8,6 +8,7 @@
 
 #include "fs_fixture.h"
 #include "kernel/interp/macro_store.h"
+#include "kernel/interp/sys_dirs.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ protected:
     void SetUp() override
     {
         temp_tree::SetUp();
+        // Start-up's own folder setup runs first, so that the folders set
+        // below are the ones the walks see.
+        adopath_init();
         saved = sysdirs;
         mkdir_("base");
         mkdir_("base/x");
