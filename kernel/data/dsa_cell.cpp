@@ -108,7 +108,7 @@ static strval mem_failed(int *rc)
 
 static strval tmp_text(int slot, const char *bytes, size_t n, int *rc)
 {
-    strval t = strval_tmp_new(slot);
+    strval t = strval_take(slot);
     if (!t) return mem_failed(rc);
     if (n) std::memcpy(t + 1, bytes, n);
     t[1 + n] = 0;
@@ -134,8 +134,7 @@ strval dsa_get_strl_tmp(int slot, const dsa_store *s, int v, uint64_t r, int *rc
     Dsablob *n = dsa_get_strl_cell(s, v, r);
     if (!n || !n->rec->gso) return strval_empty();
     const Dsaigso *rec = n->rec;
-    int64_t len = gso_text_len(rec->GSOtype, rec->GSOstorlen);
-    strval out = strval_alloc(slot, rec->GSOtype, len, gso_data(rec->gso));
+    strval out = strval_alloc(slot, rec->GSOtype, rec->GSOstorlen, gso_data(rec->gso));
     if (!out) return mem_failed(rc);
     return out;
 }
@@ -176,7 +175,7 @@ strval dsa_get_str_display(int v, uint64_t r, int width, int *rc)
 {
     strval whole = dsa_get_str_tmp(-1, v, r, rc);
     strval cut = bif_ubsubstr(0, whole, 1, width);
-    strval_free(whole);
+    strval_free(-1, whole);
     if (!cut) return mem_failed(rc);
     return cut;
 }
@@ -226,7 +225,7 @@ int dsa_put_str_gso(int v, uint64_t r, strval value)
         return 0;
     }
     if (t == 0) return 0;
-    put_fixed(s, v, r, strval_bytes(value), value_length(value));
+    put_fixed(s, v, r, strval_data(value), value_length(value));
     return 0;
 }
 
@@ -235,8 +234,8 @@ int dsa_put_str_gso_consume(int v, uint64_t r, strval value)
     dsa_store *s = dsa_sys.cur;
     storage_type t = s->typ[v - 1];
     if (t == ST_STRL) return dsa_put_strl_gso(s, v, r, value);
-    if (storage_type_is_str(t)) put_fixed(s, v, r, strval_bytes(value), value_length(value));
-    strval_free(value);
+    if (storage_type_is_str(t)) put_fixed(s, v, r, strval_data(value), value_length(value));
+    strval_free(-1, value);
     return 0;
 }
 

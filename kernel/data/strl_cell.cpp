@@ -282,7 +282,7 @@ int dsa_put_strl_text(dsa_store *s, int v, uint64_t r, strval value)
 int dsa_put_strl_gso(dsa_store *s, int v, uint64_t r, strval value)
 {
     if (s->typ[v - 1] != ST_STRL) {
-        strval_free(value);
+        strval_free(-1, value);
         return 0;
     }
     if (gso_is_status(value)) return gso_status_code(value);
@@ -290,7 +290,7 @@ int dsa_put_strl_gso(dsa_store *s, int v, uint64_t r, strval value)
     if (value && value[0] == 0) {
         size_t n = std::strlen(value + 1);
         g = n ? gso_alloc(GSO_TEXT, static_cast<int64_t>(n) + 1, value + 1) : nullptr;
-        strval_tmp_release(-1, value);
+        strval_free(-1, value);
         if (n && !g) return STRL_NOMEM;
     } else if (g && g->type == GSO_TEXT && g->storlen <= 1) {
         gso_free(g);
@@ -323,7 +323,7 @@ int strl_get_text(strval *out, const Dsaigso *rec, int64_t maxlen)
     const char *src = rec->gso ? gso_data(rec->gso) : "";
     const bool text = rec->GSOtype == GSO_TEXT;
     if (text && n < 2047) {
-        strval t = strval_tmp_new(-1);
+        strval t = strval_take(-1);
         if (!t) {
             *out = strval_empty();
             return STRL_NOMEM;

@@ -1,37 +1,120 @@
-// The evaluator's string values as the dataset store hands them out and
-// takes them in: either a temporary text (a 2,056-byte block whose first
-// byte is 0 and whose NUL-terminated text starts at the second byte) or a
-// value object (kernel/data/strl_gso.h).  A pointer whose low three bits
-// are not 0 is a status code.
+// String values of expressions.
 //
-// Until the evaluator's per-thread pools exist, every temporary text comes
-// from the kernel allocator and a text given back is freed.
+// A `strval` is a pointer that is one of:
+//   - null: the empty text;
+//   - a pointer whose three low bits are not all 0: a strL status code; it
+//     reads as the empty text, is never released and never dereferenced;
+//   - a short value: byte 0, then a NUL-terminated text of at most 2,045
+//     bytes, in a 2,048-byte pool block;
+//   - a long value: a GSO object (kernel/data/strl_gso.h), text (type 130,
+//     storlen counts a trailing NUL) or binary (any other type).
+//
+// Short blocks are recycled through per-thread free lists ("pools"): every
+// constructor and release takes the pool index first; -1 bypasses the pools.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 using strval = char *;
 
+constexpr int STRVAL_TEXT = 130;
+constexpr int STRVAL_BINARY = 129;
+constexpr int STRVAL_POOLS = 64;
+constexpr size_t STRVAL_BLOCK = 2048;          // usable bytes of a pool block
+constexpr int64_t STRVAL_SHORT_STORLEN = 2046; // texts up to this storage length (NUL included) are short
+constexpr int64_t STRVAL_SHORT_MAX = 2045;     // longest short text
+constexpr int64_t STRVAL_POOLED_LONG = 2040;   // strval_alloc puts long values this small in a pool block
+constexpr int64_t STRVAL_STORLEN_MAX = 2147483647;
+
+// Kept for callers that size a buffer for one short value's text.
 constexpr int STRVAL_TMP_SIZE = 2056;
 
-// The process-wide constant empty value: a borrowed empty text object that
-// releasing never frees.
+// One free list of short blocks.
+struct strval_pool_rec {
+    strval *slots = nullptr;   // the slot array (a kernel memory block)
+    strval *bottom = nullptr;  // first slot
+    strval *top = nullptr;     // last filled slot; bottom - 1 when empty
+    strval *limit = nullptr;   // last slot
+    uint8_t active = 0;
+};
+
+struct strval_state {
+    strval_pool_rec pool[STRVAL_POOLS];
+    int32_t started = 0;  // pools made by strval_pools_start
+};
+extern strval_state strval_sys;
+
+// ---- pools ------------------------------------------------------------------
+
+// Makes pool k (50 slots for pool 0, 20 otherwise), empty and active.
+// True on failure (no memory), false on success.
+bool strval_pool_init(int k);
+// Releases every block pool k holds and its slot array; the pool becomes
+// inactive. Nothing happens to an inactive pool.
+void strval_pool_trim(int k);
+// Start-up: clears the pool table and makes pools 0 to nproc - 1 (nproc is
+// clamped to 1..64). On failure every active pool is trimmed and 909 is
+// returned; 0 otherwise.
+int strval_pools_start(int nproc);
+// Shutdown: trims every active pool.
+void strval_pools_stop();
+// Number of blocks pool k holds now (0 for an inactive pool).
+int strval_pool_count(int k);
+
+// ---- reading ----------------------------------------------------------------
+
+// The shared empty value: a read-only long empty text marked shared, so
+// that releasing it does nothing.
 strval strval_empty();
-bool strval_is_tmp(strval v);
-// A temporary text block from the given thread slot's pool; null when
-// memory fails.
-strval strval_tmp_new(int slot);
-// Gives a temporary text back to the pool (freed when the pool is full).
-void strval_tmp_release(int slot, strval v);
-// A copy of the bytes as a string value of that type: short texts as
-// temporary texts, others as objects; null when memory fails.
-strval strval_alloc(int slot, int type, int64_t length, const void *bytes);
-// Releases any value: temporary texts go back, objects through gso_free,
-// status codes and the shared empty value are ignored.
-void strval_free(strval v);
-// Byte length of the value's text (a text object without its NUL).
+// True for a short value (a real address whose first byte is 0).
+bool strval_is_short(strval v);
+// True for a long value (a real address whose first byte is not 0).
+bool strval_is_long(strval v);
+// The bytes of v (the static empty text for null and status references).
+const char *strval_data(strval v);
+// The length of v's text or bytes (a text's NUL not counted).
 int64_t strval_length(strval v);
-// The bytes of the value.
-const char *strval_bytes(strval v);
+// 130 for null, status and short values; else the value's own type.
+int strval_type(strval v);
+
+// ---- constructors and release ---------------------------------------------
+
+// An empty short value: the top block of pool k, or a new pool block.
+strval strval_take(int k);
+// The built-ins' constructor: n is the storage length (a text's counts its
+// NUL, 0 taken as 1). Bytes may be null (content left to the caller; a
+// text's NUL is written in any case).
+strval strval_make(int k, int type, int64_t n, const void *bytes);
+// The copying constructor for a source that already ends with its NUL: n
+// bytes copied, no terminator added.
+strval strval_alloc(int k, int type, int64_t n, const void *bytes);
+// A copy of v; null for null, an empty text for a status reference.
+strval strval_dup(int k, strval v);
+// Releases v: short values back to pool k when it has room, long values
+// unless shared or static (flags >= 64); null and status references ignored.
+void strval_free(int k, strval v);
+
+// ---- copies into C buffers -------------------------------------------------
+
+// Copies v's text into buf of size bytes: at most size - 1 bytes, always
+// NUL-terminated; a binary value is cut at its first NUL. Nothing is
+// written when size < 1. Returns buf.
+char *strval_copy_n(char *buf, strval v, int64_t size);
+// The command-line capacity: 129 bytes per variable of maxvar, plus 200.
+int64_t strval_cmdline_capacity();
+// As strval_copy_n with leading blanks skipped, bounded by both the
+// destination's size and the command-line capacity. Returns buf.
+char *strval_copy_into(char *buf, strval v, int64_t size);
+
+// ---- order and concatenation ----------------------------------------------
+
+// Order of two values of any form: negative, 0 or positive.
+int strval_order(strval a, strval b);
+// The same order for two long values (GSO objects) only.
+int strval_compare(strval a, strval b);
+// a followed by b; returns a or b itself when the other is empty.
+strval strval_concat(int k, strval a, strval b);
+
 // Length bytes of value from the 1-based position; arguments at or above
 // missing count as the largest int.
 strval bif_ubsubstr(int slot, strval value, double position, double length);

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/expr/strval.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
+#include "kernel/interp/parallel.h"
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_terminal.h"
@@ -46,6 +48,9 @@ int kernel_init(int argc, char **argv)
         return -1;
     if (kmcl_terminal_init() != 0)
         return -1;
+    // The string-value pools of the evaluating threads.
+    if (strval_pools_start(par_processors()) != 0)
+        return -1;
     // System folders, the S_* macros and the function-key macros.
     if (sysvals_init() != 0)
         return -1;
@@ -63,5 +68,6 @@ int kernel_shutdown(int code)
     interp.shutdown = 1;
     disp_flush();
     kmcl_terminal_shutdown();
+    strval_pools_stop();
     return code;
 }

@@ -109,13 +109,13 @@ TEST_F(StrlTest, ReadingValues)
     Dsablob *n = dsa_get_strl_cell(s, L, 1);
     strval out = nullptr;
     EXPECT_EQ(strl_get_text(&out, n->rec, 1), 0);
-    EXPECT_TRUE(strval_is_tmp(out));
-    EXPECT_STREQ(strval_bytes(out), "");
-    strval_free(out);
+    EXPECT_TRUE(strval_is_short(out));
+    EXPECT_STREQ(strval_data(out), "");
+    strval_free(-1, out);
     EXPECT_EQ(strl_get_text(&out, n->rec, 5000), 0);
-    EXPECT_FALSE(strval_is_tmp(out));
+    EXPECT_FALSE(strval_is_short(out));
     EXPECT_EQ(strval_length(out), 3000);
-    strval_free(out);
+    strval_free(-1, out);
     // Binary values keep their bytes.
     ASSERT_EQ(dsa_put_strl_bytes(s, L, 2, GSO_BINARY, 3, "a\0b"), 0);
     Dsablob *bn;
@@ -129,7 +129,7 @@ TEST_F(StrlTest, ReadingValues)
 TEST_F(StrlTest, ValuesTakenOverAndCopied)
 {
     ASSERT_EQ(dsa_add_obs(s, 2, 1), 0);
-    strval t = strval_alloc(-1, GSO_TEXT, 5, "taken");
+    strval t = strval_alloc(-1, GSO_TEXT, 6, "taken");
     ASSERT_EQ(dsa_put_strl_gso(s, L, 1, t), 0);
     EXPECT_EQ(get(1), "taken");
     GSO *mine = gso_alloc(GSO_TEXT, 7, "copied");

@@ -151,22 +151,22 @@ TEST_F(DispTest, ErrorKmclHighlightAndEcho)
 
 TEST_F(DispTest, StringValues)
 {
-    strval shortv = strval_alloc(-1, GSO_TEXT, 5, "a\r\nb\n");
+    strval shortv = strval_alloc(-1, GSO_TEXT, 6, "a\r\nb\n");
     disp_strval(shortv, 0);
-    strval_free(shortv);
+    strval_free(-1, shortv);
     const char withnul[] = {'a', 'b', 0, 'c'};
-    strval longv = strval_alloc(-1, GSO_TEXT, 3000, std::string(3000, 'x').c_str());
+    strval longv = strval_alloc(-1, GSO_TEXT, 3001, std::string(3000, 'x').c_str());
     strval nulv = reinterpret_cast<strval>(gso_alloc(GSO_TEXT, 4, withnul));
     disp_strval(nulv, 0);
     disp_newline();
     disp_strval(longv, 1);
     disp_newline();
-    strval_free(nulv);
-    strval_free(longv);
+    strval_free(-1, nulv);
+    strval_free(-1, longv);
     strval kv = strval_alloc(-1, GSO_TEXT, 11, "{bf:k}\r{x}");
     disp_strval(kv, 1);
     disp_newline();
-    strval_free(kv);
+    strval_free(-1, kv);
     lines got = end();
     ASSERT_GE(got.size(), 4u);
     EXPECT_EQ(got[0], "a");
