@@ -1,0 +1,87 @@
+// The expression evaluator: one run of a compiled program for one
+// observation, on three local stacks.
+//
+// Operators, data access, by-group values, missing(), the string cond() and
+// the simplest numeric and string built-ins are computed in the loop
+// itself.  Every other built-in is a call through the built-in handler
+// table below: the loop hands the handler its frame, whose stack pointers
+// address the top entries, and the handler takes its arguments and leaves
+// its result as the instruction set says (the first argument is on top:
+// f->n[0] is the first numeric argument, f->n[-1] the second, and likewise
+// f->s[0], f->s[-1] for strings).
+//
+// Only the evaluation entry points (expr_eval.h) call expr_run.
+#pragma once
+#include <cstdint>
+
+#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/strval.h"
+
+struct compiled_expr;
+
+// Size of the text buffers into which built-ins that take plain text copy
+// their first and second string argument (at most 2,047 bytes each).
+constexpr int EXPR_TEXT_BUF = 2048;
+
+// The run's state as a built-in handler sees it.
+struct expr_frame {
+    compiled_expr *e;           // the record (pool_id, observation fields, literals)
+    int64_t obs;                // the observation being evaluated
+    double *n;                  // top entry of N (one below the base when empty)
+    strval *s;                  // top entry of S (one below the base when empty)
+    char (*m)[EXPR_M_SLOT];     // top slot of M (one below the base when empty)
+    char text1[EXPR_TEXT_BUF];  // plain-text copy of the first string argument
+    char text2[EXPR_TEXT_BUF];  // plain-text copy of the second string argument
+};
+
+// A built-in's call: takes its arguments from the frame's stacks, leaves
+// its result in their place, and returns 0, or the code that stops the run
+// (1 when memory ran out, for instance when a string kernel returned no
+// value).  operands points at the instruction's operand words.
+using expr_builtin = int (*)(expr_frame *f, const int32_t *operands);
+
+// The evaluator's process-wide state: the handler table, filled once by the
+// built-in function table's installer, and the call counter of the
+// invokememoryerror() test hook.
+struct expr_vm_state {
+    expr_builtin builtins[EOP_MAX_CODE + 1] = {};
+    uint8_t installed = 0;
+    int32_t memerror_count = 0;
+};
+extern expr_vm_state expr_vm;
+
+// Sets the handler of opcode op; 198 for an opcode outside 1..634.
+int expr_builtin_register(int32_t op, expr_builtin fn);
+
+// Defined beside the built-in function table (in the same source file as
+// the table, so that linking the compiler links it): registers the handler
+// of every built-in the table holds.  The evaluator calls it once, the first
+// time it meets an opcode without a handler.
+void expr_builtins_install();
+
+// Runs the program of e for observation obs: a numeric result goes to
+// *numeric_out, a string result (or the value naming a result matrix) to
+// *value_out.  Failures are recorded in e->stop_code (the first one wins);
+// the result is then 0.0 (stop_gives_zero) or "." for a number, an empty
+// short value for a string.  Either out pointer may be null when the
+// caller does not want that kind.
+void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out);
+
+// The value of a numeric cell of the current dataset, converted from its
+// storage type with the missing-value rules of the evaluator: extended
+// missing values of every width keep their letter, the single-missing
+// types give ".", and string types give ".".
+double expr_cell_number(int v, int64_t obs);
+
+// Helpers for handlers of numeric built-ins with k arguments: the
+// arguments in source order are f->n[0], f->n[-1], ... f->n[-(k-1)]; the
+// result replaces the deepest one.
+inline void expr_frame_num_result(expr_frame *f, int k, double r)
+{
+    if (k == 0) {
+        *++f->n = r;
+    } else {
+        f->n -= k - 1;
+        *f->n = r;
+    }
+}
