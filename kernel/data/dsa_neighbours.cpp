@@ -25,20 +25,6 @@ void data_changed_var(int v)
     c = (c >= 32766) ? 1 : c + 1;
 }
 
-char *format_bytes_kmg(char *buffer, uint64_t n)
-{
-    static const struct { uint64_t unit; char c; } units[] = {
-        {1ull << 30, 'g'}, {1ull << 20, 'm'}, {1ull << 10, 'k'}};
-    if (n != 0)
-        for (const auto &u : units)
-            if (n % u.unit == 0) {
-                std::snprintf(buffer, 32, "%llu%c", (unsigned long long)(n / u.unit), u.c);
-                return buffer;
-            }
-    std::snprintf(buffer, 32, "%llu", (unsigned long long)n);
-    return buffer;
-}
-
 char *uint_text_rjust(char *buffer, int width, uint64_t value)
 {
     std::snprintf(buffer, 40, "%*llu", width > 0 ? width : 0, (unsigned long long)value);

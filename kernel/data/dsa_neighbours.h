@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/programs/path_helpers.h"
+
 // ---- stored results -----------------------------------------------------
 void ret_clear();
 void ret_set_scalar(const char *name, double value, int attribute);
@@ -30,7 +32,6 @@ extern data_change_counters_t data_change_counters;
 void data_changed_var(int v);
 
 // ---- number texts ---------------------------------------------------------
-// n as "%llu", or as whole k, m or g units when an exact multiple.
-char *format_bytes_kmg(char *buffer, uint64_t n);
+// format_bytes_kmg: see kernel/programs/path_helpers.h.
 // An unsigned integer right-justified in width (0: no padding).
 char *uint_text_rjust(char *buffer, int width, uint64_t value);

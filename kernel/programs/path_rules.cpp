@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/programs/temp_names.h"
 #include "platform/paths.h"
 
 bool path_is_url(const char *text)
@@ -104,8 +105,12 @@ int temp_filename(char *out, char kind, long number, int bare, size_t size)
         v /= 34;
     }
     num[6] = '\0';
+    // The run's private temporary folder once start-up has made it.
     std::string folder;
-    if (!bare) plat_temp_dir(folder);
+    if (!bare) {
+        if (!tempfiles.dir.empty()) folder = tempfiles.dir;
+        else plat_temp_dir(folder);
+    }
     char name[64];
     std::snprintf(name, sizeof name, "KR%c%lx_%s.tmp", kind, plat_pid(), num);
     std::string res = folder + name;

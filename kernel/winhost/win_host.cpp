@@ -20,15 +20,6 @@ int kbd_get_char(const char *prompt, int consume)
     return line.empty() ? '\n' : (unsigned char)line[0];
 }
 
-void winpref_get(const char *section, const char *name, const char *dflt, char *buffer, int size)
-{
-    (void)section;
-    (void)name;
-    if (size <= 0)
-        return;
-    std::snprintf(buffer, (size_t)size, "%s", dflt ? dflt : "");
-}
-
 int win_read_placement(win_placement *rect, int *maximised)
 {
     if (rect)

@@ -2,6 +2,7 @@
 // wait, window settings, the saved window placement and files next to the
 // program file.
 #pragma once
+#include "kernel/winhost/win_prefs.h"
 
 struct win_placement {
     int left, top, right, bottom;
@@ -10,10 +11,6 @@ struct win_placement {
 // Waits for one key with the prompt shown; returns the key (0 at the end of
 // input).
 int kbd_get_char(const char *prompt, int consume);
-
-// Reads a window setting of section/name into buffer (size bytes); the
-// default when absent.
-void winpref_get(const char *section, const char *name, const char *dflt, char *buffer, int size);
 
 // Reads the saved main-window placement; *maximised tells whether the
 // window was maximised. 0 when a placement was read.

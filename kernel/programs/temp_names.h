@@ -1,0 +1,57 @@
+// Temporary file names and temporary object names, the run's private
+// temporary folder, the variable-change counters and the date text of file
+// headers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct temp_state {
+    long pid = 0;               // process number, recorded by the probe
+    std::string dir;            // private temporary folder, ending in "/"; empty until made
+    std::string b_file;         // the window layer's kernel file of kind "B" (number 1)
+    int32_t var_mark = 0;       // variable number up to which changes were counted
+};
+
+extern temp_state tempfiles;
+
+constexpr int32_t TEMP_FILE_WRAP = 1544000000;   // last file number before wrapping to 1
+constexpr int32_t TEMP_NAME_LAST = 2146483646;   // last name value before wrapping to 0
+
+// Makes the run's private temporary folder (mode 0700) with mkdtemp below
+// KORVATMP, else TMPDIR, else /tmp; when that cannot be made, below the
+// current folder, else below "/tmp". Records it in tempfiles.dir. 0, or 1
+// when no folder could be made.
+int temp_dir_make();
+// Removes the private folder and everything left in it.
+void temp_dir_remove();
+
+// Records the process number, creates the probe file (kind "_", number 0)
+// exclusively with mode 0600 in the temporary folder and writes one byte.
+// True on success.
+bool temp_dir_probe();
+
+// Advances the file counter (after 1,544,000,000 it starts at 1 again) and
+// writes the absolute name of kind "_" with the new number into buffer
+// (PATH_BUF_SIZE bytes). 0, or 2 when the name does not fit.
+int temp_file_next(char *buffer);
+
+// Deletes every temporary file numbered after level and sets the counter
+// back to level; nothing when the counter is below level.
+void temp_files_drop(int32_t level);
+
+// Writes the next temporary name "__" + six base-36 digits (9 bytes with
+// the NUL) and advances the name counter.
+char *temp_name_new(char *buffer);
+
+// True when name has the temporary-name form and its value lies in
+// [level, counter), with the wrap of the counter taken into account.
+bool temp_name_is_newer(const char *name, int32_t level);
+
+// Counts changes of the variables from the variable mark to n (1-based)
+// when the dataset-changed counter is 0; the mark becomes n.
+void data_changed_vars_from(int32_t n);
+
+// " 7 Mar  2020" style: the day as "%2d ", the month's abbreviation and the
+// year as "%5d". False on success; true with " invld date" otherwise.
+bool date_dmy_text(char *buffer, int month, int day, int year);

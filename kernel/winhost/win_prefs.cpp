@@ -1,0 +1,70 @@
+// Window settings over the settings file.
+#include "kernel/winhost/win_prefs.h"
+
+#include <cstring>
+
+#include "platform/settings_store.h"
+
+winpref_state winpref;
+
+namespace {
+
+// The key of a section: below the set's branch while a set is active.
+bool section_key(const char *section, std::string &key)
+{
+    if (!section)
+        return false;
+    key.clear();
+    if (!winpref.active_set.empty())
+        key = "MultipleWinPrefs\\" + winpref.active_set + "\\";
+    key += section;
+    return true;
+}
+
+}  // namespace
+
+char *winpref_get(const char *section, const char *name, const char *dflt, char *out, int size)
+{
+    std::string key, value;
+    bool found = out && size > 0 && name && section_key(section, key) &&
+                 settings_get(key.c_str(), name, value) == 0;
+    if (!found) {
+        if (!dflt || !out || size <= 0)
+            return nullptr;
+        value = dflt;
+    }
+    size_t n = value.size() < (size_t)size - 1 ? value.size() : (size_t)size - 1;
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return out;
+}
+
+bool winpref_set(const char *section, const char *name, const char *text)
+{
+    std::string key;
+    if (!name || !section_key(section, key))
+        return true;
+    settings_set(key.c_str(), name, text ? text : "");
+    return false;
+}
+
+bool winpref_delete(const char *section, const char *name)
+{
+    std::string key;
+    if (!section_key(section, key))
+        return true;
+    if (name && *name)
+        settings_delete(key.c_str(), name);
+    else
+        winpref_delete_tree(winpref.active_set.empty() ? "" : ("MultipleWinPrefs\\" + winpref.active_set).c_str(),
+                            section);
+    return false;
+}
+
+int winpref_delete_tree(const char *parent, const char *name)
+{
+    if (!name || !*name)
+        return 1010;
+    std::string key = parent && *parent ? std::string(parent) + "\\" + name : std::string(name);
+    return settings_delete(key.c_str(), nullptr) == 0 ? 0 : 1;
+}

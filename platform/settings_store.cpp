@@ -1,0 +1,305 @@
+// The settings file: a small keyed text store with atomic rewrites.
+#include "platform/settings_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+
+namespace {
+
+struct entry {
+    std::string key, name, value;
+};
+
+bool same_nocase(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + 32);
+        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// True when key is path itself or lies below it.
+bool key_within(const std::string &key, const std::string &path)
+{
+    if (same_nocase(key, path))
+        return true;
+    return key.size() > path.size() && key[path.size()] == '\\' &&
+           same_nocase(key.substr(0, path.size()), path);
+}
+
+std::string escape(const std::string &s, bool is_name)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '=': out += is_name ? "\\=" : "="; break;
+        case ']': out += is_name ? "\\]" : "]"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Reads an escaped text up to stop (0: the end); returns the position after it.
+size_t unescape(const std::string &line, size_t pos, char stop, std::string &out)
+{
+    out.clear();
+    while (pos < line.size() && (stop == 0 || line[pos] != stop)) {
+        char c = line[pos++];
+        if (c == '\\' && pos < line.size()) {
+            char d = line[pos++];
+            out += d == 'n' ? '\n' : d == 'r' ? '\r' : d;
+        } else {
+            out += c;
+        }
+    }
+    return pos;
+}
+
+// Splits text into lines at LF, CR LF or CR.
+std::vector<std::string> split_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        lines.push_back(cur);
+    return lines;
+}
+
+std::vector<entry> parse(const std::string &text)
+{
+    std::vector<entry> entries;
+    std::string key;
+    for (const std::string &line : split_lines(text)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            unescape(line, 1, ']', key);
+            continue;
+        }
+        entry e;
+        e.key = key;
+        size_t pos = unescape(line, 0, '=', e.name);
+        if (pos >= line.size())
+            continue;  // no "=": not an entry
+        unescape(line, pos + 1, 0, e.value);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::string render(const std::vector<entry> &entries)
+{
+    // Keys in order of first appearance, each with its values.
+    std::vector<std::string> keys;
+    for (const entry &e : entries) {
+        bool seen = false;
+        for (const std::string &k : keys)
+            if (same_nocase(k, e.key)) { seen = true; break; }
+        if (!seen)
+            keys.push_back(e.key);
+    }
+    std::string out = "# Korva settings; rewritten whole by the program\n";
+    for (const std::string &k : keys) {
+        out += "[" + escape(k, true) + "]\n";
+        for (const entry &e : entries)
+            if (same_nocase(e.key, k))
+                out += escape(e.name, true) + "=" + escape(e.value, false) + "\n";
+    }
+    return out;
+}
+
+bool read_file(const std::string &path, std::string &text)
+{
+    text.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        text.append(buf, (size_t)n);
+    }
+    ::close(fd);
+    return true;
+}
+
+int make_dirs(const std::string &dir)
+{
+    if (dir.empty())
+        return 0;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : 1;
+    size_t cut = dir.rfind('/');
+    if (cut != std::string::npos && cut > 0 && make_dirs(dir.substr(0, cut)) != 0)
+        return 1;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? 0 : 1;
+}
+
+bool write_all(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+// Runs change on the entries under the lock and writes the result back.
+template <class F> int modify(F change)
+{
+    std::string path;
+    if (settings_path(path) != 0)
+        return 1;
+    size_t cut = path.rfind('/');
+    std::string dir = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+    if (cut != std::string::npos && make_dirs(dir) != 0)
+        return 1;
+    std::string lock_path = path + ".lock";
+    int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0)
+        return 1;
+    while (::flock(lock, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(lock);
+            return 1;
+        }
+    }
+    int rc = 1;
+    std::string text;
+    if (read_file(path, text)) {
+        std::vector<entry> entries = parse(text);
+        change(entries);
+        std::string tmp = dir + "/.korva-settings-XXXXXX";
+        std::vector<char> tmpl(tmp.begin(), tmp.end());
+        tmpl.push_back('\0');
+        int fd = ::mkstemp(tmpl.data());
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            bool ok = write_all(fd, render(entries)) && ::fsync(fd) == 0;
+            ok = (::close(fd) == 0) && ok;
+            if (ok && ::rename(tmpl.data(), path.c_str()) == 0)
+                rc = 0;
+            else
+                ::unlink(tmpl.data());
+        }
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    return rc;
+}
+
+}  // namespace
+
+int settings_path(std::string &out)
+{
+    const char *env = std::getenv("KORVA_PREFS");
+    if (env && *env) {
+        out = env;
+        return 0;
+    }
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        std::string home;
+        if (plat_home_dir(home) != 0 || home.empty())
+            return 1;
+        base = home + "/.config";
+    }
+    if (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    out = base + "/korva/settings";
+    return 0;
+}
+
+int settings_get(const char *key_path, const char *name, std::string &value)
+{
+    std::string path, text;
+    if (!key_path || !name || settings_path(path) != 0 || !read_file(path, text))
+        return 1;
+    for (const entry &e : parse(text))
+        if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
+            value = e.value;
+            return 0;
+        }
+    return 1;
+}
+
+int settings_set(const char *key_path, const char *name, const char *value)
+{
+    if (!key_path || !name)
+        return 1;
+    std::string k = key_path, n = name, v = value ? value : "";
+    return modify([&](std::vector<entry> &entries) {
+        for (entry &e : entries)
+            if (same_nocase(e.key, k) && same_nocase(e.name, n)) {
+                e.value = v;
+                return;
+            }
+        entries.push_back({k, n, v});
+    });
+}
+
+int settings_delete(const char *key_path, const char *name)
+{
+    if (!key_path)
+        return 1;
+    std::string k = key_path, n = name ? name : "";
+    return modify([&](std::vector<entry> &entries) {
+        std::vector<entry> kept;
+        for (entry &e : entries) {
+            bool drop = n.empty() ? key_within(e.key, k)
+                                  : (same_nocase(e.key, k) && same_nocase(e.name, n));
+            if (!drop)
+                kept.push_back(std::move(e));
+        }
+        entries.swap(kept);
+    });
+}

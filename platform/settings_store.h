@@ -1,0 +1,28 @@
+// The settings file: the per-user store of the kernel's persistent
+// preferences. It holds values by key path (sections joined by "\", as
+// "set_w" or "MultipleWinPrefs\Presentation\set_w") and value name, both
+// compared without case. The file lives in $XDG_CONFIG_HOME/korva (else
+// ~/.config/korva), folder mode 0700, file mode 0600; KORVA_PREFS names
+// another file. Every change rewrites the whole file to a temporary file
+// beside it and renames it over the old one, under an exclusive lock of a
+// lock file, so a concurrent writer or a crash never leaves half a file.
+//
+// File format, one entry a line:  [key path]  then  name=value  lines.
+// In names and values the bytes "\", "=", LF and CR are written as "\\",
+// "\=", "\n" and "\r"; a reader accepts LF, CR LF and CR line ends.
+#pragma once
+#include <string>
+
+// The path of the settings file in out; 0, or 1 when no home folder is known.
+int settings_path(std::string &out);
+
+// Reads one value; 0 when found, 1 when absent or the file is unreadable.
+int settings_get(const char *key_path, const char *name, std::string &value);
+
+// Writes one value, creating its key; 0, or 1 when the file could not be
+// written (the store is then unchanged).
+int settings_set(const char *key_path, const char *name, const char *value);
+
+// Deletes one value (name non-empty) or, with a null or empty name, the key
+// and every key below it. 0 also when nothing was there; 1 on a write failure.
+int settings_delete(const char *key_path, const char *name);
