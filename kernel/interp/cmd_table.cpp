@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/do_runner.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_cmds.h"
@@ -41,9 +42,9 @@ const cmd_entry table[] = {
     {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_dsasys", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_dsasys, 0, nullptr},
     {"_datatest", 8, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_datatest, 0, nullptr},
-    {"_dyndo", 6, GATE_NONE, EXTRA_NONE, nullptr, 6, nullptr},
-    {"_dyntext", 7, GATE_NONE, EXTRA_NONE, nullptr, 5, nullptr},
-    {"_dynweave", 5, GATE_NONE, EXTRA_NONE, nullptr, 5, nullptr},
+    {"_dyndo", 6, GATE_NONE, EXTRA_NONE, do_cmd, 6, nullptr},
+    {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
+    {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_estimates", 4, GATE_V800, EXTRA_NONE, nullptr, 3, nullptr},
     {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -202,7 +203,7 @@ const cmd_entry table[] = {
     {"display", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"discard", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"do_dlg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"do", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"do", 2, GATE_NONE, EXTRA_NONE, do_cmd, 0, nullptr},
     {"drop", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"doedit", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"datatimer", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -217,7 +218,7 @@ const cmd_entry table[] = {
     {"ereturn", 4, GATE_V800, EXTRA_NONE, nullptr, 2, nullptr},
     {"expr_query", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"estimates", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"exit", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"exit", 1, GATE_NONE, EXTRA_NONE, exit_cmd, 0, nullptr},
     {"expand", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group F
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -247,7 +248,7 @@ const cmd_entry table[] = {
     {"haver", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"hexdump", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group I
-    {"include", 7, GATE_NONE, EXTRA_NONE, nullptr, 4, nullptr},
+    {"include", 7, GATE_NONE, EXTRA_NONE, do_cmd, 4, nullptr},
     {"if", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"infile", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"infix", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -337,7 +338,7 @@ const cmd_entry table[] = {
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rm", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rmdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"run", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"run", 2, GATE_NONE, EXTRA_NONE, do_cmd, 1, nullptr},
     // Group S
     {"save", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"save_dlg", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -1,14 +1,636 @@
-// Units of lines. The do-file runner with its levels, local macros and
-// do-file reader is not part of this build: a unit cannot be started, which
-// is reported as the failure to start it (the code of an unrecognized
-// command, since the command that needed it cannot run).
+// The do-file runner and the exit command. do_run is the one routine that
+// runs a nested unit of lines: set-up (parse, open, save, new level,
+// arguments), the loop of reading and executing lines, and the teardown
+// that puts everything back in a fixed order whatever the outcome.
 #include "kernel/interp/do_runner.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/by_prefix.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/docs/dyndoc.h"
+#include "kernel/interp/ado_autoload.h"
+#include "kernel/interp/do_neighbours.h"
 #include "kernel/interp/err_msg.h"
+#include "kernel/interp/err_neighbours.h"
+#include "kernel/interp/executor.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/textfile_reader.h"
+#include "kernel/interp/utilities.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_stream.h"
+#include "kernel/programs/adopath.h"
+#include "kernel/programs/cls_dot.h"
+#include "kernel/programs/file_open.h"
+#include "kernel/programs/program_lookup.h"
+#include "kernel/programs/temp_names.h"
+
+namespace {
+
+constexpr int LEVEL_TEXT = 1;
+
+// What one run keeps on its own stack: the reader of its file and the
+// interpreter state it restores at the end.
+struct do_frame {
+    textfile_reader *reader = nullptr;     // the unit's file (not for programs)
+    textfile_reader *prev_reader = nullptr;
+    int32_t prev_file_line = 0;
+    uint8_t stop = 1;
+    dyndoc_frame *doc = nullptr;
+
+    // saved state, in the order of the groups
+    uint8_t trace = 0;
+    uint8_t more = 0;
+    char program_name[129] = {};
+    char program_scope[129] = {};
+    int32_t line_index = 0;
+    int32_t line_count = 0;
+    void *running_program = nullptr;
+    uint8_t from_program = 0;
+    uint8_t private_lookup = 0;
+    int32_t tempname_count = 0;
+    int32_t tempfile_count = 0;
+    int16_t version = 0;
+    uint8_t rmsg = 0;
+    uint8_t class_word = 0;
+    uint8_t loop_exit = 0;
+    uint8_t program_by_group = 0;
+    uint8_t use_console_font_length = 0;
+    uint8_t temp_vars_made = 0;
+    int32_t preserve_level = 0;
+    uint8_t quiet_level = 0;
+    uint8_t caller_quiet_level = 0;
+
+    void *program = nullptr;               // the program object of mode 3
+    uint8_t program_was_running = 0;
+};
+
+// The program record's leading fields, when the record is long enough.
+program_cache_fields *program_fields(void *payload)
+{
+    if (!payload)
+        return nullptr;
+    nobj_rec *r = nobj_record(payload);
+    if (r->length < sizeof(program_cache_fields))
+        return nullptr;
+    return static_cast<program_cache_fields *>(payload);
+}
+
+// Options of do, run, include and the dynamic-document commands: the text
+// after the last comma goes through the standard-syntax parser (options
+// only) into the global syntax context.
+int parse_options(char *comma)
+{
+    std::string text = comma;   // ", options"
+    syntax_ctx_reset(&interp.syntax);
+    interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
+    interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
+    interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
+    interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    parse_ctx local{};
+    parse_ctx_point(&local, buf.data());
+    return syntax_parse(&local, &interp.syntax);
+}
+
+// Reads the option switches of the do family; 0 or 198 after the message.
+int read_options(int mode, do_frame *f)
+{
+    parse_ctx tok{};
+    syntax_ctx *sc = &interp.syntax;
+    f->stop = (uint8_t)opt_switch(&tok, sc, "stop", 1, 1);
+    opt_switch(&tok, sc, "delay", 1, 0);
+    if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO) {
+        int e = opt_switch(&tok, sc, "echocmd", 7, -1);
+        if (f->doc)
+            f->doc->echocmd = e;
+        char dir[DO_BASEDIR_SIZE];
+        dir[0] = '\0';
+        if (opt_string_arg_raw(&tok, sc, "basedir", 5, dir, sizeof dir) && f->doc)
+            std::snprintf(f->doc->basedir, sizeof f->doc->basedir, "%s", dir);
+    }
+    return opt_report_leftover(&tok, sc);
+}
+
+// The last comma of the rest of the line, or null.
+char *last_comma(char *p)
+{
+    char *c = std::strrchr(p, ',');
+    return c;
+}
+
+// The file name of a do-file or included file with "do" added unless it
+// has an extension; the name is in the syntax context's using buffer.
+void default_extension()
+{
+    path_default_ext(&interp.syntax, "do");
+}
+
+void close_reader(do_frame *f)
+{
+    if (f->reader) {
+        textfile_close(f->reader);
+        f->reader = nullptr;
+    }
+}
+
+// Steps 4 and 5 of the set-up for the file modes: name, options, open.
+int open_unit_file(int mode, do_frame *f, bool *include_search)
+{
+    char name[SYNTAX_USING_SIZE];
+    if (int rc = tok_next_string(&interp.parse, name))
+        return err_report(rc);
+
+    char *rest = interp.parse.position;
+    bool system = false, adopath = false;
+    if (char *comma = last_comma(rest)) {
+        std::string opts = comma;
+        *comma = '\0';
+        if (int rc = parse_options(&opts[0]))
+            return rc;
+        if (mode == DO_MODE_INCLUDE) {
+            parse_ctx tok{};
+            system = opt_switch(&tok, &interp.syntax, "system", 3, 0) == 1;
+            adopath = opt_switch(&tok, &interp.syntax, "adopath", 3, 0) == 1;
+            if (int rc = opt_report_leftover(&tok, &interp.syntax))
+                return rc;
+        } else if (int rc = read_options(mode, f)) {
+            return rc;
+        }
+    }
+    if (mode == DO_MODE_INCLUDE) {
+        // An included file takes no arguments.
+        const char *t = tok_next(&interp.parse, TOK_SEP_COMMAND);
+        if (t[0] != '\0')
+            return err_report(198);
+        f->stop = 1;
+    }
+
+    std::snprintf(interp.syntax.using_name, sizeof interp.syntax.using_name, "%s", name);
+    *include_search = system || adopath;
+    char path[PATH_BUF_SIZE];
+    if (*include_search) {
+        // The name as given, else its last component along the ado-path.
+        int rc = 0;
+        std::snprintf(path, sizeof path, "%s", name);
+        int fd = file_open_flags(path, 0);
+        if (fd >= 0) {
+            close(fd);
+        } else {
+            const char *base = std::strrchr(name, '/');
+            base = base ? base + 1 : name;
+            char found[PATH_BUF_SIZE];
+            if (!adopath_find_literal(base, found)) {
+                file_error_msg(name, "not found");
+                return 601;
+            }
+            std::snprintf(path, sizeof path, "%s", found);
+        }
+        f->reader = textfile_open(path, &rc);
+        return f->reader ? 0 : rc;
+    }
+    default_extension();
+    std::snprintf(path, sizeof path, "%s", interp.syntax.using_name);
+    int rc = 0;
+    f->reader = textfile_open(path, &rc);
+    return f->reader ? 0 : rc;
+}
+
+// Drops the dataset variables named by temporary names made in the level.
+void drop_level_temp_vars(int32_t saved_counter)
+{
+    dsa_store *s = dsa_sys.cur;
+    if (!s)
+        return;
+    for (uint32_t v = s->K; v >= 1; --v) {
+        const char *name = dsa_slot(s->nam, v - 1);
+        if (temp_name_is_newer(name, saved_counter))
+            dsa_drop_var(s, (int)v);
+    }
+    if ((int64_t)interp.committed_vars > (int64_t)s->K)
+        interp.committed_vars = (int32_t)s->K;
+}
+
+int do_setup(do_frame *f, int mode)
+{
+    // 1. The nesting limit.
+    if (interp.do_depth >= DO_DEPTH_MAX)
+        return err_report(1000);
+
+    // 3, 4. The program's arguments are already in the parse context; a
+    // file unit names its file first.
+    bool include_search = false;
+    if (mode == DO_MODE_PROGRAM) {
+        f->stop = 1;
+    } else {
+        if (int rc = open_unit_file(mode, f, &include_search)) {
+            close_reader(f);
+            return rc;
+        }
+    }
+
+    // 5. The new level and its arguments.
+    if (mode != DO_MODE_INCLUDE) {
+        if (interp.local_kind >= NOBJ_LOCAL_MACRO_LAST) {
+            close_reader(f);
+            return err_report(1000);
+        }
+        ++interp.local_kind;
+        if (int rc = do_args(&interp.parse)) {
+            level_end_results(interp.tempname_count, 0);
+            --interp.local_kind;
+            close_reader(f);
+            return rc;
+        }
+    }
+
+    // 6. Save the state the unit may change.
+    f->trace = interp.trace;
+    f->more = interp.more;
+    std::memcpy(f->program_name, interp.program_name, sizeof f->program_name);
+    std::memcpy(f->program_scope, interp.program_scope, sizeof f->program_scope);
+    f->line_index = interp.line_index;
+    f->line_count = interp.line_count;
+    f->running_program = interp.running_program;
+    f->from_program = interp.from_program;
+    f->private_lookup = interp.private_lookup;
+    f->tempname_count = interp.tempname_count;
+    f->tempfile_count = interp.tempfile_count;
+    f->version = interp.version;
+    f->rmsg = interp.rmsg;
+    f->class_word = interp.class_word;
+    f->loop_exit = interp.loop_exit;
+    f->program_by_group = interp.program_by_group;
+    f->use_console_font_length = interp.use_console_font_length;
+    f->temp_vars_made = interp.temp_vars_made;
+    f->preserve_level = preserve_level();
+
+    // 7. Where the lines come from.
+    if (mode == DO_MODE_PROGRAM) {
+        interp.rmsg = 0;
+        interp.from_program = 1;
+        void *prog = program_find(interp.command_word, interp.program_scope, 1);
+        f->program = prog;
+        std::snprintf(interp.program_name, sizeof interp.program_name, "%s", interp.command_word);
+        interp.running_program = prog;
+        interp.line_index = 0;
+        interp.line_count = prog ? nobj_record(prog)->attribute : 0;
+        if (program_cache_fields *pf = program_fields(prog)) {
+            f->program_was_running = pf->running;
+            pf->running = 1;
+            pf->last_use = interp.use_clock;
+            interp.private_lookup = pf->file_scope;
+            if (pf->scope[0])
+                std::memcpy(interp.program_scope, pf->scope, sizeof interp.program_scope);
+        }
+        interp.program_by_group = by_prefix.group_state ? 1 : 0;
+    } else {
+        f->prev_reader = interp.file_reader;
+        f->prev_file_line = interp.file_line;
+        interp.file_reader = f->reader;
+        interp.file_line = 0;
+        if (mode != DO_MODE_INCLUDE) {
+            if (ado.do_clears_scope)
+                interp.program_scope[0] = '\0';
+            interp.from_program = 0;
+            interp.private_lookup = 0;
+            interp.class_word = 0;
+            interp.program_by_group = 0;
+        } else {
+            interp.from_program = 0;
+        }
+    }
+
+    // 8. Quietness of the unit.
+    if (mode != DO_MODE_INCLUDE) {
+        f->quiet_level = interp.quiet_level;
+        f->caller_quiet_level = interp.caller_quiet_level;
+        interp.caller_quiet_level = interp.quiet_level;
+        if (mode == DO_MODE_RUN && interp.quiet_level < 3)
+            interp.quiet_level = 3;
+        interp.temp_vars_made = 0;
+    }
+
+    // 9. One level deeper.
+    ++interp.do_depth;
+
+    // 10. A program sets its own version through its first line; the loop
+    // state starts clear in every unit.
+    if (mode != DO_MODE_INCLUDE)
+        interp.loop_exit = 0;
+    return 0;
+}
+
+void do_teardown(do_frame *f, int mode, int class_member_flag)
+{
+    // 2. The source of the lines.
+    if (mode == DO_MODE_PROGRAM) {
+        interp.rmsg = f->rmsg;
+        if (program_cache_fields *pf = program_fields(f->program))
+            if (!f->program_was_running && nobj_find_payload(interp.program_name, NOBJ_PROGRAM) == f->program)
+                pf->running = 0;
+    } else {
+        close_reader(f);
+        interp.file_reader = f->prev_reader;
+        interp.file_line = f->prev_file_line;
+        interp.end_of_input = 0;
+    }
+
+    // 3. Quietness, temporary files, settings.
+    if (mode != DO_MODE_INCLUDE) {
+        interp.quiet_level = f->quiet_level;
+        interp.caller_quiet_level = f->caller_quiet_level;
+        if (interp.version >= 310)
+            temp_files_drop(f->tempfile_count);
+        interp.trace = f->trace;
+        interp.version = f->version;
+        if (interp.more != f->more) {
+            interp.more = f->more;
+            if (interp.results_stream)
+                interp.results_stream->more_enabled = interp.more;
+        }
+        interp.class_word = f->class_word;
+        interp.loop_exit = f->loop_exit;
+    }
+
+    // 4. In all modes.
+    interp.from_program = f->from_program;
+    interp.line_index = f->line_index;
+    interp.line_count = f->line_count;
+    interp.private_lookup = f->private_lookup;
+    interp.program_by_group = f->program_by_group;
+
+    // 5. The level's temporaries and locals.
+    if (mode != DO_MODE_INCLUDE) {
+        if (interp.temp_vars_made)
+            drop_level_temp_vars(f->tempname_count);
+        interp.temp_vars_made = f->temp_vars_made;
+        level_end_results(f->tempname_count, interp.class_word);
+        interp.tempname_count = f->tempname_count;
+        interp.use_console_font_length = f->use_console_font_length;
+    }
+
+    // 6. One level up; the program identity of the caller.
+    if (interp.trace && mode == DO_MODE_PROGRAM)
+        trace_program_boundary(interp.program_name, interp.program_scope, interp.do_depth, 1);
+    --interp.do_depth;
+    std::memcpy(interp.program_name, f->program_name, sizeof interp.program_name);
+    std::memcpy(interp.program_scope, f->program_scope, sizeof interp.program_scope);
+    interp.running_program = f->running_program;
+
+    // 7. An included file ends here.
+    if (mode == DO_MODE_INCLUDE)
+        return;
+
+    // 8. The level's kind steps back; the class system's returned value
+    // goes unless a member program keeps it.
+    --interp.local_kind;
+    if (!class_member_flag && cls.held_returns)
+        cls_clear_return();
+
+    // 9. The end of a do-file.
+    if (mode == DO_MODE_DO) {
+        disp_kmcl("\n");
+        uint8_t saved = interp.output_level;
+        interp.output_level = LEVEL_TEXT;
+        disp_text("end of do-file\n");
+        interp.output_level = saved;
+        if (interp.do_depth == 0 && ksettings.batch_mode == 0)
+            disp_kmcl("\n");
+    }
+}
+
+}  // namespace
+
+int do_args(parse_ctx *ctx)
+{
+    char *p = ctx->position;
+    while (*p == ' ')
+        ++p;
+    const uint64_t limit = mac_capacity();
+    size_t len = std::strlen(p);
+    if (len > limit)
+        return err_report(1004);
+    if (len == 0)
+        return 0;
+    if (mac_store("_0", p))
+        return 950;
+
+    int n = 0;
+    while (*p) {
+        std::string value;
+        if (p[0] == '`' && p[1] == '"') {
+            // Compound quotes, nested ones counted.
+            int depth = 1;
+            const char *q = p + 2;
+            const char *start = q;
+            while (*q) {
+                if (q[0] == '`' && q[1] == '"') {
+                    ++depth;
+                    q += 2;
+                    continue;
+                }
+                if (q[0] == '"' && q[1] == '\'') {
+                    if (--depth == 0)
+                        break;
+                    q += 2;
+                    continue;
+                }
+                ++q;
+            }
+            value.assign(start, (size_t)(q - start));
+            p = const_cast<char *>(*q ? q + 2 : q);
+        } else if (p[0] == '"') {
+            const char *q = std::strchr(p + 1, '"');
+            if (!q)
+                q = p + std::strlen(p);
+            value.assign(p + 1, (size_t)(q - p - 1));
+            p = const_cast<char *>(*q ? q + 1 : q);
+        } else {
+            const char *q = p;
+            while (*q && *q != ' ' && *q != '"' && !(q[0] == '`' && q[1] == '"'))
+                ++q;
+            value.assign(p, (size_t)(q - p));
+            p = const_cast<char *>(q);
+        }
+        if (value.size() >= limit)
+            return err_report(198);
+        char name[16];
+        std::snprintf(name, sizeof name, "_%d", ++n);
+        if (mac_store(name, value.c_str()))
+            return 950;
+        while (*p == ' ')
+            ++p;
+    }
+    return 0;
+}
 
 int do_run(int mode, int class_member_flag)
 {
-    (void)mode;
-    (void)class_member_flag;
-    return err_report(199);
+    // 1. Files may not run under the by prefix.
+    if (by_prefix.loop_flag && mode != DO_MODE_PROGRAM)
+        return err_report(190);
+
+    do_frame f;
+    dyndoc_frame doc;
+    if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO)
+        f.doc = &doc;
+
+    // 2. Set-up; nothing to undo when it fails.
+    if (int rc = do_setup(&f, mode))
+        return rc;
+
+    // 3. The lines.
+    int rc = 0;
+    bool first = true;
+    for (;;) {
+        interp.break_flag = 0;
+        interp.pending_break = 0;
+        int end;
+        if (mode == DO_MODE_PROGRAM) {
+            end = cmd_next_line(1, 0);
+        } else if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO) {
+            if (mode == DO_MODE_DYNTEXT && !first) {
+                uint8_t saved = interp.output_level;
+                interp.output_level = LEVEL_TEXT;
+                disp_newline();
+                interp.output_level = saved;
+            }
+            end = cmd_next_line_dyndoc(f.reader, 0, f.doc);
+            if (end > 1) {
+                rc = end;
+                break;
+            }
+        } else {
+            uint8_t saved = interp.output_level;
+            interp.output_level = LEVEL_TEXT;
+            disp_newline();
+            interp.output_level = saved;
+            end = cmd_next_line(0, 0);
+        }
+        first = false;
+        if (end) {
+            rc = 0;
+            break;
+        }
+        if (interp.break_flag) {
+            rc = 1;
+            break;
+        }
+        ++interp.file_line;
+        uint8_t quiet = interp.quiet_level;
+        if (f.doc && f.doc->quiet_choice)
+            interp.quiet_level = f.doc->quiet_choice == 1 ? 3 : 0;
+        int more = cmd_execute_line();
+        if (f.doc && f.doc->quiet_choice)
+            interp.quiet_level = quiet;
+        rc = interp.last_rc;
+        if (!more) {
+            rc = interp.last_rc;
+            break;
+        }
+        if (f.stop && rc != 0)
+            break;
+    }
+    if (interp.break_flag && rc == 0)
+        rc = 1;
+
+    // 4. Data the unit preserved comes back.
+    if (mode != DO_MODE_INCLUDE && preserve_level() > f.preserve_level) {
+        if (int r = preserve_restore(1); r && rc == 0)
+            rc = r;
+    }
+
+    // 5. Teardown.
+    do_teardown(&f, mode, class_member_flag);
+
+    // 6. A dynamic document's own error.
+    if (f.doc && f.doc->error_code >= 1) {
+        if (f.doc->error_text.empty()) {
+            disp_kmcl("{err}unexpected error in dynamic tag\n");
+        } else {
+            disp_kmcl(f.doc->error_text.c_str());
+            disp_kmcl("\n");
+        }
+        rc = f.stop ? f.doc->error_code : 0;
+    }
+    return rc;
+}
+
+int do_cmd(int mode)
+{
+    return do_run(mode, 0);
+}
+
+int exit_cmd(int arg)
+{
+    (void)arg;
+    // 1. [=exp] [, clear KORVA]: the options after the last comma.
+    bool clear = false, korva = false;
+    char *rest = interp.parse.position;
+    if (char *comma = std::strrchr(rest, ',')) {
+        std::string opts = comma + 1;
+        *comma = '\0';
+        parse_ctx words{};
+        parse_ctx_point(&words, &opts[0]);
+        for (;;) {
+            const char *w = tok_next(&words, TOK_SEP_COMMAND);
+            if (w[0] == '\0')
+                break;
+            if (std::strcmp(w, "clear") == 0) {
+                clear = true;
+            } else if (std::strcmp(w, "KORVA") == 0) {
+                korva = true;
+            } else {
+                interp.output_level = 3;
+                disp_set_style();
+                std::string msg = std::string("option {bf:") + w + "} not allowed\n";
+                disp_text_mode(msg.c_str(), 1);
+                return 198;
+            }
+        }
+    }
+
+    // 2. Leaving the session with changed data needs clear.
+    const bool leaving = interp.do_depth == 0 || korva;
+    if (leaving && dsa_sys.data_changed != 0 && !clear)
+        return err_report(4);
+
+    // 3. The expression's value is the return code.
+    const char *p = interp.parse.position;
+    while (*p == ' ')
+        ++p;
+    if (*p != '\0') {
+        // The "=" of =exp may be left out.
+        std::string text = *p == '=' ? std::string(p) : std::string("= ") + p;
+        std::vector<char> buf(text.begin(), text.end());
+        buf.push_back('\0');
+        parse_ctx expr{};
+        parse_ctx_point(&expr, buf.data());
+        syntax_ctx_reset(&interp.syntax);
+        if (int rc = syntax_parse(&expr, &interp.syntax))
+            return rc;
+        double v = expr_eval_obs(&interp.syntax, interp.syntax.exp_expr, 1);
+        int code = v >= 2147483647.0 ? 2147483647 : (int)v;
+        bool by_count = by_prefix.loop_flag && (code == 2000 || code == 2001);
+        if (code != 0 && !by_count)
+            return code;
+    }
+
+    // 4. The exit request; KORVA also shuts the kernel down.
+    interp.exit_request = 1;
+    if (korva)
+        interp.quit_request = 1;
+    return 0;
 }

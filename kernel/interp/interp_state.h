@@ -92,6 +92,12 @@ struct interp_state {
     uint8_t varname_internal = 0;     // set while the scratch variable "_delete" is made: no name tests
     int32_t varname_pending_rc = 0;   // code of the last failed creation of "_delete", 0 none
     uint8_t temp_vars_made = 0;       // a variable named "__..." was created; the program runner drops temporaries
+
+    // --- do-files and exit (do-file runner, text-file reader) ---
+    int32_t do_depth = 0;             // units running one inside the other (do, run, include, programs), 0..64
+    int32_t file_line = 0;            // lines read so far from the current do-file reader
+    uint8_t class_word = 0;           // class of the running program: 0 none, 'n', 'r', 's' or 'e'
+    char current_file[5312] = {};     // name of the text file opened last by the reader
 };
 
 extern interp_state interp;
