@@ -1,38 +1,283 @@
+// Evaluation entry points, serial and parallel.
 #include "kernel/expr/expr_eval.h"
 
-#include "kernel/interp/err_msg.h"
+#include <sys/mman.h>
 
-// The expression compiler and evaluator are not part of this build: every
-// expression fails to compile with the invalid-syntax message (198), so
-// "`=exp'" references give "" and "local x = exp" stores nothing.
-int expr_compile_text(parse_ctx *ctx, const char *text, compiled_expr **out, int kind)
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/by_group.h"
+#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/err_neighbours.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/matrix/syntax_ctx.h"
+
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
+
+expr_matrix_state expr_matrix;
+
+namespace {
+
+constexpr double MISS = 0x1p1023;
+constexpr uint64_t PAGE_THRESHOLD = 0x400000;  // 4 MiB, header included
+
+// An infinity or NaN (all exponent bits set) becomes ".".
+inline double clean(double x)
 {
-    (void)ctx; (void)text; (void)kind;
-    *out = nullptr;
-    return err_report(198);
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return (b & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? MISS : x;
 }
 
-int expr_result_kind(const compiled_expr *e)
+inline void fill_command_window(syntax_ctx *sc, compiled_expr *e)
 {
-    (void)e;
+    int64_t gf, gl;
+    by_group_window(&gf, &gl);
+    if (sc) {
+        e->range_first = sc->first;
+        e->range_last = sc->last;
+    } else {
+        e->range_first = gf;
+        e->range_last = gl;
+    }
+    e->group_first = gf;
+    e->group_last = gl;
+}
+
+inline void fill_group_window(compiled_expr *e)
+{
+    int64_t gf, gl;
+    by_group_window(&gf, &gl);
+    e->range_first = gf;
+    e->range_last = gl;
+    e->group_first = gf;
+    e->group_last = gl;
+}
+
+void work_release()
+{
+    if (!expr_matrix.work) return;
+    if (expr_matrix.work_from_pages)
+        munmap(expr_matrix.work, expr_matrix.work_bytes);
+    else
+        std::free(expr_matrix.work);
+    expr_matrix.work = nullptr;
+    expr_matrix.work_bytes = 0;
+}
+
+// matsize^2 doubles; blocks under 4 MiB from the heap, larger ones from
+// the page allocator.  0 or 909.
+int work_alloc()
+{
+    uint64_t ms = static_cast<uint64_t>(setting_matsize());
+    uint64_t bytes = ms * ms * sizeof(double);
+    if (bytes == 0) bytes = 1;
+    if (bytes + 1 < PAGE_THRESHOLD) {
+        expr_matrix.work = static_cast<double *>(std::malloc(bytes));
+        expr_matrix.work_from_pages = 0;
+    } else {
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        expr_matrix.work = p == MAP_FAILED ? nullptr : static_cast<double *>(p);
+        expr_matrix.work_from_pages = 1;
+    }
+    if (!expr_matrix.work) return 909;
+    expr_matrix.work_bytes = bytes;
     return 0;
 }
 
-int expr_eval_obs_rc(compiled_expr *e, long obs, double *out)
+}  // namespace
+
+int expr_eval_obs_rc(syntax_ctx *sc, compiled_expr *e, int64_t obs, double *number_out)
 {
-    (void)e; (void)obs;
-    *out = 0;
-    return err_report(198);
+    if (e->stop_code) {
+        *number_out = e->stop_gives_zero ? 0.0 : MISS;
+        return static_cast<int>(e->stop_code);
+    }
+    fill_command_window(sc, e);
+    double x = MISS;
+    expr_run(e, obs, &x, nullptr);
+    *number_out = clean(x);
+    return static_cast<int>(e->stop_code);
 }
 
-int expr_eval_string(compiled_expr *e, long obs, std::string *out)
+double expr_eval_obs(syntax_ctx *sc, compiled_expr *e, int64_t obs)
 {
-    (void)e; (void)obs;
-    out->clear();
-    return err_report(198);
+    fill_command_window(sc, e);
+    double x = MISS;
+    expr_run(e, obs, &x, nullptr);
+    return clean(x);
 }
 
-void expr_free(compiled_expr *e)
+double expr_eval_scalar(compiled_expr *e, int64_t obs)
 {
-    (void)e;
+    double x = MISS;
+    expr_run(e, obs, &x, nullptr);
+    return clean(x);
+}
+
+int expr_eval_value(compiled_expr *e, int64_t obs, strval *value_out)
+{
+    if (e->stop_code) {
+        *value_out = strval_take(e->pool_id);
+        return static_cast<int>(e->stop_code);
+    }
+    fill_group_window(e);
+    strval v = nullptr;
+    double x;
+    expr_run(e, obs, &x, &v);
+    *value_out = v;
+    return static_cast<int>(e->stop_code);
+}
+
+int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer)
+{
+    fill_group_window(e);
+    strval v = nullptr;
+    double x;
+    expr_run(e, obs, &x, &v);
+    // At most 2,045 bytes of the text; a binary value is copied as a C text.
+    strval_copy_n(buffer, v, STRVAL_SHORT_MAX + 1);
+    strval_free(e->pool_id, v);
+    if (e->stop_code) buffer[0] = '\0';
+    return static_cast<int>(e->stop_code);
+}
+
+void expr_drop_temp_matrices()
+{
+    // Temporaries are named "1" and a counter in the named-matrix store;
+    // with no matrix instruction able to make one in this build, resetting
+    // the counter is all there is to do.
+    expr_matrix.temp_counter = 0;
+}
+
+int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
+{
+    expr_matrix.temp_counter = 0;
+    if (e->needs_matrix_work) {
+        if (work_alloc()) return err_report(909);
+    }
+    expr_matrix.scalar_made_matrix = 0;
+    fill_group_window(e);
+    strval v = nullptr;
+    double x = MISS;
+    expr_run(e, 1, &x, &v);
+    work_release();
+    if (e->stop_code) {
+        // A failing matrix instruction: drop what it made and pass its code on.
+        int rc = static_cast<int>(e->stop_code);
+        strval_free(e->pool_id, v);
+        expr_drop_temp_matrices();
+        e->stop_code = 0;
+        return rc;
+    }
+    if (e->result_kind != 4) {
+        *number_out = clean(x);
+        strval_free(e->pool_id, v);
+        return 0;
+    }
+    // A matrix result names a class-qualified matrix ("m", "e", "r" or "R"
+    // and the name).  The named-matrix store is not part of this build, so
+    // no such matrix exists to be moved or copied to the target.
+    std::string name = strval_data(v);
+    strval_free(e->pool_id, v);
+    (void)target;
+    std::string shown = "matrix " + (name.size() > 1 ? name.substr(1) : name);
+    return err_not_found(shown.c_str());
+}
+
+// ---- parallel evaluation --------------------------------------------------
+
+namespace {
+
+struct range_job {
+    syntax_ctx *sc;
+    compiled_expr *src;
+    int64_t first;
+    double *out;
+    std::vector<uint32_t> *codes;   // stop code per piece
+};
+
+void range_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    range_job *job = static_cast<range_job *>(data);
+    // Each piece works on its own borrowed copy of the record, taking its
+    // temporary strings from the pool of the thread it runs on.
+    compiled_expr *copy = static_cast<compiled_expr *>(std::malloc(sizeof(compiled_expr)));
+    if (!copy) {
+        (*job->codes)[piece] = 909;
+        return;
+    }
+    std::memcpy(copy, job->src, sizeof(compiled_expr));   // a byte copy owns no literals
+    int pool = 0;
+#if KORVA_PARALLEL
+    pool = omp_get_thread_num();
+#endif
+    copy->pool_id = pool < STRVAL_POOLS && strval_sys.pool[pool].active ? pool : -1;
+    fill_command_window(job->sc, copy);
+    const double stopped = copy->stop_gives_zero ? 0.0 : MISS;
+    for (int64_t i = lo; i < hi; ++i) {
+        if (copy->stop_code) {
+            job->out[i] = stopped;   // a stopped record yields only this
+            continue;
+        }
+        double x = MISS;
+        expr_run(copy, job->first + i, &x, nullptr);
+        job->out[i] = clean(x);
+    }
+    (*job->codes)[piece] = copy->stop_code;
+    std::free(copy);
+}
+
+}  // namespace
+
+int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t last, double *out,
+                        int threads)
+{
+    int64_t n = last - first + 1;
+    if (n <= 0) return static_cast<int>(e->stop_code);
+    int64_t chunk = n;
+    bool parallel = false;
+    if (e->parallel_safe && threads > 1) {
+        par_partition(n, par_thresholds.MIN_GEN, &chunk, &parallel);
+        if (par.threads > threads) {
+            par.threads = threads;
+            chunk = (n + threads - 1) / threads;
+        }
+        parallel = parallel && par.threads > 1;
+    }
+    if (!parallel) {
+        for (int64_t i = 0; i < n; ++i) {
+            if (expr_eval_obs_rc(sc, e, first + i, &out[i])) {
+                for (int64_t j = i + 1; j < n; ++j) out[j] = e->stop_gives_zero ? 0.0 : MISS;
+                break;
+            }
+        }
+        return static_cast<int>(e->stop_code);
+    }
+    if (e->stop_code) {
+        for (int64_t i = 0; i < n; ++i) out[i] = e->stop_gives_zero ? 0.0 : MISS;
+        return static_cast<int>(e->stop_code);
+    }
+    int64_t pieces = (n + chunk - 1) / chunk;
+    std::vector<uint32_t> codes(static_cast<size_t>(pieces), 0);
+    range_job job{sc, e, first, out, &codes};
+    par_for_chunks(n, chunk, par.threads, range_piece, &job);
+    // The first failure in observation order is the record's failure, and
+    // every observation after it yields what a stopped record yields, as on
+    // one thread.
+    for (int64_t p = 0; p < pieces; ++p) {
+        if (!codes[p]) continue;
+        e->stop_code = codes[p];
+        const double stopped = e->stop_gives_zero ? 0.0 : MISS;
+        for (int64_t i = (p + 1) * chunk; i < n; ++i) out[i] = stopped;
+        break;
+    }
+    return static_cast<int>(e->stop_code);
 }

@@ -5,8 +5,10 @@
 // N (numbers), S (string values) and M (matrix names).  The opcode of a
 // built-in function is also its row identifier in the built-in function
 // table, so one number names both.  Operators, data access and matrix steps
-// carry EOP_ names; built-ins carry OP_ and the function's name, with the
-// argument count appended where one name has several codes.  Arguments of a
+// carry EOP_ names; built-ins carry OP_ and the function's name (a leading
+// underscore written u_, the two leading underscores of the internal
+// generator names sys_), with the argument count appended where one name
+// has several codes.  Arguments of a
 // built-in are pushed last to first, so the first argument is on top of its
 // stack; the operands of two-operand operators are pushed left first.
 //
@@ -414,7 +416,7 @@ enum expr_opcode : int32_t {
     OP_lniwishartden = 401,
     OP_lnmvnormalden = 402,
     OP_lnigammaden = 403,
-    OP_sys_sys_rndobs = 404,
+    OP_sys_rndobs = 404,
     OP_udstrlen = 405,
     OP_udsubstr = 406,
     OP_stringleftcol = 407,
@@ -507,7 +509,7 @@ enum expr_opcode : int32_t {
     OP_rlogistic1 = 494,
     OP_rlogistic2 = 495,
     OP_uchar = 496,
-    OP_sys_sys_kiss64 = 497,
+    OP_sys_kiss64 = 497,
     OP_runiformint = 498,
     OP_runiformint_kiss32 = 499,
     OP_runiformint_mt64 = 500,

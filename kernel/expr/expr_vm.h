@@ -8,7 +8,12 @@
 // address the top entries, and the handler takes its arguments and leaves
 // its result as the instruction set says (the first argument is on top:
 // f->n[0] is the first numeric argument, f->n[-1] the second, and likewise
-// f->s[0], f->s[-1] for strings).
+// f->s[0], f->s[-1] for strings).  The power operator's handler (EOP_POW)
+// is the one operator among them: its base is f->n[-1] and its exponent
+// f->n[0], and the loop has already given "." for a missing operand; the
+// loop likewise gives "." for a missing argument of exp, tan, asin, acos,
+// lngamma, digamma, trigamma, normal and invnormal, and keeps a missing
+// argument of trunc, before their handlers are called.
 //
 // Only the evaluation entry points (expr_eval.h) call expr_run.
 #pragma once
@@ -41,12 +46,15 @@ struct expr_frame {
 using expr_builtin = int (*)(expr_frame *f, const int32_t *operands);
 
 // The evaluator's process-wide state: the handler table, filled once by the
-// built-in function table's installer, and the call counter of the
-// invokememoryerror() test hook.
+// built-in function table's installer, the call counter of the
+// invokememoryerror() test hook and the saved results.
 struct expr_vm_state {
     expr_builtin builtins[EOP_MAX_CODE + 1] = {};
     uint8_t installed = 0;
     int32_t memerror_count = 0;
+    // The kernel's table of 21 saved results that _result(n) reads and
+    // commands fill.
+    double saved_results[21] = {};
 };
 extern expr_vm_state expr_vm;
 

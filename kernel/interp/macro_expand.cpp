@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <string>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -422,15 +425,21 @@ int mac_eval_text(const char *text, const char *num_format, char *out, size_t ca
     memcpy(buf.p, text, n);
     buf.p[n] = '\0';
     parse_ctx_point(&interp.parse, buf.p);
-    compiled_expr *e = nullptr;
-    int rc = expr_compile_text(&interp.parse, buf.p, &e, EXPR_ANY);
-    if (rc)
+    // The record is large: keep it off the stack of the macro expander.
+    std::unique_ptr<compiled_expr> e(new (std::nothrow) compiled_expr());
+    if (!e)
+        return 909;
+    expr_reset(e.get());
+    int rc = expr_compile_text(&interp.parse, buf.p, e.get(), EXPR_EXPECT_EITHER);
+    if (rc) {
+        expr_free_values(e.get());
         return rc;
+    }
     uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
-    if (expr_result_kind(e) == EXPR_NUMERIC) {
+    if (e->result_kind == EXPR_RESULT_NUMERIC) {
         double x;
-        rc = expr_eval_obs_rc(e, 1, &x);
+        rc = expr_eval_obs_rc(nullptr, e.get(), 1, &x);
         if (rc == 0) {
             char num[64];
             dfmt_number_to(num, num_format, x);
@@ -443,17 +452,17 @@ int mac_eval_text(const char *text, const char *num_format, char *out, size_t ca
             memcpy(out, s, k);
             out[k] = '\0';
         }
-    } else if (expr_result_kind(e) == EXPR_STRING) {
-        std::string v;
-        rc = expr_eval_string(e, 1, &v);
+    } else if (e->result_kind == EXPR_RESULT_STRING) {
+        char v[EXPR_STRING_BUF];
+        rc = expr_eval_string(e.get(), 1, v);
         if (rc == 0) {
-            size_t k = std::min(v.size(), cap - 1);
-            memcpy(out, v.data(), k);
+            size_t k = std::min(strlen(v), cap - 1);
+            memcpy(out, v, k);
             out[k] = '\0';
         }
     }
     numfmt.dp_comma = saved;
-    expr_free(e);
+    expr_free_values(e.get());
     return rc;
 }
 

@@ -1,0 +1,596 @@
+// The evaluator loop: one pass over the code words of a compiled program.
+#include "kernel/expr/expr_vm.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "kernel/data/by_group.h"
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/expr/compiled_expr.h"
+#include "kernel/interp/fmt_parse.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/names.h"
+#include "kernel/output/numfmt.h"
+
+#pragma weak expr_builtins_install
+
+expr_vm_state expr_vm;
+
+namespace {
+
+constexpr double MISS = 0x1p1023;
+constexpr double SUBSCRIPT_MAX = 1099511627775.0;  // 2^40 - 1
+
+inline bool is_miss(double x) { return !(x < MISS); }
+
+inline double from_bits(uint64_t b)
+{
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+inline uint64_t to_bits(double d)
+{
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+// "." plus k steps: ".a" is k = 1.
+inline double miss_k(uint64_t k) { return from_bits(MV_DOUBLE_BITS + k * MV_DOUBLE_STEP); }
+
+// Operand of a comparison: infinity and NaN read as ".", and below version 8
+// every missing value reads as ".".
+inline double cmp_operand(double x, bool old_missing)
+{
+    if ((to_bits(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) return MISS;
+    if (old_missing && !(x < MISS)) return MISS;
+    return x;
+}
+
+// Text of a string value copied into one of the frame's text buffers.
+inline const char *as_text(char *buf, strval v)
+{
+    return strval_copy_n(buf, v, EXPR_TEXT_BUF);
+}
+
+inline int compare_str(strval a, strval b)
+{
+    if (strval_is_short(a) && strval_is_short(b)) return std::strcmp(a + 1, b + 1);
+    return strval_order(a, b);
+}
+
+// Blanks trimmed at both ends of a NUL-terminated text in place.
+char *trim_blanks(char *t)
+{
+    while (*t == ' ') ++t;
+    size_t n = std::strlen(t);
+    while (n > 0 && t[n - 1] == ' ') t[--n] = '\0';
+    return t;
+}
+
+// A new short or long text value of the given bytes; null when memory ran out.
+strval new_text(int k, const char *t, size_t n)
+{
+    return strval_make(k, STRVAL_TEXT, static_cast<int64_t>(n) + 1, t);
+}
+
+// string(x) and string(x, fmt): x rendered with the format while the
+// decimal-comma setting is off, leading blanks dropped, at most 2,045 bytes.
+strval render_number(int k, double x, const char *format)
+{
+    uint8_t saved = numfmt.dp_comma;
+    numfmt.dp_comma = 0;
+    const char *r = dfmt_number(format, x, 0);
+    numfmt.dp_comma = saved;
+    while (*r == ' ') ++r;
+    size_t n = std::strlen(r);
+    if (n > static_cast<size_t>(STRVAL_SHORT_MAX)) n = STRVAL_SHORT_MAX;
+    return new_text(k, r, n);
+}
+
+}  // namespace
+
+int expr_builtin_register(int32_t op, expr_builtin fn)
+{
+    if (op < 1 || op > EOP_MAX_CODE) return 198;
+    expr_vm.builtins[op] = fn;
+    return 0;
+}
+
+double expr_cell_number(int v, int64_t obs)
+{
+    const dsa_store *st = dsa_sys.cur;
+    const char *cell = dsa_cell_at(st, v, static_cast<uint64_t>(obs));
+    switch (st->typ[v - 1]) {
+    case ST_DOUBLE: {
+        double d;
+        std::memcpy(&d, cell, sizeof d);
+        return d;
+    }
+    case ST_FLOAT: {
+        float f;
+        std::memcpy(&f, cell, sizeof f);
+        double d = f;
+        if (!(f < 0x1p127f) && !std::isnan(f))
+            return from_bits((to_bits(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
+        return d;
+    }
+    case ST_LONG: {
+        int32_t x;
+        std::memcpy(&x, cell, sizeof x);
+        if (x >= MV_LONG) return miss_k(static_cast<uint64_t>(x - MV_LONG));
+        return x;
+    }
+    case ST_INT: {
+        int16_t x;
+        std::memcpy(&x, cell, sizeof x);
+        if (x >= MV_INT) return miss_k(static_cast<uint64_t>(x - MV_INT));
+        return x;
+    }
+    case ST_BYTE: {
+        int8_t x;
+        std::memcpy(&x, cell, sizeof x);
+        if (x >= MV_BYTE) return miss_k(static_cast<uint64_t>(x - MV_BYTE));
+        return x;
+    }
+    case ST_OLD_DOUBLE: {
+        double d;
+        std::memcpy(&d, cell, sizeof d);
+        return d >= MISS ? MISS : d;
+    }
+    case ST_OLD_FLOAT: {
+        float f;
+        std::memcpy(&f, cell, sizeof f);
+        return f >= 0x1p127f ? MISS : static_cast<double>(f);
+    }
+    case ST_OLD_LONG: {
+        int32_t x;
+        std::memcpy(&x, cell, sizeof x);
+        return x == 2147483647 ? MISS : x;
+    }
+    case ST_OLD_INT: {
+        int16_t x;
+        std::memcpy(&x, cell, sizeof x);
+        return x == 32767 ? MISS : x;
+    }
+    case ST_OLD_BYTE: {
+        int8_t x;
+        std::memcpy(&x, cell, sizeof x);
+        return x == 127 ? MISS : x;
+    }
+    default:
+        return MISS;
+    }
+}
+
+namespace {
+
+// The observation an explicit subscript names, or -1 when it lies outside
+// the by-group window.
+inline int64_t subscript_obs(const compiled_expr *e, double s)
+{
+    if (!(s >= -SUBSCRIPT_MAX && s <= SUBSCRIPT_MAX)) return -1;
+    int64_t t = static_cast<int64_t>(s);
+    if (t < 1) return -1;
+    int64_t o = e->group_first + t - 1;
+    if (o > e->group_last) return -1;
+    return o;
+}
+
+// Calls the handler of a built-in, installing the table on first need.
+inline int call_builtin(expr_frame *f, int32_t op, const int32_t *operands)
+{
+    expr_builtin fn = expr_vm.builtins[op];
+    if (!fn && !expr_vm.installed) {
+        expr_vm.installed = 1;
+        if (expr_builtins_install) expr_builtins_install();
+        fn = expr_vm.builtins[op];
+    }
+    // A program names only built-ins of the function table, so a missing
+    // handler means that table and this build disagree: stop the run
+    // rather than leave the stacks unbalanced.
+    if (!fn) return 133;
+    return fn(f, operands);
+}
+
+}  // namespace
+
+void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out)
+{
+    double nstack[EXPR_N_STACK + 1];
+    strval sstack[EXPR_S_STACK + 1];
+    char mstack[EXPR_M_STACK + 1][EXPR_M_SLOT];
+    expr_frame f;
+    f.e = e;
+    f.obs = obs;
+
+    // Stack pointers address the top entry; entry 0 of each array is a
+    // guard so that "empty" is a valid address.
+    double *n = nstack;
+    strval *s = sstack;
+    char(*m)[EXPR_M_SLOT] = mstack;
+    sstack[0] = nullptr;
+
+    if (obs == e->range_first)
+        for (int k = 0; k <= e->sum_last && k < EXPR_MAX_SUMS; ++k) e->sum_acc[k] = 0.0;
+
+    const int32_t *code = e->code;
+    const int32_t last = e->code_last;
+    const int pool = e->pool_id;
+    const bool old_missing = interp.version < 800;
+    bool none_missing = true;
+    int stop = 0;
+
+    for (int32_t ip = 0; ip <= last; ++ip) {
+        const int32_t op = code[ip];
+        switch (op) {
+        // ---- structure and literals --------------------------------------
+        case EOP_PUSH_NUM: *++n = e->numlits[code[++ip]]; break;
+        case EOP_PUSH_STR: {
+            strval lit = e->strlits[code[++ip]];
+            strval v = strval_is_long(lit) || lit == nullptr ? lit : strval_dup(pool, lit);
+            if (lit != nullptr && !v) { stop = 1; goto stopped; }
+            *++s = v;
+            break;
+        }
+        case EOP_RUNSUM: {
+            int k = code[++ip] - 1;
+            double x = *n;
+            if (is_miss(x)) x = 0.0;
+            e->sum_acc[k] += x;
+            *n = e->sum_acc[k];
+            break;
+        }
+        case EOP_MARK: ++ip; break;
+        case EOP_DUP: n[1] = n[0]; ++n; break;
+
+        // ---- numeric and logical operators -------------------------------
+        case EOP_OR: { double b = *n--; *n = (*n == 0 && b == 0) ? 0.0 : 1.0; break; }
+        case EOP_AND: { double b = *n--; *n = (*n != 0 && b != 0) ? 1.0 : 0.0; break; }
+        case EOP_EQ: case EOP_NE: case EOP_GE: case EOP_LE: case EOP_LT: case EOP_GT: {
+            double b = cmp_operand(*n--, old_missing);
+            double a = cmp_operand(*n, old_missing);
+            bool r;
+            switch (op) {
+            case EOP_EQ: r = a == b; break;
+            case EOP_NE: r = a != b; break;
+            case EOP_GE: r = a >= b; break;
+            case EOP_LE: r = a <= b; break;
+            case EOP_LT: r = a < b; break;
+            default: r = a > b; break;
+            }
+            *n = r ? 1.0 : 0.0;
+            break;
+        }
+        case EOP_ADD: { double b = *n--; double a = *n; *n = (is_miss(a) || is_miss(b)) ? MISS : a + b; break; }
+        case EOP_SUB: { double b = *n--; double a = *n; *n = (is_miss(a) || is_miss(b)) ? MISS : a - b; break; }
+        case EOP_MUL: { double b = *n--; double a = *n; *n = (is_miss(a) || is_miss(b)) ? MISS : a * b; break; }
+        case EOP_DIV: {
+            double b = *n--;
+            double a = *n;
+            *n = (is_miss(a) || is_miss(b) || b == 0) ? MISS : a / b;
+            break;
+        }
+        case EOP_POW:
+            // The power kernel sees the base at n[-1] and the exponent on top.
+            if (is_miss(n[0]) || is_miss(n[-1])) { *--n = MISS; break; }
+            f.n = n; f.s = s; f.m = m;
+            stop = call_builtin(&f, op, code + ip + 1);
+            n = f.n; s = f.s; m = f.m;
+            if (stop) goto stopped;
+            break;
+        case EOP_NOT: *n = *n == 0 ? 1.0 : 0.0; break;
+        case EOP_NEG: *n = is_miss(*n) ? MISS : -*n; break;
+
+        // ---- string operators --------------------------------------------
+        case EOP_SCAT: {
+            strval b = *s--;
+            strval a = *s;
+            strval r = strval_concat(pool, a, b);
+            if (!r) { ++s; stop = 1; goto stopped; }
+            if (r != a) strval_free(pool, a);
+            if (r != b) strval_free(pool, b);
+            *s = r;
+            break;
+        }
+        case EOP_SEQ: case EOP_SGE: case EOP_SLE: case EOP_SLT: case EOP_SGT: case EOP_SNE: {
+            strval b = *s--;
+            strval a = *s--;
+            int c = compare_str(a, b);
+            strval_free(pool, a);
+            strval_free(pool, b);
+            bool r;
+            switch (op) {
+            case EOP_SEQ: r = c == 0; break;
+            case EOP_SGE: r = c >= 0; break;
+            case EOP_SLE: r = c <= 0; break;
+            case EOP_SLT: r = c < 0; break;
+            case EOP_SGT: r = c > 0; break;
+            default: r = c != 0; break;
+            }
+            *++n = r ? 1.0 : 0.0;
+            break;
+        }
+
+        // ---- data access and system values -------------------------------
+        case EOP_NVAR: *++n = expr_cell_number(code[++ip], obs); break;
+        case EOP_NVAR_AT: {
+            int v = code[++ip];
+            int64_t o = subscript_obs(e, *n);
+            *n = o < 0 ? MISS : expr_cell_number(v, o);
+            break;
+        }
+        case EOP_SVAR: case EOP_SVAR_AT: {
+            int v = code[++ip];
+            int64_t o = obs;
+            if (op == EOP_SVAR_AT) {
+                o = subscript_obs(e, *n--);
+                if (o < 0) {
+                    strval t = strval_take(pool);
+                    if (!t) { stop = 1; goto stopped; }
+                    *++s = t;
+                    break;
+                }
+            }
+            int rc = 0;
+            strval t = dsa_get_str_tmp(pool, v, static_cast<uint64_t>(o), &rc);
+            if (rc) {
+                strval_free(pool, t);
+                stop = rc;
+                goto stopped;
+            }
+            *++s = t;
+            break;
+        }
+        case OP_u_n: *++n = static_cast<double>(obs - e->group_first + 1); break;
+        case OP_u_N: *++n = static_cast<double>(e->group_last - e->group_first + 1); break;
+        case OP_u_cons: *++n = 1.0; break;
+        case OP_u_rc: *++n = interp.captured_rc; break;
+        case OP_u_by: *++n = by_group_active() ? 1.0 : 0.0; break;
+        case OP_u_bylastcall: *++n = by_rc0_mode(); break;
+        case OP_u_byindex: *++n = static_cast<double>(by_group_count()); break;
+        case OP_u_byn1: *++n = static_cast<double>(by_group_bound(1)); break;
+        case OP_u_byn2: *++n = static_cast<double>(by_group_bound(0)); break;
+
+        // ---- missing() ---------------------------------------------------
+        case EOP_MISS_BEGIN: none_missing = true; break;
+        case EOP_MISS_NUM: if (is_miss(*n--)) none_missing = false; break;
+        case EOP_MISS_STR: {
+            strval v = *s--;
+            if (strval_length(v) == 0) none_missing = false;
+            strval_free(pool, v);
+            break;
+        }
+        case EOP_MISS_END: *++n = none_missing ? 0.0 : 1.0; break;
+
+        // ---- numeric built-ins of the loop -------------------------------
+        case OP_abs: { double x = *n; *n = is_miss(x) ? MISS : (x < 0 ? -x : x); break; }
+        case OP_log: { double x = *n; *n = (is_miss(x) || x <= 0) ? MISS : std::log(x); break; }
+        case OP_log10: { double x = *n; *n = (is_miss(x) || x <= 0) ? MISS : std::log(x) / std::log(10.0); break; }
+        case OP_sqrt: { double x = *n; *n = (is_miss(x) || x < 0) ? MISS : std::sqrt(x); break; }
+        case OP_sin: { double x = *n; *n = (is_miss(x) || std::fabs(x) > 1e18) ? MISS : std::sin(x); break; }
+        case OP_cos: { double x = *n; *n = (is_miss(x) || std::fabs(x) > 1e18) ? MISS : std::cos(x); break; }
+        case OP_atan: { double x = *n; *n = is_miss(x) ? MISS : std::atan(x); break; }
+        case OP_sign: {
+            double x = *n;
+            *n = is_miss(x) ? MISS : x == 0 ? x : x > 0 ? 1.0 : -1.0;
+            break;
+        }
+        case OP_exp: case OP_tan: case OP_asin: case OP_acos: case OP_lngamma: case OP_digamma:
+        case OP_trigamma: case OP_normal: case OP_invnormal:
+            // "." for a missing argument; otherwise the function's kernel.
+            if (is_miss(*n)) { *n = MISS; break; }
+            f.n = n; f.s = s; f.m = m;
+            stop = call_builtin(&f, op, code + ip + 1);
+            n = f.n; s = f.s; m = f.m;
+            if (stop) goto stopped;
+            break;
+        case OP_trunc:
+            // A missing argument stays as it is; otherwise the kernel.
+            if (is_miss(*n)) break;
+            f.n = n; f.s = s; f.m = m;
+            stop = call_builtin(&f, op, code + ip + 1);
+            n = f.n; s = f.s; m = f.m;
+            if (stop) goto stopped;
+            break;
+        case OP_floor: if (!is_miss(*n)) *n = std::floor(*n); break;
+        case OP_ceil: if (!is_miss(*n)) *n = -std::floor(-*n); break;
+        case OP_normalden1: { double x = *n; *n = is_miss(x) ? MISS : std::exp(-x * x / 2) / 2.5066282746310007; break; }
+        case OP_normalden2: {
+            double x = *n--;
+            double sd = *n;
+            if (is_miss(sd) || sd <= 0) { *n = MISS; break; }
+            double z = interp.version >= 1300 ? x / sd : x;
+            *n = std::exp(-z * z / 2) / 2.5066282746310007 / sd;
+            break;
+        }
+        case OP_lnnormalden1: { double x = *n; *n = -x * x / 2 - std::log(2.5066282746310007); break; }
+        case OP_lnnormalden2: {
+            double x = *n--;
+            double sd = *n;
+            if (is_miss(sd) || sd <= 0) { *n = MISS; break; }
+            double z = interp.version >= 1300 ? x / sd : x;
+            double r = -z * z / 2 - std::log(2.5066282746310007) - std::log(sd);
+            *n = is_miss(r) ? MISS : r;
+            break;
+        }
+        case OP_dofd: if (is_miss(*n)) *n = MISS; break;
+        case OP_hours: *n = is_miss(*n) ? MISS : *n / 3600000.0; break;
+        case OP_minutes: *n = is_miss(*n) ? MISS : *n / 60000.0; break;
+        case OP_seconds: *n = is_miss(*n) ? MISS : *n / 1000.0; break;
+        case OP_msofhours: *n = is_miss(*n) ? MISS : *n * 3600000.0; break;
+        case OP_msofminutes: *n = is_miss(*n) ? MISS : *n * 60000.0; break;
+        case OP_msofseconds: *n = is_miss(*n) ? MISS : *n * 1000.0; break;
+        case OP_u_result: {
+            double x = *n;
+            if (is_miss(x)) break;
+            double t = std::trunc(x);
+            *n = (t < 0 || t > 20) ? MISS : expr_vm.saved_results[static_cast<int>(t)];
+            break;
+        }
+        case OP_group: {
+            double x = *n;
+            if (is_miss(x)) { *n = MISS; break; }
+            if (x > 0 && e->range_last > e->range_first)
+                *n = std::floor((x - 0.000001) / static_cast<double>(e->range_last - e->range_first) *
+                                    static_cast<double>(obs - e->range_first) + 1);
+            else
+                *n = e->range_first == e->range_last ? 1.0 : MISS;
+            break;
+        }
+        case OP_invokememoryerror:
+            if (++expr_vm.memerror_count >= 5) {
+                expr_vm.memerror_count = 0;
+                stop = 1;
+                goto stopped;
+            }
+            *++n = expr_vm.memerror_count;
+            break;
+
+        // ---- string built-ins of the loop --------------------------------
+        case OP_length: {
+            strval v = *s--;
+            *++n = static_cast<double>(strval_length(v));
+            strval_free(pool, v);
+            break;
+        }
+        case OP_real: {
+            strval v = *s--;
+            char *t = trim_blanks(const_cast<char *>(as_text(f.text1, v)));
+            strval_free(pool, v);
+            double x;
+            *++n = num_text_to_double_opt(t, &x, true) ? MISS : x;
+            break;
+        }
+        case OP_fmtwidth: {
+            strval v = *s--;
+            const char *t = as_text(f.text1, v);
+            fmt_spec spec;
+            bool bad = fmt_parse(t, 3, &spec);
+            strval_free(pool, v);
+            *++n = bad ? MISS : static_cast<double>(spec.width);
+            break;
+        }
+        case OP_string: {
+            int cnt = code[++ip];
+            double x = *n--;
+            strval r;
+            if (cnt == 1) {
+                r = render_number(pool, x, "%9.0g");
+                if (!r) { stop = 1; goto stopped; }
+                *++s = r;
+            } else {
+                const char *t = as_text(f.text1, *s);
+                fmt_spec spec;
+                r = fmt_parse(t, 1, &spec) ? strval_take(pool) : render_number(pool, x, t);
+                if (!r) { stop = 1; goto stopped; }
+                strval_free(pool, *s);
+                *s = r;
+            }
+            break;
+        }
+        case OP_char: {
+            double x = *n--;
+            strval r;
+            if (!is_miss(x) && x >= 1 && x < 256) {
+                char b = static_cast<char>(static_cast<int>(x));
+                r = new_text(pool, &b, 1);
+            } else if (!is_miss(x) && interp.version >= 1300 && std::trunc(x) == 0) {
+                r = strval_make(pool, STRVAL_BINARY, 1, "");
+            } else {
+                r = strval_take(pool);
+            }
+            if (!r) { stop = 1; goto stopped; }
+            *++s = r;
+            break;
+        }
+        case OP_cond_str: {
+            int cnt = code[++ip];
+            double x = *n--;
+            int pick;  // 0 the first string, 1 the second, 2 the third
+            if (cnt == 3)
+                pick = x != 0 ? 0 : 1;
+            else
+                pick = is_miss(x) ? 2 : x != 0 ? 0 : 1;
+            int nstr = cnt - 1;
+            strval chosen = s[-pick];
+            for (int i = 0; i < nstr; ++i)
+                if (i != pick) strval_free(pool, s[-i]);
+            s -= nstr - 1;
+            *s = chosen;
+            break;
+        }
+
+        // ---- matrix names --------------------------------------------------
+        case EOP_MNAME: case EOP_MNAME_E: case EOP_MNAME_R: case EOP_MNAME_RET: {
+            strval lit = e->strlits[code[++ip]];
+            ++m;
+            (*m)[0] = op == EOP_MNAME ? 'm' : op == EOP_MNAME_E ? 'e' : op == EOP_MNAME_R ? 'r' : 'R';
+            strval_copy_n(*m + 1, lit, EXPR_M_SLOT - 1);
+            break;
+        }
+        case EOP_MNAME_STR: {
+            strval v = *s--;
+            ++m;
+            (*m)[0] = 'm';
+            strval_copy_n(*m + 1, v, EXPR_M_SLOT - 1);
+            strval_free(pool, v);
+            break;
+        }
+
+        default:
+            if (expr_op_is_nop(op)) break;
+            // Every other instruction is a call of its built-in's handler,
+            // which consumes its own operand words' meaning; the loop skips them.
+            f.n = n; f.s = s; f.m = m;
+            stop = call_builtin(&f, op, code + ip + 1);
+            n = f.n; s = f.s; m = f.m;
+            if (stop) goto stopped;
+            ip += expr_op_operand_words(code, ip);
+            break;
+        }
+    }
+
+    // Deliver the bottom entry of the result's stack.
+    switch (e->result_kind) {
+    case EXPR_RESULT_NUMERIC:
+        if (numeric_out) *numeric_out = n > nstack ? nstack[1] : MISS;
+        for (strval *p = s; p > sstack; --p) strval_free(pool, *p);
+        return;
+    case EXPR_RESULT_STRING:
+        if (s > sstack) {
+            if (value_out) *value_out = sstack[1];
+            else strval_free(pool, sstack[1]);
+            for (strval *p = s; p > sstack + 1; --p) strval_free(pool, *p);
+        } else if (value_out) {
+            *value_out = strval_take(pool);
+        }
+        return;
+    default: {
+        for (strval *p = s; p > sstack; --p) strval_free(pool, *p);
+        if (!value_out) return;
+        const char *name = m > mstack ? mstack[1] : "";
+        size_t len = strnlen(name, EXPR_M_SLOT - 1);
+        strval r = strval_make(pool, STRVAL_TEXT, static_cast<int64_t>(len) + 1, name);
+        if (!r) {
+            stop = 1;
+            goto stopped_no_strings;
+        }
+        *value_out = r;
+        return;
+    }
+    }
+
+stopped:
+    // The first failure wins; every string still on S is released.
+    for (strval *p = s; p > sstack; --p) strval_free(pool, *p);
+stopped_no_strings:
+    if (e->stop_code == 0) e->stop_code = static_cast<uint32_t>(stop);
+    if (e->result_kind == EXPR_RESULT_NUMERIC) {
+        if (numeric_out) *numeric_out = e->stop_gives_zero ? 0.0 : MISS;
+    } else if (value_out) {
+        *value_out = strval_take(pool);
+    }
+}
