@@ -1,0 +1,131 @@
+// Storage-type conversions and rounding: bit tests on the exponent field
+// and one truncating conversion each.
+#include "kernel/expr/expr_storage.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t DBL_MISSING = 0x7FE0000000000000ull;  // 2^1023
+constexpr uint32_t FLT_MISSING = 0x7F000000u;             // 2^127
+
+inline uint64_t bits_of(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+inline double dbl_of(uint64_t b)
+{
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+inline uint32_t fbits_of(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+inline float flt_of(uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+inline unsigned biased_exp(uint64_t b) { return static_cast<unsigned>((b >> 52) & 0x7FF); }
+
+// One rule for the three integer widths: E is the biased exponent from
+// which the magnitude no longer fits, top the largest non-missing value,
+// dot the type's ".".
+template <typename T>
+inline T narrow(double x, unsigned E, int64_t top, int64_t dot)
+{
+    const uint64_t b = bits_of(x);
+    const unsigned e = biased_exp(b);
+    if (e == 0x7FE) {
+        const unsigned k = static_cast<unsigned>((b >> 40) & 0xFF);
+        return static_cast<T>(k > 26 ? dot : dot + k);
+    }
+    if (e >= E) return static_cast<T>(dot);
+    const int64_t t = static_cast<int64_t>(x);  // truncates towards zero
+    if (t > top) return static_cast<T>(dot);
+    return static_cast<T>(t);
+}
+
+inline double widen(int64_t v, int64_t dot)
+{
+    if (v >= dot) return dbl_of(DBL_MISSING + (static_cast<uint64_t>(v - dot) << 40));
+    return static_cast<double>(v);
+}
+
+}  // namespace
+
+int8_t dbl_to_byte(double x) { return narrow<int8_t>(x, 0x406, 100, 101); }
+int16_t dbl_to_int(double x) { return narrow<int16_t>(x, 0x40E, 32740, 32741); }
+int32_t dbl_to_long(double x) { return narrow<int32_t>(x, 0x41E, 2147483620, 2147483621); }
+
+int dbl_to_float(double x, float *out)
+{
+    const uint64_t b = bits_of(x);
+    const unsigned e = biased_exp(b);
+    if (e >= 0x47E) {
+        if (e == 0x7FE) {
+            // Same mantissa (so the same code) at exponent 2^127.
+            const uint64_t m = (b & 0x000FFFFFFFFFFFFFull) | (0x47Eull << 52);
+            *out = static_cast<float>(dbl_of(m));
+        } else {
+            *out = flt_of(FLT_MISSING);
+        }
+        return 1;
+    }
+    if (e < 0x380) {
+        *out = 0.0f;
+        return 0;
+    }
+    *out = static_cast<float>(x);
+    return 0;
+}
+
+double byte_to_dbl(int8_t v) { return widen(v, 101); }
+double int_to_dbl(int16_t v) { return widen(v, 32741); }
+double long_to_dbl(int32_t v) { return widen(v, 2147483621); }
+
+double float_to_dbl(float f)
+{
+    const double d = static_cast<double>(f);
+    const uint64_t b = bits_of(d);
+    if (biased_exp(b) == 0x47E) return dbl_of((b & 0x000FFFFFFFFFFFFFull) | DBL_MISSING);
+    return d;
+}
+
+double bif_float(double x)
+{
+    float f;
+    dbl_to_float(x, &f);
+    return float_to_dbl(f);
+}
+
+double bif_trunc(double x)
+{
+    const double r = std::floor(x);
+    if (r >= 0 || r == x) return r;
+    return r + 1;
+}
+
+double bif_round(double x, double y)
+{
+    if (y == 0) return x;
+    if (!(y < 0x1p1023)) return 0x1p1023;
+    if (!(x < 0x1p1023)) return x;
+    return std::floor(x / y + 0.5) * y;
+}
+
+int32_t sf_round_to_int(double x)
+{
+    if (x < 0x1p1023) x = std::floor(x + 0.5);
+    if (!(x < 2147483647.0)) return 2147483647;
+    if (x <= -2147483647.0) return -2147483647;
+    return static_cast<int32_t>(x);
+}
