@@ -13,6 +13,7 @@
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_cmds.h"
+#include "kernel/data/display_cmd.h"
 #include "kernel/data/dsa_sys_cmd.h"
 #include "kernel/data/vlab.h"
 #include "kernel/programs/adopath.h"
@@ -39,7 +40,7 @@ const cmd_entry table[] = {
     {"_datasignature", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_describe", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_dialog", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, cmd_display, 1, nullptr},
     {"_dsasys", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_dsasys, 0, nullptr},
     {"_datatest", 8, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_datatest, 0, nullptr},
     {"_dyndo", 6, GATE_NONE, EXTRA_NONE, do_cmd, 6, nullptr},
@@ -58,7 +59,7 @@ const cmd_entry table[] = {
     {"_gllamm_lnu", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_gllamm_nom", 9, GATE_NONE, EXTRA_NONE, cmd_gllamm_nom, 0, nullptr},
     {"_huber", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_isexptrue", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_isexptrue", 10, GATE_NONE, EXTRA_NONE, cmd_isexptrue, 0, nullptr},
     {"_ktau", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_label", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_logit", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
@@ -200,14 +201,14 @@ const cmd_entry table[] = {
     {"debug", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"decode", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"dir", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"display", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"display", 2, GATE_NONE, EXTRA_NONE, cmd_display, 0, nullptr},
     {"discard", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"do_dlg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"do", 2, GATE_NONE, EXTRA_NONE, do_cmd, 0, nullptr},
     {"drop", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"doedit", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"datatimer", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"di_g", 4, GATE_NONE, EXTRA_DI_G, nullptr, 0, nullptr},
+    {"di_g", 4, GATE_NONE, EXTRA_DI_G, cmd_display, 0, nullptr},
     {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group E
     {"edit", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kernel/data/strl_cell.h"
+#include "kernel/expr/expr_eval.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/err_neighbours.h"
 #include "kernel/interp/interp_state.h"
@@ -24,6 +25,7 @@ int cmd_error(int arg)
     parse_ctx *ctx = &interp.parse;
     std::strcpy(ctx->token, "=");
     ctx->pushed_back = 1;
+    interp.syntax.exp_setting = SYNTAX_REQUIRED;
     if (syntax_parse(ctx, &interp.syntax) != 0) return 197;
     double v = expr_eval_obs(&interp.syntax, interp.syntax.exp_expr, 1);
     return error_code_msg(v);

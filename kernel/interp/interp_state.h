@@ -98,6 +98,14 @@ struct interp_state {
     int32_t file_line = 0;            // lines read so far from the current do-file reader
     uint8_t class_word = 0;           // class of the running program: 0 none, 'n', 'r', 's' or 'e'
     char current_file[5312] = {};     // name of the text file opened last by the reader
+
+    // --- standard syntax and display (the by prefix fills the by fields) ---
+    int32_t by_phase = 0;             // 0 outside by, 1 first group, 2 later groups
+    uint8_t by_last_group = 0;        // the group being run is the last one
+    int64_t obs_base_first = 1;       // range on which _n and _N are based
+    int64_t obs_base_last = 0;
+    uint8_t display_mode = 0;         // display output: 0 plain, 1 KMCL after a style change, 2 KMCL
+    int32_t last_truth = -1;          // truth of the last _isexptrue condition
 };
 
 extern interp_state interp;

@@ -136,7 +136,7 @@ int opt_find_global(parse_ctx *tok, const char *name, int min)
 bool opt_scale_switch(parse_ctx *tok, syntax_ctx *opts, const char *ignored, int min)
 {
     constexpr int KIND_ANALYTIC = 1, KIND_FREQUENCY = 2;
-    bool untyped = opts->has_weight && opts->weight_kind_untyped;
+    bool untyped = opts->has_weight && opts->weight_typed == 0;
     wgt_note_assumed(opts, KIND_ANALYTIC);
     if (untyped) {
         int on = opt_switch(tok, opts, "scale", min, 1);

@@ -1,0 +1,599 @@
+// The standard-syntax parser.
+//
+// A command says element by element what it accepts, then calls
+// syntax_parse, which reads the varlist through varlist_parse and then, in
+// any order until the line ends, if, in, using, =exp, [weight=exp] and the
+// options after a comma. Every message is printed in the error style; a
+// failed parse leaves the context partly filled and the command does not
+// use it.
+#include "kernel/matrix/std_syntax.h"
+
+#include <cstring>
+#include <string>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/expr/compiled_expr.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/names.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/varlist_parse.h"
+#include "kernel/output/disp.h"
+#include "kernel/winhost/win_poll.h"
+
+const char SYNTAX_SEP_STD[] = " \\\"'`@~:;,<>/?!|#$%^&*()-+=[]{}";
+const char SYNTAX_SEP_NUM[] = " \\\"'`@~:;,<>/?!|#$%^&*()=[]{}";
+
+syntax_state syntax_module;
+
+namespace {
+
+constexpr uint8_t LEVEL_ERROR = 3;
+constexpr int MSG_NOT_ALLOWED = 25;   // "%s not allowed"
+constexpr int MSG_REQUIRED = 26;      // "%s required"
+constexpr int NOBJ_KIND_SYMBOL = 3;   // the by-replay record
+constexpr int FV_KIND_FIRST = 5761;   // slot-0 kinds of factor-variable lists
+constexpr int FV_KIND_STEP = 50;
+constexpr int FV_KIND_COUNT = 12;
+
+int64_t n_obs() { return static_cast<int64_t>(dsa_sys.mirror.N); }
+int32_t n_vars() { return static_cast<int32_t>(dsa_sys.mirror.K); }
+
+int not_allowed(const char *what) { return err_msg_arg(what, MSG_NOT_ALLOWED, 101); }
+int required(const char *what) { return err_msg_arg(what, MSG_REQUIRED, 100); }
+
+// The lag-search range follows the command's observations.
+void set_range(syntax_ctx *ctx, int64_t first, int64_t last)
+{
+    ctx->first = first;
+    ctx->last = last;
+    syntax_module.lag_first = first;
+    syntax_module.lag_last = last;
+}
+
+// "invalid 'tok'" for a token the parser did not understand.
+int token_left(const char *tok)
+{
+    std::string msg = "invalid '";
+    msg += tok;
+    msg += "'\n";
+    interp.output_level = LEVEL_ERROR;
+    disp_text(msg.c_str());
+    return 198;
+}
+
+// Compiles the expression at the parse position into rec.
+int compile_into(parse_ctx *pc, compiled_expr *rec, int kind, int bracket, int scan_only, const syntax_ctx *ctx,
+                 bool override_names)
+{
+    const char *names = override_names ? ctx->name_table : nullptr;
+    int count = override_names ? ctx->name_count : 0;
+    return expr_compile(pc, rec, kind, bracket, scan_only, names, count);
+}
+
+// ---- in range --------------------------------------------------------------
+int parse_in(parse_ctx *pc, syntax_ctx *ctx)
+{
+    if (ctx->in_setting == SYNTAX_NOT_ALLOWED) return not_allowed("in range");
+    if (interp.by_phase != 0 || syntax_module.program_under_by) {
+        interp.output_level = LEVEL_ERROR;
+        disp_text("'in' may not be combined with 'by'\n");
+        return 190;
+    }
+    if (ctx->has_in) return err_report(198);
+
+    const int64_t N = n_obs();
+    std::string text = tok_next(pc, SYNTAX_SEP_NUM);
+    int64_t first, last;
+    if (!syntax_obs_number(text.c_str(), ctx->in_setting, N, &first)) return 198;
+    last = first;
+    if (std::strcmp(tok_next(pc, SYNTAX_SEP_NUM), "/") == 0) {
+        std::string second = tok_next(pc, SYNTAX_SEP_NUM);
+        if (!syntax_obs_number(second.c_str(), ctx->in_setting, N, &last)) return 198;
+        text += "/";
+        text += second;
+    } else {
+        tok_push_back(pc);
+    }
+    if (last < first || first < 1 || (ctx->in_setting != SYNTAX_IN_ALLOWED_WIDE && last > N)) {
+        interp.output_level = LEVEL_ERROR;
+        disp_text("observation numbers out of range\n");
+        return 198;
+    }
+    ctx->first = first;
+    ctx->last = last;
+    ctx->has_in = 1;
+    std::strncpy(ctx->in_text, text.c_str(), SYNTAX_IN_TEXT_SIZE - 1);
+    ctx->in_text[SYNTAX_IN_TEXT_SIZE - 1] = '\0';
+    return 0;
+}
+
+// ---- options ----------------------------------------------------------------
+// Skips a quoted string that starts at p (a double quote, or a backquote and
+// a double quote); the position after it, or null when it is not closed.
+const char *skip_quoted(const char *p)
+{
+    if (*p == '"') {
+        const char *q = std::strchr(p + 1, '"');
+        return q ? q + 1 : nullptr;
+    }
+    int depth = 0;
+    while (*p) {
+        if (p[0] == '`' && p[1] == '"') {
+            ++depth;
+            p += 2;
+        } else if (p[0] == '"' && p[1] == '\'') {
+            --depth;
+            p += 2;
+            if (depth == 0) return p;
+        } else {
+            ++p;
+        }
+    }
+    return nullptr;
+}
+
+// Passes over an option's argument: the "(" has been read; tokens are
+// skipped to the matching ")", nested parentheses counted and quoted texts
+// passed over whole.
+int skip_option_argument(parse_ctx *pc)
+{
+    int depth = 1;
+    for (;;) {
+        char *p = pc->position;
+        while (*p == ' ') ++p;
+        if (*p == '"' || (p[0] == '`' && p[1] == '"')) {
+            const char *end = skip_quoted(p);
+            if (!end) {
+                interp.output_level = LEVEL_ERROR;
+                disp_text("unmatched quote\n");
+                return 198;
+            }
+            pc->position = const_cast<char *>(end);
+            continue;
+        }
+        const char *t = tok_next(pc, SYNTAX_SEP_NUM);
+        if (!*t) return required(")");
+        if (std::strcmp(t, "(") == 0) ++depth;
+        else if (std::strcmp(t, ")") == 0 && --depth == 0) return 0;
+    }
+}
+
+int parse_options(parse_ctx *pc, syntax_ctx *ctx)
+{
+    if (ctx->options_setting == SYNTAX_NOT_ALLOWED) return not_allowed("options");
+    for (;;) {
+        const char *t = tok_next(pc, SYNTAX_SEP_NUM);
+        if (!*t) {
+            tok_push_back(pc);
+            return 0;
+        }
+        if (std::strcmp(t, ",") == 0) return 0;
+        if (ctx->option_count >= SYNTAX_OPTION_MAX) return err_report(1003);
+        ctx->options[ctx->option_count] = pc->token_start;
+        ctx->option_flags[ctx->option_count] = 0;
+        ctx->option_count++;
+        // An argument must follow the word at once.
+        if (*pc->position == '(') {
+            tok_next(pc, SYNTAX_SEP_NUM);
+            if (int rc = skip_option_argument(pc)) return rc;
+        }
+    }
+}
+
+// ---- weights ----------------------------------------------------------------
+struct weight_word {
+    const char *full;
+    int min;
+    uint8_t kind;
+};
+
+bool abbreviates(const char *typed, const char *full, int min)
+{
+    size_t n = std::strlen(typed);
+    return n >= static_cast<size_t>(min) && n <= std::strlen(full) && std::strncmp(typed, full, n) == 0;
+}
+
+int parse_weight(parse_ctx *pc, syntax_ctx *ctx)
+{
+    std::string word = tok_next(pc, SYNTAX_SEP_STD);
+    if (word == "]") return 0;  // empty brackets are ignored
+    if (ctx->weight_setting == SYNTAX_NOT_ALLOWED) return not_allowed("weights");
+    if (ctx->has_weight) {
+        interp.output_level = LEVEL_ERROR;
+        disp_text("too many weights\n");
+        return 198;
+    }
+    if (int rc = syntax_weight_type(ctx, word.c_str())) return rc;
+    if (std::strcmp(tok_next(pc, SYNTAX_SEP_STD), "=") != 0) return err_report(198);
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag) return interp.break_flag;
+    if (int rc = compile_into(pc, ctx->exp_expr, SYNTAX_EXP_NUMERIC, 1, 0, ctx, false)) return rc;
+    ctx->has_weight = 1;
+    if (std::strcmp(tok_next(pc, SYNTAX_SEP_STD), "]") != 0) return err_report(198);
+    return 0;
+}
+
+// ---- the element loop ---------------------------------------------------------
+int parse_elements_inner(parse_ctx *pc, syntax_ctx *ctx, bool *token_left_over)
+{
+    *token_left_over = false;
+    ctx->weight_typed = 0;
+    ctx->weight_kind = 0;
+    ctx->weight_old_style = 0;
+    if (ctx->if_setting == SYNTAX_IN_ALLOWED_WIDE) ctx->if_setting = SYNTAX_ALLOWED;
+
+    if (interp.by_phase != 0) {
+        if (ctx->by_setting == SYNTAX_NOT_ALLOWED) return err_report(190);
+    } else {
+        set_range(ctx, 1, n_obs());
+    }
+    ctx->has_varlist = 0;
+    ctx->has_in = 0;
+    ctx->in_text[0] = '\0';
+    ctx->has_if = 0;
+    ctx->has_weight = 0;
+    ctx->using_name[0] = '\0';
+    ctx->option_count = 0;
+    if (interp.by_phase != 0) ctx->has_in = 1;
+    if (ctx->in_setting == SYNTAX_IN_ALLOWED_WIDE) {
+        ctx->last = SYNTAX_OBS_MAX;
+        syntax_module.lag_last = SYNTAX_OBS_MAX;
+    }
+
+    if (int rc = varlist_parse(pc, ctx)) return rc;
+
+    for (;;) {
+        const char *t = tok_next(pc, SYNTAX_SEP_STD);
+        if (!*t) break;
+        if (std::strcmp(t, "if") == 0) {
+            if (ctx->if_setting == SYNTAX_NOT_ALLOWED) return not_allowed("if");
+            if (ctx->has_if) {
+                if (ctx->stop_quietly) {
+                    *token_left_over = true;
+                    tok_push_back(pc);
+                    break;
+                }
+                return err_report(198);
+            }
+            int32_t saved = interp.committed_vars;
+            if (ctx->in_setting == SYNTAX_IN_ALLOWED_WIDE) interp.committed_vars = n_vars();
+            int rc = compile_into(pc, ctx->if_expr, SYNTAX_EXP_NUMERIC, 0,
+                                  ctx->if_setting == SYNTAX_IF_NOT_COMPILED, ctx, true);
+            interp.committed_vars = saved;
+            if (rc) return rc;
+            ctx->if_expr->stop_gives_zero = 1;
+            ctx->has_if = 1;
+        } else if (std::strcmp(t, "in") == 0) {
+            if (int rc = parse_in(pc, ctx)) return rc;
+        } else if (std::strcmp(t, "using") == 0) {
+            if (ctx->using_setting == SYNTAX_NOT_ALLOWED) return not_allowed("using");
+            if (ctx->using_name[0]) return err_report(198);
+            if (tok_next_string(pc, ctx->using_name) != 0) {
+                ctx->using_name[0] = '\0';
+                tok_push_back(pc);
+                const char *next = tok_next(pc, SYNTAX_SEP_STD);
+                bool ends = !*next || std::strcmp(next, ",") == 0;
+                tok_push_back(pc);
+                if (ctx->using_setting == SYNTAX_IN_ALLOWED_WIDE && ends)
+                    std::strcpy(ctx->using_name, "*.*");
+                else
+                    return err_report(7197);
+            }
+        } else if (t[0] == '=') {
+            if (ctx->exp_setting == SYNTAX_NOT_ALLOWED && ctx->weight_setting == SYNTAX_NOT_ALLOWED)
+                return not_allowed("=exp");
+            if (ctx->has_weight) return err_report(198);
+            int kind = ctx->exp_kind;
+            if (ctx->weight_setting != SYNTAX_NOT_ALLOWED) {
+                ctx->weight_typed = 0;
+                ctx->weight_kind = 0;
+                ctx->weight_old_style = 1;
+                ctx->exp_kind = SYNTAX_EXP_NUMERIC;
+                kind = SYNTAX_EXP_NUMERIC;
+            }
+            // A two-character token such as "==" leaves its second
+            // character to the expression.
+            if (t[1]) pc->position = pc->token_start + 1;
+            if (int rc = compile_into(pc, ctx->exp_expr, kind, 0, 0, ctx, true)) return rc;
+            ctx->has_weight = 1;
+        } else if (std::strcmp(t, ",") == 0) {
+            if (int rc = parse_options(pc, ctx)) return rc;
+        } else if (std::strcmp(t, "[") == 0) {
+            if (int rc = parse_weight(pc, ctx)) return rc;
+        } else {
+            tok_push_back(pc);
+            *token_left_over = true;
+            break;
+        }
+    }
+
+    if (ctx->in_setting == SYNTAX_IN_ALLOWED_WIDE) ctx->in_setting = SYNTAX_ALLOWED;
+    if (ctx->using_setting == SYNTAX_IN_ALLOWED_WIDE) ctx->using_setting = SYNTAX_REQUIRED;
+
+    if (ctx->in_setting == SYNTAX_REQUIRED && !ctx->has_in) return required("in range");
+    if (ctx->one_of && !ctx->has_in && !ctx->has_varlist && !ctx->has_if)
+        return required("varlist, if exp, or in range");
+    if (ctx->using_setting == SYNTAX_REQUIRED && !ctx->using_name[0]) return required("using");
+    if (ctx->exp_setting == SYNTAX_REQUIRED && !ctx->has_weight) return required("=exp");
+    if (!ctx->stop_quietly && *token_left_over) {
+        std::string tok = tok_next(pc, SYNTAX_SEP_STD);
+        return token_left(tok.c_str());
+    }
+    if (ctx->weight_old_style) {
+        if (interp.version >= 300) return err_report(198);
+        if (!interp.from_program) {
+            interp.output_level = 1;
+            disp_text("(please avoid =exp old-style weight syntax)\n");
+        }
+    }
+    return 0;
+}
+
+int parse_elements(parse_ctx *pc, syntax_ctx *ctx)
+{
+    uint8_t saved_level = interp.output_level;
+    interp.output_level = LEVEL_ERROR;
+    bool left = false;
+    int rc = parse_elements_inner(pc, ctx, &left);
+    if (rc == 0) interp.output_level = saved_level;
+    return rc;
+}
+
+void reset_expr_results(compiled_expr *rec)
+{
+    if (!rec) return;
+    for (int i = 0; i < 5; ++i) rec->sum_acc[i] = 0.0;
+}
+
+}  // namespace
+
+// ---- public routines ------------------------------------------------------------
+
+void tok_push_back(parse_ctx *pc)
+{
+    if (pc->redelivered) {
+        pc->pushed_back = 1;
+    } else if (pc->token_start) {
+        pc->position = pc->token_start;
+    }
+}
+
+bool syntax_obs_number(const char *token, int in_setting, int64_t N, int64_t *out)
+{
+    const bool wide = in_setting == SYNTAX_IN_ALLOWED_WIDE;
+    int64_t v = 0;
+    bool ok = true;
+    if (std::strcmp(token, "f") == 0 || std::strcmp(token, "F") == 0) {
+        v = 1;
+    } else if (std::strcmp(token, "l") == 0 || std::strcmp(token, "L") == 0) {
+        v = wide ? SYNTAX_OBS_MAX : N;
+    } else if (int_text_parse_signed(&v, token) || v > SYNTAX_OBS_MAX || v < -SYNTAX_OBS_MAX) {
+        ok = false;
+    } else if (v < 0 && !wide) {
+        v = N + 1 + v;  // -1 is the last observation
+    }
+    if (!ok || v < 1) {
+        std::string msg = "'";
+        msg += token;
+        msg += "' invalid observation number\n";
+        interp.output_level = LEVEL_ERROR;
+        disp_text(msg.c_str());
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+int syntax_weight_type(syntax_ctx *ctx, const char *typed)
+{
+    std::string word = typed;
+    if (abbreviates(typed, "weight", 1)) {
+        ctx->weight_typed = WEIGHT_DEFAULT;
+        ctx->weight_kind = WEIGHT_DEFAULT;
+        return 0;
+    }
+    if (abbreviates(typed, "cellsize", 4)) word = "aw";
+    else if (abbreviates(typed, "frequency", 4)) word = "fw";
+    static const weight_word kinds[] = {
+        {"fweight", 2, WEIGHT_FW}, {"aweight", 2, WEIGHT_AW}, {"pweight", 2, WEIGHT_PW}, {"iweight", 2, WEIGHT_IW}};
+    for (const weight_word &k : kinds) {
+        if (!abbreviates(word.c_str(), k.full, k.min)) continue;
+        if (!(ctx->weights_allowed & k.kind)) {
+            interp.output_level = LEVEL_ERROR;
+            std::string bold = std::string("{bf}") + k.full + "{sf}s";
+            disp_kmcl(bold.c_str());
+            return not_allowed("");
+        }
+        ctx->weight_typed = k.kind;
+        ctx->weight_kind = k.kind;
+        return 0;
+    }
+    interp.output_level = LEVEL_ERROR;
+    std::string msg = std::string(typed) + " unknown weight type\n";
+    disp_text(msg.c_str());
+    return 198;
+}
+
+bool name_is_syntax_word(const char *name)
+{
+    static const char *const words[] = {"with", "using", "if", "in", "%", "=", ","};
+    if (!name || !*name) return true;
+    for (const char *w : words)
+        if (std::strcmp(name, w) == 0) return true;
+    return false;
+}
+
+int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
+{
+    if (int rc = syntax_ctx_ensure(ctx)) return rc;
+    reset_expr_results(ctx->if_expr);
+    reset_expr_results(ctx->exp_expr);
+    ctx->fvlist = nullptr;
+    for (int i = 0; i < FV_KIND_COUNT; ++i) nobj_free_kind(FV_KIND_FIRST + FV_KIND_STEP * i);
+
+    if (interp.by_phase == 2) {
+        // Later by-groups replay the first group's parse.
+        syntax_restore_by(ctx);
+        if (interp.by_last_group) nobj_free(nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr));
+        return 0;
+    }
+    if (int rc = parse_elements(pc, ctx)) return rc;
+    if (interp.by_phase == 1) return syntax_save_by(ctx);
+    return 0;
+}
+
+int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx)
+{
+    if (int rc = syntax_ctx_ensure(ctx)) return rc;
+    uint8_t saved_level = interp.output_level;
+    interp.output_level = LEVEL_ERROR;
+    set_range(ctx, 1, n_obs());
+    ctx->has_varlist = 0;
+    ctx->has_in = 0;
+    ctx->has_if = 0;
+    ctx->has_weight = 0;
+    ctx->using_name[0] = '\0';
+    ctx->option_count = 0;
+    ctx->in_text[0] = '\0';
+    bool left = false;
+    int rc = 0;
+    for (;;) {
+        const char *t = tok_next(pc, SYNTAX_SEP_STD);
+        if (!*t) break;
+        if (std::strcmp(t, "if") == 0) {
+            if (ctx->has_if) {
+                tok_push_back(pc);
+                left = true;
+                break;
+            }
+            if ((rc = expr_compile(pc, ctx->if_expr, SYNTAX_EXP_NUMERIC, 0, 0, nullptr, 0))) return rc;
+            ctx->if_expr->stop_gives_zero = 1;
+            ctx->has_if = 1;
+        } else if (std::strcmp(t, "in") == 0) {
+            if ((rc = parse_in(pc, ctx))) return rc;
+        } else if (std::strcmp(t, ",") == 0) {
+            if ((rc = parse_options(pc, ctx))) return rc;
+        } else {
+            tok_push_back(pc);
+            left = true;
+            break;
+        }
+    }
+    if (left && !ctx->stop_quietly) {
+        std::string tok = tok_next(pc, SYNTAX_SEP_STD);
+        return token_left(tok.c_str());
+    }
+    interp.output_level = saved_level;
+    return 0;
+}
+
+void tok_peek_continues()
+{
+    parse_ctx *pc = &interp.parse;
+    if (pc->pushed_back) return;  // the next token is already decided
+    char *saved_position = pc->position;
+    const char *t = tok_next(pc, SYNTAX_SEP_STD);
+    bool keep = !*t || std::strcmp(t, ",") == 0 || std::strcmp(t, "=") == 0;
+    pc->position = saved_position;
+    if (!keep) {
+        std::strcpy(pc->token, "=");
+        pc->token_start = saved_position;
+        pc->pushed_back = 1;
+    }
+}
+
+void opt_clear_precheck(parse_ctx *pc)
+{
+    if (dsa_sys.mirror.K == 0 && dsa_sys.mirror.N == 0) return;
+    parse_ctx saved;
+    parse_ctx_save(pc, &saved);
+    int depth = 0;
+    bool in_options = false;
+    for (;;) {
+        const char *t = tok_next(pc, SYNTAX_SEP_STD);
+        if (!*t) break;
+        if (t[0] == '(' || t[0] == '[') {
+            ++depth;
+        } else if (t[0] == ')' || t[0] == ']') {
+            if (--depth < 0) break;
+        } else if (depth == 0 && std::strcmp(t, ",") == 0) {
+            in_options = !in_options;
+        } else if (depth == 0 && in_options && std::strcmp(t, "clear") == 0) {
+            dataset_clear(1);
+            break;
+        }
+    }
+    parse_ctx_restore(pc, &saved);
+    pc->pushed_back = 0;
+}
+
+// ---- the by-replay record ----------------------------------------------------------
+// Payload: group count, group starts, variable numbers, per-variable records,
+// varlist-given flag, if-given flag, the if record, =exp-or-weight flag, the
+// weight kind, the weight record, option count, option pointers.
+int syntax_save_by(syntax_ctx *ctx)
+{
+    nobj_free(nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr));
+    const int32_t n = ctx->var_count;
+    const int32_t g = ctx->group_count;
+    const size_t size = sizeof(int32_t) * (1 + g) + sizeof(int32_t) * n + sizeof(syntax_var_ref) * n + 2 +
+                        sizeof(compiled_expr) + 2 + sizeof(compiled_expr) + sizeof(int32_t) +
+                        sizeof(char *) * SYNTAX_OPTION_MAX;
+    auto *p = static_cast<unsigned char *>(nobj_alloc("symbol", NOBJ_KIND_SYMBOL, n, size));
+    if (!p) return err_report(950);
+    auto put = [&p](const void *src, size_t len) {
+        std::memcpy(p, src, len);
+        p += len;
+    };
+    put(&g, sizeof g);
+    put(ctx->group_start, sizeof(int32_t) * g);
+    put(ctx->varlist, sizeof(int32_t) * n);
+    put(ctx->var_refs, sizeof(syntax_var_ref) * n);
+    put(&ctx->has_varlist, 1);
+    put(&ctx->has_if, 1);
+    put(ctx->if_expr, sizeof(compiled_expr));
+    put(&ctx->has_weight, 1);
+    put(&ctx->weight_typed, 1);
+    put(ctx->exp_expr, sizeof(compiled_expr));
+    put(&ctx->option_count, sizeof(int32_t));
+    put(ctx->options, sizeof(char *) * SYNTAX_OPTION_MAX);
+    return 0;
+}
+
+void syntax_restore_by(syntax_ctx *ctx)
+{
+    int32_t n = 0;
+    auto *p = static_cast<const unsigned char *>(nobj_find("symbol", NOBJ_KIND_SYMBOL, &n));
+    if (!p) {
+        ctx->var_count = 0;
+        ctx->option_count = 0;
+        ctx->has_varlist = 0;
+        ctx->has_if = 0;
+        ctx->has_weight = 0;
+        return;
+    }
+    auto get = [&p](void *dst, size_t len) {
+        std::memcpy(dst, p, len);
+        p += len;
+    };
+    int32_t g = 0;
+    get(&g, sizeof g);
+    ctx->group_count = g;
+    get(ctx->group_start, sizeof(int32_t) * g);
+    ctx->var_count = n;
+    get(ctx->varlist, sizeof(int32_t) * n);
+    get(ctx->var_refs, sizeof(syntax_var_ref) * n);
+    get(&ctx->has_varlist, 1);
+    get(&ctx->has_if, 1);
+    // The saved records are the first group's compile of this same context,
+    // so the bytes put back own exactly what they owned then.
+    get(ctx->if_expr, sizeof(compiled_expr));
+    get(&ctx->has_weight, 1);
+    get(&ctx->weight_typed, 1);
+    ctx->weight_kind = ctx->weight_typed;
+    get(ctx->exp_expr, sizeof(compiled_expr));
+    get(&ctx->option_count, sizeof(int32_t));
+    get(ctx->options, sizeof(char *) * SYNTAX_OPTION_MAX);
+}

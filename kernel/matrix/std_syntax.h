@@ -1,0 +1,62 @@
+// The standard-syntax parser: reads the rest of a kernel command's line,
+// varlist, then in any order if exp, in range, using filename, =exp,
+// [weight=exp], and after a comma the options, into a syntax_ctx. The
+// command sets its element settings first (syntax_ctx.h); the dispatcher
+// resets them before every command.
+#pragma once
+#include <cstdint>
+
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/syntax_ctx.h"
+
+// The standard separator set and the number set (without '-' and '+', so
+// that a signed number or a hyphenated word stays one token).
+extern const char SYNTAX_SEP_STD[];
+extern const char SYNTAX_SEP_NUM[];
+
+// State of the standard-syntax subsystem: the lag-search range (the
+// observations a lag or lead may reach: 1 to N after a plain parse, the
+// current by-group under a by-prefix) and the flag the syntax command sets
+// while it parses for a program running under by.
+struct syntax_state {
+    int64_t lag_first = 1;
+    int64_t lag_last = 0;
+    uint8_t program_under_by = 0;
+};
+extern syntax_state syntax_module;
+
+// Parses the rest of the command line into ctx; 0 or a return code after
+// its message (in the error style).
+int syntax_parse(parse_ctx *pc, syntax_ctx *ctx);
+// The reduced form: only if, in and options, in any order.
+int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx);
+
+// Looks at the next token without consuming it; unless it is the end, ','
+// or '=', leaves a pushed-back '=' in the parse context so that a bare
+// expression is read as =exp.
+void tok_peek_continues();
+
+// When the dataset holds anything, scans the rest of the line for the
+// option "clear" and clears the dataset at once when found; the parse
+// position is kept.
+void opt_clear_precheck(parse_ctx *pc);
+
+// True for the empty text and for "with", "using", "if", "in", "%", "=", ",".
+bool name_is_syntax_word(const char *text);
+
+// Pushes the last token back: the push-back flag again when it came from
+// the push-back slot, else the position back to the token's start.
+void tok_push_back(parse_ctx *pc);
+
+// Weight word after "[": sets the weight kind (0 or the kind's bit) or
+// prints its message; 0, 101 or 198.
+int syntax_weight_type(syntax_ctx *ctx, const char *word);
+
+// The by-replay record: saves the parsed context as the named object
+// "symbol" (kind 3) for the later by-groups, and fills a context from it.
+int syntax_save_by(syntax_ctx *ctx);
+void syntax_restore_by(syntax_ctx *ctx);
+
+// The observation number an in range names ("f", "l", a signed integer);
+// false after printing its message when the token is no observation number.
+bool syntax_obs_number(const char *token, int in_setting, int64_t n_obs, int64_t *out);
