@@ -253,9 +253,19 @@ int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t
         parallel = parallel && par.threads > 1;
     }
     if (!parallel) {
+        // expr_eval_obs_rc for each observation, with the window filled once.
+        const double stopped = e->stop_gives_zero ? 0.0 : MISS;
+        if (e->stop_code) {
+            for (int64_t i = 0; i < n; ++i) out[i] = stopped;
+            return static_cast<int>(e->stop_code);
+        }
+        fill_command_window(sc, e);
         for (int64_t i = 0; i < n; ++i) {
-            if (expr_eval_obs_rc(sc, e, first + i, &out[i])) {
-                for (int64_t j = i + 1; j < n; ++j) out[j] = e->stop_gives_zero ? 0.0 : MISS;
+            double x = MISS;
+            expr_run(e, first + i, &x, nullptr);
+            out[i] = clean(x);
+            if (e->stop_code) {
+                for (int64_t j = i + 1; j < n; ++j) out[j] = stopped;
                 break;
             }
         }

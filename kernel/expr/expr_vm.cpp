@@ -315,7 +315,16 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         }
 
         // ---- data access and system values -------------------------------
-        case EOP_NVAR: *++n = expr_cell_number(code[++ip], obs); break;
+        case EOP_NVAR: {
+            // Doubles, the common case, are read straight from the segment.
+            int v = code[++ip];
+            const dsa_store *st = dsa_sys.cur;
+            if (st->typ[v - 1] == ST_DOUBLE)
+                std::memcpy(++n, dsa_cell_at(st, v, static_cast<uint64_t>(obs)), sizeof(double));
+            else
+                *++n = expr_cell_number(v, obs);
+            break;
+        }
         case EOP_NVAR_AT: {
             int v = code[++ip];
             int64_t o = subscript_obs(e, *n);
