@@ -16,7 +16,10 @@ for f in "$srcdir/$base".*; do
   case "$f" in *.do|*.log) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
 done
 cd "$work"
-HOME="$work" KORVA_TEST=1 "$korva" < "$(basename "$dofile")" > actual.log 2> stderr.txt
+# -q: no banner or notes. The settings file and temporary files stay inside
+# the test's folder.
+HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
+  "$korva" -q < "$(basename "$dofile")" > actual.log 2> stderr.txt
 rc=$?
 if ! diff -u "$expected" actual.log; then
   echo "script test failed: output differs from $expected (exit code $rc)"

@@ -1,0 +1,16 @@
+// The about command, the Unicode data check, and two text routines.
+#pragma once
+
+int cmd_about(int arg);
+// Points ICU at the "utilities" folder of the installation, once.
+void icu_data_dir_init();
+// The locale of the Unicode string functions from section "icu".
+void icu_locale_init();
+// True when ICU's common data opens (Debian builds carry it inside the library).
+bool icu_data_check();
+void icu_data_report(const char *dir, const char *file);
+// Replaces trailing blanks by NULs; returns past the leading blanks.
+char *text_trim_blanks(char *text);
+// Groups the integer text t (at least 80 bytes) with thousands separators,
+// right-aligned in width w; unchanged when it does not fit.
+char *num_commas(char *t, int w, bool decimal_comma);

@@ -1,0 +1,139 @@
+// Start-up reading of the permanent settings.
+#include "kernel/interp/startup_prefs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/names.h"
+#include "kernel/winhost/win_prefs.h"
+
+perm_settings_state perm_settings;
+
+namespace {
+
+// The rule for a number: a stored numeric text replaces the value.
+template <class T> void number(const char *name, T &target)
+{
+    std::vector<char> buf(5287);
+    if (!winpref_get("set_w", name, nullptr, buf.data(), (int)buf.size()))
+        return;
+    if (num_text_check(buf.data(), nullptr) != 0)
+        return;
+    target = (T)(int64_t)std::atof(buf.data());
+}
+
+template <size_t N> void text(const char *name, char (&field)[N], const char *dflt)
+{
+    winpref_get("set_w", name, dflt, field, (int)N);
+}
+
+bool u64(const char *name, unsigned long long &out)
+{
+    char buf[64];
+    if (!winpref_get("set_w", name, nullptr, buf, sizeof buf))
+        return false;
+    return std::sscanf(buf, "%llu", &out) == 1;
+}
+
+}  // namespace
+
+void prefs_load_early()
+{
+    perm_settings_state &p = perm_settings;
+    number("adosize", p.adosize);
+    number("kavucache", p.kavucache);
+    number("kavufavor", p.kavufavor);
+    number("kavustrict", p.kavustrict);
+    number("kavukofirst", p.kavukofirst);
+    number("checksum", p.checksum);
+    number("moveunlink", p.moveunlink);
+    number("dp", p.dp);
+    number("logtype", p.logtype);
+    number("maxiter", p.maxiter);
+    number("more", interp.more);
+    number("netdebug", interp.netdebug);
+    number("fastscroll", p.fastscroll);
+    number("maxdb", p.maxdb);
+    number("mapsymbols", interp.mapsymbols);
+    number("printcolor", p.printcolor);
+    number("copycolor", p.copycolor);
+    number("rmsg", interp.rmsg);
+    number("reventries", p.reventries);
+    number("result_refresh_rate", p.result_refresh_rate);
+    char ann[5300];
+    winpref_get("Announcements", "never-show-status", "", ann, sizeof ann);
+    p.announcements = std::strcmp(ann, "true") == 0 ? 0 : 1;
+    number("autotabgraphs", p.autotabgraphs);
+    number("linestyleend", p.linestyleend);
+    number("emftype", p.emftype);
+    number("adobe_close", p.adobe_close);
+    number("adobe_newwin", p.adobe_newwin);
+    number("searchdefault", p.searchdefault);
+    number("varabbrev", interp.varabbrev);
+    number("emptycells", p.emptycells);
+    text("showbaselevels", p.showbaselevels, "");
+    text("showemptycells", p.showemptycells, "");
+    text("showomitted", p.showomitted, "");
+    text("lstretch", p.lstretch, "");
+    number("fvwrap", p.fvwrap);
+    number("fvwrapon", p.fvwrapon);
+    number("fvtrack", p.fvtrack);
+    number("fvlabel", p.fvlabel);
+    text("cformat", p.cformat, "");
+    text("pformat", p.pformat, "");
+    text("sformat", p.sformat, "");
+    number("timeout1", p.timeout1);
+    number("timeout2", p.timeout2);
+    number("traceindent", p.traceindent);
+    number("traceexpand", interp.traceexpand);
+    number("tracenumber", p.tracenumber);
+    number("tracesep", p.tracesep);
+    number("type", p.type);
+    if (p.type != -10 && p.type != -9)
+        p.type = -9;
+    text("haverdir", p.haverdir, "");
+    text("fredkey", p.fredkey, "");
+    number("update_query", p.update_query);
+    number("update_interval", p.update_interval);
+    number("update_prompt", p.update_prompt);
+    number("odbcdriver", p.odbcdriver);
+    number("importcase", p.importcase);
+    text("scheme", p.scheme, "s2color");
+    number("usecharalignment", p.usecharalignment);
+}
+
+void prefs_load_settings()
+{
+    perm_settings_state &p = perm_settings;
+    char buf[129];
+    double level = 0;
+    winpref_get("set_w", "cilevel", "95", buf, sizeof buf);
+    if (level_parse(&level, buf, false) == 0) {
+        p.cilevel = level;
+        mac_store("S_level", buf);
+    }
+    winpref_get("set_w", "credlevel", "95", buf, sizeof buf);
+    if (clevel_parse(&level, buf, false) == 0)
+        p.credlevel = level;
+    dsa_store *s = dsa_sys.cur;
+    if (!p.niceness_once) {
+        int32_t nice = -1;
+        number("niceness", nice);
+        if (nice != -1 && s)
+            dsa_set_niceness(s, (uint64_t)nice);
+    }
+    unsigned long long v = 0;
+    if (!p.segmentsize_once && u64("segmentsize", v) && v != 0 && s) {
+        // A segment size the store refuses ends the memory settings here.
+        int64_t mn = 0, mx = 0;
+        if (dsa_check_segment_size(s, &mn, &mx, 0, 0, v) == 913)
+            return;
+    }
+    // max_memory and min_memory go to the store when the memory settings
+    // exist; a stored 1 means "not set".
+}
