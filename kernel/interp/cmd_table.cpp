@@ -16,6 +16,7 @@
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/dsa_sys_cmd.h"
 #include "kernel/data/vlab.h"
+#include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
 
 namespace {
@@ -194,7 +195,7 @@ const cmd_entry table[] = {
     {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"cmdlog", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
     {"creturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"clist", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group D
@@ -277,7 +278,7 @@ const cmd_entry table[] = {
     {"ls", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
-    {"log", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"log", 3, GATE_NONE, EXTRA_NONE, log_cmd, 0, nullptr},
     {"log_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group M
     {"macro", 2, GATE_NONE, EXTRA_NONE, mac_cmd_macro, 0, nullptr},

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"
 
@@ -44,4 +45,19 @@ void trace_program_boundary(const char *name, const char *file, int depth, int e
     (void)file;
     (void)depth;
     (void)end;
+}
+
+void ret_set_macro(const char *name, const char *text, int attribute)
+{
+    (void)name;
+    (void)text;
+    (void)attribute;
+}
+
+int log_translate(int kind)
+{
+    // The translators are not part of this build: the subcommand is a
+    // command that cannot be found.
+    (void)kind;
+    return err_report(199);
 }

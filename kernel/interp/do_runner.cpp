@@ -15,10 +15,10 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/docs/dyndoc.h"
+#include "kernel/expr/expr_eval.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/do_neighbours.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/err_neighbours.h"
 #include "kernel/interp/executor.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
@@ -28,12 +28,14 @@
 #include "kernel/interp/textfile_reader.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/output/disp.h"
+#include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls_dot.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/programs/temp_names.h"
+#include "kernel/matrix/std_syntax.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ int parse_options(char *comma)
     interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
     interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
     interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
+    interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
+    interp.syntax.exp_setting = SYNTAX_NOT_ALLOWED;
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
     parse_ctx local{};
@@ -533,6 +537,7 @@ int do_run(int mode, int class_member_flag)
         if (f.doc && f.doc->quiet_choice)
             interp.quiet_level = f.doc->quiet_choice == 1 ? 3 : 0;
         int more = cmd_execute_line();
+        log_report_failures();
         if (f.doc && f.doc->quiet_choice)
             interp.quiet_level = quiet;
         rc = interp.last_rc;
@@ -612,14 +617,19 @@ int exit_cmd(int arg)
     while (*p == ' ')
         ++p;
     if (*p != '\0') {
-        // The "=" of =exp may be left out.
-        std::string text = *p == '=' ? std::string(p) : std::string("= ") + p;
-        std::vector<char> buf(text.begin(), text.end());
-        buf.push_back('\0');
-        parse_ctx expr{};
-        parse_ctx_point(&expr, buf.data());
+        // The "=" of =exp may be left out: one is pushed back in front.
         syntax_ctx_reset(&interp.syntax);
-        if (int rc = syntax_parse(&expr, &interp.syntax))
+        interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.exp_setting = SYNTAX_REQUIRED;
+        if (*p != '=') {
+            std::strcpy(interp.parse.token, "=");
+            interp.parse.pushed_back = 1;
+        }
+        if (int rc = syntax_parse(&interp.parse, &interp.syntax))
             return rc;
         double v = expr_eval_obs(&interp.syntax, interp.syntax.exp_expr, 1);
         int code = v >= 2147483647.0 ? 2147483647 : (int)v;

@@ -314,7 +314,7 @@ void kmcl_text_log_line(kmcl_stream *s, const uint8_t *rec, int eol)
     kmcl_line_ascii(kmcl_line_runs(rec), text);
     kmcl_log_append(&s->text_logs, s->text_log_buffer, text, len);
     if (eol)
-        kmcl_log_append(&s->text_logs, s->text_log_buffer, "\r\n", 2);
+        kmcl_log_append(&s->text_logs, s->text_log_buffer, KMCL_LOG_EOL, 1);
 }
 
 static void close_open_record(kmcl_stream *s)

@@ -1,0 +1,57 @@
+// The log and cmdlog commands: the unnamed log, named logs (named objects
+// of kind 48 that exist exactly while their file is open) and the one
+// command log. They open, pause, resume, close and query the files, attach
+// them to the Results stream's log sets, print a status block at each
+// change and leave the state in r().
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+constexpr int NOBJ_NAMED_LOG = 48;
+constexpr int LOG_FILENAME_SIZE = 5287;
+constexpr int LOG_NAME_SIZE = 130;
+
+struct log_record {
+    int32_t fd = 0;                     // 0 closed, else the open descriptor
+    uint8_t kmcl = 0;                   // 1 KMCL, 0 plain text
+    uint8_t on = 0;                     // 1 while output is copied
+    uint8_t nomsg = 0;                  // no status blocks for this log
+    char filename[LOG_FILENAME_SIZE] = {};  // absolute path as opened
+    char name[LOG_NAME_SIZE] = {};      // log name, at most 32 characters
+};
+
+struct cmdlog_state {
+    int32_t fd = 0;                     // 0 closed
+    uint8_t on = 0;
+    uint8_t write_ok = 0;               // cleared for good by a short write
+    char filename[LOG_FILENAME_SIZE] = {};
+};
+
+struct log_module_state {
+    log_record unnamed;                 // "<unnamed>"
+    cmdlog_state cmdlog;
+    uint8_t logtype_text = 0;           // set logtype: 0 kmcl (the default), 1 text
+    std::string pane[3];                // status-bar panes 1 (log) and 2 (cmdlog)
+    // The clock of the status blocks; tests put in a fixed one.
+    void (*now)(int *year, int *month, int *day, int *hour, int *minute, int *second) = nullptr;
+
+    log_module_state() { std::strcpy(unnamed.name, "<unnamed>"); }
+};
+extern log_module_state logs;
+
+// The handler of log (0) and cmdlog (1).
+int log_cmd(int cmdlog_flag);
+
+// Appends the command line just read to the command log when it is on
+// (the line reader calls it after the echo of a command that is not
+// hidden).
+void cmdlog_write_line(const char *line);
+
+// Reports logs whose writes failed since the last call: each is reported
+// once, in the error style, and stops (it is paused and detached; log
+// close still closes it). The line readers call it at every prompt.
+void log_report_failures();
+
+// Closes every log and the command log without messages (shutdown).
+void log_close_all_quiet();
