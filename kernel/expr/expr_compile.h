@@ -55,6 +55,8 @@ extern expr_compile_state expr_cs;
 int expr_throw(int code);
 // Returns code without printing.
 int expr_unwind(int code);
+// Prints text in the error style (the output level restored afterwards).
+void expr_error_text(const char *text);
 
 // ---- emitter and type stack --------------------------------------------------
 
