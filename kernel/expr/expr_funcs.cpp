@@ -1,0 +1,319 @@
+// Function calls: table lookups, argument counts and kinds, the names
+// handled one by one, and the safety flags a call clears.
+#include "kernel/expr/expr_funcs.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "kernel/expr/expr_functable.h"
+#include "kernel/expr/expr_ops.h"
+#include "kernel/interp/interp_state.h"
+
+namespace {
+
+void clear_flags(compiled_expr *e, uint8_t clears)
+{
+    if (clears == EXPR_CLEARS_NONE) return;
+    e->parallel_safe = 0;
+    if (clears == EXPR_CLEARS_BOTH) e->one_pass_safe = 0;
+}
+
+int unknown_function(const char *name)
+{
+    std::string msg = "unknown function ";
+    msg += name;
+    msg += "()\n";
+    expr_error_text(msg.c_str());
+    return expr_unwind(133);
+}
+
+// Counts the arguments of [first, end) without compiling them.
+int count_args(const char *first, const char *end, int *count)
+{
+    return expr_compile_args(first, end, 0, count);
+}
+
+// Compiles the arguments, last to first (the first ends on top).
+int compile_args(const char *first, const char *end)
+{
+    int n;
+    return expr_compile_args(first, end, 1, &n);
+}
+
+// Pops the arguments in source order, each of its own kind.
+int pop_kinds(const int *kinds, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (int rc = expr_pop_types(kinds[i], 1)) return rc;
+    return 0;
+}
+
+// Saves and restores the name-resolution switches around argument
+// compilation.
+struct name_switches {
+    uint8_t variable_mode = expr_cs.variable_mode;
+    uint8_t names_restricted = expr_cs.names_restricted;
+    ~name_switches()
+    {
+        expr_cs.variable_mode = variable_mode;
+        expr_cs.names_restricted = names_restricted;
+    }
+};
+
+// One fixed-count table row.
+int call_row(compiled_expr *e, const expr_func_row *r, const char *first, const char *end)
+{
+    if (r->count == 1) {
+        // The whole bracketed text is one expression, so a comma inside it
+        // fails as that expression's error.
+        if (int rc = expr_parse(first, end)) return rc;
+    } else {
+        int n;
+        if (int rc = count_args(first, end, &n)) return rc;
+        if (n != r->count) return expr_throw(198);
+        if (n > 0)
+            if (int rc = compile_args(first, end)) return rc;
+    }
+    if (r->count > 0)
+        if (int rc = expr_pop_types(r->kind, r->count)) return rc;
+    clear_flags(e, r->clears);
+    return expr_emit(r->opcode, -1, r->result);
+}
+
+int call_variadic(compiled_expr *e, const expr_func_row *r, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n < r->count || (r->kind != 255 && n > r->kind)) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    if (int rc = expr_pop_types(r->result, n)) return rc;
+    clear_flags(e, r->clears);
+    return expr_emit(r->opcode, n, r->fourth);
+}
+
+int call_matscalar(compiled_expr *e, const expr_func_row *r, const char *first, const char *end)
+{
+    name_switches saved;
+    expr_cs.variable_mode = 0;
+    expr_cs.names_restricted = 1;
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != 1) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    if (int rc = expr_string_to_matrix()) return rc;
+    if (int rc = expr_pop_types(ET_MAT, 1)) return rc;
+    clear_flags(e, EXPR_CLEARS_BOTH);
+    return expr_emit(r->opcode, -1, ET_NUM);
+}
+
+int call_matmatrix(compiled_expr *e, const expr_func_row *r, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != r->count) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    if (int rc = expr_pop_types(r->kind, n)) return rc;
+    clear_flags(e, EXPR_CLEARS_BOTH);
+    e->needs_matrix_work = 1;
+    return expr_emit(r->opcode, -1, ET_MAT);
+}
+
+// A call whose argument count picks its opcode: ops[k] for k arguments
+// (0: no such form). Every argument is numeric.
+int call_by_count(compiled_expr *e, const char *first, const char *end, const int *ops, int nops,
+                  uint8_t clears)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n < 0 || n >= nops || ops[n] == 0) return expr_throw(198);
+    if (n > 0)
+        if (int rc = compile_args(first, end)) return rc;
+    if (n > 0)
+        if (int rc = expr_pop_types(ET_NUM, n)) return rc;
+    clear_flags(e, clears);
+    return expr_emit(ops[n], -1, ET_NUM);
+}
+
+// A call of fixed argument kinds.
+int call_fixed(compiled_expr *e, const char *first, const char *end, const int *kinds, int nkinds, int op,
+               int operand, int result, uint8_t clears)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != nkinds) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    if (int rc = pop_kinds(kinds, n)) return rc;
+    clear_flags(e, clears);
+    return expr_emit(op, operand, result);
+}
+
+int call_constant(compiled_expr *e, const char *first, const char *end, double value)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != 0) return expr_throw(198);
+    return expr_push_number(e, value);
+}
+
+int call_missing(compiled_expr *e, const char *first, const char *end)
+{
+    if (expr_cs.in_missing) {
+        expr_error_text("missing() may not be nested within missing()\n");
+        return expr_unwind(198);
+    }
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    expr_cs.in_missing = 1;
+    int rc = n > 0 ? compile_args(first, end) : 0;
+    expr_cs.in_missing = 0;
+    if (rc) return rc;
+    if ((rc = expr_emit(EOP_MISS_BEGIN, -1, ET_NONE))) return rc;
+    for (int i = 0; i < n; ++i) {
+        const int kind = expr_top_type(0);
+        if (kind != ET_NUM && kind != ET_STR) return expr_throw(109);
+        if ((rc = expr_pop_types(kind, 1))) return rc;
+        if ((rc = expr_emit(kind == ET_NUM ? EOP_MISS_NUM : EOP_MISS_STR, -1, ET_NONE))) return rc;
+    }
+    (void)e;
+    return expr_emit(EOP_MISS_END, -1, ET_NUM);
+}
+
+int call_sum(compiled_expr *e, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != 1) return expr_throw(198);
+    if (e->sum_last >= EXPR_MAX_SUMS - 1) {
+        expr_error_text("too many sum() functions\n");
+        return expr_unwind(130);
+    }
+    if (int rc = compile_args(first, end)) return rc;
+    if (int rc = expr_pop_types(ET_NUM, 1)) return rc;
+    ++e->sum_last;
+    clear_flags(e, EXPR_CLEARS_PARALLEL);
+    return expr_emit(EOP_RUNSUM, e->sum_last + 1, ET_NUM);
+}
+
+// cond(c, a, b[, m]): the kind of the second argument picks the form.
+int call_cond(compiled_expr *e, const char *name, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != 3 && n != 4) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    const int kind = expr_top_type(1);
+    // The numeric form's kernel is not in yet.
+    if (kind != ET_STR) return kind == ET_NUM ? unknown_function(name) : expr_throw(109);
+    if (int rc = expr_pop_types(ET_NUM, 1)) return rc;
+    if (int rc = expr_pop_types(ET_STR, n - 1)) return rc;
+    return expr_emit(OP_cond_str, n, ET_STR);
+}
+
+// scalar(x), matrix(x), variable(x): x compiled with the name switches
+// set; no instruction of their own.
+int call_restricted(const char *first, const char *end, uint8_t variable_mode)
+{
+    name_switches saved;
+    expr_cs.variable_mode = variable_mode;
+    expr_cs.names_restricted = 1;
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != 1) return expr_throw(198);
+    return compile_args(first, end);
+}
+
+bool is_one_of(const char *name, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (std::strcmp(name, n) == 0) return true;
+    return false;
+}
+
+// The names handled one by one; *handled is false when name is none of
+// them.
+int special(compiled_expr *e, const char *name, const char *first, const char *end, bool *handled)
+{
+    *handled = true;
+    const int version = interp.version;
+    if (!std::strcmp(name, "cond")) return call_cond(e, name, first, end);
+    if (is_one_of(name, {"string", "strofreal"})) {
+        int n;
+        if (int rc = count_args(first, end, &n)) return rc;
+        if (n == 1) {
+            const int k[] = {ET_NUM};
+            return call_fixed(e, first, end, k, 1, OP_string, 1, ET_STR, EXPR_CLEARS_BOTH);
+        }
+        const int k[] = {ET_NUM, ET_STR};
+        return call_fixed(e, first, end, k, 2, OP_string, 2, ET_STR, EXPR_CLEARS_BOTH);
+    }
+    if (!std::strcmp(name, "sum")) return call_sum(e, first, end);
+    if (is_one_of(name, {"scalar", "matrix"})) return call_restricted(first, end, 0);
+    if (!std::strcmp(name, "variable")) return call_restricted(first, end, 1);
+    if (!std::strcmp(name, "r")) return expr_stored_result(e, 'r', first, end);
+    if (!std::strcmp(name, "return")) return expr_stored_result(e, 'R', first, end);
+    if (!std::strcmp(name, "e")) return expr_stored_result(e, 'e', first, end);
+    if (!std::strcmp(name, "s")) return expr_stored_result(e, 's', first, end);
+    if (!std::strcmp(name, "_caller")) {
+        // No program runner keeps a calling version yet: the caller runs
+        // under the version in force.
+        return call_constant(e, first, end, interp.version / 100.0);
+    }
+    if (!std::strcmp(name, "has_eprop")) return expr_has_eprop(e, first, end);
+    if (is_one_of(name, {"missing", "mi"})) return call_missing(e, first, end);
+    if (!std::strcmp(name, "normalden") || (version < 1000 && is_one_of(name, {"normd", "normden"}))) {
+        const int ops[] = {0, OP_normalden1, OP_normalden2};
+        int n;
+        if (int rc = count_args(first, end, &n)) return rc;
+        if (n == 3) return unknown_function(name);  // the form with a mean is not in yet
+        return call_by_count(e, first, end, ops, 3, EXPR_CLEARS_NONE);
+    }
+    if (is_one_of(name, {"lnnormalden", "lnormalden", "lnnormald", "lnormald"})) {
+        const int ops[] = {0, OP_lnnormalden1, OP_lnnormalden2};
+        int n;
+        if (int rc = count_args(first, end, &n)) return rc;
+        if (n == 3) return unknown_function(name);
+        return call_by_count(e, first, end, ops, 3, EXPR_CLEARS_NONE);
+    }
+    if (name[0] && !name[1] && std::strchr("dhmqwy", name[0])) return expr_date_literal(e, name[0], first, end);
+    if (name[0] == 't' && name[1] && !name[2] && std::strchr("cCdhmqw", name[1]))
+        return expr_datetime_literal(e, name[1], first, end);
+    if (!std::strcmp(name, "tin")) return expr_time_range(e, 0, first, end);
+    if (!std::strcmp(name, "twithin")) return expr_time_range(e, 1, first, end);
+    if (!std::strcmp(name, "byteorder")) return call_constant(e, first, end, 2);
+    double value;
+    if (expr_constant_function(name, &value)) return call_constant(e, first, end, value);
+    if (!std::strcmp(name, "c")) return expr_c_value(e, first, end);
+    if (!std::strcmp(name, "invnorm")) {
+        const int k[] = {ET_NUM};
+        return call_fixed(e, first, end, k, 1, OP_invnormal, -1, ET_NUM, EXPR_CLEARS_NONE);
+    }
+    if (!std::strcmp(name, "bstrlen")) {
+        const int k[] = {ET_STR};
+        return call_fixed(e, first, end, k, 1, OP_length, -1, ET_NUM, EXPR_CLEARS_NONE);
+    }
+    *handled = false;
+    return 0;
+}
+
+}  // namespace
+
+int expr_resolve_function(compiled_expr *e, const char *name, const char *first, const char *end)
+{
+    if (const expr_func_row *r = expr_func_find(expr_main_table, name)) return call_row(e, r, first, end);
+    if (interp.version < 700) {
+        if (const expr_func_row *r = expr_func_find(expr_oldname_table, name))
+            if (r->highest_version >= interp.version) return call_row(e, r, first, end);
+    }
+    if (const expr_func_row *r = expr_func_find(expr_variadic_table, name)) return call_variadic(e, r, first, end);
+    if (const expr_func_row *r = expr_func_find(expr_matscalar_table, name))
+        return call_matscalar(e, r, first, end);
+    if (expr_cs.matrix_mode) {
+        if (const expr_func_row *r = expr_func_find(expr_matmatrix_table, name))
+            return call_matmatrix(e, r, first, end);
+    }
+    bool handled;
+    int rc = special(e, name, first, end, &handled);
+    if (handled) return rc;
+    return unknown_function(name);
+}

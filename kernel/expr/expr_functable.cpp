@@ -1,0 +1,239 @@
+// The built-in function table and the handlers of the built-ins that the
+// evaluator calls through its handler table.
+#include "kernel/expr/expr_functable.h"
+
+#include <cstring>
+
+#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/expr_storage.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/math_elem.h"
+#include "kernel/expr/math_gamma.h"
+
+namespace {
+
+constexpr uint8_t N = 0, S = 1, NONE = 128;
+constexpr uint8_t P = EXPR_CLEARS_PARALLEL;
+
+}  // namespace
+
+// Main table: the function rows whose kernels exist. Operators are not
+// rows here; the parser has them.
+const expr_func_row expr_main_table[] = {
+    // 1 numeric -> numeric
+    {"abs", OP_abs, 1, N, N, 0, 0, 0},
+    {"log", OP_log, 1, N, N, 0, 0, 0},
+    {"exp", OP_exp, 1, N, N, 0, 0, 0},
+    {"sqrt", OP_sqrt, 1, N, N, 0, 0, 0},
+    {"trunc", OP_trunc, 1, N, N, 0, 0, 0},
+    {"int", OP_trunc, 1, N, N, 0, 0, 0},
+    {"float", OP_float, 1, N, N, 0, 0, 0},
+    {"group", OP_group, 1, N, N, 0, 0, 0},
+    {"invnormal", OP_invnormal, 1, N, N, 0, 0, 0},
+    {"atan", OP_atan, 1, N, N, 0, 0, 0},
+    {"sin", OP_sin, 1, N, N, 0, 0, 0},
+    {"cos", OP_cos, 1, N, N, 0, 0, 0},
+    {"sign", OP_sign, 1, N, N, 0, 0, 0},
+    {"_result", OP_u_result, 1, N, N, 0, 0, 0},
+    {"lngamma", OP_lngamma, 1, N, N, 0, 0, 0},
+    {"ln", OP_log, 1, N, N, 0, 0, 0},
+    {"log10", OP_log10, 1, N, N, 0, 0, 0},
+    {"lnfactorial", OP_lnfactorial, 1, N, N, 0, 0, 0},
+    {"tan", OP_tan, 1, N, N, 0, 0, 0},
+    {"asin", OP_asin, 1, N, N, 0, 0, 0},
+    {"acos", OP_acos, 1, N, N, 0, 0, 0},
+    {"dofd", OP_dofd, 1, N, N, 0, 0, 0},
+    {"floor", OP_floor, 1, N, N, 0, 0, 0},
+    {"ceil", OP_ceil, 1, N, N, 0, 0, 0},
+    {"logit", OP_logit, 1, N, N, 0, 0, 0},
+    {"invlogit", OP_invlogit, 1, N, N, 0, 0, 0},
+    {"cloglog", OP_cloglog, 1, N, N, 0, 0, 0},
+    {"invcloglog", OP_invcloglog, 1, N, N, 0, 0, 0},
+    {"tanh", OP_tanh, 1, N, N, 0, 0, 0},
+    {"atanh", OP_atanh, 1, N, N, 0, 0, 0},
+    {"hours", OP_hours, 1, N, N, 0, 0, 0},
+    {"minutes", OP_minutes, 1, N, N, 0, 0, 0},
+    {"seconds", OP_seconds, 1, N, N, 0, 0, 0},
+    {"msofhours", OP_msofhours, 1, N, N, 0, 0, 0},
+    {"msofminutes", OP_msofminutes, 1, N, N, 0, 0, 0},
+    {"msofseconds", OP_msofseconds, 1, N, N, 0, 0, 0},
+    {"sinh", OP_sinh, 1, N, N, 0, 0, 0},
+    {"asinh", OP_asinh, 1, N, N, 0, 0, 0},
+    {"cosh", OP_cosh, 1, N, N, 0, 0, 0},
+    {"acosh", OP_acosh, 1, N, N, 0, 0, 0},
+    {"expm1", OP_expm1, 1, N, N, 0, 0, 0},
+    {"ln1p", OP_ln1p, 1, N, N, 0, 0, 0},
+    {"log1p", OP_log1p, 1, N, N, 0, 0, 0},
+    {"ln1m", OP_ln1m, 1, N, N, 0, 0, 0},
+    {"log1m", OP_log1m, 1, N, N, 0, 0, 0},
+    // no argument -> numeric
+    {"uniform0", OP_uniform0, 0, NONE, N, 0, 0, EXPR_CLEARS_BOTH},
+    {"_by", OP_u_by, 0, NONE, N, 0, 0, 0},
+    {"_bylastcall", OP_u_bylastcall, 0, NONE, N, 0, 0, 0},
+    {"_byindex", OP_u_byindex, 0, NONE, N, 0, 0, 0},
+    {"_byn1", OP_u_byn1, 0, NONE, N, 0, 0, 0},
+    {"_byn2", OP_u_byn2, 0, NONE, N, 0, 0, 0},
+    {"runiform0", OP_uniform0, 0, NONE, N, 0, 0, EXPR_CLEARS_BOTH},
+    // A process-wide counter: never on several threads at once.
+    {"invokememoryerror", OP_invokememoryerror, 0, NONE, N, 0, 0, P},
+    // 2 numeric -> numeric
+    {"comb", OP_comb, 2, N, N, 0, 0, 0},
+    {"atan2", OP_atan2, 2, N, N, 0, 0, 0},
+    // 3 numeric -> numeric
+    {"_ibeta_old", OP_u_ibeta_old, 3, N, N, 0, 0, 0},
+    // 1 string -> numeric
+    {"length", OP_length, 1, S, N, 0, 0, 0},
+    {"strlen", OP_length, 1, S, N, 0, 0, 0},
+    {"real", OP_real, 1, S, N, 0, 0, 0},
+    {"fmtwidth", OP_fmtwidth, 1, S, N, 0, 0, 0},
+    // 1 numeric -> string
+    {"char", OP_char, 1, N, S, 0, 0, 0},
+    {nullptr, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Old names that apply up to a version; none of their kernels is in yet.
+const expr_func_row expr_oldname_table[] = {
+    {nullptr, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Variadic rows: minimum count, maximum count, argument kind, result kind.
+const expr_func_row expr_variadic_table[] = {
+    {"round", OP_round, 1, 2, N, N, 0, 0},
+    {nullptr, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Matrix functions arrive with the matrix services.
+const expr_func_row expr_matscalar_table[] = {
+    {nullptr, 0, 0, 0, 0, 0, 0, 0},
+};
+const expr_func_row expr_matmatrix_table[] = {
+    {nullptr, 0, 0, 0, 0, 0, 0, 0},
+};
+
+const expr_func_row *expr_func_find(const expr_func_row *table, const char *name)
+{
+    for (const expr_func_row *r = table; r->opcode != 0; ++r)
+        if (std::strcmp(r->name, name) == 0) return r;
+    return nullptr;
+}
+
+bool expr_constant_function(const char *name, double *value)
+{
+    static const struct {
+        const char *name;
+        double value;
+    } k[] = {
+        {"maxdouble", 0x1.fffffffffffffp+1022},
+        {"mindouble", -0x1.fffffffffffffp+1022},
+        {"epsdouble", 0x1.0p-52},
+        {"smallestdouble", 0x1.0p-1022},
+        {"maxfloat", 0x1.fffffep+126},
+        {"minfloat", -0x1.fffffep+126},
+        {"epsfloat", 0x1.0p-23},
+        {"maxlong", 2147483620.0},
+        {"minlong", -2147483647.0},
+        {"maxint", 32740.0},
+        {"minint", -32767.0},
+        {"maxbyte", 100.0},
+        {"minbyte", -127.0},
+    };
+    for (const auto &c : k) {
+        if (std::strcmp(c.name, name) == 0) {
+            *value = c.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- handlers ---------------------------------------------------------------
+
+namespace {
+
+template <double (*F)(double)>
+int h1(expr_frame *f, const int32_t *)
+{
+    f->n[0] = F(f->n[0]);
+    return 0;
+}
+
+template <double (*F)(double, double)>
+int h2(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 2, F(f->n[0], f->n[-1]));
+    return 0;
+}
+
+int h_ibeta_old(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 3, bif_ibeta_old(f->n[0], f->n[-1], f->n[-2]));
+    return 0;
+}
+
+// x ^ y: the base is below the exponent.
+int h_pow(expr_frame *f, const int32_t *)
+{
+    const double y = f->n[0], x = f->n[-1];
+    expr_frame_num_result(f, 2, bif_pow(x, y));
+    return 0;
+}
+
+// round(x) is round(x, 1).
+int h_round(expr_frame *f, const int32_t *operands)
+{
+    if (operands[0] == 1) {
+        f->n[0] = bif_round(f->n[0], 1);
+    } else {
+        expr_frame_num_result(f, 2, bif_round(f->n[0], f->n[-1]));
+    }
+    return 0;
+}
+
+int h_trunc(expr_frame *f, const int32_t *)
+{
+    // A missing argument stays as it is.
+    if (f->n[0] < 0x1p1023) f->n[0] = bif_trunc(f->n[0]);
+    return 0;
+}
+
+int h_uniform0(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 0, bif_uniform0());
+    return 0;
+}
+
+}  // namespace
+
+void expr_builtins_install()
+{
+    expr_builtin_register(EOP_POW, h_pow);
+    expr_builtin_register(OP_exp, h1<bif_exp>);
+    expr_builtin_register(OP_tan, h1<bif_tan>);
+    expr_builtin_register(OP_asin, h1<bif_asin>);
+    expr_builtin_register(OP_acos, h1<bif_acos>);
+    expr_builtin_register(OP_lngamma, h1<bif_lngamma>);
+    expr_builtin_register(OP_invnormal, h1<bif_invnormal>);
+    expr_builtin_register(OP_lnfactorial, h1<bif_lnfactorial>);
+    expr_builtin_register(OP_float, h1<bif_float>);
+    expr_builtin_register(OP_trunc, h_trunc);
+    expr_builtin_register(OP_round, h_round);
+    expr_builtin_register(OP_logit, h1<bif_logit>);
+    expr_builtin_register(OP_invlogit, h1<bif_invlogit>);
+    expr_builtin_register(OP_cloglog, h1<bif_cloglog>);
+    expr_builtin_register(OP_invcloglog, h1<bif_invcloglog>);
+    expr_builtin_register(OP_tanh, h1<bif_tanh>);
+    expr_builtin_register(OP_atanh, h1<bif_atanh>);
+    expr_builtin_register(OP_sinh, h1<bif_sinh>);
+    expr_builtin_register(OP_cosh, h1<bif_cosh>);
+    expr_builtin_register(OP_asinh, h1<bif_asinh>);
+    expr_builtin_register(OP_acosh, h1<bif_acosh>);
+    expr_builtin_register(OP_expm1, h1<bif_expm1>);
+    expr_builtin_register(OP_ln1p, h1<bif_ln1p>);
+    expr_builtin_register(OP_log1p, h1<bif_log1p>);
+    expr_builtin_register(OP_ln1m, h1<bif_ln1m>);
+    expr_builtin_register(OP_log1m, h1<bif_log1m>);
+    expr_builtin_register(OP_comb, h2<bif_comb>);
+    expr_builtin_register(OP_atan2, h2<bif_atan2>);
+    expr_builtin_register(OP_u_ibeta_old, h_ibeta_old);
+    expr_builtin_register(OP_uniform0, h_uniform0);
+}
