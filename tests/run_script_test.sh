@@ -13,8 +13,15 @@ srcdir=$(dirname "$dofile")
 # Fixtures beside the test (NAME.*) come along.
 base=$(basename "${dofile%.do}")
 for f in "$srcdir/$base".*; do
-  case "$f" in *.do|*.log) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
+  case "$f" in *.do|*.log|*.files|*.expect) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
 done
+# A fixture folder NAME.files/ is copied into the working folder itself;
+# its do-files are kept as NAME.do.in there (so that they are not taken for
+# tests) and become NAME.do in the copy.
+if [ -d "$srcdir/$base.files" ]; then
+  cp -r "$srcdir/$base.files/." "$work/"
+  find "$work" -name '*.do.in' | while read -r f; do mv "$f" "${f%.in}"; done
+fi
 cd "$work"
 # -q: no banner or notes. The settings file and temporary files stay inside
 # the test's folder.
@@ -25,6 +32,16 @@ if ! diff -u "$expected" actual.log; then
   echo "script test failed: output differs from $expected (exit code $rc)"
   [ -s stderr.txt ] && { echo "stderr:"; cat stderr.txt; }
   exit 1
+fi
+# Files the run must have written: NAME.expect/FILE equals FILE in the
+# working folder.
+if [ -d "$srcdir/$base.expect" ]; then
+  for f in $(cd "$srcdir/$base.expect" && find . -type f); do
+    if ! diff -u "$srcdir/$base.expect/$f" "$work/$f"; then
+      echo "script test failed: file $f differs from $base.expect/$f"
+      exit 1
+    fi
+  done
 fi
 if [ -s stderr.txt ]; then
   echo "unexpected output on stderr:"; cat stderr.txt; exit 1

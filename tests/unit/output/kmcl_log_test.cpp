@@ -95,7 +95,9 @@ TEST_F(LogSet, AttachedKmclLogStartsInTheLookOfTheStream)
         {"lines mode", "{res}", "{kmcl}\n{res}{sf}{ul off}"},
         {"bold error", "{err}{bf}", "{kmcl}\n{err}{bf}{ul off}"},
         {"as-is", "{asis}", "{kmcl}\n{txt}{sf}{ul off}{asis}\n"},
-        {"paragraph", "{p 4 8 2}", "{kmcl}\n{txt}{sf}{ul off}{p 4 8 2}\n"},
+        // The paragraph's first line has begun, so the indent in force for
+        // what follows is the following indent.
+        {"paragraph", "{p 4 8 2}", "{kmcl}\n{txt}{sf}{ul off}{p 8 8 2}\n"},
     };
     for (const auto &c : cases) {
         write("{kmcl}\n{txt}{sf}{ul off}");
@@ -153,10 +155,11 @@ TEST_F(LogSet, DirectTextWrites)
     ASSERT_EQ(kmcl_text_log_attach(s, fd, LOG_ATTACH), 0);
     interp.output_level = 2;
     interp.quiet_level = 0;
-    write("pending");                                 // gathered first
+    write("pending\n");                               // gathered in the buffer first
+    EXPECT_EQ(slurp("t.log"), "");
     EXPECT_EQ(kmcl_text_log_write(". cmd", 1), 0);
     EXPECT_EQ(kmcl_text_log_write("x", 0), 0);
-    EXPECT_EQ(slurp("t.log"), "pending. cmd\nx");
+    EXPECT_EQ(slurp("t.log"), "pending\n. cmd\nx");
 }
 
 TEST_F(LogSet, FailedFileStopsAndIsReportedOnceOthersGoOn)
