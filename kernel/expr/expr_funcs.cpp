@@ -203,8 +203,13 @@ int call_cond(compiled_expr *e, const char *name, const char *first, const char 
     if (n != 3 && n != 4) return expr_throw(198);
     if (int rc = compile_args(first, end)) return rc;
     const int kind = expr_top_type(1);
-    // The numeric form's kernel is not in yet.
-    if (kind != ET_STR) return kind == ET_NUM ? unknown_function(name) : expr_throw(109);
+    if (kind != ET_STR) {
+        if (kind != ET_NUM || expr_top_type(0) != ET_NUM) return expr_throw(109);
+        for (int i = 2; i < n; ++i)
+            if (expr_top_type(i) != ET_NUM) return expr_throw(109);
+        // The numeric form's kernel is not in yet.
+        return unknown_function(name);
+    }
     if (int rc = expr_pop_types(ET_NUM, 1)) return rc;
     if (int rc = expr_pop_types(ET_STR, n - 1)) return rc;
     return expr_emit(OP_cond_str, n, ET_STR);
