@@ -20,10 +20,12 @@ expr_compile_state expr_cs;
 
 // ---- errors -------------------------------------------------------------------
 
+// The code passed up is the one the report answers: internal codes such as
+// 6101 ("time-series operators not allowed") become their public code.
 int expr_throw(int code)
 {
-    err_report(code);
-    return code;
+    int rc = err_report(code);
+    return rc ? rc : code;
 }
 
 int expr_unwind(int code) { return code; }

@@ -7,8 +7,8 @@
 // Errors: every routine returns 0 or the code of the first failure and its
 // callers pass the code up unchanged, so a failure leaves all parser levels
 // at once and expr_compile_text returns it.  expr_throw prints the standard
-// message of a code and returns the code; expr_unwind returns it without
-// printing (the message was printed already).  Write `return expr_throw(130);`.
+// message of a code and returns its public code; expr_unwind returns it
+// without printing (the message was printed already).  Write `return expr_throw(130);`.
 #pragma once
 #include <cstdint>
 
@@ -51,7 +51,8 @@ extern expr_compile_state expr_cs;
 
 // ---- errors -------------------------------------------------------------------
 
-// Prints the standard message of code in the error style; returns code.
+// Prints the standard message of code in the error style; returns the code
+// the report answers (an internal code such as 6101 gives its public 101).
 int expr_throw(int code);
 // Returns code without printing.
 int expr_unwind(int code);
