@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kernel/data/dsa_neighbours.h"
+#include "kernel/estimation/stored_results.h"
 #include "kernel/data/dsa_support.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"

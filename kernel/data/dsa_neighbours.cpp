@@ -10,8 +10,6 @@
 
 data_change_counters_t data_change_counters = {};
 
-void ret_clear() {}
-void ret_set_scalar(const char *, double, int) {}
 void char_drop_all(const char *) {}
 
 void data_changed_var(int v)

@@ -1,17 +1,13 @@
 // What the dataset store needs from subsystems that are not built yet:
-// stored results, characteristics, the interface's change counters, the
+// characteristics, the interface's change counters, the
 // dataset-changed count and two number-text helpers.  Each routine here
-// answers as its subsystem does when the object is absent (no r() results
-// kept, no characteristics, no interface watching), and the text helpers
+// answers as its subsystem does when the object is absent (no
+// characteristics, no interface watching), and the text helpers
 // do their documented job with the thousands-separator setting off.
 #pragma once
 #include <cstdint>
 
 #include "kernel/programs/path_helpers.h"
-
-// ---- stored results -----------------------------------------------------
-void ret_clear();
-void ret_set_scalar(const char *name, double value, int attribute);
 
 // ---- characteristics ----------------------------------------------------
 // Deletes every characteristic attached to a variable (or dataset) name.

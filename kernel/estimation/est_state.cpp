@@ -1,3 +1,3 @@
 #include "kernel/estimation/est_state.h"
 
-est_state est;
+est_globals est;

@@ -7,7 +7,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/dialogs/dialog_state.h"
-#include "kernel/estimation/est_state.h"
+#include "kernel/matrix/mat_store.h"
 #include "kernel/interp/do_runner.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -110,7 +110,7 @@ int cmd_dispatch_builtin()
     interp.committed_vars = (int32_t)dsa_sys.mirror.K;
     interp.use_clock = interp.use_clock >= 2147483646 ? 1 : interp.use_clock + 1;
     syntax_ctx_reset(&interp.syntax);
-    est.mode_word = 5;
+    matst.matrix_class = MAT_CLASS_EST;
     interp.output_level = 0;
     win_poll_now();
 

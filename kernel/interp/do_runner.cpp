@@ -18,6 +18,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/do_neighbours.h"
+#include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/executor.h"
 #include "kernel/interp/interp_state.h"
@@ -338,6 +339,9 @@ int do_setup(do_frame *f, int mode)
 
 void do_teardown(do_frame *f, int mode, int class_member_flag)
 {
+    // The class of the unit that ends: step 3 gives back the caller's, but
+    // the unit's own class decides whether its pending return() becomes r().
+    const uint8_t ending_class = interp.class_word;
     // 2. The source of the lines.
     if (mode == DO_MODE_PROGRAM) {
         interp.rmsg = f->rmsg;
@@ -380,7 +384,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_vars_made)
             drop_level_temp_vars(f->tempname_count);
         interp.temp_vars_made = f->temp_vars_made;
-        level_end_results(f->tempname_count, interp.class_word);
+        level_end_results(f->tempname_count, ending_class == 'r');
         interp.tempname_count = f->tempname_count;
         interp.use_console_font_length = f->use_console_font_length;
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/result_macros.h"
+#include "kernel/estimation/stored_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"

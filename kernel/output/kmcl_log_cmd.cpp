@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/data/dsa_neighbours.h"
+#include "kernel/estimation/stored_results.h"
 #include "kernel/interp/do_neighbours.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"

@@ -84,7 +84,18 @@ int temp_file_next(char *buffer)
     c = c >= TEMP_FILE_WRAP ? 1 : c + 1;
     if (temp_filename(buffer, '_', c, 0, PATH_BUF_SIZE) != 0)
         return 2;
-    return path_make_absolute(buffer, PATH_BUF_SIZE) != 0 ? 2 : 0;
+    if (path_make_absolute(buffer, PATH_BUF_SIZE) != 0)
+        return 2;
+    tempfiles.issued.insert(buffer);
+    return 0;
+}
+
+bool temp_file_is_issued(const char *path)
+{
+    if (path == nullptr || tempfiles.dir.empty())
+        return false;
+    std::string p = path;
+    return p.compare(0, tempfiles.dir.size(), tempfiles.dir) == 0 && tempfiles.issued.count(p) != 0;
 }
 
 void temp_files_drop(int32_t level)
@@ -98,6 +109,7 @@ void temp_files_drop(int32_t level)
             continue;
         path_make_absolute(name, sizeof name);
         file_unlink(name);
+        tempfiles.issued.erase(name);
     }
     interp.tempfile_count = level;
 }

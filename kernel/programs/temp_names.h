@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 struct temp_state {
@@ -11,6 +12,10 @@ struct temp_state {
     std::string dir;            // private temporary folder, ending in "/"; empty until made
     std::string b_file;         // the window layer's kernel file of kind "B" (number 1)
     int32_t var_mark = 0;       // variable number up to which changes were counted
+    // Absolute names handed out by temp_file_next and not yet dropped: the
+    // files this session may delete on its own (results clearing checks a
+    // recorded path against it before deleting).
+    std::set<std::string> issued;
 };
 
 extern temp_state tempfiles;
@@ -35,6 +40,10 @@ bool temp_dir_probe();
 // writes the absolute name of kind "_" with the new number into buffer
 // (PATH_BUF_SIZE bytes). 0, or 2 when the name does not fit.
 int temp_file_next(char *buffer);
+
+// True when path is a name temp_file_next handed out in this session and
+// that was not dropped since, inside the private temporary folder.
+bool temp_file_is_issued(const char *path);
 
 // Deletes every temporary file numbered after level and sets the counter
 // back to level; nothing when the counter is below level.

@@ -1,0 +1,44 @@
+// What the matrix store, the stored results and the equation lookups need
+// from the stripe engine (the row and column labels of matrices), which is
+// not built yet. Stripes are named objects beside their matrices, one row
+// and one column stripe kind per matrix class, each with an annex kind for
+// the stripe's records. Until the engine exists no stripe is ever made:
+// ms_set_default names nothing, the stripe readers see an empty stripe and
+// the equation lookups find nothing. ms_kind_annex and ms_drop are exact:
+// they only map kinds and free whatever objects of the name exist.
+#pragma once
+#include <cstdint>
+
+struct parse_ctx;
+
+// Annex kind of a stripe kind: 10 50, 11 51, 23 52, 24 53, 28 54, 29 55,
+// 49 56; a pending-return stripe kind L+256 or L+320 gives L+384 or L+448;
+// -1 for any other kind.
+int ms_kind_annex(int stripe_kind);
+// Deletes the matrix's stripe of that kind (the actual kind, also for the
+// pending-return kinds; level is the program level they belong to) with its
+// annex object; absent objects are skipped.
+void ms_drop(const char *matrix_name, int stripe_kind, int level);
+// Gives the matrix's row (which 0) or column (which 1) stripe the names
+// prefix1 .. prefixN and makes the class current; 0 or 950.
+int ms_set_default(const char *matrix_name, int matrix_class, int which, const char *prefix);
+// Rows "r1".. and columns "c1"..; 0 or 950.
+int ms_set_default_both(const char *matrix_name, int matrix_class);
+
+// Readers of a stripe payload (as nobj_find returns it).
+int ms_element_count(const void *stripe);
+int ms_equation_count(const void *stripe);
+// The equation name of element j ("" when none).
+const char *ms_element_eqname(const void *stripe, int j);
+// Non-zero when element j's equation entry marks an equation of one element.
+int ms_element_eq_single(const void *stripe, int j);
+// Elements of the equation whose entry is at element j.
+int ms_element_eq_size(const void *stripe, int j);
+// Elements first .. last-1 as text in the given mode (3: equation part);
+// 0, or 1000 when it does not fit or the range is bad.
+int ms_elements_text(const void *stripe, int first, int last, int mode, char *buffer, int capacity);
+// The 1-based number of the equation named by spec in the stripe, -1 when
+// not found; 0 or a code.
+int ms_eq_index(parse_ctx *tok, const void *stripe, const char *spec, int quiet, int *out);
+// The same for the equation specifications of the version in force.
+int ms_find_eq(parse_ctx *tok, const void *stripe, const char *spec, int quiet, int *out);
