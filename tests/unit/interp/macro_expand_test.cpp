@@ -306,7 +306,7 @@ TEST_F(Macros, DefinerValues)
         {"macro define m v", 0, "m", "v"},
         {"macro de _m lv", 0, "_m", "lv"},
         {"local", 198, "_", "<undefined>"},
-        {"local x = 2+2", 198, "_x", "<undefined>"},    // no expression evaluator in this build
+        {"local x = 2+2", 0, "_x", "4"},
         {"local x : type y", 101, "_x", "<undefined>"}, // no extended functions in this build
         {"c_local x 1", 198, "_x", "<undefined>"},      // at the top level
         {"c_local x", 198, "_x", "<undefined>"},
