@@ -12,6 +12,7 @@
 #include "kernel/interp/do_runner.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/line_directives.h"
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/dsa_sys_cmd.h"
@@ -326,7 +327,7 @@ const cmd_entry table[] = {
     {"printgr", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"program", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"push", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"push", 4, GATE_NONE, EXTRA_NONE, cmd_push, 0, nullptr},
     {"pwd", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"predict", 3, GATE_BELOW_V600, EXTRA_NONE, nullptr, 0, nullptr},
     // Group Q

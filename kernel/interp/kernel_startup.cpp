@@ -11,7 +11,8 @@
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_terminal.h"
-#include "kernel/winhost/console_line.h"
+#include "kernel/interp/line_directives.h"
+#include "kernel/winhost/kbd_ring.h"
 #include "platform/console.h"
 
 kernel_settings ksettings;
@@ -36,6 +37,10 @@ int maxvar_resize(int32_t maxvar)
     std::free(interp.cmdline);
     interp.cmdline = line;
     ksettings.maxvar = maxvar;
+    // The keyboard ring buffer and the command history follow the
+    // command-line capacity.
+    if (kbd_ring_setup((int32_t)L + 1) != 0 || history_setup(L) != 0)
+        return 909;
     parse_ctx_point(&interp.parse, interp.cmdline);
     return 0;
 }
@@ -54,7 +59,6 @@ int kernel_init(int argc, char **argv)
     // System folders, the S_* macros and the function-key macros.
     if (sysvals_init() != 0)
         return -1;
-    console.tty = console_is_tty() ? 1 : 0;
     console_install_break();
     ksettings.started = 1;
     return 0;

@@ -13,6 +13,7 @@ struct kernel_settings {
     uint8_t no_final_wait = 0;      // batch: no "Done" wait at the end
     uint8_t hide_window = 0;        // batch: the main window stays hidden
     uint8_t started_with_file = 0;  // a file to open was named on the command line
+    uint8_t batch_noninteractive = 0;  // batch run without a user: no progress prompts
     uint8_t started = 0;            // kernel_init has run
     uint8_t stopped = 0;            // kernel_shutdown has run
 };

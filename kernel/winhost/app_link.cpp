@@ -12,3 +12,9 @@ void gui_build_main_menu(void *frame)
     if (app_link.build_main_menu && frame)
         app_link.build_main_menu(frame);
 }
+
+void gui_refresh_after_command()
+{
+    if (app_link.refresh_after_command && app_link.main_frame)
+        app_link.refresh_after_command();
+}

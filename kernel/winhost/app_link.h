@@ -17,6 +17,8 @@ struct app_link_state {
     void (*focus_startup)(void *frame) = nullptr;
     // Show mode from the start options: 0 normal, 1 hidden, 2 minimised.
     int32_t main_show_mode = 0;
+    // Refreshes the interface from the kernel's change counters at a prompt.
+    void (*refresh_after_command)() = nullptr;
     // The program was started as an automation server.
     uint8_t automation_server = 0;
 };
@@ -27,3 +29,5 @@ extern app_link_state app_link;
 int app_idle(int count);
 // Builds the menus of the main frame.
 void gui_build_main_menu(void *frame);
+// Refreshes the interface at every prompt (nothing without a main window).
+void gui_refresh_after_command();

@@ -6,19 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/paths.h"
-
-int kbd_get_char(const char *prompt, int consume)
-{
-    (void)consume;
-    std::fputs(prompt, stdout);
-    std::fflush(stdout);
-    std::string line;
-    if (!console_read(line))
-        return 0;
-    return line.empty() ? '\n' : (unsigned char)line[0];
-}
 
 int win_read_placement(win_placement *rect, int *maximised)
 {

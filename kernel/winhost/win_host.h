@@ -2,15 +2,13 @@
 // wait, window settings, the saved window placement and files next to the
 // program file.
 #pragma once
+#include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/win_prefs.h"
 
 struct win_placement {
     int left, top, right, bottom;
 };
 
-// Waits for one key with the prompt shown; returns the key (0 at the end of
-// input).
-int kbd_get_char(const char *prompt, int consume);
 
 // Reads the saved main-window placement; *maximised tells whether the
 // window was maximised. 0 when a placement was read.

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "kernel/winhost/app_link.h"
+#include "kernel/winhost/console_line.h"
 
 poll_state winpoll;
 
@@ -24,16 +25,10 @@ bool on_worker_thread()
 #endif
 }
 
-// Takes a Break request from the console: with breaks enabled it becomes
-// the Break flag, otherwise it is held back as the pending Break.
 void drain_queue()
 {
-    if (!console_take_break())
-        return;
-    if (interp.breaks_enabled)
-        interp.break_flag = 1;
-    else
-        interp.pending_break = 1;
+    win_take_console_break();
+    line_input_run_timers();
 }
 
 void idle_processing()
@@ -58,6 +53,17 @@ void pump_timed(int32_t *pump_counter)
 }
 
 }  // namespace
+
+int win_take_console_break()
+{
+    if (!console_take_break())
+        return 0;
+    if (interp.breaks_enabled)
+        interp.break_flag = 1;
+    else
+        interp.pending_break = 1;
+    return 1;
+}
 
 int win_poll(int32_t interval)
 {

@@ -21,6 +21,10 @@ struct poll_state {
 
 extern poll_state winpoll;
 
+// Takes a Break request of the console (Ctrl-C) into the interpreter: the
+// Break flag with breaks enabled, else the pending Break. 1 when one was taken.
+int win_take_console_break();
+
 // Each returns an integer that callers ignore; callers test interp.break_flag.
 int win_poll(int32_t interval);
 int win_poll_counter(int32_t *counter, int32_t interval);

@@ -1,0 +1,13 @@
+// Global class objects and their members as the profiler reaches them.
+#pragma once
+
+struct cls_object;
+
+// The global class object of that name, or null.
+cls_object *cls_global_find(const char *name);
+// The member object of that name, created when absent; null on failure.
+cls_object *cls_member_object(cls_object *object, const char *name);
+// Reads a double member; false when it does not exist.
+bool cls_member_double(cls_object *object, const char *name, double *value);
+// Creates or sets a double member; 0, or a return code.
+int cls_member_set_double(cls_object *object, const char *name, double value);

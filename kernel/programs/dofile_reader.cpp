@@ -1,0 +1,417 @@
+// The do-file command reader, the command prompt and the profiler record.
+#include "kernel/programs/dofile_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_stream.h"
+#include "kernel/programs/class_objects.h"
+#include "kernel/programs/program_lookup.h"
+#include "kernel/winhost/kbd_ring.h"
+#include "kernel/winhost/console_line.h"
+
+dofile_progress_state dofile_progress;
+
+namespace {
+
+constexpr size_t ECHO_FLUSH = 500;
+
+// The state of one call: one logical command.
+struct reader {
+    char *buf;
+    int64_t size;
+    int delimit;
+    bool echo;
+    int64_t n = 0;              // bytes stored
+    int block = 0;              // block-comment depth
+    bool block_just_opened = false;
+    bool line_comment = false;
+    bool triple = false;        // the line comment began with three slashes
+    int comment_chars = 0;      // characters of the line comment so far
+    bool in_quotes = false;
+    int compound = 0;           // compound-quote depth
+    char prev1 = 0, prev2 = 0;  // the previous two characters
+    int column = 0;             // column of the physical line
+    bool nonblank = false;      // a non-blank character has been stored
+    char first = 0;             // the first non-blank character stored
+    std::string echo_buf;       // raw text of the current physical line
+    bool continued = false;     // the current physical line continues the command
+    bool echoed_any = false;    // something of the command has been echoed
+};
+
+void echo_write(reader &r, const std::string &text)
+{
+    if (!r.echo || text.empty())
+        return;
+    uint8_t saved = interp.output_level;
+    interp.output_level = 4;
+    disp_text(text.c_str());
+    interp.output_level = saved;
+}
+
+void echo_newline(reader &r)
+{
+    if (!r.echo)
+        return;
+    uint8_t saved = interp.output_level;
+    interp.output_level = 4;
+    disp_newline();
+    interp.output_level = saved;
+}
+
+void echo_char(reader &r, char c)
+{
+    if (r.echo_buf.empty() && r.continued && !r.echoed_any) {
+        // nothing of the command shows yet: no continuation prefix
+        r.continued = false;
+    }
+    if (r.echo_buf.empty() && r.continued)
+        r.echo_buf = "> ";
+    r.echo_buf.push_back(c);
+    if (r.echo_buf.size() > ECHO_FLUSH) {
+        echo_write(r, r.echo_buf);
+        r.echo_buf.clear();
+        r.echoed_any = true;
+        r.continued = false;  // the rest of this physical line needs no prefix
+    }
+}
+
+// Ends the echo of the command: what is left of the line and a line end.
+void echo_end(reader &r)
+{
+    echo_write(r, r.echo_buf);
+    r.echo_buf.clear();
+    echo_newline(r);
+}
+
+// A line end inside a command that goes on: the line is echoed and the
+// next physical line shows with "> ".
+void echo_line_break(reader &r)
+{
+    if (r.echo_buf.empty() && !r.echoed_any && !r.nonblank) {
+        // the rest of a line after a ";" that ended the previous command
+        return;
+    }
+    echo_write(r, r.echo_buf);
+    r.echo_buf.clear();
+    echo_newline(r);
+    r.echoed_any = true;
+    r.continued = true;
+}
+
+void store(reader &r, char c)
+{
+    r.buf[r.n++] = c;
+    if (c != ' ') {
+        if (!r.nonblank)
+            r.first = c;
+        r.nonblank = true;
+    }
+}
+
+// Takes back the last stored byte (the first character of a comment marker).
+void unstore(reader &r)
+{
+    if (r.n > 0)
+        --r.n;
+    r.nonblank = false;
+    r.first = 0;
+    for (int64_t i = 0; i < r.n; ++i)
+        if (r.buf[i] != ' ') {
+            if (!r.nonblank)
+                r.first = r.buf[i];
+            r.nonblank = true;
+        }
+}
+
+bool at_command_start_before_slash(const reader &r)
+{
+    // The first "/" has been stored; everything before it is blank.
+    for (int64_t i = 0; i + 1 < r.n; ++i)
+        if (r.buf[i] != ' ')
+            return false;
+    return true;
+}
+
+enum step { GO_ON, COMMAND_DONE };
+
+// One line end of the source.
+step line_end(reader &r)
+{
+    r.column = 0;
+    r.prev2 = r.prev1;
+    r.prev1 = '\n';
+    if (r.block > 0) {
+        echo_line_break(r);
+        return GO_ON;
+    }
+    if (r.line_comment) {
+        bool continues = r.triple && r.delimit == 0;
+        r.line_comment = false;
+        r.triple = false;
+        if (continues) {
+            echo_line_break(r);
+            return GO_ON;
+        }
+        if (r.delimit == 0)
+            return COMMAND_DONE;
+    }
+    if (r.delimit == 0)
+        return COMMAND_DONE;
+    if (r.nonblank && r.first == '#')
+        return COMMAND_DONE;
+    if (r.nonblank)
+        store(r, ' ');
+    echo_line_break(r);
+    return GO_ON;
+}
+
+// One filtered character other than a line end.
+step character(reader &r, char c)
+{
+    ++r.column;
+    char p1 = r.prev1, p2 = r.prev2;
+    r.prev2 = r.prev1;
+    r.prev1 = c;
+
+    if (r.line_comment) {
+        ++r.comment_chars;
+        if (r.comment_chars == 1 && c == '/')
+            r.triple = true;
+        echo_char(r, c);
+        return GO_ON;
+    }
+    if (r.block > 0) {
+        echo_char(r, c);
+        if (c == '*' && p1 == '/' && !r.block_just_opened) {
+            ++r.block;
+            r.block_just_opened = true;
+            return GO_ON;
+        }
+        if (c == '/' && p1 == '*' && !r.block_just_opened) {
+            --r.block;
+            // the closing slash must not start a new marker
+            r.prev1 = 0;
+        }
+        r.block_just_opened = false;
+        return GO_ON;
+    }
+    if (r.compound > 0) {
+        if (c == ';' && r.delimit != 0) {
+            echo_char(r, c);
+            return COMMAND_DONE;
+        }
+        if (c == '"' && p1 == '`')
+            ++r.compound;
+        else if (c == '\'' && p1 == '"')
+            --r.compound;
+        store(r, c);
+        echo_char(r, c);
+        return GO_ON;
+    }
+    if (!r.in_quotes) {
+        if (c == '"' && p1 == '`') {
+            ++r.compound;
+            store(r, c);
+            echo_char(r, c);
+            return GO_ON;
+        }
+        if (c == '*' && p1 == '/') {
+            unstore(r);
+            r.block = 1;
+            r.block_just_opened = true;
+            echo_char(r, c);
+            return GO_ON;
+        }
+        if (c == '/' && p1 == '/' && (p2 == ' ' || p2 == '\n' || at_command_start_before_slash(r))) {
+            unstore(r);
+            r.line_comment = true;
+            r.triple = false;
+            r.comment_chars = 0;
+            echo_char(r, c);
+            return GO_ON;
+        }
+        if (c == ';' && r.delimit != 0) {
+            echo_char(r, c);
+            return COMMAND_DONE;
+        }
+    }
+    if (c == '"')
+        r.in_quotes = !r.in_quotes;
+    store(r, c);
+    echo_char(r, c);
+    return GO_ON;
+}
+
+void progress_count(const dofile_source *source)
+{
+    if (!ksettings.batch_noninteractive || !dofile_progress.outermost ||
+        source->self != dofile_progress.outermost || dofile_progress.size <= 0)
+        return;
+    ++dofile_progress.count;
+    int32_t pct = (int32_t)(dofile_progress.count * 100 / dofile_progress.size);
+    if (pct != dofile_progress.last_percent) {
+        dofile_progress.last_percent = pct;
+        char title[32];
+        std::snprintf(title, sizeof title, "%d%% complete", pct);
+        // The main window's title; a terminal shows no titles.
+        dofile_progress.title = title;
+        kbd_ring.title = title;
+    }
+}
+
+void error_text(const char *text)
+{
+    uint8_t saved = interp.output_level;
+    interp.output_level = 3;
+    disp_text(text);
+    interp.output_level = saved;
+}
+
+}  // namespace
+
+void dofile_progress_begin(const void *reader, int64_t size)
+{
+    dofile_progress.outermost = reader;
+    dofile_progress.size = size;
+    dofile_progress.count = 0;
+    dofile_progress.last_percent = -1;
+    dofile_progress.title.clear();
+}
+
+int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_mode, int *end_flag)
+{
+    *end_flag = 0;
+    if (size <= 0 || !buf)
+        return 0;
+    buf[0] = '\0';
+    reader r;
+    r.buf = buf;
+    r.size = size;
+    r.delimit = delimit_mode;
+    r.echo = source->echo != 0;
+    bool at_line_start = true;
+    int pending_blanks = 0;
+
+    for (;;) {
+        int c;
+        int status = 0;
+        if (pending_blanks > 0) {
+            --pending_blanks;
+            c = ' ';
+        } else {
+            c = source->read(source->self, &status);
+            if (status == -1) {
+                if (at_line_start) {
+                    if (!r.echo_buf.empty())
+                        echo_end(r);
+                    buf[0] = '\0';
+                    *end_flag = 1;
+                    return 0;
+                }
+                c = '\n';
+            } else if (status < 0) {
+                if (status == -2)
+                    error_text("unexpected end of do-file\n");
+                buf[0] = '\0';
+                *end_flag = 1;
+                return 0;
+            } else {
+                progress_count(source);
+            }
+        }
+        unsigned char u = (unsigned char)c;
+        if (u == '\t') {
+            pending_blanks = 8 - (r.column % 8);
+            continue;
+        }
+        if (u == '\r')
+            u = '\n';
+        if (u != '\n' && (u < 32 || u == 255))
+            continue;
+
+        if (r.n + 1 >= size) {
+            echo_write(r, r.echo_buf);
+            r.echo_buf.clear();
+            echo_newline(r);
+            error_text("input too long\n");
+            buf[0] = '\0';
+            *end_flag = 1;
+            return 0;
+        }
+
+        step s;
+        if (u == '\n') {
+            at_line_start = true;
+            s = line_end(r);
+        } else {
+            at_line_start = false;
+            s = character(r, (char)u);
+        }
+        if (s == COMMAND_DONE) {
+            echo_end(r);
+            buf[r.n] = '\0';
+            return (int)r.n;
+        }
+    }
+}
+
+int echo_command_line(int blank_line)
+{
+    if (4 < interp.quiet_level)
+        return 0;
+    uint8_t saved = interp.output_level;
+    interp.output_level = 4;
+    if (blank_line)
+        disp_newline();
+    if (line_input.beep)
+        kbd_simple_beep();
+    kmcl_stream *s = interp.current_stream;
+    disp_set_style();
+    if (s) {
+        if (s->style & (KMCL_ST_BOLD | KMCL_ST_ITALIC))
+            disp_kmcl("{sf}");
+        if (s->style & KMCL_ST_UL)
+            disp_kmcl("{ul off}");
+    }
+    disp_kmcl(". ");
+    if (s)
+        kmcl_flush(s);
+    interp.output_level = saved;
+    window_title_update(0);
+    return 0;
+}
+
+int profiler_record(const char *scope, double seconds, int count)
+{
+    if (!scope || !*scope || !interp.from_program || std::strcmp(scope, "profiler") == 0)
+        return 0;
+    cls_object *profile = cls_global_find("__profile");
+    if (!profile)
+        return err_report(4050);
+    cls_object *file = cls_member_object(profile, scope);
+    if (!file)
+        return err_report(4050);
+    char name[131];
+    std::snprintf(name, sizeof name, "P%.128s", interp.program_name);
+    cls_object *prog = cls_member_object(file, name);
+    if (!prog)
+        return err_report(4050);
+    double t = 0, n = 0;
+    bool existed = cls_member_double(prog, "t", &t) && cls_member_double(prog, "n", &n);
+    if (!existed) {
+        t = seconds;
+        n = count ? 1 : 0;
+    } else {
+        t += seconds;
+        if (count)
+            n += 1;
+    }
+    if (cls_member_set_double(prog, "t", t) || cls_member_set_double(prog, "n", n))
+        return err_report(4050);
+    return 0;
+}

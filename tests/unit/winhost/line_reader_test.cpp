@@ -1,0 +1,329 @@
+// The console line reader over a queue of typed bytes: echo, history,
+// hidden lines, trailing blanks, cut lines, function-key texts, directives;
+// the command-history ring and the "#" directives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/line_directives.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/output/kmcl_capture.h"
+#include "kernel/winhost/app_link.h"
+#include "kernel/winhost/console_line.h"
+#include "kernel/winhost/kbd_ring.h"
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+struct LineTest : ::testing::Test {
+    kmcl_capture cap;
+    std::vector<char> buffer;
+    char *saved_cmdline = nullptr;
+    uint64_t saved_cap = 0;
+    uint8_t saved_output = 0, saved_quiet = 0;
+
+    void SetUp() override
+    {
+        saved_cmdline = interp.cmdline;
+        saved_cap = interp.line_cap;
+        saved_output = interp.output_level;
+        saved_quiet = interp.quiet_level;
+        buffer.assign(64, '\0');
+        interp.cmdline = buffer.data();
+        interp.line_cap = buffer.size();
+        interp.output_level = 2;
+        interp.quiet_level = 0;
+        interp.shutdown = 0;
+        interp.file_reader = nullptr;
+        ASSERT_EQ(kbd_ring_setup((int32_t)buffer.size() + 1), 0);
+        ASSERT_EQ(history_setup(buffer.size()), 0);
+        line_input.line_hidden = 0;
+        line_input.line_hidden_shows_prompt = 0;
+        kmcl_capture_begin(&cap);
+    }
+    void TearDown() override
+    {
+        if (cap.stream)
+            kmcl_capture_end(&cap);
+        kbd_ring_release();
+        history_release();
+        interp.cmdline = saved_cmdline;
+        interp.line_cap = saved_cap;
+        interp.output_level = saved_output;
+        interp.quiet_level = saved_quiet;
+    }
+    int read(const char *typed)
+    {
+        kbd_push_text(typed);
+        return console_read_line((int64_t)interp.line_cap, 1, 0, 0);
+    }
+    lines shown() { return kmcl_capture_end(&cap); }
+};
+
+TEST_F(LineTest, PromptEchoAndHistory)
+{
+    EXPECT_EQ(read("display 1\r"), 9);
+    EXPECT_STREQ(interp.cmdline, "display 1");
+    std::string newest;
+    ASSERT_TRUE(history_entry(0, &newest));
+    EXPECT_EQ(newest, "display 1");
+    EXPECT_EQ(shown(), (lines{". display 1"}));
+}
+
+TEST_F(LineTest, TrailingBlanksAndBlankLines)
+{
+    EXPECT_EQ(read("describe   \r"), 8);
+    EXPECT_STREQ(interp.cmdline, "describe");
+    EXPECT_EQ(read("    \r"), 0);
+    EXPECT_STREQ(interp.cmdline, "");
+}
+
+TEST_F(LineTest, LongLineIsCut)
+{
+    std::string typed(100, 'x');
+    kbd_ring_release();
+    ASSERT_EQ(kbd_ring_setup(200), 0);
+    typed += '\r';
+    EXPECT_EQ(read(typed.c_str()), 63);
+}
+
+TEST_F(LineTest, HiddenLineNoEchoNoHistoryNoNextPrompt)
+{
+    std::string before;
+    history_entry(0, &before);
+    EXPECT_EQ(read("\xff" "describe\r"), 8);
+    EXPECT_STREQ(interp.cmdline, "describe");
+    std::string after;
+    history_entry(0, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(read("display 2\r"), 9);
+    // The prompt of the hidden line shows, the one after it does not.
+    EXPECT_EQ(shown(), (lines{". display 2"}));
+}
+
+// An interface action during the wait at the prompt: it queues a hidden
+// command whose output the user sees.
+int queue_hidden_shown(int)
+{
+    app_link.idle = nullptr;
+    line_input.line_hidden_shows_prompt = 1;
+    kbd_push_text("\xff" "describe\r");
+    return 0;
+}
+
+TEST_F(LineTest, HiddenLineThatShowsItsPrompt)
+{
+    app_link.idle = queue_hidden_shown;
+    EXPECT_EQ(console_read_line((int64_t)interp.line_cap, 1, 0, 0), 8);
+    EXPECT_STREQ(interp.cmdline, "describe");
+    read("display 2\r");
+    EXPECT_EQ(shown(), (lines{". ", ". display 2"}));
+}
+
+TEST_F(LineTest, FunctionKeyTexts)
+{
+    mac_store("F3", "describe;");
+    mac_store("F4", "list");
+    EXPECT_EQ(read("\x06" "3"), 8);
+    EXPECT_STREQ(interp.cmdline, "describe");
+    EXPECT_EQ(read("\x06" "4 x\r"), 6);
+    EXPECT_STREQ(interp.cmdline, "list x");
+    // An undefined function key gives nothing.
+    EXPECT_EQ(read("\x06" "9y\r"), 1);
+    EXPECT_STREQ(interp.cmdline, "y");
+    mac_store("F3", "");
+    mac_store("F4", "");
+}
+
+TEST_F(LineTest, LongFunctionKeyTextIsBounded)
+{
+    kbd_ring_release();
+    history_release();
+    buffer.assign(1024, '\0');
+    interp.cmdline = buffer.data();
+    interp.line_cap = buffer.size();
+    ASSERT_EQ(kbd_ring_setup(1025), 0);
+    ASSERT_EQ(history_setup(buffer.size()), 0);
+    mac_store("F5", std::string(400, 'z').c_str());
+    EXPECT_EQ(read("\x06" "5\r"), 303);
+    mac_store("F5", "");
+}
+
+TEST_F(LineTest, ConsumedDirectiveReadsTheNextLine)
+{
+    EXPECT_EQ(read("#review 0\rdisplay 3\r"), 9);
+    EXPECT_STREQ(interp.cmdline, "display 3");
+}
+
+TEST_F(LineTest, UnknownDirectivePassedOnWhenAsked)
+{
+    kbd_push_text("#foo\r");
+    EXPECT_EQ(console_read_line((int64_t)interp.line_cap, 1, 1, 0), 4);
+    EXPECT_STREQ(interp.cmdline, "#foo");
+}
+
+TEST_F(LineTest, DelimitTypedAtThePromptIsUnknown)
+{
+    int saved = interp.delimit_mode;
+    read("#delimit ;\rx\r");
+    EXPECT_EQ(interp.delimit_mode, saved);
+    lines out = shown();
+    EXPECT_NE(std::find(out.begin(), out.end(), "Unknown #command"), out.end());
+}
+
+TEST_F(LineTest, ReviewListsTheLatestCommandsOldestFirst)
+{
+    read("display 1\r");
+    read("display 2\r");
+    read("display 3\r");
+    read("#review\rx\r");
+    lines out = shown();
+    // The blank entry the fresh ring starts with is the oldest.
+    const lines expected = {". display 1", ". display 2", ". display 3", ". #review",
+                            "5  ",         "4 display 1", "3 display 2", "2 display 3",
+                            "1 #review",   ". x"};
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(LineTest, ReviewCountsAndRanges)
+{
+    for (int i = 1; i <= 12; ++i) {
+        std::string line = "c" + std::to_string(i);
+        history_push(line.c_str());
+    }
+    struct row {
+        const char *args;
+        lines expected;
+    };
+    const row rows[] = {
+        {"#review 2", {"2 c11", "1 c12"}},
+        {"#review 10 3", {"10 c3", "9 c4", "8 c5"}},
+        {"#review 0", {}},
+        {"#review x 3", {"5 c8", "4 c9", "3 c10", "2 c11", "1 c12"}},
+        {"#review -4", {"5 c8", "4 c9", "3 c10", "2 c11", "1 c12"}},
+        {"#rev 3 9", {"3 c10", "2 c11", "1 c12"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.args);
+        kmcl_capture c2;
+        kmcl_capture_begin(&c2);
+        std::string text = r.args;
+        EXPECT_EQ(delimit_cmd(text.data(), 0, 0), 0);
+        EXPECT_EQ(kmcl_capture_end(&c2), r.expected);
+    }
+}
+
+TEST_F(LineTest, ReviewIsCappedAtOneHundred)
+{
+    kbd_ring_release();
+    history_release();
+    ASSERT_EQ(history_setup(4000), 0);
+    for (int i = 1; i <= 150; ++i)
+        history_push(("c" + std::to_string(i)).c_str());
+    kmcl_capture c2;
+    kmcl_capture_begin(&c2);
+    std::string text = "#review 500";
+    delimit_cmd(text.data(), 0, 0);
+    lines out = kmcl_capture_end(&c2);
+    ASSERT_EQ(out.size(), 100u);
+    EXPECT_EQ(out.front(), "100 c51");
+    EXPECT_EQ(out.back(), "1 c150");
+}
+
+TEST_F(LineTest, DelimitFromFile)
+{
+    struct row {
+        const char *text;
+        uint8_t quiet;
+        int mode;
+        lines expected;
+    };
+    const row rows[] = {
+        {"#delimit ;", 0, 1, {"delimiter now ;"}},
+        {"#delimit cr", 0, 0, {"delimiter now cr"}},
+        {"#d ;", 0, 1, {"delimiter now ;"}},
+        {"#delim", 0, 1, {"delimiter now ;"}},
+        {"#delimit cr", 3, 0, {}},
+        {"#delimit ;", 3, 1, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        interp.quiet_level = r.quiet;
+        kmcl_capture c2;
+        kmcl_capture_begin(&c2);
+        std::string text = r.text;
+        EXPECT_EQ(delimit_cmd(text.data(), 1, 0), 0);
+        EXPECT_EQ(interp.delimit_mode, r.mode);
+        EXPECT_EQ(kmcl_capture_end(&c2), r.expected);
+    }
+    interp.quiet_level = 0;
+    interp.delimit_mode = 0;
+}
+
+TEST_F(LineTest, UnknownDirectiveQuietly)
+{
+    interp.quiet_level = 4;
+    kmcl_capture c2;
+    kmcl_capture_begin(&c2);
+    std::string text = "#what";
+    EXPECT_EQ(delimit_cmd(text.data(), 1, 0), 0);
+    EXPECT_TRUE(kmcl_capture_end(&c2).empty());
+    interp.quiet_level = 0;
+}
+
+TEST(HistoryRing, WrapsAndKeepsEntriesIntact)
+{
+    ASSERT_EQ(history_setup(20), 0);
+    const char *entries[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta"};
+    for (const char *e : entries)
+        history_push(e);
+    std::string got;
+    ASSERT_TRUE(history_entry(0, &got));
+    EXPECT_EQ(got, "zeta");
+    ASSERT_TRUE(history_entry(1, &got));
+    EXPECT_EQ(got, "epsilon");
+    ASSERT_TRUE(history_entry(2, &got));
+    EXPECT_EQ(got, "delta");
+    // Older entries were overwritten: the marker stops the walk.
+    EXPECT_FALSE(history_entry(3, &got));
+    EXPECT_EQ(history_count(), 3);
+    history_release();
+}
+
+TEST(HistoryRing, FreshRingAndPush)
+{
+    ASSERT_EQ(history_setup(64), 0);
+    EXPECT_EQ(history_count(), 1);
+    std::string got;
+    ASSERT_TRUE(history_entry(0, &got));
+    EXPECT_EQ(got, " ");
+    EXPECT_FALSE(history_entry(1, &got));
+    history_push("");
+    ASSERT_TRUE(history_entry(0, &got));
+    EXPECT_EQ(got, "");
+    history_release();
+    EXPECT_FALSE(history_entry(0, &got));
+}
+
+TEST(HistoryRing, PushCommandRecordsTheRest)
+{
+    ASSERT_EQ(history_setup(64), 0);
+    char line[] = "push   display 1";
+    parse_ctx_point(&interp.parse, line + 4);
+    EXPECT_EQ(cmd_push(0), 0);
+    std::string got;
+    ASSERT_TRUE(history_entry(0, &got));
+    EXPECT_EQ(got, "display 1");
+    char empty[] = "push   ";
+    parse_ctx_point(&interp.parse, empty + 4);
+    EXPECT_EQ(cmd_push(0), 0);
+    ASSERT_TRUE(history_entry(0, &got));
+    EXPECT_EQ(got, "display 1");
+    history_release();
+}
+
+}  // namespace
