@@ -13,6 +13,8 @@
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
+#include "kernel/interp/about_cmd.h"
+#include "kernel/winhost/win_shell.h"
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/dsa_sys_cmd.h"
@@ -164,7 +166,7 @@ const cmd_entry table[] = {
     {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group A
-    {"about", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"ado", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -306,7 +308,7 @@ const cmd_entry table[] = {
     {"news", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"nobreak", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"numlist", 7, GATE_V600, EXTRA_NONE, nullptr, 0, nullptr},
-    {"notify", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"notify", 6, GATE_NONE, EXTRA_NONE, cmd_notify, 0, nullptr},
     {"notes_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     // Group O
@@ -349,9 +351,9 @@ const cmd_entry table[] = {
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"shell", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"sleep", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -388,7 +390,7 @@ const cmd_entry table[] = {
     // Group W
     {"while", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"which", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"winexec", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"winexec", 7, GATE_NONE, EXTRA_NONE, cmd_winexec, 0, nullptr},
     {"wdlg", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"wdctl", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"wdupdate", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -397,7 +399,7 @@ const cmd_entry table[] = {
     // Group X
     {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"xshell", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"xshell", 3, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
 };
 
 // Skip mode: the words recognised while lines are passed over. The handlers

@@ -17,6 +17,7 @@
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/win_host.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -109,6 +110,12 @@ int kernel_main(int argc, char **argv)
     std::memset(static_cast<void *>(&interp.syntax), 0, sizeof interp.syntax);
 
     int r = kernel_init(argc, argv);
+    if (r < 0) {
+        // Start-up failed: exit status 2.
+        kernel_shutdown(0);
+        return 2;
+    }
+    int batch_rc = 0;
     if (r >= 0) {
         void *frame = app_link.main_frame;
         if (frame) {
@@ -138,12 +145,15 @@ int kernel_main(int argc, char **argv)
             }
             parse_ctx_point(&interp.parse, interp.cmdline);
             cmd_execute_line();
+            batch_rc = interp.last_rc;
         }
 
         if (ksettings.batch_mode) {
-            if (!ksettings.no_final_wait && !ksettings.hide_window)
+            // The "Done" wait only with a user at a terminal.
+            if (!ksettings.batch_exit_when_done && !ksettings.win_invisible && console_is_tty())
                 kbd_get_char("Done", 1);
-            return kernel_shutdown(0);
+            kernel_shutdown(0);
+            return batch_rc != 0 ? 1 : 0;
         }
 
         if (frame && app_link.focus_startup)

@@ -1,0 +1,41 @@
+// Running other programs (shell, xshell, winexec), waiting (sleep), calling
+// the user back (notify), the process signals that become a Break, and the
+// HTTP proxy preferences.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct proxy_prefs_state {
+    bool use_proxy = false;      // "usehttpproxy" is exactly "yes"
+    int32_t port = 8080;         // "httpproxyport"
+    std::string host;            // "httpproxyhost"
+    bool use_auth = false;       // "usehttpproxyauth" is exactly "yes"
+    std::string user;            // "httpproxyuser"
+    std::string password;        // the password in use (decoded); never shown
+    bool send_port = false;      // "httpsendport" is exactly "yes"
+};
+
+extern proxy_prefs_state proxy_prefs;
+
+// Reads the seven proxy values of section "Network".
+void proxy_settings();
+// Turns a stored proxy password into the password in use; false when it
+// cannot be decoded (the password in use is then empty).
+bool proxy_pw_decode(const char *stored);
+
+// The signal handler: records a Break request (SIGINT, SIGTERM, SIGABRT)
+// and, for SIGTERM, the request to end the session. It only stores flags.
+void on_signal(int sig);
+// Installs on_signal for SIGINT, SIGTERM and SIGABRT and ignores SIGPIPE.
+void signals_install();
+// True once SIGTERM asked the session to end.
+bool signal_terminate_requested();
+
+// The command handlers: shell_flag 1 for shell and xshell (through the
+// shell, waiting for the end), 0 for winexec (the program itself, at once).
+int cmd_winexec(int shell_flag);
+int cmd_sleep(int arg);
+int cmd_notify(int arg);
+
+// Waits ms milliseconds while pumping; returns the Break flag (early when set).
+int win_sleep(uint32_t ms);

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Start-up switches of the korva executable: the banner and its notes,
+# switches out of range, batch mode without a command, the batch log and
+# the exit status.
+set -u
+korva=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
+fail=0
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1; shift
+  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
+}
+
+# The banner and its notes interactively; -q leaves both out.
+printf 'exit\n' | "$korva" > banner.out 2> banner.err
+check "banner shows the notes" grep -q "Notes:" banner.out
+check "banner shows the Unicode note" grep -q "Unicode is supported" banner.out
+printf 'exit\n' | "$korva" -q > quiet.out 2> quiet.err
+check "-q leaves the notes out" bash -c '! grep -q "Notes:" quiet.out'
+check "-Q is -q" bash -c 'printf "exit\n" | "$0" -Q | grep -vq "Notes:"' "$korva"
+
+# Switches out of range or unknown: one line on stderr and status 2.
+for sw in -v1000 -v200000 -d5 -d20000 -p0 -p100000 -vx -NOUP -z; do
+  "$korva" $sw < /dev/null > out.txt 2> err.txt
+  rc=$?
+  check "$sw gives status 2 (got $rc)" test "$rc" -eq 2
+  check "$sw message" grep -qx "Invalid option in File-Properties" err.txt
+done
+# Valid limits and accepted switches start normally.
+for sw in -v2048 -d10 -p1 -noupdate -Webexec -x -o5; do
+  printf 'exit\n' | "$korva" -q $sw > out.txt 2> err.txt
+  rc=$?
+  check "$sw accepted (got $rc)" test "$rc" -eq 0
+  check "$sw no message" test ! -s err.txt
+done
+
+# -b without a command is refused at start-up.
+"$korva" -b < /dev/null > out.txt 2> err.txt
+rc=$?
+check "-b without command: status 2 (got $rc)" test "$rc" -eq 2
+check "-b without command: message" grep -q "specified with no command" err.txt
+
+# Batch runs: the log is named after the do-file, in the current folder,
+# whichever way the command is written.
+mkdir sub
+printf 'display 1\n' > sub/job.do
+for form in "do sub/job.do" "sub/job.do" "run sub/job.do"; do
+  rm -f job.log
+  "$korva" -b $form < /dev/null > out.txt 2> err.txt
+  rc=$?
+  check "-b $form: status 0 (got $rc)" test "$rc" -eq 0
+  check "-b $form: job.log written" test -f job.log
+  check "-b $form: no message" test ! -s err.txt
+done
+# A failing batch command gives status 1.
+"$korva" -b -q nosuchcommand < /dev/null > out.txt 2> err.txt
+rc=$?
+check "failing batch command: status 1 (got $rc)" test "$rc" -eq 1
+check "failing batch command: korva.log" test -f korva.log
+
+# -es: batch without the batch note; shells stay refused.
+printf 'shell echo ran > shell_ran.txt\n' > sh.do
+"$korva" -es do sh.do < /dev/null > out.txt 2> err.txt
+check "-es refuses shell" test ! -f shell_ran.txt
+check "-es leaves the batch note out" bash -c '! grep -q "running in batch mode" out.txt sh.log'
+"$korva" -e do sh.do < /dev/null > out.txt 2> err.txt
+check "-e shows the batch note" grep -q "running in batch mode" out.txt
+
+# No temporary folder is left behind.
+check "temporary folder removed" bash -c '! ls -d korva-* >/dev/null 2>&1'
+exit $fail
