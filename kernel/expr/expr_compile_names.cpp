@@ -26,9 +26,6 @@ namespace {
 
 constexpr int NOBJ_STORED_MATRIX = 9;
 constexpr int NOBJ_EST_MATRIX = 5;
-constexpr int RESULT_NUMERIC = 15;
-constexpr int RESULT_STRING = 5179;
-constexpr int RESULT_MATRIX = 9;
 
 // Characters no name may hold.
 bool has_forbidden_char(const std::string &name)

@@ -8,12 +8,11 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/str_repeat.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/output/numfmt.h"
-
-#pragma weak expr_builtins_install
 
 expr_vm_state expr_vm;
 
@@ -185,7 +184,7 @@ inline int call_builtin(expr_frame *f, int32_t op, const int32_t *operands)
     expr_builtin fn = expr_vm.builtins[op];
     if (!fn && !expr_vm.installed) {
         expr_vm.installed = 1;
-        if (expr_builtins_install) expr_builtins_install();
+        expr_builtins_install();
         fn = expr_vm.builtins[op];
     }
     // A program names only built-ins of the function table, so a missing
@@ -292,6 +291,16 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
             if (!r) { ++s; stop = 1; goto stopped; }
             if (r != a) strval_free(pool, a);
             if (r != b) strval_free(pool, b);
+            *s = r;
+            break;
+        }
+        case EOP_SREPEAT: {
+            // The string and the count sit on their own stacks, whichever
+            // side of the "*" each was written on.
+            strval a = *s;
+            strval r = bif_srepeat(pool, a, *n--);
+            if (!r) { stop = 1; goto stopped; }
+            strval_free(pool, a);
             *s = r;
             break;
         }
