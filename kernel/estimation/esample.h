@@ -1,0 +1,52 @@
+// Estimation-sample marking: which observations of a command's in range
+// belong to its sample (if condition, weight, non-missing variables,
+// non-empty strings), written into a byte marker variable, with the usable
+// weight of every observation in a double variable and, in mode 3, a
+// marker-and-outcome code (0 out, 1 in with the first variable 0, 2 in with
+// it non-zero). The hidden variable "(e)" holds the sample of the current
+// estimation results and is what e(sample) reads.
+#pragma once
+#include <cstdint>
+
+struct syntax_ctx;
+struct compiled_expr;
+
+// Variable numbers (1-based, 0 none) the marker leaves for the command.
+struct touse_state {
+    int32_t touse_var = 0;           // byte 0/1
+    int32_t touse_outcome_var = 0;   // mode 3: double 0, 1, 2
+    int32_t touse_weight_var = 0;    // double
+    uint8_t touse_nocheck = 0;       // skip the final observation-count check
+};
+extern touse_state touse;
+
+constexpr const char *ESAMPLE_NAME = "(e)";
+
+// Marks the sample of a parsed command. reuse: write into touse_var (the
+// "(e)" variable from esample_ensure) instead of a new temporary. mode 2 or
+// 3. var_a, var_b: further numeric variables that must be non-missing;
+// var_s: a string variable that must be non-empty, or a numeric one. 0, 1
+// (Break), 401, 2000, 2001, 909 or a creation's code.
+int touse_mark(syntax_ctx *syntax, int reuse, int mode, int var_a, int var_s, int var_b);
+// The same on this thread only.
+int touse_mark_serial(syntax_ctx *syntax, int reuse, int mode, int var_a, int var_s, int var_b);
+
+// What one piece of the marking loop works with and gives back.
+struct touse_chunk_job {
+    syntax_ctx *syntax;
+    int mode;
+    int32_t var_a, var_s, var_b;
+    uint8_t s_is_str, s_is_strl;     // the two string-type flags of var_s
+    compiled_expr *if_prog;          // private copies; null when absent
+    compiled_expr *weight_prog;
+    int64_t count;                   // out: marked observations
+    double iweight_sum;              // out: iweights of the piece, in observation order
+    int rc;                          // out: 0, 1 or 401
+};
+// Marks observations [lo, hi) (1-based observation numbers); thread 0 polls.
+void touse_mark_chunk(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thread);
+
+// Finds or creates "(e)" and makes it touse_var. 0 or the creation's code.
+int esample_ensure();
+// Moves "(e)" behind every other variable; the number of ordinary variables.
+int esample_var_drop();
