@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Interactive sessions: piped standard input (the prompt, the echo of each
+# line, the end of input ending the session) and a pseudo-terminal (the
+# line editor, #review, Ctrl-C during a long command giving the Break
+# banner and r(1) while the session goes on).
+set -u
+korva=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
+fail=0
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1; shift
+  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
+}
+
+# Piped input: each line shows after the prompt; the session ends with the
+# input, with status 0.
+printf 'display 1+1\n#review 1\n' | "$korva" -q > piped.out 2> piped.err
+rc=$?
+printf '\n. display 1+1\n2\n\n. #review 1\n1 #review 1\n\n. \n' > piped.expected
+check "piped: status 0 (got $rc)" test "$rc" -eq 0
+check "piped: output" diff -u piped.expected piped.out
+check "piped: nothing on stderr" test ! -s piped.err
+
+# Lines ending in CR LF or a lone CR read as lines of their own.
+printf 'display 3\r\ndisplay 4\rdisplay 5\n' | "$korva" -q > crlf.out 2>&1
+check "CR LF and CR line ends" bash -c 'grep -qx 3 crlf.out && grep -qx 4 crlf.out && grep -qx 5 crlf.out'
+
+# A pseudo-terminal: typed lines through the line editor.
+cat > pty_session.py <<'PY'
+import os, pty, select, sys, time
+
+korva = sys.argv[1]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(korva, [korva, "-q"])
+
+out = b""
+
+def read_until(marker, timeout=10.0):
+    global out
+    end = time.time() + timeout
+    while time.time() < end:
+        r, _, _ = select.select([fd], [], [], 0.1)
+        if r:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                return False
+            if not chunk:
+                return False
+            out += chunk
+            if marker in out:
+                return True
+    return False
+
+def send(text):
+    os.write(fd, text)
+
+ok = read_until(b". ")
+send(b"display 6*7\r")
+ok = ok and read_until(b"42")
+send(b"#review\r")
+ok = ok and read_until(b"1 #review")
+# A long command, then Ctrl-C while it runs.
+send(b"sleep 20000\r")
+time.sleep(1.0)
+send(b"\x03")
+ok = ok and read_until(b"r(1);")
+# The session goes on.
+send(b"display 5+5\r")
+ok = ok and read_until(b"10")
+send(b"exit\r")
+end = time.time() + 10
+while time.time() < end:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        break
+    read_until(b"\x00", 0.2)
+else:
+    os.kill(pid, 9)
+    status = -1
+sys.stdout.write(out.decode("utf-8", "replace"))
+sys.exit(0 if ok and status == 0 else 1)
+PY
+python3 pty_session.py "$korva" > pty.out 2>&1
+rc=$?
+# Styles and cursor moves of the terminal are left out of the comparison.
+sed -e 's/\x1b\[[0-9;]*[A-Za-z]//g' -e 's/\r//g' pty.out > pty.txt
+check "pty: session ran and ended (got $rc)" test "$rc" -eq 0
+check "pty: result of the typed line" grep -qx "42" pty.txt
+check "pty: #review lists the typed lines" bash -c 'grep -qx "2 display 6\*7" pty.txt && grep -qx "1 #review" pty.txt'
+# On a terminal the banner's lines are drawn with box characters.
+check "pty: Break banner" grep -qE -- "(--|──)Break(--|──)" pty.txt
+check "pty: return code 1" grep -qx "r(1);" pty.txt
+check "pty: the session goes on" grep -qx "10" pty.txt
+[ "$fail" -ne 0 ] && cat pty.txt
+exit $fail
