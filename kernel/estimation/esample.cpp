@@ -220,8 +220,11 @@ int finish(syntax_ctx *sc, int64_t count, double iweight_sum, int rc)
         return 0;
     bool iw = sc->has_weight && sc->weight_kind == 8;
     bool enough = iw ? iweight_sum > 0.0 : count >= 2;
-    if (!enough)
-        return err_report(count == 0 ? 2000 : 2001);
+    if (!enough) {
+        const int code = count == 0 ? 2000 : 2001;
+        err_report(code);
+        return code;
+    }
     return 0;
 }
 

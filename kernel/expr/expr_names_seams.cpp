@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/data/dsa_types.h"
+#include "kernel/estimation/est_state.h"
 #include "kernel/expr/expr_compile.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -15,7 +16,8 @@ int creturn_value(const char *, char *text, int size, double *)
     return 0;
 }
 
-int eret_is_active() { return 0; }
+// Estimation results are current while their state word is set.
+int eret_is_active() { return est.est_state != 0; }
 
 int coef_index_bn(const char *) { return -1; }
 
