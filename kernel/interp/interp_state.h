@@ -9,6 +9,7 @@
 struct kmcl_stream;
 struct textfile_reader;
 struct cmd_history_ring;
+struct regex_prog;
 
 struct interp_state {
     // --- output (display primitives and stream) ---
@@ -41,6 +42,12 @@ struct interp_state {
     struct {
         char *base = nullptr, *top = nullptr, *limit = nullptr;
     } workbuf;                        // the work-buffer stack, taken and released last in first out
+
+    // --- extended macro functions (regular-expression state, _length) ---
+    regex_prog *macfn_regex = nullptr;    // compiled pattern of the last regexmatch or regexreplace
+    char *macfn_regex_pattern = nullptr;  // the pattern text it was compiled from
+    char *macfn_regex_subject = nullptr;  // copy of the last regexmatch subject; null after regexreplace
+    double macfn_length_value = 0;        // what _length without a text formats: the last width computed
 
     // --- error messages and option lookup ---
     uint8_t err_kmcl_header = 1;      // err_report writes the {kmcl} header first while set

@@ -307,7 +307,8 @@ TEST_F(Macros, DefinerValues)
         {"macro de _m lv", 0, "_m", "lv"},
         {"local", 198, "_", "<undefined>"},
         {"local x = 2+2", 0, "_x", "4"},
-        {"local x : type y", 101, "_x", "<undefined>"}, // no extended functions in this build
+        {"local x : type y", 111, "_x", "<undefined>"}, // no variable y: nothing is stored
+        {"local x : nosuchfn y", 101, "_x", "<undefined>"},
         {"c_local x 1", 198, "_x", "<undefined>"},      // at the top level
         {"c_local x", 198, "_x", "<undefined>"},
         {"local 1 first", 0, "_1", "first"},            // local names may begin with a digit

@@ -1,0 +1,298 @@
+// Services the extended macro functions read from other subsystems.
+#include "kernel/interp/macro_ext_seams.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/interp/cmd_dispatch.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/varname.h"
+#include "kernel/output/disp.h"
+
+namespace {
+
+int64_t utf8_char_bytes(const char *s)
+{
+    unsigned char c = static_cast<unsigned char>(*s);
+    int n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    for (int i = 1; i < n; i++)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            return 1;  // an invalid byte counts as one character
+    return n;
+}
+
+}  // namespace
+
+const char *storage_type_name(storage_type t)
+{
+    static char buf[16];
+    switch (t) {
+    case ST_DOUBLE: case ST_OLD_DOUBLE: return "double";
+    case ST_FLOAT: case ST_OLD_FLOAT: return "float";
+    case ST_LONG: case ST_OLD_LONG: return "long";
+    case ST_INT: case ST_OLD_INT: return "int";
+    case ST_BYTE: case ST_OLD_BYTE: return "byte";
+    case ST_STRL: return "strL";
+    default:
+        std::snprintf(buf, sizeof buf, "str%d", static_cast<int>(t));
+        return buf;
+    }
+}
+
+bool ustr_wildcard_match(const char *p, const char *s)
+{
+    while (*p) {
+        if (*p == '*') {
+            while (*p == '*')
+                p++;
+            if (*p == '\0')
+                return true;
+            for (const char *t = s;; t += utf8_char_bytes(t)) {
+                if (ustr_wildcard_match(p, t))
+                    return true;
+                if (*t == '\0')
+                    return false;
+            }
+        }
+        if (*s == '\0')
+            return false;
+        if (*p == '?') {
+            p++;
+            s += utf8_char_bytes(s);
+            continue;
+        }
+        if (*p == '\\' && p[1] != '\0')
+            p++;
+        if (*p != *s)
+            return false;
+        p++;
+        s++;
+    }
+    return *s == '\0';
+}
+
+int varname_lookup_wild(const char *name)
+{
+    const dsa_mirror &m = dsa_sys.mirror;
+    int count = static_cast<int>(m.K);
+    if (std::strchr(name, '~') == nullptr)
+        return varname_lookup(name, 1, interp.varabbrev == 0, m.nam, count);
+    if (std::strlen(name) > 128)
+        return -err_variable_not_found(name);
+    std::string pattern = name;
+    for (char &c : pattern)
+        if (c == '~')
+            c = '*';
+    int found = 0;
+    for (int i = 0; i < count; i++) {
+        if (ustr_wildcard_match(pattern.c_str(), m.nam + static_cast<size_t>(i) * DSA_NAME_SLOT)) {
+            if (found) {
+                err_msg_arg(name, 43, 111);
+                return -111;
+            }
+            found = i + 1;
+        }
+    }
+    if (!found)
+        return -err_variable_not_found(name);
+    return found;
+}
+
+int char_parse_name(parse_ctx *pc, char *owner_out, char *name_out)
+{
+    owner_out[0] = name_out[0] = '\0';
+    const char *tok = tok_next(pc, TOK_SEP_COMMAND);
+    if (tok[0] == '\0' || std::strlen(tok) > 128)
+        return err_report(198);
+    std::strcpy(owner_out, tok);
+    tok = tok_next(pc, TOK_SEP_COMMAND);
+    if (std::strcmp(tok, "[") != 0)
+        return err_report(198);
+    tok = tok_next(pc, TOK_SEP_COMMAND);
+    if (std::strcmp(tok, "]") == 0)
+        return 0;
+    if (std::strlen(tok) > 128)
+        return err_report(198);
+    std::strcpy(name_out, tok);
+    tok = tok_next(pc, TOK_SEP_COMMAND);
+    if (std::strcmp(tok, "]") != 0)
+        return err_report(198);
+    return 0;
+}
+
+// ---- matrices: no matrix exists --------------------------------------------
+
+namespace {
+
+int matrix_absent(parse_ctx *pc)
+{
+    char name[PARSE_TOKEN_SIZE];
+    tok_next_bracketed_n(pc, name, sizeof name, TOK_SEP_COMMAND, 1, 0);
+    std::string msg = "matrix ";
+    msg += name;
+    return err_not_found(msg.c_str());
+}
+
+}  // namespace
+
+int mat_macfn_names(parse_ctx *pc, const char *, char *out)
+{
+    out[0] = '\0';
+    return matrix_absent(pc);
+}
+
+int mat_macfn_numb(parse_ctx *pc, const char *, char *out)
+{
+    out[0] = '\0';
+    return matrix_absent(pc);
+}
+
+int mat_macfn_eqnumb(parse_ctx *pc, const char *, char *out)
+{
+    out[0] = '\0';
+    return matrix_absent(pc);
+}
+
+int mat_macfn_parse(parse_ctx *pc, int, int64_t *rows, int64_t *cols, int32_t *flags)
+{
+    *rows = *cols = 0;
+    *flags = 0;
+    return matrix_absent(pc);
+}
+
+// ---- settings ----------------------------------------------------------------
+
+int setting_value_text(parse_ctx *pc, char *out)
+{
+    // The settings subsystem answers for the names it keeps; without it the
+    // ones the interpreter itself holds are known.
+    out[0] = '\0';
+    const char *tok = tok_next(pc, TOK_SEP_COMMAND);
+    std::string word = tok;
+    if (word.empty())
+        return err_report(198);
+    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
+        return err_report(198);
+    auto onoff = [](int v) { return v ? "on" : "off"; };
+    if (word == "linesize")
+        std::sprintf(out, "%d", interp.linesize);
+    else if (word == "pagesize")
+        std::sprintf(out, "%d", interp.pagesize);
+    else if (word == "more")
+        std::strcpy(out, onoff(interp.more));
+    else if (word == "trace")
+        std::strcpy(out, onoff(interp.trace));
+    else if (word == "traceexpand")
+        std::strcpy(out, onoff(interp.traceexpand));
+    else if (word == "rmsg")
+        std::strcpy(out, onoff(interp.rmsg));
+    else if (word == "varabbrev")
+        std::strcpy(out, onoff(interp.varabbrev));
+    return 0;
+}
+
+const char *setting_onoff_text(int on) { return on ? "on" : "off"; }
+
+int macfn_log_removed()
+{
+    interp.output_level = 3;
+    disp_text("extended macro function :log was removed in version 7 and works only under version control");
+    disp_newline();
+    return 198;
+}
+
+// ---- line breaking -------------------------------------------------------------
+
+void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words)
+{
+    const char *t = c->text;
+    int64_t n = static_cast<int64_t>(std::strlen(t));
+    int64_t p = c->pos;
+    while (p < n && t[p] == ' ')
+        p++;
+    c->start = p;
+    if (p >= n) {
+        c->length = 0;
+        c->pos = n;
+        return;
+    }
+    int64_t last_break = -1;  // end of the last whole word that fits
+    int64_t q = p;
+    while (q < n && q - p < width) {
+        if (t[q] == ' ' && q > p)
+            last_break = q;
+        q += utf8_char_bytes(t + q);
+    }
+    int64_t end;
+    if (q >= n) {
+        end = n;
+    } else if (t[q] == ' ') {
+        end = q;
+    } else if (last_break > 0) {
+        end = last_break;
+    } else if (break_words) {
+        end = q;
+    } else {
+        end = q;  // a word longer than the width: through to its end
+        while (end < n && t[end] != ' ')
+            end++;
+    }
+    while (end > p && t[end - 1] == ' ')
+        end--;
+    c->length = end - p;
+    c->pos = end;
+}
+
+void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, int break_words)
+{
+    text_cursor c{text, 0, 0, 0};
+    out[0] = '\0';
+    for (int64_t i = 0; i < piece; i++) {
+        text_cursor_next_word2(&c, width, break_words);
+        if (c.length == 0)
+            return;
+    }
+    std::memcpy(out, text + c.start, static_cast<size_t>(c.length));
+    out[c.length] = '\0';
+}
+
+// ---- commands and programs -------------------------------------------------------
+
+const char *builtin_unabbrev(const char *name)
+{
+    // Every word of the command table counts, built in this kernel or not.
+    for (int i = 0; i < cmd_table_size; i++)
+        if (cmd_abbrev_match(name, cmd_table[i].word, cmd_table[i].min))
+            return cmd_table[i].word;
+    return nullptr;
+}
+
+const char *program_properties(void *) { return ""; }
+
+int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size)
+{
+    // The time-series operator parser is not in the kernel yet: the text is
+    // given back as typed, split at its last "." with the varname option.
+    std::string t = text;
+    if (with_varname) {
+        size_t dot = t.rfind('.');
+        if (dot == std::string::npos || dot + 1 == t.size())
+            return err_report(198);
+        if (dot == 0)
+            t = t.substr(1);
+    }
+    std::snprintf(out, size, "%s", t.c_str());
+    return 0;
+}
+
+int serset_query_points(parse_ctx *, char *out)
+{
+    // No serset exists without the graph subsystem.
+    out[0] = '\0';
+    return err_not_found("serset");
+}
+
+const char *data_label_get() { return ""; }

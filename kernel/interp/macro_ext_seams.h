@@ -1,0 +1,67 @@
+// Services of other subsystems that the extended macro functions read.
+// Some are complete here (storage-type names, the "~" variable lookup, the
+// wildcard match of names); the others stand in for subsystems that are not
+// in the kernel yet and answer as those do when the object asked about does
+// not exist.
+#pragma once
+#include <cstdint>
+
+#include "kernel/data/dsa_types.h"
+#include "kernel/interp/parse_ctx.h"
+
+// "double", "float", "long", "int", "byte", "strL", or "str#" for a fixed
+// string type, in a static buffer.
+const char *storage_type_name(storage_type t);
+
+// The variable a typed name denotes, with abbreviation and the "~" wildcard;
+// exactly one match. Its number (1-based), or minus the code after the
+// message ("ambiguous abbreviation", not found).
+int varname_lookup_wild(const char *name);
+
+// "*" any run, "?" one character (UTF-8), "\" makes the next byte literal.
+bool ustr_wildcard_match(const char *pattern, const char *text);
+
+// Parses owner[name] from the parse context (owner "_dta" or a variable
+// name; name may be empty). 0 or 198 after the message.
+int char_parse_name(parse_ctx *pc, char *owner_out, char *name_out);
+
+// The matrix functions (rownames, colsof ...) over a matrix argument read
+// from the parse context. No matrix store is in the kernel yet: every matrix
+// is one that does not exist.
+int mat_macfn_names(parse_ctx *pc, const char *function, char *out);
+int mat_macfn_numb(parse_ctx *pc, const char *function, char *out);
+int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out);
+int mat_macfn_parse(parse_ctx *pc, int column, int64_t *rows, int64_t *cols, int32_t *flags);
+
+// The current value of the setting named next on the line, as text.
+int setting_value_text(parse_ctx *pc, char *out);
+// "on" or "off" of the log switch.
+const char *setting_onoff_text(int on);
+// The message that the :log function was removed in version 7; its code.
+int macfn_log_removed();
+
+// The piece-th line when text is wrapped word by word into lines of width
+// bytes ("" past the last), and the column-measured cursor walk.
+void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, int break_words);
+struct text_cursor {
+    const char *text;   // the text walked
+    int64_t pos;        // byte where the next line starts
+    int64_t start;      // the current line: start and length in bytes
+    int64_t length;
+};
+void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
+
+// The full name of the built-in command that name abbreviates, or null.
+const char *builtin_unabbrev(const char *name);
+// The properties text stored with a defined program.
+const char *program_properties(void *program);
+
+// Normalises a time-series operator text (varname: split at the last "."
+// into operator and variable); 0 or 198.
+int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size);
+
+// The serset query of the graph subsystem.
+int serset_query_points(parse_ctx *pc, char *out);
+
+// The dataset label, "" when none.
+const char *data_label_get();
