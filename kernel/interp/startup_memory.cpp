@@ -23,6 +23,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/mem_block.h"
 #include "kernel/output/disp.h"
+#include "kernel/interp/line_directives.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/win_prefs.h"
 
@@ -102,6 +103,7 @@ bool membuf_alloc_all()
     rev[1] = ' ';
     rev[2] = 0;
     std::memset(rev + 3, 1, (size_t)console - 2);
+    history_attach(rev, (uint64_t)console, 3);
     line[0] = '\0';
     // The macro-expansion buffer and the command line in use until now
     // (set up lazily before start-up, or the buffers of the old maxvar).
@@ -169,6 +171,7 @@ void membuf_free_all()
         release(membuf_track.macexp);
     membuf_track.macexp = nullptr;
     release_macro_buffers();
+    history_attach(nullptr, 0, 0);
     release(membuf_track.revbuf);
     if (interp.cmdline) {
         mem_free(interp.cmdline);
