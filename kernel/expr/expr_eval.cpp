@@ -222,6 +222,13 @@ void range_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     copy->pool_id = pool < STRVAL_POOLS && strval_sys.pool[pool].active ? pool : -1;
     fill_command_window(job->sc, copy);
     const double stopped = copy->stop_gives_zero ? 0.0 : MISS;
+    if (int depth = copy->stop_code ? 0 : expr_block_depth(copy)) {
+        expr_run_block(copy, depth, job->first + lo, hi - lo, job->out + lo);
+        for (int64_t i = lo; i < hi; ++i) job->out[i] = clean(job->out[i]);
+        (*job->codes)[piece] = 0;
+        std::free(copy);
+        return;
+    }
     for (int64_t i = lo; i < hi; ++i) {
         if (copy->stop_code) {
             job->out[i] = stopped;   // a stopped record yields only this
@@ -260,6 +267,11 @@ int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t
             return static_cast<int>(e->stop_code);
         }
         fill_command_window(sc, e);
+        if (int depth = expr_block_depth(e)) {
+            expr_run_block(e, depth, first, n, out);
+            for (int64_t i = 0; i < n; ++i) out[i] = clean(out[i]);
+            return 0;
+        }
         for (int64_t i = 0; i < n; ++i) {
             double x = MISS;
             expr_run(e, first + i, &x, nullptr);

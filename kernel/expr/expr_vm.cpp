@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kernel/data/by_group.h"
 #include "kernel/data/dsa_cell.h"
@@ -610,5 +611,171 @@ stopped_no_strings:
         if (numeric_out) *numeric_out = e->stop_gives_zero ? 0.0 : MISS;
     } else if (value_out) {
         *value_out = strval_take(pool);
+    }
+}
+
+// ---- block evaluation of plain numeric programs -------------------------------
+
+namespace {
+
+constexpr int BLOCK = 512;
+
+// Addresses of the records of observations o .. o + k - 1: consecutive
+// records of one segment are one stride apart, so the segment is worked
+// out once per run; records placed through the observation index are
+// looked up one by one.
+void fill_records(const dsa_store *st, uint64_t o, int k, char **recs)
+{
+    const dsa_fsa &f = st->fsa;
+    int i = 0;
+    while (i < k) {
+        if (f.on && o < f.n) {
+            recs[i++] = dsa_record(st, o++);
+            continue;
+        }
+        const uint64_t seg = o / st->n_per_S;
+        const uint64_t next_seg = (seg + 1) * st->n_per_S;
+        char *p = st->seg[seg] + (o - seg * st->n_per_S) * st->width;
+        while (i < k && o < next_seg) {
+            recs[i++] = p;
+            p += st->width;
+            ++o;
+        }
+    }
+}
+
+}  // namespace
+
+int expr_block_depth(const compiled_expr *e)
+{
+    if (e->result_kind != EXPR_RESULT_NUMERIC) return 0;
+    int depth = 0, deepest = 0;
+    for (int32_t ip = 0; ip <= e->code_last; ++ip) {
+        switch (e->code[ip]) {
+        case EOP_PUSH_NUM:
+        case EOP_NVAR:
+            ++ip;
+            ++depth;
+            break;
+        case EOP_OR: case EOP_AND:
+        case EOP_EQ: case EOP_NE: case EOP_GE: case EOP_LE: case EOP_LT: case EOP_GT:
+        case EOP_ADD: case EOP_SUB: case EOP_MUL: case EOP_DIV:
+            if (depth < 2) return 0;
+            --depth;
+            break;
+        case EOP_NOT: case EOP_NEG:
+            if (depth < 1) return 0;
+            break;
+        default:
+            return 0;
+        }
+        if (depth > deepest) deepest = depth;
+        if (deepest > EXPR_N_STACK) return 0;
+    }
+    return depth >= 1 ? deepest : 0;
+}
+
+void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, double *out)
+{
+    std::vector<double> stack(static_cast<size_t>(depth) * BLOCK);
+    std::vector<char *> recs(BLOCK);
+    const dsa_store *st = dsa_sys.cur;
+    const bool old_missing = interp.version < 800;
+    const int32_t *code = e->code;
+    const int32_t last = e->code_last;
+    bool reads_data = false;
+    for (int32_t ip = 0; ip <= last; ++ip) {
+        if (code[ip] == EOP_NVAR) reads_data = true;
+        if (code[ip] == EOP_PUSH_NUM || code[ip] == EOP_NVAR) ++ip;
+    }
+
+    for (int64_t done = 0; done < count; done += BLOCK) {
+        const int k = static_cast<int>(count - done < BLOCK ? count - done : BLOCK);
+        const int64_t o0 = first + done;
+        if (reads_data) fill_records(st, static_cast<uint64_t>(o0), k, recs.data());
+        double *top = stack.data() - BLOCK;  // one block below the base: empty
+        for (int32_t ip = 0; ip <= last; ++ip) {
+            const int32_t op = code[ip];
+            switch (op) {
+            case EOP_PUSH_NUM: {
+                top += BLOCK;
+                const double x = e->numlits[code[++ip]];
+                for (int i = 0; i < k; ++i) top[i] = x;
+                break;
+            }
+            case EOP_NVAR: {
+                top += BLOCK;
+                const int v = code[++ip];
+                if (st->typ[v - 1] == ST_DOUBLE) {
+                    const uint64_t off = st->off[v - 1];
+                    for (int i = 0; i < k; ++i) std::memcpy(&top[i], recs[i] + off, sizeof(double));
+                } else {
+                    for (int i = 0; i < k; ++i) top[i] = expr_cell_number(v, o0 + i);
+                }
+                break;
+            }
+            case EOP_NOT:
+                for (int i = 0; i < k; ++i) top[i] = top[i] == 0 ? 1.0 : 0.0;
+                break;
+            case EOP_NEG:
+                for (int i = 0; i < k; ++i) top[i] = is_miss(top[i]) ? MISS : -top[i];
+                break;
+            default: {
+                // A binary operator: the left operand is one block down and
+                // takes the result.
+                const double *b = top;
+                top -= BLOCK;
+                double *a = top;
+                switch (op) {
+                case EOP_OR:
+                    for (int i = 0; i < k; ++i) a[i] = (a[i] == 0 && b[i] == 0) ? 0.0 : 1.0;
+                    break;
+                case EOP_AND:
+                    for (int i = 0; i < k; ++i) a[i] = (a[i] != 0 && b[i] != 0) ? 1.0 : 0.0;
+                    break;
+                case EOP_ADD:
+                    for (int i = 0; i < k; ++i) a[i] = (is_miss(a[i]) || is_miss(b[i])) ? MISS : a[i] + b[i];
+                    break;
+                case EOP_SUB:
+                    for (int i = 0; i < k; ++i) a[i] = (is_miss(a[i]) || is_miss(b[i])) ? MISS : a[i] - b[i];
+                    break;
+                case EOP_MUL:
+                    for (int i = 0; i < k; ++i) a[i] = (is_miss(a[i]) || is_miss(b[i])) ? MISS : a[i] * b[i];
+                    break;
+                case EOP_DIV:
+                    for (int i = 0; i < k; ++i)
+                        a[i] = (is_miss(a[i]) || is_miss(b[i]) || b[i] == 0) ? MISS : a[i] / b[i];
+                    break;
+                case EOP_EQ:
+                    for (int i = 0; i < k; ++i)
+                        a[i] = cmp_operand(a[i], old_missing) == cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
+                    break;
+                case EOP_NE:
+                    for (int i = 0; i < k; ++i)
+                        a[i] = cmp_operand(a[i], old_missing) != cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
+                    break;
+                case EOP_GE:
+                    for (int i = 0; i < k; ++i)
+                        a[i] = cmp_operand(a[i], old_missing) >= cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
+                    break;
+                case EOP_LE:
+                    for (int i = 0; i < k; ++i)
+                        a[i] = cmp_operand(a[i], old_missing) <= cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
+                    break;
+                case EOP_LT:
+                    for (int i = 0; i < k; ++i)
+                        a[i] = cmp_operand(a[i], old_missing) < cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
+                    break;
+                default:  // EOP_GT
+                    for (int i = 0; i < k; ++i)
+                        a[i] = cmp_operand(a[i], old_missing) > cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
+                    break;
+                }
+                break;
+            }
+            }
+        }
+        // The result is the bottom entry of the stack.
+        std::memcpy(out + done, stack.data(), static_cast<size_t>(k) * sizeof(double));
     }
 }

@@ -75,6 +75,20 @@ void expr_builtins_install();
 // caller does not want that kind.
 void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out);
 
+// The block evaluator for plain numeric programs (numeric literals,
+// numeric variables and the arithmetic, comparison and logical operators):
+// each instruction runs over a block of observations at a time, so the
+// dispatch and the cell addresses are paid once per block rather than once
+// per observation and value.  Results equal those of expr_run bit for bit.
+//
+// expr_block_depth: the program's deepest numeric stack when e is such a
+// program with a numeric result, else 0 (use expr_run).
+int expr_block_depth(const compiled_expr *e);
+// Evaluates observations first .. first + count - 1 of such a program of
+// stack depth depth; out[i] gets what expr_run would deliver for
+// observation first + i.  Never fails (none of its instructions can stop).
+void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, double *out);
+
 // The value of a numeric cell of the current dataset, converted from its
 // storage type with the missing-value rules of the evaluator: extended
 // missing values of every width keep their letter, the single-missing
