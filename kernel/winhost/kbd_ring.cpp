@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/term_editor.h"
 #include "kernel/winhost/win_poll.h"
@@ -244,6 +245,10 @@ int kbd_wait_char(const char *prompt, int consume)
 {
     if (!kbd_ring.storage)
         return 0;
+    // A batch run never waits for a key without a terminal: the wait ends
+    // at once as a wake request would end it.
+    if (queue_empty() && ksettings.batch_mode && isatty(STDIN_FILENO) != 1)
+        return 32;
     if (queue_empty()) {
         uint8_t saved = kbd_ring.waiting;
         kbd_ring.waiting = 1;

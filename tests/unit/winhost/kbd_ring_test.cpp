@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
 #include "kernel/winhost/cmdwin_keys.h"
 #include "kernel/winhost/kbd_ring.h"
 
@@ -78,6 +81,20 @@ TEST_F(RingTest, WaitCharLeavesTheByteUnlessConsumed)
     EXPECT_EQ(kbd_wait_char("", 1), 'a');
     EXPECT_EQ(kbd_get_char("", 1), 'b');
     EXPECT_EQ(kbd_ring.title, kbd_ring.normal_title);
+}
+
+TEST_F(RingTest, BatchRunWithoutTerminalNeverWaitsForAKey)
+{
+    if (isatty(STDIN_FILENO) == 1)
+        GTEST_SKIP() << "standard input is a terminal";
+    int32_t saved = ksettings.batch_mode;
+    ksettings.batch_mode = 1;
+    EXPECT_EQ(kbd_get_char("--more--", 1), 32);
+    // A queued key is still taken.
+    kbd_ring.wake_request = 0;
+    kbd_push_text("q");
+    EXPECT_EQ(kbd_get_char("--more--", 1), 'q');
+    ksettings.batch_mode = saved;
 }
 
 TEST(RingAbsent, PushesIgnoredReadsZero)
