@@ -1,5 +1,11 @@
 #include "kernel/programs/adopath.h"
 
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "kernel/winhost/l10n_texts.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +194,48 @@ bool adopath_find_literal(const char *file, char *path_out)
         if (candidate_opens(folder + file, path)) return copy_out(path, path_out);
     }
     return false;
+}
+
+bool adopath_find_resource(const char *file, char *path_out)
+{
+    std::string text;
+    adopath_init();
+    if (!file || !adopath_text(text, true)) return false;
+    char token[PATH_BUF_SIZE];
+    char path[PATH_BUF_SIZE];
+    for (const char *p = text.c_str(); (p = adopath_next(p, std::strlen(file) + 10, token));) {
+        if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
+        const std::string folder = token;
+        for (const std::string &c : {folder + file, folder + "resource/" + file})
+            if (candidate_opens(c, path)) return copy_out(path, path_out);
+    }
+    return false;
+}
+
+bool ui_resources_load()
+{
+    std::string text;
+    adopath_init();
+    if (!adopath_text(text, true)) return false;
+    char token[PATH_BUF_SIZE];
+    for (const char *p = text.c_str(); (p = adopath_next(p, 10, token));) {
+        if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
+        if (path_expand_home(token, 0) != 0) continue;
+        const std::string folder = token;
+        for (const std::string &dir : {folder, folder + "resource/"}) {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                std::string name = it->path().filename().string();
+                std::string low = name;
+                for (char &ch : low) ch = (char)std::tolower((unsigned char)ch);
+                if (low.size() > 9 && low.compare(low.size() - 9, 9, ".resource") == 0 &&
+                    it->is_regular_file(ec))
+                    l10n_languages((dir + name).c_str());
+            }
+        }
+    }
+    return true;
 }
 
 bool help_find_along_adopath(const char *name, char *path_out)

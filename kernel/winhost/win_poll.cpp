@@ -2,6 +2,8 @@
 // idle processing every 51st pump.
 #include "kernel/winhost/win_poll.h"
 
+#include "kernel/winhost/win_shell.h"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -56,6 +58,7 @@ void pump_timed(int32_t *pump_counter)
 
 int win_take_console_break()
 {
+    signal_terminate_take();
     if (!console_take_break())
         return 0;
     if (interp.breaks_enabled)

@@ -1,6 +1,7 @@
 // Shell escapes, waits, notify, signals and proxy preferences on Linux.
 #include "kernel/winhost/win_shell.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/winhost/kbd_ring.h"
+#include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_prefs.h"
 #include "platform/clock.h"
@@ -142,6 +144,22 @@ bool signal_terminate_requested()
     return terminate_requested.load() != 0;
 }
 
+void signal_terminate_take()
+{
+    static bool taken = false;
+    if (taken || !signal_terminate_requested())
+        return;
+    taken = true;
+    // Standard input now ends: the line reader ends the session at its
+    // next wait as at the end of input, after the running command stopped
+    // on the Break that the same signal raised.
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        dup2(fd, STDIN_FILENO);
+        close(fd);
+    }
+}
+
 int cmd_winexec(int shell_flag)
 {
     int rc = 0;
@@ -248,7 +266,7 @@ int cmd_notify(int)
     if (msg.size() > 255)
         msg.resize(255);
     if (msg.empty())
-        msg = "LBL_WINDOW_MAIN_NEEDS_ATTENTION";
+        msg = l10n_ui_ex(0, "LBL_WINDOW_MAIN_NEEDS_ATTENTION");
     if (int rc = rest_not_allowed())
         return rc;
     if (kbd_ring_count() > 0 || winpoll.window_dialog)

@@ -30,6 +30,9 @@ void on_signal(int sig);
 void signals_install();
 // True once SIGTERM asked the session to end.
 bool signal_terminate_requested();
+// After SIGTERM (once): standard input is made to end, so that the session
+// ends in order at the next wait for a line. Called where a Break is taken.
+void signal_terminate_take();
 
 // The command handlers: shell_flag 1 for shell and xshell (through the
 // shell, waiting for the end), 0 for winexec (the program itself, at once).
