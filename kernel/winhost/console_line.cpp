@@ -2,6 +2,8 @@
 // path through the do-file command reader.
 #include "kernel/winhost/console_line.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -120,8 +122,14 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
         echo_command_line(blank_line && interp.cmdline && interp.cmdline[0] != '\0');
     line_input.line_hidden_shows_prompt = 0;
 
-    // 2. A command of the running do-file.
+    // 2. A command of the running do-file. In an unattended batch run the
+    // first do-file read is the outermost one, whose progress is counted.
     if (from_file) {
+        if (ksettings.batch_noninteractive && !dofile_progress.outermost) {
+            struct stat st {};
+            int64_t bytes = fstat(interp.file_reader->descriptor, &st) == 0 ? (int64_t)st.st_size : 0;
+            dofile_progress_begin(interp.file_reader, bytes);
+        }
         dofile_source source;
         source.read = read_reader;
         source.self = interp.file_reader;
