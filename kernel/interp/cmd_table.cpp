@@ -21,6 +21,7 @@
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/interp/temp_cmds.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ const cmd_entry table[] = {
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"ado", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"args", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
     {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group B
     {"by", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -241,7 +242,7 @@ const cmd_entry table[] = {
     {"fvrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group G
     {"generate", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"gettoken", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"gettoken", 8, GATE_NONE, EXTRA_NONE, cmd_gettoken, 0, nullptr},
     {"global", 2, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_GLOBAL, nullptr},
     {"gdi", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"gph", 3, GATE_BELOW_V800, EXTRA_NONE, nullptr, 0, nullptr},
@@ -366,9 +367,9 @@ const cmd_entry table[] = {
     // Group T
     {"tabdisp", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tabulate", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"tempvar", 7, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"tempname", 8, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"tempfile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
+    {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
+    {"tempfile", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 0, nullptr},
     {"timer", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tokenize", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tsrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
