@@ -1,9 +1,8 @@
-// Terminal input through stdio; SIGINT sets a flag that the polling layer
-// turns into the interpreter's Break.
+// SIGINT sets a flag that the polling layer turns into the interpreter's
+// Break.
 #include "platform/console.h"
 
 #include <csignal>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -20,29 +19,6 @@ void on_sigint(int)
 bool console_is_tty()
 {
     return isatty(STDIN_FILENO) == 1;
-}
-
-bool console_read(std::string &line)
-{
-    line.clear();
-    for (;;) {
-        int c = std::getchar();
-        if (c == EOF) {
-            if (std::ferror(stdin) && !std::feof(stdin)) {
-                // interrupted by Ctrl-C while waiting: the line so far is dropped
-                std::clearerr(stdin);
-                line.clear();
-                continue;
-            }
-            return !line.empty();
-        }
-        if (c == '\n')
-            break;
-        line.push_back(static_cast<char>(c));
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
 }
 
 void console_install_break()

@@ -1,13 +1,10 @@
-// The terminal: line input from standard input and Ctrl-C as Break.
+// The terminal: whether standard input is one, and Ctrl-C as Break. Lines
+// are read by the keyboard ring buffer's input pump (kernel/winhost).
 #pragma once
 #include <string>
 
 // True when standard input is a terminal (an interactive session).
 bool console_is_tty();
-
-// Reads one line from standard input without its line end (LF, or CR LF);
-// false at the end of input.
-bool console_read(std::string &line);
 
 // Installs the Ctrl-C handler that records a Break request.
 void console_install_break();
