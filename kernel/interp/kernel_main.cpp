@@ -15,6 +15,7 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/app_link.h"
+#include "kernel/winhost/batch_mode.h"
 #include "kernel/winhost/win_host.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -153,6 +154,7 @@ int kernel_main(int argc, char **argv)
             if (!ksettings.batch_exit_when_done && !ksettings.win_invisible && console_is_tty())
                 kbd_get_char("Done", 1);
             kernel_shutdown(0);
+            batch_log_close();
             return batch_rc != 0 ? 1 : 0;
         }
 
