@@ -11,6 +11,7 @@
 #include "kernel/interp/line_directives.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
+#include "kernel/programs/dofile_reader.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/kbd_ring.h"
@@ -324,6 +325,70 @@ TEST(HistoryRing, PushCommandRecordsTheRest)
     ASSERT_TRUE(history_entry(0, &got));
     EXPECT_EQ(got, "display 1");
     history_release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineTest, DocumentPromptFollowsTheDocumentState)
+{
+    struct row {
+        dd_prompt_state doc;
+        lines expected;
+    };
+    const row rows[] = {
+        // Commands run and prompts shown: the prompt and the echo.
+        {{1, 1, 1}, {". display 1"}},
+        // Commands run, prompts not shown: the echo alone.
+        {{1, 1, 0}, {"display 1"}},
+        // Mode 0: everything stays quiet.
+        {{0, 1, 1}, {}},
+    };
+    for (const row &r : rows) {
+        kmcl_capture c2;
+        kmcl_capture_begin(&c2);
+        kbd_push_text("display 1\r");
+        EXPECT_EQ(wait_command_line_echo((int64_t)interp.line_cap, 0, 0, 1, &r.doc), 9);
+        EXPECT_STREQ(interp.cmdline, "display 1");
+        EXPECT_EQ(kmcl_capture_end(&c2), r.expected);
+    }
+}
+
+TEST_F(LineTest, BusyAndReadyTimers)
+{
+    read("display 1\r");
+    EXPECT_EQ(line_input.busy_timer, 1);
+    win_set_busy_timers(0);
+    EXPECT_EQ(line_input.busy_timer, 0);
+    EXPECT_EQ(line_input.ready_timer, 1);
+    // Both run out: the ready timer leaves the interface ready.
+    line_input.ready_since -= 200;
+    line_input_run_timers();
+    EXPECT_EQ(line_input.ready_timer, 0);
+    EXPECT_EQ(line_input.ui_busy, 0);
+    win_set_busy_timers(1);
+    line_input.busy_since -= 60;
+    line_input_run_timers();
+    EXPECT_EQ(line_input.busy_timer, 0);
+    EXPECT_EQ(line_input.ui_busy, 1);
+    line_input.ui_busy = 0;
+}
+
+TEST(Profiler, NothingToRecordAndNoClassSystem)
+{
+    uint8_t saved = interp.from_program;
+    interp.from_program = 0;
+    EXPECT_EQ(profiler_record("myfile", 1.5, 1), 0);
+    interp.from_program = 1;
+    EXPECT_EQ(profiler_record("", 1.5, 1), 0);
+    EXPECT_EQ(profiler_record("profiler", 1.5, 1), 0);
+    kmcl_capture cap;
+    kmcl_capture_begin(&cap);
+    EXPECT_EQ(profiler_record("myfile", 1.5, 1), 4050);
+    lines out = kmcl_capture_end(&cap);
+    EXPECT_NE(std::find(out.begin(), out.end(), "class system failure"), out.end());
+    interp.from_program = saved;
 }
 
 }  // namespace
