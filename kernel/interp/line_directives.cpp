@@ -82,8 +82,11 @@ void review(int count, int shown)
             continue;
         printed = true;
         std::snprintf(number, sizeof number, "%d ", k + 1);
-        std::string out = number + text + "\n";
-        disp_kmcl(out.c_str());
+        // A recalled command is the user's text, not markup: its braces
+        // show as typed.
+        disp_kmcl(number);
+        disp_text_mode(text.c_str(), 2);
+        disp_kmcl("\n");
     }
 }
 

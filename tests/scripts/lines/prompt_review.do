@@ -1,3 +1,4 @@
+display "{hline 3}"
 display 1
 push display 9
 #review
