@@ -354,11 +354,13 @@ int expand_at(char *line, size_t p)
 
 // Lines under version before 3.2, when the ordinary pass replaced nothing:
 // backquotes are deleted and "%name" is replaced by the value of name. The
-// scan restarts after every replacement; a bound of MAX_REPLACEMENTS x 1000
-// replacements stops a value that reproduces its own reference.
+// scan restarts after every replacement. Replacements are bounded as at one
+// position of the ordinary pass: the 21st in a row at the same position
+// (a value that reproduces its own reference) ends with 920.
 int old_rules_pass(char *line)
 {
-    long replacements = 0;
+    int replacements = 0;   // successive replacements at last_at
+    size_t last_at = (size_t)-1;
     size_t i = 0;
     while (line[i]) {
         if (line[i] == '`') {
@@ -370,9 +372,15 @@ int old_rules_pass(char *line)
             if (e > 0) {
                 std::string name(line + i + 1, (size_t)e - (i + 1));
                 int r = mac_global_value(line, i, (size_t)e, name.c_str());
-                if (r == 920 || ++replacements > MAX_REPLACEMENTS * 1000)
+                if (r == 920)
                     return mac_report_too_long();
                 if (r == 1) {
+                    if (i != last_at) {
+                        last_at = i;
+                        replacements = 0;
+                    }
+                    if (++replacements > MAX_REPLACEMENTS)
+                        return mac_report_too_long();
                     i = 0;
                     continue;
                 }

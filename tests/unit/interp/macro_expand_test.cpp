@@ -181,6 +181,29 @@ TEST_F(Macros, VersionRules)
     }
 }
 
+TEST_F(Macros, OldRulesPassIsBounded)
+{
+    interp.version = 310;
+    struct { const char *name, *value, *line; int rc; const char *out; } cases[] = {
+        // A value that reproduces its own reference: the 21st replacement at
+        // the same position ends with 920.
+        {"self", "%self", "x %self", 920, nullptr},
+        {"pa", "%pb", "%pa", 920, nullptr},                 // two globals naming each other
+        // Twenty chained replacements at one position are allowed.
+        {"c1", "v", "%c20", 0, "v"},
+    };
+    for (int k = 2; k <= 20; k++)
+        mac_store(("c" + std::to_string(k)).c_str(), ("%c" + std::to_string(k - 1)).c_str());
+    mac_store("pb", "%pa");
+    for (auto &c : cases) {
+        mac_store(c.name, c.value);
+        int rc = -1;
+        std::string got = expand(c.line, &rc);
+        EXPECT_EQ(rc, c.rc) << c.line;
+        if (c.out) EXPECT_EQ(got, c.out) << c.line;
+    }
+}
+
 TEST_F(Macros, NameLengthLimitInReferences)
 {
     std::string n128(128, 'q'), n129(129, 'q');
