@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Runs one script test: the do-file goes to korva on standard input, in a
 # fresh working folder, and what korva prints must equal NAME.log beside it.
+# The working folder's path is written WORK in what is compared (messages
+# and log headers show absolute paths); a sed script NAME.sed beside the
+# test, when there is one, is applied as well (e.g. to dates and times).
 set -u
 korva=$1
 dofile=$2
 expected=${dofile%.do}.log
 [ -f "$expected" ] || { echo "missing expected log $expected"; exit 1; }
-work=$(mktemp -d)
+work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 cp "$dofile" "$work/"
 srcdir=$(dirname "$dofile")
 # Fixtures beside the test (NAME.*) come along.
 base=$(basename "${dofile%.do}")
 for f in "$srcdir/$base".*; do
-  case "$f" in *.do|*.log|*.files|*.expect) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
+  case "$f" in *.do|*.log|*.files|*.expect|*.sed) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
 done
 # A fixture folder NAME.files/ is copied into the working folder itself;
 # its do-files are kept as NAME.do.in there (so that they are not taken for
@@ -28,7 +31,16 @@ cd "$work"
 HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
   "$korva" -q < "$(basename "$dofile")" > actual.log 2> stderr.txt
 rc=$?
-if ! diff -u "$expected" actual.log; then
+filter="$srcdir/$base.sed"
+normalise() {  # normalise FILE: the file as it is compared
+  if [ -f "$filter" ]; then
+    sed -e "s|$work|WORK|g" "$1" | sed -f "$filter"
+  else
+    sed -e "s|$work|WORK|g" "$1"
+  fi
+}
+normalise actual.log > actual.cmp
+if ! diff -u "$expected" actual.cmp; then
   echo "script test failed: output differs from $expected (exit code $rc)"
   [ -s stderr.txt ] && { echo "stderr:"; cat stderr.txt; }
   exit 1
@@ -37,7 +49,7 @@ fi
 # working folder.
 if [ -d "$srcdir/$base.expect" ]; then
   for f in $(cd "$srcdir/$base.expect" && find . -type f); do
-    if ! diff -u "$srcdir/$base.expect/$f" "$work/$f"; then
+    if [ ! -f "$work/$f" ] || ! normalise "$work/$f" | diff -u "$srcdir/$base.expect/$f" -; then
       echo "script test failed: file $f differs from $base.expect/$f"
       exit 1
     fi

@@ -37,6 +37,7 @@
 #include "kernel/programs/program_lookup.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/winhost/console_line.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ struct do_frame {
     int32_t preserve_level = 0;
     uint8_t quiet_level = 0;
     uint8_t caller_quiet_level = 0;
+    uint8_t dd_showcommand = 1;            // the display switches of the line reader
+    uint8_t dd_showprompt = 1;
 
     void *program = nullptr;               // the program object of mode 3
     uint8_t program_was_running = 0;
@@ -91,10 +94,10 @@ program_cache_fields *program_fields(void *payload)
 
 // Options of do, run, include and the dynamic-document commands: the text
 // after the last comma goes through the standard-syntax parser (options
-// only) into the global syntax context.
-int parse_options(char *comma)
+// only) into the global syntax context. The parser keeps pointers into the
+// text, so the caller's buffer must outlive the option lookups.
+int parse_options(char *text)
 {
-    std::string text = comma;   // ", options"
     syntax_ctx_reset(&interp.syntax);
     interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
     interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
@@ -102,10 +105,9 @@ int parse_options(char *comma)
     interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
     interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
     interp.syntax.exp_setting = SYNTAX_NOT_ALLOWED;
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('\0');
+    interp.syntax.options_setting = SYNTAX_ALLOWED;
     parse_ctx local{};
-    parse_ctx_point(&local, buf.data());
+    parse_ctx_point(&local, text);
     return syntax_parse(&local, &interp.syntax);
 }
 
@@ -280,6 +282,8 @@ int do_setup(do_frame *f, int mode)
     f->use_console_font_length = interp.use_console_font_length;
     f->temp_vars_made = interp.temp_vars_made;
     f->preserve_level = preserve_level();
+    f->dd_showcommand = line_input.dd_showcommand;
+    f->dd_showprompt = line_input.dd_showprompt;
 
     // 7. Where the lines come from.
     if (mode == DO_MODE_PROGRAM) {
@@ -324,6 +328,10 @@ int do_setup(do_frame *f, int mode)
         interp.caller_quiet_level = interp.quiet_level;
         if (mode == DO_MODE_RUN && interp.quiet_level < 3)
             interp.quiet_level = 3;
+        // Only errors show under run: quiet level 3 still lets the command
+        // echo through, so the line reader is told not to show commands.
+        if (mode == DO_MODE_RUN)
+            line_input.dd_showcommand = 0;
         interp.temp_vars_made = 0;
     }
 
@@ -370,6 +378,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         }
         interp.class_word = f->class_word;
         interp.loop_exit = f->loop_exit;
+        line_input.dd_showcommand = f->dd_showcommand;
+        line_input.dd_showprompt = f->dd_showprompt;
     }
 
     // 4. In all modes.
@@ -412,7 +422,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         disp_kmcl("\n");
         uint8_t saved = interp.output_level;
         interp.output_level = LEVEL_TEXT;
-        disp_text("end of do-file\n");
+        if (line_input.dd_showcommand)
+            disp_text("end of do-file\n");
         interp.output_level = saved;
         if (interp.do_depth == 0 && ksettings.batch_mode == 0)
             disp_kmcl("\n");
@@ -529,6 +540,15 @@ int do_run(int mode, int class_member_flag)
         }
         first = false;
         if (end) {
+            // An included file has no closing text: the prompt shown before
+            // its end of input is ended here, so that the caller's next
+            // prompt starts a line of its own.
+            if (mode == DO_MODE_INCLUDE && line_input.dd_showcommand && interp.quiet_level <= 4) {
+                uint8_t saved = interp.output_level;
+                interp.output_level = 4;
+                disp_kmcl("\n");
+                interp.output_level = saved;
+            }
             rc = 0;
             break;
         }
@@ -629,6 +649,7 @@ int exit_cmd(int arg)
         interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
         interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
         interp.syntax.exp_setting = SYNTAX_REQUIRED;
+        interp.syntax.options_setting = SYNTAX_ALLOWED;
         if (*p != '=') {
             std::strcpy(interp.parse.token, "=");
             interp.parse.pushed_back = 1;

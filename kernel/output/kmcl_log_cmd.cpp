@@ -271,6 +271,7 @@ int parse_using()
     interp.syntax.using_setting = SYNTAX_REQUIRED;
     interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
     interp.syntax.exp_setting = SYNTAX_NOT_ALLOWED;
+    interp.syntax.options_setting = SYNTAX_ALLOWED;
     return syntax_parse(&interp.parse, &interp.syntax);
 }
 

@@ -1,0 +1,3 @@
+global broken "started"
+nosuchthing
+global broken "finished"

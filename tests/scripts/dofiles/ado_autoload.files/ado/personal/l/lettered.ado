@@ -1,0 +1,1 @@
+global letter "from the letter folder"

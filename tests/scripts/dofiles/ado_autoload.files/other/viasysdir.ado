@@ -1,0 +1,1 @@
+global other "found through sysdir"
