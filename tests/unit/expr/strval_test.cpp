@@ -234,11 +234,12 @@ TEST_F(StrvalTest, Concatenation)
     EXPECT_EQ(strval_type(mixed), STRVAL_BINARY);
     EXPECT_EQ(g(mixed)->storlen, 5);  // no NUL added
     EXPECT_EQ(str(mixed), std::string("foo\0z", 5));
-    strval l = strval_concat(-1, ab, text(std::string(2040, 'x')));
+    strval xs = text(std::string(2040, 'x'));
+    strval l = strval_concat(-1, ab, xs);
     EXPECT_TRUE(strval_is_long(l));
     EXPECT_EQ(strval_length(l), 2046);
     EXPECT_EQ(strval_data(l)[2046], 0);
-    for (strval v : {a, empty, b, ab, bin, mixed, l}) strval_free(-1, v);
+    for (strval v : {a, empty, b, ab, bin, mixed, xs, l}) strval_free(-1, v);
 }
 
 }  // namespace

@@ -161,10 +161,12 @@ TEST_F(MatStore, ReferencesResolveTheirClass)
         const char *spec;
     } cases[] = {{MAT_CLASS_GLOBAL, "A"}, {MAT_CLASS_R, "r(A)"}, {MAT_CLASS_E, "e(A)"},
                  {NOBJ_RETURN_MATRIX, "return(A)"}};
+    // Each class gets one more row than the last: four rows at most.
+    const double A43[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     int rows = 1;
     for (const auto &c : cases) {
         matst.matrix_class = c.kind;
-        mat_store("A", MAT_FULL, A3, 3, 0, rows - 1, 0, 2);
+        mat_store("A", MAT_FULL, A43, 3, 0, rows - 1, 0, 2);
         rows++;
     }
     rows = 1;
@@ -180,7 +182,7 @@ TEST_F(MatStore, ReferencesResolveTheirClass)
         EXPECT_EQ(n, rows * 3);
         std::vector<double> out((size_t)rows * 3);
         EXPECT_EQ(mat_fetch_spec(c.spec, out.data()), 0);
-        EXPECT_EQ(out.back(), A3[rows * 3 - 1]);
+        EXPECT_EQ(out.back(), A43[rows * 3 - 1]);
         rows++;
     }
     int64_t n = 0;
