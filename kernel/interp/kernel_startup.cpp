@@ -2,6 +2,7 @@
 // shutdown that releases by the stage reached.
 #include "kernel/interp/kernel_startup.h"
 
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -22,6 +23,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/startup_memory.h"
+#include "kernel/interp/shutdown_neighbours.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/output/disp.h"
@@ -41,6 +43,8 @@
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/about_cmd.h"
 #include "platform/console.h"
+
+extern char **environ;
 
 kernel_settings ksettings;
 num_limits_state num_limits;
@@ -510,23 +514,59 @@ int kernel_init(int argc, char **argv)
     return 0;
 }
 
+int update_relaunch()
+{
+    ksettings.relaunch = 0;
+    char dir[BATCH_NAME_SIZE];
+    std::string path = win_module_dir(dir) ? std::string("korva") : std::string(dir) + "korva";
+    // A new instance with this process's standard input, output and error.
+    char *argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    int err = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+    if (err == 0)
+        return 0;
+    interp.output_level = 3;
+    disp_text("\n");
+    disp_text(std::strerror(err));
+    disp_text("\n\nCould not launch ");
+    disp_text(path.c_str());
+    disp_text("\n");
+    return 700;
+}
+
 int kernel_shutdown(int code)
 {
     int level = ksettings.kernel_progress;
     interp.shutdown = 1;
-    if (level >= 12) {
-        if (dsa_sys.cur) {
-            dsa_store *s = dsa_sys.cur;
-            dsa_make_current(nullptr);
-            dsa_destroy(s);
-        }
-        strval_pools_stop();
+    if (code == 0)
+        cls_free_all();
+    if (level >= 20) {
+        postfile_close_all();
+        snapshot_erase();
     }
+    if (level >= 16) {
+        serset_drop_current();
+        for (int n = 0; n < 2000; ++n)
+            serset_drop(n);
+    }
+    // The dataset stores that exist, whatever level start-up reached.
+    if (dsa_sys.cur) {
+        dsa_store *s = dsa_sys.cur;
+        dsa_make_current(nullptr);
+        dsa_destroy(s);
+    }
+    for (dsa_store *&slot : dsa_sys.registry)
+        if (slot)
+            dsa_destroy(slot);
+    for (int k = 0; k < 64; ++k)
+        strval_pool_trim(k);
     if (level >= 4)
         disp_flush();
     if (ksettings.stopped)
         return code;
     ksettings.stopped = 1;
+    if (level >= 20)
+        prefs_save_all();
     // Delete the numbered temporary files, the probe and the kind "B" file,
     // then the private folder itself.
     temp_files_drop(0);
@@ -536,6 +576,12 @@ int kernel_shutdown(int code)
     if (!tempfiles.b_file.empty())
         file_unlink(tempfiles.b_file.c_str());
     temp_dir_remove();
+    if (ksettings.relaunch) {
+        update_relaunch();
+        disp_flush();
+        std::exit(code);
+    }
+    win_free_gdi();
     if (level >= 3)
         kmcl_terminal_shutdown();
     if (code == 900)

@@ -76,3 +76,6 @@ int kernel_init(int argc, char **argv);
 // Shuts the kernel down, releasing what start-up built by its progress
 // level; saving and deleting happen once. Returns code (900 ends the process).
 int kernel_shutdown(int code);
+// Starts a new instance of the program (after an update replaced it);
+// 0, or 700 after printing why it could not be started.
+int update_relaunch();
