@@ -281,14 +281,18 @@ int mac_list_fn(parse_ctx *pc, char *out)
     if (int rc = list_name_arg(pc, a_name))
         return rc;
     std::string op = tok_next(pc, TOK_SEP_COMMAND);
-    if (op == "=") {
-        if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "=") != 0)
+    if (!op.empty() && op.find_first_not_of('=') == std::string::npos) {
+        // "==" and "===" may come as one token or as several.
+        if (op.size() == 1)
+            op += tok_next(pc, TOK_SEP_COMMAND);
+        if (op == "==") {
+            if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "=") == 0)
+                op = "===";
+            else
+                pc->pushed_back = 1;
+        }
+        if (op != "==" && op != "===")
             return err_report(198);
-        op = "==";
-        if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "=") == 0)
-            op = "===";
-        else
-            pc->pushed_back = 1;
     } else if (op != "|" && op != "-" && op != "in" && op != "&") {
         return err_report(198);
     }
