@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/data/dsa_memory.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
@@ -127,13 +128,21 @@ void prefs_load_settings()
         if (nice != -1 && s)
             dsa_set_niceness(s, (uint64_t)nice);
     }
+    if (!s)
+        return;
+    // Refusals are silent here: the store's messages are off meanwhile.
+    int noisy = s->noisy;
+    dsa_set_noisy(s, 0);
     unsigned long long v = 0;
-    if (!p.segmentsize_once && u64("segmentsize", v) && v != 0 && s) {
-        // A segment size the store refuses ends the memory settings here.
-        int64_t mn = 0, mx = 0;
-        if (dsa_check_segment_size(s, &mn, &mx, 0, 0, v) == 913)
-            return;
+    // A segment size the store refuses ends the memory settings here.
+    bool refused = !p.segmentsize_once && u64("segmentsize", v) && v != 0 &&
+                   dsa_set_segment_size(v) == 913;
+    if (!refused) {
+        // A stored 1 means "not set".
+        if (!p.max_memory_once && u64("max_memory", v) && v != 1)
+            dsa_set_memory_max(s, v);
+        if (!p.min_memory_once && u64("min_memory", v) && v != 1)
+            dsa_set_memory_min(s, v);
     }
-    // max_memory and min_memory go to the store when the memory settings
-    // exist; a stored 1 means "not set".
+    dsa_set_noisy(s, noisy);
 }
