@@ -9,6 +9,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/math_gamma.h"
+#include "kernel/expr/regex_funcs.h"
 
 namespace {
 
@@ -88,6 +89,12 @@ const expr_func_row expr_main_table[] = {
     {"fmtwidth", OP_fmtwidth, 1, S, N, 0, 0, 0},
     // 1 numeric -> string
     {"char", OP_char, 1, N, S, 0, 0, 0},
+    // Regular expressions share one cached program and subject: never on
+    // several threads at once, and regexs() depends on observation order.
+    {"regexm", OP_regexm, 2, S, N, 0, 0, EXPR_CLEARS_BOTH},
+    {"regex", OP_regexm, 2, S, N, 0, 0, EXPR_CLEARS_BOTH},
+    {"regexr", OP_regexr, 3, S, S, 0, 0, EXPR_CLEARS_BOTH},
+    {"regexs", OP_regexs, 1, N, S, 0, 0, EXPR_CLEARS_BOTH},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -236,4 +243,5 @@ void expr_builtins_install()
     expr_builtin_register(OP_atan2, h2<bif_atan2>);
     expr_builtin_register(OP_u_ibeta_old, h_ibeta_old);
     expr_builtin_register(OP_uniform0, h_uniform0);
+    regex_fn_install();
 }

@@ -179,7 +179,7 @@ int ado_autoload(const char *extension, int must_define)
     // 7. The file must have defined its command.
     if (!must_define) return 0;
     void *prog = class_load ? program_find_visible(name.c_str(), interp.program_scope)
-                            : program_find(name.c_str(), interp.program_scope, 0);
+                            : program_find(name.c_str(), interp.program_scope, 1);
     if (prog) return 0;
     error_line_start();
     disp_text("command ");
@@ -228,25 +228,6 @@ void ado_cache_trim()
         std::memcpy(name, victim->name, sizeof name);
         program_drop(name);
     }
-}
-
-int program_drop(const char *name)
-{
-    void *p = nobj_find_payload(name, NOBJ_PROGRAM);
-    if (!p) return 111;
-    program_cache_fields *f = cache_fields(nobj_record(p));
-    if (f && f->file_scope && !f->scope[0]) {
-        nobj_rec *r = nobj_tables.kind_heads[NOBJ_PROGRAM];
-        while (r) {
-            nobj_rec *next = r->kind_next;
-            program_cache_fields *g = cache_fields(r);
-            if (g && g->file_scope && std::strcmp(g->scope, name) == 0) nobj_free(nobj_payload(r));
-            r = next;
-        }
-        p = nobj_find_payload(name, NOBJ_PROGRAM);
-    }
-    if (p) nobj_free(p);
-    return 0;
 }
 
 void program_drop_unused()

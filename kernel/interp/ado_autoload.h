@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-// Leading fields of a program record (the payload of a kind-7 object) that
-// the cache reads and the program store keeps.
+// Leading fields of a program record (the payload of a kind-7 object,
+// program_record of the program store) that the cache reads.
 struct program_cache_fields {
     int32_t file_id;        // use-clock value of the load that defined it; 0 when not from a file
     int32_t last_use;       // use clock when it last started to run
@@ -32,8 +32,5 @@ int ado_autoload(const char *extension, int must_define);
 // Drops least recently used file-loaded programs while the cache is over
 // its limit.
 void ado_cache_trim();
-// Drops a program by name; a file's main program takes the file's other
-// programs with it. 0, or 111 when there is no such program.
-int program_drop(const char *name);
 // Drops every file-loaded program that is not running.
 void program_drop_unused();

@@ -22,6 +22,8 @@
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/interp/temp_cmds.h"
+#include "kernel/interp/prefix_cmds.h"
+#include "kernel/programs/program_store.h"
 
 namespace {
 
@@ -176,12 +178,12 @@ const cmd_entry table[] = {
     // Group B
     {"by", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"bysort", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"break", 5, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"break", 5, GATE_NONE, EXTRA_NONE, nobreak, 1, nullptr},
     {"browse", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"beep", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group C
     {"cat", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"capture", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"capture", 3, GATE_NONE, EXTRA_NONE, capture, 0, nullptr},
     {"chdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cd", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"char", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -304,14 +306,14 @@ const cmd_entry table[] = {
     {"move", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group N
-    {"noisily", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"noisily", 1, GATE_NONE, EXTRA_NONE, quietly, 0, nullptr},
     {"net", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"news", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"nobreak", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
     {"numlist", 7, GATE_V600, EXTRA_NONE, nullptr, 0, nullptr},
     {"notify", 6, GATE_NONE, EXTRA_NONE, cmd_notify, 0, nullptr},
     {"notes_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, varabbrev, 1, nullptr},
     // Group O
     {"odbc", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
@@ -321,20 +323,20 @@ const cmd_entry table[] = {
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"plugin", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"plugin", 4, GATE_NONE, EXTRA_NONE, cmd_plugin, 0, nullptr},
     {"postfile", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"post", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"postclose", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"postutil", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"preserve", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"printgr", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"program", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"program", 2, GATE_NONE, EXTRA_NONE, cmd_program, 0, nullptr},
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"push", 4, GATE_NONE, EXTRA_NONE, cmd_push, 0, nullptr},
     {"pwd", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"predict", 3, GATE_BELOW_V600, EXTRA_NONE, nullptr, 0, nullptr},
     // Group Q
-    {"quietly", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"quietly", 3, GATE_NONE, EXTRA_NONE, quietly, 1, nullptr},
     {"query", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group R
     {"replace", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -386,7 +388,7 @@ const cmd_entry table[] = {
     // Group V
     {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"version", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"varabbrev", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
     {"view", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group W
     {"while", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
@@ -409,8 +411,8 @@ const cmd_entry table[] = {
 const cmd_entry skip_table[] = {
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"break", 5, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"capture", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"break", 5, GATE_NONE, EXTRA_NONE, nobreak, 1, nullptr},
+    {"capture", 3, GATE_NONE, EXTRA_NONE, capture, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -419,12 +421,12 @@ const cmd_entry skip_table[] = {
     {"if", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"k", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"kavu", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"noisily", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"nobreak", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"quietly", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"noisily", 1, GATE_NONE, EXTRA_NONE, quietly, 0, nullptr},
+    {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
+    {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, varabbrev, 1, nullptr},
+    {"quietly", 3, GATE_NONE, EXTRA_NONE, quietly, 1, nullptr},
     {"version", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"varabbrev", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
     {"while", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
 };
 

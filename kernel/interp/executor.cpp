@@ -40,22 +40,22 @@ void point_at_line()
     parse_ctx_point(&interp.parse, interp.cmdline);
 }
 
-// Copies program line index of the running program into the command-line
-// buffer with its marker byte replaced by a blank. The payload starts with
-// the table of 32-bit line offsets; line i runs from offset[i] to
-// offset[i + 1], NUL included.
+// Copies line index of the running program into the command-line buffer
+// with its indentation byte replaced by a blank.
 void copy_program_line(const void *payload, int index)
 {
-    const int32_t *offsets = static_cast<const int32_t *>(payload);
-    const char *base = static_cast<const char *>(payload);
-    const char *line = base + offsets[index];
-    size_t n = std::strlen(line);
+    const char *line = program_line(payload, index);
+    if (!line) {
+        interp.cmdline[0] = '\0';
+        return;
+    }
+    // The indentation byte may be 0, so the text is measured after it.
+    size_t n = 1 + std::strlen(line + 1);
     if (n >= interp.line_cap)
         n = interp.line_cap - 1;
     std::memcpy(interp.cmdline, line, n);
     interp.cmdline[n] = '\0';
-    if (n > 0)
-        interp.cmdline[0] = ' ';
+    interp.cmdline[0] = ' ';
 }
 
 // Step 3 of the line readers: a line that is empty or whose first non-blank

@@ -95,6 +95,9 @@ struct interp_state {
     uint8_t line_expanded = 0;        // the current line went through macro expansion
     char *profile_path[2] = {};       // found sysprofile.do and profile.do, null when none
 
+    // --- prefix commands and nested execution entries ---
+    uint8_t gui_command = 0;          // set while cmd_exec_for_gui runs a command; refuses a second
+
     // --- variable-name lookup and new variables ---
     uint8_t varname_internal = 0;     // set while the scratch variable "_delete" is made: no name tests
     int32_t varname_pending_rc = 0;   // code of the last failed creation of "_delete", 0 none

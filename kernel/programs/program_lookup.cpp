@@ -1,46 +1,25 @@
-// Program lookup in the named-object store. Programs are defined by the
-// program command and by ado-files; until file scopes are kept, every
-// program is global and the scope does not narrow the search.
+// Program-side services of the executor that belong to later subsystems:
+// plug-in calls, trace lines, the update check and the window title.
 #include "kernel/programs/program_lookup.h"
 
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
 #include "kernel/output/disp.h"
-
-namespace {
-constexpr int KIND_PLUGIN = 31;
-}
-
-void *program_find(const char *name, const char *scope, int flag, int *kind_out)
-{
-    (void)scope;
-    (void)flag;
-    if (void *p = nobj_find(name, NOBJ_PROGRAM, nullptr)) {
-        if (kind_out)
-            *kind_out = NOBJ_PROGRAM;
-        return p;
-    }
-    if (void *p = nobj_find(name, KIND_PLUGIN, nullptr)) {
-        if (kind_out)
-            *kind_out = KIND_PLUGIN;
-        return p;
-    }
-    return nullptr;
-}
-
-void *program_find_visible(const char *name, const char *scope, int *kind_out)
-{
-    return program_find(name, scope, 1, kind_out);
-}
 
 int plugin_invoke(void *record_copy, int kind, int a, int b)
 {
-    // No native plug-in can be loaded on this host yet: a plug-in record
-    // has no entry point to call.
+    // Calling a loaded plug-in's entry points comes with the plug-in call
+    // interface; until then a plug-in command cannot be run.
     (void)record_copy;
     (void)kind;
     (void)a;
     (void)b;
+    return 199;
+}
+
+int plugin_call_args()
+{
+    // Calling a plug-in's entry point comes with the plug-in call
+    // interface; until then no plug-in can be called.
     return 199;
 }
 

@@ -13,6 +13,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/program_store.h"
 #include "../programs/fs_fixture.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST(AdoCache, DropUnusedKeepsRunningAndTypedPrograms)
     EXPECT_EQ(nobj_find_payload("a", NOBJ_PROGRAM), nullptr);
     EXPECT_NE(nobj_find_payload("b", NOBJ_PROGRAM), nullptr);
     EXPECT_NE(nobj_find_payload("c", NOBJ_PROGRAM), nullptr);
-    EXPECT_EQ(program_drop("zz"), 111);
+    EXPECT_FALSE(program_drop("zz"));  // nothing of that name to drop
 }
 
 class SysDirs : public temp_tree {
