@@ -184,7 +184,12 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
         f->stop = 1;
     }
 
+    // The extension "do" is added first in every mode, so that an included
+    // file is found along the ado-path under the same name as in the
+    // current folder.
     std::snprintf(interp.syntax.using_name, sizeof interp.syntax.using_name, "%s", name);
+    default_extension();
+    std::snprintf(name, sizeof name, "%s", interp.syntax.using_name);
     *include_search = system || adopath;
     char path[PATH_BUF_SIZE];
     if (*include_search) {
@@ -198,7 +203,7 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
             const char *base = std::strrchr(name, '/');
             base = base ? base + 1 : name;
             char found[PATH_BUF_SIZE];
-            if (!adopath_find_literal(base, found)) {
+            if (!adopath_find(base, nullptr, 1, found)) {
                 file_error_msg(name, "not found");
                 return 601;
             }
@@ -207,7 +212,6 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
         f->reader = textfile_open(path, &rc);
         return f->reader ? 0 : rc;
     }
-    default_extension();
     std::snprintf(path, sizeof path, "%s", interp.syntax.using_name);
     int rc = 0;
     f->reader = textfile_open(path, &rc);

@@ -13,6 +13,10 @@ log on
 log close markup
 log close
 log query
+quietly log using plain.log, name(p)
+quietly log using marked.txt, kmcl name(m)
+log query _all
+quietly log close _all
 cmdlog using cmds
 display "in the command log"
 cmdlog off

@@ -10,3 +10,8 @@ include shares extra
 do failing, bogus
 run failing
 display "after run"
+include fromado
+include fromado, adopath
+display "fromado=[`fromado']"
+exit
+display "not run: exit ended the session"
