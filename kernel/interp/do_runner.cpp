@@ -306,6 +306,10 @@ int do_setup(do_frame *f, int mode)
             interp.private_lookup = pf->file_scope;
             if (pf->scope[0])
                 std::memcpy(interp.program_scope, pf->scope, sizeof interp.program_scope);
+            else if (pf->file_scope)
+                // A file's main program runs in its file's scope, where the
+                // file's private programs are found.
+                std::snprintf(interp.program_scope, sizeof interp.program_scope, "%s", interp.command_word);
         }
         interp.program_by_group = by_prefix.group_state ? 1 : 0;
     } else {
