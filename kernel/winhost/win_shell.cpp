@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -191,6 +192,9 @@ int cmd_winexec(int shell_flag)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // What the session has shown so far comes before the program's output.
+    disp_flush();
+    std::fflush(stdout);
     pid_t pid = 0;
     int err = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (err == ENOENT || err == ENOTDIR) {
