@@ -5,3 +5,5 @@ do outer
 do nosuch
 display "after the missing file"
 do nosuch.txt
+do show `"x `"in"' y"'   "open quote
+do show ""  b
