@@ -8,6 +8,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/dialogs/dialog_state.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/interp/brace_block.h"
 #include "kernel/interp/do_runner.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -91,7 +92,7 @@ int dispatch_skip()
 {
     const char *word = interp.command_word;
     if (word[0] == '{')
-        return 0;  // brace blocks are counted by the block handler once it exists
+        return cmd_brace_block(0);  // counts the nesting of the block passed over
     const cmd_entry *e = cmd_find_skip_entry(word);
     if (!e)
         return 0;
@@ -135,8 +136,10 @@ int cmd_dispatch_builtin()
         }
     }
 
-    // "!" is the shell and "{" a brace block; both run once their handlers
-    // exist, and until then go to the program lookup like unknown words.
+    // "{" is a brace block; "!" is the shell, which goes to the program
+    // lookup like unknown words until its handler exists.
+    if (word[0] == '{')
+        return cmd_brace_block(0);
     if (const cmd_entry *e = cmd_find_entry(word))
         return run_entry(e);
     return program_lookup();

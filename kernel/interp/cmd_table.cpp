@@ -22,6 +22,7 @@
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/interp/temp_cmds.h"
+#include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "kernel/programs/program_store.h"
 
@@ -195,7 +196,7 @@ const cmd_entry table[] = {
     {"compress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"confirm", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"constraint", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"continue", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, nullptr, 0, nullptr},
     {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -219,7 +220,7 @@ const cmd_entry table[] = {
     {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group E
     {"edit", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"else", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"else", 4, GATE_NONE, EXTRA_NONE, cmd_else, 0, nullptr},
     {"encode", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"erase", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"error", 3, GATE_NONE, EXTRA_NONE, cmd_error, 0, nullptr},
@@ -229,8 +230,8 @@ const cmd_entry table[] = {
     {"exit", 1, GATE_NONE, EXTRA_NONE, exit_cmd, 0, nullptr},
     {"expand", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group F
-    {"forvalues", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"foreach", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
+    {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
     {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -257,7 +258,7 @@ const cmd_entry table[] = {
     {"hexdump", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group I
     {"include", 7, GATE_NONE, EXTRA_NONE, do_cmd, 4, nullptr},
-    {"if", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"if", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 0, nullptr},
     {"infile", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"infix", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"input", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -391,7 +392,7 @@ const cmd_entry table[] = {
     {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
     {"view", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group W
-    {"while", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"while", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 1, nullptr},
     {"which", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"winexec", 7, GATE_NONE, EXTRA_NONE, cmd_winexec, 0, nullptr},
     {"wdlg", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

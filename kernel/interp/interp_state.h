@@ -116,6 +116,13 @@ struct interp_state {
     int64_t obs_base_last = 0;
     uint8_t display_mode = 0;         // display output: 0 plain, 1 KMCL after a style change, 2 KMCL
     int32_t last_truth = -1;          // truth of the last _isexptrue condition
+
+    // --- blocks and loops (brace blocks, if/else, while, forvalues, foreach, continue) ---
+    // The loop state is loop_exit above: 0 normal, 1 continue asked, 2 break asked.
+    uint8_t last_condition = 0;       // truth of the last if, read by else
+    uint8_t in_loop = 0;              // a loop body is running; continue is refused otherwise
+    int32_t loop_program_depth = 0;   // temporary loop programs open ("%dwhile"), at most 999
+    int32_t foreach_list_depth = 0;   // foreach lists open ("!%dfe"), at most 9,998
 };
 
 extern interp_state interp;
