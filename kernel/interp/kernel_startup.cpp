@@ -17,6 +17,8 @@
 #endif
 
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_types.h"
+#include "kernel/expr/date_parse.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/interp_state.h"
@@ -34,6 +36,7 @@
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
+#include "kernel/programs/update_level.h"
 #include "kernel/winhost/batch_mode.h"
 #include "kernel/winhost/gui_init.h"
 #include "kernel/winhost/gui_status.h"
@@ -157,6 +160,27 @@ void write_banner()
             l += std::string(edition::name) + "}";
         l += "\n";
         kmcl_write_lines(&cr, s, l.c_str(), (int32_t)l.size());
+    }
+}
+
+// "New update available" when the installed update level is older than
+// the newest ado-file source date recorded in the settings.
+void update_notice()
+{
+    char installed[64], recorded[21];
+    update_dir_path(installed, sizeof installed);
+    winpref_get("set_w", "adosourcedate", "(none)", recorded, sizeof recorded);
+    double a = date_parse_mask(installed, "dmy", 0);
+    double b = date_parse_mask(recorded, "dmy", 0);
+    // A date that does not parse counts as 0.
+    if (double_is_missing(a)) a = 0;
+    if (double_is_missing(b)) b = 0;
+    if (a < b) {
+        char num[32];
+        std::snprintf(num, sizeof num, "     %2d.", ksettings.startup_note++);
+        interp.output_level = 1;
+        disp_text(num);
+        disp_kmcl("New update available; type -{korva update all:update all}-\n");
     }
 }
 
@@ -511,6 +535,8 @@ int kernel_init(int argc, char **argv)
         disp_newline();
         return 1;
     }
+    if (!ksettings.batch_mode && !ksettings.update_check_off)
+        update_notice();
     return 0;
 }
 
