@@ -385,7 +385,7 @@ int fn_regexmatch(parse_ctx *pc, char *out)
     bool have_s, have_p;
     std::string s = regex_arg(pc, &have_s);
     std::string p = regex_arg(pc, &have_p);
-    if (!have_s || !have_p)
+    if (s.empty() || p.empty())
         return err_report(198);
     if (int rc = require_end(pc))
         return rc;
@@ -1004,6 +1004,8 @@ int mac_name_arg(parse_ctx *pc, char *name_out)
     if (!local && !global)
         return err_report(198);
     std::string name = tok_next(pc, TOK_SEP_COMMAND);
+    if (name.empty())
+        return mac_name_check("");
     if (local)
         name = "_" + name;
     if (name.size() > NOBJ_NAME_MAX)
