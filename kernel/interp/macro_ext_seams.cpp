@@ -270,8 +270,6 @@ const char *builtin_unabbrev(const char *name)
     return nullptr;
 }
 
-const char *program_properties(void *) { return ""; }
-
 int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size)
 {
     // The time-series operator parser is not in the kernel yet: the text is

@@ -53,8 +53,6 @@ void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
 
 // The full name of the built-in command that name abbreviates, or null.
 const char *builtin_unabbrev(const char *name);
-// The properties text stored with a defined program.
-const char *program_properties(void *program);
 
 // Normalises a time-series operator text (varname: split at the last "."
 // into operator and variable); 0 or 198.

@@ -168,12 +168,6 @@ int read_name_list(bool for_drop, std::vector<std::string> *names, std::vector<s
         }
         if ((rc = program_name_check(name.c_str())) != 0)
             break;
-        if (!program_find(name.c_str(), scope.c_str(), for_drop ? 3 : 1)) {
-            char disp[300];
-            program_display_name(name.c_str(), scope.c_str(), disp, sizeof disp);
-            rc = program_msg(disp, " not found\n", 111);
-            break;
-        }
         if (for_drop && !scope.empty()) {
             interp.output_level = LEVEL_ERROR;
             disp_text("subprograms not allowed:  ");
@@ -182,6 +176,12 @@ int read_name_list(bool for_drop, std::vector<std::string> *names, std::vector<s
             disp_text(name.c_str());
             disp_text("\n");
             rc = 198;
+            break;
+        }
+        if (!program_find(name.c_str(), scope.c_str(), for_drop ? 3 : 1)) {
+            char disp[300];
+            program_display_name(name.c_str(), scope.c_str(), disp, sizeof disp);
+            rc = program_msg(disp, " not found\n", 111);
             break;
         }
         names->push_back(name);
@@ -512,6 +512,11 @@ const char *program_line(const void *record, int index)
     const char *base = static_cast<const char *>(record);
     const int32_t *offsets = reinterpret_cast<const int32_t *>(base + PROGRAM_FIXED_SIZE);
     return base + offsets[index];
+}
+
+const char *program_properties(void *program)
+{
+    return program ? static_cast<program_record *>(program)->properties : "";
 }
 
 int program_line_count(const void *record)

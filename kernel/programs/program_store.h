@@ -72,6 +72,8 @@ bool program_drop(const char *name);
 // Stored line index (from 0) of a program record: its indentation byte
 // followed by its text; null past the last line.
 const char *program_line(const void *record, int index);
+// The properties() text stored with a defined program.
+const char *program_properties(void *program);
 // Number of stored lines of a program record.
 int program_line_count(const void *record);
 // The display name: scope.name for a private program, else the name.

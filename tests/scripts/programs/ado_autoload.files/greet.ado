@@ -1,0 +1,7 @@
+program define greet
+  display "greet runs"
+  helper
+end
+program define helper
+  display "private helper of greet"
+end
