@@ -1,0 +1,3 @@
+do loops
+display "back at the prompt"
+program list
