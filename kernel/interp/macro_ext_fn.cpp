@@ -36,7 +36,7 @@
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/programs/program_lookup.h"
+#include "kernel/programs/program_store.h"
 #include "kernel/programs/regex_engine.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/win_poll.h"
@@ -799,18 +799,24 @@ int fn_properties(parse_ctx *pc, char *out)
                 std::strcpy(out, k.props);
         return 0;
     }
-    void *prog = program_find_visible(name.c_str(), interp.program_scope);
-    if (!prog) {
+    int kind = 0;
+    void *prog = program_find(name.c_str(), interp.program_scope, 3, &kind);
+    char ado_path[PATH_BUF_SIZE];
+    if (!prog && adopath_find(name.c_str(), "ado", 1, ado_path)) {
+        // Load the ado-file when there is one; without one the name is
+        // simply not found.
         char saved[sizeof interp.command_word];
         std::memcpy(saved, interp.command_word, sizeof saved);
         std::snprintf(interp.command_word, sizeof interp.command_word, "%s", name.c_str());
         ado_autoload("ado", 0);
         std::memcpy(interp.command_word, saved, sizeof saved);
-        prog = program_find_visible(name.c_str(), interp.program_scope);
+        prog = program_find(name.c_str(), interp.program_scope, 3, &kind);
     }
     if (!prog)
         return err_not_found(name.c_str());
-    std::snprintf(out, cap(), "%s", program_properties(prog));
+    // A plug-in program carries no properties.
+    if (kind == NOBJ_PROGRAM)
+        std::snprintf(out, cap(), "%s", static_cast<const program_record *>(prog)->properties);
     return 0;
 }
 

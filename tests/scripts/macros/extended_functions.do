@@ -78,3 +78,11 @@ local x : properties _logit
 display "[`x']"
 local x : properties _regress
 display "[`x']"
+local x : properties list
+display "[`x']"
+program define withprops, properties(svy or)
+  display "body"
+end
+local x : properties withprops
+display "[`x']"
+local x : properties nosuchprogram
