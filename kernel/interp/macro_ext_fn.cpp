@@ -816,7 +816,7 @@ int fn_properties(parse_ctx *pc, char *out)
         return err_not_found(name.c_str());
     // A plug-in program carries no properties.
     if (kind == NOBJ_PROGRAM)
-        std::snprintf(out, cap(), "%s", static_cast<const program_record *>(prog)->properties);
+        std::snprintf(out, cap(), "%s", program_properties(prog));
     return 0;
 }
 
