@@ -5,8 +5,8 @@
 # and log headers show absolute paths); a sed script NAME.sed beside the
 # test, when there is one, is applied as well (e.g. to dates and times).
 set -u
-korva=$1
-dofile=$2
+korva=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+dofile=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 expected=${dofile%.do}.log
 [ -f "$expected" ] || { echo "missing expected log $expected"; exit 1; }
 work=$(cd "$(mktemp -d)" && pwd -P)
