@@ -16,7 +16,7 @@ srcdir=$(dirname "$dofile")
 # Fixtures beside the test (NAME.*) come along.
 base=$(basename "${dofile%.do}")
 for f in "$srcdir/$base".*; do
-  case "$f" in *.do|*.log|*.files|*.expect|*.sed) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
+  case "$f" in *.do|*.log|*.files|*.expect|*.sed|*.batch) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
 done
 # A fixture folder NAME.files/ is copied into the working folder itself;
 # its do-files are kept as NAME.do.in there (so that they are not taken for
@@ -28,9 +28,26 @@ fi
 cd "$work"
 # -q: no banner or notes. The settings file and temporary files stay inside
 # the test's folder.
-HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
-  "$korva" -q < "$(basename "$dofile")" > actual.log 2> stderr.txt
-rc=$?
+# A marker NAME.batch runs the test in batch mode instead: korva -q -b do
+# NAME.do with no input, NAME.log written by the run is what is compared,
+# and the exit status must be the number the marker holds (0 when empty).
+if [ -f "$srcdir/$base.batch" ]; then
+  HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
+    "$korva" -q -b do "$base.do" < /dev/null > stdout.txt 2> stderr.txt
+  rc=$?
+  want_rc=$(tr -d ' \n' < "$srcdir/$base.batch")
+  if [ "$rc" != "${want_rc:-0}" ]; then
+    echo "script test failed: batch run ended with status $rc, expected ${want_rc:-0}"
+    [ -s stderr.txt ] && { echo "stderr:"; cat stderr.txt; }
+    exit 1
+  fi
+  [ -f "$base.log" ] || { echo "script test failed: the batch run wrote no $base.log"; exit 1; }
+  mv "$base.log" actual.log
+else
+  HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
+    "$korva" -q < "$(basename "$dofile")" > actual.log 2> stderr.txt
+  rc=$?
+fi
 filter="$srcdir/$base.sed"
 normalise() {  # normalise FILE: the file as it is compared
   if [ -f "$filter" ]; then
