@@ -9,3 +9,5 @@ viasysdir
 sysdir set PERSONAL other
 viasysdir
 display "viasysdir.ado ran: other=[$other]"
+greet a "b c"
+greet again

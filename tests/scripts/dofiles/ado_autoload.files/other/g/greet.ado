@@ -1,0 +1,3 @@
+program greet
+    display `"greet ran with [`0'], first argument [`1']"'
+end
