@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "kernel/estimation/stored_results.h"
+#include "kernel/data/strl_cell.h"
+#include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
+#include "kernel/expr/strval.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -16,6 +19,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"
@@ -127,17 +131,53 @@ int delete_macro(int code, const std::string &name)
     }
 }
 
-// The value of "= exp": numbers by "%18.0g" ("%10.0g" under version below
-// 2.2) without blanks, strings cut at M - 1 bytes (L - 1 below version 13).
+// The value of "= exp": the "=" goes back and the standard-syntax parser
+// reads the expression (blanks between its parts are allowed, as anywhere
+// else); numbers by "%18.0g" ("%10.0g" under version below 2.2) without
+// blanks, strings cut at M - 1 bytes. The definer's buffer holds M bytes,
+// so a string is cut at M - 1 under every version (older versions allowed
+// L - 1, which would overrun it).
 int expression_value(char *buffer)
 {
+    parse_ctx *ctx = &interp.parse;
+    std::strcpy(ctx->token, "=");
+    ctx->pushed_back = 1;
+    interp.syntax.exp_setting = SYNTAX_REQUIRED;
+    interp.syntax.exp_kind = SYNTAX_EXP_ANY;
+    int rc = syntax_parse(ctx, &interp.syntax);
+    if (rc)
+        return rc;
+    compiled_expr *e = interp.syntax.exp_expr;
     uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
-    // The definer's buffer holds M bytes, so a string is cut at M - 1 under
-    // every version (older versions allowed L - 1, which would overrun it).
-    size_t cap = (size_t)mac_capacity();
-    std::string text = interp.parse.position;
-    int rc = mac_eval_text(text.c_str(), interp.version < 220 ? "%10.0g" : "%18.0g", buffer, cap);
+    const int64_t cap = mac_capacity();
+    if (e->result_kind == EXPR_RESULT_STRING) {
+        strval v = nullptr;
+        rc = expr_eval_value(e, 1, &v);
+        if (rc == 0) {
+            strval_copy_n(buffer, v, cap);
+        } else {
+            buffer[0] = '\0';
+            rc = strl_memory_error(rc);
+        }
+        strval_free(e->pool_id, v);
+    } else {
+        double x = 0;
+        rc = expr_eval_obs_rc(&interp.syntax, e, 1, &x);
+        buffer[0] = '\0';
+        if (rc == 0) {
+            char num[64];
+            dfmt_number_to(num, interp.version < 220 ? "%10.0g" : "%18.0g", x);
+            const char *t = num;
+            while (*t == ' ')
+                t++;
+            size_t k = std::strcspn(t, " ");
+            if ((int64_t)k >= cap)
+                k = (size_t)(cap - 1);
+            std::memcpy(buffer, t, k);
+            buffer[k] = '\0';
+        }
+    }
     numfmt.dp_comma = saved;
     return rc;
 }

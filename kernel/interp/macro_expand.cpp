@@ -13,6 +13,7 @@
 #include <unicode/utf8.h>
 
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/expr_scan.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -432,13 +433,20 @@ int mac_eval_text(const char *text, const char *num_format, char *out, size_t ca
     size_t n = strnlen(text, (size_t)L - 1);
     memcpy(buf.p, text, n);
     buf.p[n] = '\0';
+    // The expression's extent, with the blanks between its parts removed,
+    // is what the compiler reads.
+    workbuf_scope scanned(L);
+    if (scanned.p == nullptr)
+        return 920;
     parse_ctx_point(&interp.parse, buf.p);
+    if (int src = expr_scan(&interp.parse, scanned.p, 0, 0))
+        return src;
     // The record is large: keep it off the stack of the macro expander.
     std::unique_ptr<compiled_expr> e(new (std::nothrow) compiled_expr());
     if (!e)
         return 909;
     expr_reset(e.get());
-    int rc = expr_compile_text(&interp.parse, buf.p, e.get(), EXPR_EXPECT_EITHER);
+    int rc = expr_compile_text(&interp.parse, scanned.p, e.get(), EXPR_EXPECT_EITHER);
     if (rc) {
         expr_free_values(e.get());
         return rc;

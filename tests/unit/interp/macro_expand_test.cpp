@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kernel/matrix/syntax_ctx.h"
+
 #include <cstring>
 #include <string>
 
@@ -56,6 +58,9 @@ protected:
     {
         line_buf = line;
         parse_ctx_point(&interp.parse, line_buf.data());
+        // As the dispatcher does before every command.
+        syntax_ctx_ensure(&interp.syntax);
+        syntax_ctx_reset(&interp.syntax);
         std::string word = tok_next(&interp.parse, TOK_SEP_COMMAND);
         if (word == "local")
             return mac_cmd_define(1);
