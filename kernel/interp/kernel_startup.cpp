@@ -412,6 +412,8 @@ int kernel_init(int argc, char **argv)
     if (interp.linesize > 255) interp.linesize = 255;
     if (kmcl_terminal_init() != 0)
         return kernel_init_fail(2);
+    // No pausing for the rest of start-up (interp.more is 1 when "set more"
+    // is on, that is when the stream pauses every page).
     ksettings.saved_more = interp.more;
     interp.more = 0;
     if (interp.results_stream)
@@ -525,7 +527,7 @@ int kernel_init(int argc, char **argv)
     }
     interp.more = ksettings.saved_more;
     if (interp.results_stream)
-        interp.results_stream->more_enabled = interp.more != 1 ? 1 : 0;
+        interp.results_stream->more_enabled = interp.more ? 1 : 0;
     ksettings.started = 1;
 
     // Level 20: the remaining permanent settings.

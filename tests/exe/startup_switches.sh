@@ -55,6 +55,14 @@ for form in "do sub/job.do" "sub/job.do" "run sub/job.do"; do
   check "-b $form: job.log written" test -f job.log
   check "-b $form: no message" test ! -s err.txt
 done
+# The batch command is echoed in the log with the banner; -q leaves both out.
+"$korva" -b do sub/job.do < /dev/null > /dev/null 2>&1
+check "-b echoes the batch command" grep -q '^\. do "sub/job.do"' job.log
+check "-b shows the banner" grep -q "Notes:" job.log
+"$korva" -q -b do sub/job.do < /dev/null > /dev/null 2>&1
+check "-q -b leaves the batch command unechoed" bash -c '! grep -q "^\. do " job.log'
+check "-q -b leaves the notes out" bash -c '! grep -q "Notes:" job.log'
+check "-q -b still logs the do-file" grep -q '^\. display 1' job.log
 # A failing batch command gives status 1.
 "$korva" -b -q nosuchcommand < /dev/null > out.txt 2> err.txt
 rc=$?
