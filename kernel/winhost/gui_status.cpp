@@ -46,9 +46,15 @@ void gui_cstring_from_utf8(std::u16string *out, const char *text, int flag)
 
 char *win_getcwd(char *buffer)
 {
-    std::string cwd;
-    if (!buffer || plat_getcwd(cwd) != 0 || cwd.size() >= 5286)
+    if (!buffer)
         return nullptr;
-    std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
+    // The text takes at most 5,285 bytes of the 5,286 and the rest is
+    // zero-filled; a folder the system cannot tell (deleted, too long)
+    // leaves the empty text.
+    std::memset(buffer, 0, 5286);
+    std::string cwd;
+    if (plat_getcwd(cwd) != 0 || cwd.size() >= 5286)
+        return nullptr;
+    std::memcpy(buffer, cwd.c_str(), cwd.size());
     return buffer;
 }
