@@ -23,8 +23,3 @@ void data_changed_var(int v)
     c = (c >= 32766) ? 1 : c + 1;
 }
 
-char *uint_text_rjust(char *buffer, int width, uint64_t value)
-{
-    std::snprintf(buffer, 40, "%*llu", width > 0 ? width : 0, (unsigned long long)value);
-    return buffer;
-}

@@ -29,5 +29,5 @@ void data_changed_var(int v);
 
 // ---- number texts ---------------------------------------------------------
 // format_bytes_kmg: see kernel/programs/path_helpers.h.
-// An unsigned integer right-justified in width (0: no padding).
-char *uint_text_rjust(char *buffer, int width, uint64_t value);
+// Unsigned integers with thousands separators come from the memory report.
+#include "kernel/interp/memory_cmd.h"

@@ -10,12 +10,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 
-int creturn_value(const char *, char *text, int size, double *)
-{
-    if (text && size > 0) text[0] = '\0';
-    return 0;
-}
-
 // Estimation results are current while their state word is set.
 int eret_is_active() { return est.est_state != 0; }
 

@@ -9,9 +9,8 @@
 #include "kernel/estimation/stored_results.h"
 #include "kernel/matrix/mat_store.h"
 
-// c(name): 1 with *x for a numeric value, 2 with the text for a string
-// value (text holds size bytes), another value when name is not a c() name.
-int creturn_value(const char *name, char *text, int size, double *x);
+// c(name) comes from the c() values.
+#include "kernel/interp/creturn.h"
 
 // Non-zero while estimation results are active.
 int eret_is_active();

@@ -14,6 +14,9 @@
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
 #include "kernel/interp/about_cmd.h"
+#include "kernel/interp/creturn_list.h"
+#include "kernel/interp/memory_cmd.h"
+#include "kernel/interp/query_cmd.h"
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/data/display_cmd.h"
@@ -203,7 +206,7 @@ const cmd_entry table[] = {
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
-    {"creturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"creturn", 4, GATE_NONE, EXTRA_NONE, cmd_creturn, 0, nullptr},
     {"clist", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group D
     {"debug", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -296,7 +299,7 @@ const cmd_entry table[] = {
     {"markin", 6, GATE_NONE, EXTRA_MARK, nullptr, 0, nullptr},
     {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"matrix", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"memory", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
     {"mkdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"mleval", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"mlsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -338,7 +341,7 @@ const cmd_entry table[] = {
     {"predict", 3, GATE_BELOW_V600, EXTRA_NONE, nullptr, 0, nullptr},
     // Group Q
     {"quietly", 3, GATE_NONE, EXTRA_NONE, quietly, 1, nullptr},
-    {"query", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"query", 1, GATE_NONE, EXTRA_NONE, cmd_query, 0, nullptr},
     // Group R
     {"replace", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"restore", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -11,15 +11,6 @@ int help_alias_lookup(const char *word, char *out)
     return 1;
 }
 
-const char *creturn_value_text(const char *name, char *out, int size)
-{
-    // c() has no values to offer yet: every name gives the empty text.
-    (void)name;
-    if (out && size > 0)
-        out[0] = 0;
-    return out;
-}
-
 int dd_is_end_do(const char *line)
 {
     // No dynamic document is being processed, so no line closes a code

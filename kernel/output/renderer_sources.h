@@ -8,8 +8,8 @@
 // 0 with the alias text (KMCL) in out (5,296 bytes), non-zero when the word
 // has no alias. With no alias files installed, no word has one.
 int help_alias_lookup(const char *word, char *out);
-// The text of c(name) in out (empty for a name c() does not have).
-const char *creturn_value_text(const char *name, char *out, int size);
+// The text of c(name) comes from the c() values.
+#include "kernel/interp/creturn.h"
 // 0 when the line is the closing tag of a dynamic-document code block ("/"
 // then "dd_do", blanks allowed after the slash), -1 otherwise.
 int dd_is_end_do(const char *line);

@@ -1,6 +1,8 @@
 // Shell escapes, waits, notify, signals and proxy preferences on Linux.
 #include "kernel/winhost/win_shell.h"
 
+#include "kernel/interp/set_cmd_proxypw.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -96,13 +98,6 @@ std::vector<std::string> split_words(const char *text)
 
 }  // namespace
 
-bool proxy_pw_decode(const char *stored)
-{
-    // The stored form is the password itself until a protected form exists.
-    proxy_prefs.password = stored ? stored : "";
-    return true;
-}
-
 void proxy_settings()
 {
     proxy_prefs.use_proxy = pref_text("usehttpproxy", "no", 10) == "yes";
@@ -111,7 +106,7 @@ void proxy_settings()
     proxy_prefs.host = pref_text("httpproxyhost", "", 5287);
     proxy_prefs.use_auth = pref_text("usehttpproxyauth", "no", 10) == "yes";
     proxy_prefs.user = pref_text("httpproxyuser", "", 5287);
-    if (!proxy_pw_decode(pref_text("httpproxypw", "", 65536).c_str()))
+    if (proxy_pw_decode(pref_text("httpproxypw", "", 65536).c_str()) != 0)
         proxy_prefs.password.clear();
     proxy_prefs.send_port = pref_text("httpsendport", "no", 10) == "yes";
 }

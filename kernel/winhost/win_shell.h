@@ -19,9 +19,8 @@ extern proxy_prefs_state proxy_prefs;
 
 // Reads the seven proxy values of section "Network".
 void proxy_settings();
-// Turns a stored proxy password into the password in use; false when it
-// cannot be decoded (the password in use is then empty).
-bool proxy_pw_decode(const char *stored);
+// The stored proxy password is read by proxy_pw_decode
+// (kernel/interp/set_cmd_proxypw.h).
 
 // The signal handler: records a Break request (SIGINT, SIGTERM, SIGABRT)
 // and, for SIGTERM, the request to end the session. It only stores flags.

@@ -1,0 +1,14 @@
+// The creturn command: `creturn list` shows every c() value of this
+// edition as a reference listing, in sections, one line per value with a
+// note naming the command that changes it.
+#pragma once
+
+// Handler of creturn (the fixed argument is unused): "list" or an
+// abbreviation from "l" selects the listing; anything else 198. 0 after a
+// complete listing, else the Break flag's value.
+int cmd_creturn(int arg);
+// A section head: newline, "{title:<title>}", two newlines, text style.
+void creturn_section(const char *title);
+// The line of c(name) with an optional note (raw KMCL, from column 54);
+// nothing at all when the name is undefined.
+void creturn_line(const char *name, const char *note);

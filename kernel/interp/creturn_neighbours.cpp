@@ -1,0 +1,176 @@
+// Clock, user, host and working-folder texts over POSIX, and the stand-ins
+// for the generator states, the jitter seed and the legacy result array.
+#include "kernel/interp/creturn_neighbours.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "kernel/data/dsa_types.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/creturn_settings.h"
+#include "kernel/winhost/win_prefs.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The legacy result array of the old r() interface.
+struct legacy_result_state {
+    double slot[21];
+    bool ready = false;
+};
+legacy_result_state legacy;
+
+void legacy_ready()
+{
+    if (legacy.ready) return;
+    for (double &d : legacy.slot) d = missing_double(0);
+    legacy.ready = true;
+}
+
+void copy_text(char *buffer, int size, const std::string &s)
+{
+    if (!buffer || size <= 0) return;
+    size_t n = s.size() < static_cast<size_t>(size - 1) ? s.size() : static_cast<size_t>(size - 1);
+    std::memcpy(buffer, s.data(), n);
+    buffer[n] = '\0';
+}
+
+}  // namespace
+
+char *clock_text(char *buffer, int want_time)
+{
+    static const char *const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    if (want_time) {
+        std::snprintf(buffer, 32, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+        return buffer;
+    }
+    int year = tmv.tm_year + 1900;
+    if (tmv.tm_mon < 0 || tmv.tm_mon > 11 || tmv.tm_mday < 1 || tmv.tm_mday > 31 || year < -999 ||
+        year > 9999) {
+        std::snprintf(buffer, 32, " invld date");
+        return buffer;
+    }
+    std::snprintf(buffer, 32, "%2d %s%5d", tmv.tm_mday, months[tmv.tm_mon], year);
+    return buffer;
+}
+
+bool cwd_text(char *buffer, int size)
+{
+    std::string cwd;
+    if (plat_getcwd(cwd) != 0 || cwd.empty()) {
+        copy_text(buffer, size, "");
+        return false;
+    }
+    while (cwd.size() > 1 && cwd.back() == '/') cwd.pop_back();
+    copy_text(buffer, size, cwd);
+    return true;
+}
+
+char *user_name(char *buffer, int size)
+{
+    std::string name;
+    struct passwd pw, *found = nullptr;
+    char work[4096];
+    if (getpwuid_r(geteuid(), &pw, work, sizeof work, &found) == 0 && found && found->pw_name)
+        name = found->pw_name;
+    else if (const char *env = std::getenv("USER"))
+        name = env;
+    copy_text(buffer, size, name);
+    return buffer;
+}
+
+int net_hostname(char *buffer, int size)
+{
+    if (!buffer || size <= 0) return 1;
+    buffer[0] = '\0';
+    std::string host(5288, '\0');
+    if (gethostname(host.data(), host.size() - 1) != 0) return 1;
+    host.resize(std::strlen(host.c_str()));
+    copy_text(buffer, size, host);
+    return 0;
+}
+
+char *kiss32_state_string(char *buffer)
+{
+    buffer[0] = '\0';
+    return buffer;
+}
+
+char *mt64_state_string(char *buffer)
+{
+    buffer[0] = '\0';
+    return buffer;
+}
+
+char *mt64s_state_string(char *buffer)
+{
+    buffer[0] = '\0';
+    return buffer;
+}
+
+double jitter_seed_new()
+{
+    // splitmix64 step: a fresh 31-bit seed on every request.
+    uint64_t z = (setv.jitter_state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<double>(z & 0x7fffffffull);
+}
+
+double legacy_result(int slot)
+{
+    legacy_ready();
+    return slot >= 0 && slot <= 20 ? legacy.slot[slot] : missing_double(0);
+}
+
+void legacy_result_set(int slot, double value)
+{
+    legacy_ready();
+    if (slot >= 0 && slot <= 20) legacy.slot[slot] = value;
+}
+
+void result_clear_all()
+{
+    ret_clear();
+    legacy.ready = false;
+    legacy_ready();
+}
+
+char *sortrng_state_string()
+{
+    char *p = static_cast<char *>(std::malloc(1));
+    if (p) p[0] = '\0';
+    return p;
+}
+
+int jvm_heap_mb()
+{
+    char buf[64];
+    auto read = [&](const char *name, long dflt) {
+        winpref_get("java", name, "", buf, sizeof buf);
+        char *end = nullptr;
+        long v = std::strtol(buf, &end, 10);
+        return end != buf && *end == '\0' ? v : dflt;
+    };
+    long init = read("java_heapinit_64", 32);
+    long max = read("java_heapmax_64", 384);
+    long mb = init > max ? init : max;
+    return static_cast<int>(mb < 64 ? 64 : mb);
+}
+
+char *jvm_dll_path(char *buffer, int size)
+{
+    winpref_get("java", "java_vmpath_64", "", buffer, size);
+    return buffer;
+}

@@ -1,0 +1,45 @@
+// Services of other subsystems that c(), query and memory read. The clock,
+// user, host and working-folder texts are complete here over POSIX; the
+// generator states, the jitter seed and the legacy result array stand in
+// for the random-number and graph subsystems, which are not in this build,
+// and answer as those do before any generator has been set.
+#pragma once
+
+// With want_time, the local time as "%02d:%02d:%02d"; else today's date as
+// "%2d " day, three-letter month and "%5d" year (" invld date" outside the
+// calendar). Returns buffer (at least 32 bytes).
+char *clock_text(char *buffer, int want_time);
+// The absolute working folder without a trailing separator ("/" stays
+// "/"); false, with the empty text, when the system cannot tell it.
+bool cwd_text(char *buffer, int size);
+// The operating system's user name; the empty text when unknown.
+char *user_name(char *buffer, int size);
+// 0 with the host name in buffer (at most size - 1 bytes); non-zero, with
+// the empty text, when the name cannot be had.
+int net_hostname(char *buffer, int size);
+
+// The state texts of the three generators; the empty text while no
+// random-number generator is built in.
+char *kiss32_state_string(char *buffer);
+char *mt64_state_string(char *buffer);
+char *mt64s_state_string(char *buffer);
+// A new seed for graph jitter; every request draws the next one.
+double jitter_seed_new();
+
+// The legacy result array: 21 doubles, slots 0 to 20.
+double legacy_result(int slot);
+void legacy_result_set(int slot, double value);
+// Empties r() and sets every legacy result slot to the missing value.
+void result_clear_all();
+
+// A newly allocated text with the sort generator's state, null when the
+// memory cannot be had; the caller frees it with free(). The sort
+// generator is not in this build: its state is the empty text.
+char *sortrng_state_string();
+// The Java heap size in MiB: the larger of java_heapinit_64 (default 32)
+// and java_heapmax_64 (default 384) of the settings section "java", at
+// least 64.
+int jvm_heap_mb();
+// The path of the Java virtual machine library in use: the stored
+// java_vmpath_64 (none in use while Java has not been started).
+char *jvm_dll_path(char *buffer, int size);
