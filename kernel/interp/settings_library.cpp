@@ -2,15 +2,15 @@
 #include "kernel/interp/settings_library.h"
 
 #include <cstring>
+#include <string>
 
+#include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/set_cmd.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/output/disp.h"
-
-settings_library_state settings_lib;
 
 int klib_index() { return 0; }
 
@@ -134,7 +134,7 @@ int set_kavulibs()
         return err_report(198);
     if (text.empty())
         return klib_index();
-    settings_lib.kavulibs = text;
+    setv.kavulibs = text;
     return 0;
 }
 

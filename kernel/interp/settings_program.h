@@ -1,0 +1,52 @@
+// Random-number, trace and program-level settings: the generator choice,
+// the sort seed, trace with its depth limit and highlight, the prefix list
+// and the four margins variable lists that programs pass to their callers,
+// and the hidden flag table and tolerances. The trace flag is interp.trace,
+// the generator kind ksettings.rng_kind; the depth limit, highlight,
+// lists and tolerances are in setv (kernel/interp/creturn_settings.h).
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct settings_program_state {
+    int32_t sortseed = 1001;    // the recorded sort seed
+    uint8_t flags[100] = {};    // hidden switches read by kernel code
+};
+extern settings_program_state settings_prog;
+
+// The sort generator's state as far as the settings need it: its seed.
+struct sortrng_state_t {
+    uint64_t seed = 1001;
+};
+extern sortrng_state_t sortrng;
+
+// Splits a sortseed argument into its seed text and the state text that
+// begins at the letter X (empty when there is none); 0, or 198 when the
+// seed text is empty.
+int sortrng_parse_seed(const char *text, std::string *seed, std::string *state);
+// Restores the sort generator from a state text; 198 "invalid sortseed"
+// when the text is not a state this build can restore.
+int sortrng_set_state(const char *state);
+// Seeds the sort generator (64-bit KISS) from the integer.
+void sortrng_kiss64_seed(int32_t seed);
+
+// Which margins list a handler extends.
+enum margins_list { MARGINS_AT, MARGINS_DX, MARGINS_M, MARGINS_RE };
+
+int set_rng();
+int set_sortseed();
+int set_trace();
+int set_tracedepth();
+int set_tracehilite();
+int set_prefix();
+int set_prefix_old();
+int set_margins_varlist(int list);
+int set_marginsatvars();
+int set_marginsdxvars();
+int set_marginsmvars();
+int set_marginsrevars();
+int set_flag_table();
+int set_tol();
+// Appends the variable terms of the rest of the line to the list; 0, 198
+// or 909.
+int margins_varlist_append(std::string *list);
