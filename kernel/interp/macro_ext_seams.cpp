@@ -10,6 +10,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/varname.h"
+#include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -158,9 +159,23 @@ int mat_macfn_eqnumb(parse_ctx *pc, const char *, char *out)
 
 int mat_macfn_parse(parse_ctx *pc, int, int64_t *rows, int64_t *cols, int32_t *flags)
 {
+    // The sizes come from the matrix store: a name, r(name), e(name) or
+    // return(name).
     *rows = *cols = 0;
     *flags = 0;
-    return matrix_absent(pc);
+    char spec[PARSE_TOKEN_SIZE];
+    tok_next_bracketed_n(pc, spec, sizeof spec, TOK_SEP_COMMAND, 1, 0);
+    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
+        return err_report(198);
+    int rc = mat_lookup_spec(spec, rows, 1);
+    if (rc == 1) {
+        std::string msg = "matrix ";
+        msg += spec;
+        return err_not_found(msg.c_str());
+    }
+    if (rc)
+        return rc;
+    return mat_lookup_spec(spec, cols, 2);
 }
 
 // ---- settings ----------------------------------------------------------------

@@ -25,9 +25,10 @@ bool ustr_wildcard_match(const char *pattern, const char *text);
 // name; name may be empty). 0 or 198 after the message.
 int char_parse_name(parse_ctx *pc, char *owner_out, char *name_out);
 
-// The matrix functions (rownames, colsof ...) over a matrix argument read
-// from the parse context. No matrix store is in the kernel yet: every matrix
-// is one that does not exist.
+// The matrix functions over a matrix argument read from the parse context.
+// mat_macfn_parse gives the sizes from the matrix store; the stripe
+// functions (names, equations, positions) wait for the stripe services and
+// answer as for a matrix that does not exist.
 int mat_macfn_names(parse_ctx *pc, const char *function, char *out);
 int mat_macfn_numb(parse_ctx *pc, const char *function, char *out);
 int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out);

@@ -10,6 +10,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/mat_store.h"
 #include "kernel/output/kmcl_capture.h"
 
 namespace {
@@ -180,6 +181,25 @@ TEST_F(MacroFunctions, SubinstrLimitsAndPermname)
     EXPECT_EQ(result(), "abcdefgh");
     EXPECT_EQ(fn("permname abc, length(7)"), 198);
     EXPECT_EQ(fn("permname 1abc"), 198);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacroFunctions, MatrixSizes)
+{
+    matrix_handle h;
+    ASSERT_EQ(mat_create_global(&h, "mfA", MAT_FULL, 2, 3), 0);
+    EXPECT_EQ(fn("rowsof mfA"), 0);
+    EXPECT_EQ(result(), "2");
+    EXPECT_EQ(fn("colsof mfA"), 0);
+    EXPECT_EQ(result(), "3");
+    EXPECT_EQ(fn("colsof mfA extra"), 198);
+    EXPECT_EQ(fn("rowsof mfNone"), 111);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0], "matrix mfNone not found");
+    mat_drop_global("mfA");
 }
 
 }  // namespace
