@@ -28,6 +28,8 @@
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "kernel/programs/program_store.h"
+#include "kernel/interp/more_beep.h"
+#include "kernel/winhost/win_curdir.h"
 
 namespace {
 
@@ -184,12 +186,12 @@ const cmd_entry table[] = {
     {"bysort", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"break", 5, GATE_NONE, EXTRA_NONE, nobreak, 1, nullptr},
     {"browse", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"beep", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"beep", 2, GATE_NONE, EXTRA_NONE, cmd_beep, 0, nullptr},
     // Group C
     {"cat", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"capture", 3, GATE_NONE, EXTRA_NONE, capture, 0, nullptr},
-    {"chdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"cd", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"chdir", 5, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
+    {"cd", 2, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"char", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -306,7 +308,7 @@ const cmd_entry table[] = {
     {"mlvecsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"mlmatsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"mlmatbysum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"more", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"more", 3, GATE_NONE, EXTRA_NONE, cmd_more, 0, nullptr},
     {"move", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group N
@@ -337,7 +339,7 @@ const cmd_entry table[] = {
     {"program", 2, GATE_NONE, EXTRA_NONE, cmd_program, 0, nullptr},
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"push", 4, GATE_NONE, EXTRA_NONE, cmd_push, 0, nullptr},
-    {"pwd", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"pwd", 3, GATE_NONE, EXTRA_NONE, cmd_pwd, 0, nullptr},
     {"predict", 3, GATE_BELOW_V600, EXTRA_NONE, nullptr, 0, nullptr},
     // Group Q
     {"quietly", 3, GATE_NONE, EXTRA_NONE, quietly, 1, nullptr},
