@@ -83,6 +83,11 @@ void *membuf_alloc(int32_t size, const char *name)
 bool membuf_alloc_all()
 {
     int64_t mv = ksettings.maxvar;
+    // A stored maxvar below 1 would give buffers of negative size: such a
+    // request fails like one the system refuses (start-up then falls back
+    // to the defaults).
+    if (mv < 1)
+        return true;
     int64_t console = 129 * mv + 216;
     int64_t capacity = 129 * mv + 200;
     membuf_track.vl_vr = membuf_alloc((int32_t)(4 * mv + 4), "vl_vr");
@@ -186,6 +191,8 @@ void membuf_free_all()
 
 bool matsize_probe(int32_t n)
 {
+    if (n < 1)
+        return true;   // no matrix area of that dimension exists
     int64_t bytes = (int64_t)n * (n + 11) * 8;
     void *p = mem_alloc((size_t)bytes);
     if (!p)

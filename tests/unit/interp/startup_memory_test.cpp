@@ -126,9 +126,25 @@ TEST_F(MemBuffers, MatsizeProbe)
     EXPECT_FALSE(matsize_probe(800));
     EXPECT_EQ(ksettings.matsize, 800);
     EXPECT_EQ(membuf_track.matsize_bytes, 800LL * 811 * 8);
-    // An area no allocator can give leaves matsize alone.
-    EXPECT_TRUE(matsize_probe(2000000000));
-    EXPECT_EQ(ksettings.matsize, 800);
+    // An area no allocator can give, or a dimension below 1, leaves matsize alone.
+    for (int32_t n : {2000000000, 0, -11}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(matsize_probe(n));
+        EXPECT_EQ(ksettings.matsize, 800);
+    }
+}
+
+TEST_F(MemBuffers, MaxvarBelowOneFailsWithoutTouchingMemory)
+{
+    // A stored maxvar of -5 must fail like a refused request, not write
+    // buffers of negative size.
+    for (int32_t mv : {0, -5}) {
+        SCOPED_TRACE(mv);
+        ksettings.maxvar = mv;
+        EXPECT_TRUE(membuf_init_all());
+        EXPECT_EQ(membuf_track.count, 0);
+        EXPECT_EQ(interp.cmdline, nullptr);
+    }
 }
 
 class MaxvarChange : public MemBuffers {
