@@ -30,6 +30,7 @@
 #include "kernel/programs/program_store.h"
 #include "kernel/interp/more_beep.h"
 #include "kernel/winhost/win_curdir.h"
+#include "kernel/interp/set_cmd.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ const cmd_entry table[] = {
     {"save_dlg", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"scalar", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"set", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -42,14 +42,12 @@ int set_rest_empty();
 int set_options_only();
 
 // The four frozen flags of the memory settings (raised by once, lowered
-// only when the program ends).
-struct set_frozen_flags {
-    uint8_t niceness = 0;
-    uint8_t min_memory = 0;
-    uint8_t max_memory = 0;
-    uint8_t segmentsize = 0;
-};
-extern set_frozen_flags set_frozen;
+// only when the program ends) are perm_settings.niceness_once,
+// min_memory_once, max_memory_once and segmentsize_once
+// (kernel/interp/startup_prefs.h), where start-up reads them too.
+
+// The user version (c(userversion)) times 100.
+int set_user_version();
 
 // ---- the shared readers ----
 
@@ -99,5 +97,11 @@ struct set_shared_state {
     uint8_t output_threshold = 0;  // set output: 0 proc, 2 inform, 3 error
     uint8_t buildfvinfo = 1, coeftabresults = 1, compactvarlist = 1, irngalways64 = 0;
     uint8_t marginscmd = 0, kavudebug = 0, kavulnum = 0, kavuoptimize = 1;
+    int32_t linegap = 1;        // gap between Results lines, 0..10 (the Results window's)
+    int32_t user_version = 1510;  // the user version times 100
+    uint32_t display_changes = 0; // advanced whenever number displays must be redrawn
+    int32_t graph_renderer = 1;   // 0 GDI, 1 GDI+, 2 Direct2D (never usable on this host)
+    uint8_t direct2d_usable = 0;  // Direct2D was found usable when "default" was chosen
+    char locale_functions[157] = {};  // default locale of the Unicode functions; empty: the system's
 };
 extern set_shared_state set_shared;
