@@ -9,7 +9,6 @@
 #endif
 
 par_state par;
-parallel_thresholds par_thresholds;
 
 // Editions without parallel loops plan every loop with one thread.
 int32_t par_processors()

@@ -40,20 +40,6 @@ void par_partition_min(int32_t n, int32_t min_chunk, int32_t *chunk_out, bool *p
 void par_for_chunks(int64_t n, int64_t chunk, int32_t threads,
                     void (*body)(int64_t lo, int64_t hi, int32_t piece, void *data), void *data);
 
-// The named minimum problem sizes of the kernel's parallel loops, at their
-// start-up values. `set vx` changes them.
-struct parallel_thresholds {
-    int64_t MIN_ML = 20, MIN_BRAW_FVAR = 1, MIN_SETFA = 100, MIN_SUMM = 100, MIN_RECIPE = 100,
-            MIN_REPLACE = 100, MIN_GEN = 100, MIN_GSEM = 100, MIN_MOPT = 20, MIN_KAVUOP = 1000,
-            MIN_SVY = 20, MIN_OPT_NEGATE = 20, MIN_XTADAP = 1, MIN_XTML = 1, MIN_TOBIT = 100,
-            MIN_UMATMULT = 20, MIN_SORT_HIGHTHREADS = 200, MIN_KRASSERT = 100, MIN_REG2IV = 100,
-            MIN_SORT = 100, MIN_QUANT1b = 100, MIN_REG2 = 100, MIN_PREDICT = 100, MIN_PROBIT = 100,
-            MIN_MLOGIT = 100, MIN_ORDPL = 100, MIN_MATSCORE = 100, MIN_MLGRP = 1, MIN_BIMPROBIT = 10,
-            MIN_MATRIN2 = 10, MIN_DCOL = 5, MIN_OPMULT = 10, MIN_COL = 5, MIN_DCROSS = 100,
-            MIN_CROSS_CUT = 250, MIN_CROSS = 100, MIN_MANOVA = 5, MIN_MARK = 100,
-            MIN_MANOEXTRABLD = 5, MIN_MANOHYPO = 5, MIN_LINK = 5, MIN_LOWESS = 50, MIN_KDE = 10,
-            MIN_KMEANS = 50, MIN_GLLAMM = 20, MIN_ANOHYPO = 5, MIN_ANOTAB = 5, MIN_ANOVA = 5,
-            MIN_BRAW_VAR = 5, MIN_BRAW_OBS = 20, MIN_BY = 100, MIN_CLOGIT = 1, MIN_COMPMEAS = 50,
-            MIN_COUNT = 100;
-};
-extern parallel_thresholds par_thresholds;
+// The named minimum problem sizes of the parallel loops (par_thresholds)
+// and their tuning commands.
+#include "kernel/interp/settings_parallel.h"

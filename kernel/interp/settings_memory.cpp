@@ -53,7 +53,7 @@ int read_bytes(uint64_t *out, bool allow_dot)
         *out = 0;
         return 0;
     }
-    if (!*tok || !parse_bytes_kmg(out, tok, 1))
+    if (!*tok || parse_bytes_kmg(out, tok, 1))
         return err_report(198);
     return 0;
 }

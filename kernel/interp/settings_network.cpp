@@ -16,6 +16,7 @@
 #include "kernel/programs/path_helpers.h"
 #include "kernel/winhost/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
+#include "platform/secret_store.h"
 
 settings_network_state settings_net;
 
@@ -58,17 +59,6 @@ void java_ack(const char *word, bool reset)
     interp.output_level = LEVEL_TEXT;
     disp_set_style();
     disp_kmcl(line);
-}
-
-int32_t stored_mb(const char *name, int32_t dflt)
-{
-    char buf[64];
-    winpref_get("java", name, "", buf, sizeof buf);
-    char *end = nullptr;
-    long v = std::strtol(buf, &end, 10);
-    if (!*buf || (end && *end))
-        return dflt;
-    return (int32_t)v;
 }
 
 // The acknowledgement of the proxy settings, printed every time.
@@ -118,14 +108,6 @@ int set_proxy_text(const char *word, std::string *field)
 }
 
 }  // namespace
-
-int32_t jvm_heap_mb()
-{
-    int32_t init = stored_mb("java_heapinit_64", 32);
-    int32_t max = stored_mb("java_heapmax_64", 384);
-    int32_t mb = init > max ? init : max;
-    return mb < 64 ? 64 : mb;
-}
 
 int set_searchdefault()
 {
@@ -179,7 +161,7 @@ int set_java_heapinit()
 {
     const char *tok = tok_next(&interp.parse, SET_SEP_FULL);
     uint64_t bytes = 0;
-    if (!*tok || !parse_bytes_kmg(&bytes, tok, 1ull << 20))
+    if (!*tok || parse_bytes_kmg(&bytes, tok, 1ull << 20))
         return err_report(198);
     int64_t mb = (int64_t)(bytes >> 20);
     if (mb != 0 && mb > jvm_heap_mb()) {
@@ -204,7 +186,7 @@ int set_java_heapmax()
         return 0;
     }
     uint64_t bytes = 0;
-    if (!parse_bytes_kmg(&bytes, tok, 1ull << 20))
+    if (parse_bytes_kmg(&bytes, tok, 1ull << 20))
         return err_report(198);
     int64_t mb = (int64_t)(bytes >> 20);
     if (mb < 64) {
@@ -290,5 +272,31 @@ int set_haverdir()
     if (permanent)
         winpref_set("set_w", "haverdir", dir);
     set_pref_recorded_msg("haverdir");
+    return 0;
+}
+
+int set_fredkey()
+{
+    std::string key;
+    if (int rc = read_path_token(&key))
+        return rc;
+    uint8_t permanent = 0;
+    if (int rc = set_opt_perm(&permanent))
+        return rc;
+    size_t a = key.find_first_not_of(' ');
+    size_t b = key.find_last_not_of(' ');
+    key = a == std::string::npos ? std::string() : key.substr(a, b - a + 1);
+    std::snprintf(perm_settings.fredkey, sizeof perm_settings.fredkey, "%s", key.c_str());
+    if (permanent) {
+        // The key is the user's credential: it goes to the secrets file
+        // (mode 0600), never to the general settings file, and is never shown.
+        if (secret_set("fredkey", key) != 0) {
+            interp.output_level = LEVEL_ERROR;
+            disp_text("fredkey could not be recorded");
+            disp_newline();
+            return 603;
+        }
+        set_pref_recorded_msg("fredkey");
+    }
     return 0;
 }
