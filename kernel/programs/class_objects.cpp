@@ -30,3 +30,10 @@ int cls_member_set_double(cls_object *object, const char *name, double value)
     (void)value;
     return 4050;
 }
+
+int cls_new_global(const char *name, const char *class_name)
+{
+    (void)name;
+    (void)class_name;
+    return 4050;
+}

@@ -11,3 +11,6 @@ cls_object *cls_member_object(cls_object *object, const char *name);
 bool cls_member_double(cls_object *object, const char *name, double *value);
 // Creates or sets a double member; 0, or a return code.
 int cls_member_set_double(cls_object *object, const char *name, double value);
+// Creates a global instance of a class under name; 0, or a return code.
+// Without the class system no instance can be made (4050).
+int cls_new_global(const char *name, const char *class_name);
