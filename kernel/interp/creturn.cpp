@@ -26,6 +26,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parallel.h"
+#include "kernel/interp/set_cmd.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/interp/varname.h"
 #include "kernel/output/numfmt.h"
@@ -119,7 +120,7 @@ double kiss32_version()
 
 int state_text(const char **t, int code)
 {
-    if (code == 1) code = setv.user_version >= 1400 ? 3 : 2;
+    if (code == 1) code = set_shared.user_version >= 1400 ? 3 : 2;
     if (code == 2) kiss32_state_string(crb.result);
     else if (code == 3) mt64_state_string(crb.result);
     else if (code == 4) mt64s_state_string(crb.result);
@@ -178,39 +179,39 @@ cr_entry table[] = {
     CR_ONOFF(announcements, perm_settings.announcements),
     CR_ONOFF(autotabgraphs, perm_settings.autotabgraphs),
     CR_ONOFF(blockshell, ksettings.blockshell),
-    CR_ONOFF(buildfvinfo, setv.buildfvinfo),
+    CR_ONOFF(buildfvinfo, set_shared.buildfvinfo),
     CR_ONOFF(checksum, perm_settings.checksum),
-    CR_ONOFF(coeftabresults, setv.coeftabresults),
-    CR_ONOFF(compactvarlist, setv.compactvarlist),
+    CR_ONOFF(coeftabresults, set_shared.coeftabresults),
+    CR_ONOFF(compactvarlist, set_shared.compactvarlist),
     CR_ONOFF(copyresultsasemf, setv.copyresultsasemf),
     CR_ONOFF(debug, interp.debug),
     CR_ONOFF(di_g, ksettings.di_g),
     CR_ONOFF(dockable, setv.dockable),
     CR_ONOFF(dockingguides, setv.dockingguides),
     CR_ONOFF(doublebuffer, setv.doublebuffer),
-    CR_ONOFF(expr_revar, setv.expr_revar),
+    CR_ONOFF(expr_revar, set_shared.expr_revar),
     CR_ONOFF(fastscroll, perm_settings.fastscroll),
     CR_ONOFF(fvlabel, perm_settings.fvlabel),
     CR_ONOFF(getsockopt, setv.getsockopt),
     CR_ONOFF(graphexttext, interp.graphexttext),
-    CR_ONOFF(graphics, setv.graphics),
+    CR_ONOFF(graphics, set_shared.graphics),
     CR_ONOFF(guixeqcmd, setv.guixeqcmd),
     CR_ONOFF(httpproxy, proxy_prefs.use_proxy),
     CR_ONOFF(httpproxyauth, proxy_prefs.use_auth),
     CR_ONOFF(httpsendport, proxy_prefs.send_port),
-    CR_ONOFF(irngalways64, setv.irngalways64),
+    CR_ONOFF(irngalways64, set_shared.irngalways64),
     CR_ONOFF(java_debugger, setv.java_debugger),
     CR_ONOFF(java_http, setv.java_http),
     CR_ONOFF(java_jconsole, setv.java_jconsole),
-    CR_ONOFF(kavudebug, setv.kavudebug),
+    CR_ONOFF(kavudebug, set_shared.kavudebug),
     CR_ONOFF(kavukofirst, perm_settings.kavukofirst),
-    CR_ONOFF(kavulnum, setv.kavulnum),
-    CR_ONOFF(kavuoptimize, setv.kavuoptimize),
+    CR_ONOFF(kavulnum, set_shared.kavulnum),
+    CR_ONOFF(kavuoptimize, set_shared.kavuoptimize),
     CR_ONOFF(kavustrict, perm_settings.kavustrict),
     CR_ONOFF(locksplitters, setv.locksplitters),
     CR_ONOFF(loghelp, setv.loghelp),
     CR_ONOFF(mapsymbols, interp.mapsymbols),
-    CR_ONOFF(marginscmd, setv.marginscmd),
+    CR_ONOFF(marginscmd, set_shared.marginscmd),
     CR_ONOFF(more, interp.more),
     CR_ONOFF(moveunlink, perm_settings.moveunlink),
     CR_ONOFF(netdebug, interp.netdebug),
@@ -239,7 +240,7 @@ cr_entry table[] = {
     CR_NUM(httpproxyport, proxy_prefs.port),
     CR_NUM(kavucache, perm_settings.kavucache),
     CR_NUM(level, perm_settings.cilevel),
-    CR_NUM(linegap, setv.linegap),
+    CR_NUM(linegap, set_shared.linegap),
     CR_NUM(linesize, interp.linesize),
     CR_NUM(matsize, ksettings.matsize),
     CR_NUM(maxdb, perm_settings.maxdb),
@@ -285,7 +286,7 @@ cr_entry table[] = {
     CR_TXT(httpproxyhost, proxy_prefs.host.c_str()),
     CR_TXT(httpproxyuser, proxy_prefs.user.c_str()),
     CR_TXT(kavulibs, setv.kavulibs.c_str()),
-    CR_TXT(locale_functions, setv.locale_functions.c_str()),
+    CR_TXT(locale_functions, set_shared.locale_functions),
     CR_TXT(lstretch, perm_settings.lstretch),
     CR_TXT(marginsatvars, setv.marginsatvars.c_str()),
     CR_TXT(marginsdxvars, setv.marginsdxvars.c_str()),
@@ -312,8 +313,8 @@ cr_entry table[] = {
     }),
     CR_FN(graph_renderer, {
         static const char *const w[] = {"gdi", "gdiplus", "direct2d"};
-        if (setv.graph_renderer < 0 || setv.graph_renderer > 2) return CRETURN_NONE;
-        return put_text(t, w[setv.graph_renderer]);
+        if (set_shared.graph_renderer < 0 || set_shared.graph_renderer > 2) return CRETURN_NONE;
+        return put_text(t, w[set_shared.graph_renderer]);
     }),
     CR_FN(importcase, {
         static const char *const w[] = {"preserve", "lower", "upper", "cmddefault"};
@@ -326,12 +327,12 @@ cr_entry table[] = {
     CR_TXT(odbcdriver, perm_settings.odbcdriver == 1 ? "ansi" : perm_settings.odbcdriver == 2 ? "unicode" : "default"),
     CR_TXT(searchdefault, perm_settings.searchdefault == 1 ? "local" : perm_settings.searchdefault == 2 ? "net" : "all"),
     CR_TXT(fvwrapon, perm_settings.fvwrapon ? "width" : "word"),
-    CR_TXT(fvtrack, perm_settings.fvtrack && setv.user_version >= 1500 ? "term" : "factor"),
+    CR_TXT(fvtrack, perm_settings.fvtrack && set_shared.user_version >= 1500 ? "term" : "factor"),
     CR_TXT(type, storage_type_name(static_cast<storage_type>(perm_settings.type))),
     CR_TXT(rng, rng_word(rng_code())),
     CR_FN(rng_current, {
         int c = rng_code();
-        if (c == 1) c = setv.user_version >= 1400 ? 3 : 2;
+        if (c == 1) c = set_shared.user_version >= 1400 ? 3 : 2;
         return put_text(t, rng_word(c));
     }),
     CR_FN(tracehilite, {
@@ -474,12 +475,12 @@ cr_entry table[] = {
     CR_NUM(minfloat, num_limits.neg_max_float),
     CR_NUM(smallestdouble, num_limits.min_normal),
     CR_NUM(version, interp.version / 100.0),
-    CR_NUM(userversion, setv.user_version / 100.0),
+    CR_NUM(userversion, set_shared.user_version / 100.0),
     CR_FN(version_rng, {
         int c = rng_code();
         if (c == 3) return put_num(x, 14);
         if (c == 2) return put_num(x, kiss32_version());
-        return put_num(x, setv.user_version >= 1400 ? 14.0 : kiss32_version());
+        return put_num(x, set_shared.user_version >= 1400 ? 14.0 : kiss32_version());
     }),
     CR_NUM(version_rng_kiss32, kiss32_version()),
     CR_FN(rngstate, return state_text(t, rng_code());),

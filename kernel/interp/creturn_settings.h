@@ -5,23 +5,22 @@
 // more, trace and the others in interp_state, maxvar and matsize in
 // ksettings, the permanent settings read at start-up in perm_settings, the
 // store's memory settings, the proxy values, the decimal point of the
-// number formatter) are read there and have no copy here.
+// number formatter, the set command's shared flags in set_shared) are read
+// there and have no copy here.
 #pragma once
 #include <cstdint>
 #include <string>
 
 struct setting_values {
     // on/off settings (1 on)
-    uint8_t buildfvinfo = 1, coeftabresults = 1, compactvarlist = 1, copyresultsasemf = 0;
-    uint8_t dockable = 1, dockingguides = 1, doublebuffer = 1, expr_revar = 0, floatwindows = 0;
-    uint8_t getsockopt = 0, graphics = 1, guixeqcmd = 0, irngalways64 = 0, java_debugger = 0;
-    uint8_t java_http = 0, java_jconsole = 0, kavudebug = 0, kavulnum = 0, kavuoptimize = 1;
-    uint8_t locksplitters = 0, loghelp = 0, marginscmd = 0, pinnable = 1, profiling = 0;
+    uint8_t copyresultsasemf = 0, dockable = 1, dockingguides = 1, doublebuffer = 1;
+    uint8_t floatwindows = 0, getsockopt = 0, guixeqcmd = 0, java_debugger = 0, java_http = 0;
+    uint8_t java_jconsole = 0, locksplitters = 0, loghelp = 0, pinnable = 1, profiling = 0;
     uint8_t tracecode = 0, tracetime = 0, xptheme = 0;
     uint8_t tracehilite_word = 0; // the highlight pattern was set with its word option
 
     // numeric settings
-    int32_t linegap = 1, vxvarpar = 300, textsize = 100, scrollbufsize = 200000;
+    int32_t vxvarpar = 300, textsize = 100, scrollbufsize = 200000;
     int32_t pollrate = 50;        // calls between polls
     int32_t polltime = 250;       // milliseconds between polls
     int32_t postunlinktimeout = 0, unlinktimeout = 0, rngseed_mt64s = 0, slowrun = 0;
@@ -30,16 +29,14 @@ struct setting_values {
 
     // settings held as codes
     int32_t charset = 1;          // 1 latin1, else mac
-    int32_t graph_renderer = 2;   // 0 gdi, 1 gdiplus, 2 direct2d
     int32_t kiss32_level = 0;     // the kiss32 generator's version level (1 .. 4)
     int32_t rngjumplen = 0;
 
     // text settings (empty when unset)
-    std::string curscm, kavulibs, locale_functions, locale_ui = "en", locale_icudflt = "en_US_POSIX";
+    std::string curscm, kavulibs, locale_ui = "en", locale_icudflt = "en_US_POSIX";
     std::string marginsatvars, marginsdxvars, marginsmvars, marginsrevars, prefix, tracehilite;
 
-    // versions and numerical tolerances
-    int32_t user_version = 1510;  // the user version, times 100
+    // numerical tolerances
     double tol_0 = 1e-19, tol_1 = 1e-9, tol_2 = 1e-8;
     int32_t tol_r = 1;
 

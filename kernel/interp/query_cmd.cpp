@@ -22,6 +22,8 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/parallel.h"
+#include "kernel/interp/set_cmd.h"
+#include "kernel/interp/settings_interface.h"
 #include "kernel/interp/startup_memory.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/output/disp.h"
@@ -94,7 +96,7 @@ int rng_code() { return ksettings.rng_kind == 0 ? 1 : ksettings.rng_kind; }
 std::string rngstate_shown()
 {
     int code = rng_code();
-    if (code == 1) code = setv.user_version >= 1400 ? 3 : 2;
+    if (code == 1) code = set_shared.user_version >= 1400 ? 3 : 2;
     const char *name = code == 2 ? "rngstate_kiss32" : code == 3 ? "rngstate_mt64" : "rngstate_mt64s";
     const char *t = nullptr;
     double x = 0;
@@ -196,7 +198,9 @@ int query_memory_panel()
 int query_output_panel()
 {
     panel_head("Output settings");
-    own("more", onoff(interp.more));
+    // The pause setting stores off as 1; an old pause value shows as its number.
+    int more = settings_iface.more;
+    own("more", more == 0 ? "on" : more == 1 ? "off" : num(more));
     own("rmsg", onoff(interp.rmsg));
     own("dp", numfmt.dp_comma ? "comma" : "period", "may be {res:period} or {res:comma}");
     own("linesize", num(interp.linesize), "characters");
@@ -212,7 +216,7 @@ int query_output_panel()
     own("fvlabel", onoff(perm_settings.fvlabel));
     own("fvwrap", num(perm_settings.fvwrap), "");
     own("fvwrapon", perm_settings.fvwrapon ? "width" : "word", "may be {res:word} or {res:width}");
-    own("fvtrack", perm_settings.fvtrack && setv.user_version >= 1500 ? "term" : "factor",
+    own("fvtrack", perm_settings.fvtrack && set_shared.user_version >= 1500 ? "term" : "factor",
         "may be {res:term} or {res:factor}");
     rule();
     own("lstretch", perm_settings.lstretch, "may be empty, {res:off}, or {res:on}");
@@ -221,7 +225,7 @@ int query_output_panel()
     own("pformat", perm_settings.pformat, "may be empty or a numerical format");
     own("sformat", perm_settings.sformat, "may be empty or a numerical format");
     rule();
-    own("coeftabresults", onoff(setv.coeftabresults));
+    own("coeftabresults", onoff(set_shared.coeftabresults));
     text_kmcl("{txt}{col 7}{hline}\n");
     own("logtype", perm_settings.logtype == 1 ? "text" : "kmcl", "may be {res:kmcl} or {res:text}");
     return break_value();
@@ -237,7 +241,7 @@ int query_interface_panel()
     own("pinnable", onoff(setv.pinnable));
     own("doublebuffer", onoff(setv.doublebuffer));
     rule();
-    own("linegap", num(setv.linegap), "pixels");
+    own("linegap", num(set_shared.linegap), "pixels");
     own("scrollbufsize", num(setv.scrollbufsize), "characters");
     own("fastscroll", onoff(perm_settings.fastscroll));
     own("reventries", num(perm_settings.reventries), "lines");
@@ -249,7 +253,7 @@ int query_interface_panel()
 int query_graphics_panel()
 {
     panel_head("Graphics settings");
-    query_line(1, "set_graphics", "graphics", onoff(setv.graphics), nullptr);
+    query_line(1, "set_graphics", "graphics", onoff(set_shared.graphics), nullptr);
     own("autotabgraphs", onoff(perm_settings.autotabgraphs));
     query_line(1, "set_scheme", "scheme", perm_settings.scheme, nullptr);
     const char *colors = "may be {res:automatic}, {res:asis}, {res:gs1}, {res:gs2}, {res:gs3}";
@@ -258,7 +262,7 @@ int query_graphics_panel()
     if (interp.version < 800) own("textsize", num(setv.textsize), "percent; graph7 command");
     if (interp.debug) {
         query_line(1, nullptr, "mapsymbols", onoff(interp.mapsymbols), nullptr);
-        int r = setv.graph_renderer;
+        int r = set_shared.graph_renderer;
         query_line(1, nullptr, "graph_renderer", r == 2 ? "direct2d" : r == 1 ? "gdiplus" : "gdi",
                    "may be {cmd:default}, {cmd:direct2d}, {cmd:gdiplus}, or {cmd:gdi}");
         int e = perm_settings.emftype;
@@ -319,8 +323,8 @@ int query_kavu_panel()
     panel_head("Kavu settings");
     const char *k = "kavu_set";
     query_line(1, k, "kavustrict", onoff(perm_settings.kavustrict), nullptr);
-    query_line(1, k, "kavulnum", onoff(setv.kavulnum), nullptr);
-    query_line(1, k, "kavuoptimize", onoff(setv.kavuoptimize), nullptr);
+    query_line(1, k, "kavulnum", onoff(set_shared.kavulnum), nullptr);
+    query_line(1, k, "kavuoptimize", onoff(set_shared.kavuoptimize), nullptr);
     query_line(1, k, "kavufavor", perm_settings.kavufavor ? "speed" : "space",
                "may be {res:space} or {res:speed}");
     query_line(1, k, "kavucache", num(perm_settings.kavucache).c_str(), "kilobytes");
@@ -334,7 +338,7 @@ int query_unicode_panel()
 {
     panel_head("Unicode");
     query_line(1, "set locale_ui", "locale_ui", setv.locale_ui.c_str(), nullptr);
-    query_line(1, "set locale_functions", "locale_functions", setv.locale_functions.c_str(), nullptr);
+    query_line(1, "set locale_functions", "locale_functions", set_shared.locale_functions, nullptr);
     return break_value();
 }
 
@@ -376,7 +380,7 @@ int query_debug_panel()
         query_line(1, nullptr, name, v.c_str(), note);
     };
     line("debug", onoff(interp.debug));
-    line("kavudebug", onoff(setv.kavudebug));
+    line("kavudebug", onoff(set_shared.kavudebug));
     line("guixeqcmd", onoff(setv.guixeqcmd));
     line("di_g", onoff(ksettings.di_g));
     line("loghelp", onoff(setv.loghelp));
@@ -506,7 +510,7 @@ int cmd_query(int)
     } else if (abbrev(w, "graphics", 5)) {
         result_clear_all();
         query_graphics_panel();
-        legacy_result_set(1, setv.graphics ? 1 : 0);
+        legacy_result_set(1, set_shared.graphics ? 1 : 0);
         rc = 0;
     } else if (word == "kavu") {
         rc = query_kavu_panel();
