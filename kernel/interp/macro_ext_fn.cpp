@@ -27,6 +27,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/set_cmd_macro.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/std_syntax.h"
@@ -508,8 +509,7 @@ int fn_log(parse_ctx *pc, char *out)
     }
     if (a != "on" || !at_end(pc))
         return err_report(198);
-    std::strcpy(out, setting_onoff_text(logs.unnamed.fd != 0 && logs.unnamed.on));
-    return 0;
+    return setting_onoff_text(pc, out, logs.unnamed.fd != 0 && logs.unnamed.on);
 }
 
 int fn_subinstr(parse_ctx *pc, char *out)

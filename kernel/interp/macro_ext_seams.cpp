@@ -178,47 +178,6 @@ int mat_macfn_parse(parse_ctx *pc, int, int64_t *rows, int64_t *cols, int32_t *f
     return mat_lookup_spec(spec, cols, 2);
 }
 
-// ---- settings ----------------------------------------------------------------
-
-int setting_value_text(parse_ctx *pc, char *out)
-{
-    // The settings subsystem answers for the names it keeps; without it the
-    // ones the interpreter itself holds are known.
-    out[0] = '\0';
-    const char *tok = tok_next(pc, TOK_SEP_COMMAND);
-    std::string word = tok;
-    if (word.empty())
-        return err_report(198);
-    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
-        return err_report(198);
-    auto onoff = [](int v) { return v ? "on" : "off"; };
-    if (word == "linesize")
-        std::sprintf(out, "%d", interp.linesize);
-    else if (word == "pagesize")
-        std::sprintf(out, "%d", interp.pagesize);
-    else if (word == "more")
-        std::strcpy(out, onoff(interp.more));
-    else if (word == "trace")
-        std::strcpy(out, onoff(interp.trace));
-    else if (word == "traceexpand")
-        std::strcpy(out, onoff(interp.traceexpand));
-    else if (word == "rmsg")
-        std::strcpy(out, onoff(interp.rmsg));
-    else if (word == "varabbrev")
-        std::strcpy(out, onoff(interp.varabbrev));
-    return 0;
-}
-
-const char *setting_onoff_text(int on) { return on ? "on" : "off"; }
-
-int macfn_log_removed()
-{
-    interp.output_level = 3;
-    disp_text("extended macro function :log was removed in version 7 and works only under version control");
-    disp_newline();
-    return 198;
-}
-
 // ---- line breaking -------------------------------------------------------------
 
 void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words)

@@ -34,12 +34,7 @@ int mat_macfn_numb(parse_ctx *pc, const char *function, char *out);
 int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out);
 int mat_macfn_parse(parse_ctx *pc, int column, int64_t *rows, int64_t *cols, int32_t *flags);
 
-// The current value of the setting named next on the line, as text.
-int setting_value_text(parse_ctx *pc, char *out);
-// "on" or "off" of the log switch.
-const char *setting_onoff_text(int on);
-// The message that the :log function was removed in version 7; its code.
-int macfn_log_removed();
+// The set macro function's values and the :log note: kernel/interp/set_cmd_macro.h.
 
 // The piece-th line when text is wrapped word by word into lines of width
 // bytes ("" past the last), and the column-measured cursor walk.

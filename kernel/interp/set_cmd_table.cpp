@@ -18,6 +18,9 @@
 #include "kernel/interp/settings_library.h"
 #include "kernel/interp/settings_memory.h"
 #include "kernel/interp/settings_network.h"
+#include "kernel/interp/settings_interface.h"
+#include "kernel/interp/settings_parallel.h"
+#include "kernel/interp/settings_program.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -101,13 +104,13 @@ const set_word words[] = {
     // A
     {"ANSI", 1, SG_BELOW_V8, SK_NOWADAYS, NB},
     // U
-    {"UseConsoleFontLength", W, SG_NONE, SK_HANDLER, NB},
+    {"UseConsoleFontLength", W, SG_NONE, SK_HANDLER, set_consolefontlength},
     // a
     {"adosize", 1, SG_NONE, SK_HANDLER, set_adosize},
-    {"announcements", 8, SG_NONE, SK_HANDLER, NB},
-    {"autotabgraphs", 12, SG_NONE, SK_HANDLER, NB},
-    {"adobe_close", W, SG_NONE, SK_HANDLER, NB},
-    {"adobe_newwin", W, SG_NONE, SK_HANDLER, NB},
+    {"announcements", 8, SG_NONE, SK_HANDLER, set_announcements},
+    {"autotabgraphs", 12, SG_NONE, SK_HANDLER, set_autotabgraphs},
+    {"adobe_close", W, SG_NONE, SK_HANDLER, set_adobe_close},
+    {"adobe_newwin", W, SG_NONE, SK_HANDLER, set_adobe_newwin},
     // b
     {"beep", 1, SG_NONE, SK_HANDLER, NB},
     {"bmat", W, SG_NONE, SK_HANDLER, NB},
@@ -118,8 +121,8 @@ const set_word words[] = {
     {"checksum", W, SG_NONE, SK_HANDLER, flag_checksum},
     {"clevel", W, SG_NONE, SK_HANDLER, set_clevel},
     {"conren", W, SG_NONE, SK_IRRELEVANT, NB},
-    {"copycolor", W, SG_NONE, SK_HANDLER, NB},
-    {"curscm", W, SG_NONE, SK_HANDLER, NB},
+    {"copycolor", W, SG_NONE, SK_HANDLER, set_copycolor},
+    {"curscm", W, SG_NONE, SK_HANDLER, set_curscm},
     {"coeftabresults", W, SG_NONE, SK_HANDLER, flag_coeftabresults},
     {"cmdtitle", 7, SG_NONE, SK_IRRELEVANT, NB},
     {"cformat", W, SG_NONE, SK_HANDLER, format_c},
@@ -131,9 +134,9 @@ const set_word words[] = {
     {"display", 1, SG_BELOW_V7, SK_HANDLER, line_page_next},
     {"dp", W, SG_NONE, SK_HANDLER, set_dp},
     {"di_g", W, SG_NONE, SK_HANDLER, NB},
-    {"dockable", W, SG_NONE, SK_HANDLER, NB},
-    {"dockingguides", 8, SG_NONE, SK_HANDLER, NB},
-    {"doublebuffer", 7, SG_NONE, SK_HANDLER, NB},
+    {"dockable", W, SG_NONE, SK_HANDLER, set_dockable},
+    {"dockingguides", 8, SG_NONE, SK_HANDLER, set_dockingguides},
+    {"doublebuffer", 7, SG_NONE, SK_HANDLER, set_doublebuffer},
     {"dlgcert", W, SG_NONE, SK_HANDLER, NB},
     {"dlgautoload", 7, SG_DEBUG, SK_HANDLER, NB},
     {"dd_graph_type", W, SG_NONE, SK_HANDLER, NB},
@@ -150,14 +153,14 @@ const set_word words[] = {
     {"expr_revar", W, SG_NONE, SK_HANDLER, set_expr_revar},
     // f
     {"fastscroll", W, SG_NONE, SK_HANDLER, flag_fastscroll},
-    {"floatresults", 8, SG_NONE, SK_HANDLER, NB},
-    {"floatwindows", 8, SG_NONE, SK_HANDLER, NB},
-    {"fredkey", W, SG_NONE, SK_HANDLER, NB},
+    {"floatresults", 8, SG_NONE, SK_HANDLER, set_floatresults},
+    {"floatwindows", 8, SG_NONE, SK_HANDLER, set_floatwindows},
+    {"fredkey", W, SG_NONE, SK_HANDLER, set_fredkey},
     {"fvwrapon", W, SG_NONE, SK_HANDLER, fv_handler},
     {"fvtrack", W, SG_NONE, SK_HANDLER, fv_handler},
     {"fvwrap", W, SG_NONE, SK_HANDLER, fv_handler},
     {"fvlabel", 5, SG_NONE, SK_HANDLER, fv_handler},
-    {"flag", W, SG_DEBUG, SK_HANDLER, NB},
+    {"flag", W, SG_DEBUG, SK_HANDLER, set_flag_table},
     // g
     {"getsockopt", W, SG_NONE, SK_HANDLER, NB},
     {"graph_renderer", 9, SG_NONE, SK_HANDLER, set_graph_renderer},
@@ -206,8 +209,8 @@ const set_word words[] = {
     {"linesize", 2, SG_NONE, SK_HANDLER, line_page_current},
     {"locale_ui", W, SG_NONE, SK_HANDLER, set_locale_ui},
     {"locale_functions", 8, SG_NONE, SK_HANDLER, set_locale_functions},
-    {"locksplitters", 9, SG_NONE, SK_HANDLER, NB},
-    {"linestyleend", W, SG_NONE, SK_HANDLER, NB},
+    {"locksplitters", 9, SG_NONE, SK_HANDLER, set_locksplitters},
+    {"linestyleend", W, SG_NONE, SK_HANDLER, set_linestyleend},
     {"log", 2, SG_BELOW_V7, SK_HANDLER, line_page_next},
     {"loghelp", W, SG_NONE, SK_HANDLER, NB},
     {"logtype", 4, SG_NONE, SK_HANDLER, set_logtype},
@@ -220,15 +223,15 @@ const set_word words[] = {
     {"maxobs", 4, SG_NONE, SK_HANDLER, set_old_limits},
     {"memory", 3, SG_NONE, SK_HANDLER, set_memory},
     {"maxvar", W, SG_NONE, SK_HANDLER, set_maxvar},
-    {"more", 2, SG_NONE, SK_HANDLER, NB},
+    {"more", 2, SG_NONE, SK_HANDLER, set_more},
     {"mapsymbols", W, SG_NONE, SK_HANDLER, flag_mapsymbols},
     {"min_memory", W, SG_NONE, SK_HANDLER, set_min_memory},
     {"max_memory", W, SG_NONE, SK_HANDLER, set_max_memory},
     {"marginscmd", W, SG_NONE, SK_HANDLER, flag_marginscmd},
-    {"marginsatvars", W, SG_NONE, SK_HANDLER, NB},
-    {"marginsdxvars", W, SG_NONE, SK_HANDLER, NB},
-    {"marginsmvars", W, SG_NONE, SK_HANDLER, NB},
-    {"marginsrevars", W, SG_NONE, SK_HANDLER, NB},
+    {"marginsatvars", W, SG_NONE, SK_HANDLER, set_marginsatvars},
+    {"marginsdxvars", W, SG_NONE, SK_HANDLER, set_marginsdxvars},
+    {"marginsmvars", W, SG_NONE, SK_HANDLER, set_marginsmvars},
+    {"marginsrevars", W, SG_NONE, SK_HANDLER, set_marginsrevars},
     {"moveunlink", W, SG_NONE, SK_HANDLER, flag_moveunlink},
     // n
     {"netdebug", W, SG_NONE, SK_HANDLER, flag_netdebug},
@@ -245,22 +248,22 @@ const set_word words[] = {
     {"processors", 9, SG_NONE, SK_HANDLER, set_processors},
     {"procs_use", W, SG_NONE, SK_HANDLER, set_processors},
     {"plot", W, SG_BELOW_V8, SK_HANDLER, NB},
-    {"pinnable", W, SG_NONE, SK_HANDLER, NB},
+    {"pinnable", W, SG_NONE, SK_HANDLER, set_pinnable},
     {"persistfv", W, SG_NONE, SK_UNAVAILABLE, NB},
     {"persistvtopic", 9, SG_NONE, SK_UNAVAILABLE, NB},
     {"pollrate", W, SG_NONE, SK_HANDLER, NB},
     {"polltime", W, SG_NONE, SK_HANDLER, NB},
     {"playsnd", W, SG_NONE, SK_IRRELEVANT, NB},
-    {"prefix", 1, SG_BELOW_V8, SK_HANDLER, NB},  // the old handler
-    {"prefix", W, SG_V8, SK_HANDLER, NB},        // the current handler
-    {"printcolor", W, SG_NONE, SK_HANDLER, NB},
+    {"prefix", 1, SG_BELOW_V8, SK_HANDLER, set_prefix_old},  // the old handler
+    {"prefix", W, SG_V8, SK_HANDLER, set_prefix},        // the current handler
+    {"printcolor", W, SG_NONE, SK_HANDLER, set_printcolor},
     {"profiling", W, SG_NONE, SK_HANDLER, NB},
     {"pformat", W, SG_NONE, SK_HANDLER, format_p},
     // r
     {"regress", W, SG_DEBUG, SK_HANDLER, NB},
     {"rmsg", 1, SG_NONE, SK_HANDLER, flag_rmsg},
     {"rssmat", W, SG_NONE, SK_HANDLER, NB},
-    {"reventries", 7, SG_NONE, SK_HANDLER, NB},
+    {"reventries", 7, SG_NONE, SK_HANDLER, set_reventries},
     {"revwindow", 6, SG_NONE, SK_IRRELEVANT, NB},
     {"revkeyboard", 6, SG_NONE, SK_IRRELEVANT, NB},
     {"result_refresh_rate", W, SG_NONE, SK_HANDLER, NB},
@@ -270,10 +273,10 @@ const set_word words[] = {
     {"rngstate_mt64s", W, SG_NONE, SK_HANDLER, NB},
     {"rngstream", W, SG_NONE, SK_HANDLER, NB},
     {"rngjumplen", W, SG_DEBUG, SK_HANDLER, NB},
-    {"rng", W, SG_NONE, SK_HANDLER, NB},
+    {"rng", W, SG_NONE, SK_HANDLER, set_rng},
     // s
-    {"scheme", W, SG_NONE, SK_HANDLER, NB},
-    {"scrollbufsize", W, SG_NONE, SK_HANDLER, NB},
+    {"scheme", W, SG_NONE, SK_HANDLER, set_scheme},
+    {"scrollbufsize", W, SG_NONE, SK_HANDLER, set_scrollbufsize},
     {"smoothfonts", 7, SG_NONE, SK_IRRELEVANT, NB},
     {"searchdefault", 7, SG_NONE, SK_HANDLER, set_searchdefault},
     {"seed0", W, SG_NONE, SK_HANDLER, NB},
@@ -282,7 +285,7 @@ const set_word words[] = {
     {"seed_mt64", W, SG_NONE, SK_HANDLER, NB},
     {"seed_mt64s", W, SG_NONE, SK_HANDLER, NB},
     {"segmentsize", W, SG_NONE, SK_HANDLER, set_segmentsize},
-    {"sortseed", W, SG_NONE, SK_HANDLER, NB},
+    {"sortseed", W, SG_NONE, SK_HANDLER, set_sortseed},
     {"smalldlg", W, SG_NONE, SK_HANDLER, set_smalldlg},
     {"sformat", W, SG_NONE, SK_HANDLER, format_s},
     {"showbaselevels", 8, SG_NONE, SK_HANDLER, show_b},
@@ -293,12 +296,12 @@ const set_word words[] = {
     {"textsize", 2, SG_NONE, SK_HANDLER, NB},
     {"timeout1", W, SG_NONE, SK_HANDLER, set_timeout1},
     {"timeout2", W, SG_NONE, SK_HANDLER, set_timeout2},
-    {"tol", W, SG_DEBUG, SK_HANDLER, NB},
-    {"trace", 2, SG_NONE, SK_HANDLER, NB},
+    {"tol", W, SG_DEBUG, SK_HANDLER, set_tol},
+    {"trace", 2, SG_NONE, SK_HANDLER, set_trace},
     {"tracecode", W, SG_NONE, SK_HANDLER, NB},
     {"tracetime", W, SG_NONE, SK_HANDLER, NB},
-    {"tracedepth", 6, SG_NONE, SK_HANDLER, NB},
-    {"tracehilite", 6, SG_NONE, SK_HANDLER, NB},
+    {"tracedepth", 6, SG_NONE, SK_HANDLER, set_tracedepth},
+    {"tracehilite", 6, SG_NONE, SK_HANDLER, set_tracehilite},
     {"traceindent", 6, SG_NONE, SK_HANDLER, flag_traceindent},
     {"traceexpand", 6, SG_NONE, SK_HANDLER, flag_traceexpand},
     {"tracenumber", 6, SG_NONE, SK_HANDLER, flag_tracenumber},
@@ -317,10 +320,10 @@ const set_word words[] = {
     {"varkeyboard", 6, SG_NONE, SK_IRRELEVANT, NB},
     {"video", 1, SG_BELOW_V8, SK_NOWADAYS, NB},
     {"virtual", 3, SG_NONE, SK_HANDLER, set_virtual},
-    {"vxvarpar", W, SG_NONE, SK_HANDLER, NB},
-    {"vx", W, SG_DEBUG, SK_HANDLER, NB},
+    {"vxvarpar", W, SG_NONE, SK_HANDLER, set_vxvarpar},
+    {"vx", W, SG_DEBUG, SK_HANDLER, set_par_threshold},
     // x
-    {"xptheme", W, SG_NONE, SK_HANDLER, NB},
+    {"xptheme", W, SG_NONE, SK_HANDLER, set_xptheme},
 };
 
 bool gate_open(set_gate g)
