@@ -4,6 +4,7 @@
 // line, and every pass points the line index back at its first line.
 #include "kernel/interp/block_flow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +14,8 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/executor.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/loop_neighbours.h"
+#include "kernel/interp/varlist_parse.h"
+#include "kernel/matrix/numlist.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/opt_lookup.h"
@@ -630,9 +632,15 @@ int foreach_of_list(const char *text, const char *brace, const std::string &list
     std::string list(skip_blanks(after), brace);
     std::string expanded;
     if (type_word(type, "numlist", 3)) {
+        // The numbers go straight into the list macro; every list that fits
+        // a macro is accepted.
         parse_ctx tok{};
-        if (int rc = numlist_expand(&tok, list.c_str(), &expanded))
-            return rc;
+        const int max_count = static_cast<int>(std::min<uint64_t>(mac_capacity() / 2, 1u << 30));
+        if (int rc = numlist_expand(&tok, list.c_str(), list_name.c_str(), 0, max_count, 0, 0, 0))
+            return rc == 950 ? 9710 : err_report(rc);
+        out->walked = list_name;
+        out->made = true;
+        return 0;
     } else if (type_word(type, "varlist", 3)) {
         if (int rc = syntax_varlist_expand(list.c_str(), false, &expanded))
             return rc;

@@ -28,38 +28,3 @@ uint64_t data_n_max() { return dsa_sys.cur ? dsa_sys.cur->_N_max : dsa_store{}._
 // ---- standard syntax: later by-groups replay the first group's parse ------
 int syntax_by_count() { return interp.by_phase == 2; }
 
-// The numlist reader of the standard-syntax parser reads numbers, ranges
-// and steps; until it is built this reads lists of single numbers (blanks
-// or commas between them), the part of the numlist form that needs no
-// range arithmetic, and refuses the rest as an invalid numlist.
-int numlist_parse_tokens(parse_ctx *tok, double out[], int min_count, int max_count, int flags, double low,
-                         double high, const char *stop)
-{
-    int n = 0;
-    for (;;) {
-        const char *t = tok_next(tok, " ,()");
-        if (std::strcmp(t, ",") == 0) continue;
-        if (!*t || std::strcmp(t, stop) == 0) break;
-        double v;
-        if (num_text_to_double_opt(t, &v, true)) return -numlist_error(121, false);
-        if (!(v < 0x1p1023) && !(flags & NUMLIST_MISSING_OK)) return -numlist_error(127, false);
-        if (v < low || v > high) return -numlist_error(125, false);
-        if (n >= max_count) return -numlist_error(123, false);
-        out[n++] = v;
-    }
-    if (n < min_count) return -numlist_error(122, false);
-    return n;
-}
-
-int wgt_note_assumed(syntax_ctx *ctx, int kind)
-{
-    if (ctx->weight_kind != 0) return 0;
-    ctx->weight_kind = kind;
-    if (ctx->has_weight && ctx->weight_typed == 0) {
-        const char *name = kind == 1 ? "analytic" : kind == 2 ? "frequency" : kind == 8 ? "importance" : "sampling";
-        std::string note = std::string("(") + name + " weights assumed)\n";
-        interp.output_level = 1;
-        disp_text(note.c_str());
-    }
-    return 0;
-}

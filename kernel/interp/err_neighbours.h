@@ -24,11 +24,8 @@ uint64_t data_n_max();   // _N_max of the current store
 // ---- standard syntax ---------------------------------------
 int syntax_by_count();   // non-zero while a kernel command is replayed over by groups
 
-// Reads a numlist of min..max numbers up to the stop token; the count, or a
-// negative return code after numlist_error printed its message.
-constexpr int NUMLIST_MISSING_OK = 0x40;
-int numlist_parse_tokens(parse_ctx *tok, double out[], int min_count, int max_count, int flags, double low,
-                         double high, const char *stop);
+// The numlist readers (numlist_parse_tokens and its flags).
+#include "kernel/matrix/numlist.h"
 
 // Weight kind of a context still unset: it becomes kind, with the note
 // "(<kind> weights assumed)" when a weight was typed without its kind.
