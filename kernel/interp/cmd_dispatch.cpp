@@ -17,6 +17,7 @@
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/syntax_cmd.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/expr/utf8_text.h"
@@ -51,7 +52,10 @@ int run_entry(const cmd_entry *e)
         if (ksettings.processors != 1 && e->alt)
             return e->alt(e->arg);
         return e->handler(e->arg);
-    case EXTRA_SYNTAX:
+    case EXTRA_SYNTAX: {
+        int rc = e->handler(e->arg);
+        return rc ? rc : syntax_run_parse();
+    }
     case EXTRA_NONE:
         break;
     }

@@ -28,6 +28,10 @@
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "kernel/programs/program_store.h"
+#include "kernel/interp/parse_tokenize.h"
+#include "kernel/interp/syntax_cmd.h"
+#include "kernel/interp/version_cmd.h"
+#include "kernel/interp/return_hold.h"
 #include "kernel/interp/more_beep.h"
 #include "kernel/winhost/win_curdir.h"
 #include "kernel/interp/set_cmd.h"
@@ -97,7 +101,7 @@ const cmd_entry table[] = {
     {"_renamefile", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rename", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_return", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_return", 4, GATE_NONE, EXTRA_NONE, cmd_return_hold, 0, nullptr},
     {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -328,7 +332,7 @@ const cmd_entry table[] = {
     {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"outsheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group P
-    {"parse", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"plugin", 4, GATE_NONE, EXTRA_NONE, cmd_plugin, 0, nullptr},
     {"postfile", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -367,7 +371,7 @@ const cmd_entry table[] = {
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, nullptr, 0, nullptr},
+    {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sysmenu", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -380,7 +384,7 @@ const cmd_entry table[] = {
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempfile", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 0, nullptr},
     {"timer", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"tokenize", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tokenize", 5, GATE_NONE, EXTRA_NONE, cmd_tokenize, 0, nullptr},
     {"tsrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"type", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"translate", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -394,7 +398,7 @@ const cmd_entry table[] = {
     {"unopvarlist", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group V
     {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"version", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"version", 4, GATE_NONE, EXTRA_NONE, cmd_version, 0, nullptr},
     {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
     {"view", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group W

@@ -78,6 +78,9 @@ struct interp_state {
     double last_elapsed = 0;          // seconds of the last line while rmsg was on
     int32_t committed_vars = 0;       // dataset variables that are not temporary
     int16_t version = 1510;           // version in force, times 100
+    // --- version command: the user version and the missing-value treatment ---
+    int16_t user_version = 1510;      // version of the interactive user, times 100
+    uint8_t modern_missing = 0;       // versions below 8 treat missing values the modern way
     uint8_t from_program = 0;         // the running unit is a defined program
     char program_name[129] = {};      // running program and its file scope
     char program_scope[129] = {};
