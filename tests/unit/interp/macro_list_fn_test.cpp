@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/vlab.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_ext_fn.h"
 #include "kernel/interp/macro_store.h"
@@ -200,6 +201,49 @@ TEST_F(MacroFunctions, MatrixSizes)
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0], "matrix mfNone not found");
     mat_drop_global("mfA");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacroFunctions, ValueLabelTexts)
+{
+    const int16_t values[] = {0, 1};
+    const char texts[][8] = {"no", "yes  "};
+    ASSERT_FALSE(vlab_store_table("mfyn", 2, values, texts));
+    // A UTF-8 text: 6 characters in 7 bytes.
+    vlab_set *set = vlab_find("mfyn");
+    ASSERT_NE(set, nullptr);
+    int at = vlab_text(set, 2, nullptr, 0, 0);
+    ASSERT_LT(at, 0);
+    ASSERT_NE(vlab_put(set, -at - 1, 2, "ma\xc3\xb1" "ana"), nullptr);
+    struct row {
+        const char *text;
+        int rc;
+        const char *result;
+    } rows[] = {
+        {"label mfyn 1", 0, "yes"},                 // trailing blanks removed
+        {"label mfyn 0 1", 0, "n"},                 // a length cuts the text
+        {"label mfyn 7", 0, "7"},                   // no label: the value as typed
+        {"label mfyn 7, strict", 0, ""},
+        {"label mfyn ., strict", 0, ""},
+        {"label mfyn .a", 0, ".a"},
+        {"label mfyn maxlength", 0, "6"},           // characters
+        {"label mfyn maxlength, byte", 0, "7"},
+        {"label mfyn maxlength, dcolumn", 0, "6"},
+        {"label mfyn maxlength, other", 198, ""},
+        {"label nosuchset maxlength", 0, "0"},
+        {"label nosuchset 3", 0, "3"},
+        {"label mfyn abc", 198, ""},
+        {"label mfyn 1, byte dcolumn", 198, ""},
+        {"label mfyn 1, nosuch", 198, ""},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(fn(r.text), r.rc);
+        if (r.rc == 0) EXPECT_EQ(result(), r.result);
+    }
 }
 
 }  // namespace
