@@ -272,7 +272,9 @@ int set_scrollbufsize()
 
 int set_scheme()
 {
-    std::string name = tok_next(&interp.parse, SET_SEP_FULL);
+    // A minus sign stays inside the token, so that a name holding one is
+    // refused as a name rather than cut short and sought as a file.
+    std::string name = tok_next(&interp.parse, SET_SEP_NUM);
     if (name.empty())
         return err_report(198);
     if (int rc = scheme_name_check(name.c_str()))

@@ -157,7 +157,9 @@ int set_trace()
 int set_tracedepth()
 {
     int32_t n = 0;
-    if (int rc = set_int_arg(&n, nullptr, SET_INT_LAST | SET_INT_NO16))
+    // Zero reaches the range message below; negatives are refused by the
+    // reader.
+    if (int rc = set_int_arg(&n, nullptr, SET_INT_LAST | SET_INT_ZERO | SET_INT_NO16))
         return rc;
     if (n < 1 || n > 32000) {
         error_line("-set tracedepth- must be between 1 and 32000");
