@@ -11,6 +11,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
+#include "kernel/interp/settings_interface.h"
 #include "kernel/winhost/win_prefs.h"
 
 perm_settings_state perm_settings;
@@ -56,7 +57,10 @@ void prefs_load_early()
     number("dp", p.dp);
     number("logtype", p.logtype);
     number("maxiter", p.maxiter);
-    number("more", interp.more);
+    // "more" holds what set more stores (0 on, 1 off, or an old pause
+    // value); the Results stream pauses whenever it is not 1.
+    number("more", settings_iface.more);
+    interp.more = settings_iface.more != 1;
     number("netdebug", interp.netdebug);
     number("fastscroll", p.fastscroll);
     number("maxdb", p.maxdb);

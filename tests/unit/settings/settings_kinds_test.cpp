@@ -14,12 +14,14 @@
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/more_beep.h"
+#include "kernel/interp/settings_interface.h"
 #include "kernel/interp/settings_memory.h"
 #include "kernel/interp/settings_parallel.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/win_curdir.h"
+#include "kernel/winhost/win_prefs.h"
 #include "../data/dsa_test_util.h"
 
 namespace {
@@ -278,6 +280,53 @@ TEST_F(Chdir, ReportsTheAbsoluteFolder)
     static char nothing[1] = "";
     parse_ctx_point(&interp.parse, nothing);
     EXPECT_EQ(cmd_pwd(0), 9001);
+}
+
+}  // namespace
+
+namespace {
+
+// set more records its own value, and start-up reads it back with the same
+// sense: "0" is on (pausing), "1" is off.
+class MoreRecorded : public StoreTest {
+protected:
+    std::string dir;
+    int32_t saved_more = settings_iface.more;
+    uint8_t saved_pause = interp.more;
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        char tmpl[] = "/tmp/korva-more-XXXXXX";
+        dir = mkdtemp(tmpl);
+        setenv("KORVA_PREFS", (dir + "/settings").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("KORVA_PREFS");
+        settings_iface.more = saved_more;
+        interp.more = saved_pause;
+        (void)system(("rm -rf '" + dir + "'").c_str());
+        StoreTest::TearDown();
+    }
+};
+
+TEST_F(MoreRecorded, StartUpReadsTheSameSense)
+{
+    struct { const char *args; const char *stored; uint8_t pause; } cases[] = {
+        {"on, permanently", "0", 1},
+        {"off, permanently", "1", 0},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(run(set_more, c.args), 0) << c.args;
+        char out[16];
+        ASSERT_NE(winpref_get("set_w", "more", nullptr, out, sizeof out), nullptr);
+        EXPECT_STREQ(out, c.stored);
+        settings_iface.more = 1;
+        interp.more = 7;
+        prefs_load_early();
+        EXPECT_EQ(interp.more, c.pause) << c.args;
+        EXPECT_EQ(settings_iface.more, c.stored[0] - '0') << c.args;
+    }
 }
 
 }  // namespace
