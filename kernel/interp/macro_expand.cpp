@@ -15,6 +15,7 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_scan.h"
 #include "kernel/expr/expr_eval.h"
+#include "kernel/interp/creturn.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_ext_fn.h"
@@ -191,9 +192,14 @@ int special_ref(char *line, size_t p, size_t open, size_t close)
                 interp.mac_skip = (int32_t)out.size();
             }
         }
-        // ferest, c, r, e, s, return, gdi, _gedi and _sedi read loops,
-        // settings, stored results and graph state that this build does not
-        // hold yet: they give "" as for no running loop and no result.
+        if (name == "c") {
+            // The c() value as text; a size of M copies it whole.
+            creturn_value_text(args.c_str(), value.p, static_cast<int>(mac_capacity()));
+            out = value.p;
+        }
+        // ferest, r, e, s, return, gdi, _gedi and _sedi read loops, stored
+        // results and graph state that this build does not hold yet: they
+        // give "" as for no running loop and no result.
         numfmt.dp_comma = saved;
     }
     int r = replace_span_keep_rules(line, p, close + 1, out.c_str());

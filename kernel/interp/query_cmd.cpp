@@ -119,6 +119,10 @@ std::string cvalue(const char *name)
 
 int break_value() { return interp.break_flag; }
 
+// A stored secret shows as a mask of fixed length, so that not even its
+// length can be read off the screen; nothing when none is set.
+const char *secret_mask(const char *secret) { return secret && secret[0] ? "********" : ""; }
+
 bool abbrev(const char *w, const char *word, size_t least)
 {
     size_t n = std::strlen(w);
@@ -292,7 +296,7 @@ int query_network_panel()
     rule();
     own("httpproxyauth", onoff(proxy_prefs.use_auth));
     own("httpproxyuser", proxy_prefs.user);
-    own("httpproxypw", std::string(proxy_prefs.password.size(), '*'));
+    own("httpproxypw", secret_mask(proxy_prefs.password.c_str()));
     return break_value();
 }
 
@@ -368,8 +372,7 @@ int query_other_panel()
     query_line(1, "odbc", "odbcdriver", od == 1 ? "ansi" : od == 2 ? "unicode" : "default",
                "may be {res:unicode}, {res:ansi}, or {res:default}");
     query_line(1, "import haver", "haverdir", perm_settings.haverdir, nullptr);
-    query_line(1, "import fred", "fredkey", std::string(std::strlen(perm_settings.fredkey), '*').c_str(),
-               nullptr);
+    query_line(1, "import fred", "fredkey", secret_mask(perm_settings.fredkey), nullptr);
     return break_value();
 }
 
@@ -497,8 +500,12 @@ int cmd_query(int)
     if (word.empty()) {
         rc = query_all();
     } else if (word == "born") {
-        char b[32];
-        std::snprintf(b, sizeof b, "%d", static_cast<int>(date_parse_mask("03 Feb 2020", "dmy", 0)));
+        // The build date as a daily date; "." while the date reader cannot
+        // read it (a missing value has no integer form).
+        char b[32] = ".";
+        double day = date_parse_mask("03 Feb 2020", "dmy", 0);
+        if (day > -2147483648.0 && day < 2147483647.0)
+            std::snprintf(b, sizeof b, "%d", static_cast<int>(day));
         rc = mac_store("S_1", b);
         if (rc == 0) text_kmcl("03 Feb 2020\n");
     } else if (word == "compilenumber") {

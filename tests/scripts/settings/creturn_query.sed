@@ -1,0 +1,1 @@
+s/^\(      set processors       1          1-\)[0-9]*$/\1NPROC/
