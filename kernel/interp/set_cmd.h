@@ -93,7 +93,6 @@ int set_httpproxy();
 // interp_state and perm_settings).
 struct set_shared_state {
     uint8_t graphics = 1;       // set graphics
-    uint8_t beep = 0;           // set beep: the command echo sounds the bell first
     uint8_t expr_revar = 0;     // names read as factor-variable terms by the expression compiler
     uint8_t output_threshold = 0;  // set output: 0 proc, 2 inform, 3 error
     uint8_t buildfvinfo = 1, coeftabresults = 1, compactvarlist = 1, irngalways64 = 0;

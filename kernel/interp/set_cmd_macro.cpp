@@ -16,6 +16,7 @@
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/winhost/console_line.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int setting_value_text(parse_ctx *pc, char *out)
     const std::string n = t;
     const perm_settings_state &p = perm_settings;
     if (n == "adosize") return setting_int_text(pc, out, p.adosize);
-    if (n == "beep") return setting_onoff_text(pc, out, set_shared.beep);
+    if (n == "beep") return setting_onoff_text(pc, out, line_input.beep);
     if (n == "graphics") return setting_onoff_text(pc, out, set_shared.graphics);
     if (n == "graphexttext") return setting_onoff_text(pc, out, interp.graphexttext);
     if (n == "matsize") return setting_int_text(pc, out, ksettings.matsize);
