@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/data/dsa_memory.h"
@@ -13,6 +14,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/settings_interface.h"
 #include "kernel/winhost/win_prefs.h"
+#include "platform/secret_store.h"
 
 perm_settings_state perm_settings;
 
@@ -40,6 +42,24 @@ bool u64(const char *name, unsigned long long &out)
     if (!winpref_get("set_w", name, nullptr, buf, sizeof buf))
         return false;
     return std::sscanf(buf, "%llu", &out) == 1;
+}
+
+// The FRED key is a credential: it lives in the secrets file. A key left in
+// the general settings file by an older build is moved there at once and
+// removed from the settings file; when it cannot be moved it stays unused.
+void fredkey_load(perm_settings_state &p)
+{
+    std::string key;
+    if (secret_get("fredkey", key) != 0) {
+        std::vector<char> buf(5287);
+        if (!winpref_get("set_w", "fredkey", nullptr, buf.data(), (int)buf.size()))
+            return;
+        key = buf.data();
+        if (secret_set("fredkey", key) != 0)
+            return;
+        winpref_delete("set_w", "fredkey");
+    }
+    std::snprintf(p.fredkey, sizeof p.fredkey, "%s", key.c_str());
 }
 
 }  // namespace
@@ -102,7 +122,7 @@ void prefs_load_early()
     if (p.type != -10 && p.type != -9)
         p.type = -9;
     text("haverdir", p.haverdir, "");
-    text("fredkey", p.fredkey, "");
+    fredkey_load(p);
     number("update_query", p.update_query);
     number("update_interval", p.update_interval);
     number("update_prompt", p.update_prompt);

@@ -16,12 +16,14 @@
 #include "kernel/interp/more_beep.h"
 #include "kernel/interp/settings_interface.h"
 #include "kernel/interp/settings_memory.h"
+#include "kernel/interp/settings_network.h"
 #include "kernel/interp/settings_parallel.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/win_curdir.h"
 #include "kernel/winhost/win_prefs.h"
+#include "platform/secret_store.h"
 #include "../data/dsa_test_util.h"
 
 namespace {
@@ -327,6 +329,34 @@ TEST_F(MoreRecorded, StartUpReadsTheSameSense)
         EXPECT_EQ(interp.more, c.pause) << c.args;
         EXPECT_EQ(settings_iface.more, c.stored[0] - '0') << c.args;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The FRED key goes to the secrets file only, and a key an older build left
+// in the general settings file is moved out of it at start-up.
+TEST_F(MoreRecorded, FredkeyStaysOutOfTheSettingsFile)
+{
+    perm_settings_state saved = perm_settings;
+    ASSERT_EQ(run(set_fredkey, "\"  abc123  \", permanently"), 0);
+    EXPECT_STREQ(perm_settings.fredkey, "abc123");
+    char out[64];
+    EXPECT_EQ(winpref_get("set_w", "fredkey", nullptr, out, sizeof out), nullptr);
+    std::string v;
+    ASSERT_EQ(secret_get("fredkey", v), 0);
+    EXPECT_EQ(v, "abc123");
+
+    ASSERT_EQ(secret_set("fredkey", ""), 0);
+    ASSERT_FALSE(winpref_set("set_w", "fredkey", "oldkey"));
+    perm_settings.fredkey[0] = '\0';
+    prefs_load_early();
+    EXPECT_STREQ(perm_settings.fredkey, "oldkey");
+    EXPECT_EQ(winpref_get("set_w", "fredkey", nullptr, out, sizeof out), nullptr);
+    ASSERT_EQ(secret_get("fredkey", v), 0);
+    EXPECT_EQ(v, "oldkey");
+    perm_settings = saved;
 }
 
 }  // namespace
