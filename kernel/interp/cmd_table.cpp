@@ -35,6 +35,8 @@
 #include "kernel/interp/more_beep.h"
 #include "kernel/winhost/win_curdir.h"
 #include "kernel/interp/set_cmd.h"
+#include "kernel/interp/sample_mark.h"
+#include "kernel/matrix/numlist.h"
 
 namespace {
 
@@ -300,10 +302,10 @@ const cmd_entry table[] = {
     // Group M
     {"macro", 2, GATE_NONE, EXTRA_NONE, mac_cmd_macro, 0, nullptr},
     {"man", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mark", 4, GATE_NONE, EXTRA_MARK, nullptr, 0, nullptr},
-    {"markout", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"marksample", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"markin", 6, GATE_NONE, EXTRA_MARK, nullptr, 0, nullptr},
+    {"mark", 4, GATE_NONE, EXTRA_MARK, cmd_mark, 0, mark_parallel},
+    {"markout", 7, GATE_NONE, EXTRA_NONE, cmd_markout, 0, nullptr},
+    {"marksample", 10, GATE_NONE, EXTRA_NONE, cmd_marksample, 0, nullptr},
+    {"markin", 6, GATE_NONE, EXTRA_MARK, cmd_markin, 0, markin_parallel},
     {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"matrix", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
@@ -321,7 +323,7 @@ const cmd_entry table[] = {
     {"net", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"news", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
-    {"numlist", 7, GATE_V600, EXTRA_NONE, nullptr, 0, nullptr},
+    {"numlist", 7, GATE_V600, EXTRA_NONE, cmd_numlist, 0, nullptr},
     {"notify", 6, GATE_NONE, EXTRA_NONE, cmd_notify, 0, nullptr},
     {"notes_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, varabbrev, 1, nullptr},
