@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/set_cmd.h"
@@ -122,6 +123,25 @@ TEST_F(SetCmd, WordListGatesAndNotes)
     }
     // While debug is on, vx reaches its handler (which wants an identifier).
     EXPECT_NE(run_set("vx", 1510, 1).rc, 199);
+}
+
+TEST_F(SetCmd, AloneRunsQuery)
+{
+    const cmd_entry *q = cmd_match_entry("query", true);
+    ASSERT_NE(q, nullptr);
+    std::string want;
+    int want_rc;
+    {
+        char empty[] = "";
+        parse_ctx_point(&interp.parse, empty);
+        err_capture cap;
+        want_rc = q->handler(q->arg);
+        want = cap.text();
+    }
+    set_run got = run_set("");
+    EXPECT_EQ(got.rc, want_rc);
+    EXPECT_EQ(got.text, want);
+    EXPECT_NE(got.text.find("set linesize"), std::string::npos);
 }
 
 TEST_F(SetCmd, OldDisplayAndLogFormsAndLineSizeUnderOldVersions)
