@@ -152,6 +152,9 @@ bool membuf_alloc_all()
 
 bool membuf_init_all()
 {
+    // Buffers of an earlier set-up are released first, so that setting up
+    // twice never loses blocks.
+    membuf_free_all();
     membuf_track.count = 0;
     bool failed = membuf_alloc_all();
     if (failed)
@@ -193,7 +196,12 @@ bool matsize_probe(int32_t n)
 {
     if (n < 1)
         return true;   // no matrix area of that dimension exists
-    int64_t bytes = (int64_t)n * (n + 11) * 8;
+    // n rows of n + 11 doubles; a dimension whose area cannot even be
+    // counted is refused like one no allocator can give.
+    int64_t bytes = 0;
+    if (__builtin_mul_overflow((int64_t)n, (int64_t)n + 11, &bytes) ||
+        __builtin_mul_overflow(bytes, (int64_t)8, &bytes))
+        return true;
     void *p = mem_alloc((size_t)bytes);
     if (!p)
         return true;
