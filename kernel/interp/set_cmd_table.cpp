@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/interp/cmd_dispatch.h"
+#include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
@@ -38,6 +39,8 @@ enum set_gate : uint8_t {
     SG_BELOW_V8,
     SG_BELOW_V9,
     SG_V8,         // version 8 and later
+    SG_VX,         // only in the VX edition (the parallel-size thresholds)
+    SG_DEBUG_VX,   // only in the VX edition while set debug is on
 };
 
 enum set_kind : uint8_t {
@@ -321,8 +324,8 @@ const set_word words[] = {
     {"varkeyboard", 6, SG_NONE, SK_IRRELEVANT, NB},
     {"video", 1, SG_BELOW_V8, SK_NOWADAYS, NB},
     {"virtual", 3, SG_NONE, SK_HANDLER, set_virtual},
-    {"vxvarpar", W, SG_NONE, SK_HANDLER, set_vxvarpar},
-    {"vx", W, SG_DEBUG, SK_HANDLER, set_par_threshold},
+    {"vxvarpar", W, SG_VX, SK_HANDLER, set_vxvarpar},
+    {"vx", W, SG_DEBUG_VX, SK_HANDLER, set_par_threshold},
     // x
     {"xptheme", W, SG_NONE, SK_HANDLER, set_xptheme},
 };
@@ -336,6 +339,8 @@ bool gate_open(set_gate g)
     case SG_BELOW_V8: return interp.version < 800;
     case SG_BELOW_V9: return interp.version < 900;
     case SG_V8: return interp.version >= 800;
+    case SG_VX: return edition::is_vx;
+    case SG_DEBUG_VX: return edition::is_vx && interp.debug != 0;
     }
     return false;
 }
