@@ -465,6 +465,13 @@ int kernel_init(int argc, char **argv)
 
     // Level 12: kernel memory, string pools, the dataset store.
     ksettings.kernel_progress = 12;
+    // The edition bounds what the switches and the stored values asked for:
+    // maxvar is fixed at 2,048 in VZ and at most 32,767 in VY; matsize is at
+    // most 800 in VZ. The limits that follow maxvar (macro and command
+    // length) are sized from the bounded value.
+    if (edition::code == 1) ksettings.maxvar = edition::maxvar_min;
+    if (ksettings.maxvar > edition::maxvar_max) ksettings.maxvar = edition::maxvar_max;
+    if (ksettings.matsize > edition::matsize_max) ksettings.matsize = edition::matsize_max;
     if (startup_memory_init() != 0)
         return kernel_init_fail(2);
     if (strval_pools_start(par_processors()) != 0)

@@ -1,6 +1,8 @@
 // Named kernel buffers and their tracking table.
 #include "kernel/interp/startup_memory.h"
 
+#include "kernel/interp/edition.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -228,8 +230,9 @@ int startup_memory_init()
     membuf_track.requested_matsize = ksettings.matsize;
     if (kernel_memory_init() == 0)
         return 0;
-    ksettings.maxvar = 5000;
-    ksettings.matsize = 400;
+    // The defaults, within the edition's limits.
+    ksettings.maxvar = std::min<int32_t>(5000, edition::maxvar_max);
+    ksettings.matsize = std::min<int32_t>(400, edition::matsize_max);
     membuf_track.defaults_used = 1;
     if (membuf_track.requested_maxvar != 5000 || membuf_track.requested_matsize != 400)
     {
