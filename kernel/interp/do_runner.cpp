@@ -24,6 +24,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_store.h"
+#include "kernel/interp/set_cmd.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/textfile_reader.h"
@@ -76,6 +77,7 @@ struct do_frame {
     uint8_t caller_quiet_level = 0;
     uint8_t dd_showcommand = 1;            // the display switches of the line reader
     uint8_t dd_showprompt = 1;
+    set_program_settings settings{};       // the set values a unit keeps to itself
 
     void *program = nullptr;               // the program object of mode 3
     uint8_t program_was_running = 0;
@@ -288,6 +290,7 @@ int do_setup(do_frame *f, int mode)
     f->preserve_level = preserve_level();
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
+    set_program_settings_save(&f->settings);
 
     // 7. Where the lines come from.
     if (mode == DO_MODE_PROGRAM) {
@@ -388,6 +391,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.loop_exit = f->loop_exit;
         line_input.dd_showcommand = f->dd_showcommand;
         line_input.dd_showprompt = f->dd_showprompt;
+        set_program_settings_restore(&f->settings);
     }
 
     // 4. In all modes.
