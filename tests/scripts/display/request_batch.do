@@ -1,0 +1,2 @@
+display "Your name? " _request(nm)
+macro list nm
