@@ -435,7 +435,7 @@ int not_recognized(const char *token)
 
 }  // namespace
 
-int set_user_version() { return set_shared.user_version; }
+int set_user_version() { return interp.user_version; }
 
 int set()
 {

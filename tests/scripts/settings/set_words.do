@@ -24,3 +24,25 @@ set lin 90
 display c(linesize)
 set r on
 set rm off
+* words of old versions
+version 6
+set display linesize 60
+display c(linesize)
+set log pagesize 10
+display c(pagesize)
+set linesize 20
+display c(linesize)
+version 7
+set ANSI
+set linesize 20
+version 8
+set ANSI
+set help
+version 15.1
+set help
+set linesize 79
+* hidden words while debug is on
+set debug on
+set vx
+set debug off
+set vx
