@@ -1012,7 +1012,12 @@ int mac_name_arg(parse_ctx *pc, char *name_out)
     std::string name = tok_next(pc, TOK_SEP_COMMAND);
     if (name.empty())
         return mac_name_check("");
-    if (local)
+    return mac_result_name(name, global, name_out);
+}
+
+int mac_result_name(std::string name, bool global, char *name_out)
+{
+    if (!global)
         name = "_" + name;
     if (name.size() > NOBJ_NAME_MAX)
         name.resize(NOBJ_NAME_MAX);

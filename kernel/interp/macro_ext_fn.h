@@ -2,6 +2,7 @@
 // The function word and its arguments are read from the global parse
 // context; the result is a text shorter than the macro capacity M.
 #pragma once
+#include <string>
 
 #include "kernel/interp/parse_ctx.h"
 
@@ -21,6 +22,10 @@ int mac_ext_fn(char *out);
 // or global); name_out (at least 130 bytes) receives the stored name, "_" +
 // name for a local. 0 or the code after the message.
 int mac_name_arg(parse_ctx *pc, char *name_out);
+// The stored form of a macro name that a function leaves its result in: a
+// local gets its leading "_"; the name is checked, and a global may not
+// begin with "_". 0, or the code after the message.
+int mac_result_name(std::string name, bool global, char *name_out);
 
 // Drops the regular-expression state of the macro functions.
 void macfn_regex_clear();

@@ -2,6 +2,8 @@
 // and the operators |, &, -, ==, === and in over the words of macros.
 #include "kernel/interp/macro_list_fn.h"
 
+#include "kernel/interp/macro_ext_fn.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -173,16 +175,7 @@ int list_name_arg(parse_ctx *pc, char *name_out)
     } else {
         name = w;
     }
-    if (!global)
-        name = "_" + name;
-    if (name.size() > NOBJ_NAME_MAX)
-        name.resize(NOBJ_NAME_MAX);
-    if (int rc = mac_name_check(name.c_str()))
-        return rc;
-    if (global && name[0] == '_')
-        return err_report(198);
-    std::strcpy(name_out, name.c_str());
-    return 0;
+    return mac_result_name(name, global, name_out);
 }
 
 int mac_list_fn(parse_ctx *pc, char *out)
