@@ -146,6 +146,21 @@ TEST_F(SetObs, GrowsAndRefusesToShrink)
     EXPECT_EQ(dsa_nobs(s), 3u);
 }
 
+TEST_F(SetObs, EstimationSampleIsZeroInNewObservations)
+{
+    int x = add(ST_DOUBLE, "x");
+    int e = add(ST_BYTE, "(e)");
+    ASSERT_EQ(run(set_obs, "2"), 0);
+    dsa_put_byte(s, e, 1, 1);
+    dsa_put_byte(s, e, 2, 1);
+    ASSERT_EQ(run(set_obs, "5"), 0);
+    EXPECT_EQ(dsa_get_byte(s, e, 2), 1);   // old observations keep their marks
+    for (uint64_t r = 3; r <= 5; ++r) {
+        EXPECT_EQ(dsa_get_byte(s, e, r), 0) << r;
+        EXPECT_TRUE(double_is_missing(dsa_get_double(s, x, r))) << r;
+    }
+}
+
 TEST_F(SetObs, ExtendedMissingInASortKeyCutsTheSortOrder)
 {
     int a = add(ST_DOUBLE, "a");
