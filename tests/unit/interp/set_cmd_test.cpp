@@ -165,6 +165,45 @@ TEST_F(SetCmd, OldDisplayAndLogFormsAndLineSizeUnderOldVersions)
     interp.pagesize = saved_page;
 }
 
+TEST_F(SetCmd, HttpProxyInitFromTheEnvironment)
+{
+    proxy_prefs_state saved = proxy_prefs;
+    const char *old = std::getenv("http_proxy");
+    std::string old_value = old ? old : "";
+    setenv("http_proxy", "http://proxy.example:3128/", 1);
+
+    // With no host yet, init is on by default: host and port come from the
+    // environment and the note says so.
+    proxy_prefs.host.clear();
+    proxy_prefs.port = 8080;
+    set_run r = run_set("httpproxy on");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.text, "(httpproxyhost and port obtained from operating system)\n"
+                      "(set httpproxy preference recorded)\n");
+    EXPECT_EQ(proxy_prefs.host, "proxy.example");
+    EXPECT_EQ(proxy_prefs.port, 3128);
+    EXPECT_TRUE(proxy_prefs.use_proxy);
+
+    // noinit leaves host and port as they are; a port that is not an
+    // integer changes nothing either.
+    proxy_prefs.host = "mine";
+    proxy_prefs.port = 81;
+    EXPECT_EQ(run_set("httpproxy on, noinit").rc, 0);
+    EXPECT_EQ(proxy_prefs.host, "mine");
+    setenv("http_proxy", "other:80x", 1);
+    EXPECT_EQ(run_set("httpproxy on, init").rc, 0);
+    EXPECT_EQ(proxy_prefs.host, "mine");
+    EXPECT_EQ(proxy_prefs.port, 81);
+    // off does not look at the rest of the line.
+    EXPECT_EQ(run_set("httpproxy off, whatever").rc, 0);
+    EXPECT_FALSE(proxy_prefs.use_proxy);
+    EXPECT_EQ(run_set("httpproxy On").rc, 198);
+
+    if (old) setenv("http_proxy", old_value.c_str(), 1);
+    else unsetenv("http_proxy");
+    proxy_prefs = saved;
+}
+
 TEST_F(SetCmd, IntegerReaderFlags)
 {
     struct row {
