@@ -120,7 +120,7 @@ double kiss32_version()
 
 int state_text(const char **t, int code)
 {
-    if (code == 1) code = set_shared.user_version >= 1400 ? 3 : 2;
+    if (code == 1) code = interp.user_version >= 1400 ? 3 : 2;
     if (code == 2) kiss32_state_string(crb.result);
     else if (code == 3) mt64_state_string(crb.result);
     else if (code == 4) mt64s_state_string(crb.result);
@@ -327,12 +327,12 @@ cr_entry table[] = {
     CR_TXT(odbcdriver, perm_settings.odbcdriver == 1 ? "ansi" : perm_settings.odbcdriver == 2 ? "unicode" : "default"),
     CR_TXT(searchdefault, perm_settings.searchdefault == 1 ? "local" : perm_settings.searchdefault == 2 ? "net" : "all"),
     CR_TXT(fvwrapon, perm_settings.fvwrapon ? "width" : "word"),
-    CR_TXT(fvtrack, perm_settings.fvtrack && set_shared.user_version >= 1500 ? "term" : "factor"),
+    CR_TXT(fvtrack, perm_settings.fvtrack && interp.user_version >= 1500 ? "term" : "factor"),
     CR_TXT(type, storage_type_name(static_cast<storage_type>(perm_settings.type))),
     CR_TXT(rng, rng_word(rng_code())),
     CR_FN(rng_current, {
         int c = rng_code();
-        if (c == 1) c = set_shared.user_version >= 1400 ? 3 : 2;
+        if (c == 1) c = interp.user_version >= 1400 ? 3 : 2;
         return put_text(t, rng_word(c));
     }),
     CR_FN(tracehilite, {
@@ -475,12 +475,12 @@ cr_entry table[] = {
     CR_NUM(minfloat, num_limits.neg_max_float),
     CR_NUM(smallestdouble, num_limits.min_normal),
     CR_NUM(version, interp.version / 100.0),
-    CR_NUM(userversion, set_shared.user_version / 100.0),
+    CR_NUM(userversion, interp.user_version / 100.0),
     CR_FN(version_rng, {
         int c = rng_code();
         if (c == 3) return put_num(x, 14);
         if (c == 2) return put_num(x, kiss32_version());
-        return put_num(x, set_shared.user_version >= 1400 ? 14.0 : kiss32_version());
+        return put_num(x, interp.user_version >= 1400 ? 14.0 : kiss32_version());
     }),
     CR_NUM(version_rng_kiss32, kiss32_version()),
     CR_FN(rngstate, return state_text(t, rng_code());),

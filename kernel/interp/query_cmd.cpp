@@ -96,7 +96,7 @@ int rng_code() { return ksettings.rng_kind == 0 ? 1 : ksettings.rng_kind; }
 std::string rngstate_shown()
 {
     int code = rng_code();
-    if (code == 1) code = set_shared.user_version >= 1400 ? 3 : 2;
+    if (code == 1) code = interp.user_version >= 1400 ? 3 : 2;
     const char *name = code == 2 ? "rngstate_kiss32" : code == 3 ? "rngstate_mt64" : "rngstate_mt64s";
     const char *t = nullptr;
     double x = 0;
@@ -220,7 +220,7 @@ int query_output_panel()
     own("fvlabel", onoff(perm_settings.fvlabel));
     own("fvwrap", num(perm_settings.fvwrap), "");
     own("fvwrapon", perm_settings.fvwrapon ? "width" : "word", "may be {res:word} or {res:width}");
-    own("fvtrack", perm_settings.fvtrack && set_shared.user_version >= 1500 ? "term" : "factor",
+    own("fvtrack", perm_settings.fvtrack && interp.user_version >= 1500 ? "term" : "factor",
         "may be {res:term} or {res:factor}");
     rule();
     own("lstretch", perm_settings.lstretch, "may be empty, {res:off}, or {res:on}");

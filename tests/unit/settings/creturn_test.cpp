@@ -144,19 +144,19 @@ TEST(CreturnValue, VersionGates)
     interp.version = saved_version;
 
     int32_t saved_kind = ksettings.rng_kind;
-    int32_t saved_user = set_shared.user_version;
+    int16_t saved_user = interp.user_version;
     ksettings.rng_kind = 1;
-    set_shared.user_version = 1500;
+    interp.user_version = 1500;
     EXPECT_EQ(text_of("rng"), "default");
     EXPECT_EQ(text_of("rng_current"), "mt64");
     EXPECT_EQ(number_of("version_rng"), 14);
-    set_shared.user_version = 1300;
+    interp.user_version = 1300;
     EXPECT_EQ(text_of("rng"), "default");
     EXPECT_EQ(text_of("rng_current"), "kiss32");
     ksettings.rng_kind = 9;
     EXPECT_EQ(text_of("rng"), "unknown");
     ksettings.rng_kind = saved_kind;
-    set_shared.user_version = saved_user;
+    interp.user_version = saved_user;
 }
 
 TEST(CreturnValue, ObservationTypeBySize)
