@@ -2,6 +2,7 @@
 // and one truncating conversion each.
 #include "kernel/expr/expr_storage.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -10,30 +11,6 @@ namespace {
 constexpr uint64_t DBL_MISSING = 0x7FE0000000000000ull;  // 2^1023
 constexpr uint32_t FLT_MISSING = 0x7F000000u;             // 2^127
 
-inline uint64_t bits_of(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-inline double dbl_of(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-inline uint32_t fbits_of(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-inline float flt_of(uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
 inline unsigned biased_exp(uint64_t b) { return static_cast<unsigned>((b >> 52) & 0x7FF); }
 
 // One rule for the three integer widths: E is the biased exponent from
@@ -42,7 +19,7 @@ inline unsigned biased_exp(uint64_t b) { return static_cast<unsigned>((b >> 52) 
 template <typename T>
 inline T narrow(double x, unsigned E, int64_t top, int64_t dot)
 {
-    const uint64_t b = bits_of(x);
+    const uint64_t b = std::bit_cast<uint64_t>(x);
     const unsigned e = biased_exp(b);
     if (e == 0x7FE) {
         const unsigned k = static_cast<unsigned>((b >> 40) & 0xFF);
@@ -56,7 +33,7 @@ inline T narrow(double x, unsigned E, int64_t top, int64_t dot)
 
 inline double widen(int64_t v, int64_t dot)
 {
-    if (v >= dot) return dbl_of(DBL_MISSING + (static_cast<uint64_t>(v - dot) << 40));
+    if (v >= dot) return std::bit_cast<double>(DBL_MISSING + (static_cast<uint64_t>(v - dot) << 40));
     return static_cast<double>(v);
 }
 
@@ -68,15 +45,15 @@ int32_t dbl_to_long(double x) { return narrow<int32_t>(x, 0x41E, 2147483620, 214
 
 int dbl_to_float(double x, float *out)
 {
-    const uint64_t b = bits_of(x);
+    const uint64_t b = std::bit_cast<uint64_t>(x);
     const unsigned e = biased_exp(b);
     if (e >= 0x47E) {
         if (e == 0x7FE) {
             // Same mantissa (so the same code) at exponent 2^127.
             const uint64_t m = (b & 0x000FFFFFFFFFFFFFull) | (0x47Eull << 52);
-            *out = static_cast<float>(dbl_of(m));
+            *out = static_cast<float>(std::bit_cast<double>(m));
         } else {
-            *out = flt_of(FLT_MISSING);
+            *out = std::bit_cast<float>(FLT_MISSING);
         }
         return 1;
     }
@@ -95,8 +72,8 @@ double long_to_dbl(int32_t v) { return widen(v, 2147483621); }
 double float_to_dbl(float f)
 {
     const double d = static_cast<double>(f);
-    const uint64_t b = bits_of(d);
-    if (biased_exp(b) == 0x47E) return dbl_of((b & 0x000FFFFFFFFFFFFFull) | DBL_MISSING);
+    const uint64_t b = std::bit_cast<uint64_t>(d);
+    if (biased_exp(b) == 0x47E) return std::bit_cast<double>((b & 0x000FFFFFFFFFFFFFull) | DBL_MISSING);
     return d;
 }
 

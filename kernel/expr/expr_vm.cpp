@@ -2,6 +2,7 @@
 #include "kernel/expr/expr_vm.h"
 
 #include <cmath>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -24,27 +25,15 @@ constexpr double SUBSCRIPT_MAX = 1099511627775.0;  // 2^40 - 1
 
 inline bool is_miss(double x) { return !(x < MISS); }
 
-inline double from_bits(uint64_t b)
-{
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
-}
-inline uint64_t to_bits(double d)
-{
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 // "." plus k steps: ".a" is k = 1.
-inline double miss_k(uint64_t k) { return from_bits(MV_DOUBLE_BITS + k * MV_DOUBLE_STEP); }
+inline double miss_k(uint64_t k) { return std::bit_cast<double>(MV_DOUBLE_BITS + k * MV_DOUBLE_STEP); }
 
 // Operand of a comparison: infinity and NaN read as ".", and below version 8
 // every missing value reads as ".".
 inline double cmp_operand(double x, bool old_missing)
 {
-    if ((to_bits(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) return MISS;
+    if ((std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) return MISS;
     if (old_missing && !(x < MISS)) return MISS;
     return x;
 }
@@ -114,7 +103,7 @@ double expr_cell_number(int v, int64_t obs)
         std::memcpy(&f, cell, sizeof f);
         double d = f;
         if (!(f < 0x1p127f) && !std::isnan(f))
-            return from_bits((to_bits(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
+            return std::bit_cast<double>((std::bit_cast<uint64_t>(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
         return d;
     }
     case ST_LONG: {
