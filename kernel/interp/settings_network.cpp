@@ -11,6 +11,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/set_cmd.h"
+#include "kernel/interp/set_cmd_proxypw.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/path_helpers.h"
@@ -153,9 +154,26 @@ int set_httpproxyport()
 
 int set_httpproxyhost() { return set_proxy_text("httpproxyhost", &proxy_prefs.host); }
 int set_httpproxyuser() { return set_proxy_text("httpproxyuser", &proxy_prefs.user); }
-// The password is never shown; it reaches the settings file only through
-// the window preferences' protected store.
-int set_httpproxypw() { return set_proxy_text("httpproxypw", &proxy_prefs.password); }
+// The password is never shown; it is kept between runs only in the secrets
+// file, whose password field holds at most 79 bytes: a longer one is refused
+// here rather than acknowledged and then lost when the preferences are saved.
+int set_httpproxypw()
+{
+    std::string text;
+    if (int rc = read_path_token(&text))
+        return rc;
+    if (int rc = set_rest_empty())
+        return rc;
+    if (text.size() > PROXY_PW_MAX) {
+        interp.output_level = LEVEL_ERROR;
+        disp_text("httpproxypw may not be longer than 79 bytes");
+        disp_newline();
+        return 198;
+    }
+    proxy_prefs.password = text;
+    ack("httpproxypw");
+    return 0;
+}
 
 int set_java_heapinit()
 {
