@@ -4,17 +4,7 @@
 # goes on; a batch run whose do-file opens a log of its own and runs a
 # nested do-file with arguments puts the same output in the batch log and
 # in that log, and ends with status 0, or 1 when a nested do-file fails.
-set -u
-korva=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
-fail=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1; shift
-  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
-}
+source "$(dirname "$0")/lib/common.sh" "$1"
 
 # Break during a do-file.
 printf 'display "before"\nsleep 5000\ndisplay "after"\n' > slow.do

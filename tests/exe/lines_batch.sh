@@ -4,18 +4,8 @@
 # after the do-file in the current folder, is current at every prompt
 # while a later line still runs, and records a failing line with its
 # return code; the exit status follows the batch command.
-set -u
-korva=$1
 files=$(cd "$(dirname "$0")" && pwd)/lines_batch.files
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
-fail=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1; shift
-  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
-}
+source "$(dirname "$0")/lib/common.sh" "$1"
 # The log without the empty lines that start-up writes before the first
 # prompt.
 body() { sed '/./,$!d' "$1"; }

@@ -3,17 +3,7 @@
 # line, the end of input ending the session) and a pseudo-terminal (the
 # line editor, #review, Ctrl-C during a long command giving the Break
 # banner and r(1) while the session goes on).
-set -u
-korva=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
-fail=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1; shift
-  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
-}
+source "$(dirname "$0")/lib/common.sh" "$1"
 
 # Piped input: each line shows after the prompt; the session ends with the
 # input, with status 0.

@@ -2,17 +2,7 @@
 # Signals: SIGINT during a long command is a Break and the session goes on;
 # SIGTERM stops the running command and ends the session in order (exit
 # status 0, the private temporary folder removed); SIGPIPE is ignored.
-set -u
-korva=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
-fail=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1; shift
-  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
-}
+source "$(dirname "$0")/lib/common.sh" "$1"
 # Waits until FILE holds TEXT (at most 5 seconds).
 wait_for() {
   for _ in $(seq 50); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done

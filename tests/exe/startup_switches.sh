@@ -2,17 +2,7 @@
 # Start-up switches of the korva executable: the banner and its notes,
 # switches out of range, batch mode without a command, the batch log and
 # the exit status.
-set -u
-korva=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
-fail=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1; shift
-  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
-}
+source "$(dirname "$0")/lib/common.sh" "$1"
 
 # The banner and its notes interactively; -q leaves both out.
 printf 'exit\n' | "$korva" > banner.out 2> banner.err
