@@ -32,6 +32,7 @@
 #include "kernel/interp/syntax_cmd.h"
 #include "kernel/interp/version_cmd.h"
 #include "kernel/interp/return_hold.h"
+#include "kernel/interp/parse_groups.h"
 #include "kernel/interp/more_beep.h"
 #include "kernel/winhost/win_curdir.h"
 #include "kernel/interp/set_cmd.h"
@@ -94,7 +95,7 @@ const cmd_entry table[] = {
     {"_ologit", 7, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_oprobit", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_order", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_parse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_parse", 6, GATE_NONE, EXTRA_NONE, cmd_parse_groups, 0, nullptr},
     {"_predict", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_pctile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_probit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
