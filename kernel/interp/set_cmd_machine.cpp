@@ -93,8 +93,13 @@ bool kavu_has_objects() { return false; }
 
 int set_matrix_objects_exist()
 {
+    // The stripe and annex kinds, and the kinds of the matrix bodies
+    // themselves in this store (estimation 5, global 9, r() 22, e() 27 and
+    // the pending return() matrices): a matrix whose stripes are still the
+    // default ones has no stripe object, and must stop the change too.
     static const int ranges[][2] = {
-        {10, 11}, {23, 24}, {28, 29}, {49, 56}, {60, 60}, {965, 2168}, {2771, 5178}, {5435, 5690}, {5721, 5760},
+        {5, 5}, {9, 11}, {22, 24}, {27, 29}, {49, 56}, {60, 60}, {965, 2168}, {2771, 5178},
+        {NOBJ_RETURN_MATRIX, NOBJ_RETURN_MATRIX + 63}, {5435, 5690}, {5721, 5760},
     };
     char name[200];
     for (const auto &r : ranges) {

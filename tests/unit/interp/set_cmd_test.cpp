@@ -14,6 +14,8 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/set_cmd.h"
+#include "kernel/interp/set_cmd_machine.h"
+#include "kernel/matrix/mat_store.h"
 #include "kernel/interp/set_cmd_proxypw.h"
 #include "kernel/winhost/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
@@ -202,6 +204,22 @@ TEST_F(SetCmd, HttpProxyInitFromTheEnvironment)
     if (old) setenv("http_proxy", old_value.c_str(), 1);
     else unsetenv("http_proxy");
     proxy_prefs = saved;
+}
+
+TEST_F(SetCmd, MaxvarRefusedWhileMatricesExist)
+{
+    matrix_handle h;
+    ASSERT_EQ(mat_create_global(&h, "setcmdA", MAT_FULL, 1, 2), 0);
+    EXPECT_EQ(set_matrix_objects_exist(), 1);
+    set_run r = run_set("maxvar 6000");
+    EXPECT_EQ(r.rc, 4);
+    EXPECT_EQ(r.text, "no; Korva matrices have not been cleared\n"
+                      "(type -clear matrix- to clear Korva matrices)\n");
+    // The refusal comes before the argument is read.
+    EXPECT_EQ(run_set("maxvar junk").rc, 4);
+    mat_drop_global("setcmdA");
+    EXPECT_EQ(set_matrix_objects_exist(), 0);
+    EXPECT_EQ(run_set("maxvar junk").rc, 198);
 }
 
 TEST_F(SetCmd, IntegerReaderFlags)
