@@ -1,0 +1,10 @@
+* a scheme is found as scheme-NAME.scheme or as NAME.scheme along the ado path
+set scheme mine
+display c(scheme)
+set scheme plain, permanently
+display c(scheme)
+* a scheme that is not found leaves the one in force
+set scheme other
+display c(scheme)
+set scheme my-scheme
+set scheme
