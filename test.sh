@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Korva twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite in both.
+# UndefinedBehaviorSanitizer) and runs the whole test suite in both, then
+# builds the fuzz targets with clang and runs each for 20 seconds.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
@@ -13,4 +14,11 @@ echo "== tests (plain build)"
 ctest --test-dir "$here/build" --output-on-failure -j "$jobs" || status=1
 echo "== tests (sanitizer build)"
 ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs" || status=1
+echo "== fuzzing (clang build)"
+if CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DKORVA_FUZZ=ON >/dev/null &&
+   cmake --build "$here/build-fuzz" --target korva_fuzz --parallel "$jobs"; then
+  "$here/tests/fuzz/run_fuzzers.sh" "$here/build-fuzz" 20 || status=1
+else
+  status=1
+fi
 exit $status

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build folder at once, each for SECONDS
+# seconds from its seed corpus (new inputs and crash files go to a work
+# folder, never into the seeds). Fails when any target crashes.
+#   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+seconds=${2:-20}
+work=$(mktemp -d "${TMPDIR:-/tmp}/korva-fuzz.XXXXXX")
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+pids=()
+names=()
+for exe in "$build"/fuzz/fuzz_*; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe")
+  mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
+  seeds="$here/corpus/$name"
+  [ -d "$seeds" ] || seeds=""
+  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
+    >"$work/$name/log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+status=0
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz ${names[$i]}: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/${names[$i]}/log" | grep -o '[0-9]*$') runs)"
+  else
+    status=1
+    echo "fuzz ${names[$i]}: FAILED; log and crash input in $work/${names[$i]}"
+    grep -m1 -A30 -E 'ERROR: |runtime error|Timeout|out-of-memory' "$work/${names[$i]}/log"
+  fi
+done
+if [ $status = 0 ]; then rm -rf "$work"; fi
+exit $status
