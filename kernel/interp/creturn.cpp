@@ -32,6 +32,7 @@
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/temp_names.h"
+#include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
 
 setting_values setv;
@@ -248,8 +249,8 @@ cr_entry table[] = {
     CR_NUM(maxvar, ksettings.maxvar),
     CR_FN(vxvarpar, if (!edition::is_vx) return CRETURN_NONE; return put_num(x, setv.vxvarpar);),
     CR_NUM(pagesize, interp.pagesize),
-    CR_NUM(pollrate, setv.pollrate),
-    CR_NUM(polltime, setv.polltime),
+    CR_NUM(pollrate, winpoll.pollrate[0]),
+    CR_NUM(polltime, static_cast<int64_t>(winpoll.polltime)),
     CR_NUM(postunlinktimeout, setv.postunlinktimeout),
     CR_NUM(processors, edition::is_vx ? par_processors() : 1),
     CR_NUM(procs_use, edition::is_vx ? par_processors() : 1),

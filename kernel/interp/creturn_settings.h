@@ -1,12 +1,13 @@
 // Setting values that no other subsystem holds in its own state: some
-// interface, graphics, trace, Kavu, locale and debug settings, the user
-// version and the numerical tolerances. The set handlers write them; c(), query and
+// interface, graphics, trace, Kavu, locale and debug settings and the
+// numerical tolerances. The set handlers write them; c(), query and
 // creturn list read them. Settings that live with their owners (linesize,
-// more, trace and the others in interp_state, maxvar and matsize in
-// ksettings, the permanent settings read at start-up in perm_settings, the
-// store's memory settings, the proxy values, the decimal point of the
-// number formatter, the set command's shared flags in set_shared) are read
-// there and have no copy here.
+// more, trace, the user version and the others in interp_state, maxvar and
+// matsize in ksettings, the permanent settings read at start-up in
+// perm_settings, the store's memory settings, the poll intervals in
+// winpoll, the proxy values, the decimal point of the number formatter,
+// the set command's shared flags in set_shared) are read there and have no
+// copy here.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,8 +22,6 @@ struct setting_values {
 
     // numeric settings
     int32_t vxvarpar = 300, textsize = 100, scrollbufsize = 200000;
-    int32_t pollrate = 50;        // calls between polls
-    int32_t polltime = 250;       // milliseconds between polls
     int32_t postunlinktimeout = 0, unlinktimeout = 0, rngseed_mt64s = 0, slowrun = 0;
     int32_t tracedepth = 32000;   // stored as an offset from tracedepth_base
     int32_t tracedepth_base = 0;  // program depth at which tracedepth was set

@@ -28,6 +28,7 @@
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
 
 namespace {
@@ -394,8 +395,8 @@ int query_debug_panel()
     line("profiling", onoff(setv.profiling));
     line("netdebug", onoff(interp.netdebug));
     line("xptheme", onoff(setv.xptheme));
-    line("pollrate", num(setv.pollrate));
-    line("polltime", num(setv.polltime));
+    line("pollrate", num(winpoll.pollrate[0]));
+    line("polltime", num(static_cast<int64_t>(winpoll.polltime)));
     line("getsockopt", onoff(setv.getsockopt));
     line("cmdtitle", "on");
     line("unlinktimeout", num(setv.unlinktimeout));

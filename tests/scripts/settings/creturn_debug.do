@@ -14,6 +14,9 @@ set debug on
 display c(rngjumplen) " " c(debug)
 query graphics
 query debug
+set pollrate 200
+set polltime 40
+display c(pollrate) " " c(polltime)
 creturn list
 set debug off
 query debug
