@@ -19,3 +19,12 @@ display r(data_data_a)
 set dp comma
 memory
 set dp period
+* under version 11 the old results come first, beside the current ones
+version 11
+quietly memory
+display r(size_ptr) " " r(M_data) " " r(adosize) " " r(matsize) " " r(k) " " r(width)
+display r(M_oh) " " r(M_matsize) " " r(k_cur) " " r(w_cur) " " r(data_data_a) " " r(maxvar_a)
+display (r(N_cur) == r(N_curmax)) " " (r(M_dm) > 0)
+version 15
+quietly memory
+display "[" r(size_ptr) "][" r(N_cur) "]"
