@@ -97,7 +97,6 @@ struct set_shared_state {
     uint8_t output_threshold = 0;  // set output: 0 proc, 2 inform, 3 error
     uint8_t buildfvinfo = 1, coeftabresults = 1, compactvarlist = 1, irngalways64 = 0;
     uint8_t marginscmd = 0, kavudebug = 0, kavulnum = 0, kavuoptimize = 1;
-    int32_t user_version = 1510;  // no longer the user version (interp.user_version); kept for old readers
     int32_t linegap = 1;        // gap between Results lines, 0..10 (the Results window's)
     uint32_t display_changes = 0; // advanced whenever number displays must be redrawn
     int32_t graph_renderer = 1;   // 0 GDI, 1 GDI+, 2 Direct2D (never usable on this host)
