@@ -15,6 +15,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/more_beep.h"
 #include "kernel/interp/settings_interface.h"
+#include "kernel/interp/settings_library.h"
 #include "kernel/interp/settings_memory.h"
 #include "kernel/interp/settings_network.h"
 #include "kernel/interp/settings_parallel.h"
@@ -305,7 +306,7 @@ namespace {
 
 // set more records its own value, and start-up reads it back with the same
 // sense: "0" is on (pausing), "1" is off.
-class MoreRecorded : public StoreTest {
+class RecordedSettings : public StoreTest {
 protected:
     std::string dir;
     int32_t saved_more = settings_iface.more;
@@ -327,7 +328,7 @@ protected:
     }
 };
 
-TEST_F(MoreRecorded, StartUpReadsTheSameSense)
+TEST_F(RecordedSettings, StartUpReadsTheSameSense)
 {
     struct { const char *args; const char *stored; uint8_t pause; } cases[] = {
         {"on, permanently", "0", 1},
@@ -352,7 +353,7 @@ namespace {
 
 // The FRED key goes to the secrets file only, and a key an older build left
 // in the general settings file is moved out of it at start-up.
-TEST_F(MoreRecorded, FredkeyStaysOutOfTheSettingsFile)
+TEST_F(RecordedSettings, FredkeyStaysOutOfTheSettingsFile)
 {
     perm_settings_state saved = perm_settings;
     ASSERT_EQ(run(set_fredkey, "\"  abc123  \", permanently"), 0);
@@ -371,6 +372,57 @@ TEST_F(MoreRecorded, FredkeyStaysOutOfTheSettingsFile)
     EXPECT_EQ(winpref_get("set_w", "fredkey", nullptr, out, sizeof out), nullptr);
     ASSERT_EQ(secret_get("fredkey", v), 0);
     EXPECT_EQ(v, "oldkey");
+    perm_settings = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// What a setting records with permanently, start-up reads back into the
+// same value.
+TEST_F(RecordedSettings, PermanentValuesComeBackAtStartUp)
+{
+    perm_settings_state saved = perm_settings;
+    struct { int (*handler)(); const char *args; int32_t *field; int32_t want; } ints[] = {
+        {set_searchdefault, "local, permanently", &perm_settings.searchdefault, 1},
+        {set_timeout1, "45, permanently", &perm_settings.timeout1, 45},
+        {set_timeout2, "99, perm", &perm_settings.timeout2, 99},
+        {set_adosize, "500, permanently", &perm_settings.adosize, 500},
+        {set_maxiter, "0, permanently", &perm_settings.maxiter, 0},
+        {set_kavucache, "40, permanently", &perm_settings.kavucache, 40},
+        {set_maxdb, "20, permanently", &perm_settings.maxdb, 20},
+        {set_odbcdriver, "ansi, permanently", &perm_settings.odbcdriver, 1},
+        {set_importcase, "upper, permanently", &perm_settings.importcase, 2},
+        {set_printcolor, "gs2, permanently", &perm_settings.printcolor, 3},
+        {set_copycolor, "asis, permanently", &perm_settings.copycolor, 1},
+    };
+    for (const auto &c : ints) {
+        ASSERT_EQ(run(c.handler, c.args), 0) << c.args;
+        *c.field = -77;
+    }
+    struct { int (*handler)(); const char *args; uint8_t *field; uint8_t want; } flags[] = {
+        {set_autotabgraphs, "on, permanently", &perm_settings.autotabgraphs, 1},
+        {set_adobe_close, "off, permanently", &perm_settings.adobe_close, 0},
+        {set_linestyleend, "flat, permanently", &perm_settings.linestyleend, 1},
+    };
+    for (const auto &c : flags) {
+        ASSERT_EQ(run(c.handler, c.args), 0) << c.args;
+        *c.field = 77;
+    }
+    ASSERT_EQ(run(set_type, "double, permanently"), 0);
+    perm_settings.type = 0;
+    ASSERT_EQ(run(set_reventries, "77, permanently"), 0);
+    perm_settings.reventries = 0;
+
+    prefs_load_early();
+    prefs_load_settings();
+    for (const auto &c : ints)
+        EXPECT_EQ(*c.field, c.want) << c.args;
+    for (const auto &c : flags)
+        EXPECT_EQ(*c.field, c.want) << c.args;
+    EXPECT_EQ((storage_type)perm_settings.type, ST_DOUBLE);
+    EXPECT_EQ(perm_settings.reventries, 77u);
     perm_settings = saved;
 }
 
