@@ -2,6 +2,7 @@
 // runs a nested unit of lines: set-up (parse, open, save, new level,
 // arguments), the loop of reading and executing lines, and the teardown
 // that puts everything back in a fixed order whatever the outcome.
+#include "kernel/interp/return_hold.h"
 #include "kernel/interp/do_runner.h"
 
 #include <unistd.h>
@@ -72,6 +73,7 @@ struct do_frame {
     uint8_t program_by_group = 0;
     uint8_t use_console_font_length = 0;
     uint8_t temp_vars_made = 0;
+    uint8_t temp_holds_made = 0;
     int32_t preserve_level = 0;
     uint8_t quiet_level = 0;
     uint8_t caller_quiet_level = 0;
@@ -287,6 +289,7 @@ int do_setup(do_frame *f, int mode)
     f->program_by_group = interp.program_by_group;
     f->use_console_font_length = interp.use_console_font_length;
     f->temp_vars_made = interp.temp_vars_made;
+    f->temp_holds_made = interp.temp_holds_made;
     f->preserve_level = preserve_level();
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
@@ -344,6 +347,7 @@ int do_setup(do_frame *f, int mode)
         if (mode == DO_MODE_RUN)
             line_input.dd_showcommand = 0;
         interp.temp_vars_made = 0;
+        interp.temp_holds_made = 0;
     }
 
     // 9. One level deeper.
@@ -406,6 +410,10 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_vars_made)
             drop_level_temp_vars(f->tempname_count);
         interp.temp_vars_made = f->temp_vars_made;
+        // _return holds made under temporary names end with the program.
+        if (interp.temp_holds_made)
+            ret_holds_free_temporary(f->tempname_count);
+        interp.temp_holds_made = f->temp_holds_made;
         level_end_results(f->tempname_count, ending_class == 'r');
         interp.tempname_count = f->tempname_count;
         interp.use_console_font_length = f->use_console_font_length;

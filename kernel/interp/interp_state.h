@@ -81,6 +81,8 @@ struct interp_state {
     // --- version command: the user version and the missing-value treatment ---
     int16_t user_version = 1510;      // version of the interactive user, times 100
     uint8_t modern_missing = 0;       // versions below 8 treat missing values the modern way
+    // --- _return: a hold under a temporary name was made at this program level ---
+    uint8_t temp_holds_made = 0;
     uint8_t from_program = 0;         // the running unit is a defined program
     char program_name[129] = {};      // running program and its file scope
     char program_scope[129] = {};

@@ -110,6 +110,8 @@ int ret_hold(const char *name)
     }
     void *hold = nobj_alloc(name, RET_HOLD_KIND, slot, 1);
     if (!hold) return 950;
+    // A hold under a temporary name ends with the program that made it.
+    if (temp_name_is_newer(name, 0)) interp.temp_holds_made = 1;
 
     // The scalars of the fast array become named objects of kind 20.
     result_fast_array &a = results.r_fast;

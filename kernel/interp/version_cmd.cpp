@@ -7,6 +7,7 @@
 
 #include "kernel/expr/date_parse.h"
 #include "kernel/interp/cmd_dispatch.h"
+#include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
@@ -120,6 +121,9 @@ int cmd_version(int arg)
 
     std::string first = tok_next(pc, SYNTAX_SEP_NUM);
     if (first.empty()) {
+        result_clear_all();
+        legacy_result_set(1, interp.version / 100.0);
+        legacy_result_set(2, interp.user_version / 100.0);
         std::string t = "version " + version_text(interp.version);
         if (interp.version < 800 && interp.modern_missing) t += " (with modern treatment of missing values)";
         interp.output_level = 1;

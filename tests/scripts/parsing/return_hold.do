@@ -21,3 +21,12 @@ _return hold h11
 _return dir
 _return drop _all
 _return dir
+program define th
+    tempname h
+    _return hold `h'
+    _return hold keep
+    _return dir
+end
+th
+_return dir
+_return drop keep
