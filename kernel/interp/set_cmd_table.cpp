@@ -350,12 +350,7 @@ bool row_live(const set_word &w)
 {
     if (!gate_open(w.gate))
         return false;
-    switch (w.kind) {
-    case SK_HANDLER: return w.handler != nullptr;
-    case SK_SEED: return true;
-    case SK_RNGSTATE: return true;
-    default: return true;
-    }
+    return w.kind != SK_HANDLER || w.handler != nullptr;
 }
 
 bool row_matches(const set_word &w, const char *token)
@@ -397,27 +392,25 @@ int note(const set_word &w)
     return 0;
 }
 
-// The generator code in force: 1 default, 2 kiss32, 3 mt64, 4 mt64s.
-int generator_word_suffix(std::string &out)
+// The generator in force, as the suffix of its handlers' words: rng codes
+// 2 kiss32, 3 mt64, 4 mt64s; under default (1) kiss32 below user version
+// 14, else mt64.
+std::string generator_suffix()
 {
-    int code = ksettings.rng_kind;
-    switch (code) {
-    case 2: out = "kiss32"; break;
-    case 3: out = "mt64"; break;
-    case 4: out = "mt64s"; break;
-    default: out = set_user_version() < 1400 ? "kiss32" : "mt64"; break;
+    switch (ksettings.rng_kind) {
+    case 2: return "kiss32";
+    case 3: return "mt64";
+    case 4: return "mt64s";
+    default: return set_user_version() < 1400 ? "kiss32" : "mt64";
     }
-    return 0;
 }
 
 // Runs a routed row (seed, rngstate); -1 when its target is not built.
 int run_routed(const set_word &w)
 {
-    std::string gen;
     if (w.kind == SK_SEED && (interp.version < 320 || set_user_version() < 320))
         return run_named("seed0");
-    generator_word_suffix(gen);
-    std::string target = (w.kind == SK_SEED ? "seed_" : "rngstate_") + gen;
+    std::string target = (w.kind == SK_SEED ? "seed_" : "rngstate_") + generator_suffix();
     return run_named(target.c_str());
 }
 

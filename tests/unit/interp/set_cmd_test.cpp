@@ -117,6 +117,11 @@ TEST_F(SetCmd, WordListGatesAndNotes)
         // A hidden word is passed over while debug is off.
         {"vx", 1510, 0, 0, 199, "-set vx- not allowed; 'vx' not recognized\n"},
         {"display linesize 60", 1510, 0, 0, 199, nullptr},
+        // Under a version below 3.2 seed is seed0; later it goes to the
+        // generator's own handler, which this kernel does not have yet.
+        {"seed 5", 300, 0, 0, 0, ""},
+        {"se 5", 300, 0, 0, 0, ""},
+        {"seed 5", 1510, 0, 0, 199, "-set seed- not allowed; 'seed' not recognized\n"},
     };
     for (const row &r : rows) {
         set_run got = run_set(r.line, r.version, r.debug, r.by);
