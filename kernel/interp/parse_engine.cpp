@@ -21,6 +21,7 @@
 #include "kernel/interp/parse_options.h"
 #include "kernel/interp/syntax_cmd.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/tsop_neighbours.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
@@ -93,23 +94,6 @@ const char *type_name(storage_type t, char *buf)
 
 const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 storage_type var_type(int v) { return dsa_sys.mirror.typ[v - 1]; }
-
-// A time-series operator as written before a variable: L, F, D and S with
-// their orders, then a full stop.
-std::string tsop_text(const ts_operator *op)
-{
-    std::string s;
-    auto order = [&](char letter, int n) {
-        s += letter;
-        if (n > 1) s += std::to_string(n);
-    };
-    if (op->lag > 0) order('L', op->lag);
-    if (op->lag < 0) order('F', -op->lag);
-    if (op->diff > 0) order('D', op->diff);
-    for (int i = 0; i < op->n_seasonal && i < 8; ++i) order('S', op->seasonal[i]);
-    if (!s.empty()) s += '.';
-    return s;
-}
 
 // The type-restriction message: E is " in varlist" or " in option {bf}x(){sf}".
 int type_error(const char *what, int v, const char *option)
@@ -269,7 +253,7 @@ int parse_varlist_text(syntax_ctx *ctx, int type, const char *option, const std:
         }
         if (!out->empty()) *out += ' ';
         const ts_operator *op = ctx->var_refs ? ctx->var_refs[i].op : nullptr;
-        if (op) *out += tsop_text(op);
+        if (op && ts_op_is_active(op)) *out += ts_op_text(op);
         *out += name;
     }
     if (out->size() > mac_capacity() - 5) return err_report(103);
@@ -384,7 +368,7 @@ int parse_engine(char *out)
     // 13. s(tsops).
     bool ts_used = false;
     for (int i = 0; i < ctx->var_count; ++i)
-        if (ctx->var_refs && ctx->var_refs[i].op) ts_used = true;
+        if (ctx->var_refs && ctx->var_refs[i].op && ts_op_is_active(ctx->var_refs[i].op)) ts_used = true;
     if (ts_used)
         if (sret_set_macro("tsops", "true")) return 950;
 

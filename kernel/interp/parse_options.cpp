@@ -20,6 +20,7 @@
 #include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/numlist.h"
 #include "kernel/matrix/syntax_ctx.h"
+#include "kernel/matrix/tsop_neighbours.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 
@@ -310,7 +311,7 @@ int varlist_option(const parse_opt_spec &o, const std::string &text, const std::
     }
     if (int rc = parse_varlist_text(ctx, o.type, o.name.c_str(), sortindex, byindex, value)) return rc;
     for (int i = 0; i < ctx->var_count; ++i)
-        if (ctx->var_refs && ctx->var_refs[i].op)
+        if (ctx->var_refs && ctx->var_refs[i].op && ts_op_is_active(ctx->var_refs[i].op))
             if (sret_set_macro("tsops", "true")) return 950;
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/dsa_vars.h"
+#include "kernel/estimation/stored_results.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parse_options.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const char *const LOCALS[] = {"varlist", "if", "in", "exp", "weight", "using", "options", "typlist",
+const char *const LOCALS[] = {"by", "varlist", "if", "in", "exp", "weight", "using", "options", "typlist",
                               "level", "detail", "n", "0"};
 
 class ParseEngine : public ::testing::Test {
@@ -143,6 +144,19 @@ TEST_F(ParseEngine, TypeRestrictionsOfTheOtherKinds)
     EXPECT_NE(out.find("(frequency weights assumed)"), std::string::npos) << out;
     ASSERT_EQ(run_syntax("[if] [in/]", "in 2/3", &out), 0) << out;
     EXPECT_EQ(local("in"), "2/3") << "noprefix drops the keyword";
+}
+
+TEST_F(ParseEngine, OperatorsRefusedAndOptionVarlists)
+{
+    std::string out;
+    EXPECT_EQ(run_syntax("varlist", "L.price", &out), 101);
+    EXPECT_NE(out.find("time-series operators not allowed"), std::string::npos) << out;
+    EXPECT_EQ(run_syntax("[, By(varlist)]", ", by(D.mpg)", &out), 101) << "operators need ts";
+    EXPECT_EQ(run_syntax("[, By(varname numeric)]", ", by(make)", &out), 109);
+    EXPECT_NE(out.find("string variables not allowed in option by();"), std::string::npos) << out;
+    EXPECT_EQ(run_syntax("[, By(varname)]", ", by(price mpg)", &out), 103);
+    EXPECT_EQ(run_syntax("[, By(varlist)]", ", by(nosuch)", &out), 111);
+    EXPECT_NE(out.find("(error in option by())"), std::string::npos) << out;
 }
 
 TEST_F(ParseEngine, RequiredIfAndOptionsRequiredOrRefused)
