@@ -3,6 +3,7 @@
 // at the moment of the request, or builds it in the result buffer.
 #include "kernel/interp/creturn.h"
 
+#include <unicode/uloc.h>
 #include <unistd.h>
 #ifdef _OPENMP
 #include <omp.h>
@@ -32,6 +33,7 @@
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/temp_names.h"
+#include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
 
@@ -466,8 +468,8 @@ cr_entry table[] = {
     CR_FN(mode, return put_global(t, "S_MODE");),
     CR_FN(os, return put_global(t, "S_OS");),
     CR_FN(osdtl, return put_global(t, "S_OSDTL");),
-    CR_TXT(locale_ui, setv.locale_ui.c_str()),
-    CR_TXT(locale_icudflt, setv.locale_icudflt.c_str()),
+    CR_FN(locale_ui, l10n_language(); return put_text(t, l10n.locale_id.c_str());),
+    CR_FN(locale_icudflt, const char *d = uloc_getDefault(); return put_text(t, d ? d : "");),
     CR_NUM(epsdouble, num_limits.epsilon),
     CR_NUM(epsfloat, num_limits.float_epsilon),
     CR_NUM(maxdouble, num_limits.max_double),

@@ -1,13 +1,13 @@
 // Setting values that no other subsystem holds in its own state: some
-// interface, graphics, trace, Kavu, locale and debug settings and the
-// numerical tolerances. The set handlers write them; c(), query and
-// creturn list read them. Settings that live with their owners (linesize,
-// more, trace, the user version and the others in interp_state, maxvar and
-// matsize in ksettings, the permanent settings read at start-up in
-// perm_settings, the store's memory settings, the poll intervals in
-// winpoll, the proxy values, the decimal point of the number formatter,
-// the set command's shared flags in set_shared) are read there and have no
-// copy here.
+// interface, graphics, trace, Kavu and debug settings and the numerical
+// tolerances. The set handlers write them; c(), query and creturn list read
+// them. Settings that live with their owners (linesize, more, trace, the
+// user version and the others in interp_state, maxvar and matsize in
+// ksettings, the permanent settings read at start-up in perm_settings, the
+// store's memory settings, the poll intervals in winpoll, the interface
+// locale in l10n, the proxy values, the decimal point of the number
+// formatter, the set command's shared flags in set_shared) are read there
+// and have no copy here.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,7 +32,7 @@ struct setting_values {
     int32_t rngjumplen = 0;
 
     // text settings (empty when unset)
-    std::string curscm, kavulibs, locale_ui = "en", locale_icudflt = "en_US_POSIX";
+    std::string curscm, kavulibs;
     std::string marginsatvars, marginsdxvars, marginsmvars, marginsrevars, prefix, tracehilite;
 
     // numerical tolerances

@@ -28,6 +28,7 @@
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
 
@@ -342,7 +343,8 @@ int query_kavu_panel()
 int query_unicode_panel()
 {
     panel_head("Unicode");
-    query_line(1, "set locale_ui", "locale_ui", setv.locale_ui.c_str(), nullptr);
+    l10n_language();   // reads the identifier on first use
+    query_line(1, "set locale_ui", "locale_ui", l10n.locale_id.c_str(), nullptr);
     query_line(1, "set locale_functions", "locale_functions", set_shared.locale_functions, nullptr);
     return break_value();
 }
