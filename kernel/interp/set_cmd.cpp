@@ -311,12 +311,14 @@ int set_output()
     if (int rc = set_rest_empty())
         return rc;
     size_t n = std::strlen(word);
+    // The threshold is the display primitives' quiet level: text below it
+    // is not shown.
     if (n >= 1 && std::strncmp(word, "proc", n) == 0 && n <= 4)
-        set_shared.output_threshold = 0;
+        interp.quiet_level = 0;
     else if (n >= 1 && n <= 6 && std::strncmp(word, "inform", n) == 0)
-        set_shared.output_threshold = 2;
+        interp.quiet_level = 2;
     else if (n >= 1 && n <= 5 && std::strncmp(word, "error", n) == 0)
-        set_shared.output_threshold = 3;
+        interp.quiet_level = 3;
     else
         return err_msg_arg(word, 25, 101);
     return 0;

@@ -94,7 +94,6 @@ int set_httpproxy();
 struct set_shared_state {
     uint8_t graphics = 1;       // set graphics
     uint8_t expr_revar = 0;     // names read as factor-variable terms by the expression compiler
-    uint8_t output_threshold = 0;  // set output: 0 proc, 2 inform, 3 error
     uint8_t buildfvinfo = 1, coeftabresults = 1, compactvarlist = 1, irngalways64 = 0;
     uint8_t marginscmd = 0, kavudebug = 0, kavulnum = 0, kavuoptimize = 1;
     int32_t linegap = 1;        // gap between Results lines, 0..10 (the Results window's)

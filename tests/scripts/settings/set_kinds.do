@@ -39,6 +39,10 @@ set emptycells keep
 set emptycells maybe
 set output informa
 set output error
+display "hidden"
+display as error "shown"
+set output proc
+display "shown again"
 set kavufavor spe
 set kavufavor speed
 display "`: set kavufavor'"
