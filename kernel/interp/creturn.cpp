@@ -33,6 +33,7 @@
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/temp_names.h"
+#include "kernel/winhost/gui_init.h"
 #include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
@@ -186,7 +187,7 @@ cr_entry table[] = {
     CR_ONOFF(checksum, perm_settings.checksum),
     CR_ONOFF(coeftabresults, set_shared.coeftabresults),
     CR_ONOFF(compactvarlist, set_shared.compactvarlist),
-    CR_ONOFF(copyresultsasemf, setv.copyresultsasemf),
+    CR_ONOFF(copyresultsasemf, gui_prefs.copyresultsasemf),
     CR_ONOFF(debug, interp.debug),
     CR_ONOFF(di_g, ksettings.di_g),
     CR_ONOFF(dockable, setv.dockable),

@@ -14,7 +14,7 @@
 
 struct setting_values {
     // on/off settings (1 on)
-    uint8_t copyresultsasemf = 0, dockable = 1, dockingguides = 1, doublebuffer = 1;
+    uint8_t dockable = 1, dockingguides = 1, doublebuffer = 1;
     uint8_t floatwindows = 0, getsockopt = 0, guixeqcmd = 0, java_debugger = 0, java_http = 0;
     uint8_t java_jconsole = 0, locksplitters = 0, loghelp = 0, pinnable = 1, profiling = 0;
     uint8_t tracecode = 0, tracetime = 0, xptheme = 0;
