@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/interp/nobj_store.h"
 
 #include "kernel/interp/query_cmd.h"
 #include "kernel/output/numfmt.h"
@@ -78,6 +83,61 @@ TEST(QueryBytesText, LargestExactUnit)
         SCOPED_TRACE(r.want);
         EXPECT_EQ(query_bytes_text(r.bytes), r.want);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemoryReport, NamedObjectSumsCountPayloadAndRecord)
+{
+    uint64_t u0 = 0, a0 = 0;
+    memory_nobj_sum(9, 11, &u0, &a0);
+    void *p = nobj_alloc("__memtest", 9, 0, 1000);
+    ASSERT_NE(p, nullptr);
+    nobj_rec *r = nobj_record(p);
+    uint64_t size = std::min(r->capacity, r->length);
+    uint64_t u1 = 0, a1 = 0;
+    memory_nobj_sum(9, 11, &u1, &a1);
+    EXPECT_EQ(u1 - u0, size + 4);
+    EXPECT_EQ(a1 - a0, size + 216);
+    // Kinds outside the range are not counted.
+    uint64_t u2 = 0, a2 = 0;
+    memory_nobj_sum(12, 20, &u2, &a2);
+    nobj_free(p);
+    uint64_t u3 = 0, a3 = 0;
+    memory_nobj_sum(12, 20, &u3, &a3);
+    EXPECT_EQ(u2, u3);
+    EXPECT_EQ(a2, a3);
+}
+
+TEST(MemoryReport, NoStoreAndNoStrLs)
+{
+    dsa_store *saved = dsa_sys.cur;
+    uint64_t nodes = dsa_sys.strl_nodes, values = dsa_sys.strl_values, bytes = dsa_sys.strl_value_bytes;
+    dsa_sys.cur = nullptr;
+    dsa_sys.strl_nodes = dsa_sys.strl_values = dsa_sys.strl_value_bytes = 0;
+    memory_report_rec r;
+    std::memset(&r, 0, sizeof r);
+    EXPECT_EQ(memory_report(&r), 0);
+    EXPECT_EQ(r.data_u, 0u);
+    EXPECT_EQ(r.data_a, 0u);
+    // An empty strL store counts nothing rather than wrapping below zero.
+    EXPECT_EQ(r.strl_u, 0u);
+    EXPECT_EQ(r.strl_a, 0u);
+    EXPECT_EQ(r.oh_u, 32760u);
+    EXPECT_EQ(r.oh_a, 32760u);
+    // One value of 100 bytes in one list node.
+    dsa_sys.strl_nodes = 1;
+    dsa_sys.strl_values = 1;
+    dsa_sys.strl_value_bytes = 100;
+    std::memset(&r, 0, sizeof r);
+    memory_report(&r);
+    EXPECT_EQ(r.strl_u, 100u + 24 + 48 - 72);
+    dsa_sys.cur = saved;
+    dsa_sys.strl_nodes = nodes;
+    dsa_sys.strl_values = values;
+    dsa_sys.strl_value_bytes = bytes;
 }
 
 }  // namespace
