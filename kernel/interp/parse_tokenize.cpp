@@ -185,8 +185,13 @@ int cmd_parse(int arg)
     size_t n = std::min<size_t>(text.size(), mac_capacity() - 1);
     std::memcpy(buf.p, text.data(), n);
     buf.p[n] = '\0';
+    // The engine reads the copy; the command line's context comes back after.
+    parse_save saved;
+    parse_ctx_save(&interp.parse, &saved);
     parse_ctx_point(&interp.parse, buf.p);
-    return parse_engine(out.p);
+    int rc = parse_engine(out.p);
+    parse_ctx_restore(&interp.parse, &saved);
+    return rc;
 }
 
 int cmd_tokenize(int arg)
