@@ -159,6 +159,31 @@ TEST_F(ParseEngine, OperatorsRefusedAndOptionVarlists)
     EXPECT_NE(out.find("(error in option by())"), std::string::npos) << out;
 }
 
+TEST_F(ParseEngine, ByPrefixVariablesStayOutOfVarlists)
+{
+    std::string out;
+    mac_store("___sortindex", "foreign");
+    mac_store("___byindex", "notes");
+    clear_locals();
+    mac_store("_0", "");
+    mac_store("_varlist", "opt ex");
+    {
+        err_capture cap;
+        ASSERT_EQ(cmd_exec_builtin_string("parse"), 0) << cap.text();
+    }
+    EXPECT_EQ(local("varlist"), "price mpg make weight");
+    mac_store("_varlist", "opt ex");
+    mac_store("_options", "By(varlist)");
+    {
+        err_capture cap;
+        ASSERT_EQ(cmd_exec_builtin_string("parse \"price foreign, by(mpg foreign)\""), 0) << cap.text();
+    }
+    EXPECT_EQ(local("varlist"), "price");
+    EXPECT_EQ(local("by"), "mpg");
+    mac_store("___sortindex", "");
+    mac_store("___byindex", "");
+}
+
 TEST_F(ParseEngine, RequiredIfAndOptionsRequiredOrRefused)
 {
     std::string out;
