@@ -75,33 +75,6 @@ bool ustr_wildcard_match(const char *p, const char *s)
     return *s == '\0';
 }
 
-int varname_lookup_wild(const char *name)
-{
-    const dsa_mirror &m = dsa_sys.mirror;
-    int count = static_cast<int>(m.K);
-    if (std::strchr(name, '~') == nullptr)
-        return varname_lookup(name, 1, interp.varabbrev == 0, m.nam, count);
-    if (std::strlen(name) > 128)
-        return -err_variable_not_found(name);
-    std::string pattern = name;
-    for (char &c : pattern)
-        if (c == '~')
-            c = '*';
-    int found = 0;
-    for (int i = 0; i < count; i++) {
-        if (ustr_wildcard_match(pattern.c_str(), m.nam + static_cast<size_t>(i) * DSA_NAME_SLOT)) {
-            if (found) {
-                err_msg_arg(name, 43, 111);
-                return -111;
-            }
-            found = i + 1;
-        }
-    }
-    if (!found)
-        return -err_variable_not_found(name);
-    return found;
-}
-
 int char_parse_name(parse_ctx *pc, char *owner_out, char *name_out)
 {
     owner_out[0] = name_out[0] = '\0';

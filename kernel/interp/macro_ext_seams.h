@@ -13,10 +13,9 @@
 // string type, in a static buffer.
 const char *storage_type_name(storage_type t);
 
-// The variable a typed name denotes, with abbreviation and the "~" wildcard;
-// exactly one match. Its number (1-based), or minus the code after the
-// message ("ambiguous abbreviation", not found).
-int varname_lookup_wild(const char *name);
+// varname_lookup_wild: the variable a typed name denotes, with abbreviation
+// and the "~" wildcard (kernel/interp/varlist_parse.h).
+#include "kernel/interp/varlist_parse.h"
 
 // "*" any run, "?" one character (UTF-8), "\" makes the next byte literal.
 bool ustr_wildcard_match(const char *pattern, const char *text);

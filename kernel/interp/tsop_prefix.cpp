@@ -9,7 +9,7 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
+#include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/numlist.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"

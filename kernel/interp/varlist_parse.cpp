@@ -13,7 +13,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/interp/varname.h"
@@ -437,6 +436,25 @@ int varlist_parse_ctx(parse_ctx *pc, int32_t out[], int *count, int max)
         if (max <= 0) return err_report(103);
         if (int rc = expand_plain_word(pc, t, app)) return rc;
     }
+}
+
+int varname_lookup_wild(const char *name)
+{
+    if (!std::strchr(name, '~')) return lookup(name);
+    if (std::strlen(name) > 128) return -err_variable_not_found(name);
+    std::string pattern = name;
+    for (char &c : pattern)
+        if (c == '~') c = '*';
+    int found = 0;
+    for (int v = 1; v <= n_vars(); ++v) {
+        if (!name_wild_match(pattern.c_str(), var_name(v))) continue;
+        if (found) {
+            error_text(std::string(name) + " ambiguous abbreviation\n");
+            return -111;
+        }
+        found = v;
+    }
+    return found ? found : -err_variable_not_found(name);
 }
 
 // ---- names shortened for display ------------------------------------------

@@ -36,6 +36,11 @@ int varlist_parse_ctx(parse_ctx *pc, int32_t out[], int *count, int max);
 // 0, exactly max entries fit; 0 sets no limit.
 int varlist_expand_word(parse_ctx *tok, std::vector<int32_t> *out, int *count, int max);
 
+// The variable a typed name denotes: abbreviation as varabbrev allows, or,
+// with "~" (read as "*"), exactly one matching variable. Its number
+// (1-based), or minus the code after the message (ambiguous, not found).
+int varname_lookup_wild(const char *name);
+
 // A name shortened to width display columns (5..32) with "~" so that it
 // still names one variable; the text lives in a static buffer.
 const char *name_abbrev_display(const char *name, int width);
