@@ -541,10 +541,29 @@ int parse_apply_options(const std::vector<parse_opt_spec> &list, const std::stri
             if (ctx->option_flags[i] != 0) continue;
             std::string t = option_text(ctx->options[i]);
             if (interp.version < 600) {
+                // The older form: the name cut to 20 characters and the
+                // argument as the string reader gives it, blanks collapsed
+                // and a quoted argument closed again.
                 size_t paren = t.find('(');
                 std::string name = t.substr(0, paren);
                 if (name.size() > 20) name.resize(20);
-                t = name + (paren == std::string::npos ? "" : t.substr(paren));
+                if (paren == std::string::npos) {
+                    t = name;
+                } else {
+                    std::string arg = t.substr(paren + 1, t.size() - paren - 2);
+                    size_t a = arg.find_first_not_of(' ');
+                    arg = a == std::string::npos ? "" : arg.substr(a);
+                    std::string v;
+                    if (!arg.empty() && arg[0] == '"') {
+                        size_t q = arg.find('"', 1);
+                        v = arg.substr(0, q == std::string::npos ? arg.size() : q) + "\"";
+                    } else {
+                        for (char ch : arg)
+                            if (ch != ' ' || (!v.empty() && v.back() != ' ')) v += ch;
+                        while (!v.empty() && v.back() == ' ') v.pop_back();
+                    }
+                    t = name + "(" + v + ")";
+                }
             }
             ctx->option_flags[i] = OPT_USED;
             all += " " + t;

@@ -34,3 +34,10 @@ program define new6b
 end
 new6b, detail
 new6b, other
+program define oldrest
+    version 5
+    local options "Detail *"
+    parse `"`0'"'
+    macro list _options _detail
+end
+oldrest, a(1   2) bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb c("x y") d
