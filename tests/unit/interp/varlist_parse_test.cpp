@@ -445,3 +445,33 @@ TEST(VarlistExpr, ReadsNoObservation)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Varlists, OneNameWithTilde)
+{
+    struct {
+        const char *name;
+        int result;
+        const char *msg;
+    } cases[] = {
+        {"pr", 1, ""},
+        {"le~", 10, ""},
+        {"~gth", 10, ""},
+        {"x~", -111, "x~ ambiguous abbreviation\n"},
+        {"m~", -111, "m~ ambiguous abbreviation\n"},
+        {"(~", -111, "variable (~ not found\n"},   // never the estimation-sample variable
+        {"q~", -111, "variable q~ not found\n"},
+        {"x", -111, "x ambiguous abbreviation\n"},
+    };
+    for (const auto &c : cases) {
+        err_capture cap;
+        EXPECT_EQ(varname_lookup_wild(c.name), c.result) << c.name;
+        std::string plain = cap.text();
+        for (const char *d : {"{bf}", "{sf}"})
+            for (size_t p; (p = plain.find(d)) != std::string::npos;) plain.erase(p, 4);
+        EXPECT_EQ(plain, c.msg) << c.name;
+    }
+}
+
+}  // namespace
