@@ -32,7 +32,11 @@ display c(N) " " c(obs_t)
 display c(rc)
 capture error 459
 display c(rc)
-quietly display c(noisily)
+display c(noisily)
+quietly local q = c(noisily)
+display "`q'"
+capture local q = c(noisily)
+display "`q'"
 capture noisily display c(noisily)
 * inside macro quotes
 display "`c(ALPHA)'"
