@@ -294,24 +294,22 @@ int parse_engine(char *out)
 
     // 7. The standard-syntax context.
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
-    ctx->varlist_setting = vl.setting == 3 ? SYNTAX_NOT_ALLOWED : vl.setting;
+    ctx->varlist_setting = vl.setting == 3 ? static_cast<uint8_t>(SYNTAX_NOT_ALLOWED) : vl.setting;
     ctx->varlist_existing = vl.existing;
     ctx->tsops_setting = vl.ts ? 0 : 3;
     ctx->fv_setting = vl.fv ? 1 : 3;
     ctx->fv_latent = vl.lv;
-    ctx->in_setting = ins.setting == 3 ? SYNTAX_NOT_ALLOWED : ins.setting;
-    ctx->using_setting = us.setting == 3 ? SYNTAX_NOT_ALLOWED : us.setting;
+    ctx->in_setting = ins.setting == 3 ? static_cast<uint8_t>(SYNTAX_NOT_ALLOWED) : ins.setting;
+    ctx->using_setting = us.setting == 3 ? static_cast<uint8_t>(SYNTAX_NOT_ALLOWED) : us.setting;
     ctx->weight_setting = wt.setting == 3 ? SYNTAX_NOT_ALLOWED : SYNTAX_ALLOWED;
     ctx->weights_allowed = wt.weights;
-    ctx->exp_setting = ex.setting == 3 ? SYNTAX_NOT_ALLOWED : ex.setting;
+    ctx->exp_setting = ex.setting == 3 ? static_cast<uint8_t>(SYNTAX_NOT_ALLOWED) : ex.setting;
     ctx->exp_kind = SYNTAX_EXP_ANY;
     ctx->if_setting = ifs.setting == 3 ? SYNTAX_NOT_ALLOWED : SYNTAX_ALLOWED;
     ctx->options_setting = opts.empty() ? SYNTAX_NOT_ALLOWED : SYNTAX_ALLOWED;
     syntax_module.program_under_by = interp.program_by_group;
 
     // 8. The standard parser.
-    int32_t vars_before = static_cast<int32_t>(dsa_sys.mirror.K);
-    (void)vars_before;
     int rc = syntax_parse(&interp.parse, ctx);
     syntax_module.program_under_by = 0;
     if (rc) return rc;

@@ -129,7 +129,6 @@ size_t top_comma(const std::string &s, bool curly = false)
 struct opt_ref {
     std::string name;
     size_t start, paren, end;
-    std::string arg() const { return paren == NPOS ? "" : std::string(); }
 };
 
 bool name_char(char c)
@@ -327,40 +326,27 @@ int pg_factor(const std::string &src, const std::string &option, int min, const 
     std::string head = src.substr(0, comma + 1);
     std::string ops = src.substr(comma + 1);
 
-    // 1. Numbered options: the named option inside them goes through the template.
-    for (size_t guard = 0;; ++guard) {
-        bool changed = false;
+    // 1. Numbered options: the named option inside them goes through the
+    // template, every occurrence once, left to right.
+    {
+        std::string rebuilt;
+        size_t last = 0;
         for (const opt_ref &r : options_of(ops)) {
             long k = p_number(r.name);
             if (k < 0 || r.paren == NPOS) continue;
             if (k > n) return paragraph_error(ops.substr(r.start, r.end - r.start), "too many arguments", 103);
-            std::string inner = arg_of(ops, r);
-            std::string rebuilt;
-            bool any = false;
-            std::string rest = inner;
-            for (;;) {
-                std::vector<opt_ref> in = options_of(rest);
-                const opt_ref *hit = nullptr;
-                for (const opt_ref &q : in)
-                    if (q.paren != NPOS && matches(q.name, option, min)) {
-                        hit = &q;
-                        break;
-                    }
-                if (!hit) break;
-                std::string a = arg_of(rest, *hit);
-                rest = rest.substr(0, hit->start) + apply_template(tmpl, a) + rest.substr(hit->end);
-                any = true;
-                if (guard > 1000) return 9301;
-                break;
+            std::string inner = arg_of(ops, r), changed;
+            size_t pos = 0;
+            for (const opt_ref &q : options_of(inner)) {
+                if (q.paren == NPOS || !matches(q.name, option, min)) continue;
+                changed += inner.substr(pos, q.start - pos) + apply_template(tmpl, arg_of(inner, q));
+                pos = q.end;
             }
-            if (any) {
-                ops = ops.substr(0, r.paren + 1) + rest + ")" + ops.substr(r.end);
-                changed = true;
-                break;
-            }
+            changed += inner.substr(pos);
+            rebuilt += ops.substr(last, r.paren + 1 - last) + changed + ")";
+            last = r.end;
         }
-        if (!changed) break;
-        if (guard > 1000) return 9302;
+        ops = rebuilt + ops.substr(last);
     }
 
     // 2. The named option becomes numbered options.
@@ -374,7 +360,6 @@ int pg_factor(const std::string &src, const std::string &option, int min, const 
     std::string text = head + ops;
     if (hit) {
         std::string arg = arg_of(ops, *hit);
-        std::string whole_opt = ops.substr(hit->start, hit->end - hit->start);
         text = head + cut(ops, hit->start, hit->end);
         if (text.size() > head.size() && head.back() == ',' && text[head.size()] != ' ')
             text.insert(head.size(), " ");
@@ -407,7 +392,6 @@ int pg_factor(const std::string &src, const std::string &option, int min, const 
             remembered = value;
             append_piece(&text, "p" + std::to_string(c) + "(" + apply_template(tmpl, value) + ")");
         }
-        (void)whole_opt;
     }
     *out = text;
     return 0;

@@ -99,6 +99,7 @@ TEST(ParseGroups, CommaAndTheOptionRewrites)
         {"x, mc(\"dark red\")", "X", true, 20, 0, "x, p1(dark red)"},
         {"x, mc(\"dark red\")", "X", false, 20, 0, "x, p1(`\"dark red\"')"},
         {"x, p2(mc(red))", "c(X)", false, 20, 0, "x, p2(c(red))"},
+        {"x, p2(mc(red) o mc(blue))", "mc(X)", false, 20, 0, "x, p2(mc(red) o mc(blue))"},
         {"x, p9(a)", "X", false, 4, 103, ""},
         {"x, mc(a ... b)", "X", false, 20, 198, ""},
         {"x y", "X", false, 20, 0, "x y"},
@@ -108,7 +109,9 @@ TEST(ParseGroups, CommaAndTheOptionRewrites)
         err_capture cap;
         std::string out;
         EXPECT_EQ(pg_factor(f.src, "mcolor", 1, f.tmpl, f.rmq, f.n, &out), f.rc) << f.src;
-        if (f.rc == 0) EXPECT_EQ(out, f.want) << f.src;
+        if (f.rc == 0) {
+            EXPECT_EQ(out, f.want) << f.src;
+        }
     }
 
     std::string out;
