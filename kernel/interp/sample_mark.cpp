@@ -23,6 +23,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval.h"
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/err_neighbours.h"
 #include "kernel/interp/interp_state.h"
@@ -524,8 +525,8 @@ int check_marksample_name(const std::string &name)
     int chars = 0;
     for (size_t i = 0; i < name.size(); ++i)
         if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) ++chars;
-    const unsigned char c0 = static_cast<unsigned char>(name[0]);
-    const bool first_ok = c0 == '_' || (c0 < 0x80 ? std::isalpha(c0) != 0 : c0 >= 0xC0);
+    const bool first_ok =
+        name[0] == '_' || ustr_starts_with_letter(name.c_str(), static_cast<int64_t>(name.size())) == 1;
     if (chars > 32 || !first_ok || name.find_first_of("\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") != std::string::npos)
         return err_name_msg(1, name.c_str());
     return 0;

@@ -461,13 +461,16 @@ int varname_lookup_wild(const char *name)
 
 namespace {
 
-char abbrev_buffer[129];
+// The result of name_abbrev_display, overwritten by every call.
+struct abbrev_state {
+    char text[129];
+} abbrev;
 
 const char *keep(const std::string &s)
 {
-    std::strncpy(abbrev_buffer, s.c_str(), sizeof abbrev_buffer - 1);
-    abbrev_buffer[sizeof abbrev_buffer - 1] = '\0';
-    return abbrev_buffer;
+    std::strncpy(abbrev.text, s.c_str(), sizeof abbrev.text - 1);
+    abbrev.text[sizeof abbrev.text - 1] = '\0';
+    return abbrev.text;
 }
 
 bool starts_with(const char *s, const std::string &p) { return std::strncmp(s, p.c_str(), p.size()) == 0; }

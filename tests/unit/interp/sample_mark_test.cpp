@@ -236,6 +236,11 @@ TEST_F(SampleMark, MarksampleUsesTheCallersLocals)
         EXPECT_EQ(values(name), c.expected) << line << " if " << c.ifc << " weight " << c.weight;
         drop_new();
     }
+    // A name may begin with any letter.
+    clear_locals();
+    EXPECT_EQ(run("marksample \xC3\xA9t"), 0);
+    EXPECT_EQ(values(local("\xC3\xA9t")), (marks{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    drop_new();
     struct {
         const char *line;
         int rc;
@@ -246,6 +251,7 @@ TEST_F(SampleMark, MarksampleUsesTheCallersLocals)
         {"marksample a.b", 198, "a.b invalid name\n"},
         {"marksample abcdefghijabcdefghijabcdefghijabc", 198, "abcdefghijabcdefghijabcdefghijabc invalid name\n"},
         {"marksample t, bogus", 198, "option bogus not allowed\n"},
+        {"marksample \xE2\x82\xACx", 198, "\xE2\x82\xACx invalid name\n"},   // a currency sign is no letter
     };
     for (const auto &c : bad) {
         std::string out;
