@@ -18,6 +18,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parse_options.h"
 #include "kernel/interp/prefix_cmds.h"
+#include "kernel/interp/syntax_cmd.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {
@@ -242,6 +243,32 @@ TEST_F(ParseEngine, InvalidElementSpecificationsGive197)
     mac_store("_weight", "fw");
     err_capture cap;
     EXPECT_EQ(cmd_exec_builtin_string("parse \"\""), 198) << "=exp and weights exclude each other";
+}
+
+// The translation of syntax lines into the specification locals.
+TEST_F(ParseEngine, SyntaxLinesTranslated)
+{
+    struct tcase { const char *line; std::map<std::string, std::string> want; };
+    const std::vector<tcase> cases = {
+        {"[varlist(numeric min=2 default=none)]", {{"varlist", "opt ex numeric min(2) none"}}},
+        {"newvarname", {{"varlist", "required new max(1)"}, {"if", "<none>"}}},
+        {"varname(ts) [if] [in]", {{"varlist", "required ex max(1) ts"}, {"if", "opt"}, {"in", "opt"}}},
+        {"using/", {{"using", "required noprefix"}}},
+        {"[fweight aweight]", {{"weight", "fw aw"}}},
+        {"[pw iw/]", {{"weight", "pw iw noprefix"}}},
+        {"[=/exp]", {{"exp", "opt noprefix"}}},
+        {"[, Detail Level(cilevel) *]", {{"options", "Detail Level(cilevel) *"}}},
+        {", Generate(name)", {{"options", "Generate(+name)"}}},
+        {", A [B(integer 1)] C", {{"options", "A+ B(integer 1) C+"}}},
+    };
+    for (const auto &c : cases) {
+        clear_locals();
+        std::string text = c.line;
+        parse_ctx_point(&interp.parse, text.data());
+        err_capture cap;
+        ASSERT_EQ(cmd_syntax(0), 0) << c.line << ": " << cap.text();
+        for (const auto &[name, value] : c.want) EXPECT_EQ(local(name.c_str()), value) << c.line << ": " << name;
+    }
 }
 
 // Option specifications read on their own.
