@@ -475,3 +475,34 @@ TEST_F(Varlists, OneNameWithTilde)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Varlists, LoopListsAsText)
+{
+    struct {
+        const char *text;
+        bool new_names;
+        int rc;
+        const char *names;
+    } cases[] = {
+        {"x1-x3 pr", false, 0, "x1 x2 x3 price"},
+        {"le~ *ake", false, 0, "length make"},
+        {"nosuch", false, 111, ""},
+        {"L.price", false, 111, ""},       // operated names need the time-series declaration
+        {"a b1-b3", true, 0, "a b1 b2 b3"},
+        {"double(a b) c", true, 0, "a b c"},
+        {"price", true, 110, ""},
+    };
+    const uint32_t K = s->K;
+    for (const auto &c : cases) {
+        std::string out;
+        err_capture cap;
+        EXPECT_EQ(syntax_varlist_expand(c.text, c.new_names, &out), c.rc) << c.text << ": " << cap.text();
+        EXPECT_EQ(out, c.names) << c.text;
+        // The names of a new list are made and dropped again.
+        EXPECT_EQ(s->K, K) << c.text;
+    }
+}
+
+}  // namespace
