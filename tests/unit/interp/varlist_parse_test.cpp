@@ -402,6 +402,14 @@ TEST_F(Varlists, DisplayAbbreviations)
     dsa_mirror_load(s);
     EXPECT_STREQ(name_abbrev_display("turnaround", 8), "turnar~d");
     EXPECT_STREQ(name_abbrev_display("turnsignal", 8), "turnsi~l");
+    // Names that share their heads and tails with another name keep the
+    // part where they differ between two tildes.
+    add(ST_DOUBLE, "abcdefghijklmz");
+    add(ST_DOUBLE, "abcdefQijklmz");
+    add(ST_DOUBLE, "abcdefgYY");
+    dsa_mirror_load(s);
+    EXPECT_STREQ(name_abbrev_display("abcdefghijklmz", 8), "a~hijk~z");
+    EXPECT_STREQ(name_abbrev_display("abcdefQijklmz", 8), "a~Qijk~z");
     // A name of wide characters is cut by display columns.
     const std::string wide = "\xE6\x95\xB0\xE6\x8D\xAE\xE5\x88\x86\xE6\x9E\x90\xE7\xBB\x93\xE6\x9E\x9C";  // 6 x 2 columns
     const std::string shown = name_abbrev_display(wide.c_str(), 8);
