@@ -318,6 +318,19 @@ TEST_F(SampleMark, ByGroupsRestrictTheSample)
     drop_new();
 }
 
+// A pending Break ends the loops, and mark leaves no marker behind.
+TEST_F(SampleMark, BreakStopsTheLoops)
+{
+    ASSERT_EQ(run("mark m"), 0);
+    for (const char *line : {"mark m2", "markout m x", "markin"}) {
+        interp.break_flag = 1;
+        const int rc = run(line);
+        interp.break_flag = 0;
+        EXPECT_EQ(rc, 1) << line;
+    }
+    EXPECT_EQ(interp.committed_vars, static_cast<int32_t>(K + 1));
+}
+
 // The chunked loops give the markers and ranges of the serial loops.
 TEST_F(SampleMark, ThreadCountDoesNotChangeResults)
 {
