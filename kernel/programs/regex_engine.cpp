@@ -39,6 +39,10 @@ enum { WORST = 0, HASWIDTH = 1, SIMPLE = 2, SPSTART = 4 };
 // The matcher gives up (no match) below this many nested node calls, so that
 // a long subject under a looping group can not exhaust the thread's stack.
 constexpr int MATCH_DEPTH_MAX = 20000;
+// The same (no match) after this many node calls in one regex_exec, so that
+// a pattern whose alternatives can split a subject in exponentially many
+// ways ("((.)(b)?)*c" on a run of b) ends instead of hanging the command.
+constexpr long MATCH_STEPS_MAX = 50000000;
 
 const char META[] = "^$.[()|?+*\\";
 
@@ -369,7 +373,8 @@ struct matcher {
     const char *bol;    // start of the subject
     regex_prog *prog;
     int depth;
-    bool failed;        // an error was printed, or the depth bound was passed
+    long steps;         // node calls so far in this regex_exec
+    bool failed;        // an error was printed, or the depth or step bound was passed
 };
 
 int match_error(matcher &m, const char *message)
@@ -428,7 +433,7 @@ struct depth_guard {
 int regmatch(matcher &m, const char *prog_node)
 {
     depth_guard guard(m.depth);
-    if (m.depth > MATCH_DEPTH_MAX) {
+    if (m.depth > MATCH_DEPTH_MAX || ++m.steps > MATCH_STEPS_MAX) {
         m.failed = true;
         return 0;
     }

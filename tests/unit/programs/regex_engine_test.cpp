@@ -220,4 +220,19 @@ TEST(RegexEngine, LongSubjectDoesNotExhaustTheStack)
     EXPECT_TRUE(r.printed.empty());
 }
 
+TEST(RegexEngine, ExponentialBacktrackingEndsWithNoMatch)
+{
+    // Each b can be taken by (.) or by (b)?, so the ways to split the run
+    // double with every b; the matcher's step bound ends the search (no
+    // match, nothing printed) instead of running for hours.
+    std::string s = "c" + std::string(60, 'b');
+    run_result r = run("((.)(b)?)*c", s.c_str());
+    EXPECT_EQ(r.matched, 0);
+    EXPECT_TRUE(r.printed.empty());
+    // A subject the same pattern matches quickly still matches.
+    r = run("((.)(b)?)*c", "bbc");
+    EXPECT_EQ(r.matched, 1);
+    EXPECT_EQ(r.whole, "bbc");
+}
+
 }  // namespace
