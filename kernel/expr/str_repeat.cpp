@@ -25,10 +25,13 @@ strval srepeat(int k, strval s, int64_t c)
     strval r = strval_make(k, type, storlen, nullptr);
     if (!r) return nullptr;
     char *dst = const_cast<char *>(strval_data(r));
-    int64_t done = 0;
+    // One copy of s, then the filled part doubled, so a long result of a
+    // short string takes a few dozen copies rather than one per repetition.
+    int64_t done = bytes < len ? bytes : len;
+    std::memcpy(dst, src, static_cast<size_t>(done));
     while (done < bytes) {
-        const int64_t n = bytes - done < len ? bytes - done : len;
-        std::memcpy(dst + done, src, static_cast<size_t>(n));
+        const int64_t n = bytes - done < done ? bytes - done : done;
+        std::memcpy(dst + done, dst, static_cast<size_t>(n));
         done += n;
     }
     if (text) dst[bytes] = '\0';

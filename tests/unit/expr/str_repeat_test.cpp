@@ -1,6 +1,7 @@
 // String repetition: the count rules and the values made, texts and binary.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "kernel/data/dsa_types.h"
@@ -56,6 +57,28 @@ TEST(StrRepeat, ValuesKeepTheirTypeAndLength)
     strval_free(0, empty_bin);
     strval_free(0, bin);
     strval_free(0, ab);
+}
+
+TEST(StrRepeat, EveryCopyIsWholeAtAnyCount)
+{
+    // The result is filled by doubling what is already written; every byte
+    // must still be the right one whatever the count and string length.
+    strval_pools_start(2);
+    struct row { const char *s; int64_t c; } rows[] = {
+        {"abc", 1}, {"abc", 2}, {"abc", 3}, {"abc", 7}, {"x", 1000003}, {"12345", 333333},
+    };
+    for (const row &r : rows) {
+        std::string want;
+        for (int64_t i = 0; i < r.c; ++i) want += r.s;
+        strval v0 = strval_make(0, STRVAL_TEXT, static_cast<int64_t>(std::strlen(r.s)) + 1, r.s);
+        strval v = srepeat(0, v0, r.c);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(strval_length(v), static_cast<int64_t>(want.size()));
+        EXPECT_TRUE(std::string(strval_data(v), strval_length(v)) == want) << r.s << " x " << r.c;
+        EXPECT_EQ(strval_data(v)[want.size()], '\0');
+        strval_free(0, v);
+        strval_free(0, v0);
+    }
 }
 
 }  // namespace
