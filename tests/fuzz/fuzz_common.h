@@ -8,18 +8,32 @@
 #include <string>
 
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/mem_block.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
 
 namespace fuzz {
 
-// Macro storage and the interpreter switches the unit tests use.
+// Blocks above this size are refused, as on a machine with little memory:
+// the language may build values of up to 2 GB ("x" * 2e9), which is its
+// behaviour and not a fault, but would exceed the fuzzer's memory limit.
+constexpr size_t BLOCK_LIMIT = size_t(256) << 20;
+
+inline void *limited_pages(size_t len)
+{
+    return len > BLOCK_LIMIT ? nullptr : mem_default_source()->pages_alloc(len);
+}
+
+// The capped block source, macro storage and the interpreter switches the unit tests use.
 inline void init_once()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    static mem_source limited = *mem_default_source();
+    limited.pages_alloc = limited_pages;
+    mem_set_source(&limited);
     mac_capacity_ensure();
     interp.version = 1510;
     interp.exec_switch = 1;

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct mem_source {
+struct text_source {
     const uint8_t *data;
     size_t size;
     size_t pos;
@@ -18,7 +18,7 @@ struct mem_source {
 
 int read_mem(void *self, int *status)
 {
-    auto *s = static_cast<mem_source *>(self);
+    auto *s = static_cast<text_source *>(self);
     if (s->pos >= s->size) {
         *status = -1;
         return -1;
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int delimit = data[0] & 1;
     static const int64_t sizes[] = {4096, 64, 8, 2};
     int64_t bufsize = sizes[(data[0] >> 1) & 3];
-    mem_source src{data + 1, size - 1, 0};
+    text_source src{data + 1, size - 1, 0};
     dofile_source ds;
     ds.read = read_mem;
     ds.self = &src;
