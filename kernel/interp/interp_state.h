@@ -20,7 +20,7 @@ struct interp_state {
     kmcl_stream *results_stream = nullptr;  // the Results stream (its device is the terminal)
     // Output settings the stream and the renderer read (the set command fills them).
     int32_t linesize = 79;            // line width of the Results stream, 40..255
-    int32_t pagesize = 0;             // page length of the Results stream; 0 no pages
+    int32_t pagesize = 23;            // page length of the Results stream; 0 no pages
     uint8_t more = 0;                 // set more: the Results stream pauses every page
     uint8_t mapsymbols = 0;           // entities as Symbol-font letters in streams with symbols
     uint8_t netdebug = 0;             // status notes also reach the Results

@@ -142,9 +142,8 @@ int set_dp()
     uint8_t perm = 0;
     if (int rc = set_opt_perm(&perm))
         return rc;
-    // The formatter reads its own flag; the settings record keeps what
-    // start-up reads back. Both always hold the same value.
-    perm_settings.dp = v;
+    // The decimal point has one home, the number formatter's flag; start-up
+    // reads the recorded value back into it.
     numfmt.dp_comma = v;
     if (perm) {
         set_record_int("dp", v);

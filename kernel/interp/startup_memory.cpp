@@ -354,6 +354,9 @@ int maxvar_change(int32_t n)
     int32_t old = ksettings.maxvar;
     if (n == old)
         return 0;
+    // The command being run is carried into the new command-line buffer:
+    // the prompt that follows reads it to decide on its blank line.
+    const std::string running = interp.cmdline ? interp.cmdline : "";
 
     // Every named object goes to a swap file while the store is rebuilt.
     char path[PATH_BUF_SIZE];
@@ -400,6 +403,13 @@ int maxvar_change(int32_t n)
         close(fd);
     }
     file_unlink(path);
+    if (interp.cmdline && interp.line_cap > 0) {
+        size_t len = std::min<size_t>(running.size(), (size_t)interp.line_cap - 1);
+        std::memcpy(interp.cmdline, running.data(), len);
+        interp.cmdline[len] = '\0';
+        // Nothing of the command is left to read.
+        parse_ctx_point(&interp.parse, interp.cmdline + len);
+    }
 
     // Macros longer than the new macro capacity cannot be used any more.
     macros_drop_long(NOBJ_GLOBAL_MACRO);

@@ -13,6 +13,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/settings_interface.h"
+#include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_prefs.h"
 #include "platform/secret_store.h"
 
@@ -74,7 +75,9 @@ void prefs_load_early()
     number("kavukofirst", p.kavukofirst);
     number("checksum", p.checksum);
     number("moveunlink", p.moveunlink);
-    number("dp", p.dp);
+    // A recorded decimal point goes straight to the number formatter.
+    number("dp", numfmt.dp_comma);
+    numfmt.dp_comma = numfmt.dp_comma ? 1 : 0;
     number("logtype", p.logtype);
     number("maxiter", p.maxiter);
     // "more" holds what set more stores (0 on, 1 off, or an old pause

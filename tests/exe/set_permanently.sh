@@ -2,29 +2,20 @@
 # set ..., permanently: the value is recorded in the settings file and a
 # new korva process started with the same settings file begins with it; a
 # setting set without permanently is gone in the new process.
-set -u
-korva=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" KORVA_PREFS="$work/settings" KORVATMP="$work"
-fail=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1; shift
-  if ! "$@"; then echo "FAILED: $what"; fail=1; fi
-}
+source "$(dirname "$0")/lib/common.sh" "$1"
 
 printf '%s\n' 'set adosize 600, permanently' 'set varabbrev off, perm' 'set level 90, permanently' \
   'set fvwrap 4, permanently' 'set maxvar 6000, permanently' 'set linesize 100' \
-  'set kavucache 2500' 'exit' | "$korva" -q > first.out 2>&1
+  'set kavucache 2500' 'set dp comma, permanently' 'exit' | "$korva" -q > first.out 2>&1
 check "the first run records its preferences" grep -q "(set adosize preference recorded)" first.out
 check "maxvar is recorded in its own section" grep -q "(set maxvar preference recorded)" first.out
 check "the settings file holds adosize" grep -qx "adosize=600" settings
+check "the decimal comma is recorded" grep -qx "dp=1" settings
 
 printf '%s\n' 'display "`: set adosize'"'"'"' 'display c(varabbrev)' 'display c(level)' \
   'display c(fvwrap)' 'display c(maxvar)' 'display c(linesize)' 'display "`: set kavucache'"'"'"' \
-  'exit' | "$korva" -q > second.out 2>&1
-want=$(printf '%s\n' 600 off 90 4 6000 79 2000)
+  'display c(dp)' 'display 1.5' 'exit' | "$korva" -q > second.out 2>&1
+want=$(printf '%s\n' 600 off 90 4 6000 79 2000 comma 1,5)
 got=$(grep -v '^\.' second.out | grep -v '^$')
 check "the second run starts with the recorded values (got: $got)" test "$got" = "$want"
 
