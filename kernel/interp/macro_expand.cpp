@@ -314,6 +314,7 @@ int expand_global(char *line, size_t p)
             if (r == 920)
                 return 920;
             if (r != 0) {
+                rr = 1;   // the line changed, even if no valid name results
                 brace = mac_ref_end(line, p + 1, false);
                 if (brace < 0)
                     return 1;

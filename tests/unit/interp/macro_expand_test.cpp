@@ -167,6 +167,26 @@ TEST_F(Macros, ReferenceForms)
     }
 }
 
+TEST_F(Macros, NestedChangeThatLeavesNoNameStillMovesTheEnd)
+{
+    // Inside "${...}" a reference is replaced but no valid name results:
+    // the line has still changed, so an enclosing local reference must find
+    // its closing quote again rather than use the old position past the end.
+    // The result is that of the line with the inner reference already gone.
+    struct { const char *in, *reduced; } cases[] = {
+        {"y$`${$x}'", "y$`${}'"},
+        {"`${$undefined}' tail", "`${}' tail"},
+        {"${${$u}}", "${${}}"},
+    };
+    for (auto &c : cases) {
+        int rc = -1, rc_reduced = -1;
+        std::string want = expand(c.reduced, &rc_reduced);
+        EXPECT_EQ(expand(c.in, &rc), want) << c.in;
+        EXPECT_EQ(rc, rc_reduced) << c.in;
+    }
+    EXPECT_EQ(expand("y$`${}'"), "y$");
+}
+
 TEST_F(Macros, VersionRules)
 {
     mac_store("abcdefghij", "long");
