@@ -32,6 +32,7 @@
 #include "kernel/interp/varname.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/file_open.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/gui_init.h"
 #include "kernel/winhost/l10n_texts.h"
@@ -184,7 +185,7 @@ cr_entry table[] = {
     CR_ONOFF(autotabgraphs, perm_settings.autotabgraphs),
     CR_ONOFF(blockshell, ksettings.blockshell),
     CR_ONOFF(buildfvinfo, set_shared.buildfvinfo),
-    CR_ONOFF(checksum, perm_settings.checksum),
+    CR_ONOFF(checksum, file_layer.checksum),
     CR_ONOFF(coeftabresults, set_shared.coeftabresults),
     CR_ONOFF(compactvarlist, set_shared.compactvarlist),
     CR_ONOFF(copyresultsasemf, gui_prefs.copyresultsasemf),
@@ -217,7 +218,7 @@ cr_entry table[] = {
     CR_ONOFF(mapsymbols, interp.mapsymbols),
     CR_ONOFF(marginscmd, set_shared.marginscmd),
     CR_ONOFF(more, interp.more),
-    CR_ONOFF(moveunlink, perm_settings.moveunlink),
+    CR_ONOFF(moveunlink, file_layer.moveunlink),
     CR_ONOFF(netdebug, interp.netdebug),
     CR_ONOFF(pinnable, setv.pinnable),
     CR_ONOFF(profiling, setv.profiling),
@@ -254,7 +255,7 @@ cr_entry table[] = {
     CR_NUM(pagesize, interp.pagesize),
     CR_NUM(pollrate, winpoll.pollrate[0]),
     CR_NUM(polltime, static_cast<int64_t>(winpoll.polltime)),
-    CR_NUM(postunlinktimeout, setv.postunlinktimeout),
+    CR_NUM(postunlinktimeout, file_layer.postunlinktimeout),
     CR_NUM(processors, edition::is_vx ? par_processors() : 1),
     CR_NUM(procs_use, edition::is_vx ? par_processors() : 1),
     CR_NUM(result_refresh_rate, perm_settings.result_refresh_rate),
@@ -267,7 +268,7 @@ cr_entry table[] = {
     CR_NUM(timeout1, perm_settings.timeout1),
     CR_NUM(timeout2, perm_settings.timeout2),
     CR_NUM(tracedepth, tracedepth_value()),
-    CR_NUM(unlinktimeout, setv.unlinktimeout),
+    CR_NUM(unlinktimeout, file_layer.unlinktimeout),
     CR_NUM(update_interval, perm_settings.update_interval),
     CR_VX(MIN_ANOHYPO), CR_VX(MIN_ANOTAB), CR_VX(MIN_ANOVA), CR_VX(MIN_BIMPROBIT),
     CR_VX(MIN_BRAW_FVAR), CR_VX(MIN_BRAW_OBS), CR_VX(MIN_BRAW_VAR), CR_VX(MIN_BY),

@@ -22,7 +22,7 @@ struct setting_values {
 
     // numeric settings
     int32_t vxvarpar = 300, textsize = 100, scrollbufsize = 200000;
-    int32_t postunlinktimeout = 0, unlinktimeout = 0, rngseed_mt64s = 0, slowrun = 0;
+    int32_t rngseed_mt64s = 0, slowrun = 0;
     int32_t tracedepth = 32000;   // stored as an offset from tracedepth_base
     int32_t tracedepth_base = 0;  // program depth at which tracedepth was set
 

@@ -28,6 +28,7 @@
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/programs/file_open.h"
 #include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
@@ -288,7 +289,7 @@ int query_efficiency_panel()
 int query_network_panel()
 {
     panel_head("Network settings");
-    own("checksum", onoff(perm_settings.checksum));
+    own("checksum", onoff(file_layer.checksum));
     own("timeout1", num(perm_settings.timeout1), "seconds");
     own("timeout2", num(perm_settings.timeout2), "seconds");
     rule();
@@ -401,8 +402,8 @@ int query_debug_panel()
     line("polltime", num(static_cast<int64_t>(winpoll.polltime)));
     line("getsockopt", onoff(setv.getsockopt));
     line("cmdtitle", "on");
-    line("unlinktimeout", num(setv.unlinktimeout));
-    line("postunlinktimeout", num(setv.postunlinktimeout));
+    line("unlinktimeout", num(file_layer.unlinktimeout));
+    line("postunlinktimeout", num(file_layer.postunlinktimeout));
     query_line(0, nullptr, "helpcolor", "", "(not relevant)");
     line("curscm", setv.curscm, "");
     query_line(0, nullptr, "tracecode", onoff(setv.tracecode), nullptr);

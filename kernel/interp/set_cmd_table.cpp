@@ -24,6 +24,7 @@
 #include "kernel/interp/settings_parallel.h"
 #include "kernel/interp/settings_program.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/file_open.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ struct set_word {
 // ---- handlers bound here: the recordable on/off flags ----
 
 int flag_buildfvinfo() { return set_flag_permanent("buildfvinfo", &set_shared.buildfvinfo); }
-int flag_checksum() { return set_flag_permanent("checksum", &perm_settings.checksum); }
+int flag_checksum() { return set_flag_permanent("checksum", &file_layer.checksum); }
 int flag_coeftabresults() { return set_flag_permanent("coeftabresults", &set_shared.coeftabresults); }
 int flag_compactvarlist() { return set_flag_permanent("compactvarlist", &set_shared.compactvarlist); }
 int flag_fastscroll() { return set_flag_permanent("fastscroll", &perm_settings.fastscroll); }
@@ -77,7 +78,7 @@ int flag_kavukofirst() { return set_flag_permanent("kavukofirst", &perm_settings
 int flag_kavuoptimize() { return set_flag_permanent("kavuoptimize", &set_shared.kavuoptimize); }
 int flag_kavustrict() { return set_flag_permanent("kavustrict", &perm_settings.kavustrict); }
 int flag_mapsymbols() { return set_flag_permanent("mapsymbols", &interp.mapsymbols); }
-int flag_moveunlink() { return set_flag_permanent("moveunlink", &perm_settings.moveunlink); }
+int flag_moveunlink() { return set_flag_permanent("moveunlink", &file_layer.moveunlink); }
 int flag_netdebug() { return set_flag_permanent("netdebug", &interp.netdebug); }
 int flag_rmsg() { return set_flag_permanent("rmsg", &interp.rmsg); }
 int flag_traceexpand() { return set_flag_permanent("traceexpand", &interp.traceexpand); }

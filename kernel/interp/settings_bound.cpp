@@ -10,6 +10,7 @@
 #include "kernel/interp/set_cmd.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/programs/class_objects.h"
+#include "kernel/programs/file_open.h"
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -80,10 +81,10 @@ int set_textsize()
     return bounded("textsize", &setv.textsize, SET_INT_NEGATIVE | SET_INT_ZERO, 1, 400);
 }
 
-int set_unlinktimeout() { return bounded("unlinktimeout", &setv.unlinktimeout, SET_INT_ZERO, 0, 5000); }
+int set_unlinktimeout() { return bounded("unlinktimeout", &file_layer.unlinktimeout, SET_INT_ZERO, 0, 5000); }
 int set_postunlinktimeout()
 {
-    return bounded("postunlinktimeout", &setv.postunlinktimeout, SET_INT_ZERO, 0, 5000);
+    return bounded("postunlinktimeout", &file_layer.postunlinktimeout, SET_INT_ZERO, 0, 5000);
 }
 
 int set_result_refresh_rate()

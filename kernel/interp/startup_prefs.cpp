@@ -14,6 +14,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/settings_interface.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/programs/file_open.h"
 #include "kernel/winhost/win_prefs.h"
 #include "platform/secret_store.h"
 
@@ -73,8 +74,9 @@ void prefs_load_early()
     number("kavufavor", p.kavufavor);
     number("kavustrict", p.kavustrict);
     number("kavukofirst", p.kavukofirst);
-    number("checksum", p.checksum);
-    number("moveunlink", p.moveunlink);
+    // The file layer reads its own settings.
+    number("checksum", file_layer.checksum);
+    number("moveunlink", file_layer.moveunlink);
     // A recorded decimal point goes straight to the number formatter.
     number("dp", numfmt.dp_comma);
     numfmt.dp_comma = numfmt.dp_comma ? 1 : 0;

@@ -10,7 +10,7 @@ struct perm_settings_state {
     int32_t update_interval = 7, odbcdriver = 2, importcase = 3;
     uint32_t reventries = 5000;
     int16_t type = -9;
-    uint8_t kavufavor = 0, kavustrict = 0, kavukofirst = 0, checksum = 0, moveunlink = 1;
+    uint8_t kavufavor = 0, kavustrict = 0, kavukofirst = 0;
     uint8_t fastscroll = 1, smalldlg = 0, announcements = 1, autotabgraphs = 0, linestyleend = 1;
     uint8_t adobe_close = 1, adobe_newwin = 1, emptycells = 1, fvwrapon = 0, fvtrack = 1;
     uint8_t fvlabel = 1, traceindent = 1, tracenumber = 0, tracesep = 1, update_query = 0;

@@ -34,7 +34,7 @@ struct file_layer_state {
     // Downloaded copies: -1 free, -2 being fetched, else the open descriptor.
     int url_slot[FILE_URL_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t unlink_counter = 1;      // number of the next rename-first deletion, 1..10,000
-    uint8_t moveunlink = 0;          // set moveunlink
+    uint8_t moveunlink = 1;          // set moveunlink
     int32_t unlinktimeout = 100;     // set unlinktimeout (milliseconds)
     int32_t postunlinktimeout = 0;   // set postunlinktimeout (milliseconds)
     uint8_t checksum = 0;            // set checksum

@@ -14,12 +14,14 @@
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/more_beep.h"
+#include "kernel/interp/settings_bound.h"
 #include "kernel/interp/settings_interface.h"
 #include "kernel/interp/settings_library.h"
 #include "kernel/interp/settings_memory.h"
 #include "kernel/interp/settings_network.h"
 #include "kernel/interp/settings_parallel.h"
 #include "kernel/interp/startup_prefs.h"
+#include "kernel/programs/file_open.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/win_curdir.h"
@@ -424,6 +426,21 @@ TEST_F(RecordedSettings, PermanentValuesComeBackAtStartUp)
     EXPECT_EQ((storage_type)perm_settings.type, ST_DOUBLE);
     EXPECT_EQ(perm_settings.reventries, 77u);
     perm_settings = saved;
+}
+
+TEST(FileLayerSettings, SetReachesTheFileLayer)
+{
+    // The deletion timeouts are read by the file layer itself: set must
+    // change the values it uses, not a copy of them.
+    file_layer_state saved = file_layer;
+    EXPECT_EQ(file_layer.unlinktimeout, 100);
+    EXPECT_EQ(run(set_unlinktimeout, "250"), 0);
+    EXPECT_EQ(file_layer.unlinktimeout, 250);
+    EXPECT_EQ(run(set_postunlinktimeout, "40"), 0);
+    EXPECT_EQ(file_layer.postunlinktimeout, 40);
+    EXPECT_NE(run(set_unlinktimeout, "5001"), 0);
+    EXPECT_EQ(file_layer.unlinktimeout, 250);
+    file_layer = saved;
 }
 
 }  // namespace
