@@ -1,6 +1,8 @@
-// The expression compiler and evaluator: the input is compiled as a
-// numeric-or-string expression against a small name table and, when it
-// compiles without variables, evaluated once for observation 1.
+// The expression compiler and evaluator. The first byte chooses the
+// expected kind, the bracket switch and the name table; the rest is the
+// expression. Compiled against the current (empty) dataset it is also
+// evaluated once for observation 1; against a small name table of
+// variables that hold no data it is compiled only.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const int kinds[] = {EXPR_EXPECT_NUMERIC, EXPR_EXPECT_STRING, EXPR_EXPECT_EITHER, EXPR_EXPECT_EITHER};
     int expected = kinds[data[0] & 3];
     int stop_at_bracket = (data[0] >> 2) & 1;
+    bool with_names = (data[0] >> 3) & 1;
+    static std::vector<char> table = [] {
+        static const char *const names[] = {"x", "y", "price", "make", "x1", "_tmp"};
+        std::vector<char> t(sizeof names / sizeof names[0] * EXPR_NAME_SLOT, '\0');
+        for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+            std::strcpy(&t[i * EXPR_NAME_SLOT], names[i]);
+        return t;
+    }();
     std::string text = fuzz::text_of(data + 1, size - 1);
     std::vector<char> line(text.begin(), text.end());
     line.push_back('\0');
@@ -29,10 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     expr_reset(e.get());
     parse_ctx ctx{};
     parse_ctx_point(&ctx, line.data());
-    int rc = expr_compile(&ctx, e.get(), expected, stop_at_bracket, 0, "", 0);
+    int rc = with_names ? expr_compile(&ctx, e.get(), expected, stop_at_bracket, 0, table.data(),
+                                       static_cast<int>(table.size() / EXPR_NAME_SLOT))
+                        : expr_compile(&ctx, e.get(), expected, stop_at_bracket, 0, "", 0);
     if (ctx.position < line.data() || ctx.position > line.data() + text.size())
         __builtin_trap();
-    if (rc == 0) {
+    if (rc == 0 && !with_names) {
         e->range_first = e->range_last = e->group_first = e->group_last = 1;
         if (e->result_kind == EXPR_RESULT_NUMERIC) {
             expr_eval_scalar(e.get(), 1);
