@@ -1,6 +1,7 @@
 // c() values. Every name is an entry of one table, sorted once and searched
 // by exact comparison; each entry reads its value from the owner's storage
 // at the moment of the request, or builds it in the result buffer.
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn.h"
 
 #include <unicode/uloc.h>
@@ -239,7 +240,7 @@ cr_entry table[] = {
     CR_ONOFF(xptheme, setv.xptheme),
 
     // numeric settings
-    CR_NUM(adosize, perm_settings.adosize),
+    CR_NUM(adosize, ado.adosize),
     CR_NUM(clevel, perm_settings.credlevel),
     CR_NUM(fvwrap, perm_settings.fvwrap),
     CR_NUM(httpproxyport, proxy_prefs.port),

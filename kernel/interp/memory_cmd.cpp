@@ -1,5 +1,6 @@
 // memory: the memory report and its r() values, and the number texts with
 // thousands separators.
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/memory_cmd.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void old_results(const memory_report_rec &)
     ret_set_scalar("size_ptr", 8, RESULT_VISIBLE);
     ret_set_scalar("k", static_cast<double>(dsa_sys.mirror.K), RESULT_VISIBLE);
     ret_set_scalar("width", s ? static_cast<double>(s->lrec) : 0.0, RESULT_VISIBLE);
-    ret_set_scalar("adosize", perm_settings.adosize, RESULT_VISIBLE);
+    ret_set_scalar("adosize", ado.adosize, RESULT_VISIBLE);
     ret_set_scalar("matsize", ksettings.matsize, RESULT_VISIBLE);
     ret_set_scalar("M_oh", static_cast<double>(membuf_track.total_fixed), RESULT_VISIBLE);
     ret_set_scalar("M_matsize", static_cast<double>(membuf_track.matsize_bytes), RESULT_VISIBLE);

@@ -1,4 +1,5 @@
 // query: the settings panels and the small hidden queries.
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/query_cmd.h"
 
 #include <cinttypes>
@@ -282,7 +283,7 @@ int query_graphics_panel()
 int query_efficiency_panel()
 {
     panel_head("Efficiency settings");
-    own("adosize", num(perm_settings.adosize), "kilobytes");
+    own("adosize", num(ado.adosize), "kilobytes");
     return 0;
 }
 

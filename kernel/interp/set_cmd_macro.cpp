@@ -1,4 +1,5 @@
 // Setting values for the set macro function.
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/set_cmd_macro.h"
 
 #include <cstdio>
@@ -103,7 +104,7 @@ int setting_value_text(parse_ctx *pc, char *out)
         return err_report(198);
     const std::string n = t;
     const perm_settings_state &p = perm_settings;
-    if (n == "adosize") return setting_int_text(pc, out, p.adosize);
+    if (n == "adosize") return setting_int_text(pc, out, ado.adosize);
     if (n == "beep") return setting_onoff_text(pc, out, line_input.beep);
     if (n == "graphics") return setting_onoff_text(pc, out, set_shared.graphics);
     if (n == "graphexttext") return setting_onoff_text(pc, out, interp.graphexttext);

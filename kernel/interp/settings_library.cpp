@@ -1,4 +1,5 @@
 // Efficiency, library and import settings.
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/settings_library.h"
 
 #include <cstring>
@@ -91,7 +92,7 @@ int irrelevant_note(const char *word)
 
 }  // namespace
 
-int set_adosize() { return set_numeric("adosize", &perm_settings.adosize, 10, 10000); }
+int set_adosize() { return set_numeric("adosize", &ado.adosize, 10, 10000); }
 int set_maxiter() { return set_numeric("maxiter", &perm_settings.maxiter, 0, 16000); }
 int set_kavucache() { return set_numeric("kavucache", &perm_settings.kavucache, 10, 5000); }
 

@@ -1,4 +1,5 @@
 // Start-up reading of the permanent settings.
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/startup_prefs.h"
 
 #include <cstdio>
@@ -69,7 +70,8 @@ void fredkey_load(perm_settings_state &p)
 void prefs_load_early()
 {
     perm_settings_state &p = perm_settings;
-    number("adosize", p.adosize);
+    // The ado-file cache reads its own limit.
+    number("adosize", ado.adosize);
     number("kavucache", p.kavucache);
     number("kavufavor", p.kavufavor);
     number("kavustrict", p.kavustrict);

@@ -11,6 +11,7 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/more_beep.h"
@@ -390,7 +391,7 @@ TEST_F(RecordedSettings, PermanentValuesComeBackAtStartUp)
         {set_searchdefault, "local, permanently", &perm_settings.searchdefault, 1},
         {set_timeout1, "45, permanently", &perm_settings.timeout1, 45},
         {set_timeout2, "99, perm", &perm_settings.timeout2, 99},
-        {set_adosize, "500, permanently", &perm_settings.adosize, 500},
+        {set_adosize, "500, permanently", &ado.adosize, 500},
         {set_maxiter, "0, permanently", &perm_settings.maxiter, 0},
         {set_kavucache, "40, permanently", &perm_settings.kavucache, 40},
         {set_maxdb, "20, permanently", &perm_settings.maxdb, 20},
