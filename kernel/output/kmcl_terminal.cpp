@@ -138,6 +138,11 @@ int32_t kmcl_terminal_device(void *data, const void *line, int32_t event)
         std::fflush(stdout);
         return 0;
     case KMCL_EV_MORE: {
+        // Only someone at a keyboard can answer the pause: with standard
+        // input not a terminal the key would be taken from the commands
+        // still to come, so the output simply goes on.
+        if (!isatty(STDIN_FILENO))
+            return ' ';
         std::string prompt = rec ? kmcl_line_plain(rec) : std::string("--more--");
         std::fflush(stdout);
         int key = kbd_get_char(prompt.c_str(), 1);
