@@ -6,18 +6,18 @@
 // ksettings, the permanent settings read at start-up in perm_settings, the
 // store's memory settings, the poll intervals in winpoll, the interface
 // locale in l10n, the proxy values, the decimal point of the number
-// formatter, the set command's shared flags in set_shared) are read there
-// and have no copy here.
+// formatter, the set command's shared flags in set_shared, the pane flags
+// of the window layer in gui_prefs, the deletion settings of the file
+// layer) are read there and have no copy here.
 #pragma once
 #include <cstdint>
 #include <string>
 
 struct setting_values {
     // on/off settings (1 on)
-    uint8_t dockable = 1, dockingguides = 1, doublebuffer = 1;
-    uint8_t floatwindows = 0, getsockopt = 0, guixeqcmd = 0, java_debugger = 0, java_http = 0;
-    uint8_t java_jconsole = 0, locksplitters = 0, loghelp = 0, pinnable = 1, profiling = 0;
-    uint8_t tracecode = 0, tracetime = 0, xptheme = 0;
+    uint8_t getsockopt = 1, guixeqcmd = 1, java_debugger = 0, java_http = 0;
+    uint8_t java_jconsole = 0, loghelp = 0, profiling = 0;
+    uint8_t tracecode = 1, tracetime = 0, xptheme = 1;
     uint8_t tracehilite_word = 0; // the highlight pattern was set with its word option
 
     // numeric settings

@@ -18,6 +18,7 @@
 #include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/winhost/gui_init.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/macro_store.h"
@@ -242,12 +243,12 @@ int query_output_panel()
 int query_interface_panel()
 {
     panel_head("Interface settings");
-    own("dockable", onoff(setv.dockable));
-    own("dockingguides", onoff(setv.dockingguides));
-    own("floatwindows", onoff(setv.floatwindows));
-    own("locksplitters", onoff(setv.locksplitters));
-    own("pinnable", onoff(setv.pinnable));
-    own("doublebuffer", onoff(setv.doublebuffer));
+    own("dockable", onoff(gui_prefs.dockable));
+    own("dockingguides", onoff(gui_prefs.dockingguides));
+    own("floatwindows", onoff(gui_prefs.floatwindows));
+    own("locksplitters", onoff(gui_prefs.locksplitters));
+    own("pinnable", onoff(gui_prefs.pinnable));
+    own("doublebuffer", onoff(gui_prefs.doublebuffer));
     rule();
     own("linegap", num(set_shared.linegap), "pixels");
     own("scrollbufsize", num(setv.scrollbufsize), "characters");

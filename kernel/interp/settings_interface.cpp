@@ -10,6 +10,7 @@
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/winhost/gui_init.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/set_cmd.h"
@@ -180,15 +181,15 @@ int set_xptheme()
 }
 
 int set_autotabgraphs() { return set_flag_family("autotabgraphs", &perm_settings.autotabgraphs, true); }
-int set_pinnable() { return set_flag_family("pinnable", &setv.pinnable, true); }
-int set_dockable() { return set_flag_family("dockable", &setv.dockable, true); }
-int set_dockingguides() { return set_flag_family("dockingguides", &setv.dockingguides, true); }
-int set_locksplitters() { return set_flag_family("locksplitters", &setv.locksplitters, true); }
-int set_doublebuffer() { return set_flag_family("doublebuffer", &setv.doublebuffer, true); }
+int set_pinnable() { return set_flag_family("pinnable", &gui_prefs.pinnable, true); }
+int set_dockable() { return set_flag_family("dockable", &gui_prefs.dockable, true); }
+int set_dockingguides() { return set_flag_family("dockingguides", &gui_prefs.dockingguides, true); }
+int set_locksplitters() { return set_flag_family("locksplitters", &gui_prefs.locksplitters, true); }
+int set_doublebuffer() { return set_flag_family("doublebuffer", &gui_prefs.doublebuffer, true); }
 int set_adobe_close() { return set_flag_family("adobe_close", &perm_settings.adobe_close, true); }
 int set_adobe_newwin() { return set_flag_family("adobe_newwin", &perm_settings.adobe_newwin, true); }
-int set_floatwindows() { return set_float("floatwindows", &setv.floatwindows); }
-int set_floatresults() { return set_float("floatresults", &settings_iface.floatresults); }
+int set_floatwindows() { return set_float("floatwindows", &gui_prefs.floatwindows); }
+int set_floatresults() { return set_float("floatresults", &gui_prefs.floatresults); }
 
 int set_linestyleend()
 {

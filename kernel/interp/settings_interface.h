@@ -3,16 +3,15 @@
 // colours, the graph scheme and switches of the text windows. The values
 // start-up reads back live in perm_settings (kernel/interp/startup_prefs.h);
 // the pause flag of the Results stream is interp.more and the console-font
-// switch interp.use_console_font_length; the pane switches, scrollbufsize
-// and curscm are in setv (kernel/interp/creturn_settings.h); the rest is
-// kept here.
+// switch interp.use_console_font_length; the pane switches are the window
+// layer's (gui_prefs, kernel/winhost/gui_init.h); scrollbufsize and curscm
+// are in setv (kernel/interp/creturn_settings.h); the rest is kept here.
 #pragma once
 #include <cstdint>
 #include <string>
 
 struct settings_interface_state {
     int32_t more = 1;           // 0 on, 1 off, or an old pause value; pausing when not 1
-    uint8_t floatresults = 0;
 };
 extern settings_interface_state settings_iface;
 

@@ -17,11 +17,11 @@ gui_prefs_state gui_prefs;
 namespace {
 
 // The rule for a number: a stored numeric text replaces the value.
-void flag(const char *name, int32_t &target)
+template <class T> void flag(const char *name, T &target)
 {
     char v[64];
     if (winpref_get("set_w", name, nullptr, v, sizeof v) && num_text_check(v, nullptr) == 0)
-        target = (int32_t)std::atof(v);
+        target = (T)(int32_t)std::atof(v);
 }
 
 }  // namespace
