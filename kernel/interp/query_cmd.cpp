@@ -2,6 +2,8 @@
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/query_cmd.h"
 
+#include "kernel/interp/set_cmd_proxypw.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -123,10 +125,6 @@ std::string cvalue(const char *name)
 }
 
 int break_value() { return interp.break_flag; }
-
-// A stored secret shows as a mask of fixed length, so that not even its
-// length can be read off the screen; nothing when none is set.
-const char *secret_mask(const char *secret) { return secret && secret[0] ? "********" : ""; }
 
 bool abbrev(const char *w, const char *word, size_t least)
 {
@@ -301,7 +299,7 @@ int query_network_panel()
     rule();
     own("httpproxyauth", onoff(proxy_prefs.use_auth));
     own("httpproxyuser", proxy_prefs.user);
-    own("httpproxypw", secret_mask(proxy_prefs.password.c_str()));
+    own("httpproxypw", proxy_pw_mask());
     return break_value();
 }
 

@@ -92,4 +92,6 @@ int proxy_pw_decode(const char *text)
     return 0;
 }
 
-const char *proxy_pw_mask() { return proxy_prefs.password.empty() ? "" : "********"; }
+const char *secret_mask(const char *secret) { return secret && secret[0] ? "********" : ""; }
+
+const char *proxy_pw_mask() { return secret_mask(proxy_prefs.password.c_str()); }

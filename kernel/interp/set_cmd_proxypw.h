@@ -25,3 +25,6 @@ int proxy_pw_decode(const char *text);
 int proxy_pw_unscramble(const char *text, std::string &out);
 // What c() and query show for the password: a fixed mask, or "" when none.
 const char *proxy_pw_mask();
+// The fixed mask shown for any stored secret ("" when none is stored): it
+// does not tell the secret's length.
+const char *secret_mask(const char *secret);
