@@ -1,7 +1,6 @@
 // c() values. Every name is an entry of one table, sorted once and searched
 // by exact comparison; each entry reads its value from the owner's storage
 // at the moment of the request, or builds it in the result buffer.
-#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn.h"
 
 #include <unicode/uloc.h>
@@ -19,6 +18,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/est_state.h"
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/edition.h"

@@ -1,6 +1,5 @@
 // memory: the memory report and its r() values, and the number texts with
 // thousands separators.
-#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/memory_cmd.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"

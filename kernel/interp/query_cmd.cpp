@@ -1,8 +1,5 @@
 // query: the settings panels and the small hidden queries.
-#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/query_cmd.h"
-
-#include "kernel/interp/set_cmd_proxypw.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -14,12 +11,14 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/date_parse.h"
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn.h"
 #include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/set_cmd_proxypw.h"
 #include "kernel/winhost/gui_init.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_ext_seams.h"

@@ -1,11 +1,11 @@
 // Setting values for the set macro function.
-#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/set_cmd_macro.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/err_msg.h"

@@ -1,10 +1,10 @@
 // Efficiency, library and import settings.
-#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/settings_library.h"
 
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"

@@ -1,5 +1,4 @@
 // Start-up reading of the permanent settings.
-#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/startup_prefs.h"
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "kernel/data/dsa_memory.h"
 #include "kernel/data/dsa_store.h"
+#include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
