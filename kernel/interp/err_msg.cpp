@@ -812,3 +812,16 @@ int err_found_where_expected(const char *text, bool quote_text, const char *what
     err_kmcl("{p_end}\n");
     return 198;
 }
+
+void err_print(const std::string &text)
+{
+    interp.output_level = LEVEL_ERROR;
+    disp_text(text.c_str());
+}
+
+void err_print_kmcl(const std::string &kmcl)
+{
+    interp.output_level = LEVEL_ERROR;
+    disp_set_style();
+    disp_kmcl(kmcl.c_str());
+}

@@ -4,6 +4,7 @@
 // style through the display primitives and returns the code the caller
 // passes up; none of them stops anything or changes other state.
 #pragma once
+#include <string>
 
 // The standard message list: 73 NUL-terminated texts stored one after
 // another. Other subsystems fetch entries by index, so the indexes are fixed.
@@ -64,3 +65,8 @@ int numlist_error(int code, bool single);
 // "'<text>' found where <what> expected" as one paragraph; an empty or null
 // text or what shows as "nothing"; 198.
 int err_found_where_expected(const char *text, bool quote_text, const char *what, bool quote_what);
+
+// Plain text at the error level (braces show as written).
+void err_print(const std::string &text);
+// KMCL at the error level, the stream's style brought in line first.
+void err_print_kmcl(const std::string &kmcl);

@@ -23,13 +23,6 @@ constexpr const char *kReserved[] = {"_pred", "_b",     "_n",    "_N",   "float"
                                      "double", "int",   "long",  "_uniform",
                                      "_coef", "_rc",    "_pi",   "byte", "strL"};
 
-// Prints a plain text (braces shown as written) at the error level.
-void err_text(const std::string &text)
-{
-    interp.output_level = 3;
-    disp_text(text.c_str());
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c)
@@ -130,7 +123,7 @@ int level_parse_common(double *out, const char *text, bool noisy, const char *wo
     size_t n = std::strlen(s);
     if (n > 128) {
         if (noisy) {
-            err_text(std::string(word) + " too long\n");
+            err_print(std::string(word) + " too long\n");
             disp_flush();
         }
         return 198;
@@ -186,7 +179,7 @@ int level_parse_common(double *out, const char *text, bool noisy, const char *wo
     // text of zeros alone read as 0.
     if (!bad && num_text_to_double_opt(after_sign, &v, true)) bad = true;
     if (bad) {
-        err_text(std::string(p) + " found where number expected\n");
+        err_print(std::string(p) + " found where number expected\n");
         return 198;
     }
     interp.output_level = 3;
@@ -204,7 +197,7 @@ int level_parse_common(double *out, const char *text, bool noisy, const char *wo
 int err_nothing_found_name(const char *text)
 {
     if (!text || !*text) {
-        err_text("nothing found where name expected\n");
+        err_print("nothing found where name expected\n");
         return 198;
     }
     return err_name_msg(1, text);
@@ -229,11 +222,11 @@ int name_check_local(char *dst, const char *name)
     char scratch[NAME_LOCAL_STORED_SIZE];
     if (!dst) dst = scratch;
     if (!name || !*name) {
-        err_text("nothing found where local macro name expected\n");
+        err_print("nothing found where local macro name expected\n");
         return 198;
     }
     if (name_chars(name) >= NAME_MAX_CHARS) {
-        err_text(std::string("local macro name ") + name + " too long\n");
+        err_print(std::string("local macro name ") + name + " too long\n");
         return 198;
     }
     // At most 31 characters of at most 6 bytes each: the stored form fits.
@@ -246,7 +239,7 @@ int name_check_local(char *dst, const char *name)
 int name_check_reserved(const char *name)
 {
     if (name && is_reserved(name)) {
-        err_text(std::string(name) + " invalid name (reserved word)\n");
+        err_print(std::string(name) + " invalid name (reserved word)\n");
         return 198;
     }
     return 0;
@@ -255,7 +248,7 @@ int name_check_reserved(const char *name)
 int name_check_reserved_obj(const char *name)
 {
     if (name && (is_syntax_word(name) || is_reserved(name))) {
-        err_text(std::string(name) + " invalid name (reserved word)\n");
+        err_print(std::string(name) + " invalid name (reserved word)\n");
         return 198;
     }
     return 0;

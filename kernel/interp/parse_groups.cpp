@@ -19,21 +19,8 @@
 
 namespace {
 
-constexpr uint8_t LEVEL_ERROR = 3;
 constexpr size_t NPOS = std::string::npos;
 constexpr int COMMON_MAX = 200;
-
-void err_text(const std::string &t)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_text(t.c_str());
-}
-
-void err_kmcl(const std::string &t)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_kmcl(t.c_str());
-}
 
 std::string rtrim(std::string s)
 {
@@ -210,7 +197,7 @@ long p_number(const std::string &name)
 
 int paragraph_error(const std::string &text, const char *msg, int code)
 {
-    err_kmcl("{p 0 4 2}\n" + text + ":\n" + msg + "\n{p_end}\n");
+    err_print_kmcl("{p 0 4 2}\n" + text + ":\n" + msg + "\n{p_end}\n");
     return code;
 }
 
@@ -544,7 +531,7 @@ int read_common(const std::string &text, std::vector<common_opt> *list)
             std::string what;
             size_t e = group_end(text, i, false, &what);
             if (e == NPOS) {
-                err_text("parentheses do not balance\n");
+                err_print("parentheses do not balance\n");
                 return 197;
             }
             arg = true;
@@ -652,7 +639,7 @@ struct expander {
                 std::string what;
                 size_t e = group_end(s, i, false, &what);
                 if (e == NPOS) {
-                    err_text("parentheses do not balance\n");
+                    err_print("parentheses do not balance\n");
                     return 198;
                 }
                 add_group(s.substr(i + 1, e - i - 2));
@@ -695,7 +682,7 @@ struct expander {
                 if (body.empty()) return err_report(198);
                 bool &seen = is_if ? has_if : has_in;
                 if (seen) {
-                    err_text(is_if ? "multiple global if's not allowed\n" : "multiple global in's not allowed\n");
+                    err_print(is_if ? "multiple global if's not allowed\n" : "multiple global in's not allowed\n");
                     return 198;
                 }
                 seen = true;
@@ -704,11 +691,11 @@ struct expander {
                 std::string what;
                 size_t e = group_end(s, i, false, &what);
                 if (e == NPOS) {
-                    err_text(what + "\n");
+                    err_print(what + "\n");
                     return 198;
                 }
                 if (has_gw) {
-                    err_text("multiple global weights's not allowed\n");
+                    err_print("multiple global weights's not allowed\n");
                     return 198;
                 }
                 has_gw = true;
@@ -892,7 +879,7 @@ int cmd_parse_groups(int arg)
         const std::string R = stored[0], L = stored[1], G = stored[2];
         if (L.size() > 125 || G.size() > 125) return err_report(197);
         if (!exists(L + "_n")) {
-            err_text("local macro " + L.substr(1) + "_n not found\n");
+            err_print("local macro " + L.substr(1) + "_n not found\n");
             return 111;
         }
         std::string ntext = trim(get(L + "_n"));
@@ -904,7 +891,7 @@ int cmd_parse_groups(int arg)
         const uint64_t cap = mac_line_capacity();
         auto add = [&](const std::string &piece) {
             if (result.size() + piece.size() >= cap) {
-                err_text("command too long\n");
+                err_print("command too long\n");
                 return false;
             }
             result += piece;

@@ -30,25 +30,12 @@ namespace {
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr uint8_t LEVEL_ERROR = 3;
 
-void err_text(const std::string &s)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_text(s.c_str());
-}
-
-void err_kmcl(const std::string &s)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_set_style();
-    disp_kmcl(s.c_str());
-}
-
 // "'<token>' found where integer expected" as one line; 198.
 int found_integer(const char *token)
 {
     char buf[PARSE_TOKEN_SIZE + 64];
     std::snprintf(buf, sizeof buf, err_msg_entry(65), token, "integer");
-    err_text(buf);
+    err_print(buf);
     return 198;
 }
 
@@ -95,7 +82,7 @@ int set_opt_perm_once(uint8_t *permanent, uint8_t *once)
     int p = opt_switch(&tok, &interp.syntax, "permanently", 4, 0);
     int o = opt_switch(&tok, &interp.syntax, "once", 4, 0);
     if (p && o) {
-        err_kmcl("options {bf:permanent} and {bf:once} may not be combined\n");
+        err_print_kmcl("options {bf:permanent} and {bf:once} may not be combined\n");
         return 198;
     }
     if (int rc = opt_report_leftover(&tok, &interp.syntax))
@@ -133,7 +120,7 @@ int setting_frozen_msg(const char *word)
     std::string s = "{p 4 4 2}\nYou requested that\n{bf:";
     s += word;
     s += "}\nnot be resettable.  You did this\nby specifying {bf:set} with the {bf:once}\noption.\n{p_end}\n";
-    err_kmcl(s);
+    err_print_kmcl(s);
     return 791;
 }
 
@@ -273,7 +260,7 @@ int set_expr_revar()
         interp.output_level = LEVEL_ERROR;
         if (interp.err_kmcl_header)
             disp_kmcl_header();
-        err_kmcl("{err}{bf}set expr_revar{sf} not allowed;\n"
+        err_print_kmcl("{err}{bf}set expr_revar{sf} not allowed;\n"
                  "interactive use of {bf}set expr_revar{sf} is not allowed\n");
         return 101;
     }

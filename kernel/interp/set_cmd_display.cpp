@@ -27,19 +27,6 @@ namespace {
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr uint8_t LEVEL_ERROR = 3;
 
-void err_text(const std::string &s)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_text(s.c_str());
-}
-
-void err_kmcl(const std::string &s)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_set_style();
-    disp_kmcl(s.c_str());
-}
-
 // "({cmd}set <word> preference recorded)" as raw KMCL in the text style.
 void recorded_cmd_form(const char *word)
 {
@@ -82,7 +69,7 @@ int fv_pick(const char *word, const char *one, const char *zero, const char *msg
         if (std::strcmp(t, zero) == 0) { v = 0; break; }
     }
     if (v < 0) {
-        err_text(msg);
+        err_print(msg);
         return 198;
     }
     *field = (uint8_t)v;
@@ -103,7 +90,7 @@ int level_common(bool credible)
     if (!*t)
         return err_found_where_expected(nullptr, true, "number", false);
     if (std::strlen(t) > 128) {
-        err_text(std::string(word) + " too long\n");
+        err_print(std::string(word) + " too long\n");
         return 198;
     }
     std::string typed = t;
@@ -162,7 +149,7 @@ int set_logtype()
     else if (prefix_of(t, "kmcl", 1))
         v = 2;
     else {
-        err_text("syntax error:  the valid valid default logtypes are ");
+        err_print("syntax error:  the valid valid default logtypes are ");
         disp_kmcl("{wh:text} and {wh:kmcl}\n");
         return 198;
     }
@@ -234,7 +221,7 @@ int set_line_page(int word_is_current)
     if (int_text_check(t) != 0) {
         char buf[PARSE_TOKEN_SIZE + 64];
         std::snprintf(buf, sizeof buf, err_msg_entry(65), t, "integer");
-        err_text(buf);
+        err_print(buf);
         return 198;
     }
     long long v = std::strtoll(t, nullptr, 10);
@@ -360,7 +347,7 @@ int set_table_format(char letter)
         tok_push_back(&interp.parse);  // the setting is cleared
     } else if (*t) {
         if (std::strlen(t) > 56) {
-            err_text("invalid numeric format\n");
+            err_print("invalid numeric format\n");
             return 7;
         }
         fmt = t;
@@ -371,7 +358,7 @@ int set_table_format(char letter)
             if (std::strcmp(c, ",") == 0) {
                 const char *rest = tok_next(&interp.parse, SEP_FORMAT);
                 if (std::strlen(rest) > 56) {
-                    err_text("invalid numeric format\n");
+                    err_print("invalid numeric format\n");
                     return 7;
                 }
                 fmt += ",";
@@ -382,14 +369,14 @@ int set_table_format(char letter)
         }
         fmt_spec spec{};
         if (fmt_parse(fmt.c_str(), 1, &spec) || (spec.type != 'e' && spec.type != 'f' && spec.type != 'g')) {
-            err_text("invalid numeric format\n");
+            err_print("invalid numeric format\n");
             return 7;
         }
         if (spec.width > limit) {
             interp.output_level = LEVEL_ERROR;
             if (interp.err_kmcl_header)
                 disp_kmcl_header();
-            err_text(std::string("invalid ") + word + ";\nwidth too large\n");
+            err_print(std::string("invalid ") + word + ";\nwidth too large\n");
             return 198;
         }
     }

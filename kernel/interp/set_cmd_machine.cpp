@@ -28,20 +28,6 @@
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
-constexpr uint8_t LEVEL_ERROR = 3;
-
-void err_text(const std::string &s)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_text(s.c_str());
-}
-
-void err_kmcl(const std::string &s)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_set_style();
-    disp_kmcl(s.c_str());
-}
 
 void text_kmcl(const std::string &s)
 {
@@ -116,17 +102,17 @@ int set_maxvar()
     if (s && (s->K != 0 || s->_No_ != 0))
         return err_report(4);
     if (set_matrix_objects_exist()) {
-        err_text("no; Korva matrices have not been cleared\n");
-        err_text("(type -clear matrix- to clear Korva matrices)\n");
+        err_print("no; Korva matrices have not been cleared\n");
+        err_print("(type -clear matrix- to clear Korva matrices)\n");
         return 4;
     }
     if (kavu_running()) {
-        err_text("no; Kavu is running\n");
+        err_print("no; Kavu is running\n");
         return 4;
     }
     if (kavu_has_objects()) {
-        err_text("no; Kavu has not been cleared\n");
-        err_text("(type -clear kavu- to clear Kavu)\n");
+        err_print("no; Kavu has not been cleared\n");
+        err_print("(type -clear kavu- to clear Kavu)\n");
         return 4;
     }
     const char *t = tok_next(&interp.parse, SET_SEP_FULL);
@@ -161,7 +147,7 @@ int set_maxvar()
     m += "When Korva ships from the factory, {bf:maxvar} is set to\n" + big_number(factory) + ".\n";
     m += "Increasing {bf:maxvar} allows you to have more variables,\n";
     m += "but increases Korva's memory usage slightly.\n{p_end}\n";
-    err_kmcl(m);
+    err_print_kmcl(m);
     return 198;
 }
 
@@ -189,7 +175,7 @@ int set_memory()
     if (int_text_check(amount.c_str()) != 0) {
         char buf[PARSE_TOKEN_SIZE + 64];
         std::snprintf(buf, sizeof buf, err_msg_entry(65), amount.c_str(), "integer");
-        err_text(buf);
+        err_print(buf);
         return 198;
     }
     errno = 0;
@@ -239,7 +225,7 @@ int set_processors()
                       "The maximum number of {bf:processors} must be between {res:1} and {res:%d}.\n", max);
         s += buf;
         s += "{p_end}\n";
-        err_kmcl(s);
+        err_print_kmcl(s);
         return 198;
     }
     // The setting, its working copies and the more-than-two flag follow
@@ -273,12 +259,12 @@ int set_graph_renderer()
         choice = 1;
     } else if (std::strcmp(t, "direct2d") == 0) {
         if (!direct2d_available()) {
-            err_kmcl("({cmd:set graph_renderer direct2d} is not supported on this version of Microsoft Windows)\n");
+            err_print_kmcl("({cmd:set graph_renderer direct2d} is not supported on this version of Microsoft Windows)\n");
             return 0;
         }
         choice = 2;
     } else {
-        err_text("default, direct2d, gdiplus, or gdi required\n");
+        err_print("default, direct2d, gdiplus, or gdi required\n");
         return 198;
     }
     set_shared.graph_renderer = choice;  // stored before the options are tested
