@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -59,5 +60,68 @@ int plat_file_opens(const char *path)
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     close(fd);
+    return 1;
+}
+
+bool plat_read_file(const std::string &path, std::string &text, bool no_follow)
+{
+    text.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0));
+    if (fd < 0)
+        return errno == ENOENT;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        text.append(buf, (size_t)n);
+    }
+    ::close(fd);
+    return true;
+}
+
+int plat_make_dirs(const std::string &dir, unsigned mode)
+{
+    if (dir.empty())
+        return 0;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : 1;
+    size_t cut = dir.rfind('/');
+    if (cut != std::string::npos && cut > 0 && plat_make_dirs(dir.substr(0, cut), mode) != 0)
+        return 1;
+    return ::mkdir(dir.c_str(), mode) == 0 || errno == EEXIST ? 0 : 1;
+}
+
+int plat_write_file_atomic(const std::string &dir, const std::string &path, const std::string &text)
+{
+    std::string tmp = (dir.empty() ? std::string(".") : dir) + "/.korva-XXXXXX";
+    std::vector<char> tmpl(tmp.begin(), tmp.end());
+    tmpl.push_back('\0');
+    int fd = ::mkstemp(tmpl.data());  // created with mode 0600
+    if (fd < 0)
+        return 1;
+    ::fchmod(fd, 0600);
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += (size_t)n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmpl.data(), path.c_str()) == 0)
+        return 0;
+    ::unlink(tmpl.data());
     return 1;
 }

@@ -1,5 +1,6 @@
 // File-system helpers for the kernel's file layer.
 #pragma once
+#include <string>
 
 // Walks the tree below path depth first without following symbolic links
 // and calls remove_file for every entry that is not a directory (a symbolic
@@ -11,3 +12,13 @@ int plat_remove_tree(const char *path, int (*remove_file)(const char *name));
 int plat_is_dir(const char *path);
 // 1 when path opens for reading, else 0.
 int plat_file_opens(const char *path);
+
+// The whole file into text. A missing file reads as empty (true); false when
+// it exists but cannot be read. With no_follow a symbolic link is refused.
+bool plat_read_file(const std::string &path, std::string &text, bool no_follow = false);
+// Makes dir and its missing parents with the given mode; 0, or 1 when a
+// folder cannot be made (or a non-folder is in the way).
+int plat_make_dirs(const std::string &dir, unsigned mode);
+// Replaces path by text atomically: written to a new file of mode 0600 in
+// dir, synced, then renamed over path. 0, or 1 with path unchanged.
+int plat_write_file_atomic(const std::string &dir, const std::string &path, const std::string &text);

@@ -1,6 +1,8 @@
 // The per-user secrets file.
 #include "platform/secret_store.h"
 
+#include "platform/fs.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,29 +43,6 @@ bool from_hex(const std::string &h, std::string &out)
     return true;
 }
 
-bool read_all(const std::string &path, std::string &text)
-{
-    text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return errno == ENOENT;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        text.append(buf, (size_t)n);
-    }
-    ::close(fd);
-    return true;
-}
-
 std::map<std::string, std::string> parse(const std::string &text)
 {
     std::map<std::string, std::string> m;
@@ -80,17 +59,6 @@ std::map<std::string, std::string> parse(const std::string &text)
             m[line.substr(0, eq)] = value;
     }
     return m;
-}
-
-int make_dir(const std::string &dir)
-{
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : 1;
-    size_t cut = dir.rfind('/');
-    if (cut != std::string::npos && cut > 0 && make_dir(dir.substr(0, cut)) != 0)
-        return 1;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? 0 : 1;
 }
 
 }  // namespace
@@ -113,7 +81,7 @@ int secret_path(std::string &out)
 int secret_get(const char *name, std::string &value)
 {
     std::string path, text;
-    if (!name || secret_path(path) != 0 || !read_all(path, text))
+    if (!name || secret_path(path) != 0 || !plat_read_file(path, text, true))
         return 1;
     auto m = parse(text);
     auto it = m.find(name);
@@ -130,7 +98,7 @@ int secret_set(const char *name, const std::string &value)
         return 1;
     size_t cut = path.rfind('/');
     std::string dir = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-    if (make_dir(dir) != 0 || !read_all(path, text))
+    if (plat_make_dirs(dir, 0700) != 0 || !plat_read_file(path, text, true))
         return 1;
     auto m = parse(text);
     if (value.empty())
@@ -140,27 +108,5 @@ int secret_set(const char *name, const std::string &value)
     std::string out;
     for (const auto &kv : m)
         out += kv.first + "=" + to_hex(kv.second) + "\n";
-    std::string tmp = dir + "/.korva-secrets-XXXXXX";
-    std::vector<char> tmpl(tmp.begin(), tmp.end());
-    tmpl.push_back('\0');
-    int fd = ::mkstemp(tmpl.data());  // created with mode 0600
-    if (fd < 0)
-        return 1;
-    ::fchmod(fd, 0600);
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < out.size()) {
-        ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += (size_t)n;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.data(), path.c_str()) == 0)
-        return 0;
-    ::unlink(tmpl.data());
-    return 1;
+    return plat_write_file_atomic(dir, path, out);
 }

@@ -1,6 +1,8 @@
 // The settings file: a small keyed text store with atomic rewrites.
 #include "platform/settings_store.h"
 
+#include "platform/fs.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -140,56 +142,6 @@ std::string render(const std::vector<entry> &entries)
     return out;
 }
 
-bool read_file(const std::string &path, std::string &text)
-{
-    text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        text.append(buf, (size_t)n);
-    }
-    ::close(fd);
-    return true;
-}
-
-int make_dirs(const std::string &dir)
-{
-    if (dir.empty())
-        return 0;
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : 1;
-    size_t cut = dir.rfind('/');
-    if (cut != std::string::npos && cut > 0 && make_dirs(dir.substr(0, cut)) != 0)
-        return 1;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? 0 : 1;
-}
-
-bool write_all(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += (size_t)n;
-    }
-    return true;
-}
-
 // Runs change on the entries under the lock and writes the result back.
 template <class F> int modify(F change)
 {
@@ -198,7 +150,7 @@ template <class F> int modify(F change)
         return 1;
     size_t cut = path.rfind('/');
     std::string dir = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-    if (cut != std::string::npos && make_dirs(dir) != 0)
+    if (cut != std::string::npos && plat_make_dirs(dir, 0700) != 0)
         return 1;
     std::string lock_path = path + ".lock";
     int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -212,22 +164,10 @@ template <class F> int modify(F change)
     }
     int rc = 1;
     std::string text;
-    if (read_file(path, text)) {
+    if (plat_read_file(path, text)) {
         std::vector<entry> entries = parse(text);
         change(entries);
-        std::string tmp = dir + "/.korva-settings-XXXXXX";
-        std::vector<char> tmpl(tmp.begin(), tmp.end());
-        tmpl.push_back('\0');
-        int fd = ::mkstemp(tmpl.data());
-        if (fd >= 0) {
-            ::fchmod(fd, 0600);
-            bool ok = write_all(fd, render(entries)) && ::fsync(fd) == 0;
-            ok = (::close(fd) == 0) && ok;
-            if (ok && ::rename(tmpl.data(), path.c_str()) == 0)
-                rc = 0;
-            else
-                ::unlink(tmpl.data());
-        }
+        rc = plat_write_file_atomic(dir, path, render(entries));
     }
     ::flock(lock, LOCK_UN);
     ::close(lock);
@@ -262,7 +202,7 @@ int settings_path(std::string &out)
 int settings_get(const char *key_path, const char *name, std::string &value)
 {
     std::string path, text;
-    if (!key_path || !name || settings_path(path) != 0 || !read_file(path, text))
+    if (!key_path || !name || settings_path(path) != 0 || !plat_read_file(path, text))
         return 1;
     for (const entry &e : parse(text))
         if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
