@@ -352,3 +352,24 @@ int loop_line_check(parse_ctx *ctx)
     ctx->redelivered = 0;
     return result;
 }
+
+const char *tok_quoted_end(const char *p)
+{
+    if (*p == '"') {
+        const char *q = std::strchr(p + 1, '"');
+        return q ? q + 1 : nullptr;
+    }
+    int depth = 0;
+    while (*p) {
+        if (p[0] == '`' && p[1] == '"') {
+            ++depth;
+            p += 2;
+        } else if (p[0] == '"' && p[1] == '\'') {
+            p += 2;
+            if (--depth == 0) return p;
+        } else {
+            ++p;
+        }
+    }
+    return nullptr;
+}

@@ -56,3 +56,9 @@ void parse_ctx_restore(parse_ctx *ctx, const parse_save *save);
 // forvalues, foreach), possibly after the prefixes capture, noisily and
 // quietly; 0 otherwise. ctx is left as found, with both flags clear.
 int loop_line_check(parse_ctx *ctx);
+
+// The end of a quoted text that starts at p (a double quote, or a backquote
+// and a double quote): the position after its closing mark, or null when it
+// is not closed. Compound quotes nest.
+const char *tok_quoted_end(const char *p);
+inline char *tok_quoted_end(char *p) { return const_cast<char *>(tok_quoted_end(static_cast<const char *>(p))); }

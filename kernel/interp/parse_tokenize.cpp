@@ -18,29 +18,6 @@ namespace {
 
 constexpr int PARSE_CHARS_MAX = 79;
 
-// The end of a quoted text that starts at p (after its closing mark), or
-// null when it is not closed. Compound quotes nest.
-const char *quoted_end(const char *p)
-{
-    if (*p == '"') {
-        const char *q = std::strchr(p + 1, '"');
-        return q ? q + 1 : nullptr;
-    }
-    int depth = 0;
-    while (*p) {
-        if (p[0] == '`' && p[1] == '"') {
-            ++depth;
-            p += 2;
-        } else if (p[0] == '"' && p[1] == '\'') {
-            p += 2;
-            if (--depth == 0) return p;
-        } else {
-            ++p;
-        }
-    }
-    return nullptr;
-}
-
 bool starts_quote(const char *p) { return *p == '"' || (p[0] == '`' && p[1] == '"'); }
 
 // Reads a leading quoted string at the global parse position into text;
@@ -53,7 +30,7 @@ int leading_string(std::string *text)
     while (*p == ' ') ++p;
     pc->position = p;
     if (!starts_quote(p)) return 0;
-    const char *e = quoted_end(p);
+    const char *e = tok_quoted_end(p);
     if (!e) return -198;
     if (*p == '"') text->assign(static_cast<const char *>(p + 1), e - 1);
     else text->assign(static_cast<const char *>(p + 2), e - 2);
@@ -104,7 +81,7 @@ void tokenize_split(const char *chars, const char *text, std::vector<std::string
             continue;
         }
         if (starts_quote(p)) {
-            const char *e = quoted_end(p);
+            const char *e = tok_quoted_end(p);
             if (!e) e = p + std::strlen(p);
             if (*p == '"') out->emplace_back(p + 1, (e[-1] == '"' && e - 1 > p) ? e - 1 : e);
             else out->emplace_back(p + 2, (e - p >= 4 && e[-1] == '\'') ? e - 2 : e);
@@ -114,7 +91,7 @@ void tokenize_split(const char *chars, const char *text, std::vector<std::string
         const char *s = p;
         while (*p && !is_sep(*p)) {
             if (starts_quote(p)) {
-                const char *e = quoted_end(p);
+                const char *e = tok_quoted_end(p);
                 p = e ? e : p + std::strlen(p);
             } else {
                 ++p;

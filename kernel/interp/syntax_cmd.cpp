@@ -381,28 +381,6 @@ bool is_weight_word(const std::string &w)
            abbrev(w, "weight", 1);
 }
 
-// The closing position of a quoted text starting at p, or null.
-char *quote_end(char *p)
-{
-    if (*p == '"') {
-        char *q = std::strchr(p + 1, '"');
-        return q ? q + 1 : nullptr;
-    }
-    int depth = 0;
-    while (*p) {
-        if (p[0] == '`' && p[1] == '"') {
-            ++depth;
-            p += 2;
-        } else if (p[0] == '"' && p[1] == '\'') {
-            p += 2;
-            if (--depth == 0) return p;
-        } else {
-            ++p;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int parse_balance_check()
@@ -425,7 +403,7 @@ int parse_balance_check()
             break;
         }
         if (*p == '"' || (p[0] == '`' && p[1] == '"')) {
-            char *e = quote_end(p);
+            char *e = tok_quoted_end(p);
             if (!e) return element_error(ne.id, "quotes do not match");
             pc->position = e;
             continue;

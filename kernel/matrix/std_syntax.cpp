@@ -110,30 +110,6 @@ int parse_in(parse_ctx *pc, syntax_ctx *ctx)
 }
 
 // ---- options ----------------------------------------------------------------
-// Skips a quoted string that starts at p (a double quote, or a backquote and
-// a double quote); the position after it, or null when it is not closed.
-const char *skip_quoted(const char *p)
-{
-    if (*p == '"') {
-        const char *q = std::strchr(p + 1, '"');
-        return q ? q + 1 : nullptr;
-    }
-    int depth = 0;
-    while (*p) {
-        if (p[0] == '`' && p[1] == '"') {
-            ++depth;
-            p += 2;
-        } else if (p[0] == '"' && p[1] == '\'') {
-            --depth;
-            p += 2;
-            if (depth == 0) return p;
-        } else {
-            ++p;
-        }
-    }
-    return nullptr;
-}
-
 // Passes over an option's argument: the "(" has been read; tokens are
 // skipped to the matching ")", nested parentheses counted and quoted texts
 // passed over whole.
@@ -144,7 +120,7 @@ int skip_option_argument(parse_ctx *pc)
         char *p = pc->position;
         while (*p == ' ') ++p;
         if (*p == '"' || (p[0] == '`' && p[1] == '"')) {
-            const char *end = skip_quoted(p);
+            const char *end = tok_quoted_end(p);
             if (!end) {
                 interp.output_level = LEVEL_ERROR;
                 disp_text("unmatched quote\n");
