@@ -489,31 +489,17 @@ std::string foreach_next_item(const char *text, const char **rest_out)
 {
     const char *p = text;
     std::string item;
-    if (p[0] == '`' && p[1] == '"') {
-        int depth = 1;
-        const char *s = p + 2;
-        const char *e = s;
-        while (*e) {
-            if (e[0] == '`' && e[1] == '"') {
-                ++depth;
-                e += 2;
-            } else if (e[0] == '"' && e[1] == '\'') {
-                if (--depth == 0)
-                    break;
-                e += 2;
-            } else {
-                ++e;
-            }
+    if (*p == '"' || (p[0] == '`' && p[1] == '"')) {
+        // A quoted item without its quotes; an unclosed one runs to the end.
+        const size_t mark = *p == '"' ? 1 : 2;
+        const char *e = tok_quoted_end(p);
+        if (e) {
+            item.assign(p + mark, e - mark);
+            p = e;
+        } else {
+            item.assign(p + mark);
+            p += std::strlen(p);
         }
-        item.assign(s, e);
-        p = *e ? e + 2 : e;
-    } else if (p[0] == '"') {
-        const char *s = p + 1;
-        const char *e = std::strchr(s, '"');
-        if (!e)
-            e = s + std::strlen(s);
-        item.assign(s, e);
-        p = *e ? e + 1 : e;
     } else {
         const char *e = p;
         while (*e && !is_blank(*e))
