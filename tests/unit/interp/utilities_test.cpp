@@ -150,7 +150,12 @@ protected:
     {
         int n = 0;
         char name[NOBJ_NAME_MAX + 1];
-        for (void *p = nobj_first_of_kind(NOBJ_STRPOOL, name, nullptr); p; p = nobj_iterate(p, name, NOBJ_STRPOOL, nullptr)) ++n;
+        // nobj_first_of_kind answers the first object of this kind or any
+        // later one: only a string-pool object starts the count.
+        int kind = -1;
+        void *p = nobj_first_of_kind(NOBJ_STRPOOL, name, &kind);
+        if (kind != NOBJ_STRPOOL) return 0;
+        for (; p; p = nobj_iterate(p, name, NOBJ_STRPOOL, nullptr)) ++n;
         return n;
     }
 };
