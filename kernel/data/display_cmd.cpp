@@ -59,12 +59,12 @@ void layout_padding(const display_run_state &st, int64_t w, int64_t *before, int
 {
     *before = *after = 0;
     if (st.format == DEFAULT_FORMAT) return;
-    fmt_spec spec{};
-    if (fmt_parse(st.format.c_str(), 0, &spec) || spec.type == 't') return;
-    if (spec.width <= w) return;
-    int64_t pad = spec.width - w;
-    if (spec.justification < 0) *after = pad;
-    else if (spec.justification > 0) *before = pad;
+    fmt_spec fmt_rec{};
+    if (fmt_parse(st.format.c_str(), 0, &fmt_rec) || fmt_rec.type == 't') return;
+    if (fmt_rec.width <= w) return;
+    int64_t pad = fmt_rec.width - w;
+    if (fmt_rec.justification < 0) *after = pad;
+    else if (fmt_rec.justification > 0) *before = pad;
     else {
         *before = pad / 2;
         *after = pad - pad / 2;
@@ -247,8 +247,8 @@ int display_expression(parse_ctx *pc, display_run_state &st, compiled_expr *rec)
     int rc = 0;
     if (rec->result_kind == 0) {
         double x = expr_eval_obs(&interp.syntax, rec, 1);
-        fmt_spec spec{};
-        bool numeric = !fmt_parse(st.format.c_str(), 1, &spec);
+        fmt_spec fmt_rec{};
+        bool numeric = !fmt_parse(st.format.c_str(), 1, &fmt_rec);
         std::string text = dfmt_number(numeric ? st.format.c_str() : DEFAULT_FORMAT, x, 0);
         if (st.format == DEFAULT_FORMAT) {
             size_t b = text.find_first_not_of(' ');
@@ -478,12 +478,12 @@ int display_arg(parse_ctx *pc, int64_t *out, int64_t dflt)
     return 0;
 }
 
-int parse_format_token(parse_ctx *pc, char *out, int mode, fmt_spec *spec)
+int parse_format_token(parse_ctx *pc, char *out, int mode, fmt_spec *fmt_rec)
 {
     std::string text = "%";
     text += tok_next(pc, " ");
     fmt_spec local{};
-    fmt_spec *s = spec ? spec : &local;
+    fmt_spec *s = fmt_rec ? fmt_rec : &local;
     if (text.size() > 56 || fmt_parse(text.c_str(), mode, s)) return -1;
     std::strcpy(out, text.c_str());
     return s->fclass == 's' ? 2 : 1;

@@ -27,7 +27,7 @@ int display_arg(parse_ctx *pc, int64_t *out, int64_t dflt);
 // Reads the token after a "%" (blank separated) as a display format in the
 // given mode: 1 numeric or date, 2 string, -1 invalid. out receives "%..."
 // (at least 57 bytes).
-int parse_format_token(parse_ctx *pc, char *out, int mode, fmt_spec *spec);
+int parse_format_token(parse_ctx *pc, char *out, int mode, fmt_spec *fmt_rec);
 
 // Writes text to the target: the console in the current output mode, or
 // appended to the buffer when it fits.

@@ -32,11 +32,11 @@ char *dfmt_value(char *out, const char *format, double x)
 
 char *dfmt_string_like(const char *format, char *out, int ignored)
 {
-    fmt_spec spec;
-    if (!format || fmt_parse(format, 3, &spec)) {
+    fmt_spec fmt_rec;
+    if (!format || fmt_parse(format, 3, &fmt_rec)) {
         std::strcpy(out, "%9s");
         return out;
     }
-    std::snprintf(out, 16, "%%%ds", spec.justification * spec.width);
+    std::snprintf(out, 16, "%%%ds", fmt_rec.justification * fmt_rec.width);
     return out;
 }

@@ -475,10 +475,10 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         case OP_fmtwidth: {
             strval v = *s--;
             const char *t = as_text(f.text1, v);
-            fmt_spec spec;
-            bool bad = fmt_parse(t, 3, &spec);
+            fmt_spec fmt_rec;
+            bool bad = fmt_parse(t, 3, &fmt_rec);
             strval_free(pool, v);
-            *++n = bad ? MISS : static_cast<double>(spec.width);
+            *++n = bad ? MISS : static_cast<double>(fmt_rec.width);
             break;
         }
         case OP_string: {
@@ -491,8 +491,8 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                 *++s = r;
             } else {
                 const char *t = as_text(f.text1, *s);
-                fmt_spec spec;
-                r = fmt_parse(t, 1, &spec) ? strval_take(pool) : render_number(pool, x, t);
+                fmt_spec fmt_rec;
+                r = fmt_parse(t, 1, &fmt_rec) ? strval_take(pool) : render_number(pool, x, t);
                 if (!r) { stop = 1; goto stopped; }
                 strval_free(pool, *s);
                 *s = r;

@@ -136,19 +136,19 @@ int mat_macfn_parse(parse_ctx *pc, int, int64_t *rows, int64_t *cols, int32_t *f
     // return(name).
     *rows = *cols = 0;
     *flags = 0;
-    char spec[PARSE_TOKEN_SIZE];
-    tok_next_bracketed_n(pc, spec, sizeof spec, TOK_SEP_COMMAND, 1, 0);
+    char matref[PARSE_TOKEN_SIZE];
+    tok_next_bracketed_n(pc, matref, sizeof matref, TOK_SEP_COMMAND, 1, 0);
     if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
         return err_report(198);
-    int rc = mat_lookup_spec(spec, rows, 1);
+    int rc = mat_lookup_spec(matref, rows, 1);
     if (rc == 1) {
         std::string msg = "matrix ";
-        msg += spec;
+        msg += matref;
         return err_not_found(msg.c_str());
     }
     if (rc)
         return rc;
-    return mat_lookup_spec(spec, cols, 2);
+    return mat_lookup_spec(matref, cols, 2);
 }
 
 // ---- line breaking -------------------------------------------------------------

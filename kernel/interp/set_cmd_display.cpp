@@ -367,12 +367,12 @@ int set_table_format(char letter)
                 tok_push_back(&interp.parse);
             }
         }
-        fmt_spec spec{};
-        if (fmt_parse(fmt.c_str(), 1, &spec) || (spec.type != 'e' && spec.type != 'f' && spec.type != 'g')) {
+        fmt_spec fmt_rec{};
+        if (fmt_parse(fmt.c_str(), 1, &fmt_rec) || (fmt_rec.type != 'e' && fmt_rec.type != 'f' && fmt_rec.type != 'g')) {
             err_print("invalid numeric format\n");
             return 7;
         }
-        if (spec.width > limit) {
+        if (fmt_rec.width > limit) {
             interp.output_level = LEVEL_ERROR;
             if (interp.err_kmcl_header)
                 disp_kmcl_header();

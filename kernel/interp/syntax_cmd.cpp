@@ -156,12 +156,12 @@ struct translator {
     bool clause(const std::string &word, bool bracketed)
     {
         bool &seen = word == "in" ? seen_in : word == "if" ? seen_if : seen_using;
-        std::string &spec = word == "in" ? in : word == "if" ? ifs : usng;
+        std::string &form = word == "in" ? in : word == "if" ? ifs : usng;
         if (seen) return false;
         seen = true;
-        spec = bracketed ? "opt" : "required";
+        form = bracketed ? "opt" : "required";
         char *m = rd.mark();
-        if (rd.next() == "/") spec += " noprefix";
+        if (rd.next() == "/") form += " noprefix";
         else rd.back_to(m);
         return !bracketed || expect("]");
     }
@@ -328,9 +328,9 @@ struct translator {
     }
 };
 
-int store_or_delete(const char *name, const std::string &spec)
+int store_or_delete(const char *name, const std::string &form)
 {
-    return parse_local_put(name, spec);
+    return parse_local_put(name, form);
 }
 
 }  // namespace
@@ -344,11 +344,11 @@ int cmd_syntax(int arg)
         parse_eng.name_elem = syntax_name_elem{};
         return err_report(197);
     }
-    const struct { const char *name; const std::string *spec; } locals[] = {
+    const struct { const char *name; const std::string *form; } locals[] = {
         {"varlist", &t.varlist}, {"in", &t.in}, {"if", &t.ifs}, {"exp", &t.exp},
         {"weight", &t.weight}, {"using", &t.usng}, {"options", &t.options}};
     for (const auto &l : locals)
-        if (int rc = store_or_delete(l.name, *l.spec)) return rc;
+        if (int rc = store_or_delete(l.name, *l.form)) return rc;
     return interp.break_flag;
 }
 

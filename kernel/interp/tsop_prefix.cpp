@@ -91,10 +91,10 @@ std::string level_text(const syntax_ctx *ctx, const lv_level &l)
     return var_name(ctx, l.var);
 }
 
-void remove_level(lv_spec *spec, int i)
+void remove_level(lv_spec *lv, int i)
 {
-    for (int j = i; j + 1 < spec->n_levels; ++j) spec->levels[j] = spec->levels[j + 1];
-    spec->n_levels--;
+    for (int j = i; j + 1 < lv->n_levels; ++j) lv->levels[j] = lv->levels[j + 1];
+    lv->n_levels--;
 }
 
 }  // namespace
@@ -206,28 +206,28 @@ bool name_wild_match(const char *pattern, const char *name)
 // exists the table is empty.
 const char *lv_latent_name(int32_t) { return ""; }
 
-std::string lv_list_text(const syntax_ctx *ctx, const lv_spec &spec)
+std::string lv_list_text(const syntax_ctx *ctx, const lv_spec &lv)
 {
     std::string s = "{bf:";
-    s += spec.name_is_latent ? lv_latent_name(spec.name) : var_name(ctx, spec.name);
+    s += lv.name_is_latent ? lv_latent_name(lv.name) : var_name(ctx, lv.name);
     s += "}";
-    if (spec.n_levels > 0) {
+    if (lv.n_levels > 0) {
         s += "{bf:[";
-        for (int i = 0; i < spec.n_levels; ++i) {
-            s += level_text(ctx, spec.levels[i]);
-            if (spec.levels[i].sep) s += spec.levels[i].sep;
+        for (int i = 0; i < lv.n_levels; ++i) {
+            s += level_text(ctx, lv.levels[i]);
+            if (lv.levels[i].sep) s += lv.levels[i].sep;
         }
         s += "]}";
     }
     return s;
 }
 
-void lv_list_display(const syntax_ctx *ctx, const lv_spec &spec) { disp_text_mode(lv_list_text(ctx, spec).c_str(), 1); }
+void lv_list_display(const syntax_ctx *ctx, const lv_spec &lv) { disp_text_mode(lv_list_text(ctx, lv).c_str(), 1); }
 
-int lv_spec_check(lv_spec *spec, int32_t var, uint8_t kind, char sep)
+int lv_spec_check(lv_spec *lv, int32_t var, uint8_t kind, char sep)
 {
-    if (spec->n_levels < LV_LEVELS_MAX) {
-        spec->levels[spec->n_levels++] = lv_level{var, kind, sep};
+    if (lv->n_levels < LV_LEVELS_MAX) {
+        lv->levels[lv->n_levels++] = lv_level{var, kind, sep};
         return 0;
     }
     error_text("invalid latent variable specification;\n");
@@ -235,39 +235,39 @@ int lv_spec_check(lv_spec *spec, int32_t var, uint8_t kind, char sep)
     return 103;
 }
 
-void lv_spec_parse(lv_spec *spec)
+void lv_spec_parse(lv_spec *lv)
 {
     int i = 0;
-    while (spec->n_levels >= 2 && i < spec->n_levels) {
-        lv_level &l = spec->levels[i];
-        const bool last = i == spec->n_levels - 1;
+    while (lv->n_levels >= 2 && i < lv->n_levels) {
+        lv_level &l = lv->levels[i];
+        const bool last = i == lv->n_levels - 1;
         if (l.kind == LV_LEVEL_ALL && l.sep == '#') {
-            remove_level(spec, i);  // _all#x is x
+            remove_level(lv, i);  // _all#x is x
             continue;
         }
-        if (!last && l.sep == '#' && spec->levels[i + 1].kind == LV_LEVEL_N) {
-            remove_level(spec, i);  // x#_n is _n
+        if (!last && l.sep == '#' && lv->levels[i + 1].kind == LV_LEVEL_N) {
+            remove_level(lv, i);  // x#_n is _n
             continue;
         }
-        if (last && i > 0 && spec->levels[i - 1].sep == '#' &&
-            (l.kind == LV_LEVEL_ALL || spec->levels[i - 1].kind == LV_LEVEL_N)) {
-            remove_level(spec, i);  // x#_all is x, _n#x is _n; the '#' stays
+        if (last && i > 0 && lv->levels[i - 1].sep == '#' &&
+            (l.kind == LV_LEVEL_ALL || lv->levels[i - 1].kind == LV_LEVEL_N)) {
+            remove_level(lv, i);  // x#_all is x, _n#x is _n; the '#' stays
             break;
         }
         ++i;
     }
 }
 
-int lv_level_check(const syntax_ctx *ctx, const lv_spec &spec)
+int lv_level_check(const syntax_ctx *ctx, const lv_spec &lv)
 {
-    if (spec.n_levels < 2) return 0;
+    if (lv.n_levels < 2) return 0;
     const char *why = nullptr;
-    for (int i = 1; i < spec.n_levels && !why; ++i)
-        if (spec.levels[i].kind == LV_LEVEL_ALL) why = "{bf:_all} is not the first level variable";
-    for (int i = 0; i + 1 < spec.n_levels && !why; ++i)
-        if (spec.levels[i].kind == LV_LEVEL_N) why = "{bf:_n} is not the last level variable";
+    for (int i = 1; i < lv.n_levels && !why; ++i)
+        if (lv.levels[i].kind == LV_LEVEL_ALL) why = "{bf:_all} is not the first level variable";
+    for (int i = 0; i + 1 < lv.n_levels && !why; ++i)
+        if (lv.levels[i].kind == LV_LEVEL_N) why = "{bf:_n} is not the last level variable";
     if (!why) return 0;
     error_text("invalid latent variable specification;\n");
-    error_kmcl("{p 0 0 2}" + lv_list_text(ctx, spec) + " is not valid because " + why + "{p_end}\n");
+    error_kmcl("{p 0 0 2}" + lv_list_text(ctx, lv) + " is not valid because " + why + "{p_end}\n");
     return 198;
 }

@@ -62,12 +62,12 @@ struct lv_spec {
 const char *lv_latent_name(int32_t index);
 
 // Writes the specification as KMCL: {bf:M1}{bf:[school>class]}.
-void lv_list_display(const syntax_ctx *ctx, const lv_spec &spec);
+void lv_list_display(const syntax_ctx *ctx, const lv_spec &lv);
 // The same text without writing it.
-std::string lv_list_text(const syntax_ctx *ctx, const lv_spec &spec);
+std::string lv_list_text(const syntax_ctx *ctx, const lv_spec &lv);
 // Appends a level; 0, or 103 after its message when 8 are stored.
-int lv_spec_check(lv_spec *spec, int32_t var, uint8_t kind, char sep);
+int lv_spec_check(lv_spec *lv, int32_t var, uint8_t kind, char sep);
 // Removes the _all and _n levels that a "#" makes redundant.
-void lv_spec_parse(lv_spec *spec);
+void lv_spec_parse(lv_spec *lv);
 // _all only first, _n only last; 0 or 198 after its message.
-int lv_level_check(const syntax_ctx *ctx, const lv_spec &spec);
+int lv_level_check(const syntax_ctx *ctx, const lv_spec &lv);

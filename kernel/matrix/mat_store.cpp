@@ -480,29 +480,29 @@ namespace {
 
 // Splits a reference text into its class letter and name; false when the
 // text is not of a reference form.
-bool split_spec(const char *spec, char *letter, std::string &name)
+bool split_ref(const char *matname_ref, char *letter, std::string &name)
 {
-    const char *ref = class_reference_end(spec);
+    const char *ref = class_reference_end(matname_ref);
     if (ref == nullptr) {
         *letter = 'm';
-        name = spec;
+        name = matname_ref;
         return true;
     }
     size_t n = strlen(ref);
     if (n == 0 || ref[n - 1] != ')')
         return false;
-    *letter = (spec[0] == 'r' && spec[1] == 'e') ? 'R' : spec[0];
+    *letter = (matname_ref[0] == 'r' && matname_ref[1] == 'e') ? 'R' : matname_ref[0];
     name.assign(ref, n - 1);
     return true;
 }
 
 // Resolves a reference to a view, materialising a standard estimation
 // matrix into "<mat1>". 0, 1 when absent, or the materialising code.
-int resolve_spec(const char *spec, matrix_handle *h)
+int resolve_ref(const char *matname_ref, matrix_handle *h)
 {
     char letter;
     std::string name;
-    if (!split_spec(spec, &letter, name)) {
+    if (!split_ref(matname_ref, &letter, name)) {
         *h = matrix_handle{};
         return 1;
     }
@@ -522,10 +522,10 @@ int resolve_spec(const char *spec, matrix_handle *h)
 
 }  // namespace
 
-int mat_lookup_spec(const char *spec, int64_t *out, int mode)
+int mat_lookup_spec(const char *matname_ref, int64_t *out, int mode)
 {
     matrix_handle h;
-    int rc = resolve_spec(spec, &h);
+    int rc = resolve_ref(matname_ref, &h);
     if (rc) {
         if (rc == 1)
             *out = -1;
@@ -535,10 +535,10 @@ int mat_lookup_spec(const char *spec, int64_t *out, int mode)
     return 0;
 }
 
-int mat_fetch_spec(const char *spec, double *dst)
+int mat_fetch_spec(const char *matname_ref, double *dst)
 {
     matrix_handle h;
-    int rc = resolve_spec(spec, &h);
+    int rc = resolve_ref(matname_ref, &h);
     if (rc)
         return rc;
     for (int32_t i = 0; i < h.rows; i++)

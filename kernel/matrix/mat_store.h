@@ -124,9 +124,9 @@ int mat_parse_classname(parse_ctx *tok, char *out, int mode);
 // Resolves "name", "r(name)", "e(name)" or "return(name)", sets the class,
 // and gives rows (mode 1), columns (mode 2) or rows x columns. 0; 1 with
 // out = -1 when absent; another code when materialising failed.
-int mat_lookup_spec(const char *spec, int64_t *out, int mode);
+int mat_lookup_spec(const char *matname_ref, int64_t *out, int mode);
 // The same resolution, then every element row by row into dst. 0; 1 absent.
-int mat_fetch_spec(const char *spec, double *dst);
+int mat_fetch_spec(const char *matname_ref, double *dst);
 // The internal kind-5 name of a standard e() matrix ("b" "_b", "V" "VCE",
 // from version 11 "Cns" "Cns"), or null.
 const char *eret_matrix_canon(const char *name);

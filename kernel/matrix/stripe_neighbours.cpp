@@ -70,7 +70,7 @@ int ms_eq_index(parse_ctx *, const void *, const char *, int, int *out)
     return 0;
 }
 
-int ms_find_eq(parse_ctx *tok, const void *stripe, const char *spec, int quiet, int *out)
+int ms_find_eq(parse_ctx *tok, const void *stripe, const char *eqref, int quiet, int *out)
 {
-    return ms_eq_index(tok, stripe, spec, quiet, out);
+    return ms_eq_index(tok, stripe, eqref, quiet, out);
 }

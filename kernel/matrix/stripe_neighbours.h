@@ -37,8 +37,8 @@ int ms_element_eq_size(const void *stripe, int j);
 // Elements first .. last-1 as text in the given mode (3: equation part);
 // 0, or 1000 when it does not fit or the range is bad.
 int ms_elements_text(const void *stripe, int first, int last, int mode, char *buffer, int capacity);
-// The 1-based number of the equation named by spec in the stripe, -1 when
+// The 1-based number of the equation named by eqref in the stripe, -1 when
 // not found; 0 or a code.
-int ms_eq_index(parse_ctx *tok, const void *stripe, const char *spec, int quiet, int *out);
+int ms_eq_index(parse_ctx *tok, const void *stripe, const char *eqref, int quiet, int *out);
 // The same for the equation specifications of the version in force.
-int ms_find_eq(parse_ctx *tok, const void *stripe, const char *spec, int quiet, int *out);
+int ms_find_eq(parse_ctx *tok, const void *stripe, const char *eqref, int quiet, int *out);

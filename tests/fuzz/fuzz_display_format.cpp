@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const int modes[] = {0, 1, 2, 3, 10, 11, 12, 13};
     bool valid = false;
     for (int m : modes) {
-        fmt_spec spec{};
-        if (!fmt_parse(t, m, &spec))
+        fmt_spec fmt_rec{};
+        if (!fmt_parse(t, m, &fmt_rec))
             valid = true;
     }
     int n = 0;

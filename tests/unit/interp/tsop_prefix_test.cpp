@@ -113,7 +113,7 @@ protected:
     }
     // A specification written as levels: a variable number, -1 _all, -2 _n,
     // each followed by its separator.
-    static lv_spec spec(std::vector<std::pair<int, char>> levels)
+    static lv_spec lv_levels(std::vector<std::pair<int, char>> levels)
     {
         lv_spec sp;
         sp.name = 3;
@@ -146,7 +146,7 @@ TEST_F(LatentSpecs, NormaliseCheckAndShow)
         {{{1, 0}}, "{bf:M1}{bf:[school]}", 0, nullptr},
     };
     for (const auto &c : cases) {
-        lv_spec sp = spec(c.levels);
+        lv_spec sp = lv_levels(c.levels);
         lv_spec_parse(&sp);
         EXPECT_EQ(lv_list_text(nullptr, sp), c.shown);
         err_capture cap;
@@ -163,7 +163,7 @@ TEST_F(LatentSpecs, NormaliseCheckAndShow)
 
 TEST_F(LatentSpecs, AtMostEightLevels)
 {
-    lv_spec sp = spec({{1, '>'}, {2, '>'}, {1, '>'}, {2, '>'}, {1, '>'}, {2, '>'}, {1, '>'}, {2, 0}});
+    lv_spec sp = lv_levels({{1, '>'}, {2, '>'}, {1, '>'}, {2, '>'}, {1, '>'}, {2, '>'}, {1, '>'}, {2, 0}});
     err_capture cap;
     EXPECT_EQ(lv_spec_check(&sp, 1, LV_LEVEL_VAR, 0), 103);
     EXPECT_EQ(cap.text(), "invalid latent variable specification;\ntoo many level variables specified\n");

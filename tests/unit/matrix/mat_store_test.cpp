@@ -158,7 +158,7 @@ TEST_F(MatStore, ReferencesResolveTheirClass)
 {
     struct {
         int kind;
-        const char *spec;
+        const char *matname_ref;
     } cases[] = {{MAT_CLASS_GLOBAL, "A"}, {MAT_CLASS_R, "r(A)"}, {MAT_CLASS_E, "e(A)"},
                  {NOBJ_RETURN_MATRIX, "return(A)"}};
     // Each class gets one more row than the last: four rows at most.
@@ -171,17 +171,17 @@ TEST_F(MatStore, ReferencesResolveTheirClass)
     }
     rows = 1;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.matname_ref);
         int64_t n = 0;
-        EXPECT_EQ(mat_lookup_spec(c.spec, &n, 1), 0);
+        EXPECT_EQ(mat_lookup_spec(c.matname_ref, &n, 1), 0);
         EXPECT_EQ(n, rows);
         EXPECT_EQ(matst.matrix_class, c.kind);
-        EXPECT_EQ(mat_lookup_spec(c.spec, &n, 2), 0);
+        EXPECT_EQ(mat_lookup_spec(c.matname_ref, &n, 2), 0);
         EXPECT_EQ(n, 3);
-        EXPECT_EQ(mat_lookup_spec(c.spec, &n, 0), 0);
+        EXPECT_EQ(mat_lookup_spec(c.matname_ref, &n, 0), 0);
         EXPECT_EQ(n, rows * 3);
         std::vector<double> out((size_t)rows * 3);
-        EXPECT_EQ(mat_fetch_spec(c.spec, out.data()), 0);
+        EXPECT_EQ(mat_fetch_spec(c.matname_ref, out.data()), 0);
         EXPECT_EQ(out.back(), A43[rows * 3 - 1]);
         rows++;
     }

@@ -70,12 +70,12 @@ protected:
         return v ? v : "<none>";
     }
     // Runs syntax SPEC on the arguments; the return code and what it printed.
-    int run_syntax(const std::string &spec, const std::string &args, std::string *out)
+    int run_syntax(const std::string &syntax_line, const std::string &args, std::string *out)
     {
         clear_locals();
         mac_store("_0", args.c_str());
         err_capture cap;
-        int rc = cmd_exec_builtin_string(("syntax " + spec).c_str());
+        int rc = cmd_exec_builtin_string(("syntax " + syntax_line).c_str());
         *out = cap.text();
         return rc;
     }
@@ -124,7 +124,7 @@ TEST_F(ParseEngine, TheMainSpecificationAgainstValidAndInvalidArguments)
 
 TEST_F(ParseEngine, TypeRestrictionsOfTheOtherKinds)
 {
-    struct tcase { const char *spec; const char *args; int rc; const char *printed; };
+    struct tcase { const char *syntax_line; const char *args; int rc; const char *printed; };
     const tcase cases[] = {
         {"varlist(string)", "make", 0, ""},
         {"varlist(string)", "price", 109, "numeric variables not allowed in varlist;"},
@@ -132,7 +132,7 @@ TEST_F(ParseEngine, TypeRestrictionsOfTheOtherKinds)
     };
     for (const auto &c : cases) {
         std::string out;
-        EXPECT_EQ(run_syntax(c.spec, c.args, &out), c.rc) << c.spec << " " << c.args << "\n" << out;
+        EXPECT_EQ(run_syntax(c.syntax_line, c.args, &out), c.rc) << c.syntax_line << " " << c.args << "\n" << out;
         if (*c.printed) EXPECT_NE(out.find(c.printed), std::string::npos) << out;
     }
     std::string out;
@@ -234,10 +234,10 @@ TEST_F(ParseEngine, ParseLeavesNewVariablesFilledWithMissing)
 TEST_F(ParseEngine, InvalidElementSpecificationsGive197)
 {
     const char *bad[] = {"req bogus", "min(3) max(2)", "min(", "min(x)"};
-    for (const char *spec : bad) {
-        mac_store("_varlist", spec);
+    for (const char *syntax_line : bad) {
+        mac_store("_varlist", syntax_line);
         err_capture cap;
-        EXPECT_EQ(cmd_exec_builtin_string("parse \"price\""), 197) << spec;
+        EXPECT_EQ(cmd_exec_builtin_string("parse \"price\""), 197) << syntax_line;
     }
     mac_store("_exp", "opt");
     mac_store("_weight", "fw");

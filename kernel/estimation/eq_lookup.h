@@ -13,6 +13,6 @@ constexpr int EQ_LAST = 120000;       // the last equation, where the caller may
 constexpr int EQ_NAME_SIZE = 1340;    // out texts of the namers
 
 char *bn_eqname(int col, char *out);
-int eq_index_bn(parse_ctx *tok, const char *spec);
+int eq_index_bn(parse_ctx *tok, const char *eqref);
 char *colnames_eqname(int i, char *out);
-int eq_index_colnames(parse_ctx *tok, const char *spec);
+int eq_index_colnames(parse_ctx *tok, const char *eqref);

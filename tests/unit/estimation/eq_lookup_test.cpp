@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kernel/estimation/eq_spec.h"
+#include "kernel/estimation/eq_lookup.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
@@ -46,14 +46,14 @@ TEST_F(EqSpec, Specifications)
     const double bv[3] = {1, 2, 3};
     store("_bv", bv, 3);
     struct {
-        const char *spec;
+        const char *eqref;
         int index;
     } cases[] = {{"#1", 0}, {" #2", 1}, {"#3", -1}, {"#0", -1}, {"#-1", -1}, {"#a", -1},
                  {"2", 1},  {"3", EQ_LAST}, {"1.0", 0}, {"7", -1}, {"\"\"", -1}, {"\"2\"", 1},
                  {"\"2", -1}, {"name", -1}};
     for (const auto &c : cases) {
-        EXPECT_EQ(eq_index_bn(nullptr, c.spec), c.index) << c.spec;
-        EXPECT_EQ(eq_index_colnames(nullptr, c.spec), c.index) << c.spec;
+        EXPECT_EQ(eq_index_bn(nullptr, c.eqref), c.index) << c.eqref;
+        EXPECT_EQ(eq_index_colnames(nullptr, c.eqref), c.index) << c.eqref;
     }
 }
 

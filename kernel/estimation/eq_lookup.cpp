@@ -1,5 +1,5 @@
 // Equation specifications of the current estimation results.
-#include "kernel/estimation/eq_spec.h"
+#include "kernel/estimation/eq_lookup.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -89,9 +89,9 @@ int index_by_value(const std::string &text)
     return EQ_NOT_FOUND;
 }
 
-int eq_index(parse_ctx *tok, const char *spec, bool colnames_family)
+int eq_index(parse_ctx *tok, const char *eqref, bool colnames_family)
 {
-    std::string text = spec ? spec : "";
+    std::string text = eqref ? eqref : "";
     size_t a = text.find_first_not_of(' ');
     text = a == std::string::npos ? std::string() : text.substr(a);
     const int code = _check_eclass();
@@ -187,12 +187,12 @@ char *colnames_eqname(int i, char *out)
     return name_by_value_or_number(i, out);
 }
 
-int eq_index_bn(parse_ctx *tok, const char *spec)
+int eq_index_bn(parse_ctx *tok, const char *eqref)
 {
-    return eq_index(tok, spec, false);
+    return eq_index(tok, eqref, false);
 }
 
-int eq_index_colnames(parse_ctx *tok, const char *spec)
+int eq_index_colnames(parse_ctx *tok, const char *eqref)
 {
-    return eq_index(tok, spec, true);
+    return eq_index(tok, eqref, true);
 }
