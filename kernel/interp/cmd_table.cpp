@@ -19,8 +19,16 @@
 #include "kernel/interp/query_cmd.h"
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/macro_cmds.h"
+#include "kernel/data/by_cmd.h"
+#include "kernel/data/char_store.h"
 #include "kernel/data/display_cmd.h"
+#include "kernel/data/format_cmd.h"
+#include "kernel/data/rename_cmd.h"
+#include "kernel/data/var_order_cmds.h"
 #include "kernel/data/dsa_sys_cmd.h"
+#include "kernel/data/label_cmds.h"
+#include "kernel/data/describe_cmd.h"
+#include "kernel/data/save_cmd.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -37,7 +45,10 @@
 #include "kernel/winhost/win_curdir.h"
 #include "kernel/interp/set_cmd.h"
 #include "kernel/interp/sample_mark.h"
+#include "kernel/interp/list_cmd.h"
 #include "kernel/matrix/numlist.h"
+#include "kernel/data/generate_cmd.h"
+#include "kernel/data/replace_cmd.h"
 
 namespace {
 
@@ -59,7 +70,7 @@ const cmd_entry table[] = {
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_datasignature", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_describe", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_describe", 9, GATE_NONE, EXTRA_NONE, cmd_describe, 0, nullptr},
     {"_dialog", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, cmd_display, 1, nullptr},
     {"_dsasys", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_dsasys, 0, nullptr},
@@ -82,7 +93,7 @@ const cmd_entry table[] = {
     {"_huber", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_isexptrue", 10, GATE_NONE, EXTRA_NONE, cmd_isexptrue, 0, nullptr},
     {"_ktau", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_label", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_label", 6, GATE_NONE, EXTRA_NONE, cmd_label, 0, nullptr},
     {"_logit", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_manova", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -94,7 +105,7 @@ const cmd_entry table[] = {
     {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ologit", 7, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_oprobit", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_order", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_order", 6, GATE_NONE, EXTRA_NONE, cmd_order, 0, nullptr},
     {"_parse", 6, GATE_NONE, EXTRA_NONE, cmd_parse_groups, 0, nullptr},
     {"_predict", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_pctile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -103,7 +114,7 @@ const cmd_entry table[] = {
     {"_regress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_renamefile", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_rename", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_rename", 7, GATE_NONE, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"_return", 4, GATE_NONE, EXTRA_NONE, cmd_return_hold, 0, nullptr},
     {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -190,8 +201,8 @@ const cmd_entry table[] = {
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
     {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group B
-    {"by", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"bysort", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"by", 2, GATE_NONE, EXTRA_NONE, cmd_by, 0, nullptr},
+    {"bysort", 3, GATE_NONE, EXTRA_NONE, cmd_by, 1, nullptr},
     {"break", 5, GATE_NONE, EXTRA_NONE, nobreak, 1, nullptr},
     {"browse", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"beep", 2, GATE_NONE, EXTRA_NONE, cmd_beep, 0, nullptr},
@@ -200,7 +211,7 @@ const cmd_entry table[] = {
     {"capture", 3, GATE_NONE, EXTRA_NONE, capture, 0, nullptr},
     {"chdir", 5, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"cd", 2, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
-    {"char", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -226,7 +237,7 @@ const cmd_entry table[] = {
     {"discard", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"do_dlg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"do", 2, GATE_NONE, EXTRA_NONE, do_cmd, 0, nullptr},
-    {"drop", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"drop", 4, GATE_NONE, EXTRA_NONE, cmd_drop_keep, 0, nullptr},
     {"doedit", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"datatimer", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"di_g", 4, GATE_NONE, EXTRA_DI_G, cmd_display, 0, nullptr},
@@ -250,14 +261,14 @@ const cmd_entry table[] = {
     {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"format", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"filefilter", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"flist", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"flist", 2, GATE_NONE, EXTRA_NONE, cmd_list, 1, nullptr},
     {"fvexpand", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fvrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group G
-    {"generate", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"generate", 1, GATE_NONE, EXTRA_NONE, cmd_generate, 0, nullptr},
     {"gettoken", 8, GATE_NONE, EXTRA_NONE, cmd_gettoken, 0, nullptr},
     {"global", 2, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_GLOBAL, nullptr},
     {"gdi", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -281,7 +292,7 @@ const cmd_entry table[] = {
     {"javacall", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"jniinit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group K
-    {"keep", 4, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"keep", 4, GATE_NONE, EXTRA_NONE, cmd_drop_keep, 1, nullptr},
     {"k", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"kavu", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"kavu_clear", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -294,7 +305,7 @@ const cmd_entry table[] = {
     {"kavu_which", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group L
     {"local", 3, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_LOCAL, nullptr},
-    {"list", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"list", 1, GATE_NONE, EXTRA_NONE, cmd_list, 0, nullptr},
     {"ls", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
@@ -317,7 +328,7 @@ const cmd_entry table[] = {
     {"mlmatsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"mlmatbysum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"more", 3, GATE_NONE, EXTRA_NONE, cmd_more, 0, nullptr},
-    {"move", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"move", 3, GATE_NONE, EXTRA_NONE, cmd_move, 0, nullptr},
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group N
     {"noisily", 1, GATE_NONE, EXTRA_NONE, quietly, 0, nullptr},
@@ -353,16 +364,16 @@ const cmd_entry table[] = {
     {"quietly", 3, GATE_NONE, EXTRA_NONE, quietly, 1, nullptr},
     {"query", 1, GATE_NONE, EXTRA_NONE, cmd_query, 0, nullptr},
     // Group R
-    {"replace", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"replace", 7, GATE_NONE, EXTRA_NONE, cmd_replace, 0, nullptr},
     {"restore", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, nullptr, 0, nullptr},
+    {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"return", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rm", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rmdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"run", 2, GATE_NONE, EXTRA_NONE, do_cmd, 1, nullptr},
     // Group S
-    {"save", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"save", 2, GATE_NONE, EXTRA_NONE, cmd_save, 0, nullptr},
     {"save_dlg", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"scalar", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
