@@ -1,0 +1,85 @@
+// Storage-type promotion for stored values.
+#include "kernel/data/gen_promote.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/var_recast.h"
+#include "kernel/expr/expr_storage.h"
+
+storage_type type_promote_for_value(storage_type type, double x)
+{
+    if (type == ST_DOUBLE || type == ST_FLOAT) return type;
+    if (double_is_missing(x)) return type;
+    if (x != std::floor(x)) return type == ST_LONG ? ST_DOUBLE : ST_FLOAT;
+    if (std::fabs(x) >= 0x1p31) return ST_DOUBLE;
+    const int32_t n = static_cast<int32_t>(x);
+    switch (type) {
+    case ST_BYTE:
+        if (n >= -127 && n <= 100) return ST_BYTE;
+        [[fallthrough]];
+    case ST_INT:
+        if (n >= -32767 && n <= 32740) return ST_INT;
+        [[fallthrough]];
+    case ST_LONG:
+        if (n >= -2147483647 && n <= 2147483620) return ST_LONG;
+        return ST_DOUBLE;
+    default:
+        return type;
+    }
+}
+
+int promote_var_for_value(double x, int var, storage_type *out_type)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type old = s->typ[var - 1];
+    const storage_type want = type_promote_for_value(old, x);
+    *out_type = want;
+    if (want == old) return 0;
+    if (int rc = var_recast(var, want, static_cast<int64_t>(dsa_nobs(s)))) {
+        *out_type = old;
+        return rc;
+    }
+    return 0;
+}
+
+void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x)
+{
+    switch (t) {
+    case ST_DOUBLE: dsa_put_double(s, v, r, x); break;
+    case ST_FLOAT: {
+        float f;
+        dbl_to_float(x, &f);
+        dsa_put_float(s, v, r, f);
+        break;
+    }
+    case ST_LONG: dsa_put_long(s, v, r, dbl_to_long(x)); break;
+    case ST_INT: dsa_put_int(s, v, r, dbl_to_int(x)); break;
+    case ST_BYTE: dsa_put_byte(s, v, r, dbl_to_byte(x)); break;
+    case ST_OLD_DOUBLE: dsa_put_double(s, v, r, double_is_missing(x) ? 0x1p1023 : x); break;
+    case ST_OLD_FLOAT: {
+        float f;
+        if (dbl_to_float(x, &f)) f = 0x1p127f;
+        dsa_put_float(s, v, r, f);
+        break;
+    }
+    case ST_OLD_LONG: {
+        const int32_t n = dbl_to_long(x);
+        dsa_put_long(s, v, r, long_is_missing(n) ? 2147483647 : n);
+        break;
+    }
+    case ST_OLD_INT: {
+        const int16_t n = dbl_to_int(x);
+        dsa_put_int(s, v, r, int_is_missing(n) ? int16_t{32767} : n);
+        break;
+    }
+    case ST_OLD_BYTE: {
+        const int8_t n = dbl_to_byte(x);
+        dsa_put_byte(s, v, r, byte_is_missing(n) ? int8_t{127} : n);
+        break;
+    }
+    default: break;
+    }
+}

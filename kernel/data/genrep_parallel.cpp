@@ -1,0 +1,377 @@
+// Thread bodies of the parallel regions of generate and replace.
+#include "kernel/data/genrep_parallel.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/data/generate_cmd.h"
+#include "kernel/data/replace_cmd.h"
+#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/strval.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/winhost/win_poll.h"
+
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
+
+namespace {
+
+constexpr double MISS = 0x1p1023;
+constexpr int64_t BLOCK = 2048;  // observations evaluated at a time by the block evaluator
+
+// Runs body(slice, thread) for slices 0..T-1 on up to T threads; a thread
+// that the runtime did not grant is made up for by the others taking its
+// slices in turn, so every slice runs exactly once.
+template <typename F>
+void run_region(int32_t T, F body)
+{
+#if KORVA_PARALLEL
+    if (T > 1) {
+#pragma omp parallel num_threads(T)
+        {
+            const int tid = omp_get_thread_num();
+            const int nt = omp_get_num_threads();
+            for (int slice = tid; slice < T; slice += nt) body(slice, tid);
+        }
+        return;
+    }
+#endif
+    for (int slice = 0; slice < T; ++slice) body(slice, 0);
+}
+
+// The string pool of the thread running now, or -1 (no pool).
+int thread_pool(int tid)
+{
+    return tid < STRVAL_POOLS && strval_sys.pool[tid].active ? tid : -1;
+}
+
+// A private byte copy of a compiled record (null for a null source).
+struct private_copy {
+    compiled_expr *e = nullptr;
+    bool failed = false;
+    private_copy(const compiled_expr *src, int tid)
+    {
+        if (!src) return;
+        e = static_cast<compiled_expr *>(std::malloc(sizeof(compiled_expr)));
+        if (!e) {
+            failed = true;
+            return;
+        }
+        std::memcpy(e, src, sizeof(compiled_expr));
+        e->pool_id = thread_pool(tid);
+    }
+    ~private_copy() { std::free(e); }
+    private_copy(const private_copy &) = delete;
+    private_copy &operator=(const private_copy &) = delete;
+};
+
+constexpr int32_t KIND_MEMORY = 1;  // failure kind of an allocation failure
+
+void poll_thread0(int tid, int32_t *counter)
+{
+    if (tid == 0) win_poll_counter(counter, winpoll.pollrate[0]);
+}
+
+bool differs(double a, double b) { return a < b || a > b; }
+
+// One slice of replace into a double (is_float false) or float variable.
+void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, syntax_ctx *sc, int64_t lo,
+                   int64_t hi, int tid, int var, bool is_float, int report, uint64_t *changes, uint64_t *to_missing,
+                   int32_t *if_kind, int32_t *rc_out)
+{
+    private_copy ife(if_src, tid), exe(exp_src, tid);
+    if (ife.failed || exe.failed) {
+        *rc_out = 909;
+        return;
+    }
+    dsa_store *s = dsa_sys.cur;
+    uint64_t ch = 0, tm = 0;
+    int32_t counter = 0;
+    auto apply = [&](int64_t i, double x) {
+        const uint64_t r = static_cast<uint64_t>(i);
+        if (!is_float) {
+            const double old = dsa_get_double(s, var, r);
+            if (!differs(x, old)) return;
+            dsa_put_double(s, var, r, x);
+            ++ch;
+            if (report && !(x < MISS)) ++tm;
+        } else {
+            const double old = expr_cell_number(var, i);
+            dsa_put_number(s, var, r, ST_FLOAT, x);
+            const double back = expr_cell_number(var, i);
+            if (!differs(back, old)) return;
+            ++ch;
+            if (report && !(back < MISS)) ++tm;
+        }
+    };
+    if (!ife.e && expr_block_depth(exe.e) > 0) {
+        // A plain arithmetic program cannot fail: a block at a time.
+        std::vector<double> buf(static_cast<size_t>(BLOCK));
+        for (int64_t a = lo; a <= hi; a += BLOCK) {
+            poll_thread0(tid, &counter);
+            if (interp.break_flag) continue;
+            const int64_t b = std::min(hi, a + BLOCK - 1);
+            expr_eval_obs_range(sc, exe.e, a, b, buf.data(), 1);
+            for (int64_t i = a; i <= b; ++i) apply(i, buf[static_cast<size_t>(i - a)]);
+        }
+    } else {
+        for (int64_t i = lo; i <= hi; ++i) {
+            poll_thread0(tid, &counter);
+            if (interp.break_flag) continue;
+            if (ife.e) {
+                double v;
+                expr_eval_obs_rc(sc, ife.e, i, &v);
+                if (v == 0) {
+                    if (ife.e->stop_code) {
+                        *if_kind = static_cast<int32_t>(ife.e->stop_code);
+                        break;
+                    }
+                    continue;
+                }
+            }
+            double x;
+            if (int rc = expr_eval_obs_rc(sc, exe.e, i, &x)) {
+                *rc_out = rc;
+                break;
+            }
+            apply(i, x);
+        }
+    }
+    *changes += ch;
+    *to_missing += tm;
+}
+
+void replace_region(const compiled_expr *if_e, const compiled_expr *exp_e, syntax_ctx *sc, int64_t first,
+                    int64_t last, int64_t chunk, int32_t threads, int var, bool is_float, int report,
+                    uint64_t *changes, uint64_t *to_missing, genrep_slots *slots)
+{
+    const int64_t n = last - first + 1;
+    if (n <= 0) return;
+    genrep_fit_threads(n, &threads, &chunk);
+    uint64_t ch[GENREP_MAX_THREADS] = {}, tm[GENREP_MAX_THREADS] = {};
+    run_region(threads, [&](int t, int tid) {
+        const int64_t lo = first + t * chunk;
+        const int64_t hi = std::min(last, first + (t + 1) * chunk - 1);
+        if (lo > hi) return;
+        replace_slice(if_e, exp_e, sc, lo, hi, tid, var, is_float, report, &ch[t], &tm[t], &slots->if_kind[t],
+                      &slots->rc[t]);
+    });
+    for (int t = 0; t < threads; ++t) {
+        *changes += ch[t];
+        *to_missing += tm[t];
+    }
+}
+
+// The first observation after the by-group that contains observation b.
+int64_t after_group_of(const by_group_split *split, int64_t b)
+{
+    int64_t e = b;
+    while (split->same_group(e, e + 1, split->vars, split->n)) ++e;
+    return e + 1;
+}
+
+// Where thread slice t of the by bodies begins (1-based observation).
+int64_t by_slice_begin(const by_group_split *split, int64_t chunk, int t)
+{
+    if (t == 0) return 1;
+    const int64_t b = t * chunk;
+    if (split->same_group(b, b + 1, split->vars, split->n)) return after_group_of(split, b + 1);
+    return b + 1;
+}
+
+}  // namespace
+
+void genrep_fit_threads(int64_t n, int32_t *threads, int64_t *chunk)
+{
+    if (*threads < 1) *threads = 1;
+    if (*threads > GENREP_MAX_THREADS) *threads = GENREP_MAX_THREADS;
+    if (*chunk < 1) *chunk = 1;
+    if (n > 0 && *chunk * *threads < n) *chunk = (n + *threads - 1) / *threads;
+}
+
+int64_t gen_if_pass(const compiled_expr *if_e, syntax_ctx *sc, int64_t chunk, int32_t threads, uint8_t *mask,
+                    int64_t first, int64_t last, int var, int store_missing, genrep_slots *slots)
+{
+    const int64_t n = last - first + 1;
+    if (n <= 0) return 0;
+    genrep_fit_threads(n, &threads, &chunk);
+    int64_t counts[GENREP_MAX_THREADS] = {};
+    dsa_store *s = dsa_sys.cur;
+    const storage_type type = s->typ[var - 1];
+    run_region(threads, [&](int t, int tid) {
+        private_copy c(if_e, tid);
+        if (c.failed) {
+            slots->if_kind[t] = KIND_MEMORY;
+            return;
+        }
+        int32_t counter = 0;
+        int64_t cnt = 0;
+        const int64_t lo = first + t * chunk;
+        const int64_t hi = std::min(last, first + (t + 1) * chunk - 1);
+        for (int64_t i = lo; i <= hi; ++i) {
+            poll_thread0(tid, &counter);
+            if (interp.break_flag) continue;
+            double v;
+            expr_eval_obs_rc(sc, c.e, i, &v);
+            if (v != 0) {
+                mask[i - first] = 1;
+                ++cnt;
+            } else {
+                mask[i - first] = 0;
+                if (store_missing) dsa_put_number(s, var, static_cast<uint64_t>(i), type, MISS);
+            }
+        }
+        if (c.e->stop_code) slots->if_kind[t] = static_cast<int32_t>(c.e->stop_code);
+        counts[t] = cnt;
+    });
+    int64_t total = 0;
+    for (int t = 0; t < threads; ++t) total += counts[t];
+    return total;
+}
+
+int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t *obs, int64_t first, int64_t n,
+                       int64_t chunk, int32_t threads, int var, int count, genrep_slots *slots)
+{
+    if (n <= 0) return 0;
+    genrep_fit_threads(n, &threads, &chunk);
+    int64_t counts[GENREP_MAX_THREADS] = {};
+    dsa_store *s = dsa_sys.cur;
+    const storage_type type = s->typ[var - 1];
+    run_region(threads, [&](int t, int tid) {
+        private_copy c(exp_e, tid);
+        if (c.failed) {
+            slots->exp_kind[t] = KIND_MEMORY;
+            return;
+        }
+        int32_t counter = 0;
+        int64_t missing = 0;
+        const int64_t lo = t * chunk;
+        const int64_t hi = std::min(n, (t + 1) * chunk);
+        if (!obs && expr_block_depth(c.e) > 0) {
+            std::vector<double> buf(static_cast<size_t>(BLOCK));
+            for (int64_t a = lo; a < hi; a += BLOCK) {
+                poll_thread0(tid, &counter);
+                if (interp.break_flag) break;
+                const int64_t b = std::min(hi, a + BLOCK);
+                expr_eval_obs_range(sc, c.e, first + a, first + b - 1, buf.data(), 1);
+                for (int64_t k = a; k < b; ++k) {
+                    const double x = buf[static_cast<size_t>(k - a)];
+                    dsa_put_number(s, var, static_cast<uint64_t>(first + k), type, x);
+                    if (!(x < MISS)) ++missing;
+                }
+            }
+        } else {
+            for (int64_t k = lo; k < hi; ++k) {
+                poll_thread0(tid, &counter);
+                if (interp.break_flag) break;
+                const int64_t i = obs ? obs[k] : first + k;
+                double x;
+                if (expr_eval_obs_rc(sc, c.e, i, &x)) break;
+                dsa_put_number(s, var, static_cast<uint64_t>(i), type, x);
+                if (!(x < MISS)) ++missing;
+            }
+        }
+        if (c.e->stop_code) slots->exp_kind[t] = static_cast<int32_t>(c.e->stop_code);
+        counts[t] = count ? missing : 0;
+    });
+    int64_t total = 0;
+    for (int t = 0; t < threads; ++t) total += counts[t];
+    return total;
+}
+
+void replace_double_body(const compiled_expr *if_e, const compiled_expr *exp_e, syntax_ctx *sc, int64_t first,
+                         int64_t last, int64_t chunk, int32_t threads, int var, int report, uint64_t *changes,
+                         uint64_t *to_missing, genrep_slots *slots)
+{
+    replace_region(if_e, exp_e, sc, first, last, chunk, threads, var, false, report, changes, to_missing, slots);
+}
+
+void replace_float_body(const compiled_expr *if_e, const compiled_expr *exp_e, syntax_ctx *sc, int64_t first,
+                        int64_t last, int64_t chunk, int32_t threads, int var, int report, uint64_t *changes,
+                        uint64_t *to_missing, genrep_slots *slots)
+{
+    replace_region(if_e, exp_e, sc, first, last, chunk, threads, var, true, report, changes, to_missing, slots);
+}
+
+uint64_t by_generate_body(int64_t chunk, int32_t threads, const gen_job *job, const by_group_split *split,
+                          genrep_slots *slots)
+{
+    const int64_t N = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
+    if (N <= 0) return 0;
+    genrep_fit_threads(N, &threads, &chunk);
+    uint64_t sums[GENREP_MAX_THREADS] = {};
+    run_region(threads, [&](int t, int tid) {
+        gen_job *copy = static_cast<gen_job *>(std::malloc(sizeof(gen_job)));
+        if (!copy) {
+            slots->exp_kind[t] = KIND_MEMORY;
+            return;
+        }
+        std::memcpy(static_cast<void *>(copy), job, sizeof(gen_job));
+        copy->exp_e.pool_id = thread_pool(tid);
+        copy->if_e.pool_id = thread_pool(tid);
+        int64_t a = by_slice_begin(split, chunk, t);
+        const int64_t end = std::min(N, (t + 1) * chunk);
+        uint64_t missing = 0;
+        while (a <= end && !interp.break_flag) {
+            const int64_t e = after_group_of(split, a) - 1;
+            slots->rc[t] = generate_worker(copy, a, e, &missing, tid);
+            slots->exp_kind[t] = static_cast<int32_t>(copy->exp_e.stop_code);
+            if (copy->has_if) slots->if_kind[t] = static_cast<int32_t>(copy->if_e.stop_code);
+            if (slots->exp_kind[t] || slots->if_kind[t]) break;
+            a = e + 1;
+        }
+        slots->rc[t] = interp.break_flag;
+        sums[t] = missing;
+        std::free(copy);
+    });
+    uint64_t total = 0;
+    for (int t = 0; t < threads; ++t) total += sums[t];
+    return total;
+}
+
+void by_replace_starts(int64_t chunk, int32_t threads, const by_group_split *split, int64_t *starts)
+{
+    const int64_t N = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
+    genrep_fit_threads(N, &threads, &chunk);
+    run_region(threads, [&](int t, int) { starts[t] = by_slice_begin(split, chunk, t) - 1; });
+}
+
+void by_replace_body(int64_t chunk, int32_t threads, const int64_t *starts, const rep_job *job,
+                     const by_group_split *split, uint64_t sums[4], genrep_slots *slots)
+{
+    const int64_t N = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
+    if (N <= 0) return;
+    genrep_fit_threads(N, &threads, &chunk);
+    uint64_t part[GENREP_MAX_THREADS][4] = {};
+    run_region(threads, [&](int t, int tid) {
+        rep_job *copy = static_cast<rep_job *>(std::malloc(sizeof(rep_job)));
+        if (!copy) {
+            slots->exp_kind[t] = KIND_MEMORY;
+            return;
+        }
+        std::memcpy(static_cast<void *>(copy), job, sizeof(rep_job));
+        copy->exp_e.pool_id = thread_pool(tid);
+        copy->if_e.pool_id = thread_pool(tid);
+        int64_t a = starts[t] + 1;
+        const int64_t end = std::min(N, (t + 1) * chunk);
+        while (a <= end && !interp.break_flag) {
+            const int64_t e = after_group_of(split, a) - 1;
+            slots->rc[t] = replace_worker(copy, a, e, &part[t][0], &part[t][1], &part[t][2], &part[t][3], tid);
+            slots->exp_kind[t] = static_cast<int32_t>(copy->exp_e.stop_code);
+            if (copy->has_if) slots->if_kind[t] = static_cast<int32_t>(copy->if_e.stop_code);
+            if (slots->exp_kind[t] || slots->if_kind[t]) break;
+            a = e + 1;
+        }
+        slots->rc[t] = interp.break_flag;
+        std::free(copy);
+    });
+    for (int t = 0; t < threads; ++t)
+        for (int k = 0; k < 4; ++k) sums[k] += part[t][k];
+}
