@@ -1,0 +1,283 @@
+// generate and replace below the command line: the promotion rule, the
+// in-place type change, strL sharing, and the thread bodies run with more
+// threads than their per-thread slots hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_types.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/data/generate_cmd.h"
+#include "kernel/data/genrep_parallel.h"
+#include "kernel/data/replace_cmd.h"
+#include "kernel/data/strl_cell.h"
+#include "kernel/data/var_recast.h"
+#include "kernel/data/vlab.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/interp/prefix_cmds.h"
+#include "tests/unit/interp/err_capture.h"
+
+namespace {
+
+TEST(TypePromote, SmallestTypeThatHoldsTheValue)
+{
+    const double M = missing_double(0), A = missing_double(1);
+    struct {
+        storage_type from;
+        double x;
+        storage_type want;
+    } cases[] = {
+        {ST_BYTE, 100, ST_BYTE},          {ST_BYTE, 101, ST_INT},
+        {ST_BYTE, -127, ST_BYTE},         {ST_BYTE, -128, ST_INT},
+        {ST_BYTE, 32741, ST_LONG},        {ST_BYTE, 2.5, ST_FLOAT},
+        {ST_INT, 32740, ST_INT},          {ST_INT, -32768, ST_LONG},
+        {ST_INT, 0.5, ST_FLOAT},          {ST_LONG, 2147483620.0, ST_LONG},
+        {ST_LONG, 2147483621.0, ST_DOUBLE}, {ST_LONG, -2147483648.0, ST_DOUBLE},
+        {ST_LONG, 1.5, ST_DOUBLE},        {ST_LONG, 3e9, ST_DOUBLE},
+        {ST_BYTE, 3e9, ST_DOUBLE},        {ST_FLOAT, 1e30, ST_FLOAT},
+        {ST_FLOAT, 0.1, ST_FLOAT},        {ST_DOUBLE, 1e300, ST_DOUBLE},
+        {ST_BYTE, M, ST_BYTE},            {ST_BYTE, A, ST_BYTE},
+        {ST_OLD_BYTE, 1000, ST_OLD_BYTE}, {ST_INT, -1, ST_INT},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(type_promote_for_value(c.from, c.x), c.want) << c.from << " " << c.x;
+}
+
+class GenRep : public ::testing::Test {
+protected:
+    dsa_store *s = nullptr;
+    static constexpr int N = 2000;
+    void SetUp() override
+    {
+        ASSERT_EQ(mac_capacity_ensure(), 0);
+        if (!interp.cmdline) {
+            static std::vector<char> line(mac_line_capacity());
+            interp.cmdline = line.data();
+        }
+        ASSERT_EQ(dsa_system_init(), 0);
+        s = dsa_create(1, 0);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(dsa_start(s), 0);
+        ASSERT_EQ(dsa_add_obs(s, N, 1), 0);
+        dsa_mirror_load(s);
+        interp.committed_vars = 0;
+    }
+    void TearDown() override { dsa_destroy(s); }
+    int run(const std::string &line, std::string *out = nullptr)
+    {
+        err_capture cap;
+        const int rc = cmd_exec_builtin_string(line.c_str());
+        if (out) *out = cap.text();
+        interp.committed_vars = static_cast<int32_t>(s->K);
+        return rc;
+    }
+    int find(const std::string &name) const
+    {
+        for (uint32_t v = 0; v < s->K; ++v)
+            if (name == dsa_slot(s->nam, v)) return static_cast<int>(v + 1);
+        return 0;
+    }
+    double cell(const std::string &name, int64_t obs) const { return expr_cell_number(find(name), obs); }
+    // A new double variable filled with "." (for the bodies to fill).
+    int fresh(const char *name)
+    {
+        EXPECT_EQ(dsa_add_var(s, ST_DOUBLE, name, "%10.0g"), 0);
+        dsa_mirror_load(s);
+        interp.committed_vars = static_cast<int32_t>(s->K);
+        return static_cast<int>(s->K);
+    }
+};
+
+TEST_F(GenRep, PromoteVarForValueKeepsAFittingVariable)
+{
+    ASSERT_EQ(run("generate byte b = _n - 50 in 1/100"), 0);
+    const int b = find("b");
+    const uint32_t K = s->K;
+    storage_type out = 0;
+    EXPECT_EQ(promote_var_for_value(100, b, &out), 0);
+    EXPECT_EQ(out, ST_BYTE);
+    EXPECT_EQ(s->typ[b - 1], ST_BYTE);
+    EXPECT_EQ(s->K, K);
+    EXPECT_EQ(promote_var_for_value(250, b, &out), 0);
+    EXPECT_EQ(out, ST_INT);
+    EXPECT_EQ(s->typ[b - 1], ST_INT);
+    EXPECT_EQ(find("b"), b);
+    EXPECT_EQ(cell("b", 1), -49);
+    EXPECT_EQ(cell("b", 100), 50);
+    EXPECT_TRUE(double_is_missing(cell("b", 101)));
+}
+
+TEST_F(GenRep, RecastKeepsNamePlaceLabelsAndSortPosition)
+{
+    ASSERT_EQ(run("generate byte a = 1"), 0);
+    ASSERT_EQ(run("generate byte b = _n"), 0);
+    ASSERT_EQ(run("generate c = 3"), 0);
+    const int b = find("b");
+    var_label_set(b, "the b label", nullptr);
+    std::strcpy(dsa_slot(s->lbl, static_cast<uint32_t>(b - 1)), "blab");
+    std::strcpy(dsa_slot(s->fmt, static_cast<uint32_t>(b - 1)), "%5.1f");
+    s->srt[0] = b;
+    s->srt[1] = find("c");
+    s->srt[2] = 0;
+    ASSERT_EQ(var_recast(b, ST_LONG, N), 0);
+    EXPECT_EQ(find("b"), b);
+    EXPECT_EQ(s->typ[b - 1], ST_LONG);
+    char label[VARLAB_BUF_SIZE];
+    EXPECT_STREQ(var_label_get(b, label), "the b label");
+    EXPECT_STREQ(dsa_slot(s->lbl, static_cast<uint32_t>(b - 1)), "blab");
+    EXPECT_STREQ(dsa_slot(s->fmt, static_cast<uint32_t>(b - 1)), "%5.1f");
+    EXPECT_EQ(s->srt[0], b);
+    EXPECT_EQ(s->srt[1], find("c"));
+    EXPECT_EQ(cell("b", 1), 1);
+    EXPECT_TRUE(double_is_missing(cell("b", 101)));   // beyond byte's range when generated
+    EXPECT_EQ(cell("b", 100), 100);
+    EXPECT_EQ(var_recast(b, 5, N), 109);
+}
+
+TEST_F(GenRep, EqualStrLValuesAreSharedUnlessNocoalesce)
+{
+    ASSERT_EQ(run("generate strL t = \"one long repeated text\" in 1/1000"), 0);
+    ASSERT_EQ(run("generate strL u = \"one long repeated text\" in 1/1000, nocoalesce"), 0);
+    const int t = find("t"), u = find("u");
+    Dsablob *first_t = dsa_get_strl_cell(s, t, 1);
+    Dsablob *first_u = dsa_get_strl_cell(s, u, 1);
+    ASSERT_NE(first_t, nullptr);
+    ASSERT_NE(first_u, nullptr);
+    for (uint64_t r = 2; r <= 1000; ++r) {
+        EXPECT_EQ(dsa_get_strl_cell(s, t, r)->rec, first_t->rec) << r;
+        EXPECT_NE(dsa_get_strl_cell(s, u, r)->rec, first_u->rec) << r;
+    }
+    EXPECT_EQ(first_t->rec->linkcnt, 1000u);
+}
+
+// Thread bodies asked for 65 threads: the region runs at most 64, and the
+// slices still cover every observation.
+class GenRepThreads : public GenRep {
+protected:
+    void SetUp() override
+    {
+        GenRep::SetUp();
+        ASSERT_EQ(run("generate double x = _n * 3 - 1000"), 0);
+        ASSERT_EQ(run("generate long g = int((_n - 1) / 7)"), 0);
+    }
+    // Leaves the compiled records of the line in the global syntax context.
+    compiled_expr *exp_of(const std::string &line)
+    {
+        EXPECT_EQ(run(line), 0) << line;
+        return interp.syntax.exp_expr;
+    }
+};
+
+TEST_F(GenRepThreads, FitThreadsWidensTheChunk)
+{
+    int32_t t = 65;
+    int64_t chunk = (N + 64) / 65;
+    genrep_fit_threads(N, &t, &chunk);
+    EXPECT_EQ(t, GENREP_MAX_THREADS);
+    EXPECT_GE(chunk * t, N);
+    t = 0;
+    chunk = 0;
+    genrep_fit_threads(10, &t, &chunk);
+    EXPECT_EQ(t, 1);
+    EXPECT_EQ(chunk, 10);
+}
+
+TEST_F(GenRepThreads, StoreAndIfPassesCoverEveryObservation)
+{
+    compiled_expr *e = exp_of("generate double want = x * 2 + (x > 500) / 3");
+    const int z = fresh("z");
+    genrep_slots slots{};
+    const int64_t chunk = (N + 64) / 65;
+    const int64_t missing = gen_store_pass(e, &interp.syntax, nullptr, 1, N, chunk, 65, z, 1, &slots);
+    EXPECT_EQ(missing, 0);
+    for (int64_t i = 1; i <= N; ++i) ASSERT_EQ(cell("z", i), cell("want", i)) << i;
+
+    ASSERT_EQ(run("generate double w = x if g != 3"), 0);
+    compiled_expr *ife = interp.syntax.if_expr;
+    const int m = fresh("m");
+    std::vector<uint8_t> mask(N, 9);
+    genrep_slots s2{};
+    const int64_t selected = gen_if_pass(ife, &interp.syntax, chunk, 65, mask.data(), 1, N, m, 1, &s2);
+    EXPECT_EQ(selected, N - 7);
+    for (int64_t i = 1; i <= N; ++i) {
+        const bool in = (i - 1) / 7 != 3;
+        ASSERT_EQ(mask[static_cast<size_t>(i - 1)], in ? 1 : 0) << i;
+        if (!in) EXPECT_TRUE(double_is_missing(cell("m", i)));
+    }
+    for (int t = 0; t < GENREP_MAX_THREADS; ++t) EXPECT_EQ(s2.if_kind[t], 0);
+}
+
+TEST_F(GenRepThreads, ReplaceBodiesCountEveryChange)
+{
+    ASSERT_EQ(run("generate double r = x"), 0);
+    const int v = find("r");
+    compiled_expr *e = exp_of("generate double dummy = x + 1");
+    genrep_slots slots{};
+    uint64_t changes = 0, to_missing = 0;
+    replace_double_body(nullptr, e, &interp.syntax, 1, N, (N + 64) / 65, 65, v, 1, &changes, &to_missing,
+                        &slots);
+    EXPECT_EQ(changes, static_cast<uint64_t>(N));
+    EXPECT_EQ(to_missing, 0u);
+    for (int64_t i = 1; i <= N; ++i) ASSERT_EQ(cell("r", i), cell("x", i) + 1) << i;
+    changes = 0;
+    replace_double_body(nullptr, e, &interp.syntax, 1, N, (N + 64) / 65, 65, v, 1, &changes, &to_missing,
+                        &slots);
+    EXPECT_EQ(changes, 0u);
+}
+
+bool same_g(int64_t a, int64_t b, const int32_t *vars, int n)
+{
+    if (b > static_cast<int64_t>(dsa_nobs(dsa_sys.cur))) return false;
+    for (int k = 0; k < n; ++k)
+        if (expr_cell_number(vars[k], a) != expr_cell_number(vars[k], b)) return false;
+    return true;
+}
+
+TEST_F(GenRepThreads, ByBodiesRunEveryGroupOnce)
+{
+    ASSERT_EQ(run("generate double want = sum(x)"), 0);   // a running sum over all observations
+    compiled_expr *e = exp_of("generate double dummy = sum(x)");
+    gen_job job{};
+    std::memcpy(&job.exp_e, e, sizeof(compiled_expr));
+    job.count_missing = 1;
+    job.var = fresh("bysum");
+    const int32_t gvar = find("g");
+    by_group_split split{same_g, &gvar, 1};
+    genrep_slots slots{};
+    const uint64_t missing = by_generate_body((N + 64) / 65, 65, &job, &split, &slots);
+    EXPECT_EQ(missing, 0u);
+    // The running sum restarts in every group of seven observations.
+    for (int64_t i = 1; i <= N; ++i) {
+        const int64_t start = (i - 1) / 7 * 7 + 1;
+        double want = 0;
+        for (int64_t k = start; k <= i; ++k) want += cell("x", k);
+        ASSERT_EQ(cell("bysum", i), want) << i;
+    }
+    for (int t = 0; t < GENREP_MAX_THREADS; ++t) EXPECT_EQ(slots.rc[t] | slots.exp_kind[t], 0);
+
+    // replace under by: one group-level change per observation.
+    compiled_expr *r = exp_of("generate double dummy2 = bysum + 1");
+    rep_job rjob{};
+    std::memcpy(&rjob.exp_e, r, sizeof(compiled_expr));
+    rjob.report = 1;
+    rjob.var = rjob.count_var = find("bysum");
+    int64_t starts[GENREP_MAX_THREADS] = {};
+    by_replace_starts((N + 64) / 65, 65, &split, starts);
+    uint64_t sums[4] = {};
+    genrep_slots s2{};
+    by_replace_body((N + 64) / 65, 65, starts, &rjob, &split, sums, &s2);
+    EXPECT_EQ(sums[0], static_cast<uint64_t>(N));
+    EXPECT_EQ(sums[1] + sums[2] + sums[3], 0u);
+    for (int64_t i = 1; i <= N; ++i) ASSERT_EQ(cell("bysum", i), cell("dummy2", i)) << i;
+}
+
+}  // namespace
