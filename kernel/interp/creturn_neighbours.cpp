@@ -100,12 +100,6 @@ int net_hostname(char *buffer, int size)
     return 0;
 }
 
-char *kiss32_state_string(char *buffer)
-{
-    buffer[0] = '\0';
-    return buffer;
-}
-
 char *mt64_state_string(char *buffer)
 {
     buffer[0] = '\0';
@@ -145,13 +139,6 @@ void result_clear_all()
     ret_clear();
     legacy.ready = false;
     legacy_ready();
-}
-
-char *sortrng_state_string()
-{
-    char *p = static_cast<char *>(std::malloc(1));
-    if (p) p[0] = '\0';
-    return p;
 }
 
 int jvm_heap_mb()

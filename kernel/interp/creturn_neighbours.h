@@ -18,9 +18,9 @@ char *user_name(char *buffer, int size);
 // the empty text, when the name cannot be had.
 int net_hostname(char *buffer, int size);
 
-// The state texts of the three generators; the empty text while no
-// random-number generator is built in.
-char *kiss32_state_string(char *buffer);
+// The state texts of the generators: kiss32's from its own file; mt64's and
+// mt64s's the empty text while those generators are not built in.
+#include "kernel/estimation/rng_kiss32.h"
 char *mt64_state_string(char *buffer);
 char *mt64s_state_string(char *buffer);
 // A new seed for graph jitter; every request draws the next one.
@@ -32,10 +32,8 @@ void legacy_result_set(int slot, double value);
 // Empties r() and sets every legacy result slot to the missing value.
 void result_clear_all();
 
-// A newly allocated text with the sort generator's state, null when the
-// memory cannot be had; the caller frees it with free(). The sort
-// generator is not in this build: its state is the empty text.
-char *sortrng_state_string();
+// The sort generator's state text (sortrng_state_string, freed with free()).
+#include "kernel/estimation/rng_sort.h"
 // The Java heap size in MiB: the larger of java_heapinit_64 (default 32)
 // and java_heapmax_64 (default 384) of the settings section "java", at
 // least 64.

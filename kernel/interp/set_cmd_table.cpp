@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/estimation/rng_kiss32.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"
@@ -273,7 +274,7 @@ const set_word words[] = {
     {"revkeyboard", 6, SG_NONE, SK_IRRELEVANT, NB},
     {"result_refresh_rate", W, SG_NONE, SK_HANDLER, set_result_refresh_rate},
     {"rngstate", W, SG_NONE, SK_RNGSTATE, NB},
-    {"rngstate_kiss32", W, SG_NONE, SK_HANDLER, NB},
+    {"rngstate_kiss32", W, SG_NONE, SK_HANDLER, set_rngstate_kiss32},
     {"rngstate_mt64", W, SG_NONE, SK_HANDLER, NB},
     {"rngstate_mt64s", W, SG_NONE, SK_HANDLER, NB},
     {"rngstream", W, SG_NONE, SK_HANDLER, NB},
@@ -286,7 +287,7 @@ const set_word words[] = {
     {"searchdefault", 7, SG_NONE, SK_HANDLER, set_searchdefault},
     {"seed0", W, SG_NONE, SK_HANDLER, set_seed0},
     {"seed", 2, SG_NONE, SK_SEED, NB},
-    {"seed_kiss32", W, SG_NONE, SK_HANDLER, NB},
+    {"seed_kiss32", W, SG_NONE, SK_HANDLER, set_seed_kiss32},
     {"seed_mt64", W, SG_NONE, SK_HANDLER, NB},
     {"seed_mt64s", W, SG_NONE, SK_HANDLER, NB},
     {"segmentsize", W, SG_NONE, SK_HANDLER, set_segmentsize},

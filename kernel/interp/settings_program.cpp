@@ -18,7 +18,6 @@
 #include "kernel/output/disp.h"
 
 settings_program_state settings_prog;
-sortrng_state_t sortrng;
 
 namespace {
 
@@ -79,27 +78,6 @@ int flag_line(int n)
 
 }  // namespace
 
-int sortrng_parse_seed(const char *text, std::string *seed, std::string *state)
-{
-    const char *x = std::strchr(text, 'X');
-    *seed = x ? std::string(text, (size_t)(x - text)) : std::string(text);
-    *state = x ? std::string(x) : std::string();
-    if (seed->empty())
-        return err_report(198);
-    return 0;
-}
-
-int sortrng_set_state(const char *state)
-{
-    // The sort generator keeps only its seed here; a saved full state
-    // cannot be restored into it.
-    (void)state;
-    error_line("invalid sortseed");
-    return 198;
-}
-
-void sortrng_kiss64_seed(int32_t seed) { sortrng.seed = (uint64_t)(int64_t)seed; }
-
 int set_rng()
 {
     const char *tok = tok_next(&interp.parse, SET_SEP_FULL);
@@ -137,9 +115,11 @@ int set_sortseed()
         if (int rc = sortrng_set_state(state.c_str()))
             return rc;
     } else {
-        sortrng_kiss64_seed(seed);
+        sortrng_kiss64_seed(static_cast<uint32_t>(seed));
     }
-    settings_prog.sortseed = seed == 0 ? 1001 : seed;
+    // |seed| in two's complement; 0 gives the start-up word.
+    uint32_t mag = seed < 0 ? 0u - static_cast<uint32_t>(seed) : static_cast<uint32_t>(seed);
+    sortrng.x32 = seed == 0 ? 1001 : static_cast<int32_t>(mag);
     return 0;
 }
 

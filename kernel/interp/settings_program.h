@@ -9,26 +9,12 @@
 #include <string>
 
 struct settings_program_state {
-    int32_t sortseed = 1001;    // the recorded sort seed
     uint8_t flags[100] = {};    // hidden switches read by kernel code
 };
 extern settings_program_state settings_prog;
 
-// The sort generator's state as far as the settings need it: its seed.
-struct sortrng_state_t {
-    uint64_t seed = 1001;
-};
-extern sortrng_state_t sortrng;
-
-// Splits a sortseed argument into its seed text and the state text that
-// begins at the letter X (empty when there is none); 0, or 198 when the
-// seed text is empty.
-int sortrng_parse_seed(const char *text, std::string *seed, std::string *state);
-// Restores the sort generator from a state text; 198 "invalid sortseed"
-// when the text is not a state this build can restore.
-int sortrng_set_state(const char *state);
-// Seeds the sort generator (64-bit KISS) from the integer.
-void sortrng_kiss64_seed(int32_t seed);
+// The sort generator, whose seed set sortseed replaces.
+#include "kernel/estimation/rng_sort.h"
 
 // Which margins list a handler extends.
 enum margins_list { MARGINS_AT, MARGINS_DX, MARGINS_M, MARGINS_RE };
