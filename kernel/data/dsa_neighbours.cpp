@@ -10,8 +10,6 @@
 
 data_change_counters_t data_change_counters = {};
 
-void char_drop_all(const char *) {}
-
 void data_changed_var(int v)
 {
     const dsa_store *s = dsa_sys.cur;

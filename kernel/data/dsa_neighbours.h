@@ -1,8 +1,7 @@
-// What the dataset store needs from subsystems that are not built yet:
-// characteristics, the interface's change counters, the
-// dataset-changed count and two number-text helpers.  Each routine here
-// answers as its subsystem does when the object is absent (no
-// characteristics, no interface watching), and the text helpers
+// What the dataset store needs from other subsystems: characteristics
+// (their store), the interface's change counters, the
+// dataset-changed count and two number-text helpers.  The counters answer
+// as when no interface is watching, and the text helpers
 // do their documented job with the thousands-separator setting off.
 #pragma once
 #include <cstdint>
@@ -10,8 +9,8 @@
 #include "kernel/programs/path_helpers.h"
 
 // ---- characteristics ----------------------------------------------------
-// Deletes every characteristic attached to a variable (or dataset) name.
-void char_drop_all(const char *owner);
+// char_drop_all: kernel/data/char_store.h.
+#include "kernel/data/char_store.h"
 
 // ---- the interface's change counters --------------------------------------
 struct data_change_counters_t {

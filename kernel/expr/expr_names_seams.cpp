@@ -20,9 +20,3 @@ int coef_ref_lookup(const char *text, const char *end, int, int, double *, int *
     std::string name(text, end ? end : text + std::strlen(text));
     return err_not_found(name.c_str());
 }
-
-const char *char_get(const char *, const char *, int *length)
-{
-    if (length) *length = 0;
-    return nullptr;
-}

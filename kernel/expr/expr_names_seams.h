@@ -1,7 +1,6 @@
 // Services the expression compiler reads names and stored values through,
-// owned by the settings, estimation and characteristics code.  Until those
-// are built these answer as for an absent object: no c() value of that
-// name, no current estimation results, no characteristic.
+// owned by the settings, estimation and characteristics code.  Those not
+// built yet answer as for an absent object: no current estimation results.
 #pragma once
 
 // Stored results and the standard estimation matrix names come from their
@@ -25,5 +24,5 @@ int coef_index_bn(const char *name);
 int coef_ref_lookup(const char *text, const char *end, int kind, int eq_or_flag, double *value,
                     int *column);
 
-// The characteristic owner[name]: its text and length, null when absent.
-const char *char_get(const char *owner, const char *name, int *length);
+// char_get: the characteristic owner[name] (kernel/data/char_store.h).
+#include "kernel/data/char_store.h"

@@ -107,6 +107,7 @@ struct interp_state {
     uint8_t varname_internal = 0;     // set while the scratch variable "_delete" is made: no name tests
     int32_t varname_pending_rc = 0;   // code of the last failed creation of "_delete", 0 none
     uint8_t temp_vars_made = 0;       // a variable named "__..." was created; the program runner drops temporaries
+    int32_t notes_change_count = 0;   // raised by every change of a note characteristic
 
     // --- do-files and exit (do-file runner, text-file reader) ---
     int32_t do_depth = 0;             // units running one inside the other (do, run, include, programs), 0..64

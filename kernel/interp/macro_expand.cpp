@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "kernel/data/char_store.h"
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_scan.h"
 #include "kernel/expr/expr_eval.h"
@@ -269,15 +270,25 @@ int expand_local(char *line, size_t p)
     if (line[e] == '(' && (size_t)e < (size_t)close) {
         r = special_ref(line, p, (size_t)e, (size_t)close);
     } else if (line[e] == '[' && (size_t)e < (size_t)close) {
-        // Characteristics: the name runs to the first "]" before the end of
-        // the reference. No characteristics are held by this build, so the
-        // value is "" as for a characteristic that does not exist.
+        // Characteristics: the owner is the scanned name, the
+        // characteristic's name runs to the first "]" before the end of the
+        // reference, blanks trimmed; "" when there is none or no "]".
         workbuf_scope v(mac_capacity());
         workbuf_scope s(mac_line_capacity());
-        if (v.p == nullptr || s.p == nullptr)
+        if (v.p == nullptr || s.p == nullptr) {
             r = s.p == nullptr && v.p ? 920 : 9710;
-        else
-            r = replace_span_keep_rules(line, p, (size_t)close + 1, "");
+        } else {
+            v.p[0] = '\0';
+            const char *rb = static_cast<const char *>(memchr(line + e + 1, ']', (size_t)close - (size_t)e - 1));
+            if (rb) {
+                std::string cname(static_cast<const char *>(line + e + 1), rb);
+                size_t b = cname.find_first_not_of(' ');
+                size_t l = cname.find_last_not_of(' ');
+                cname = b == std::string::npos ? std::string() : cname.substr(b, l - b + 1);
+                char_get_copy(stored.c_str() + 1, cname.c_str(), v.p, (int64_t)mac_capacity());
+            }
+            r = replace_span_keep_rules(line, p, (size_t)close + 1, v.p);
+        }
     } else if ((line[e] == '+' && line[e + 1] == '+') || (line[e] == '-' && line[e + 1] == '-')) {
         workbuf_scope out(mac_capacity());
         if (out.p == nullptr) {

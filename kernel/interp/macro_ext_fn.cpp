@@ -229,7 +229,7 @@ int fn_word(parse_ctx *pc, char *out)
 int fn_char(parse_ctx *pc, char *out)
 {
     char owner[PARSE_TOKEN_SIZE], name[PARSE_TOKEN_SIZE];
-    if (int rc = char_parse_name(pc, owner, name))
+    if (int rc = char_parse_name(pc, owner, name, 0, 1))
         return rc;
     if (name[0]) {
         int len = 0;
@@ -238,11 +238,12 @@ int fn_char(parse_ctx *pc, char *out)
             std::snprintf(out, cap(), "%.*s", len, t);
         return 0;
     }
-    // The names of all of the owner's characteristics: objects of kind 17
-    // under the owner's name, each payload beginning with the name.
+    // The names of all of the owner's characteristics, in the store's order.
     size_t len = 0;
-    for (void *p = nobj_find(owner, 17, nullptr); p; p = nobj_next_same(p))
-        if (!append_word(out, &len, static_cast<const char *>(p)))
+    char cname[CHAR_NAME_FIELD];
+    for (void *p = char_next(nullptr, owner, nullptr, cname, nullptr); p;
+         p = char_next(p, owner, nullptr, cname, nullptr))
+        if (!append_word(out, &len, cname))
             break;
     return 0;
 }

@@ -75,28 +75,6 @@ bool ustr_wildcard_match(const char *p, const char *s)
     return *s == '\0';
 }
 
-int char_parse_name(parse_ctx *pc, char *owner_out, char *name_out)
-{
-    owner_out[0] = name_out[0] = '\0';
-    const char *tok = tok_next(pc, TOK_SEP_COMMAND);
-    if (tok[0] == '\0' || std::strlen(tok) > 128)
-        return err_report(198);
-    std::strcpy(owner_out, tok);
-    tok = tok_next(pc, TOK_SEP_COMMAND);
-    if (std::strcmp(tok, "[") != 0)
-        return err_report(198);
-    tok = tok_next(pc, TOK_SEP_COMMAND);
-    if (std::strcmp(tok, "]") == 0)
-        return 0;
-    if (std::strlen(tok) > 128)
-        return err_report(198);
-    std::strcpy(name_out, tok);
-    tok = tok_next(pc, TOK_SEP_COMMAND);
-    if (std::strcmp(tok, "]") != 0)
-        return err_report(198);
-    return 0;
-}
-
 // ---- matrices: no matrix exists --------------------------------------------
 
 namespace {
@@ -240,4 +218,4 @@ int serset_query_points(parse_ctx *, char *out)
     return err_not_found("serset");
 }
 
-const char *data_label_get() { return ""; }
+const char *data_label_get() { return interp.data_label; }

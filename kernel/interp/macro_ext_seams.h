@@ -20,9 +20,8 @@ const char *storage_type_name(storage_type t);
 // "*" any run, "?" one character (UTF-8), "\" makes the next byte literal.
 bool ustr_wildcard_match(const char *pattern, const char *text);
 
-// Parses owner[name] from the parse context (owner "_dta" or a variable
-// name; name may be empty). 0 or 198 after the message.
-int char_parse_name(parse_ctx *pc, char *owner_out, char *name_out);
+// char_parse_name: owner[name] of a characteristic (kernel/data/char_store.h).
+#include "kernel/data/char_store.h"
 
 // The matrix functions over a matrix argument read from the parse context.
 // mat_macfn_parse gives the sizes from the matrix store; the stripe
