@@ -353,10 +353,10 @@ int list_parse_options(parse_ctx *pc, syntax_ctx *ctx, bool is_flist, parsed *p)
     o.clean = static_cast<uint8_t>(opt_switch(pc, ctx, "clean", 5, 0));
     o.subvarname = static_cast<uint8_t>(opt_switch(pc, ctx, "subvarname", 6, 0));
     o.absolute = static_cast<uint8_t>(opt_switch(pc, ctx, "absolute", 3, 0));
-    o.debug = static_cast<uint8_t>(opt_switch(pc, ctx, "DEBUG", 5, 0));
+    o.debug = static_cast<uint8_t>(opt_switch(pc, ctx, "debug", 5, 0));
     const int trim_on = opt_switch(pc, ctx, "trim", 2, 1);
     p->fvall = opt_switch(pc, ctx, "fvall", 5, 0) == 1;
-    o.alloc2 = opt_int_arg(pc, ctx, "ALLOC2", 6, 0);
+    o.alloc2 = opt_int_arg(pc, ctx, "alloc2", 6, 0);
     o.textheader = static_cast<uint8_t>(opt_switch(pc, ctx, "textheader", 5, 0));
 
     const int header_n = opt_int_arg(pc, ctx, "header", 1, UNSET);
