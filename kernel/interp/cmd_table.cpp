@@ -49,6 +49,7 @@
 #include "kernel/matrix/numlist.h"
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
+#include "kernel/data/expr_classify.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ const cmd_entry table[] = {
     {"erase", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"error", 3, GATE_NONE, EXTRA_NONE, cmd_error, 0, nullptr},
     {"ereturn", 4, GATE_V800, EXTRA_NONE, nullptr, 2, nullptr},
-    {"expr_query", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"expr_query", 10, GATE_V800, EXTRA_NONE, cmd_expr_query, 0, nullptr},
     {"estimates", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"exit", 1, GATE_NONE, EXTRA_NONE, exit_cmd, 0, nullptr},
     {"expand", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
