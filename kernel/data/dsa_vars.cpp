@@ -524,6 +524,7 @@ void dataset_clear(int drop_value_labels)
     nobj_free_kind(61);
     for (const char *g : {"S_FN", "S_FNDATE"})
         while (void *p = nobj_find_payload(g, 2)) nobj_free(p);
+    interp.data_label[0] = '\0';
     if (s) {
         strl_release_all(s);
         s->n_strl = 0;

@@ -77,6 +77,7 @@ struct interp_state {
     uint8_t rmsg = 0;                 // set rmsg
     double last_elapsed = 0;          // seconds of the last line while rmsg was on
     int32_t committed_vars = 0;       // dataset variables that are not temporary
+    char data_label[321] = {};        // the dataset label, at most 80 characters (320 bytes)
     int16_t version = 1510;           // version in force, times 100
     // --- version command: the user version and the missing-value treatment ---
     int16_t user_version = 1510;      // version of the interactive user, times 100
