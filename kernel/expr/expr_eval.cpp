@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/by_group.h"
+#include "kernel/data/by_cmd.h"
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
@@ -39,7 +39,7 @@ inline double clean(double x)
 inline void fill_command_window(syntax_ctx *sc, compiled_expr *e)
 {
     int64_t gf, gl;
-    by_group_window(&gf, &gl);
+    by_obs_window(&gf, &gl);
     if (sc) {
         e->range_first = sc->first;
         e->range_last = sc->last;
@@ -54,7 +54,7 @@ inline void fill_command_window(syntax_ctx *sc, compiled_expr *e)
 inline void fill_group_window(compiled_expr *e)
 {
     int64_t gf, gl;
-    by_group_window(&gf, &gl);
+    by_obs_window(&gf, &gl);
     e->range_first = gf;
     e->range_last = gl;
     e->group_first = gf;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/by_group.h"
+#include "kernel/data/by_cmd.h"
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
@@ -356,9 +356,9 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         case OP_u_N: *++n = static_cast<double>(e->group_last - e->group_first + 1); break;
         case OP_u_cons: *++n = 1.0; break;
         case OP_u_rc: *++n = interp.captured_rc; break;
-        case OP_u_by: *++n = by_group_active() ? 1.0 : 0.0; break;
-        case OP_u_bylastcall: *++n = by_rc0_mode(); break;
-        case OP_u_byindex: *++n = static_cast<double>(by_group_count()); break;
+        case OP_u_by: *++n = by_active(); break;
+        case OP_u_bylastcall: *++n = static_cast<double>(by_last_call()); break;
+        case OP_u_byindex: *++n = static_cast<double>(by_group_index()); break;
         case OP_u_byn1: *++n = static_cast<double>(by_group_bound(1)); break;
         case OP_u_byn2: *++n = static_cast<double>(by_group_bound(0)); break;
 

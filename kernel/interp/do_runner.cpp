@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/by_prefix.h"
+#include "kernel/data/by_cmd.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/docs/dyndoc.h"
@@ -71,6 +71,7 @@ struct do_frame {
     uint8_t class_word = 0;
     uint8_t loop_exit = 0;
     uint8_t program_by_group = 0;
+    by_prog_state by_current{};            // the caller's by state, back when the unit ends
     uint8_t use_console_font_length = 0;
     uint8_t temp_vars_made = 0;
     uint8_t temp_holds_made = 0;
@@ -287,6 +288,7 @@ int do_setup(do_frame *f, int mode)
     f->class_word = interp.class_word;
     f->loop_exit = interp.loop_exit;
     f->program_by_group = interp.program_by_group;
+    f->by_current = interp.by_prog_current;
     f->use_console_font_length = interp.use_console_font_length;
     f->temp_vars_made = interp.temp_vars_made;
     f->temp_holds_made = interp.temp_holds_made;
@@ -317,7 +319,13 @@ int do_setup(do_frame *f, int mode)
                 // file's private programs are found.
                 std::snprintf(interp.program_scope, sizeof interp.program_scope, "%s", interp.command_word);
         }
-        interp.program_by_group = by_prefix.group_state ? 1 : 0;
+        // A program the by prefix prepared gets its by locals and state;
+        // any other program runs with no by state of its own.
+        interp.program_by_group = interp.by_prog_pending.mode;
+        if (interp.program_by_group)
+            by_enter_program();
+        else
+            interp.by_prog_current = by_prog_state{};
     } else {
         f->prev_reader = interp.file_reader;
         f->prev_file_line = interp.file_line;
@@ -404,6 +412,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     interp.line_count = f->line_count;
     interp.private_lookup = f->private_lookup;
     interp.program_by_group = f->program_by_group;
+    interp.by_prog_current = f->by_current;
 
     // 5. The level's temporaries and locals.
     if (mode != DO_MODE_INCLUDE) {
@@ -518,7 +527,7 @@ int do_args(parse_ctx *ctx)
 int do_run(int mode, int class_member_flag)
 {
     // 1. Files may not run under the by prefix.
-    if (by_prefix.loop_flag && mode != DO_MODE_PROGRAM)
+    if (interp.by_recall_running && mode != DO_MODE_PROGRAM)
         return err_report(190);
 
     do_frame f;
@@ -678,7 +687,7 @@ int exit_cmd(int arg)
             return rc;
         double v = expr_eval_obs(&interp.syntax, interp.syntax.exp_expr, 1);
         int code = v >= 2147483647.0 ? 2147483647 : (int)v;
-        bool by_count = by_prefix.loop_flag && (code == 2000 || code == 2001);
+        bool by_count = interp.by_recall_running && (code == 2000 || code == 2001);
         if (code != 0 && !by_count)
             return code;
     }

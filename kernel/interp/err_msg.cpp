@@ -14,7 +14,6 @@
 
 #include "kernel/data/dsa_memory.h"
 #include "kernel/data/dsa_neighbours.h"
-#include "kernel/data/by_prefix.h"
 #include "kernel/interp/err_neighbours.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/output/disp.h"
@@ -531,7 +530,7 @@ int report_table(int code)
     case 2001:
         // Inside a by loop the count message is ordinary text: one group
         // without observations is not a failure of the whole command.
-        interp.output_level = (syntax_by_count() != 0 || by_prefix.loop_flag != 0) ? LEVEL_TEXT : LEVEL_ERROR;
+        interp.output_level = (interp.by_phase != 0 || interp.by_recall_running != 0) ? LEVEL_TEXT : LEVEL_ERROR;
         disp_text(code == 2000 ? "no observations\n" : "insufficient observations\n");
         return code == 2000 ? 0 : 2001;
     case 4024:

@@ -25,6 +25,3 @@ int setting_maxvar() { return ksettings.maxvar; }
 uint64_t data_k_max() { return dsa_sys.cur ? dsa_sys.cur->K_max : dsa_store{}.K_max; }
 uint64_t data_n_max() { return dsa_sys.cur ? dsa_sys.cur->_N_max : dsa_store{}._N_max; }
 
-// ---- standard syntax: later by-groups replay the first group's parse ------
-int syntax_by_count() { return interp.by_phase == 2; }
-

@@ -22,7 +22,6 @@ uint64_t data_k_max();   // K_max of the current store
 uint64_t data_n_max();   // _N_max of the current store
 
 // ---- standard syntax ---------------------------------------
-int syntax_by_count();   // non-zero while a kernel command is replayed over by groups
 
 // The numlist readers (numlist_parse_tokens and its flags).
 #include "kernel/matrix/numlist.h"

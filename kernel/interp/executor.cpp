@@ -9,7 +9,6 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
-#include "kernel/data/by_prefix.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/interp_state.h"
@@ -30,8 +29,8 @@ namespace {
 // running, and the current group counts as the last one.
 void by_loop_reset()
 {
-    by_prefix.loop_state = 0;
-    by_prefix.last_group = 1;
+    interp.by_phase = 0;
+    interp.by_last_group = 1;
 }
 
 // Points the global parse context at the start of the command-line buffer.

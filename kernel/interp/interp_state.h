@@ -11,6 +11,26 @@ struct textfile_reader;
 struct cmd_history_ring;
 struct regex_prog;
 
+// The by state a byable program is called with (mode 0 none, 1 onecall, 2
+// recall, 3 recall with noheader).
+struct by_prog_state {
+    int64_t group_no;
+    int64_t first_obs;
+    int64_t last_obs;
+    uint8_t mode;
+    uint8_t last_call;
+};
+
+// The groups of one recall loop: bounds holds the first and last
+// observation of group g at pair g (1-based), marker_name the temporary
+// variable that numbers the groups.
+struct by_group_set {
+    int64_t *bounds;
+    int64_t group_count;
+    int64_t current_group;
+    char marker_name[16];
+};
+
 struct interp_state {
     // --- output (display primitives and stream) ---
     uint8_t output_level = 0;      // level of the text being written: 0 result .. 4 command
@@ -52,8 +72,8 @@ struct interp_state {
     // --- error messages and option lookup ---
     uint8_t err_kmcl_header = 1;      // err_report writes the {kmcl} header first while set
     int32_t opt_last_matched = 0;     // 1-based option the latest lookup matched, 0 none
-    uint8_t program_by_group = 0;     // the running program was started by the by prefix for one
-                                      // group (set by the do-file runner when it starts a program)
+    uint8_t program_by_group = 0;     // by mode of the running program (by_prog_state's mode; set by the
+                                      // do-file runner when it starts a program, 0 for other units)
 
     // --- executor (main loop, dispatcher, do-files) ---
     parse_ctx parse{};                // global parse context over the command-line buffer
@@ -116,11 +136,20 @@ struct interp_state {
     uint8_t class_word = 0;           // class of the running program: 0 none, 'n', 'r', 's' or 'e'
     char current_file[5312] = {};     // name of the text file opened last by the reader
 
-    // --- standard syntax and display (the by prefix fills the by fields) ---
+    // --- standard syntax and display (the by prefix fills the by fields, by_cmd.h) ---
     int32_t by_phase = 0;             // 0 outside by, 1 first group, 2 later groups
-    uint8_t by_last_group = 0;        // the group being run is the last one
+    uint8_t by_last_group = 1;        // the group being run is the last one; 1 outside by
     int64_t obs_base_first = 1;       // range on which _n and _N are based
     int64_t obs_base_last = 0;
+    int32_t by_nvars = 0;             // by variables (those before a parenthesised group)
+    int32_t *by_vars = nullptr;       // their numbers (1-based) as typed, by_vars_capacity entries
+    int32_t by_vars_capacity = 0;
+    uint32_t by_depth = 0;            // byable programs run through the prefix, nested (at most 100)
+    int32_t keep_var_count = -1;      // variables a by loop cuts back to when it ends or fails; -1 none
+    uint8_t by_recall_running = 0;    // set while recall groups are run one after the other
+    by_prog_state by_prog_pending{};  // by state prepared for the program about to be called
+    by_prog_state by_prog_current{};  // by state of the running program
+    by_group_set by_group_rec{};      // copy of the running recall loop's group set
     uint8_t display_mode = 0;         // display output: 0 plain, 1 KMCL after a style change, 2 KMCL
     int32_t last_truth = -1;          // truth of the last _isexptrue condition
 

@@ -13,7 +13,6 @@
 #include <omp.h>
 #endif
 
-#include "kernel/data/by_group.h"
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
@@ -69,9 +68,9 @@ struct by_test {
 
     int setup(bool noby)
     {
-        active = (by_group.state == 2 || by_group.state == 3) && !noby;
+        active = (interp.by_prog_current.mode == 2 || interp.by_prog_current.mode == 3) && !noby;
         if (!active) return 0;
-        const char *name = mac_value("_byindex");
+        const char *name = mac_value("__byindex");
         if (!name) {
             error_text("local macro `_byindex' not found\n");
             return 111;
@@ -89,7 +88,7 @@ struct by_test {
             return 197;
         }
         is_long = t == ST_LONG;
-        group = by_group.index;
+        group = interp.by_prog_current.group_no;
         return 0;
     }
     bool passes(int64_t obs) const

@@ -202,6 +202,8 @@ int parse_elements_inner(parse_ctx *pc, syntax_ctx *ctx, bool *token_left_over)
 
     if (interp.by_phase != 0) {
         if (ctx->by_setting == SYNTAX_NOT_ALLOWED) return err_report(190);
+        // Under by the command works on the group the prefix narrowed to.
+        set_range(ctx, interp.obs_base_first, interp.obs_base_last);
     } else {
         set_range(ctx, 1, n_obs());
     }
@@ -412,6 +414,7 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
     if (interp.by_phase == 2) {
         // Later by-groups replay the first group's parse.
         syntax_restore_by(ctx);
+        set_range(ctx, interp.obs_base_first, interp.obs_base_last);
         if (interp.by_last_group) nobj_free(nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr));
         return 0;
     }
@@ -503,73 +506,4 @@ void opt_clear_precheck(parse_ctx *pc)
     }
     parse_ctx_restore(pc, &saved);
     pc->pushed_back = 0;
-}
-
-// ---- the by-replay record ----------------------------------------------------------
-// Payload: group count, group starts, variable numbers, per-variable records,
-// varlist-given flag, if-given flag, the if record, =exp-or-weight flag, the
-// weight kind, the weight record, option count, option pointers.
-int syntax_save_by(syntax_ctx *ctx)
-{
-    nobj_free(nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr));
-    const int32_t n = ctx->var_count;
-    const int32_t g = ctx->group_count;
-    const size_t size = sizeof(int32_t) * (1 + g) + sizeof(int32_t) * n + sizeof(syntax_var_ref) * n + 2 +
-                        sizeof(compiled_expr) + 2 + sizeof(compiled_expr) + sizeof(int32_t) +
-                        sizeof(char *) * SYNTAX_OPTION_MAX;
-    auto *p = static_cast<unsigned char *>(nobj_alloc("symbol", NOBJ_KIND_SYMBOL, n, size));
-    if (!p) return err_report(950);
-    auto put = [&p](const void *src, size_t len) {
-        std::memcpy(p, src, len);
-        p += len;
-    };
-    put(&g, sizeof g);
-    put(ctx->group_start, sizeof(int32_t) * g);
-    put(ctx->varlist, sizeof(int32_t) * n);
-    put(ctx->var_refs, sizeof(syntax_var_ref) * n);
-    put(&ctx->has_varlist, 1);
-    put(&ctx->has_if, 1);
-    put(ctx->if_expr, sizeof(compiled_expr));
-    put(&ctx->has_weight, 1);
-    put(&ctx->weight_typed, 1);
-    put(ctx->exp_expr, sizeof(compiled_expr));
-    put(&ctx->option_count, sizeof(int32_t));
-    put(ctx->options, sizeof(char *) * SYNTAX_OPTION_MAX);
-    return 0;
-}
-
-void syntax_restore_by(syntax_ctx *ctx)
-{
-    int32_t n = 0;
-    auto *p = static_cast<const unsigned char *>(nobj_find("symbol", NOBJ_KIND_SYMBOL, &n));
-    if (!p) {
-        ctx->var_count = 0;
-        ctx->option_count = 0;
-        ctx->has_varlist = 0;
-        ctx->has_if = 0;
-        ctx->has_weight = 0;
-        return;
-    }
-    auto get = [&p](void *dst, size_t len) {
-        std::memcpy(dst, p, len);
-        p += len;
-    };
-    int32_t g = 0;
-    get(&g, sizeof g);
-    ctx->group_count = g;
-    get(ctx->group_start, sizeof(int32_t) * g);
-    ctx->var_count = n;
-    get(ctx->varlist, sizeof(int32_t) * n);
-    get(ctx->var_refs, sizeof(syntax_var_ref) * n);
-    get(&ctx->has_varlist, 1);
-    get(&ctx->has_if, 1);
-    // The saved records are the first group's compile of this same context,
-    // so the bytes put back own exactly what they owned then.
-    get(ctx->if_expr, sizeof(compiled_expr));
-    get(&ctx->has_weight, 1);
-    get(&ctx->weight_typed, 1);
-    ctx->weight_kind = ctx->weight_typed;
-    get(ctx->exp_expr, sizeof(compiled_expr));
-    get(&ctx->option_count, sizeof(int32_t));
-    get(ctx->options, sizeof(char *) * SYNTAX_OPTION_MAX);
 }

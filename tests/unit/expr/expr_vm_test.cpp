@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/by_group.h"
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
@@ -335,7 +334,8 @@ protected:
     void TearDown() override
     {
         dsa_destroy(s);
-        by_group = by_group_state{};
+        interp.by_prog_current = by_prog_state{};
+        interp.by_phase = 0;
         ExprVm::TearDown();
     }
     int add(storage_type t, const char *name)
@@ -418,11 +418,9 @@ TEST_F(ExprVmData, ExplicitSubscriptsAndObservationNumbers)
     prog n;
     n.w(OP_u_n).w(OP_u_N).w(EOP_MUL);
     EXPECT_EQ(expr_eval_obs(nullptr, n.get(), 2), 2 * 3);
-    by_group.state = 2;
-    by_group.first = 2;
-    by_group.last = 3;
-    by_group.index = 4;
-    by_group.last_call = 0;
+    interp.by_phase = 1;
+    interp.obs_base_first = 2;
+    interp.obs_base_last = 3;
     EXPECT_EQ(expr_eval_obs(nullptr, n.get(), 3), 2 * 2);
     // x[_n-1] in a group's first observation is missing.
     prog lag;
@@ -440,13 +438,9 @@ TEST_F(ExprVmData, ByGroupValues)
     for (int i = 0; i < 5; ++i) {
         prog p;
         p.w(ops[i]);
-        by_group = by_group_state{};
+        interp.by_prog_current = by_prog_state{};
         EXPECT_EQ(p.run(), outside[i]) << ops[i];
-        by_group.state = 3;
-        by_group.index = 2;
-        by_group.first = 3;
-        by_group.last = 5;
-        by_group.last_call = 0;
+        interp.by_prog_current = by_prog_state{2, 3, 5, 3, 0};
         EXPECT_EQ(p.run(), inside[i]) << ops[i];
     }
 }

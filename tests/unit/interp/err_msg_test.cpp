@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/data/by_prefix.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/interp_state.h"
@@ -177,9 +176,9 @@ TEST(ErrReport, CountsAndNotesPrintAtTheTextLevelWhereTheyShould)
     for (const auto &c : cases) {
         err_capture cap;
         interp.quiet_level = 2;
-        by_prefix.loop_flag = c.by_loop;
+        interp.by_recall_running = c.by_loop;
         err_report(c.code);
-        by_prefix.loop_flag = 0;
+        interp.by_recall_running = 0;
         EXPECT_EQ(cap.text(), c.shown) << c.code << (c.by_loop ? " in a by loop" : "");
     }
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/by_group.h"
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
@@ -30,7 +29,7 @@ std::string plain(std::string s)
     return s;
 }
 
-const char *const LOCALS[] = {"varlist", "if", "in", "exp", "weight", "touse", "in", "r", "byindex"};
+const char *const LOCALS[] = {"varlist", "if", "in", "exp", "weight", "touse", "in", "r", "_byindex"};
 
 class SampleMark : public ::testing::Test {
 protected:
@@ -64,7 +63,7 @@ protected:
     void TearDown() override
     {
         clear_locals();
-        by_group.state = 0;
+        interp.by_prog_current = by_prog_state{};
         dsa_destroy(s);
     }
     void num(const char *name, storage_type t, std::vector<double> values)
@@ -292,13 +291,13 @@ TEST_F(SampleMark, MarkinGivesTheCoveringRange)
 
 TEST_F(SampleMark, ByGroupsRestrictTheSample)
 {
-    by_group.state = 2;
-    by_group.index = 2;
+    interp.by_prog_current.mode = 2;
+    interp.by_prog_current.group_no = 2;
     std::string out;
     EXPECT_EQ(run("mark m", &out), 111);
     EXPECT_EQ(out, "local macro `_byindex' not found\n");
     drop_new();
-    mac_store("_byindex", "g");
+    mac_store("__byindex", "g");
     EXPECT_EQ(run("mark m", &out), 0) << out;
     EXPECT_EQ(values("m"), (marks{0, 0, 0, 1, 1, 1, 1, 0, 0, 0}));
     drop_new();
@@ -308,11 +307,11 @@ TEST_F(SampleMark, ByGroupsRestrictTheSample)
     EXPECT_EQ(run("markin if x > 4", &out), 0) << out;
     EXPECT_EQ(local("in"), "in 5/7");
     drop_new();
-    mac_store("_byindex", "gi");
+    mac_store("__byindex", "gi");
     EXPECT_EQ(run("mark m", &out), 197);
     EXPECT_EQ(out, "variable gi is not long or double\n");
     drop_new();
-    mac_store("_byindex", "nosuch");
+    mac_store("__byindex", "nosuch");
     EXPECT_EQ(run("mark m", &out), 111);
     EXPECT_EQ(out, "variable nosuch not found\n");
     drop_new();

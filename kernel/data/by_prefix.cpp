@@ -1,3 +1,0 @@
-#include "kernel/data/by_prefix.h"
-
-by_prefix_state by_prefix;
