@@ -13,6 +13,13 @@
 // observations in their previous order.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "kernel/estimation/rng_sort.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/winhost/win_poll.h"
+
+struct dsa_store;
 
 // Sort methods (the sort command's _ivec, _ivar and _swap options give 1, 2
 // and 3; everything else passes 0).
@@ -69,7 +76,113 @@ void sort_swap_obsvar(int64_t a, int64_t b);
 // already swapped then stay swapped and the caller runs the full sort.
 bool sort_var_is_permutation(int var);
 
-// Numeric cell value of variable v (1-based) in record r as a double, with
-// every missing code mapped to the double missing value of the same letter.
-// Shared with the parallel and index sorts.
+// Numeric cell value of variable v (1-based) in record r of the current
+// dataset as a double, with every missing code mapped to the double
+// missing value of the same letter (the old one-missing types give ".").
 double sort_numeric_key(int v, int64_t r);
+
+// ---- shared by the serial, parallel and index sorts ----------------------
+
+// One key variable as the comparisons read it.
+struct sort_key {
+    int32_t var;       // 1-based
+    uint8_t kind;      // how its cells are read (sort_engine.cpp)
+    uint32_t off;      // offset in the record
+    uint32_t width;    // bytes of a str# cell
+};
+struct sort_keyset {
+    const dsa_store *s = nullptr;
+    std::vector<sort_key> keys;
+};
+// Describes variables vars[0..n-1] of the current dataset.
+void sort_keyset_load(sort_keyset *ks, const int32_t *vars, int n);
+// Compares observations a and b on the keys (the rules of sort_cmp_records).
+int sort_keyset_cmp(const sort_keyset &ks, int64_t a, int64_t b);
+
+// Moves records so that observation i (first..last) receives the record
+// p[i - first] names; cycles go through the spare record 0, so that each
+// record moves once. p ends up holding i - first + first, i.e. the identity.
+void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last);
+
+// True once a Break is pending; polls the window system first.
+inline bool sort_poll_break()
+{
+    win_poll(winpoll.pollrate[0]);
+    return interp.break_flag != 0;
+}
+
+// The pre-shuffle: sets the sort generator to [lo, hi] and makes nswaps
+// swaps of two drawn positions. The 32-bit path is stepped inline and its
+// word saved after every swap. Returns true when a Break stopped it.
+template <class Swap>
+bool sort_shuffle(int64_t lo, int64_t hi, int64_t nswaps, Swap swap)
+{
+    sortrng_set_range(lo, hi);
+    if (sortrng.path32) {
+        int32_t x = sortrng.x32;
+        const int64_t l = sortrng.lo32;
+        const double range = sortrng.range32;
+        for (int64_t k = 0; k < nswaps; ++k) {
+            x = sortrng_step32(x);
+            int64_t a = sortrng_scale32(x, l, range);
+            x = sortrng_step32(x);
+            int64_t b = sortrng_scale32(x, l, range);
+            sortrng.x32 = x;
+            swap(a, b);
+            if ((k & 0xFFFF) == 0xFFFF && sort_poll_break())
+                return true;
+        }
+        return false;
+    }
+    for (int64_t k = 0; k < nswaps; ++k) {
+        int64_t a = sortrng_kiss64_draw();
+        int64_t b = sortrng_kiss64_draw();
+        swap(a, b);
+        if ((k & 0xFFFF) == 0xFFFF && sort_poll_break())
+            return true;
+    }
+    return false;
+}
+
+// The quicksort scheme of every serial sort: positions lo..hi of a
+// sequence, pivot always at hi. seq.cmp(i, j) compares the elements at
+// positions i and j, seq.swap(i, j) exchanges them, seq.stop() polls and
+// tells whether a Break is pending (checked at every partitioning).
+template <class Seq>
+void sort_quicksort(Seq &seq, int64_t lo, int64_t hi)
+{
+    if (seq.stop())
+        return;
+    while (lo < hi) {
+        int64_t i = lo - 1, j = hi;
+        int c;
+        for (;;) {
+            ++i;
+            while ((c = seq.cmp(i, hi)) < 0)
+                ++i;
+            --j;
+            while (j > i && seq.cmp(j, hi) > 0)
+                --j;
+            if (j > i)
+                seq.swap(i, j);
+            else
+                break;
+        }
+        if (c != 0 || i == hi) {
+            seq.swap(i, hi);
+            sort_quicksort(seq, lo, i - 1);
+            lo = i + 1;
+        } else {
+            int64_t k = i + 1;
+            while (k < hi && seq.cmp(k, hi) == 0)
+                ++k;
+            seq.swap(k, hi);
+            sort_quicksort(seq, k + 1, hi);
+            hi = i - 1;
+            while (hi >= lo && seq.cmp(hi, i) == 0)
+                --hi;
+        }
+        if (seq.stop())
+            return;
+    }
+}
