@@ -21,6 +21,7 @@
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/char_store.h"
+#include "kernel/data/compress_cmd.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/format_cmd.h"
 #include "kernel/data/rename_cmd.h"
@@ -111,7 +112,7 @@ const cmd_entry table[] = {
     {"_predict", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_pctile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_probit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_recast", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_recast", 7, GATE_NONE, EXTRA_NONE, cmd_recast, 0, nullptr},
     {"_regress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_renamefile", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -218,7 +219,7 @@ const cmd_entry table[] = {
     {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
-    {"compress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
     {"confirm", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"constraint", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
