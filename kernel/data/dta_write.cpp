@@ -11,6 +11,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/char_store.h"
 #include "kernel/data/dta_old.h"
+#include "kernel/data/label_lang.h"
 #include "kernel/data/strl_cell.h"
 #include "kernel/data/vlab.h"
 #include "kernel/interp/err_msg.h"
@@ -140,16 +141,6 @@ int put_old_text(dtaio *io, const dta_header *hdr, const char *text, int max, co
     if (int rc = dta_note_too_long_old(text, max, what)) return rc;
     dta_note_unicode_old(hdr, text, what);
     return put_field(io, text, width);
-}
-
-// True when a variable of the dataset is attached to the value-label set.
-bool vlab_attached(const char *name)
-{
-    const dsa_store *s = dsa_sys.cur;
-    if (!s) return false;
-    for (uint32_t v = 0; v < s->K; ++v)
-        if (std::strcmp(dsa_slot(s->lbl, v), name) == 0) return true;
-    return false;
 }
 
 }  // namespace
@@ -585,7 +576,7 @@ int dta_write_vlabs(dtaio *io, dta_header *hdr, int all, int none)
         char name[DSA_LBL_SLOT + 8];
         void *p = nullptr;
         while ((p = nobj_iterate(p, name, VLAB_KIND, nullptr)) != nullptr) {
-            if (!all && !vlab_attached(name)) continue;
+            if (!all && !vlab_used_by_language(name)) continue;
             const vlab_set *set = static_cast<const vlab_set *>(p);
             uint32_t L = (uint32_t)vlab_bytes(set->n, set->txtlen);
             if (rel < DTA_REL_118) {
