@@ -3,6 +3,7 @@
 #include "kernel/data/label_lang.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "kernel/data/label_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
@@ -91,7 +93,14 @@ int lang_error(const std::string &text, int code)
 
 int lang_name_check(const char *name, bool noisy)
 {
-    if (name_check(name, false) == 0 && name_fits_width(name, LANG_NAME_MAX)) return 0;
+    // A name: letters (any non-ASCII byte counts as part of one), digits,
+    // underscores and backquotes, beginning with an underscore or a letter.
+    bool ok = name[0] == '_' || ustr_starts_with_letter(name, -1) == 1;
+    for (const char *p = name; ok && *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80 && !std::isalnum(c) && c != '_' && c != '`') ok = false;
+    }
+    if (ok && name_fits_width(name, LANG_NAME_MAX)) return 0;
     if (noisy) return err_name_msg(1, name);
     return 198;
 }
