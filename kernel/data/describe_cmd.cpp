@@ -388,7 +388,7 @@ int describe_using(char *using_at, uint64_t macrolen)
     bool date = opt_switch(&tok, &sx, "date", 2, 1);
     if (int rc = opt_report_leftover(&tok, &sx)) return rc;
     bool header = tokens.empty();
-    if (int rc = path_default_ext(&sx, "dta")) return rc;
+    if (path_default_ext(&sx, "dta")) return err_report(7197);
 
     int rc = 0;
     dtaio *io = dtaio_open(sx.using_name, 0, DTAIO_DEFAULT_CAP, 1, &rc);

@@ -181,9 +181,9 @@ int dta_check_write_release(int release)
     bool modern = release > DTA_REL_NEWEST;
     err_print_kmcl("cannot write .dta format " + std::to_string(release) +
                    " files\n{p 4 4 2}\nThis release of Korva cannot write files\n" +
-                   (modern ? "more modern than" : "older than") + "\n.dta format\n" +
+                   (modern ? "more modern than" : "older than") + "\n.dta format " +
                    std::to_string(modern ? DTA_REL_NEWEST : DTA_REL_OLD_LAST) +
-                   "\n, which corresponds to Korva\n14\n.\n{p_end}\n");
+                   ", which corresponds to Korva 14.\n{p_end}\n");
     return 198;
 }
 

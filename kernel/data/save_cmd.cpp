@@ -348,7 +348,7 @@ int cmd_save(int)
     if (int rc = opt_report_leftover(&opt, &sx)) return rc;
     if (release == 0) release = default_release(dsa_sys.cur);
     if (int rc = dta_check_write_release(release)) return rc;
-    if (int rc = path_default_ext(&sx, "dta")) return rc;
+    if (path_default_ext(&sx, "dta")) return err_report(7197);
 
     dsa_store *s = dsa_sys.cur;
     if ((!s || s->K == 0) && !emptyok) {
