@@ -15,6 +15,7 @@
 #include "kernel/expr/expr_compile.h"
 #include "kernel/expr/expr_names_seams.h"
 #include "kernel/expr/expr_ops.h"
+#include "kernel/expr/expr_subscripts.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
@@ -241,9 +242,8 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
             if (int rc = expr_text_literal(e, name.c_str(), 0, &k)) return rc;
             return expr_emit(EOP_MNAME, k, ET_MAT);
         }
-        // Elements and submatrices of stored matrices are compiled by the
-        // subscript compiler, which this build does not hold yet.
-        if (parts == 2) return expr_throw(198);
+        // Elements and submatrices: name[r, c].
+        if (parts == 2) return expr_matrix_element(e, name.c_str(), sub_first, sub_end);
     }
 
     // 8. Stored scalars, read now.

@@ -6,6 +6,7 @@
 
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_storage.h"
+#include "kernel/expr/expr_subscripts.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/math_gamma.h"
@@ -214,6 +215,7 @@ int h_uniform0(expr_frame *f, const int32_t *)
 void expr_builtins_install()
 {
     expr_builtin_register(EOP_POW, h_pow);
+    expr_builtin_register(EOP_MEL, expr_matrix_element_run);
     expr_builtin_register(OP_exp, h1<bif_exp>);
     expr_builtin_register(OP_tan, h1<bif_tan>);
     expr_builtin_register(OP_asin, h1<bif_asin>);
