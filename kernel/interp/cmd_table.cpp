@@ -23,6 +23,7 @@
 #include "kernel/data/char_store.h"
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/display_cmd.h"
+#include "kernel/winhost/recent_files.h"
 #include "kernel/data/format_cmd.h"
 #include "kernel/data/rename_cmd.h"
 #include "kernel/data/var_order_cmds.h"
@@ -425,7 +426,7 @@ const cmd_entry table[] = {
     {"wdctl", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"wdupdate", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"window", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"wmenu", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
     {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
