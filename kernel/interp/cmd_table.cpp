@@ -23,6 +23,7 @@
 #include "kernel/data/char_store.h"
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/display_cmd.h"
+#include "kernel/data/sort_cmd.h"
 #include "kernel/winhost/recent_files.h"
 #include "kernel/data/format_cmd.h"
 #include "kernel/data/rename_cmd.h"
@@ -383,7 +384,7 @@ const cmd_entry table[] = {
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
-    {"sort", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
