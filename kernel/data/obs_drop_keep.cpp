@@ -30,6 +30,7 @@ struct drop_run_state {
     int32_t committed_before = 0; // the interpreter's kept-variable count then
     int64_t kept = 0;             // observations kept so far in this run
     int64_t dropped = 0;          // observations removed so far (N_drop)
+    bool active = false;          // the marker exists for this run
 };
 drop_run_state run;
 
@@ -111,10 +112,17 @@ int obs_drop_keep(int mode)
             return 900;
         }
         run.marker = v;
-        // Under by the marker must outlive the end of each group's command.
-        if (by) interp.committed_vars = static_cast<int32_t>(s->K);
-    } else {
-        run.marker = static_cast<int>(s->K);
+        run.active = true;
+        // Under by the marker must outlive the end of each group's command;
+        // a by run that ends early cuts the variables back to before it.
+        if (by) {
+            interp.committed_vars = static_cast<int32_t>(s->K);
+            interp.keep_var_count = static_cast<int32_t>(run.vars_before);
+        }
+    } else if (!run.active || s->K != static_cast<uint32_t>(run.marker)) {
+        // An earlier group of this run failed (the by prefix goes on under
+        // rc0) and the marker is gone: the run removes nothing.
+        return 0;
     }
     const int m = run.marker;
     const int8_t in_range = mode == OBS_DROP ? 1 : 0;
