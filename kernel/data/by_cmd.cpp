@@ -572,6 +572,9 @@ int cmd_by(int sort_default)
     if (builtin_by_lookup()) {
         int rc = by_run(rc0);
         interp.by_phase = 0;
+        interp.by_last_group = 1;
+        interp.obs_base_first = 1;
+        interp.obs_base_last = n_obs();
         return rc;
     }
     if (const char *full = builtin_unabbrev(interp.command_word)) {

@@ -344,6 +344,7 @@ void syntax_settings(syntax_ctx *ctx)
     ctx->if_setting = SYNTAX_ALLOWED;
     ctx->in_setting = SYNTAX_ALLOWED;
     ctx->options_setting = SYNTAX_ALLOWED;
+    ctx->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
 }
 
 // Step 1: the type word. Sets the explicit-type and auto-string flags and
@@ -410,6 +411,9 @@ int cmd_generate(int)
     }
     syntax_settings(ctx);
     if (int rc = syntax_parse(pc, ctx)) return rc;
+    // The new variable outlives the first group: the by loop cuts each
+    // group back to the kept count, and back to keep_var_count on failure.
+    if (interp.by_phase == 1) interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
     if (later_group)
         for (int i = 0; i < ctx->option_count; ++i) ctx->option_flags[i] = 0;
     gen.coalesce = static_cast<uint8_t>(opt_switch(pc, ctx, "coalesce", 8, 1));

@@ -342,6 +342,7 @@ void syntax_settings(syntax_ctx *ctx)
     ctx->if_setting = SYNTAX_ALLOWED;
     ctx->in_setting = SYNTAX_ALLOWED;
     ctx->options_setting = SYNTAX_ALLOWED;
+    ctx->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
 }
 
 bool var_is_string(int var)

@@ -687,6 +687,7 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
     ctx->using_setting = SYNTAX_NOT_ALLOWED;
     ctx->exp_setting = SYNTAX_NOT_ALLOWED;
     ctx->options_setting = SYNTAX_ALLOWED;
+    ctx->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
     if (int rc = syntax_parse(pc, ctx)) return rc;
 
     parsed p;

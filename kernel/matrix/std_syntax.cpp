@@ -206,6 +206,8 @@ int parse_elements_inner(parse_ctx *pc, syntax_ctx *ctx, bool *token_left_over)
         set_range(ctx, interp.obs_base_first, interp.obs_base_last);
     } else {
         set_range(ctx, 1, n_obs());
+        interp.obs_base_first = 1;
+        interp.obs_base_last = n_obs();
     }
     ctx->has_varlist = 0;
     ctx->has_in = 0;
