@@ -1,7 +1,8 @@
 // Benchmark of save and use over 10,000,000 observations of 20 numeric and
 // 2 string variables: each command's speed in MB/s of the file, and its
 // ratio to reading the same file's bytes from the page cache with plain
-// reads of 64 KiB in the same run.
+// reads of 64 KiB in the same run; save also against plain 64 KiB writes of
+// the same bytes to a new file, the file system's own limit for a writer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,6 +70,30 @@ double raw_read(const std::string &path, int64_t *size)
     return t;
 }
 
+// Writes the file's bytes from memory to a new file with plain 64 KiB
+// writes: what the file system allows a writer at best.
+double raw_write(const std::string &from, const std::string &to)
+{
+    int in = open(from.c_str(), O_RDONLY);
+    if (in < 0) return -1;
+    std::vector<char> all;
+    std::vector<char> buf(65536);
+    for (ssize_t n; (n = read(in, buf.data(), buf.size())) > 0;) all.insert(all.end(), buf.data(), buf.data() + n);
+    close(in);
+    unlink(to.c_str());
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) return -1;
+    auto t0 = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < all.size(); at += 65536) {
+        size_t n = std::min<size_t>(65536, all.size() - at);
+        if (write(out, all.data() + at, n) != (ssize_t)n) break;
+    }
+    close(out);
+    const double t = seconds_since(t0);
+    unlink(to.c_str());
+    return t;
+}
+
 }  // namespace
 
 int main()
@@ -119,6 +144,8 @@ int main()
     int64_t size = 0;
     double t_raw = 1e30;
     for (int k = 0; k < 3; ++k) t_raw = std::min(t_raw, raw_read(file, &size));
+    double t_write = 1e30;
+    for (int k = 0; k < 3; ++k) t_write = std::min(t_write, raw_write(file, file + ".raw"));
     double t_use = 1e30;
     bool use_ok = true;
     for (int k = 0; k < 3 && use_ok; ++k) {
@@ -130,8 +157,9 @@ int main()
     std::printf("%lld observations, %d numeric and 2 string variables: %.1f MB file\n", (long long)N, NUMERIC,
                 mb);
     std::printf("  page-cache read   %8.3f s %9.1f MB/s\n", t_raw, mb / t_raw);
-    std::printf("  save              %8.3f s %9.1f MB/s   ratio %.2f (target 0.50)\n", t_save, mb / t_save,
-                t_raw / t_save);
+    std::printf("  plain 64 KiB write%8.3f s %9.1f MB/s   ratio %.2f\n", t_write, mb / t_write, t_raw / t_write);
+    std::printf("  save              %8.3f s %9.1f MB/s   ratio %.2f (target 0.50), %.2f of the plain write\n",
+                t_save, mb / t_save, t_raw / t_save, t_write / t_save);
     if (use_ok)
         std::printf("  use               %8.3f s %9.1f MB/s   ratio %.2f (target 0.70)\n", t_use, mb / t_use,
                     t_raw / t_use);

@@ -207,7 +207,11 @@ int dta_write_header_old(dtaio *io, dta_header *hdr, int use_label)
     std::memcpy(h + 10, hdr->label, ln);
     std::memcpy(h + 91, hdr->timestamp, std::strlen(hdr->timestamp));
     hdr->N_pos = 6;
-    if (dtaio_write(io, h, sizeof h) != (int64_t)sizeof h) return err_report(693);
+    uint8_t noisy = io->noisy;
+    io->noisy = 0;
+    int64_t w = dtaio_write(io, h, sizeof h);
+    io->noisy = noisy;
+    if (w != (int64_t)sizeof h) return err_report(693);
     return 0;
 }
 

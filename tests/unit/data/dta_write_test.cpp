@@ -462,4 +462,54 @@ TEST_F(DtaWrite, OldReleaseLimitsKeepTheOldFile)
     EXPECT_NE(out.find("already exists"), std::string::npos) << out;
 }
 
+// The hidden estimation-sample variable: save without all writes the other
+// variables and leaves "(e)" last in memory; _describe counts and lists it
+// only with all, and numbers the variables after it one lower.
+TEST_F(DtaWrite, EstimationSampleVariable)
+{
+    ASSERT_EQ(dsa_add_obs(s, 2, 1), 0);
+    add(ST_DOUBLE, "a", "%9.0g");
+    add(ST_BYTE, "(e)", "%8.0g");
+    add(ST_LONG, "c", "%12.0g");
+    std::string out;
+    ASSERT_EQ(run("_describe, numbers", &out), 0) << out;
+    EXPECT_EQ(out.find("(e)"), std::string::npos) << out;
+    EXPECT_NE(out.find("vars:             2"), std::string::npos) << out;
+    EXPECT_NE(out.find("    2. c"), std::string::npos) << out;
+    EXPECT_NE(out.find("size:            24"), std::string::npos) << out;
+    ASSERT_EQ(run("_describe, all", &out), 0) << out;
+    EXPECT_NE(out.find("(e)"), std::string::npos) << out;
+    EXPECT_NE(out.find("vars:             3"), std::string::npos) << out;
+
+    ASSERT_EQ(run("save " + path("e")), 0);
+    EXPECT_STREQ(dsa_slot(s->nam, 2), "(e)");
+    EXPECT_STREQ(dsa_slot(s->nam, 1), "c");
+    bytes f = read_file(path("e.dta"));
+    size_t k = f.find("<K>") + 3;
+    EXPECT_EQ(num_at<uint16_t>(f, k), 2);
+    EXPECT_EQ(f.find("(e)"), bytes::npos);
+    ASSERT_EQ(run("save " + path("e_all") + ", all"), 0);
+    f = read_file(path("e_all.dta"));
+    EXPECT_EQ(num_at<uint16_t>(f, f.find("<K>") + 3), 3);
+    EXPECT_NE(f.find("(e)"), bytes::npos);
+}
+
+// Names in releases up to 117: a non-ASCII first character is refused, other
+// non-ASCII characters only earn a note; 118 takes both silently.
+TEST_F(DtaWrite, OldReleaseNames)
+{
+    ASSERT_EQ(dsa_add_obs(s, 1, 1), 0);
+    add(ST_BYTE, "a\xc3\xa9", "%8.0g");
+    std::string out;
+    ASSERT_EQ(run("save " + path("n117") + ", dtaformat(117)", &out), 0) << out;
+    EXPECT_NE(out.find("note: variable name"), std::string::npos) << out;
+    EXPECT_NE(out.find("unicode and thus may not display well"), std::string::npos) << out;
+    add(ST_BYTE, "\xc3\xa9b", "%8.0g");
+    EXPECT_EQ(run("save " + path("n117b") + ", dtaformat(117)", &out), 459);
+    EXPECT_NE(out.find("does not meet the restrictions of"), std::string::npos) << out;
+    EXPECT_EQ(strays("n117.dta"), std::vector<std::string>{});
+    ASSERT_EQ(run("save " + path("n118"), &out), 0) << out;
+    EXPECT_EQ(out.find("note:"), std::string::npos) << out;
+}
+
 }  // namespace
