@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
@@ -81,5 +82,47 @@ void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x)
         break;
     }
     default: break;
+    }
+}
+
+namespace {
+
+template <typename T, typename F>
+int64_t store_each(dsa_store *s, int v, int64_t first, const double *x, int64_t n, F conv)
+{
+    int64_t missing = 0;
+    dsa_for_cells(s, v, first, first + n - 1, [&](char *cell, int64_t k) {
+        const T y = conv(x[k]);
+        std::memcpy(cell, &y, sizeof y);
+        missing += !(x[k] < 0x1p1023);
+    });
+    return missing;
+}
+
+float to_float(double d)
+{
+    float f;
+    dbl_to_float(d, &f);
+    return f;
+}
+
+}  // namespace
+
+int64_t dsa_put_number_run(dsa_store *s, int v, int64_t first, storage_type t, const double *x, int64_t n)
+{
+    switch (t) {
+    case ST_DOUBLE: return store_each<double>(s, v, first, x, n, [](double d) { return d; });
+    case ST_FLOAT: return store_each<float>(s, v, first, x, n, to_float);
+    case ST_LONG: return store_each<int32_t>(s, v, first, x, n, dbl_to_long);
+    case ST_INT: return store_each<int16_t>(s, v, first, x, n, dbl_to_int);
+    case ST_BYTE: return store_each<int8_t>(s, v, first, x, n, dbl_to_byte);
+    default: {
+        int64_t missing = 0;
+        for (int64_t k = 0; k < n; ++k) {
+            dsa_put_number(s, v, static_cast<uint64_t>(first + k), t, x[k]);
+            missing += !(x[k] < 0x1p1023);
+        }
+        return missing;
+    }
     }
 }

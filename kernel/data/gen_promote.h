@@ -6,7 +6,8 @@
 
 #include "kernel/data/dsa_types.h"
 
-struct dsa_store;
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
 
 // The storage type a numeric variable of type `type` needs to hold x; never
 // narrows (double and float stay, a missing x keeps the type). Pure.
@@ -25,3 +26,30 @@ int promote_var_for_value(double x, int var, storage_type *out_type);
 // one-missing-value types store their single missing value for any missing
 // result.
 void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x);
+
+// Stores x[0..n-1] into the cells of observations first..first+n-1 of v
+// with the conversion of type t (the type is looked at once); returns how
+// many of the values are missing.
+int64_t dsa_put_number_run(dsa_store *s, int v, int64_t first, storage_type t, const double *x, int64_t n);
+
+// Calls f(cell, k) for the cells of observations lo..hi of variable v, k
+// counting from 0. While records lie in observation order the address is
+// found once per segment and stepped by the record width.
+template <typename F>
+inline void dsa_for_cells(const dsa_store *s, int v, int64_t lo, int64_t hi, F f)
+{
+    const uint32_t off = s->off[v - 1];
+    int64_t k = 0;
+    if (s->fsa.on) {
+        for (int64_t r = lo; r <= hi; ++r, ++k) f(dsa_record(s, static_cast<uint64_t>(r)) + off, k);
+        return;
+    }
+    for (int64_t r = lo; r <= hi;) {
+        const uint64_t ur = static_cast<uint64_t>(r);
+        const uint64_t seg = ur / s->n_per_S;
+        const int64_t seg_last = static_cast<int64_t>((seg + 1) * s->n_per_S) - 1;
+        const int64_t end = seg_last < hi ? seg_last : hi;
+        char *p = s->seg[seg] + (ur - seg * s->n_per_S) * s->width + off;
+        for (; r <= end; ++r, ++k, p += s->width) f(p, k);
+    }
+}

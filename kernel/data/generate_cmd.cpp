@@ -87,11 +87,8 @@ void fill_numeric_serial(fill_job &job, const uint8_t *mask)
             if (interp.break_flag) return;
             const int64_t hi = std::min<int64_t>(lo + BLOCK - 1, job.last);
             expr_eval_obs_range(job.sc, job.exp_e, lo, hi, buf.data(), 1);
-            for (int64_t i = lo; i <= hi; ++i) {
-                const double x = buf[static_cast<size_t>(i - lo)];
-                dsa_put_number(s, job.var, static_cast<uint64_t>(i), t, x);
-                if (job.count && !(x < MISS)) ++job.missing;
-            }
+            const int64_t m = dsa_put_number_run(s, job.var, lo, t, buf.data(), hi - lo + 1);
+            if (job.count) job.missing += static_cast<uint64_t>(m);
         }
         return;
     }
@@ -407,6 +404,8 @@ int cmd_generate(int)
     const bool under_by = interp.by_phase != 0;
     if (!later_group) {
         gen = gen_state{};
+        // The by loop drops back to this count when a group fails.
+        if (interp.by_phase == 1) interp.keep_var_count = static_cast<int32_t>(dsa_sys.mirror.K);
         scan_type_word(pc);
     }
     syntax_settings(ctx);
@@ -512,6 +511,7 @@ int cmd_generate(int)
     if (!quiet()) report_missing_generated(job.missing, 1);
     if (gen.target > 0 && gen.target < var) dsa_move_var(var, gen.target, nullptr, 0);
     interp.committed_vars = static_cast<int32_t>(s->K);
+    if (under_by) interp.keep_var_count = interp.committed_vars;
     data_change_counters.vars_changed = 1;
     return 0;
 }
@@ -525,6 +525,7 @@ int generate_parse(parse_ctx *pc, gen_job *job)
     job->vars_before = static_cast<int32_t>(dsa_sys.mirror.K);
     job->has_if = 0;
     job->var = 0;
+    if (interp.by_phase == 1) interp.keep_var_count = job->vars_before;
     gen = gen_state{};
     parse_save at;
     parse_ctx_save(pc, &at);
@@ -537,6 +538,7 @@ int generate_parse(parse_ctx *pc, gen_job *job)
     syntax_ctx *ctx = &interp.syntax;
     syntax_settings(ctx);
     if (int rc = syntax_parse(pc, ctx)) return rc;
+    if (ctx->var_count > 0) job->var = ctx->varlist[0];
     // Options (placement, coalesce) are left to the ordinary path.
     if (ctx->option_count > 0 || ctx->exp_expr->result_kind != EXPR_RESULT_NUMERIC ||
         !ctx->exp_expr->one_pass_safe || (ctx->has_if && !ctx->if_expr->one_pass_safe)) {

@@ -119,7 +119,20 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
             if (interp.break_flag) continue;
             const int64_t b = std::min(hi, a + BLOCK - 1);
             expr_eval_obs_range(sc, exe.e, a, b, buf.data(), 1);
-            for (int64_t i = a; i <= b; ++i) apply(i, buf[static_cast<size_t>(i - a)]);
+            if (is_float) {
+                for (int64_t i = a; i <= b; ++i) apply(i, buf[static_cast<size_t>(i - a)]);
+                continue;
+            }
+            // Doubles: compare and store through the cell addresses directly.
+            dsa_for_cells(s, var, a, b, [&](char *cell, int64_t k) {
+                const double x = buf[static_cast<size_t>(k)];
+                double old;
+                std::memcpy(&old, cell, sizeof old);
+                if (!differs(x, old)) return;
+                std::memcpy(cell, &x, sizeof x);
+                ++ch;
+                if (report && !(x < MISS)) ++tm;
+            });
         }
     } else {
         for (int64_t i = lo; i <= hi; ++i) {
@@ -261,11 +274,7 @@ int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t
                 if (interp.break_flag) break;
                 const int64_t b = std::min(hi, a + BLOCK);
                 expr_eval_obs_range(sc, c.e, first + a, first + b - 1, buf.data(), 1);
-                for (int64_t k = a; k < b; ++k) {
-                    const double x = buf[static_cast<size_t>(k - a)];
-                    dsa_put_number(s, var, static_cast<uint64_t>(first + k), type, x);
-                    if (!(x < MISS)) ++missing;
-                }
+                missing += dsa_put_number_run(s, var, first + a, type, buf.data(), b - a);
             }
         } else {
             for (int64_t k = lo; k < hi; ++k) {

@@ -211,7 +211,9 @@ TEST_F(GenRepThreads, StoreAndIfPassesCoverEveryObservation)
     for (int64_t i = 1; i <= N; ++i) {
         const bool in = (i - 1) / 7 != 3;
         ASSERT_EQ(mask[static_cast<size_t>(i - 1)], in ? 1 : 0) << i;
-        if (!in) EXPECT_TRUE(double_is_missing(cell("m", i)));
+        if (!in) {
+            EXPECT_TRUE(double_is_missing(cell("m", i)));
+        }
     }
     for (int t = 0; t < GENREP_MAX_THREADS; ++t) EXPECT_EQ(s2.if_kind[t], 0);
 }
