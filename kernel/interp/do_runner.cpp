@@ -15,6 +15,7 @@
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
+#include "kernel/data/sort_cmd.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/ado_autoload.h"
@@ -539,10 +540,32 @@ int do_run(int mode, int class_member_flag)
     if (int rc = do_setup(&f, mode))
         return rc;
 
-    // 3. The lines.
+    // A program declared sortpreserve gets the order of the observations
+    // and the recorded sort order back when it ends; it sees the index
+    // variable's name in the local macro _sortindex. Nested programs use
+    // distinct nesting numbers.
     int rc = 0;
+    static int sortpreserve_nesting = 0;
+    char nesting[16] = {};
+    if (mode == DO_MODE_PROGRAM && f.program && static_cast<const program_record *>(f.program)->sortpreserve) {
+        std::snprintf(nesting, sizeof nesting, "%d", ++sortpreserve_nesting);
+        char index[129];
+        rc = sortpreserve_begin(nesting, index);
+        if (rc == 0 && mac_store("__sortindex", index) != 0) {
+            sortpreserve_end(nesting, 0);
+            rc = 950;
+        }
+        if (rc) {
+            --sortpreserve_nesting;
+            nesting[0] = '\0';
+        }
+    }
+
+    // 3. The lines.
     bool first = true;
     for (;;) {
+        if (first && rc != 0)
+            break;  // the sortpreserve start failed: no line runs
         interp.break_flag = 0;
         interp.pending_break = 0;
         int end;
@@ -608,6 +631,12 @@ int do_run(int mode, int class_member_flag)
     if (mode != DO_MODE_INCLUDE && preserve_level() > f.preserve_level) {
         if (int r = preserve_restore(1); r && rc == 0)
             rc = r;
+    }
+
+    if (nesting[0]) {
+        if (int r = sortpreserve_end(nesting, 1); r && rc == 0)
+            rc = r;
+        --sortpreserve_nesting;
     }
 
     // 5. Teardown.
