@@ -74,7 +74,7 @@ void store_list(const std::vector<std::string> &names)
 void set_current(const std::string &name) { char_set(DTA, CUR, name.c_str()); }
 
 // "(language NAME now current language)"
-void note_now_current(const std::string &name)
+void label_language_note(const std::string &name)
 {
     say(LEVEL_TEXT, "(language ");
     say(LEVEL_RESULT, name);
@@ -355,7 +355,7 @@ int language_new(const std::string &name, bool copy)
         vlname_counter_advance();
         interp.data_label[0] = '\0';
     }
-    note_now_current(name);
+    label_language_note(name);
     return 0;
 }
 
@@ -369,7 +369,7 @@ int language_delete(const std::string &name)
         lang_restore(other);
         lang_clear_saved(other);
         set_current(other);
-        note_now_current(other);
+        label_language_note(other);
     }
     lang_list_remove(name);
     lang_clear_saved(name);
