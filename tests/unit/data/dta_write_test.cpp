@@ -512,4 +512,30 @@ TEST_F(DtaWrite, OldReleaseNames)
     EXPECT_EQ(out.find("note:"), std::string::npos) << out;
 }
 
+// _describe using on damaged files: a header whose K no file of its size can
+// hold, and a file cut short inside its sections, fail with the reader's
+// message before any table is sized by K.
+TEST_F(DtaWrite, DescribeUsingRefusesDamagedFiles)
+{
+    auto u32 = [](uint32_t x) { return bytes((const char *)&x, 4); };
+    auto u64 = [](uint64_t x) { return bytes((const char *)&x, 8); };
+    bytes h = "<korva_dta><header><release>119</release><byteorder>LSF</byteorder><K>" + u32(0x7fffffff) +
+              "</K><N>" + u64(1) + "</N><label>" + bytes(2, '\0') + "</label><timestamp>" + bytes(1, '\0') +
+              "</timestamp></header><map>" + bytes(14 * 8, '\0') + "</map><variable_types>" + bytes(64, '\x01');
+    write_file(path("bigk.dta"), h);
+    std::string out;
+    int rc = run("_describe using " + path("bigk"), &out);
+    EXPECT_TRUE(rc == 612 || rc == 688) << rc << " " << out;
+    EXPECT_NE(out.find(".dta file"), std::string::npos) << out;
+
+    small_dataset();
+    ASSERT_EQ(run("save " + path("cut")), 0);
+    bytes f = read_file(path("cut.dta"));
+    write_file(path("cut.dta"), f.substr(0, f.find("</varnames>") - 20));
+    rc = run("_describe using " + path("cut"), &out);
+    EXPECT_TRUE(rc == 612 || rc == 688) << rc << " " << out;
+    write_file(path("cut.dta"), f.substr(0, f.find("<data>")));
+    EXPECT_EQ(run("_describe using " + path("cut"), &out), 0) << out;
+}
+
 }  // namespace
