@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kernel/data/char_store.h"
@@ -95,6 +96,25 @@ TEST_F(LabelSave, AFailedWriteLeavesNoFile)
     EXPECT_EQ(rc, 691);
     EXPECT_EQ(shown.find("saved"), std::string::npos) << shown;
     EXPECT_FALSE(exists(dir + "/cut.do"));
+}
+
+TEST_F(LabelSave, CopiesForEstimationResultsAreTheirOwnKind)
+{
+    EXPECT_EQ(run_label("copy big fv, eclass"), 0);
+    void *copy = nobj_find_payload("fv", 60);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(nobj_record(copy)->short2, 20);
+    EXPECT_EQ(nobj_find_payload("fv", VLAB_KIND), nullptr);
+    const vlab_set *src = vlab_find("big");
+    ASSERT_EQ(nobj_record(copy)->length, nobj_record(const_cast<vlab_set *>(src))->length);
+    EXPECT_EQ(std::memcmp(copy, src, nobj_record(copy)->length), 0);
+    {
+        err_capture cap;
+        EXPECT_EQ(run_label("copy big fv, eclass"), 110);
+        EXPECT_EQ(cap.text(), "label fv already defined\n");
+    }
+    EXPECT_EQ(run_label("copy big fv, eclass replace"), 0);
+    nobj_free_kind(60);
 }
 
 class LangUse : public StoreTest {
