@@ -24,6 +24,8 @@ _label list yn
 * replace starts afresh; later pairs win; unquoted and compound-quoted texts
 _label define yn 7 "seven" 7 "SEVEN", replace
 _label define words 1 one 2 two -1e1 "minus ten"
+_label define hex +1.0000000000000X+001 "two" +1e0 "one"
+_label list hex
 _label define quoted 1 `"the "best" one"' 2 "{braces}"
 _label list yn words quoted
 _label define missings .b "b" .c "c"
