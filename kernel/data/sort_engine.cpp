@@ -308,6 +308,85 @@ int method_swap(dsa_store *s, int64_t first, int64_t last)
     return interp.break_flag ? 1 : 0;
 }
 
+// The order-preserving word of a mapped double: -0 taken as 0, negative
+// numbers with every bit flipped, others with the sign bit set.
+inline uint64_t double_word(double d)
+{
+    if (d == 0)
+        d = 0;
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return (u >> 63) ? ~u : (u | (1ull << 63));
+}
+
+template <int NW>
+struct elem_seq {
+    sort_elem<NW> *e;
+    int cmp(int64_t i, int64_t j) const { return sort_elem_cmp(e[i], e[j]); }
+    void swap(int64_t i, int64_t j) const
+    {
+        sort_elem<NW> t = e[i];
+        e[i] = e[j];
+        e[j] = t;
+    }
+    bool stop() const { return sort_poll_break(); }
+};
+
+// The serial sort through a word array: the same shuffle draws over
+// first..last and the same quicksort as the record methods, then each
+// record moved once. -1 when the array cannot be had.
+template <int NW>
+int words_serial(dsa_store *s, int64_t first, int64_t last)
+{
+    const int64_t n = last - first + 1;
+    auto *e = static_cast<sort_elem<NW> *>(mem_alloc(static_cast<size_t>(n) * sizeof(sort_elem<NW>)));
+    if (!e)
+        return -1;
+    for (int64_t j = 0; j < n; ++j) {
+        sort_words_fill(g_keys, first + j, e[j].w);
+        e[j].obs = first + j;
+    }
+    bool stopped = sort_shuffle_ahead(
+        first, last, n,
+        [e, first](int64_t a, int64_t b) {
+            sort_elem<NW> t = e[a - first];
+            e[a - first] = e[b - first];
+            e[b - first] = t;
+        },
+        [e, first](int64_t a) { __builtin_prefetch(e + (a - first), 1); });
+    if (!stopped) {
+        elem_seq<NW> seq{e};
+        sort_quicksort(seq, 0, n - 1);
+    }
+    if (!interp.break_flag) {
+        // The observation numbers, packed to the front of the same block.
+        int64_t *p = reinterpret_cast<int64_t *>(e);
+        for (int64_t j = 0; j < n; ++j) {
+            int64_t o = e[j].obs;
+            p[j] = o;
+        }
+        sort_apply_perm(s, p, first, last);
+    }
+    mem_free(e);
+    sort_poll_break();
+    return interp.break_flag ? 1 : 0;
+}
+
+int method_words(dsa_store *s, int64_t first, int64_t last, int nw)
+{
+    switch (nw) {
+    case 1: return words_serial<1>(s, first, last);
+    case 2: return words_serial<2>(s, first, last);
+    case 3: return words_serial<3>(s, first, last);
+    case 4: return words_serial<4>(s, first, last);
+    case 5: return words_serial<5>(s, first, last);
+    case 6: return words_serial<6>(s, first, last);
+    case 7: return words_serial<7>(s, first, last);
+    case 8: return words_serial<8>(s, first, last);
+    default: return -1;
+    }
+}
+
 void empty_sort_list(dsa_store *s)
 {
     if (s->srt)
@@ -318,9 +397,32 @@ void empty_sort_list(dsa_store *s)
 
 void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last)
 {
-    int64_t *q = p - first;
-    apply_permutation(
-        s, first, last, [q](int64_t i) { return q[i]; }, [q](int64_t i, int64_t v) { q[i] = v; });
+    // The cycles of apply_permutation, with the entry and the record of the
+    // step after next asked for ahead of time.
+    const size_t len = static_cast<size_t>(s->lrec);
+    char *spare = dsa_record(s, 0);
+    auto rec = [s](int64_t i) { return dsa_record(s, static_cast<uint64_t>(i)); };
+    for (int64_t i = first; i <= last; ++i) {
+        int64_t nxt = p[i - first];
+        if (nxt == i)
+            continue;
+        std::memcpy(spare, rec(i), len);
+        int64_t idx = i;
+        while (nxt != i) {
+            const int64_t nn = p[nxt - first];
+            __builtin_prefetch(p + (nn - first));
+            const char *ahead = rec(nn);
+            __builtin_prefetch(ahead);
+            if (len > 64)
+                __builtin_prefetch(ahead + 64);
+            std::memcpy(rec(idx), rec(nxt), len);
+            p[idx - first] = idx;
+            idx = nxt;
+            nxt = nn;
+        }
+        std::memcpy(rec(idx), spare, len);
+        p[idx - first] = idx;
+    }
 }
 
 // ---- keys -----------------------------------------------------------------
@@ -342,6 +444,46 @@ void sort_keyset_load(sort_keyset *ks, const int32_t *vars, int n)
 }
 
 int sort_keyset_cmp(const sort_keyset &ks, int64_t a, int64_t b) { return cmp_keys(ks, a, b); }
+
+int sort_words_count(const sort_keyset &ks)
+{
+    int nw = 0;
+    for (const sort_key &k : ks.keys) {
+        if (k.kind == K_STRL || k.kind == K_OTHER)
+            return 0;
+        nw += k.kind == K_STR ? static_cast<int>((k.width + 7) / 8) : 1;
+        if (nw > SORT_WORDS_MAX)
+            return 0;
+    }
+    return nw;
+}
+
+void sort_words_fill(const sort_keyset &ks, int64_t obs, uint64_t *out)
+{
+    const char *rec = dsa_record(ks.s, static_cast<uint64_t>(obs));
+    for (const sort_key &k : ks.keys) {
+        const char *p = rec + k.off;
+        if (k.kind != K_STR) {
+            *out++ = double_word(numeric_at(k.kind, p));
+            continue;
+        }
+        // The text up to its first NUL, big-endian in words, zeros after:
+        // word order is then the order of the unsigned bytes.
+        bool ended = false;
+        for (uint32_t b = 0; b < k.width; b += 8) {
+            uint64_t w = 0;
+            for (uint32_t i = 0; i < 8; ++i) {
+                unsigned char c = 0;
+                if (!ended && b + i < k.width) {
+                    c = static_cast<unsigned char>(p[b + i]);
+                    ended = c == 0;
+                }
+                w = (w << 8) | c;
+            }
+            *out++ = w;
+        }
+    }
+}
 
 double sort_numeric_key(int v, int64_t r)
 {
@@ -406,6 +548,15 @@ int sort_obs_range(int64_t first, int64_t last, int method)
         par_partition(last - first + 1, min, &chunk, &parallel);
         if (parallel)
             return sort_dataset_parallel(first, last);
+    }
+    if (method == SORT_METHOD_AUTO) {
+        // The automatic choice reads the keys as words when it can; the
+        // order, ties included, is the one the record methods give.
+        if (int nw = sort_words_count(g_keys)) {
+            int rc = method_words(s, first, last, nw);
+            if (rc >= 0)
+                return rc;
+        }
     }
     int m;
     if (method == SORT_METHOD_PERM || (method == SORT_METHOD_AUTO && s->lrec > SORT_SWAP_WIDTH_MAX))

@@ -99,6 +99,35 @@ void sort_keyset_load(sort_keyset *ks, const int32_t *vars, int n);
 // Compares observations a and b on the keys (the rules of sort_cmp_records).
 int sort_keyset_cmp(const sort_keyset &ks, int64_t a, int64_t b);
 
+// ---- keys as order-preserving words ----------------------------------------
+// When no key is a strL, the keys of an observation can be written as a few
+// unsigned 64-bit words whose lexicographic order is exactly the order of
+// sort_keyset_cmp (a numeric key is one word, a str# key of width w takes
+// (w + 7) / 8 words). Sorting an array of such words together with the
+// observation number makes the same comparisons, hence the same
+// permutation, as sorting the records, while reading contiguous memory.
+constexpr int SORT_WORDS_MAX = 8;
+// The number of words for the keys, or 0 when they cannot be written so
+// (a strL key, or more than SORT_WORDS_MAX words).
+int sort_words_count(const sort_keyset &ks);
+// Writes the words of observation obs to out.
+void sort_words_fill(const sort_keyset &ks, int64_t obs, uint64_t *out);
+
+// An element of a word array: NW key words and the observation number.
+template <int NW>
+struct sort_elem {
+    uint64_t w[NW];
+    int64_t obs;
+};
+template <int NW>
+inline int sort_elem_cmp(const sort_elem<NW> &a, const sort_elem<NW> &b)
+{
+    for (int k = 0; k < NW; ++k)
+        if (a.w[k] != b.w[k])
+            return a.w[k] < b.w[k] ? -1 : 1;
+    return 0;
+}
+
 // Moves records so that observation i (first..last) receives the record
 // p[i - first] names; cycles go through the spare record 0, so that each
 // record moves once. p ends up holding i - first + first, i.e. the identity.
@@ -113,21 +142,39 @@ inline bool sort_poll_break()
 
 // The pre-shuffle: sets the sort generator to [lo, hi] and makes nswaps
 // swaps of two drawn positions. The 32-bit path is stepped inline and its
-// word saved after every swap. Returns true when a Break stopped it.
-template <class Swap>
-bool sort_shuffle(int64_t lo, int64_t hi, int64_t nswaps, Swap swap)
+// word saved after every swap; its positions are drawn a few swaps ahead
+// and handed to prefetch(pos) first, so that the memory they name is on its
+// way when the swap comes. Returns true when a Break stopped it.
+template <class Swap, class Prefetch>
+bool sort_shuffle_ahead(int64_t lo, int64_t hi, int64_t nswaps, Swap swap, Prefetch prefetch)
 {
     sortrng_set_range(lo, hi);
     if (sortrng.path32) {
+        constexpr int AHEAD = 16;
+        int64_t qa[AHEAD], qb[AHEAD];
+        int32_t qx[AHEAD];
         int32_t x = sortrng.x32;
         const int64_t l = sortrng.lo32;
         const double range = sortrng.range32;
+        int64_t drawn = 0;
+        auto draw = [&](int slot) {
+            x = sortrng_step32(x);
+            qa[slot] = sortrng_scale32(x, l, range);
+            x = sortrng_step32(x);
+            qb[slot] = sortrng_scale32(x, l, range);
+            qx[slot] = x;
+            prefetch(qa[slot]);
+            prefetch(qb[slot]);
+            ++drawn;
+        };
+        for (int slot = 0; slot < AHEAD && drawn < nswaps; ++slot)
+            draw(slot);
         for (int64_t k = 0; k < nswaps; ++k) {
-            x = sortrng_step32(x);
-            int64_t a = sortrng_scale32(x, l, range);
-            x = sortrng_step32(x);
-            int64_t b = sortrng_scale32(x, l, range);
-            sortrng.x32 = x;
+            const int slot = static_cast<int>(k % AHEAD);
+            const int64_t a = qa[slot], b = qb[slot];
+            sortrng.x32 = qx[slot];   // the word as it stands after this swap's draws
+            if (drawn < nswaps)
+                draw(slot);
             swap(a, b);
             if ((k & 0xFFFF) == 0xFFFF && sort_poll_break())
                 return true;
@@ -142,6 +189,12 @@ bool sort_shuffle(int64_t lo, int64_t hi, int64_t nswaps, Swap swap)
             return true;
     }
     return false;
+}
+
+template <class Swap>
+bool sort_shuffle(int64_t lo, int64_t hi, int64_t nswaps, Swap swap)
+{
+    return sort_shuffle_ahead(lo, hi, nswaps, swap, [](int64_t) {});
 }
 
 // The quicksort scheme of every serial sort: positions lo..hi of a

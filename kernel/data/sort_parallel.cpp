@@ -31,45 +31,9 @@ void load_mode_keys(sort_keyset *ks, syntax_ctx *ctx, int mode, int count, const
         sort_keyset_load(ks, ctx->varlist, ctx->var_count);
 }
 
-// The key array as a sequence of the quicksort scheme.
-struct key_seq {
-    const sort_keyset *ks;
-    int64_t *keys;
-    int thread;
-    int32_t counter = 0;
-    int cmp(int64_t i, int64_t j) const { return sort_keyset_cmp(*ks, keys[i], keys[j]); }
-    void swap(int64_t i, int64_t j) const
-    {
-        int64_t t = keys[i];
-        keys[i] = keys[j];
-        keys[j] = t;
-    }
-    bool stop()
-    {
-        if (thread == 0)
-            win_poll_counter(&counter, winpoll.pollrate[0]);
-        return interp.break_flag != 0;
-    }
-};
-
-void quicksort_keys(const sort_keyset &ks, int64_t *keys, int64_t lo, int64_t hi, int thread)
-{
-    key_seq seq{&ks, keys, thread};
-    sort_quicksort(seq, lo, hi);
-}
-
 int64_t *alloc_i64(int64_t n)
 {
     return static_cast<int64_t *>(mem_alloc(static_cast<size_t>(n > 0 ? n : 1) * sizeof(int64_t)));
-}
-
-int fail_909(int64_t *a, int64_t *b = nullptr, int64_t *c = nullptr, int64_t *d = nullptr)
-{
-    mem_free(a);
-    mem_free(b);
-    mem_free(c);
-    mem_free(d);
-    return err_report(909);
 }
 
 // Runs body(t) for t = 0..T-1 on T threads (each share by its number),
@@ -97,15 +61,10 @@ int sort_cmp_parallel(syntax_ctx *ctx, int64_t a, int64_t b, int mode, int count
     return sort_keyset_cmp(ks, a, b);
 }
 
-void sort_quicksort_index(syntax_ctx *ctx, int64_t *keys, int64_t lo, int64_t hi, int mode, int count,
-                          const int32_t *vars, int thread)
-{
-    sort_keyset ks;
-    load_mode_keys(&ks, ctx, mode, count, vars);
-    quicksort_keys(ks, keys, lo, hi, thread);
-}
+namespace {
 
-int64_t sort_pick_pivots(const int64_t *samples, int64_t *out, int64_t T, int64_t offset, int64_t q)
+template <class E>
+int64_t pick_pivots(const E *samples, E *out, int64_t T, int64_t offset, int64_t q)
 {
     int64_t n = 0;
     for (int64_t k = 1; k * T + offset < q; ++k)
@@ -113,11 +72,10 @@ int64_t sort_pick_pivots(const int64_t *samples, int64_t *out, int64_t T, int64_
     return n;
 }
 
-void sort_bucket_offsets(int64_t *keys, int64_t *work, const int64_t *boundaries, int64_t *offsets, int64_t n,
-                         int64_t T, int64_t pivots)
+template <class E>
+void bucket_scatter(E *keys, E *work, const int64_t *boundaries, int64_t *offsets, int64_t n, int64_t T)
 {
-    (void)pivots;
-    std::memcpy(work, keys, static_cast<size_t>(n) * sizeof(int64_t));
+    std::memcpy(static_cast<void *>(work), keys, static_cast<size_t>(n) * sizeof(E));
     const int64_t W = T + 1;
     int64_t pos = 0;
     for (int64_t b = 0; b < T; ++b) {
@@ -125,7 +83,7 @@ void sort_bucket_offsets(int64_t *keys, int64_t *work, const int64_t *boundaries
             offsets[b * W + t] = pos;
             int64_t from = boundaries[t * W + b], to = boundaries[t * W + b + 1];
             if (to > from) {
-                std::memcpy(keys + pos, work + from, static_cast<size_t>(to - from) * sizeof(int64_t));
+                std::memcpy(static_cast<void *>(keys + pos), work + from, static_cast<size_t>(to - from) * sizeof(E));
                 pos += to - from;
             }
         }
@@ -133,10 +91,53 @@ void sort_bucket_offsets(int64_t *keys, int64_t *work, const int64_t *boundaries
     }
 }
 
-int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, int count, const int32_t *vars)
+// The quicksort scheme over an element array with a comparison.
+template <class E, class Cmp>
+struct elem_array_seq {
+    E *a;
+    const Cmp *cmp_fn;
+    int thread;
+    int32_t counter = 0;
+    int cmp(int64_t i, int64_t j) const { return (*cmp_fn)(a[i], a[j]); }
+    void swap(int64_t i, int64_t j) const
+    {
+        E t = a[i];
+        a[i] = a[j];
+        a[j] = t;
+    }
+    bool stop()
+    {
+        if (thread == 0)
+            win_poll_counter(&counter, winpoll.pollrate[0]);
+        return interp.break_flag != 0;
+    }
+};
+
+template <class E, class Cmp>
+void quicksort_elems(E *a, int64_t lo, int64_t hi, const Cmp &cmp, int thread)
 {
-    sort_keyset ks;
-    load_mode_keys(&ks, ctx, mode, count, vars);
+    elem_array_seq<E, Cmp> seq{a, &cmp, thread};
+    sort_quicksort(seq, lo, hi);
+}
+
+template <class E>
+E *alloc_elems(int64_t n)
+{
+    return static_cast<E *>(mem_alloc(static_cast<size_t>(n > 0 ? n : 1) * sizeof(E)));
+}
+
+void free_all(void *a, void *b = nullptr, void *c = nullptr, void *d = nullptr)
+{
+    mem_free(a);
+    mem_free(b);
+    mem_free(c);
+    mem_free(d);
+}
+
+// The sample sort of keys[0..n-1] (elements E compared by cmp); 0, 1 or 909.
+template <class E, class Cmp>
+int sample_sort(E *keys, int64_t n, const Cmp &cmp)
+{
     if (n < 2)
         return 0;
     int64_t chunk = 0;
@@ -146,7 +147,7 @@ int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, in
         par_partition(n, min, &chunk, &parallel);
     }
     if (!parallel) {
-        quicksort_keys(ks, keys, 0, n - 1, 0);
+        quicksort_elems(keys, 0, n - 1, cmp, 0);
         return interp.break_flag ? 1 : 0;
     }
     // Every table below is sized by this thread count, whatever it is.
@@ -154,10 +155,10 @@ int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, in
     chunk = (n + T - 1) / T;
     const int64_t W = T + 1;
     int64_t work_n = T * chunk > n ? T * chunk : n;
-    int64_t *work = alloc_i64(work_n);
+    E *work = alloc_elems<E>(work_n);
     if (!work)
-        return fail_909(nullptr);
-    std::memcpy(work, keys, static_cast<size_t>(n) * sizeof(int64_t));
+        return err_report(909);
+    std::memcpy(static_cast<void *>(work), keys, static_cast<size_t>(n) * sizeof(E));
 
     // Region 1: chunk sorts and regular samples.
     int64_t q = 0;
@@ -169,7 +170,7 @@ int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, in
         int64_t lo = t * chunk, hi = chunk_end(t);
         if (lo >= hi)
             continue;
-        quicksort_keys(ks, keys, lo, hi - 1, static_cast<int>(t));
+        quicksort_elems(keys, lo, hi - 1, cmp, static_cast<int>(t));
         if (interp.break_flag)
             continue;
         for (int64_t i = 0; i < T; ++i) {
@@ -184,29 +185,34 @@ int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, in
     omp_set_num_threads(par_processors());
 #endif
     if (sort_poll_break()) {
-        mem_free(work);
+        free_all(work);
         return 1;
     }
-    quicksort_keys(ks, work, 0, q - 1, 0);
+    quicksort_elems(work, 0, q - 1, cmp, 0);
     if (sort_poll_break()) {
-        mem_free(work);
+        free_all(work);
         return 1;
     }
-    int64_t *pivots = alloc_i64(T);
-    if (!pivots)
-        return fail_909(work);
-    if (sort_pick_pivots(work, pivots, T, T / 2 - 1, q) != T - 1) {
+    E *pivots = alloc_elems<E>(T);
+    if (!pivots) {
+        free_all(work);
+        return err_report(909);
+    }
+    if (pick_pivots(work, pivots, T, T / 2 - 1, q) != T - 1) {
         interp.output_level = 3;
         disp_text("failed to select pivot values!");
         disp_newline();
-        return fail_909(work, pivots);
+        free_all(work, pivots);
+        return err_report(909);
     }
 
     // Region 2: each thread cuts its sorted chunk at the pivots; a key equal
     // to a pivot stays in the bucket below it.
     int64_t *bounds = alloc_i64(T * W);
-    if (!bounds)
-        return fail_909(work, pivots);
+    if (!bounds) {
+        free_all(work, pivots);
+        return err_report(909);
+    }
     region(T, [&](int64_t t) {
         int64_t *row = bounds + t * W;
         int64_t lo = t * chunk < n ? t * chunk : n, hi = chunk_end(t);
@@ -216,32 +222,34 @@ int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, in
         row[T] = hi;
         int64_t pos = lo;
         for (int64_t k = 1; k < T; ++k) {
-            while (pos < hi && sort_keyset_cmp(ks, keys[pos], pivots[k - 1]) <= 0)
+            while (pos < hi && cmp(keys[pos], pivots[k - 1]) <= 0)
                 ++pos;
             row[k] = pos;
         }
     });
 
     int64_t *offsets = alloc_i64(T * W);
-    if (!offsets)
-        return fail_909(work, pivots, bounds);
-    sort_bucket_offsets(keys, work, bounds, offsets, n, T, T - 1);
+    if (!offsets) {
+        free_all(work, pivots, bounds);
+        return err_report(909);
+    }
+    bucket_scatter(keys, work, bounds, offsets, n, T);
 
     // Region 3: thread b merges the T sorted parts of bucket b in place,
     // each later part through its scratch area work[b * chunk ...]; on
     // equal keys the earlier part's element stays in front.
     region(T, [&](int64_t b) {
         const int64_t *off = offsets + b * W;
-        int64_t *scratch = work + b * chunk;
+        E *scratch = work + b * chunk;
         for (int64_t t = 1; t < T; ++t) {
             int64_t start = off[0], mid = off[t], end = off[t + 1];
             if (mid == start || end == mid)
                 continue;
             int64_t len = end - mid;
-            std::memcpy(scratch, keys + mid, static_cast<size_t>(len) * sizeof(int64_t));
+            std::memcpy(static_cast<void *>(scratch), keys + mid, static_cast<size_t>(len) * sizeof(E));
             int64_t p = mid - 1, s = len - 1, d = end - 1;
             while (s >= 0) {
-                if (p >= start && sort_keyset_cmp(ks, keys[p], scratch[s]) > 0)
+                if (p >= start && cmp(keys[p], scratch[s]) > 0)
                     keys[d--] = keys[p--];
                 else
                     keys[d--] = scratch[s--];
@@ -249,17 +257,121 @@ int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, in
         }
     });
 
-    mem_free(offsets);
-    mem_free(bounds);
-    mem_free(pivots);
-    mem_free(work);
+    free_all(offsets, bounds, pivots, work);
     return 0;
+}
+
+// The dataset sort through a word array of NW words: -1 when the array
+// cannot be had, else as sort_dataset_parallel.
+template <int NW>
+int dataset_words(const sort_keyset &ks, int64_t first, int64_t last)
+{
+    const int64_t n = last - first + 1;
+    auto *e = alloc_elems<sort_elem<NW>>(n);
+    if (!e)
+        return -1;
+    // The words are read by as many threads as the sort itself will use.
+    struct fill_job {
+        const sort_keyset *ks;
+        sort_elem<NW> *e;
+        int64_t first;
+    } job{&ks, e, first};
+    int64_t chunk = 0;
+    bool parallel = false;
+    int64_t min = par_processors() <= 32 ? par_thresholds.MIN_SORT : par_thresholds.MIN_SORT_HIGHTHREADS;
+    par_partition(n, min, &chunk, &parallel);
+    par_for_chunks(n, parallel ? chunk : n, parallel ? par.threads : 1,
+                   [](int64_t lo, int64_t hi, int32_t, void *data) {
+                       auto *jb = static_cast<fill_job *>(data);
+                       for (int64_t j = lo; j < hi; ++j) {
+                           sort_words_fill(*jb->ks, jb->first + j, jb->e[j].w);
+                           jb->e[j].obs = jb->first + j;
+                       }
+                   },
+                   &job);
+    bool stopped = sort_shuffle_ahead(
+        0, n - 1, n,
+        [e](int64_t a, int64_t b) {
+            sort_elem<NW> t = e[a];
+            e[a] = e[b];
+            e[b] = t;
+        },
+        [e](int64_t a) { __builtin_prefetch(e + a, 1); });
+    auto cmp = [](const sort_elem<NW> &a, const sort_elem<NW> &b) { return sort_elem_cmp(a, b); };
+    int rc = stopped ? 1 : sample_sort(e, n, cmp);
+    if (rc == 0) {
+        int64_t *p = reinterpret_cast<int64_t *>(e);
+        for (int64_t j = 0; j < n; ++j) {
+            int64_t o = e[j].obs;
+            p[j] = o;
+        }
+        sort_apply_perm(dsa_sys.cur, p, first, last);
+    }
+    mem_free(e);
+    return rc;
+}
+
+int dataset_words_dispatch(const sort_keyset &ks, int64_t first, int64_t last, int nw)
+{
+    switch (nw) {
+    case 1: return dataset_words<1>(ks, first, last);
+    case 2: return dataset_words<2>(ks, first, last);
+    case 3: return dataset_words<3>(ks, first, last);
+    case 4: return dataset_words<4>(ks, first, last);
+    case 5: return dataset_words<5>(ks, first, last);
+    case 6: return dataset_words<6>(ks, first, last);
+    case 7: return dataset_words<7>(ks, first, last);
+    case 8: return dataset_words<8>(ks, first, last);
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+void sort_quicksort_index(syntax_ctx *ctx, int64_t *keys, int64_t lo, int64_t hi, int mode, int count,
+                          const int32_t *vars, int thread)
+{
+    sort_keyset ks;
+    load_mode_keys(&ks, ctx, mode, count, vars);
+    auto cmp = [&ks](int64_t a, int64_t b) { return sort_keyset_cmp(ks, a, b); };
+    quicksort_elems(keys, lo, hi, cmp, thread);
+}
+
+int64_t sort_pick_pivots(const int64_t *samples, int64_t *out, int64_t T, int64_t offset, int64_t q)
+{
+    return pick_pivots(samples, out, T, offset, q);
+}
+
+void sort_bucket_offsets(int64_t *keys, int64_t *work, const int64_t *boundaries, int64_t *offsets, int64_t n,
+                         int64_t T, int64_t pivots)
+{
+    (void)pivots;
+    bucket_scatter(keys, work, boundaries, offsets, n, T);
+}
+
+int sort_sample_parallel(syntax_ctx *ctx, int64_t *keys, int64_t n, int mode, int count, const int32_t *vars)
+{
+    sort_keyset ks;
+    load_mode_keys(&ks, ctx, mode, count, vars);
+    auto cmp = [&ks](int64_t a, int64_t b) { return sort_keyset_cmp(ks, a, b); };
+    return sample_sort(keys, n, cmp);
 }
 
 int sort_dataset_parallel(int64_t first, int64_t last)
 {
     dsa_store *s = dsa_sys.cur;
     const int64_t n = last - first + 1;
+    {
+        // Keys that can be read as words are sorted as words: the same
+        // comparisons, hence the same order, over contiguous memory.
+        sort_keyset ks;
+        sort_keyset_load(&ks, interp.syntax.varlist, interp.syntax.var_count);
+        if (int nw = sort_words_count(ks)) {
+            int rc = dataset_words_dispatch(ks, first, last, nw);
+            if (rc >= 0)
+                return rc;
+        }
+    }
     int64_t *keys = alloc_i64(n);
     if (!keys)
         return err_report(909);

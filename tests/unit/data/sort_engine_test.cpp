@@ -102,10 +102,11 @@ TEST_F(SortTest, StrlValuesCompareByBytesEmptyFirst)
     const std::string texts[] = {"abd", "", "abc", "ab", std::string("a\0z", 3)};
     for (uint64_t r = 1; r <= 5; ++r) {
         const std::string &t = texts[r - 1];
-        if (!t.empty())
+        if (!t.empty()) {
             ASSERT_EQ(dsa_put_strl_bytes(s, v, r, r == 5 ? GSO_BINARY : GSO_TEXT,
                                          static_cast<int64_t>(t.size()) + (r == 5 ? 0 : 1), t.c_str()),
                       0);
+        }
         dsa_put_double(s, id, r, static_cast<double>(r));
     }
     ASSERT_EQ(sort({v}), 0);
@@ -149,7 +150,9 @@ TEST_F(SortTest, StableSortKeepsTheOrderOfTies)
     EXPECT_EQ(interp.syntax.var_count, 1);
     for (int64_t r = 1; r < n; ++r) {
         ASSERT_LE(num(k, r), num(k, r + 1));
-        if (num(k, r) == num(k, r + 1)) ASSERT_LT(num(id, r), num(id, r + 1)) << r;
+        if (num(k, r) == num(k, r + 1)) {
+            ASSERT_LT(num(id, r), num(id, r + 1)) << r;
+        }
     }
     EXPECT_EQ(sortlist(), (std::vector<int32_t>{k}));
 }
@@ -339,4 +342,67 @@ TEST_F(SortTest, CompareRecordsReadsTheSyntaxKeys)
     keys({a, b});
     EXPECT_GT(sort_cmp_records(1, 2), 0);
     EXPECT_LT(sort_cmp_perm(2, 1), 0);
+}
+
+TEST_F(SortTest, EveryMethodGivesTheSameOrderOfTies)
+{
+    // The automatic method reads the keys as words; the record methods
+    // compare records. The draws and comparisons are the same, so is the
+    // order of tied observations.
+    const int64_t n = 3000;
+    int a = add(ST_INT, "a");
+    int t = add(3, "t");
+    int id = add(ST_DOUBLE, "id");
+    obs(n);
+    std::vector<std::vector<double>> orders;
+    for (int method : {0, 1, 2, 3}) {
+        uint32_t x = 7;
+        for (int64_t r = 1; r <= n; ++r) {
+            x = x * 1103515245u + 12345u;
+            dsa_put_int(s, a, static_cast<uint64_t>(r), static_cast<int16_t>((x >> 16) % 5) - 2);
+            const char txt[3] = {static_cast<char>('a' + (x >> 20) % 3), (x >> 24) % 2 ? 'z' : '\0', '\0'};
+            dsa_put_str(s, t, static_cast<uint64_t>(r), txt);
+        }
+        fill_ids(s, id, n);
+        sortrng = sortrng_state_t{};
+        ASSERT_EQ(sort({a, t}, 0, method), 0);
+        orders.push_back(column(id));
+    }
+    for (size_t i = 1; i < orders.size(); ++i) EXPECT_EQ(orders[i], orders[0]) << i;
+    char b1[8], b2[8];
+    for (int64_t r = 1; r < n; ++r) {
+        ASSERT_LE(num(a, r), num(a, r + 1));
+        if (num(a, r) == num(a, r + 1)) {
+            ASSERT_LE(std::strcmp(dsa_get_str(s, t, r, b1), dsa_get_str(s, t, r + 1, b2)), 0);
+        }
+    }
+}
+
+TEST_F(SortTest, ShuffleDrawsFollowTheGenerator)
+{
+    // Each swap takes two draws lo + trunc(x / (2^31 - 2) * (hi - lo) + 0.5)
+    // after x <- 68969 x mod 2^31; the word is kept after every swap.
+    for (int64_t nswaps : {5, 16, 17, 100}) {
+        sortrng = sortrng_state_t{};
+        std::vector<std::pair<int64_t, int64_t>> got;
+        sort_shuffle(3, 40, nswaps, [&got](int64_t a, int64_t b) {
+            got.emplace_back(a, b);
+            EXPECT_EQ(sortrng.x32, [&] {
+                uint64_t x = 1001;
+                for (size_t i = 0; i < 2 * got.size(); ++i) x = (x * 68969) % 2147483648ull;
+                return static_cast<int32_t>(x);
+            }());
+        });
+        uint64_t x = 1001;
+        ASSERT_EQ(got.size(), static_cast<size_t>(nswaps));
+        for (auto &pr : got) {
+            x = (x * 68969) % 2147483648ull;
+            int64_t a = 3 + static_cast<int64_t>(static_cast<double>(x) / 2147483646.0 * 37 + 0.5);
+            x = (x * 68969) % 2147483648ull;
+            int64_t b = 3 + static_cast<int64_t>(static_cast<double>(x) / 2147483646.0 * 37 + 0.5);
+            EXPECT_EQ(pr.first, a);
+            EXPECT_EQ(pr.second, b);
+        }
+        EXPECT_EQ(sortrng.x32, static_cast<int32_t>(x));
+    }
 }

@@ -149,3 +149,32 @@ TEST(SortPivots, PickAndScatter)
     const int64_t want_off[] = {0, 1, 2, 2, 4, 6};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(offsets[i], want_off[i]);
 }
+
+TEST_F(SortParallelTest, WordKeysGiveTheOrderOfObservationKeys)
+{
+    // The dataset sort reads numeric keys as words; the same shuffle and
+    // the sample sort of observation numbers must give the same order.
+    const int64_t n = 20000;
+    int k = add(ST_FLOAT, "k");
+    int id = add(ST_DOUBLE, "id");
+    obs(n);
+    uint32_t x = 3;
+    for (int64_t r = 1; r <= n; ++r) {
+        x = x * 1103515245u + 12345u;
+        float v = (x >> 28) == 0 ? missing_float(static_cast<int>((x >> 8) % 3)) : static_cast<float>((x >> 12) % 50) - 25;
+        dsa_put_float(s, k, static_cast<uint64_t>(r), v);
+        dsa_put_double(s, id, static_cast<uint64_t>(r), static_cast<double>(r));
+    }
+    par_set_processors(8);
+    keys({k});
+    std::vector<int64_t> a(n);
+    for (int64_t j = 0; j < n; ++j) a[j] = j + 1;
+    sortrng = sortrng_state_t{};
+    sort_shuffle(0, n - 1, n, [&a](int64_t p, int64_t q) { std::swap(a[p], a[q]); });
+    ASSERT_EQ(sort_sample_parallel(&interp.syntax, a.data(), n, SORT_MODE_SYNTAX, 0, nullptr), 0);
+
+    sortrng = sortrng_state_t{};
+    sort_parallel_allowed = 1;
+    ASSERT_EQ(sort({k}), 0);
+    for (int64_t j = 0; j < n; ++j) ASSERT_EQ(dsa_get_double(s, id, static_cast<uint64_t>(j + 1)), a[j]) << j;
+}
