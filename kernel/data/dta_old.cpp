@@ -7,8 +7,8 @@
 
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
-#include "kernel/data/var_recast.h"
 #include "kernel/data/dta_read.h"
+#include "kernel/data/var_recast.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -133,17 +133,7 @@ int dta_read_types_old(dtaio *io, dta_header *hdr, int oldmiss, uint8_t *codes)
             else if (c >= 245 && c <= 250) ++bad;
         }
     }
-    if (zero || bad) {
-        int n = zero + bad;
-        std::string p = "{p 4 4 2}\n.dta file contains\n" + std::to_string(n) + " invalid storage-type code" +
-                        (n > 1 ? "s" : "") + ".\n";
-        p += bad && !zero ? "File uses invalid codes other than code 0.\n"
-             : bad        ? "File uses code 0 and other invalid codes.\n"
-                          : "File uses code 0.\n";
-        err_print("file not Korva format\n");
-        err_print_kmcl(p + "{p_end}\n");
-        return 610;
-    }
+    if (zero || bad) return dta_invalid_types_message(zero, bad);
     for (int i = 0; i < K; ++i) {
         uint8_t c = codes[i];
         if (letters) {

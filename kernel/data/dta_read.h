@@ -15,7 +15,6 @@
 #include "kernel/data/dta_stream.h"
 
 struct Dsaigso;
-struct GSO;
 
 // ---- checked reads -------------------------------------------------------------
 // Exactly n bytes: 612 at the end of the file, the stream's code otherwise.
@@ -38,6 +37,15 @@ int dta_string_too_long(int64_t max, int64_t found);
 int dta_bad_header(dtaio *io);
 // Reads and drops n bytes in pieces with messages suppressed.
 int dta_skip_quiet(dtaio *io, int64_t n);
+// The bytes after the current position (-1 when the file has no size).
+int64_t dta_bytes_left(dtaio *io);
+// 612 (the file ends too soon) when n bytes do not fit in what is left;
+// every count read from a file is checked so before memory is taken.
+int dta_check_room(dtaio *io, int64_t n);
+// A name read from the file that breaks the name rules; 688.
+int dta_bad_name(const char *what, const char *name);
+// "file not Korva format" with the count of invalid type codes; 610.
+int dta_invalid_types_message(int zero, int bad);
 
 // Binary numbers of the file's byte order.
 inline bool dta_foreign(const dta_header *hdr) { return hdr->byteorder == DTA_MSF; }

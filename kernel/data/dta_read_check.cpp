@@ -2,6 +2,8 @@
 // move or wrong position becomes a corrupt-file message and a return code.
 // The stream's own messages are silenced during each call so that the more
 // specific messages here are the ones shown.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -157,6 +159,50 @@ int dta_skip_quiet(dtaio *io, int64_t n)
         n -= piece;
     }
     return 0;
+}
+
+// The bytes left in the file after the current position, or -1 when the
+// size cannot be found (a device).
+int64_t dta_bytes_left(dtaio *io)
+{
+    struct stat st;
+    if (fstat(io->fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    int64_t here = dtaio_tell(io);
+    return here < 0 ? -1 : (int64_t)st.st_size - here;
+}
+
+// A fixed section of n bytes must fit in what is left of the file; a
+// larger one means the file ends too soon.
+int dta_check_room(dtaio *io, int64_t n)
+{
+    int64_t left = dta_bytes_left(io);
+    if (left < 0 || n <= left) return 0;
+    err_print(".dta file corrupt\n");
+    err_print_kmcl("{p 4 4 2}\nThe file unexpectedly ended before it should have.\n{p_end}\n");
+    return 612;
+}
+
+int dta_bad_name(const char *what, const char *name)
+{
+    err_print(".dta file corrupt\n");
+    std::string shown;
+    for (const char *p = name; *p; ++p) shown += (*p == '{' || *p == '}') ? '?' : *p;
+    err_print_kmcl(std::string("{p 4 4 2}\nThe file records the ") + what + " \"" + shown +
+                   "\", which is not a valid name.\n{p_end}\n");
+    return 688;
+}
+
+int dta_invalid_types_message(int zero, int bad)
+{
+    int n = zero + bad;
+    std::string p = "{p 4 4 2}\n.dta file contains\n" + std::to_string(n) + " invalid storage-type code" +
+                    (n > 1 ? "s" : "") + ".\n";
+    p += bad && !zero ? "File uses invalid codes other than code 0.\n"
+         : bad        ? "File uses code 0 and other invalid codes.\n"
+                      : "File uses code 0.\n";
+    err_print("file not Korva format\n");
+    err_print_kmcl(p + "{p_end}\n");
+    return 610;
 }
 
 // ---- binary numbers in the file's byte order ------------------------------------

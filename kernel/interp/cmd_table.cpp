@@ -32,6 +32,7 @@
 #include "kernel/data/label_cmds.h"
 #include "kernel/data/describe_cmd.h"
 #include "kernel/data/save_cmd.h"
+#include "kernel/data/use_cmd.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -410,7 +411,7 @@ const cmd_entry table[] = {
     {"transmap", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group U
     {"update", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"use", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"use", 1, GATE_NONE, EXTRA_NONE, cmd_use, 0, nullptr},
     {"use_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"unabcmd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"unopvarlist", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
