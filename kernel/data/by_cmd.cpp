@@ -154,6 +154,39 @@ bool strings_equal(int v, int64_t a, int64_t b)
     return same;
 }
 
+template <typename T>
+bool cells_equal(const dsa_store *s, int v, int64_t a, int64_t b)
+{
+    return dsa_load<T>(s, v, static_cast<uint64_t>(a)) == dsa_load<T>(s, v, static_cast<uint64_t>(b));
+}
+
+// Numeric cells compared as decoded doubles. In the types with 27 missing
+// values every code decodes to its own value, so comparing the stored
+// values is the same and much cheaper; the old one-missing types (several
+// codes for ".") and anything else are decoded.
+bool numbers_equal(const dsa_store *s, storage_type t, int v, int64_t a, int64_t b)
+{
+    switch (t) {
+    case ST_DOUBLE: {
+        const double x = dsa_load<double>(s, v, static_cast<uint64_t>(a));
+        const double y = dsa_load<double>(s, v, static_cast<uint64_t>(b));
+        return !(x < y || y < x);
+    }
+    case ST_FLOAT: {
+        const float x = dsa_load<float>(s, v, static_cast<uint64_t>(a));
+        const float y = dsa_load<float>(s, v, static_cast<uint64_t>(b));
+        return !(x < y || y < x);
+    }
+    case ST_LONG: return cells_equal<int32_t>(s, v, a, b);
+    case ST_INT: return cells_equal<int16_t>(s, v, a, b);
+    case ST_BYTE: return cells_equal<int8_t>(s, v, a, b);
+    default: {
+        const double x = expr_cell_number(v, a), y = expr_cell_number(v, b);
+        return !(x < y || y < x);
+    }
+    }
+}
+
 // "1st", "2nd", "3rd", and "th" after every other number.
 std::string ordinal(int64_t g)
 {
@@ -181,9 +214,8 @@ bool by_same_group(int64_t a, int64_t b, const int32_t *vars, int32_t n)
             if (std::strncmp(dsa_cell_at(s, v, static_cast<uint64_t>(a)), dsa_cell_at(s, v, static_cast<uint64_t>(b)),
                              t) != 0)
                 return false;
-        } else {
-            const double x = expr_cell_number(v, a), y = expr_cell_number(v, b);
-            if (x < y || y < x) return false;
+        } else if (!numbers_equal(s, t, v, a, b)) {
+            return false;
         }
     }
     return true;
