@@ -11,6 +11,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/char_store.h"
 #include "kernel/data/dta_old.h"
+#include "kernel/data/dta_read.h"
 #include "kernel/data/label_lang.h"
 #include "kernel/data/strl_cell.h"
 #include "kernel/data/vlab.h"
@@ -22,9 +23,6 @@
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "files are written least significant byte first in the machine's order");
-
-// The reader's checked move (message M5, 688 on failure).
-int dta_seek_check(dtaio *io, int64_t offset, int whence);
 
 namespace {
 
