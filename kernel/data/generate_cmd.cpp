@@ -428,7 +428,8 @@ int cmd_generate(int)
             return 198;
         }
         if (has_before || has_after) {
-            const int count = interp.committed_vars;
+            // Among the variables that existed before the command.
+            const int count = static_cast<int>(dsa_sys.mirror.K) - ctx->var_count;
             const std::string &name = has_before ? before_name : after_name;
             const int r = varname_lookup(name.c_str(), 1, !interp.varabbrev, dsa_sys.mirror.nam, count);
             if (r < 0) return -r;

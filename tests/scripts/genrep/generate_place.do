@@ -13,3 +13,7 @@ set varabbrev off
 generate g = 7, after(alp)
 set varabbrev on
 generate g = 7, after(a)
+bysort alpha: generate alpha2 = 8, after(alp)
+foreach v of varlist _all {
+display "`v'"
+}
