@@ -124,7 +124,7 @@ int by_generate(uint8_t *handled)
     int64_t chunk = 0;
     const int32_t threads = job->eligible ? plan_threads(&chunk) : 0;
     if (!threads) {
-        if (job->var > 0) cut_back_to(count_before(job->vars_before));
+        cut_back_to(count_before(job->vars_before));
         drop_saved_parse();
         parse_ctx_restore(pc, &saved);
         *handled = 0;
