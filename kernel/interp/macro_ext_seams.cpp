@@ -36,7 +36,7 @@ const char *storage_type_name(storage_type t)
     case ST_LONG: case ST_OLD_LONG: return "long";
     case ST_INT: case ST_OLD_INT: return "int";
     case ST_BYTE: case ST_OLD_BYTE: return "byte";
-    case ST_STRL: return "strL";
+    case ST_STRL: case ST_FILEPOS: return "strL";  // the file-position code holds strL keys
     default:
         std::snprintf(buf, sizeof buf, "str%d", static_cast<int>(t));
         return buf;

@@ -21,6 +21,7 @@
 #include "kernel/data/vlab.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/prefix_cmds.h"
@@ -50,6 +51,20 @@ TEST(TypePromote, SmallestTypeThatHoldsTheValue)
     };
     for (const auto &c : cases)
         EXPECT_EQ(type_promote_for_value(c.from, c.x), c.want) << c.from << " " << c.x;
+}
+
+TEST(TypeNames, EveryCodeHasItsText)
+{
+    struct {
+        storage_type t;
+        const char *name;
+    } cases[] = {
+        {ST_DOUBLE, "double"}, {ST_OLD_DOUBLE, "double"}, {ST_FLOAT, "float"}, {ST_OLD_FLOAT, "float"},
+        {ST_LONG, "long"},     {ST_OLD_LONG, "long"},     {ST_INT, "int"},     {ST_OLD_INT, "int"},
+        {ST_BYTE, "byte"},     {ST_OLD_BYTE, "byte"},     {ST_STRL, "strL"},   {ST_FILEPOS, "strL"},
+        {18, "str18"},         {1, "str1"},               {2045, "str2045"},
+    };
+    for (const auto &c : cases) EXPECT_STREQ(storage_type_name(c.t), c.name) << c.t;
 }
 
 class GenRep : public ::testing::Test {
