@@ -162,7 +162,9 @@ TEST_F(ByPrefix, RefusalsAndTheirMessages)
     for (const auto &c : cases) {
         std::string out;
         EXPECT_EQ(run(c.line, &out), c.rc) << c.line << "\n" << out;
-        if (c.shown) EXPECT_EQ(out, c.shown) << c.line;
+        if (c.shown) {
+            EXPECT_EQ(out, c.shown) << c.line;
+        }
     }
     // A by inside a by loop.
     interp.by_phase = 1;
