@@ -398,10 +398,17 @@ void empty_sort_list(dsa_store *s)
 void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last)
 {
     // The cycles of apply_permutation, with the entry and the record of the
-    // step after next asked for ahead of time.
+    // step after next asked for ahead of time. Record addresses come from
+    // the segment arithmetic that the observation index caches, so that
+    // finding the address ahead does not itself wait on memory.
     const size_t len = static_cast<size_t>(s->lrec);
     char *spare = dsa_record(s, 0);
-    auto rec = [s](int64_t i) { return dsa_record(s, static_cast<uint64_t>(i)); };
+    const uint64_t per = s->n_per_S, width = s->width;
+    char *const *seg = s->seg;
+    auto rec = [per, width, seg](int64_t i) {
+        const uint64_t r = static_cast<uint64_t>(i), g = r / per;
+        return seg[g] + (r - g * per) * width;
+    };
     for (int64_t i = first; i <= last; ++i) {
         int64_t nxt = p[i - first];
         if (nxt == i)

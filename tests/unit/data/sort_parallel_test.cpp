@@ -178,3 +178,42 @@ TEST_F(SortParallelTest, WordKeysGiveTheOrderOfObservationKeys)
     ASSERT_EQ(sort({k}), 0);
     for (int64_t j = 0; j < n; ++j) ASSERT_EQ(dsa_get_double(s, id, static_cast<uint64_t>(j + 1)), a[j]) << j;
 }
+
+TEST_F(SortParallelTest, RecordsMoveRightAcrossSegments)
+{
+    // Segments of 1 MiB: 150,000 records of 16 bytes lie in three of them.
+    dsa_destroy(s);
+    s = dsa_create(1, 0);
+    ASSERT_NE(s, nullptr);
+    s->segment_size_sug = 1ull << 20;
+    ASSERT_EQ(dsa_start(s), 0);
+    int k = add(ST_DOUBLE, "k");
+    int id = add(ST_DOUBLE, "id");
+    const int64_t n = 150000;
+    obs(n);
+    ASSERT_GT(s->S, 1u);
+    std::vector<std::vector<double>> orders;
+    for (int method : {0, 3}) {
+        for (int32_t procs : {1, 8}) {
+            fill(s, k, n, 20000, 31);
+            for (int64_t r = 1; r <= n; ++r) dsa_put_double(s, id, static_cast<uint64_t>(r), static_cast<double>(r));
+            par_set_processors(procs);
+            sort_parallel_allowed = procs > 1;
+            sortrng = sortrng_state_t{};
+            keys({k});
+            ASSERT_EQ(sort_dataset(0, method), 0);
+            std::vector<double> ids = column(id);
+            for (int64_t r = 1; r < n; ++r) ASSERT_LE(num(k, r), num(k, r + 1));
+            // Each record came along whole: its key is the one its id had.
+            uint32_t x = 31;
+            std::vector<double> key_of(n + 1);
+            for (int64_t r = 1; r <= n; ++r) {
+                x = x * 1103515245u + 12345u;
+                key_of[r] = static_cast<double>((x >> 8) % 20000);
+            }
+            for (int64_t r = 1; r <= n; ++r) ASSERT_EQ(num(k, r), key_of[static_cast<int64_t>(ids[r - 1])]) << r;
+            if (procs == 1) orders.push_back(ids);
+        }
+    }
+    EXPECT_EQ(orders[0], orders[1]);   // words and record swaps: the same ties
+}
