@@ -204,6 +204,12 @@ TEST_F(ReadNumber, LabelsAndTheNoteForUnreadableText)
         EXPECT_EQ(read("red", &v, 1, false), -1);
         EXPECT_EQ(cap.text(), "'red' cannot be read as a number\n");
     }
+    {
+        // Braces of the data show as typed instead of acting as directives.
+        err_capture cap;
+        EXPECT_EQ(read("{hline 3}x}", &v, 0, false, 1), -1);
+        EXPECT_EQ(cap.text(), "'{hline 3}x}' cannot be read as a number for x[1]\n");
+    }
 }
 
 TEST_F(ReadNumber, AutomaticLabellingExtendsTheSet)
