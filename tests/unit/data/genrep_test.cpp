@@ -298,3 +298,27 @@ TEST_F(GenRepThreads, ByBodiesRunEveryGroupOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// Break pending before a region: every thread skips its slice, nothing is
+// written, and the counts tell what was done (nothing).
+TEST_F(GenRepThreads, BreakSkipsEverySlice)
+{
+    compiled_expr *e = exp_of("generate double dummy = x + 1");
+    const int z = fresh("z");
+    const int32_t saved = interp.break_flag;
+    interp.break_flag = 1;
+    genrep_slots slots{};
+    const int64_t missing = gen_store_pass(e, &interp.syntax, nullptr, 1, N, (N + 7) / 8, 8, z, 1, &slots);
+    uint64_t changes = 0, to_missing = 0;
+    replace_double_body(nullptr, e, &interp.syntax, 1, N, (N + 7) / 8, 8, find("x"), 1, &changes, &to_missing,
+                        &slots);
+    interp.break_flag = saved;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(changes, 0u);
+    for (int64_t i = 1; i <= N; ++i) ASSERT_TRUE(double_is_missing(cell("z", i))) << i;
+    EXPECT_EQ(cell("x", 1), 3 - 1000);
+}
+
+}  // namespace
