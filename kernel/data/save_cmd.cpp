@@ -103,7 +103,7 @@ dtaio *open_target(save_target &t, int replace, int *rc)
         *rc = file_error_rc(603, t.name.c_str());
         return nullptr;
     }
-    ::fchmod(fd, st.st_mode & 07777);
+    ::fchmod(fd, st.st_mode & 0777);
     t.temp = buf.data();
     dtaio *io = dtaio_create(DTAIO_DEFAULT_CAP);
     if (!io) {

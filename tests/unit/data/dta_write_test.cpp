@@ -4,6 +4,7 @@
 // must leave an existing file untouched.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <dirent.h>
 #include <csignal>
 #include <cstdint>
@@ -421,9 +422,14 @@ TEST_F(DtaWrite, FailedSaveKeepsTheOldFile)
     EXPECT_STREQ(mac_value("S_FN"), "before.dta");
     EXPECT_EQ(dsa_sys.data_changed, 7);
 
-    // Without the limit the same save replaces the file.
+    // Without the limit the same save replaces the file, which keeps its
+    // permissions.
+    ASSERT_EQ(chmod(path("keep.dta").c_str(), 0640), 0);
     ASSERT_EQ(run("save " + path("keep") + ", replace"), 0);
     EXPECT_EQ(read_file(path("keep.dta")).substr(0, 11), "<korva_dta>");
+    struct stat st {};
+    ASSERT_EQ(stat(path("keep.dta").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(strays("keep.dta"), std::vector<std::string>{});
     EXPECT_EQ(dsa_sys.data_changed, 0);
 }
