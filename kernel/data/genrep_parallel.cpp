@@ -12,6 +12,7 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/expr/expr_eval.h"
+#include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/interp_state.h"
@@ -120,7 +121,21 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
             const int64_t b = std::min(hi, a + BLOCK - 1);
             expr_eval_obs_range(sc, exe.e, a, b, buf.data(), 1);
             if (is_float) {
-                for (int64_t i = a; i <= b; ++i) apply(i, buf[static_cast<size_t>(i - a)]);
+                // Floats: store the converted value, then compare it with the
+                // old one (missing codes by their bits, numbers by value).
+                dsa_for_cells(s, var, a, b, [&](char *cell, int64_t k) {
+                    float old, now;
+                    std::memcpy(&old, cell, sizeof old);
+                    const bool now_missing = dbl_to_float(buf[static_cast<size_t>(k)], &now) != 0;
+                    std::memcpy(cell, &now, sizeof now);
+                    const bool old_missing = float_is_missing(old);
+                    const bool changed = (old_missing || now_missing)
+                                             ? std::memcmp(&old, &now, sizeof old) != 0
+                                             : old != now;
+                    if (!changed) return;
+                    ++ch;
+                    if (report && now_missing) ++tm;
+                });
                 continue;
             }
             // Doubles: compare and store through the cell addresses directly.
