@@ -454,6 +454,8 @@ int by_mark_groups(int make, by_group_set *set)
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) {
             by_mark_groups(0, set);
+            mem_free(set->bounds);
+            set->bounds = nullptr;
             return 1;
         }
         ++g;
