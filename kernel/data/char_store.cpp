@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/utf8_text.h"
@@ -285,12 +286,18 @@ int char_rename(parse_ctx *pc)
     std::string from = m.nam + static_cast<size_t>(a - 1) * DSA_NAME_SLOT;
     std::string to = m.nam + static_cast<size_t>(b - 1) * DSA_NAME_SLOT;
     // Check every name first, so that nothing moves when one clashes.
-    for (void *p = nobj_find_payload(from.c_str(), NOBJ_CHAR); p; p = nobj_next_same(p)) {
+    std::vector<void *> moving;
+    for (void *p = char_next(nullptr, from.c_str(), nullptr, nullptr, nullptr); p;
+         p = char_next(p, from.c_str(), nullptr, nullptr, nullptr)) {
+        moving.push_back(p);
         if (!find_char(to.c_str(), payload_name(p)) || replace) continue;
         err_print("characteristic " + to + "[" + payload_name(p) + "] already exists\n");
         return 110;
     }
-    while (void *p = nobj_find_payload(from.c_str(), NOBJ_CHAR)) {
+    // The store links each moved object in front, so moving the last one
+    // first keeps the owner's order.
+    for (auto it = moving.rbegin(); it != moving.rend(); ++it) {
+        void *p = *it;
         nobj_free(find_char(to.c_str(), payload_name(p)));
         if (is_note_name(payload_name(p))) char_notes_changed();
         nobj_rename(p, to.c_str());
