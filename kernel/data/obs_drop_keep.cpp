@@ -120,8 +120,8 @@ int obs_drop_keep(int mode)
             interp.keep_var_count = static_cast<int32_t>(run.vars_before);
         }
     } else if (!run.active || s->K != static_cast<uint32_t>(run.marker)) {
-        // An earlier group of this run failed (the by prefix goes on under
-        // rc0) and the marker is gone: the run removes nothing.
+        // An earlier group of this run ended it and took the marker away:
+        // a later group has nothing to mark and removes nothing.
         return 0;
     }
     const int m = run.marker;
