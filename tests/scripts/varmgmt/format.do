@@ -3,7 +3,8 @@ set obs 1
 generate x = 1.5
 generate y = 2.25
 generate str5 s = "abc"
-format x y %9.2f
+format x y %8.3f
+format x y
 format %9.2f x y
 format x y
 format s %9.2f
