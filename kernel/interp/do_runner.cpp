@@ -322,8 +322,9 @@ int do_setup(do_frame *f, int mode)
         }
         // A program the by prefix prepared gets its by locals and state;
         // any other program runs with no by state of its own.
-        interp.program_by_group = interp.by_prog_pending.mode;
-        if (interp.program_by_group)
+        const uint8_t by_mode = interp.by_prog_pending.mode;
+        interp.program_by_group = (by_mode == PGM_BY_RECALL || by_mode == PGM_BY_RECALL_NOHEADER) ? 1 : 0;
+        if (by_mode)
             by_enter_program();
         else
             interp.by_prog_current = by_prog_state{};

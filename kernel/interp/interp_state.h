@@ -72,8 +72,8 @@ struct interp_state {
     // --- error messages and option lookup ---
     uint8_t err_kmcl_header = 1;      // err_report writes the {kmcl} header first while set
     int32_t opt_last_matched = 0;     // 1-based option the latest lookup matched, 0 none
-    uint8_t program_by_group = 0;     // by mode of the running program (by_prog_state's mode; set by the
-                                      // do-file runner when it starts a program, 0 for other units)
+    uint8_t program_by_group = 0;     // the running program was started by the by prefix for one
+                                      // group (set by the do-file runner when it starts a program)
 
     // --- executor (main loop, dispatcher, do-files) ---
     parse_ctx parse{};                // global parse context over the command-line buffer
