@@ -86,7 +86,7 @@ int collect(compiled_expr *e, int v)
 
 // name[exp] for a variable: the subscript is compiled as a numeric
 // expression, then the variable read at that observation.
-int subscripted_variable(compiled_expr *e, int v, const char *sub_first, const char *sub_end)
+int expr_subscripted_variable(compiled_expr *e, int v, const char *sub_first, const char *sub_end)
 {
     if (int rc = collect(e, v)) return rc;
     if (int rc = expr_parse(sub_first, sub_end)) return rc;
@@ -229,7 +229,7 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
         parts = count_parts(sub_first, sub_end);
         if (parts == 1 && (expr_cs.variable_mode || !expr_cs.names_restricted)) {
             int v = expr_find_variable(e, name.c_str());
-            if (v > 0) return subscripted_variable(e, v, sub_first, sub_end);
+            if (v > 0) return expr_subscripted_variable(e, v, sub_first, sub_end);
             if (v < 0) ambiguous = true;
         }
     }
