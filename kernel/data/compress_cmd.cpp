@@ -248,11 +248,8 @@ int cmd_compress(int)
     std::vector<std::string> names;
     std::vector<storage_type> types;
     try {
-        if (ctx->has_varlist && ctx->var_count > 0) {
-            for (int i = 0; i < ctx->var_count; ++i) names.emplace_back(var_name(ctx->varlist[i]));
-        } else {
-            for (uint32_t v = 1; v <= dsa_sys.mirror.K; ++v) names.emplace_back(var_name(static_cast<int>(v)));
-        }
+        // With nothing typed the parser's list holds every variable.
+        for (int i = 0; i < ctx->var_count; ++i) names.emplace_back(var_name(ctx->varlist[i]));
         for (const std::string &n : names) types.push_back(dsa_sys.cur->typ[varname_find_exact(n.c_str()) - 1]);
     } catch (...) {
         return err_report(909);
