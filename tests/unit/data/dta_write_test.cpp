@@ -251,6 +251,13 @@ TEST_F(DtaWrite, StrlKeysAndRecords)
     ASSERT_EQ(strl_share(s, a, 2, b, 1), 0);
     ASSERT_EQ(dsa_put_strl_bytes(s, b, 2, GSO_BINARY, 3, "\0\1\2"), 0);
     dsa_mirror_load(s);
+    // Releases 115 and 116 have no place for strL values.
+    for (const char *rel : {"115", "116"}) {
+        std::string out;
+        EXPECT_EQ(run("save " + path("old") + ", dtaformat(" + rel + ")", &out), 459) << rel;
+        EXPECT_NE(out.find("data cannot be saved in old format"), std::string::npos) << out;
+    }
+    EXPECT_EQ(strays(""), std::vector<std::string>{});
     for (int rel : {117, 118, 119}) {
         if (rel == 119) continue;  // 119 needs more than 32,767 variables
         std::string name = "k" + std::to_string(rel);
