@@ -200,27 +200,31 @@ int use_load_data_ifin(use_job *job)
     const int64_t N = job->hdr.N;
     if (int rc = dta_read_data_open(job->io, &job->hdr)) return rc;
     if (int rc = check_data_room(job)) return rc;
-    if (!sx.has_if && sx.last >= sx.first)
-        if (int rc = dsa_reserve(s, 0, 0, sx.last - sx.first + 2)) return rc;
-    if (int rc = dsa_add_obs(s, 1, 0)) return rc;
-    uint64_t E = 1;
-    int64_t from = 1, to = N;
     if (!sx.has_if) {
-        from = sx.first;
-        to = sx.last;
-        if (from > 1)
-            if (int rc = dta_seek_check(job->io, (from - 1) * job->reclen, 1)) return rc;
-    }
-    for (int64_t b = from; b <= to; ++b) {
-        if (int rc = use_read_record(job, E)) return rc;
-        if (keep_record(job, b, E)) {
-            if (int rc = dsa_add_obs(s, 1, 0)) return rc;
-            ++E;
+        // The range is known: its records are read straight into their
+        // observations and the others passed over by moving the stream.
+        const int64_t n = sx.last - sx.first + 1;
+        if (sx.first > 1)
+            if (int rc = dta_seek_check(job->io, (sx.first - 1) * job->reclen, 1)) return rc;
+        if (int rc = dsa_add_obs(s, n, 0)) return rc;
+        for (int64_t i = 1; i <= n; ++i)
+            if (int rc = use_read_record(job, (uint64_t)i)) return rc;
+        if (sx.last < N)
+            if (int rc = dta_seek_check(job->io, (N - sx.last) * job->reclen, 1)) return rc;
+    } else {
+        // Each record goes to a scratch observation, which stays when the
+        // record is kept; the next record overwrites it otherwise.
+        if (int rc = dsa_add_obs(s, 1, 0)) return rc;
+        uint64_t E = 1;
+        for (int64_t b = 1; b <= N; ++b) {
+            if (int rc = use_read_record(job, E)) return rc;
+            if (keep_record(job, b, E)) {
+                if (int rc = dsa_add_obs(s, 1, 0)) return rc;
+                ++E;
+            }
         }
+        data_truncate_obs(dsa_nobs(s) - 1);
     }
-    data_truncate_obs(dsa_nobs(s) - 1);
-    if (to < N)
-        if (int rc = dta_seek_check(job->io, (N - to) * job->reclen, 1)) return rc;
     if (int rc = dta_read_data_close(job->io, &job->hdr)) return rc;
     if (job->hdr.release > 116) return dta_read_strls_empty(job->io, &job->hdr);
     return 0;

@@ -202,11 +202,32 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
         int64_t need;
         if (__builtin_mul_overflow(h->N, job->reclen, &need)) need = INT64_MAX;
         if (int e = dta_check_room(io, need)) return e;
-        for (int64_t i = 1; i <= h->N; ++i) {
+        if (!sx.has_if) {
+            // Only the records of the range are read; the others are passed
+            // over by moving the stream.
+            const int64_t n = sx.last >= sx.first ? sx.last - sx.first + 1 : 0;
+            if (sx.first > 1)
+                if (int e = dta_seek_check(io, (sx.first - 1) * job->reclen, 1)) return e;
+            if (int e = dsa_add_obs(s, n, 0)) return e;
+            for (int64_t i = 1; i <= n; ++i)
+                if (int e = read_packed(job, w, (uint64_t)i)) return e;
+            if (sx.last < h->N && n > 0)
+                if (int e = dta_seek_check(io, (h->N - sx.last) * job->reclen, 1)) return e;
+            if (n == 0)
+                if (int e = dta_seek_check(io, h->N * job->reclen, 1)) return e;
+        } else {
+            // Each record goes to a scratch observation, which stays when
+            // the record is kept.
             if (int e = dsa_add_obs(s, 1, 0)) return e;
-            const uint64_t E = dsa_nobs(s);
-            if (int e = read_packed(job, w, E)) return e;
-            if (!keep(i, E)) data_truncate_obs(E - 1);
+            uint64_t E = 1;
+            for (int64_t i = 1; i <= h->N; ++i) {
+                if (int e = read_packed(job, w, E)) return e;
+                if (keep(i, E)) {
+                    if (int e = dsa_add_obs(s, 1, 0)) return e;
+                    ++E;
+                }
+            }
+            data_truncate_obs(dsa_nobs(s) - 1);
         }
         if (int e = dta_read_data_close(io, h)) return e;
         if (rel < 117) {
