@@ -10,6 +10,7 @@
 #include "kernel/data/char_store.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dta_read.h"
+#include "kernel/data/notes_cmd.h"
 #include "kernel/data/vlab.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -74,7 +75,10 @@ int store_char(char *rec, int64_t L, int namew, int subset, int collect)
     rec[L - 1] = 0;
     if (name_check(owner, false) != 0) return dta_bad_name("characteristic owner", owner);
     if (name_check(name, false) != 0) return dta_bad_name("characteristic name", name);
-    (void)collect;
+    if (collect) {
+        char_set_from_file(owner, name, text);
+        return 0;
+    }
     if (subset) {
         if (std::strcmp(owner, "_dta") != 0 && varname_find_exact(owner) == 0) return 0;
         int len = 0;
