@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build folder at once, each for SECONDS
 # seconds from its seed corpus (new inputs and crash files go to a work
-# folder, never into the seeds). Fails when any target crashes.
+# folder, never into the seeds); the dataset file reader, whose inputs are
+# whole files, gets three times as long. Fails when any target crashes.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +19,11 @@ for exe in "$build"/fuzz/fuzz_*; do
   mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
   seeds="$here/corpus/$name"
   [ -d "$seeds" ] || seeds=""
-  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  case $name in
+    fuzz_dta_reader) t=$((seconds * 3)) ;;
+    *) t=$seconds ;;
+  esac
+  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
     >"$work/$name/log" 2>&1 &
   pids+=($!)
