@@ -19,6 +19,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/interp/parallel.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/syntax_ctx.h"
 
@@ -63,6 +64,65 @@ static void set_missing_cell(dsa_store *s, int iv, uint64_t r, bool fresh = fals
     }
 }
 
+namespace {
+
+// Records filled per thread at the least before the fill of a new
+// variable's cells is split over threads.
+constexpr int64_t NEW_CELLS_MIN_CHUNK = 65536;
+
+struct new_cells_job {
+    dsa_store *s;
+    int v;
+    const char *tpl;  // the cell of record 0, only read while the pieces run
+    size_t w;
+};
+
+// Copies the cell of record 0 into the cells of records lo+1 .. hi (piece
+// items count from record 1); a run of records within one segment is
+// stepped by the record width.
+void new_cells_piece(int64_t lo, int64_t hi, int32_t, void *data)
+{
+    const new_cells_job &j = *static_cast<const new_cells_job *>(data);
+    const dsa_store *s = j.s;
+    const char *tpl = j.tpl;
+    const uint64_t first = static_cast<uint64_t>(lo) + 1, end = static_cast<uint64_t>(hi) + 1;
+    if (s->fsa.on) {
+        for (uint64_t r = first; r < end; ++r) std::memcpy(dsa_cell_at(s, j.v, r), tpl, j.w);
+        return;
+    }
+    const uint32_t off = s->off[j.v - 1];
+    for (uint64_t r = first; r < end;) {
+        const uint64_t seg = r / s->n_per_S;
+        const uint64_t seg_end = std::min<uint64_t>(end, (seg + 1) * s->n_per_S);
+        char *p = s->seg[seg] + (r - seg * s->n_per_S) * s->width + off;
+        if (j.w == 8) {
+            for (; r < seg_end; ++r, p += s->width) std::memcpy(p, tpl, 8);
+        } else {
+            for (; r < seg_end; ++r, p += s->width) std::memcpy(p, tpl, j.w);
+        }
+    }
+}
+
+}  // namespace
+
+// Copies the cell of variable iv in record 0 into every later record,
+// split over threads for many records (each thread a contiguous run).
+static void fill_new_cells(dsa_store *s, int iv, size_t w)
+{
+    const int64_t n = static_cast<int64_t>(s->_No_) - 1;
+    if (n <= 0) return;
+    new_cells_job job{s, iv, dsa_cell_at(s, iv, 0), w};
+    // The plan of this fill leaves the thread count in effect as it was:
+    // the caller may be between its own partitioning call and its region.
+    const int32_t saved_threads = par.threads;
+    int64_t chunk = n;
+    bool parallel = false;
+    if (par_processors() > 1) par_partition(n, NEW_CELLS_MIN_CHUNK, &chunk, &parallel);
+    const int32_t threads = parallel ? par.threads : 1;
+    par.threads = saved_threads;
+    par_for_chunks(n, parallel ? chunk : n, threads, new_cells_piece, &job);
+}
+
 int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *format)
 {
     if (type == 0) type = 1;
@@ -85,8 +145,7 @@ int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *f
     if (s->_No_ > 0) {
         const int iv = static_cast<int>(v + 1);
         set_missing_cell(s, iv, 0, true);
-        const char *tpl = dsa_cell_at(s, iv, 0);
-        for (uint64_t r = 1; r < s->_No_; ++r) std::memcpy(dsa_cell_at(s, iv, r), tpl, static_cast<size_t>(w));
+        fill_new_cells(s, iv, static_cast<size_t>(w));
     }
     return 0;
 }
@@ -203,15 +262,19 @@ void dsa_drop_vars_after(dsa_store *s, uint32_t k, int clear)
         if (k == 0) {
             nobj_free_kind(17);
             nobj_free_kind(6);
-            s->srt[0] = 0;
         } else {
             for (uint32_t v = k; v < s->K; ++v) char_drop_all(dsa_slot(s->nam, v));
-            for (uint32_t i = 0; s->srt[i]; ++i)
-                if (static_cast<uint32_t>(s->srt[i]) > k) {
-                    s->srt[i] = 0;
-                    break;
-                }
         }
+    }
+    // The sort list ends before the first variable that goes, also when the
+    // variables are temporaries dropped without clearing their records: an
+    // entry past the new K would name a variable that no longer exists.
+    if (k < s->K && s->srt) {
+        for (uint32_t i = 0; s->srt[i]; ++i)
+            if (static_cast<uint32_t>(s->srt[i]) > k) {
+                s->srt[i] = 0;
+                break;
+            }
     }
     dsa_truncate_vars(s, k);
     dsa_maybe_downsize(s);

@@ -157,6 +157,23 @@ TEST_F(StoreTest, DroppingVariablesKeepsOthersAndSortList)
     EXPECT_STREQ(dsa_get_str(s, 2, 7, buf), "4");
 }
 
+TEST_F(StoreTest, DroppingTrailingVariablesCutsTheSortList)
+{
+    for (int v = 1; v <= 3; ++v) add(ST_LONG, ("t" + std::to_string(v)).c_str());
+    ASSERT_EQ(dsa_add_obs(s, 5, 1), 0);
+    for (int clear = 0; clear <= 1; ++clear) {
+        while (s->K < 3) add(ST_LONG, ("t" + std::to_string(s->K + 1)).c_str());
+        s->srt[0] = 1;
+        s->srt[1] = 3;
+        s->srt[2] = 2;
+        s->srt[3] = 0;
+        dsa_drop_vars_after(s, 2, clear);
+        EXPECT_EQ(s->K, 2u);
+        EXPECT_EQ(s->srt[0], 1) << "clear " << clear;
+        EXPECT_EQ(s->srt[1], 0) << "clear " << clear;
+    }
+}
+
 TEST(StoreRuns, KeptVariableRuns)
 {
     const struct { std::vector<uint8_t> marks; std::vector<uint32_t> runs; } cases[] = {
