@@ -5,6 +5,7 @@
 // were; any later failure leaves an empty dataset, never a partial one.
 #include "kernel/data/use_cmd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -159,6 +160,45 @@ int use_read_record(use_job *job, uint64_t obs)
     return 0;
 }
 
+// Reads count records into observations first, first + 1, ...: whatever
+// the stream's buffer holds is copied record by record straight into the
+// observations, walking each segment by its record stride; a record that
+// straddles the buffer's end goes through the checked read. The window
+// system is polled once per buffer load.
+int use_read_records(use_job *job, uint64_t first, int64_t count)
+{
+    dsa_store *s = dsa_sys.cur;
+    dtaio *io = job->io;
+    const int64_t len = job->reclen;
+    const bool foreign = dta_foreign(&job->hdr);
+    if (len <= 0) return 0;
+    uint64_t r = first;
+    const uint64_t end = first + (uint64_t)count;
+    while (r < end) {
+        if (io->err || io->write_mode || io->fill - io->pos < len) {
+            if (int rc = use_read_record(job, r)) return rc;
+            ++r;
+            continue;
+        }
+        // The records left in the buffer, within the current segment.
+        char *dst = dsa_record(s, r);
+        // Segment r / n_per_S holds records up to the next multiple.
+        const uint64_t in_seg = s->n_per_S - (r % s->n_per_S);
+        uint64_t n = std::min<uint64_t>({(uint64_t)((io->fill - io->pos) / len), in_seg, end - r});
+        const uint8_t *src = io->buf + io->pos;
+        for (uint64_t k = 0; k < n; ++k) {
+            std::memcpy(dst, src, (size_t)len);
+            if (foreign) dta_reverse_record(reinterpret_cast<uint8_t *>(dst), s->typ, (int)s->K, job->hdr.release);
+            dst += s->width;
+            src += len;
+        }
+        io->pos += (int64_t)n * len;
+        r += n;
+        win_poll(winpoll.pollrate[0]);
+    }
+    return 0;
+}
+
 int use_parse_ifin(use_job *job, int varlist_allowed)
 {
     // The parser sees the file's N and every loaded variable.
@@ -185,8 +225,7 @@ int use_load_data_all(use_job *job)
     if (int rc = dta_read_data_open(job->io, &job->hdr)) return rc;
     if (int rc = check_data_room(job)) return rc;
     if (int rc = dsa_add_obs(s, job->hdr.N, 0)) return rc;
-    for (int64_t i = 1; i <= job->hdr.N; ++i)
-        if (int rc = use_read_record(job, (uint64_t)i)) return rc;
+    if (int rc = use_read_records(job, 1, job->hdr.N)) return rc;
     if (int rc = dta_read_data_close(job->io, &job->hdr)) return rc;
     if (job->hdr.release > 116) return dta_read_strls_empty(job->io, &job->hdr);
     return 0;
@@ -207,8 +246,7 @@ int use_load_data_ifin(use_job *job)
         if (sx.first > 1)
             if (int rc = dta_seek_check(job->io, (sx.first - 1) * job->reclen, 1)) return rc;
         if (int rc = dsa_add_obs(s, n, 0)) return rc;
-        for (int64_t i = 1; i <= n; ++i)
-            if (int rc = use_read_record(job, (uint64_t)i)) return rc;
+        if (int rc = use_read_records(job, 1, n)) return rc;
         if (sx.last < N)
             if (int rc = dta_seek_check(job->io, (N - sx.last) * job->reclen, 1)) return rc;
     } else {
@@ -237,8 +275,7 @@ int use_load_data_strl(use_job *job, const int32_t *strl_vars, int n_strl)
     if (int rc = dta_read_data_open(job->io, &job->hdr)) return rc;
     if (int rc = check_data_room(job)) return rc;
     if (int rc = dsa_add_obs(s, h.N, 0)) return rc;
-    for (int64_t i = 1; i <= h.N; ++i)
-        if (int rc = use_read_record(job, (uint64_t)i)) return rc;
+    if (int rc = use_read_records(job, 1, h.N)) return rc;
     if (int rc = dta_read_data_close(job->io, &job->hdr)) return rc;
     // Release 116 holds no keys, and its empty strL section follows the
     // value labels.

@@ -46,6 +46,8 @@ int use_finish(use_job *job);
 // Reads one record of the file into memory observation obs (reversed when
 // the file's byte order is foreign).
 int use_read_record(use_job *job, uint64_t obs);
+// Reads count records into observations first, first + 1, ...
+int use_read_records(use_job *job, uint64_t first, int64_t count);
 // Parses the line again with if compiled and in checked against the file's
 // N (the line as kept in the job).
 int use_parse_ifin(use_job *job, int varlist_allowed);
