@@ -142,12 +142,23 @@ int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *f
     // The new cells of existing observations get the type's missing value
     // (an empty string, a null strL), so that no cell is left holding
     // whatever the memory held before.
-    if (s->_No_ > 0) {
-        const int iv = static_cast<int>(v + 1);
-        set_missing_cell(s, iv, 0, true);
-        fill_new_cells(s, iv, static_cast<size_t>(w));
+    // A caller that writes every cell itself may ask (once) to skip this;
+    // the variable is then named in interp.unfilled_var until it calls
+    // dsa_fill_new_var or has written the cells.
+    if (interp.defer_var_fill && s->_No_ > 0 && storage_type_is_numeric(type)) {
+        interp.defer_var_fill = 0;
+        interp.unfilled_var = static_cast<int32_t>(v + 1);
+        return 0;
     }
+    dsa_fill_new_var(s, static_cast<int>(v + 1));
     return 0;
+}
+
+void dsa_fill_new_var(dsa_store *s, int v)
+{
+    if (s->_No_ == 0) return;
+    set_missing_cell(s, v, 0, true);
+    fill_new_cells(s, v, static_cast<size_t>(storage_type_width(s->typ[v - 1])));
 }
 
 void dsa_fill_missing(dsa_store *s, uint64_t first, uint64_t last)

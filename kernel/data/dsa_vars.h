@@ -8,6 +8,10 @@
 struct syntax_ctx;
 
 int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *format);
+// Writes the missing value of variable v's type into its cells of every
+// record (what dsa_add_var does for a new variable), split over threads
+// for many records.
+void dsa_fill_new_var(dsa_store *s, int v);
 int dsa_add_obs(dsa_store *s, int64_t n, int fill);
 void dsa_fill_missing(dsa_store *s, uint64_t first, uint64_t last);
 

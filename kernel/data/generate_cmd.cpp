@@ -396,6 +396,31 @@ void report_missing_generated(uint64_t n, int newline)
     print_text(text.c_str());
 }
 
+namespace {
+
+// Gives a new variable made without its fill of missing values those
+// values when the command leaves before its store has written every cell
+// (a failure or a Break on the way).
+struct unfilled_guard {
+    void fill_now()
+    {
+        const int v = interp.unfilled_var;
+        interp.unfilled_var = 0;
+        dsa_store *s = dsa_sys.cur;
+        if (v > 0 && s && v <= static_cast<int>(s->K)) dsa_fill_new_var(s, v);
+    }
+    unfilled_guard() = default;
+    unfilled_guard(const unfilled_guard &) = delete;
+    unfilled_guard &operator=(const unfilled_guard &) = delete;
+    ~unfilled_guard()
+    {
+        interp.defer_var_fill = 0;
+        fill_now();
+    }
+};
+
+}  // namespace
+
 int cmd_generate(int)
 {
     parse_ctx *pc = &interp.parse;
@@ -409,7 +434,15 @@ int cmd_generate(int)
         scan_type_word(pc);
     }
     syntax_settings(ctx);
-    if (int rc = syntax_parse(pc, ctx)) return rc;
+    // Outside the by prefix the new variable is made without its fill of
+    // missing values: the block store below writes every cell, and every
+    // other way out fills them first (unfilled_guard).
+    unfilled_guard guard;
+    interp.unfilled_var = 0;
+    interp.defer_var_fill = !under_by;
+    const int parse_rc = syntax_parse(pc, ctx);
+    interp.defer_var_fill = 0;
+    if (parse_rc) return parse_rc;
     // The new variable outlives the first group: the by loop cuts each
     // group back to the kept count, and back to keep_var_count on failure.
     if (interp.by_phase == 1) interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
@@ -462,6 +495,7 @@ int cmd_generate(int)
             // Made again under the same name as str1, widened by its values.
             if (dsa_slot(s->lbl, static_cast<uint32_t>(var - 1))[0]) return err_report(181);
             const std::string name = dsa_slot(s->nam, static_cast<uint32_t>(var - 1));
+            if (interp.unfilled_var == var) interp.unfilled_var = 0;   // dropped: nothing to fill
             dsa_drop_vars_after(s, static_cast<uint32_t>(var - 1), 0);
             const uint8_t saved_internal = interp.varname_internal;
             interp.varname_internal = 1;
@@ -494,6 +528,13 @@ int cmd_generate(int)
 
     int rc = 0;
     const storage_type t = s->typ[var - 1];
+    // Cells of a new variable made without its fill: a plain arithmetic
+    // program over all observations writes every one of them; else they
+    // get their missing values now.
+    const bool writes_all = interp.unfilled_var == var && job.first == 1 &&
+                            job.last == static_cast<int64_t>(dsa_nobs(s)) && !job.if_e &&
+                            storage_type_is_numeric(t) && expr_block_depth(job.exp_e) > 0;
+    if (interp.unfilled_var && !writes_all) guard.fill_now();
     if (job.last >= job.first) {
         if (storage_type_is_numeric(t)) rc = fill_numeric(job);
         else if (t == ST_STRL) fill_strl(job);
@@ -507,6 +548,7 @@ int cmd_generate(int)
     if (job.rc) return job.rc;
     if (interp.break_flag) return interp.break_flag;
 
+    interp.unfilled_var = 0;   // every cell written
     if (under_by) gen.missing = job.missing;
     if (under_by && !interp.by_last_group) return 0;
     if (!quiet()) report_missing_generated(job.missing, 1);

@@ -223,8 +223,7 @@ void range_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     fill_command_window(job->sc, copy);
     const double stopped = copy->stop_gives_zero ? 0.0 : MISS;
     if (int depth = copy->stop_code ? 0 : expr_block_depth(copy)) {
-        expr_run_block(copy, depth, job->first + lo, hi - lo, job->out + lo);
-        for (int64_t i = lo; i < hi; ++i) job->out[i] = clean(job->out[i]);
+        expr_run_block(copy, depth, job->first + lo, hi - lo, job->out + lo);   // delivers clean values
         (*job->codes)[piece] = 0;
         std::free(copy);
         return;
@@ -268,8 +267,7 @@ int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t
         }
         fill_command_window(sc, e);
         if (int depth = expr_block_depth(e)) {
-            expr_run_block(e, depth, first, n, out);
-            for (int64_t i = 0; i < n; ++i) out[i] = clean(out[i]);
+            expr_run_block(e, depth, first, n, out);   // delivers clean values
             return 0;
         }
         for (int64_t i = 0; i < n; ++i) {

@@ -29,6 +29,16 @@ inline bool is_miss(double x) { return !(x < MISS); }
 // "." plus k steps: ".a" is k = 1.
 inline double miss_k(uint64_t k) { return std::bit_cast<double>(MV_DOUBLE_BITS + k * MV_DOUBLE_STEP); }
 
+// A float cell as a double: its missing codes become the double codes of
+// the same letter.
+inline double float_cell_value(float f)
+{
+    double d = f;
+    if (!(f < 0x1p127f) && !std::isnan(f))
+        return std::bit_cast<double>((std::bit_cast<uint64_t>(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
+    return d;
+}
+
 // Operand of a comparison: infinity and NaN read as ".", and below version 8
 // every missing value reads as ".".
 inline double cmp_operand(double x, bool old_missing)
@@ -101,10 +111,7 @@ double expr_cell_number(int v, int64_t obs)
     case ST_FLOAT: {
         float f;
         std::memcpy(&f, cell, sizeof f);
-        double d = f;
-        if (!(f < 0x1p127f) && !std::isnan(f))
-            return std::bit_cast<double>((std::bit_cast<uint64_t>(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
-        return d;
+        return float_cell_value(f);
     }
     case ST_LONG: {
         int32_t x;
@@ -608,6 +615,10 @@ stopped_no_strings:
 namespace {
 
 constexpr int BLOCK = 512;
+// A run of records one width apart shorter than this (records placed
+// through the observation index out of order) is not worth its own block:
+// such a block looks its records up through a table of addresses instead.
+constexpr int MIN_RUN = 64;
 
 // Addresses of the records of observations o .. o + k - 1: consecutive
 // records of one segment are one stride apart, so the segment is worked
@@ -629,6 +640,226 @@ void fill_records(const dsa_store *st, uint64_t o, int k, char **recs)
             recs[i++] = p;
             p += st->width;
             ++o;
+        }
+    }
+}
+
+// How many (at most k) of the records from observation o on lie in one
+// segment, one record width apart, starting at *base: records of one
+// segment sit at their observation's place in it, so the run ends where
+// the segment (by the observation index, where it is in use) changes.
+int strided_run(const dsa_store *st, uint64_t o, int k, const char **base)
+{
+    *base = dsa_record(st, o);
+    const dsa_fsa &f = st->fsa;
+    if (f.on && o < f.n) {
+        auto seg_of = [&f](uint64_t r) { return f.blocks[r >> FSA_BLOCK_SHIFT][r & (FSA_BLOCK_ENTRIES - 1)]; };
+        const uint16_t seg = seg_of(o);
+        int m = 1;
+        while (m < k && o + static_cast<uint64_t>(m) < f.n && seg_of(o + static_cast<uint64_t>(m)) == seg) ++m;
+        return m;
+    }
+    const uint64_t room = (o / st->n_per_S + 1) * st->n_per_S - o;
+    return room < static_cast<uint64_t>(k) ? static_cast<int>(room) : k;
+}
+
+// The records of one block: a run one record width apart, or a table.
+struct strided_recs {
+    const char *base;
+    uint64_t width;
+    const char *at(int i) const { return base + static_cast<uint64_t>(i) * width; }
+};
+struct table_recs {
+    char *const *recs;
+    const char *at(int i) const { return recs[i]; }
+};
+
+// Cells of variable v of the block's k records, converted to double as
+// expr_cell_number converts them.
+template <typename R>
+void load_column(const dsa_store *st, int v, const R &rr, int64_t o0, int k, double *dst)
+{
+    const uint32_t off = st->off[v - 1];
+    switch (st->typ[v - 1]) {
+    case ST_DOUBLE:
+        for (int i = 0; i < k; ++i) std::memcpy(&dst[i], rr.at(i) + off, sizeof(double));
+        break;
+    case ST_FLOAT:
+        for (int i = 0; i < k; ++i) {
+            float x;
+            std::memcpy(&x, rr.at(i) + off, sizeof x);
+            dst[i] = float_cell_value(x);
+        }
+        break;
+    case ST_LONG:
+        for (int i = 0; i < k; ++i) {
+            int32_t x;
+            std::memcpy(&x, rr.at(i) + off, sizeof x);
+            dst[i] = x >= MV_LONG ? miss_k(static_cast<uint64_t>(x - MV_LONG)) : x;
+        }
+        break;
+    case ST_INT:
+        for (int i = 0; i < k; ++i) {
+            int16_t x;
+            std::memcpy(&x, rr.at(i) + off, sizeof x);
+            dst[i] = x >= MV_INT ? miss_k(static_cast<uint64_t>(x - MV_INT)) : x;
+        }
+        break;
+    case ST_BYTE:
+        for (int i = 0; i < k; ++i) {
+            int8_t x;
+            std::memcpy(&x, rr.at(i) + off, sizeof x);
+            dst[i] = x >= MV_BYTE ? miss_k(static_cast<uint64_t>(x - MV_BYTE)) : x;
+        }
+        break;
+    default:
+        for (int i = 0; i < k; ++i) dst[i] = expr_cell_number(v, o0 + i);
+        break;
+    }
+}
+
+bool is_binary(int32_t op)
+{
+    switch (op) {
+    case EOP_OR: case EOP_AND:
+    case EOP_EQ: case EOP_NE: case EOP_GE: case EOP_LE: case EOP_LT: case EOP_GT:
+    case EOP_ADD: case EOP_SUB: case EOP_MUL: case EOP_DIV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// a[i] = a[i] op b(i) for i < k: the left operand is a block, the right
+// one a block, a literal or a column, read through b.
+template <typename B>
+void binary(int32_t op, double *__restrict a, int k, B b, bool old_missing)
+{
+    switch (op) {
+    case EOP_OR:
+        for (int i = 0; i < k; ++i) {
+            const double y = b(i);
+            a[i] = (a[i] == 0 && y == 0) ? 0.0 : 1.0;
+        }
+        break;
+    case EOP_AND:
+        for (int i = 0; i < k; ++i) {
+            const double y = b(i);
+            a[i] = (a[i] != 0 && y != 0) ? 1.0 : 0.0;
+        }
+        break;
+    case EOP_ADD:
+        for (int i = 0; i < k; ++i) {
+            const double x = a[i], y = b(i);
+            a[i] = (is_miss(x) || is_miss(y)) ? MISS : x + y;
+        }
+        break;
+    case EOP_SUB:
+        for (int i = 0; i < k; ++i) {
+            const double x = a[i], y = b(i);
+            a[i] = (is_miss(x) || is_miss(y)) ? MISS : x - y;
+        }
+        break;
+    case EOP_MUL:
+        for (int i = 0; i < k; ++i) {
+            const double x = a[i], y = b(i);
+            a[i] = (is_miss(x) || is_miss(y)) ? MISS : x * y;
+        }
+        break;
+    case EOP_DIV:
+        for (int i = 0; i < k; ++i) {
+            const double x = a[i], y = b(i);
+            a[i] = (is_miss(x) || is_miss(y) || y == 0) ? MISS : x / y;
+        }
+        break;
+    case EOP_EQ:
+        for (int i = 0; i < k; ++i)
+            a[i] = cmp_operand(a[i], old_missing) == cmp_operand(b(i), old_missing) ? 1.0 : 0.0;
+        break;
+    case EOP_NE:
+        for (int i = 0; i < k; ++i)
+            a[i] = cmp_operand(a[i], old_missing) != cmp_operand(b(i), old_missing) ? 1.0 : 0.0;
+        break;
+    case EOP_GE:
+        for (int i = 0; i < k; ++i)
+            a[i] = cmp_operand(a[i], old_missing) >= cmp_operand(b(i), old_missing) ? 1.0 : 0.0;
+        break;
+    case EOP_LE:
+        for (int i = 0; i < k; ++i)
+            a[i] = cmp_operand(a[i], old_missing) <= cmp_operand(b(i), old_missing) ? 1.0 : 0.0;
+        break;
+    case EOP_LT:
+        for (int i = 0; i < k; ++i)
+            a[i] = cmp_operand(a[i], old_missing) < cmp_operand(b(i), old_missing) ? 1.0 : 0.0;
+        break;
+    default:  // EOP_GT
+        for (int i = 0; i < k; ++i)
+            a[i] = cmp_operand(a[i], old_missing) > cmp_operand(b(i), old_missing) ? 1.0 : 0.0;
+        break;
+    }
+}
+
+// One block of k observations from o0: the bottom of the stack is bottom
+// (the caller's output), the levels above it and a column buffer lie in
+// scratch (depth blocks). A literal or a variable pushed right before a
+// binary operator is its right operand: the operator reads it in place
+// instead of pushing it first.
+template <typename R>
+void run_program(const compiled_expr *e, const R &rr, int64_t o0, int k, int depth, double *bottom,
+                 double *scratch, bool old_missing)
+{
+    const dsa_store *st = dsa_sys.cur;
+    const int32_t *code = e->code;
+    const int32_t last = e->code_last;
+    double *const colbuf = scratch + static_cast<size_t>(depth - 1) * BLOCK;
+    auto at = [&](int level) { return level == 0 ? bottom : scratch + static_cast<size_t>(level - 1) * BLOCK; };
+    int level = -1;
+    for (int32_t ip = 0; ip <= last; ++ip) {
+        const int32_t op = code[ip];
+        if (op == EOP_PUSH_NUM || op == EOP_NVAR) {
+            const int32_t arg = code[++ip];
+            const int32_t next = ip < last ? code[ip + 1] : 0;
+            if (level >= 0 && is_binary(next)) {
+                ++ip;
+                double *a = at(level);
+                if (op == EOP_PUSH_NUM) {
+                    const double c = e->numlits[arg];
+                    binary(next, a, k, [c](int) { return c; }, old_missing);
+                } else if (st->typ[arg - 1] == ST_DOUBLE) {
+                    const uint32_t off = st->off[arg - 1];
+                    binary(next, a, k, [&rr, off](int i) {
+                        double d;
+                        std::memcpy(&d, rr.at(i) + off, sizeof d);
+                        return d;
+                    }, old_missing);
+                } else {
+                    load_column(st, arg, rr, o0, k, colbuf);
+                    binary(next, a, k, [colbuf](int i) { return colbuf[i]; }, old_missing);
+                }
+                continue;
+            }
+            double *t = at(++level);
+            if (op == EOP_PUSH_NUM) {
+                const double c = e->numlits[arg];
+                for (int i = 0; i < k; ++i) t[i] = c;
+            } else {
+                load_column(st, arg, rr, o0, k, t);
+            }
+            continue;
+        }
+        double *t = at(level);
+        switch (op) {
+        case EOP_NOT:
+            for (int i = 0; i < k; ++i) t[i] = t[i] == 0 ? 1.0 : 0.0;
+            break;
+        case EOP_NEG:
+            for (int i = 0; i < k; ++i) t[i] = is_miss(t[i]) ? MISS : -t[i];
+            break;
+        default: {
+            const double *b = t;
+            binary(op, at(--level), k, [b](int i) { return b[i]; }, old_missing);
+            break;
+        }
         }
     }
 }
@@ -666,7 +897,7 @@ int expr_block_depth(const compiled_expr *e)
 
 void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, double *out)
 {
-    std::vector<double> stack(static_cast<size_t>(depth) * BLOCK);
+    std::vector<double> scratch(static_cast<size_t>(depth) * BLOCK);
     std::vector<char *> recs(BLOCK);
     const dsa_store *st = dsa_sys.cur;
     const bool old_missing = interp.version < 800;
@@ -678,93 +909,27 @@ void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, d
         if (code[ip] == EOP_PUSH_NUM || code[ip] == EOP_NVAR) ++ip;
     }
 
-    for (int64_t done = 0; done < count; done += BLOCK) {
-        const int k = static_cast<int>(count - done < BLOCK ? count - done : BLOCK);
+    for (int64_t done = 0; done < count;) {
+        int k = static_cast<int>(count - done < BLOCK ? count - done : BLOCK);
         const int64_t o0 = first + done;
-        if (reads_data) fill_records(st, static_cast<uint64_t>(o0), k, recs.data());
-        double *top = stack.data() - BLOCK;  // one block below the base: empty
-        for (int32_t ip = 0; ip <= last; ++ip) {
-            const int32_t op = code[ip];
-            switch (op) {
-            case EOP_PUSH_NUM: {
-                top += BLOCK;
-                const double x = e->numlits[code[++ip]];
-                for (int i = 0; i < k; ++i) top[i] = x;
-                break;
-            }
-            case EOP_NVAR: {
-                top += BLOCK;
-                const int v = code[++ip];
-                if (st->typ[v - 1] == ST_DOUBLE) {
-                    const uint64_t off = st->off[v - 1];
-                    for (int i = 0; i < k; ++i) std::memcpy(&top[i], recs[i] + off, sizeof(double));
-                } else {
-                    for (int i = 0; i < k; ++i) top[i] = expr_cell_number(v, o0 + i);
-                }
-                break;
-            }
-            case EOP_NOT:
-                for (int i = 0; i < k; ++i) top[i] = top[i] == 0 ? 1.0 : 0.0;
-                break;
-            case EOP_NEG:
-                for (int i = 0; i < k; ++i) top[i] = is_miss(top[i]) ? MISS : -top[i];
-                break;
-            default: {
-                // A binary operator: the left operand is one block down and
-                // takes the result.
-                const double *b = top;
-                top -= BLOCK;
-                double *a = top;
-                switch (op) {
-                case EOP_OR:
-                    for (int i = 0; i < k; ++i) a[i] = (a[i] == 0 && b[i] == 0) ? 0.0 : 1.0;
-                    break;
-                case EOP_AND:
-                    for (int i = 0; i < k; ++i) a[i] = (a[i] != 0 && b[i] != 0) ? 1.0 : 0.0;
-                    break;
-                case EOP_ADD:
-                    for (int i = 0; i < k; ++i) a[i] = (is_miss(a[i]) || is_miss(b[i])) ? MISS : a[i] + b[i];
-                    break;
-                case EOP_SUB:
-                    for (int i = 0; i < k; ++i) a[i] = (is_miss(a[i]) || is_miss(b[i])) ? MISS : a[i] - b[i];
-                    break;
-                case EOP_MUL:
-                    for (int i = 0; i < k; ++i) a[i] = (is_miss(a[i]) || is_miss(b[i])) ? MISS : a[i] * b[i];
-                    break;
-                case EOP_DIV:
-                    for (int i = 0; i < k; ++i)
-                        a[i] = (is_miss(a[i]) || is_miss(b[i]) || b[i] == 0) ? MISS : a[i] / b[i];
-                    break;
-                case EOP_EQ:
-                    for (int i = 0; i < k; ++i)
-                        a[i] = cmp_operand(a[i], old_missing) == cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
-                    break;
-                case EOP_NE:
-                    for (int i = 0; i < k; ++i)
-                        a[i] = cmp_operand(a[i], old_missing) != cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
-                    break;
-                case EOP_GE:
-                    for (int i = 0; i < k; ++i)
-                        a[i] = cmp_operand(a[i], old_missing) >= cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
-                    break;
-                case EOP_LE:
-                    for (int i = 0; i < k; ++i)
-                        a[i] = cmp_operand(a[i], old_missing) <= cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
-                    break;
-                case EOP_LT:
-                    for (int i = 0; i < k; ++i)
-                        a[i] = cmp_operand(a[i], old_missing) < cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
-                    break;
-                default:  // EOP_GT
-                    for (int i = 0; i < k; ++i)
-                        a[i] = cmp_operand(a[i], old_missing) > cmp_operand(b[i], old_missing) ? 1.0 : 0.0;
-                    break;
-                }
-                break;
-            }
-            }
+        double *dst = out + done;
+        const char *base = nullptr;
+        int run = k;
+        if (reads_data) run = strided_run(st, static_cast<uint64_t>(o0), k, &base);
+        if (run == k || run >= MIN_RUN) {
+            // Blocks end where a segment does, so that their records are
+            // one stride apart.
+            k = run;
+            run_program(e, strided_recs{base, st->width}, o0, k, depth, dst, scratch.data(), old_missing);
+        } else {
+            fill_records(st, static_cast<uint64_t>(o0), k, recs.data());
+            run_program(e, table_recs{recs.data()}, o0, k, depth, dst, scratch.data(), old_missing);
         }
-        // The result is the bottom entry of the stack.
-        std::memcpy(out + done, stack.data(), static_cast<size_t>(k) * sizeof(double));
+        // An infinity or NaN (all exponent bits set) becomes ".".
+        for (int i = 0; i < k; ++i) {
+            const uint64_t bits = std::bit_cast<uint64_t>(dst[i]);
+            if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) dst[i] = MISS;
+        }
+        done += k;
     }
 }

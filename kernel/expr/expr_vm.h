@@ -86,7 +86,9 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
 int expr_block_depth(const compiled_expr *e);
 // Evaluates observations first .. first + count - 1 of such a program of
 // stack depth depth; out[i] gets what expr_run would deliver for
-// observation first + i.  Never fails (none of its instructions can stop).
+// observation first + i, an infinity or NaN made "." (as the evaluation
+// routines deliver results).  Never fails (none of its instructions can
+// stop).
 void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, double *out);
 
 // The value of a numeric cell of the current dataset, converted from its

@@ -97,6 +97,8 @@ struct interp_state {
     uint8_t rmsg = 0;                 // set rmsg
     double last_elapsed = 0;          // seconds of the last line while rmsg was on
     int32_t committed_vars = 0;       // dataset variables that are not temporary
+    uint8_t defer_var_fill = 0;       // the next dsa_add_var leaves its cells unwritten (generate, which writes them all)
+    int32_t unfilled_var = 0;         // the variable so made, until its maker fills or writes its cells; 0 none
     char data_label[321] = {};        // the dataset label, at most 80 characters (320 bytes)
     int16_t version = 1510;           // version in force, times 100
     // --- version command: the user version and the missing-value treatment ---
