@@ -612,6 +612,11 @@ stopped_no_strings:
 
 // ---- block evaluation of plain numeric programs -------------------------------
 
+// The block loops are short, branch-free and run over contiguous blocks:
+// worth the vectorizer in every build.
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+
 namespace {
 
 constexpr int BLOCK = 512;
@@ -933,3 +938,5 @@ void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, d
         done += k;
     }
 }
+
+#pragma GCC pop_options

@@ -1,0 +1,32 @@
+* A new variable's cells that generate does not compute hold missing values,
+* also where the memory held the cells of variables dropped before; a
+* generate that fails leaves no variable behind.
+set obs 6
+generate double id = _n
+generate double a = _n * 10
+generate double b = _n * 100
+drop a b
+generate double z = 1 in 2/3
+generate double w = _n * 2 if _n > 4
+generate double k = 5 * 2 + 1
+display z[1] " " z[2] " " z[3] " " z[4] " " z[5] " " z[6]
+display w[1] " " w[4] " " w[5] " " w[6] " " k[1] " " k[6]
+generate double v = z + "x"
+generate double v = k / 2 in 1/5
+display v[1] " " v[5] " " v[6]
+* Many observations over eight threads: the same rules.
+quietly set processors 8
+set obs 300000
+replace id = _n
+replace k = 11
+generate double t = _n * 7
+drop t
+generate double m = k * 2 in 2/299999
+generate double p = m + 1
+generate double q = id * 2 + 1
+generate long mm = sum(missing(m))
+generate long m22 = sum(m == 22)
+generate long p23 = sum(p == 23)
+generate long qok = sum(q == id * 2 + 1)
+display m[1] " " m[2] " " m[_N]
+display mm[_N] " " m22[_N] " " p23[_N] " " qok[_N]
