@@ -675,8 +675,10 @@ int if_single_line(char *rest, int is_while)
         interp.exit_request = 1;
         return 0;
     }
-    if (interp.last_rc != 0)
-        interp.exec_switch = 0;
+    // A failing command leaves the execution switch on: inside a block the
+    // block runner passes over the rest of it when it sees the failure,
+    // while at the level of a do-file, a program or typed input (and under
+    // capture) the next line must still run.
     return interp.last_rc;
 }
 
