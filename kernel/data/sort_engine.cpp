@@ -8,6 +8,7 @@
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
+#include "kernel/data/sort_move.h"
 #include "kernel/data/sort_parallel.h"
 #include "kernel/data/strl_gso.h"
 #include "kernel/interp/err_msg.h"
@@ -342,18 +343,30 @@ int words_serial(dsa_store *s, int64_t first, int64_t last)
     auto *e = static_cast<sort_elem<NW> *>(mem_alloc(static_cast<size_t>(n) * sizeof(sort_elem<NW>)));
     if (!e)
         return -1;
-    for (int64_t j = 0; j < n; ++j) {
-        sort_words_fill(g_keys, first + j, e[j].w);
-        e[j].obs = first + j;
+    sort_large_pages(e, static_cast<size_t>(n) * sizeof(sort_elem<NW>));
+    bool stopped;
+    if (uint32_t *order = n <= UINT32_MAX ? static_cast<uint32_t *>(mem_alloc(static_cast<size_t>(n) * 4)) : nullptr) {
+        sort_large_pages(order, static_cast<size_t>(n) * 4);
+        // The shuffle made on compact offsets, then the words read once in
+        // the shuffled order: the same array as shuffling the words.
+        stopped = sort_shuffle_order(first, last, order);
+        if (!stopped)
+            sort_words_gather<NW>(g_keys, first, order, e, n, n, 1);
+        mem_free(order);
+    } else {
+        for (int64_t j = 0; j < n; ++j) {
+            sort_words_fill(g_keys, first + j, e[j].w);
+            e[j].obs = first + j;
+        }
+        stopped = sort_shuffle_ahead(
+            first, last, n,
+            [e, first](int64_t a, int64_t b) {
+                sort_elem<NW> t = e[a - first];
+                e[a - first] = e[b - first];
+                e[b - first] = t;
+            },
+            [e, first](int64_t a) { __builtin_prefetch(e + (a - first), 1); });
     }
-    bool stopped = sort_shuffle_ahead(
-        first, last, n,
-        [e, first](int64_t a, int64_t b) {
-            sort_elem<NW> t = e[a - first];
-            e[a - first] = e[b - first];
-            e[b - first] = t;
-        },
-        [e, first](int64_t a) { __builtin_prefetch(e + (a - first), 1); });
     if (!stopped) {
         elem_seq<NW> seq{e};
         sort_quicksort(seq, 0, n - 1);
@@ -365,7 +378,7 @@ int words_serial(dsa_store *s, int64_t first, int64_t last)
             int64_t o = e[j].obs;
             p[j] = o;
         }
-        sort_apply_perm(s, p, first, last);
+        sort_apply_perm(s, p, first, last, false);
     }
     mem_free(e);
     sort_poll_break();
@@ -395,12 +408,20 @@ void empty_sort_list(dsa_store *s)
 
 }  // namespace
 
-void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last)
+void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last, bool parallel)
 {
-    // The cycles of apply_permutation, with the entry and the record of the
-    // step after next asked for ahead of time. Record addresses come from
-    // the segment arithmetic that the observation index caches, so that
-    // finding the address ahead does not itself wait on memory.
+    // Out of place into fresh segments when the memory can be had: reads
+    // are independent of each other and the pieces can run on threads.
+    int64_t chunk;
+    int32_t threads;
+    sort_pass_plan(last - first + 1, parallel, &chunk, &threads);
+    if (sort_move_records(s, p, first, last, chunk, threads) == 0)
+        return;
+    // Otherwise in place: the cycles of apply_permutation, with the entry
+    // and the record of the step after next asked for ahead of time. Record
+    // addresses come from the segment arithmetic that the observation index
+    // caches, so that finding the address ahead does not itself wait on
+    // memory.
     const size_t len = static_cast<size_t>(s->lrec);
     char *spare = dsa_record(s, 0);
     const uint64_t per = s->n_per_S, width = s->width;
@@ -467,7 +488,11 @@ int sort_words_count(const sort_keyset &ks)
 
 void sort_words_fill(const sort_keyset &ks, int64_t obs, uint64_t *out)
 {
-    const char *rec = dsa_record(ks.s, static_cast<uint64_t>(obs));
+    sort_words_fill_rec(ks, dsa_record(ks.s, static_cast<uint64_t>(obs)), out);
+}
+
+void sort_words_fill_rec(const sort_keyset &ks, const char *rec, uint64_t *out)
+{
     for (const sort_key &k : ks.keys) {
         const char *p = rec + k.off;
         if (k.kind != K_STR) {

@@ -112,6 +112,8 @@ constexpr int SORT_WORDS_MAX = 8;
 int sort_words_count(const sort_keyset &ks);
 // Writes the words of observation obs to out.
 void sort_words_fill(const sort_keyset &ks, int64_t obs, uint64_t *out);
+// The same for the record at rec.
+void sort_words_fill_rec(const sort_keyset &ks, const char *rec, uint64_t *out);
 
 // An element of a word array: NW key words and the observation number.
 template <int NW>
@@ -129,9 +131,12 @@ inline int sort_elem_cmp(const sort_elem<NW> &a, const sort_elem<NW> &b)
 }
 
 // Moves records so that observation i (first..last) receives the record
-// p[i - first] names; cycles go through the spare record 0, so that each
-// record moves once. p ends up holding i - first + first, i.e. the identity.
-void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last);
+// p[i - first] names, each record once: gathered into fresh segments
+// (split among threads when parallel is true and the sort's plan for
+// last - first + 1 items says so) when their memory can be had, otherwise
+// in place in cycles through the spare record 0. p's contents are not
+// kept.
+void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last, bool parallel);
 
 // True once a Break is pending; polls the window system first.
 inline bool sort_poll_break()

@@ -7,6 +7,7 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/sort_engine.h"
+#include "kernel/data/sort_move.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
@@ -270,33 +271,44 @@ int dataset_words(const sort_keyset &ks, int64_t first, int64_t last)
     auto *e = alloc_elems<sort_elem<NW>>(n);
     if (!e)
         return -1;
+    sort_large_pages(e, static_cast<size_t>(n) * sizeof(sort_elem<NW>));
     // The words are read by as many threads as the sort itself will use.
-    struct fill_job {
-        const sort_keyset *ks;
-        sort_elem<NW> *e;
-        int64_t first;
-    } job{&ks, e, first};
-    int64_t chunk = 0;
-    bool parallel = false;
-    int64_t min = par_processors() <= 32 ? par_thresholds.MIN_SORT : par_thresholds.MIN_SORT_HIGHTHREADS;
-    par_partition(n, min, &chunk, &parallel);
-    par_for_chunks(n, parallel ? chunk : n, parallel ? par.threads : 1,
-                   [](int64_t lo, int64_t hi, int32_t, void *data) {
-                       auto *jb = static_cast<fill_job *>(data);
-                       for (int64_t j = lo; j < hi; ++j) {
-                           sort_words_fill(*jb->ks, jb->first + j, jb->e[j].w);
-                           jb->e[j].obs = jb->first + j;
-                       }
-                   },
-                   &job);
-    bool stopped = sort_shuffle_ahead(
-        0, n - 1, n,
-        [e](int64_t a, int64_t b) {
-            sort_elem<NW> t = e[a];
-            e[a] = e[b];
-            e[b] = t;
-        },
-        [e](int64_t a) { __builtin_prefetch(e + a, 1); });
+    int64_t chunk;
+    int32_t threads;
+    sort_pass_plan(n, true, &chunk, &threads);
+    bool stopped;
+    if (uint32_t *order = n <= UINT32_MAX ? static_cast<uint32_t *>(mem_alloc(static_cast<size_t>(n) * 4)) : nullptr) {
+        sort_large_pages(order, static_cast<size_t>(n) * 4);
+        // The shuffle made on compact offsets, then the words read once in
+        // the shuffled order: the same array as shuffling the words.
+        stopped = sort_shuffle_order(0, n - 1, order);
+        if (!stopped)
+            sort_words_gather<NW>(ks, first, order, e, n, chunk, threads);
+        mem_free(order);
+    } else {
+        struct fill_job {
+            const sort_keyset *ks;
+            sort_elem<NW> *e;
+            int64_t first;
+        } job{&ks, e, first};
+        par_for_chunks(n, chunk, threads,
+                       [](int64_t lo, int64_t hi, int32_t, void *data) {
+                           auto *jb = static_cast<fill_job *>(data);
+                           for (int64_t j = lo; j < hi; ++j) {
+                               sort_words_fill(*jb->ks, jb->first + j, jb->e[j].w);
+                               jb->e[j].obs = jb->first + j;
+                           }
+                       },
+                       &job);
+        stopped = sort_shuffle_ahead(
+            0, n - 1, n,
+            [e](int64_t a, int64_t b) {
+                sort_elem<NW> t = e[a];
+                e[a] = e[b];
+                e[b] = t;
+            },
+            [e](int64_t a) { __builtin_prefetch(e + a, 1); });
+    }
     auto cmp = [](const sort_elem<NW> &a, const sort_elem<NW> &b) { return sort_elem_cmp(a, b); };
     int rc = stopped ? 1 : sample_sort(e, n, cmp);
     if (rc == 0) {
@@ -305,7 +317,7 @@ int dataset_words(const sort_keyset &ks, int64_t first, int64_t last)
             int64_t o = e[j].obs;
             p[j] = o;
         }
-        sort_apply_perm(dsa_sys.cur, p, first, last);
+        sort_apply_perm(dsa_sys.cur, p, first, last, true);
     }
     mem_free(e);
     return rc;
@@ -384,7 +396,7 @@ int sort_dataset_parallel(int64_t first, int64_t last)
     });
     int rc = stopped ? 1 : sort_sample_parallel(&interp.syntax, keys, n, SORT_MODE_SYNTAX, 0, nullptr);
     if (rc == 0)
-        sort_apply_perm(s, keys, first, last);
+        sort_apply_perm(s, keys, first, last, true);
     mem_free(keys);
     return rc;
 }
