@@ -41,7 +41,26 @@ inline void dsa_for_cells(const dsa_store *s, int v, int64_t lo, int64_t hi, F f
     const uint32_t off = s->off[v - 1];
     int64_t k = 0;
     if (s->fsa.on) {
-        for (int64_t r = lo; r <= hi; ++r, ++k) f(dsa_record(s, static_cast<uint64_t>(r)) + off, k);
+        // Records of one segment by the observation index lie one width
+        // apart: the address is found once per run of equal index entries.
+        const dsa_fsa &x = s->fsa;
+        for (int64_t r = lo; r <= hi;) {
+            const uint64_t ur = static_cast<uint64_t>(r);
+            if (ur >= x.n) {
+                f(dsa_record(s, ur) + off, k);
+                ++r, ++k;
+                continue;
+            }
+            const uint16_t *ix = x.blocks[ur >> FSA_BLOCK_SHIFT] + (ur & (FSA_BLOCK_ENTRIES - 1));
+            const uint64_t block_last = ur | (FSA_BLOCK_ENTRIES - 1);
+            uint64_t last = static_cast<uint64_t>(hi);
+            if (last > x.n - 1) last = x.n - 1;
+            if (last > block_last) last = block_last;
+            uint64_t e = ur;
+            while (e < last && ix[e + 1 - ur] == ix[0]) ++e;
+            char *p = dsa_record(s, ur) + off;
+            for (; static_cast<uint64_t>(r) <= e; ++r, ++k, p += s->width) f(p, k);
+        }
         return;
     }
     for (int64_t r = lo; r <= hi;) {
