@@ -159,7 +159,10 @@ int sample_sort(E *keys, int64_t n, const Cmp &cmp)
     E *work = alloc_elems<E>(work_n);
     if (!work)
         return err_report(909);
-    std::memcpy(static_cast<void *>(work), keys, static_cast<size_t>(n) * sizeof(E));
+    // The keys in the work array: before the scatter fills it anew only its
+    // first T * T entries are read (the sample slots, where a chunk with
+    // fewer samples leaves the copied keys), so only those are copied.
+    std::memcpy(static_cast<void *>(work), keys, static_cast<size_t>(T * T < n ? T * T : n) * sizeof(E));
 
     // Region 1: chunk sorts and regular samples.
     int64_t q = 0;
@@ -234,7 +237,32 @@ int sample_sort(E *keys, int64_t n, const Cmp &cmp)
         free_all(work, pivots, bounds);
         return err_report(909);
     }
-    bucket_scatter(keys, work, bounds, offsets, n, T);
+    // The scatter of sort_bucket_offsets, its copies split among the
+    // threads: each chunk to the work array, then each bucket's parts to
+    // the places the offsets give.
+    {
+        int64_t pos = 0;
+        for (int64_t b = 0; b < T; ++b) {
+            for (int64_t t = 0; t < T; ++t) {
+                offsets[b * W + t] = pos;
+                pos += bounds[t * W + b + 1] - bounds[t * W + b];
+            }
+            offsets[b * W + T] = pos;
+        }
+    }
+    region(T, [&](int64_t t) {
+        const int64_t lo = bounds[t * W], hi = bounds[t * W + T];
+        if (hi > lo)
+            std::memcpy(static_cast<void *>(work + lo), keys + lo, static_cast<size_t>(hi - lo) * sizeof(E));
+    });
+    region(T, [&](int64_t b) {
+        for (int64_t t = 0; t < T; ++t) {
+            const int64_t from = bounds[t * W + b], to = bounds[t * W + b + 1];
+            if (to > from)
+                std::memcpy(static_cast<void *>(keys + offsets[b * W + t]), work + from,
+                            static_cast<size_t>(to - from) * sizeof(E));
+        }
+    });
 
     // Region 3: thread b merges the T sorted parts of bucket b in place,
     // each later part through its scratch area work[b * chunk ...]; on
