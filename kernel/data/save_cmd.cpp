@@ -1,6 +1,7 @@
 // The save command and the writing of the data and strL sections.
 #include "kernel/data/save_cmd.h"
 
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file_open.h"
+#include "kernel/winhost/recent_files.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/win_poll.h"
@@ -292,6 +294,8 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
         return rc;
     }
     if ((rc = close_target(io, t, false)) != 0) return rc;
+    // A typed save (not in batch mode, not preserve's) joins the recent files.
+    recent_file_note(t.name.c_str(), save_internal_marker);
 
     print_text("file " + t.name + " saved\n");
     dsa_sys.data_changed = 0;
