@@ -117,7 +117,7 @@ int main()
     }
     dsa_drop_vars_after(s, 2, 0);
     dsa_mirror_load(s);
-    // What making the new variable alone costs (its cells start missing).
+    // What making a new variable with its fill of missing values costs.
     double t_create = 1e30;
     for (int k = 0; k < 3; ++k) {
         auto t0 = std::chrono::steady_clock::now();
@@ -139,8 +139,8 @@ int main()
     std::printf("  hand-written loop     %8.3f s\n", t_hand_gen);
     std::printf("  processors 1          %8.3f s   ratio to hand loop %.2f\n", g1, g1 / t_hand_gen);
     std::printf("  processors 8          %8.3f s   speed-up over 1 %.2f\n", g8, g1 / g8);
-    std::printf("  of which making the variable %6.3f s; without it: ratio %.2f, speed-up %.2f\n", t_create,
-                (g1 - t_create) / t_hand_gen, (g1 - t_create) / (g8 - t_create));
+    // generate makes its variable without this fill when it writes every cell.
+    std::printf("  a new variable filled with missing values %6.3f s\n", t_create);
     std::printf("replace x = x + 1\n");
     std::printf("  hand-written loop     %8.3f s\n", t_hand_rep);
     std::printf("  processors 1          %8.3f s   ratio to hand loop %.2f\n", r1, r1 / t_hand_rep);
