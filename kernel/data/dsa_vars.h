@@ -7,6 +7,10 @@
 
 struct syntax_ctx;
 
+// Adds a variable at the end; its cells get the type's missing value. With
+// interp.defer_var_fill set, a numeric variable is left unfilled instead
+// (the flag is cleared and the variable named in interp.unfilled_var): the
+// caller then writes every cell or calls dsa_fill_new_var.
 int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *format);
 // Writes the missing value of variable v's type into its cells of every
 // record (what dsa_add_var does for a new variable), split over threads
