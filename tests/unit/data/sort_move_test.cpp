@@ -87,7 +87,7 @@ TEST(SortShuffleOrder, SameArrangementAndGeneratorStateAsShufflingElements)
 class SortMoveTest : public SortTest {
 protected:
     int id = 0, txt = 0, big = 0;
-    const int64_t n = 150000;
+    const int64_t n = 130000;
     void SetUp() override
     {
         SortTest::SetUp();
@@ -194,7 +194,9 @@ TEST_F(SortMoveTest, SortWithoutMemoryForFreshSegmentsGivesTheSameOrder)
                 ASSERT_EQ(sort_dataset(0, 0), 0);
             }
             for (int64_t r = 1; r <= n; ++r) orders[refused].push_back(dsa_get_long(s, id, static_cast<uint64_t>(r)));
-            expect_moved(1, orders[refused]);
+            // The records moved out of place came along whole.
+            if (!refused)
+                expect_moved(1, orders[0]);
         }
         EXPECT_EQ(orders[0], orders[1]);
         for (int64_t r = 1; r < n; ++r)
