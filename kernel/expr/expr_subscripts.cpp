@@ -13,11 +13,12 @@
 
 namespace {
 
-// The last top-level occurrence of c in [first, end) outside quotes and
-// brackets, or null.
-const char *last_top_level(const char *first, const char *end, char c)
+// Walks [first, end) outside quotes and brackets and calls at(p) for each
+// top-level character; stops at the first p for which at returns true and
+// gives it, or null when none does.
+template <class At>
+const char *scan_top_level(const char *first, const char *end, At at)
 {
-    const char *found = nullptr;
     int depth = 0;
     for (const char *p = first; p < end; ++p) {
         if (*p == '"') {
@@ -27,30 +28,29 @@ const char *last_top_level(const char *first, const char *end, char c)
             ++depth;
         } else if (*p == ')' || *p == ']') {
             --depth;
-        } else if (*p == c && depth == 0) {
-            found = p;
+        } else if (depth == 0 && at(p)) {
+            return p;
         }
     }
+    return nullptr;
+}
+
+// The last top-level occurrence of c in [first, end) outside quotes and
+// brackets, or null.
+const char *last_top_level(const char *first, const char *end, char c)
+{
+    const char *found = nullptr;
+    scan_top_level(first, end, [&](const char *p) {
+        if (*p == c) found = p;
+        return false;
+    });
     return found;
 }
 
 // The first ".." at the top level, or null.
 const char *range_mark(const char *first, const char *end)
 {
-    int depth = 0;
-    for (const char *p = first; p + 1 < end; ++p) {
-        if (*p == '"') {
-            while (++p < end && *p != '"') {}
-            if (p >= end) break;
-        } else if (*p == '(' || *p == '[') {
-            ++depth;
-        } else if (*p == ')' || *p == ']') {
-            --depth;
-        } else if (depth == 0 && p[0] == '.' && p[1] == '.') {
-            return p;
-        }
-    }
-    return nullptr;
+    return scan_top_level(first, end, [end](const char *p) { return p + 1 < end && p[0] == '.' && p[1] == '.'; });
 }
 
 int emit_matrix_name(compiled_expr *e, const char *matrix)
