@@ -92,22 +92,6 @@ size_t utf8_cut(const char *text, size_t len, size_t max)
     return cut;
 }
 
-// Points the global syntax context at the rest of the line with only
-// options (and, with want_using, a required using file) allowed, and parses.
-int parse_options_only(bool want_using)
-{
-    syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_reset(sc);
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = want_using ? SYNTAX_REQUIRED : SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    return syntax_parse(pc(), sc);
-}
-
 bool option_given(parse_ctx *tok, const char *name, int min)
 {
     return opt_find(tok, &interp.syntax, name, min, false) > 0;
@@ -140,6 +124,20 @@ std::vector<std::string> reread_names(const char *end)
 }
 
 }  // namespace
+
+int label_parse_options(bool want_using)
+{
+    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx_reset(sc);
+    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
+    sc->if_setting = SYNTAX_NOT_ALLOWED;
+    sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->weight_setting = SYNTAX_NOT_ALLOWED;
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->using_setting = want_using ? SYNTAX_REQUIRED : SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    return syntax_parse(pc(), sc);
+}
 
 void label_counter_advance() { ++data_change_counters.counter[LABEL_COUNTER]; }
 void vlname_counter_advance() { ++data_change_counters.counter[VLNAME_COUNTER]; }
@@ -398,7 +396,7 @@ int define_with_block(char *block)
     if (char *comma = find_comma(block, cap)) {
         pc()->position = comma;
         pc()->pushed_back = 0;
-        if (int rc = parse_options_only(false)) return rc;
+        if (int rc = label_parse_options(false)) return rc;
         parse_ctx tok{};
         add = option_given(&tok, "add", 1);
         modify = option_given(&tok, "modify", 6);
@@ -497,7 +495,7 @@ int label_copy()
     if (int rc = set_name_check(from.c_str())) return rc;
     std::string to = tok_next(pc(), TOK_SEP_COMMAND);
     if (int rc = set_name_check(to.c_str())) return rc;
-    if (int rc = parse_options_only(false)) return rc;
+    if (int rc = label_parse_options(false)) return rc;
     parse_ctx tok{};
     bool replace = option_given(&tok, "replace", 7);
     bool eclass = option_given(&tok, "eclass", 6);
@@ -535,7 +533,7 @@ int label_save()
         pc()->position = names_end;
     }
     pc()->pushed_back = 0;
-    if (int rc = parse_options_only(true)) return rc;
+    if (int rc = label_parse_options(true)) return rc;
     parse_ctx tok{};
     bool replace = option_given(&tok, "replace", 7);
     if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;

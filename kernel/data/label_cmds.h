@@ -25,6 +25,11 @@ int cmd_label(int arg);
 // token gives an empty text. 0, or 9710 when no work buffer was free.
 int label_text_arg(char *buf, bool *cut);
 
+// Points the global syntax context at the rest of the global command line
+// with only options (and, with want_using, a required using file) allowed,
+// and parses it.
+int label_parse_options(bool want_using);
+
 // The subcommands, each reading the rest of the global command line.
 int label_variable();
 int label_values();

@@ -418,17 +418,9 @@ int label_language()
         tok_push_back(pc);
         name.clear();
     }
-    syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_reset(sc);
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
     if (!name.empty() && lang_name_check(name.c_str(), true) != 0) return 198;
-    if (int rc = syntax_parse(pc, sc)) return rc;
+    if (int rc = label_parse_options(false)) return rc;
+    syntax_ctx *sc = &interp.syntax;
     parse_ctx tok{};
     bool is_rename = opt_find(&tok, sc, "rename", 3, false) > 0;
     bool is_new = opt_find(&tok, sc, "new", 3, false) > 0;
