@@ -107,6 +107,28 @@ int first_failure(const genrep_slots &slots, int32_t threads)
     return 0;
 }
 
+// The path declines: the variables the parse made are cut back to keep, the
+// saved parse is dropped and the line goes back to where the command
+// started, so that the serial loop runs it (*handled becomes 0).
+int decline_region(parse_ctx *pc, const parse_save *saved, int32_t keep, uint8_t *handled)
+{
+    cut_back_to(keep);
+    drop_saved_parse();
+    parse_ctx_restore(pc, saved);
+    *handled = 0;
+    return 0;
+}
+
+// The outcome of a region that ran: the first thread failure, else 1 after
+// a Break, with the variables cut back to keep; 0 when it ran through.
+int region_outcome(const genrep_slots &slots, int32_t threads, int32_t keep)
+{
+    int rc = first_failure(slots, threads);
+    if (!rc && interp.break_flag) rc = 1;
+    if (rc) cut_back_to(keep);
+    return rc;
+}
+
 by_group_split group_split() { return by_group_split{by_same_group, interp.by_vars, interp.by_nvars}; }
 
 }  // namespace
@@ -123,13 +145,7 @@ int by_generate(uint8_t *handled)
     if (int rc = generate_parse(pc, job.get())) return rc;
     int64_t chunk = 0;
     const int32_t threads = job->eligible ? plan_threads(&chunk) : 0;
-    if (!threads) {
-        cut_back_to(count_before(job->vars_before));
-        drop_saved_parse();
-        parse_ctx_restore(pc, &saved);
-        *handled = 0;
-        return 0;
-    }
+    if (!threads) return decline_region(pc, &saved, count_before(job->vars_before), handled);
 
     genrep_slots slots;
     std::memset(&slots, 0, sizeof slots);
@@ -139,14 +155,7 @@ int by_generate(uint8_t *handled)
     reset_region_threads(threads);
     drop_saved_parse();
 
-    if (int rc = first_failure(slots, threads)) {
-        cut_back_to(count_before(job->vars_before));
-        return rc;
-    }
-    if (interp.break_flag) {
-        cut_back_to(count_before(job->vars_before));
-        return 1;
-    }
+    if (int rc = region_outcome(slots, threads, count_before(job->vars_before))) return rc;
     interp.keep_var_count = static_cast<int32_t>(dsa_sys.mirror.K);
     interp.committed_vars = interp.keep_var_count;
     if (job->count_missing) report_missing_generated(missing, 1);
@@ -165,13 +174,7 @@ int by_replace(uint8_t *handled)
     if (int rc = replace_parse(pc, job.get())) return rc;
     int64_t chunk = 0;
     const int32_t threads = job->eligible ? plan_threads(&chunk) : 0;
-    if (!threads) {
-        cut_back_to(interp.keep_var_count);
-        drop_saved_parse();
-        parse_ctx_restore(pc, &saved);
-        *handled = 0;
-        return 0;
-    }
+    if (!threads) return decline_region(pc, &saved, interp.keep_var_count, handled);
 
     genrep_slots slots;
     std::memset(&slots, 0, sizeof slots);
@@ -184,14 +187,7 @@ int by_replace(uint8_t *handled)
     reset_region_threads(threads);
     drop_saved_parse();
 
-    if (int rc = first_failure(slots, threads)) {
-        cut_back_to(interp.keep_var_count);
-        return rc;
-    }
-    if (interp.break_flag) {
-        cut_back_to(interp.keep_var_count);
-        return 1;
-    }
+    if (int rc = region_outcome(slots, threads, interp.keep_var_count)) return rc;
     const uint64_t changes = sums[0], to_missing = sums[1], truncated = sums[2], type_missing = sums[3];
     if (changes > 0) {
         data_changed_var(job->count_var);
