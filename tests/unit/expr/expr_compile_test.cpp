@@ -19,6 +19,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/output/kmcl_capture.h"
+#include "tests/unit/expr/expr_test_record.h"
 
 namespace {
 
@@ -54,20 +55,6 @@ scan_result scan(const std::string &line, int stop_at_bracket = 0, int wide = 0)
     scan_result r{rc, rc == 0 ? dst.data() : "", rc == 0 ? ctx.position : "", joined(kmcl_capture_end(&cap))};
     return r;
 }
-
-// A record with its own storage, released on every path.
-struct record {
-    std::unique_ptr<compiled_expr> e{new compiled_expr()};
-    record()
-    {
-        std::memset(e.get(), 0, sizeof(compiled_expr));
-        expr_reset(e.get());
-    }
-    ~record() { expr_reset(e.get()); }
-    compiled_expr *operator->() { return e.get(); }
-    compiled_expr *get() { return e.get(); }
-    std::vector<int32_t> code() const { return {e->code, e->code + e->code_last + 1}; }
-};
 
 // A name table of 129-byte slots (not the dataset's: references are numeric).
 struct names {

@@ -20,21 +20,9 @@
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/output/kmcl_capture.h"
+#include "tests/unit/expr/expr_test_record.h"
 
 namespace {
-
-struct record {
-    std::unique_ptr<compiled_expr> e{new compiled_expr()};
-    record()
-    {
-        std::memset(e.get(), 0, sizeof(compiled_expr));
-        expr_reset(e.get());
-    }
-    ~record() { expr_reset(e.get()); }
-    compiled_expr *operator->() { return e.get(); }
-    compiled_expr *get() { return e.get(); }
-    std::vector<int32_t> code() const { return {e->code, e->code + e->code_last + 1}; }
-};
 
 int compile(record &r, const std::string &text, int expected, std::string *shown = nullptr)
 {
