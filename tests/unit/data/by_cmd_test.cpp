@@ -25,6 +25,7 @@
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "kernel/matrix/syntax_ctx.h"
+#include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {
@@ -35,17 +36,8 @@ protected:
     int g = 0, x = 0, str = 0, y = 0;
     void SetUp() override
     {
-        ASSERT_EQ(mac_capacity_ensure(), 0);
-        if (!interp.cmdline) {
-            static std::vector<char> line(mac_line_capacity());
-            interp.cmdline = line.data();
-            interp.line_cap = mac_line_capacity();
-        }
-        ASSERT_EQ(dsa_system_init(), 0);
-        s = dsa_create(1, 0);
+        s = test_dataset_start(6);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(dsa_start(s), 0);
-        ASSERT_EQ(dsa_add_obs(s, 6, 1), 0);
         const double M = missing_double(0), A = missing_double(1);
         g = num("g", ST_LONG, {1, 1, 2, 2, 2, 3});
         x = num("x", ST_DOUBLE, {M, M, A, 4, 5, 6});

@@ -25,6 +25,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/prefix_cmds.h"
+#include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {
@@ -73,16 +74,8 @@ protected:
     static constexpr int N = 2000;
     void SetUp() override
     {
-        ASSERT_EQ(mac_capacity_ensure(), 0);
-        if (!interp.cmdline) {
-            static std::vector<char> line(mac_line_capacity());
-            interp.cmdline = line.data();
-        }
-        ASSERT_EQ(dsa_system_init(), 0);
-        s = dsa_create(1, 0);
+        s = test_dataset_start(N);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(dsa_start(s), 0);
-        ASSERT_EQ(dsa_add_obs(s, N, 1), 0);
         dsa_mirror_load(s);
         interp.committed_vars = 0;
     }

@@ -15,6 +15,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/prefix_cmds.h"
+#include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {
@@ -37,16 +38,8 @@ protected:
     uint32_t K = 0;
     void SetUp() override
     {
-        ASSERT_EQ(mac_capacity_ensure(), 0);
-        if (!interp.cmdline) {
-            static std::vector<char> line(mac_line_capacity());
-            interp.cmdline = line.data();
-        }
-        ASSERT_EQ(dsa_system_init(), 0);
-        s = dsa_create(1, 0);
+        s = test_dataset_start(10);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(dsa_start(s), 0);
-        ASSERT_EQ(dsa_add_obs(s, 10, 1), 0);
         const double M = missing_double(0), A = missing_double(1);
         num("x", ST_DOUBLE, {1, M, 3, 0, 5, 6, A, 8, 9, 10});
         num("w", ST_DOUBLE, {1, 1, 0, 2, 1, 1, 1, 0.5, 1, 1});

@@ -1,0 +1,33 @@
+// Set-up shared by the tests that run commands through the dispatcher on a
+// small dataset: the macro store, one command-line buffer for the whole
+// test program, and a started current store with its observations.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_store.h"
+
+// Readies the macro store and the command line (once), and makes a new
+// current store holding n observations and no variables. Null when any
+// step fails.
+inline dsa_store *test_dataset_start(int64_t n)
+{
+    if (mac_capacity_ensure() != 0) return nullptr;
+    if (!interp.cmdline) {
+        static std::vector<char> line(mac_line_capacity());
+        interp.cmdline = line.data();
+        interp.line_cap = mac_line_capacity();
+    }
+    if (dsa_system_init() != 0) return nullptr;
+    dsa_store *s = dsa_create(1, 0);
+    if (!s) return nullptr;
+    if (dsa_start(s) != 0 || dsa_add_obs(s, n, 1) != 0) {
+        dsa_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
