@@ -1,14 +1,46 @@
 #include "platform/memory.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+
+}  // namespace
 
 void *plat_pages_map(size_t len)
 {
     if (len == 0)
         return nullptr;
-    void *p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+    if (len < HUGE_PAGE || len > SIZE_MAX - HUGE_PAGE) {
+        void *p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    // Large blocks start on a 2 MiB boundary and ask for huge pages, so that
+    // filling them takes one page fault per 2 MiB instead of one per 4 KiB.
+    // The mapping is made larger by the alignment and its unused head and
+    // tail are returned at once: what remains is exactly [p, p + len), which
+    // plat_pages_unmap releases as usual.
+    void *raw = mmap(nullptr, len + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(uintptr_t)(HUGE_PAGE - 1);
+    long ps = sysconf(_SC_PAGESIZE);
+    const uintptr_t page = ps > 0 ? (uintptr_t)ps : 4096;
+    const uintptr_t end = (aligned + len + page - 1) & ~(uintptr_t)(page - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (start + len + HUGE_PAGE > end)
+        munmap(reinterpret_cast<void *>(end), start + len + HUGE_PAGE - end);
+    void *p = reinterpret_cast<void *>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(p, len, MADV_HUGEPAGE);
+#endif
+    return p;
 }
 
 int plat_pages_unmap(void *p, size_t len)
