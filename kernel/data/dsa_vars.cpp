@@ -173,7 +173,9 @@ void dsa_fill_missing(dsa_store *s, uint64_t first, uint64_t last)
         std::memcpy(dsa_record(s, r), tpl, s->lrec);
 }
 
-int dsa_add_obs(dsa_store *s, int64_t n, int fill)
+// Appends n records; with fill_all false the new records past record 0 are
+// left as the memory held them (see dsa_add_obs_unfilled).
+static int add_obs(dsa_store *s, int64_t n, bool fill_all)
 {
     if (n <= 0) return 0;
     uint64_t add = static_cast<uint64_t>(n);
@@ -184,15 +186,28 @@ int dsa_add_obs(dsa_store *s, int64_t n, int fill)
     int rc = dsa_reserve(s, 0, 0, static_cast<int64_t>(add));
     if (rc) return rc;
     const uint64_t old = s->_No_;
+    s->_No_ += add;
+    rc = dsa_fsa_follow(s, 3);
+    // Record 0 is the template of missing values and is always written;
+    // after a failure every new record is filled all the same.
+    if (fill_all || rc) dsa_fill_missing(s, old, s->_No_ - 1);
+    else if (old == 0) dsa_fill_missing(s, 0, 0);
+    mirror_counts(s);
+    return rc;
+}
+
+int dsa_add_obs(dsa_store *s, int64_t n, int fill)
+{
     // New records never keep what the memory held before: they are filled
     // with missing values (empty strings, null strLs) whether or not the
     // caller asked, so that no cell ever holds uninitialised memory.
     (void)fill;
-    s->_No_ += add;
-    rc = dsa_fsa_follow(s, 3);
-    dsa_fill_missing(s, old, s->_No_ - 1);
-    mirror_counts(s);
-    return rc;
+    return add_obs(s, n, true);
+}
+
+int dsa_add_obs_unfilled(dsa_store *s, int64_t n)
+{
+    return add_obs(s, n, false);
 }
 
 // ---- dropping variables ---------------------------------------------------

@@ -17,6 +17,10 @@ int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *f
 // for many records.
 void dsa_fill_new_var(dsa_store *s, int v);
 int dsa_add_obs(dsa_store *s, int64_t n, int fill);
+// Appends n records without writing missing values into them: only for a
+// caller that then writes every byte of each new record's lrec bytes (the
+// loader of a dataset file) or discards the dataset when it cannot.
+int dsa_add_obs_unfilled(dsa_store *s, int64_t n);
 void dsa_fill_missing(dsa_store *s, uint64_t first, uint64_t last);
 
 int dsa_drop_or_keep_vars(syntax_ctx *varlist, int keep, int report);

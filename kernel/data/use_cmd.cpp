@@ -136,6 +136,17 @@ void switch_strl_types(dsa_store *s, const std::vector<int32_t> &vars)
     }
 }
 
+// Adds the observations that the loader then reads in whole: when a file
+// record is exactly a memory record, each new record is overwritten byte
+// for byte, so the missing values are not written first (a failed load
+// leaves an empty dataset).
+int add_loaded_obs(use_job *job, int64_t n)
+{
+    dsa_store *s = dsa_sys.cur;
+    if (job->reclen > 0 && (uint64_t)job->reclen == s->lrec) return dsa_add_obs_unfilled(s, n);
+    return dsa_add_obs(s, n, 0);
+}
+
 }  // namespace
 
 // ---- records ------------------------------------------------------------------------
@@ -221,10 +232,9 @@ int use_parse_ifin(use_job *job, int varlist_allowed)
 
 int use_load_data_all(use_job *job)
 {
-    dsa_store *s = dsa_sys.cur;
     if (int rc = dta_read_data_open(job->io, &job->hdr)) return rc;
     if (int rc = check_data_room(job)) return rc;
-    if (int rc = dsa_add_obs(s, job->hdr.N, 0)) return rc;
+    if (int rc = add_loaded_obs(job, job->hdr.N)) return rc;
     if (int rc = use_read_records(job, 1, job->hdr.N)) return rc;
     if (int rc = dta_read_data_close(job->io, &job->hdr)) return rc;
     if (job->hdr.release > 116) return dta_read_strls_empty(job->io, &job->hdr);
@@ -245,7 +255,7 @@ int use_load_data_ifin(use_job *job)
         const int64_t n = sx.last - sx.first + 1;
         if (sx.first > 1)
             if (int rc = dta_seek_check(job->io, (sx.first - 1) * job->reclen, 1)) return rc;
-        if (int rc = dsa_add_obs(s, n, 0)) return rc;
+        if (int rc = add_loaded_obs(job, n)) return rc;
         if (int rc = use_read_records(job, 1, n)) return rc;
         if (sx.last < N)
             if (int rc = dta_seek_check(job->io, (N - sx.last) * job->reclen, 1)) return rc;
@@ -274,7 +284,7 @@ int use_load_data_strl(use_job *job, const int32_t *strl_vars, int n_strl)
     const dta_header &h = job->hdr;
     if (int rc = dta_read_data_open(job->io, &job->hdr)) return rc;
     if (int rc = check_data_room(job)) return rc;
-    if (int rc = dsa_add_obs(s, h.N, 0)) return rc;
+    if (int rc = add_loaded_obs(job, h.N)) return rc;
     if (int rc = use_read_records(job, 1, h.N)) return rc;
     if (int rc = dta_read_data_close(job->io, &job->hdr)) return rc;
     // Release 116 holds no keys, and its empty strL section follows the
