@@ -227,6 +227,15 @@ int64_t dtaio_read(dtaio *io, void *buf, int64_t len)
             int64_t r = flush_inner(io);
             if (r < 0) return r;
             io->write_mode = 0;
+            // What is still wanted fills at least a buffer: it is read
+            // straight into the caller's memory, without the copy.
+            if (len - done >= io->cap) {
+                int64_t got = fd_read_all64(io->fd, dst + done, len - done);
+                if (got < 0) return fail(io, 692);
+                io->file_off += got;
+                io->last = got;
+                return done + got;
+            }
             int64_t got = fd_read_all64(io->fd, io->buf, io->cap);
             if (got < 0) return fail(io, 692);
             io->file_off += got;

@@ -98,6 +98,35 @@ TEST(DtaStream, ReadsAcrossBufferRefillsAndSeeks)
     std::remove(p.c_str());
 }
 
+TEST(DtaStream, LargeReadTakesTheBufferedBytesThenReadsStraight)
+{
+    std::string p = temp_path("bigread");
+    std::string bytes;
+    for (int i = 0; i < 9000; ++i) bytes.push_back(static_cast<char>(i * 13 + 1));
+    put_file(p, bytes);
+    int rc = -1;
+    dtaio *io = dtaio_open(p.c_str(), FOPEN_QUIET, 1024, 1, &rc);
+    ASSERT_EQ(rc, 0);
+    std::vector<char> got(9000);
+    // 10 bytes fill the buffer; 4000 then take its other 1,014 bytes and
+    // the rest from the file; small reads continue behind them.
+    EXPECT_EQ(dtaio_read(io, got.data(), 10), 10);
+    EXPECT_EQ(dtaio_read(io, got.data() + 10, 4000), 4000);
+    EXPECT_EQ(dtaio_tell(io), 4010);
+    EXPECT_EQ(dtaio_get_record(io, got.data() + 4010, 7), 7);
+    EXPECT_EQ(std::memcmp(got.data(), bytes.data(), 4017), 0);
+    EXPECT_EQ(dtaio_seek(io, 3000, 0), 3000);
+    EXPECT_EQ(dtaio_read(io, got.data(), 2000), 2000);
+    EXPECT_EQ(std::memcmp(got.data(), bytes.data() + 3000, 2000), 0);
+    // A large read past the end gives what is there.
+    EXPECT_EQ(dtaio_read(io, got.data(), 8000), 4000);
+    EXPECT_EQ(std::memcmp(got.data(), bytes.data() + 5000, 4000), 0);
+    EXPECT_EQ(dtaio_read(io, got.data(), 2000), 0);
+    EXPECT_EQ(io->err, 0);
+    EXPECT_EQ(dtaio_close(io), 0);
+    std::remove(p.c_str());
+}
+
 TEST(DtaStream, LargeWriteGoesStraightToTheFile)
 {
     std::string p = temp_path("big");
