@@ -600,33 +600,12 @@ int generate_parse(parse_ctx *pc, gen_job *job)
     return 0;
 }
 
-namespace {
-
-// The value of a record at obs with its observation fields as set; a
-// record that failed before gives what a stopped record gives.
-double eval_here(compiled_expr *e, int64_t obs)
-{
-    if (e->stop_code) return e->stop_gives_zero ? 0.0 : MISS;
-    return expr_eval_scalar(e, obs);
-}
-
-void set_window(compiled_expr *e, int64_t first, int64_t last)
-{
-    e->range_first = first;
-    e->range_last = last;
-    e->group_first = first;
-    e->group_last = last;
-    for (double &a : e->sum_acc) a = 0.0;
-}
-
-}  // namespace
-
 int generate_worker(gen_job *job, int64_t first, int64_t last, uint64_t *missing_count, int thread)
 {
     dsa_store *s = dsa_sys.cur;
     const storage_type t = s->typ[job->var - 1];
-    set_window(&job->exp_e, first, last);
-    if (job->has_if) set_window(&job->if_e, first, last);
+    genrep_set_window(&job->exp_e, first, last);
+    if (job->has_if) genrep_set_window(&job->if_e, first, last);
     uint64_t missing = 0;
     int32_t counter = 0;
     for (int64_t i = first; i <= last; ++i) {
@@ -634,12 +613,12 @@ int generate_worker(gen_job *job, int64_t first, int64_t last, uint64_t *missing
         if (interp.break_flag) break;
         bool sel = true;
         if (job->has_if) {
-            sel = eval_here(&job->if_e, i) != 0;
+            sel = genrep_eval_at(&job->if_e, i) != 0;
             if (job->if_e.stop_code) break;
         }
         double x = MISS;
         if (sel) {
-            x = eval_here(&job->exp_e, i);
+            x = genrep_eval_at(&job->exp_e, i);
             if (job->exp_e.stop_code) break;
         }
         dsa_put_number(s, job->var, static_cast<uint64_t>(i), t, x);

@@ -216,6 +216,21 @@ int64_t by_slice_begin(const by_group_split *split, int64_t chunk, int t)
 
 }  // namespace
 
+double genrep_eval_at(compiled_expr *e, int64_t obs)
+{
+    if (e->stop_code) return e->stop_gives_zero ? 0.0 : MISS;
+    return expr_eval_scalar(e, obs);
+}
+
+void genrep_set_window(compiled_expr *e, int64_t first, int64_t last)
+{
+    e->range_first = first;
+    e->range_last = last;
+    e->group_first = first;
+    e->group_last = last;
+    for (double &a : e->sum_acc) a = 0.0;
+}
+
 void genrep_fit_threads(int64_t n, int32_t *threads, int64_t *chunk)
 {
     if (*threads < 1) *threads = 1;

@@ -26,6 +26,16 @@ struct genrep_slots {
     int32_t if_kind[GENREP_MAX_THREADS];   // the if-condition copy's failure kind
 };
 
+// The value of a private expression copy at one observation for the group
+// workers: a copy whose compilation stopped gives 0 or "." as its record
+// says, without running.
+double genrep_eval_at(compiled_expr *e, int64_t obs);
+
+// Makes first..last the observation window of an expression copy (the
+// range and group bounds that _n, _N and subscripts read) and restarts its
+// running sums.
+void genrep_set_window(compiled_expr *e, int64_t first, int64_t last);
+
 // Cuts *threads to GENREP_MAX_THREADS and, when it cut, widens *chunk to
 // cover n items; a count below 1 becomes 1.
 void genrep_fit_threads(int64_t n, int32_t *threads, int64_t *chunk);

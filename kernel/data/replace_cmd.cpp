@@ -474,43 +474,24 @@ int replace_parse(parse_ctx *pc, rep_job *job)
     return 0;
 }
 
-namespace {
-
-double eval_here(compiled_expr *e, int64_t obs)
-{
-    if (e->stop_code) return e->stop_gives_zero ? 0.0 : MISS;
-    return expr_eval_scalar(e, obs);
-}
-
-void set_window(compiled_expr *e, int64_t first, int64_t last)
-{
-    e->range_first = first;
-    e->range_last = last;
-    e->group_first = first;
-    e->group_last = last;
-    for (double &a : e->sum_acc) a = 0.0;
-}
-
-}  // namespace
-
 int replace_worker(rep_job *job, int64_t first, int64_t last, uint64_t *real_changes, uint64_t *to_missing,
                    uint64_t *truncated, uint64_t *changed_to_missing, int thread)
 {
     dsa_store *s = dsa_sys.cur;
     const storage_type t = s->typ[job->var - 1];
-    set_window(&job->exp_e, first, last);
-    if (job->has_if) set_window(&job->if_e, first, last);
+    genrep_set_window(&job->exp_e, first, last);
+    if (job->has_if) genrep_set_window(&job->if_e, first, last);
     uint64_t ch = 0, tm = 0, tr = 0, cm = 0;
     int32_t counter = 0;
     for (int64_t i = first; i <= last; ++i) {
         if (thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
         if (interp.break_flag) break;
         if (job->has_if) {
-            const double v = eval_here(&job->if_e, i);
+            const double v = genrep_eval_at(&job->if_e, i);
             if (job->if_e.stop_code) break;
             if (v == 0) continue;
         }
-        const double x = eval_here(&job->exp_e, i);
+        const double x = genrep_eval_at(&job->exp_e, i);
         if (job->exp_e.stop_code) break;
         const uint64_t r = static_cast<uint64_t>(i);
         const double old = expr_cell_number(job->var, i);
