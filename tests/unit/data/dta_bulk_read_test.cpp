@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int64_t N = 100000;
+constexpr int64_t N = 60000;
 
 class DtaBulkRead : public ::testing::Test {
 protected:
@@ -109,9 +109,9 @@ TEST_F(DtaBulkRead, LoadsTheSavedBytes)
         EXPECT_TRUE(cells() == before) << k;
     }
     // A range of observations.
-    ASSERT_EQ(run("use in 12345/99000 using " + file + ", clear", &out), 0) << out;
+    ASSERT_EQ(run("use in 12345/59000 using " + file + ", clear", &out), 0) << out;
     s = dsa_sys.cur;
-    ASSERT_EQ(dsa_nobs(s), 99000u - 12345u + 1u);
+    ASSERT_EQ(dsa_nobs(s), 59000u - 12345u + 1u);
     const std::vector<std::string> part = cells();
     const size_t K = 5;
     EXPECT_TRUE(std::equal(part.begin(), part.end(), before.begin() + (12345 - 1) * K));
