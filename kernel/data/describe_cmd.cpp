@@ -50,18 +50,6 @@ void out(uint8_t level, const std::string &kmcl)
 void txt(const std::string &k) { out(LEVEL_TEXT, "{txt}" + k); }
 void res(const std::string &k) { out(LEVEL_RESULT, "{res}" + k); }
 
-// Plain text for KMCL: braces shown as written.
-std::string esc(const std::string &text)
-{
-    std::string o;
-    for (char c : text) {
-        if (c == '{') o += "{c -(}";
-        else if (c == '}') o += "{c )-}";
-        else o += c;
-    }
-    return o;
-}
-
 int64_t cols(const std::string &s) { return ustr_display_width(s.c_str(), (int64_t)s.size(), 0); }
 
 std::string pad(const std::string &s, int64_t width)
@@ -153,8 +141,8 @@ void describe_count_line(const char *label, uint64_t n, const char *text)
     std::snprintf(num, sizeof num, "%llu", (unsigned long long)n);
     num_commas(num, 14, numfmt.dp_comma != 0);
     std::string k = "{txt}" + std::string(label) + "{res}" + num;
-    if (text[0] == '*') k += std::string(24, ' ') + "{txt}" + esc(text);
-    else k += std::string(26, ' ') + "{res}" + esc(text);
+    if (text[0] == '*') k += std::string(24, ' ') + "{txt}" + kmcl_escape(text);
+    else k += std::string(26, ' ') + "{res}" + kmcl_escape(text);
     out(LEVEL_TEXT, k + "\n");
 }
 
@@ -168,22 +156,22 @@ void describe_var_line(int mode, int number, const char *name, storage_type type
         std::snprintf(b, sizeof b, "{txt}{bind:%5d. }", number);
         k += b;
         std::string shortn = name_abbrev_display(name, 8);
-        k += "{res}{bind:" + esc(pad(shortn, 9)) + "}";
+        k += "{res}{bind:" + kmcl_escape(pad(shortn, 9)) + "}";
     } else if (mode == 2 && cols(nm) >= 16) {
-        k += "{res}" + esc(nm) + "{p_end}\n{p 0 48}{space 15}";
+        k += "{res}" + kmcl_escape(nm) + "{p_end}\n{p 0 48}{space 15}";
     } else {
         std::string shown = mode == 0 ? std::string(name_abbrev_display(name, 15)) : nm;
-        k += "{res}{bind:" + esc(pad(shown, 15)) + "}";
+        k += "{res}{bind:" + kmcl_escape(pad(shown, 15)) + "}";
     }
     char tb[64];
     std::snprintf(tb, sizeof tb, "{txt}{bind: %-7s }", storage_type_name(type));
     k += tb;
-    k += "{bind:" + esc(format_piece(format)) + "}{space 1}";
+    k += "{bind:" + kmcl_escape(format_piece(format)) + "}{space 1}";
     std::string vl = vlname ? vlname : "";
-    if (cols(vl) >= 9) k += esc(vl) + "{p_end}\n{p 0 48}{space 44}";
-    else k += "{bind:" + esc(pad(vl, 9)) + "}";
+    if (cols(vl) >= 9) k += kmcl_escape(vl) + "{p_end}\n{p 0 48}{space 44}";
+    else k += "{bind:" + kmcl_escape(pad(vl, 9)) + "}";
     k += std::string("{bind:") + (notes ? "* " : "  ") + "}";
-    k += "{res}" + esc(varlabel ? varlabel : "") + "{p_end}\n";
+    k += "{res}" + kmcl_escape(varlabel ? varlabel : "") + "{p_end}\n";
     out(LEVEL_TEXT, k);
 }
 
@@ -191,7 +179,7 @@ int describe_match_vars(uint8_t *flags, const char *names, int K, const char *to
 {
     std::string tok = token;
     auto fail = [&](const std::string &what) {
-        err_print_kmcl("{p 0 4 2}\n" + what + "\nin file " + esc(file) + "\n{p_end}\n");
+        err_print_kmcl("{p 0 4 2}\n" + what + "\nin file " + kmcl_escape(file) + "\n{p_end}\n");
         return 111;
     };
     if (tok.find_first_of("*?~") == std::string::npos) {
@@ -200,7 +188,7 @@ int describe_match_vars(uint8_t *flags, const char *names, int K, const char *to
                 flags[i] = 1;
                 return 0;
             }
-        return fail("variable " + esc(tok) + " not found");
+        return fail("variable " + kmcl_escape(tok) + " not found");
     }
     bool tilde = tok.find('~') != std::string::npos;
     std::string pat = tok;
@@ -211,9 +199,9 @@ int describe_match_vars(uint8_t *flags, const char *names, int K, const char *to
             if (++hits == 1) first = i;
             if (!tilde) flags[i] = 1;
         }
-    if (hits == 0) return fail("no variables found matching " + esc(tok));
+    if (hits == 0) return fail("no variables found matching " + kmcl_escape(tok));
     if (tilde) {
-        if (hits > 1) return fail(esc(tok) + " matches more than one variable");
+        if (hits > 1) return fail(kmcl_escape(tok) + " matches more than one variable");
         flags[first] = 1;
     }
     return 0;
@@ -279,7 +267,7 @@ int cmd_describe(int)
     if (!typed) {
         std::string fn = macro_text("S_FN");
         std::string line = "{txt}Contains data";
-        if (!fn.empty()) line += " from {res}" + esc(fn);
+        if (!fn.empty()) line += " from {res}" + kmcl_escape(fn);
         out(LEVEL_TEXT, line + "\n");
         std::string notes = !shrt && has_notes("_dta") ? "(_dta has notes)" : "";
         std::string dt = date ? macro_text("S_FNDATE") : "";
@@ -294,7 +282,7 @@ int cmd_describe(int)
             for (;;) {
                 text_cursor_next_word2(&c, ls - 48, 1);
                 if (c.length == 0) break;
-                res(std::string(48, ' ') + esc(label.substr((size_t)c.start, (size_t)c.length)) + "\n");
+                res(std::string(48, ' ') + kmcl_escape(label.substr((size_t)c.start, (size_t)c.length)) + "\n");
             }
         }
         describe_count_line(" vars:", (uint64_t)(K - e), dt.c_str());
@@ -339,7 +327,7 @@ int cmd_describe(int)
     for (int i = 0; s && s->srt && i < K && s->srt[i] > 0; ++i) {
         const char *name = dsa_slot(s->nam, (uint32_t)(s->srt[i] - 1));
         sorted.add(name);
-        sort_k += (i ? "  " : "") + esc(name);
+        sort_k += (i ? "  " : "") + kmcl_escape(name);
     }
     if (want_list) ret_set_macro("sortlist", sorted.text.c_str(), -1);
     if (!typed) {
@@ -422,16 +410,16 @@ int describe_using(char *using_at, uint64_t macrolen)
         std::string lab = hdr.label;
         std::string k = "\n{txt}Contains data" + std::string(33, ' ');
         if (lab.size() <= 32) {
-            out(LEVEL_TEXT, k + "{res}" + esc(lab) + "\n");
+            out(LEVEL_TEXT, k + "{res}" + kmcl_escape(lab) + "\n");
         } else {
             text_cursor c{hdr.label, 0, 0, 0};
             text_cursor_next_word2(&c, 31, 1);
             std::string first = lab.substr((size_t)c.start, (size_t)c.length);
-            out(LEVEL_TEXT, k + "{res}" + esc(first));
+            out(LEVEL_TEXT, k + "{res}" + kmcl_escape(first));
             for (;;) {
                 text_cursor_next_word2(&c, 31, 1);
                 if (c.length == 0) break;
-                res("\n" + std::string(48, ' ') + esc(lab.substr((size_t)c.start, (size_t)c.length)));
+                res("\n" + std::string(48, ' ') + kmcl_escape(lab.substr((size_t)c.start, (size_t)c.length)));
             }
             out(LEVEL_TEXT, "\n");
         }
@@ -517,7 +505,7 @@ int describe_using(char *using_at, uint64_t macrolen)
     name_list all_names{std::string(), macrolen}, sorted{std::string(), macrolen};
     for (int i = 0; i < K && srt[(size_t)i] > 0 && srt[(size_t)i] <= K; ++i) {
         const char *nm = names.data() + (size_t)(srt[(size_t)i] - 1) * 129;
-        sort_k += esc(nm) + "  ";
+        sort_k += kmcl_escape(nm) + "  ";
         sorted.add(nm);
     }
     if (header) {

@@ -38,23 +38,11 @@ void print_at(uint8_t level, const std::string &kmcl)
     interp.output_level = saved;
 }
 
-// Text escaped for KMCL (braces shown as written).
-std::string esc(const char *text)
-{
-    std::string out;
-    for (const char *p = text; *p; ++p) {
-        if (*p == '{') out += "{c -(}";
-        else if (*p == '}') out += "{c )-}";
-        else out += *p;
-    }
-    return out;
-}
-
 // The trace line of the debug setting: the opening tag of each section.
 void trace(const char *tag)
 {
     if (!interp.debug) return;
-    print_at(LEVEL_TEXT, esc(tag) + "\n");
+    print_at(LEVEL_TEXT, kmcl_escape(tag) + "\n");
 }
 
 int put(dtaio *io, const void *buf, int64_t n) { return dta_put_bytes(io, buf, n); }
@@ -124,7 +112,7 @@ int varname_old_check(const dta_header *hdr, const char *name)
     for (const char *p = name; ok && *p; ++p)
         if (std::strchr(bad, *p)) ok = false;
     if (!ok) {
-        err_print_kmcl("{p 0 4 2}\nvariable name\n\"" + esc(name) +
+        err_print_kmcl("{p 0 4 2}\nvariable name\n\"" + kmcl_escape(name) +
                        "\"\ndoes not meet the restrictions of\nold .dta format.\n"
                        "Probably it does not start\nwith an ASCII character.\n{p_end}\n");
         return 459;
@@ -161,14 +149,14 @@ int dta_put_bytes(dtaio *io, const void *buf, int64_t n)
 void dta_note_unicode_old(const dta_header *hdr, const char *text, const char *what)
 {
     if (hdr->release >= 118 || !has_high_byte(text)) return;
-    print_at(LEVEL_TEXT, std::string("{p 2 8 2}\nnote: ") + what + "\n\"" + esc(text) +
+    print_at(LEVEL_TEXT, std::string("{p 2 8 2}\nnote: ") + what + "\n\"" + kmcl_escape(text) +
                              "\"\ncontains\nunicode and thus may not display well\nin Korva 13.\n{p_end}\n");
 }
 
 int dta_note_too_long_old(const char *text, int max, const char *what)
 {
     if ((int64_t)std::strlen(text) <= max) return 0;
-    err_print_kmcl(std::string("{p 0 4 2}\n") + what + "\n\"" + esc(text) +
+    err_print_kmcl(std::string("{p 0 4 2}\n") + what + "\n\"" + kmcl_escape(text) +
                    "\"\ntoo long for old .dta format\n{p_end}\n");
     return 459;
 }

@@ -126,15 +126,7 @@ int input_read_number(const input_read_ctx *ctx, char *text, double *out, vlab_s
     // The text comes from the data being read: its braces are written as
     // characters so that it cannot add directives (links among them) to
     // the note.
-    std::string note = "{bf:'";
-    for (const char *c = text; *c; ++c) {
-        if (*c == '{')
-            note += "{c -(}";
-        else if (*c == '}')
-            note += "{c )-}";
-        else
-            note += *c;
-    }
+    std::string note = "{bf:'" + kmcl_escape(text);
     note += "' cannot be read as a number";
     if (observation > 0) {
         note += " for ";

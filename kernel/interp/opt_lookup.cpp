@@ -86,18 +86,6 @@ int switch_lookup(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, i
     return dflt;
 }
 
-// Braces of typed text shown as characters inside a KMCL message.
-std::string kmcl_plain(const char *text)
-{
-    std::string out;
-    for (const char *p = text; *p; p++) {
-        if (*p == '{') out += "{c -(}";
-        else if (*p == '}') out += "{c )-}";
-        else out += *p;
-    }
-    return out;
-}
-
 void print_error(const char *text)
 {
     interp.output_level = LEVEL_ERROR;
@@ -387,7 +375,7 @@ int opt_report_leftover(parse_ctx *tok, syntax_ctx *opts)
         std::string typed = read_option_name(tok, opts, i);
         bool paren = std::strcmp(tok_next(tok, OPT_SEP_NAME), "(") == 0;
         // The typed name may be a quoted text, which can hold braces.
-        std::string msg = "option {bf:" + kmcl_plain(typed.c_str());
+        std::string msg = "option {bf:" + kmcl_escape(typed.c_str());
         if (paren) msg += "()";
         msg += "} ";
         msg += (f & OPT_SEEN) ? "incorrectly specified\n" : "not allowed\n";
@@ -435,7 +423,7 @@ int obs_range_check(const char *option, int64_t value, int64_t low, int64_t high
     int_text_signed_rjust(lo, 0, low);
     int_text_signed_rjust(hi, 0, high);
     std::string msg;
-    if (option) msg += "option {bf:" + kmcl_plain(option) + "()}, ";
+    if (option) msg += "option {bf:" + kmcl_escape(option) + "()}, ";
     msg += "observation number out of range\n";
     msg += "{p 4 4 2}\n";
     msg += "Observation number must be between\n";

@@ -68,6 +68,18 @@ int disp_text_mode(const char *text, int mode)
     return interp.break_flag;
 }
 
+std::string kmcl_escape(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '{') out += "{c -(}";
+        else if (c == '}') out += "{c )-}";
+        else out += c;
+    }
+    return out;
+}
+
 int disp_text(const char *text) { return disp_text_mode(text, 0); }
 int disp_kmcl(const char *text) { return disp_text_mode(text, 1); }
 int disp_text_nostyle(const char *text) { return disp_text_mode(text, 2); }

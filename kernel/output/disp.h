@@ -5,6 +5,11 @@
 // flag so that a long loop of output can stop at once.
 #pragma once
 #include <cstdint>
+#include <string>
+
+// Text to be written inside KMCL with its braces shown as characters
+// ("{c -(}" and "{c )-}"), so that it cannot add directives.
+std::string kmcl_escape(const std::string &text);
 
 // Text in the style of output_level, braces escaped.
 int disp_text(const char *text);

@@ -57,21 +57,6 @@ std::string kind_word(const log_record &r)
     return r.kmcl ? "kmcl" : "text";
 }
 
-// Plain text as KMCL: braces escaped.
-std::string plain(const char *text)
-{
-    std::string out;
-    for (const char *p = text; *p; ++p) {
-        if (*p == '{')
-            out += "{c -(}";
-        else if (*p == '}')
-            out += "{c )-}";
-        else
-            out += *p;
-    }
-    return out;
-}
-
 void print_kmcl(const std::string &text, int level)
 {
     uint8_t saved = interp.output_level;
@@ -117,8 +102,8 @@ void log_show_status(const log_record &r, const char *word, int mode)
         disp_set_style();
         out += "{.-}\n";
     }
-    out += "{txt}      name:  {res}" + plain(r.name) + "\n";
-    out += "{txt}       log:  {res}" + plain(r.filename);
+    out += "{txt}      name:  {res}" + kmcl_escape(r.name) + "\n";
+    out += "{txt}       log:  {res}" + kmcl_escape(r.filename);
     if (!word)
         out += std::string(", ") + (r.on ? "on" : "off");
     out += "\n";
@@ -202,7 +187,7 @@ int find_log(const char *word, bool unnamed_word_ok, log_record **out, log_recor
         return rc;
     void *p = nobj_find_payload(word, NOBJ_NAMED_LOG);
     if (!p) {
-        print_error("{err}log " + plain(word) + " not found\n");
+        print_error("{err}log " + kmcl_escape(word) + " not found\n");
         return 111;
     }
     std::memcpy(copy, p, sizeof *copy);
@@ -293,7 +278,7 @@ int cmdlog_open(parse_ctx *tok, open_how how, bool retvals)
     c.on = 1;
     c.write_ok = 1;
     status_pane(2, "cmdlog on");
-    print_kmcl("{txt}(cmdlog " + plain(c.filename) + " opened)\n", LEVEL_TEXT);
+    print_kmcl("{txt}(cmdlog " + kmcl_escape(c.filename) + " opened)\n", LEVEL_TEXT);
     if (retvals)
         cmdlog_set_returns();
     return 0;
@@ -464,7 +449,7 @@ int cmdlog_switch(bool on)
         return err_report(607);
     if (!on) {
         if (c.on) {
-            print_kmcl("{txt}(cmdlog " + plain(c.filename) + " paused)\n", LEVEL_TEXT);
+            print_kmcl("{txt}(cmdlog " + kmcl_escape(c.filename) + " paused)\n", LEVEL_TEXT);
             c.on = 0;
             status_pane(2, "cmdlog off");
         } else {
@@ -474,7 +459,7 @@ int cmdlog_switch(bool on)
         if (!c.on) {
             c.on = 1;
             status_pane(2, "cmdlog on");
-            print_kmcl("{txt}(cmdlog " + plain(c.filename) + " resumed)\n", LEVEL_TEXT);
+            print_kmcl("{txt}(cmdlog " + kmcl_escape(c.filename) + " resumed)\n", LEVEL_TEXT);
         } else {
             print_kmcl("{txt}(cmdlog already on)\n", LEVEL_TEXT);
         }
@@ -488,7 +473,7 @@ int cmdlog_close()
     cmdlog_state &c = logs.cmdlog;
     if (c.fd == 0)
         return err_report(607);
-    print_kmcl("{txt}(cmdlog " + plain(c.filename) + " closed)\n", LEVEL_TEXT);
+    print_kmcl("{txt}(cmdlog " + kmcl_escape(c.filename) + " closed)\n", LEVEL_TEXT);
     file_close(c.fd);
     status_pane(2, "");
     c.fd = 0;
@@ -503,7 +488,7 @@ void cmdlog_query()
         print_kmcl("{txt}(closed)\n", LEVEL_TEXT);
         return;
     }
-    print_kmcl(std::string("{txt}    cmdlog:  {res}") + plain(c.filename) + "{txt}, " + (c.on ? "on" : "off") + "\n",
+    print_kmcl(std::string("{txt}    cmdlog:  {res}") + kmcl_escape(c.filename) + "{txt}, " + (c.on ? "on" : "off") + "\n",
                LEVEL_TEXT);
     cmdlog_set_returns();
 }
@@ -574,7 +559,7 @@ int log_cmd(int cmdlog_flag)
     const bool on = first == "on";
     const bool close = prefix_of("close", 1);
     if (!query && !off && !on && !close) {
-        print_error("{err}" + plain(first.c_str()) + " invalid\n");
+        print_error("{err}" + kmcl_escape(first.c_str()) + " invalid\n");
         return 198;
     }
 
@@ -672,7 +657,7 @@ void log_report_failures()
         else
             log_record_store(*r);
         uint8_t saved = interp.output_level;
-        print_error("{err}error writing to log file " + plain(r->filename) + "; log stopped\n");
+        print_error("{err}error writing to log file " + kmcl_escape(r->filename) + "; log stopped\n");
         interp.output_level = saved;
     }
 }

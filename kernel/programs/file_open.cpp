@@ -30,18 +30,6 @@ constexpr int CREATE_MODE = 0666;
 
 bool quiet(int flags) { return (flags & FOPEN_QUIET) != 0; }
 
-// Plain text inside KMCL: braces become the character directives.
-std::string escape_braces(const char *text)
-{
-    std::string out;
-    for (const char *p = text; *p; ++p) {
-        if (*p == '{') out += "{c -(}";
-        else if (*p == '}') out += "{c )-}";
-        else out += *p;
-    }
-    return out;
-}
-
 // Prints at output level lvl and puts the level back afterwards.
 struct level_scope {
     uint8_t saved;
@@ -328,7 +316,7 @@ int file_check_replace(const char *name, int verbose)
         if (file_unlink(name) == 0) return 0;
         if (verbose) {
             level_scope lv(3);
-            std::string k = "{p 0 4 2}file " + escape_braces(name) +
+            std::string k = "{p 0 4 2}file " + kmcl_escape(name) +
                             " cannot be modified or erased;\nlikely cause is read-only\n"
                             "directory or file\n{p_end}\n";
             disp_kmcl(k.c_str());
@@ -352,7 +340,7 @@ void file_error_msg(const char *name, const char *msg)
     interp.output_level = 3;
     disp_set_style();
     std::string k = "{p 0 4 2}\n";
-    if (name && name[0]) k += "file " + escape_braces(name) + "\n";
+    if (name && name[0]) k += "file " + kmcl_escape(name) + "\n";
     k += msg;
     k += "\n{p_end}\n";
     disp_kmcl(k.c_str());
