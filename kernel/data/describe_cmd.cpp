@@ -38,15 +38,7 @@ constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 constexpr uint64_t OBS_LIMIT = 1099511627775ull;   // 2^40 - 1
 constexpr size_t MACRO_TEXT_MAX = 5400;            // bytes of S_FN and S_FNDATE used
 
-// KMCL at an output level; the level is put back afterwards.
-void out(uint8_t level, const std::string &kmcl)
-{
-    uint8_t saved = interp.output_level;
-    interp.output_level = level;
-    disp_set_style();
-    disp_kmcl(kmcl.c_str());
-    interp.output_level = saved;
-}
+void out(uint8_t level, const std::string &kmcl) { disp_kmcl_at(level, kmcl); }
 void txt(const std::string &k) { out(LEVEL_TEXT, "{txt}" + k); }
 void res(const std::string &k) { out(LEVEL_RESULT, "{res}" + k); }
 

@@ -28,21 +28,12 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
 
-// Prints KMCL at the given output level and puts the level back.
-void print_at(uint8_t level, const std::string &kmcl)
-{
-    uint8_t saved = interp.output_level;
-    interp.output_level = level;
-    disp_set_style();
-    disp_kmcl(kmcl.c_str());
-    interp.output_level = saved;
-}
 
 // The trace line of the debug setting: the opening tag of each section.
 void trace(const char *tag)
 {
     if (!interp.debug) return;
-    print_at(LEVEL_TEXT, kmcl_escape(tag) + "\n");
+    disp_kmcl_at(LEVEL_TEXT, kmcl_escape(tag) + "\n");
 }
 
 int put(dtaio *io, const void *buf, int64_t n) { return dta_put_bytes(io, buf, n); }
@@ -149,7 +140,7 @@ int dta_put_bytes(dtaio *io, const void *buf, int64_t n)
 void dta_note_unicode_old(const dta_header *hdr, const char *text, const char *what)
 {
     if (hdr->release >= 118 || !has_high_byte(text)) return;
-    print_at(LEVEL_TEXT, std::string("{p 2 8 2}\nnote: ") + what + "\n\"" + kmcl_escape(text) +
+    disp_kmcl_at(LEVEL_TEXT, std::string("{p 2 8 2}\nnote: ") + what + "\n\"" + kmcl_escape(text) +
                              "\"\ncontains\nunicode and thus may not display well\nin Korva 13.\n{p_end}\n");
 }
 

@@ -41,14 +41,7 @@ namespace {
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr int FN_MAX = 5285;   // longest S_FN that names the file
 
-void print_text(const std::string &text)
-{
-    uint8_t saved = interp.output_level;
-    interp.output_level = LEVEL_TEXT;
-    disp_set_style();
-    disp_text(text.c_str());
-    interp.output_level = saved;
-}
+void print_text(const std::string &text) { disp_text_at(LEVEL_TEXT, text); }
 
 int default_release(const dsa_store *s) { return s && s->K > (uint32_t)DTA_K_MAX_OLD ? DTA_REL_119 : DTA_REL_118; }
 

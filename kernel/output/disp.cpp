@@ -80,6 +80,26 @@ std::string kmcl_escape(const std::string &text)
     return out;
 }
 
+int disp_kmcl_at(uint8_t level, const std::string &kmcl)
+{
+    const uint8_t saved = interp.output_level;
+    interp.output_level = level;
+    disp_set_style();
+    const int rc = disp_kmcl(kmcl.c_str());
+    interp.output_level = saved;
+    return rc;
+}
+
+int disp_text_at(uint8_t level, const std::string &text)
+{
+    const uint8_t saved = interp.output_level;
+    interp.output_level = level;
+    disp_set_style();
+    const int rc = disp_text(text.c_str());
+    interp.output_level = saved;
+    return rc;
+}
+
 int disp_text(const char *text) { return disp_text_mode(text, 0); }
 int disp_kmcl(const char *text) { return disp_text_mode(text, 1); }
 int disp_text_nostyle(const char *text) { return disp_text_mode(text, 2); }

@@ -11,6 +11,11 @@
 // ("{c -(}" and "{c )-}"), so that it cannot add directives.
 std::string kmcl_escape(const std::string &text);
 
+// KMCL (disp_kmcl_at) or plain text (disp_text_at) written at the given
+// output level in that level's style; the output level is put back.
+int disp_kmcl_at(uint8_t level, const std::string &kmcl);
+int disp_text_at(uint8_t level, const std::string &text);
+
 // Text in the style of output_level, braces escaped.
 int disp_text(const char *text);
 // Mode 0: bring the style in line, then the text escaped; 1: the text as
