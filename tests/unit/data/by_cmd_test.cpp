@@ -75,13 +75,7 @@ protected:
         s->srt[vars.size()] = 0;
         dsa_mirror_load(s);
     }
-    int run(const std::string &line, std::string *out = nullptr)
-    {
-        err_capture cap;
-        const int rc = cmd_exec_builtin_string(line.c_str());
-        if (out) *out = cap.text();
-        return rc;
-    }
+    int run(const std::string &line, std::string *out = nullptr) { return test_run_line(line, out); }
     // Defines programs from a do-file text.
     void define(const std::string &text)
     {

@@ -19,6 +19,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/data/test_dataset.h"
 
 namespace {
 
@@ -30,36 +31,21 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        ASSERT_EQ(mac_capacity_ensure(), 0);
-        if (!interp.cmdline) {
-            static std::vector<char> line(mac_line_capacity());
-            interp.cmdline = line.data();
-        }
-        ASSERT_EQ(dsa_system_init(), 0);
-        s = dsa_create(1, 0);
+        s = test_dataset_start(0);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(dsa_start(s), 0);
         // Small segments, so that the observations span several.
         ASSERT_EQ(dsa_set_segment_size(1u << 20), 0);
         s = dsa_sys.cur;
-        char tmpl[] = "/tmp/dta_bulk_read_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = test_temp_dir("dta_bulk_read_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(test_remove_dir(dir), 0);
         dataset_clear(1);
         dsa_destroy(dsa_sys.cur);
     }
-    int run(const std::string &line, std::string *out = nullptr)
-    {
-        err_capture cap;
-        int rc = cmd_exec_builtin_string(line.c_str());
-        if (out) *out = cap.text();
-        return rc;
-    }
+    int run(const std::string &line, std::string *out = nullptr) { return test_run_line(line, out); }
     // N observations of a double, a float, a long, a byte and a str5, with
     // missing codes and empty strings among them.
     void make_data()

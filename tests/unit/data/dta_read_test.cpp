@@ -25,6 +25,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/data/test_dataset.h"
 
 namespace {
 
@@ -300,24 +301,15 @@ public:
     std::string dir;
     void SetUp() override
     {
-        ASSERT_EQ(mac_capacity_ensure(), 0);
-        if (!interp.cmdline) {
-            static std::vector<char> line(mac_line_capacity());
-            interp.cmdline = line.data();
-        }
-        ASSERT_EQ(dsa_system_init(), 0);
-        s = dsa_create(1, 0);
+        s = test_dataset_start(0);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(dsa_start(s), 0);
-        char tmpl[] = "/tmp/dta_read_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = test_temp_dir("dta_read_test_");
+        ASSERT_FALSE(dir.empty());
         dsa_sys.data_changed = 0;
     }
     void TearDown() override
     {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(test_remove_dir(dir), 0);
         dataset_clear(1);
         dsa_destroy(s);
         dsa_sys.data_changed = 0;
@@ -329,13 +321,7 @@ public:
         f << b;
         return path(name);
     }
-    int run(const std::string &line, std::string *out = nullptr)
-    {
-        err_capture cap;
-        int rc = cmd_exec_builtin_string(line.c_str());
-        if (out) *out = cap.text();
-        return rc;
-    }
+    int run(const std::string &line, std::string *out = nullptr) { return test_run_line(line, out); }
     dsa_store *cur() const { return dsa_sys.cur; }
     std::string name(int v) const { return dsa_slot(cur()->nam, (uint32_t)v - 1); }
     std::string fmt(int v) const { return dsa_slot(cur()->fmt, (uint32_t)v - 1); }
