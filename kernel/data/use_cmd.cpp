@@ -76,24 +76,6 @@ int parse_line(const std::string &text, int varlist, int compile_if)
     return syntax_parse(&local, &sx);
 }
 
-int open_file(use_job *job)
-{
-    if (path_default_ext(&interp.syntax, "dta")) return err_report(198);
-    str_copy_n(job->path, interp.syntax.using_name, sizeof job->path);
-    int rc = 0;
-    job->io = dtaio_open(job->path, FOPEN_UNUSED400, DTAIO_DEFAULT_CAP, 1, &rc);
-    if (!job->io) return rc;
-    job->hdr = dta_header{};
-    job->hdr.filetype = 1;
-    job->hdr.N_pos = job->hdr.data_end_pos = 0;
-    rc = dta_read_open(job->io, &job->hdr);
-    if (rc) {
-        job->io->noisy = 0;
-        dtaio_close(job->io);
-        job->io = nullptr;
-    }
-    return rc;
-}
 
 // Copies the label into the dataset label and shows it.
 void take_label(const use_job *job)
@@ -510,7 +492,7 @@ int data_load_dta(int clear, int label, int ifin)
     job.clear = (uint8_t)clear;
     job.label = (uint8_t)label;
     job.ifin = (uint8_t)ifin;
-    if (int rc = open_file(&job)) return rc;
+    if (int rc = use_open_file(&job)) return rc;
     dataset_clear(1);
     int rc = use_load_descriptors(&job);
     if (rc == 0) {
@@ -603,5 +585,24 @@ int cmd_use(int)
         }
     }
     interp.committed_vars = (int32_t)dsa_sys.mirror.K;
+    return rc;
+}
+
+int use_open_file(use_job *job)
+{
+    if (path_default_ext(&interp.syntax, "dta")) return err_report(198);
+    str_copy_n(job->path, interp.syntax.using_name, sizeof job->path);
+    int rc = 0;
+    job->io = dtaio_open(job->path, FOPEN_UNUSED400, DTAIO_DEFAULT_CAP, 1, &rc);
+    if (!job->io) return rc;
+    job->hdr = dta_header{};
+    job->hdr.filetype = 1;
+    job->hdr.N_pos = job->hdr.data_end_pos = 0;
+    rc = dta_read_open(job->io, &job->hdr);
+    if (rc) {
+        job->io->noisy = 0;
+        dtaio_close(job->io);
+        job->io = nullptr;
+    }
     return rc;
 }

@@ -31,6 +31,10 @@ bool use_is_using_syntax();
 // dataset, before it the data in memory untouched).
 int data_load_dta(int clear, int label, int ifin);
 
+// Opens the file named by the global syntax context's using name (".dta"
+// added when it has no extension) and reads its header into the job; on
+// failure nothing stays open (job->io is null).
+int use_open_file(use_job *job);
 int use_load_descriptors(use_job *job);
 int use_load_data(use_job *job);
 int use_load_data_all(use_job *job);

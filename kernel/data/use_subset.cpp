@@ -355,18 +355,8 @@ int subset_load(use_job *job, subset_work &w, dsa_store *target)
 
 int use_subset(use_job *job)
 {
-    if (path_default_ext(&interp.syntax, "dta")) return err_report(198);
-    str_copy_n(job->path, interp.syntax.using_name, sizeof job->path);
-    int rc = 0;
-    job->io = dtaio_open(job->path, FOPEN_UNUSED400, DTAIO_DEFAULT_CAP, 1, &rc);
-    if (!job->io) return rc;
-    job->hdr = dta_header{};
-    rc = dta_read_open(job->io, &job->hdr);
-    if (rc) {
-        job->io->noisy = 0;
-        dtaio_close(job->io);
-        return rc;
-    }
+    int rc = use_open_file(job);
+    if (rc) return rc;
     dataset_clear(1);
     const int64_t K = job->hdr.K;
     subset_work w;
