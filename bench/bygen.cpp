@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
+#include "bench/bench_util.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/expr/strval.h"
@@ -23,47 +24,6 @@ namespace {
 constexpr int64_t N = 10000000;
 constexpr int GROUPS = 100;
 
-double seconds_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void set_processors(int n)
-{
-    ksettings.processors = n;
-    par_set_processors(n);
-}
-
-// Runs one command line quietly; its time in seconds, negative on failure.
-double timed(const char *line)
-{
-    interp.quiet_level = 5;
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = cmd_exec_builtin_string(line);
-    const double t = seconds_since(t0);
-    interp.quiet_level = 0;
-    if (rc) {
-        std::printf("%s: r(%d)\n", line, rc);
-        return -1;
-    }
-    return t;
-}
-
-// Best of three runs; the new variable is dropped after each.
-double best_of(const char *line, dsa_store *s, uint32_t keep)
-{
-    double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        const double t = timed(line);
-        if (t < 0) return t;
-        best = std::min(best, t);
-        dsa_drop_vars_after(s, keep, 0);
-        dsa_mirror_load(s);
-        interp.committed_vars = static_cast<int32_t>(s->K);
-    }
-    return best;
-}
-
 void report(const char *what, int processors, double t)
 {
     if (t < 0) return;
@@ -74,15 +34,8 @@ void report(const char *what, int processors, double t)
 
 int main()
 {
-    if (mac_capacity_ensure()) return 1;
-    std::vector<char> line(mac_line_capacity());
-    interp.cmdline = line.data();
-    interp.line_cap = mac_line_capacity();
-    if (dsa_system_init()) return 1;
-    strval_pools_start(8);
-    dsa_store *s = dsa_create(1, 0);
-    if (!s || dsa_start(s)) return 1;
-    if (dsa_add_obs(s, N, 1)) return 1;
+    dsa_store *s = bench_store_start(N);
+    if (!s) return 1;
     dsa_add_var(s, ST_LONG, "g", "%12.0g");
     dsa_add_var(s, ST_DOUBLE, "x", "%9.0g");
     // Groups interleaved, so that the first bysort has to sort.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
+#include "bench/bench_util.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/expr/strval.h"
@@ -26,26 +27,6 @@ namespace {
 
 constexpr int64_t N = 10000000;
 constexpr int NUMERIC = 20;
-
-double seconds_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// One command line, quietly; its time in seconds (negative on failure).
-double timed(const std::string &line)
-{
-    interp.quiet_level = 5;
-    auto t0 = std::chrono::steady_clock::now();
-    const int rc = cmd_exec_builtin_string(line.c_str());
-    const double t = seconds_since(t0);
-    interp.quiet_level = 0;
-    if (rc) {
-        std::printf("%s: r(%d)\n", line.c_str(), rc);
-        return -1;
-    }
-    return t;
-}
 
 // Reads the whole file with plain 64 KiB reads; seconds, and the bytes in
 // *size.
@@ -98,14 +79,8 @@ double raw_write(const std::string &from, const std::string &to)
 
 int main()
 {
-    if (mac_capacity_ensure()) return 1;
-    std::vector<char> line(mac_line_capacity());
-    interp.cmdline = line.data();
-    if (dsa_system_init()) return 1;
-    strval_pools_start(8);
-    dsa_store *s = dsa_create(1, 0);
-    if (!s || dsa_start(s)) return 1;
-    if (dsa_add_obs(s, N, 1)) return 1;
+    dsa_store *s = bench_store_start(N);
+    if (!s) return 1;
     const storage_type types[4] = {ST_DOUBLE, ST_FLOAT, ST_LONG, ST_INT};
     for (int k = 0; k < NUMERIC; ++k) {
         std::string name = "x" + std::to_string(k + 1);

@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
+#include "bench/bench_util.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/interp/parallel.h"
-
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-}  // namespace
 
 int main()
 {

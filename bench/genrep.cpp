@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
+#include "bench/bench_util.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/expr/strval.h"
@@ -23,62 +24,12 @@ namespace {
 constexpr int64_t N = 10000000;
 constexpr double MISS = 0x1p1023;
 
-double seconds_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void set_processors(int n)
-{
-    ksettings.processors = n;
-    par_set_processors(n);
-}
-
-// Runs one command line; its time in seconds (negative on failure).
-double timed(const char *line)
-{
-    interp.quiet_level = 5;
-    auto t0 = std::chrono::steady_clock::now();
-    const int rc = cmd_exec_builtin_string(line);
-    const double t = seconds_since(t0);
-    interp.quiet_level = 0;
-    if (rc) {
-        std::printf("%s: r(%d)\n", line, rc);
-        return -1;
-    }
-    return t;
-}
-
-// Best of three runs of a command; drop_after: the variable count to cut
-// back to after each run (0: keep).
-double best_of(const char *line, dsa_store *s, uint32_t drop_after)
-{
-    double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        const double t = timed(line);
-        if (t < 0) return t;
-        best = std::min(best, t);
-        if (drop_after) {
-            dsa_drop_vars_after(s, drop_after, 0);
-            dsa_mirror_load(s);
-        }
-        interp.committed_vars = static_cast<int32_t>(s->K);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main()
 {
-    if (mac_capacity_ensure()) return 1;
-    std::vector<char> line(mac_line_capacity());
-    interp.cmdline = line.data();
-    if (dsa_system_init()) return 1;
-    strval_pools_start(8);
-    dsa_store *s = dsa_create(1, 0);
-    if (!s || dsa_start(s)) return 1;
-    if (dsa_add_obs(s, N, 1)) return 1;
+    dsa_store *s = bench_store_start(N);
+    if (!s) return 1;
     dsa_add_var(s, ST_DOUBLE, "x", "%9.0g");
     dsa_add_var(s, ST_DOUBLE, "y", "%9.0g");
     for (int64_t o = 1; o <= N; ++o) {

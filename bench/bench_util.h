@@ -1,0 +1,79 @@
+// Helpers shared by the benchmarks: wall-clock timing, the processors
+// setting, timed command lines through the dispatcher, and a started
+// dataset with its command-line buffer.
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/expr/strval.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/interp/prefix_cmds.h"
+
+inline double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+inline void set_processors(int n)
+{
+    ksettings.processors = n;
+    par_set_processors(n);
+}
+
+// Runs one command line quietly; its time in seconds, negative on failure.
+inline double timed(const std::string &line)
+{
+    interp.quiet_level = 5;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = cmd_exec_builtin_string(line.c_str());
+    const double t = seconds_since(t0);
+    interp.quiet_level = 0;
+    if (rc) {
+        std::printf("%s: r(%d)\n", line.c_str(), rc);
+        return -1;
+    }
+    return t;
+}
+
+// Best of three runs of a command; drop_after: the variable count to cut
+// back to after each run (0: keep what the command made).
+inline double best_of(const std::string &line, dsa_store *s, uint32_t drop_after)
+{
+    double best = 1e30;
+    for (int k = 0; k < 3; ++k) {
+        const double t = timed(line);
+        if (t < 0) return t;
+        best = std::min(best, t);
+        if (drop_after) {
+            dsa_drop_vars_after(s, drop_after, 0);
+            dsa_mirror_load(s);
+        }
+        interp.committed_vars = static_cast<int32_t>(s->K);
+    }
+    return best;
+}
+
+// The macro store, a command-line buffer, the string pools and a started
+// current dataset of n observations without variables; null on failure.
+inline dsa_store *bench_store_start(int64_t n)
+{
+    if (mac_capacity_ensure()) return nullptr;
+    static std::vector<char> line(mac_line_capacity());
+    interp.cmdline = line.data();
+    interp.line_cap = mac_line_capacity();
+    if (dsa_system_init()) return nullptr;
+    strval_pools_start(8);
+    dsa_store *s = dsa_create(1, 0);
+    if (!s || dsa_start(s)) return nullptr;
+    if (dsa_add_obs(s, n, 1)) return nullptr;
+    return s;
+}
