@@ -381,8 +381,9 @@ int dta_strl_reader_record(dta_strl_reader *r, int64_t file_obs, int64_t mem_obs
         std::memset(dsa_cell_at(s, d, (uint64_t)mem_obs), 0, 8);
         if (kv == 0 && ko == 0) continue;
         if (kv == 0 || ko == 0) return use_strl_crosslink_error(3);
+        if ((int64_t)kv > r->hdr.K || ko > (uint64_t)r->hdr.N)
+            return use_strl_crosslink_error((int64_t)kv > r->hdr.K ? 2 : 1);
         const int64_t v = kv, o = (int64_t)ko;
-        if (v > r->hdr.K || o > r->hdr.N) return use_strl_crosslink_error(v > r->hdr.K ? 2 : 1);
         const size_t here = (size_t)(file_obs - 1) * r->n_fs + (size_t)(r->kpos[(size_t)j] - 1);
         if (v == j && o == file_obs) {
             dta_gso_header rec;

@@ -288,7 +288,10 @@ int use_load_data_strl(use_job *job, const int32_t *strl_vars, int n_strl)
                 if (int rc = dta_read_strl_value(job->io, &job->hdr, b, j)) return rc;
                 continue;
             }
-            const bool earlier = (int64_t)o < j || ((int64_t)o == j && (int64_t)v < b);
+            // Unsigned comparisons: a key the reader took for out of range
+            // (a negative number in the file) is the largest value, never
+            // an earlier cell.
+            const bool earlier = o < (uint64_t)j || (o == (uint64_t)j && (int64_t)v < b);
             if (!earlier) return use_strl_crosslink_error(1);
             if ((int64_t)v > h.K || s->typ[v - 1] != ST_FILEPOS) return use_strl_crosslink_error(2);
             // The source cell was resolved before this one (observation-major

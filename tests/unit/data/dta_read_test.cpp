@@ -568,6 +568,20 @@ TEST_F(DtaRead, StrlKeysThatCannotHold)
         EXPECT_NE(flat(out).find(c.ending), std::string::npos) << out;
         EXPECT_TRUE(data_empty());
     }
+    // Release 117 keys are signed: a negative observation number names no
+    // cell, in a whole load and in a partial one.
+    for (const char *range : {"", " in 2/3"}) {
+        tagged_file f;
+        f.rel = 117;
+        f.vars = {{65529, "n", "%8.0g", "", ""}, {32768, "L", "%9s", "", ""}};
+        f.records = {cell<int16_t>(1) + key(117, 2, 1), cell<int16_t>(2) + key(117, 2, 0xFFFFFFFFu),
+                     cell<int16_t>(3) + key(117, 0, 0)};
+        f.gsos = {{2, 1, 130, bytes("a\0", 2)}};
+        std::string out;
+        EXPECT_EQ(run("use \"" + put("neg.dta", f.build()) + "\"" + range + ", clear", &out), 688) << range;
+        EXPECT_NE(flat(out).find("The strL component of the file is corrupt."), std::string::npos) << out;
+        EXPECT_TRUE(data_empty());
+    }
     // A record of an unknown type.
     tagged_file f;
     f.vars = {{32768, "L", "%9s", "", ""}};
