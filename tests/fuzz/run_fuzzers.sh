@@ -2,7 +2,10 @@
 # Runs every fuzz target of a fuzz build folder at once, each for SECONDS
 # seconds from its seed corpus (new inputs and crash files go to a work
 # folder, never into the seeds); the dataset file reader, whose inputs are
-# whole files, gets three times as long. Fails when any target crashes.
+# whole files, gets three times as long. One input may take 10 seconds, the
+# regular-expression engine 60: a pattern that backtracks until the engine's
+# step budget stops it runs that long in the instrumented build. Fails when
+# any target crashes or an input outlasts its limit.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,11 +22,13 @@ for exe in "$build"/fuzz/fuzz_*; do
   mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
   seeds="$here/corpus/$name"
   [ -d "$seeds" ] || seeds=""
+  t=$seconds
+  per_input=10
   case $name in
     fuzz_dta_reader) t=$((seconds * 3)) ;;
-    *) t=$seconds ;;
+    fuzz_regex) per_input=60 ;;
   esac
-  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 \
     -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
     >"$work/$name/log" 2>&1 &
   pids+=($!)
