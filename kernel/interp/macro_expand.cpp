@@ -130,10 +130,14 @@ long scan_name(const char *line, size_t p, bool special)
 }
 
 // The span replacement: line[start, end) becomes text. 1, or 920 when the
-// line would reach L bytes (the line is then unchanged).
+// line would reach L bytes (the line is then unchanged). A span that does
+// not lie within the line is a reference without its end: it stays as
+// typed (0).
 int replace_span(char *line, size_t start, size_t end, const char *text)
 {
     size_t len = strlen(line);
+    if (start > end || end > len)
+        return 0;
     size_t tlen = strlen(text);
     uint64_t L = mac_line_capacity();
     if ((uint64_t)(len - (end - start) + tlen) >= L)
@@ -671,13 +675,16 @@ int mac_expand_buffer(char *line)
         char c = line[i];
         if (c == '$' || c == '`') {
             r = expand_at(line, i);
+            // A replacement may have shortened the line to end at or before
+            // this position: the scan ends with the line, never past it.
+            size_t len = strlen(line);
             if (interp.mac_skip) {
                 size_t s = (size_t)interp.mac_skip;
                 interp.mac_skip = 0;
                 i += s - 1;
-                if (i + 1 > strlen(line))
-                    break;
             }
+            if (i >= len)
+                break;
         } else if (c == '\\') {
             char d = line[i + 1];
             if (d == '$' || d == '`') {

@@ -187,6 +187,26 @@ TEST_F(Macros, NestedChangeThatLeavesNoNameStillMovesTheEnd)
     EXPECT_EQ(expand("y$`${}'"), "y$");
 }
 
+TEST_F(Macros, ScanEndsWithALineThatAReplacementShortened)
+{
+    // A reference that swallows the rest of the line leaves the old bytes
+    // behind the new end of the line: the scan must not read them as text
+    // (found by fuzzing: "`${g`{'}'" copied a negative length).
+    mac_store("g", "global value");
+    struct { const char *in, *out; } cases[] = {
+        {"`${g`{'}'", ""},
+        {"x`${g`{'}'", "x"},
+        {"`${g`{'}' $g", " global value"},
+        {"`${g`{'}'}'", "}'"},
+        {"$`${g`{'}'", "$"},
+    };
+    for (auto &c : cases) {
+        int rc = -1;
+        EXPECT_EQ(expand(c.in, &rc), c.out) << c.in;
+        EXPECT_EQ(rc, 0) << c.in;
+    }
+}
+
 TEST_F(Macros, VersionRules)
 {
     mac_store("abcdefghij", "long");
