@@ -10,6 +10,7 @@ struct kmcl_stream;
 struct textfile_reader;
 struct cmd_history_ring;
 struct regex_prog;
+struct foreach_walk;
 
 // The by state a byable program is called with (mode 0 none, 1 onecall, 2
 // recall, 3 recall with noheader).
@@ -161,6 +162,7 @@ struct interp_state {
     uint8_t in_loop = 0;              // a loop body is running; continue is refused otherwise
     int32_t loop_program_depth = 0;   // temporary loop programs open ("%dwhile"), at most 999
     int32_t foreach_list_depth = 0;   // foreach lists open ("!%dfe"), at most 9,998
+    foreach_walk *foreach_innermost = nullptr;   // the innermost running foreach loop, null when none
 };
 
 extern interp_state interp;
