@@ -5,7 +5,3 @@
 // Tells Kavu's views of the dataset that a variable position is gone; with
 // no Kavu views open there is nothing to tell.
 void kv_views_drop_var(int position);
-
-// The class code 0 to 11 of the current estimation results, from est_state;
-// the margins flag it consults is not kept by this build (read as clear).
-int _check_eclass();
