@@ -102,6 +102,7 @@ struct interp_state {
     int32_t unfilled_var = 0;         // the variable so made, until its maker fills or writes its cells; 0 none
     char data_label[321] = {};        // the dataset label, at most 80 characters (320 bytes)
     int16_t version = 1510;           // version in force, times 100
+    int16_t caller_version = 1510;    // version in force where the running unit was called, times 100
     // --- version command: the user version and the missing-value treatment ---
     int16_t user_version = 1510;      // version of the interactive user, times 100
     uint8_t modern_missing = 0;       // versions below 8 treat missing values the modern way
