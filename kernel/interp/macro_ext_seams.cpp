@@ -6,7 +6,6 @@
 #include <string>
 
 #include "kernel/data/dsa_store.h"
-#include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/varname.h"
@@ -185,15 +184,6 @@ void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, 
 }
 
 // ---- commands and programs -------------------------------------------------------
-
-const char *builtin_unabbrev(const char *name)
-{
-    // Every word of the command table counts, built in this kernel or not.
-    for (int i = 0; i < cmd_table_size; i++)
-        if (cmd_abbrev_match(name, cmd_table[i].word, cmd_table[i].min))
-            return cmd_table[i].word;
-    return nullptr;
-}
 
 int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size)
 {
