@@ -34,7 +34,7 @@
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsrevar.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/win_poll.h"
