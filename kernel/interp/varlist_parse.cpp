@@ -18,7 +18,7 @@
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/tsop.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/output/disp.h"
 
 const char VARLIST_SEP_FULL[] = " \"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
