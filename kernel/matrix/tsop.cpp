@@ -9,6 +9,7 @@
 
 #include "kernel/data/char_store.h"
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/gen_promote.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/utf8_text.h"
@@ -69,81 +70,190 @@ char varname_buf[TS_OP_TEXT_MAX + 2 + 129];
 char display_buf[TS_OP_TEXT_MAX + 2 + 129];
 char abbrev_buf[TS_OP_PART_MAX + 160];
 
-// ---- the lag search ---------------------------------------------------------
+// ---- the lag search and the operated values ---------------------------------
+//
+// The routines read cells through a reader: straight from the dataset, or
+// from a window of observations read beforehand for a block of a fill.
+// Both give the same values, so a fill gives what one value at a time
+// gives, bit for bit.
 
-struct lag_target {
-    int tvar, pvar;
-    double panel, time;
+struct direct_cells {
+    int tvar, pvar, var;
+    double time(int64_t j) const { return expr_cell_number(tvar, j); }
+    double panel(int64_t j) const { return expr_cell_number(pvar, j); }
+    double value(int64_t j) const { return expr_cell_number(var, j); }
 };
 
-// -1 when observation j comes before the target, 0 at it, +1 after it.
-inline int compare_obs(const lag_target &t, int64_t j)
-{
-    if (t.pvar) {
-        const double p = expr_cell_number(t.pvar, j);
-        if (p < t.panel) return -1;
-        if (p > t.panel) return 1;
-    }
-    const double x = expr_cell_number(t.tvar, j);
-    if (x == t.time) return 0;
-    return x > t.time ? 1 : -1;
-}
+struct window_cells {
+    int tvar, pvar, var;
+    int64_t a, b;   // the observations held
+    const double *t, *p, *x;
+    double time(int64_t j) const { return j >= a && j <= b ? t[j - a] : expr_cell_number(tvar, j); }
+    double panel(int64_t j) const { return j >= a && j <= b ? p[j - a] : expr_cell_number(pvar, j); }
+    double value(int64_t j) const { return j >= a && j <= b ? x[j - a] : expr_cell_number(var, j); }
+};
 
-// Bisection between lo (before the target) and hi (after it).
-int64_t search_between(const lag_target &t, int64_t lo, int64_t hi)
-{
-    int64_t mid = lo + (hi - lo) / 2;
-    while (mid != lo) {
-        const int c = compare_obs(t, mid);
-        if (c == 0) return mid;
-        if (c > 0) hi = mid;
-        else lo = mid;
-        mid = lo + (hi - lo) / 2;
-    }
-    return 0;
-}
+template <class C>
+struct ts_engine {
+    const C &cells;
+    int pvar;
+    double delta;
+    int64_t first, last;   // the lag-search range, within the data
 
-// The difference step of order n at obs, from the chain of observations
-// one period apart: the n + 1 values are differenced in place, level by
-// level, which performs the subtractions of the recursive definition
-// (step(o, n) = step(o, n-1) - step(lag(o), n-1)) on the same values in
-// the same order. A missing operand anywhere below the top gives ".";
-// the last subtraction is returned as it comes.
-double diff_step(int var, int64_t obs, int32_t n)
-{
-    if (n == 0) return expr_cell_number(var, obs);
-    thread_local std::vector<double> chain;
-    if (chain.size() < static_cast<size_t>(n) + 1) chain.resize(static_cast<size_t>(n) + 1);
-    double *v = chain.data();
-    int64_t o = obs;
-    v[0] = expr_cell_number(var, o);
-    if (is_missing(v[0])) return MISS;
-    for (int32_t k = 1; k <= n; ++k) {
-        o = ts_lag_obs_mt(o, 1);
-        if (o == 0) return MISS;
-        v[k] = expr_cell_number(var, o);
-        if (is_missing(v[k])) return MISS;
+    struct target {
+        double panel, time;
+    };
+
+    // -1 when observation j comes before the target, 0 at it, +1 after it.
+    int compare(const target &t, int64_t j) const
+    {
+        if (pvar) {
+            const double p = cells.panel(j);
+            if (p < t.panel) return -1;
+            if (p > t.panel) return 1;
+        }
+        const double x = cells.time(j);
+        if (x == t.time) return 0;
+        return x > t.time ? 1 : -1;
     }
-    for (int32_t m = 1; m < n; ++m) {
-        for (int32_t k = 0; k <= n - m; ++k) {
-            v[k] = v[k] - v[k + 1];
-            if (is_missing(v[k])) return MISS;
+
+    // Bisection between lo (before the target) and hi (after it).
+    int64_t search_between(const target &t, int64_t lo, int64_t hi) const
+    {
+        int64_t mid = lo + (hi - lo) / 2;
+        while (mid != lo) {
+            const int c = compare(t, mid);
+            if (c == 0) return mid;
+            if (c > 0) hi = mid;
+            else lo = mid;
+            mid = lo + (hi - lo) / 2;
+        }
+        return 0;
+    }
+
+    int64_t lag(int64_t obs, int64_t k) const
+    {
+        if (k == 0) return obs;
+        if (first > last || obs < first || obs > last) return 0;
+        target t{pvar ? cells.panel(obs) : 0, cells.time(obs) - static_cast<double>(k) * delta};
+        int64_t g = obs - k;
+        if (g < first) g = first;
+        if (g > last) g = last;
+        const int c = compare(t, g);
+        if (c == 0) return g;
+        if (k > 0) {
+            if (c < 0) return search_between(t, g, obs);
+            for (int64_t hi = g;;) {
+                const int64_t j = hi - k;
+                if (j <= first) {
+                    const int cf = compare(t, first);
+                    if (cf > 0) return 0;
+                    if (cf == 0) return first;
+                    return search_between(t, first, hi);
+                }
+                const int cj = compare(t, j);
+                if (cj == 0) return j;
+                if (cj < 0) return search_between(t, j, hi);
+                hi = j;
+            }
+        }
+        if (c > 0) return search_between(t, obs, g);
+        for (int64_t lo = g;;) {
+            const int64_t j = lo - k;
+            if (j >= last) {
+                const int cl = compare(t, last);
+                if (cl < 0) return 0;
+                if (cl == 0) return last;
+                return search_between(t, lo, last);
+            }
+            const int cj = compare(t, j);
+            if (cj == 0) return j;
+            if (cj > 0) return search_between(t, lo, j);
+            lo = j;
         }
     }
-    return v[0] - v[1];
+
+    // The difference step of order n at obs, from the chain of observations
+    // one period apart: the n + 1 values are differenced in place, level by
+    // level, which performs the subtractions of the recursive definition
+    // (step(o, n) = step(o, n-1) - step(lag(o), n-1)) on the same values in
+    // the same order. A missing operand anywhere below the top gives ".";
+    // the last subtraction is returned as it comes.
+    double diff_step(int64_t obs, int32_t n) const
+    {
+        if (n == 0) return cells.value(obs);
+        constexpr int32_t ON_STACK = 64;
+        double stack[ON_STACK + 1];
+        double *v = stack;
+        if (n > ON_STACK) {
+            thread_local std::vector<double> chain;
+            if (chain.size() < static_cast<size_t>(n) + 1) chain.resize(static_cast<size_t>(n) + 1);
+            v = chain.data();
+        }
+        int64_t o = obs;
+        v[0] = cells.value(o);
+        if (is_missing(v[0])) return MISS;
+        for (int32_t k = 1; k <= n; ++k) {
+            o = lag(o, 1);
+            if (o == 0) return MISS;
+            v[k] = cells.value(o);
+            if (is_missing(v[k])) return MISS;
+        }
+        for (int32_t m = 1; m < n; ++m) {
+            for (int32_t k = 0; k <= n - m; ++k) {
+                v[k] = v[k] - v[k + 1];
+                if (is_missing(v[k])) return MISS;
+            }
+        }
+        return v[0] - v[1];
+    }
+
+    // The seasonal step at depth i, ending in the difference step.
+    double seasonal_step(const ts_operator *op, int64_t obs, int i) const
+    {
+        if (i >= op->n_seasonal) return diff_step(obs, op->diff);
+        const int64_t b = lag(obs, op->seasonal[i]);
+        if (b == 0) return MISS;
+        const double c = seasonal_step(op, obs, i + 1);
+        if (is_missing(c)) return MISS;
+        const double d = seasonal_step(op, b, i + 1);
+        if (is_missing(d)) return MISS;
+        return c - d;
+    }
+
+    double value(const ts_operator *op, int64_t obs) const
+    {
+        if (op->lag != 0) {
+            obs = lag(obs, op->lag);
+            if (obs == 0) return MISS;
+        }
+        if (op->diff == 0 && op->n_seasonal == 0) return cells.value(obs);
+        return seasonal_step(op, obs, 0);
+    }
+};
+
+// The values of variable v at observations a..b as expr_cell_number gives
+// them; a double variable is read along its records.
+void read_cells(int v, int64_t a, int64_t b, double *out)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (s->typ[v - 1] == ST_DOUBLE) {
+        dsa_for_cells(s, v, a, b, [&](char *cell, int64_t k) { std::memcpy(out + k, cell, sizeof(double)); });
+        return;
+    }
+    for (int64_t j = a; j <= b; ++j) out[j - a] = expr_cell_number(v, j);
 }
 
-// The seasonal step at depth i, ending in the difference step.
-double seasonal_step(const ts_operator *op, int var, int64_t obs, int i)
+// The declaration and the lag-search range as the value routines read
+// them; a range set past the last observation (in setting 2) never sends
+// the search beyond the data.
+template <class C>
+ts_engine<C> engine(const C &cells)
 {
-    if (i >= op->n_seasonal) return diff_step(var, obs, op->diff);
-    const int64_t b = ts_lag_obs_mt(obs, op->seasonal[i]);
-    if (b == 0) return MISS;
-    const double c = seasonal_step(op, var, obs, i + 1);
-    if (is_missing(c)) return MISS;
-    const double d = seasonal_step(op, var, b, i + 1);
-    if (is_missing(d)) return MISS;
-    return c - d;
+    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
+    const int64_t first = syntax_module.lag_first < 1 ? 1 : syntax_module.lag_first;
+    const int64_t last = syntax_module.lag_last > N ? N : syntax_module.lag_last;
+    return ts_engine<C>{cells, tsset.pvar, tsset.delta, tsset.tvar < 1 ? 1 : first, tsset.tvar < 1 ? 0 : last};
 }
 
 }  // namespace
@@ -368,55 +478,8 @@ int ts_load_tsset()
 
 int64_t ts_lag_obs_mt(int64_t obs, int64_t k)
 {
-    if (k == 0) return obs;
-    const tsset_state ts = tsset;
-    if (ts.tvar < 1) return 0;
-    // A range set past the last observation (in setting 2) never sends the
-    // search beyond the data.
-    const int64_t first = syntax_module.lag_first < 1 ? 1 : syntax_module.lag_first;
-    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    const int64_t last = syntax_module.lag_last > N ? N : syntax_module.lag_last;
-    if (first > last || obs < first || obs > last) return 0;
-
-    lag_target t{ts.tvar, ts.pvar, 0, 0};
-    if (ts.pvar) t.panel = expr_cell_number(ts.pvar, obs);
-    t.time = expr_cell_number(ts.tvar, obs) - static_cast<double>(k) * ts.delta;
-
-    int64_t g = obs - k;
-    if (g < first) g = first;
-    if (g > last) g = last;
-    const int c = compare_obs(t, g);
-    if (c == 0) return g;
-    if (k > 0) {
-        if (c < 0) return search_between(t, g, obs);
-        for (int64_t hi = g;;) {
-            const int64_t j = hi - k;
-            if (j <= first) {
-                const int cf = compare_obs(t, first);
-                if (cf > 0) return 0;
-                if (cf == 0) return first;
-                return search_between(t, first, hi);
-            }
-            const int cj = compare_obs(t, j);
-            if (cj == 0) return j;
-            if (cj < 0) return search_between(t, j, hi);
-            hi = j;
-        }
-    }
-    if (c > 0) return search_between(t, obs, g);
-    for (int64_t lo = g;;) {
-        const int64_t j = lo - k;
-        if (j >= last) {
-            const int cl = compare_obs(t, last);
-            if (cl < 0) return 0;
-            if (cl == 0) return last;
-            return search_between(t, lo, last);
-        }
-        const int cj = compare_obs(t, j);
-        if (cj == 0) return j;
-        if (cj > 0) return search_between(t, lo, j);
-        lo = j;
-    }
+    const direct_cells cells{tsset.tvar, tsset.pvar, 0};
+    return engine(cells).lag(obs, k);
 }
 
 int64_t ts_lag_obs(int64_t obs, int64_t k)
@@ -428,12 +491,36 @@ int64_t ts_lag_obs(int64_t obs, int64_t k)
 
 double ts_op_value_mt(const ts_operator *op, int var, int64_t obs)
 {
-    if (op->lag != 0) {
-        obs = ts_lag_obs_mt(obs, op->lag);
-        if (obs == 0) return MISS;
+    const direct_cells cells{tsset.tvar, tsset.pvar, var};
+    return engine(cells).value(op, obs);
+}
+
+void ts_op_fill(const ts_operator *op, int var, int64_t lo, int64_t hi, double *out)
+{
+    // Blocks of observations with a window of the cells around them.
+    constexpr int64_t BLOCK = 2048, MARGIN = 64;
+    const direct_cells direct{tsset.tvar, tsset.pvar, var};
+    const ts_engine<direct_cells> range = engine(direct);
+    std::vector<double> t, p, x;
+    for (int64_t b0 = lo; b0 <= hi; b0 += BLOCK) {
+        const int64_t b1 = b0 + BLOCK - 1 < hi ? b0 + BLOCK - 1 : hi;
+        int64_t a = b0 - MARGIN, b = b1 + MARGIN;
+        if (a < range.first) a = range.first;
+        if (b > range.last) b = range.last;
+        if (a > b) a = b0, b = b0 - 1;   // nothing in the range: every read goes to the dataset
+        const size_t n = static_cast<size_t>(b - a + 1);
+        t.resize(n);
+        x.resize(n);
+        if (tsset.pvar) p.resize(n);
+        if (a <= b) {
+            read_cells(tsset.tvar, a, b, t.data());
+            read_cells(var, a, b, x.data());
+            if (tsset.pvar) read_cells(tsset.pvar, a, b, p.data());
+        }
+        const window_cells w{tsset.tvar, tsset.pvar, var, a, b, t.data(), p.data(), x.data()};
+        const ts_engine<window_cells> e = engine(w);
+        for (int64_t obs = b0; obs <= b1; ++obs) out[obs - lo] = e.value(op, obs);
     }
-    if (op->diff == 0 && op->n_seasonal == 0) return expr_cell_number(var, obs);
-    return seasonal_step(op, var, obs, 0);
 }
 
 double ts_op_value(const ts_operator *op, int var, int64_t obs)

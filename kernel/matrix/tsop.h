@@ -70,6 +70,10 @@ int ts_load_tsset();
 double syntax_var_value(const syntax_ctx *ctx, int k, int64_t obs);
 // The operated value of var at obs ("." when a lag or lead finds nothing).
 double ts_op_value_mt(const ts_operator *op, int var, int64_t obs);
+// The operated values of var at observations lo..hi into out[0..hi-lo],
+// as ts_op_value_mt gives them one at a time; cells near a block are read
+// once.
+void ts_op_fill(const ts_operator *op, int var, int64_t lo, int64_t hi, double *out);
 // The same through the module's record of the running evaluation (kernel
 // thread only).
 double ts_op_value(const ts_operator *op, int var, int64_t obs);

@@ -326,6 +326,39 @@ TEST_F(LagSearch, DifferencesMatchTheRecursionBitForBit)
     }
 }
 
+TEST_F(LagSearch, BlockFillsGiveTheSingleValues)
+{
+    // Blocks and their windows of cells reach past each other: 5,000
+    // observations in three panels with gaps; lags shorter and longer than
+    // the window's margin.
+    std::vector<double> time, panel;
+    for (int i = 0; i < 5000; ++i) {
+        panel.push_back(i < 1700 ? 1 : i < 3900 ? 2 : 3);
+        time.push_back(i + (i % 250 == 7 ? 1 : 0) + (i > 2500 ? 5 : 0));
+    }
+    data(time, panel);
+    for (size_t i = 1; i <= time.size(); ++i)
+        dsa_put_double(s, x, i, i % 101 == 0 ? MISS : static_cast<double>((i * 37) % 1009) / 7.0);
+    std::vector<double> out(time.size());
+    for (const char *text : {"L", "F", "L100", "F130", "D", "D3", "S5", "LS2D", "F2D2S70"}) {
+        ts_operator op;
+        ASSERT_EQ(ts_op_parse(&op, text), 0);
+        range(1, 5000);
+        ts_op_fill(&op, x, 1, 5000, out.data());
+        for (int64_t obs = 1; obs <= 5000; ++obs) {
+            const double one = ts_op_value_mt(&op, x, obs);
+            ASSERT_EQ(std::memcmp(&one, &out[static_cast<size_t>(obs - 1)], sizeof one), 0) << text << " at " << obs;
+        }
+        // Within a by-group's range.
+        range(1700, 3899);
+        ts_op_fill(&op, x, 1800, 3000, out.data());
+        for (int64_t obs = 1800; obs <= 3000; ++obs) {
+            const double one = ts_op_value_mt(&op, x, obs);
+            ASSERT_EQ(std::memcmp(&one, &out[static_cast<size_t>(obs - 1800)], sizeof one), 0) << text << " at " << obs;
+        }
+    }
+}
+
 TEST_F(LagSearch, OperatedValues)
 {
     data({1, 2, 3, 4, 5});
