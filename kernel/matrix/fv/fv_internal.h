@@ -50,3 +50,17 @@ int fv_array_append(fvlist *fv, T ***arr, int32_t *count, int32_t *alloc, T *rec
     (*arr)[(*count)++] = rec;
     return 0;
 }
+
+// The level specification a latent record was made with.
+inline fv_lvar_levels fv_levels_of(const fv_lvar *l)
+{
+    fv_lvar_levels lv;
+    lv.n = l->nlv;
+    for (int i = 0; i < l->nlv && i < FV_PARTS_MAX; ++i) {
+        lv.var[i] = l->lv_var[i];
+        lv.kind[i] = l->lv_kind[i];
+        lv.sep[i] = l->lv_sep[i];
+        lv.depth[i] = l->lv_depth[i];
+    }
+    return lv;
+}

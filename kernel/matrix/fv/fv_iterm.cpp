@@ -344,16 +344,9 @@ int fvlist_iterm_clone(fvlist *fv, const fv_iterm *src, fv_term **out)
     }
     for (int j = 0; j < src->nlatent; ++j) {
         const fv_lvar *l = src->lvar[j];
-        fv_lvar_levels lv;
-        lv.n = l->nlv;
-        for (int i = 0; i < l->nlv; ++i) {
-            lv.var[i] = l->lv_var[i];
-            lv.kind[i] = l->lv_kind[i];
-            lv.sep[i] = l->lv_sep[i];
-            lv.depth[i] = l->lv_depth[i];
-        }
         fv_lvar *nl = nullptr;
-        if (int rc = fvlist_lvar_get(fv, &nl, fv_record_name(l), l->text, l->ident, lv, &l->tsop, l->flag))
+        if (int rc = fvlist_lvar_get(fv, &nl, fv_record_name(l), l->text, l->ident, fv_levels_of(l), &l->tsop,
+                                     l->flag))
             return rc;
         it->lvar[it->nlatent++] = nl;
     }

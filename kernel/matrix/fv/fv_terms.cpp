@@ -138,16 +138,8 @@ int fvlist_copy_terms(fvlist *dst, const fvlist *src)
         }
         case FVT_LATENT: {
             const auto *l = static_cast<const fv_lvar *>(t->record);
-            fv_lvar_levels lv;
-            lv.n = l->nlv;
-            for (int k = 0; k < l->nlv; ++k) {
-                lv.var[k] = l->lv_var[k];
-                lv.kind[k] = l->lv_kind[k];
-                lv.sep[k] = l->lv_sep[k];
-                lv.depth[k] = l->lv_depth[k];
-            }
-            if (int rc = fvlist_add_latent_term(dst, nullptr, fv_record_name(l), l->text, l->ident, lv, &l->tsop,
-                                                l->flag))
+            if (int rc = fvlist_add_latent_term(dst, nullptr, fv_record_name(l), l->text, l->ident, fv_levels_of(l),
+                                                &l->tsop, l->flag))
                 return rc;
             break;
         }
