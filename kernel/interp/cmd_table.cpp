@@ -36,6 +36,7 @@
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/file_handle.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
@@ -267,7 +268,7 @@ const cmd_entry table[] = {
     {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
-    {"file", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
     {"filefilter", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"flist", 2, GATE_NONE, EXTRA_NONE, cmd_list, 1, nullptr},
     {"fvexpand", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
