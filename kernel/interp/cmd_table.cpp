@@ -37,6 +37,7 @@
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file_handle.h"
+#include "kernel/programs/hexdump_cmd.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
@@ -285,7 +286,7 @@ const cmd_entry table[] = {
     {"gprefs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group H
     {"haver", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"hexdump", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"hexdump", 7, GATE_NONE, EXTRA_NONE, cmd_hexdump, 0, nullptr},
     // Group I
     {"include", 7, GATE_NONE, EXTRA_NONE, do_cmd, 4, nullptr},
     {"if", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 0, nullptr},
