@@ -38,6 +38,7 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/hexdump_cmd.h"
+#include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
@@ -142,7 +143,7 @@ const cmd_entry table[] = {
     {"_LOWESS", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_kalman1", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_qreg", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_unzipfile", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_unzipfile", 9, GATE_NONE, EXTRA_NONE, cmd_unzipfile, 0, nullptr},
     {"_xtarm", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
     {"_xtmka", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
     {"_xtmkz", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
@@ -154,7 +155,7 @@ const cmd_entry table[] = {
     {"_varfstd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fevdstd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_exact_msa", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_zipfile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_zipfile", 7, GATE_NONE, EXTRA_NONE, cmd_zipfile, 0, nullptr},
     {"_makecns", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_extract_varlist", 19, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_check_varlist", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
