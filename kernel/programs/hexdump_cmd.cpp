@@ -26,6 +26,7 @@ constexpr uint8_t LEVEL_TEXT = 1;
 constexpr int BLOCK = 1024;
 constexpr int64_t OFFSET_MAX = INT64_MAX;
 constexpr int NAME_WRAP = 78;
+constexpr int TAB = 9, LF = 10, CR = 13, BLANK = 32, COMMA = 44;
 
 // ---- options and the byte source ----------------------------------------------------
 
@@ -269,10 +270,10 @@ int64_t count_range(const hexdump_analysis &a, int lo, int hi)
 
 void print_report(const hexdump_analysis &a, bool extended)
 {
-    const int64_t cr = a.counts['\r'], lf = a.counts['\n'];
+    const int64_t cr = a.counts[CR], lf = a.counts[LF];
     const int64_t ctl = count_range(a, 1, 31) - a.counts[9] - a.counts[10] - a.counts[13];
     const int64_t ext_low = count_range(a, 128, 159) + a.counts[255];
-    int64_t special = count_range(a, 33, 126) - a.counts[','] - count_range(a, 'A', 'Z') - count_range(a, 'a', 'z') -
+    int64_t special = count_range(a, 33, 126) - a.counts[COMMA] - count_range(a, 'A', 'Z') - count_range(a, 'a', 'z') -
                       count_range(a, '0', '9');
     const int64_t lnum = a.line_count();
 
@@ -283,9 +284,9 @@ void print_report(const hexdump_analysis &a, bool extended)
     print_row({"\\n by itself (Unix)", 4, stored_num("Unix", lf - a.pairs), "", 47, ""});
     print_row({"Space/separator characters", 2, "", "Number of lines", 45, stored_num("lnum", lnum)});
     ret_set_scalar("eoleof", a.ends_with_eol ? 1 : 0, RESULT_VISIBLE);
-    print_row({"[blank]", 4, stored_num("blank", a.counts[' ']), "EOL at EOF?", 45, a.ends_with_eol ? "yes" : "no"});
-    print_row({"[tab]", 4, stored_num("tab", a.counts['\t']), "", 47, ""});
-    print_row({"[comma] (,)", 4, stored_num("comma", a.counts[',']), "Length of first 5 lines", 45, ""});
+    print_row({"[blank]", 4, stored_num("blank", a.counts[BLANK]), "EOL at EOF?", 45, a.ends_with_eol ? "yes" : "no"});
+    print_row({"[tab]", 4, stored_num("tab", a.counts[TAB]), "", 47, ""});
+    print_row({"[comma] (,)", 4, stored_num("comma", a.counts[COMMA]), "Length of first 5 lines", 45, ""});
     print_row({"Control characters", 2, "", "Line 1", 47, stored_num("l1", a.first[0])});
     print_row({"binary 0", 4, num15(static_cast<double>(a.counts[0])), "Line 2", 47, stored_num("l2", a.first[1])});
     print_row({"CTL excl. \\r, \\n, \\t", 4, num15(static_cast<double>(ctl)), "Line 3", 47, stored_num("l3", a.first[2])});
@@ -473,7 +474,7 @@ const char *hexdump_analysis::format() const
 
 int64_t hexdump_analysis::line_count() const
 {
-    const int64_t cr = counts['\r'], lf = counts['\n'];
+    const int64_t cr = counts[CR], lf = counts[LF];
     return pairs + (cr - pairs) + (lf - pairs) + (total > 0 && !ends_with_eol ? 1 : 0);
 }
 
