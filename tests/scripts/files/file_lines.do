@@ -65,6 +65,15 @@ forvalues i = 1/8 {
 }
 file close h
 hexdump items.txt, to(16)
+* Below version 13 a string value is cut to its first 245 bytes.
+file open w using cut.txt, write
+version 12
+file write w (300*"a")
+version 15
+file write w _n (300*"b")
+file close w
+quietly hexdump cut.txt, analyze
+display r(l1) " " r(l2)
 * Items that are refused.
 file open w using bad.txt, write
 file write w _char(256)
