@@ -106,17 +106,9 @@ program_cache_fields *program_fields(void *payload)
 // text, so the caller's buffer must outlive the option lookups.
 int parse_options(char *text)
 {
-    syntax_ctx_reset(&interp.syntax);
-    interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.exp_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.options_setting = SYNTAX_ALLOWED;
     parse_ctx local{};
     parse_ctx_point(&local, text);
-    return syntax_parse(&local, &interp.syntax);
+    return syntax_parse_options(&local, SYNTAX_NOT_ALLOWED);
 }
 
 // Reads the option switches of the do family; 0 or 198 after the message.

@@ -183,14 +183,8 @@ int filehandle_fill(file_handle *h)
     if (h->pos < h->len) return FH_FILL_DATA;
     if (h->eof) return FH_FILL_END;
     h->pos = 0;
-    int got = 0;
-    ssize_t r = 0;
-    while (got < FILE_HANDLE_BUFFER) {
-        r = read(h->descriptor, h->buffer + got, static_cast<size_t>(FILE_HANDLE_BUFFER - got));
-        if (r <= 0) break;
-        got += static_cast<int>(r);
-    }
-    if (r < 0) {
+    const int got = fd_read_all(h->descriptor, h->buffer, FILE_HANDLE_BUFFER);
+    if (got < 0) {
         h->io_error = 1;
         h->len = 0;
         return FH_FILL_ERROR;

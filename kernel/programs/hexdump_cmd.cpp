@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
@@ -107,8 +109,8 @@ struct byte_source {
             if (n) std::memcpy(block, payload + payload_at, static_cast<size_t>(n));
             payload_at += n;
         } else {
-            ssize_t r = 0;
-            while (n < BLOCK && (r = read(fd, block + n, static_cast<size_t>(BLOCK - n))) > 0) n += static_cast<int>(r);
+            // A failed read ends the data.
+            n = std::max(0, fd_read_all(fd, block, BLOCK));
         }
         if (n < BLOCK) last_block = true;
     }

@@ -35,18 +35,12 @@ int next_byte(textline_reader *r)
     if (r->pos >= r->len) {
         if (r->state == TEXTLINE_AT_END) return SUPPLY_END;
         if (r->state == TEXTLINE_ERROR) return SUPPLY_ERROR;
-        int got = 0;
-        ssize_t n = 0;
-        while (got < TEXTLINE_BUFFER) {
-            n = read(r->fd, r->buffer + got, static_cast<size_t>(TEXTLINE_BUFFER - got));
-            if (n <= 0) break;
-            got += static_cast<int>(n);
-        }
+        const int got = fd_read_all(r->fd, r->buffer, TEXTLINE_BUFFER);
         r->pos = 0;
-        r->len = got;
-        if (got == 0) {
-            r->state = n < 0 ? TEXTLINE_ERROR : TEXTLINE_AT_END;
-            return n < 0 ? SUPPLY_ERROR : SUPPLY_END;
+        r->len = got > 0 ? got : 0;
+        if (got <= 0) {
+            r->state = got < 0 ? TEXTLINE_ERROR : TEXTLINE_AT_END;
+            return got < 0 ? SUPPLY_ERROR : SUPPLY_END;
         }
     }
     ++r->consumed;

@@ -5,33 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "fs_fixture.h"
+#include "ado_fixture.h"
 #include "kernel/interp/macro_store.h"
-#include "kernel/interp/sys_dirs.h"
-#include "kernel/programs/adopath.h"
 
 namespace {
 
-class FolderScans : public temp_tree {
+class FolderScans : public ado_tree {
 protected:
-    sysdir_state saved;
     void SetUp() override
     {
-        temp_tree::SetUp();
-        adopath_init();
-        saved = sysdirs;
+        ado_tree::SetUp();
         ASSERT_EQ(mac_capacity_ensure(), 0);
-        for (const char *d : {"base", "base/jar", "base/w", "plus", "plus/jar"}) mkdir_(d);
-        sysdirs.base = at("base") + "/";
-        sysdirs.plus = at("plus") + "/";
+        for (const char *d : {"base/jar", "base/w", "plus/jar"}) mkdir_(d);
         sysdirs.macro_ready = true;
         ASSERT_EQ(mac_store("S_ADO", "BASE;PLUS"), 0);
     }
     void TearDown() override
     {
         mac_store("S_ADO", "");
-        sysdirs = saved;
-        temp_tree::TearDown();
+        ado_tree::TearDown();
     }
 };
 
