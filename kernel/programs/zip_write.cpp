@@ -367,7 +367,7 @@ int cmd_zipfile(int)
         return 602;
     }
     if (int rc = zip_write_archive(job)) {
-        error_line("could not perform zip");
+        if (rc != 1) error_line("could not perform zip");
         return rc;
     }
     disp_text_at(LEVEL_TEXT, "successfully zipped " + std::string(job->archive) + "\n");
