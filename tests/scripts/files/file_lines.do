@@ -50,6 +50,21 @@ display "[`line'] " r(status)
 file read h line
 display "[`line'] " r(status)
 file close h
+* A line of exactly that length whose line end arrives with the next buffer
+* is one whole line.
+file open w using exact.txt, write
+file write w _dup(431) "p" _n _dup(`room') "q" _n "next"
+file close w
+file open h using exact.txt, read
+file read h line
+local n : length local line
+display "`n' " r(status)
+file read h line
+local n : length local line
+display "`n' " r(status)
+file read h line
+display "[`line'] " r(status)
+file close h
 * Text items: repeats, columns, characters, formats and expressions.
 file open w using items.txt, write
 file write w _dup(3) "ab" _newline
