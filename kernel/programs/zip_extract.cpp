@@ -346,9 +346,8 @@ int extract_entry(unzFile uf, const zip_job &job, const quiet_gate &q)
 
 // Checks the names of the members that will be written; prints each
 // unsafe one. 0, or 691.
-int check_names(unzFile uf, const std::vector<std::string> &names, const quiet_gate &q)
+int check_names(const std::vector<std::string> &names, const quiet_gate &q)
 {
-    (void)uf;
     bool unsafe = false;
     for (const std::string &n : names) {
         if (zip_member_name_safe(n.data(), n.size())) continue;
@@ -362,7 +361,7 @@ int extract_all(unzFile uf, const zip_job &job, const quiet_gate &q)
 {
     std::vector<std::string> names;
     if (int rc = zip_list_members(uf, &names)) return q.report(rc);
-    if (int rc = check_names(uf, names, q)) return rc;
+    if (int rc = check_names(names, q)) return rc;
     if (names.empty()) return 0;
     if (unzGoToFirstFile(uf) != UNZ_OK) return q.report(691);
     for (;;) {
@@ -390,7 +389,7 @@ int extract_one(unzFile uf, const zip_job &job, const char *member, const quiet_
         q.error("file " + std::string(member) + " was not found in the zip file\n");
         return 691;
     }
-    if (int rc = check_names(uf, {names[found]}, q)) return rc;
+    if (int rc = check_names({names[found]}, q)) return rc;
     if (unzGoToFirstFile(uf) != UNZ_OK) return q.report(691);
     for (size_t i = 0; i < found; ++i)
         if (unzGoToNextFile(uf) != UNZ_OK) return q.report(691);
