@@ -64,3 +64,15 @@ inline fv_lvar_levels fv_levels_of(const fv_lvar *l)
     }
     return lv;
 }
+
+// The first term of the list of that kind on the record (its position in
+// *pos when asked), or null.
+inline fv_term *fv_term_on(const fvlist *fv, int kind, const void *record, int *pos = nullptr)
+{
+    for (int i = 0; i < fv->n_terms; ++i)
+        if (fv->terms[i]->kind == kind && fv->terms[i]->record == record) {
+            if (pos) *pos = i;
+            return fv->terms[i];
+        }
+    return nullptr;
+}

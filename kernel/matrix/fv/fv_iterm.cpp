@@ -50,13 +50,6 @@ bool claim(T *const *parts, int n, uint8_t *claimed, const T *want, M match)
     return false;
 }
 
-const fv_term *term_on(const fvlist *fv, int kind, const void *record)
-{
-    for (int i = 0; i < fv->n_terms; ++i)
-        if (fv->terms[i]->kind == kind && fv->terms[i]->record == record) return fv->terms[i];
-    return nullptr;
-}
-
 int part_count(const fv_term *t)
 {
     if (!t) return 0;
@@ -269,7 +262,7 @@ int fvlist_combine_terms(fvlist *fv, const fv_term *left, const fv_term *right, 
     if (parts >= 2) {
         fv_iterm *it = nullptr;
         if (int rc = fvlist_iterm_get(fv, &it, &l.term, right ? &r.term : nullptr, op)) return rc;
-        if (term_on(fv, FVT_ITERM, it)) return 0;
+        if (fv_term_on(fv, FVT_ITERM, it)) return 0;
         int rc;
         fv_term *t = fvlist_new_term(fv, &rc);
         if (!t) return rc;
@@ -282,17 +275,7 @@ int fvlist_combine_terms(fvlist *fv, const fv_term *left, const fv_term *right, 
     if (!src) return 0;
     fvop_spec spec;
     if (int rc = fvspec_from_fvar(&spec, src)) return rc;
-    fv_fvar *f = nullptr;
-    if (int rc = fvlist_fvar_get(fv, &f, fv_record_name(src), src->var, &src->tsop, &spec, false, false))
-        return rc;
-    if (term_on(fv, FVT_FACTOR, f)) return 0;
-    int rc;
-    fv_term *t = fvlist_new_term(fv, &rc);
-    if (!t) return rc;
-    t->kind = FVT_FACTOR;
-    t->record = f;
-    fv->n_factor_terms++;
-    return 0;
+    return fvlist_add_factor_term(fv, nullptr, fv_record_name(src), src->var, &src->tsop, &spec, false, false);
 }
 
 int fvlist_iterm_clone(fvlist *fv, const fv_iterm *src, fv_term **out)

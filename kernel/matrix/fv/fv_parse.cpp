@@ -139,16 +139,6 @@ void take_marks(fv_state *st, bool group)
     }
 }
 
-const fv_term *term_on(const fvlist *fv, int kind, const void *record, int *pos)
-{
-    for (int i = 0; i < fv->n_terms; ++i)
-        if (fv->terms[i]->kind == kind && fv->terms[i]->record == record) {
-            if (pos) *pos = i;
-            return fv->terms[i];
-        }
-    return nullptr;
-}
-
 // Frees the working lists of a step on every path.
 struct working_lists {
     fvlist *l[3] = {};
@@ -476,7 +466,7 @@ int fv_parser::contrast_term(fvlist *list, const fv_state &st, int *pos)
     const int kind = t->kind;
     const void *record = t->record;
     if (int rc = fvlist_append_terms(list, a, true)) return rc;
-    if (!term_on(list, kind, record, pos)) return err_report(173);
+    if (!fv_term_on(list, kind, record, pos)) return err_report(173);
     return 0;
 }
 

@@ -24,14 +24,6 @@ bool trivial(const ts_operator *op) { return !op || (op->lag == 0 && op->diff ==
 
 int sign(int64_t d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
-// The first term of kind on record, or null.
-fv_term *term_on(const fvlist *fv, int kind, const void *record)
-{
-    for (int i = 0; i < fv->n_terms; ++i)
-        if (fv->terms[i]->kind == kind && fv->terms[i]->record == record) return fv->terms[i];
-    return nullptr;
-}
-
 }  // namespace
 
 const char *fv_record_name(const void *record) { return nobj_record(const_cast<void *>(record))->name; }
@@ -251,7 +243,7 @@ int push_term(fvlist *fv, fv_term *term)
 int fvlist_append_term(fvlist *fv, fv_term *term, bool dedup)
 {
     if (term->kind == FVT_VAR) {
-        if (dedup && term_on(fv, FVT_VAR, term->record)) {
+        if (dedup && fv_term_on(fv, FVT_VAR, term->record)) {
             nobj_free(term);
             return 0;
         }
@@ -261,7 +253,7 @@ int fvlist_append_term(fvlist *fv, fv_term *term, bool dedup)
         if (term->flag) fv->n_omitted_variable_terms++;
         return 0;
     }
-    if (term_on(fv, term->kind, term->record)) {
+    if (fv_term_on(fv, term->kind, term->record)) {
         nobj_free(term);
         return 0;
     }

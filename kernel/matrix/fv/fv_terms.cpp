@@ -7,17 +7,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/matrix/fv/fv_internal.h"
 
-namespace {
-
-fv_term *term_on(const fvlist *fv, int kind, const void *record)
-{
-    for (int i = 0; i < fv->n_terms; ++i)
-        if (fv->terms[i]->kind == kind && fv->terms[i]->record == record) return fv->terms[i];
-    return nullptr;
-}
-
-}  // namespace
-
 int fvlist_add_plain_term(fvlist *fv, fv_term **term, const char *name, int var, const ts_operator *tsop,
                           bool omit, bool in_interaction)
 {
@@ -55,7 +44,7 @@ int fvlist_add_factor_term(fvlist *fv, fv_term **term, const char *name, int var
 {
     fv_fvar *f = nullptr;
     if (int rc = fvlist_fvar_get(fv, &f, name, var, tsop, spec, latent, in_interaction)) return rc;
-    if (fv_term *t = term_on(fv, FVT_FACTOR, f)) {
+    if (fv_term *t = fv_term_on(fv, FVT_FACTOR, f)) {
         if (term) *term = t;
         return 0;
     }
@@ -74,7 +63,7 @@ int fvlist_add_latent_term(fvlist *fv, fv_term **term, const char *name, const c
 {
     fv_lvar *l = nullptr;
     if (int rc = fvlist_lvar_get(fv, &l, name, text, ident, levels, tsop, flag)) return rc;
-    if (fv_term *t = term_on(fv, FVT_LATENT, l)) {
+    if (fv_term *t = fv_term_on(fv, FVT_LATENT, l)) {
         if (term) *term = t;
         return 0;
     }
