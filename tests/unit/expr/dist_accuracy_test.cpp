@@ -82,8 +82,11 @@ bool evaluate(const ref_row &r, double *got, double *tol, bool *abs_tol)
         *got = lnnormal_cdf(a[0]);
         *tol = 1e-14;
     } else if (t == "digamma" || t == "trigamma") {
+        // The stored 11- and 12-digit coefficients; trigamma above 2.5
+        // subtracts the recurrence's sum from a value near 1, which can
+        // double the relative error of the small result.
         *got = t == "digamma" ? bif_digamma(a[0]) : bif_trigamma(a[0]);
-        *tol = 1e-12;
+        *tol = t == "digamma" ? 1e-12 : 2e-12;
     } else if (t == "hyp2f1") {
         *got = bif_hyp2f1(a[0]);
         *tol = 1e-12;
