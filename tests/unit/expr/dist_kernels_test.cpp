@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include "kernel/estimation/quadrature.h"
 #include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/dist_beta.h"
@@ -16,6 +20,7 @@
 #include "kernel/expr/mathfn/dist_noncentral.h"
 #include "kernel/expr/mathfn/dist_srange.h"
 #include "kernel/expr/mathfn/incomplete_ratios.h"
+#include "kernel/expr/mathfn/sf_search.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
 
@@ -91,6 +96,27 @@ TEST(DistKernels, BreakStopsTheBisections)
     EXPECT_EQ(bif_invibeta(2, 3, 0.3), DOT);
     // The regula falsi search does not poll.
     EXPECT_NE(invigaussian(1, 1, 0.6), DOT);
+}
+
+TEST(DistKernels, OnlyThreadZeroPolls)
+{
+    break_scope b;
+    EXPECT_TRUE(sf_break_poll());
+#ifdef _OPENMP
+    int worker_saw = -1, main_saw = -1;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp barrier
+        const int seen = sf_break_poll() ? 1 : 0;
+#pragma omp critical
+        {
+            if (omp_get_thread_num() == 0) main_saw = seen;
+            else worker_saw = seen;
+        }
+    }
+    EXPECT_EQ(main_saw, 1);
+    if (worker_saw != -1) EXPECT_EQ(worker_saw, 0);
+#endif
 }
 
 TEST(DistKernels, InversesRoundTrip)
