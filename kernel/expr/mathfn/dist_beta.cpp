@@ -24,16 +24,8 @@ double inv_F_search(double df1, double df2, double p, int upper)
 {
     auto g = [&](double f) { return sf_F_pair(f, df1, df2, upper); };
     const bool inc = upper == 0;
-    double lo = 0, hi = 500;
-    double v = g(hi);
-    if (missing(v)) return DOT;
-    // Not yet past the root: double the upper end.
-    while (inc ? v <= p : v >= p) {
-        lo = hi;
-        hi *= 2;
-        v = g(hi);
-        if (missing(v) || sf_break_poll()) return DOT;
-    }
+    double lo, hi;
+    if (!grow_bracket(g, [&](double v) { return inc ? v > p : v < p; }, &lo, &hi)) return DOT;
     return bisect2(g, p, lo, hi, inc, TOL_FLOOR);
 }
 

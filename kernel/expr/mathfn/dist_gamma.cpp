@@ -54,43 +54,14 @@ double inv_search(double a, double p, int upper)
 }
 
 // The old inverses: bracket [0, 500] grown by doubling, phase 1 to an
-// absolute 1e-7 in at most 100 evaluations, phase 2 at most 60 halvings.
+// absolute 1e-7 in at most 100 evaluations, phase 2 at most 60 halvings
+// while the midpoint moves by more than 1e-14 of the phase-1 point.
 template <class G>
 double old_inv(G g, double p, bool inc)
 {
-    double lo = 0, hi = 500, v = g(hi);
-    if (missing(v)) return DOT;
-    while (inc ? v <= p : v > p) {
-        lo = hi;
-        hi *= 2;
-        v = g(hi);
-        if (missing(v) || sf_break_poll()) return DOT;
-    }
-    double x = 0, e = 1;
-    int evals = 0;
-    while (std::fabs(e) > 1e-7) {
-        if (evals >= 100) return DOT;
-        x = (lo + hi) / 2;
-        v = g(x);
-        ++evals;
-        if (missing(v)) return DOT;
-        e = v - p;
-        if ((e < 0) == inc) lo = x;
-        else hi = x;
-        if (sf_break_poll()) return DOT;
-    }
-    const double x0 = x;
-    for (int i = 0; i < 60; ++i) {
-        const double m = (lo + hi) / 2;
-        if (!(std::fabs(m - x) > 1e-14 * x0)) break;
-        x = m;
-        v = g(x);
-        if (missing(v)) return DOT;
-        if (((v - p) < 0) == inc) lo = x;
-        else hi = x;
-        if (sf_break_poll()) return DOT;
-    }
-    return x;
+    double lo, hi;
+    if (!grow_bracket(g, [&](double v) { return inc ? v > p : v <= p; }, &lo, &hi)) return DOT;
+    return old_bisect(g, p, lo, hi, inc, 1e-7, 1e-14, false);
 }
 
 }  // namespace

@@ -363,29 +363,7 @@ double invnibeta_bisect(double a, double b, double np, double p)
 double bif_invnibeta_old(double a, double b, double np, double p)
 {
     if (missing(p) || p <= 0 || p >= 1) return DOT;
-    double lo = 0, hi = 1, x = 0.5, v = 0;
-    int evals = 0;
-    for (;;) {
-        v = bif_nibeta(a, b, np, x);
-        ++evals;
-        if (missing(v) || sf_break_poll()) return DOT;
-        if (std::fabs(v - p) <= 1e-6) break;
-        if (evals >= 100) return DOT;
-        if (v < p) lo = x;
-        else hi = x;
-        x = (lo + hi) / 2;
-    }
-    const double x0 = x;
-    for (int i = 0; i < 60; ++i) {
-        if (v < p) lo = x;
-        else hi = x;
-        const double next = (lo + hi) / 2;
-        if (std::fabs(next - x) <= 1e-15 * std::fabs(x0)) break;
-        x = next;
-        v = bif_nibeta(a, b, np, x);
-        if (missing(v) || sf_break_poll()) return DOT;
-    }
-    return x;
+    return old_bisect([&](double x) { return bif_nibeta(a, b, np, x); }, p, 0, 1, true, 1e-6, 1e-15, false);
 }
 
 double bif_nF(double df1, double df2, double np, double f)
@@ -422,23 +400,39 @@ double bif_nFden(double df1, double df2, double np, double f)
     return clean(d * (df1 / df2) / ((1 + y) * (1 + y)));
 }
 
+namespace {
+
+// The bracket of the noncentral F tail inverses: from g = 2 (df1 + np)/df1,
+// doubled until the tail falls below p.
+template <class G>
+bool nF_bracket(G G_, double df1, double np, double p, double *lo, double *hi)
+{
+    double g = 2 * (df1 + np) / df1, v = G_(g);
+    if (missing(v)) return false;
+    *lo = 0;
+    *hi = g;
+    if (p <= v) {
+        while (!(v < p)) {
+            g *= 2;
+            v = G_(g);
+            if (missing(v) || sf_break_poll()) return false;
+        }
+        *lo = g / 2;
+        *hi = g;
+    }
+    return true;
+}
+
+}  // namespace
+
 double bif_invnFtail(double df1, double df2, double np, double p)
 {
     if (missing(p) || missing(np) || p > 1 || p <= 0 || p < 1e-14 || np > 1000) return DOT;
     if (p == 1) return 0;
     if (np == 0) return bif_invFtail(df1, df2, p);
     auto G = [&](double f) { return bif_nFtail(df1, df2, np, f); };
-    double g = 2 * (df1 + np) / df1, v = G(g), lo = 0, hi = g;
-    if (missing(v)) return DOT;
-    if (p <= v) {
-        while (!(v < p)) {
-            g *= 2;
-            v = G(g);
-            if (missing(v) || sf_break_poll()) return DOT;
-        }
-        lo = g / 2;
-        hi = g;
-    }
+    double lo, hi;
+    if (!nF_bracket(G, df1, np, p, &lo, &hi)) return DOT;
     const double tau = std::fmax(1e-6 * p, TAU_FLOOR);
     return bisect2_tau(G, p, lo, hi, false, tau, 60, 200);
 }
@@ -447,40 +441,9 @@ double bif_invnFtail_old(double df1, double df2, double np, double p)
 {
     if (missing(p) || p <= 0 || p >= 1) return DOT;
     auto G = [&](double f) { return bif_nFtail(df1, df2, np, f); };
-    double g = 2 * (df1 + np) / df1, v = G(g), lo = 0, hi = g;
-    if (missing(v)) return DOT;
-    if (p <= v) {
-        while (!(v < p)) {
-            g *= 2;
-            v = G(g);
-            if (missing(v) || sf_break_poll()) return DOT;
-        }
-        lo = g / 2;
-        hi = g;
-    }
-    double x = (lo + hi) / 2;
-    int evals = 0;
-    for (;;) {
-        v = G(x);
-        ++evals;
-        if (missing(v) || sf_break_poll()) return DOT;
-        if (std::fabs(v - p) <= 1e-6) break;
-        if (evals >= 100) return DOT;
-        if (v < p) hi = x;
-        else lo = x;
-        x = (lo + hi) / 2;
-    }
-    const double x0 = x;
-    for (int i = 0; i < 60; ++i) {
-        if (v < p) hi = x;
-        else lo = x;
-        const double next = (lo + hi) / 2;
-        if (std::fabs(next - x) <= 1e-15 * std::fabs(x0)) break;
-        x = next;
-        v = G(x);
-        if (missing(v) || sf_break_poll()) return DOT;
-    }
-    return x;
+    double lo, hi;
+    if (!nF_bracket(G, df1, np, p, &lo, &hi)) return DOT;
+    return old_bisect(G, p, lo, hi, false, 1e-6, 1e-15, false);
 }
 
 double bif_invnF(double df1, double df2, double np, double p)

@@ -11,51 +11,10 @@
 
 using namespace sf;
 
-namespace {
-
-// The old bisection. Phase 1 halves [lo, hi] until |G - p| <= 1e-6 (more
-// than 100 evaluations give "."); phase 2 halves at most 60 more times
-// while the midpoint moves by more than tol_factor times the phase-1
-// point. dot_when_exhausted: "." when all 60 halvings were used.
-template <class G>
-double old_bisect(G g, double p, double lo, double hi, bool inc, double tol_factor, bool dot_when_exhausted)
-{
-    double x = (lo + hi) / 2, v;
-    int evals = 0;
-    auto move = [&](double val) {
-        if ((val >= p) == inc) hi = x;
-        else lo = x;
-    };
-    for (;;) {
-        v = g(x);
-        ++evals;
-        if (sf_break_poll() || missing(v)) return DOT;
-        if (std::fabs(v - p) <= 1e-6) break;
-        if (evals > 100) return DOT;
-        move(v);
-        x = (lo + hi) / 2;
-    }
-    const double tol = tol_factor * x;
-    int halvings = 0;
-    for (;;) {
-        move(v);
-        const double m = (lo + hi) / 2;
-        if (!(std::fabs(m - x) > tol) || halvings >= 60) break;
-        x = m;
-        v = g(x);
-        ++halvings;
-        if (sf_break_poll()) return DOT;
-    }
-    if (dot_when_exhausted && halvings >= 60) return DOT;
-    return x >= DOT ? DOT : x;
-}
-
-}  // namespace
-
 double bif_invibeta_old(double a, double b, double p)
 {
     if (missing(a) || missing(b) || missing(p) || !(a > 0) || !(b > 0) || !(p > 0) || !(p < 1)) return DOT;
-    return old_bisect([&](double x) { return bif_ibeta_old(a, b, x); }, p, 0, 1, true, 1e-15, true);
+    return old_bisect([&](double x) { return bif_ibeta_old(a, b, x); }, p, 0, 1, true, 1e-6, 1e-15, true);
 }
 
 double bif_Ftail_old(double f, double df1, double df2)
@@ -77,15 +36,9 @@ double bif_invFtail_old(double df1, double df2, double p)
     if (missing(p) || !(p > 0) || p > 1) return DOT;
     if (p == 1) return 0;
     auto g = [&](double f) { return bif_Ftail_old(f, df1, df2); };
-    double lo = 0, hi = 500, v = g(hi);
-    if (missing(v)) return DOT;
-    while (v >= p) {
-        lo = hi;
-        hi *= 2;
-        v = g(hi);
-        if (missing(v) || sf_break_poll()) return DOT;
-    }
-    return old_bisect(g, p, lo, hi, false, 1e-15, false);
+    double lo, hi;
+    if (!grow_bracket(g, [&](double v) { return v < p; }, &lo, &hi)) return DOT;
+    return old_bisect(g, p, lo, hi, false, 1e-6, 1e-15, false);
 }
 
 double bif_invF_old(double df1, double df2, double p)
@@ -93,14 +46,8 @@ double bif_invF_old(double df1, double df2, double p)
     if (missing(df1) || missing(df2) || missing(p) || !(p > 0) || !(p < 1) || !(df1 > 0) || !(df2 > 0))
         return DOT;
     auto g = [&](double f) { return bif_F_old(f, df1, df2); };
-    double lo = 0, hi = 500, v = g(hi);
-    if (missing(v)) return DOT;
-    while (v <= p) {
-        lo = hi;
-        hi *= 2;
-        v = g(hi);
-        if (missing(v) || sf_break_poll()) return DOT;
-    }
+    double lo, hi, v;
+    if (!grow_bracket(g, [&](double u) { return u > p; }, &lo, &hi)) return DOT;
     // Phase 1: a step whose two ends share their binary exponent is
     // counted, and the 55th such step gives "."; a midpoint equal to the
     // end it would replace gives "." too.

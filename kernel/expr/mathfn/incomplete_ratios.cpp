@@ -554,6 +554,68 @@ double bfrac(double a, double b, double x, double y, double lambda, double eps)
     return r * rr;
 }
 
+// P(1/2, x) and Q(1/2, x) through erf and erfc.
+void half_shape(double x, double *p, double *q)
+{
+    if (x < 0.25) {
+        *p = sf_toms_erf(std::sqrt(x));
+        *q = 0.5 - *p + 0.5;
+    } else {
+        *q = sf_toms_erfc1(0, std::sqrt(x));
+        *p = 0.5 - *q + 0.5;
+    }
+}
+
+// P and Q for a < 1 and x < 1.1 by the Taylor series of P(a, x)/x^a, whose
+// terms stop below tol.
+void small_shape_series(double a, double x, double tol, double *p, double *q)
+{
+    double an = 3, c = x, sum = x / (a + 3), t;
+    do {
+        an += 1;
+        c = -c * (x / an);
+        t = c / (a + an);
+        sum += t;
+    } while (std::fabs(t) > tol);
+    const double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
+    const double z = a * std::log(x), h = sf_toms_gam1(a), g = h + 1;
+    bool direct;
+    if (x < 0.25) direct = !(z > -.13394);
+    else direct = !(a < x / 2.59);
+    if (direct) {
+        const double w = std::exp(z);
+        *p = w * g * (0.5 - j + 0.5);
+        *q = 0.5 - *p + 0.5;
+        return;
+    }
+    const double l = rexp(z), w = l + 0.5 + 0.5;
+    *q = (w * j - l) * g - h;
+    if (*q < 0) {
+        *p = 1;
+        *q = 0;
+        return;
+    }
+    *p = 0.5 - *q + 0.5;
+}
+
+// The continued fraction of Q(a, x) / r, r = exp(-x) x^a / Gamma(a),
+// to the relative tolerance tol.
+double gamma_cf(double a, double x, double tol)
+{
+    double a2nm1 = 1, a2n = 1, b2nm1 = x, b2n = x + (1 - a), c = 1, am0, an0;
+    do {
+        a2nm1 = x * a2n + c * a2nm1;
+        b2nm1 = x * b2n + c * b2nm1;
+        am0 = a2nm1 / b2nm1;
+        c += 1;
+        const double cma = c - a;
+        a2n = a2nm1 + cma * a2n;
+        b2n = b2nm1 + cma * b2n;
+        an0 = a2n / b2n;
+    } while (std::fabs(an0 - am0) >= tol * an0);
+    return an0;
+}
+
 // P(a, x) and Q(a, x) for a <= 1; r = exp(-x) x^a / Gamma(a).
 void grat1(double a, double x, double r, double *p, double *q, double eps)
 {
@@ -568,58 +630,14 @@ void grat1(double a, double x, double r, double *p, double *q, double eps)
         return;
     }
     if (a == 0.5) {
-        if (x < 0.25) {
-            *p = sf_toms_erf(std::sqrt(x));
-            *q = 0.5 - *p + 0.5;
-        } else {
-            *q = sf_toms_erfc1(0, std::sqrt(x));
-            *p = 0.5 - *q + 0.5;
-        }
+        half_shape(x, p, q);
         return;
     }
     if (x < 1.1) {
-        double an = 3, c = x, sum = x / (a + 3), t;
-        const double tol = eps * 0.1 / (a + 1);
-        do {
-            an += 1;
-            c = -c * (x / an);
-            t = c / (a + an);
-            sum += t;
-        } while (std::fabs(t) > tol);
-        const double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
-        const double z = a * std::log(x), h = sf_toms_gam1(a), g = h + 1;
-        bool series = false;
-        if (x < 0.25) series = !(z > -.13394);
-        else series = !(a < x / 2.59);
-        if (series) {
-            const double w = std::exp(z);
-            *p = w * g * (0.5 - j + 0.5);
-            *q = 0.5 - *p + 0.5;
-            return;
-        }
-        const double l = rexp(z), w = l + 0.5 + 0.5;
-        *q = (w * j - l) * g - h;
-        if (*q < 0) {
-            *p = 1;
-            *q = 0;
-            return;
-        }
-        *p = 0.5 - *q + 0.5;
+        small_shape_series(a, x, eps * 0.1 / (a + 1), p, q);
         return;
     }
-    // Continued fraction.
-    double a2nm1 = 1, a2n = 1, b2nm1 = x, b2n = x + (1 - a), c = 1, am0, an0;
-    do {
-        a2nm1 = x * a2n + c * a2nm1;
-        b2nm1 = x * b2n + c * b2nm1;
-        am0 = a2nm1 / b2nm1;
-        c += 1;
-        const double cma = c - a;
-        a2n = a2nm1 + cma * a2n;
-        b2n = b2nm1 + cma * b2n;
-        an0 = a2n / b2n;
-    } while (std::fabs(an0 - am0) >= eps * an0);
-    *q = r * an0;
+    *q = r * gamma_cf(a, x, eps);
     *p = 0.5 - *q + 0.5;
 }
 
@@ -1161,56 +1179,15 @@ void sf_gamma_ratio(double a, double x, double *ans, double *qans, int ind)
             *qans = 0;
         }
     };
-    auto cont_frac = [&](double r) {
-        const double tol = std::max(e * 5, acc);
-        double a2nm1 = 1, a2n = 1, b2nm1 = x, b2n = x + (1 - a), c = 1, am0, an0;
-        do {
-            a2nm1 = x * a2n + c * a2nm1;
-            b2nm1 = x * b2n + c * b2nm1;
-            am0 = a2nm1 / b2nm1;
-            c += 1;
-            const double cma = c - a;
-            a2n = a2nm1 + cma * a2n;
-            b2n = b2nm1 + cma * b2n;
-            an0 = a2n / b2n;
-        } while (std::fabs(an0 - am0) >= tol * an0);
-        set_q(r * an0);
-    };
+    auto cont_frac = [&](double r) { set_q(r * gamma_cf(a, x, std::max(e * 5, acc))); };
 
     if (a < 1) {
         if (a == 0.5) {
-            if (x < 0.25) set_p(sf_toms_erf(std::sqrt(x)));
-            else set_q(sf_toms_erfc1(0, std::sqrt(x)));
+            half_shape(x, ans, qans);
             return;
         }
         if (x < 1.1) {
-            // Taylor series for P(a, x) / x^a.
-            double an = 3, c = x, sum = x / (a + 3), t;
-            const double tol = acc * 3 / (a + 1);
-            do {
-                an += 1;
-                c = -c * (x / an);
-                t = c / (a + an);
-                sum += t;
-            } while (std::fabs(t) > tol);
-            const double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
-            const double z = a * std::log(x), h = sf_toms_gam1(a), g = h + 1;
-            bool direct;
-            if (x < 0.25) direct = !(z > -.13394);
-            else direct = !(a < x / 2.59);
-            if (direct) {
-                const double w = std::exp(z);
-                set_p(w * g * (0.5 - j + 0.5));
-                return;
-            }
-            const double l = rexp(z), w = l + 0.5 + 0.5;
-            const double q = (w * j - l) * g - h;
-            if (q < 0) {
-                *ans = 1;
-                *qans = 0;
-                return;
-            }
-            set_q(q);
+            small_shape_series(a, x, acc * 3 / (a + 1), ans, qans);
             return;
         }
         const double t1 = a * std::log(x) - x, u = a * std::exp(t1);

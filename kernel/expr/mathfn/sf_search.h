@@ -67,6 +67,64 @@ double bisect2(G g, double p, double lo, double hi, bool inc, double tol_floor)
     return bisect2_tau(g, p, lo, hi, inc, std::fmax(p * 1e-6, tol_floor), 60, 200);
 }
 
+// The bisection of the old-version inverses. Phase 1 halves [lo, hi]
+// until |G - p| <= tol1 (more than 100 evaluations, a missing G or Break
+// give "."); phase 2 halves at most 60 more times while the midpoint moves
+// by more than tol_factor times the phase-1 point, without testing G for
+// missing values. dot_when_exhausted: "." when all 60 halvings were used.
+template <class G>
+double old_bisect(G g, double p, double lo, double hi, bool inc, double tol1, double tol_factor,
+                  bool dot_when_exhausted)
+{
+    double x = (lo + hi) / 2, v;
+    int evals = 0;
+    auto move = [&](double val) {
+        if ((val >= p) == inc) hi = x;
+        else lo = x;
+    };
+    for (;;) {
+        v = g(x);
+        ++evals;
+        if (sf_break_poll() || missing(v)) return DOT;
+        if (std::fabs(v - p) <= tol1) break;
+        if (evals > 100) return DOT;
+        move(v);
+        x = (lo + hi) / 2;
+    }
+    const double tol = tol_factor * std::fabs(x);
+    int halvings = 0;
+    for (;;) {
+        move(v);
+        const double m = (lo + hi) / 2;
+        if (!(std::fabs(m - x) > tol) || halvings >= 60) break;
+        x = m;
+        v = g(x);
+        ++halvings;
+        if (sf_break_poll()) return DOT;
+    }
+    if (dot_when_exhausted && halvings >= 60) return DOT;
+    return x >= DOT ? DOT : x;
+}
+
+// Grows [lo, hi] from [0, 500] by doubling while G at the upper end is
+// not yet past the root (past(v) false), polling after each doubling.
+// False on a missing value or Break.
+template <class G, class Past>
+bool grow_bracket(G g, Past past, double *lo, double *hi)
+{
+    *lo = 0;
+    *hi = 500;
+    double v = g(*hi);
+    if (missing(v)) return false;
+    while (!past(v)) {
+        *lo = *hi;
+        *hi *= 2;
+        v = g(*hi);
+        if (missing(v) || sf_break_poll()) return false;
+    }
+    return true;
+}
+
 // Illinois regula falsi on a bracket [a, b] with values fa, fb: the
 // secant point c, then at most maxit updates; stops when the bracket is
 // relatively below 1e-15 or |f(c)| < 1e-15; accepts c when |f(c)| <= 1e-12.

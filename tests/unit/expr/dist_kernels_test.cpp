@@ -115,7 +115,9 @@ TEST(DistKernels, OnlyThreadZeroPolls)
         }
     }
     EXPECT_EQ(main_saw, 1);
-    if (worker_saw != -1) EXPECT_EQ(worker_saw, 0);
+    if (worker_saw != -1) {
+        EXPECT_EQ(worker_saw, 0);
+    }
 #endif
 }
 
