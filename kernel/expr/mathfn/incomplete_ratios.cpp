@@ -125,6 +125,32 @@ constexpr double ERF_S[4] = {9.41537750555460e+01, 1.87114811799590e+02, 9.90191
                              1.80124575948747e+01};
 constexpr double ERF_C = .564189583547756;
 
+// The rational parts of erf and erfc: near 0 (in t = x^2), on (0.5, 4]
+// (in |x|) and beyond 4 (in t = 1/x^2).
+double erf_small(double t)
+{
+    const double top = (((ERF_A[0] * t + ERF_A[1]) * t + ERF_A[2]) * t + ERF_A[3]) * t + ERF_A[4] + 1;
+    const double bot = ((ERF_B[0] * t + ERF_B[1]) * t + ERF_B[2]) * t + 1;
+    return top / bot;
+}
+
+double erfc_mid(double ax)
+{
+    double top = ERF_P[0], bot = ERF_Q[0];
+    for (int i = 1; i < 8; ++i) {
+        top = top * ax + ERF_P[i];
+        bot = bot * ax + ERF_Q[i];
+    }
+    return top / bot;
+}
+
+double erfc_far(double t)
+{
+    const double top = (((ERF_R[0] * t + ERF_R[1]) * t + ERF_R[2]) * t + ERF_R[3]) * t + ERF_R[4];
+    const double bot = (((ERF_S[0] * t + ERF_S[1]) * t + ERF_S[2]) * t + ERF_S[3]) * t + 1;
+    return top / bot;
+}
+
 // Digamma (Cody's rational approximations), 0 where it is undefined.
 double psi(double xx)
 {
@@ -775,31 +801,15 @@ double sf_toms_erf(double x)
     const double ax = std::fabs(x);
     if (ax <= 0.5) {
         const double t = x * x;
-        const double top = (((ERF_A[0] * t + ERF_A[1]) * t + ERF_A[2]) * t + ERF_A[3]) * t + ERF_A[4] + 1;
-        const double bot = ((ERF_B[0] * t + ERF_B[1]) * t + ERF_B[2]) * t + 1;
-        return x * (top / bot);
+        return x * erf_small(t);
     }
     if (ax <= 4) {
-        const double top =
-            ((((((ERF_P[0] * ax + ERF_P[1]) * ax + ERF_P[2]) * ax + ERF_P[3]) * ax + ERF_P[4]) * ax + ERF_P[5]) *
-                 ax +
-             ERF_P[6]) *
-                ax +
-            ERF_P[7];
-        const double bot =
-            ((((((ERF_Q[0] * ax + ERF_Q[1]) * ax + ERF_Q[2]) * ax + ERF_Q[3]) * ax + ERF_Q[4]) * ax + ERF_Q[5]) *
-                 ax +
-             ERF_Q[6]) *
-                ax +
-            ERF_Q[7];
-        const double r = 0.5 - std::exp(-x * x) * top / bot + 0.5;
+        const double r = 0.5 - std::exp(-x * x) * erfc_mid(ax) + 0.5;
         return x < 0 ? -r : r;
     }
     if (ax >= 5.8) return x > 0 ? 1 : -1;
     const double x2 = x * x, t = 1 / x2;
-    const double top = (((ERF_R[0] * t + ERF_R[1]) * t + ERF_R[2]) * t + ERF_R[3]) * t + ERF_R[4];
-    const double bot = (((ERF_S[0] * t + ERF_S[1]) * t + ERF_S[2]) * t + ERF_S[3]) * t + 1;
-    double r = (ERF_C - top / (x2 * bot)) / ax;
+    double r = (ERF_C - erfc_far(t) / x2) / ax;
     r = 0.5 - std::exp(-x2) * r + 0.5;
     return x < 0 ? -r : r;
 }
@@ -810,26 +820,12 @@ double sf_toms_erfc1(int ind, double x)
     double r;
     if (ax <= 0.5) {
         const double t = x * x;
-        const double top = (((ERF_A[0] * t + ERF_A[1]) * t + ERF_A[2]) * t + ERF_A[3]) * t + ERF_A[4] + 1;
-        const double bot = ((ERF_B[0] * t + ERF_B[1]) * t + ERF_B[2]) * t + 1;
-        r = 0.5 - x * (top / bot) + 0.5;
+        r = 0.5 - x * erf_small(t) + 0.5;
         if (ind != 0) r = std::exp(t) * r;
         return r;
     }
     if (ax <= 4) {
-        const double top =
-            ((((((ERF_P[0] * ax + ERF_P[1]) * ax + ERF_P[2]) * ax + ERF_P[3]) * ax + ERF_P[4]) * ax + ERF_P[5]) *
-                 ax +
-             ERF_P[6]) *
-                ax +
-            ERF_P[7];
-        const double bot =
-            ((((((ERF_Q[0] * ax + ERF_Q[1]) * ax + ERF_Q[2]) * ax + ERF_Q[3]) * ax + ERF_Q[4]) * ax + ERF_Q[5]) *
-                 ax +
-             ERF_Q[6]) *
-                ax +
-            ERF_Q[7];
-        r = top / bot;
+        r = erfc_mid(ax);
     } else {
         if (x <= -5.6) {
             r = 2;
@@ -839,9 +835,7 @@ double sf_toms_erfc1(int ind, double x)
         if (ind == 0 && (x > 100 || x * x > -exparg(1))) return 0;
         double t = 1 / x;
         t *= t;
-        const double top = (((ERF_R[0] * t + ERF_R[1]) * t + ERF_R[2]) * t + ERF_R[3]) * t + ERF_R[4];
-        const double bot = (((ERF_S[0] * t + ERF_S[1]) * t + ERF_S[2]) * t + ERF_S[3]) * t + 1;
-        r = (ERF_C - t * top / bot) / ax;
+        r = (ERF_C - t * erfc_far(t)) / ax;
     }
     if (ind != 0) {
         if (x < 0) r = std::exp(x * x) * 2 - r;
