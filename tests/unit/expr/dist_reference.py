@@ -36,14 +36,18 @@ def ibetatail(a, b, x):
 
 for a, b, x in [(2, 3, 0.4), (0.5, 0.5, 0.01), (30, 40, 0.9), (1e-3, 5, 0.3), (100, 200, 0.33),
                 (1000, 1000, 0.51), (5, 0.2, 0.999), (1e5, 1e5, 0.501), (0.01, 0.01, 0.5), (50, 3, 0.95),
-                (3, 50, 1e-3), (10, 10, 1e-20), (0.2, 8, 0.05), (12, 1.5, 0.6), (45.5, 2.5, 0.97)]:
+                (3, 50, 1e-3), (10, 10, 1e-20), (0.2, 8, 0.05), (12, 1.5, 0.6), (45.5, 2.5, 0.97),
+                (5, 5, 1e-60), (1e-10, 2, 0.5), (2, 1e-10, 0.5)]:
     row("ibeta", (a, b, x), ibeta(a, b, x))
     row("ibetatail", (a, b, x), ibetatail(a, b, x))
 
-for d1, d2, f in [(3, 10, 2.5), (1, 1, 1e6), (20, 30, 0.4), (5, 200, 1e-3), (0.5, 7, 40)]:
+for d1, d2, f in [(3, 10, 2.5), (1, 1, 1e6), (20, 30, 0.4), (5, 200, 1e-3), (0.5, 7, 40), (2, 2, 1e300)]:
+    # The tail as I_y(d2/2, d1/2) with y = d2/(d1 f + d2), so that x near 1
+    # loses nothing.
     x = mp.mpf(d1) * f / (mp.mpf(d1) * f + d2)
-    row("F", (d1, d2, f), ibeta(mp.mpf(d1) / 2, mp.mpf(d2) / 2, x))
-    row("Ftail", (d1, d2, f), ibetatail(mp.mpf(d1) / 2, mp.mpf(d2) / 2, x))
+    y = mp.mpf(d2) / (mp.mpf(d1) * f + d2)
+    row("F", (d1, d2, f), ibetatail(mp.mpf(d2) / 2, mp.mpf(d1) / 2, y))
+    row("Ftail", (d1, d2, f), ibeta(mp.mpf(d2) / 2, mp.mpf(d1) / 2, y))
 
 
 def tcdf(df, t):
@@ -54,20 +58,21 @@ def tcdf(df, t):
     return 1 - tail if t > 0 else tail
 
 
-for df, t in [(10, 2), (1.5, -3), (1e5, 0.5), (3, -40), (25, 1e-3), (0.7, 12), (200, -9)]:
+for df, t in [(10, 2), (1.5, -3), (1e5, 0.5), (3, -40), (25, 1e-3), (0.7, 12), (200, -9), (3, -1e100)]:
     row("t", (df, t), tcdf(df, t))
     row("ttail", (df, t), 1 - tcdf(df, t))
 
 for a, x in [(1, 1), (0.5, 0.1), (10, 3), (100, 90), (1000, 1100), (1e-5, 1e-3), (25.5, 30),
-             (3, 1e-10), (50, 200), (5e4, 5.1e4), (0.7, 40), (2.5, 2.5), (7, 7.5), (150, 100)]:
+             (3, 1e-10), (50, 200), (5e4, 5.1e4), (0.7, 40), (2.5, 2.5), (7, 7.5), (150, 100),
+             (5, 1e-60), (1, 690), (1e-10, 0.5)]:
     row("gammap", (a, x), mp.gammainc(a, 0, x, regularized=True))
     row("gammaptail", (a, x), mp.gammainc(a, x, mp.inf, regularized=True))
 
-for m, k in [(2, 0), (3.5, 2), (100, 80), (100, 130), (1e-3, 1), (40, 2)]:
+for m, k in [(2, 0), (3.5, 2), (100, 80), (100, 130), (1e-3, 1), (40, 2), (650, 10)]:
     row("poisson", (m, k), mp.gammainc(k + 1, m, mp.inf, regularized=True))
     row("poissonp", (m, k), mp.exp(-m) * mp.mpf(m) ** k / mp.factorial(k))
 
-for n, k, p in [(10, 3, 0.3), (100, 5, 0.2), (1000, 600, 0.5), (50, 49, 0.99), (30, 1, 0.6)]:
+for n, k, p in [(10, 3, 0.3), (100, 5, 0.2), (1000, 600, 0.5), (50, 49, 0.99), (30, 1, 0.6), (1000, 5, 0.5)]:
     row("binomial", (n, k, p), sum(mp.binomial(n, i) * mp.mpf(p) ** i * (1 - mp.mpf(p)) ** (n - i) for i in range(k + 1)))
     row("binomialp", (n, k, p), mp.binomial(n, k) * mp.mpf(p) ** k * (1 - mp.mpf(p)) ** (n - k))
 
@@ -80,7 +85,7 @@ def hyperp(N, K, n, k):
 
 
 for N, K, n, k in [(10, 3, 4, 2), (100, 30, 20, 3), (1000, 500, 100, 40), (5000, 10, 300, 2), (60, 20, 30, 15),
-                   (20000, 15000, 9000, 6800)]:
+                   (20000, 15000, 9000, 6800), (1000, 500, 500, 150)]:
     lo = max(0, n - N + K)
     row("hypergeometric", (N, K, n, k), sum(hyperp(N, K, n, i) for i in range(lo, k + 1)))
     row("hypergeometricp", (N, K, n, k), hyperp(N, K, n, k))
@@ -140,6 +145,17 @@ for a, b, lam, x in [(2, 3, 5, 0.4), (1.5, 5, 2, 0.3), (10, 4, 40, 0.8)]:
 for d1, d2, lam, f in [(3, 10, 2, 1.5), (5, 20, 8, 3)]:
     x = mp.mpf(d1) * f / (mp.mpf(d1) * f + d2)
     row("nF", (d1, d2, lam, f), nibeta(mp.mpf(d1) / 2, mp.mpf(d2) / 2, lam, x))
+
+# R's pbeta runs the same published beta-ratio algorithm: its values check
+# the implementation itself, digit for digit.
+import subprocess
+rpts = [(2, 3, 0.4), (0.5, 0.5, 0.01), (30, 40, 0.9), (100, 200, 0.33), (5, 0.2, 0.999), (6, 995, 0.5),
+        (1e-3, 5, 0.3), (0.2, 8, 0.05), (45.5, 2.5, 0.97), (1000, 1000, 0.51)]
+rcode = "options(digits=17);" + "".join("cat(sprintf('%%.17g %%.17g ', pbeta(%r, %r, %r), pbeta(%r, %r, %r, lower.tail=FALSE)));" % (x, a, b, x, a, b) for a, b, x in rpts)
+rout = subprocess.run(["Rscript", "-e", rcode], capture_output=True, text=True, check=True).stdout.split()
+for i, (a, b, x) in enumerate(rpts):
+    row("R_pbeta", (a, b, x), float(rout[2 * i]))
+    row("R_pbetatail", (a, b, x), float(rout[2 * i + 1]))
 
 # Studentized range: the double integral over the range and the chi scale.
 mp.mp.dps = 20
