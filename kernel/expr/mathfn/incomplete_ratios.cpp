@@ -324,6 +324,31 @@ double betaln(double a0, double b0)
     return w + std::log(z) + (sf_toms_gamln(a) + (sf_toms_gamln(b) - gsumln(a, b)));
 }
 
+// ln Gamma(1 + a0) less ln of the product that takes b0 (1 < b0 < 8)
+// down into (0, 1], b0 reduced in place: the step the power series and
+// the x^a y^b / B(a, b) factor share for a0 < 1.
+double gamln1_reduce(double a0, double *b0)
+{
+    double u = sf_toms_gamln1(a0);
+    const int n = static_cast<int>(*b0 - 1);
+    if (n >= 1) {
+        double c = 1;
+        for (int i = 1; i <= n; ++i) {
+            *b0 -= 1;
+            c *= *b0 / (a0 + *b0);
+        }
+        u = std::log(c) + u;
+    }
+    return u;
+}
+
+// 1/Gamma(1 + apb) through gam1 on whichever side of 1 keeps its digits.
+double gam1_sum(double apb)
+{
+    if (apb > 1) return (sf_toms_gam1(apb - 1) + 1) / apb;
+    return sf_toms_gam1(apb) + 1;
+}
+
 // The factor x^a y^b / Beta(a, b) scaled by exp(mu) (brcmp1) or not
 // (mu = 0 and plain exponentials: brcomp).
 double brcomp_core(int mu, bool scaled, double a, double b, double x, double y)
@@ -376,31 +401,13 @@ double brcomp_core(int mu, bool scaled, double a, double b, double x, double y)
         return a0 * ex(z - u);
     }
     if (b0 > 1) {
-        double u = sf_toms_gamln1(a0);
-        const int n = static_cast<int>(b0 - 1);
-        if (n >= 1) {
-            double c = 1;
-            for (int i = 1; i <= n; ++i) {
-                b0 -= 1;
-                c *= b0 / (a0 + b0);
-            }
-            u = std::log(c) + u;
-        }
-        z -= u;
+        z -= gamln1_reduce(a0, &b0);
         b0 -= 1;
-        const double apb = a0 + b0;
-        double t;
-        if (apb > 1) t = (sf_toms_gam1(apb - 1) + 1) / apb;
-        else t = sf_toms_gam1(apb) + 1;
-        return a0 * ex(z) * (sf_toms_gam1(b0) + 1) / t;
+        return a0 * ex(z) * (sf_toms_gam1(b0) + 1) / gam1_sum(a0 + b0);
     }
     const double r = ex(z);
     if (r == 0) return 0;
-    const double apb = a + b;
-    double zz;
-    if (apb > 1) zz = (sf_toms_gam1(apb - 1) + 1) / apb;
-    else zz = sf_toms_gam1(apb) + 1;
-    const double c = (sf_toms_gam1(a) + 1) * (sf_toms_gam1(b) + 1) / zz;
+    const double c = (sf_toms_gam1(a) + 1) * (sf_toms_gam1(b) + 1) / gam1_sum(a + b);
     return r * (a0 * c) / (a0 / b0 + 1);
 }
 
@@ -463,32 +470,14 @@ double bpser(double a, double b, double x, double eps)
             const double z = a * std::log(x) - u;
             r = a0 / a * std::exp(z);
         } else if (b0 > 1) {
-            double u = sf_toms_gamln1(a0);
-            const int m = static_cast<int>(b0 - 1);
-            if (m >= 1) {
-                double c = 1;
-                for (int i = 1; i <= m; ++i) {
-                    b0 -= 1;
-                    c *= b0 / (a0 + b0);
-                }
-                u = std::log(c) + u;
-            }
-            const double z = a * std::log(x) - u;
+            const double z = a * std::log(x) - gamln1_reduce(a0, &b0);
             b0 -= 1;
-            const double apb = a0 + b0;
-            double t;
-            if (apb > 1) t = (sf_toms_gam1(apb - 1) + 1) / apb;
-            else t = sf_toms_gam1(apb) + 1;
-            r = std::exp(z) * (a0 / a) * (sf_toms_gam1(b0) + 1) / t;
+            r = std::exp(z) * (a0 / a) * (sf_toms_gam1(b0) + 1) / gam1_sum(a0 + b0);
         } else {
             r = std::pow(x, a);
             if (r == 0) return 0;
-            const double apb = a + b;
-            double z;
-            if (apb > 1) z = (sf_toms_gam1(apb - 1) + 1) / apb;
-            else z = sf_toms_gam1(apb) + 1;
-            const double c = (sf_toms_gam1(a) + 1) * (sf_toms_gam1(b) + 1) / z;
-            r = r * c * (b / apb);
+            const double c = (sf_toms_gam1(a) + 1) * (sf_toms_gam1(b) + 1) / gam1_sum(a + b);
+            r = r * c * (b / (a + b));
         }
     }
     if (r == 0 || a <= eps * 0.1) return r;
