@@ -40,3 +40,36 @@ char *dfmt_string_like(const char *format, char *out, int ignored)
     std::snprintf(out, 16, "%%%ds", fmt_rec.justification * fmt_rec.width);
     return out;
 }
+
+char *dfmt_t_of_width(char *out, char type, int width)
+{
+    if (width < 9) width = 9;
+    if (width > 79) width = 79;
+    std::snprintf(out, 16, "%%t%c0%d", type, width);
+    return out;
+}
+
+char *dfmt_merge_widths(const char *wide, const char *fmt, char *out)
+{
+    std::snprintf(out, FMT_TEXT_MAX + 1, "%s", wide);
+    fmt_spec w, f;
+    if (fmt_parse(wide, 3, &w) || fmt_parse(fmt, 3, &f)) return out;
+    if (f.type == 't') {
+        std::snprintf(out, FMT_TEXT_MAX + 1, "%s", fmt);
+    } else if ((f.type == 'f' || f.type == 'g') && f.decimals < f.width) {
+        std::snprintf(out, FMT_TEXT_MAX + 1, "%%%d.%d%c%s", w.width, f.decimals, f.type, f.comma == 'c' ? "c" : "");
+    }
+    return out;
+}
+
+char *dfmt_merge_widths_t(const char *wide, const char *fmt, char *out)
+{
+    dfmt_merge_widths(wide, fmt, out);
+    fmt_spec w, f;
+    if (fmt_parse(wide, 3, &w) || fmt_parse(fmt, 3, &f) || f.type != 't') return out;
+    if (f.width > w.width)
+        dfmt_t_of_width(out, f.date_kind, w.width);
+    else
+        std::snprintf(out, FMT_TEXT_MAX + 1, "%s", fmt);
+    return out;
+}

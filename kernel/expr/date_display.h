@@ -41,3 +41,18 @@ char *dfmt_value(char *out, const char *format, double x);
 // centred format); "%9s" for a text that is no valid format. The third
 // argument is not read. Returns out (at least 16 bytes).
 char *dfmt_string_like(const char *format, char *out, int ignored);
+
+// A date format of the type letter with its default details and an
+// explicit width ("%t", the letter, "0" and the width clamped to 9..79,
+// such as "%td012"). Returns out (at least 16 bytes).
+char *dfmt_t_of_width(char *out, char type, int width);
+
+// The cell format of a table column of wide's width for a variable of
+// format fmt: an f or g format of fmt (with fewer decimals than its width)
+// takes wide's width with fmt's decimals, letter and thousands flag; a
+// date format is copied; anything else, or a text that does not parse,
+// gives wide. Returns out (at least FMT_TEXT_MAX + 1 bytes).
+char *dfmt_merge_widths(const char *wide, const char *fmt, char *out);
+// The same, except that a date format wider than wide is replaced by a
+// date format of its letter and wide's width.
+char *dfmt_merge_widths_t(const char *wide, const char *fmt, char *out);

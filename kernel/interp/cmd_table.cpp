@@ -21,7 +21,13 @@
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/char_store.h"
+#include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
+#include "kernel/data/confirm_cmd.h"
+#include "kernel/data/datasignature.h"
+#include "kernel/data/encode_cmd.h"
+#include "kernel/data/expand_cmd.h"
+#include "kernel/data/inspect_cmd.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/sort_cmd.h"
 #include "kernel/winhost/recent_files.h"
@@ -42,6 +48,7 @@
 #include "kernel/programs/program_store.h"
 #include "kernel/interp/parse_tokenize.h"
 #include "kernel/interp/syntax_cmd.h"
+#include "kernel/interp/timer_cmd.h"
 #include "kernel/interp/version_cmd.h"
 #include "kernel/interp/return_hold.h"
 #include "kernel/interp/parse_groups.h"
@@ -74,7 +81,7 @@ const cmd_entry table[] = {
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_datasignature", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_datasignature", 8, GATE_NONE, EXTRA_NONE, cmd_datasignature, 0, nullptr},
     {"_describe", 9, GATE_NONE, EXTRA_NONE, cmd_describe, 0, nullptr},
     {"_dialog", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, cmd_display, 1, nullptr},
@@ -223,7 +230,7 @@ const cmd_entry table[] = {
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
-    {"confirm", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"confirm", 4, GATE_NONE, EXTRA_NONE, cmd_confirm, 0, nullptr},
     {"constraint", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -233,10 +240,10 @@ const cmd_entry table[] = {
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
     {"creturn", 4, GATE_NONE, EXTRA_NONE, cmd_creturn, 0, nullptr},
-    {"clist", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"clist", 2, GATE_NONE, EXTRA_NONE, cmd_clist, 0, nullptr},
     // Group D
     {"debug", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"decode", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"decode", 3, GATE_NONE, EXTRA_NONE, cmd_decode, 0, nullptr},
     {"dir", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"display", 2, GATE_NONE, EXTRA_NONE, cmd_display, 0, nullptr},
     {"discard", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -250,14 +257,14 @@ const cmd_entry table[] = {
     // Group E
     {"edit", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, cmd_else, 0, nullptr},
-    {"encode", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"encode", 2, GATE_NONE, EXTRA_NONE, cmd_encode, 0, nullptr},
     {"erase", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"error", 3, GATE_NONE, EXTRA_NONE, cmd_error, 0, nullptr},
     {"ereturn", 4, GATE_V800, EXTRA_NONE, nullptr, 2, nullptr},
     {"expr_query", 10, GATE_V800, EXTRA_NONE, cmd_expr_query, 0, nullptr},
     {"estimates", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"exit", 1, GATE_NONE, EXTRA_NONE, exit_cmd, 0, nullptr},
-    {"expand", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"expand", 6, GATE_NONE, EXTRA_NONE, cmd_expand, 0, nullptr},
     // Group F
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
@@ -292,7 +299,7 @@ const cmd_entry table[] = {
     {"infix", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"input", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"insheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"inspect", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"inspect", 3, GATE_NONE, EXTRA_NONE, cmd_inspect, 0, nullptr},
     // Group J
     {"javacall", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"jniinit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -402,7 +409,7 @@ const cmd_entry table[] = {
     {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempfile", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 0, nullptr},
-    {"timer", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"timer", 5, GATE_NONE, EXTRA_NONE, cmd_timer, 0, nullptr},
     {"tokenize", 5, GATE_NONE, EXTRA_NONE, cmd_tokenize, 0, nullptr},
     {"tsrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"type", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

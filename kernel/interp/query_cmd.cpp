@@ -14,6 +14,7 @@
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn.h"
 #include "kernel/interp/creturn_neighbours.h"
+#include "kernel/estimation/legacy_results.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"

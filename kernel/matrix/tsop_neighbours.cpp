@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/output/disp.h"
@@ -93,6 +94,11 @@ int syntax_tsop_to_temp(syntax_ctx *ctx)
     for (int i = 0; i < ctx->var_count; ++i)
         if (ctx->var_refs[i].op) return ts_load_tsset();
     return 0;
+}
+
+double syntax_var_value(const syntax_ctx *ctx, int k, int64_t obs)
+{
+    return expr_cell_number(ctx->varlist[k], obs);
 }
 
 int fvlist_parse(parse_ctx *, syntax_ctx *ctx, const char *, int)

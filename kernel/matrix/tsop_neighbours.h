@@ -26,6 +26,10 @@ int syntax_intern_tsop(syntax_ctx *ctx, int entry, const ts_operator *rec);
 // Replaces every operated entry by a temporary variable holding the
 // operated values; the values need the dataset's time-series declaration.
 int syntax_tsop_to_temp(syntax_ctx *ctx);
+// The value of the k-th listed variable at an observation, its operator
+// applied (the listed variable holds the operated values once
+// syntax_tsop_to_temp has run).
+double syntax_var_value(const syntax_ctx *ctx, int k, int64_t obs);
 
 // The factor-variable list parser: until it exists it parses nothing and
 // leaves the context's fvlist null, so the caller reads the plain varlist
