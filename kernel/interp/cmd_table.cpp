@@ -21,6 +21,7 @@
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/char_store.h"
+#include "kernel/data/checksum_cmd.h"
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/confirm_cmd.h"
@@ -224,7 +225,7 @@ const cmd_entry table[] = {
     {"chdir", 5, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"cd", 2, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
-    {"checksum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},

@@ -63,11 +63,4 @@ int url_copy(const char *source, const char *target, int flags)
     return (flags & 0x008) ? 631 : err_report(631);
 }
 
-int checksum_file(const char *source_url, const char *local_copy)
-{
-    (void)source_url;
-    (void)local_copy;
-    return 0;
-}
-
 void net_error_clear() {}
