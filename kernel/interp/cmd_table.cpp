@@ -28,6 +28,7 @@
 #include "kernel/data/datasignature.h"
 #include "kernel/data/encode_cmd.h"
 #include "kernel/data/expand_cmd.h"
+#include "kernel/data/filefilter_cmd.h"
 #include "kernel/data/inspect_cmd.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/sort_cmd.h"
@@ -276,7 +277,7 @@ const cmd_entry table[] = {
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"filefilter", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"filefilter", 5, GATE_NONE, EXTRA_NONE, cmd_filefilter, 0, nullptr},
     {"flist", 2, GATE_NONE, EXTRA_NONE, cmd_list, 1, nullptr},
     {"fvexpand", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fvrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
