@@ -289,23 +289,7 @@ int cmd_checksum(int)
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = SYNTAX_REQUIRED;
     sc->options_setting = SYNTAX_ALLOWED;
-    // The file name is read as the using file, "using" put in front of it
-    // unless typed.
-    parse_ctx *at = pc;
-    parse_ctx local{};
-    std::string line;
-    {
-        parse_save saved;
-        parse_ctx_save(pc, &saved);
-        const bool typed_using = std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "using") == 0;
-        parse_ctx_restore(pc, &saved);
-        if (!typed_using) {
-            line = std::string("using ") + pc->position;
-            parse_ctx_point(&local, line.data());
-            at = &local;
-        }
-    }
-    if (int rc = syntax_parse(at, sc)) return rc;
+    if (int rc = syntax_parse_using_first(pc, sc)) return rc;
     parse_ctx tok{};
     char saving[SYNTAX_USING_SIZE] = {};
     const int saving_kind = opt_file_arg(&tok, sc, 2, saving, "saving", true);

@@ -26,6 +26,9 @@
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/confirm_cmd.h"
 #include "kernel/data/datasignature.h"
+#include "kernel/data/debug_cmd.h"
+#include "kernel/data/dir_cmd.h"
+#include "kernel/data/discard_all.h"
 #include "kernel/data/encode_cmd.h"
 #include "kernel/data/expand_cmd.h"
 #include "kernel/data/filefilter_cmd.h"
@@ -244,23 +247,23 @@ const cmd_entry table[] = {
     {"creturn", 4, GATE_NONE, EXTRA_NONE, cmd_creturn, 0, nullptr},
     {"clist", 2, GATE_NONE, EXTRA_NONE, cmd_clist, 0, nullptr},
     // Group D
-    {"debug", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"debug", 5, GATE_NONE, EXTRA_NONE, cmd_debug, 0, nullptr},
     {"decode", 3, GATE_NONE, EXTRA_NONE, cmd_decode, 0, nullptr},
-    {"dir", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"dir", 3, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
     {"display", 2, GATE_NONE, EXTRA_NONE, cmd_display, 0, nullptr},
-    {"discard", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"discard", 7, GATE_NONE, EXTRA_NONE, cmd_discard, 0, nullptr},
     {"do_dlg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"do", 2, GATE_NONE, EXTRA_NONE, do_cmd, 0, nullptr},
     {"drop", 4, GATE_NONE, EXTRA_NONE, cmd_drop_keep, 0, nullptr},
     {"doedit", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"datatimer", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"datatimer", 8, GATE_NONE, EXTRA_NONE, cmd_datatimer, 0, nullptr},
     {"di_g", 4, GATE_NONE, EXTRA_DI_G, cmd_display, 0, nullptr},
     {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group E
     {"edit", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, cmd_else, 0, nullptr},
     {"encode", 2, GATE_NONE, EXTRA_NONE, cmd_encode, 0, nullptr},
-    {"erase", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"erase", 5, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"error", 3, GATE_NONE, EXTRA_NONE, cmd_error, 0, nullptr},
     {"ereturn", 4, GATE_V800, EXTRA_NONE, nullptr, 2, nullptr},
     {"expr_query", 10, GATE_V800, EXTRA_NONE, cmd_expr_query, 0, nullptr},
@@ -320,7 +323,7 @@ const cmd_entry table[] = {
     // Group L
     {"local", 3, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_LOCAL, nullptr},
     {"list", 1, GATE_NONE, EXTRA_NONE, cmd_list, 0, nullptr},
-    {"ls", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"ls", 2, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
     {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
     {"log", 3, GATE_NONE, EXTRA_NONE, log_cmd, 0, nullptr},
@@ -383,7 +386,7 @@ const cmd_entry table[] = {
     {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"return", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"rm", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"rm", 2, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"rmdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"run", 2, GATE_NONE, EXTRA_NONE, do_cmd, 1, nullptr},
     // Group S

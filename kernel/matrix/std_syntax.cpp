@@ -425,6 +425,23 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
     return 0;
 }
 
+int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx)
+{
+    static std::string line;
+    static parse_ctx at;
+    parse_save saved;
+    parse_ctx_save(pc, &saved);
+    const std::string first = tok_next(pc, TOK_SEP_COMMAND);
+    parse_ctx_restore(pc, &saved);
+    if (first.empty() || first == "using" || first == ",") return syntax_parse(pc, ctx);
+    line = std::string("using ") + pc->position;
+    parse_ctx_point(&at, line.data());
+    int rc = syntax_parse(&at, ctx);
+    pc->position += std::strlen(pc->position);
+    pc->pushed_back = 0;
+    return rc;
+}
+
 int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx)
 {
     if (int rc = syntax_ctx_ensure(ctx)) return rc;

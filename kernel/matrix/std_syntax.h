@@ -28,6 +28,11 @@ extern syntax_state syntax_module;
 // Parses the rest of the command line into ctx; 0 or a return code after
 // its message (in the error style).
 int syntax_parse(parse_ctx *pc, syntax_ctx *ctx);
+// The same with the first word read as the using file: "using" is put in
+// front of the rest of the line, as if typed, unless the line begins with
+// "using" or "," or is empty. The rewritten line (which the parsed options
+// point into) lives until the next call.
+int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx);
 // The reduced form: only if, in and options, in any order.
 int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx);
 

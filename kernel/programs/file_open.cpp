@@ -314,14 +314,7 @@ int file_check_replace(const char *name, int verbose)
     if (fd >= 0) {
         close(fd);
         if (file_unlink(name) == 0) return 0;
-        if (verbose) {
-            level_scope lv(3);
-            std::string k = "{p 0 4 2}file " + kmcl_escape(name) +
-                            " cannot be modified or erased;\nlikely cause is read-only\n"
-                            "directory or file\n{p_end}\n";
-            disp_kmcl(k.c_str());
-        }
-        return 608;
+        return verbose ? file_erase_refused(name) : 608;
     }
     if (verbose) file_error_rc(608, name);
     return 608;
@@ -361,6 +354,15 @@ int file_rename_over(const std::string &temp, const char *path)
     if (::rename(temp.c_str(), path) == 0) return 0;
     ::unlink(temp.c_str());
     return -1;
+}
+
+int file_erase_refused(const char *name)
+{
+    level_scope lv(3);
+    std::string k = "{p 0 4 2}file " + kmcl_escape(name ? name : "") +
+                    " cannot be modified or erased;\nlikely cause is read-only\ndirectory or file\n{p_end}\n";
+    disp_kmcl(k.c_str());
+    return 608;
 }
 
 int path_remove_tree(const char *path)

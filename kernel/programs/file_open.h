@@ -60,6 +60,10 @@ int file_unlink(const char *name);
 // 0 when a new file of that name can be made (an existing one is deleted),
 // else 608 (with its message when verbose).
 int file_check_replace(const char *name, int verbose);
+// The paragraph of a file that exists but could not be deleted ("file NAME
+// cannot be modified or erased; likely cause is read-only directory or
+// file") in the error style; returns 608.
+int file_erase_refused(const char *name);
 // Deletes a folder with everything below it; symbolic links are removed
 // as links and never followed. 0, or non-zero when something remained.
 int path_remove_tree(const char *path);
