@@ -29,6 +29,7 @@
 #include "kernel/data/debug_cmd.h"
 #include "kernel/data/dir_cmd.h"
 #include "kernel/data/discard_all.h"
+#include "kernel/data/dyngen_block.h"
 #include "kernel/data/encode_cmd.h"
 #include "kernel/data/expand_cmd.h"
 #include "kernel/data/filefilter_cmd.h"
@@ -79,7 +80,7 @@ const cmd_entry table[] = {
     {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_byobs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -258,7 +259,7 @@ const cmd_entry table[] = {
     {"doedit", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"datatimer", 8, GATE_NONE, EXTRA_NONE, cmd_datatimer, 0, nullptr},
     {"di_g", 4, GATE_NONE, EXTRA_DI_G, cmd_display, 0, nullptr},
-    {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"dyngen", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     // Group E
     {"edit", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, cmd_else, 0, nullptr},
@@ -451,12 +452,12 @@ const cmd_entry table[] = {
 // are those of the same words in the table above; quietly's minimum is
 // taken from the version by the dispatcher.
 const cmd_entry skip_table[] = {
-    {"_byobs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"break", 5, GATE_NONE, EXTRA_NONE, nobreak, 1, nullptr},
     {"capture", 3, GATE_NONE, EXTRA_NONE, capture, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"dyngen", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

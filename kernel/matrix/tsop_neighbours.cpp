@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/data/dsa_types.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -94,6 +95,12 @@ int syntax_tsop_to_temp(syntax_ctx *ctx)
     for (int i = 0; i < ctx->var_count; ++i)
         if (ctx->var_refs[i].op) return ts_load_tsset();
     return 0;
+}
+
+double ts_op_value(const ts_operator *rec, int var, int64_t obs)
+{
+    // Operated values need the declaration, which this build never loads.
+    return rec && ts_op_is_active(rec) ? missing_double(0) : expr_cell_number(var, obs);
 }
 
 double syntax_var_value(const syntax_ctx *ctx, int k, int64_t obs)

@@ -16,6 +16,10 @@ int ts_op_parse(ts_operator *rec, const char *text);
 std::string ts_op_text(const ts_operator *rec);
 // True when the record lags, differences or seasonally differences.
 bool ts_op_is_active(const ts_operator *rec);
+// The value of variable var at observation obs through the operator rec
+// (a null rec: the plain value); missing past the edges of the data and
+// while the dataset has no time-series declaration.
+double ts_op_value(const ts_operator *rec, int var, int64_t obs);
 // Loads the time-series declaration of the dataset; without one it prints
 // "time variable not set" and returns 111.
 int ts_load_tsset();
