@@ -36,6 +36,7 @@
 #include "kernel/data/inspect_cmd.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/sort_cmd.h"
+#include "kernel/data/spctest_cmd.h"
 #include "kernel/winhost/recent_files.h"
 #include "kernel/data/format_cmd.h"
 #include "kernel/data/rename_cmd.h"
@@ -207,7 +208,7 @@ const cmd_entry table[] = {
     {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_s57", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_spctest", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_spctest", 8, GATE_NONE, EXTRA_NONE, cmd_spctest, 0, nullptr},
     {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
