@@ -2,8 +2,10 @@
 #include "kernel/data/checksum_cmd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -242,21 +244,88 @@ uint32_t cksum_finish(uint32_t crc, uint64_t length)
     return ~crc;
 }
 
+namespace {
+
+// (a * b) mod P over GF(2), as CRC registers (bit i stands for x^i).
+uint32_t gf2_mulmod(uint32_t a, uint32_t b)
+{
+    uint32_t r = 0;
+    for (int i = 31; i >= 0; --i) {
+        r = (r & 0x80000000u) ? (r << 1) ^ CKSUM_POLY : r << 1;
+        if (b >> i & 1) r ^= a;
+    }
+    return r;
+}
+
+// The CRC register after n more zero bytes: crc times x^(8n) mod P.
+uint32_t cksum_zeros(uint32_t crc, uint64_t n)
+{
+    uint32_t power = 0x100u;   // x^8
+    uint32_t factor = 1u;      // x^0
+    for (uint64_t e = n; e != 0; e >>= 1) {
+        if (e & 1) factor = gf2_mulmod(factor, power);
+        power = gf2_mulmod(power, power);
+    }
+    return gf2_mulmod(crc, factor);
+}
+
+// Adds the bytes of [from, to) read from the file.
+int crc_region(int fd, uint64_t from, uint64_t to, std::vector<uint8_t> &buf, uint32_t *crc)
+{
+    if (lseek(fd, (off_t)from, SEEK_SET) < 0) return 692;
+    for (uint64_t at = from; at < to;) {
+        const size_t want = (size_t)std::min<uint64_t>(buf.size(), to - at);
+        ssize_t n = read(fd, buf.data(), want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return 692;
+        }
+        if (n == 0) return 692;   // the file shrank under us
+        *crc = cksum_update(*crc, buf.data(), (size_t)n);
+        at += (uint64_t)n;
+        win_poll(winpoll.pollrate[1]);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int file_cksum(int fd, uint32_t *checksum, uint64_t *length)
 {
     std::vector<uint8_t> buf(READ_BLOCK);
     uint32_t crc = 0;
     uint64_t total = 0;
-    for (;;) {
-        ssize_t n = read(fd, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return 692;
+    struct stat st {};
+    const off_t start = lseek(fd, 0, SEEK_CUR);
+    // A regular file is read region by region: the holes of a sparse file
+    // are known to read as zeros, so their bytes are added without reading.
+    if (start >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lseek(fd, start, SEEK_DATA) >= 0) {
+        const uint64_t size = (uint64_t)st.st_size;
+        uint64_t at = (uint64_t)start;
+        while (at < size) {
+            off_t data = lseek(fd, (off_t)at, SEEK_DATA);
+            const uint64_t data_at = data < 0 ? size : std::min<uint64_t>((uint64_t)data, size);
+            if (data_at > at) crc = cksum_zeros(crc, data_at - at);
+            if (data_at >= size) break;
+            off_t hole = lseek(fd, (off_t)data_at, SEEK_HOLE);
+            const uint64_t hole_at = hole < 0 ? size : std::min<uint64_t>((uint64_t)hole, size);
+            if (int rc = crc_region(fd, data_at, hole_at, buf, &crc)) return rc;
+            at = hole_at;
         }
-        if (n == 0) break;
-        crc = cksum_update(crc, buf.data(), (size_t)n);
-        total += (uint64_t)n;
-        win_poll(winpoll.pollrate[1]);
+        total = size > (uint64_t)start ? size - (uint64_t)start : 0;
+        lseek(fd, (off_t)size, SEEK_SET);
+    } else {
+        for (;;) {
+            ssize_t n = read(fd, buf.data(), buf.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return 692;
+            }
+            if (n == 0) break;
+            crc = cksum_update(crc, buf.data(), (size_t)n);
+            total += (uint64_t)n;
+            win_poll(winpoll.pollrate[1]);
+        }
     }
     *checksum = cksum_finish(crc, total);
     *length = total;
