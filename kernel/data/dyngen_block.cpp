@@ -436,9 +436,12 @@ int dyngen_run()
 
     syntax_ctx *sc = &interp.syntax;
     sc->options_setting = SYNTAX_NOT_ALLOWED;
-    if (int rc = syntax_parse_ifin(pc(), sc)) {
+    sc->stop_quietly = 1;
+    int parse_rc = syntax_parse_ifin(pc(), sc);
+    sc->stop_quietly = 0;
+    if (parse_rc) {
         cleanup();
-        return rc;
+        return parse_rc;
     }
     const std::string rest = tok_next(pc(), SYNTAX_SEP_STD);
     if (!rest.empty()) {
