@@ -1,7 +1,8 @@
 #!/bin/sh
-# Reference values of checksum_test.cpp, from the coreutils cksum utility:
-# the files the test makes, made the same way here. Run by hand; the test
-# holds the numbers it printed.
+# Reference values of checksum_test.cpp and of the script test
+# tests/scripts/files/checksum_files, from the coreutils cksum utility: the
+# files the unit test makes, made the same way here, and the script test's
+# fixtures. Run by hand; the tests hold the numbers it printed.
 set -eu
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
@@ -22,3 +23,5 @@ with open(d + '/holefirst', 'wb') as f:   # a hole first, data, a hole last
     f.truncate(9000000)
 PY
 for f in empty a fox zeros sparse holefirst; do cksum "$d/$f" | sed "s|$d/||"; done
+cd "$(dirname "$0")/../../scripts/files/checksum_files.files"
+cksum empty.txt h.txt sub/x.ado y.tar.gz "with blank.txt"
