@@ -291,6 +291,7 @@ int cmd_clist(int)
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = SYNTAX_NOT_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     if (any_op(sc))

@@ -285,6 +285,7 @@ int cmd_inspect(int)
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = SYNTAX_NOT_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     parse_ctx tok{};

@@ -33,6 +33,12 @@ clist in 1, nodisplay
 set obs 1000
 clist x in 998/999
 clist x in 999/1000
+* under by, one listing per group
+drop _all
+set obs 4
+generate g = _n > 2
+generate x = _n
+bysort g: clist
 * refusals
 clist x, foo
 clist nothere

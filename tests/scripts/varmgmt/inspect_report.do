@@ -43,6 +43,9 @@ inspect s in 1/5
 * several variables leave the results of the last one
 inspect h l in 1/10
 display r(N)
+* under by, one report per group
+generate g = h > 98
+bysort g: inspect h if h > 96
 * refusals
 inspect h, detail
 inspect nothere
