@@ -351,13 +351,7 @@ int cmd_checksum(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_REQUIRED;
-    sc->options_setting = SYNTAX_ALLOWED;
+    syntax_ctx_options_only(sc, SYNTAX_REQUIRED, SYNTAX_ALLOWED);
     if (int rc = syntax_parse_using_first(pc, sc)) return rc;
     parse_ctx tok{};
     char saving[SYNTAX_USING_SIZE] = {};

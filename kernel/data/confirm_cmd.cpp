@@ -273,13 +273,7 @@ int variable_options(bool *exact)
     pc()->position = comma;
     pc()->pushed_back = 0;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
+    syntax_ctx_options_only(sc, SYNTAX_NOT_ALLOWED, SYNTAX_ALLOWED);
     int rc = syntax_parse(pc(), sc);
     if (rc == 0) {
         parse_ctx tok{};

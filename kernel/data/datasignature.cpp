@@ -229,11 +229,6 @@ int cmd_datasignature(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_ALLOWED;
-    sc->tsops_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     parse_ctx tok{};

@@ -99,13 +99,7 @@ int retvals()
 int class_section()
 {
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
+    syntax_ctx_options_only(sc, SYNTAX_NOT_ALLOWED, SYNTAX_ALLOWED);
     if (int rc = syntax_parse(&interp.parse, sc)) return rc;
     parse_ctx tok{};
     const bool top = opt_switch(&tok, sc, "top", 3, 0) != 0;

@@ -39,9 +39,6 @@ int cmd_decode(int)
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
     sc->varlist_setting = SYNTAX_REQUIRED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     if (sc->var_count > 1) return err_report(103);

@@ -156,13 +156,7 @@ int cmd_dir(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
+    syntax_ctx_options_only(sc, SYNTAX_ALLOWED, SYNTAX_ALLOWED);
     if (int rc = syntax_parse_using_first(pc, sc)) return rc;
     parse_ctx tok{};
     const bool wide = opt_find(&tok, sc, "wide", 1, false) != 0;
@@ -184,13 +178,7 @@ int cmd_erase(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_REQUIRED;
-    sc->options_setting = SYNTAX_NOT_ALLOWED;
+    syntax_ctx_options_only(sc, SYNTAX_REQUIRED, SYNTAX_NOT_ALLOWED);
     if (int rc = syntax_parse_using_first(pc, sc)) return rc;
     const std::string typed = sc->using_name;
     if (path_is_url(typed.c_str())) return file_error_rc(608, typed.c_str());
@@ -211,8 +199,6 @@ int cmd_datatimer(int)
     syntax_ctx *sc = &interp.syntax;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) {

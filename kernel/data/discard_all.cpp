@@ -76,13 +76,7 @@ void discard_all()
 int cmd_discard(int)
 {
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_NOT_ALLOWED;
+    syntax_ctx_options_only(sc, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED);
     if (int rc = syntax_parse(&interp.parse, sc)) return rc;
     // The terminal host has no graph windows to refresh and no SEM builder
     // that could forbid the discard.

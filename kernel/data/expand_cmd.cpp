@@ -63,8 +63,6 @@ int cmd_expand(int)
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_REQUIRED;
     sc->options_setting = SYNTAX_ALLOWED;
     tok_peek_continues();

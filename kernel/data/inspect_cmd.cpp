@@ -281,10 +281,6 @@ int cmd_inspect(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
     sc->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;

@@ -68,8 +68,6 @@ int cmd_spctest(int)
     sc->exp_kind = SYNTAX_EXP_ANY;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
     sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     parse_ctx tok{};
