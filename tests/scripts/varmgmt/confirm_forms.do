@@ -28,7 +28,7 @@ confirm new number 1
 timer clear
 timer on 7
 timer off 7
-timer list 7
+quietly timer list 7
 confirm scalar r(t7) r(nt7)
 confirm scalar r(t8)
 confirm scalar e(N)
