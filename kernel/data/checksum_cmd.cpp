@@ -351,8 +351,7 @@ int cmd_checksum(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_options_only(sc, SYNTAX_REQUIRED, SYNTAX_ALLOWED);
-    if (int rc = syntax_parse_using_first(pc, sc)) return rc;
+    if (int rc = syntax_parse_options_using_first(pc, SYNTAX_REQUIRED)) return rc;
     parse_ctx tok{};
     char saving[SYNTAX_USING_SIZE] = {};
     const int saving_kind = opt_file_arg(&tok, sc, 2, saving, "saving", true);

@@ -273,8 +273,7 @@ int variable_options(bool *exact)
     pc()->position = comma;
     pc()->pushed_back = 0;
     syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_options_only(sc, SYNTAX_NOT_ALLOWED, SYNTAX_ALLOWED);
-    int rc = syntax_parse(pc(), sc);
+    int rc = syntax_parse_options(pc(), SYNTAX_NOT_ALLOWED);
     if (rc == 0) {
         parse_ctx tok{};
         *exact = opt_find(&tok, sc, "exact", 2, false) != 0;

@@ -99,8 +99,7 @@ int retvals()
 int class_section()
 {
     syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_options_only(sc, SYNTAX_NOT_ALLOWED, SYNTAX_ALLOWED);
-    if (int rc = syntax_parse(&interp.parse, sc)) return rc;
+    if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
     const bool top = opt_switch(&tok, sc, "top", 3, 0) != 0;
     const bool summary = opt_switch(&tok, sc, "summary", 3, 0) != 0;

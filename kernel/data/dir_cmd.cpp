@@ -156,8 +156,7 @@ int cmd_dir(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_options_only(sc, SYNTAX_ALLOWED, SYNTAX_ALLOWED);
-    if (int rc = syntax_parse_using_first(pc, sc)) return rc;
+    if (int rc = syntax_parse_options_using_first(pc, SYNTAX_ALLOWED)) return rc;
     parse_ctx tok{};
     const bool wide = opt_find(&tok, sc, "wide", 1, false) != 0;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
@@ -178,8 +177,7 @@ int cmd_erase(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_options_only(sc, SYNTAX_REQUIRED, SYNTAX_NOT_ALLOWED);
-    if (int rc = syntax_parse_using_first(pc, sc)) return rc;
+    if (int rc = syntax_parse_options_using_first(pc, SYNTAX_REQUIRED, SYNTAX_NOT_ALLOWED)) return rc;
     const std::string typed = sc->using_name;
     if (path_is_url(typed.c_str())) return file_error_rc(608, typed.c_str());
     std::string path;

@@ -75,9 +75,7 @@ void discard_all()
 
 int cmd_discard(int)
 {
-    syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_options_only(sc, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED);
-    if (int rc = syntax_parse(&interp.parse, sc)) return rc;
+    if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED)) return rc;
     // The terminal host has no graph windows to refresh and no SEM builder
     // that could forbid the discard.
     discard_all();

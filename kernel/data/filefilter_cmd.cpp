@@ -303,8 +303,7 @@ int cmd_filefilter(int)
     if (old_name.empty()) return err_report(7197);
     const std::string new_name = file_word(pc);
     if (new_name.empty()) return err_report(7197);
-    syntax_ctx_options_only(sc, SYNTAX_NOT_ALLOWED, SYNTAX_ALLOWED);
-    if (int rc = syntax_parse(pc, sc)) return rc;
+    if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
 
     parse_ctx tok{};
     bool from_given = false, to_given = false;

@@ -44,9 +44,7 @@ int parse_rest(bool options)
 {
     if (int rc = syntax_ctx_ensure(&interp.syntax))
         return rc;
-    syntax_ctx_reset(&interp.syntax);
-    syntax_ctx_options_only(&interp.syntax, SYNTAX_NOT_ALLOWED, options ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED);
-    return syntax_parse(&interp.parse, &interp.syntax);
+    return syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, options ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED);
 }
 
 // "on" or "off" exactly into flag; the messages of a missing or wrong word.

@@ -33,18 +33,6 @@ void set_defaults(syntax_ctx *ctx)
     ctx->exp_kind = SYNTAX_EXP_NUMERIC;
 }
 
-}  // namespace
-
-void syntax_ctx_options_only(syntax_ctx *ctx, uint8_t using_setting, uint8_t options_setting)
-{
-    ctx->varlist_setting = ctx->if_setting = ctx->in_setting = SYNTAX_NOT_ALLOWED;
-    ctx->weight_setting = ctx->exp_setting = SYNTAX_NOT_ALLOWED;
-    ctx->using_setting = using_setting;
-    ctx->options_setting = options_setting;
-}
-
-namespace {
-
 // An empty expression record: no code, no text span, no temporaries.
 compiled_expr *new_record()
 {

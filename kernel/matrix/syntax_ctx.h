@@ -154,10 +154,6 @@ void syntax_ctx_free(syntax_ctx *ctx);
 // The dispatcher's reset before each built-in command: element settings to
 // their defaults and nothing given yet. Buffers stay allocated.
 void syntax_ctx_reset(syntax_ctx *ctx);
-// Element settings of a command that takes options only (options_setting:
-// allowed or not) and a using file as using_setting says; no varlist, if,
-// in, weight or =exp.
-void syntax_ctx_options_only(syntax_ctx *ctx, uint8_t using_setting, uint8_t options_setting);
 // Makes sure the buffers exist and hold maxvar + 1 entries (the global
 // context is set up on first use and follows `set maxvar`); 0 or 950.
 int syntax_ctx_ensure(syntax_ctx *ctx);
