@@ -22,7 +22,7 @@
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"
@@ -156,7 +156,7 @@ int list_header(syntax_ctx *sc, bool obs)
         const char *fmt = var_format(listed_var(sc, k));
         const int w = format_width(fmt), side = format_side(fmt);
         const std::string name = name_abbrev_display(var_name(named_var(sc, k)), w);
-        const std::string op = listed_op(sc, k) ? ts_op_text(listed_op(sc, k)) : std::string();
+        const std::string op = ts_op_text(listed_op(sc, k), true);
         if (!op.empty()) {
             ops_shown = true;
             if (columns(op) + columns(var_name(named_var(sc, k))) > w) fits = false;
@@ -218,7 +218,7 @@ void clist_tsop_line(syntax_ctx *sc, int first)
     if (!row_has_op) return;
     std::string line;
     for (int k = first; k < last; ++k) {
-        const std::string op = listed_op(sc, k) ? ts_op_text(listed_op(sc, k)) : std::string();
+        const std::string op = ts_op_text(listed_op(sc, k), true);
         char buf[64];
         if (op.empty())
             std::snprintf(buf, sizeof buf, "%21s", "");
@@ -288,10 +288,9 @@ int cmd_clist(int)
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
     sc->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
+    sc->tsops_setting = SYNTAX_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
-    if (any_op(sc))
-        if (int rc = syntax_tsop_to_temp(sc)) return rc;
 
     parse_ctx tok{};
     const bool label = opt_switch(&tok, sc, "label", 1, 1) != 0;

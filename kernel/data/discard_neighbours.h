@@ -1,12 +1,10 @@
 // What discard_all and the debug report need from subsystems that are not
 // built yet: the open dialogs, the graph layer, Kavu's automatically loaded
-// functions and memory, the Java call class, the factor-variable slots and
-// the class system's summary. Each answers as its subsystem
-// does when nothing of its kind is open or loaded.
+// functions and memory, the Java call class and the class system's summary.
+// Each answers as its subsystem does when nothing of its kind is open or
+// loaded.
 #pragma once
 #include <cstdint>
-
-struct syntax_ctx;
 
 // The dialog runtime's table of open dialogs: 500 names of 129 bytes and a
 // count; no dialog is ever open on the terminal host.
@@ -32,9 +30,6 @@ void kv_clear_autoloaded();
 // Calls the discard method of the Java call class in the running Java
 // virtual machine (nothing when none runs).
 void javacall_discard();
-
-// Drops the named objects of factor-variable slot 0 to 49.
-void fvlist_reset_slot(syntax_ctx *ctx, int slot);
 
 // The debug report's views of the Kavu memory and of the class system:
 // with neither running there is nothing to list.

@@ -29,7 +29,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe_neighbours.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -39,6 +39,19 @@ set obs 4
 generate g = _n > 2
 generate x = _n
 bysort g: clist
+* time-series operators: in the names of the header, on a line of their
+* own when a name and its operator do not fit the column, and above the
+* entries of the display style
+drop _all
+set obs 4
+generate t = _n
+generate x = 10 * _n
+generate averylongname = _n
+sort t
+char _dta[_TStvar] t
+clist x L.x D.x
+clist L12D.averylongname x
+clist L.x x in 4, display
 * refusals
 clist x, foo
 clist nothere
