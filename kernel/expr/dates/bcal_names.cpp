@@ -123,6 +123,7 @@ int cmd_bcalendar(int)
         err_print_kmcl("{p 0 4 2}\nfile {bf}\n" + kmcl_escape(name) + ".krbcal{rm}\nnot found\n{p_end}\n");
         return 601;
     }
+    path_make_absolute(path);
     disp_kmcl_at(1, "{p 0 4 2}\nloading {bf}" + kmcl_escape(path) + "{rm} ...\n{p_end}\n");
     if (path[0]) ret_set_macro("fn", path, RESULT_VISIBLE);
     disp_kmcl_at(1, "\n");
