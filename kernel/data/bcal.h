@@ -41,6 +41,13 @@ struct bcal {
     int32_t *anchor_raw;
 };
 
+// Loader statistics: calendar files opened and read so far (every
+// successful open counts, whatever the file holds).
+struct bcal_state {
+    int64_t files_read = 0;
+};
+extern bcal_state bcal_sys;
+
 // Reads and builds the calendar of the file at path and stores it as the
 // named object of kind 61 called name (replacing one of that name). When
 // the file parses but the calendar does not build, an empty, not-ready

@@ -737,6 +737,8 @@ int read_file(loader &l, textfile_reader *r)
 
 }  // namespace
 
+bcal_state bcal_sys;
+
 int bcal_load(const char *path, const char *name, bool messages, bool debug)
 {
     try {
@@ -748,6 +750,7 @@ int bcal_load(const char *path, const char *name, bool messages, bool debug)
             if (messages) err_print(std::string(path) + " could not be opened for read\n");
             return 601;
         }
+        ++bcal_sys.files_read;
         rc = read_file(l, r);
         textfile_close(r);
         if (rc) return rc;

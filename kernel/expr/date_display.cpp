@@ -262,7 +262,7 @@ void dfmt_table_cell(const char *format, double x, const vlab_set *labels, int w
     if (labels && vlab_check_value(x, false) == 0) {
         char first[8];
         bool backslash = false;
-        if (escape && vlab_text(labels, x, first, 1, sizeof first) > 0 && (first[0] == '_' || first[0] == '*'))
+        if (escape && vlab_text(labels, x, first, 1, sizeof first) >= 0 && (first[0] == '_' || first[0] == '*'))
             backslash = true;
         if (backslash) {
             buf[0] = '\\';
