@@ -37,7 +37,30 @@ char *put(char *p, const char *text, bool lower_first = false)
     return p + n;
 }
 
-char *put_int(char *p, const char *format, int v) { return p + std::sprintf(p, format, v); }
+// v (non-negative, below 10^9) in at least digits digits with leading zeros.
+char *put_digits(char *p, int v, int digits)
+{
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n < digits) tmp[n++] = '0';
+    while (n > 0) *p++ = tmp[--n];
+    return p;
+}
+
+// "%d", "%02d" and "%03d" of a value that may be negative.
+char *put_int(char *p, const char *format, int v)
+{
+    const int digits = format[1] == '0' ? format[2] - '0' : 1;
+    if (v < 0) {
+        *p++ = '-';
+        return put_digits(p, -v, digits > 1 ? digits - 1 : 1);
+    }
+    return put_digits(p, v, digits);
+}
 
 // The texts of the parts of one day and time.
 struct day_time {
@@ -89,9 +112,9 @@ void render_codes(char *out, const unsigned char *details, const day_time &t)
         case DC_MINUTE_NZ: p = put_int(p, "%d", t.minute); break;
         case DC_SECOND: p = put_int(p, "%02d", t.second); break;
         case DC_SECOND_NZ: p = put_int(p, "%d", t.second); break;
-        case DC_TENTHS: p = put_int(p, ".%d", t.millisecond / 100); break;
-        case DC_HUNDREDTHS: p = put_int(p, ".%02d", t.millisecond / 10); break;
-        case DC_MILLIS: p = put_int(p, ".%03d", t.millisecond); break;
+        case DC_TENTHS: *p++ = '.'; p = put_int(p, "%d", t.millisecond / 100); break;
+        case DC_HUNDREDTHS: *p++ = '.'; p = put_int(p, "%02d", t.millisecond / 10); break;
+        case DC_MILLIS: *p++ = '.'; p = put_int(p, "%03d", t.millisecond); break;
         case DC_LITERAL:
             if (c[1]) *p++ = static_cast<char>(*++c);
             break;

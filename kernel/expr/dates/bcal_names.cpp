@@ -23,7 +23,19 @@ constexpr double MISS = DATE_MISSING;
 constexpr int NAME_CHARS = 10;
 constexpr size_t WORD_LIMIT = 209;   // bytes from which a word is too long
 
-bool forbidden(char c) { return c && std::strchr("\\\"'!@.#$%^&*()-+=[]{}:;,~<>?/|", c); }
+// The characters a calendar name may not hold, as a table (the lookups run
+// once per observation of bofd() and dofb()).
+struct forbidden_table {
+    bool bad[256] = {};
+    constexpr forbidden_table()
+    {
+        const char *list = "\\\"'!@.#$%^&*()-+=[]{}:;,~<>?/|";
+        for (const char *p = list; *p; ++p) bad[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr forbidden_table forbidden_chars;
+
+inline bool forbidden(char c) { return forbidden_chars.bad[static_cast<unsigned char>(c)]; }
 
 // The date of a calendar result, "." for no date.
 inline double date_or_missing(int32_t d) { return d == BCAL_NODATE ? MISS : static_cast<double>(d); }

@@ -4,6 +4,7 @@
 // first use.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/dates/bcal_names.h"
@@ -29,6 +30,11 @@ struct code_word {
     const char *text;
     unsigned char code;
     int width;
+    size_t len;
+    constexpr code_word(const char *t, unsigned char c, int w)
+        : text(t), code(c), width(w), len(std::char_traits<char>::length(t))
+    {
+    }
 };
 
 // The first syntax, longest words first so that words sharing a
@@ -77,17 +83,21 @@ int read_details(date_format *f, const char *text, const code_word *words, size_
     const char *p = text;
     while (*p) {
         const code_word *hit = nullptr;
+        size_t hit_len = 0;
         for (size_t i = 0; i < nwords; ++i) {
-            const size_t len = std::strlen(words[i].text);
-            if (std::strncmp(p, words[i].text, len) == 0) {
+            const char *w = words[i].text;
+            if (w[0] != p[0]) continue;
+            const size_t len = words[i].len;
+            if (std::strncmp(p, w, len) == 0) {
                 hit = &words[i];
+                hit_len = len;
                 break;
             }
         }
         bool ok;
         if (hit) {
             ok = append(f, &n, hit->code, -1, hit->width);
-            p += std::strlen(hit->text);
+            p += hit_len;
         } else if (first && *p == '+') {
             ++p;   // separates codes and prints nothing
             continue;
@@ -114,16 +124,30 @@ int read_details(date_format *f, const char *text, const code_word *words, size_
 
 void dfmt_date_init(date_format *f, char type)
 {
+    // The default details of each letter, read once.
+    struct defaults {
+        date_format letter[128];
+        defaults()
+        {
+            for (int c = 0; c < 128; ++c) {
+                date_format &d = letter[c];
+                d = date_format{};
+                if (c == 'g') {
+                    d.details[0] = DC_NOTHING;
+                    d.details[1] = '\0';
+                    d.width = 9;
+                } else {
+                    dfmt_date_details(&d, default_details(static_cast<char>(c)));
+                }
+            }
+        }
+    };
+    static const defaults table;
+    const date_format &d = table.letter[static_cast<unsigned char>(type) & 127];
+    std::memcpy(f->details, d.details, sizeof f->details);
+    f->width = d.width;
     f->type = type;
-    f->width = 0;
     f->explicit_width = 0;
-    if (type == 'g') {
-        f->details[0] = DC_NOTHING;
-        f->details[1] = '\0';
-        f->width = 9;
-        return;
-    }
-    dfmt_date_details(f, default_details(type));
 }
 
 int dfmt_date_details(date_format *f, const char *details)

@@ -74,3 +74,14 @@ local w = 209 * "w"
 _bcalendar load `w'
 local w = 208 * "w"
 _bcalendar load `w'
+* Words holding braces are shown as typed.
+_bcalendar load a {it:x}
+local w = "{bf:" + 205 * "w" + "}"
+_bcalendar load `w'
+* format notes for %tb formats whose calendar could not be loaded; the
+* format is assigned all the same.
+set obs 1
+generate double x = 0
+format x %tbdowbad
+format x %tbnosuch
+format x
