@@ -182,19 +182,8 @@ bool expr_constant_function(const char *name, double *value)
 
 namespace {
 
-template <double (*F)(double)>
-int h1(expr_frame *f, const int32_t *)
-{
-    f->n[0] = F(f->n[0]);
-    return 0;
-}
-
-template <double (*F)(double, double)>
-int h2(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 2, F(f->n[0], f->n[-1]));
-    return 0;
-}
+using expr_handlers::h1;
+using expr_handlers::h2;
 
 int h_ibeta_old(expr_frame *f, const int32_t *)
 {

@@ -109,3 +109,37 @@ inline void expr_frame_num_result(expr_frame *f, int k, double r)
         *f->n = r;
     }
 }
+
+// Handlers of numeric built-ins of one to four arguments made from their
+// kernels (kernel(first, second, ...)).
+namespace expr_handlers {
+
+template <double (*F)(double)>
+int h1(expr_frame *f, const int32_t *)
+{
+    f->n[0] = F(f->n[0]);
+    return 0;
+}
+
+template <double (*F)(double, double)>
+int h2(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 2, F(f->n[0], f->n[-1]));
+    return 0;
+}
+
+template <double (*F)(double, double, double)>
+int h3(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 3, F(f->n[0], f->n[-1], f->n[-2]));
+    return 0;
+}
+
+template <double (*F)(double, double, double, double)>
+int h4(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 4, F(f->n[0], f->n[-1], f->n[-2], f->n[-3]));
+    return 0;
+}
+
+}  // namespace expr_handlers

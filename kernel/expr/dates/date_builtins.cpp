@@ -12,33 +12,10 @@
 
 namespace {
 
-template <double (*F)(double)>
-int h1(expr_frame *f, const int32_t *)
-{
-    f->n[0] = F(f->n[0]);
-    return 0;
-}
-
-template <double (*F)(double, double)>
-int h2(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 2, F(f->n[0], f->n[-1]));
-    return 0;
-}
-
-template <double (*F)(double, double, double)>
-int h3(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 3, F(f->n[0], f->n[-1], f->n[-2]));
-    return 0;
-}
-
-template <double (*F)(double, double, double, double)>
-int h4(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 4, F(f->n[0], f->n[-1], f->n[-2], f->n[-3]));
-    return 0;
-}
+using expr_handlers::h1;
+using expr_handlers::h2;
+using expr_handlers::h3;
+using expr_handlers::h4;
 
 double hms3(double h, double m, double s) { return time_hms(0, h, m, s); }
 double Chms3(double h, double m, double s) { return time_Chms(0, h, m, s); }
