@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include "kernel/data/bcal.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/dates/date_calendar.h"
@@ -48,6 +52,15 @@ int paragraph_error(const std::string &first, const char *second)
     return 198;
 }
 
+bool in_parallel_region()
+{
+#ifdef _OPENMP
+    return omp_in_parallel();
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 char *bcal_format_name(char *out, const char *text)
@@ -78,6 +91,10 @@ bcal *bcal_load_by_name(const char *text)
     char name[BCAL_NAME_BUF];
     if (!bcal_format_name(name, text)) return nullptr;
     if (void *p = nobj_find_payload(name, NOBJ_BCAL)) return static_cast<bcal *>(p);
+    // Inside a parallel region (a format parsed by fmtwidth() on several
+    // threads) the store is only read: loading would change it under the
+    // other threads. Nothing there needs the calendar itself.
+    if (in_parallel_region()) return nullptr;
     char path[PATH_BUF_SIZE];
     if (!adopath_find(name, "krbcal", 1, path)) return nullptr;
     bcal_load(path, name, false, false);

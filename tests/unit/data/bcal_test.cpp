@@ -220,9 +220,14 @@ TEST(BusinessCalendar, GenerateWithEightProcessorsMatchesOneAndReadsTheFileOnce)
     par_set_processors(8);
     ASSERT_EQ(run("generate double b8 = bofd(\"gencal\", d)"), 0);
     ASSERT_EQ(run("generate double d8 = dofb(b8, \"%tbgencal\")"), 0);
+    EXPECT_EQ(bcal_sys.files_read - reads, 1) << "the calendar is read on first use only";
+    // fmtwidth() runs on every thread; a %tb format there only looks its
+    // calendar up, and its width does not depend on it.
+    cd.write("gencal2", "range 03jan2000 31dec2029\ncenterdate 03jan2000\n");
+    ASSERT_EQ(run("generate double w8 = fmtwidth(\"%tbgencal2\") + fmtwidth(\"%tbgencal:DD\")"), 0);
+    for (int64_t o = 1; o <= N; o += 97) ASSERT_EQ(expr_cell_number(6, o), 11);
     ksettings.processors = saved;
     par_set_processors(saved);
-    EXPECT_EQ(bcal_sys.files_read - reads, 1) << "the calendar is read on first use only";
     int64_t business = 0;
     for (int64_t o = 1; o <= N; ++o) {
         const double b1 = expr_cell_number(2, o), b8 = expr_cell_number(4, o);
