@@ -20,9 +20,9 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/textfile_reader.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/programs/textline_reader.h"
 
 namespace {
 
@@ -682,20 +682,17 @@ int too_long(const loader &l)
     return 197;
 }
 
-// Reads one physical line; 0 at the end of the file, -1 after a read
-// error, -2 when it is longer than the limit, else its length before its
-// line end.
-int physical_line(textfile_reader *r, char *buf)
+// Reads one physical line without its line end; 0 at the end of the
+// file, -1 after a read error, -2 when it is longer than the limit, else 1.
+int physical_line(textline_reader *r, char *buf)
 {
-    const int n = textfile_read_line(r, buf, LINE_BUF);
-    if (n <= 0) return n;
-    const bool ended = buf[n - 1] == '\n';
-    if (ended) buf[n - 1] = '\0';
-    const int len = ended ? n - 1 : n;
-    return len > BCAL_LINE_MAX ? -2 : (len == 0 ? 1 : len);
+    const int n = textline_read_nonblank(r, buf, LINE_BUF);
+    if (n == 0) return 0;
+    if (n < 0) return -1;
+    return n == 2 || std::strlen(buf) > static_cast<size_t>(BCAL_LINE_MAX) ? -2 : 1;
 }
 
-int read_file(loader &l, textfile_reader *r)
+int read_file(loader &l, textline_reader *r)
 {
     char line[LINE_BUF], more[LINE_BUF];
     int number = 0;
@@ -744,15 +741,14 @@ int bcal_load(const char *path, const char *name, bool messages, bool debug)
     try {
         loader l;
         l.messages = messages;
-        int rc = 0;
-        textfile_reader *r = textfile_open_quiet(path, &rc);
-        if (!r) {
+        textline_reader r;
+        if (textline_open(&r, path, TEXTLINE_READ, 0)) {
             if (messages) err_print(std::string(path) + " could not be opened for read\n");
             return 601;
         }
         ++bcal_sys.files_read;
-        rc = read_file(l, r);
-        textfile_close(r);
+        const int rc = read_file(l, &r);
+        textline_close(&r);
         if (rc) return rc;
         reporter rep{l};
         if (l.range_start == NODATE) return rep.line("{bf}range{rm} undefined");

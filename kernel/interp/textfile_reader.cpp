@@ -51,26 +51,6 @@ int raw_getc(textfile_reader *r, int *status)
 
 }  // namespace
 
-namespace {
-
-// The reader over an open descriptor; null (the file closed, *rc_out 909)
-// when the block cannot be had.
-textfile_reader *reader_over(int fd, bool quiet, int *rc_out)
-{
-    auto *r = static_cast<textfile_reader *>(mem_alloc(sizeof(textfile_reader)));
-    if (!r) {
-        file_close(fd);
-        *rc_out = quiet ? 909 : err_report(909);
-        return nullptr;
-    }
-    std::memset(r, 0, sizeof *r);
-    r->descriptor = fd;
-    refill(r);
-    return r;
-}
-
-}  // namespace
-
 textfile_reader *textfile_open(const char *path, int *rc_out)
 {
     *rc_out = 0;
@@ -85,42 +65,16 @@ textfile_reader *textfile_open(const char *path, int *rc_out)
         *rc_out = -fd;
         return nullptr;
     }
-    return reader_over(fd, false, rc_out);
-}
-
-textfile_reader *textfile_open_quiet(const char *path, int *rc_out)
-{
-    *rc_out = 0;
-    char name[PATH_BUF_SIZE];
-    if (!path || std::strlen(path) + 1 > sizeof name) {
-        *rc_out = 603;
+    auto *r = static_cast<textfile_reader *>(mem_alloc(sizeof(textfile_reader)));
+    if (!r) {
+        file_close(fd);
+        *rc_out = err_report(909);
         return nullptr;
     }
-    std::strcpy(name, path);
-    int fd = file_open(name, FOPEN_QUIET);
-    if (fd < 0) {
-        *rc_out = -fd;
-        return nullptr;
-    }
-    return reader_over(fd, true, rc_out);
-}
-
-int textfile_read_line(textfile_reader *reader, char *buffer, int size)
-{
-    if (!reader || !buffer || size < 1) return -1;
-    int n = 0, status = TEXTFILE_OK;
-    while (n < size - 1) {
-        int c = textfile_getc(reader, &status);
-        if (status == TEXTFILE_ERROR) {
-            buffer[n] = '\0';
-            return -1;
-        }
-        if (status == TEXTFILE_END) break;
-        buffer[n++] = static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    buffer[n] = '\0';
-    return n;
+    std::memset(r, 0, sizeof *r);
+    r->descriptor = fd;
+    refill(r);
+    return r;
 }
 
 int textfile_getc(textfile_reader *reader, int *status_out)

@@ -28,19 +28,6 @@ enum : int { TEXTFILE_OK = 0, TEXTFILE_END = -1, TEXTFILE_ERROR = -2 };
 // when the block cannot be had the file is closed and *rc_out is 909.
 textfile_reader *textfile_open(const char *path, int *rc_out);
 
-// As textfile_open without any message, without URLs' notes and without
-// touching interp.current_file: for system files that a kernel routine
-// reads on its own (leap seconds, business calendars). *rc_out receives
-// the positive code of a failed open.
-textfile_reader *textfile_open_quiet(const char *path, int *rc_out);
-
-// Reads at most size - 1 characters of the next line into buffer and
-// terminates it; the line end (CR, LF or both) is stored as one LF. A line
-// longer than that leaves its rest for the next call. Returns the number of
-// characters stored: 0 at the end of the file, -1 after a read error or
-// for a null reader.
-int textfile_read_line(textfile_reader *reader, char *buffer, int size);
-
 // The next character as a signed byte value (bytes 128 to 255 come back
 // negative), or -1 at the end. *status_out is TEXTFILE_OK for a character,
 // TEXTFILE_END at the end of the file and TEXTFILE_ERROR after a read

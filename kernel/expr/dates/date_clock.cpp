@@ -8,8 +8,8 @@
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/textfile_reader.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/textline_reader.h"
 
 leap_tables_state leap_tables;
 
@@ -102,29 +102,20 @@ bool leap_file_read()
         err_print("system file leapseconds.maint not found\n");
         return true;
     }
-    int rc = 0;
-    textfile_reader *r = textfile_open_quiet(path, &rc);
-    if (!r) {
+    textline_reader r;
+    if (textline_open(&r, path, TEXTLINE_READ, 0)) {
         err_print("system file leapseconds.maint could not be opened\n");
         return true;
     }
     int count = 0;
     char line[LINE_USED + 1];
-    for (;;) {
-        int n = textfile_read_line(r, line, sizeof line);
-        if (n <= 0) break;
-        bool ended = line[n - 1] == '\n';
-        // The rest of a longer line is read and ignored.
-        if (!ended) {
-            char rest[LINE_USED + 1];
-            int k;
-            while ((k = textfile_read_line(r, rest, sizeof rest)) > 0 && rest[k - 1] != '\n') {}
-        }
+    // The rest of a line longer than 119 characters is read and ignored.
+    while (textline_read_nonblank(&r, line, sizeof line) > 0) {
         for (char *p = line; *p; ++p)
-            if (*p == '\t' || *p == '\n' || *p == '\r') *p = ' ';
+            if (*p == '\t') *p = ' ';
         take_line(line, &count);
     }
-    textfile_close(r);
+    textline_close(&r);
     leap_tables.days[count] = LEAP_END_MARKER;
     return false;
 }
