@@ -8,6 +8,7 @@
 
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/dates/bcal_names.h"
+#include "kernel/interp/fmt_parse.h"
 
 namespace {
 
@@ -163,16 +164,9 @@ int dfmt_date_details_letters(date_format *f, const char *details)
 int dfmt_parse(date_format *f, const char *text)
 {
     if (!f || !text || text[0] != '%') return 1;
-    f->justification = 1;
     f->calendar = nullptr;
     const char *p = text + 1;
-    if (*p == '-') {
-        f->justification = -1;
-        ++p;
-    } else if (*p == '~') {
-        f->justification = 0;
-        ++p;
-    }
+    f->justification = fmt_justification(&p);
     char type;
     if (p[0] == 't' && p[1] && std::strchr("Cbcdghmqwy", p[1])) {
         type = p[1];
