@@ -76,7 +76,8 @@ void expr_builtins_install();
 void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out);
 
 // The block evaluator for plain numeric programs (numeric literals,
-// numeric variables and the arithmetic, comparison and logical operators):
+// numeric variables, the arithmetic, comparison and logical operators and
+// normal()):
 // each instruction runs over a block of observations at a time, so the
 // dispatch and the cell addresses are paid once per block rather than once
 // per observation and value.  Results equal those of expr_run bit for bit.
@@ -109,37 +110,3 @@ inline void expr_frame_num_result(expr_frame *f, int k, double r)
         *f->n = r;
     }
 }
-
-// Handlers of numeric built-ins of one to four arguments made from their
-// kernels (kernel(first, second, ...)).
-namespace expr_handlers {
-
-template <double (*F)(double)>
-int h1(expr_frame *f, const int32_t *)
-{
-    f->n[0] = F(f->n[0]);
-    return 0;
-}
-
-template <double (*F)(double, double)>
-int h2(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 2, F(f->n[0], f->n[-1]));
-    return 0;
-}
-
-template <double (*F)(double, double, double)>
-int h3(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 3, F(f->n[0], f->n[-1], f->n[-2]));
-    return 0;
-}
-
-template <double (*F)(double, double, double, double)>
-int h4(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 4, F(f->n[0], f->n[-1], f->n[-2], f->n[-3]));
-    return 0;
-}
-
-}  // namespace expr_handlers

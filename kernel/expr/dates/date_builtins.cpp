@@ -7,15 +7,11 @@
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
+#include "kernel/expr/expr_handlers.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/compiled_expr.h"
 
 namespace {
-
-using expr_handlers::h1;
-using expr_handlers::h2;
-using expr_handlers::h3;
-using expr_handlers::h4;
 
 double hms3(double h, double m, double s) { return time_hms(0, h, m, s); }
 double Chms3(double h, double m, double s) { return time_Chms(0, h, m, s); }
