@@ -73,6 +73,7 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/expr/dates/bcal_names.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ const cmd_entry table[] = {
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, cmd_bcalendar, 0, nullptr},
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
