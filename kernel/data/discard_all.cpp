@@ -1,76 +1,84 @@
-// Dropping everything loaded: the steps run in a fixed order, so that what
-// a later step frees no longer refers to what an earlier one dropped.
+// discard and discard_all.
 #include "kernel/data/discard_all.h"
 
 #include "kernel/data/discard_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/estimation/est_neighbours.h"
+#include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/ado_autoload.h"
-#include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/shutdown_neighbours.h"
 #include "kernel/interp/varname.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/std_syntax.h"
 #include "kernel/winhost/l10n_texts.h"
 
 namespace {
 
-constexpr int SERSETS = 2000;
-// Named objects freed by step 4, in this order: the by prefix's saved
-// parse, business calendars, kind 4, pooled string lists, postfile records.
-constexpr int DROPPED_KINDS[] = {3, NOBJ_BCAL, 4, NOBJ_STRPOOL, 18};
+// Named-object kinds discard frees: saved parses for by replay, business
+// calendars, kind 4, pooled string lists and postfile records.
+constexpr int DISCARD_KINDS[] = {3, 61, 4, 57, 18};
+constexpr int FV_SLOTS = 50;
+constexpr int GLOBAL_MACRO_KIND = 2;
 
-// Step 3: the estimation-sample variable "(e)" goes with e(). It is moved
-// to the temporary cut point, which then moves down past it, so that it
-// and every temporary variable beyond the cut are dropped.
+// The estimation-sample variable goes with the estimation results: when it
+// is among the kept variables it moves to the last kept place and is
+// dropped with whatever follows.
 void drop_esample_var()
 {
     dsa_store *s = dsa_sys.cur;
-    if (!s)
-        return;
-    const int v = varname_find_last_e();
+    if (!s) return;
+    const int e = varname_find_last_e();
     const int cut = interp.committed_vars;
-    if (v <= 0 || v > cut || cut > static_cast<int>(s->K))
-        return;
-    if (v != cut)
-        dsa_move_var(v, cut, &interp.syntax, 1);
-    kv_views_drop_var(v);
+    if (e <= 0 || e > cut) return;
+    if (e != cut) dsa_move_var(e, cut, &interp.syntax, 1);
+    kv_views_drop_var(e);
     interp.committed_vars = cut - 1;
-    dsa_drop_vars_after(s, static_cast<uint32_t>(interp.committed_vars), 0);
+    dsa_drop_vars_after(s, (uint32_t)(cut - 1), 0);
 }
 
 }  // namespace
 
 void discard_all()
 {
-    // 1. Dialogs.
-    dlg_close_all();
-    // 2. Class items, sersets and the estimation results.
+    for (int i = 0; i < dlg_open_table.count && i < DLG_OPEN_MAX; ++i) dlg_close_named(dlg_open_table.names[i]);
+    dlg_open_table = {};
+
     cls_free_all();
     serset_drop_current();
-    for (int n = 0; n < SERSETS; ++n)
-        serset_drop(n);
+    for (int n = 0; n < 2000; ++n) serset_drop(n);
     eret_clear(0);
-    // 3.
+
     drop_esample_var();
-    // 4.
-    for (int kind : DROPPED_KINDS)
-        nobj_free_kind(kind);
-    fv_slots_reset();
-    est_hold_release_all();
-    // 5. Globals of the estimation results that clearing e() keeps.
-    drop_S_E_objects(NOBJ_GLOBAL_MACRO);
-    // 6. r(), the legacy result slots, programs loaded from files, graphs.
+
+    for (int kind : DISCARD_KINDS) nobj_free_kind(kind);
+    for (int slot = 0; slot < FV_SLOTS; ++slot) fvlist_reset_slot(&interp.syntax, slot);
+    for (int slot = 0; slot < EST_HOLD_SLOTS; ++slot) est_hold_drop(slot);
+
+    drop_S_E_objects(GLOBAL_MACRO_KIND);
+
     result_clear_all();
     program_drop_unused();
-    gr_close_all();
-    // 7., 8.
-    gr_tmpfile_close();
-    kavu_free_autoloaded();
-    java_discard();
-    // 9.
+    gr_close_current();
+    graph_window_close("_all");
+    graph_tempfile_discard();
+
+    kv_clear_autoloaded();
+    javacall_discard();
+
     l10n_cache_clear();
-    est_hold_tmpfile_erase();
+    const char *held = est_hold_basename();
+    if (held && held[0]) est_result_file_delete(held);
+}
+
+int cmd_discard(int)
+{
+    if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED)) return rc;
+    // The terminal host has no graph windows to refresh and no SEM builder
+    // that could forbid the discard.
+    discard_all();
+    return 0;
 }

@@ -1,13 +1,15 @@
-// discard_all's neighbours on the terminal host: no dialogs, factor-variable
-// slots, held estimates, graph windows, Kavu functions or Java classes
-// exist to release.
+// discard_all's and debug's neighbours on the terminal host: no dialog,
+// graph window, graph file, Kavu function or memory, Java machine or class
+// item exists to release or list.
 #include "kernel/data/discard_neighbours.h"
 
-void dlg_close_all() {}
-void fv_slots_reset() {}
-void est_hold_release_all() {}
-void gr_close_all() {}
-void gr_tmpfile_close() {}
-void kavu_free_autoloaded() {}
-void java_discard() {}
-void est_hold_tmpfile_erase() {}
+dlg_open_table_t dlg_open_table = {};
+
+void dlg_close_named(const char *) {}
+void gr_close_current() {}
+void graph_window_close(const char *) {}
+void graph_tempfile_discard() {}
+void kv_clear_autoloaded() {}
+void javacall_discard() {}
+void kv_memory_dump() {}
+void cls_summary_dump(bool, bool, int) {}
