@@ -25,3 +25,7 @@ int _check_eclass()
     default: return 0;
     }
 }
+
+double reg_variance_multiplier() { return 1.0; }
+
+bool reg_hides_omitted_cons() { return false; }

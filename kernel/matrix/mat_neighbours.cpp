@@ -7,7 +7,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/stripe_neighbours.h"
+#include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/output/disp.h"
 
 int emat_materialise(const char *name, double *work)
