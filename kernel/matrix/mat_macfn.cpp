@@ -44,6 +44,12 @@ bool append(char *out, size_t *len, size_t cap, const std::string &text)
     return true;
 }
 
+int too_few_parens()
+{
+    err_print("too few ')'\n");
+    return 132;
+}
+
 std::string quote_compound(const std::string &t) { return "`\"" + t + "\"'"; }
 
 // The rows of e(b) and e(Cns), whose stripes are no row stripes.
@@ -123,9 +129,9 @@ int mat_macfn_parse(parse_ctx *pc, int columns, mat_macfn_arg *a)
         cls = name[0];
         pc->position++;
         name = tok_next(pc, TOK_SEP_COMMAND);
-        if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return err_report(132);
+        if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return too_few_parens();
     }
-    if (a->parenthesized && std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return err_report(132);
+    if (a->parenthesized && std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return too_few_parens();
     std::string stored = name, shown = name;
     int kind = MAT_CLASS_GLOBAL;
     if (cls == 'e') {
