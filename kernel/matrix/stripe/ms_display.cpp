@@ -454,7 +454,7 @@ int ms_spec_display_text(const ms_elspec *spec, int width, int one_line_first, i
         if (!one_line_first) return spec_label_lines(spec, width, wide, pool, buffer);
         const ms_part &p = spec->facs[0];
         std::string s;
-        char tmp[16];
+        char tmp[16] = {};
         int64_t pos = 0;
         contrast_op_prefix(p.coding, tmp, sizeof tmp, &pos);
         s += tmp;

@@ -346,6 +346,9 @@ int parse_interaction(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, i
     }
     const char c = next_char(ctx);
     if (c != '\0' && c != ' ' && c != '"') return name_err(2, ctx->position, quiet);
+    // A separator that joined nothing (a label such as "|" taken whole by
+    // its first part) makes no interaction: the caller reads a single part.
+    if (spec->nfacs + spec->nvars + spec->nLvars + spec->nfuncs < 2) return -2;
     spec->omit = all_parts_omitted(spec);
     if (!product) {
         for (int i = 0; i < spec->nfacs; ++i)
@@ -371,11 +374,10 @@ int parse_term(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allo
     const bool product = first_sep == '*';
     char *start = ctx->position;
     spec->type = product ? MS_TT_product : MS_TT_interaction;
-    if (has_period) return parse_interaction(ctx, spec, version, quiet, allow_func, product);
-    int rc = parse_interaction(ctx, spec, version, 1, allow_func, product);
-    if (rc == 0) return 0;
+    int rc = parse_interaction(ctx, spec, version, has_period ? quiet : 1, allow_func, product);
+    if (rc == 0 || (has_period && rc != -2)) return rc;
     set_position(ctx, start);
-    if (rc == 198) {
+    if (rc == 198 || rc == -2) {
         spec->nfacs = spec->nvars = spec->nLvars = spec->nfuncs = 0;
         spec->has_atbar = 0;
         std::memset(spec->atbar, 0, sizeof spec->atbar);

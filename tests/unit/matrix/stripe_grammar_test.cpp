@@ -87,6 +87,7 @@ TEST_F(StripeGrammar, ElementsReadAndWriteBackCanonically)
         {"3o.a#2.b", 1510, MS_TT_interaction, "", "3.a#2.b"},
         {"x#z", 1100, MS_TT_interaction, "", "c.x#c.z"},
         {"x#", 1100, MS_TT_simple, "", "x#"},
+        {"|", 1510, MS_TT_simple, "", "|"},
         {"M1[school>class]", 1510, MS_TT_latent, "", "M1[school>class]"},
         {"M1[class<school]", 1510, MS_TT_latent, "", "M1[school>class]"},
         {"M1[a>_n]", 1510, MS_TT_latent, "", "M1[_n]"},
