@@ -122,10 +122,13 @@ int ms_set_equation(ms_stripe *ms, int index, const char *name, const char *pref
 
 int ms_sterm_get(ms_stripe *ms, ms_term **out, const ms_part *part, int freeparm)
 {
-    int r = ms_find_term(ms, part->op, part->name, 0);
+    // The name is looked up once: a new name needs no term search and no
+    // second search when it is added.
+    const int name_row = ms_find_name(ms, part->name, 0);
+    int r = name_row >= 0 ? ms_find_term(ms, part->op, part->name, 0) : -1;
     if (r < 0) {
         const int row = ms->nterms;
-        if (int rc = ms_add_sterm(ms, part)) return rc;
+        if (int rc = ms_add_sterm_named(ms, part, name_row)) return rc;
         r = row;
     }
     *out = ms->heap[r].h_term;

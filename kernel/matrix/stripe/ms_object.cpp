@@ -73,7 +73,7 @@ void copy_bounded(char *dst, const char *src, size_t cap)
 // term row added, the kind record allocated; record_size bytes, whose first
 // two fields are op and name for the kinds that have them.
 int add_term_common(ms_stripe *ms, const ms_part *part, int type, uint64_t record_size, bool op_name,
-                    ms_term **term_out)
+                    ms_term **term_out, int name_row = -2)
 {
     char *op = nullptr;
     if (op_name && part->op[0]) {
@@ -86,7 +86,8 @@ int add_term_common(ms_stripe *ms, const ms_part *part, int type, uint64_t recor
     }
     char *name = nullptr;
     if (op_name) {
-        int r = ms_find_name(ms, part->name, 0);
+        // A caller that looked the name up passes its row (-1: absent).
+        int r = name_row == -2 ? ms_find_name(ms, part->name, 0) : name_row;
         if (r < 0) {
             if (ms_add_name(ms, part->name)) return 950;
             r = ms->nnames - 1;
@@ -343,6 +344,12 @@ int ms_add_sterm(ms_stripe *ms, const ms_part *part)
 {
     ms_term *t;
     return add_term_common(ms, part, MS_TT_simple, sizeof(ms_sterm), true, &t);
+}
+
+int ms_add_sterm_named(ms_stripe *ms, const ms_part *part, int name_row)
+{
+    ms_term *t;
+    return add_term_common(ms, part, MS_TT_simple, sizeof(ms_sterm), true, &t, name_row);
 }
 
 int ms_add_error_term(ms_stripe *ms, const ms_part *part)

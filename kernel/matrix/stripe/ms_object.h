@@ -64,6 +64,8 @@ int ms_add_term(ms_stripe *ms);
 // Kind-record constructors: each adds a term as the new last row of h_term.
 // 0, 950, or the name error.
 int ms_add_sterm(ms_stripe *ms, const ms_part *part);
+// The same for a name already looked up: its row, -1 when it is absent.
+int ms_add_sterm_named(ms_stripe *ms, const ms_part *part, int name_row);
 int ms_add_error_term(ms_stripe *ms, const ms_part *part);
 int ms_add_fvterm(ms_stripe *ms, const ms_part *part);
 int ms_add_latent_term(ms_stripe *ms, const ms_part *part);
