@@ -100,10 +100,8 @@ int ms_set_equation(ms_stripe *ms, int index, const char *name, const char *pref
     } else {
         if (ms->neq >= ms->n) return err_report(1000);
         if (ms->neq >= ms->nslots && ms_reserve(ms, ms->neq + 1)) return 950;
-        eq = static_cast<ms_equation *>(
-            nobj_alloc(ms_name_of(ms), static_cast<int>(ms->annex_kind), ms->neq, sizeof(ms_equation)));
+        eq = static_cast<ms_equation *>(ms_annex_alloc(ms, ms->neq, sizeof(ms_equation)));
         if (!eq) return 950;
-        std::memset(eq, 0, sizeof *eq);
         if (has_prefix) copy_bounded(eq->eqprefix, prefix, MS_EQPREFIX_MAX);
         eq->eqvalue = value;
         copy_bounded(eq->eq, name, MS_EQ_MAX);

@@ -47,9 +47,29 @@ int current_level()
     return L < 0 ? 0 : L > 63 ? 63 : L;
 }
 
+// The annex kind of a stripe kind as it stands (whole families of kinds
+// are moved by holds and at the end of program levels, which leave the
+// record's own word behind); -1 for no stripe kind.
+int annex_for_kind(int kind)
+{
+    const int a = plain_annex(kind);
+    if (a >= 0) return a;
+    for (const kind_family &f : families)
+        if (kind >= f.first && kind < f.first + f.count) return f.annex + (kind - f.first);
+    return -1;
+}
+
+// Brings the stripe's annex word in line with the kind it stands in.
+void sync_annex(ms_stripe *ms)
+{
+    const int a = annex_for_kind(ms_kind_of(ms));
+    if (a >= 0) ms->annex_kind = static_cast<uint32_t>(a);
+}
+
 // A zero-filled record of the stripe's annex kind under the stripe's name.
 void *annex_alloc(ms_stripe *ms, int32_t attribute, uint64_t size)
 {
+    sync_annex(ms);
     void *p = nobj_alloc(ms_name_of(ms), static_cast<int>(ms->annex_kind), attribute, size);
     if (p && size) std::memset(p, 0, size);
     return p;
@@ -126,6 +146,8 @@ T *annex_array(ms_stripe *ms, int32_t count)
 }
 
 }  // namespace
+
+void *ms_annex_alloc(ms_stripe *ms, int32_t attribute, uint64_t size) { return annex_alloc(ms, attribute, size); }
 
 const char *ms_name_of(const ms_stripe *ms)
 {
@@ -255,7 +277,8 @@ int ms_rename(ms_stripe *ms, const char *new_name)
 {
     const std::string old = ms_name_of(ms);
     if (old == new_name) return 0;
-    if (int rc = ms_kind_annex(ms_kind_of(ms), 0, nullptr, nullptr)) return rc;
+    if (annex_for_kind(ms_kind_of(ms)) < 0) return err_report(1000);
+    sync_annex(ms);
     void *p = nobj_find_payload(old.c_str(), static_cast<int>(ms->annex_kind));
     while (p) {
         void *next = nobj_next_same(p);
@@ -269,9 +292,10 @@ int ms_rename(ms_stripe *ms, const char *new_name)
 int ms_move_kind(ms_stripe *ms, int new_kind)
 {
     int sk, ak;
-    if (int rc = ms_kind_annex(ms_kind_of(ms), 0, nullptr, nullptr)) return rc;
+    if (annex_for_kind(ms_kind_of(ms)) < 0) return err_report(1000);
     if (int rc = ms_kind_annex(new_kind, 0, &sk, &ak)) return rc;
     if (sk == ms_kind_of(ms)) return 0;
+    sync_annex(ms);
     void *p = nobj_find_payload(ms_name_of(ms), static_cast<int>(ms->annex_kind));
     while (p) {
         void *next = nobj_next_same(p);

@@ -82,6 +82,9 @@ int iterm_add_combo(ms_stripe *ms, ms_iterm *it, const int32_t *levels, const in
 // Releases a term, its kind record and the record's arrays.
 void ms_term_free(ms_term *term);
 
+// A zero-filled record of the stripe's annex kind under its name (the
+// attribute word given); null when memory runs out.
+void *ms_annex_alloc(ms_stripe *ms, int32_t attribute, uint64_t size);
 // The capacity of a record array (its object's attribute word); 0 for null.
 int32_t ms_array_capacity(const void *array);
 

@@ -9,6 +9,7 @@
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/return_hold.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
@@ -35,7 +36,18 @@ protected:
         ASSERT_EQ(mac_capacity_ensure(), 0);
         clear();
     }
-    void TearDown() override { clear(); }
+    void TearDown() override
+    {
+        clear();
+        if (store_) dsa_destroy(store_);
+        store_ = nullptr;
+    }
+    void start_dataset()
+    {
+        store_ = test_dataset_start(1);
+        ASSERT_NE(store_, nullptr);
+    }
+    dsa_store *store_ = nullptr;
     static void clear()
     {
         for (int k : {5, 9, 10, 11, 50, 51, 15, 22, 23, 24, 52, 53, 49, 56})
@@ -113,6 +125,23 @@ TEST_F(MatOps, MoveNeedsTheWholeSourceAndChangesNothingOtherwise)
     EXPECT_EQ(names("B", 11), "x y");
     err_capture cap;
     EXPECT_EQ(mat_copy("mC", "mnosuch", 1), 111);
+}
+
+TEST_F(MatOps, HeldResultsKeepTheirNames)
+{
+    start_dataset();
+    make("A", 2, 2, {"y:a", "y:b"}, {"x", "1b.g"});
+    ASSERT_EQ(mat_move("rB", "mA", 1), 0);
+    ASSERT_EQ(ret_hold("h1"), 0);
+    EXPECT_EQ(ms_find_stripe("B", 23), nullptr);
+    ASSERT_EQ(ret_restore("h1", false), 0);
+    EXPECT_EQ(names("B", 23), "y:a y:b");
+    EXPECT_EQ(names("B", 24), "x 1b.g");
+    // The restored stripes work in their class again: renamed with their records.
+    ASSERT_EQ(mat_move("mC", "rB", 1), 0);
+    EXPECT_EQ(names("C", 11), "x 1b.g");
+    EXPECT_EQ(nobj_find_payload("B", 53), nullptr);
+    EXPECT_NE(nobj_find_payload("C", 51), nullptr);
 }
 
 TEST_F(MatOps, ProductAndTransposedNames)
@@ -232,7 +261,7 @@ TEST_F(MatOps, PutRrChecksResultsShapeAndMatsize)
 
 TEST_F(MatOps, UnknownWordsReachTheProgramWithTheWholeLine)
 {
-    ASSERT_NE(test_dataset_start(1), nullptr);
+    start_dataset();
     // A line as long as the command line itself: the hand-off text is
     // sized from its parts.
     std::string line = "nosuchword " + std::string(mac_capacity() - 20, 'x');

@@ -28,10 +28,16 @@ class StripeDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(test_dataset_start(1), nullptr);
+        store_ = test_dataset_start(1);
+        ASSERT_NE(store_, nullptr);
         ASSERT_EQ(syntax_ctx_init(&ctx_), 0);
     }
-    void TearDown() override { syntax_ctx_free(&ctx_); }
+    void TearDown() override
+    {
+        syntax_ctx_free(&ctx_);
+        if (store_) dsa_destroy(store_);
+    }
+    dsa_store *store_ = nullptr;
     // Parses the options of text into ctx_.
     int options(const char *text)
     {

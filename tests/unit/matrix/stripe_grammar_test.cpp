@@ -238,7 +238,8 @@ TEST_F(StripeGrammar, ModesOneAndTwo)
 
 TEST_F(StripeGrammar, ValueLabelLevels)
 {
-    ASSERT_NE(test_dataset_start(2), nullptr);
+    dsa_store *store = test_dataset_start(2);
+    ASSERT_NE(store, nullptr);
     ASSERT_EQ(test_run_line("generate byte sex = _n"), 0);
     ASSERT_EQ(test_run_line("_label define sexlab 1 male 2 female"), 0);
     ASSERT_EQ(test_run_line("_label values sex sexlab"), 0);
@@ -252,6 +253,7 @@ TEST_F(StripeGrammar, ValueLabelLevels)
     p = parse("i(\"male\").nolab", 1510);
     EXPECT_EQ(p.rc, 111);
     EXPECT_EQ(p.message, "variable nolab does not have a value label\n");
+    dsa_destroy(store);
 }
 
 TEST_F(StripeGrammar, WriterModesAndQuoteStyles)

@@ -518,6 +518,63 @@ TEST_F(Stripe, DroppingBalancedFactors)
     EXPECT_STREQ(buf, "bal");
 }
 
+TEST_F(Stripe, DesignColumnsOfAFactorVariableList)
+{
+    // A hand-built list: L.x, the levels 1 (base) and 2 of g with "/" after
+    // g, the cell 1.a@2.b, a latent column, then the constant.
+    std::vector<ms_fvl_column> cols(5);
+    auto part = [](const char *op, const char *name, int level, int base) {
+        ms_fvl_part p{};
+        std::strcpy(p.op, op);
+        std::strcpy(p.name, name);
+        p.level = level;
+        p.base = base;
+        p.versus = -1;
+        return p;
+    };
+    cols[0].kind = 0;
+    cols[0].term = 0;
+    cols[0].nvars = 1;
+    cols[0].vars[0] = part("L", "x", 0, -1);
+    cols[0].has_mean = 1;
+    cols[1].kind = 1;
+    cols[1].term = 1;
+    cols[1].nfacs = 1;
+    cols[1].facs[0] = part("", "g", 1, 1);
+    cols[1].omitted = 1;
+    cols[2].kind = 1;
+    cols[2].term = 1;
+    cols[2].nfacs = 1;
+    cols[2].facs[0] = part("", "g", 2, 1);
+    cols[3].kind = 3;
+    cols[3].term = 2;
+    cols[3].nfacs = 2;
+    cols[3].facs[0] = part("", "a", 1, 1);
+    cols[3].facs[1] = part("", "b", 2, -1);
+    cols[3].facs[1].atbar = '@';
+    cols[4].kind = 2;
+    cols[4].term = 3;
+    const uint8_t slash[4] = {0, 1, 0, 0};
+    ms_fvl_view view{5, cols.data(), 4, slash, 1, 40, 39.5};
+    ms_stripe *ms = ms_create("F", 10, 6);
+    ASSERT_NE(ms, nullptr);
+    ASSERT_EQ(ms_append_fv_view(ms, "y", &view, 0, 5, 1, 1), 0);
+    EXPECT_EQ(ms->nel, 5);
+    char buf[256];
+    ASSERT_EQ(ms_elements_text(ms, 0, ms->nel, 2, 0, 1, 1, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "L.x 1b.g 2.g / 1b.a@2.b _cons");
+    EXPECT_EQ(ms->neq, 1);
+    EXPECT_EQ(ms->nomit, 1);
+    EXPECT_EQ(ms->has_slash, 1);
+    EXPECT_EQ(ms->nobs, 40u);
+    EXPECT_EQ(ms->sumw, 39.5);
+    // Without omitted marks the base level is still omitted.
+    ms_stripe *m2 = ms_create("G", 10, 6);
+    ASSERT_EQ(ms_append_fv_view(m2, nullptr, &view, 1, 3, 0, 0), 0);
+    ASSERT_EQ(ms_elements_text(m2, 0, m2->nel, 2, 0, 1, 1, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "1b.g 2.g /");
+}
+
 TEST_F(Stripe, SizeReportOfFourElements)
 {
     ms_stripe *ms = build({"a", "b", "c", "d"});
