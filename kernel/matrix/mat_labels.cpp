@@ -237,11 +237,7 @@ int mat_rename_cmd()
     if (int rc = mat_parse_classname(tok(), newref, 2)) return rc;
     if (int rc = name_check_reserved(newref + 1)) return rc;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok(), sc)) return rc;
+    if (int rc = syntax_parse_options(tok(), SYNTAX_NOT_ALLOWED)) return rc;
     const int replace = opt_switch(tok(), sc, "replace", 7, 0) == 1;
     if (int rc = opt_report_leftover(tok(), sc)) return rc;
     const mat_kinds nk = mat_kinds_of(newref[0]), ok = mat_kinds_of(oldref[0]);
@@ -300,11 +296,7 @@ int result_matrix_cmd(parse_ctx *tk, char letter, int32_t attribute)
     if (source.empty()) return err_report(198);
     if (int rc = name_check(source.c_str(), true)) return rc;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tk, sc)) return rc;
+    if (int rc = syntax_parse_options(tk, SYNTAX_NOT_ALLOWED)) return rc;
     const int copy = opt_switch(tk, sc, "copy", 4, 0) == 1;
     if (int rc = opt_report_leftover(tk, sc)) return rc;
     if (!nobj_find_payload(source.c_str(), MAT_CLASS_GLOBAL)) return err_not_found(source.c_str());

@@ -198,11 +198,7 @@ int mat_list_cmd()
     char ref[300];
     if (int rc = mat_parse_classname(tok(), ref, 1)) return rc;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok(), sc)) return rc;
+    if (int rc = syntax_parse_options(tok(), SYNTAX_NOT_ALLOWED)) return rc;
     std::vector<char> title(5301);
     opt_string_arg(tok(), sc, "title", 1, title.data(), static_cast<int>(title.size()), 10000);
     char format[64] = {};
@@ -312,11 +308,7 @@ int eret_display_cmd()
 int mat_mlout_cmd()
 {
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok(), sc)) return rc;
+    if (int rc = syntax_parse_options(tok(), SYNTAX_NOT_ALLOWED)) return rc;
     char eform[16] = {};
     opt_string_arg(tok(), sc, "eform", 2, eform, 13, 1);
     const int first = opt_switch(tok(), sc, "first", 1, 0) == 1;

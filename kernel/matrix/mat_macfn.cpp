@@ -88,11 +88,7 @@ int read_options(parse_ctx *pc, bool *quoted, bool *slash)
 {
     *quoted = *slash = false;
     syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(pc, sc)) return rc;
+    if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     *quoted = opt_switch(pc, sc, "quoted", 1, 0) == 1;
     *slash = opt_switch(pc, sc, "slash", 5, 0) == 1;
     return opt_report_leftover(pc, sc);
