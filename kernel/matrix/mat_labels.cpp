@@ -114,20 +114,42 @@ int replace_stripe(ms_stripe *fresh, const char *name, int kind)
     return ms_rename(fresh, name);
 }
 
-// The common start of the label commands: the matrix, "=" and a Break
-// poll. *nothing is set when no label follows.
-int label_start(std::string *name, matrix_handle *h, bool *nothing)
+// The common start of the label commands: the matrix, "=", a Break poll,
+// and the new stripe "<mat2>" of the direction's kind beside the old one.
+// *nothing is set when no label follows (nothing is made then).
+struct label_job {
+    std::string name;
+    int kind = 0;
+    int n = 0;
+    const ms_stripe *old = nullptr;
+    ms_stripe *fresh = nullptr;
+    // The new stripe goes on failure.
+    int fail(int rc) const
+    {
+        ms_drop(MAT_SCRATCH2, kind, 0);
+        return rc;
+    }
+};
+
+int label_start(int col, label_job *job, bool *nothing)
 {
-    *name = tok_next(tok(), TOK_SEP_COMMAND);
+    job->name = tok_next(tok(), TOK_SEP_COMMAND);
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    if (int rc = mat_find_checked(name->c_str(), h)) return rc;
+    matrix_handle h;
+    if (int rc = mat_find_checked(job->name.c_str(), &h)) return rc;
     if (std::strcmp(tok_next(tok(), TOK_SEP_COMMAND), "=") != 0) return err_report(198);
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) return 1;
     const char *p = tok()->position;
     while (*p == ' ') ++p;
     *nothing = *p == '\0';
-    return 0;
+    if (*nothing) return 0;
+    job->kind = col ? 11 : 10;
+    job->n = col ? h.cols : h.rows;
+    job->old = ms_find_stripe(job->name.c_str(), job->kind);
+    ms_drop(MAT_SCRATCH2, job->kind, 0);
+    job->fresh = ms_create(MAT_SCRATCH2, job->kind, job->n);
+    return job->fresh ? 0 : err_report(950);
 }
 
 struct spec_holder {
@@ -139,23 +161,16 @@ struct spec_holder {
 
 int mat_names_cmd(int eq, int col)
 {
-    std::string name;
-    matrix_handle h;
+    label_job job;
     bool nothing = false;
-    if (int rc = label_start(&name, &h, &nothing)) return rc;
+    if (int rc = label_start(col, &job, &nothing)) return rc;
     if (nothing) return 0;
-    const int kind = col ? 11 : 10;
-    const int n = col ? h.cols : h.rows;
-    const ms_stripe *old = ms_find_stripe(name.c_str(), kind);
     spec_holder spec, last_full;
-    if (!spec.p || !last_full.p) return err_report(950);
-    ms_drop(MAT_SCRATCH2, kind, 0);
-    ms_stripe *fresh = ms_create(MAT_SCRATCH2, kind, n);
-    if (!fresh) return err_report(950);
-    auto fail = [&](int rc) {
-        ms_drop(MAT_SCRATCH2, kind, 0);
-        return rc;
-    };
+    if (!spec.p || !last_full.p) return job.fail(err_report(950));
+    auto fail = [&](int rc) { return job.fail(rc); };
+    const ms_stripe *old = job.old;
+    const int n = job.n;
+    ms_stripe *fresh = job.fresh;
     std::string last;
     token_form last_form = FORM_PLAIN;
     for (int i = 0; i < n; ++i) {
@@ -186,32 +201,25 @@ int mat_names_cmd(int eq, int col)
             else rc = replace_term(spec.p, t);
         }
         if (rc) return fail(rc);
-        if ((rc = ms_append_spec(fresh, spec.p))) return fail(rc == 1000 ? 1000 : rc);
+        if ((rc = ms_append_spec(fresh, spec.p))) return fail(rc);
     }
     if (!label_token().empty()) return fail(err_report(503));
-    return replace_stripe(fresh, name.c_str(), kind);
+    return replace_stripe(fresh, job.name.c_str(), job.kind);
 }
 
 int mat_prefix_cmd(int col)
 {
-    std::string name;
-    matrix_handle h;
+    label_job job;
     bool nothing = false;
-    if (int rc = label_start(&name, &h, &nothing)) return rc;
+    if (int rc = label_start(col, &job, &nothing)) return rc;
     if (nothing) return 0;
-    const int kind = col ? 11 : 10;
-    const int n = col ? h.cols : h.rows;
-    const ms_stripe *old = ms_find_stripe(name.c_str(), kind);
-    if (!old) return err_report(950);
+    if (!job.old) return job.fail(err_report(950));
     spec_holder spec;
-    if (!spec.p) return err_report(950);
-    ms_drop(MAT_SCRATCH2, kind, 0);
-    ms_stripe *fresh = ms_create(MAT_SCRATCH2, kind, n);
-    if (!fresh) return err_report(950);
-    auto fail = [&](int rc) {
-        ms_drop(MAT_SCRATCH2, kind, 0);
-        return rc;
-    };
+    if (!spec.p) return job.fail(err_report(950));
+    auto fail = [&](int rc) { return job.fail(rc); };
+    const ms_stripe *old = job.old;
+    const int n = job.n;
+    ms_stripe *fresh = job.fresh;
     for (int i = 0; i < n; ++i) {
         load_element(old, i, spec.p);
         std::string t = label_token();
@@ -227,7 +235,7 @@ int mat_prefix_cmd(int col)
         if (int rc = ms_append_spec(fresh, spec.p)) return fail(rc);
     }
     if (!label_token().empty()) return fail(err_report(503));
-    return replace_stripe(fresh, name.c_str(), kind);
+    return replace_stripe(fresh, job.name.c_str(), job.kind);
 }
 
 int mat_rename_cmd()

@@ -213,7 +213,12 @@ int mat_macfn_names(parse_ctx *pc, const char *function, char *out)
     return 0;
 }
 
-int mat_macfn_numb(parse_ctx *pc, const char *function, char *out)
+namespace {
+
+// The number a spec names in a matrix's stripe (find: the element or the
+// equation lookup, 1-based or 0 for none), or ".".
+template <typename Find>
+int numb_of(parse_ctx *pc, const char *function, char *out, Find find)
 {
     const int columns = function[0] == 'c';
     mat_macfn_arg a;
@@ -221,28 +226,32 @@ int mat_macfn_numb(parse_ctx *pc, const char *function, char *out)
     const std::string spec = rest_of_line(pc);
     std::strcpy(out, ".");
     if (special_rows(a, columns) || spec.empty() || !a.stripe) return 0;
-    ms_elspec *work = ms_spec_new();
-    if (!work) return 0;
     parse_ctx local{};
-    int idx = -1;
-    if (ms_find(&local, a.stripe, a.count, spec.c_str(), 2, 1, &idx, work) == 0)
-        std::snprintf(out, 32, "%d", idx + 1);
-    ms_spec_free(work);
+    const int n = find(&local, a, spec.c_str());
+    if (n >= 1) std::snprintf(out, 32, "%d", n);
     return 0;
+}
+
+}  // namespace
+
+int mat_macfn_numb(parse_ctx *pc, const char *function, char *out)
+{
+    return numb_of(pc, function, out, [](parse_ctx *ctx, const mat_macfn_arg &a, const char *spec) {
+        ms_elspec *work = ms_spec_new();
+        if (!work) return 0;
+        int idx = -1;
+        const int n = ms_find(ctx, a.stripe, a.count, spec, 2, 1, &idx, work) == 0 ? idx + 1 : 0;
+        ms_spec_free(work);
+        return n;
+    });
 }
 
 int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out)
 {
-    const int columns = function[0] == 'c';
-    mat_macfn_arg a;
-    if (int rc = mat_macfn_parse(pc, columns, &a)) return rc;
-    const std::string spec = rest_of_line(pc);
-    std::strcpy(out, ".");
-    if (special_rows(a, columns) || spec.empty() || !a.stripe) return 0;
-    parse_ctx local{};
-    int q = -1;
-    if (ms_find_eq(&local, a.stripe, spec.c_str(), 1, &q) == 0 && q >= 1) std::snprintf(out, 32, "%d", q);
-    return 0;
+    return numb_of(pc, function, out, [](parse_ctx *ctx, const mat_macfn_arg &a, const char *spec) {
+        int q = -1;
+        return ms_find_eq(ctx, a.stripe, spec, 1, &q) == 0 ? q : 0;
+    });
 }
 
 int mat_macfn_names_ext(const char *text, std::vector<const char *> *names, std::vector<char> *buffer, int columns)

@@ -46,6 +46,20 @@ void count_use(ms_term *t, int freeparm)
     if (freeparm) ++t->nel_fp;
 }
 
+// The term at row r, or the one add() makes as the next row; its use counted.
+template <typename Add>
+int found_or_added(ms_stripe *ms, int r, Add add, ms_term **out, int freeparm)
+{
+    if (r < 0) {
+        const int row = ms->nterms;
+        if (int rc = add()) return rc;
+        r = row;
+    }
+    *out = ms->heap[r].h_term;
+    count_use(*out, freeparm);
+    return 0;
+}
+
 // A plain part: a variable with its prefix and name.
 void plain_part(ms_part *p, const char *prefix, const char *name, int omit)
 {
@@ -123,15 +137,8 @@ int ms_sterm_get(ms_stripe *ms, ms_term **out, const ms_part *part, int freeparm
     // The name is looked up once: a new name needs no term search and no
     // second search when it is added.
     const int name_row = ms_find_name(ms, part->name, 0);
-    int r = name_row >= 0 ? ms_find_term(ms, part->op, part->name, 0) : -1;
-    if (r < 0) {
-        const int row = ms->nterms;
-        if (int rc = ms_add_sterm_named(ms, part, name_row)) return rc;
-        r = row;
-    }
-    *out = ms->heap[r].h_term;
-    count_use(*out, freeparm);
-    return 0;
+    const int r = name_row >= 0 ? ms_find_term(ms, part->op, part->name, 0) : -1;
+    return found_or_added(ms, r, [&] { return ms_add_sterm_named(ms, part, name_row); }, out, freeparm);
 }
 
 int ms_set_term(ms_stripe *ms, int index, const ms_part *part)
@@ -146,15 +153,10 @@ int ms_set_term(ms_stripe *ms, int index, const ms_part *part)
 
 int ms_fvterm_get(ms_stripe *ms, ms_term **out, int *level_index, const ms_part *part, int freeparm)
 {
-    int r = find_factor_term(ms, part);
-    if (r < 0) {
-        const int row = ms->nterms;
-        if (int rc = ms_add_fvterm(ms, part)) return rc;
-        r = row;
-    }
-    ms_term *t = ms->heap[r].h_term;
-    count_use(t, freeparm);
-    *out = t;
+    if (int rc = found_or_added(ms, find_factor_term(ms, part), [&] { return ms_add_fvterm(ms, part); }, out,
+                                freeparm))
+        return rc;
+    ms_term *t = *out;
     ms_fterm *f = static_cast<ms_fterm *>(t->rec);
     int idx = fvlevels_find(f, part->level, part->versus);
     if (idx < 0) {
@@ -207,28 +209,16 @@ int ms_set_fvterm(ms_stripe *ms, int index, const ms_part *part)
 
 int ms_fnterm_get(ms_stripe *ms, ms_term **out, const ms_func_part *fp, int freeparm)
 {
-    int r = ms_find_function_term(ms, fp);
-    if (r < 0) {
-        const int row = ms->nterms;
-        if (int rc = ms_add_function_term(ms, fp, freeparm)) return rc;
-        r = row;
-    }
-    *out = ms->heap[r].h_term;
-    count_use(*out, freeparm);
-    return 0;
+    return found_or_added(ms, ms_find_function_term(ms, fp), [&] { return ms_add_function_term(ms, fp, freeparm); },
+                          out, freeparm);
 }
 
 int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_elspec *spec, int *map, int freeparm)
 {
-    int r = ms_find_iterm(ms, spec);
-    if (r < 0) {
-        const int row = ms->nterms;
-        if (int rc = ms_add_iterm(ms, spec, freeparm)) return rc;
-        r = row;
-    }
-    ms_term *t = ms->heap[r].h_term;
-    count_use(t, freeparm);
-    *out = t;
+    if (int rc = found_or_added(ms, ms_find_iterm(ms, spec), [&] { return ms_add_iterm(ms, spec, freeparm); }, out,
+                                freeparm))
+        return rc;
+    ms_term *t = *out;
     *combination = 0;
     ms_iterm *it = static_cast<ms_iterm *>(t->rec);
     if (spec->nfacs == 0 || it->nfacs == 0) return 0;
