@@ -23,13 +23,6 @@
 
 namespace {
 
-void copy_bounded(char *dst, const char *src, size_t cap)
-{
-    size_t n = src ? strnlen(src, cap) : 0;
-    std::memcpy(dst, src ? src : "", n);
-    dst[n] = '\0';
-}
-
 ms_element *element_at(ms_stripe *ms, int index) { return ms->heap[index].h_el; }
 
 void mark_omitted(ms_stripe *ms, ms_element *el)
@@ -64,8 +57,8 @@ int found_or_added(ms_stripe *ms, int r, Add add, ms_term **out, int freeparm)
 void plain_part(ms_part *p, const char *prefix, const char *name, int omit)
 {
     ms_part_reset(p);
-    copy_bounded(p->op, prefix, MS_OP_MAX);
-    copy_bounded(p->name, name, MS_NAME_MAX);
+    ms_text_copy(p->op, prefix, MS_OP_MAX);
+    ms_text_copy(p->name, name, MS_NAME_MAX);
     p->omit = static_cast<uint8_t>(omit != 0);
 }
 
@@ -107,7 +100,7 @@ int ms_set_equation(ms_stripe *ms, int index, const char *name, const char *pref
     }
     if (eq) {
         if (has_prefix) {
-            if (std::strcmp(eq->eqprefix, prefix) != 0) copy_bounded(eq->eqprefix, prefix, MS_EQPREFIX_MAX);
+            if (std::strcmp(eq->eqprefix, prefix) != 0) ms_text_copy(eq->eqprefix, prefix, MS_EQPREFIX_MAX);
         } else if (fp_name) {
             ++ms->neq_fp;
         }
@@ -116,9 +109,9 @@ int ms_set_equation(ms_stripe *ms, int index, const char *name, const char *pref
         if (ms->neq >= ms->nslots && ms_reserve(ms, ms->neq + 1)) return 950;
         eq = static_cast<ms_equation *>(ms_annex_alloc(ms, ms->neq, sizeof(ms_equation)));
         if (!eq) return 950;
-        if (has_prefix) copy_bounded(eq->eqprefix, prefix, MS_EQPREFIX_MAX);
+        if (has_prefix) ms_text_copy(eq->eqprefix, prefix, MS_EQPREFIX_MAX);
         eq->eqvalue = value;
-        copy_bounded(eq->eq, name, MS_EQ_MAX);
+        ms_text_copy(eq->eq, name, MS_EQ_MAX);
         ms->heap[ms->neq].h_eq = eq;
         ++ms->neq;
         ++ms->neq_fp;
@@ -327,8 +320,8 @@ int ms_append_fv_interaction(ms_stripe *ms, const char *eq, int omit, const ms_f
         ms_part &p = work->facs[i];
         ms_part_reset(&p);
         p.type = MS_ST_factor;
-        copy_bounded(p.op, f.op, MS_OP_MAX);
-        copy_bounded(p.name, f.name, MS_NAME_MAX);
+        ms_text_copy(p.op, f.op, MS_OP_MAX);
+        ms_text_copy(p.name, f.name, MS_NAME_MAX);
         p.level = f.level;
         p.base = !f.never_base && f.base >= 0 && f.level == f.base;
         p.versus = f.versus;
@@ -344,8 +337,8 @@ int ms_append_fv_interaction(ms_stripe *ms, const char *eq, int omit, const ms_f
     for (int i = 0; i < nv; ++i) {
         ms_part &p = work->vars[i];
         ms_part_reset(&p);
-        copy_bounded(p.op, col->vars[i].op, MS_OP_MAX);
-        copy_bounded(p.name, col->vars[i].name, MS_NAME_MAX);
+        ms_text_copy(p.op, col->vars[i].op, MS_OP_MAX);
+        ms_text_copy(p.name, col->vars[i].name, MS_NAME_MAX);
         p.omit = static_cast<uint8_t>(omit != 0);
         var_mean[i] = col->vars[i].mean;
     }
@@ -394,8 +387,8 @@ int ms_append_fv_view(ms_stripe *ms, const char *eq, const ms_fvl_view *view, in
             ms_part p;
             ms_part_reset(&p);
             p.type = MS_ST_factor;
-            copy_bounded(p.op, f.op, MS_OP_MAX);
-            copy_bounded(p.name, f.name, MS_NAME_MAX);
+            ms_text_copy(p.op, f.op, MS_OP_MAX);
+            ms_text_copy(p.name, f.name, MS_NAME_MAX);
             p.level = f.level;
             p.versus = f.versus;
             p.base = f.base >= 0 && f.level == f.base;
@@ -441,20 +434,12 @@ int ms_append_fvlist(ms_stripe *ms, const char *eq, const fvlist *list, int firs
     return ms_append_fv_view(ms, eq, &view, first, last, use_omit, add_cons);
 }
 
-int ms_iterm_set_sumw(ms_stripe *ms, int index, const double *values)
-{
-    const ms_element *el = ms->heap[index].h_el;
-    if (!el->term || el->term->type != MS_TT_interaction) return 0;
-    const ms_iterm *it = static_cast<const ms_iterm *>(el->term->rec);
-    if (el->level < 0 || el->level >= it->ncombos) return 0;
-    for (int k = 0; k < it->nfacs; ++k) {
-        const int idx = it->levels[static_cast<int64_t>(el->level) * it->nfacs + k];
-        if (it->factor[k]->sumw) it->factor[k]->sumw[idx] = values[k];
-    }
-    return 0;
-}
+namespace {
 
-int ms_iterm_set_mean(ms_stripe *ms, int index, const double *values, const double *var_means)
+// Per factor of an interaction element: values[k] into the chosen per-level
+// array of factor k at the element's level.
+int iterm_set_level_values(ms_stripe *ms, int index, const double *values, double *ms_fterm::*array,
+                           const double *var_means)
 {
     const ms_element *el = ms->heap[index].h_el;
     if (!el->term || el->term->type != MS_TT_interaction) return 0;
@@ -462,11 +447,23 @@ int ms_iterm_set_mean(ms_stripe *ms, int index, const double *values, const doub
     if (el->level < 0 || el->level >= it->ncombos) return 0;
     for (int k = 0; k < it->nfacs; ++k) {
         const int idx = it->levels[static_cast<int64_t>(el->level) * it->nfacs + k];
-        if (it->factor[k]->mean) it->factor[k]->mean[idx] = values[k];
+        if (double *a = it->factor[k]->*array) a[idx] = values[k];
     }
     if (var_means)
         for (int k = 0; k < it->nvars; ++k) it->var[k]->mean = var_means[k];
     return 0;
+}
+
+}  // namespace
+
+int ms_iterm_set_sumw(ms_stripe *ms, int index, const double *values)
+{
+    return iterm_set_level_values(ms, index, values, &ms_fterm::sumw, nullptr);
+}
+
+int ms_iterm_set_mean(ms_stripe *ms, int index, const double *values, const double *var_means)
+{
+    return iterm_set_level_values(ms, index, values, &ms_fterm::mean, var_means);
 }
 
 int ms_fill_numbered(ms_stripe *ms, const char *prefix)
@@ -677,7 +674,7 @@ void ms_spec_drop_factors(ms_elspec *spec, int count, const ms_drop_entry *list,
         } else if (spec->nfacs == 0) {
             spec->type = MS_TT_simple;
             ms_part_reset(&spec->vars[0]);
-            copy_bounded(spec->vars[0].name, name, MS_NAME_MAX);
+            ms_text_copy(spec->vars[0].name, name, MS_NAME_MAX);
             spec->nvars = 1;
         }
     } else if (spec->nvars == 1 && spec->nfacs == 0) {

@@ -82,13 +82,6 @@ bool slot_room(ms_stripe *ms, int32_t row)
     return ms_reserve(ms, row + 1) == 0;
 }
 
-void copy_bounded(char *dst, const char *src, size_t cap)
-{
-    size_t n = src ? strnlen(src, cap) : 0;
-    std::memcpy(dst, src ? src : "", n);
-    dst[n] = '\0';
-}
-
 // Steps 1 to 3 of the term constructors: prefix and name found or added, a
 // term row added, the kind record allocated; record_size bytes, whose first
 // two fields are op and name for the kinds that have them.
@@ -148,6 +141,13 @@ T *annex_array(ms_stripe *ms, int32_t count)
 }  // namespace
 
 void *ms_annex_alloc(ms_stripe *ms, int32_t attribute, uint64_t size) { return annex_alloc(ms, attribute, size); }
+
+void ms_text_copy(char *dst, const char *src, size_t cap)
+{
+    const size_t n = src ? strnlen(src, cap) : 0;
+    std::memcpy(dst, src ? src : "", n);
+    dst[n] = '\0';
+}
 
 const char *ms_name_of(const ms_stripe *ms)
 {
@@ -338,7 +338,7 @@ int ms_add_prefix(ms_stripe *ms, const char *text)
     if (!slot_room(ms, ms->nops)) return 950;
     char *rec = static_cast<char *>(annex_alloc(ms, ms->nops, MS_OP_MAX + 1));
     if (!rec) return 950;
-    copy_bounded(rec, text, MS_OP_MAX);
+    ms_text_copy(rec, text, MS_OP_MAX);
     ms->heap[ms->nops++].h_op = rec;
     return 0;
 }
@@ -349,7 +349,7 @@ int ms_add_name(ms_stripe *ms, const char *text)
     char *rec = static_cast<char *>(annex_alloc(ms, ms->nnames, MS_NAME_MAX + 1));
     if (!rec) return 950;
     std::memset(rec, 0, MS_NAME_MAX + 1);
-    copy_bounded(rec, text, MS_NAME_MAX);
+    ms_text_copy(rec, text, MS_NAME_MAX);
     ms->heap[ms->nnames++].h_name = rec;
     return 0;
 }
@@ -475,7 +475,7 @@ int ms_add_function_term(ms_stripe *ms, const ms_func_part *fp, int freeparm)
     fn->nvars = fp->nvars;
     fn->nLvars = fp->nLvars;
     fn->type = fp->type;
-    if (fp->type == MS_FT_other) copy_bounded(fn->name, fp->name, MS_FNNAME_MAX);
+    if (fp->type == MS_FT_other) ms_text_copy(fn->name, fp->name, MS_FNNAME_MAX);
     return 0;
 }
 

@@ -16,6 +16,7 @@
 // All operations run on the kernel thread and return 0 or a return code
 // unless another result is named.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/matrix/stripe/ms_types.h"
@@ -85,6 +86,9 @@ void ms_term_free(ms_term *term);
 // A zero-filled record of the stripe's annex kind under its name (the
 // attribute word given); null when memory runs out.
 void *ms_annex_alloc(ms_stripe *ms, int32_t attribute, uint64_t size);
+// Copies at most cap bytes of src (null: the empty text) into a fixed field
+// of cap + 1 bytes: longer texts are cut, never written past the field.
+void ms_text_copy(char *dst, const char *src, size_t cap);
 // The capacity of a record array (its object's attribute word); 0 for null.
 int32_t ms_array_capacity(const void *array);
 

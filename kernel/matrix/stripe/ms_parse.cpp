@@ -1,5 +1,6 @@
 // The stripe grammar: elements, equations, terms, interactions, products and
 // their parts.
+#include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 
 #include <cstring>
@@ -55,13 +56,6 @@ void set_position(parse_ctx *ctx, char *p)
     ctx->position = p;
     ctx->pushed_back = 0;
     ctx->redelivered = 0;
-}
-
-void copy_bounded(char *dst, const char *src, size_t cap)
-{
-    size_t n = src ? strnlen(src, cap) : 0;
-    std::memcpy(dst, src ? src : "", n);
-    dst[n] = '\0';
 }
 
 int name_err(int kind, const char *name, int quiet) { return quiet ? 198 : err_name_msg(kind, name); }
@@ -701,8 +695,8 @@ int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_
         part->type = MS_ST_latent;
         part->omit = res.mark_o;
         part->has_e = res.mark_e;
-        copy_bounded(part->op, op, MS_OP_MAX);
-        copy_bounded(part->name, name.c_str(), MS_NAME_MAX);
+        ms_text_copy(part->op, op, MS_OP_MAX);
+        ms_text_copy(part->name, name.c_str(), MS_NAME_MAX);
         return ms_parse_latent(ctx, part, quiet);
     }
     if (res.mark_i) {
@@ -712,16 +706,16 @@ int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_
         part->base = res.mark_b;
         part->coding = res.coding;
         part->versus = res.versus;
-        copy_bounded(part->op, op, MS_OP_MAX);
-        copy_bounded(part->name, name.c_str(), MS_NAME_MAX);
+        ms_text_copy(part->op, op, MS_OP_MAX);
+        ms_text_copy(part->name, name.c_str(), MS_NAME_MAX);
         return fv_value_label_level(part, &res, part->name, quiet);
     }
     if (name.empty() && in_list) return name_err(2, name.c_str(), quiet);
     part->type = MS_ST_variable;
     part->omit = res.mark_o;
     part->has_e = res.mark_e;
-    copy_bounded(part->op, op, MS_OP_MAX);
-    copy_bounded(part->name, name.c_str(), MS_NAME_MAX);
+    ms_text_copy(part->op, op, MS_OP_MAX);
+    ms_text_copy(part->name, name.c_str(), MS_NAME_MAX);
     return 0;
 }
 
@@ -810,7 +804,7 @@ int ms_parse_latent(parse_ctx *ctx, ms_part *part, int quiet)
     part->nidvars = static_cast<int32_t>(names.size());
     int depth = 0;
     for (size_t k = 0; k < names.size(); ++k) {
-        copy_bounded(part->idname[k], names[k].c_str(), MS_NAME_MAX);
+        ms_text_copy(part->idname[k], names[k].c_str(), MS_NAME_MAX);
         part->idop[k] = seps[k];
         part->iddepth[k] = depth;
         if (seps[k] == '>') ++depth;
@@ -916,7 +910,7 @@ int ms_parse_function(parse_ctx *ctx, ms_func_part *fp, int version, int in_list
         if (!fp->Lvars[i].omit) omit = 0;
     fp->omit = omit;
     fp->type = type;
-    if (type == MS_FT_other) copy_bounded(fp->name, name.c_str(), MS_NAME_MAX);
+    if (type == MS_FT_other) ms_text_copy(fp->name, name.c_str(), MS_NAME_MAX);
     return 0;
 }
 

@@ -11,21 +11,14 @@
 
 namespace {
 
-void copy_bounded(char *dst, const char *src, size_t cap)
-{
-    size_t n = src ? strnlen(src, cap) : 0;
-    std::memcpy(dst, src ? src : "", n);
-    dst[n] = '\0';
-}
-
 bool same_op(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 
 void fill_var(ms_part *p, const ms_sterm *t, bool eterm, int omit)
 {
     ms_part_reset(p);
     p->type = MS_ST_variable;
-    copy_bounded(p->op, t->op, MS_OP_MAX);
-    copy_bounded(p->name, t->name, MS_NAME_MAX);
+    ms_text_copy(p->op, t->op, MS_OP_MAX);
+    ms_text_copy(p->name, t->name, MS_NAME_MAX);
     if (eterm) p->has_e = 1;
     else p->omit = static_cast<uint8_t>(omit != 0);
 }
@@ -34,8 +27,8 @@ void fill_factor(ms_part *p, const ms_fterm *f, int index, int omit)
 {
     ms_part_reset(p);
     p->type = MS_ST_factor;
-    copy_bounded(p->op, f->op, MS_OP_MAX);
-    copy_bounded(p->name, f->name, MS_NAME_MAX);
+    ms_text_copy(p->op, f->op, MS_OP_MAX);
+    ms_text_copy(p->name, f->name, MS_NAME_MAX);
     if (index >= 0 && index < f->nlevels) {
         p->level = f->level[index];
         p->base = f->base >= 0 && p->level == f->base;
@@ -51,11 +44,11 @@ void fill_latent(ms_part *p, const ms_lterm *l, int omit)
     ms_part_reset(p);
     p->type = MS_ST_latent;
     p->has_e = l->has_e;
-    copy_bounded(p->op, l->op, MS_OP_MAX);
-    copy_bounded(p->name, l->name, MS_NAME_MAX);
+    ms_text_copy(p->op, l->op, MS_OP_MAX);
+    ms_text_copy(p->name, l->name, MS_NAME_MAX);
     p->nidvars = l->nidvars;
     for (int k = 0; k < l->nidvars && k < MS_PARTS; ++k) {
-        copy_bounded(p->idname[k], l->idname[k], MS_NAME_MAX);
+        ms_text_copy(p->idname[k], l->idname[k], MS_NAME_MAX);
         p->idop[k] = l->idop[k];
         p->iddepth[k] = l->id[k];
     }
@@ -66,7 +59,7 @@ void fill_function(ms_func_part *fp, const ms_fnterm *fn, int omit)
 {
     ms_func_part_reset(fp);
     fp->type = fn->type;
-    if (fn->type == MS_FT_other) copy_bounded(fp->name, fn->name, MS_NAME_MAX);
+    if (fn->type == MS_FT_other) ms_text_copy(fp->name, fn->name, MS_NAME_MAX);
     fp->nargs = fn->nargs;
     for (int k = 0; k < MS_PARTS; ++k) {
         fp->argtype[k] = fn->argtype[k];
@@ -170,8 +163,8 @@ int ms_get_spec(const ms_stripe *ms, int index, ms_elspec *spec)
     ms_spec_clear(spec);
     const ms_element *el = ms->heap[index].h_el;
     if (el->eq) {
-        copy_bounded(spec->eq, el->eq->eq, MS_EQ_MAX);
-        copy_bounded(spec->eqprefix, el->eq->eqprefix, MS_EQPREFIX_MAX);
+        ms_text_copy(spec->eq, el->eq->eq, MS_EQ_MAX);
+        ms_text_copy(spec->eqprefix, el->eq->eqprefix, MS_EQPREFIX_MAX);
         spec->eqvalue = el->eq->eqvalue;
     } else {
         spec->eqvalue = MS_NO_EQVALUE;
