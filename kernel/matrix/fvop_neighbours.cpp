@@ -172,7 +172,7 @@ bool read_int(const std::string &s, size_t *i, int32_t *out)
     return true;
 }
 
-// The base-like specification at s[*i]: digits (kind 1) or a parenthesised
+// The base-like item at s[*i]: digits (kind 1) or a parenthesised
 // item; kind 0 when neither follows. 0 or 198.
 int parse_base(interp_ctx &c, size_t *i, fvop_base *out)
 {
@@ -218,8 +218,8 @@ int parse_base(interp_ctx &c, size_t *i, fvop_base *out)
     return 0;
 }
 
-// The first specification is kept; a later different one is a conflict.
-// A specification of kind 0 (nothing after b) never conflicts.
+// The first base given is kept; a later different one is a conflict. A
+// base of kind 0 (nothing after b) never conflicts.
 int merge_base(interp_ctx &c, const fvop_base &b)
 {
     fvop_base &have = c.res->base;

@@ -13,7 +13,7 @@
 constexpr int FVOP_TS_TEXT_SIZE = 240;     // time-series letters of a prefix, 238 at most
 constexpr int FVOP_BASE_TEXT_SIZE = 5292;  // a value-label text given as a level
 
-// Base specification of a prefix.
+// The base a prefix gives.
 enum fvop_base_kind : int32_t {
     FVOP_BASE_NONE = 0,     // none given
     FVOP_BASE_VALUE = 1,    // a level value
@@ -52,7 +52,7 @@ struct fvop_result {
 int fvop_parse(parse_ctx *ctx, char *ts_text, fvop_result *res, int full_mode, int contrasts_ok,
                int e_ok, int quiet);
 
-// The messages of latent-variable specifications: when noisy, "invalid
+// The messages of latent-variable level lists: when noisy, "invalid
 // latent variable specification;" and then by kind 1 "factor variable
 // operators are not allowed", 2 "time-series operators are not allowed", 3
 // "unmatched open bracket", 4 "too many level variables specified", 5 "both

@@ -119,7 +119,7 @@ int mat_input_cmd()
 
 namespace {
 
-// One number of a version-5 specification: "." is 32767.
+// One number of a version-5 row or column part: "." is 32767.
 int subscript_number_v5(const char *t, int32_t *out)
 {
     if (std::strcmp(t, ".") == 0) {

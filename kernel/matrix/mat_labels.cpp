@@ -69,14 +69,14 @@ size_t colon_at(const std::string &t)
 
 int parse_version() { return interp.user_version >= 1500 ? interp.user_version : interp.version; }
 
-// Element i of the current stripe into spec; a cleared record when the
+// Element i of the current stripe into the record; a cleared one when the
 // stripe has no such element.
 void load_element(const ms_stripe *old, int i, ms_elspec *spec)
 {
     if (!old || ms_get_spec(old, i, spec)) ms_spec_clear(spec);
 }
 
-// spec's term parsed from text, its equation kept.
+// The record's term parsed from text, its equation kept.
 int replace_term(ms_elspec *spec, const std::string &text)
 {
     std::string eq = spec->eq, prefix = spec->eqprefix;
@@ -88,7 +88,7 @@ int replace_term(ms_elspec *spec, const std::string &text)
     return ms_spec_parse(tok(), spec, text.c_str(), parse_version(), 0, 2, 0);
 }
 
-// spec's equation parsed from text (the equation name alone), its term kept.
+// The record's equation parsed from text (the equation name alone), its term kept.
 int replace_equation(ms_elspec *spec, const std::string &text)
 {
     spec->eq[0] = '\0';

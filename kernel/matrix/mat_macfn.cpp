@@ -215,7 +215,7 @@ int mat_macfn_names(parse_ctx *pc, const char *function, char *out)
 
 namespace {
 
-// The number a spec names in a matrix's stripe (find: the element or the
+// The number a text names in a matrix's stripe (find: the element or the
 // equation lookup, 1-based or 0 for none), or ".".
 template <typename Find>
 int numb_of(parse_ctx *pc, const char *function, char *out, Find find)

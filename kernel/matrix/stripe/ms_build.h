@@ -27,7 +27,7 @@ int ms_set_iterm(ms_stripe *ms, int index, const ms_elspec *spec);
 int ms_sterm_get(ms_stripe *ms, ms_term **out, const ms_part *part, int freeparm);
 int ms_fvterm_get(ms_stripe *ms, ms_term **out, int *level_index, const ms_part *part, int freeparm);
 int ms_fnterm_get(ms_stripe *ms, ms_term **out, const ms_func_part *fp, int freeparm);
-// map (MS_PARTS entries, may be null): per factor part of spec, its
+// map (MS_PARTS entries, may be null): per factor part of the record, its
 // factor's position in the term.
 int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_elspec *spec, int *map, int freeparm);
 

@@ -112,7 +112,7 @@ bool part_ends(const char *p, int in_list)
     return false;
 }
 
-// Rule 2: the level of a factor part from the prefix's base specification.
+// The level of a factor part from the base its prefix gave.
 int fv_value_label_level(ms_part *part, const fvop_result *res, const char *name, int quiet)
 {
     switch (res->base.kind) {
@@ -153,7 +153,7 @@ int fv_value_label_level(ms_part *part, const fvop_result *res, const char *name
 
 int latent_error(int kind, int quiet) { return fvlist_operator_error(kind, !quiet); }
 
-// Rule 9: the interaction-separator error.
+// The interaction-separator error.
 int separator_error(char sep, const char *what, int quiet)
 {
     if (quiet) return 198;
@@ -220,7 +220,7 @@ uint8_t all_parts_omitted(const ms_elspec *s)
 
 int parse_term(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allow_func);
 
-// Rule 8: one part, as a whole term (in_list 0) or appended in a list.
+// One part, as a whole term (in_list 0) or appended in a list.
 int parse_term_parts(parse_ctx *ctx, ms_elspec *spec, int version, int in_list, char sep_before, int quiet,
                      int allow_func)
 {
@@ -311,7 +311,7 @@ const char *first_part_kind(const ms_elspec *spec, std::string *fname)
     return nullptr;
 }
 
-// Rules 6 and 7: an interaction (product set: a product).
+// An interaction (product set: a product).
 int parse_interaction(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allow_func, bool product)
 {
     spec->nfacs = spec->nvars = spec->nLvars = spec->nfuncs = 0;
@@ -356,7 +356,7 @@ int parse_interaction(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, i
     return 0;
 }
 
-// Rule 5: a whole term.
+// A whole term.
 int parse_term(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allow_func)
 {
     set_position(ctx, skip_blanks(ctx->position));
@@ -382,7 +382,7 @@ int parse_term(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allo
     return parse_interaction(ctx, spec, version, quiet, allow_func, product);
 }
 
-// Rule 4: the equation name at the position.
+// The equation name at the position.
 int parse_equation(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
 {
     char *start = skip_blanks(ctx->position);
@@ -463,7 +463,7 @@ int parse_equation(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
     return 0;
 }
 
-// Rule 3: an element.
+// An element.
 int parse_element(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
 {
     char *start = skip_blanks(ctx->position);
@@ -579,7 +579,7 @@ void ms_spec_clear(ms_elspec *s)
     for (int i = 0; i < s->nvars && i < MS_PARTS; ++i) ms_part_reset(&s->vars[i]);
     for (int i = 0; i < s->nLvars && i < MS_PARTS; ++i) ms_part_reset(&s->Lvars[i]);
     for (int i = 0; i < s->nfuncs && i < MS_PARTS; ++i) ms_func_part_reset(&s->funcs[i]);
-    // Part 0 of each array is read as a whole term's part even when its
+    // The first part of each array is read as a whole term's part even when its
     // count is 0 (an element with an empty term).
     ms_part_reset(&s->vars[0]);
     s->nfacs = s->nvars = s->nLvars = s->nfuncs = 0;
@@ -666,11 +666,11 @@ int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_
         (name.find(' ') != std::string::npos || ustr_display_width(name.c_str(), -1, 0) > 32))
         return name_err(1, name.c_str(), quiet);
 
-    // 7. A latent part, or the end of the part.
+    // 5. A latent part, or the end of the part.
     const bool latent = valid && next_char(ctx) == '[';
     const bool operated = latent || (!after_period && (valid || name.empty()) && part_ends(ctx->position, in_list));
     if (!operated) {
-        // 8. An invalid operator before a period, or a label taken whole.
+        // 6. An invalid operator before a period, or a label taken whole.
         if (after_period && ms_name_valid(name.c_str())) {
             if (!quiet) {
                 err_prefix(before_period.c_str());
@@ -689,7 +689,7 @@ int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_
         return 0;
     }
 
-    // 9. Classification.
+    // 7. Classification.
     if (latent) {
         if (res.mark_i) return latent_error(1, quiet);
         part->type = MS_ST_latent;
