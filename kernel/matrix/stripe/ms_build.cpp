@@ -18,7 +18,7 @@
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_spec.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -298,8 +298,7 @@ int ms_append_varlist(syntax_ctx *ctx, ms_stripe *ms, const char *eq, int first,
         int var = ctx->varlist ? ctx->varlist[pos] : 0;
         std::string op;
         if (ctx->var_refs && ctx->var_refs[pos].op) {
-            op = ts_op_text(ctx->var_refs[pos].op);
-            if (!op.empty() && op.back() == '.') op.pop_back();
+            op = ts_op_text(ctx->var_refs[pos].op, false);
             var = ctx->var_refs[pos].var;
         }
         const char *name = var >= 1 && var <= static_cast<int>(m.K) ? m.nam + static_cast<size_t>(var - 1) * DSA_NAME_SLOT : "";

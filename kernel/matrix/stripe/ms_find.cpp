@@ -15,7 +15,7 @@
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_spec.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 
 namespace {

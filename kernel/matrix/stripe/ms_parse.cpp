@@ -16,10 +16,11 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/varname.h"
-#include "kernel/matrix/fvop_neighbours.h"
+#include "kernel/matrix/fv/fv_latent.h"
+#include "kernel/matrix/fvop.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -64,39 +65,24 @@ int std_198(int quiet) { return quiet ? 198 : err_report(198); }
 
 int std_950(int quiet) { return quiet ? 950 : err_report(950); }
 
-// The quiet check of a time-series letter text the operator parser accepts
-// (L, F, D, S with counts of at most 100000, at most eight seasonal lags).
-bool ts_text_ok(const char *t)
-{
-    int seasonal = 0;
-    for (const char *p = t; *p;) {
-        const char c = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
-        ++p;
-        if (c != 'L' && c != 'F' && c != 'D' && c != 'S') return false;
-        long n = 1;
-        if (*p >= '0' && *p <= '9') {
-            n = 0;
-            while (*p >= '0' && *p <= '9') {
-                n = n * 10 + (*p - '0');
-                if (n > 100000) return false;
-                ++p;
-            }
-        }
-        if (c == 'S' && n != 0 && ++seasonal > 8) return false;
-    }
-    return true;
-}
-
 // The canonical operator text of time-series letters, without its period.
-int canonical_op(const char *ts, char *out, int quiet)
+int canonical_op(const std::string &ts, char *out, int quiet)
 {
     out[0] = '\0';
-    if (!ts[0]) return 0;
-    if (quiet && !ts_text_ok(ts)) return 198;
+    if (ts.empty()) return 0;
     ts_operator rec;
-    if (int rc = ts_op_parse(&rec, ts)) return rc;
-    std::string t = ts_op_text(&rec);
-    if (!t.empty() && t.back() == '.') t.pop_back();
+    int rc;
+    if (quiet) {
+        // The operator parser prints nothing while the quiet-parse flag is set.
+        const uint8_t saved = interp.varname_internal;
+        interp.varname_internal = 1;
+        rc = ts_op_parse(&rec, ts.c_str()) ? 198 : 0;
+        interp.varname_internal = saved;
+    } else {
+        rc = ts_op_parse(&rec, ts.c_str());
+    }
+    if (rc) return rc;
+    const std::string t = ts_op_text(&rec, false);
     if (t.size() > static_cast<size_t>(MS_OP_MAX)) return name_err(1, t.c_str(), quiet);
     std::memcpy(out, t.c_str(), t.size() + 1);
     return 0;
@@ -113,17 +99,17 @@ bool part_ends(const char *p, int in_list)
 }
 
 // The level of a factor part from the base its prefix gave.
-int fv_value_label_level(ms_part *part, const fvop_result *res, const char *name, int quiet)
+int fv_value_label_level(ms_part *part, const fvop_spec *res, const char *name, int quiet)
 {
     switch (res->base.kind) {
-    case FVOP_BASE_VALUE:
+    case FVB_VALUE:
         part->level = res->base.value;
         return 0;
-    case FVOP_BASE_NOBASE:
+    case FVB_NOBASE:
         part->level = res->base.value;
         part->basenone = 1;
         return 0;
-    case FVOP_BASE_LABEL: break;
+    case FVB_LABEL: break;
     default: return name_err(2, name, quiet);
     }
     const dsa_mirror &m = dsa_sys.mirror;
@@ -140,9 +126,9 @@ int fv_value_label_level(ms_part *part, const fvop_result *res, const char *name
         return 111;
     }
     const vlab_set *set = vlab_find(lblname);
-    if (!set) return quiet ? 111 : err_not_found(res->base.text);
+    if (!set) return quiet ? 111 : err_not_found(res->base.text.c_str());
     double x = 0;
-    if (vlab_value(set, res->base.text, &x)) {
+    if (vlab_value(set, res->base.text.c_str(), &x)) {
         if (!quiet)
             err_print(std::string("\"") + res->base.text + "\" not found in value label " + lblname + "\n");
         return 111;
@@ -409,11 +395,9 @@ int parse_equation(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
         name.assign(start, static_cast<size_t>(after - start));
         if (version < 1100 && !colon) {
             // The old rule: an operator prefix is passed over.
-            fvop_result res;
-            std::memset(&res.base, 0, sizeof res.base);
-            res.coding = 0;
-            char ts[FVOP_TS_TEXT_SIZE];
-            if (int rc = fvop_parse(ctx, ts, &res, 0, 1, 1, quiet)) return rc;
+            fvop_spec res;
+            std::string ts;
+            if (int rc = fvop_parse(ctx, &ts, &res, 0, 1, 1, quiet)) return rc;
             const char *tok = tok_next(ctx, SEP_ELEMENT_OLD);
             name = tok;
             if (next_char(ctx) == '.') {
@@ -634,11 +618,9 @@ int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_
     set_position(ctx, part_start);
 
     // 1. The operator prefix.
-    fvop_result res;
-    std::memset(&res.base, 0, sizeof res.base);
-    res.coding = 0;
-    char ts[FVOP_TS_TEXT_SIZE];
-    if (int rc = fvop_parse(ctx, ts, &res, 0, 1, 1, quiet)) return rc;
+    fvop_spec res;
+    std::string ts;
+    if (int rc = fvop_parse(ctx, &ts, &res, 0, 1, 1, quiet)) return rc;
     const bool prefixed = ctx->position != part_start;
 
     // 2. The time-series letters in canonical form.
@@ -691,19 +673,19 @@ int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_
 
     // 7. Classification.
     if (latent) {
-        if (res.mark_i) return latent_error(1, quiet);
+        if (res.i) return latent_error(1, quiet);
         part->type = MS_ST_latent;
-        part->omit = res.mark_o;
-        part->has_e = res.mark_e;
+        part->omit = res.o;
+        part->has_e = res.e;
         ms_text_copy(part->op, op, MS_OP_MAX);
         ms_text_copy(part->name, name.c_str(), MS_NAME_MAX);
         return ms_parse_latent(ctx, part, quiet);
     }
-    if (res.mark_i) {
+    if (res.i) {
         if (name.empty()) return name_err(2, name.c_str(), quiet);
         part->type = MS_ST_factor;
-        part->omit = res.mark_o;
-        part->base = res.mark_b;
+        part->omit = res.o;
+        part->base = res.b;
         part->coding = res.coding;
         part->versus = res.versus;
         ms_text_copy(part->op, op, MS_OP_MAX);
@@ -712,8 +694,8 @@ int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_
     }
     if (name.empty() && in_list) return name_err(2, name.c_str(), quiet);
     part->type = MS_ST_variable;
-    part->omit = res.mark_o;
-    part->has_e = res.mark_e;
+    part->omit = res.o;
+    part->has_e = res.e;
     ms_text_copy(part->op, op, MS_OP_MAX);
     ms_text_copy(part->name, name.c_str(), MS_NAME_MAX);
     return 0;

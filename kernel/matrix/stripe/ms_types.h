@@ -13,6 +13,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/matrix/fvop.h"   // the contrast codings FVC_*
+
 // Fixed fields of the records; a longer text is cut where it is copied.
 constexpr int MS_EQ_MAX = 1337;        // equation name
 constexpr int MS_EQPREFIX_MAX = 309;   // equation prefix text
@@ -47,23 +49,6 @@ enum ms_function_type : int32_t {
     MS_FT_other = 6,
 };
 
-enum fv_coding : int32_t {
-    FVC_default = 0,
-    FVC_a = 1,
-    FVC_ar = 2,
-    FVC_g = 3,
-    FVC_gw = 4,
-    FVC_h = 5,
-    FVC_hw = 6,
-    FVC_j = 7,
-    FVC_jw = 8,
-    FVC_p = 9,
-    FVC_pw = 10,
-    FVC_q = 11,
-    FVC_qw = 12,
-    FVC_r = 13,
-    FVC_user = 14,
-};
 
 // ---- parsed elements -----------------------------------------------------------
 

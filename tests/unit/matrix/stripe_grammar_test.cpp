@@ -169,8 +169,8 @@ TEST_F(StripeGrammar, RefusalsWithTheirMessages)
         {"x@1.a", 1510, 198, "invalid interaction specification;\n'@' may not be used with continuous variables\n"},
         {"/sigma:x", 1400, 198, "invalid syntax\n"},
         {"xyz.bar", 1510, 198, "xyz:  operator invalid\n"},
-        {"a3vs2.x", 1510, 198, "a3vs2.:  operator invalid\n"},
-        {"r2vs2.x", 1510, 198, "r2vs2.:  operator invalid\n"},
+        {"a3vs2.x", 1510, 198, "a3vs2:  operator invalid\n"},
+        {"r2vs2.x", 1510, 198, "r2vs2:  operator invalid\n"},
         {"M1[a<b>c]", 1510, 198,
          "invalid latent variable specification;\nboth '<' and '>' detected within the same specification\n"},
         {"M1[a>b", 1510, 198, "invalid latent variable specification;\nunmatched open bracket\n"},
@@ -214,7 +214,8 @@ TEST_F(StripeGrammar, OverlongTextsAreNameErrors)
     EXPECT_EQ(p.text, label);
     std::string op = "L2D3S4S5S6S7S8S9S10S11.x";   // canonical operator text of 22 bytes
     p = parse(op.c_str(), 1510);
-    EXPECT_EQ(p.rc, 198);
+    EXPECT_EQ(p.rc, 1000);
+    EXPECT_NE(p.message.find("operator too long"), std::string::npos);
 }
 
 TEST_F(StripeGrammar, ModesOneAndTwo)
