@@ -10,7 +10,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"
-#include "kernel/matrix/fvlist_neighbours.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fv_seams.h"

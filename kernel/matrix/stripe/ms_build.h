@@ -5,6 +5,7 @@
 // an element by balanced factors.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kernel/matrix/stripe/ms_types.h"
 
@@ -78,8 +79,12 @@ struct ms_fvl_view {
 // asked, with the list's factor-variable information.
 int ms_append_fv_view(ms_stripe *ms, const char *eq, const ms_fvl_view *view, int first, int last, int use_omit,
                       int add_cons);
-// The same over a parsed factor-variable list, read through
-// fvlist_stripe_view.
+// The design columns of a list as a view (its arrays kept in cols and
+// slash); 0, or 950 when memory runs out. A list without columns gives an
+// empty view.
+int fvlist_stripe_view(const fvlist *list, std::vector<ms_fvl_column> *cols, std::vector<uint8_t> *slash,
+                       ms_fvl_view *view);
+// The same over a factor-variable list, read through fvlist_stripe_view.
 int ms_append_fvlist(ms_stripe *ms, const char *eq, const fvlist *list, int first, int last, int use_omit,
                      int add_cons);
 // The element of one interaction cell.
