@@ -74,6 +74,9 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/scalars.h"
+#include "kernel/matrix/mat_labels.h"
+#include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
 
 namespace {
@@ -344,8 +347,8 @@ const cmd_entry table[] = {
     {"markout", 7, GATE_NONE, EXTRA_NONE, cmd_markout, 0, nullptr},
     {"marksample", 10, GATE_NONE, EXTRA_NONE, cmd_marksample, 0, nullptr},
     {"markin", 6, GATE_NONE, EXTRA_MARK, cmd_markin, 0, markin_parallel},
-    {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"matrix", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, cmd_mat_put_rr, 0, nullptr},
+    {"matrix", 3, GATE_NONE, EXTRA_NONE, cmd_matrix, 0, nullptr},
     {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
     {"mkdir", 5, GATE_NONE, EXTRA_NONE, cmd_mkdir, 0, nullptr},
     {"mleval", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -401,7 +404,7 @@ const cmd_entry table[] = {
     // Group S
     {"save", 2, GATE_NONE, EXTRA_NONE, cmd_save, 0, nullptr},
     {"save_dlg", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"scalar", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"scalar", 3, GATE_NONE, EXTRA_NONE, cmd_scalar, 0, nullptr},
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -9,7 +9,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/varname.h"
-#include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -75,58 +74,6 @@ bool ustr_wildcard_match(const char *p, const char *s)
 }
 
 // ---- matrices: no matrix exists --------------------------------------------
-
-namespace {
-
-int matrix_absent(parse_ctx *pc)
-{
-    char name[PARSE_TOKEN_SIZE];
-    tok_next_bracketed_n(pc, name, sizeof name, TOK_SEP_COMMAND, 1, 0);
-    std::string msg = "matrix ";
-    msg += name;
-    return err_not_found(msg.c_str());
-}
-
-}  // namespace
-
-int mat_macfn_names(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_numb(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_eqnumb(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_parse(parse_ctx *pc, int, int64_t *rows, int64_t *cols, int32_t *flags)
-{
-    // The sizes come from the matrix store: a name, r(name), e(name) or
-    // return(name).
-    *rows = *cols = 0;
-    *flags = 0;
-    char matref[PARSE_TOKEN_SIZE];
-    tok_next_bracketed_n(pc, matref, sizeof matref, TOK_SEP_COMMAND, 1, 0);
-    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
-        return err_report(198);
-    int rc = mat_lookup_spec(matref, rows, 1);
-    if (rc == 1) {
-        std::string msg = "matrix ";
-        msg += matref;
-        return err_not_found(msg.c_str());
-    }
-    if (rc)
-        return rc;
-    return mat_lookup_spec(matref, cols, 2);
-}
 
 // ---- line breaking -------------------------------------------------------------
 

@@ -23,15 +23,6 @@ bool ustr_wildcard_match(const char *pattern, const char *text);
 // char_parse_name: owner[name] of a characteristic (kernel/data/char_store.h).
 #include "kernel/data/char_store.h"
 
-// The matrix functions over a matrix argument read from the parse context.
-// mat_macfn_parse gives the sizes from the matrix store; the stripe
-// functions (names, equations, positions) wait for the stripe services and
-// answer as for a matrix that does not exist.
-int mat_macfn_names(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_numb(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_parse(parse_ctx *pc, int column, int64_t *rows, int64_t *cols, int32_t *flags);
-
 // The set macro function's values and the :log note: kernel/interp/set_cmd_macro.h.
 
 // The piece-th line when text is wrapped word by word into lines of width
