@@ -6,6 +6,7 @@
 
 #include "kernel/data/strl_cell.h"
 #include "kernel/data/strl_gso.h"
+#include "kernel/expr/unicode/ustr_funcs.h"
 
 void dsa_get_strl(Dsablob **out_node, gso_header **out_value, const dsa_store *s, int v, uint64_t r)
 {

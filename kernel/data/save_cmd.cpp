@@ -84,22 +84,13 @@ dtaio *open_target(save_target &t, int replace, int *rc)
         return nullptr;
     }
     ::close(probe);
-    size_t slash = t.path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : t.path.substr(0, slash == 0 ? 1 : slash);
-    std::string tmpl = dir + "/.korva-save-XXXXXX";
-    if (tmpl.size() + 1 > DTAIO_NAME_ROOM) {
-        *rc = file_error_rc(603, t.name.c_str());
-        return nullptr;
-    }
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = ::mkstemp(buf.data());
+    char temp[DTAIO_NAME_ROOM];
+    int fd = file_open_beside(t.path.c_str(), st.st_mode & 0777, temp, sizeof temp);
     if (fd < 0) {
         *rc = file_error_rc(603, t.name.c_str());
         return nullptr;
     }
-    ::fchmod(fd, st.st_mode & 0777);
-    t.temp = buf.data();
+    t.temp = temp;
     dtaio *io = dtaio_create(DTAIO_DEFAULT_CAP);
     if (!io) {
         ::close(fd);

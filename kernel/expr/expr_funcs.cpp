@@ -215,6 +215,42 @@ int call_cond(compiled_expr *e, const char *name, const char *first, const char 
     return expr_emit(OP_cond_str, n, ET_STR);
 }
 
+// A name of the forms table: the argument count picks its row.
+int call_form(compiled_expr *e, const expr_form_row *first_row, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const expr_form_row *r = first_row;
+    while (r->opcode != 0 && std::strcmp(r->name, first_row->name) == 0 && std::strlen(r->kinds) != static_cast<size_t>(n))
+        ++r;
+    if (r->opcode == 0 || std::strcmp(r->name, first_row->name) != 0) return expr_throw(198);
+    if (n > 0)
+        if (int rc = compile_args(first, end)) return rc;
+    for (int i = 0; i < n; ++i)
+        if (int rc = expr_pop_types(r->kinds[i] == 's' ? ET_STR : ET_NUM, 1)) return rc;
+    clear_flags(e, r->clears);
+    return expr_emit(r->opcode, -1, r->result);
+}
+
+// inrange(x, a, b) and inlist(x, a1, ...): the kind of the second argument
+// picks the numeric or the string form; every argument has that kind.
+int call_by_kind(compiled_expr *e, const char *name, const char *first, const char *end, bool list)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (list ? (n < 2 || n > 255) : n != 3) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    const int kind = expr_top_type(1);
+    if (kind != ET_NUM && kind != ET_STR) return expr_throw(109);
+    for (int i = 0; i < n; ++i)
+        if (expr_top_type(i) != kind) return expr_throw(109);
+    // The numeric forms' kernels are not in yet.
+    if (kind == ET_NUM) return unknown_function(name);
+    if (int rc = expr_pop_types(ET_STR, n)) return rc;
+    (void)e;
+    return list ? expr_emit(OP_inlist_str, n, ET_NUM) : expr_emit(OP_inrange_str, -1, ET_NUM);
+}
+
 // scalar(x), matrix(x), variable(x): x compiled with the name switches
 // set; no instruction of their own.
 int call_restricted(const char *first, const char *end, uint8_t variable_mode)
@@ -283,6 +319,8 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (name[0] && !name[1] && std::strchr("dhmqwy", name[0])) return expr_date_literal(e, name[0], first, end);
     if (name[0] == 't' && name[1] && !name[2] && std::strchr("cCdhmqw", name[1]))
         return expr_datetime_literal(e, name[1], first, end);
+    if (!std::strcmp(name, "inrange")) return call_by_kind(e, name, first, end, false);
+    if (!std::strcmp(name, "inlist")) return call_by_kind(e, name, first, end, true);
     if (!std::strcmp(name, "tin")) return expr_time_range(e, 0, first, end);
     if (!std::strcmp(name, "twithin")) return expr_time_range(e, 1, first, end);
     if (!std::strcmp(name, "byteorder")) return call_constant(e, first, end, 2);
@@ -317,6 +355,7 @@ int expr_resolve_function(compiled_expr *e, const char *name, const char *first,
         if (const expr_func_row *r = expr_func_find(expr_matmatrix_table, name))
             return call_matmatrix(e, r, first, end);
     }
+    if (const expr_form_row *r = expr_form_find(name)) return call_form(e, r, first, end);
     bool handled;
     int rc = special(e, name, first, end, &handled);
     if (handled) return rc;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -306,6 +307,24 @@ int file_unlink(const char *name)
         wait_polling(file_layer.postunlinktimeout);
     }
     return rc;
+}
+
+int file_open_beside(const char *path, unsigned mode, char *temp, size_t room)
+{
+    if (!path || !temp) return -603;
+    std::string p = path;
+    size_t slash = p.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
+    std::string tmpl = dir + "/.korva-save-XXXXXX";
+    if (tmpl.size() + 1 > room) return -603;
+    std::strcpy(temp, tmpl.c_str());
+    int fd = ::mkstemp(temp);
+    if (fd < 0) {
+        temp[0] = 0;
+        return -603;
+    }
+    ::fchmod(fd, mode & 07777);
+    return fd;
 }
 
 int file_check_replace(const char *name, int verbose)

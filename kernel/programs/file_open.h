@@ -56,6 +56,11 @@ int url_open_read(const char *url, int flags, char *name_out = nullptr, size_t n
 int file_close(int fd);
 // 0 when the file was deleted, non-zero otherwise.
 int file_unlink(const char *name);
+// A new file in the folder of the local path, for a replacement that is
+// renamed over path once it is complete: opened for writing with the
+// permission bits mode, its name in *temp (room bytes); the descriptor, or
+// -603 when it cannot be made.
+int file_open_beside(const char *path, unsigned mode, char *temp, size_t room);
 // 0 when a new file of that name can be made (an existing one is deleted),
 // else 608 (with its message when verbose).
 int file_check_replace(const char *name, int verbose);
