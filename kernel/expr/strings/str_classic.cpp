@@ -42,10 +42,8 @@ strval str_of_type(int k, int type, const char *bytes, int64_t n)
 
 // ---- substrings and copies ---------------------------------------------------------
 
-strval substr_bytes(int k, strval s, int64_t p, int64_t c)
+strval substr_of(int k, int type, const char *d, int64_t L, int64_t p, int64_t c)
 {
-    const int type = strval_type(s);
-    const int64_t L = strval_length(s);
     c = std::max<int64_t>(c, 0);
     if (p < 0) {
         p = L + 1 + p;
@@ -53,12 +51,24 @@ strval substr_bytes(int k, strval s, int64_t p, int64_t c)
     }
     if (p == 0 || p > L) return str_empty(k, type);
     const int64_t count = std::min(c, L - p + 1);
-    return str_of_type(k, type, strval_data(s) + p - 1, count);
+    return str_of_type(k, type, d + p - 1, count);
+}
+
+strval substr_bytes(int k, strval s, int64_t p, int64_t c)
+{
+    return substr_of(k, strval_type(s), strval_data(s), strval_length(s), p, c);
+}
+
+bool bytes_are_ascii(const char *d, int64_t n)
+{
+    unsigned char any = 0;
+    for (int64_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(d[i]);
+    return any < 0x80;
 }
 
 strval bif_substr(int k, strval s, double n1, double n2)
 {
-    return substr_bytes(k, s, str_pos_arg(n1), str_pos_arg(n2));
+    return substr_of(k, strval_type(s), strval_data(s), strval_length(s), str_pos_arg(n1), str_pos_arg(n2));
 }
 
 namespace {

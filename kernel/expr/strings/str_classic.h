@@ -27,6 +27,10 @@ strval str_of_type(int k, int type, const char *bytes, int64_t n);
 // from the end; c bytes at most).
 strval bif_substr(int k, strval s, double n1, double n2);
 strval substr_bytes(int k, strval s, int64_t p, int64_t c);
+// The same over the L bytes at d, for a result of the given type.
+strval substr_of(int k, int type, const char *d, int64_t L, int64_t p, int64_t c);
+// True when every one of the n bytes is below 0x80.
+bool bytes_are_ascii(const char *d, int64_t n);
 
 strval bif_lower(int k, strval s);
 strval bif_upper(int k, strval s);

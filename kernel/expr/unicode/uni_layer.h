@@ -51,6 +51,10 @@ struct uni_state {
     icu::UnicodeString *subject = nullptr;   // the text the matcher works on
     int64_t compiles = 0;                    // patterns compiled so far
     const icu::Normalizer2 *normalizer[6] = {};
+    // The last locale made from a name: a name asked for once per
+    // observation is canonicalised once.
+    char locale_name[UNI_LOCALE_MAX + 4] = {};
+    icu::Locale *locale = nullptr;           // null: none made yet
 };
 extern uni_state uni;
 
@@ -64,6 +68,9 @@ char *uni_to_utf8(const icu::UnicodeString &u, int32_t *out_len);
 // The locale of a name: null or empty means function_locale; ICU's
 // canonical form of at most 156 bytes. Bogus when it cannot be had.
 void uni_locale(icu::Locale &out, const char *name);
+// The same locale, kept by the layer until another name is asked for; null
+// when it is bogus.
+const icu::Locale *uni_locale_kept(const char *name);
 
 // --- collation ---
 

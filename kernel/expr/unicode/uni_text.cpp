@@ -79,14 +79,14 @@ char *uni_to_utf8(const icu::UnicodeString &u, int32_t *out_len)
 {
     UConverter *cnv = utf8_converter();
     if (!cnv || u.isBogus()) return failed(out_len);
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t n = u.extract(nullptr, 0, cnv, err);
-    if (U_FAILURE(err) && err != U_BUFFER_OVERFLOW_ERROR) return failed(out_len);
-    char *b = new_block(n);
+    // A UTF-16 unit gives at most three UTF-8 bytes (a pair four).
+    const int64_t room = 3 * static_cast<int64_t>(u.length());
+    if (room > 2147483646) return failed(out_len);
+    char *b = new_block(static_cast<int32_t>(room));
     if (!b) return failed(out_len);
-    err = U_ZERO_ERROR;
-    u.extract(b, n + 1, cnv, err);
-    if (U_FAILURE(err)) {
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = u.extract(b, static_cast<int32_t>(room) + 1, cnv, err);
+    if (U_FAILURE(err) || n > room) {
         delete[] b;
         return failed(out_len);
     }
@@ -95,9 +95,10 @@ char *uni_to_utf8(const icu::UnicodeString &u, int32_t *out_len)
     return b;
 }
 
-void uni_locale(icu::Locale &out, const char *name)
+namespace {
+
+void make_locale(icu::Locale &out, const char *name)
 {
-    if (!name || !*name) name = function_locale;
     char canon[UNI_LOCALE_MAX + 1];
     UErrorCode err = U_ZERO_ERROR;
     int32_t n = uloc_canonicalize(name, canon, static_cast<int32_t>(sizeof canon), &err);
@@ -106,6 +107,35 @@ void uni_locale(icu::Locale &out, const char *name)
         return;
     }
     out = icu::Locale::createFromName(canon);
+}
+
+}  // namespace
+
+const icu::Locale *uni_locale_kept(const char *name)
+{
+    if (!name || !*name) name = function_locale;
+    if (std::strlen(name) >= sizeof uni.locale_name) {
+        // Too long to be a locale's name, and too long to keep.
+        static icu::Locale bogus;
+        make_locale(bogus, name);
+        return bogus.isBogus() ? nullptr : &bogus;
+    }
+    if (!uni.locale || std::strcmp(name, uni.locale_name) != 0) {
+        if (!uni.locale) uni.locale = new icu::Locale();
+        if (!uni.locale) return nullptr;
+        make_locale(*uni.locale, name);
+        std::strcpy(uni.locale_name, name);
+    }
+    return uni.locale->isBogus() ? nullptr : uni.locale;
+}
+
+void uni_locale(icu::Locale &out, const char *name)
+{
+    const icu::Locale *l = uni_locale_kept(name);
+    if (l)
+        out = *l;
+    else
+        out.setToBogus();
 }
 
 // ---- collation -------------------------------------------------------------------------
@@ -265,16 +295,15 @@ char *uni_sortkey_ex(const char *s, int32_t len, const char *locale, int32_t *ou
 char *uni_case_map(const char *s, int32_t len, const char *locale, int32_t *out_len, int upper)
 {
     if (out_len) *out_len = -1;
-    icu::Locale loc;
-    uni_locale(loc, locale);
-    if (loc.isBogus()) return nullptr;
+    const icu::Locale *loc = uni_locale_kept(locale);
+    if (!loc) return nullptr;
     icu::UnicodeString u;
     uni_from_utf8(u, s, len);
     if (u.isBogus()) return nullptr;
     if (upper == 1)
-        u.toUpper(loc);
+        u.toUpper(*loc);
     else
-        u.toLower(loc);
+        u.toLower(*loc);
     return uni_to_utf8(u, out_len);
 }
 

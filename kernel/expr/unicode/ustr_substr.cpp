@@ -20,10 +20,11 @@ strval bif_usubstr(int k, strval s, double n1, double n2)
 {
     const char *d = strval_data(s);
     const int64_t h = strval_length(s);
-    const int64_t m = ustr_len(d, h);
     int64_t p = ustr_int_arg(n1), c = ustr_int_arg(n2);
     // Single-byte characters throughout: the byte substring.
-    if (h == m) return substr_bytes(k, s, p, c);
+    if (bytes_are_ascii(d, h)) return substr_of(k, strval_type(s), d, h, p, c);
+    const int64_t m = ustr_len(d, h);
+    if (h == m) return substr_of(k, strval_type(s), d, h, p, c);
     if (p == 0 || p < -m || p > m || c <= 0) return str_empty(k, strval_type(s));
     if (p < 0) p += m + 1;
     const int64_t last = std::min(p - 1 + std::min(m, c), m);
@@ -46,7 +47,7 @@ strval bif_udsubstr(int k, strval s, double n1, double n2)
     const int64_t h = strval_length(s);
     int64_t p = ustr_int_arg(n1);
     const int64_t c = ustr_int_arg(n2);
-    if (ustr_display_width(d, h, 0) == h) return substr_bytes(k, s, p, c);
+    if (bytes_are_ascii(d, h) || ustr_display_width(d, h, 0) == h) return substr_of(k, strval_type(s), d, h, p, c);
     const int64_t m = ustr_len(d, h);
     if (c <= 0 || p == 0 || p < -m) return str_empty(k, strval_type(s));
     if (p < 0) p += m + 1;
