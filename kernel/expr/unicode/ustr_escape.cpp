@@ -197,15 +197,6 @@ strval bif_geturi(int k, strval s)
 
 // ---- the plain text of KMCL ---------------------------------------------------------------
 
-namespace {
-
-// The call's own copy of the last line record the stream finished: at most
-// the buffer, whatever the record's size field says.
-struct kmcl2txt_line {
-    uint8_t rec[KMCL2TXT_LINE_BUF];
-    int size = 0;
-};
-
 int32_t kmcl2txt_device(void *data, const void *line, int32_t event)
 {
     if (event != KMCL_EV_LINE || !line) return 0;
@@ -216,7 +207,16 @@ int32_t kmcl2txt_device(void *data, const void *line, int32_t event)
     return 0;
 }
 
-}  // namespace
+const char *kmcl2txt_text(const kmcl2txt_line *l, int *len)
+{
+    *len = 0;
+    if (l->size < 12) return nullptr;
+    const int off = kmcl_u16(l->rec + 6);
+    const int n = kmcl_line_text_length(l->rec);
+    if (n <= 0 || off < 12 || off + n > l->size) return nullptr;
+    *len = n;
+    return reinterpret_cast<const char *>(l->rec) + off;
+}
 
 strval bif_kmcl2txt(int k, strval s)
 {
@@ -233,10 +233,8 @@ strval bif_kmcl2txt(int k, strval s)
     kmcl_write(st, strval_data(s), static_cast<int32_t>(std::min<int64_t>(L, INT32_MAX)));
     kmcl_write(st, "\n", 1);
     kmcl_stream_free(st);
-    if (line->size < 12) return str_empty(k, strval_type(s));
-    // The text must lie within the copied bytes.
-    const int off = kmcl_u16(line->rec + 6);
-    const int len = kmcl_line_text_length(line->rec);
-    if (len <= 0 || off + len > line->size) return str_empty(k, strval_type(s));
-    return str_of_type(k, strval_type(s), reinterpret_cast<const char *>(line->rec) + off, len);
+    int len = 0;
+    const char *text = kmcl2txt_text(line.get(), &len);
+    if (!text) return str_empty(k, strval_type(s));
+    return str_of_type(k, strval_type(s), text, len);
 }

@@ -68,8 +68,19 @@ strval bif_ustrto(int k, strval s, strval enc, double mode);
 strval bif_geturi(int k, strval s);
 strval bif_kmcl2txt(int k, strval s);
 
-// Size of the buffer kmcl2txt() copies a line record into.
+// The call's own copy of the last line record kmcl2txt()'s stream
+// finished: at most the buffer, whatever the record's size field says.
 constexpr int KMCL2TXT_LINE_BUF = 3216;
+struct kmcl2txt_line {
+    uint8_t rec[KMCL2TXT_LINE_BUF];
+    int size = 0;   // bytes copied, 0 before the first line
+};
+// The stream's device: a finished line is copied into the kmcl2txt_line
+// that data points at; other events are ignored.
+int32_t kmcl2txt_device(void *data, const void *line, int32_t event);
+// The text part of the copied record and its length; null when there is
+// none or it does not lie wholly within the copied bytes.
+const char *kmcl2txt_text(const kmcl2txt_line *l, int *len);
 
 // ---- case, title case, normalisation and words ----
 
