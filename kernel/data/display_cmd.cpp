@@ -9,6 +9,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/strl_cell.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/expr_record.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/utf8_text.h"
@@ -388,26 +389,11 @@ int run_items(parse_ctx *pc, display_run_state &st, compiled_expr *rec, bool *re
     }
 }
 
-struct record_holder {
-    compiled_expr *rec = nullptr;
-    record_holder()
-    {
-        if (void *p = mem_alloc(sizeof(compiled_expr))) {
-            rec = new (p) compiled_expr{};
-            rec->code_last = -1;
-            rec->sum_last = -1;
-        }
-    }
-    ~record_holder()
-    {
-        if (rec) {
-            expr_free_values(rec);
-            mem_free(rec);
-        }
-    }
-};
+}  // namespace
 
-void set_observation_base()
+// ---- public routines --------------------------------------------------------------
+
+void display_observation_base()
 {
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     interp.syntax.first = 1;
@@ -415,10 +401,6 @@ void set_observation_base()
     interp.obs_base_first = 1;
     interp.obs_base_last = N;
 }
-
-}  // namespace
-
-// ---- public routines --------------------------------------------------------------
 
 void display_write(display_target *target, const char *text)
 {
@@ -502,7 +484,7 @@ int display_run(display_target *target, int dyndoc)
     interp.display_mode = interp.version < 700 ? MODE_PLAIN : MODE_KMCL;
     if (st.console && interp.display_mode == MODE_KMCL) disp_set_style();
 
-    record_holder holder;
+    expr_record_holder holder;
     if (!holder.rec) return err_report(950);
     bool early = false;
     int rc = run_items(pc, st, holder.rec, &early);
@@ -519,7 +501,7 @@ int display_run(display_target *target, int dyndoc)
 int cmd_display(int arg)
 {
     if (interp.by_phase != 0) return err_report(190);
-    set_observation_base();
+    display_observation_base();
     uint8_t saved_quiet = interp.quiet_level;
     if (interp.version < 220) interp.quiet_level = 0;
     int rc;
@@ -547,7 +529,7 @@ int cmd_isexptrue(int arg)
     (void)arg;
     if (interp.by_phase != 0) return err_report(190);
     interp.last_truth = -1;
-    set_observation_base();
+    display_observation_base();
     uint64_t size = mac_capacity();
     workbuf_scope buf(size);
     if (!buf.p) return 9710;

@@ -127,16 +127,7 @@ std::vector<std::string> reread_names(const char *end)
 
 int label_parse_options(bool want_using)
 {
-    syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_reset(sc);
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = want_using ? SYNTAX_REQUIRED : SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    return syntax_parse(pc(), sc);
+    return syntax_parse_options(pc(), want_using ? SYNTAX_REQUIRED : SYNTAX_NOT_ALLOWED);
 }
 
 void label_counter_advance() { ++data_change_counters.counter[LABEL_COUNTER]; }

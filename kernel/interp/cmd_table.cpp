@@ -36,6 +36,10 @@
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/file_handle.h"
+#include "kernel/programs/file_dir_cmds.h"
+#include "kernel/programs/hexdump_cmd.h"
+#include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
@@ -117,13 +121,13 @@ const cmd_entry table[] = {
     {"_probit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_recast", 7, GATE_NONE, EXTRA_NONE, cmd_recast, 0, nullptr},
     {"_regress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_renamefile", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_renamefile", 11, GATE_NONE, EXTRA_NONE, cmd_renamefile, 0, nullptr},
     {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rename", 7, GATE_NONE, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"_return", 4, GATE_NONE, EXTRA_NONE, cmd_return_hold, 0, nullptr},
     {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_rmall, 0, nullptr},
     {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -140,7 +144,7 @@ const cmd_entry table[] = {
     {"_LOWESS", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_kalman1", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_qreg", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_unzipfile", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_unzipfile", 9, GATE_NONE, EXTRA_NONE, cmd_unzipfile, 0, nullptr},
     {"_xtarm", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
     {"_xtmka", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
     {"_xtmkz", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
@@ -152,7 +156,7 @@ const cmd_entry table[] = {
     {"_varfstd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fevdstd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_exact_msa", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_zipfile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_zipfile", 7, GATE_NONE, EXTRA_NONE, cmd_zipfile, 0, nullptr},
     {"_makecns", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_extract_varlist", 19, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_check_varlist", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -226,8 +230,8 @@ const cmd_entry table[] = {
     {"confirm", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"constraint", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
-    {"copy", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"cp", 2, GATE_V600, EXTRA_NONE, nullptr, 0, nullptr},
+    {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
+    {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -267,7 +271,7 @@ const cmd_entry table[] = {
     {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
-    {"file", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
     {"filefilter", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"flist", 2, GATE_NONE, EXTRA_NONE, cmd_list, 1, nullptr},
     {"fvexpand", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -284,7 +288,7 @@ const cmd_entry table[] = {
     {"gprefs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group H
     {"haver", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"hexdump", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"hexdump", 7, GATE_NONE, EXTRA_NONE, cmd_hexdump, 0, nullptr},
     // Group I
     {"include", 7, GATE_NONE, EXTRA_NONE, do_cmd, 4, nullptr},
     {"if", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 0, nullptr},
@@ -326,7 +330,7 @@ const cmd_entry table[] = {
     {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"matrix", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
-    {"mkdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"mkdir", 5, GATE_NONE, EXTRA_NONE, cmd_mkdir, 0, nullptr},
     {"mleval", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"mlsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"mlvecsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -375,7 +379,7 @@ const cmd_entry table[] = {
     {"return", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rm", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"rmdir", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"rmdir", 5, GATE_NONE, EXTRA_NONE, cmd_rmdir, 0, nullptr},
     {"run", 2, GATE_NONE, EXTRA_NONE, do_cmd, 1, nullptr},
     // Group S
     {"save", 2, GATE_NONE, EXTRA_NONE, cmd_save, 0, nullptr},

@@ -38,6 +38,7 @@
 #include "kernel/programs/cls_dot.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/program_lookup.h"
+#include "kernel/programs/file_handle.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/winhost/console_line.h"
@@ -76,6 +77,7 @@ struct do_frame {
     uint8_t use_console_font_length = 0;
     uint8_t temp_vars_made = 0;
     uint8_t temp_holds_made = 0;
+    uint8_t temp_handles_made = 0;
     int32_t preserve_level = 0;
     uint8_t quiet_level = 0;
     uint8_t caller_quiet_level = 0;
@@ -104,17 +106,9 @@ program_cache_fields *program_fields(void *payload)
 // text, so the caller's buffer must outlive the option lookups.
 int parse_options(char *text)
 {
-    syntax_ctx_reset(&interp.syntax);
-    interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.exp_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.options_setting = SYNTAX_ALLOWED;
     parse_ctx local{};
     parse_ctx_point(&local, text);
-    return syntax_parse(&local, &interp.syntax);
+    return syntax_parse_options(&local, SYNTAX_NOT_ALLOWED);
 }
 
 // Reads the option switches of the do family; 0 or 198 after the message.
@@ -293,6 +287,7 @@ int do_setup(do_frame *f, int mode)
     f->use_console_font_length = interp.use_console_font_length;
     f->temp_vars_made = interp.temp_vars_made;
     f->temp_holds_made = interp.temp_holds_made;
+    f->temp_handles_made = interp.temp_handles_made;
     f->preserve_level = preserve_level();
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
@@ -358,6 +353,7 @@ int do_setup(do_frame *f, int mode)
             line_input.dd_showcommand = 0;
         interp.temp_vars_made = 0;
         interp.temp_holds_made = 0;
+        interp.temp_handles_made = 0;
     }
 
     // 9. One level deeper.
@@ -425,6 +421,11 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_holds_made)
             ret_holds_free_temporary(f->tempname_count);
         interp.temp_holds_made = f->temp_holds_made;
+        // File handles under temporary names are closed with their program,
+        // their pending output written.
+        if (interp.temp_handles_made)
+            filehandle_close_temporary(f->tempname_count);
+        interp.temp_handles_made = f->temp_handles_made;
         level_end_results(f->tempname_count, ending_class == 'r');
         interp.tempname_count = f->tempname_count;
         interp.use_console_font_length = f->use_console_font_length;

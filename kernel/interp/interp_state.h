@@ -106,6 +106,8 @@ struct interp_state {
     uint8_t modern_missing = 0;       // versions below 8 treat missing values the modern way
     // --- _return: a hold under a temporary name was made at this program level ---
     uint8_t temp_holds_made = 0;
+    // --- file handles: one named "__..." was opened at this program level ---
+    uint8_t temp_handles_made = 0;
     uint8_t from_program = 0;         // the running unit is a defined program
     char program_name[129] = {};      // running program and its file scope
     char program_scope[129] = {};

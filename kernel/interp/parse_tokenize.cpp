@@ -42,16 +42,7 @@ int leading_string(std::string *text)
 int read_parse_option(std::string *chars, bool *given)
 {
     syntax_ctx *ctx = &interp.syntax;
-    if (int rc = syntax_ctx_ensure(ctx)) return rc;
-    syntax_ctx_reset(ctx);
-    ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
-    ctx->if_setting = SYNTAX_NOT_ALLOWED;
-    ctx->in_setting = SYNTAX_NOT_ALLOWED;
-    ctx->using_setting = SYNTAX_NOT_ALLOWED;
-    ctx->exp_setting = SYNTAX_NOT_ALLOWED;
-    ctx->weight_setting = SYNTAX_NOT_ALLOWED;
-    ctx->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(&interp.parse, ctx)) return rc;
+    if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
     char buf[PARSE_CHARS_MAX + 1] = {};
     opt_string_arg(&tok, ctx, "parse", 1, buf, sizeof buf, 1000);

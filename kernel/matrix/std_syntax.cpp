@@ -509,3 +509,17 @@ void opt_clear_precheck(parse_ctx *pc)
     parse_ctx_restore(pc, &saved);
     pc->pushed_back = 0;
 }
+
+int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting)
+{
+    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx_reset(sc);
+    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
+    sc->if_setting = SYNTAX_NOT_ALLOWED;
+    sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->using_setting = using_setting;
+    sc->weight_setting = SYNTAX_NOT_ALLOWED;
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = options_setting;
+    return syntax_parse(pc, sc);
+}

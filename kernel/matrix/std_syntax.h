@@ -28,6 +28,11 @@ extern syntax_state syntax_module;
 // Parses the rest of the command line into ctx; 0 or a return code after
 // its message (in the error style).
 int syntax_parse(parse_ctx *pc, syntax_ctx *ctx);
+// Parses the rest of the line into the global context with options only
+// (as options_setting says), and a using element as using_setting says
+// (SYNTAX_REQUIRED, SYNTAX_NOT_ALLOWED ...). The options point into pc's
+// text, which must outlive their lookups.
+int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting = SYNTAX_ALLOWED);
 // The reduced form: only if, in and options, in any order.
 int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx);
 

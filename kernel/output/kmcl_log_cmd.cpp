@@ -249,15 +249,7 @@ int parse_using()
 {
     interp.parse.position = interp.parse.token_start ? interp.parse.token_start : interp.parse.position;
     interp.parse.pushed_back = 0;
-    syntax_ctx_reset(&interp.syntax);
-    interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.using_setting = SYNTAX_REQUIRED;
-    interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.exp_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.options_setting = SYNTAX_ALLOWED;
-    return syntax_parse(&interp.parse, &interp.syntax);
+    return syntax_parse_options(&interp.parse, SYNTAX_REQUIRED);
 }
 
 int cmdlog_open(parse_ctx *tok, open_how how, bool retvals)

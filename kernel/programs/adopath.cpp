@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kernel/programs/folder_scans.h"
 #include "kernel/winhost/l10n_texts.h"
 
 #include <cstdio>
@@ -42,8 +43,8 @@ std::string *folder_of_word(const char *w)
     return nullptr;
 }
 
-// The ado-path text: the macro, or before it exists (with startup_ok) the
-// start-up default.
+}  // namespace
+
 bool adopath_text(std::string &out, bool startup_ok)
 {
     if (sysdirs.macro_ready) {
@@ -65,6 +66,8 @@ bool adopath_text(std::string &out, bool startup_ok)
     out = sysdirs.startup_adopath;
     return !out.empty();
 }
+
+namespace {
 
 // True when the candidate, with "~" expanded, opens for reading; path gets
 // the expanded name. Candidates too long for a path buffer are not tried.
@@ -222,18 +225,11 @@ bool ui_resources_load()
         if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
         if (path_expand_home(token, 0) != 0) continue;
         const std::string folder = token;
-        for (const std::string &dir : {folder, folder + "resource/"}) {
-            std::error_code ec;
-            for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
-                 it.increment(ec)) {
-                std::string name = it->path().filename().string();
-                std::string low = name;
-                for (char &ch : low) ch = (char)std::tolower((unsigned char)ch);
-                if (low.size() > 9 && low.compare(low.size() - 9, 9, ".resource") == 0 &&
-                    it->is_regular_file(ec))
-                    l10n_languages((dir + name).c_str());
-            }
-        }
+        for (const std::string &dir : {folder, folder + "resource/"})
+            folder_each_file(dir, ".resource", [&](const std::string &name) {
+                l10n_languages((dir + name).c_str());
+                return 0;
+            });
     }
     return true;
 }

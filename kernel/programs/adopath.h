@@ -26,6 +26,9 @@ struct sysdir_state {
 };
 extern sysdir_state sysdirs;
 
+// The ado-path text: the S_ADO macro, or before it exists (with
+// startup_ok) the start-up default. False when there is none.
+bool adopath_text(std::string &out, bool startup_ok);
 // The next folder token of an ado-path text into token (PATH_BUF_SIZE
 // bytes); the position after it, or null at the end of the path or when
 // the token is longer than 5,156 bytes less reserve.

@@ -37,3 +37,15 @@ int cls_new_global(const char *name, const char *class_name)
     (void)class_name;
     return 4050;
 }
+
+cls_item *cls_find_in_context(const char *reference)
+{
+    (void)reference;
+    return nullptr;
+}
+
+std::string cls_item_write_text(cls_item *item)
+{
+    (void)item;
+    return std::string();
+}

@@ -25,6 +25,7 @@ enum : int {
     FOPEN_NO_URL = 0x200,      // a web address is refused
     FOPEN_UNUSED400 = 0x400,
     FOPEN_NO_EXIST_RULES = 0x800,  // write without "already exists" and without the replace step
+    FOPEN_PUBLIC = 0x1000,     // copies: the file made is readable by all, writable by its owner only (0644)
 };
 
 constexpr int FILE_URL_SLOTS = 10;

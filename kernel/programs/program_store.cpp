@@ -752,19 +752,11 @@ int program_define_options(const char *name_in)
 {
     const std::string name = name_in;
     syntax_ctx *sc = &interp.syntax;
-    syntax_ctx_reset(sc);
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
     // The option texts point into this copy of the rest of the line.
     std::vector<char> rest(interp.parse.position, interp.parse.position + std::strlen(interp.parse.position) + 1);
     parse_ctx pc{};
     parse_ctx_point(&pc, rest.data());
-    if (int rc = syntax_parse(&pc, sc))
+    if (int rc = syntax_parse_options(&pc, SYNTAX_NOT_ALLOWED))
         return rc;
 
     parse_ctx tok{};

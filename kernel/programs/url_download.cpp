@@ -3,10 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/utilities.h"
+#include "kernel/programs/file_open.h"
+#include "kernel/winhost/win_poll.h"
 
 bool is_url(const char *text)
 {
@@ -16,51 +25,66 @@ bool is_url(const char *text)
     return std::strncmp(p, "://", 3) == 0;
 }
 
-namespace {
-
-int copy_local(const char *source, const char *target, int flags)
-{
-    int in = open(source, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return 601;
-    int out = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        close(in);
-        return 603;
-    }
-    char buf[65536];
-    int rc = 0;
-    for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            rc = 692;
-            break;
-        }
-        for (ssize_t off = 0; off < n;) {
-            ssize_t w = write(out, buf + off, (size_t)(n - off));
-            if (w <= 0) {
-                rc = 693;
-                break;
-            }
-            off += w;
-        }
-        if (rc) break;
-    }
-    close(in);
-    if (close(out) != 0 && !rc) rc = 693;
-    if (rc) unlink(target);
-    (void)flags;
-    return rc;
-}
-
-}  // namespace
-
 int url_copy(const char *source, const char *target, int flags)
 {
-    if (!is_url(source)) return copy_local(source, target, flags);
+    if (!is_url(source)) return file_copy_local(source, target, flags | FOPEN_WRITE);
     // No network client on this host: a web address cannot be reached.
     unlink(target);
     return (flags & 0x008) ? 631 : err_report(631);
+}
+
+int url_copy_checked(const char *source, const char *target, int flags)
+{
+    if (int rc = url_copy(source, target, flags)) return rc;
+    if (!is_url(source) || !file_layer.checksum || (flags & FOPEN_NOCHECKSUM)) return 0;
+    if (int rc = checksum_file(source, target)) {
+        if (!(flags & FOPEN_QUIET)) err_print(std::string(source) + " not copied\n");
+        file_unlink(target);
+        return rc;
+    }
+    return 0;
+}
+
+int file_copy_local(const char *source, const char *target, int flags)
+{
+    constexpr int PIECE = 65536;
+    const int base = flags & ~(FOPEN_WRITE | FOPEN_APPEND | FOPEN_PUBLIC);
+    char in_name[PATH_BUF_SIZE], out_name[PATH_BUF_SIZE];
+    std::snprintf(in_name, sizeof in_name, "%s", source);
+    std::snprintf(out_name, sizeof out_name, "%s", target);
+    int in = file_open(in_name, base | FOPEN_UNUSED400);
+    if (in < 0) return -in;
+    int out = file_open(out_name, base | FOPEN_WRITE | (flags & FOPEN_APPEND));
+    if (out < 0) {
+        file_close(in);
+        return -out;
+    }
+    if (flags & FOPEN_PUBLIC) fchmod(out, 0644);
+    std::vector<char> buf(PIECE);
+    for (;;) {
+        int n = fd_read_all(in, buf.data(), PIECE);
+        if (n <= 0) {
+            file_close(in);
+            file_close(out);
+            if (n == 0) return 0;
+            if (!(flags & FOPEN_QUIET)) file_error_rc(603, source);
+            return 603;
+        }
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) {
+            file_close(in);
+            file_close(out);
+            file_unlink(out_name);
+            return 1;
+        }
+        if (fd_write_all(out, buf.data(), n) != n) {
+            file_close(in);
+            file_close(out);
+            file_unlink(out_name);
+            if (!(flags & FOPEN_QUIET)) file_error_rc(699, target);
+            return 699;
+        }
+    }
 }
 
 int checksum_file(const char *source_url, const char *local_copy)

@@ -11,6 +11,17 @@ bool is_url(const char *text);
 // Copies a URL or a local file to a local file; 0 or a return code, with
 // its message unless flags has the quiet bit 0x008.
 int url_copy(const char *source, const char *target, int flags);
+// url_copy followed, for a URL with the checksum setting on and without
+// the no-checksum bit, by the test against the checksum published beside
+// it: a mismatch prints "<source> not copied", deletes the target and
+// returns the test's code.
+int url_copy_checked(const char *source, const char *target, int flags);
+// Copies one local file to another through the file layer: the target is
+// opened with the write rules of flags (replace 0x010, append 0x080, the
+// quiet bit; FOPEN_PUBLIC gives it mode 0644). 0, the open's code, 603
+// for a read error, 1 on Break and 699 when the disk is full; a target
+// left by Break or a short write is deleted.
+int file_copy_local(const char *source, const char *target, int flags);
 // Compares a downloaded copy with the checksum published beside its URL.
 int checksum_file(const char *source_url, const char *local_copy);
 // Clears the sticky outcome of the network client before a new request.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fs_fixture.h"
+#include "ado_fixture.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/sys_dirs.h"
 
@@ -36,28 +36,13 @@ TEST(AdopathTokens, SplitsAndQuotes)
     EXPECT_EQ(adopath_next(longp.c_str(), 200, tok), nullptr);
 }
 
-class AdoTree : public temp_tree {
+class AdoTree : public ado_tree {
 protected:
-    sysdir_state saved;
     void SetUp() override
     {
-        temp_tree::SetUp();
-        // Start-up's own folder setup runs first, so that the folders set
-        // below are the ones the walks see.
-        adopath_init();
-        saved = sysdirs;
-        mkdir_("base");
+        ado_tree::SetUp();
         mkdir_("base/x");
-        mkdir_("plus");
         mkdir_("plus/X");
-        sysdirs.base = at("base") + "/";
-        sysdirs.plus = at("plus") + "/";
-        sysdirs.macro_ready = false;
-    }
-    void TearDown() override
-    {
-        sysdirs = saved;
-        temp_tree::TearDown();
     }
     void path(const std::string &p) { sysdirs.startup_adopath = p; }
 };

@@ -11,24 +11,16 @@
 
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/programs/adopath.h"
-#include "../programs/fs_fixture.h"
+#include "../programs/ado_fixture.h"
 
 namespace {
 
-class L10nTree : public temp_tree {
+class L10nTree : public ado_tree {
 protected:
-    sysdir_state saved;
     void SetUp() override
     {
-        temp_tree::SetUp();
-        adopath_init();
-        saved = sysdirs;
-        mkdir_("base");
+        ado_tree::SetUp();
         mkdir_("base/resource");
-        mkdir_("plus");
-        sysdirs.base = at("base") + "/";
-        sysdirs.plus = at("plus") + "/";
-        sysdirs.macro_ready = false;
         sysdirs.startup_adopath = "BASE;PLUS";
         l10n.cache.clear();
         l10n.languages.clear();
@@ -36,12 +28,11 @@ protected:
     }
     void TearDown() override
     {
-        sysdirs = saved;
         l10n.cache.clear();
         l10n.languages.clear();
         l10n.locale_id.clear();
         l10n.locale_ready = false;
-        temp_tree::TearDown();
+        ado_tree::TearDown();
     }
     std::string text(const char *kind, const char *key, size_t size = 256)
     {
