@@ -168,7 +168,7 @@ int ustr_from_wide_buf(const char16_t *w, char *out, int64_t size)
 
 int ustr_mkdir(const char *path)
 {
-    if (!path) return -1;
+    if (!path || !path[0]) return -1;
     return ::mkdir(path, 0777) == 0 ? 0 : -1;
 }
 

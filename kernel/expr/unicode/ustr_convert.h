@@ -56,7 +56,8 @@ int ustr_to_wide_buf(const char *s, char16_t *out, int64_t size);
 char *ustr_from_wide(const char16_t *w);
 // As ustr_to_wide_buf the other way; size in bytes.
 int ustr_from_wide_buf(const char16_t *w, char *out, int64_t size);
-// Makes the directory of a UTF-8 path (mode 0777 under the umask); 0 or -1.
+// Makes the directory of a UTF-8 path (mode 0777 under the umask); 0, or
+// -1 with errno set.
 int ustr_mkdir(const char *path);
 
 // --- code pages ---
