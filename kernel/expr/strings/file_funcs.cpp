@@ -40,29 +40,23 @@ strval read_error(int k, int code)
     return strval_make(k, STRVAL_TEXT, static_cast<int64_t>(std::strlen(text)) + 1, text);
 }
 
-// Reads or writes n bytes in pieces; false when a call fails or makes no
-// progress (a file that became shorter, an I/O error, a full disk).
-bool read_all(int fd, char *p, int64_t n)
+// Reads or writes n bytes in pieces through move (fd_read_all or
+// fd_write_all); false when a call fails or makes no progress (a file that
+// became shorter, an I/O error, a full disk).
+template <typename P, typename F>
+bool move_all(int fd, P p, int64_t n, F move)
 {
     while (n > 0) {
         const int want = static_cast<int>(n > PIECE ? PIECE : n);
-        if (fd_read_all(fd, p, want) != want) return false;
+        if (move(fd, p, want) != want) return false;
         p += want;
         n -= want;
     }
     return true;
 }
 
-bool write_all(int fd, const char *p, int64_t n)
-{
-    while (n > 0) {
-        const int want = static_cast<int>(n > PIECE ? PIECE : n);
-        if (fd_write_all(fd, p, want) != want) return false;
-        p += want;
-        n -= want;
-    }
-    return true;
-}
+bool read_all(int fd, char *p, int64_t n) { return move_all(fd, p, n, fd_read_all); }
+bool write_all(int fd, const char *p, int64_t n) { return move_all(fd, p, n, fd_write_all); }
 
 // The local path of a name ("~" expanded); false when it does not fit.
 bool local_path(const char *name, char *path)

@@ -18,6 +18,20 @@ constexpr double MISS = 0x1p1023;
 using str_kernel = strval (*)(int k, const strval *s, const double *n);
 using num_kernel = double (*)(int k, const strval *s, const double *n);
 
+// The arguments of a call taken off the stacks, in source order.
+template <int NS, int NN>
+struct call_args {
+    strval s[NS > 0 ? NS : 1] = {};
+    double n[NN > 0 ? NN : 1] = {};
+    explicit call_args(expr_frame *f)
+    {
+        for (int i = 0; i < NS; ++i) s[i] = f->s[-i];
+        for (int i = 0; i < NN; ++i) n[i] = f->n[-i];
+        f->s -= NS;
+        f->n -= NN;
+    }
+};
+
 // NS strings and NN numbers in, a string out: it takes the place of the
 // deepest string (pushed when there is none); the strings are released
 // unless the kernel gave one of them back.
@@ -25,13 +39,9 @@ template <int NS, int NN, str_kernel F>
 int h_str(expr_frame *f, const int32_t *)
 {
     const int k = f->e->pool_id;
-    strval s[NS > 0 ? NS : 1] = {};
-    double n[NN > 0 ? NN : 1] = {};
-    for (int i = 0; i < NS; ++i) s[i] = f->s[-i];
-    for (int i = 0; i < NN; ++i) n[i] = f->n[-i];
-    f->s -= NS;
-    f->n -= NN;
-    strval r = F(k, s, n);
+    call_args<NS, NN> a(f);
+    const strval *s = a.s;
+    strval r = F(k, a.s, a.n);
     for (int i = 0; i < NS; ++i)
         if (s[i] != r) strval_free(k, s[i]);
     // No value: memory ran out, and the run stops.
@@ -45,14 +55,9 @@ template <int NS, int NN, num_kernel F>
 int h_num(expr_frame *f, const int32_t *)
 {
     const int k = f->e->pool_id;
-    strval s[NS > 0 ? NS : 1] = {};
-    double n[NN > 0 ? NN : 1] = {};
-    for (int i = 0; i < NS; ++i) s[i] = f->s[-i];
-    for (int i = 0; i < NN; ++i) n[i] = f->n[-i];
-    f->s -= NS;
-    f->n -= NN;
-    const double r = F(k, s, n);
-    for (int i = 0; i < NS; ++i) strval_free(k, s[i]);
+    call_args<NS, NN> a(f);
+    const double r = F(k, a.s, a.n);
+    for (int i = 0; i < NS; ++i) strval_free(k, a.s[i]);
     *++f->n = r;
     return 0;
 }

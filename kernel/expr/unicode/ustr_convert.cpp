@@ -317,26 +317,21 @@ int ustr_copy_locale(const char *name)
 
 namespace {
 
-int64_t display_text(const icu::UnicodeString &u, char *out, int64_t size)
+// The English name of the locale (language: of its language) in UTF-8.
+int64_t display_name(const char *name, char *out, int64_t size, bool language)
 {
+    if (!name) return -1;
+    icu::UnicodeString u;
+    const icu::Locale l(name);
+    if (language)
+        l.getDisplayLanguage(icu::Locale::getEnglish(), u);
+    else
+        l.getDisplayName(icu::Locale::getEnglish(), u);
     if (u.isBogus()) return -1;
     return ustr_from_wide_n(u.getBuffer(), u.length(), out, size);
 }
 
 }  // namespace
 
-int64_t ustr_locale_display(const char *name, char *out, int64_t size)
-{
-    if (!name) return -1;
-    icu::UnicodeString u;
-    icu::Locale(name).getDisplayName(icu::Locale::getEnglish(), u);
-    return display_text(u, out, size);
-}
-
-int64_t ustr_language_display(const char *name, char *out, int64_t size)
-{
-    if (!name) return -1;
-    icu::UnicodeString u;
-    icu::Locale(name).getDisplayLanguage(icu::Locale::getEnglish(), u);
-    return display_text(u, out, size);
-}
+int64_t ustr_locale_display(const char *name, char *out, int64_t size) { return display_name(name, out, size, false); }
+int64_t ustr_language_display(const char *name, char *out, int64_t size) { return display_name(name, out, size, true); }

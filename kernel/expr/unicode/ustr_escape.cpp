@@ -153,37 +153,32 @@ strval bif_ustrtoname(int k, strval s, int prefix)
     return text_of(k, out);
 }
 
-strval bif_ustrfrom(int k, strval s, strval enc, double mode)
+namespace {
+
+// s converted by convert (into or out of UTF-8) for the code page named by
+// the first 5,286 bytes of enc, in the error mode: a value of s's type.
+// convert is called once for the length and once into a buffer of it.
+template <typename F>
+strval converted(int k, strval s, strval enc, double mode, F convert)
 {
     char name[ENC_ROOM];
     strval_copy_n(name, enc, sizeof name);
     const int32_t m = ustr_int_arg(mode);
     const char *d = strval_data(s);
     const int64_t L = strval_length(s);
-    const int64_t n = ustr_convert_from(name, d, L, nullptr, 0, m);
+    const int64_t n = convert(name, d, L, nullptr, 0, m);
     if (n <= 0 || n > 2147483646) return str_empty(k, strval_type(s));
     std::unique_ptr<char[]> buf(new (std::nothrow) char[static_cast<size_t>(n) + 1]);
     if (!buf) return nullptr;
-    const int64_t got = ustr_convert_from(name, d, L, buf.get(), n + 1, m);
-    if (got < 0 || got > n) return str_empty(k, strval_type(s));
+    const int64_t got = convert(name, d, L, buf.get(), n + 1, m);
+    if (got <= 0 || got > n) return str_empty(k, strval_type(s));
     return str_of_type(k, strval_type(s), buf.get(), got);
 }
 
-strval bif_ustrto(int k, strval s, strval enc, double mode)
-{
-    char name[ENC_ROOM];
-    strval_copy_n(name, enc, sizeof name);
-    const int32_t m = ustr_int_arg(mode);
-    const char *d = strval_data(s);
-    const int64_t L = strval_length(s);
-    const int64_t n = ustr_convert_to(name, d, L, nullptr, 0, m);
-    if (n <= 0 || n > 2147483646) return str_empty(k, strval_type(s));
-    std::unique_ptr<char[]> buf(new (std::nothrow) char[static_cast<size_t>(n) + 1]);
-    if (!buf) return nullptr;
-    const int64_t got = ustr_convert_to(name, d, L, buf.get(), n + 1, m);
-    if (got <= 0) return str_empty(k, strval_type(s));
-    return str_of_type(k, strval_type(s), buf.get(), std::min(got, n));
-}
+}  // namespace
+
+strval bif_ustrfrom(int k, strval s, strval enc, double mode) { return converted(k, s, enc, mode, ustr_convert_from); }
+strval bif_ustrto(int k, strval s, strval enc, double mode) { return converted(k, s, enc, mode, ustr_convert_to); }
 
 strval bif_geturi(int k, strval s)
 {

@@ -7,46 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "kernel/expr/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/strval.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/output/kmcl_capture.h"
+#include "tests/unit/expr/expr_test_compiled.h"
 
 namespace {
-
-struct compiled {
-    std::unique_ptr<compiled_expr> e{new compiled_expr()};
-    int rc = 0;
-    std::vector<std::string> shown;
-    explicit compiled(const std::string &text)
-    {
-        std::memset(e.get(), 0, sizeof(compiled_expr));
-        expr_reset(e.get());
-        std::vector<char> buf(text.begin(), text.end());
-        buf.push_back(0);
-        parse_ctx ctx{};
-        parse_ctx_point(&ctx, buf.data());
-        kmcl_capture cap;
-        kmcl_capture_begin(&cap);
-        rc = expr_compile_text(&ctx, buf.data(), e.get(), EXPR_EXPECT_EITHER);
-        shown = kmcl_capture_end(&cap);
-    }
-    ~compiled() { expr_free_values(e.get()); }
-    double value() { return expr_eval_scalar(e.get(), 1); }
-    std::string text()
-    {
-        strval v = nullptr;
-        expr_eval_value(e.get(), 1, &v);
-        std::string s(strval_data(v), static_cast<size_t>(strval_length(v)));
-        strval_free(e->pool_id, v);
-        return s;
-    }
-};
 
 class StringCalls : public ::testing::Test {
 protected:
@@ -94,7 +59,7 @@ TEST_F(StringCalls, SafetyFlagsByFamily)
         {"tobytes(\"a\")", 0, 0},
     };
     for (const row &r : rows) {
-        compiled c(r.text);
+        compiled c(r.text, EXPR_EXPECT_EITHER);
         ASSERT_EQ(c.rc, 0) << r.text;
         EXPECT_EQ(c.e->parallel_safe, r.parallel_safe) << r.text;
         EXPECT_EQ(c.e->one_pass_safe, r.one_pass_safe) << r.text;
@@ -128,7 +93,7 @@ TEST_F(StringCalls, EveryUnicodeFormCompilesWithBothFlagsCleared)
                              (call[i + 1] == ',' || call[i + 1] == ')');
             fixed += arg ? std::string("\"x\"") : std::string(1, call[i]);
         }
-        compiled c(fixed);
+        compiled c(fixed, EXPR_EXPECT_EITHER);
         ASSERT_EQ(c.rc, 0) << fixed;
         EXPECT_EQ(c.e->parallel_safe, 0) << fixed;
         EXPECT_EQ(c.e->one_pass_safe, 0) << fixed;
@@ -168,7 +133,7 @@ TEST_F(StringCalls, CountsAndKindsAreChecked)
         {"ustrLen(\"a\")", 133},
     };
     for (const row &r : rows) {
-        compiled c(r.text);
+        compiled c(r.text, EXPR_EXPECT_EITHER);
         EXPECT_EQ(c.rc, r.rc) << r.text;
     }
     compiled ok("inlist(\"a\",\"b\",\"c\",\"a\")");
@@ -194,7 +159,7 @@ TEST_F(StringCalls, ValuesThroughTheEvaluator)
         {"ustrregexra(\"a1b2\",\"\\d\",\"#\")", "a#b#"},
     };
     for (const row &r : rows) {
-        compiled c(r.text);
+        compiled c(r.text, EXPR_EXPECT_EITHER);
         ASSERT_EQ(c.rc, 0) << r.text;
         EXPECT_EQ(c.text(), r.want) << r.text;
     }
