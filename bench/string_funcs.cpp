@@ -134,6 +134,8 @@ int main()
         report("generate str20 t = ustrupper(s)", hand_upper, kernel_upper, g_upper);
         const double g_usub = best_of("generate str10 t = usubstr(s, 2, 5)", s, 1);
         report("generate str10 t = usubstr(s, 2, 5)", hand_usub, kernel_usub, g_usub);
+        // What generate costs for a string result without any function.
+        std::printf("    generate str10 t = s (no function) %7.3f s\n", best_of("generate str10 t = s", s, 1));
 
         // ustrcompare(): the kept collator is made once for the whole run.
         const double hand_cmp = hand_run(s, ST_DOUBLE, [&](uint64_t o) {

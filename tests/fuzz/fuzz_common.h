@@ -3,8 +3,6 @@
 // capture stream that is released afterwards, so nothing piles up between
 // inputs.
 #pragma once
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
+#include "platform/fs.h"
 
 namespace fuzz {
 
@@ -46,14 +45,7 @@ inline void init_once()
     if (!mkdtemp(folder) || chdir(folder) != 0)
         __builtin_trap();
     // The files inputs wrote go at the end of the run.
-    std::atexit([] {
-        if (DIR *d = opendir(folder)) {
-            while (dirent *e = readdir(d))
-                unlinkat(dirfd(d), e->d_name, 0);
-            closedir(d);
-        }
-        rmdir(folder);
-    });
+    std::atexit([] { plat_remove_tree(folder, [](const char *name) { return unlink(name); }); });
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit fsize{};
     getrlimit(RLIMIT_FSIZE, &fsize);
