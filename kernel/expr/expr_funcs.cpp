@@ -196,7 +196,7 @@ int call_sum(compiled_expr *e, const char *first, const char *end)
 }
 
 // cond(c, a, b[, m]): the kind of the second argument picks the form.
-int call_cond(compiled_expr *e, const char *name, const char *first, const char *end)
+int call_cond(compiled_expr *e, const char *first, const char *end)
 {
     int n;
     if (int rc = count_args(first, end, &n)) return rc;
@@ -207,8 +207,8 @@ int call_cond(compiled_expr *e, const char *name, const char *first, const char 
         if (kind != ET_NUM || expr_top_type(0) != ET_NUM) return expr_throw(109);
         for (int i = 2; i < n; ++i)
             if (expr_top_type(i) != ET_NUM) return expr_throw(109);
-        // The numeric form's kernel is not in yet.
-        return unknown_function(name);
+        if (int rc = expr_pop_types(ET_NUM, n)) return rc;
+        return expr_emit(OP_cond, n, ET_NUM);
     }
     if (int rc = expr_pop_types(ET_NUM, 1)) return rc;
     if (int rc = expr_pop_types(ET_STR, n - 1)) return rc;
@@ -232,23 +232,21 @@ int call_form(compiled_expr *e, const expr_form_row *first_row, const char *firs
     return expr_emit(r->opcode, -1, r->result);
 }
 
-// inrange(x, a, b) and inlist(x, a1, ...): the kind of the second argument
-// picks the numeric or the string form; every argument has that kind.
-int call_by_kind(compiled_expr *e, const char *name, const char *first, const char *end, bool list)
+// inlist(z, a1, ..., ak) with 2 to 255 arguments and inrange(z, a, b):
+// the kind of the second argument picks the numeric or the string form,
+// and every argument must have that kind.
+int call_inlist_inrange(compiled_expr *e, const char *name, const char *first, const char *end, bool inlist)
 {
     int n;
     if (int rc = count_args(first, end, &n)) return rc;
-    if (list ? (n < 2 || n > 255) : n != 3) return expr_throw(198);
+    if (inlist ? (n < 2 || n > 255) : n != 3) return expr_throw(198);
     if (int rc = compile_args(first, end)) return rc;
-    const int kind = expr_top_type(1);
-    if (kind != ET_NUM && kind != ET_STR) return expr_throw(109);
-    for (int i = 0; i < n; ++i)
-        if (expr_top_type(i) != kind) return expr_throw(109);
-    // The numeric forms' kernels are not in yet.
-    if (kind == ET_NUM) return unknown_function(name);
-    if (int rc = expr_pop_types(ET_STR, n)) return rc;
+    const int kind = expr_top_type(1) == ET_STR ? ET_STR : ET_NUM;
+    if (int rc = expr_pop_types(kind, n)) return rc;
     (void)e;
-    return list ? expr_emit(OP_inlist_str, n, ET_NUM) : expr_emit(OP_inrange_str, -1, ET_NUM);
+    (void)name;
+    if (kind == ET_STR) return inlist ? expr_emit(OP_inlist_str, n, ET_NUM) : expr_emit(OP_inrange_str, -1, ET_NUM);
+    return expr_emit(inlist ? OP_inlist : OP_inrange, inlist ? n : -1, ET_NUM);
 }
 
 // scalar(x), matrix(x), variable(x): x compiled with the name switches
@@ -264,6 +262,40 @@ int call_restricted(const char *first, const char *end, uint8_t variable_mode)
     return compile_args(first, end);
 }
 
+// The Weibull and exponential families and trinormal, whose argument
+// count picks the opcode; false when name is none of them.
+bool dist_by_count(compiled_expr *e, const char *name, const char *first, const char *end, int *rc)
+{
+    struct form {
+        const char *name;
+        int op[8];  // opcode by argument count (0: no such form)
+    };
+    static const form forms[] = {
+        {"weibull", {0, 0, 0, OP_weibull3, OP_weibull4}},
+        {"weibulltail", {0, 0, 0, OP_weibulltail3, OP_weibulltail4}},
+        {"weibullden", {0, 0, 0, OP_weibullden3, OP_weibullden4}},
+        {"invweibull", {0, 0, 0, OP_invweibull3, OP_invweibull4}},
+        {"invweibulltail", {0, 0, 0, OP_invweibulltail3, OP_invweibulltail4}},
+        {"weibullph", {0, 0, 0, OP_weibullph3, OP_weibullph4}},
+        {"weibullphtail", {0, 0, 0, OP_weibullphtail3, OP_weibullphtail4}},
+        {"weibullphden", {0, 0, 0, OP_weibullphden3, OP_weibullphden4}},
+        {"invweibullph", {0, 0, 0, OP_invweibullph3, OP_invweibullph4}},
+        {"invweibullphtail", {0, 0, 0, OP_invweibullphtail3, OP_invweibullphtail4}},
+        {"exponential", {0, 0, OP_exponential}},
+        {"exponentialtail", {0, 0, OP_exponentialtail}},
+        {"exponentialden", {0, 0, OP_exponentialden}},
+        {"invexponential", {0, 0, OP_invexponential}},
+        {"invexponentialtail", {0, 0, OP_invexponentialtail}},
+        {"trinormal", {0, 0, 0, 0, 0, 0, OP_trinormal6, OP_trinormal7}},
+    };
+    for (const form &f : forms) {
+        if (std::strcmp(f.name, name) != 0) continue;
+        *rc = call_by_count(e, first, end, f.op, 8, EXPR_CLEARS_NONE);
+        return true;
+    }
+    return false;
+}
+
 bool is_one_of(const char *name, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
@@ -277,7 +309,7 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
 {
     *handled = true;
     const int version = interp.version;
-    if (!std::strcmp(name, "cond")) return call_cond(e, name, first, end);
+    if (!std::strcmp(name, "cond")) return call_cond(e, first, end);
     if (is_one_of(name, {"string", "strofreal"})) {
         int n;
         if (int rc = count_args(first, end, &n)) return rc;
@@ -303,24 +335,16 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (!std::strcmp(name, "has_eprop")) return expr_has_eprop(e, first, end);
     if (is_one_of(name, {"missing", "mi"})) return call_missing(e, first, end);
     if (!std::strcmp(name, "normalden") || (version < 1000 && is_one_of(name, {"normd", "normden"}))) {
-        const int ops[] = {0, OP_normalden1, OP_normalden2};
-        int n;
-        if (int rc = count_args(first, end, &n)) return rc;
-        if (n == 3) return unknown_function(name);  // the form with a mean is not in yet
-        return call_by_count(e, first, end, ops, 3, EXPR_CLEARS_NONE);
+        const int ops[] = {0, OP_normalden1, OP_normalden2, OP_normalden3};
+        return call_by_count(e, first, end, ops, 4, EXPR_CLEARS_NONE);
     }
     if (is_one_of(name, {"lnnormalden", "lnormalden", "lnnormald", "lnormald"})) {
-        const int ops[] = {0, OP_lnnormalden1, OP_lnnormalden2};
-        int n;
-        if (int rc = count_args(first, end, &n)) return rc;
-        if (n == 3) return unknown_function(name);
-        return call_by_count(e, first, end, ops, 3, EXPR_CLEARS_NONE);
+        const int ops[] = {0, OP_lnnormalden1, OP_lnnormalden2, OP_lnnormalden3};
+        return call_by_count(e, first, end, ops, 4, EXPR_CLEARS_NONE);
     }
     if (name[0] && !name[1] && std::strchr("dhmqwy", name[0])) return expr_date_literal(e, name[0], first, end);
     if (name[0] == 't' && name[1] && !name[2] && std::strchr("cCdhmqw", name[1]))
         return expr_datetime_literal(e, name[1], first, end);
-    if (!std::strcmp(name, "inrange")) return call_by_kind(e, name, first, end, false);
-    if (!std::strcmp(name, "inlist")) return call_by_kind(e, name, first, end, true);
     if (!std::strcmp(name, "tin")) return expr_time_range(e, 0, first, end);
     if (!std::strcmp(name, "twithin")) return expr_time_range(e, 1, first, end);
     if (!std::strcmp(name, "byteorder")) return call_constant(e, first, end, 2);
@@ -331,6 +355,18 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
         const int k[] = {ET_NUM};
         return call_fixed(e, first, end, k, 1, OP_invnormal, -1, ET_NUM, EXPR_CLEARS_NONE);
     }
+    if (!std::strcmp(name, "inlist")) return call_inlist_inrange(e, name, first, end, true);
+    if (!std::strcmp(name, "inrange")) return call_inlist_inrange(e, name, first, end, false);
+    if (version < 1000 && is_one_of(name, {"norm", "lnfact"})) {
+        const int k[] = {ET_NUM};
+        return call_fixed(e, first, end, k, 1, name[1] == 'o' ? OP_normal : OP_lnfactorial, -1, ET_NUM,
+                          EXPR_CLEARS_NONE);
+    }
+    if (version <= 1000 && !std::strcmp(name, "Binomial")) {
+        const int k[] = {ET_NUM, ET_NUM, ET_NUM};
+        return call_fixed(e, first, end, k, 3, OP_binomialtail, -1, ET_NUM, EXPR_CLEARS_NONE);
+    }
+    if (int rc; dist_by_count(e, name, first, end, &rc)) return rc;
     if (!std::strcmp(name, "bstrlen")) {
         const int k[] = {ET_STR};
         return call_fixed(e, first, end, k, 1, OP_length, -1, ET_NUM, EXPR_CLEARS_NONE);

@@ -10,6 +10,7 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/str_repeat.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
@@ -860,6 +861,10 @@ void run_program(const compiled_expr *e, const R &rr, int64_t o0, int k, int dep
         case EOP_NEG:
             for (int i = 0; i < k; ++i) t[i] = is_miss(t[i]) ? MISS : -t[i];
             break;
+        case OP_normal:
+            // The kernel the handler calls, on the whole block.
+            for (int i = 0; i < k; ++i) t[i] = is_miss(t[i]) ? MISS : normal_cdf(t[i]);
+            break;
         default: {
             const double *b = t;
             binary(op, at(--level), k, [b](int i) { return b[i]; }, old_missing);
@@ -888,7 +893,7 @@ int expr_block_depth(const compiled_expr *e)
             if (depth < 2) return 0;
             --depth;
             break;
-        case EOP_NOT: case EOP_NEG:
+        case EOP_NOT: case EOP_NEG: case OP_normal:
             if (depth < 1) return 0;
             break;
         default:

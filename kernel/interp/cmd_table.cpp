@@ -55,6 +55,7 @@
 #include "kernel/interp/sample_mark.h"
 #include "kernel/interp/list_cmd.h"
 #include "kernel/matrix/numlist.h"
+#include "kernel/matrix/tsrevar.h"
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
@@ -408,7 +409,7 @@ const cmd_entry table[] = {
     {"tempfile", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 0, nullptr},
     {"timer", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tokenize", 5, GATE_NONE, EXTRA_NONE, cmd_tokenize, 0, nullptr},
-    {"tsrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tsrevar", 7, GATE_NONE, EXTRA_NONE, cmd_tsrevar, 0, nullptr},
     {"type", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"translate", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"translator", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -32,6 +32,7 @@
 #include "kernel/interp/utilities.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_chars.h"
 #include "kernel/output/kmcl_log_cmd.h"
@@ -850,7 +851,7 @@ int fn_tsnorm(parse_ctx *pc, char *out)
     int varname = opt_switch(&tok, &interp.syntax, "varname", 1, 0);
     if (int rc = opt_report_leftover(&tok, &interp.syntax))
         return rc;
-    return tsop_normalize(t.c_str(), varname, out, cap());
+    return ts_op_normalise(t.c_str(), varname, out, cap());
 }
 
 int fn_results(parse_ctx *pc, char *out, char letter)

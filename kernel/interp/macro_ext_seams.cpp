@@ -163,22 +163,6 @@ const char *builtin_unabbrev(const char *name)
     return nullptr;
 }
 
-int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size)
-{
-    // The time-series operator parser is not in the kernel yet: the text is
-    // given back as typed, split at its last "." with the varname option.
-    std::string t = text;
-    if (with_varname) {
-        size_t dot = t.rfind('.');
-        if (dot == std::string::npos || dot + 1 == t.size())
-            return err_report(198);
-        if (dot == 0)
-            t = t.substr(1);
-    }
-    std::snprintf(out, size, "%s", t.c_str());
-    return 0;
-}
-
 int serset_query_points(parse_ctx *, char *out)
 {
     // No serset exists without the graph subsystem.

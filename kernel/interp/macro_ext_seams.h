@@ -44,10 +44,6 @@ void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
 // The full name of the built-in command that name abbreviates, or null.
 const char *builtin_unabbrev(const char *name);
 
-// Normalises a time-series operator text (varname: split at the last "."
-// into operator and variable); 0 or 198.
-int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size);
-
 // The serset query of the graph subsystem.
 int serset_query_points(parse_ctx *pc, char *out);
 
