@@ -65,6 +65,9 @@ void uni_from_utf8(icu::UnicodeString &out, const char *s, int32_t len);
 // A new UTF-8 text of u (NUL characters counted in *out_len); null, -1
 // for a bogus string or a failed conversion.
 char *uni_to_utf8(const icu::UnicodeString &u, int32_t *out_len);
+// The UTF-8 text of u written into out (size bytes, the text and a NUL):
+// its byte length, or -1 when it does not fit or cannot be converted.
+int32_t uni_utf8_into(const icu::UnicodeString &u, char *out, int32_t size);
 // The locale of a name: null or empty means function_locale; ICU's
 // canonical form of at most 156 bytes. Bogus when it cannot be had.
 void uni_locale(icu::Locale &out, const char *name);
@@ -107,6 +110,11 @@ char *uni_case_map(const char *s, int32_t len, const char *locale, int32_t *out_
 // when it cannot be had), letter rules of the locale made from the name
 // exactly as given.
 char *uni_title(const char *s, int32_t len, const char *locale, int32_t *out_len);
+// The same two into an ICU string, for callers that convert it
+// themselves: 0, or -1 (out bogus) when the locale or the text cannot be
+// had.
+int uni_case_map_string(icu::UnicodeString &out, const char *s, int32_t len, const char *locale, int upper);
+int uni_title_string(icu::UnicodeString &out, const char *s, int32_t len, const char *locale);
 // Makes *slot a title (kind 1) or word (other kind) break iterator for the
 // locale, keeping the one there when its valid locale is that locale. 0 or
 // -1 (the old one stays).

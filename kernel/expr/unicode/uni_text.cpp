@@ -129,6 +129,16 @@ const icu::Locale *uni_locale_kept(const char *name)
     return uni.locale->isBogus() ? nullptr : uni.locale;
 }
 
+int32_t uni_utf8_into(const icu::UnicodeString &u, char *out, int32_t size)
+{
+    UConverter *cnv = utf8_converter();
+    if (!cnv || u.isBogus() || !out || size < 1) return -1;
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n = u.extract(out, size, cnv, err);
+    if (U_FAILURE(err) || err == U_STRING_NOT_TERMINATED_WARNING || n >= size) return -1;
+    return n;
+}
+
 void uni_locale(icu::Locale &out, const char *name)
 {
     const icu::Locale *l = uni_locale_kept(name);
@@ -292,26 +302,35 @@ char *uni_sortkey_ex(const char *s, int32_t len, const char *locale, int32_t *ou
 
 // ---- case ------------------------------------------------------------------------------
 
-char *uni_case_map(const char *s, int32_t len, const char *locale, int32_t *out_len, int upper)
+int uni_case_map_string(icu::UnicodeString &u, const char *s, int32_t len, const char *locale, int upper)
 {
-    if (out_len) *out_len = -1;
     const icu::Locale *loc = uni_locale_kept(locale);
-    if (!loc) return nullptr;
-    icu::UnicodeString u;
+    if (!loc) {
+        u.setToBogus();
+        return -1;
+    }
     uni_from_utf8(u, s, len);
-    if (u.isBogus()) return nullptr;
+    if (u.isBogus()) return -1;
     if (upper == 1)
         u.toUpper(*loc);
     else
         u.toLower(*loc);
+    return 0;
+}
+
+char *uni_case_map(const char *s, int32_t len, const char *locale, int32_t *out_len, int upper)
+{
+    if (out_len) *out_len = -1;
+    icu::UnicodeString u;
+    if (uni_case_map_string(u, s, len, locale, upper) != 0) return nullptr;
     return uni_to_utf8(u, out_len);
 }
 
 int uni_break_for_locale(const char *locale, icu::BreakIterator **slot, int kind)
 {
-    icu::Locale loc;
-    uni_locale(loc, locale);
-    if (loc.isBogus()) return -1;
+    const icu::Locale *kept = uni_locale_kept(locale);
+    if (!kept) return -1;
+    const icu::Locale loc = *kept;
     if (*slot) {
         UErrorCode err = U_ZERO_ERROR;
         icu::Locale valid = (*slot)->getLocale(ULOC_VALID_LOCALE, err);
@@ -330,16 +349,22 @@ int uni_break_for_locale(const char *locale, icu::BreakIterator **slot, int kind
     return 0;
 }
 
-char *uni_title(const char *s, int32_t len, const char *locale, int32_t *out_len)
+int uni_title_string(icu::UnicodeString &u, const char *s, int32_t len, const char *locale)
 {
-    if (out_len) *out_len = -1;
-    icu::UnicodeString u;
     uni_from_utf8(u, s, len);
-    if (u.isBogus()) return nullptr;
+    if (u.isBogus()) return -1;
     icu::BreakIterator *it = uni_break_for_locale(locale, &uni.title_iter, 1) == 0 ? uni.title_iter : nullptr;
     // The letter rules come from the name as given: no canonical form and
     // no default in place of an empty name.
     icu::Locale rules(locale ? locale : "");
     u.toTitle(it, rules);
+    return 0;
+}
+
+char *uni_title(const char *s, int32_t len, const char *locale, int32_t *out_len)
+{
+    if (out_len) *out_len = -1;
+    icu::UnicodeString u;
+    if (uni_title_string(u, s, len, locale) != 0) return nullptr;
     return uni_to_utf8(u, out_len);
 }

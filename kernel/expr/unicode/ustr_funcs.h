@@ -14,9 +14,15 @@
 // member stops the evaluation: failures give 0, -1, -1001 or the empty
 // string; a null result means that memory ran out.
 #pragma once
+#include <unicode/utypes.h>
+
 #include <cstdint>
 
 #include "kernel/expr/strval.h"
+
+U_NAMESPACE_BEGIN
+class UnicodeString;
+U_NAMESPACE_END
 
 // ---- lengths, columns and byte positions ----
 
@@ -128,3 +134,7 @@ const char *ustr_locale_arg(strval loc, char *buf, int64_t size);
 // A value of s's type from a layer result: a text result ends at its first
 // NUL (cut_text) or becomes binary when it holds one (!cut_text).
 strval ustr_layer_result(int k, strval s, const char *bytes, int64_t n, bool cut_text);
+// The same from an ICU string (the empty value when it is bogus): a text
+// result that ends at its first NUL is written straight into a short value
+// when it fits one.
+strval ustr_unicode_result(int k, strval s, const icu::UnicodeString &u, bool cut_text);

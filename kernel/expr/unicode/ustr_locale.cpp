@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 #include <unicode/uversion.h>
 
 #include <cstring>
@@ -30,10 +31,10 @@ strval from_layer(int k, strval s, char *b, int32_t n, bool cut_text)
 strval case_map(int k, strval s, strval loc, int upper)
 {
     char name[CASE_LOCALE_ROOM];
-    int32_t n = -1;
-    char *b = uni_case_map(strval_data(s), static_cast<int32_t>(strval_length(s)), ustr_locale_arg(loc, name, sizeof name),
-                           &n, upper);
-    return from_layer(k, s, b, n, true);
+    icu::UnicodeString u;
+    uni_case_map_string(u, strval_data(s), static_cast<int32_t>(strval_length(s)), ustr_locale_arg(loc, name, sizeof name),
+                        upper);
+    return ustr_unicode_result(k, s, u, true);
 }
 
 strval text_of(int k, const char *t) { return str_of_type(k, STRVAL_TEXT, t, static_cast<int64_t>(std::strlen(t))); }
@@ -84,9 +85,9 @@ strval bif_ustrtitle(int k, strval s, strval loc)
     char name[CASE_LOCALE_ROOM];
     const char *l = function_locale;
     if (loc) l = strval_copy_n(name, loc, sizeof name);
-    int32_t n = -1;
-    char *b = uni_title(strval_data(s), static_cast<int32_t>(strval_length(s)), l, &n);
-    return from_layer(k, s, b, n, true);
+    icu::UnicodeString u;
+    uni_title_string(u, strval_data(s), static_cast<int32_t>(strval_length(s)), l);
+    return ustr_unicode_result(k, s, u, true);
 }
 
 // ---- normalisation -----------------------------------------------------------------------------

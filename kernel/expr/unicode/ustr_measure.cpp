@@ -1,11 +1,13 @@
 // Unicode built-ins: the rules every member shares, and the members that
 // measure text or translate between characters, display columns and bytes.
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <cstring>
 
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strval_fit.h"
+#include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
 #include "kernel/expr/utf8_text.h"
@@ -35,6 +37,24 @@ strval ustr_layer_result(int k, strval s, const char *bytes, int64_t n, bool cut
         }
     }
     return str_of_type(k, type, bytes, n);
+}
+
+strval ustr_unicode_result(int k, strval s, const icu::UnicodeString &u, bool cut_text)
+{
+    if (u.isBogus()) return str_empty(k, strval_type(s));
+    if (cut_text && strval_type(s) == STRVAL_TEXT && 3 * static_cast<int64_t>(u.length()) <= STRVAL_SHORT_MAX) {
+        // A short value reads its text up to the first NUL: the cut.
+        strval r = strval_take(k);
+        if (!r) return nullptr;
+        if (uni_utf8_into(u, r + 1, static_cast<int32_t>(STRVAL_SHORT_MAX) + 1) >= 0) return r;
+        strval_free(k, r);
+    }
+    int32_t n = -1;
+    char *b = uni_to_utf8(u, &n);
+    if (!b) return str_empty(k, strval_type(s));
+    strval r = ustr_layer_result(k, s, b, n, cut_text);
+    delete[] b;
+    return r;
 }
 
 // ---- lengths and columns ---------------------------------------------------------------

@@ -125,10 +125,5 @@ strval bif_ustrreverse(int k, strval s)
     uni_from_utf8(u, strval_data(s), static_cast<int32_t>(strval_length(s)));
     if (u.isBogus()) return str_empty(k, strval_type(s));
     u.reverse();
-    int32_t n = -1;
-    char *b = uni_to_utf8(u, &n);
-    if (!b) return str_empty(k, strval_type(s));
-    strval out = ustr_layer_result(k, s, b, n, true);
-    delete[] b;
-    return out;
+    return ustr_unicode_result(k, s, u, true);
 }
