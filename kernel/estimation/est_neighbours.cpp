@@ -7,6 +7,13 @@ void kv_views_drop_var(int position)
     (void)position;
 }
 
+void est_hold_drop(int slot)
+{
+    (void)slot;
+}
+
+const char *est_hold_basename() { return ""; }
+
 int _check_eclass()
 {
     const bool margins_flag = false;

@@ -262,6 +262,38 @@ int call_restricted(const char *first, const char *end, uint8_t variable_mode)
     return compile_args(first, end);
 }
 
+// The two-argument opcode of the date-text readers (date(), daily(),
+// clock(), Clock(), yearly() .. weekly()), whose three-argument form (with
+// a topyear) is the next opcode; 0 for other names. date() and daily()
+// read by mask below version 10.
+int date_text_opcode(const char *name, int version)
+{
+    static const struct {
+        const char *name;
+        int op;
+    } readers[] = {
+        {"clock", OP_clock2},       {"Clock", OP_Clock2},         {"yearly", OP_yearly2},
+        {"halfyearly", OP_halfyearly2}, {"quarterly", OP_quarterly2}, {"monthly", OP_monthly2},
+        {"weekly", OP_weekly2},
+    };
+    if (!std::strcmp(name, "date") || !std::strcmp(name, "daily")) return version < 1000 ? OP_date_old2 : OP_date2;
+    for (const auto &r : readers)
+        if (!std::strcmp(name, r.name)) return r.op;
+    return 0;
+}
+
+int call_date_text(compiled_expr *e, int op, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const int k[] = {ET_STR, ET_STR, ET_NUM};
+    if (n != 2 && n != 3) return expr_throw(198);
+    const int three = op == OP_date_old2 ? OP_date_old3 : op + 1;
+    // Clock() may load the leap-second tables: one thread only.
+    const uint8_t clears = (op == OP_Clock2) ? EXPR_CLEARS_PARALLEL : EXPR_CLEARS_NONE;
+    return call_fixed(e, first, end, k, n, n == 2 ? op : three, -1, ET_NUM, clears);
+}
+
 // The Weibull and exponential families and trinormal, whose argument
 // count picks the opcode; false when name is none of them.
 bool dist_by_count(compiled_expr *e, const char *name, const char *first, const char *end, int *rc)
@@ -341,6 +373,15 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (is_one_of(name, {"lnnormalden", "lnormalden", "lnnormald", "lnormald"})) {
         const int ops[] = {0, OP_lnnormalden1, OP_lnnormalden2, OP_lnnormalden3};
         return call_by_count(e, first, end, ops, 4, EXPR_CLEARS_NONE);
+    }
+    if (int op = date_text_opcode(name, version)) return call_date_text(e, op, first, end);
+    if (!std::strcmp(name, "bofd")) {
+        const int k[] = {ET_STR, ET_NUM};
+        return call_fixed(e, first, end, k, 2, OP_bofd, -1, ET_NUM, EXPR_CLEARS_BOTH);
+    }
+    if (!std::strcmp(name, "dofb")) {
+        const int k[] = {ET_NUM, ET_STR};
+        return call_fixed(e, first, end, k, 2, OP_dofb, -1, ET_NUM, EXPR_CLEARS_BOTH);
     }
     if (name[0] && !name[1] && std::strchr("dhmqwy", name[0])) return expr_date_literal(e, name[0], first, end);
     if (name[0] == 't' && name[1] && !name[2] && std::strchr("cCdhmqw", name[1]))

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kernel/expr/dates/date_builtins.h"
 #include "kernel/expr/expr_handlers.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_storage.h"
@@ -282,6 +283,29 @@ const expr_func_row expr_main_table[] = {
     {"regex", OP_regexm, 2, S, N, 0, 0, EXPR_CLEARS_BOTH},
     {"regexr", OP_regexr, 3, S, S, 0, 0, EXPR_CLEARS_BOTH},
     {"regexs", OP_regexs, 1, N, S, 0, 0, EXPR_CLEARS_BOTH},
+    // Dates and times. The rows that can read leapseconds.maint keep to one
+    // thread, so that its first load happens once.
+    {"dow", OP_dow, 1, N, N, 0, 0, 0},          {"day", OP_day, 1, N, N, 0, 0, 0},
+    {"month", OP_month, 1, N, N, 0, 0, 0},      {"year", OP_year, 1, N, N, 0, 0, 0},
+    {"yofd", OP_year, 1, N, N, 0, 0, 0},        {"dofy", OP_dofy, 1, N, N, 0, 0, 0},
+    {"dofh", OP_dofh, 1, N, N, 0, 0, 0},        {"dofq", OP_dofq, 1, N, N, 0, 0, 0},
+    {"dofm", OP_dofm, 1, N, N, 0, 0, 0},        {"dofw", OP_dofw, 1, N, N, 0, 0, 0},
+    {"hofd", OP_hofd, 1, N, N, 0, 0, 0},        {"qofd", OP_qofd, 1, N, N, 0, 0, 0},
+    {"mofd", OP_mofd, 1, N, N, 0, 0, 0},        {"wofd", OP_wofd, 1, N, N, 0, 0, 0},
+    {"halfyear", OP_halfyear, 1, N, N, 0, 0, 0}, {"quarter", OP_quarter, 1, N, N, 0, 0, 0},
+    {"week", OP_week, 1, N, N, 0, 0, 0},        {"doy", OP_doy, 1, N, N, 0, 0, 0},
+    {"Cofc", OP_Cofc, 1, N, N, 0, 0, P},        {"cofC", OP_cofC, 1, N, N, 0, 0, P},
+    {"hh", OP_hh, 1, N, N, 0, 0, 0},            {"mm", OP_mm, 1, N, N, 0, 0, 0},
+    {"ss", OP_ss, 1, N, N, 0, 0, 0},            {"hhC", OP_hhC, 1, N, N, 0, 0, P},
+    {"mmC", OP_mmC, 1, N, N, 0, 0, P},          {"ssC", OP_ssC, 1, N, N, 0, 0, P},
+    {"dofc", OP_dofc, 1, N, N, 0, 0, 0},        {"dofC", OP_dofC, 1, N, N, 0, 0, P},
+    {"cofd", OP_cofd, 1, N, N, 0, 0, 0},        {"Cofd", OP_Cofd, 1, N, N, 0, 0, P},
+    {"yw", OP_yw, 2, N, N, 0, 0, 0},            {"ym", OP_ym, 2, N, N, 0, 0, 0},
+    {"yq", OP_yq, 2, N, N, 0, 0, 0},            {"yh", OP_yh, 2, N, N, 0, 0, 0},
+    {"mdy", OP_mdy, 3, N, N, 0, 0, 0},          {"hms", OP_hms, 3, N, N, 0, 0, 0},
+    {"Chms", OP_Chms, 3, N, N, 0, 0, P},        {"dhms", OP_dhms, 4, N, N, 0, 0, 0},
+    {"Cdhms", OP_Cdhms, 4, N, N, 0, 0, P},      {"mdyhms", OP_mdyhms, 6, N, N, 0, 0, 0},
+    {"Cmdyhms", OP_Cmdyhms, 6, N, N, 0, 0, P},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -527,5 +551,6 @@ void expr_builtins_install()
     expr_builtin_register(OP_uniform0, h_uniform0);
     regex_fn_install();
     dist_fn_install();
+    date_fn_install();
     str_fn_install();
 }

@@ -1,10 +1,13 @@
 // The stripe engine's services as they answer while no stripe can be made.
 #include "kernel/matrix/stripe_neighbours.h"
 #include <initializer_list>
+#include <string>
 
+#include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/output/disp.h"
 
 int ms_kind_annex(int stripe_kind)
 {
@@ -67,6 +70,31 @@ int ms_elements_text(const void *, int first, int last, int, char *buffer, int c
 int ms_eq_index(parse_ctx *, const void *, const char *, int, int *out)
 {
     *out = -1;
+    return 0;
+}
+
+int ms_eq_range_v14(const void *stripe, int number, int quiet, int *first, int *end)
+{
+    if (number == 1 && ms_equation_count(stripe) <= 1) {
+        *first = 0;
+        *end = ms_element_count(stripe);
+        return 0;
+    }
+    if (quiet) return 111;
+    interp.output_level = 3;
+    disp_text("equation ");
+    return err_not_found(std::to_string(number).c_str());
+}
+
+int ms_to_varlist(const void *stripe, int first, int last, int quiet, ts_operator **ops, int32_t *vars,
+                  int capacity, int *count, bool *has_ops)
+{
+    (void)ops;
+    (void)vars;
+    *has_ops = false;
+    if (first < 0 || last > ms_element_count(stripe) || last < first) return quiet ? 1000 : err_report(1000);
+    if (*count + (last - first) > capacity) return quiet ? 103 : err_report(103);
+    // A stripe without elements has no element to resolve.
     return 0;
 }
 

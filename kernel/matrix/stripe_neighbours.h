@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/matrix/syntax_ctx.h"
+
 struct parse_ctx;
 
 // Annex kind of a stripe kind: 10 50, 11 51, 23 52, 24 53, 28 54, 29 55,
@@ -40,5 +42,15 @@ int ms_elements_text(const void *stripe, int first, int last, int mode, char *bu
 // The 1-based number of the equation named by eqref in the stripe, -1 when
 // not found; 0 or a code.
 int ms_eq_index(parse_ctx *tok, const void *stripe, const char *eqref, int quiet, int *out);
+// The elements first .. end-1 of equation `number` (1-based); number 1 of a
+// stripe with at most one equation is the whole stripe. 0, or 111 after
+// "equation # not found" (quiet: no message).
+int ms_eq_range_v14(const void *stripe, int number, int quiet, int *first, int *end);
+// Elements first .. last-1 as dataset variables (0 for _cons) with their
+// time-series operators, appended at *count (at most capacity entries);
+// 0, 1000 for a range outside the stripe, 103 for too many, 198 for an
+// element that is no variable. ops and vars may be null.
+int ms_to_varlist(const void *stripe, int first, int last, int quiet, ts_operator **ops, int32_t *vars,
+                  int capacity, int *count, bool *has_ops);
 // The same for the equation specifications of the version in force.
 int ms_find_eq(parse_ctx *tok, const void *stripe, const char *eqref, int quiet, int *out);

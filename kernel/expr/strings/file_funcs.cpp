@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kernel/interp/names.h"
 #include "kernel/interp/utilities.h"
@@ -66,24 +67,24 @@ bool local_path(const char *name, char *path)
     return path_expand_home(path, 1, PATH_BUF_SIZE) != 2;
 }
 
-// Replaces the existing regular file at path: the new bytes go to a file
-// beside it with its permissions, which is renamed over it after a
-// successful close; the old file stays as it was on any failure.
-double replace_existing(const char *path, const struct stat &st, const char *bytes, int64_t n)
+// Replaces the existing regular file at path through the file layer's file
+// beside it (with its permissions), renamed over it after a successful
+// close; the old file stays as it was on any failure.
+double replace_existing(const char *path, const char *bytes, int64_t n)
 {
     int probe = file_open_flags(path, O_WRONLY);
     if (probe < 0) return -608;
     ::close(probe);
-    char temp[PATH_BUF_SIZE];
-    int fd = file_open_beside(path, st.st_mode & 07777, temp, sizeof temp);
-    if (fd < 0) return fd;
+    std::string temp;
+    int fd = file_temp_beside(path, &temp);
+    if (fd < 0) return -603;
     bool ok = write_all(fd, bytes, n);
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp, path) != 0) {
-        ::unlink(temp);
+    if (!ok) {
+        ::unlink(temp.c_str());
         return -691;
     }
-    return static_cast<double>(n);
+    return file_rename_over(temp, path) == 0 ? static_cast<double>(n) : -691;
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ double bif_filewrite(strval f, strval s, int mode)
         const char *plain = name[0] == '"' ? name + 1 : name;
         struct stat st {};
         if (local_path(plain, path) && ::stat(path, &st) == 0 && S_ISREG(st.st_mode))
-            return replace_existing(path, st, bytes, n);
+            return replace_existing(path, bytes, n);
     }
     int flags = FLAGS_WRITE;
     if (mode == FILEWRITE_REPLACE) flags |= FOPEN_REPLACE;

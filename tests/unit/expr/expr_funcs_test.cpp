@@ -3,14 +3,22 @@
 // the values the built-ins give when evaluated.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/expr_eval.h"
 #include "kernel/interp/interp_state.h"
-#include "tests/unit/expr/expr_test_compiled.h"
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/output/kmcl_capture.h"
+#include "tests/unit/expr/expr_test_compile.h"
 
 namespace {
 
 constexpr double DOT = 0x1p1023;
+
 
 TEST(FunctionCalls, CompileFailures)
 {

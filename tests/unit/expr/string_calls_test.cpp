@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/unit/expr/expr_test_compiled.h"
+#include "tests/unit/expr/expr_test_compile.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// An expression compiled from text for unit tests, with the messages the
-// compile printed, evaluated for observation 1 and released on every path.
+// An expression compiled from its text for unit tests, with what the
+// compile printed, and its value (a number or a string's bytes) for
+// observation 1.
 #pragma once
 
 #include <cstring>
