@@ -34,6 +34,7 @@
 #include "kernel/data/encode_cmd.h"
 #include "kernel/data/expand_cmd.h"
 #include "kernel/data/filefilter_cmd.h"
+#include "kernel/data/odbc/odbc_cmd.h"
 #include "kernel/data/inspect_cmd.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/sort_cmd.h"
@@ -369,7 +370,7 @@ const cmd_entry table[] = {
     {"notes_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, varabbrev, 1, nullptr},
     // Group O
-    {"odbc", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
