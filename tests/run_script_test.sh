@@ -16,7 +16,7 @@ srcdir=$(dirname "$dofile")
 # Fixtures beside the test (NAME.*) come along.
 base=$(basename "${dofile%.do}")
 for f in "$srcdir/$base".*; do
-  case "$f" in *.do|*.log|*.files|*.expect|*.sed|*.batch) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
+  case "$f" in *.do|*.log|*.files|*.expect|*.sed|*.batch|*.setup) ;; *) [ -e "$f" ] && cp -r "$f" "$work/" ;; esac
 done
 # A fixture folder NAME.files/ is copied into the working folder itself;
 # its do-files are kept as NAME.do.in there (so that they are not taken for
@@ -26,6 +26,12 @@ if [ -d "$srcdir/$base.files" ]; then
   find "$work" -name '*.do.in' | while read -r f; do mv "$f" "${f%.in}"; done
 fi
 cd "$work"
+# A set-up script NAME.setup beside the test is sourced in the working
+# folder before korva starts ($srcdir names the test's folder); it may make
+# fixtures and export variables for the run.
+if [ -f "$srcdir/$base.setup" ]; then
+  . "$srcdir/$base.setup" || { echo "script test failed: $base.setup failed"; exit 1; }
+fi
 # -q: no banner or notes. The settings file and temporary files stay inside
 # the test's folder. The C locale makes the default function locale (read
 # from the environment at start-up) the same on every machine.

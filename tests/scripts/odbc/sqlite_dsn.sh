@@ -1,0 +1,28 @@
+# Sourced by the set-up scripts of the odbc script tests: a private ODBC
+# configuration in the working folder, so that the tests see no data source
+# of the machine. The SQLite3 driver serves the data source "testdb" on
+# test.db (each test makes its own tables); "br{ace}s" and a name of 36
+# characters are listed too.
+mkdir -p odbc
+cat > odbc/odbcinst.ini <<'INI'
+[SQLite3]
+Description=SQLite3 ODBC Driver
+Driver=libsqlite3odbc.so
+INI
+cat > odbc/odbc.ini <<INI
+[testdb]
+Description=SQLite test database
+Driver=SQLite3
+Database=$PWD/test.db
+
+[br{ace}s]
+Description=Braces {in} the name
+Driver=SQLite3
+Database=$PWD/test.db
+
+[a_data_source_name_of_36_characters]
+Description=Long name
+Driver=SQLite3
+Database=$PWD/test.db
+INI
+export ODBCSYSINI="$PWD/odbc" ODBCINI="$PWD/odbc/odbc.ini"
