@@ -249,7 +249,7 @@ SQLRETURN put_wide(const std::string &text, SQLWCHAR *out, SQLSMALLINT max_units
     if (len) *len = static_cast<SQLSMALLINT>(w.size());
     if (out && max_units > 0) {
         size_t n = std::min<size_t>(w.size(), static_cast<size_t>(max_units) - 1);
-        std::memcpy(out, w.data(), n * 2);
+        if (n) std::memcpy(out, w.data(), n * 2);
         out[n] = 0;
     }
     return SQL_SUCCESS;

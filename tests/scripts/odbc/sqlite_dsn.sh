@@ -26,3 +26,9 @@ Driver=SQLite3
 Database=$PWD/test.db
 INI
 export ODBCSYSINI="$PWD/odbc" ODBCINI="$PWD/odbc/odbc.ini"
+# The driver manager loads its configuration library for every connection
+# and unloads it again, which leaves what that library allocated
+# unreachable. Preloaded, the library stays and its memory with it, so that
+# the sanitizer build's leak check sees the odbc command's own memory only.
+export LD_PRELOAD=libodbcinst.so.2
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
