@@ -3,6 +3,7 @@
 #include "kernel/data/odbc/odbc_cmd.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "kernel/data/odbc/odbc_diag.h"
@@ -182,12 +183,21 @@ int cmd_odbc(int)
     const odbc_subcommand *sub = find_subcommand(word);
     if (!sub) {
         rc = err_msg_arg(word.c_str(), MSG_NOT_ALLOWED, 101);
-    } else if (sub->workbuf) {
-        char *work = workbuf_take();
-        rc = work ? sub->run(&c, work) : 9710;
-        workbuf_release(work);
     } else {
-        rc = sub->run(&c, nullptr);
+        char *work = sub->workbuf ? workbuf_take() : nullptr;
+        if (sub->workbuf && !work) {
+            rc = 9710;
+        } else {
+            // Memory the subcommand's texts and buffers could not get ends
+            // it here, with its statement handle and connection closed.
+            try {
+                rc = sub->run(&c, work);
+            } catch (const std::bad_alloc &) {
+                rc = err_report(909);
+                odbc_close(&c);
+            }
+        }
+        workbuf_release(work);
     }
     api.SQLFreeHandle(SQL_HANDLE_DBC, c.hdbc);
     api.SQLFreeHandle(SQL_HANDLE_ENV, c.henv);

@@ -62,6 +62,7 @@ bool is_wide_sql(SQLSMALLINT t) { return t == SQL_WCHAR || t == SQL_WVARCHAR || 
 int list_result(odbc_conn *c, int n, bool sqlfile, int64_t *rows)
 {
     const bool ansi = odbc_sess.ansi;
+    if (n > ODBC_COLUMNS_MAX) return err_report(103);
     std::vector<odbc_record_ptr> table;
     if (!odbc_column_table_new(&table)) return err_report(909);
     int width = 0;
