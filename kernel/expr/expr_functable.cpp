@@ -13,6 +13,7 @@
 #include "kernel/expr/math_gamma.h"
 #include "kernel/expr/mathfn/dist_builtins.h"
 #include "kernel/expr/regex_funcs.h"
+#include "kernel/expr/rng_builtins.h"
 
 namespace {
 
@@ -379,4 +380,5 @@ void expr_builtins_install()
     expr_builtin_register(OP_uniform0, h_uniform0);
     regex_fn_install();
     dist_fn_install();
+    rng_fn_install();
 }
