@@ -149,16 +149,6 @@ int set_rngstate_kiss32()
     return kiss32_parse_state(tok.c_str()) ? rng_invalid_state(tok, "kiss32", false) : 0;
 }
 
-int rng_current()
-{
-    switch (ksettings.rng_kind) {
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    default: return interp.user_version < 1400 ? 1 : 2;
-    }
-}
-
 int rng_handler_token(std::string *tok, size_t cut)
 {
     workbuf_scope buf(mac_capacity());

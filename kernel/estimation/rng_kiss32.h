@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+
 struct kiss32_state_t {
     uint32_t cong = 123456789;
     uint32_t shr3 = 521288629;
@@ -47,7 +50,15 @@ int set_rngstate_kiss32();
 // Generator codes: 0 the generator in force, 1 kiss32, 2 mt64, 3 mt64s.
 // The generator in force follows the rng setting (2 kiss32, 3 mt64,
 // 4 mt64s); under default, kiss32 below user version 14, else mt64.
-int rng_current();
+inline int rng_current()
+{
+    switch (ksettings.rng_kind) {
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 3;
+    default: return interp.user_version < 1400 ? 1 : 2;
+    }
+}
 inline int rng_resolve(int code) { return code >= 1 && code <= 3 ? code : rng_current(); }
 // The argument of a seed, state or stream handler: one token read into a
 // work buffer and cut to cut characters; a further token is reported as

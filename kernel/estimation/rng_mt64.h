@@ -26,7 +26,7 @@ extern mt64_state_t mt64_state;
 inline uint64_t mt64_twist(uint64_t cur, uint64_t next, uint64_t far)
 {
     const uint64_t y = (cur & MT64_UPPER) | (next & MT64_LOWER);
-    return far ^ (y >> 1) ^ ((y & 1) ? MT64_MATRIX : 0);
+    return far ^ (y >> 1) ^ (MT64_MATRIX & (0 - (y & 1)));  // no branch on the low bit
 }
 
 inline uint64_t mt64_temper(uint64_t x)

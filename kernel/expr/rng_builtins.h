@@ -6,3 +6,9 @@
 
 // Registers the handlers with the evaluator.
 void rng_fn_install();
+// The block form of a random-number instruction: args[j] holds argument j
+// (in source order) of each of k observations; out[i] gets the value for
+// observation i, the draws made in that order (out may be the column of
+// the last argument). Null for every other opcode; *arity is then not set.
+using rng_block_fn = void (*)(const double *const *args, int k, double *out);
+rng_block_fn rng_op_block(int op, int *arity);

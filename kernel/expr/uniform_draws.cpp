@@ -3,11 +3,6 @@
 
 #include <cmath>
 
-#include "kernel/estimation/rng_kiss32.h"
-#include "kernel/estimation/rng_mt64.h"
-#include "kernel/estimation/rng_mt64s.h"
-#include "kernel/expr/math_elem.h"
-#include "kernel/interp/interp_state.h"
 
 namespace {
 
@@ -28,15 +23,6 @@ bool unusable(double x) { return !(x < MISSING) || std::isnan(x) || x < -MAXDOUB
 
 }  // namespace
 
-double rng_uniform(int code)
-{
-    switch (rng_resolve(code)) {
-    case 1: return kiss32_uniform();
-    case 2: return mt64_uniform_of(mt64_next());
-    default: return mt64s_uniform();
-    }
-}
-
 uint64_t rng_word64(int code)
 {
     switch (rng_resolve(code)) {
@@ -47,12 +33,6 @@ uint64_t rng_word64(int code)
     case 2: return mt64_next();
     default: return mt64s_next();
     }
-}
-
-double bif_uniform_dispatch(int code)
-{
-    if (interp.version < 320 || interp.user_version < 320) return bif_uniform0();
-    return rng_uniform(code);
 }
 
 double bif_runiform(double a, double b, int code)

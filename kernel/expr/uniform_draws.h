@@ -6,9 +6,23 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/estimation/rng_kiss32.h"
+#include "kernel/estimation/rng_mt64.h"
+#include "kernel/estimation/rng_mt64s.h"
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/interp_state.h"
+
 // One uniform from the generator of the code: the kiss32 uniform, or
-// ((x >> 12) + 0.5) 2^-52 of the next mt64 or mt64s output.
-double rng_uniform(int code);
+// ((x >> 12) + 0.5) 2^-52 of the next mt64 or mt64s output. Inline: the
+// variate loops call it for every uniform they consume.
+inline double rng_uniform(int code)
+{
+    switch (rng_resolve(code)) {
+    case 1: return kiss32_uniform();
+    case 2: return mt64_uniform_of(mt64_next());
+    default: return mt64s_uniform();
+    }
+}
 // A 64-bit word of the generator of the code: the next mt64 or mt64s
 // output; for kiss32 two halves of three KISS32 draws each (the first with
 // its two low bits cleared, then bit 1 set when the second exceeds 2^31 and
@@ -17,7 +31,11 @@ uint64_t rng_word64(int code);
 
 // One uniform draw in (0, 1) (kiss32: [0, 1)); under a version or user
 // version below 3.2 the legacy generator, whatever the code.
-double bif_uniform_dispatch(int code);
+inline double bif_uniform_dispatch(int code)
+{
+    if (interp.version < 320 || interp.user_version < 320) return bif_uniform0();
+    return rng_uniform(code);
+}
 // A uniform on the interval from a to b, (u b + a) - u a; "." when a or b
 // is missing or outside [-maxdouble, maxdouble], a > b, or b - a is below
 // 2 epsdouble (nothing is drawn then).

@@ -40,9 +40,18 @@ inline bool stale(double &cached, double v)
 }
 
 // The Break poll after every 500th draw of a fill: true when a Break is
-// pending, which has then been stored in the Kavu error word.
+// pending, which has then been stored in the Kavu error word. A fill
+// counts its draws with one countdown.
 bool poll_break();
-inline bool break_after(int64_t i) { return (i + 1) % 500 == 0 && poll_break(); }
+struct break_poll {
+    int left = 500;
+    bool after_draw()
+    {
+        if (--left > 0) return false;
+        left = 500;
+        return poll_break();
+    }
+};
 
 // Every output missing (no uniform consumed), or every output one value.
 void fill_value(double v, int64_t n, double *out, int64_t stride);

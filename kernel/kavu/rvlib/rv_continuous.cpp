@@ -15,9 +15,10 @@ template <class Draw>
 void fill(int64_t n, double *out, int64_t stride, Draw draw)
 {
     if (no_outputs(n, stride)) return;
+    break_poll poll;
     for (int64_t i = 0; i < n; ++i) {
         out[i * stride] = draw();
-        if (break_after(i)) return;
+        if (poll.after_draw()) return;
     }
 }
 

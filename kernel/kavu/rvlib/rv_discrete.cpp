@@ -23,9 +23,10 @@ template <class Draw>
 void fill(int64_t n, double *out, int64_t stride, Draw draw)
 {
     if (no_outputs(n, stride)) return;
+    break_poll poll;
     for (int64_t i = 0; i < n; ++i) {
         out[i * stride] = draw();
-        if (break_after(i)) return;
+        if (poll.after_draw()) return;
     }
 }
 
@@ -594,6 +595,7 @@ void rv_nbinomial(double size, double p, int64_t n, double *out, int64_t stride,
     rv_gamma(size, c.odds, n, out, stride, gen);
     if (interp.break_flag) return;
     if (no_outputs(n, stride)) return;
+    break_poll poll;
     for (int64_t i = 0; i < n; ++i) {
         double &g = out[i * stride];
         if (g < 1e-6) {
@@ -613,6 +615,6 @@ void rv_nbinomial(double size, double p, int64_t n, double *out, int64_t stride,
             rv_poisson(g, 1, &x, 1, gen);
             g = x;
         }
-        if (break_after(i)) return;
+        if (poll.after_draw()) return;
     }
 }

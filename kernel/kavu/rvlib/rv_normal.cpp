@@ -202,6 +202,7 @@ void rv_normal(double m, double s, int64_t n, double *out, int64_t stride, int g
     st.row_a = st.level == 1 || st.level == 3;
     st.old_wedge = interp.user_version <= 1400;
     const bool scaled = std::fabs(s - 1) > TOL;
+    break_poll poll;
     for (int64_t i = 0; i < n; ++i) {
         bool negative = false;
         int t = 0;
@@ -214,7 +215,7 @@ void rv_normal(double m, double s, int64_t n, double *out, int64_t stride, int g
             x = finite_or_missing(x);
         }
         out[i * stride] = x;
-        if (break_after(i)) return;
+        if (poll.after_draw()) return;
     }
 }
 
