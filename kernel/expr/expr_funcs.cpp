@@ -215,17 +215,37 @@ int call_cond(compiled_expr *e, const char *first, const char *end)
     return expr_emit(OP_cond_str, n, ET_STR);
 }
 
+// A name of the forms table: the argument count picks its row.
+int call_form(compiled_expr *e, const expr_form_row *first_row, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const expr_form_row *r = first_row;
+    while (r->opcode != 0 && std::strcmp(r->name, first_row->name) == 0 && std::strlen(r->kinds) != static_cast<size_t>(n))
+        ++r;
+    if (r->opcode == 0 || std::strcmp(r->name, first_row->name) != 0) return expr_throw(198);
+    if (n > 0)
+        if (int rc = compile_args(first, end)) return rc;
+    for (int i = 0; i < n; ++i)
+        if (int rc = expr_pop_types(r->kinds[i] == 's' ? ET_STR : ET_NUM, 1)) return rc;
+    clear_flags(e, r->clears);
+    return expr_emit(r->opcode, -1, r->result);
+}
+
 // inlist(z, a1, ..., ak) with 2 to 255 arguments and inrange(z, a, b):
-// the kind of the second argument picks the form. The string forms come
-// with the classic string functions; until then they are unknown.
+// the kind of the second argument picks the numeric or the string form,
+// and every argument must have that kind.
 int call_inlist_inrange(compiled_expr *e, const char *name, const char *first, const char *end, bool inlist)
 {
     int n;
     if (int rc = count_args(first, end, &n)) return rc;
     if (inlist ? (n < 2 || n > 255) : n != 3) return expr_throw(198);
     if (int rc = compile_args(first, end)) return rc;
-    if (expr_top_type(1) == ET_STR) return unknown_function(name);
-    if (int rc = expr_pop_types(ET_NUM, n)) return rc;
+    const int kind = expr_top_type(1) == ET_STR ? ET_STR : ET_NUM;
+    if (int rc = expr_pop_types(kind, n)) return rc;
+    (void)e;
+    (void)name;
+    if (kind == ET_STR) return inlist ? expr_emit(OP_inlist_str, n, ET_NUM) : expr_emit(OP_inrange_str, -1, ET_NUM);
     return expr_emit(inlist ? OP_inlist : OP_inrange, inlist ? n : -1, ET_NUM);
 }
 
@@ -259,6 +279,38 @@ bool call_form(const count_form (&forms)[N], compiled_expr *e, const char *name,
         return true;
     }
     return false;
+}
+
+// The two-argument opcode of the date-text readers (date(), daily(),
+// clock(), Clock(), yearly() .. weekly()), whose three-argument form (with
+// a topyear) is the next opcode; 0 for other names. date() and daily()
+// read by mask below version 10.
+int date_text_opcode(const char *name, int version)
+{
+    static const struct {
+        const char *name;
+        int op;
+    } readers[] = {
+        {"clock", OP_clock2},       {"Clock", OP_Clock2},         {"yearly", OP_yearly2},
+        {"halfyearly", OP_halfyearly2}, {"quarterly", OP_quarterly2}, {"monthly", OP_monthly2},
+        {"weekly", OP_weekly2},
+    };
+    if (!std::strcmp(name, "date") || !std::strcmp(name, "daily")) return version < 1000 ? OP_date_old2 : OP_date2;
+    for (const auto &r : readers)
+        if (!std::strcmp(name, r.name)) return r.op;
+    return 0;
+}
+
+int call_date_text(compiled_expr *e, int op, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const int k[] = {ET_STR, ET_STR, ET_NUM};
+    if (n != 2 && n != 3) return expr_throw(198);
+    const int three = op == OP_date_old2 ? OP_date_old3 : op + 1;
+    // Clock() may load the leap-second tables: one thread only.
+    const uint8_t clears = (op == OP_Clock2) ? EXPR_CLEARS_PARALLEL : EXPR_CLEARS_NONE;
+    return call_fixed(e, first, end, k, n, n == 2 ? op : three, -1, ET_NUM, clears);
 }
 
 // The Weibull and exponential families and trinormal, whose argument
@@ -402,9 +454,10 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (!std::strcmp(name, "e")) return expr_stored_result(e, 'e', first, end);
     if (!std::strcmp(name, "s")) return expr_stored_result(e, 's', first, end);
     if (!std::strcmp(name, "_caller")) {
-        // No program runner keeps a calling version yet: the caller runs
-        // under the version in force.
-        return call_constant(e, first, end, interp.version / 100.0);
+        // The version of the unit that called the running one; at the
+        // prompt, where nothing called, the version in force.
+        const int v = interp.do_depth > 0 ? interp.caller_version : interp.version;
+        return call_constant(e, first, end, v / 100.0);
     }
     if (!std::strcmp(name, "has_eprop")) return expr_has_eprop(e, first, end);
     if (is_one_of(name, {"missing", "mi"})) return call_missing(e, first, end);
@@ -415,6 +468,15 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (is_one_of(name, {"lnnormalden", "lnormalden", "lnnormald", "lnormald"})) {
         const int ops[] = {0, OP_lnnormalden1, OP_lnnormalden2, OP_lnnormalden3};
         return call_by_count(e, first, end, ops, 4, EXPR_CLEARS_NONE);
+    }
+    if (int op = date_text_opcode(name, version)) return call_date_text(e, op, first, end);
+    if (!std::strcmp(name, "bofd")) {
+        const int k[] = {ET_STR, ET_NUM};
+        return call_fixed(e, first, end, k, 2, OP_bofd, -1, ET_NUM, EXPR_CLEARS_BOTH);
+    }
+    if (!std::strcmp(name, "dofb")) {
+        const int k[] = {ET_NUM, ET_STR};
+        return call_fixed(e, first, end, k, 2, OP_dofb, -1, ET_NUM, EXPR_CLEARS_BOTH);
     }
     if (name[0] && !name[1] && std::strchr("dhmqwy", name[0])) return expr_date_literal(e, name[0], first, end);
     if (name[0] == 't' && name[1] && !name[2] && std::strchr("cCdhmqw", name[1]))
@@ -466,6 +528,7 @@ int expr_resolve_function(compiled_expr *e, const char *name, const char *first,
         if (const expr_func_row *r = expr_func_find(expr_matmatrix_table, name))
             return call_matmatrix(e, r, first, end);
     }
+    if (const expr_form_row *r = expr_form_find(name)) return call_form(e, r, first, end);
     bool handled;
     int rc = special(e, name, first, end, &handled);
     if (handled) return rc;

@@ -10,6 +10,7 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/str_repeat.h"
@@ -434,12 +435,12 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
             break;
         }
         case OP_dofd: if (is_miss(*n)) *n = MISS; break;
-        case OP_hours: *n = is_miss(*n) ? MISS : *n / 3600000.0; break;
-        case OP_minutes: *n = is_miss(*n) ? MISS : *n / 60000.0; break;
-        case OP_seconds: *n = is_miss(*n) ? MISS : *n / 1000.0; break;
-        case OP_msofhours: *n = is_miss(*n) ? MISS : *n * 3600000.0; break;
-        case OP_msofminutes: *n = is_miss(*n) ? MISS : *n * 60000.0; break;
-        case OP_msofseconds: *n = is_miss(*n) ? MISS : *n * 1000.0; break;
+        case OP_hours: *n = time_hours(*n); break;
+        case OP_minutes: *n = time_minutes(*n); break;
+        case OP_seconds: *n = time_seconds(*n); break;
+        case OP_msofhours: *n = time_msofhours(*n); break;
+        case OP_msofminutes: *n = time_msofminutes(*n); break;
+        case OP_msofseconds: *n = time_msofseconds(*n); break;
         case OP_u_result: {
             double x = *n;
             if (is_miss(x)) break;

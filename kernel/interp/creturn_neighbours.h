@@ -1,7 +1,6 @@
 // Services of other subsystems that c(), query and memory read. The clock,
 // user, host and working-folder texts are complete here over POSIX; the
-// jitter seed and the legacy result array stand in for the graph subsystem
-// and the old result interface.
+// jitter seed stands in for the graph subsystem.
 #pragma once
 
 // With want_time, the local time as "%02d:%02d:%02d"; else today's date as
@@ -23,12 +22,6 @@ int net_hostname(char *buffer, int size);
 #include "kernel/estimation/rng_mt64s.h"
 // A new seed for graph jitter; every request draws the next one.
 double jitter_seed_new();
-
-// The legacy result array: 21 doubles, slots 0 to 20.
-double legacy_result(int slot);
-void legacy_result_set(int slot, double value);
-// Empties r() and sets every legacy result slot to the missing value.
-void result_clear_all();
 
 // The sort generator's state text (sortrng_state_string, freed with free()).
 #include "kernel/estimation/rng_sort.h"
