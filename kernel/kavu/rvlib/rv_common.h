@@ -53,6 +53,18 @@ struct break_poll {
     }
 };
 
+// Writes draw() into out[0], out[stride], ..., polling for Break.
+template <class Draw>
+void fill(int64_t n, double *out, int64_t stride, Draw draw)
+{
+    if (n <= 0 || stride <= 0) return;
+    break_poll poll;
+    for (int64_t i = 0; i < n; ++i) {
+        out[i * stride] = draw();
+        if (poll.after_draw()) return;
+    }
+}
+
 // Every output missing (no uniform consumed), or every output one value.
 void fill_value(double v, int64_t n, double *out, int64_t stride);
 inline bool no_outputs(int64_t n, int64_t stride) { return n <= 0 || stride <= 0; }

@@ -11,17 +11,6 @@ namespace {
 
 using namespace rv;
 
-template <class Draw>
-void fill(int64_t n, double *out, int64_t stride, Draw draw)
-{
-    if (no_outputs(n, stride)) return;
-    break_poll poll;
-    for (int64_t i = 0; i < n; ++i) {
-        out[i * stride] = draw();
-        if (poll.after_draw()) return;
-    }
-}
-
 // Missing, infinite or NaN.
 bool bad(double x) { return missing(x) || !std::isfinite(x); }
 
@@ -119,8 +108,7 @@ void rv_weibull(double a, double b, double g, int64_t n, double *out, int64_t st
 
 void rv_weibull2(double a, double b, int64_t n, double *out, int64_t stride, int gen)
 {
-    if (weibull_outside(a, b)) return fill_value(MISSING, n, out, stride);
-    weibull_core(a, b, 0, n, out, stride, gen);
+    rv_weibull(a, b, 0, n, out, stride, gen);
 }
 
 void rv_weibullph(double a, double b, double g, int64_t n, double *out, int64_t stride, int gen)
@@ -131,8 +119,7 @@ void rv_weibullph(double a, double b, double g, int64_t n, double *out, int64_t 
 
 void rv_weibullph2(double a, double b, int64_t n, double *out, int64_t stride, int gen)
 {
-    if (weibull_outside(a, b)) return fill_value(MISSING, n, out, stride);
-    weibullph_core(a, b, 0, n, out, stride, gen);
+    rv_weibullph(a, b, 0, n, out, stride, gen);
 }
 
 void rv_exponential(double b, int64_t n, double *out, int64_t stride, int gen)

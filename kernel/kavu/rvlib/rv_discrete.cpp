@@ -19,17 +19,6 @@ using namespace rv;
 
 constexpr double BIG_N = 2147483620;
 
-template <class Draw>
-void fill(int64_t n, double *out, int64_t stride, Draw draw)
-{
-    if (no_outputs(n, stride)) return;
-    break_poll poll;
-    for (int64_t i = 0; i < n; ++i) {
-        out[i * stride] = draw();
-        if (poll.after_draw()) return;
-    }
-}
-
 // ---- Poisson --------------------------------------------------------------------
 
 // 2 K^K e^-K / K!: the mass of {K - 1, K} when the mean is K.

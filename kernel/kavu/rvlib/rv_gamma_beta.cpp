@@ -15,23 +15,32 @@ using namespace rv;
 
 const double LN_TINY = std::log(TINY);
 
-// Writes draw() into every output, polling for Break.
-template <class Draw>
-void fill(int64_t n, double *out, int64_t stride, Draw draw)
-{
-    if (no_outputs(n, stride)) return;
-    break_poll poll;
-    for (int64_t i = 0; i < n; ++i) {
-        out[i * stride] = draw();
-        if (poll.after_draw()) return;
-    }
-}
-
 // ---- gamma ---------------------------------------------------------------------
 
 // The final test of the G4PE methods: ln v <= x3 ln(x / x3) + x3 - x.
 bool gamma_accepts(double v, double x, double x3) { return safe_log(v) <= x3 * safe_log(x / x3) + x3 - x; }
 double gamma_f(double x, double x3) { return safe_exp(x3 * safe_log(x / x3) + x3 - x); }
+
+// The regions right of the mode shared by the two G4PE methods. The
+// triangle between x4 and x5 (du: u less the areas before it) and the exponential tail beyond x5 (r: the place in
+// the tail's area): true when x is accepted at once, else v is the
+// ordinate for the final test.
+bool gamma_right_triangle(double du, double x4, double x5, double f4, double f5, int gen, double *x, double *v)
+{
+    const double w1 = U(gen), w2 = U(gen), W = std::max(w1, w2);
+    *x = x5 - (x5 - x4) * W;
+    *v = f5 + 2 * W * du / (x5 - x4);
+    return *v <= f4 * W;
+}
+
+bool gamma_right_tail(double r, double x5, double lR, double f5, int gen, double *x, double *v)
+{
+    *x = x5 - safe_log(r) / lR;
+    const double w = U(gen);
+    if ((x5 - *x) * lR + 1 > w * r) return true;
+    *v = f5 * w * r;
+    return false;
+}
 
 struct {
     double a = 0, t = 0, B = 0, inv_a = 0, one_minus_a = 0;
@@ -121,10 +130,7 @@ double gamma_large(int gen)
             v = c.f1 + 2 * W * (u - c.p6) / (c.x2 - c.x1);
             if (v <= c.f2 * W) return x;
         } else if (u <= c.p8) {
-            const double w1 = U(gen), w2 = U(gen), W = std::max(w1, w2);
-            x = c.x5 - (c.x5 - c.x4) * W;
-            v = c.f5 + 2 * W * (u - c.p7) / (c.x5 - c.x4);
-            if (v <= c.f4 * W) return x;
+            if (gamma_right_triangle(u - c.p7, c.x4, c.x5, c.f4, c.f5, gen, &x, &v)) return x;
         } else if (u <= c.p9) {
             const double r = (c.p9 - u) / (c.p9 - c.p8);
             x = c.x1 - safe_log(r) / c.lL;
@@ -132,12 +138,8 @@ double gamma_large(int gen)
             const double w = U(gen);
             if ((c.x1 - x) * c.lL + 1 > w * r) return x;
             v = c.f1 * w * r;
-        } else {
-            const double r = (c.p10 - u) / (c.p10 - c.p9);
-            x = c.x5 - safe_log(r) / c.lR;
-            const double w = U(gen);
-            if ((c.x5 - x) * c.lR + 1 > w * r) return x;
-            v = c.f5 * w * r;
+        } else if (gamma_right_tail((c.p10 - u) / (c.p10 - c.p9), c.x5, c.lR, c.f5, gen, &x, &v)) {
+            return x;
         }
         if (gamma_accepts(v, x, c.x3)) return x;
     }
@@ -187,16 +189,9 @@ double gamma_mid(int gen)
             if ((u - c.p3) / (c.p4 - c.p3) <= 1 - w) return x;
             v = c.f4 + (u - c.p3) / (c.x4 - c.x3);
         } else if (u <= c.p5) {
-            const double w1 = U(gen), w2 = U(gen), W = std::max(w1, w2);
-            x = c.x5 - (c.x5 - c.x4) * W;
-            v = c.f5 + 2 * W * (u - c.p4) / (c.x5 - c.x4);
-            if (c.f4 * W >= v) return x;
-        } else {
-            const double r = (c.p6 - u) / (c.p6 - c.p5);
-            x = c.x5 - safe_log(r) / c.lR;
-            const double w = U(gen);
-            if ((c.x5 - x) * c.lR + 1 > w * r) return x;
-            v = c.f5 * w * r;
+            if (gamma_right_triangle(u - c.p4, c.x4, c.x5, c.f4, c.f5, gen, &x, &v)) return x;
+        } else if (gamma_right_tail((c.p6 - u) / (c.p6 - c.p5), c.x5, c.lR, c.f5, gen, &x, &v)) {
+            return x;
         }
         if (gamma_accepts(v, x, c.x3)) return x;
     }
