@@ -7,6 +7,7 @@
 
 #include "kernel/estimation/cns_seams.h"
 #include "kernel/estimation/est_neighbours.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/compiled_expr.h"
