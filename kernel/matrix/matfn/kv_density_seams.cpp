@@ -63,6 +63,21 @@ double log_det(const double *L, int32_t n)
     return 2 * s;
 }
 
+// z = L^-1 b by forward substitution (b read through get(i)); the sum of
+// the squares of z.
+template <typename Get>
+double forward_solve(const double *L, int32_t n, Get get, double *z)
+{
+    double ss = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        double s = get(i);
+        for (int32_t k = 0; k < i; ++k) s -= L[i * n + k] * z[k];
+        z[i] = s / L[i * n + i];
+        ss += z[i] * z[i];
+    }
+    return ss;
+}
+
 // ||L^-1 K||^2 (Frobenius) for lower triangular L and K: the trace of
 // (L L')^-1 (K K'), by forward substitution column by column.
 double trace_solve(const double *L, const double *K, int32_t n)
@@ -73,14 +88,8 @@ double trace_solve(const double *L, const double *K, int32_t n)
         kv_error_code = 3900;
         return MAT_MISSING;
     }
-    for (int32_t c = 0; c < n; ++c) {
-        for (int32_t i = 0; i < n; ++i) {
-            double s = i >= c ? K[i * n + c] : 0.0;
-            for (int32_t k = 0; k < i; ++k) s -= L[i * n + k] * z[k];
-            z[i] = s / L[i * n + i];
-            total += z[i] * z[i];
-        }
-    }
+    for (int32_t c = 0; c < n; ++c)
+        total += forward_solve(L, n, [&](int32_t i) { return i >= c ? K[i * n + c] : 0.0; }, z);
     mem_free(z);
     return total;
 }
@@ -117,12 +126,7 @@ double kv_lnmvnormalden(int32_t k, const double *mu, double *V, const double *x)
         kv_error_code = 3900;
         return MAT_MISSING;
     }
-    for (int32_t i = 0; i < k; ++i) {
-        double s = x[i] - mu[i];
-        for (int32_t j = 0; j < i; ++j) s -= V[i * k + j] * z[j];
-        z[i] = s / V[i * k + i];
-        q += z[i] * z[i];
-    }
+    q = forward_solve(V, k, [&](int32_t i) { return x[i] - mu[i]; }, z);
     mem_free(z);
     return finish(-0.5 * (k * LN2PI + log_det(V, k) + q));
 }

@@ -70,6 +70,17 @@ const double *full_data(const mat_operand &a, std::vector<double> *copy)
     return copy->data();
 }
 
+// A square symmetric operand expanded into the work buffer, its lower
+// triangle tested for missing values (invsym(), corr()).
+int expand_symmetric(const char *A, mat_operand *a, double *work, const char *fn)
+{
+    if (int rc = common_checks(A, a, true)) return rc;
+    const int64_t ms = ms_stride();
+    if (a->h.rows > ms) return err_report(908);
+    mat_copy_out(a->name.c_str(), work, ms);
+    return missing_test_work(work, ms, a->h.rows, true, fn);
+}
+
 struct mul_job {
     double *C;
     int64_t ldc;
@@ -94,12 +105,9 @@ void mul_piece(int64_t lo, int64_t hi, int32_t, void *data)
 int bif_invsym(const char *dst, const char *A, double *work)
 {
     mat_operand a;
-    if (int rc = common_checks(A, &a, true)) return rc;
+    if (int rc = expand_symmetric(A, &a, work, "invsym()")) return rc;
     const int64_t ms = ms_stride();
     const int32_t n = a.h.rows;
-    if (n > ms) return err_report(908);
-    mat_copy_out(a.name.c_str(), work, ms);
-    if (int rc = missing_test_work(work, ms, n, true, "invsym()")) return rc;
     if (int rc = mat_invsym_sweep_stride(work, ms, 0, n - 1, nullptr, -1)) return rc;
     const mat_kinds k = mat_kinds_of(dst[0]);
     if (!mat_same(dst, A)) mat_drop_with_stripes(dst + 1, k.matrix);
@@ -259,12 +267,9 @@ int bif_sweep(const char *dst, const char *A, double kx, double *work)
 int bif_corr(const char *dst, const char *A, double *work)
 {
     mat_operand a;
-    if (int rc = common_checks(A, &a, true)) return rc;
+    if (int rc = expand_symmetric(A, &a, work, "corr()")) return rc;
     const int64_t ms = ms_stride();
     const int32_t n = a.h.rows;
-    if (n > ms) return err_report(908);
-    mat_copy_out(a.name.c_str(), work, ms);
-    if (int rc = missing_test_work(work, ms, n, true, "corr()")) return rc;
     for (int32_t i = 0; i < n; ++i) {
         const double aii = work[i * ms + i];
         if (aii <= 0) {
