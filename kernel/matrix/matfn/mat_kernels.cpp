@@ -20,14 +20,18 @@ namespace {
 
 typedef double v4 __attribute__((vector_size(32), aligned(8), may_alias));
 
-inline v4 load4(const double *p)
+// Always inlined: a vector passed by value between a function built for the
+// wider unit and one built without it would not agree on where it lives.
+#define MAT_INLINE inline __attribute__((always_inline))
+
+MAT_INLINE v4 load4(const double *p)
 {
     v4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store4(double *p, v4 v) { std::memcpy(p, &v, sizeof v); }
-inline v4 splat4(double x) { return v4{x, x, x, x}; }
+MAT_INLINE void store4(double *p, v4 v) { std::memcpy(p, &v, sizeof v); }
+MAT_INLINE v4 splat4(double x) { return v4{x, x, x, x}; }
 
 // ---- product -------------------------------------------------------------------
 
