@@ -221,6 +221,7 @@ int pkg_page(const pkg_desc *pkg, int flags)
             disp_text_at(LEVEL_TEXT, "      ");
             kmcl(hilite(v, title) + "\n");
         }
+        disp_kmcl_header();
         return 0;
     }
     // In the old markup a rule is ".-" and the title an indented line.
@@ -443,7 +444,9 @@ int ado_dispatch(int mode, int run)
 int cmd_ado(int)
 {
     net_scope scope(false);
-    return ado_dispatch(3, 1);
+    int rc = ado_dispatch(3, 1);
+    disp_kmcl_header();
+    return rc;
 }
 
 int ado_show_page(const char *text, int uninstall, int run)

@@ -160,7 +160,9 @@ int net_set_dir(parse_ctx *pc, std::string *folder, bool *set_flag)
 {
     std::string w = word_narrow(pc);
     if (w.empty()) {
+        // Back to the default: PLUS, or the current folder.
         folder->clear();
+        *set_flag = false;
         return 0;
     }
     std::string arg;

@@ -341,6 +341,8 @@ int site_page(const toc_desc *toc)
     else disp_text("(no title)");
     disp_newline();
     disp_kmcl(rule);
+    // The rest of the page is KMCL whatever the version.
+    disp_kmcl_header();
     if (interp.break_flag) return interp.break_flag;
     if (toc->n_desc >= 2) {
         disp_newline();

@@ -121,8 +121,8 @@ void pkg_name_default_ext(char *name)
     }
     const char *base = base_of(name);
     const char *dot = std::strchr(base, '.');
-    // A dot after the name's second character gives it its extension.
-    if (dot && dot - base >= 2) return;
+    // A dot from the name's second character on gives it its extension.
+    if (dot && dot - base >= 1) return;
     if (n + 4 >= 5287) return;
     std::strcat(name, ".pkg");
 }
