@@ -532,7 +532,8 @@ int news_page()
     int rc = url_copy_checked(NEWS_URL, tmp, FOPEN_QUIET);
     if (rc) {
         if (page_mode()) disp_kmcl_at(LEVEL_TEXT, "{.-}\n");
-        if (rc == 601) {
+        // Not found: 601, or 661 when asked through a proxy.
+        if (rc == 601 || rc == 661) {
             disp_text_at(LEVEL_TEXT, "(no news)\n");
             if (page_mode()) disp_kmcl_at(LEVEL_TEXT, "{.-}\n");
             return 0;

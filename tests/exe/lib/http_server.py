@@ -14,7 +14,8 @@ The routes file is JSON: {"/path": {...}} where a reply has
   "raw":   the reply's bytes (status line, headers, body) as text,
   "stall": seconds to wait after sending "raw" before closing,
   "silent": seconds to wait before sending anything.
-The path is matched without its query.
+A reply is looked up by the request's whole target (with its query), then
+by its path alone.
 """
 import argparse
 import json
@@ -69,7 +70,8 @@ def main():
                 rest = target.split("://", 1)[1]
                 target = "/" + rest.split("/", 1)[1] if "/" in rest else "/"
             path = urllib.parse.unquote(target.split("?", 1)[0])
-            reply = routes().get(path)
+            table = routes()
+            reply = table.get(target, table.get(path))
             try:
                 if reply is not None:
                     time.sleep(reply.get("silent", 0))
