@@ -287,7 +287,8 @@ int status_code(const char *line)
     const char *p = blank + 1;
     if (*p == ' ') return -2;
     int n = 0, code = 0;
-    while (std::isdigit(static_cast<unsigned char>(p[n]))) code = code * 10 + (p[n++] - '0');
+    for (; std::isdigit(static_cast<unsigned char>(p[n])); ++n)
+        if (n < 5) code = code * 10 + (p[n] - '0');
     if (n == 0) {
         if (*p == '\r' || *p == '\n' || *p == '\0') return -2;
         return -1;
