@@ -118,6 +118,25 @@ int trk_list(textline_reader *r, const pkg_selector *sel, int *count, const std:
 
 }  // namespace
 
+namespace {
+
+// The hint beside a site package's file list: what to type, or in page
+// mode a link (net install or net get); the hint ends in column width.
+void site_hint(int v, bool page, const char *name, const char *verb, int width)
+{
+    if (!page) {
+        const int len = static_cast<int>(std::strlen(name));
+        disp_text_at(LEVEL_TEXT, std::string(len < width ? width - len : 0, ' '));
+        kmcl("(type " + hilite(v, std::string("net ") + verb) + " " + kmcl_escape(name) + ")");
+        return;
+    }
+    disp_text_at(LEVEL_TEXT, std::string(width - 7, ' ') + "(");
+    link_cmd(v, "net", std::string(verb) + " " + name, std::string("click here to ") + verb);
+    disp_text_at(LEVEL_TEXT, ")");
+}
+
+}  // namespace
+
 void link_cmd(int version, const char *command, const std::string &argument, const std::string &text)
 {
     if (version > 1) kmcl(std::string("{") + command + " " + argument + ":" + text + "}");
@@ -251,7 +270,6 @@ int pkg_page(const pkg_desc *pkg, int flags)
     }
     int installable = 0, ancillary = 0;
     for (int i = 0; i < pkg->n_files; ++i) ++(pkg->kinds[i] ? installable : ancillary);
-    const int name_len = static_cast<int>(std::strlen(name));
     if (pkg->n_files == 0) {
         disp_newline();
         kmcl(hilite(v, "INSTALLATION AND ANCILLARY FILES") + "\n      (none)\n");
@@ -259,16 +277,7 @@ int pkg_page(const pkg_desc *pkg, int flags)
     if (installable) {
         disp_newline();
         kmcl(hilite(v, "INSTALLATION FILES"));
-        if (flags & PKGPAGE_SITE) {
-            if (!page) {
-                disp_text_at(LEVEL_TEXT, std::string(name_len < 41 ? 41 - name_len : 0, ' '));
-                kmcl("(type " + hilite(v, "net install") + " " + kmcl_escape(name) + ")");
-            } else {
-                disp_text_at(LEVEL_TEXT, std::string(34, ' ') + "(");
-                link_cmd(v, "net", std::string("install ") + name, "click here to install");
-                disp_text_at(LEVEL_TEXT, ")");
-            }
-        }
+        if (flags & PKGPAGE_SITE) site_hint(v, page, name, "install", 41);
         disp_newline();
         for (int i = 0; i < pkg->n_files; ++i) {
             if (!pkg->kinds[i]) continue;
@@ -293,16 +302,7 @@ int pkg_page(const pkg_desc *pkg, int flags)
     if (ancillary) {
         disp_newline();
         kmcl(hilite(v, "ANCILLARY FILES"));
-        if (flags & PKGPAGE_SITE) {
-            if (!page) {
-                disp_text_at(LEVEL_TEXT, std::string(name_len < 44 ? 44 - name_len : 0, ' '));
-                kmcl("(type " + hilite(v, "net get") + " " + kmcl_escape(name) + ")");
-            } else {
-                disp_text_at(LEVEL_TEXT, std::string(37, ' ') + "(");
-                link_cmd(v, "net", std::string("get ") + name, "click here to get");
-                disp_text_at(LEVEL_TEXT, ")");
-            }
-        }
+        if (flags & PKGPAGE_SITE) site_hint(v, page, name, "get", 44);
         disp_newline();
         for (int i = 0; i < pkg->n_files; ++i)
             if (!pkg->kinds[i]) disp_text_at(LEVEL_TEXT, std::string("      ") + pkg->text(pkg->files[i]) + "\n");

@@ -419,6 +419,25 @@ int write_body(http_conn *conn, const char *data, int n)
     return 0;
 }
 
+// Looks up the host (or the proxy), connects and sends the request; an
+// outcome code. An empty proxy host makes no connection.
+int connect_request(http_conn *conn, bool use_cache)
+{
+    const bool proxy = http_proxy_on();
+    const char *name = conn->host;
+    int port = conn->port;
+    if (proxy) {
+        if (proxy_prefs.host.empty()) return sticky(NET_PROXY_HOST);
+        name = proxy_prefs.host.c_str();
+        port = proxy_prefs.port;
+    }
+    net_address addr;
+    int rc = lookup(name, port, proxy, use_cache, &addr);
+    if (rc == 0) rc = open_socket(conn, &addr, proxy);
+    if (rc == 0) rc = send_request(conn);
+    return rc;
+}
+
 }  // namespace
 
 bool http_proxy_on() { return proxy_prefs.use_proxy; }
@@ -534,21 +553,7 @@ int http_fetch(http_conn *conn)
 {
     if (http_module.net_error) return http_module.net_error;
     status("looking up host...");
-    const bool proxy = http_proxy_on();
-    const char *name = conn->host;
-    int port = conn->port;
-    if (proxy) {
-        if (proxy_prefs.host.empty()) {
-            status_clear();
-            return sticky(NET_PROXY_HOST);
-        }
-        name = proxy_prefs.host.c_str();
-        port = proxy_prefs.port;
-    }
-    net_address addr;
-    int rc = lookup(name, port, proxy, true, &addr);
-    if (rc == 0) rc = open_socket(conn, &addr, proxy);
-    if (rc == 0) rc = send_request(conn);
+    int rc = connect_request(conn, true);
     if (rc == 0) rc = http_read_reply(conn);
     status_clear();
     close_socket(conn);
@@ -558,18 +563,7 @@ int http_fetch(http_conn *conn)
 int http_check(http_conn *conn)
 {
     if (http_module.net_error) return http_module.net_error;
-    const bool proxy = http_proxy_on();
-    const char *name = conn->host;
-    int port = conn->port;
-    if (proxy) {
-        if (proxy_prefs.host.empty()) return sticky(NET_PROXY_HOST);
-        name = proxy_prefs.host.c_str();
-        port = proxy_prefs.port;
-    }
-    net_address addr;
-    int rc = lookup(name, port, proxy, false, &addr);
-    if (rc == 0) rc = open_socket(conn, &addr, proxy);
-    if (rc == 0) rc = send_request(conn);
+    int rc = connect_request(conn, false);
     int64_t length = -1;
     if (rc == 0) rc = read_head(conn, false, &length);
     status_clear();

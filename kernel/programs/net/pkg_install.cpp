@@ -79,30 +79,6 @@ std::string expand_home(const std::string &path)
     return buf;
 }
 
-bool begins_separator(const char *s) { return s[0] == '/' || s[0] == ':' || s[0] == '\\'; }
-
-// The package named by the token: a site from a URL or path, else a plain
-// name. 0 or 198 after the message.
-int package_argument(const char *token, std::string *site, std::string *name)
-{
-    if (path_is_url(token) || begins_separator(token)) {
-        char dir[PATH_BUF_SIZE], file[PATH_BUF_SIZE];
-        path_split(token, dir, file);
-        if (std::strlen(file) >= 80) {
-            err_print(std::string(file) + ": filename too long\n");
-            return 198;
-        }
-        *site = dir;
-        *name = file;
-        if (name->empty()) return err_report(198);
-        return 0;
-    }
-    std::string n = token[0] == '"' ? token + 1 : token;
-    if (n.empty() || n.size() > PKG_NAME_MAX || begins_separator(n.c_str())) return err_report(198);
-    *name = n;
-    return 0;
-}
-
 }  // namespace
 
 void pkg_temp_path(char *out, int n)
@@ -392,7 +368,7 @@ int net_install(int install)
     char token[PARSE_TOKEN_SIZE];
     if (tok_next_string(pc, token) != 0) return err_report(198);
     std::string site, name;
-    if (int rc = package_argument(token, &site, &name)) return rc;
+    if (int rc = pkg_argument_parse(token, &site, &name)) return rc;
     if (page_mode()) text_line("package name:  {hilite:" + kmcl_escape(name) + "}");
     char pkgname[PATH_BUF_SIZE];
     std::snprintf(pkgname, sizeof pkgname, "%s", name.c_str());
