@@ -15,6 +15,25 @@ void dsa_get_strl(Dsablob **out_node, gso_header **out_value, const dsa_store *s
     *out_value = g ? g : reinterpret_cast<GSO *>(strval_empty());
 }
 
+const char *dsa_str_cell_bytes(const dsa_store *s, int v, uint64_t r, int64_t *length, bool *binary)
+{
+    *binary = false;
+    *length = 0;
+    const storage_type t = s->typ[v - 1];
+    if (storage_type_is_str(t)) {
+        const char *p = dsa_cell_at(s, v, r);
+        *length = static_cast<int64_t>(strnlen(p, t));
+        return p;
+    }
+    if (t != ST_STRL) return "";
+    const Dsablob *n = dsa_get_strl_cell(s, v, r);
+    if (!n || strl_is_status(n) || !n->rec || !n->rec->gso) return "";
+    GSO *g = n->rec->gso;
+    *binary = g->type != GSO_TEXT;
+    *length = *binary ? g->storlen : (g->storlen > 0 ? g->storlen - 1 : 0);
+    return gso_data(g);
+}
+
 void strl_get_filepos_ref(const dsa_store *s, int v, uint64_t r, uint32_t *out_v, uint64_t *out_o,
                           int release)
 {

@@ -105,6 +105,12 @@ void strl_put_filepos_ref(dsa_store *s, int v, uint64_t r, uint32_t key_v, uint6
 
 // ---- strings out ------------------------------------------------------------
 
+// The bytes of a string cell, read in place: a str# field up to its first
+// NUL, a strL value whole (a text without its terminating NUL). *binary
+// tells a binary strL value. An empty cell, a status in place of a value
+// and a numeric variable give an empty text.
+const char *dsa_str_cell_bytes(const dsa_store *s, int v, uint64_t r, int64_t *length, bool *binary);
+
 char *dsa_get_str(const dsa_store *s, int v, uint64_t r, char *buffer);
 char *dsa_get_str_editor(int v, uint64_t r, char *buffer);
 strval dsa_get_strn_tmp(const dsa_store *s, int v, uint64_t r, int *rc);

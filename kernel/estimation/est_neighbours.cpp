@@ -7,6 +7,13 @@ void kv_views_drop_var(int position)
     (void)position;
 }
 
+void est_hold_drop(int slot)
+{
+    (void)slot;
+}
+
+const char *est_hold_basename() { return ""; }
+
 int _check_eclass()
 {
     const bool margins_flag = false;
@@ -24,4 +31,18 @@ int _check_eclass()
     case 19: case 24: case 28: return 7;
     default: return 0;
     }
+}
+
+double reg_variance_multiplier() { return 1.0; }
+
+bool reg_hides_omitted_cons() { return false; }
+
+int ml_coef_table(const char *eform, int first, int plus, int neq, double level)
+{
+    (void)eform;
+    (void)first;
+    (void)plus;
+    (void)neq;
+    (void)level;
+    return 0;
 }

@@ -4,12 +4,15 @@
 
 #include <cstring>
 
+#include "kernel/expr/dates/date_builtins.h"
+#include "kernel/expr/expr_handlers.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_subscripts.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/math_gamma.h"
+#include "kernel/expr/mathfn/dist_builtins.h"
 #include "kernel/expr/regex_funcs.h"
 
 namespace {
@@ -83,6 +86,149 @@ const expr_func_row expr_main_table[] = {
     {"atan2", OP_atan2, 2, N, N, 0, 0, 0},
     // 3 numeric -> numeric
     {"_ibeta_old", OP_u_ibeta_old, 3, N, N, 0, 0, 0},
+    // Distributions, special functions and numeric utilities.
+    {"normal", OP_normal, 1, N, N, 0, 0, 0},
+    {"normprob", OP_normal, 1, N, N, 0, 0, 0},
+    {"lnnormal", OP_lnnormal, 1, N, N, 0, 0, 0},
+    {"lnormal", OP_lnnormal, 1, N, N, 0, 0, 0},
+    {"_hyp2f1", OP_u_hyp2f1, 1, N, N, 0, 0, 0},
+    {"digamma", OP_digamma, 1, N, N, 0, 0, 0},
+    {"trigamma", OP_trigamma, 1, N, N, 0, 0, 0},
+    // replay() reads the running program's local macro 0.
+    {"replay", OP_replay, 0, NONE, N, 0, 0, P},
+    {"mod", OP_mod, 2, N, N, 0, 0, 0},
+    {"tprob", OP_tprob, 2, N, N, 0, 0, 0},
+    {"chi2", OP_chi2, 2, N, N, 0, 0, 0},
+    {"_chi2_old", OP_u_chi2_old, 2, N, N, 0, 0, 0},
+    {"chi2tail", OP_chi2tail, 2, N, N, 0, 0, 0},
+    {"_chi2tail_old", OP_u_chi2tail_old, 2, N, N, 0, 0, 0},
+    {"invchi2", OP_invchi2, 2, N, N, 0, 0, 0},
+    {"_invchi2_old", OP_u_invchi2_old, 2, N, N, 0, 0, 0},
+    {"invchi2tail", OP_invchi2tail, 2, N, N, 0, 0, 0},
+    {"_invchi2tail_old", OP_u_invchi2tail_old, 2, N, N, 0, 0, 0},
+    {"chiprob", OP_u_chi2tail_old, 2, N, N, 0, 0, 0},
+    {"_gammap_old", OP_u_gammap_old, 2, N, N, 0, 0, 0},
+    {"gammap", OP_gammap, 2, N, N, 0, 0, 0},
+    {"gammaptail", OP_gammaptail, 2, N, N, 0, 0, 0},
+    {"dgammapda", OP_dgammapda, 2, N, N, 0, 0, 0},
+    {"dgammapdx", OP_dgammapdx, 2, N, N, 0, 0, 0},
+    {"dgammapdada", OP_dgammapdada, 2, N, N, 0, 0, 0},
+    {"dgammapdadx", OP_dgammapdadx, 2, N, N, 0, 0, 0},
+    {"dgammapdxdx", OP_dgammapdxdx, 2, N, N, 0, 0, 0},
+    {"_invgammap_old", OP_u_invgammap_old, 2, N, N, 0, 0, 0},
+    {"invgammap", OP_invgammap, 2, N, N, 0, 0, 0},
+    {"invgammaptail", OP_invgammaptail, 2, N, N, 0, 0, 0},
+    {"_lnbk", OP_u_lnbk, 2, N, N, 0, 0, 0},
+    {"_dibk", OP_u_dibk, 2, N, N, 0, 0, 0},
+    {"_tribk", OP_u_tribk, 2, N, N, 0, 0, 0},
+    {"reldif", OP_reldif, 2, N, N, 0, 0, 0},
+    {"ttail", OP_ttail, 2, N, N, 0, 0, 0},
+    {"_ttail_old", OP_u_ttail_old, 2, N, N, 0, 0, 0},
+    {"invttail", OP_invttail, 2, N, N, 0, 0, 0},
+    {"_invttail_old", OP_u_invttail_old, 2, N, N, 0, 0, 0},
+    {"chop", OP_chop, 2, N, N, 0, 0, 0},
+    {"tden", OP_tden, 2, N, N, 0, 0, 0},
+    {"poisson", OP_poisson, 2, N, N, 0, 0, 0},
+    {"poissontail", OP_poissontail, 2, N, N, 0, 0, 0},
+    {"poissonp", OP_poissonp, 2, N, N, 0, 0, 0},
+    {"invpoisson", OP_invpoisson, 2, N, N, 0, 0, 0},
+    {"invpoissontail", OP_invpoissontail, 2, N, N, 0, 0, 0},
+    {"chi2den", OP_chi2den, 2, N, N, 0, 0, 0},
+    {"t", OP_t, 2, N, N, 0, 0, 0},
+    {"invt", OP_invt, 2, N, N, 0, 0, 0},
+    {"fprob", OP_fprob, 3, N, N, 0, 0, 0},
+    {"invfprob", OP_invfprob, 3, N, N, 0, 0, 0},
+    {"Ftail", OP_fprob, 3, N, N, 0, 0, 0},
+    {"F", OP_F, 3, N, N, 0, 0, 0},
+    {"_Ftail_old", OP_u_Ftail_old, 3, N, N, 0, 0, 0},
+    {"_F_old", OP_u_F_old, 3, N, N, 0, 0, 0},
+    {"invFtail", OP_invfprob, 3, N, N, 0, 0, 0},
+    {"invF", OP_invF, 3, N, N, 0, 0, 0},
+    {"_invFtail_old", OP_u_invFtail_old, 3, N, N, 0, 0, 0},
+    {"_invF_old", OP_u_invF_old, 3, N, N, 0, 0, 0},
+    {"nchi", OP_nchi, 3, N, N, 0, 0, 0},
+    {"nchi2", OP_nchi, 3, N, N, 0, 0, 0},
+    {"invnchi", OP_invnchi, 3, N, N, 0, 0, 0},
+    {"invnchi2", OP_invnchi, 3, N, N, 0, 0, 0},
+    {"_invnchi2_old", OP_u_invnchi2_old, 3, N, N, 0, 0, 0},
+    {"npnchi", OP_npnchi, 3, N, N, 0, 0, 0},
+    {"npnchi2", OP_npnchi2, 3, N, N, 0, 0, 0},
+    {"_npnchi2_old", OP_npnchi, 3, N, N, 0, 0, 0},
+    {"binomialtail", OP_binomialtail, 3, N, N, 0, 0, 0},
+    {"binomial", OP_binomial, 3, N, N, 0, 0, 0},
+    {"_Binomial_old", OP_u_Binomial_old, 3, N, N, 0, 0, 0},
+    {"invbinomial", OP_invbinomial, 3, N, N, 0, 0, 0},
+    {"invbinomialtail", OP_invbinomialtail, 3, N, N, 0, 0, 0},
+    {"_invbinomial_old", OP_u_invbinomial_old, 3, N, N, 0, 0, 0},
+    {"binorm", OP_binorm, 3, N, N, 0, 0, 0},
+    {"binormal", OP_binorm, 3, N, N, 0, 0, 0},
+    {"ibeta", OP_ibeta, 3, N, N, 0, 0, 0},
+    {"ibetatail", OP_ibetatail, 3, N, N, 0, 0, 0},
+    {"_Eabsk", OP_u_Eabsk, 3, N, N, 0, 0, 0},
+    {"clip", OP_clip, 3, N, N, 0, 0, 0},
+    {"betaden", OP_betaden, 3, N, N, 0, 0, 0},
+    {"invibeta", OP_invibeta, 3, N, N, 0, 0, 0},
+    {"_invibeta_old", OP_u_invibeta_old, 3, N, N, 0, 0, 0},
+    {"invibetatail", OP_invibetatail, 3, N, N, 0, 0, 0},
+    {"Fden", OP_Fden, 3, N, N, 0, 0, 0},
+    {"E1overkBin", OP_E1overkBin, 3, N, N, 0, 0, 0},
+    {"E1overkHyp", OP_E1overkHyp, 3, N, N, 0, 0, 0},
+    {"binomialp", OP_binomialp, 3, N, N, 0, 0, 0},
+    {"nbinomial", OP_nbinomial, 3, N, N, 0, 0, 0},
+    {"nbinomialtail", OP_nbinomialtail, 3, N, N, 0, 0, 0},
+    {"nbinomialp", OP_nbinomialp, 3, N, N, 0, 0, 0},
+    {"invnbinomial", OP_invnbinomial, 3, N, N, 0, 0, 0},
+    {"invnbinomialtail", OP_invnbinomialtail, 3, N, N, 0, 0, 0},
+    {"tukeyprob", OP_tukeyprob, 3, N, N, 0, 0, 0},
+    {"invtukeyprob", OP_invtukeyprob, 3, N, N, 0, 0, 0},
+    {"dunnettprob", OP_dunnettprob, 3, N, N, 0, 0, 0},
+    {"invdunnettprob", OP_invdunnettprob, 3, N, N, 0, 0, 0},
+    {"nt", OP_nt, 3, N, N, 0, 0, 0},
+    {"npnt", OP_npnt, 3, N, N, 0, 0, 0},
+    {"nttail", OP_nttail, 3, N, N, 0, 0, 0},
+    {"invnttail", OP_invnttail, 3, N, N, 0, 0, 0},
+    {"ntden", OP_ntden, 3, N, N, 0, 0, 0},
+    {"nchi2den", OP_nchi2den, 3, N, N, 0, 0, 0},
+    {"nchi2tail", OP_nchi2tail, 3, N, N, 0, 0, 0},
+    {"invnchi2tail", OP_invnchi2tail, 3, N, N, 0, 0, 0},
+    {"invnt", OP_invnt, 3, N, N, 0, 0, 0},
+    {"lnigammaden", OP_lnigammaden, 3, N, N, 0, 0, 0},
+    {"igaussianden", OP_igaussianden, 3, N, N, 0, 0, 0},
+    {"igaussian", OP_igaussian, 3, N, N, 0, 0, 0},
+    {"igaussiantail", OP_igaussiantail, 3, N, N, 0, 0, 0},
+    {"invigaussian", OP_invigaussian, 3, N, N, 0, 0, 0},
+    {"invigaussiantail", OP_invigaussiantail, 3, N, N, 0, 0, 0},
+    {"lnigaussianden", OP_lnigaussianden, 3, N, N, 0, 0, 0},
+    {"laplaceden", OP_laplaceden, 3, N, N, 0, 0, 0},
+    {"laplace", OP_laplace, 3, N, N, 0, 0, 0},
+    {"laplacetail", OP_laplacetail, 3, N, N, 0, 0, 0},
+    {"invlaplace", OP_invlaplace, 3, N, N, 0, 0, 0},
+    {"invlaplacetail", OP_invlaplacetail, 3, N, N, 0, 0, 0},
+    {"lnlaplaceden", OP_lnlaplaceden, 3, N, N, 0, 0, 0},
+    {"cauchyden", OP_cauchyden, 3, N, N, 0, 0, 0},
+    {"cauchy", OP_cauchy, 3, N, N, 0, 0, 0},
+    {"cauchytail", OP_cauchytail, 3, N, N, 0, 0, 0},
+    {"invcauchy", OP_invcauchy, 3, N, N, 0, 0, 0},
+    {"invcauchytail", OP_invcauchytail, 3, N, N, 0, 0, 0},
+    {"lncauchyden", OP_lncauchyden, 3, N, N, 0, 0, 0},
+    {"autocode", OP_autocode, 4, N, N, 0, 0, 0},
+    {"gammaden", OP_gammaden, 4, N, N, 0, 0, 0},
+    {"nbetaden", OP_nbetaden, 4, N, N, 0, 0, 0},
+    {"nibeta", OP_nibeta, 4, N, N, 0, 0, 0},
+    {"invnibeta", OP_invnibeta, 4, N, N, 0, 0, 0},
+    {"_invnibeta_old", OP_u_invnibeta_old, 4, N, N, 0, 0, 0},
+    {"nFden", OP_nFden, 4, N, N, 0, 0, 0},
+    {"nFtail", OP_nFtail, 4, N, N, 0, 0, 0},
+    {"invnFtail", OP_invnFtail, 4, N, N, 0, 0, 0},
+    {"_invnFtail_old", OP_u_invnFtail_old, 4, N, N, 0, 0, 0},
+    {"hypergeometric", OP_hypergeometric, 4, N, N, 0, 0, 0},
+    {"hypergeometricp", OP_hypergeometricp, 4, N, N, 0, 0, 0},
+    {"srangeprob", OP_srangeprob, 4, N, N, 0, 0, 0},
+    {"invsrangeprob", OP_invsrangeprob, 4, N, N, 0, 0, 0},
+    {"nF", OP_nF, 4, N, N, 0, 0, 0},
+    {"npnF", OP_npnF, 4, N, N, 0, 0, 0},
+    {"invnF", OP_invnF, 4, N, N, 0, 0, 0},
+    {"lngentden", OP_lngentden, 4, N, N, 0, 0, 0},
     // 1 string -> numeric
     {"length", OP_length, 1, S, N, 0, 0, 0},
     {"strlen", OP_length, 1, S, N, 0, 0, 0},
@@ -96,16 +242,46 @@ const expr_func_row expr_main_table[] = {
     {"regex", OP_regexm, 2, S, N, 0, 0, EXPR_CLEARS_BOTH},
     {"regexr", OP_regexr, 3, S, S, 0, 0, EXPR_CLEARS_BOTH},
     {"regexs", OP_regexs, 1, N, S, 0, 0, EXPR_CLEARS_BOTH},
+    // Dates and times. The rows that can read leapseconds.maint keep to one
+    // thread, so that its first load happens once.
+    {"dow", OP_dow, 1, N, N, 0, 0, 0},          {"day", OP_day, 1, N, N, 0, 0, 0},
+    {"month", OP_month, 1, N, N, 0, 0, 0},      {"year", OP_year, 1, N, N, 0, 0, 0},
+    {"yofd", OP_year, 1, N, N, 0, 0, 0},        {"dofy", OP_dofy, 1, N, N, 0, 0, 0},
+    {"dofh", OP_dofh, 1, N, N, 0, 0, 0},        {"dofq", OP_dofq, 1, N, N, 0, 0, 0},
+    {"dofm", OP_dofm, 1, N, N, 0, 0, 0},        {"dofw", OP_dofw, 1, N, N, 0, 0, 0},
+    {"hofd", OP_hofd, 1, N, N, 0, 0, 0},        {"qofd", OP_qofd, 1, N, N, 0, 0, 0},
+    {"mofd", OP_mofd, 1, N, N, 0, 0, 0},        {"wofd", OP_wofd, 1, N, N, 0, 0, 0},
+    {"halfyear", OP_halfyear, 1, N, N, 0, 0, 0}, {"quarter", OP_quarter, 1, N, N, 0, 0, 0},
+    {"week", OP_week, 1, N, N, 0, 0, 0},        {"doy", OP_doy, 1, N, N, 0, 0, 0},
+    {"Cofc", OP_Cofc, 1, N, N, 0, 0, P},        {"cofC", OP_cofC, 1, N, N, 0, 0, P},
+    {"hh", OP_hh, 1, N, N, 0, 0, 0},            {"mm", OP_mm, 1, N, N, 0, 0, 0},
+    {"ss", OP_ss, 1, N, N, 0, 0, 0},            {"hhC", OP_hhC, 1, N, N, 0, 0, P},
+    {"mmC", OP_mmC, 1, N, N, 0, 0, P},          {"ssC", OP_ssC, 1, N, N, 0, 0, P},
+    {"dofc", OP_dofc, 1, N, N, 0, 0, 0},        {"dofC", OP_dofC, 1, N, N, 0, 0, P},
+    {"cofd", OP_cofd, 1, N, N, 0, 0, 0},        {"Cofd", OP_Cofd, 1, N, N, 0, 0, P},
+    {"yw", OP_yw, 2, N, N, 0, 0, 0},            {"ym", OP_ym, 2, N, N, 0, 0, 0},
+    {"yq", OP_yq, 2, N, N, 0, 0, 0},            {"yh", OP_yh, 2, N, N, 0, 0, 0},
+    {"mdy", OP_mdy, 3, N, N, 0, 0, 0},          {"hms", OP_hms, 3, N, N, 0, 0, 0},
+    {"Chms", OP_Chms, 3, N, N, 0, 0, P},        {"dhms", OP_dhms, 4, N, N, 0, 0, 0},
+    {"Cdhms", OP_Cdhms, 4, N, N, 0, 0, P},      {"mdyhms", OP_mdyhms, 6, N, N, 0, 0, 0},
+    {"Cmdyhms", OP_Cmdyhms, 6, N, N, 0, 0, P},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 
-// Old names that apply up to a version; none of their kernels is in yet.
+// Old names that apply up to a version (x100). The main table's own invt
+// row is found first, so the invt row here is never reached.
 const expr_func_row expr_oldname_table[] = {
+    {"invchi", OP_invchi, 2, N, N, 0, 600, 0},
+    {"invt", OP_invt_old, 2, N, N, 0, 600, 0},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // Variadic rows: minimum count, maximum count, argument kind, result kind.
 const expr_func_row expr_variadic_table[] = {
+    {"recode", OP_recode, 3, 255, N, N, 0, 0},
+    {"irecode", OP_irecode, 2, 255, N, N, 0, 0},
+    {"max", OP_max, 2, 255, N, N, 0, 0},
+    {"min", OP_min, 2, 255, N, N, 0, 0},
     {"round", OP_round, 1, 2, N, N, 0, 0},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
@@ -157,26 +333,6 @@ bool expr_constant_function(const char *name, double *value)
 // ---- handlers ---------------------------------------------------------------
 
 namespace {
-
-template <double (*F)(double)>
-int h1(expr_frame *f, const int32_t *)
-{
-    f->n[0] = F(f->n[0]);
-    return 0;
-}
-
-template <double (*F)(double, double)>
-int h2(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 2, F(f->n[0], f->n[-1]));
-    return 0;
-}
-
-int h_ibeta_old(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 3, bif_ibeta_old(f->n[0], f->n[-1], f->n[-2]));
-    return 0;
-}
 
 // x ^ y: the base is below the exponent.
 int h_pow(expr_frame *f, const int32_t *)
@@ -243,7 +399,9 @@ void expr_builtins_install()
     expr_builtin_register(OP_log1m, h1<bif_log1m>);
     expr_builtin_register(OP_comb, h2<bif_comb>);
     expr_builtin_register(OP_atan2, h2<bif_atan2>);
-    expr_builtin_register(OP_u_ibeta_old, h_ibeta_old);
+    expr_builtin_register(OP_u_ibeta_old, h3<bif_ibeta_old>);
     expr_builtin_register(OP_uniform0, h_uniform0);
     regex_fn_install();
+    dist_fn_install();
+    date_fn_install();
 }

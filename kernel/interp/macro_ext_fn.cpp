@@ -30,7 +30,9 @@
 #include "kernel/interp/set_cmd_macro.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/interp/varname.h"
+#include "kernel/matrix/mat_macfn.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_chars.h"
 #include "kernel/output/kmcl_log_cmd.h"
@@ -849,7 +851,7 @@ int fn_tsnorm(parse_ctx *pc, char *out)
     int varname = opt_switch(&tok, &interp.syntax, "varname", 1, 0);
     if (int rc = opt_report_leftover(&tok, &interp.syntax))
         return rc;
-    return tsop_normalize(t.c_str(), varname, out, cap());
+    return ts_op_normalise(t.c_str(), varname, out, cap());
 }
 
 int fn_results(parse_ctx *pc, char *out, char letter)
@@ -989,14 +991,19 @@ int fn_all(parse_ctx *pc, char *out)
 
 int fn_matrix_size(parse_ctx *pc, char *out, bool column, int what)
 {
-    int64_t rows = 0, cols = 0;
-    int32_t flags = 0;
-    if (int rc = mat_macfn_parse(pc, column ? 1 : 0, &rows, &cols, &flags))
+    mat_macfn_arg a;
+    if (int rc = mat_macfn_parse(pc, column ? 1 : 0, &a))
         return rc;
+    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
+        return err_report(198);
+    // The rows of e(b) and e(Cns) keep no such counts.
+    const bool counts = a.stripe && (column || !(a.is_b || a.is_Cns));
     if (what == 0)
-        put_int(out, column ? cols : rows);
+        put_int(out, column ? a.cols : a.rows);
+    else if (what == 1)
+        put_int(out, counts ? static_cast<int64_t>(a.stripe->nfreeparms) : 0);
     else
-        put_int(out, 0);  // the parsed stripe carries no free parameters or linear forms
+        put_int(out, counts ? a.stripe->neq_fp : 0);
     return break_code();
 }
 

@@ -10,7 +10,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/varname.h"
-#include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -77,58 +76,6 @@ bool ustr_wildcard_match(const char *p, const char *s)
 
 // ---- matrices: no matrix exists --------------------------------------------
 
-namespace {
-
-int matrix_absent(parse_ctx *pc)
-{
-    char name[PARSE_TOKEN_SIZE];
-    tok_next_bracketed_n(pc, name, sizeof name, TOK_SEP_COMMAND, 1, 0);
-    std::string msg = "matrix ";
-    msg += name;
-    return err_not_found(msg.c_str());
-}
-
-}  // namespace
-
-int mat_macfn_names(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_numb(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_eqnumb(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_parse(parse_ctx *pc, int, int64_t *rows, int64_t *cols, int32_t *flags)
-{
-    // The sizes come from the matrix store: a name, r(name), e(name) or
-    // return(name).
-    *rows = *cols = 0;
-    *flags = 0;
-    char matref[PARSE_TOKEN_SIZE];
-    tok_next_bracketed_n(pc, matref, sizeof matref, TOK_SEP_COMMAND, 1, 0);
-    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
-        return err_report(198);
-    int rc = mat_lookup_spec(matref, rows, 1);
-    if (rc == 1) {
-        std::string msg = "matrix ";
-        msg += matref;
-        return err_not_found(msg.c_str());
-    }
-    if (rc)
-        return rc;
-    return mat_lookup_spec(matref, cols, 2);
-}
-
 // ---- line breaking -------------------------------------------------------------
 
 void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words)
@@ -193,22 +140,6 @@ const char *builtin_unabbrev(const char *name)
         if (cmd_abbrev_match(name, cmd_table[i].word, cmd_table[i].min))
             return cmd_table[i].word;
     return nullptr;
-}
-
-int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size)
-{
-    // The time-series operator parser is not in the kernel yet: the text is
-    // given back as typed, split at its last "." with the varname option.
-    std::string t = text;
-    if (with_varname) {
-        size_t dot = t.rfind('.');
-        if (dot == std::string::npos || dot + 1 == t.size())
-            return err_report(198);
-        if (dot == 0)
-            t = t.substr(1);
-    }
-    std::snprintf(out, size, "%s", t.c_str());
-    return 0;
 }
 
 int serset_query_points(parse_ctx *, char *out)

@@ -23,15 +23,6 @@ bool ustr_wildcard_match(const char *pattern, const char *text);
 // char_parse_name: owner[name] of a characteristic (kernel/data/char_store.h).
 #include "kernel/data/char_store.h"
 
-// The matrix functions over a matrix argument read from the parse context.
-// mat_macfn_parse gives the sizes from the matrix store; the stripe
-// functions (names, equations, positions) wait for the stripe services and
-// answer as for a matrix that does not exist.
-int mat_macfn_names(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_numb(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_parse(parse_ctx *pc, int column, int64_t *rows, int64_t *cols, int32_t *flags);
-
 // The set macro function's values and the :log note: kernel/interp/set_cmd_macro.h.
 
 // The piece-th line when text is wrapped word by word into lines of width
@@ -47,10 +38,6 @@ void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
 
 // The full name of the built-in command that name abbreviates, or null.
 const char *builtin_unabbrev(const char *name);
-
-// Normalises a time-series operator text (varname: split at the last "."
-// into operator and variable); 0 or 198.
-int tsop_normalize(const char *text, int with_varname, char *out, uint64_t size);
 
 // The serset query of the graph subsystem.
 int serset_query_points(parse_ctx *pc, char *out);

@@ -21,7 +21,7 @@
 #include "kernel/interp/parse_options.h"
 #include "kernel/interp/syntax_cmd.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
@@ -253,7 +253,7 @@ int parse_varlist_text(syntax_ctx *ctx, int type, const char *option, const std:
         }
         if (!out->empty()) *out += ' ';
         const ts_operator *op = ctx->var_refs ? ctx->var_refs[i].op : nullptr;
-        if (op && ts_op_is_active(op)) *out += ts_op_text(op);
+        if (op && ts_op_is_active(op)) *out += ts_op_text(op, true);
         *out += name;
     }
     if (out->size() > mac_capacity() - 5) return err_report(103);

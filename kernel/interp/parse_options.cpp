@@ -20,7 +20,7 @@
 #include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/numlist.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

@@ -14,6 +14,7 @@
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn.h"
 #include "kernel/interp/creturn_neighbours.h"
+#include "kernel/estimation/legacy_results.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"
@@ -503,10 +504,9 @@ int cmd_query(int)
     if (word.empty()) {
         rc = query_all();
     } else if (word == "born") {
-        // The build date as a daily date; "." while the date reader cannot
-        // read it (a missing value has no integer form).
+        // The build date as a daily date number.
         char b[32] = ".";
-        double day = date_parse_mask("03 Feb 2020", "dmy", 0);
+        double day = date_parse_mask("03 Feb 2020", "dmy", missing_double(0));
         if (day > -2147483648.0 && day < 2147483647.0)
             std::snprintf(b, sizeof b, "%d", static_cast<int>(day));
         rc = mac_store("S_1", b);

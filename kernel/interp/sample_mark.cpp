@@ -34,7 +34,8 @@
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/tsrevar.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/win_poll.h"
@@ -44,9 +45,6 @@ namespace {
 constexpr uint8_t LEVEL_ERROR = 3;
 constexpr double MISSING_DOT = 0x1p1023;   // "."; .a to .z lie above it
 constexpr int BREAK_RC = 1;
-constexpr int FV_KIND_FIRST = 5761;        // the twelve fvlist part kinds
-constexpr int FV_KIND_STEP = 50;
-constexpr int FV_KIND_COUNT = 12;
 
 void error_text(const std::string &s)
 {
@@ -554,8 +552,7 @@ int cmd_markout(int)
         rc = opt_report_leftover(pc, ctx);
         if (rc == 0) rc = markout_body(ctx, strok, sysmissok);
     }
-    ctx->fvlist = nullptr;
-    for (int k = 0; k < FV_KIND_COUNT; ++k) nobj_free_kind(FV_KIND_FIRST + k * FV_KIND_STEP);
+    fvlist_reset_slot(ctx, 0);
     return rc;
 }
 

@@ -202,10 +202,6 @@ bool name_wild_match(const char *pattern, const char *name)
 
 // ---- latent-variable specifications ---------------------------------------
 
-// The factor-variable parser keeps the latent-variable names; until it
-// exists the table is empty.
-const char *lv_latent_name(int32_t) { return ""; }
-
 std::string lv_list_text(const syntax_ctx *ctx, const lv_spec &lv)
 {
     std::string s = "{bf:";

@@ -58,7 +58,8 @@ struct lv_spec {
 };
 
 // The table of latent-variable names of the factor-variable parser
-// (names of at most 128 bytes); an index outside it shows as "".
+// (names of at most 128 bytes, kernel/matrix/fv/fv_latent.cpp); an index
+// outside it shows as "".
 const char *lv_latent_name(int32_t index);
 
 // Writes the specification as KMCL: {bf:M1}{bf:[school>class]}.

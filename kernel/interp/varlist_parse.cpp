@@ -17,7 +17,8 @@
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop_neighbours.h"
+#include "kernel/matrix/tsop.h"
+#include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/output/disp.h"
 
 const char VARLIST_SEP_FULL[] = " \"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
@@ -683,7 +684,7 @@ int syntax_varlist_expand(const char *text, bool new_names, std::string *out)
             const int v = ctx.varlist[i];
             if (v < 1) continue;
             if (!out->empty()) *out += ' ';
-            *out += ts_op_text(ctx.var_refs[i].op) + var_name(v);
+            *out += std::string(ts_op_text(ctx.var_refs[i].op, true)) + var_name(v);
         }
     }
     if (new_names && dsa_sys.cur && dsa_sys.cur->K > kept) dsa_drop_vars_after(dsa_sys.cur, kept, 1);

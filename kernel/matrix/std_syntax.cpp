@@ -19,6 +19,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/varlist_parse.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -33,9 +34,6 @@ constexpr uint8_t LEVEL_ERROR = 3;
 constexpr int MSG_NOT_ALLOWED = 25;   // "%s not allowed"
 constexpr int MSG_REQUIRED = 26;      // "%s required"
 constexpr int NOBJ_KIND_SYMBOL = 3;   // the by-replay record
-constexpr int FV_KIND_FIRST = 5761;   // slot-0 kinds of factor-variable lists
-constexpr int FV_KIND_STEP = 50;
-constexpr int FV_KIND_COUNT = 12;
 
 int64_t n_obs() { return static_cast<int64_t>(dsa_sys.mirror.N); }
 int32_t n_vars() { return static_cast<int32_t>(dsa_sys.mirror.K); }
@@ -410,19 +408,58 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     reset_expr_results(ctx->if_expr);
     reset_expr_results(ctx->exp_expr);
-    ctx->fvlist = nullptr;
-    for (int i = 0; i < FV_KIND_COUNT; ++i) nobj_free_kind(FV_KIND_FIRST + FV_KIND_STEP * i);
+    // Factor-variable lists belong to the command that made them.
+    fvlist_reset_slot(ctx, 0);
 
     if (interp.by_phase == 2) {
-        // Later by-groups replay the first group's parse.
+        // Later by-groups replay the first group's parse. A kept
+        // factor-variable list is copied while more groups follow and used
+        // up by the last; the list used goes to slot 0, freed at the next
+        // parse.
         syntax_restore_by(ctx);
         set_range(ctx, interp.obs_base_first, interp.obs_base_last);
+        if (fvlist *kept = ctx->fvlist) {
+            fvlist *used = kept;
+            if (!interp.by_last_group && !(used = fvlist_clone(kept))) return err_report(950);
+            fvlist_move_to_slot(used, 0);
+            ctx->fvlist = used;
+        }
         if (interp.by_last_group) nobj_free(nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr));
         return 0;
     }
     if (int rc = parse_elements(pc, ctx)) return rc;
-    if (interp.by_phase == 1) return syntax_save_by(ctx);
-    return 0;
+    if (interp.by_phase != 1) return 0;
+    if (!interp.by_last_group && ctx->fvlist) {
+        // The first group's list is kept for the later groups in slot 19;
+        // the command works on a copy in slot 0.
+        fvlist_reset_slot(nullptr, 19);
+        fvlist *kept = ctx->fvlist;
+        fvlist_move_to_slot(kept, 19);
+        nobj_rename(kept, "varlist");
+        fvlist *copy = fvlist_clone(kept);
+        if (!copy) return err_report(950);
+        fvlist_move_to_slot(copy, 0);
+        nobj_rename(copy, "_toc");
+        ctx->fvlist = copy;
+    }
+    return syntax_save_by(ctx);
+}
+
+int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx)
+{
+    static std::string line;
+    static parse_ctx at;
+    parse_save saved;
+    parse_ctx_save(pc, &saved);
+    const std::string first = tok_next(pc, TOK_SEP_COMMAND);
+    parse_ctx_restore(pc, &saved);
+    if (first.empty() || first == "using" || first == ",") return syntax_parse(pc, ctx);
+    line = std::string("using ") + pc->position;
+    parse_ctx_point(&at, line.data());
+    int rc = syntax_parse(&at, ctx);
+    pc->position += std::strlen(pc->position);
+    pc->pushed_back = 0;
+    return rc;
 }
 
 int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx)
@@ -510,7 +547,10 @@ void opt_clear_precheck(parse_ctx *pc)
     pc->pushed_back = 0;
 }
 
-int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting)
+namespace {
+
+// The global context reset to options only and the using element given.
+syntax_ctx *options_only(uint8_t using_setting, uint8_t options_setting)
 {
     syntax_ctx *sc = &interp.syntax;
     syntax_ctx_reset(sc);
@@ -521,5 +561,17 @@ int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_s
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = options_setting;
-    return syntax_parse(pc, sc);
+    return sc;
+}
+
+}  // namespace
+
+int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting)
+{
+    return syntax_parse(pc, options_only(using_setting, options_setting));
+}
+
+int syntax_parse_options_using_first(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting)
+{
+    return syntax_parse_using_first(pc, options_only(using_setting, options_setting));
 }

@@ -18,6 +18,7 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"
 
 namespace {
@@ -64,8 +65,8 @@ int syntax_save_by(syntax_ctx *ctx)
 
 void syntax_restore_by(syntax_ctx *ctx)
 {
-    // Factor-variable lists are not carried over: the context has none.
-    ctx->fvlist = nullptr;
+    // A factor-variable list waits in slot 19 under the name "varlist".
+    ctx->fvlist = ctx->fv_setting == 1 ? static_cast<fvlist *>(nobj_find_payload("varlist", FVK_TOC + 19)) : nullptr;
     int32_t n = 0;
     auto *p = static_cast<const unsigned char *>(nobj_find("symbol", NOBJ_KIND_SYMBOL, &n));
     if (!p) {

@@ -117,15 +117,6 @@ int file_copy_local(const char *source, const char *target, int flags)
     }
 }
 
-// The checksum test comes with the data-management utilities; until then
-// every copy is accepted, as when no checksum file is published.
-int checksum_file(const char *source_url, const char *local_copy)
-{
-    (void)source_url;
-    (void)local_copy;
-    return 0;
-}
-
 int url_check(const char *url, int64_t *length_out, int quiet)
 {
     net_error_clear();

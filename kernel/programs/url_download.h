@@ -31,5 +31,6 @@ int file_copy_local(const char *source, const char *target, int flags);
 // server answered without an error status; 0 also for a text that is no
 // URL.
 int url_check(const char *url, int64_t *length_out, int quiet);
-// Compares a downloaded copy with the checksum published beside its URL.
-int checksum_file(const char *source_url, const char *local_copy);
+// checksum_file, the test of a downloaded copy against the checksum file
+// published beside its URL: kernel/data/checksum_cmd.h.
+#include "kernel/data/checksum_cmd.h"

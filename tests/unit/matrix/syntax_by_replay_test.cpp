@@ -12,6 +12,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
@@ -49,6 +50,7 @@ protected:
         syntax_ctx_reset(&ctx);
         ctx.by_setting = SYNTAX_ALLOWED;
         ctx.options_setting = SYNTAX_ALLOWED;
+        ctx.fv_setting = fv_setting;
         interp.by_phase = phase;
         interp.by_last_group = last_group ? 1 : 0;
         interp.obs_base_first = first;
@@ -68,6 +70,7 @@ protected:
     }
 
     syntax_ctx ctx{};
+    uint8_t fv_setting = SYNTAX_NOT_ALLOWED;
     parse_ctx pc{};
     std::string text, msg;
 };
@@ -123,6 +126,35 @@ TEST_F(ByReplay, EmptyVarlistAndLostRecord)
     EXPECT_EQ(ctx.has_if, 0);
     EXPECT_EQ(ctx.has_weight, 0);
     EXPECT_EQ(ctx.fvlist, nullptr);
+}
+
+// A factor-variable list of the first group waits in slot 19 as "varlist";
+// every group works on a copy in slot 0 but the last, which uses it up.
+TEST_F(ByReplay, FactorVariableListsAreKeptForLaterGroups)
+{
+    fv_setting = 1;
+    auto kept = [] { return static_cast<fvlist *>(nobj_find_payload("varlist", FVK_TOC + 19)); };
+    ASSERT_EQ(parse("i.a b", 1, 1, 3, false), 0) << msg;
+    fvlist *saved = kept();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(ctx.fvlist, nullptr);
+    EXPECT_NE(ctx.fvlist, saved);
+    EXPECT_EQ(fvlist_slot(ctx.fvlist), 0);
+    EXPECT_EQ(ctx.fvlist->n_terms, 2);
+    EXPECT_EQ(vars(), (std::vector<int>{2, 1}));
+
+    ASSERT_EQ(parse("nonsense that is not read", 2, 4, 6, false), 0) << msg;
+    ASSERT_NE(ctx.fvlist, nullptr);
+    EXPECT_NE(ctx.fvlist, saved);
+    EXPECT_EQ(ctx.fvlist->n_terms, 2);
+    EXPECT_EQ(kept(), saved);
+
+    ASSERT_EQ(parse("nonsense", 2, 7, 10, true), 0) << msg;
+    EXPECT_EQ(ctx.fvlist, saved);
+    EXPECT_EQ(fvlist_slot(saved), 0);
+    EXPECT_EQ(kept(), nullptr);
+    EXPECT_EQ(nobj_find("symbol", KIND_SYMBOL, nullptr), nullptr);
+    fvlist_reset_slot(&ctx, 0);
 }
 
 }  // namespace

@@ -1,0 +1,274 @@
+// Operated-variable temporaries of kernel commands and the tsrevar
+// command.
+//
+// A kept copy carries two characteristics: "tsrevar", the operated text
+// (L2D.gnp) that later calls look for, and REVAR_RANGE_CHAR, the first and
+// last observation it was filled over. A copy filled over 3/5 holds "."
+// elsewhere, so a later call over more observations makes a new copy
+// instead of reusing that one.
+#include "kernel/matrix/tsrevar.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/char_store.h"
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/interp/varname.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/tsop.h"
+#include "kernel/programs/temp_names.h"
+#include "kernel/winhost/win_poll.h"
+
+const char REVAR_RANGE_CHAR[] = "revar_obs";
+
+namespace {
+
+constexpr double MISS = 0x1p1023;
+constexpr size_t MARK_TEXT_MAX = 150;
+
+const char *name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
+
+void copy_format(int to, int from)
+{
+    dsa_store *s = dsa_sys.cur;
+    const std::string fmt = dsa_slot(s->fmt, static_cast<uint32_t>(from - 1));
+    std::snprintf(dsa_slot(s->fmt, static_cast<uint32_t>(to - 1)), DSA_FMT_SLOT, "%s", fmt.c_str());
+}
+
+// The copy of entry i fills observations lo..hi (1-based, inclusive);
+// outside first..last it gets "." when asked.
+struct fill_job {
+    const syntax_ctx *ctx;
+    int entry;
+    int var;
+    storage_type type;
+    int64_t first, last;
+};
+
+void fill_range(const fill_job &j, int64_t lo, int64_t hi)
+{
+    constexpr int64_t PIECE = 4096;
+    dsa_store *s = dsa_sys.cur;
+    const syntax_var_ref &r = j.ctx->var_refs[j.entry];
+    double values[PIECE];
+    for (int64_t p0 = lo; p0 <= hi; p0 += PIECE) {
+        const int64_t p1 = p0 + PIECE - 1 < hi ? p0 + PIECE - 1 : hi;
+        // The values inside first..last, "." outside.
+        const int64_t a = p0 < j.first ? j.first : p0, b = p1 > j.last ? j.last : p1;
+        if (a <= b) ts_op_fill(r.op, r.var, a, b, values + (a - p0));
+        for (int64_t obs = p0; obs < a; ++obs) values[obs - p0] = MISS;
+        for (int64_t obs = b < p0 ? p0 : b + 1; obs <= p1; ++obs) values[obs - p0] = MISS;
+        dsa_put_number_run(s, j.var, p0, j.type, values, p1 - p0 + 1);
+    }
+}
+
+// One thread's observations: piece t of the partition, observations
+// t*c + 1 up to but not including min((t+1)*c + 1, N + 1).
+void tsrevar_fill_chunk(int64_t lo, int64_t hi, int32_t, void *data)
+{
+    fill_range(*static_cast<fill_job *>(data), lo + 1, hi);
+}
+
+// Fills every observation of a kept copy, in parallel when the partitioner
+// says so.
+void fill_copy(const fill_job &job)
+{
+    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
+    if (N <= 0) return;
+    if (par_processors() != 1) {
+        int64_t chunk = N;
+        bool parallel = false;
+        par_partition(N, par_thresholds.MIN_RECIPE, &chunk, &parallel);
+        if (parallel && par.threads > 1) {
+            fill_job copy = job;
+            par_for_chunks(N, chunk, par.threads, tsrevar_fill_chunk, &copy);
+            return;
+        }
+        par.threads = par_processors();
+    }
+    fill_range(job, 1, N);
+}
+
+// A new variable "_delete" of the type, made without the name tests; its
+// number or minus the code of the creation.
+int new_delete_var(storage_type type)
+{
+    const uint8_t saved = interp.varname_internal;
+    interp.varname_internal = 1;
+    const int rc = varname_check_new("_delete", type);
+    interp.varname_internal = saved;
+    if (rc) return -rc;
+    return static_cast<int>(dsa_sys.cur->K);
+}
+
+int make_temp(syntax_ctx *ctx, int i)
+{
+    const syntax_var_ref &r = ctx->var_refs[i];
+    const int v = new_delete_var(ts_op_storage_type(dsa_sys.mirror.typ[r.var - 1], r.op));
+    if (v < 0) return -v;
+    copy_format(v, r.var);
+    fill_job job{ctx, i, v, dsa_sys.cur->typ[v - 1], ctx->first, ctx->last};
+    if (ctx->first <= ctx->last) fill_range(job, ctx->first, ctx->last);
+    ctx->varlist[i] = v;
+    return 0;
+}
+
+bool covers(const char *owner, int64_t first, int64_t last)
+{
+    int len = 0;
+    const char *t = char_get(owner, REVAR_RANGE_CHAR, &len);
+    long long a = 0, b = 0;
+    if (!t || std::sscanf(t, "%lld %lld", &a, &b) != 2) return false;
+    return a <= first && b >= last;
+}
+
+int mark_copy(int v, const char *text, int64_t first, int64_t last)
+{
+    if (int rc = char_set(name_of(v), "tsrevar", text)) return rc;
+    char range[64];
+    std::snprintf(range, sizeof range, "%" PRId64 " %" PRId64, first, last);
+    return char_set(name_of(v), REVAR_RANGE_CHAR, range);
+}
+
+}  // namespace
+
+int syntax_tsop_to_temp_one(syntax_ctx *ctx, int i)
+{
+    if (int rc = make_temp(ctx, i)) return rc;
+    win_poll(winpoll.pollrate[0]);
+    return interp.break_flag ? 1 : 0;
+}
+
+int syntax_tsop_to_temp(syntax_ctx *ctx)
+{
+    if (ctx->tsop_count == 0) return 0;
+    for (int i = 0; i < ctx->var_count; ++i) {
+        if (!ctx->var_refs[i].op) continue;
+        if (int rc = make_temp(ctx, i)) return rc;
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) break;
+    }
+    return interp.break_flag ? 1 : 0;
+}
+
+const char *tsfv_find_revar(char *name_out, const char *text, int64_t first, int64_t last, bool any_revar)
+{
+    if (!text || std::strlen(text) >= MARK_TEXT_MAX) return nullptr;
+    const int K = static_cast<int>(dsa_sys.mirror.K);
+    for (int v = 1; v <= K; ++v) {
+        const char *owner = name_of(v);
+        bool hit = false;
+        for (const char *mark : {"tsrevar", "fvrevar"}) {
+            if (!any_revar && mark[0] == 'f') break;
+            int len = 0;
+            const char *t = char_get(owner, mark, &len);
+            if (t && static_cast<size_t>(len) < MARK_TEXT_MAX && std::strcmp(t, text) == 0) hit = true;
+        }
+        if (hit && covers(owner, first, last)) {
+            std::snprintf(name_out, DSA_NAME_SLOT, "%s", owner);
+            return name_out;
+        }
+    }
+    return nullptr;
+}
+
+const char *tsrevar_temp_lookup(char *name_out, const char *text, int64_t first, int64_t last)
+{
+    return tsfv_find_revar(name_out, text, first, last, false);
+}
+
+int tsrevar_unmark(int code)
+{
+    const int K = static_cast<int>(dsa_sys.mirror.K);
+    for (int v = interp.committed_vars + 1; v <= K; ++v) {
+        char_set(name_of(v), "tsrevar", nullptr);
+        char_set(name_of(v), REVAR_RANGE_CHAR, nullptr);
+    }
+    return code;
+}
+
+int cmd_tsrevar(int)
+{
+    parse_ctx *pc = &interp.parse;
+    syntax_ctx *ctx = &interp.syntax;
+    ctx->tsops_setting = SYNTAX_ALLOWED;
+    ctx->options_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(pc, ctx)) return rc;
+    const int list = opt_switch(pc, ctx, "list", 1, 0);
+    const int substitute = opt_switch(pc, ctx, "substitute", 3, 0);
+    if (int rc = opt_report_leftover(pc, ctx)) return rc;
+    if (list == 1 && substitute == 1) return err_report(198);
+    ret_clear();
+    if (!ctx->has_varlist || ctx->var_count == 0) return 0;
+
+    workbuf_scope scratch(mac_capacity());
+    if (!scratch.p) return 9710;
+    const uint64_t cap = mac_capacity();
+    std::string text;
+
+    if (list == 1) {
+        const int K = static_cast<int>(dsa_sys.mirror.K);
+        std::vector<uint8_t> marks;
+        try {
+            marks.assign(static_cast<size_t>(K) + 1, 0);
+        } catch (...) {
+            return err_report(909);
+        }
+        for (int i = 0; i < ctx->var_count; ++i) {
+            const int v = ctx->var_refs[i].op ? ctx->var_refs[i].var : ctx->varlist[i];
+            if (v >= 1 && v <= K) marks[static_cast<size_t>(v)] = 1;
+        }
+        for (int v = 1; v <= K; ++v) {
+            if (!marks[static_cast<size_t>(v)]) continue;
+            const size_t add = std::strlen(name_of(v)) + (text.empty() ? 0 : 1);
+            if (text.size() + add >= cap) return err_report(1000);
+            if (!text.empty()) text += ' ';
+            text += name_of(v);
+        }
+        if (!text.empty()) ret_set_macro("varlist", text.c_str(), -1);
+        return 0;
+    }
+
+    for (int i = 0; i < ctx->var_count; ++i) {
+        const syntax_var_ref r = ctx->var_refs[i];
+        std::string name = name_of(ctx->varlist[i]);
+        if (r.op) {
+            const std::string t = ts_op_varname(r.op, r.var);
+            char found[DSA_NAME_SLOT];
+            if (tsrevar_temp_lookup(found, t.c_str(), ctx->first, ctx->last)) {
+                name = found;
+            } else {
+                char tmp[16];
+                temp_name_new(tmp);
+                const storage_type type = ts_op_storage_type(dsa_sys.mirror.typ[r.var - 1], r.op);
+                if (int rc = varname_check_new(tmp, type)) return rc;
+                const int v = static_cast<int>(dsa_sys.cur->K);
+                copy_format(v, r.var);
+                fill_copy(fill_job{ctx, i, v, type, ctx->first, ctx->last});
+                if (int rc = mark_copy(v, t.c_str(), ctx->first, ctx->last)) return tsrevar_unmark(rc);
+                name = tmp;
+            }
+        }
+        const size_t add = name.size() + (text.empty() ? 0 : 1);
+        if (text.size() + add >= cap) return tsrevar_unmark(err_report(1000));
+        if (!text.empty()) text += ' ';
+        text += name;
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return tsrevar_unmark(1);
+    }
+    if (!text.empty()) ret_set_macro("varlist", text.c_str(), -1);
+    interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
+    return 0;
+}

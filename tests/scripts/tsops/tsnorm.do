@@ -1,0 +1,11 @@
+* The macro function tsnorm spells operators canonically.
+display "`: tsnorm LLD'"
+display "`: tsnorm "L.D."'"
+display "`: tsnorm S12S4.x, varname'"
+display "`: tsnorm L2F'"
+display "`: tsnorm "L-1"'"
+display "`: tsnorm F0'"
+display "`: tsnorm gnp, varname'"
+display "`: tsnorm L.L.gnp, varname'"
+display "`: tsnorm D21'"
+display "`: tsnorm Q.x, varname'"

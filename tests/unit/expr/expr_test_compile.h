@@ -1,0 +1,34 @@
+// An expression compiled from its text for unit tests, with what the
+// compile printed, and its value for observation 1.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/expr_eval.h"
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/output/kmcl_capture.h"
+
+struct compiled {
+    std::unique_ptr<compiled_expr> e{new compiled_expr()};
+    int rc = 0;
+    std::vector<std::string> shown;
+    explicit compiled(const std::string &text)
+    {
+        std::memset(e.get(), 0, sizeof(compiled_expr));
+        expr_reset(e.get());
+        std::vector<char> buf(text.begin(), text.end());
+        buf.push_back(0);
+        parse_ctx ctx{};
+        parse_ctx_point(&ctx, buf.data());
+        kmcl_capture cap;
+        kmcl_capture_begin(&cap);
+        rc = expr_compile_text(&ctx, buf.data(), e.get(), 0);
+        shown = kmcl_capture_end(&cap);
+    }
+    ~compiled() { expr_free_values(e.get()); }
+    double value() { return expr_eval_scalar(e.get(), 1); }
+};
