@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/discard_neighbours.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -254,7 +255,10 @@ int trk_file_shared(const char *folder, const char *file, int entry)
 
 int trk_remove_entry(const pkg_desc *pkg, const char *folder)
 {
+    // Programs and Java classes of the package are loaded afresh when next
+    // used.
     program_drop_unused();
+    javacall_discard();
     int shared[PKG_FILES_MAX];
     for (int i = 0; i < pkg->n_files; ++i) {
         const char *f = pkg->text(pkg->files[i]);
