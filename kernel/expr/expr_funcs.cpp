@@ -215,17 +215,37 @@ int call_cond(compiled_expr *e, const char *first, const char *end)
     return expr_emit(OP_cond_str, n, ET_STR);
 }
 
+// A name of the forms table: the argument count picks its row.
+int call_form(compiled_expr *e, const expr_form_row *first_row, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const expr_form_row *r = first_row;
+    while (r->opcode != 0 && std::strcmp(r->name, first_row->name) == 0 && std::strlen(r->kinds) != static_cast<size_t>(n))
+        ++r;
+    if (r->opcode == 0 || std::strcmp(r->name, first_row->name) != 0) return expr_throw(198);
+    if (n > 0)
+        if (int rc = compile_args(first, end)) return rc;
+    for (int i = 0; i < n; ++i)
+        if (int rc = expr_pop_types(r->kinds[i] == 's' ? ET_STR : ET_NUM, 1)) return rc;
+    clear_flags(e, r->clears);
+    return expr_emit(r->opcode, -1, r->result);
+}
+
 // inlist(z, a1, ..., ak) with 2 to 255 arguments and inrange(z, a, b):
-// the kind of the second argument picks the form. The string forms come
-// with the classic string functions; until then they are unknown.
+// the kind of the second argument picks the numeric or the string form,
+// and every argument must have that kind.
 int call_inlist_inrange(compiled_expr *e, const char *name, const char *first, const char *end, bool inlist)
 {
     int n;
     if (int rc = count_args(first, end, &n)) return rc;
     if (inlist ? (n < 2 || n > 255) : n != 3) return expr_throw(198);
     if (int rc = compile_args(first, end)) return rc;
-    if (expr_top_type(1) == ET_STR) return unknown_function(name);
-    if (int rc = expr_pop_types(ET_NUM, n)) return rc;
+    const int kind = expr_top_type(1) == ET_STR ? ET_STR : ET_NUM;
+    if (int rc = expr_pop_types(kind, n)) return rc;
+    (void)e;
+    (void)name;
+    if (kind == ET_STR) return inlist ? expr_emit(OP_inlist_str, n, ET_NUM) : expr_emit(OP_inrange_str, -1, ET_NUM);
     return expr_emit(inlist ? OP_inlist : OP_inrange, inlist ? n : -1, ET_NUM);
 }
 
@@ -412,6 +432,7 @@ int expr_resolve_function(compiled_expr *e, const char *name, const char *first,
         if (const expr_func_row *r = expr_func_find(expr_matmatrix_table, name))
             return call_matmatrix(e, r, first, end);
     }
+    if (const expr_form_row *r = expr_form_find(name)) return call_form(e, r, first, end);
     bool handled;
     int rc = special(e, name, first, end, &handled);
     if (handled) return rc;

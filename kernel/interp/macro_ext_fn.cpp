@@ -15,6 +15,7 @@
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/expr_names_seams.h"
+#include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/err_msg.h"
@@ -705,7 +706,7 @@ int fn_dir(parse_ctx *pc, char *out)
     dir_entry e;
     while (!dir_iter_next(&it, -1, &e)) {
         bool kind_ok = wanted == -1 ? (e.kind != DIR_KIND_FILE && e.kind != DIR_KIND_DIR) : e.kind == wanted;
-        if (kind_ok && ustr_wildcard_match(pattern.c_str(), e.name))
+        if (kind_ok && ustr_wildcard_match(e.name, -1, pattern.c_str(), -1))
             names.emplace_back(e.name);
     }
     dir_iter_close(&it);
@@ -981,7 +982,7 @@ int fn_all(parse_ctx *pc, char *out)
             if ((subset == 1) != numeric)
                 continue;
         }
-        if (have_pattern && !ustr_wildcard_match(pattern.c_str(), name))
+        if (have_pattern && !ustr_wildcard_match(name, -1, pattern.c_str(), -1))
             continue;
         if (!append_word(out, &len, name))
             break;

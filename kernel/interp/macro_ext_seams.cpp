@@ -42,38 +42,6 @@ const char *storage_type_name(storage_type t)
     }
 }
 
-bool ustr_wildcard_match(const char *p, const char *s)
-{
-    while (*p) {
-        if (*p == '*') {
-            while (*p == '*')
-                p++;
-            if (*p == '\0')
-                return true;
-            for (const char *t = s;; t += utf8_char_bytes(t)) {
-                if (ustr_wildcard_match(p, t))
-                    return true;
-                if (*t == '\0')
-                    return false;
-            }
-        }
-        if (*s == '\0')
-            return false;
-        if (*p == '?') {
-            p++;
-            s += utf8_char_bytes(s);
-            continue;
-        }
-        if (*p == '\\' && p[1] != '\0')
-            p++;
-        if (*p != *s)
-            return false;
-        p++;
-        s++;
-    }
-    return *s == '\0';
-}
-
 // ---- matrices: no matrix exists --------------------------------------------
 
 // ---- line breaking -------------------------------------------------------------

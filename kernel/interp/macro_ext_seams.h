@@ -1,8 +1,7 @@
 // Services of other subsystems that the extended macro functions read.
-// Some are complete here (storage-type names, the "~" variable lookup, the
-// wildcard match of names); the others stand in for subsystems that are not
-// in the kernel yet and answer as those do when the object asked about does
-// not exist.
+// Some are complete here (storage-type names, the "~" variable lookup); the
+// others stand in for subsystems that are not in the kernel yet and answer
+// as those do when the object asked about does not exist.
 #pragma once
 #include <cstdint>
 
@@ -16,9 +15,6 @@ const char *storage_type_name(storage_type t);
 // varname_lookup_wild: the variable a typed name denotes, with abbreviation
 // and the "~" wildcard (kernel/interp/varlist_parse.h).
 #include "kernel/interp/varlist_parse.h"
-
-// "*" any run, "?" one character (UTF-8), "\" makes the next byte literal.
-bool ustr_wildcard_match(const char *pattern, const char *text);
 
 // char_parse_name: owner[name] of a characteristic (kernel/data/char_store.h).
 #include "kernel/data/char_store.h"
