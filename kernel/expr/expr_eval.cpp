@@ -13,7 +13,7 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/err_neighbours.h"
+#include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/stripe/ms_parse.h"

@@ -360,9 +360,10 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (!std::strcmp(name, "e")) return expr_stored_result(e, 'e', first, end);
     if (!std::strcmp(name, "s")) return expr_stored_result(e, 's', first, end);
     if (!std::strcmp(name, "_caller")) {
-        // No program runner keeps a calling version yet: the caller runs
-        // under the version in force.
-        return call_constant(e, first, end, interp.version / 100.0);
+        // The version of the unit that called the running one; at the
+        // prompt, where nothing called, the version in force.
+        const int v = interp.do_depth > 0 ? interp.caller_version : interp.version;
+        return call_constant(e, first, end, v / 100.0);
     }
     if (!std::strcmp(name, "has_eprop")) return expr_has_eprop(e, first, end);
     if (is_one_of(name, {"missing", "mi"})) return call_missing(e, first, end);

@@ -10,6 +10,7 @@
 
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/do_runner.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
@@ -208,7 +209,7 @@ const cmd_entry table[] = {
     {"_lvparse", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fvsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, nullptr, 0, nullptr},
+    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, cmd_check_eclass, 0, nullptr},
     {"_ms_dlg_list_test", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_at_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -409,7 +410,7 @@ const cmd_entry table[] = {
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
+    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "kernel/data/dsa_store.h"
-#include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/varname.h"
@@ -99,16 +98,7 @@ void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, 
     out[c.length] = '\0';
 }
 
-// ---- commands and programs -------------------------------------------------------
-
-const char *builtin_unabbrev(const char *name)
-{
-    // Every word of the command table counts, built in this kernel or not.
-    for (int i = 0; i < cmd_table_size; i++)
-        if (cmd_abbrev_match(name, cmd_table[i].word, cmd_table[i].min))
-            return cmd_table[i].word;
-    return nullptr;
-}
+// ---- sersets and the dataset label ---------------------------------------------
 
 int serset_query_points(parse_ctx *, char *out)
 {
