@@ -20,6 +20,12 @@ set obs 12
 generate double k = runiformint(1, 6)
 generate double r = runiform(-1, 1)
 list, noobs
+* matuniform() draws its elements row by row from the generator in force
+set seed 10
+matrix U = matuniform(2, 2)
+display el("U", 1, 1) " " el("U", 1, 2) " " el("U", 2, 1) " " el("U", 2, 2)
+set seed 10
+display runiform() " " runiform() " " runiform() " " runiform()
 * the generator-specific names
 set seed_kiss32 3
 set seed_mt64 3
