@@ -564,27 +564,39 @@ SQLRETURN SQL_API SQLGetInfoW(SQLHDBC, SQLUSMALLINT type, SQLPOINTER out, SQLSMA
     return put_wide(info_text(type), static_cast<SQLWCHAR *>(out), static_cast<SQLSMALLINT>(max / 2), len);
 }
 
+namespace {
+
+// The next configured data source as name and description; false at the end.
+bool next_source(std::string *name, std::string *desc)
+{
+    std::vector<fake_value> list = split_row(cfg("dsns"));
+    if (cfg("dsns").empty() || st.dsn_next >= list.size()) return false;
+    const std::string &e = list[st.dsn_next++].bytes;
+    const size_t eq = e.find('=');
+    *name = e.substr(0, eq);
+    *desc = eq == std::string::npos ? "" : e.substr(eq + 1);
+    return true;
+}
+
+}  // namespace
+
 SQLRETURN SQL_API SQLDataSources(SQLHENV, SQLUSMALLINT, SQLCHAR *name, SQLSMALLINT max1, SQLSMALLINT *len1,
                                  SQLCHAR *desc, SQLSMALLINT max2, SQLSMALLINT *len2)
 {
-    std::vector<fake_value> list = split_row(cfg("dsns"));
-    if (cfg("dsns").empty() || st.dsn_next >= list.size()) return SQL_NO_DATA;
-    const std::string &e = list[st.dsn_next++].bytes;
-    const size_t eq = e.find('=');
-    put_text(e.substr(0, eq), name, max1, len1);
-    put_text(eq == std::string::npos ? "" : e.substr(eq + 1), desc, max2, len2);
+    std::string n, d;
+    if (!next_source(&n, &d)) return SQL_NO_DATA;
+    put_text(n, name, max1, len1);
+    put_text(d, desc, max2, len2);
     return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLDataSourcesW(SQLHENV, SQLUSMALLINT, SQLWCHAR *name, SQLSMALLINT max1, SQLSMALLINT *len1,
                                   SQLWCHAR *desc, SQLSMALLINT max2, SQLSMALLINT *len2)
 {
-    std::vector<fake_value> list = split_row(cfg("dsns"));
-    if (cfg("dsns").empty() || st.dsn_next >= list.size()) return SQL_NO_DATA;
-    const std::string &e = list[st.dsn_next++].bytes;
-    const size_t eq = e.find('=');
-    put_wide(e.substr(0, eq), name, max1, len1);
-    put_wide(eq == std::string::npos ? "" : e.substr(eq + 1), desc, max2, len2);
+    std::string n, d;
+    if (!next_source(&n, &d)) return SQL_NO_DATA;
+    put_wide(n, name, max1, len1);
+    put_wide(d, desc, max2, len2);
     return SQL_SUCCESS;
 }
 
@@ -740,58 +752,68 @@ SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT h, SQLSMALLINT *n)
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT i, SQLCHAR *name, SQLSMALLINT max, SQLSMALLINT *len,
-                                 SQLSMALLINT *type, SQLULEN *size, SQLSMALLINT *digits, SQLSMALLINT *nullable)
+}  // extern "C"
+
+namespace {
+
+// The twins of describe and column attributes differ in how they write the
+// name; put writes it.
+template <typename Put>
+SQLRETURN describe(SQLHSTMT h, SQLUSMALLINT i, SQLSMALLINT *type, SQLULEN *size, SQLSMALLINT *digits,
+                   SQLSMALLINT *nullable, Put put)
 {
     auto *s = static_cast<fake_stmt *>(h);
     if (i < 1 || i > s->result.cols.size()) return SQL_ERROR;
     const fake_col &c = s->result.cols[i - 1];
-    put_text(c.name, name, max, len);
+    put(c.name);
     *type = c.type;
     *size = c.size;
     if (digits) *digits = 0;
     if (nullable) *nullable = SQL_NULLABLE;
     return SQL_SUCCESS;
+}
+
+template <typename Put>
+SQLRETURN attribute(SQLHSTMT h, SQLUSMALLINT i, SQLUSMALLINT field, SQLLEN *num, Put put)
+{
+    auto *s = static_cast<fake_stmt *>(h);
+    if (i < 1 || i > s->result.cols.size()) return SQL_ERROR;
+    const fake_col &c = s->result.cols[i - 1];
+    if (field == SQL_COLUMN_TYPE) {
+        if (num) *num = c.type;
+        return SQL_SUCCESS;
+    }
+    return put(c.name);
+}
+
+}  // namespace
+
+extern "C" {
+
+SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT i, SQLCHAR *name, SQLSMALLINT max, SQLSMALLINT *len,
+                                 SQLSMALLINT *type, SQLULEN *size, SQLSMALLINT *digits, SQLSMALLINT *nullable)
+{
+    return describe(h, i, type, size, digits, nullable, [&](const std::string &n) { put_text(n, name, max, len); });
 }
 
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT h, SQLUSMALLINT i, SQLWCHAR *name, SQLSMALLINT max, SQLSMALLINT *len,
                                   SQLSMALLINT *type, SQLULEN *size, SQLSMALLINT *digits, SQLSMALLINT *nullable)
 {
-    auto *s = static_cast<fake_stmt *>(h);
-    if (i < 1 || i > s->result.cols.size()) return SQL_ERROR;
-    const fake_col &c = s->result.cols[i - 1];
-    put_wide(c.name, name, max, len);
-    *type = c.type;
-    *size = c.size;
-    if (digits) *digits = 0;
-    if (nullable) *nullable = SQL_NULLABLE;
-    return SQL_SUCCESS;
+    return describe(h, i, type, size, digits, nullable, [&](const std::string &n) { put_wide(n, name, max, len); });
 }
 
 SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT i, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT max,
                                   SQLSMALLINT *len, SQLLEN *num)
 {
-    auto *s = static_cast<fake_stmt *>(h);
-    if (i < 1 || i > s->result.cols.size()) return SQL_ERROR;
-    const fake_col &c = s->result.cols[i - 1];
-    if (field == SQL_COLUMN_TYPE) {
-        if (num) *num = c.type;
-        return SQL_SUCCESS;
-    }
-    return put_text(c.name, text, max, len);
+    return attribute(h, i, field, num, [&](const std::string &n) { return put_text(n, text, max, len); });
 }
 
 SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT h, SQLUSMALLINT i, SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT max,
                                    SQLSMALLINT *len, SQLLEN *num)
 {
-    auto *s = static_cast<fake_stmt *>(h);
-    if (i < 1 || i > s->result.cols.size()) return SQL_ERROR;
-    const fake_col &c = s->result.cols[i - 1];
-    if (field == SQL_COLUMN_TYPE) {
-        if (num) *num = c.type;
-        return SQL_SUCCESS;
-    }
-    return put_wide(c.name, static_cast<SQLWCHAR *>(text), static_cast<SQLSMALLINT>(max / 2), len);
+    return attribute(h, i, field, num, [&](const std::string &n) {
+        return put_wide(n, static_cast<SQLWCHAR *>(text), static_cast<SQLSMALLINT>(max / 2), len);
+    });
 }
 
 SQLRETURN SQL_API SQLBindCol(SQLHSTMT h, SQLUSMALLINT i, SQLSMALLINT ctype, SQLPOINTER target, SQLLEN length,

@@ -56,6 +56,15 @@ int statement_failed(odbc_conn *c)
     return 682;
 }
 
+// The closing rule of a listing (unless Break ended it), then the handle
+// freed and the connection closed.
+int listing_end(odbc_conn *c)
+{
+    if (!interp.break_flag) odbc_kmcl(HLINE);
+    odbc_close(c);
+    return interp.break_flag;
+}
+
 // An empty text of length 0 or NULL, as SQLTables and SQLColumns take them.
 SQLCHAR EMPTY_TEXT[1] = {0};
 SQLWCHAR EMPTY_WIDE[1] = {0};
@@ -250,14 +259,9 @@ int odbc_query(odbc_conn *c)
             odbc_kmcl(odbc_link("odbc desc \"" + table + "\"", table, table) + "\n");
             odbc_info.TABLE.push_back(table);
         }
-        if (interp.break_flag) {
-            odbc_close(c);
-            return interp.break_flag;
-        }
+        if (interp.break_flag) break;
     }
-    odbc_kmcl(HLINE);
-    odbc_close(c);
-    return 0;
+    return listing_end(c);
 }
 
 // ---- odbc describe --------------------------------------------------------------------------------
@@ -367,12 +371,7 @@ int odbc_describe(odbc_conn *c)
         for (char &ch : key)
             if (ch == ' ') ch = '_';
         odbc_info.VARLABELS.push_back(key + "=\"" + name + "\"");
-        if (interp.break_flag) {
-            odbc_close(c);
-            return interp.break_flag;
-        }
+        if (interp.break_flag) break;
     }
-    odbc_kmcl(HLINE);
-    odbc_close(c);
-    return 0;
+    return listing_end(c);
 }
