@@ -14,6 +14,9 @@ odbc exec("SELECT 1"), dsn(nosuch)
 display r(sqlerror)
 odbc exec("SELECT * FROM nosuch"), dsn(testdb)
 display r(sqlerror)
+* No window can own the driver's dialog: a prompt fails at once.
+odbc exec("SELECT 1"), dsn(testdb) dialog(prompt)
+odbc exec("SELECT 1"), dsn(testdb) dialog(complete)
 * A double quote in a table name stays inside the quoted name.
 shell sqlite3 test.db "CREATE TABLE t2 (k INTEGER)"
 odbc load, table(`"t"; DROP TABLE t2; --"') dsn(testdb)
