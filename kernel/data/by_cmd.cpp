@@ -31,6 +31,7 @@
 #include "kernel/interp/executor.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_ext_seams.h"
+#include "kernel/programs/which_cmd.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/nobj_store.h"

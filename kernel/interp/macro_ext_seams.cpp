@@ -101,15 +101,6 @@ void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, 
 
 // ---- commands and programs -------------------------------------------------------
 
-const char *builtin_unabbrev(const char *name)
-{
-    // Every word of the command table counts, built in this kernel or not.
-    for (int i = 0; i < cmd_table_size; i++)
-        if (cmd_abbrev_match(name, cmd_table[i].word, cmd_table[i].min))
-            return cmd_table[i].word;
-    return nullptr;
-}
-
 int serset_query_points(parse_ctx *, char *out)
 {
     // No serset exists without the graph subsystem.

@@ -32,8 +32,6 @@ struct text_cursor {
 };
 void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
 
-// The full name of the built-in command that name abbreviates, or null.
-const char *builtin_unabbrev(const char *name);
 
 // The serset query of the graph subsystem.
 int serset_query_points(parse_ctx *pc, char *out);
