@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -179,8 +178,8 @@ int plugin_call_argv(int *argc, char **argv, char *buffer)
 int plugin_call_args()
 {
     // 1. and 2. The program, by the scope rule.
-    const std::string name = tok_next(&interp.parse, TOK_SEP_COMMAND);
-    void *found = name.empty() ? nullptr : plugin_find_visible(name.c_str());
+    const char *name = tok_next(&interp.parse, TOK_SEP_COMMAND);
+    void *found = *name ? plugin_find_visible(name) : nullptr;
     if (!found)
         return err_report(199);
 
@@ -225,14 +224,11 @@ int plugin_invoke(void *record_copy, int kind, int argc, char **argv)
     // 2. The table describes this call.
     pg_callbacks_fill(&callback_table, p->major, p->minor);
 
-    // 3. The export.
-    std::string export_name;
-    if (kind == PLUGIN_CALL_ENTRY)
-        export_name = "korva_entry";
-    else if (kind == PLUGIN_CALL_ARGS)
-        export_name = "korva_call";
-    else
-        export_name = tok_next(&interp.parse, TOK_SEP_STRING);
+    // 3. The export (a word of the command line stays in the parse
+    // context's token until the next read).
+    const char *export_name = kind == PLUGIN_CALL_ENTRY ? "korva_entry"
+                              : kind == PLUGIN_CALL_ARGS ? "korva_call"
+                                                         : tok_next(&interp.parse, TOK_SEP_STRING);
 
     // 4.
     if (!p->handle)
@@ -243,7 +239,7 @@ int plugin_invoke(void *record_copy, int kind, int argc, char **argv)
     disp_set_style();
 
     // 6. and 7.
-    void *fn = plat_dynlib_symbol(p->handle, export_name.c_str());
+    void *fn = plat_dynlib_symbol(p->handle, export_name);
     if (!fn)
         return 9998;
     if (kind == PLUGIN_CALL_ARGS) {

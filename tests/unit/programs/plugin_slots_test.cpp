@@ -503,7 +503,8 @@ TEST_F(PluginSlots, OutOfRangeInEverySlot)
             EXPECT_EQ(t->pg_matrix_el("F", e[0], e[1], &x), 503);
             EXPECT_EQ(t->pg_matrix_store_el("F", e[0], e[1], 7), 503);
             x = 1;
-            EXPECT_EQ(t->pg_matrix_el0("F", e[0] - 1, e[1] - 1, &x), 0);
+            const int row0 = e[0] == INT_MIN ? INT_MIN : e[0] - 1, col0 = e[1] == INT_MIN ? INT_MIN : e[1] - 1;
+            EXPECT_EQ(t->pg_matrix_el0("F", row0, col0, &x), 0);
             EXPECT_TRUE(same_bits(x, DOT));
         }
         double x = 1;
