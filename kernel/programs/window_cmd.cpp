@@ -61,22 +61,13 @@ struct box_output {
     }
 };
 
-// A question answered at the keyboard: y or Y is yes (0), anything else no (1).
+// A question answered at the keyboard: a line beginning with y or Y is yes
+// (0), any other answer, and Break, no (1).
 int ask_yes_no()
 {
-    disp_text("(y/n) ");
     disp_flush();
-    int answer = -1;
-    for (;;) {
-        const int c = kbd_get_char("", 1);
-        if (c == 0 || c == 7)
-            return 1;
-        if (c == '\r' || c == '\n')
-            break;
-        if (answer < 0 && c != ' ')
-            answer = (c == 'y' || c == 'Y') ? 0 : 1;
-    }
-    return answer < 0 ? 1 : answer;
+    const int c = kbd_get_char("(y/n) ", 1);
+    return c == 'y' || c == 'Y' ? 0 : 1;
 }
 
 }  // namespace
