@@ -266,18 +266,30 @@ int matrix_rows(const char *name)
     return h.rows;
 }
 
-int matrix_el(const char *name, int i, int j, double *value)
+// The checks of the element slots 43 and 44: the name, a global matrix of
+// full or symmetric storage, and (i, j) inside it. 0 with h filled, or
+// 198, 111, 498, 503.
+int checked_element(const char *name, int i, int j, matrix_handle *h)
 {
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    if (!value || pg_name_check(name))
+    if (pg_name_check(name))
+        return NAME_ERR;
+    if (!mat_lookup(name, h))
+        return 111;
+    if (!full_or_symmetric(*h))
+        return 498;
+    if (!inside(*h, (int64_t)i - 1, (int64_t)j - 1))
+        return 503;
+    return 0;
+}
+
+int matrix_el(const char *name, int i, int j, double *value)
+{
+    if (!value)
         return NAME_ERR;
     matrix_handle h;
-    if (!mat_lookup(name, &h))
-        return 111;
-    if (!full_or_symmetric(h))
-        return 498;
-    if (!inside(h, (int64_t)i - 1, (int64_t)j - 1))
-        return 503;
+    if (int rc = checked_element(name, i, j, &h))
+        return rc;
     *value = mat_el(&h, i - 1, j - 1);
     return 0;
 }
@@ -347,16 +359,9 @@ int element_store_v3(const char *name, const matrix_handle &h, int i, int j, dou
 
 int matrix_store_el_checked(const char *name, int i, int j, double x, int major)
 {
-    matst.matrix_class = MAT_CLASS_GLOBAL;
-    if (pg_name_check(name))
-        return NAME_ERR;
     matrix_handle h;
-    if (!mat_lookup(name, &h))
-        return 111;
-    if (!full_or_symmetric(h))
-        return 498;
-    if (!inside(h, (int64_t)i - 1, (int64_t)j - 1))
-        return 503;
+    if (int rc = checked_element(name, i, j, &h))
+        return rc;
     return major == 3 ? element_store_v3(name, h, i, j, x) : element_store_v2(h, i, j, x);
 }
 
