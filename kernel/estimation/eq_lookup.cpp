@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/data/dsa_types.h"
-#include "kernel/estimation/est_neighbours.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/nobj_store.h"

@@ -6,10 +6,6 @@
 // no Kavu views open there is nothing to tell.
 void kv_views_drop_var(int position);
 
-// The class code 0 to 11 of the current estimation results, from est_state;
-// the margins flag it consults is not kept by this build (read as clear).
-int _check_eclass();
-
 // The saved linear-regression state (the kind-5 record "regress"): the
 // multiplier of the standard errors of the linear-regression classes and
 // whether an omitted constant is hidden from coefficient tables. The

@@ -10,6 +10,7 @@
 
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/do_runner.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
@@ -52,6 +53,8 @@
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
+#include "kernel/programs/net/ado_cmd.h"
+#include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/which_cmd.h"
 #include "kernel/programs/window_cmd.h"
 #include "kernel/programs/zip_archive.h"
@@ -208,7 +211,7 @@ const cmd_entry table[] = {
     {"_lvparse", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fvsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, nullptr, 0, nullptr},
+    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, cmd_check_eclass, 0, nullptr},
     {"_ms_dlg_list_test", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_at_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -226,7 +229,7 @@ const cmd_entry table[] = {
     // Group A
     {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"ado", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
     {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -362,8 +365,8 @@ const cmd_entry table[] = {
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group N
     {"noisily", 1, GATE_NONE, EXTRA_NONE, quietly, 0, nullptr},
-    {"net", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"news", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"net", 3, GATE_NONE, EXTRA_NONE, cmd_net, 0, nullptr},
+    {"news", 4, GATE_NONE, EXTRA_NONE, cmd_news, 0, nullptr},
     {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
     {"numlist", 7, GATE_V600, EXTRA_NONE, cmd_numlist, 0, nullptr},
     {"notify", 6, GATE_NONE, EXTRA_NONE, cmd_notify, 0, nullptr},
@@ -409,7 +412,7 @@ const cmd_entry table[] = {
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
+    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -22,7 +22,6 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/interp/macro_ext_seams.h"
-#include "kernel/programs/which_cmd.h"
 #include "kernel/interp/macro_list_fn.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/mem_block.h"

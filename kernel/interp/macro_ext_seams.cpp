@@ -6,7 +6,6 @@
 #include <string>
 
 #include "kernel/data/dsa_store.h"
-#include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/varname.h"
@@ -99,7 +98,7 @@ void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, 
     out[c.length] = '\0';
 }
 
-// ---- commands and programs -------------------------------------------------------
+// ---- sersets and the dataset label ---------------------------------------------
 
 int serset_query_points(parse_ctx *, char *out)
 {

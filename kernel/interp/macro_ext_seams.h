@@ -32,6 +32,8 @@ struct text_cursor {
 };
 void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
 
+// builtin_unabbrev: kernel/interp/builtin_by_lookup.h.
+#include "kernel/interp/builtin_by_lookup.h"
 
 // The serset query of the graph subsystem.
 int serset_query_points(parse_ctx *pc, char *out);

@@ -13,6 +13,7 @@
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/estimation/stored_results.h"
+#include "kernel/interp/builtin_by_lookup.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -233,14 +234,6 @@ int open_named(const char *path, int flags)
 }
 
 }  // namespace
-
-const char *builtin_unabbrev(const char *word)
-{
-    if (!word || !*word)
-        return nullptr;
-    const cmd_entry *e = cmd_match_entry(word, false);
-    return e ? e->word : nullptr;
-}
 
 void which_show_path(const char *path, bool usesysdir)
 {

@@ -1,12 +1,8 @@
 // which, unabcmd and type: what a command word stands for and where it
-// comes from, and text, KMCL and help files shown in the Results window;
-// with the lookup of a built-in command's full name.
+// comes from (the full name of a built-in comes from builtin_unabbrev,
+// kernel/interp/builtin_by_lookup.h), and text, KMCL and help files shown
+// in the Results window.
 #pragma once
-
-// The full name of the built-in command that word abbreviates, from the
-// dispatcher's table with its order, minimums and gates (every entry
-// counts, built in this kernel or not), or null.
-const char *builtin_unabbrev(const char *word);
 
 // The commands.
 int cmd_which(int arg);

@@ -10,6 +10,7 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/est_neighbours.h"
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
