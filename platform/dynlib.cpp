@@ -1,13 +1,21 @@
-// Shared libraries through the dynamic loader.
 #include "platform/dynlib.h"
 
 #include <dlfcn.h>
 
-void *dynlib_open(const char *path) { return path && *path ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr; }
-
-void *dynlib_symbol(void *lib, const char *name) { return lib && name ? dlsym(lib, name) : nullptr; }
-
-void dynlib_close(void *lib)
+void *plat_dynlib_open(const char *path)
 {
-    if (lib) dlclose(lib);
+    return path ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
+}
+
+void *plat_dynlib_symbol(void *handle, const char *name)
+{
+    if (!handle || !name || !*name)
+        return nullptr;
+    return dlsym(handle, name);
+}
+
+void plat_dynlib_close(void *handle)
+{
+    if (handle)
+        dlclose(handle);
 }

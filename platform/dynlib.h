@@ -1,10 +1,15 @@
-// Shared libraries loaded at run time by path, and their exported names.
+// Shared libraries loaded at run time (native plug-ins, the ODBC driver
+// manager).
 #pragma once
 
-// Loads the library with every symbol resolved at once and kept private to
-// it; null when it cannot be loaded.
-void *dynlib_open(const char *path);
-// The address of an exported name, or null.
-void *dynlib_symbol(void *lib, const char *name);
-// Unloads a library opened by dynlib_open; null is ignored.
-void dynlib_close(void *lib);
+// Opens the library at path with every symbol bound at once and kept local
+// to the library; null on failure. A path with a "/" names that file (the
+// plug-in loader passes only such paths, so that the system's library
+// folders are never searched for a plug-in); a bare file name, such as the
+// driver manager's "libodbc.so.2", is looked for in the system's library
+// folders.
+void *plat_dynlib_open(const char *path);
+// The address of an exported symbol, or null.
+void *plat_dynlib_symbol(void *handle, const char *name);
+// Releases a library opened by plat_dynlib_open.
+void plat_dynlib_close(void *handle);

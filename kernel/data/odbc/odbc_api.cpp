@@ -39,7 +39,7 @@ int odbc_bind_functions()
 {
     const char *over = std::getenv("KORVA_ODBC_LIB");
     const std::string path = over && *over ? over : ODBC_LIBRARY;
-    void *lib = dynlib_open(path.c_str());
+    void *lib = plat_dynlib_open(path.c_str());
     if (!lib) {
         err_print("The ");
         err_print(path);
@@ -54,7 +54,7 @@ int odbc_bind_functions()
     odbc_sess.api = odbc_api_table{};
     std::vector<entry_slot> slots = entry_slots(odbc_sess.api);
     for (const entry_slot &e : slots) {
-        *e.slot = dynlib_symbol(lib, e.name);
+        *e.slot = plat_dynlib_symbol(lib, e.name);
         if (!*e.slot) {
             err_print(std::string("The function ") + e.name + " could not be found in " + path + ", \n");
             err_print("therefore, some ODBC services may be unavailable.\n");
@@ -67,7 +67,7 @@ int odbc_bind_functions()
 
 void odbc_library_release()
 {
-    dynlib_close(odbc_sess.library);
+    plat_dynlib_close(odbc_sess.library);
     odbc_sess.library = nullptr;
     odbc_sess.bound = false;
     odbc_sess.library_name.clear();
