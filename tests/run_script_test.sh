@@ -9,7 +9,10 @@ korva=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dofile=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 expected=${dofile%.do}.log
 [ -f "$expected" ] || { echo "missing expected log $expected"; exit 1; }
-work=$(cd "$(mktemp -d)" && pwd -P)
+# Without a fresh folder (a full disk) the test fails: an empty name would
+# make the current folder the working folder, and the clean-up remove it.
+tmp=$(mktemp -d) && [ -n "$tmp" ] || { echo "script test failed: no working folder could be made"; exit 1; }
+work=$(cd "$tmp" && pwd -P) || exit 1
 trap 'rm -rf "$work"' EXIT
 cp "$dofile" "$work/"
 srcdir=$(dirname "$dofile")

@@ -10,7 +10,7 @@ if [ -z "$pgbin" ] || [ ! -x "$pgbin/initdb" ]; then
   echo "FAILED: PostgreSQL's initdb was not found (scripts/setup.sh installs postgresql)"
   exit 1
 fi
-pgdir=$(mktemp -d /tmp/korva-pg.XXXXXX)
+pgdir=$(mktemp -d /tmp/korva-pg.XXXXXX) && [ -n "$pgdir" ] || { echo "FAILED: no folder for the server"; exit 1; }
 as_pg() {
   if [ "$(id -u)" = 0 ]; then su postgres -s /bin/sh -c "cd / && $1"; else sh -c "$1"; fi
 }
