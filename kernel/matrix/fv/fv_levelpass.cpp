@@ -8,6 +8,7 @@
 // other value in the level tree; each level receives its weights in
 // observation order either way, so the sums are those of the tree alone.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -25,13 +26,18 @@ constexpr double MISS = 0x1p1023;
 constexpr int32_t DENSE_MAX = 1 << 16;
 
 // The levels being counted: the dense part for 0..DENSE_MAX-1, the tree
-// for the rest. With a fixed list only the seeded levels take weights.
+// for the rest, with a cache of the tree's nodes by value in front of it.
+// With a fixed list only the seeded levels take weights.
 struct level_counter {
+    static constexpr int CACHE_BITS = 12;
     std::vector<double> w;
     std::vector<uint8_t> present;   // 1: the level exists (seen or seeded)
     lvtree tree;
     int64_t distinct = 0;
     bool fixed = false;
+    std::vector<int32_t> cache_key;
+    std::vector<lvtree_node *> cache_node;
+    std::vector<uint8_t> cache_valid;
 
     ~level_counter() { lvtree_free(&tree); }
 
@@ -59,31 +65,62 @@ struct level_counter {
             return 0;
         }
         int64_t nnew = 0;
-        if (int rc = lvtree_add(&tree, &k, nullptr, 0, 0, 0, false, &nnew)) return rc;
+        int rc = 0;
+        lvtree_find_or_add(&tree, &k, false, &nnew, &rc);
         distinct += nnew;
+        return rc;
+    }
+    int add_tree(int32_t k, double weight)
+    {
+        if (cache_valid.empty()) {
+            try {
+                cache_key.assign(size_t{1} << CACHE_BITS, 0);
+                cache_node.assign(size_t{1} << CACHE_BITS, nullptr);
+                cache_valid.assign(size_t{1} << CACHE_BITS, 0);
+            } catch (...) {
+                return err_report(950);
+            }
+        }
+        const size_t h = (static_cast<uint32_t>(k) * 2654435761u) >> (32 - CACHE_BITS);
+        lvtree_node *n;
+        if (cache_valid[h] && cache_key[h] == k) {
+            n = cache_node[h];
+        } else {
+            int64_t nnew = 0;
+            int rc = 0;
+            n = lvtree_find_or_add(&tree, &k, fixed, &nnew, &rc);
+            if (rc) return rc;
+            distinct += nnew;
+            cache_key[h] = k;
+            cache_node[h] = n;
+            cache_valid[h] = 1;
+        }
+        if (n) {
+            n->w += weight;
+            n->v += 1;
+            if (weight != 0) n->n++;
+        }
         return 0;
     }
-    // One observation's weight at level k.
+    // One observation's weight at level k (k >= 0).
     int add(int32_t k, double weight)
     {
-        if (k < DENSE_MAX) {
-            if (fixed) {
-                if (static_cast<size_t>(k) < present.size() && present[static_cast<size_t>(k)])
-                    w[static_cast<size_t>(k)] += weight;
-                return 0;
-            }
-            if (int rc = grow(k)) return rc;
-            if (!present[static_cast<size_t>(k)]) {
-                present[static_cast<size_t>(k)] = 1;
+        const size_t i = static_cast<size_t>(k);
+        if (i < present.size()) {
+            if (!present[i]) {
+                if (fixed) return 0;
+                present[i] = 1;
                 ++distinct;
             }
-            w[static_cast<size_t>(k)] += weight;
+            w[i] += weight;
             return 0;
         }
-        int64_t nnew = 0;
-        if (int rc = lvtree_add(&tree, &k, nullptr, 0, weight, 1, fixed, &nnew)) return rc;
-        distinct += nnew;
-        return 0;
+        if (k < DENSE_MAX) {
+            if (fixed) return 0;
+            if (int rc = grow(k)) return rc;
+            return add(k, weight);
+        }
+        return add_tree(k, weight);
     }
     // The levels in ascending order: (value, weight).
     std::vector<std::pair<int32_t, double>> levels() const
@@ -211,20 +248,33 @@ int levels_sample(syntax_ctx *ctx, fv_fvar *f, bool default_base, int touse, int
         const int nb = static_cast<int>(s.last - lo + 1 < B ? s.last - lo + 1 : B);
         rd.load(lo, nb, in, w);
         fv_fvar_values(f, lo, lo + nb - 1, x);
+        // The poll of every observation of the sample, once per run.
+        int n_in = 0;
+        for (int i = 0; i < nb; ++i) n_in += in[i];
+        win_poll_n(winpoll.pollrate[0], n_in);
+        if (interp.break_flag) return interp.break_flag;
         for (int i = 0; i < nb; ++i) {
             if (!in[i]) continue;
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
             const double v = x[i];
+            // The usual case first: a small non-negative integer code.
+            if (v >= 0 && v < DENSE_MAX) {
+                const auto k = static_cast<int32_t>(v);
+                const size_t u = static_cast<size_t>(k);
+                if (static_cast<double>(k) == v && u < lc.present.size() && lc.present[u]) {
+                    lc.w[u] += w[i];
+                    continue;
+                }
+            }
             const bool missing = !(v < MISS);
             if (missing && s.touse <= 0) continue;
             // A missing value (only with a sample marker) fails as noninteger.
-            if (missing || v != static_cast<double>(static_cast<int64_t>(v))) return fv_invalid_values(1, name);
+            if (missing || v != std::trunc(v)) return fv_invalid_values(1, name);
             int32_t k;
             if (!fv_level_value(v, &k)) return fv_invalid_values(3, name);
             if (k < 0) return fv_invalid_values(2, name);
+            const int64_t before = lc.distinct;
             if (int rc = lc.add(k, w[i])) return rc;
-            if (lc.distinct > maxvar) return err_report(907);
+            if (lc.distinct != before && lc.distinct > maxvar) return err_report(907);
         }
     }
     std::vector<std::pair<int32_t, double>> found;

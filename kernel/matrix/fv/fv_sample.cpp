@@ -288,7 +288,7 @@ int sample_totals(syntax_ctx *ctx, int touse, int wvar, double *sumw, int64_t *n
                     r.rc = 402;
                     return;
                 }
-                if (kind == WEIGHT_FW && x != static_cast<double>(static_cast<int64_t>(x))) {
+                if (kind == WEIGHT_FW && x != std::trunc(x)) {
                     r.rc = 401;
                     return;
                 }
@@ -405,38 +405,47 @@ int means_run(syntax_ctx *ctx, fvlist *fv, int touse, int wvar)
         for (int64_t lo = p.lo(t), end = p.hi(t); lo < end; lo += B) {
             const int nb = static_cast<int>(end - lo < B ? end - lo : B);
             rd.load(lo, nb, in, w);
+            if (t == 0) win_poll_n(winpoll.pollrate[0], nb);
+            if (interp.break_flag) {
+                r.rc = interp.break_flag;
+                return;
+            }
             for (int j = 0; j < ncols; ++j)
                 fvlist_column_values(fv, j, lo, lo + nb - 1, &r.cols[static_cast<size_t>(j) * B], false);
-            for (int i = 0; i < nb; ++i) {
-                if (poll_break(t)) {
-                    r.rc = interp.break_flag;
-                    return;
-                }
-                if (!in[i]) continue;
-                const double m = w[i];
-                if (s.touse <= 0) {
-                    bool drop = false;
-                    for (int j = 0; j < ncols && !drop; ++j) {
-                        double &x = r.cols[static_cast<size_t>(j) * B + i];
-                        if (s.weighted) x *= m;
-                        drop = is_missing(x);
-                    }
-                    if (drop) continue;
-                }
+            // The observations that count: with the if and weight path, one
+            // with a missing (weighted) value in any column is dropped.
+            for (int j = 0; j < ncols && s.weighted; ++j) {
+                double *c = &r.cols[static_cast<size_t>(j) * B];
+                for (int i = 0; i < nb; ++i) c[i] *= w[i];
+            }
+            if (s.touse <= 0)
                 for (int j = 0; j < ncols; ++j) {
-                    double x = r.cols[static_cast<size_t>(j) * B + i];
-                    if (s.touse > 0 && s.weighted) x *= m;
-                    double &sj = r.s[static_cast<size_t>(j)];
+                    const double *c = &r.cols[static_cast<size_t>(j) * B];
+                    for (int i = 0; i < nb; ++i)
+                        if (is_missing(c[i])) in[i] = 0;
+                }
+            for (int i = 0; i < nb; ++i)
+                if (in[i]) {
+                    ++r.n;
+                    if (s.weighted) r.wsum += w[i];
+                }
+            // Each column's sum takes the observations in order.
+            for (int j = 0; j < ncols; ++j) {
+                const double *c = &r.cols[static_cast<size_t>(j) * B];
+                double sj = r.s[static_cast<size_t>(j)], cj = r.c[static_cast<size_t>(j)];
+                for (int i = 0; i < nb; ++i) {
+                    if (!in[i]) continue;
+                    const double x = c[i];
                     if constexpr (Compensated) {
                         const double tj = sj + x;
-                        r.c[static_cast<size_t>(j)] += std::fabs(sj) >= std::fabs(x) ? (sj - tj) + x : (x - tj) + sj;
+                        cj += std::fabs(sj) >= std::fabs(x) ? (sj - tj) + x : (x - tj) + sj;
                         sj = tj;
                     } else {
                         sj += x;
                     }
                 }
-                ++r.n;
-                if (s.weighted) r.wsum += m;
+                r.s[static_cast<size_t>(j)] = sj;
+                r.c[static_cast<size_t>(j)] = cj;
             }
         }
     };
