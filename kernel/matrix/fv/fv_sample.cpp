@@ -226,10 +226,12 @@ void run_threads(const split &p, F &body)
                    &j);
 }
 
-// The polling of a sample loop: thread 0 polls; every thread stops at Break.
-inline bool poll_break(int t)
+// The polling of a sample loop, once for a run of n items (observations,
+// or observations times columns): thread 0 polls; every thread stops at
+// Break.
+inline bool poll_break(int t, int n)
 {
-    if (t == 0) win_poll(winpoll.pollrate[0]);
+    if (t == 0) win_poll_n(winpoll.pollrate[0], n);
     return interp.break_flag != 0;
 }
 
@@ -270,11 +272,11 @@ int sample_totals(syntax_ctx *ctx, int touse, int wvar, double *sumw, int64_t *n
         for (int64_t lo = p.lo(t), end = p.hi(t); lo < end; lo += fv_sample_reader::BLOCK) {
             const int nb = static_cast<int>(end - lo < fv_sample_reader::BLOCK ? end - lo : fv_sample_reader::BLOCK);
             rd.load(lo, nb, in, w);
+            if (poll_break(t, nb)) {
+                r.rc = interp.break_flag;
+                return;
+            }
             for (int i = 0; i < nb; ++i) {
-                if (poll_break(t)) {
-                    r.rc = interp.break_flag;
-                    return;
-                }
                 if (!in[i]) continue;
                 if (!check) {
                     ++r.n;
@@ -338,11 +340,10 @@ int svar_means(syntax_ctx *ctx, fvlist *fv, int touse, int wvar, double sumw, in
         for (int64_t lo = p.lo(t), end = p.hi(t); lo < end; lo += B) {
             const int nb = static_cast<int>(end - lo < B ? end - lo : B);
             rd.load(lo, nb, in, w);
-            for (int i = 0; i < nb; ++i)
-                if (poll_break(t)) {
-                    r.rc = interp.break_flag;
-                    return;
-                }
+            if (poll_break(t, nb * nvars)) {
+                r.rc = interp.break_flag;
+                return;
+            }
             for (int v = 0; v < nvars; ++v) {
                 fv_svar_values(fv->svars[v], lo, lo + nb - 1, x);
                 neumaier_sum &acc = r.sums[static_cast<size_t>(v)];
@@ -405,8 +406,7 @@ int means_run(syntax_ctx *ctx, fvlist *fv, int touse, int wvar)
         for (int64_t lo = p.lo(t), end = p.hi(t); lo < end; lo += B) {
             const int nb = static_cast<int>(end - lo < B ? end - lo : B);
             rd.load(lo, nb, in, w);
-            if (t == 0) win_poll_n(winpoll.pollrate[0], nb);
-            if (interp.break_flag) {
+            if (poll_break(t, nb * ncols)) {
                 r.rc = interp.break_flag;
                 return;
             }
