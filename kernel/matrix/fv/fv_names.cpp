@@ -132,6 +132,23 @@ int cell_part(const fv_iterm *it, int row, int j, bool with_omits, fv_text &t)
     return part_tail(f, t);
 }
 
+// The continuous parts (marked o when omit) and the latent parts that
+// follow the factor parts, each after a "#" when something was written.
+int other_parts(const fv_iterm *it, bool with_cont, bool with_latent, bool omit, bool wrote, fv_text &t)
+{
+    for (int c = 0; with_cont && c < it->ncont; ++c) {
+        if (wrote) PUT(t.put('#'));
+        PUT(cont_part(it->svar[c], omit, t));
+        wrote = true;
+    }
+    for (int l = 0; with_latent && l < it->nlatent; ++l) {
+        if (wrote) PUT(t.put('#'));
+        PUT(fvterm_name(it->lvar[l], t));
+        wrote = true;
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---- column names --------------------------------------------------------------------
@@ -180,17 +197,7 @@ int iterm_cell_name(const fv_iterm *it, int row, bool omit, bool bn, fv_text &t)
         }
         wrote = true;
     }
-    for (int c = 0; c < it->ncont; ++c) {
-        if (wrote) PUT(t.put('#'));
-        PUT(cont_part(it->svar[c], omit, t));
-        wrote = true;
-    }
-    for (int l = 0; l < it->nlatent; ++l) {
-        if (wrote) PUT(t.put('#'));
-        PUT(fvterm_name(it->lvar[l], t));
-        wrote = true;
-    }
-    return 0;
+    return other_parts(it, true, true, omit, wrote, t);
 }
 
 int iterm_cell_label(const fv_iterm *it, int row, bool omit, bool, fv_text &t)
@@ -407,17 +414,7 @@ int iterm_text(const fv_iterm *it, fv_text &t)
         wrote = true;
     }
     const bool omitted = any_row_omitted(it);
-    for (int c = 0; c < it->ncont; ++c) {
-        if (wrote) PUT(t.put('#'));
-        PUT(cont_part(it->svar[c], omitted, t));
-        wrote = true;
-    }
-    for (int l = 0; l < it->nlatent; ++l) {
-        if (wrote) PUT(t.put('#'));
-        PUT(fvterm_name(it->lvar[l], t));
-        wrote = true;
-    }
-    return 0;
+    return other_parts(it, true, true, omitted, wrote, t);
 }
 
 int iterm_cells_text(const fv_iterm *it, fv_text &t)
@@ -436,16 +433,7 @@ int iterm_cells_text(const fv_iterm *it, fv_text &t)
             PUT(cell_part(it, row, j, true, t));
             wrote = true;
         }
-        for (int c = 0; c < it->ncont; ++c) {
-            if (wrote) PUT(t.put('#'));
-            PUT(cont_part(it->svar[c], row_omitted(it, row), t));
-            wrote = true;
-        }
-        for (int l = 0; l < it->nlatent; ++l) {
-            if (wrote) PUT(t.put('#'));
-            PUT(fvterm_name(it->lvar[l], t));
-            wrote = true;
-        }
+        PUT(other_parts(it, true, true, row_omitted(it, row), wrote, t));
     }
     return 0;
 }
@@ -492,19 +480,7 @@ int fvterm_kavu_levels(const fv_iterm *it, int which, fv_text &t)
         wrote = true;
     }
     const bool omitted = any_row_omitted(it);
-    if (which == 0)
-        for (int c = 0; c < it->ncont; ++c) {
-            if (wrote) PUT(t.put('#'));
-            PUT(cont_part(it->svar[c], omitted, t));
-            wrote = true;
-        }
-    if (which == 1)
-        for (int l = 0; l < it->nlatent; ++l) {
-            if (wrote) PUT(t.put('#'));
-            PUT(fvterm_name(it->lvar[l], t));
-            wrote = true;
-        }
-    return 0;
+    return other_parts(it, which == 0, which == 1, omitted, wrote, t);
 }
 
 int fvterm_kavu_name(const fv_iterm *it, int row, int which, fv_text &t)
@@ -519,19 +495,7 @@ int fvterm_kavu_name(const fv_iterm *it, int row, int which, fv_text &t)
         prev = j;
         wrote = true;
     }
-    if (which == 0)
-        for (int c = 0; c < it->ncont; ++c) {
-            if (wrote) PUT(t.put('#'));
-            PUT(cont_part(it->svar[c], row_omitted(it, row), t));
-            wrote = true;
-        }
-    if (which == 1)
-        for (int l = 0; l < it->nlatent; ++l) {
-            if (wrote) PUT(t.put('#'));
-            PUT(fvterm_name(it->lvar[l], t));
-            wrote = true;
-        }
-    return 0;
+    return other_parts(it, which == 0, which == 1, row_omitted(it, row), wrote, t);
 }
 
 int fvterm_kavu_text(const fv_iterm *it, int row, int which, bool omit, fv_text &t)
@@ -553,17 +517,5 @@ int fvterm_kavu_text(const fv_iterm *it, int row, int which, bool omit, fv_text 
         }
         wrote = true;
     }
-    if (which == 0)
-        for (int c = 0; c < it->ncont; ++c) {
-            if (wrote) PUT(t.put('#'));
-            PUT(cont_part(it->svar[c], omit, t));
-            wrote = true;
-        }
-    if (which == 1)
-        for (int l = 0; l < it->nlatent; ++l) {
-            if (wrote) PUT(t.put('#'));
-            PUT(fvterm_name(it->lvar[l], t));
-            wrote = true;
-        }
-    return 0;
+    return other_parts(it, which == 0, which == 1, omit, wrote, t);
 }

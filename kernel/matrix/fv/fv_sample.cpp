@@ -235,6 +235,20 @@ inline bool poll_break(int t, int n)
     return interp.break_flag != 0;
 }
 
+// One private part per thread, each set up by init; 0, or 950 after its
+// message when memory is refused.
+template <class P, class F>
+int make_parts(std::vector<P> *parts, int threads, F init)
+{
+    try {
+        parts->resize(static_cast<size_t>(threads));
+        for (P &r : *parts) init(r);
+    } catch (...) {
+        return err_report(950);
+    }
+    return 0;
+}
+
 // A thread's message-free failure as the command reports it.
 int report(int code)
 {
@@ -256,11 +270,7 @@ int sample_totals(syntax_ctx *ctx, int touse, int wvar, double *sumw, int64_t *n
         neumaier_sum w;
     };
     std::vector<part> parts;
-    try {
-        parts.resize(static_cast<size_t>(p.threads));
-    } catch (...) {
-        return err_report(950);
-    }
+    if (int rc = make_parts(&parts, p.threads, [](part &) {})) return rc;
     const bool check = s.touse <= 0 && s.weighted;
     const uint8_t kind = s.weight_kind;
     auto body = [&](int t) {
@@ -324,12 +334,8 @@ int svar_means(syntax_ctx *ctx, fvlist *fv, int touse, int wvar, double sumw, in
         std::vector<neumaier_sum> sums;
     };
     std::vector<part> parts;
-    try {
-        parts.resize(static_cast<size_t>(p.threads));
-        for (part &r : parts) r.sums.resize(static_cast<size_t>(nvars));
-    } catch (...) {
-        return err_report(950);
-    }
+    if (int rc = make_parts(&parts, p.threads, [&](part &r) { r.sums.resize(static_cast<size_t>(nvars)); }))
+        return rc;
     auto body = [&](int t) {
         part &r = parts[static_cast<size_t>(t)];
         fv_sample_reader rd;
@@ -387,16 +393,12 @@ int means_run(syntax_ctx *ctx, fvlist *fv, int touse, int wvar)
         std::vector<double> cols;      // B values per column
     };
     std::vector<part> parts;
-    try {
-        parts.resize(static_cast<size_t>(p.threads));
-        for (part &r : parts) {
+    if (int rc = make_parts(&parts, p.threads, [&](part &r) {
             r.s.assign(static_cast<size_t>(ncols), 0);
             r.c.assign(static_cast<size_t>(ncols), 0);
             r.cols.resize(static_cast<size_t>(ncols) * B);
-        }
-    } catch (...) {
-        return err_report(950);
-    }
+        }))
+        return rc;
     auto body = [&](int t) {
         part &r = parts[static_cast<size_t>(t)];
         fv_sample_reader rd;
