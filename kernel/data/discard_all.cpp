@@ -1,7 +1,84 @@
-// Dropping everything loaded: the routine answers as it does when nothing
-// is loaded (no dialogs, classes, sersets or held estimation results).
+// discard and discard_all.
 #include "kernel/data/discard_all.h"
+
+#include "kernel/data/discard_neighbours.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/estimation/est_neighbours.h"
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/ado_autoload.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/shutdown_neighbours.h"
+#include "kernel/interp/varname.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/winhost/l10n_texts.h"
+
+namespace {
+
+// Named-object kinds discard frees: saved parses for by replay, business
+// calendars, kind 4, pooled string lists and postfile records.
+constexpr int DISCARD_KINDS[] = {3, 61, 4, 57, 18};
+constexpr int FV_SLOTS = 50;
+constexpr int GLOBAL_MACRO_KIND = 2;
+
+// The estimation-sample variable goes with the estimation results: when it
+// is among the kept variables it moves to the last kept place and is
+// dropped with whatever follows.
+void drop_esample_var()
+{
+    dsa_store *s = dsa_sys.cur;
+    if (!s) return;
+    const int e = varname_find_last_e();
+    const int cut = interp.committed_vars;
+    if (e <= 0 || e > cut) return;
+    if (e != cut) dsa_move_var(e, cut, &interp.syntax, 1);
+    kv_views_drop_var(e);
+    interp.committed_vars = cut - 1;
+    dsa_drop_vars_after(s, (uint32_t)(cut - 1), 0);
+}
+
+}  // namespace
 
 void discard_all()
 {
+    for (int i = 0; i < dlg_open_table.count && i < DLG_OPEN_MAX; ++i) dlg_close_named(dlg_open_table.names[i]);
+    dlg_open_table = {};
+
+    cls_free_all();
+    serset_drop_current();
+    for (int n = 0; n < 2000; ++n) serset_drop(n);
+    eret_clear(0);
+
+    drop_esample_var();
+
+    for (int kind : DISCARD_KINDS) nobj_free_kind(kind);
+    for (int slot = 0; slot < FV_SLOTS; ++slot) fvlist_reset_slot(&interp.syntax, slot);
+    for (int slot = 0; slot < EST_HOLD_SLOTS; ++slot) est_hold_drop(slot);
+
+    drop_S_E_objects(GLOBAL_MACRO_KIND);
+
+    result_clear_all();
+    program_drop_unused();
+    gr_close_current();
+    graph_window_close("_all");
+    graph_tempfile_discard();
+
+    kv_clear_autoloaded();
+    javacall_discard();
+
+    l10n_cache_clear();
+    const char *held = est_hold_basename();
+    if (held && held[0]) est_result_file_delete(held);
+}
+
+int cmd_discard(int)
+{
+    if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED)) return rc;
+    // The terminal host has no graph windows to refresh and no SEM builder
+    // that could forbid the discard.
+    discard_all();
+    return 0;
 }

@@ -1,8 +1,12 @@
-// Dropping everything loaded from files or built up for programs, so that
-// the next use reloads it (the discard command's service).
+// discard: drops everything loaded from files along the ado-path or built
+// up for programs (programs, class definitions, dialogs, business
+// calendars, saved parses, held estimation results and more), so that the
+// next use loads it again.
 #pragma once
 
-// Drops loaded programs, class definitions, dialogs and held estimation
-// state. Until the data-management commands keep that state here, there is
-// nothing loaded for it to drop and it does nothing.
+// Drops all of it; also called after the named-object store is rebuilt from
+// its swap file and after new files were installed.
 void discard_all();
+
+// discard (nothing may follow)
+int cmd_discard(int arg);

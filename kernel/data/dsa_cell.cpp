@@ -6,6 +6,7 @@
 
 #include "kernel/data/strl_cell.h"
 #include "kernel/data/strl_gso.h"
+#include "kernel/expr/unicode/ustr_funcs.h"
 
 void dsa_get_strl(Dsablob **out_node, gso_header **out_value, const dsa_store *s, int v, uint64_t r)
 {
@@ -13,6 +14,25 @@ void dsa_get_strl(Dsablob **out_node, gso_header **out_value, const dsa_store *s
     *out_node = n;
     GSO *g = (n && n->rec) ? n->rec->gso : nullptr;
     *out_value = g ? g : reinterpret_cast<GSO *>(strval_empty());
+}
+
+const char *dsa_str_cell_bytes(const dsa_store *s, int v, uint64_t r, int64_t *length, bool *binary)
+{
+    *binary = false;
+    *length = 0;
+    const storage_type t = s->typ[v - 1];
+    if (storage_type_is_str(t)) {
+        const char *p = dsa_cell_at(s, v, r);
+        *length = static_cast<int64_t>(strnlen(p, t));
+        return p;
+    }
+    if (t != ST_STRL) return "";
+    const Dsablob *n = dsa_get_strl_cell(s, v, r);
+    if (!n || strl_is_status(n) || !n->rec || !n->rec->gso) return "";
+    GSO *g = n->rec->gso;
+    *binary = g->type != GSO_TEXT;
+    *length = *binary ? g->storlen : (g->storlen > 0 ? g->storlen - 1 : 0);
+    return gso_data(g);
 }
 
 void strl_get_filepos_ref(const dsa_store *s, int v, uint64_t r, uint32_t *out_v, uint64_t *out_o,
@@ -229,13 +249,13 @@ int dsa_put_str_gso(int v, uint64_t r, strval value)
     return 0;
 }
 
-int dsa_put_str_gso_consume(int v, uint64_t r, strval value)
+int dsa_put_str_gso_consume(int v, uint64_t r, strval value, int pool)
 {
     dsa_store *s = dsa_sys.cur;
     storage_type t = s->typ[v - 1];
     if (t == ST_STRL) return dsa_put_strl_gso(s, v, r, value);
     if (storage_type_is_str(t)) put_fixed(s, v, r, strval_data(value), value_length(value));
-    strval_free(-1, value);
+    strval_free(pool, value);
     return 0;
 }
 

@@ -105,6 +105,12 @@ void strl_put_filepos_ref(dsa_store *s, int v, uint64_t r, uint32_t key_v, uint6
 
 // ---- strings out ------------------------------------------------------------
 
+// The bytes of a string cell, read in place: a str# field up to its first
+// NUL, a strL value whole (a text without its terminating NUL). *binary
+// tells a binary strL value. An empty cell, a status in place of a value
+// and a numeric variable give an empty text.
+const char *dsa_str_cell_bytes(const dsa_store *s, int v, uint64_t r, int64_t *length, bool *binary);
+
 char *dsa_get_str(const dsa_store *s, int v, uint64_t r, char *buffer);
 char *dsa_get_str_editor(int v, uint64_t r, char *buffer);
 strval dsa_get_strn_tmp(const dsa_store *s, int v, uint64_t r, int *rc);
@@ -118,5 +124,6 @@ strval dsa_get_str_display(int v, uint64_t r, int width, int *rc);
 void dsa_put_str(dsa_store *s, int v, uint64_t r, const char *text);
 void dsa_put_str_checked(dsa_store *s, int v, uint64_t r, const char *text);
 int dsa_put_str_gso(int v, uint64_t r, strval value);
-int dsa_put_str_gso_consume(int v, uint64_t r, strval value);
+// Stores value and releases it (a short value back to pool, -1 none).
+int dsa_put_str_gso_consume(int v, uint64_t r, strval value, int pool = -1);
 int dsa_put_str_any(dsa_store *s, int v, uint64_t r, int type, int64_t length, const void *bytes);

@@ -17,6 +17,11 @@ void data_changed_var(int v)
     const char *name = dsa_slot(s->nam, static_cast<uint32_t>(v - 1));
     if ((name[0] == '_' && name[1] == '_') || name[0] == '(') return;
     if (name[0] == '_' && interp.version < 1110) return;
+    data_changed_advance();
+}
+
+void data_changed_advance()
+{
     int32_t &c = dsa_sys.data_changed;
     c = (c >= 32766) ? 1 : c + 1;
 }

@@ -25,6 +25,8 @@ extern data_change_counters_t data_change_counters;
 // names beginning with "__" or "(" never count, a name beginning with a
 // single "_" only under version 11.1 or later.
 void data_changed_var(int v);
+// Advances the dataset-changed counter, wrapping from 32,766 to 1.
+void data_changed_advance();
 
 // ---- number texts ---------------------------------------------------------
 // format_bytes_kmg: see kernel/programs/path_helpers.h.

@@ -14,6 +14,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/var_order_cmds.h"
+#include "kernel/expr/dates/bcal_names.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
@@ -35,21 +36,11 @@ int error_line(const char *text, int code)
     return code;
 }
 
-// The calendar name of a %tb format: the text after "tb" up to a ":" (the
-// display part), "null" when there is none.
-std::string bcal_format_name(const char *format)
-{
-    const char *p = std::strstr(format, "tb");
-    std::string name = p ? p + 2 : "";
-    const size_t colon = name.find(':');
-    if (colon != std::string::npos) name.resize(colon);
-    return name.empty() ? "null" : name;
-}
-
 // The note for a business-calendar format whose calendar is not loaded.
 void bcal_note(const char *format)
 {
-    const std::string name = bcal_format_name(format);
+    char buf[BCAL_NAME_BUF];
+    const std::string name = bcal_format_name(buf, format) ? buf : "null";
     const std::string file = name + ".krbcal";
     char path[PATH_BUF_SIZE];
     const uint8_t saved = interp.output_level;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/strl_cell.h"
@@ -33,13 +34,6 @@ struct drop_run_state {
     bool active = false;          // the marker exists for this run
 };
 drop_run_state run;
-
-// Advances the dataset-changed counter, wrapping from 32,766 to 1.
-void data_changed_advance()
-{
-    int32_t &c = dsa_sys.data_changed;
-    c = c >= 32766 ? 1 : c + 1;
-}
 
 // Drops the marker and puts the kept-variable count back.
 void run_end(dsa_store *s)

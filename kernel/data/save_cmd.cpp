@@ -84,22 +84,15 @@ dtaio *open_target(save_target &t, int replace, int *rc)
         return nullptr;
     }
     ::close(probe);
-    size_t slash = t.path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : t.path.substr(0, slash == 0 ? 1 : slash);
-    std::string tmpl = dir + "/.korva-save-XXXXXX";
-    if (tmpl.size() + 1 > DTAIO_NAME_ROOM) {
+    int fd = file_temp_beside(t.path.c_str(), &t.temp);
+    if (fd < 0 || t.temp.size() + 1 > DTAIO_NAME_ROOM) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(t.temp.c_str());
+        }
         *rc = file_error_rc(603, t.name.c_str());
         return nullptr;
     }
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) {
-        *rc = file_error_rc(603, t.name.c_str());
-        return nullptr;
-    }
-    ::fchmod(fd, st.st_mode & 0777);
-    t.temp = buf.data();
     dtaio *io = dtaio_create(DTAIO_DEFAULT_CAP);
     if (!io) {
         ::close(fd);
@@ -128,10 +121,7 @@ int close_target(dtaio *io, save_target &t, bool failed)
     }
     int rc = dtaio_close(io);
     if (rc) return rc;
-    if (!t.temp.empty() && ::rename(t.temp.c_str(), t.path.c_str()) != 0) {
-        ::unlink(t.temp.c_str());
-        return file_error_rc(603, t.name.c_str());
-    }
+    if (!t.temp.empty() && file_rename_over(t.temp, t.path.c_str()) != 0) return file_error_rc(603, t.name.c_str());
     return 0;
 }
 

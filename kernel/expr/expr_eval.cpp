@@ -13,8 +13,10 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/err_neighbours.h"
+#include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/parallel.h"
+#include "kernel/matrix/mat_ops.h"
+#include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 #if KORVA_PARALLEL
@@ -183,13 +185,28 @@ int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
         return 0;
     }
     // A matrix result names a class-qualified matrix ("m", "e", "r" or "R"
-    // and the name).  The named-matrix store is not part of this build, so
-    // no such matrix exists to be moved or copied to the target.
+    // and the name). A temporary result (class m, a name beginning with
+    // "1") is moved to the target, a named operand copied, both with their
+    // row and column names.
     std::string name = strval_data(v);
     strval_free(e->pool_id, v);
-    (void)target;
-    std::string shown = "matrix " + (name.size() > 1 ? name.substr(1) : name);
-    return err_not_found(shown.c_str());
+    const std::string dst = std::string("m") + target;
+    const bool temporary = name.size() > 1 && name[0] == 'm' && name[1] == '1';
+    int rc = temporary ? mat_move(dst.c_str(), name.c_str(), 1) : mat_copy(dst.c_str(), name.c_str(), 1);
+    if (rc == 0 && expr_matrix.scalar_made_matrix) {
+        // Scalars turned into 1 x 1 matrices were named "|": they are
+        // named by their position in the result.
+        ms_elspec *spec = ms_spec_new();
+        if (!spec) {
+            rc = err_report(950);
+        } else {
+            rc = ms_name_placeholders(target, 10, 'r', spec);
+            if (rc == 0) rc = ms_name_placeholders(target, 11, 'c', spec);
+            ms_spec_free(spec);
+        }
+    }
+    expr_drop_temp_matrices();
+    return rc;
 }
 
 // ---- parallel evaluation --------------------------------------------------

@@ -196,7 +196,7 @@ int call_sum(compiled_expr *e, const char *first, const char *end)
 }
 
 // cond(c, a, b[, m]): the kind of the second argument picks the form.
-int call_cond(compiled_expr *e, const char *name, const char *first, const char *end)
+int call_cond(compiled_expr *e, const char *first, const char *end)
 {
     int n;
     if (int rc = count_args(first, end, &n)) return rc;
@@ -207,12 +207,46 @@ int call_cond(compiled_expr *e, const char *name, const char *first, const char 
         if (kind != ET_NUM || expr_top_type(0) != ET_NUM) return expr_throw(109);
         for (int i = 2; i < n; ++i)
             if (expr_top_type(i) != ET_NUM) return expr_throw(109);
-        // The numeric form's kernel is not in yet.
-        return unknown_function(name);
+        if (int rc = expr_pop_types(ET_NUM, n)) return rc;
+        return expr_emit(OP_cond, n, ET_NUM);
     }
     if (int rc = expr_pop_types(ET_NUM, 1)) return rc;
     if (int rc = expr_pop_types(ET_STR, n - 1)) return rc;
     return expr_emit(OP_cond_str, n, ET_STR);
+}
+
+// A name of the forms table: the argument count picks its row.
+int call_form(compiled_expr *e, const expr_form_row *first_row, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const expr_form_row *r = first_row;
+    while (r->opcode != 0 && std::strcmp(r->name, first_row->name) == 0 && std::strlen(r->kinds) != static_cast<size_t>(n))
+        ++r;
+    if (r->opcode == 0 || std::strcmp(r->name, first_row->name) != 0) return expr_throw(198);
+    if (n > 0)
+        if (int rc = compile_args(first, end)) return rc;
+    for (int i = 0; i < n; ++i)
+        if (int rc = expr_pop_types(r->kinds[i] == 's' ? ET_STR : ET_NUM, 1)) return rc;
+    clear_flags(e, r->clears);
+    return expr_emit(r->opcode, -1, r->result);
+}
+
+// inlist(z, a1, ..., ak) with 2 to 255 arguments and inrange(z, a, b):
+// the kind of the second argument picks the numeric or the string form,
+// and every argument must have that kind.
+int call_inlist_inrange(compiled_expr *e, const char *name, const char *first, const char *end, bool inlist)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (inlist ? (n < 2 || n > 255) : n != 3) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    const int kind = expr_top_type(1) == ET_STR ? ET_STR : ET_NUM;
+    if (int rc = expr_pop_types(kind, n)) return rc;
+    (void)e;
+    (void)name;
+    if (kind == ET_STR) return inlist ? expr_emit(OP_inlist_str, n, ET_NUM) : expr_emit(OP_inrange_str, -1, ET_NUM);
+    return expr_emit(inlist ? OP_inlist : OP_inrange, inlist ? n : -1, ET_NUM);
 }
 
 // scalar(x), matrix(x), variable(x): x compiled with the name switches
@@ -228,6 +262,72 @@ int call_restricted(const char *first, const char *end, uint8_t variable_mode)
     return compile_args(first, end);
 }
 
+// The two-argument opcode of the date-text readers (date(), daily(),
+// clock(), Clock(), yearly() .. weekly()), whose three-argument form (with
+// a topyear) is the next opcode; 0 for other names. date() and daily()
+// read by mask below version 10.
+int date_text_opcode(const char *name, int version)
+{
+    static const struct {
+        const char *name;
+        int op;
+    } readers[] = {
+        {"clock", OP_clock2},       {"Clock", OP_Clock2},         {"yearly", OP_yearly2},
+        {"halfyearly", OP_halfyearly2}, {"quarterly", OP_quarterly2}, {"monthly", OP_monthly2},
+        {"weekly", OP_weekly2},
+    };
+    if (!std::strcmp(name, "date") || !std::strcmp(name, "daily")) return version < 1000 ? OP_date_old2 : OP_date2;
+    for (const auto &r : readers)
+        if (!std::strcmp(name, r.name)) return r.op;
+    return 0;
+}
+
+int call_date_text(compiled_expr *e, int op, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const int k[] = {ET_STR, ET_STR, ET_NUM};
+    if (n != 2 && n != 3) return expr_throw(198);
+    const int three = op == OP_date_old2 ? OP_date_old3 : op + 1;
+    // Clock() may load the leap-second tables: one thread only.
+    const uint8_t clears = (op == OP_Clock2) ? EXPR_CLEARS_PARALLEL : EXPR_CLEARS_NONE;
+    return call_fixed(e, first, end, k, n, n == 2 ? op : three, -1, ET_NUM, clears);
+}
+
+// The Weibull and exponential families and trinormal, whose argument
+// count picks the opcode; false when name is none of them.
+bool dist_by_count(compiled_expr *e, const char *name, const char *first, const char *end, int *rc)
+{
+    struct form {
+        const char *name;
+        int op[8];  // opcode by argument count (0: no such form)
+    };
+    static const form forms[] = {
+        {"weibull", {0, 0, 0, OP_weibull3, OP_weibull4}},
+        {"weibulltail", {0, 0, 0, OP_weibulltail3, OP_weibulltail4}},
+        {"weibullden", {0, 0, 0, OP_weibullden3, OP_weibullden4}},
+        {"invweibull", {0, 0, 0, OP_invweibull3, OP_invweibull4}},
+        {"invweibulltail", {0, 0, 0, OP_invweibulltail3, OP_invweibulltail4}},
+        {"weibullph", {0, 0, 0, OP_weibullph3, OP_weibullph4}},
+        {"weibullphtail", {0, 0, 0, OP_weibullphtail3, OP_weibullphtail4}},
+        {"weibullphden", {0, 0, 0, OP_weibullphden3, OP_weibullphden4}},
+        {"invweibullph", {0, 0, 0, OP_invweibullph3, OP_invweibullph4}},
+        {"invweibullphtail", {0, 0, 0, OP_invweibullphtail3, OP_invweibullphtail4}},
+        {"exponential", {0, 0, OP_exponential}},
+        {"exponentialtail", {0, 0, OP_exponentialtail}},
+        {"exponentialden", {0, 0, OP_exponentialden}},
+        {"invexponential", {0, 0, OP_invexponential}},
+        {"invexponentialtail", {0, 0, OP_invexponentialtail}},
+        {"trinormal", {0, 0, 0, 0, 0, 0, OP_trinormal6, OP_trinormal7}},
+    };
+    for (const form &f : forms) {
+        if (std::strcmp(f.name, name) != 0) continue;
+        *rc = call_by_count(e, first, end, f.op, 8, EXPR_CLEARS_NONE);
+        return true;
+    }
+    return false;
+}
+
 bool is_one_of(const char *name, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
@@ -241,7 +341,7 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
 {
     *handled = true;
     const int version = interp.version;
-    if (!std::strcmp(name, "cond")) return call_cond(e, name, first, end);
+    if (!std::strcmp(name, "cond")) return call_cond(e, first, end);
     if (is_one_of(name, {"string", "strofreal"})) {
         int n;
         if (int rc = count_args(first, end, &n)) return rc;
@@ -260,25 +360,29 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (!std::strcmp(name, "e")) return expr_stored_result(e, 'e', first, end);
     if (!std::strcmp(name, "s")) return expr_stored_result(e, 's', first, end);
     if (!std::strcmp(name, "_caller")) {
-        // No program runner keeps a calling version yet: the caller runs
-        // under the version in force.
-        return call_constant(e, first, end, interp.version / 100.0);
+        // The version of the unit that called the running one; at the
+        // prompt, where nothing called, the version in force.
+        const int v = interp.do_depth > 0 ? interp.caller_version : interp.version;
+        return call_constant(e, first, end, v / 100.0);
     }
     if (!std::strcmp(name, "has_eprop")) return expr_has_eprop(e, first, end);
     if (is_one_of(name, {"missing", "mi"})) return call_missing(e, first, end);
     if (!std::strcmp(name, "normalden") || (version < 1000 && is_one_of(name, {"normd", "normden"}))) {
-        const int ops[] = {0, OP_normalden1, OP_normalden2};
-        int n;
-        if (int rc = count_args(first, end, &n)) return rc;
-        if (n == 3) return unknown_function(name);  // the form with a mean is not in yet
-        return call_by_count(e, first, end, ops, 3, EXPR_CLEARS_NONE);
+        const int ops[] = {0, OP_normalden1, OP_normalden2, OP_normalden3};
+        return call_by_count(e, first, end, ops, 4, EXPR_CLEARS_NONE);
     }
     if (is_one_of(name, {"lnnormalden", "lnormalden", "lnnormald", "lnormald"})) {
-        const int ops[] = {0, OP_lnnormalden1, OP_lnnormalden2};
-        int n;
-        if (int rc = count_args(first, end, &n)) return rc;
-        if (n == 3) return unknown_function(name);
-        return call_by_count(e, first, end, ops, 3, EXPR_CLEARS_NONE);
+        const int ops[] = {0, OP_lnnormalden1, OP_lnnormalden2, OP_lnnormalden3};
+        return call_by_count(e, first, end, ops, 4, EXPR_CLEARS_NONE);
+    }
+    if (int op = date_text_opcode(name, version)) return call_date_text(e, op, first, end);
+    if (!std::strcmp(name, "bofd")) {
+        const int k[] = {ET_STR, ET_NUM};
+        return call_fixed(e, first, end, k, 2, OP_bofd, -1, ET_NUM, EXPR_CLEARS_BOTH);
+    }
+    if (!std::strcmp(name, "dofb")) {
+        const int k[] = {ET_NUM, ET_STR};
+        return call_fixed(e, first, end, k, 2, OP_dofb, -1, ET_NUM, EXPR_CLEARS_BOTH);
     }
     if (name[0] && !name[1] && std::strchr("dhmqwy", name[0])) return expr_date_literal(e, name[0], first, end);
     if (name[0] == 't' && name[1] && !name[2] && std::strchr("cCdhmqw", name[1]))
@@ -293,6 +397,18 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
         const int k[] = {ET_NUM};
         return call_fixed(e, first, end, k, 1, OP_invnormal, -1, ET_NUM, EXPR_CLEARS_NONE);
     }
+    if (!std::strcmp(name, "inlist")) return call_inlist_inrange(e, name, first, end, true);
+    if (!std::strcmp(name, "inrange")) return call_inlist_inrange(e, name, first, end, false);
+    if (version < 1000 && is_one_of(name, {"norm", "lnfact"})) {
+        const int k[] = {ET_NUM};
+        return call_fixed(e, first, end, k, 1, name[1] == 'o' ? OP_normal : OP_lnfactorial, -1, ET_NUM,
+                          EXPR_CLEARS_NONE);
+    }
+    if (version <= 1000 && !std::strcmp(name, "Binomial")) {
+        const int k[] = {ET_NUM, ET_NUM, ET_NUM};
+        return call_fixed(e, first, end, k, 3, OP_binomialtail, -1, ET_NUM, EXPR_CLEARS_NONE);
+    }
+    if (int rc; dist_by_count(e, name, first, end, &rc)) return rc;
     if (!std::strcmp(name, "bstrlen")) {
         const int k[] = {ET_STR};
         return call_fixed(e, first, end, k, 1, OP_length, -1, ET_NUM, EXPR_CLEARS_NONE);
@@ -317,6 +433,7 @@ int expr_resolve_function(compiled_expr *e, const char *name, const char *first,
         if (const expr_func_row *r = expr_func_find(expr_matmatrix_table, name))
             return call_matmatrix(e, r, first, end);
     }
+    if (const expr_form_row *r = expr_form_find(name)) return call_form(e, r, first, end);
     bool handled;
     int rc = special(e, name, first, end, &handled);
     if (handled) return rc;

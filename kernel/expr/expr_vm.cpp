@@ -11,6 +11,8 @@
 #include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/dates/date_clock.h"
+#include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/str_repeat.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
@@ -363,12 +365,12 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
             break;
         }
         case OP_dofd: if (is_miss(*n)) *n = MISS; break;
-        case OP_hours: *n = is_miss(*n) ? MISS : *n / 3600000.0; break;
-        case OP_minutes: *n = is_miss(*n) ? MISS : *n / 60000.0; break;
-        case OP_seconds: *n = is_miss(*n) ? MISS : *n / 1000.0; break;
-        case OP_msofhours: *n = is_miss(*n) ? MISS : *n * 3600000.0; break;
-        case OP_msofminutes: *n = is_miss(*n) ? MISS : *n * 60000.0; break;
-        case OP_msofseconds: *n = is_miss(*n) ? MISS : *n * 1000.0; break;
+        case OP_hours: *n = time_hours(*n); break;
+        case OP_minutes: *n = time_minutes(*n); break;
+        case OP_seconds: *n = time_seconds(*n); break;
+        case OP_msofhours: *n = time_msofhours(*n); break;
+        case OP_msofminutes: *n = time_msofminutes(*n); break;
+        case OP_msofseconds: *n = time_msofseconds(*n); break;
         case OP_u_result: {
             double x = *n;
             if (is_miss(x)) break;
@@ -791,6 +793,10 @@ void run_program(const compiled_expr *e, const R &rr, int64_t o0, int k, int dep
         case EOP_NEG:
             for (int i = 0; i < k; ++i) t[i] = is_miss(t[i]) ? MISS : -t[i];
             break;
+        case OP_normal:
+            // The kernel the handler calls, on the whole block.
+            for (int i = 0; i < k; ++i) t[i] = is_miss(t[i]) ? MISS : normal_cdf(t[i]);
+            break;
         default: {
             const double *b = t;
             binary(op, at(--level), k, [b](int i) { return b[i]; }, old_missing);
@@ -819,7 +825,7 @@ int expr_block_depth(const compiled_expr *e)
             if (depth < 2) return 0;
             --depth;
             break;
-        case EOP_NOT: case EOP_NEG:
+        case EOP_NOT: case EOP_NEG: case OP_normal:
             if (depth < 1) return 0;
             break;
         default:

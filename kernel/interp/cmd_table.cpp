@@ -10,6 +10,7 @@
 
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/do_runner.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
@@ -21,9 +22,22 @@
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/char_store.h"
+#include "kernel/data/checksum_cmd.h"
+#include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
+#include "kernel/data/confirm_cmd.h"
+#include "kernel/data/datasignature.h"
+#include "kernel/data/debug_cmd.h"
+#include "kernel/data/dir_cmd.h"
+#include "kernel/data/discard_all.h"
+#include "kernel/data/dyngen_block.h"
+#include "kernel/data/encode_cmd.h"
+#include "kernel/data/expand_cmd.h"
+#include "kernel/data/filefilter_cmd.h"
+#include "kernel/data/inspect_cmd.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/sort_cmd.h"
+#include "kernel/data/spctest_cmd.h"
 #include "kernel/winhost/recent_files.h"
 #include "kernel/data/format_cmd.h"
 #include "kernel/data/rename_cmd.h"
@@ -46,6 +60,7 @@
 #include "kernel/programs/program_store.h"
 #include "kernel/interp/parse_tokenize.h"
 #include "kernel/interp/syntax_cmd.h"
+#include "kernel/interp/timer_cmd.h"
 #include "kernel/interp/version_cmd.h"
 #include "kernel/interp/return_hold.h"
 #include "kernel/interp/parse_groups.h"
@@ -61,6 +76,10 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/scalars.h"
+#include "kernel/matrix/mat_labels.h"
+#include "kernel/matrix/matrix_cmd.h"
+#include "kernel/expr/dates/bcal_names.h"
 
 namespace {
 
@@ -73,15 +92,15 @@ const cmd_entry table[] = {
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_byobs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, cmd_bcalendar, 0, nullptr},
+    {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_datasignature", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_datasignature", 8, GATE_NONE, EXTRA_NONE, cmd_datasignature, 0, nullptr},
     {"_describe", 9, GATE_NONE, EXTRA_NONE, cmd_describe, 0, nullptr},
     {"_dialog", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, cmd_display, 1, nullptr},
@@ -190,7 +209,7 @@ const cmd_entry table[] = {
     {"_lvparse", 8, GATE_NONE, EXTRA_NONE, cmd_lvparse, 0, nullptr},
     {"_fvsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, cmd_fvisclear, 0, nullptr},
-    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, nullptr, 0, nullptr},
+    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, cmd_check_eclass, 0, nullptr},
     {"_ms_dlg_list_test", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_at_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -201,7 +220,7 @@ const cmd_entry table[] = {
     {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_s57", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_spctest", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_spctest", 8, GATE_NONE, EXTRA_NONE, cmd_spctest, 0, nullptr},
     {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -224,13 +243,13 @@ const cmd_entry table[] = {
     {"chdir", 5, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"cd", 2, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
-    {"checksum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
-    {"confirm", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"confirm", 4, GATE_NONE, EXTRA_NONE, cmd_confirm, 0, nullptr},
     {"constraint", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
@@ -240,31 +259,31 @@ const cmd_entry table[] = {
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
     {"creturn", 4, GATE_NONE, EXTRA_NONE, cmd_creturn, 0, nullptr},
-    {"clist", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"clist", 2, GATE_NONE, EXTRA_NONE, cmd_clist, 0, nullptr},
     // Group D
-    {"debug", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"decode", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"dir", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"debug", 5, GATE_NONE, EXTRA_NONE, cmd_debug, 0, nullptr},
+    {"decode", 3, GATE_NONE, EXTRA_NONE, cmd_decode, 0, nullptr},
+    {"dir", 3, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
     {"display", 2, GATE_NONE, EXTRA_NONE, cmd_display, 0, nullptr},
-    {"discard", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"discard", 7, GATE_NONE, EXTRA_NONE, cmd_discard, 0, nullptr},
     {"do_dlg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"do", 2, GATE_NONE, EXTRA_NONE, do_cmd, 0, nullptr},
     {"drop", 4, GATE_NONE, EXTRA_NONE, cmd_drop_keep, 0, nullptr},
     {"doedit", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"datatimer", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"datatimer", 8, GATE_NONE, EXTRA_NONE, cmd_datatimer, 0, nullptr},
     {"di_g", 4, GATE_NONE, EXTRA_DI_G, cmd_display, 0, nullptr},
-    {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"dyngen", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     // Group E
     {"edit", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, cmd_else, 0, nullptr},
-    {"encode", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"erase", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"encode", 2, GATE_NONE, EXTRA_NONE, cmd_encode, 0, nullptr},
+    {"erase", 5, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"error", 3, GATE_NONE, EXTRA_NONE, cmd_error, 0, nullptr},
     {"ereturn", 4, GATE_V800, EXTRA_NONE, nullptr, 2, nullptr},
     {"expr_query", 10, GATE_V800, EXTRA_NONE, cmd_expr_query, 0, nullptr},
     {"estimates", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"exit", 1, GATE_NONE, EXTRA_NONE, exit_cmd, 0, nullptr},
-    {"expand", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"expand", 6, GATE_NONE, EXTRA_NONE, cmd_expand, 0, nullptr},
     // Group F
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
@@ -275,7 +294,7 @@ const cmd_entry table[] = {
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
-    {"filefilter", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"filefilter", 5, GATE_NONE, EXTRA_NONE, cmd_filefilter, 0, nullptr},
     {"flist", 2, GATE_NONE, EXTRA_NONE, cmd_list, 1, nullptr},
     {"fvexpand", 8, GATE_NONE, EXTRA_NONE, cmd_fvexpand, 0, nullptr},
     {"fvrevar", 7, GATE_NONE, EXTRA_NONE, cmd_fvrevar, 0, nullptr},
@@ -299,7 +318,7 @@ const cmd_entry table[] = {
     {"infix", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"input", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"insheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"inspect", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"inspect", 3, GATE_NONE, EXTRA_NONE, cmd_inspect, 0, nullptr},
     // Group J
     {"javacall", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"jniinit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -318,7 +337,7 @@ const cmd_entry table[] = {
     // Group L
     {"local", 3, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_LOCAL, nullptr},
     {"list", 1, GATE_NONE, EXTRA_NONE, cmd_list, 0, nullptr},
-    {"ls", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"ls", 2, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
     {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
     {"log", 3, GATE_NONE, EXTRA_NONE, log_cmd, 0, nullptr},
@@ -330,8 +349,8 @@ const cmd_entry table[] = {
     {"markout", 7, GATE_NONE, EXTRA_NONE, cmd_markout, 0, nullptr},
     {"marksample", 10, GATE_NONE, EXTRA_NONE, cmd_marksample, 0, nullptr},
     {"markin", 6, GATE_NONE, EXTRA_MARK, cmd_markin, 0, markin_parallel},
-    {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"matrix", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, cmd_mat_put_rr, 0, nullptr},
+    {"matrix", 3, GATE_NONE, EXTRA_NONE, cmd_matrix, 0, nullptr},
     {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
     {"mkdir", 5, GATE_NONE, EXTRA_NONE, cmd_mkdir, 0, nullptr},
     {"mleval", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -381,17 +400,17 @@ const cmd_entry table[] = {
     {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"return", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"rm", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"rm", 2, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"rmdir", 5, GATE_NONE, EXTRA_NONE, cmd_rmdir, 0, nullptr},
     {"run", 2, GATE_NONE, EXTRA_NONE, do_cmd, 1, nullptr},
     // Group S
     {"save", 2, GATE_NONE, EXTRA_NONE, cmd_save, 0, nullptr},
     {"save_dlg", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"scalar", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"scalar", 3, GATE_NONE, EXTRA_NONE, cmd_scalar, 0, nullptr},
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
+    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -409,7 +428,7 @@ const cmd_entry table[] = {
     {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempfile", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 0, nullptr},
-    {"timer", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"timer", 5, GATE_NONE, EXTRA_NONE, cmd_timer, 0, nullptr},
     {"tokenize", 5, GATE_NONE, EXTRA_NONE, cmd_tokenize, 0, nullptr},
     {"tsrevar", 7, GATE_NONE, EXTRA_NONE, cmd_tsrevar, 0, nullptr},
     {"type", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -446,12 +465,12 @@ const cmd_entry table[] = {
 // are those of the same words in the table above; quietly's minimum is
 // taken from the version by the dispatcher.
 const cmd_entry skip_table[] = {
-    {"_byobs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"break", 5, GATE_NONE, EXTRA_NONE, nobreak, 1, nullptr},
     {"capture", 3, GATE_NONE, EXTRA_NONE, capture, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"dyngen", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"dyngen", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -1,5 +1,5 @@
 // Clock, user, host and working-folder texts over POSIX, and the stand-ins
-// for the generator states, the jitter seed and the legacy result array.
+// for the generator states and the jitter seed.
 #include "kernel/interp/creturn_neighbours.h"
 
 #include <pwd.h>
@@ -11,27 +11,11 @@
 #include <ctime>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/estimation/stored_results.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/winhost/win_prefs.h"
 #include "platform/paths.h"
 
 namespace {
-
-// The legacy result array of the old r() interface.
-struct legacy_result_state {
-    double slot[21];
-    bool ready = false;
-};
-legacy_result_state legacy;
-
-void legacy_ready()
-{
-    if (legacy.ready) return;
-    for (double &d : legacy.slot) d = missing_double(0);
-    legacy.ready = true;
-}
 
 void copy_text(char *buffer, int size, const std::string &s)
 {
@@ -120,25 +104,6 @@ double jitter_seed_new()
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     z ^= z >> 31;
     return static_cast<double>(z & 0x7fffffffull);
-}
-
-double legacy_result(int slot)
-{
-    legacy_ready();
-    return slot >= 0 && slot <= 20 ? legacy.slot[slot] : missing_double(0);
-}
-
-void legacy_result_set(int slot, double value)
-{
-    legacy_ready();
-    if (slot >= 0 && slot <= 20) legacy.slot[slot] = value;
-}
-
-void result_clear_all()
-{
-    ret_clear();
-    legacy.ready = false;
-    legacy_ready();
 }
 
 int jvm_heap_mb()

@@ -1,6 +1,6 @@
 // Services of other subsystems that c(), query and memory read. The clock,
 // user, host and working-folder texts are complete here over POSIX; the
-// generator states, the jitter seed and the legacy result array stand in
+// generator states and the jitter seed stand in
 // for the random-number and graph subsystems, which are not in this build,
 // and answer as those do before any generator has been set.
 #pragma once
@@ -25,12 +25,6 @@ char *mt64_state_string(char *buffer);
 char *mt64s_state_string(char *buffer);
 // A new seed for graph jitter; every request draws the next one.
 double jitter_seed_new();
-
-// The legacy result array: 21 doubles, slots 0 to 20.
-double legacy_result(int slot);
-void legacy_result_set(int slot, double value);
-// Empties r() and sets every legacy result slot to the missing value.
-void result_clear_all();
 
 // The sort generator's state text (sortrng_state_string, freed with free()).
 #include "kernel/estimation/rng_sort.h"

@@ -28,6 +28,19 @@ const char *fmt_number_part(const char *text, int *out)
     return text + d;
 }
 
+int fmt_justification(const char **p)
+{
+    if (**p == '-') {
+        ++*p;
+        return -1;
+    }
+    if (**p == '~') {
+        ++*p;
+        return 0;
+    }
+    return 1;
+}
+
 bool fmt_parse(const char *text, int mode, fmt_spec *out)
 {
     fmt_spec scratch;
@@ -57,15 +70,7 @@ bool fmt_parse(const char *text, int mode, fmt_spec *out)
     }
 
     f->date_kind = 0;
-    if (*p == '-') {
-        f->justification = -1;
-        ++p;
-    } else if (*p == '~') {
-        f->justification = 0;
-        ++p;
-    } else {
-        f->justification = 1;
-    }
+    f->justification = fmt_justification(&p);
 
     int width;
     p = fmt_number_part(p, &width);

@@ -44,6 +44,10 @@ enum fmt_kind_code {
 // with *out filled. out may be null (validation only).
 bool fmt_parse(const char *text, int mode, fmt_spec *out);
 
+// The justification that a format's "-" (left, -1) or "~" (centred, 0)
+// right after its "%" asks for, else 1 (right); *p moves past the sign.
+int fmt_justification(const char **p);
+
 // Reads the digits at the start of text: *out gets their value when there
 // are 1 to 4 of them, else -1. Returns the position after the digits.
 const char *fmt_number_part(const char *text, int *out);

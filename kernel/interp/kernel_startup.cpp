@@ -170,8 +170,8 @@ void update_notice()
     char installed[64], recorded[21];
     update_dir_path(installed, sizeof installed);
     winpref_get("set_w", "adosourcedate", "(none)", recorded, sizeof recorded);
-    double a = date_parse_mask(installed, "dmy", 0);
-    double b = date_parse_mask(recorded, "dmy", 0);
+    double a = date_parse_mask(installed, "dmy", missing_double(0));
+    double b = date_parse_mask(recorded, "dmy", missing_double(0));
     // A date that does not parse counts as 0.
     if (double_is_missing(a)) a = 0;
     if (double_is_missing(b)) b = 0;

@@ -11,9 +11,11 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/date_parse.h"
+#include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn.h"
 #include "kernel/interp/creturn_neighbours.h"
+#include "kernel/estimation/legacy_results.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"
@@ -345,7 +347,7 @@ int query_unicode_panel()
     panel_head("Unicode");
     l10n_language();   // reads the identifier on first use
     query_line(1, "set locale_ui", "locale_ui", l10n.locale_id.c_str(), nullptr);
-    query_line(1, "set locale_functions", "locale_functions", set_shared.locale_functions, nullptr);
+    query_line(1, "set locale_functions", "locale_functions", function_locale, nullptr);
     return break_value();
 }
 
@@ -503,10 +505,9 @@ int cmd_query(int)
     if (word.empty()) {
         rc = query_all();
     } else if (word == "born") {
-        // The build date as a daily date; "." while the date reader cannot
-        // read it (a missing value has no integer form).
+        // The build date as a daily date number.
         char b[32] = ".";
-        double day = date_parse_mask("03 Feb 2020", "dmy", 0);
+        double day = date_parse_mask("03 Feb 2020", "dmy", missing_double(0));
         if (day > -2147483648.0 && day < 2147483647.0)
             std::snprintf(b, sizeof b, "%d", static_cast<int>(day));
         rc = mac_store("S_1", b);

@@ -44,12 +44,7 @@ int parse_rest(bool options)
 {
     if (int rc = syntax_ctx_ensure(&interp.syntax))
         return rc;
-    syntax_ctx_reset(&interp.syntax);
-    syntax_ctx &s = interp.syntax;
-    s.varlist_setting = s.if_setting = s.in_setting = SYNTAX_NOT_ALLOWED;
-    s.using_setting = s.weight_setting = s.exp_setting = SYNTAX_NOT_ALLOWED;
-    s.options_setting = options ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED;
-    return syntax_parse(&interp.parse, &s);
+    return syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, options ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED);
 }
 
 // "on" or "off" exactly into flag; the messages of a missing or wrong word.

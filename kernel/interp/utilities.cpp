@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/interp/interp_state.h"
@@ -404,7 +405,6 @@ int var_mark_nonzero(int variable)
         if (dsa_get_byte(s, variable, r) != 0) ++marked;
     if (marked == 0) return 0;
     dsa_drop_obs_marked(s, variable);
-    int32_t &c = dsa_sys.data_changed;
-    c = c + 1 < 32767 ? c + 1 : 1;
+    data_changed_advance();
     return 0;
 }

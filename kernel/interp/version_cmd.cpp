@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/dsa_types.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/creturn_neighbours.h"
+#include "kernel/estimation/legacy_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
@@ -181,7 +183,7 @@ int cmd_version(int arg)
     if (rc) return rc;
     if (missing) flag = interp.modern_missing;
     if (born[0]) {
-        double d = date_parse_mask(born, "dmy", 0);
+        double d = date_parse_mask(born, "dmy", missing_double(0));
         if (!(d < 0x1p1023)) {
             error_kmcl(std::string("\"") + born + "\" invalid date\n");
             return 198;

@@ -1,4 +1,5 @@
-// The estimation-matrix copy as it answers without the label routines.
+// The estimation-matrix copy as it answers without the label routines, and
+// the symmetric eigen decomposition as it answers without the eigen solver.
 #include "kernel/matrix/mat_neighbours.h"
 
 #include <string>
@@ -7,7 +8,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/stripe_neighbours.h"
+#include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/output/disp.h"
 
 int emat_materialise(const char *name, double *work)
@@ -29,4 +30,11 @@ int emat_materialise(const char *name, double *work)
     if (mat_store("<mat1>", storage, work, ms, 0, h.rows - 1, 0, h.cols - 1) == nullptr)
         return 950;
     return ms_set_default_both("<mat1>", MAT_CLASS_GLOBAL);
+}
+
+int nmat_symeigen_helper(const char *A, const char *V)
+{
+    (void)A;
+    (void)V;
+    return 9802;
 }

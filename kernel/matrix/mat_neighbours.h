@@ -8,3 +8,9 @@
 // NAME not found" when absent; 908 when it exceeds matsize; 950 when it
 // cannot be stored.
 int emat_materialise(const char *name, double *work);
+
+// The symmetric eigen decomposition of the matrix A of the current class
+// (A becomes its eigenvectors, one per column, V the row vector of its
+// eigenvalues in decreasing order). The eigen solver is not in the kernel
+// yet: it answers 9802, the code of a decomposition that failed.
+int nmat_symeigen_helper(const char *A, const char *V);

@@ -445,6 +445,23 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
     return syntax_save_by(ctx);
 }
 
+int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx)
+{
+    static std::string line;
+    static parse_ctx at;
+    parse_save saved;
+    parse_ctx_save(pc, &saved);
+    const std::string first = tok_next(pc, TOK_SEP_COMMAND);
+    parse_ctx_restore(pc, &saved);
+    if (first.empty() || first == "using" || first == ",") return syntax_parse(pc, ctx);
+    line = std::string("using ") + pc->position;
+    parse_ctx_point(&at, line.data());
+    int rc = syntax_parse(&at, ctx);
+    pc->position += std::strlen(pc->position);
+    pc->pushed_back = 0;
+    return rc;
+}
+
 int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx)
 {
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
@@ -530,7 +547,10 @@ void opt_clear_precheck(parse_ctx *pc)
     pc->pushed_back = 0;
 }
 
-int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting)
+namespace {
+
+// The global context reset to options only and the using element given.
+syntax_ctx *options_only(uint8_t using_setting, uint8_t options_setting)
 {
     syntax_ctx *sc = &interp.syntax;
     syntax_ctx_reset(sc);
@@ -541,5 +561,17 @@ int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_s
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = options_setting;
-    return syntax_parse(pc, sc);
+    return sc;
+}
+
+}  // namespace
+
+int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting)
+{
+    return syntax_parse(pc, options_only(using_setting, options_setting));
+}
+
+int syntax_parse_options_using_first(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting)
+{
+    return syntax_parse_using_first(pc, options_only(using_setting, options_setting));
 }

@@ -33,6 +33,13 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx);
 // (SYNTAX_REQUIRED, SYNTAX_NOT_ALLOWED ...). The options point into pc's
 // text, which must outlive their lookups.
 int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting = SYNTAX_ALLOWED);
+// syntax_parse with the first word read as the using file: "using" is put in
+// front of the rest of the line, as if typed, unless the line begins with
+// "using" or "," or is empty. The rewritten line (which the parsed options
+// point into) lives until the next call.
+int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx);
+// syntax_parse_options with the first word read as the using file.
+int syntax_parse_options_using_first(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting = SYNTAX_ALLOWED);
 // The reduced form: only if, in and options, in any order.
 int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx);
 

@@ -542,7 +542,7 @@ const char *dfmt_number(const char *format, double x, int string_flag)
         return out;
     }
     const char *q = format[0] == '%' ? format + 1 : format;
-    if (*q == '-') ++q;
+    if (*q == '-' || *q == '~') ++q;
     if (*q == 'd' || *q == 't') {
         dfmt_value(out, format, x);
         return out;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -314,16 +315,54 @@ int file_check_replace(const char *name, int verbose)
     if (fd >= 0) {
         close(fd);
         if (file_unlink(name) == 0) return 0;
-        if (verbose) {
-            level_scope lv(3);
-            std::string k = "{p 0 4 2}file " + kmcl_escape(name) +
-                            " cannot be modified or erased;\nlikely cause is read-only\n"
-                            "directory or file\n{p_end}\n";
-            disp_kmcl(k.c_str());
-        }
-        return 608;
+        return verbose ? file_erase_refused(name) : 608;
     }
     if (verbose) file_error_rc(608, name);
+    return 608;
+}
+
+int file_temp_beside(const char *path, std::string *temp)
+{
+    std::string target = path ? path : "";
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    static uint32_t serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/.korva-%ld-%u-%u", (long)getpid(), ++serial, plat_clock_ms());
+        std::string candidate = dir + name;
+        if (candidate.size() + 1 > PATH_BUF_SIZE) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = file_open_mode(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, CREATE_MODE);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (exists) ::fchmod(fd, st.st_mode & 07777);
+        *temp = candidate;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int file_rename_over(const std::string &temp, const char *path)
+{
+    if (::rename(temp.c_str(), path) == 0) return 0;
+    ::unlink(temp.c_str());
+    return -1;
+}
+
+int file_erase_refused(const char *name)
+{
+    level_scope lv(3);
+    std::string k = "{p 0 4 2}file " + kmcl_escape(name ? name : "") +
+                    " cannot be modified or erased;\nlikely cause is read-only\ndirectory or file\n{p_end}\n";
+    disp_kmcl(k.c_str());
     return 608;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "kernel/programs/path_rules.h"
 
@@ -60,9 +61,24 @@ int file_unlink(const char *name);
 // 0 when a new file of that name can be made (an existing one is deleted),
 // else 608 (with its message when verbose).
 int file_check_replace(const char *name, int verbose);
+// The paragraph of a file that exists but could not be deleted ("file NAME
+// cannot be modified or erased; likely cause is read-only directory or
+// file") in the error style; returns 608.
+int file_erase_refused(const char *name);
 // Deletes a folder with everything below it; symbolic links are removed
 // as links and never followed. 0, or non-zero when something remained.
 int path_remove_tree(const char *path);
+// Replacing a file whole: the new bytes go to a temporary file in the
+// target's folder, which is renamed over the target only once it is
+// complete, so a failed write leaves the old file as it was. path is a
+// local path ("~" already expanded). file_temp_beside gives the descriptor
+// of a new temporary file (with the permissions of an existing target, else
+// those of a new file) and its name in *temp, or -1 with errno set;
+// file_rename_over moves the closed temporary file onto path: 0, or -1
+// after removing the temporary file.
+int file_temp_beside(const char *path, std::string *temp);
+int file_rename_over(const std::string &temp, const char *path);
+
 // The file paragraph: "file <name> <msg>" with a hanging indent, in the
 // error style. msg is KMCL; the name is plain text.
 void file_error_msg(const char *name, const char *msg);

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"
-#include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"

@@ -87,11 +87,4 @@ int file_copy_local(const char *source, const char *target, int flags)
     }
 }
 
-int checksum_file(const char *source_url, const char *local_copy)
-{
-    (void)source_url;
-    (void)local_copy;
-    return 0;
-}
-
 void net_error_clear() {}

@@ -1,7 +1,6 @@
 // URL recognition and the download entry points of the file layer. This
 // host has no HTTP client yet: url_copy refuses every web address the way
-// the client reports a host it cannot reach, and checksum_file finds no
-// published checksum to compare.
+// the client reports a host it cannot reach.
 #pragma once
 
 // True when the text has at least 4 characters and, from its second
@@ -22,7 +21,8 @@ int url_copy_checked(const char *source, const char *target, int flags);
 // for a read error, 1 on Break and 699 when the disk is full; a target
 // left by Break or a short write is deleted.
 int file_copy_local(const char *source, const char *target, int flags);
-// Compares a downloaded copy with the checksum published beside its URL.
-int checksum_file(const char *source_url, const char *local_copy);
+// checksum_file, the test of a downloaded copy against the checksum file
+// published beside its URL: kernel/data/checksum_cmd.h.
+#include "kernel/data/checksum_cmd.h"
 // Clears the sticky outcome of the network client before a new request.
 void net_error_clear();

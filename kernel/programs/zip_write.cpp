@@ -86,18 +86,6 @@ int zip_add_folder(zip_job *job, const std::string &path, folder_chain &chain)
 
 void error_line(const std::string &text) { err_print(text + "\n"); }
 
-// A new file beside the target that no one else holds; its name in tmp.
-int create_beside(const std::string &target, std::string *tmp)
-{
-    for (int n = 0; n < 1000; ++n) {
-        *tmp = target + ".~" + std::to_string(getpid()) + "_" + std::to_string(n);
-        int fd = open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
 // The CRC-32 of a file, which the encryption header needs before the data.
 bool file_crc(const std::string &path, uLong *crc, char *buf)
 {
@@ -219,7 +207,7 @@ int zip_write_archive(zip_job *job)
 {
     const std::string target = job->archive;
     std::string tmp;
-    int fd = create_beside(target, &tmp);
+    int fd = file_temp_beside(target.c_str(), &tmp);
     if (fd < 0) return err_report(691);
     close(fd);
     auto drop_tmp = [&]() { unlink(tmp.c_str()); };

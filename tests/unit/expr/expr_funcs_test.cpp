@@ -13,31 +13,12 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/output/kmcl_capture.h"
+#include "tests/unit/expr/expr_test_compile.h"
 
 namespace {
 
 constexpr double DOT = 0x1p1023;
 
-struct compiled {
-    std::unique_ptr<compiled_expr> e{new compiled_expr()};
-    int rc = 0;
-    std::vector<std::string> shown;
-    explicit compiled(const std::string &text)
-    {
-        std::memset(e.get(), 0, sizeof(compiled_expr));
-        expr_reset(e.get());
-        std::vector<char> buf(text.begin(), text.end());
-        buf.push_back(0);
-        parse_ctx ctx{};
-        parse_ctx_point(&ctx, buf.data());
-        kmcl_capture cap;
-        kmcl_capture_begin(&cap);
-        rc = expr_compile_text(&ctx, buf.data(), e.get(), 0);
-        shown = kmcl_capture_end(&cap);
-    }
-    ~compiled() { expr_free_values(e.get()); }
-    double value() { return expr_eval_scalar(e.get(), 1); }
-};
 
 TEST(FunctionCalls, CompileFailures)
 {

@@ -10,37 +10,7 @@
 
 namespace {
 
-// A stand-in date parser: %td, %tc and %tb forms with a width of 9 (the
-// justification read as the date library reads it).
-int test_date_parse(date_format *out, const char *text)
-{
-    const char *p = text + 1;
-    int just = 1;
-    if (*p == '-') {
-        just = -1;
-        ++p;
-    } else if (*p == '~') {
-        just = 0;
-        ++p;
-    }
-    if (*p == 'd' && p[1] == '\0') {
-        out->type = 'd';
-    } else if (*p == 't' && (p[1] == 'd' || p[1] == 'c' || p[1] == 'b')) {
-        out->type = p[1];
-    } else {
-        return 1;
-    }
-    out->width = 9;
-    out->justification = just;
-    out->calendar = nullptr;
-    return 0;
-}
-
-class FmtParse : public ::testing::Test {
-protected:
-    void SetUp() override { date_display.parse = test_date_parse; }
-    void TearDown() override { date_display.parse = nullptr; }
-};
+class FmtParse : public ::testing::Test {};
 
 TEST_F(FmtParse, AcceptsAndRejects)
 {
@@ -126,10 +96,17 @@ TEST_F(FmtParse, RecordFields)
     EXPECT_EQ(f.decimal_comma, 0);
 }
 
-TEST(FmtParseNoDates, DateFormatsNeedTheDateLibrary)
+TEST(FmtParseDates, RecordOfTheDateParser)
 {
-    EXPECT_TRUE(fmt_parse("%td", 0, nullptr));
-    EXPECT_FALSE(fmt_parse("%9.0g", 0, nullptr));
+    // Widths come from the details; invalid date texts are invalid formats.
+    fmt_spec f;
+    ASSERT_FALSE(fmt_parse("%tdDD/NN/CCYY", 1, &f));
+    EXPECT_EQ(f.width, 10);
+    ASSERT_FALSE(fmt_parse("%tc", 1, &f));
+    EXPECT_EQ(f.width, 18);
+    EXPECT_TRUE(fmt_parse("%tdx", 0, nullptr));
+    EXPECT_TRUE(fmt_parse("%-tbcal", 0, nullptr));
+    EXPECT_TRUE(fmt_parse("%tb", 0, nullptr));
 }
 
 TEST(FmtNumberPart, Digits)

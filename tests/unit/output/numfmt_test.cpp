@@ -260,33 +260,13 @@ TEST(NumfmtLabels, WidenVariablesForTheirLabels)
     nobj_free(set);
 }
 
-char *fake_date_format(char *out, const date_format *f, double x)
+TEST(NumfmtDates, HandedToTheDateRenderer)
 {
-    std::snprintf(out, DISPLAY_BUFFER_SIZE, "date<%c,%g>", f->type, x);
-    return out;
-}
-
-int fake_date_parse(date_format *out, const char *text)
-{
-    if (std::strncmp(text, "%td", 3) != 0) return 1;
-    out->type = 'd';
-    out->width = 9;
-    out->justification = 1;
-    out->calendar = nullptr;
-    return 0;
-}
-
-TEST(NumfmtDates, HandedToTheDateFormatter)
-{
-    // No date library: a date format shows the number by %9.0g.
-    EXPECT_EQ(fmt("%td", 14610), "    14610");
-    EXPECT_EQ(fmt("%-tc", 1.5), "      1.5");
-    date_display.parse = fake_date_parse;
-    date_display.format = fake_date_format;
-    EXPECT_EQ(fmt("%td", 14610), "date<d,14610>");
-    EXPECT_EQ(fmt("%td", missing_double(0)), "        .");  // missing never reaches it
-    date_display.parse = nullptr;
-    date_display.format = nullptr;
+    EXPECT_EQ(fmt("%td", 14610), "01jan2000");
+    EXPECT_EQ(fmt("%-td012", 14610), "01jan2000   ");
+    EXPECT_EQ(fmt("%~td012", 14610), "  01jan2000 ");
+    EXPECT_EQ(fmt("%td", missing_double(0)), "        .");
+    EXPECT_EQ(fmt("%tdx", 14610), "    14610");  // not a date format: %9.0g
 }
 
 TEST(NumfmtWiden, ForWidth)

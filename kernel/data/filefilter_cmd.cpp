@@ -1,0 +1,401 @@
+// filefilter.
+#include "kernel/data/filefilter_cmd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/utilities.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/file_open.h"
+#include "kernel/programs/path_rules.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr size_t PIECE = 3072;        // bytes read at a time
+constexpr size_t OUT_FLUSH = 4096;    // output written once it holds this much
+
+using byte_table = std::array<uint8_t, 256>;
+
+// ASCII to EBCDIC (row: high hexadecimal digit of the byte, column: low).
+constexpr byte_table ASCII_TO_EBCDIC = {
+    0x00, 0x01, 0x02, 0x03, 0x37, 0x2D, 0x2E, 0x2F, 0x16, 0x05, 0x25, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
+    0x10, 0x11, 0x12, 0x13, 0x3C, 0x3D, 0x32, 0x26, 0x18, 0x19, 0x3F, 0x27, 0x1C, 0x1D, 0x1E, 0x1F,
+    0x40, 0x4F, 0x7F, 0x7B, 0x5B, 0x6C, 0x50, 0x7D, 0x4D, 0x5D, 0x5C, 0x4E, 0x6B, 0x60, 0x4B, 0x61,
+    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x5E, 0x4C, 0x7E, 0x6E, 0x6F,
+    0x7C, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6,
+    0xD7, 0xD8, 0xD9, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0x4A, 0xE0, 0x5A, 0x5F, 0x6D,
+    0x79, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96,
+    0x97, 0x98, 0x99, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xC0, 0x6A, 0xD0, 0xA1, 0x07,
+    0x20, 0x21, 0x22, 0x23, 0x24, 0x15, 0x06, 0x17, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x09, 0x0A, 0x1B,
+    0x30, 0x31, 0x1A, 0x33, 0x34, 0x35, 0x36, 0x08, 0x38, 0x39, 0x3A, 0x3B, 0x04, 0x14, 0x3E, 0xE1,
+    0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57,
+    0x58, 0x59, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75,
+    0x76, 0x77, 0x78, 0x80, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E,
+    0x9F, 0xA0, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7,
+    0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xDA, 0xDB,
+    0xDC, 0xDD, 0xDE, 0xDF, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
+};
+
+// The alternative ASCII-to-EBCDIC conversion: the IBM table of the POSIX
+// dd utility (conv=ibm). It differs from the table above in the exclamation
+// mark, the brackets and the vertical bar, and maps two bytes each to 0xAD
+// and 0xBD, so it has no inverse.
+const byte_table &ascii_to_alt_ebcdic()
+{
+    static const byte_table t = [] {
+        byte_table alt = ASCII_TO_EBCDIC;
+        alt['!'] = 0x5A;
+        alt['['] = 0xAD;
+        alt[']'] = 0xBD;
+        alt['|'] = 0x4F;
+        return alt;
+    }();
+    return t;
+}
+
+// EBCDIC to ASCII: the exact inverse of the first table.
+const byte_table &ebcdic_to_ascii()
+{
+    static const byte_table t = [] {
+        byte_table inv{};
+        for (int i = 0; i < 256; ++i) inv[ASCII_TO_EBCDIC[(size_t)i]] = (uint8_t)i;
+        return inv;
+    }();
+    return t;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex_any(char c) { return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+int hex_value(char c) { return is_digit(c) ? c - '0' : c - 'A' + 10; }
+
+int unresolved(bool upper)
+{
+    err_print(upper ? "\nUnresolved backslash sequence.\n" : "\nUnresolved backslash escape sequence.\n");
+    err_print("Use '\\BS' to represent a backslash character.\n");
+    return 198;
+}
+
+// Writes a whole buffer; false when the write failed.
+bool write_out(int fd, const uint8_t *p, size_t n)
+{
+    return n == 0 || fd_write_all64(fd, p, (int64_t)n) == (int64_t)n;
+}
+
+// Reads up to n bytes, retrying interrupted reads; -1 on failure.
+ssize_t read_in(int fd, uint8_t *p, size_t n)
+{
+    for (;;) {
+        ssize_t r = read(fd, p, n);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+// Copies the rest of the input unchanged.
+int copy_plain(int in, int out)
+{
+    uint8_t buf[PIECE];
+    for (;;) {
+        ssize_t n = read_in(in, buf, sizeof buf);
+        if (n < 0) return 692;
+        if (n == 0) return 0;
+        if (!write_out(out, buf, (size_t)n)) return 693;
+        win_poll(winpoll.pollrate[0]);
+    }
+}
+
+// The text of a from() or to() option as typed: one word, or one quoted
+// text without its quotes.
+std::string option_text(parse_ctx *tok, syntax_ctx *sc, const char *name, bool *given)
+{
+    std::vector<char> buf(PARSE_TOKEN_SIZE);
+    opt_string_arg_raw(tok, sc, name, 1, buf.data(), (int)buf.size());
+    *given = interp.opt_last_matched != 0;
+    std::string t = buf.data();
+    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, t.size() - 2);
+    if (t.size() >= 4 && t.compare(0, 2, "`\"") == 0 && t.compare(t.size() - 2, 2, "\"'") == 0)
+        return t.substr(2, t.size() - 4);
+    return t;
+}
+
+// The next file name of the command line, quotes removed.
+std::string file_word(parse_ctx *pc)
+{
+    std::string w = tok_next(pc, TOK_SEP_STRING);
+    if (w == ",") {
+        tok_push_back(pc);
+        return std::string();
+    }
+    if (!w.empty() && w[0] == '"') w.erase(0, 1);
+    return w;
+}
+
+bool local_path(const std::string &typed, std::string *out)
+{
+    char buf[PATH_BUF_SIZE];
+    if (typed.size() + 1 > sizeof buf) return false;
+    std::strcpy(buf, typed.c_str());
+    if (path_expand_home(buf, 1, sizeof buf) == 2) return false;
+    *out = buf;
+    return true;
+}
+
+void set_results(int64_t occurrences, int64_t from_len, int64_t to_len)
+{
+    ret_set_scalar("occurrences", (double)occurrences, RESULT_VISIBLE);
+    ret_set_scalar("bytes_from", (double)from_len, RESULT_VISIBLE);
+    ret_set_scalar("bytes_to", (double)to_len, RESULT_VISIBLE);
+    legacy_result_set(1, (double)occurrences);
+    legacy_result_set(2, (double)from_len);
+    legacy_result_set(3, (double)to_len);
+}
+
+}  // namespace
+
+int filefilter_decode(const std::string &text, const char *what, std::string *out)
+{
+    out->clear();
+    const char *p = text.c_str();
+    while (*p) {
+        if (*p != '\\') {
+            out->push_back(*p++);
+            continue;
+        }
+        const char *q = p + 1;
+        if (is_digit(q[0]) && is_digit(q[1]) && is_digit(q[2]) && q[3] == 'd') {
+            const int v = (q[0] - '0') * 100 + (q[1] - '0') * 10 + (q[2] - '0');
+            if (v > 255) {
+                err_print(std::string("\nAscii code ") + std::string(q, 3) + " is out of range [0...255]\n");
+                return 198;
+            }
+            out->push_back((char)v);
+            p = q + 4;
+        } else if (is_hex_any(q[0]) && is_hex_any(q[1]) && q[2] == 'h') {
+            if ((q[0] >= 'a' && q[0] <= 'f') || (q[1] >= 'a' && q[1] <= 'f')) {
+                err_print("\nUnresolved backslash sequence.\n");
+                err_print("No lowercase letters are allowed in hexidecimal codes.\n");
+                return 198;
+            }
+            out->push_back((char)(hex_value(q[0]) * 16 + hex_value(q[1])));
+            p = q + 3;
+        } else {
+            static const struct {
+                const char *code;
+                const char *bytes;
+            } codes[] = {{"BS", "\\"}, {"LQ", "`"}, {"RQ", "'"}, {"Q", "\""}, {"M", "\r"}, {"U", "\n"},
+                         {"W", "\r\n"}, {"r", "\r"}, {"n", "\n"}, {"t", "\t"}, {"$", "$"}};
+            bool found = false;
+            for (const auto &c : codes) {
+                const size_t n = std::strlen(c.code);
+                if (std::strncmp(q, c.code, n) == 0) {
+                    *out += c.bytes;
+                    p = q + n;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return unresolved(q[0] >= 'A' && q[0] <= 'Z');
+        }
+    }
+    // A decoded zero byte ends the pattern.
+    out->resize(std::strlen(out->c_str()));
+    if (out->size() > (size_t)FILEFILTER_PATTERN_MAX) {
+        err_print(std::string(what) + " text longer than 1,023 bytes after decoding\n");
+        return 198;
+    }
+    return 0;
+}
+
+int filefilter_replace(int in, int out, const std::string &from, const std::string &to, int64_t *count)
+{
+    *count = 0;
+    const size_t plen = from.size();
+    const uint8_t first = (uint8_t)from[0];
+    std::vector<uint8_t> buf(PIECE + plen), pending;
+    pending.reserve(OUT_FLUSH + to.size() + PIECE);
+    size_t have = 0;
+    bool eof = false;
+    auto emit = [&](const uint8_t *p, size_t n) {
+        pending.insert(pending.end(), p, p + n);
+        if (pending.size() < OUT_FLUSH) return true;
+        bool ok = write_out(out, pending.data(), pending.size());
+        pending.clear();
+        return ok;
+    };
+    for (;;) {
+        if (!eof) {
+            ssize_t n = read_in(in, buf.data() + have, buf.size() - have);
+            if (n < 0) return 692;
+            if (n == 0) eof = true;
+            have += (size_t)n;
+            win_poll(winpoll.pollrate[0]);
+        }
+        size_t pos = 0;
+        while (pos < have) {
+            const uint8_t *hit = static_cast<const uint8_t *>(std::memchr(buf.data() + pos, first, have - pos));
+            const size_t c = hit ? (size_t)(hit - buf.data()) : have;
+            if (!emit(buf.data() + pos, c - pos)) return 693;
+            pos = c;
+            if (!hit) break;
+            if (c + plen > have) {
+                if (eof) {
+                    if (!emit(buf.data() + c, have - c)) return 693;
+                    pos = have;
+                }
+                break;   // not enough bytes left to compare: read more first
+            }
+            if (std::memcmp(buf.data() + c, from.data(), plen) == 0) {
+                if (!emit((const uint8_t *)to.data(), to.size())) return 693;
+                ++*count;
+                pos = c + plen;
+            } else {
+                if (!emit(buf.data() + c, 1)) return 693;
+                pos = c + 1;
+            }
+        }
+        std::memmove(buf.data(), buf.data() + pos, have - pos);
+        have -= pos;
+        if (eof && have == 0) break;
+    }
+    return write_out(out, pending.data(), pending.size()) ? 0 : 693;
+}
+
+int filefilter_translate(int in, int out, filefilter_conversion conversion, int64_t *count)
+{
+    *count = 0;
+    const byte_table &t = conversion == FF_ASCII2EBCDIC      ? ASCII_TO_EBCDIC
+                          : conversion == FF_ASCII2ALTEBCDIC ? ascii_to_alt_ebcdic()
+                                                             : ebcdic_to_ascii();
+    uint8_t buf[PIECE];
+    for (;;) {
+        ssize_t n = read_in(in, buf, sizeof buf);
+        if (n < 0) return 692;
+        if (n == 0) return 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            const uint8_t b = t[buf[i]];
+            *count += b != buf[i];
+            buf[i] = b;
+        }
+        if (!write_out(out, buf, (size_t)n)) return 693;
+        win_poll(winpoll.pollrate[0]);
+    }
+}
+
+int cmd_filefilter(int)
+{
+    parse_ctx *pc = &interp.parse;
+    syntax_ctx *sc = &interp.syntax;
+    const std::string old_name = file_word(pc);
+    if (old_name.empty()) return err_report(7197);
+    const std::string new_name = file_word(pc);
+    if (new_name.empty()) return err_report(7197);
+    if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
+
+    parse_ctx tok{};
+    bool from_given = false, to_given = false;
+    const std::string from_text = option_text(&tok, sc, "from", &from_given);
+    const std::string to_text = option_text(&tok, sc, "to", &to_given);
+    filefilter_conversion conversion = FF_NONE;
+    int conversions = 0;
+    if (opt_find(&tok, sc, "ascii2ebcdic", 12, false)) conversion = FF_ASCII2EBCDIC, ++conversions;
+    if (opt_find(&tok, sc, "ascii2altebcdic", 15, false)) conversion = FF_ASCII2ALTEBCDIC, ++conversions;
+    if (opt_find(&tok, sc, "ebcdic2ascii", 12, false)) conversion = FF_EBCDIC2ASCII, ++conversions;
+    const bool replace = opt_find(&tok, sc, "replace", 1, false) != 0;
+    if (int rc = opt_report_leftover(&tok, sc)) return rc;
+
+    std::string from, to;
+    if (conversions > 1) {
+        err_print("only one of ascii2ebcdic, ascii2altebcdic, or ebcdic2ascii is allowed\n");
+        return 198;
+    }
+    if (conversion != FF_NONE) {
+        if (!from_text.empty()) {
+            err_print("from() not allowed with ascii2ebcdic, ascii2altebcdic, or ebcdic2ascii\n");
+            return 198;
+        }
+        if (!to_text.empty()) {
+            err_print("to() not allowed with ascii2ebcdic, ascii2altebcdic, or ebcdic2ascii\n");
+            return 198;
+        }
+    } else {
+        if (!from_given) {
+            err_print("from() required\n");
+            return 198;
+        }
+        if (!to_given) {
+            err_print("to() required\n");
+            return 198;
+        }
+        if (int rc = filefilter_decode(from_text, "from()", &from)) return rc;
+        if (int rc = filefilter_decode(to_text, "to()", &to)) return rc;
+    }
+
+    std::string old_path, new_path;
+    if (!local_path(old_name, &old_path)) return file_error_rc(601, old_name.c_str());
+    if (!local_path(new_name, &new_path)) return file_error_rc(603, new_name.c_str());
+    // The input is opened first and stays open, so that the tests below and
+    // the copy see the same file.
+    int in = file_open_flags(old_path.c_str(), O_RDONLY);
+    if (in < 0) return file_error_rc(601, old_name.c_str());
+    struct stat old_st {}, new_st {};
+    fstat(in, &old_st);
+    const bool new_exists = ::stat(new_path.c_str(), &new_st) == 0;
+    if (new_exists && !replace) {
+        close(in);
+        return file_error_rc(602, new_name.c_str());
+    }
+    // The same file under two names (./a.txt and a.txt, a link) would be
+    // read while it is written.
+    if (old_name == new_name || (new_exists && new_st.st_dev == old_st.st_dev && new_st.st_ino == old_st.st_ino)) {
+        close(in);
+        err_print("\n" + old_name + " and " + new_name + " must be different.\n");
+        return 602;
+    }
+    if (conversion == FF_NONE && from.empty())
+        disp_text_at(1, "(from() option is empty, therefore whole operation is irrelevant; input file will be "
+                        "copied to output file)\n");
+    std::string temp;
+    int out = file_temp_beside(new_path.c_str(), &temp);
+    if (out < 0) {
+        close(in);
+        return file_error_rc(603, new_name.c_str());
+    }
+
+    result_clear_all();
+    int64_t occurrences = 0;
+    int rc;
+    if (conversion != FF_NONE) {
+        rc = filefilter_translate(in, out, conversion, &occurrences);
+    } else if (from.empty()) {
+        rc = copy_plain(in, out);
+    } else {
+        rc = filefilter_replace(in, out, from, to, &occurrences);
+    }
+    close(in);
+    if (close(out) != 0 && rc == 0) rc = 693;
+    const int64_t from_len = conversion != FF_NONE ? 256 : (int64_t)from.size();
+    const int64_t to_len = conversion != FF_NONE ? 256 : (int64_t)to.size();
+    if (rc != 0) {
+        unlink(temp.c_str());
+        set_results(0, from_len, to_len);
+        return rc == 693 ? file_error_rc(693, new_name.c_str()) : rc;
+    }
+    if (file_rename_over(temp, new_path.c_str()) != 0) return file_error_rc(603, new_name.c_str());
+    if (new_exists) disp_text_at(1, "(file " + new_name + " was replaced)\n");
+    set_results(occurrences, from_len, to_len);
+    return 0;
+}

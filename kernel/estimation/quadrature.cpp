@@ -1,0 +1,256 @@
+// Newton's method on the three-term recurrences of the orthogonal
+// polynomials for the Gauss rules, the iterative pythag, and the
+// box-plot quartile walk.
+#include "kernel/estimation/quadrature.h"
+
+#include <cmath>
+#include <limits>
+
+#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/math_gamma.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/mem_block.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double DOT = 0x1p1023;
+constexpr int NEWTON_STEPS = 100;
+
+double *rule_block(int n) { return static_cast<double *>(mem_alloc(sizeof(double) * 2 * static_cast<size_t>(n))); }
+
+// ln Gamma with 1 and 2 exactly 0 and "." below -2^31.
+double lgam(double v)
+{
+    if (!(v < DOT) || v < -2147483648.0) return DOT;
+    if (v == 1 || v == 2) return 0;
+    return sf_lngamma(v);
+}
+
+}  // namespace
+
+double *quad_gauss_legendre(int n)
+{
+    if (n <= 1) return nullptr;
+    double *q = rule_block(n);
+    if (!q) return nullptr;
+    double *x = q, *w = q + n;
+    for (int j = 0; j < (n + 1) / 2; ++j) {
+        double z = std::cos(PI * (j + 0.75) / (n + 0.5)), z1 = z, pp = 0;
+        int step = 0;
+        for (;; ++step) {
+            if (step >= NEWTON_STEPS) {
+                mem_free(q);
+                return nullptr;
+            }
+            double p1 = 1, p2 = 0;
+            for (int m = 1; m <= n; ++m) {
+                const double p3 = p2;
+                p2 = p1;
+                p1 = ((2.0 * m - 1) * z * p2 - (m - 1.0) * p3) / m;
+            }
+            pp = n * (z * p1 - p2) / (z * z - 1);
+            z1 = z - p1 / pp;
+            const bool done = std::fabs(z1 - z) <= 3e-11;
+            z = z1;
+            if (done) break;
+        }
+        x[j] = -z1;
+        x[n - 1 - j] = z1;
+        w[j] = w[n - 1 - j] = 2 / ((1 - z1 * z1) * pp * pp);
+    }
+    return q;
+}
+
+double *quad_gauss_laguerre(int n, double alpha)
+{
+    if (n <= 1) return nullptr;
+    double *q = rule_block(n);
+    if (!q) return nullptr;
+    double *x = q, *w = q + n;
+    const double lg = lgam(alpha + n), ln = lgam(n);
+    double z = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) {
+            z = (1 + alpha) * (3 + 0.92 * alpha) / (1 + 2.4 * n + 1.8 * alpha);
+        } else if (i == 1) {
+            z += (15 + 6.25 * alpha) / (1 + 0.9 * alpha + 2.5 * n);
+        } else {
+            const double a = i - 1;
+            z += ((1 + 2.55 * a) / (1.9 * a) + 1.26 * a * alpha / (1 + 3.5 * a)) * (z - x[i - 2]) / (1 + 0.3 * alpha);
+        }
+        double pp = 0, p2 = 0, z1 = z;
+        for (int step = 0;; ++step) {
+            if (step >= NEWTON_STEPS) {
+                mem_free(q);
+                return nullptr;
+            }
+            double p1 = 1;
+            p2 = 0;
+            for (int m = 1; m <= n; ++m) {
+                const double p3 = p2;
+                p2 = p1;
+                p1 = ((2.0 * m - 1 + alpha - z) * p2 - (m - 1.0 + alpha) * p3) / m;
+            }
+            pp = (n * p1 - (n + alpha) * p2) / z;
+            z1 = z - p1 / pp;
+            const bool done = std::fabs(z1 - z) <= 3e-14;
+            z = z1;
+            if (done) break;
+        }
+        x[i] = z1;
+        double e = DOT;
+        if (lg < DOT && ln < DOT) {
+            const double t = lg - ln;
+            e = t > 709 ? DOT : t < -709 ? 0 : std::exp(t);
+        }
+        w[i] = e >= DOT ? DOT : -e / (pp * n * p2);
+    }
+    return q;
+}
+
+double *quad_gauss_hermite(int n)
+{
+    if (n <= 0) return nullptr;
+    double *q = rule_block(n);
+    if (!q) return nullptr;
+    double *x = q, *w = q + n;
+    const double c = std::exp(-0.25 * std::log(PI));
+    // The positive root number k (largest first) is x[n - 1 - k].
+    auto root = [&](int k) { return x[n - 1 - k]; };
+    double z = 0;
+    for (int j = 0; j < (n + 1) / 2; ++j) {
+        if (j == 0) z = std::sqrt(2.0 * n + 1) - 1.85575 * std::pow(2.0 * n + 1, -1.0 / 6);
+        else if (j == 1) z -= 1.14 * std::pow(static_cast<double>(n), 0.426) / z;
+        else if (j == 2) z = 1.86 * z - 0.86 * root(0);
+        else if (j == 3) z = 1.91 * z - 0.91 * root(1);
+        else z = 2 * z - root(j - 2);
+        double pp = 0, z1 = z;
+        for (int step = 0;; ++step) {
+            if (step >= NEWTON_STEPS) {
+                mem_free(q);
+                return nullptr;
+            }
+            double p1 = c, p2 = 0;
+            for (int m = 1; m <= n; ++m) {
+                const double p3 = p2;
+                p2 = p1;
+                p1 = z * std::sqrt(2.0 / m) * p2 - std::sqrt((m - 1.0) / m) * p3;
+            }
+            pp = std::sqrt(2.0 * n) * p2;
+            z1 = z - p1 / pp;
+            const bool done = std::fabs(z1 - z) <= 3e-14;
+            z = z1;
+            if (done) break;
+        }
+        x[j] = -z1;
+        x[n - 1 - j] = z1;
+        w[j] = w[n - 1 - j] = 2 / (pp * pp);
+    }
+    return q;
+}
+
+double pythag(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::isinf(a) || std::isinf(b)) return std::numeric_limits<double>::infinity();
+    double p = std::fmax(std::fabs(a), std::fabs(b));
+    if (p == 0) return 0;
+    double r = std::fmin(std::fabs(a), std::fabs(b)) / p;
+    r *= r;
+    while (4 + r != 4) {
+        const double s = r / (4 + r), u = 1 + 2 * s;
+        p = u * p;
+        r = (s / u) * (s / u) * r;
+    }
+    return p;
+}
+
+int boxplot_quartiles_walk(const boxplot_source &src, int64_t first, int64_t last, double out[3])
+{
+    // Trailing missing values (they sort last) are left out.
+    while (last >= first && !(src.value(src.ctx, last) < DOT)) --last;
+    if (last < first) return 1;
+    static const double frac[3] = {0.25, 0.5, 0.75};
+    if (!src.weight) {
+        const double f = static_cast<double>(last - first + 1);
+        for (int i = 0; i < 3; ++i) {
+            const double o = f * frac[i];
+            const double fl = std::floor(o);
+            const int64_t pos = first + static_cast<int64_t>(fl);
+            if (o == fl)
+                out[i] = (src.value(src.ctx, pos - 1) + src.value(src.ctx, pos)) / 2;
+            else
+                out[i] = src.value(src.ctx, pos);
+        }
+        return 0;
+    }
+    auto wt = [&](int64_t pos) {
+        const double w = src.weight(src.ctx, pos);
+        return (w > 0 && w < DOT) ? w : 0.0;
+    };
+    double f = 0;
+    for (int64_t pos = first; pos <= last; ++pos) {
+        f += wt(pos);
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return interp.break_flag;
+    }
+    if (f == 0) return 1;
+    for (int i = 0; i < 3; ++i) {
+        const double o = f * frac[i];
+        double cum = 0, xprev = 0, wprev = 0;
+        int64_t pos = first;
+        // Walk until the cumulative weight exceeds o; a total that
+        // overflowed to infinity stops at the last position.
+        for (;; ++pos) {
+            const double w = wt(pos);
+            if (w == 0 && pos < last) continue;
+            const double before = cum;
+            cum += w;
+            if (cum > o || pos >= last) {
+                const double x = src.value(src.ctx, pos);
+                if (before == o && wprev > 0) out[i] = (xprev * wprev + x * w) / (wprev + w);
+                else out[i] = x;
+                break;
+            }
+            xprev = src.value(src.ctx, pos);
+            wprev = w;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+struct dataset_source {
+    int var, sortvar;
+    compiled_expr *weight;
+};
+
+int64_t obs_at(const dataset_source *d, int64_t pos)
+{
+    return static_cast<int64_t>(expr_cell_number(d->sortvar, pos)) - 1;
+}
+
+double ds_value(void *ctx, int64_t pos)
+{
+    auto *d = static_cast<dataset_source *>(ctx);
+    return expr_cell_number(d->var, obs_at(d, pos));
+}
+
+double ds_weight(void *ctx, int64_t pos)
+{
+    auto *d = static_cast<dataset_source *>(ctx);
+    return expr_eval_scalar(d->weight, obs_at(d, pos));
+}
+
+}  // namespace
+
+int boxplot_quartiles(int var, int sortvar, int64_t first, int64_t last, compiled_expr *weight, double out[3])
+{
+    dataset_source d{var, sortvar, weight};
+    boxplot_source src{ds_value, weight ? ds_weight : nullptr, &d};
+    return boxplot_quartiles_walk(src, first, last, out);
+}

@@ -1,0 +1,308 @@
+// Beta, t and F distributions through the incomplete beta ratio, the
+// Student t and noncentral t distributions of Boost.Math, and the
+// bisection inverses.
+#include "kernel/expr/mathfn/dist_beta.h"
+
+#include <cmath>
+
+#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/mathfn/boost_dist.h"
+#include "kernel/expr/mathfn/incomplete_ratios.h"
+#include "kernel/expr/mathfn/sf_search.h"
+
+using namespace sf;
+
+namespace {
+
+constexpr double TOL_FLOOR = 4.9406564584124654e-324;
+
+bool shape_ok(double a) { return valid(a) && a >= 1e-10 && a <= 1e17; }
+bool df_ok(double d) { return valid(d) && d >= 2e-10 && d <= 2e17; }
+
+// The F inverses: bracket from 500 by doubling, then the bisection.
+double inv_F_search(double df1, double df2, double p, int upper)
+{
+    auto g = [&](double f) { return sf_F_pair(f, df1, df2, upper); };
+    const bool inc = upper == 0;
+    double lo, hi;
+    if (!grow_bracket(g, [&](double v) { return inc ? v > p : v < p; }, &lo, &hi)) return DOT;
+    return bisect2(g, p, lo, hi, inc, TOL_FLOOR);
+}
+
+}  // namespace
+
+double sf_ibeta_pair(double a, double b, double x, int upper)
+{
+    double w, w1;
+    int ierr;
+    sf_beta_ratio(a, b, x, 1 - x, &w, &w1, &ierr);
+    if (ierr != 0) return DOT;
+    return upper ? w1 : w;
+}
+
+double sf_F_pair(double f, double df1, double df2, int upper)
+{
+    if (f <= 0) return upper ? 1 : 0;
+    const double u = df1 * f, x = df2 / (u + df2), y = u / (u + df2);
+    double w, w1;
+    int ierr;
+    sf_beta_ratio(df2 / 2, df1 / 2, x, y, &w, &w1, &ierr);
+    if (ierr != 0) return DOT;
+    return upper ? w : w1;
+}
+
+double bif_ibeta(double a, double b, double x)
+{
+    if (!shape_ok(a) || !shape_ok(b) || !valid(x)) return DOT;
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    return sf_ibeta_pair(a, b, x, 0);
+}
+
+double bif_ibetatail(double a, double b, double x)
+{
+    if (!shape_ok(a) || !shape_ok(b) || !valid(x)) return DOT;
+    if (x <= 0) return 1;
+    if (x >= 1) return 0;
+    return sf_ibeta_pair(a, b, x, 1);
+}
+
+double bif_betaden(double a, double b, double x)
+{
+    // No finiteness test: +inf counts as missing, -inf takes the comparisons.
+    if (missing(a) || missing(b) || missing(x) || !(a > 0) || !(b > 0)) return DOT;
+    if (x < 0 || x > 1) return 0;
+    const double L = bif_lngamma(a + b) - bif_lngamma(a) - bif_lngamma(b);
+    if (missing(L) || std::isnan(L)) return DOT;
+    if (x == 0 || x == 1) {
+        const double s = x == 0 ? a : b;
+        if (s < 1) return DOT;
+        if (s == 1) return gexp(L);
+        return 0;
+    }
+    return gexp((a - 1) * std::log(x) + L + (b - 1) * std::log1p(-x));
+}
+
+double bif_invibeta(double a, double b, double p)
+{
+    if (!shape_ok(a) || !shape_ok(b) || !valid(p) || p < 0 || p > 1) return DOT;
+    if (p == 0) return 0;
+    if (p == 1) return 1;
+    if (p > 0.5) return bif_invibetatail(a, b, 1 - p);
+    return bisect2([&](double x) { return sf_ibeta_pair(a, b, x, 0); }, p, 0, 1, true, TOL_FLOOR);
+}
+
+double bif_invibetatail(double a, double b, double p)
+{
+    if (!shape_ok(a) || !shape_ok(b) || !valid(p) || p < 0 || p > 1) return DOT;
+    if (p == 0) return 1;
+    if (p == 1) return 0;
+    if (p > 0.5) return bif_invibeta(a, b, 1 - p);
+    return bisect2([&](double x) { return sf_ibeta_pair(a, b, x, 1); }, p, 0, 1, false, TOL_FLOOR);
+}
+
+double bif_F(double f, double df1, double df2)
+{
+    if (!df_ok(df1) || !df_ok(df2) || !valid(f)) return DOT;
+    return sf_F_pair(f, df1, df2, 0);
+}
+
+double bif_Ftail(double f, double df1, double df2)
+{
+    if (!df_ok(df1) || !df_ok(df2) || !valid(f)) return DOT;
+    return sf_F_pair(f, df1, df2, 1);
+}
+
+double bif_Fden(double df1, double df2, double f)
+{
+    if (missing(df1) || missing(df2) || missing(f) || !(df1 > 0) || !(df2 > 0)) return DOT;
+    if (f < 0) return 0;
+    const double a = df1 / 2, b = df2 / 2;
+    const double lm = bif_lngamma(a + b) - bif_lngamma(a) - bif_lngamma(b);
+    if (missing(lm) || std::isnan(lm)) return DOT;
+    const double M = gexp(lm + a * std::log(a / b));
+    if (f == 0) {
+        if (df1 < 2) return DOT;
+        if (df1 == 2) return M;
+        return 0;
+    }
+    if (missing(M)) return DOT;
+    const double r = M * gexp((a - 1) * std::log(f) - (a + b) * std::log1p(a * f / b));
+    return r >= DOT ? DOT : r;
+}
+
+double bif_invF(double df1, double df2, double p)
+{
+    if (!df_ok(df1) || !df_ok(df2) || !valid(p) || p < 0 || p >= 1) return DOT;
+    if (p == 0) return 0;
+    if (p > 0.5) return bif_invFtail(df1, df2, 1 - p);
+    return inv_F_search(df1, df2, p, 0);
+}
+
+double bif_invFtail(double df1, double df2, double p)
+{
+    if (!df_ok(df1) || !df_ok(df2) || !valid(p) || p <= 0 || p > 1) return DOT;
+    if (p == 1) return 0;
+    if (p > 0.5) return bif_invF(df1, df2, 1 - p);
+    return inv_F_search(df1, df2, p, 1);
+}
+
+double bif_t(double df, double t)
+{
+    if (!df_ok(df) || !valid(t) || std::fabs(t) > 8e307) return DOT;
+    double r;
+    if (sf_boost(SFB_T_CDF, df, 0, 0, t, &r) || r < 0) return DOT;
+    return r;
+}
+
+double bif_ttail(double t, double df)
+{
+    if (!df_ok(df) || !valid(t)) return DOT;
+    const double t2 = t * t;
+    double w, w1;
+    int ierr;
+    sf_beta_ratio(df / 2, 0.5, df / (t2 + df), t2 / (t2 + df), &w, &w1, &ierr);
+    if (ierr != 0) return DOT;
+    return t > 0 ? w / 2 : w / 2 + w1;
+}
+
+double bif_tprob(double t, double df)
+{
+    if (!df_ok(df) || !valid(t)) return DOT;
+    const double t2 = t * t;
+    double w, w1;
+    int ierr;
+    sf_beta_ratio(df / 2, 0.5, df / (t2 + df), t2 / (t2 + df), &w, &w1, &ierr);
+    if (ierr != 0) return DOT;
+    return w;
+}
+
+double bif_tden(double df, double t)
+{
+    if (!valid(df) || !valid(t) || !(df > 0)) return DOT;
+    if (df > 1e-300) {
+        double r;
+        if (sf_boost(SFB_T_PDF, df, 0, 0, t, &r) || r < 0) return DOT;
+        return r;
+    }
+    const double c = gexp(bif_lngamma((df + 1) / 2) - bif_lngamma(df / 2) - 0.5 * std::log(df * PI));
+    if (!valid(c)) return DOT;
+    if (t == 0) return c;
+    const double r = c / gexp((df + 1) / 2 * std::log(t * t / df + 1));
+    return clean(r);
+}
+
+double bif_invttail(double p, double df)
+{
+    if (!df_ok(df) || !valid(p) || p <= 0 || p >= 1) return DOT;
+    const double f = bif_invFtail(1, df, 2 * std::fmin(p, 1 - p));
+    if (missing(f) || f < 0) return DOT;
+    const double r = std::sqrt(f);
+    return p > 0.5 ? -r : r;
+}
+
+double bif_invt(double df, double p)
+{
+    if (!df_ok(df) || !valid(p) || p <= 0 || p >= 1) return DOT;
+    if (p == 0.5) return 0;
+    const double f = bif_invFtail(1, df, 2 * std::fmin(p, 1 - p));
+    if (missing(f) || f < 0) return DOT;
+    const double r = std::sqrt(f);
+    return p < 0.5 ? -r : r;
+}
+
+// ---- noncentral t -----------------------------------------------------------
+
+namespace {
+
+bool nt_args_ok(double df, double np, double t)
+{
+    return valid(df) && valid(np) && valid(t) && df >= 1e-100 && df <= 1e10 && np >= -1000 && np <= 1000 &&
+           std::fabs(t) <= 8e307;
+}
+
+// A probability or density from the library; an error or a negative
+// value is ".".
+double nt_prob(sf_boost_fn fn, double df, double np, double t)
+{
+    double r;
+    if (sf_boost(fn, df, np, 0, t, &r) || !(r >= 0)) return DOT;
+    return clean(r);
+}
+
+bool invnt_args_ok(double df, double np, double p)
+{
+    return df >= 1 && df <= 1e6 && np >= -1000 && np <= 1000 && p >= 1e-8 && p <= 1 - 1e-8;
+}
+
+}  // namespace
+
+double bif_nt(double df, double np, double t)
+{
+    if (!nt_args_ok(df, np, t)) return DOT;
+    return nt_prob(SFB_NT_CDF, df, np, t);
+}
+
+double bif_nttail(double df, double np, double t)
+{
+    if (!nt_args_ok(df, np, t)) return DOT;
+    return nt_prob(SFB_NT_CCDF, df, np, t);
+}
+
+double bif_ntden(double df, double np, double t)
+{
+    if (!nt_args_ok(df, np, t)) return DOT;
+    if (std::fabs(t) > 1e100) return 0;
+    return nt_prob(SFB_NT_PDF, df, np, t);
+}
+
+double bif_invnt(double df, double np, double p)
+{
+    if (!valid(df) || !valid(np) || !valid(p)) return DOT;
+    if (np == 0) return bif_invt(df, p);
+    if (!invnt_args_ok(df, np, p)) return DOT;
+    double r;
+    // The status, not the value, tells an error: a quantile of -1 is a
+    // result like any other.
+    if (sf_boost(SFB_NT_QUANTILE, df, np, 0, p, &r)) return DOT;
+    return clean(r);
+}
+
+double bif_invnttail(double df, double np, double p)
+{
+    if (!valid(df) || !valid(np) || !valid(p) || !invnt_args_ok(df, np, p)) return DOT;
+    double r;
+    if (sf_boost(SFB_NT_CQUANTILE, df, np, 0, p, &r)) return DOT;
+    return clean(r);
+}
+
+double bif_npnt(double df, double t, double p)
+{
+    if (!valid(df) || !valid(t) || !valid(p) || df < 1e-100 || df > 1e8 || std::fabs(t) > 8e307 || p < 1e-8 ||
+        p > 1 - 1e-8)
+        return DOT;
+    return sf_npnt_search(df, t, p);
+}
+
+double sf_npnt_search(double df, double t, double p)
+{
+    auto F = [&](double v) {
+        const double c = bif_nt(df, v, t);
+        return missing(c) ? DOT : c - p;
+    };
+    double u = -1000, fu = F(u);
+    if (std::fabs(fu) < 1e-15) return u;
+    static const double grid[] = {-500, -100, -50, -10, -5, 5, 10, 50, 100, 500, 1000};
+    for (const double v : grid) {
+        const double fv = F(v);
+        if (std::fabs(fv) < 1e-15) return v;
+        if (fv * fu < 0) {
+            if (missing(fv) || missing(fu)) return DOT;
+            return illinois(F, u, fu, v, fv, 100);
+        }
+        if (v == 1000) return DOT;
+        u = v;
+        fu = fv;
+    }
+    return DOT;
+}

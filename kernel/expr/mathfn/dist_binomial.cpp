@@ -1,0 +1,296 @@
+// The binomial and negative binomial families through the incomplete beta
+// functions; the hypergeometric family by products, log-gamma sums and
+// compensated sums of point probabilities.
+#include "kernel/expr/mathfn/dist_binomial.h"
+
+#include <cmath>
+
+#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/mathfn/dist_beta.h"
+#include "kernel/expr/mathfn/sf_search.h"
+
+using namespace sf;
+
+namespace {
+
+constexpr double TWO53 = 9007199254740992.0;
+// Above this share of the whole, 1 - sum would lose digits: the other
+// side is summed instead. A constant, not a value cached on first use.
+constexpr double HYPER_SIDE_LIMIT = 1 - 0x1p-8;
+
+// exp(ln(b) * e), guarded; "." for a non-positive b.
+double power_of(double b, double e)
+{
+    if (!(b > 0)) return DOT;
+    return gexp(std::log(b) * e);
+}
+
+bool prob_ok(double p) { return valid(p) && p >= 0 && p <= 1; }
+
+// P(X = k) by the log-gamma formula.
+double hyper_lngamma(double N, double K, double n, double k)
+{
+    const double l = bif_lngamma(N - n + 1) + bif_lngamma(n + 1) + bif_lngamma(N - K + 1) + bif_lngamma(K + 1) -
+                     bif_lngamma(N - K - n + k + 1) - bif_lngamma(n - k + 1) - bif_lngamma(K - k + 1) -
+                     bif_lngamma(k + 1) - bif_lngamma(N + 1);
+    if (std::isnan(l)) return DOT;
+    return gexp(l);
+}
+
+bool hyper_args_ok(double N, double K, double n, double k)
+{
+    return K >= 1 && K <= N - 1 && n >= 1 && n <= N - 1 && k >= std::fmax(0, n - N + K) && k <= std::fmin(K, n);
+}
+
+}  // namespace
+
+double bif_binomial(double n, double k, double p)
+{
+    if (!valid(n) || !valid(k) || !prob_ok(p) || n < 0 || n > 1e17) return DOT;
+    n = std::floor(n);
+    k = std::floor(k);
+    if (k < 0) return 0;
+    if (k >= n) return 1;
+    return bif_ibetatail(k + 1, n - k, p);
+}
+
+double bif_binomialtail(double n, double k, double p)
+{
+    if (!valid(n) || !valid(k) || !prob_ok(p) || n < 0 || n > 1e17) return DOT;
+    n = std::floor(n);
+    k = std::floor(k);
+    if (k <= 0) return 1;
+    if (k > n) return 0;
+    return bif_ibeta(k, n - k + 1, p);
+}
+
+double bif_binomialp(double n, double k, double p)
+{
+    if (!valid(n) || !valid(k) || !prob_ok(p)) return DOT;
+    n = std::floor(n);
+    k = std::floor(k);
+    if (n < 1 || n > 1e6 || k < 0 || k > n) return DOT;
+    if (p == 0) return k == 0 ? 1 : 0;
+    if (p == 1) return k == n ? 1 : 0;
+    if (k == 0) return power_of(1 - p, n);
+    if (k == n) return power_of(p, k);
+    double hi, lo;
+    if (k > n * p) {
+        hi = bif_binomialtail(n, k, p);
+        lo = bif_binomialtail(n, k + 1, p);
+    } else {
+        hi = bif_binomial(n, k, p);
+        lo = bif_binomial(n, k - 1, p);
+    }
+    if (missing(hi) || missing(lo) || lo > hi) return DOT;
+    return hi - lo;
+}
+
+double bif_invbinomial(double n, double k, double P)
+{
+    if (!valid(n) || !valid(k) || !valid(P) || !(P > 0) || !(P < 1)) return DOT;
+    n = std::floor(n);
+    k = std::floor(k);
+    if (n < 1 || n > 1e17 || k < 0 || k >= n) return DOT;
+    if (k > 0) return bif_invibetatail(k + 1, n - k, P);
+    const double r = gexp(std::log(P) / n);
+    return missing(r) ? DOT : 1 - r;
+}
+
+double bif_invbinomialtail(double n, double k, double P)
+{
+    if (!valid(n) || !valid(k) || !valid(P) || !(P > 0) || !(P < 1)) return DOT;
+    n = std::floor(n);
+    k = std::floor(k);
+    if (n < 1 || n > 1e17 || k < 1 || k > n) return DOT;
+    if (k < n) return bif_invibeta(k, n - k + 1, P);
+    return gexp(std::log(P) / n);
+}
+
+double bif_nbinomial(double n, double k, double p)
+{
+    if (!valid(n) || !valid(k) || !valid(p) || n < 1e-10 || n > 1e17 || !(p > 0) || p > 1) return DOT;
+    k = std::floor(k);
+    if (k < 0 || k >= TWO53) return DOT;
+    if (p == 1) return 1;
+    return bif_ibeta(n, k + 1, p);
+}
+
+double bif_nbinomialtail(double n, double k, double p)
+{
+    if (!valid(n) || !valid(k) || !valid(p) || n < 1e-10 || n > 1e17 || !(p > 0) || p > 1) return DOT;
+    k = std::floor(k);
+    if (k < 0 || k >= TWO53) return DOT;
+    if (k == 0) return 1;
+    if (p == 1) return 0;
+    return bif_ibetatail(n, k, p);
+}
+
+double bif_nbinomialp(double n, double k, double p)
+{
+    if (!valid(n) || !valid(k) || !valid(p) || n < 1e-10 || n > 1e6 || !(p > 0) || p > 1) return DOT;
+    k = std::floor(k);
+    if (k < 0 || k > 1e10) return DOT;
+    if (p == 1) return k == 0 ? 1 : 0;
+    if (k == 0) return power_of(p, n);
+    double m = (1 - p) * n / p;
+    if (!is_finite(m)) m = MAXDOUBLE;
+    double hi, lo;
+    if (k > m) {
+        hi = bif_nbinomialtail(n, k, p);
+        lo = bif_nbinomialtail(n, k + 1, p);
+    } else {
+        hi = bif_nbinomial(n, k, p);
+        lo = bif_nbinomial(n, k - 1, p);
+    }
+    if (missing(hi) || missing(lo) || lo > hi) return DOT;
+    return hi - lo;
+}
+
+double bif_invnbinomial(double n, double k, double q)
+{
+    if (!valid(n) || !valid(k) || !valid(q) || n < 1e-10 || n > 1e17 || !(q > 0) || !(q < 1)) return DOT;
+    k = std::floor(k);
+    if (k < 0 || k >= TWO53) return DOT;
+    if (k > 0) return bif_invibeta(n, k + 1, q);
+    return gexp(std::log(q) / n);
+}
+
+double bif_invnbinomialtail(double n, double k, double q)
+{
+    if (!valid(n) || !valid(k) || !valid(q) || n < 1e-10 || n > 1e17 || !(q > 0) || !(q < 1)) return DOT;
+    k = std::floor(k);
+    if (k < 1 || k >= TWO53) return DOT;
+    return bif_invibetatail(n, k, q);
+}
+
+double bif_hypergeometricp(double N, double K, double n, double k)
+{
+    if (!valid(N) || !valid(K) || !valid(n) || !valid(k)) return DOT;
+    N = std::floor(N);
+    K = std::floor(K);
+    n = std::floor(n);
+    k = std::floor(k);
+    if (N >= TWO53 || !hyper_args_ok(N, K, n, k)) return DOT;
+    if (N <= 10000) {
+        double P = 1;
+        bool abandoned = false;
+        for (double j = 0; j < k && !abandoned; ++j) {
+            P *= (K - j) * (n - j) / ((N - j) * (k - j));
+            if (P == 0 || !is_finite(P)) abandoned = true;
+        }
+        for (double i = k; i < n && !abandoned; ++i) {
+            P *= (N - K + k - i) / (N - i);
+            if (P == 0 || !is_finite(P)) abandoned = true;
+        }
+        if (!abandoned && P > 0) return P;
+    }
+    return hyper_lngamma(N, K, n, k);
+}
+
+double bif_hypergeometric(double N, double K, double n, double k)
+{
+    if (!valid(N) || !valid(K) || !valid(n) || !valid(k)) return DOT;
+    N = std::floor(N);
+    K = std::floor(K);
+    n = std::floor(n);
+    k = std::floor(k);
+    if (N > 100000 || !hyper_args_ok(N, K, n, k)) return DOT;
+    const double K0 = K, n0 = n, k0 = k;
+    // Symmetries that leave the probability unchanged.
+    if (std::fmin(n, N - n) > std::fmin(K, N - K)) std::swap(K, n);
+    bool flipped = false;
+    if (n > N - n) {
+        n = N - n;
+        k = K - k;
+        flipped = true;
+    }
+    const double f = bif_hypergeometricp(N, K, n, k);
+    if (missing(f)) return f;
+    if (f == 0) return k0 > std::floor((K0 + 1) * (n0 + 1) / (N + 2)) ? 1 : 0;
+    auto sum_side = [&](bool down, double *out) {
+        twosum s;
+        double t = f * 1e300;
+        if (down) {
+            for (double j = k; j >= 1; --j) {
+                t *= j * (N - K - n + j) / ((K - j + 1) * (n - j + 1));
+                if (!is_finite(t)) return false;
+                if (t == 0) break;
+                s.add(t);
+            }
+        } else {
+            for (double j = k; j <= n - 1; ++j) {
+                t *= (K - j) * (n - j) / ((j + 1) * (N - K - n + j + 1));
+                if (!is_finite(t)) return false;
+                if (t == 0) break;
+                s.add(t);
+            }
+        }
+        *out = s.value() / 1e300;
+        return true;
+    };
+    const bool down = k <= n - k;
+    double sum;
+    if (!sum_side(down, &sum)) return DOT;
+    // Downward sums are P(X < k) of the reduced problem: the lower side of
+    // the question unless the draws were complemented.
+    const bool lower_side = down != flipped;
+    double r;
+    if (lower_side) {
+        r = std::fmin(1, f + sum);
+    } else if (sum > HYPER_SIDE_LIMIT) {
+        if (!sum_side(!down, &sum)) return DOT;
+        r = std::fmin(1, f + sum);
+    } else {
+        r = 1 - sum;
+    }
+    return r < TINY_NORMAL ? 0 : r;
+}
+
+namespace {
+
+bool is_int(double v) { return valid(v) && v == std::round(v); }
+
+}  // namespace
+
+double bif_E1overkBin(double N, double K, double n)
+{
+    if (!is_int(N) || !is_int(K) || !is_int(n) || K < 1 || K > N || n < 1 || n > N) return DOT;
+    if (N == 1 || n == 1) return 1;
+    if (K == N) return 1 / n;
+    const double q = K / N, lq = std::log(q), l1q = std::log1p(-q);
+    const double lgn = bif_lngamma(n + 1);
+    double S = 0;
+    for (double i = 1; i <= n - 1; ++i) {
+        if (sf_break_poll()) return DOT;
+        const double t =
+            gexp(lgn - bif_lngamma(i + 1) - bif_lngamma(n - i + 1) + i * lq + (n - i) * l1q);
+        if (missing(t)) return DOT;
+        S += t / i;
+    }
+    const double qn = gexp(n * lq);
+    if (missing(qn)) return DOT;
+    S += qn / n;
+    const double q0 = gexp(n * l1q);
+    if (missing(q0)) return DOT;
+    return S / (1 - q0);
+}
+
+double bif_E1overkHyp(double N, double K, double n)
+{
+    if (!is_int(N) || !is_int(K) || !is_int(n) || K < 1 || K > N || n < 1 || n > N) return DOT;
+    if (N == 1 || K == 1 || n == 1) return 1;
+    if (n == N) return 1 / K;
+    double S = 0;
+    for (double i = std::fmax(1, K + n - N); i <= std::fmin(n, K); ++i) {
+        if (sf_break_poll()) return DOT;
+        const double h = hyper_lngamma(N, K, n, i);
+        if (missing(h)) return DOT;
+        S += h / i;
+    }
+    if (K + n - N >= 1) return S;
+    const double h0 = gexp(bif_lngamma(N - K + 1) - bif_lngamma(N - K - n + 1) - bif_lngamma(N + 1) +
+                           bif_lngamma(N - n + 1));
+    if (missing(h0)) return DOT;
+    return S / (1 - h0);
+}

@@ -1,0 +1,302 @@
+// Derivatives of the incomplete gamma integral, the old-version P and Q
+// with the Wilson-Hilferty fallback, digamma and trigamma with their
+// stored (rounded) coefficients.
+#include "kernel/expr/mathfn/gamma_deriv.h"
+
+#include <cmath>
+
+#include "kernel/expr/math_elem.h"
+#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/expr/mathfn/sf_search.h"
+
+using namespace sf;
+
+namespace {
+
+constexpr double EULER = 0.5772156649015329;
+constexpr int CAP = 1500;
+
+inline double capdot(double v) { return std::isnan(v) ? DOT : (v >= DOT ? DOT : v); }
+
+// The exponent has lost its digits to cancellation.
+inline bool lost(double l, double a, double x) { return 2 * std::fabs(l) / (a + x + 2) < 1e-13 && std::fabs(l) > 1e-13; }
+
+double first_three(int index, double f, double a, double x, double L)
+{
+    if (index == 0) return f;
+    if (index == 1) return ((a - 1) / x - 1) * f;
+    return (L - bif_digamma(a)) * f;
+}
+
+bool use_series(double a, double x) { return x < a + 1 || x < 1; }
+
+// P(a, x) (upper = 0) or Q (upper = 1) by the old evaluators, "." when no
+// exact value.
+double old_pq(double a, double x, int upper)
+{
+    if (a > 1e13 && x > 1e13) return DOT;
+    const double lg = bif_lngamma(a);
+    if (missing(lg)) return DOT;
+    double v;
+    if (use_series(a, x)) {
+        v = sf_gamma_deriv_series(a, x, lg, 5);
+        if (missing(v)) return DOT;
+        return upper ? 1 - v : v;
+    }
+    v = sf_gamma_deriv_cf(a, x, lg, 5);
+    if (missing(v)) return DOT;
+    return upper ? v : 1 - v;
+}
+
+double wilson_hilferty_z(double a, double x)
+{
+    return 3 * std::sqrt(a) * (bif_pow(x / a, 1.0 / 3) - 1 + 1 / (9 * a));
+}
+
+double phi(double z) { return gexp(-z * z / 2) / 2.5066282746310007; }
+
+// The shared rules of the derivative built-ins.
+double deriv_builtin(double a, double x, int index, double amin)
+{
+    if (missing(a) || missing(x) || a < amin || a > 1e17) return DOT;
+    if (x < 0) return 0;
+    if (x == 0) return a <= 1 ? DOT : 0;
+    double r = DOT;
+    if (!(a > 1e13 && x > 1e13)) {
+        const double lg = bif_lngamma(a);
+        if (missing(lg)) return DOT;
+        r = use_series(a, x) ? sf_gamma_deriv_series(a, x, lg, index) : sf_gamma_deriv_cf(a, x, lg, index);
+        r = capdot(r);
+    }
+    if (!missing(r) || !(a > 1000 && x > 1000)) return r;
+    if (index == 0) {
+        const double c = bif_pow(a / x, 1.0 / 3);
+        const double z = (1 / c - 1 + 1 / (9 * a)) * std::sqrt(9 * a);
+        return capdot(c * c * phi(z) / std::sqrt(a));
+    }
+    if (index == 3) {
+        const double c = bif_pow(x / a, 1.0 / 3), m = 1 / (9 * a);
+        const double z = (c - 1 + m) * std::sqrt(9 * a);
+        return capdot((z / (2 * a) - (1 / a + 3 * c) * std::sqrt(m)) * phi(z));
+    }
+    return DOT;
+}
+
+}  // namespace
+
+double sf_gamma_deriv_series(double a, double x, double lg, int index)
+{
+    if (!(x > 0)) return DOT;
+    const double L = std::log(x);
+    if (index <= 2) {
+        const double l = (a - 1) * L - lg - x;
+        double f = gexp(l);
+        if (a < 1e-4) f = gexp(-lg) * gexp((a - 1) * L) * gexp(-x);
+        if (a >= 1e-4 && lost(l, a, x)) return DOT;
+        return capdot(first_three(index, f, a, x, L));
+    }
+    const double psi = bif_digamma(a), psi1 = bif_trigamma(a);
+    const double r = a * L - lg - x;
+    double t = gexp(r) / a;
+    if (a < 1e-4) t = gexp(a * L) * gexp(-bif_lngamma(1 + a)) / std::exp(x);
+    else if (lost(r, a, x)) return DOT;
+    const double d = L - psi - 1 / a;
+    const double u = t * d;
+    const double D = u * d - t * (psi1 - 1 / (a * a));
+    double T = 1, S = 0, Q = 0, W = 1, V = 0, C = 0;
+    for (int n = 1;; ++n) {
+        if (n > CAP) return DOT;
+        sf_idle_poll();
+        const double an = a + n;
+        T = T * x / an;
+        S -= 1 / an;
+        Q += 1 / (an * an);
+        W += T;
+        V += T * S;
+        C += T * (S * S + Q);
+        if (std::fabs(T) < std::fabs(W) * 1e-16) break;
+    }
+    if (index == 5) return capdot(W * t);
+    if (index == 3) return capdot(V * t + W * u);
+    return capdot(2 * V * u + W * D + C * t);
+}
+
+double sf_gamma_deriv_cf(double a, double x, double lg, int index)
+{
+    if (!(x > 0)) return DOT;
+    const double L = std::log(x);
+    if (index <= 2) {
+        const double l = (a - 1) * L - lg - x;
+        if (lost(l, a, x)) return DOT;
+        return capdot(first_three(index, gexp(l), a, x, L));
+    }
+    const double r = a * L - lg - x;
+    if (lost(r, a, x)) return DOT;
+    const double psi = bif_digamma(a), psi1 = bif_trigamma(a);
+    const double p = gexp(r);
+    if (missing(p)) return DOT;
+    const double p1 = p * (L - psi), p2 = p1 * (L - psi) - p * psi1;
+    if (p == 0 && p1 == 0) return 0;
+    double c = 1 - a, b = x + c + 1, k = 0;
+    double A1 = 1, B1 = x, A2 = x + 1, B2 = x * b, g = A2 / B2;
+    double dA1 = 0, dB1 = 0, dA2 = 0, dB2 = -x;
+    double eA1 = 0, eB1 = 0, eA2 = 0, eB2 = 0;  // second derivatives
+    double A3, B3, dA3, dB3, eA3, eB3;
+    for (int step = 1;; ++step) {
+        if (step > CAP) return DOT;
+        sf_idle_poll();
+        c += 1;
+        b += 2;
+        k += 1;
+        const double alpha = c * k;
+        A3 = b * A2 - alpha * A1;
+        B3 = b * B2 - alpha * B1;
+        dA3 = -A2 + b * dA2 + k * A1 - alpha * dA1;
+        dB3 = -B2 + b * dB2 + k * B1 - alpha * dB1;
+        eA3 = -2 * dA2 + b * eA2 + 2 * k * dA1 - alpha * eA1;
+        eB3 = -2 * dB2 + b * eB2 + 2 * k * dB1 - alpha * eB1;
+        if (B3 != 0) {
+            const double rr = A3 / B3;
+            if (std::fabs(rr - g) < std::fabs(rr) * 1e-16) {
+                g = rr;
+                break;
+            }
+            g = rr;
+        }
+        A1 = A2;
+        B1 = B2;
+        A2 = A3;
+        B2 = B3;
+        dA1 = dA2;
+        dB1 = dB2;
+        dA2 = dA3;
+        dB2 = dB3;
+        eA1 = eA2;
+        eB1 = eB2;
+        eA2 = eA3;
+        eB2 = eB3;
+        if (B2 > 1e30) {
+            A1 /= 1e30;
+            B1 /= 1e30;
+            A2 /= 1e30;
+            B2 /= 1e30;
+            dA1 /= 1e30;
+            dB1 /= 1e30;
+            dA2 /= 1e30;
+            dB2 /= 1e30;
+            eA1 /= 1e30;
+            eB1 /= 1e30;
+            eA2 /= 1e30;
+            eB2 /= 1e30;
+        }
+    }
+    const double g1 = (dA3 - g * dB3) / B3;
+    const double g2 = (eA3 - g * eB3 - 2 * g1 * dB3) / B3;
+    if (index == 5) return capdot(g * p);
+    if (index == 3) return capdot(-(g1 * p + g * p1));
+    return capdot(-(g2 * p + 2 * g1 * p1 + g * p2));
+}
+
+double bif_gammap_old(double a, double x)
+{
+    if (missing(a) || !(a > 0) || missing(x)) return DOT;
+    if (x <= 0) return 0;
+    const double P = old_pq(a, x, 0);
+    if (!missing(P)) return P;
+    if (a > 1000 && x > 1000) return normal_cdf(wilson_hilferty_z(a, x));
+    return DOT;
+}
+
+double sf_gammaq_old(double a, double x)
+{
+    if (missing(a) || !(a > 0) || missing(x)) return DOT;
+    if (x <= 0) return 1;
+    const double Q = old_pq(a, x, 1);
+    if (!missing(Q)) return Q;
+    if (a > 1000 && x > 1000) return normal_cdf(-wilson_hilferty_z(a, x));
+    return DOT;
+}
+
+double bif_dgammapdx(double a, double x) { return deriv_builtin(a, x, 0, 1e-10); }
+double bif_dgammapdxdx(double a, double x) { return deriv_builtin(a, x, 1, 1e-10); }
+double bif_dgammapdadx(double a, double x) { return deriv_builtin(a, x, 2, 1e-7); }
+double bif_dgammapda(double a, double x) { return deriv_builtin(a, x, 3, 1e-7); }
+double bif_dgammapdada(double a, double x) { return deriv_builtin(a, x, 4, 1e-7); }
+
+double bif_digamma(double x)
+{
+    if (missing(x) || x == 0 || x < -1e7 || (x < 0 && x == std::floor(x))) return DOT;
+    if (x < 0.5) {
+        const double t = bif_tan(PI * x);
+        if (missing(t) || t == 0) return DOT;
+        const double r = bif_digamma(1 - x);
+        if (missing(r)) return DOT;
+        return r - PI / t;
+    }
+    if (x <= 1.5) {
+        const double c = x - 1;
+        if (std::fabs(c) <= 0.001)
+            return (0.644934066848 - (0.20205690316 - 0.082323233711 * c) * c) * c + c / x - EULER;
+        static const double z[9] = {0.20205690316, 0.036927755143, 0.008349277382, 0.002008392826, 0.000494188604,
+                                    0.000122713348, 3.0588236e-5,  7.637198e-6,    1.908213e-6};
+        const double c2 = c * c;
+        double s = 0, pw = c2;
+        for (int k = 0; k < 9; ++k) {
+            s += z[k] * pw;
+            pw *= c2;
+        }
+        return 1 - EULER + 0.5 / c - (PI / 2) / bif_tan(PI * c) - 1 / (1 - c2) - s;
+    }
+    if (x < 2.5) return bif_digamma(x - 1) + 1 / (x - 1);
+    if (x <= 10) {
+        const double n = std::trunc(x);
+        double s = 0;
+        for (double i = 1; i <= n - 1; ++i) s += 1 / (x - i);
+        return bif_digamma(x - n + 1) + s;
+    }
+    const double y = 1 / (x * x);
+    return std::log(x) - 1 / (2 * x) -
+           0.083333333333 * y * (1 - (0.1 - (0.047619047619 - (0.05 - 0.090909090909 * y) * y) * y) * y);
+}
+
+double bif_trigamma(double x)
+{
+    if (missing(x) || (x >= 0 && x < 1e-153) || (x < 0 && x > -1e-153) || x < -1e7 ||
+        (x < 0 && x == std::floor(x)))
+        return DOT;
+    if (x < 0.5) {
+        const double s = sf_sin(PI * x);
+        if (missing(s) || s == 0) return DOT;
+        const double r = bif_trigamma(1 - x);
+        if (missing(r)) return DOT;
+        const double q = PI / s;
+        return q * q - r;
+    }
+    if (x <= 1.5) {
+        const double c = x - 1;
+        if (std::fabs(c) <= 0.001)
+            return 1 / (x * x) + 0.644934066848 -
+                   (0.404113806319 - (0.246969701133 - 0.147711020573 * c) * c) * c;
+        static const double z[9] = {0.20205690316,  0.073855510287, 0.025047832146, 0.008033571304, 0.00247094302,
+                                    0.00073628008, 0.00021411765,  6.1097581e-5,   1.7173914e-5};
+        const double c2 = c * c;
+        double s = 0, pw = c;
+        for (int k = 0; k < 9; ++k) {
+            s += z[k] * 2 * pw;
+            pw *= c2;
+        }
+        const double q = PI / sf_sin(PI * c);
+        return 0.5 * q * q - 2 * c / ((1 - c2) * (1 - c2)) - 0.5 / c2 - s;
+    }
+    if (x < 2.5) return bif_trigamma(x - 1) - 1 / ((x - 1) * (x - 1));
+    if (x <= 10) {
+        const double n = std::trunc(x);
+        double s = 0;
+        for (double i = 1; i <= n - 1; ++i) s += 1 / ((x - i) * (x - i));
+        return bif_trigamma(x - n + 1) - s;
+    }
+    const double y = 1 / (x * x);
+    return (1 / x) * (1 + 1 / (2 * x) +
+                      (y * 0.166666666667) * (1 - (0.2 - (0.142857142857 - (0.2 - 0.454545454545 * y) * y) * y) * y));
+}

@@ -1,0 +1,26 @@
+// The Break poll of the distribution searches.
+#include "kernel/expr/mathfn/sf_search.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "kernel/interp/interp_state.h"
+#include "kernel/winhost/win_poll.h"
+
+bool sf_break_poll()
+{
+#ifdef _OPENMP
+    if (omp_in_parallel() && omp_get_thread_num() != 0) return false;
+#endif
+    win_poll(winpoll.pollrate[0]);
+    return interp.break_flag != 0;
+}
+
+void sf_idle_poll()
+{
+#ifdef _OPENMP
+    if (omp_in_parallel() && omp_get_thread_num() != 0) return;
+#endif
+    win_poll(1000);
+}

@@ -1,0 +1,3 @@
+program define greet
+    display "first version"
+end
