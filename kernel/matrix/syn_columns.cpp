@@ -18,6 +18,7 @@
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fv_seams.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
+#include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/matrix/tsrevar.h"
 #include "kernel/output/disp.h"
@@ -278,7 +279,7 @@ int syn_note_omitted(syntax_ctx *ctx, int j, bool noisy, int *changed)
     return 0;
 }
 
-int syn_stripe_names(const syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
+int syn_stripe_names(syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
                      int addcons)
 {
     if (virtual_mode(ctx)) return ms_append_fvlist(stripe, eqname, ctx->fvlist, first, last, flag, addcons);

@@ -42,7 +42,7 @@ const char *syn_column_format(const syntax_ctx *ctx, int j);
 double syn_column_total(const syntax_ctx *ctx, int j);
 void syn_drop_column(syntax_ctx *ctx, int j);
 int syn_note_omitted(syntax_ctx *ctx, int j, bool noisy, int *changed);
-int syn_stripe_names(const syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
+int syn_stripe_names(syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
                      int addcons);
 fvcol_list *syn_column_list(const syntax_ctx *ctx, int split);
 

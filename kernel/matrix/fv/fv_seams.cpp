@@ -1,5 +1,5 @@
-// Stand-ins for the column order, the empty-column note and the stripe
-// appends; see fv_seams.h.
+// Stand-ins for the column order and the empty-column note; see
+// fv_seams.h.
 #include "kernel/matrix/fv/fv_seams.h"
 
 #include <string>
@@ -30,7 +30,3 @@ void fv_note_no_obs(const char *name)
     disp_text((std::string("note: ") + name + " identifies no observations in the sample").c_str());
     disp_text_mode("{p_end}\n", 1);
 }
-
-int ms_append_fvlist(ms_stripe *, const char *, const fvlist *, int, int, int, int) { return 0; }
-
-int ms_append_varlist(const syntax_ctx *, ms_stripe *, const char *, int, int, int) { return 0; }

@@ -1,15 +1,12 @@
 // What the design columns need from the stripe side of factor-variable
 // lists (lists and columns rebuilt from matrix stripes, the column order
-// and the list summary) and from the stripe engine (the row and column
-// names of matrices), which are not built yet. Each answers as the list
-// code does without them: columns keep their own order, a column without
-// observations gets its note, and nothing is appended to a stripe.
+// and the list summary), which is not built yet. Each answers as the list
+// code does without it: columns keep their own order and a column without
+// observations gets its note.
 #pragma once
 #include <cstdint>
 
 #include "kernel/matrix/fv/fvlist.h"
-
-struct ms_stripe;
 
 // Orders the design columns from..ncols-1 into table (1-based column
 // numbers, the constant numbered ncols + 1) and counts them in counts[11]
@@ -21,11 +18,3 @@ int fvlist_column_order(const fvlist *fv, bool with_cons, bool cons_last, int fr
 // the text style.
 void fv_note_no_obs(const char *name);
 
-// Appends the design columns first..last-1 of fv (with base and omitted
-// marks, and _cons when asked) to a stripe; 0.
-int ms_append_fvlist(ms_stripe *stripe, const char *eqname, const fvlist *fv, int first, int last, int flag,
-                     int addcons);
-// Appends varlist entries first..last-1 of ctx with their operator
-// prefixes (and _cons when asked) to a stripe; 0.
-int ms_append_varlist(const syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last,
-                      int addcons);
