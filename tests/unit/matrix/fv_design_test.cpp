@@ -638,6 +638,114 @@ TEST_F(FvDesign, SyntaxBridgeEdges)
     EXPECT_EQ(syn_column_list(&ctx, ctx.var_count + 1), nullptr);
 }
 
+TEST_F(FvDesign, ConstantAndOperatedTemporaries)
+{
+    put("x", {1, 2, 3, 4, 5, 6});
+    put("a", {1, 2, 1, 2, 1, 2});
+    ASSERT_EQ(char_set("_dta", "_TStvar", "t"), 0);
+    const int marker = add(ST_BYTE, "touse");
+    dsa_mirror_load(s);
+    put("touse", {1, 1, 1, 1, 1, 1});
+    touse.touse_var = marker;
+    ASSERT_EQ(parse("x i.a"), 0);
+    ASSERT_EQ(syn_add_constant_var(&ctx), 0);
+    EXPECT_EQ(fv_list_desc(fv()), "touse x i.a");
+    ASSERT_EQ(ctx.var_count, 3);
+    EXPECT_EQ(ctx.varlist[0], marker);
+    EXPECT_EQ(ctx.varlist[2], var("a"));
+    // Without a list the marker goes in front of the entries.
+    ctx.fvlist = nullptr;
+    ASSERT_EQ(syn_add_constant_var(&ctx), 0);
+    EXPECT_EQ(ctx.var_count, 4);
+    EXPECT_EQ(ctx.varlist[0], marker);
+    EXPECT_EQ(ctx.varlist[1], marker);
+    // An operated variable's record reads its temporary in the direct form.
+    ASSERT_EQ(parse("L.x i.a"), 0);
+    ctx.first = 1, ctx.last = 6;
+    const uint32_t k = s->K;
+    ASSERT_EQ(syn_fv_tsop_temps(&ctx), 0);
+    ASSERT_EQ(s->K, k + 1);
+    const auto *sv = static_cast<const fv_svar *>(fv()->terms[0]->record);
+    EXPECT_EQ(sv->var, static_cast<int>(k) + 1);
+    EXPECT_EQ(sv->var_base, var("x"));
+    ASSERT_EQ(syn_fv_expand(&ctx, 0, 0, false), 0);
+    EXPECT_EQ(syn_value(&ctx, 0, 3), 2);
+    EXPECT_EQ(syn_value_ts(&ctx, 0, 3), 2);
+    EXPECT_EQ(syn_column_var_any(&ctx, 0), var("x"));
+    touse.touse_var = 0;
+}
+
+TEST_F(FvDesign, ColumnGroupsOrderAndNotes)
+{
+    put("a", {1, 2, 3, 1, 2, 3});
+    put("x", {1, 2, 3, 4, 5, 6});
+    put("y", {6, 5, 4, 3, 2, 1});
+    ASSERT_EQ(expand("x i.a i.a#c.x c.x#c.y"), 0) << msg;
+    ASSERT_EQ(fv()->n_ivars, 8);
+    fvcol_list *l = fvlist_column_groups(fv(), 4);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->n_dense, 2);
+    EXPECT_EQ(l->dense[0], 0);
+    EXPECT_EQ(l->dense[1], 7);
+    ASSERT_EQ(l->n_blocks, 2);
+    EXPECT_EQ(l->block_first[0], 1);
+    EXPECT_EQ(l->block_levels[0], 3);
+    EXPECT_EQ(l->block_cont[0], 0);
+    EXPECT_EQ(l->block_first[1], 4);
+    EXPECT_EQ(l->block_cont[1], 1);
+    EXPECT_EQ(l->n_levels, 6);
+    EXPECT_EQ(l->n_dense1, 1);
+    EXPECT_EQ(l->n_blocks1, 1);
+    EXPECT_EQ(l->n_blocks2, 1);
+    EXPECT_EQ(l->block_first2[0], 4);
+    fvcol_list_free(l);
+    int32_t order[10];
+    ASSERT_EQ(fvlist_column_order_list(fv(), true, false, 0, order), 0);
+    EXPECT_EQ(order[0], 9);   // the constant first
+    EXPECT_EQ(order[9], -1);
+    // An omitted column with observations: no change, no note.
+    int changed = 0;
+    {
+        err_capture cap;
+        ASSERT_EQ(fvlist_omitted_note(fv(), 1, true, &changed), 0);
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(cap.text(), "");
+    }
+    err_capture cap;
+    ASSERT_EQ(fvlist_omitted_note(fv(), 2, true, &changed), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(cap.text(), "note: 2.a omitted because of collinearity\n");
+    EXPECT_EQ(fv()->ivars[2]->omitted, 1);
+    EXPECT_EQ(factor(1)->omitted[1], 1);
+    EXPECT_EQ(fv()->n_omitted_ivars, 3);   // 1b.a, 1b.a#c.x and now 2.a
+    // The diagonal of the omitted columns (rows of matsize, from 1).
+    const size_t stride = static_cast<size_t>(ksettings.matsize);
+    std::vector<double> m(stride * 10, 1.0);
+    fvlist_zero_omitted_diagonal(fv(), 0, m.data());
+    for (int j = 0; j < 8; ++j)
+        EXPECT_EQ(m[static_cast<size_t>(j + 1) * stride + static_cast<size_t>(j + 1)], fv()->ivars[j]->omitted ? 0 : 1);
+}
+
+TEST_F(FvDesign, KeysOfGroupScans)
+{
+    put("x", {1, 1, 2, 2, MISS, MISS});
+    double x = 0;
+    char buf[16];
+    xaccum_key_get(buf, nullptr, nullptr, &x, 1, var("x"), false, false);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(xaccum_key_differs(nullptr, nullptr, nullptr, x, 2, var("x"), false, false), 0);
+    EXPECT_EQ(xaccum_key_differs(nullptr, nullptr, nullptr, x, 3, var("x"), false, false), 1);
+    const int sv = var("s");
+    char *cell = dsa_cell_at(s, sv, 1);
+    std::memcpy(cell, "abc\0\0", 5);
+    std::memcpy(dsa_cell_at(s, sv, 2), "abd\0\0", 5);
+    xaccum_key_get(buf, nullptr, nullptr, nullptr, 1, sv, true, false);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(xaccum_key_differs(buf, nullptr, nullptr, 0, 1, sv, true, false), 0);
+    EXPECT_EQ(xaccum_key_differs(buf, nullptr, nullptr, 0, 2, sv, true, false), 1);
+    EXPECT_EQ(xaccum_key_differs("abz", nullptr, nullptr, 0, 2, sv, true, false), -1);
+}
+
 TEST_F(FvDesign, StorageTypeTable)
 {
     auto cell = [](auto x) {
