@@ -53,6 +53,8 @@
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
+#include "kernel/programs/net/ado_cmd.h"
+#include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/interp/block_flow.h"
@@ -227,7 +229,7 @@ const cmd_entry table[] = {
     // Group A
     {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"ado", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
     {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -363,8 +365,8 @@ const cmd_entry table[] = {
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group N
     {"noisily", 1, GATE_NONE, EXTRA_NONE, quietly, 0, nullptr},
-    {"net", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"news", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"net", 3, GATE_NONE, EXTRA_NONE, cmd_net, 0, nullptr},
+    {"news", 4, GATE_NONE, EXTRA_NONE, cmd_news, 0, nullptr},
     {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
     {"numlist", 7, GATE_V600, EXTRA_NONE, cmd_numlist, 0, nullptr},
     {"notify", 6, GATE_NONE, EXTRA_NONE, cmd_notify, 0, nullptr},
