@@ -12,8 +12,11 @@
 //    factor, an interaction and a lagged column;
 //  - levels identical and sums within 1e-13 relative across processors 1
 //    and 8, and identical run to run.
+// With FV_BENCH_SCALING set, the means pass is also timed with processors
+// 2, 4 and 12.
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -185,6 +188,13 @@ int main()
     const double tc = means_pass(list, 9, 8, true, &comp1);
     set_processors(8);
     const double tc8 = means_pass(list, 9, 8, true, &comp8);
+    if (std::getenv("FV_BENCH_SCALING"))
+        for (int p : {2, 4, 12}) {
+            set_processors(p);
+            std::vector<double> tmp;
+            std::printf("means pass, compensated, processors %2d: %7.3f s\n", p, means_pass(list, 9, 8, true, &tmp));
+        }
+    set_processors(8);
     means_pass(list, 9, 8, true, &again8);
     level_pass("i.g", &f8);
     std::printf("means pass [aw], uncompensated, 1 thread   %7.3f s\n", tp);

@@ -439,8 +439,11 @@ int means_run(syntax_ctx *ctx, fvlist *fv, int touse, int wvar)
                     if (!in[i]) continue;
                     const double x = c[i];
                     if constexpr (Compensated) {
+                        // Both error terms, then the one the magnitudes choose:
+                        // a select rather than a branch.
                         const double tj = sj + x;
-                        cj += std::fabs(sj) >= std::fabs(x) ? (sj - tj) + x : (x - tj) + sj;
+                        const double big_s = (sj - tj) + x, big_x = (x - tj) + sj;
+                        cj += std::fabs(sj) >= std::fabs(x) ? big_s : big_x;
                         sj = tj;
                     } else {
                         sj += x;
