@@ -16,6 +16,7 @@
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/matrix/mat_ops.h"
+#include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/syntax_ctx.h"
 
@@ -78,7 +79,7 @@ void work_release()
 // the page allocator.  0 or 909.
 int work_alloc()
 {
-    uint64_t ms = static_cast<uint64_t>(setting_matsize());
+    uint64_t ms = static_cast<uint64_t>(ksettings.matsize);
     uint64_t bytes = ms * ms * sizeof(double);
     if (bytes == 0) bytes = 1;
     if (bytes + 1 < PAGE_THRESHOLD) {
@@ -153,9 +154,9 @@ int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer)
 
 void expr_drop_temp_matrices()
 {
-    // Temporaries are named "1" and a counter in the named-matrix store;
-    // with no matrix instruction able to make one in this build, resetting
-    // the counter is all there is to do.
+    // Temporaries are global matrices named "1" and a counter.
+    for (int32_t i = 1; i <= expr_matrix.temp_counter; ++i)
+        mat_drop_with_stripes(("1" + std::to_string(i)).c_str(), MAT_CLASS_GLOBAL);
     expr_matrix.temp_counter = 0;
 }
 

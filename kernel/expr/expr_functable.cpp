@@ -6,6 +6,7 @@
 
 #include "kernel/expr/dates/date_builtins.h"
 #include "kernel/expr/expr_handlers.h"
+#include "kernel/expr/expr_matrix_ops.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_subscripts.h"
@@ -14,6 +15,7 @@
 #include "kernel/expr/math_gamma.h"
 #include "kernel/expr/mathfn/dist_builtins.h"
 #include "kernel/expr/regex_funcs.h"
+#include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/strings/str_handlers.h"
 
 namespace {
@@ -327,11 +329,32 @@ const expr_func_row expr_variadic_table[] = {
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 
-// Matrix functions arrive with the matrix services.
+// One matrix argument, numeric result: name and opcode only.
 const expr_func_row expr_matscalar_table[] = {
+    {"trace", OP_trace, 1, 2, N, 0, 0, 0},
+    {"det", OP_det, 1, 2, N, 0, 0, 0},
+    {"rowsof", OP_rowsof, 1, 2, N, 0, 0, 0},
+    {"colsof", OP_colsof, 1, 2, N, 0, 0, 0},
+    {"diag0cnt", OP_diag0cnt, 1, 2, N, 0, 0, 0},
+    {"matmissing", OP_matmissing, 1, 2, N, 0, 0, 0},
+    {"issym", OP_issym, 1, 2, N, 0, 0, 0},
+    {"issymmetric", OP_issym, 1, 2, N, 0, 0, 0},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
+// Matrix results, in matrix expressions only: count and argument kind.
 const expr_func_row expr_matmatrix_table[] = {
+    {"I", OP_I, 1, N, 2, 0, 0, 0},
+    {"J", OP_J, 3, N, 2, 0, 0, 0},
+    {"matuniform", OP_matuniform, 2, N, 2, 0, 0, 0},
+    {"syminv", OP_invsym, 1, 2, 2, 0, 0, 0},
+    {"invsym", OP_invsym, 1, 2, 2, 0, 0, 0},
+    {"corr", OP_corr, 1, 2, 2, 0, 0, 0},
+    {"diag", OP_diag, 1, 2, 2, 0, 0, 0},
+    {"vecdiag", OP_vecdiag, 1, 2, 2, 0, 0, 0},
+    {"cholesky", OP_cholesky, 1, 2, 2, 0, 0, 0},
+    {"inv", OP_inv, 1, 2, 2, 0, 0, 0},
+    {"hadamard", OP_hadamard, 2, 2, 2, 0, 0, 0},
+    {"vec", OP_vec, 1, 2, 2, 0, 0, 0},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -551,6 +574,8 @@ void expr_builtins_install()
     expr_builtin_register(OP_uniform0, h_uniform0);
     regex_fn_install();
     dist_fn_install();
+    rng_fn_install();
     date_fn_install();
     str_fn_install();
+    expr_matrix_fn_install();
 }

@@ -318,7 +318,9 @@ int result_matrix_cmd(parse_ctx *tk, char letter, int32_t attribute)
     return 0;
 }
 
-int mat_put_rr(const char *name)
+int mat_put_rr(const char *name) { return mat_put_rr_as(name, "Rr"); }
+
+int mat_put_rr_as(const char *name, const char *target)
 {
     matst.matrix_class = MAT_CLASS_GLOBAL;
     matrix_handle h;
@@ -346,7 +348,7 @@ int mat_put_rr(const char *name)
     matst.matrix_class = MAT_CLASS_GLOBAL;
     mat_copy_out(name, work, ms);
     matst.matrix_class = MAT_CLASS_EST;
-    const bool ok = mat_store("Rr", MAT_FULL, work, ms, 0, h.rows - 1, 0, h.cols - 1) != nullptr;
+    const bool ok = mat_store(target, MAT_FULL, work, ms, 0, h.rows - 1, 0, h.cols - 1) != nullptr;
     mem_free(work);
     return ok ? 0 : 950;
 }

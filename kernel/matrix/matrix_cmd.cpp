@@ -9,6 +9,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/estimation/emat.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/drop_names.h"
 #include "kernel/interp/err_msg.h"
@@ -24,6 +25,8 @@
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/mat_submatrix.h"
+#include "kernel/matrix/matfn/mat_cat.h"
+#include "kernel/matrix/matfn/mat_score.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/output/disp.h"
@@ -52,6 +55,10 @@ int sub_list(int) { return mat_list_cmd(); }
 int sub_mlout(int) { return mat_mlout_cmd(); }
 int sub_symeigen(int) { return mat_symeigen_cmd(); }
 int sub_rename(int) { return mat_rename_cmd(); }
+int sub_cat(int) { return mat_cat_cmd(); }
+int sub_score(int) { return mat_score_cmd(); }
+int sub_dispcns(int) { return mat_dispcns_cmd(); }
+int sub_makecns(int) { return mat_makecns_cmd(); }
 
 struct subcommand {
     const char *word;
@@ -65,25 +72,25 @@ const subcommand table[] = {
     {"input", 2, false, sub_input, 0},
     {"define", 3, false, sub_define, 0},
     {"accum", 2, false, not_built, 0},
-    {"cat", 0, false, not_built, 0},
+    {"cat", 0, false, sub_cat, 0},
     {"colprefix", 4, false, sub_prefix, 1},
     {"coleq", 4, false, sub_names, 3},
     {"colnames", 4, false, sub_names, 1},
     {"dir", 1, false, sub_dir, 0},
-    {"dispCns", 0, false, not_built, 0},
+    {"dispCns", 0, false, sub_dispcns, 0},
     {"dissimilarity", 3, false, not_built, 0},
     {"drop", 0, false, sub_drop, 0},
     {"eigenvalues", 8, false, not_built, 0},
     {"list", 1, true, sub_list, 0},
     {"glsaccum", 4, false, not_built, 0},
     {"opaccum", 0, false, not_built, 0},
-    {"makeCns", 6, false, not_built, 0},
+    {"makeCns", 6, false, sub_makecns, 0},
     {"mlout", 4, false, sub_mlout, 0},
     {"post", 0, false, not_built, 0},
     {"rowprefix", 4, false, sub_prefix, 0},
     {"roweq", 4, false, sub_names, 2},
     {"rownames", 4, false, sub_names, 0},
-    {"score", 3, false, not_built, 0},
+    {"score", 3, false, sub_score, 0},
     {"substitute", 3, false, sub_define, 0},
     {"svd", 0, false, not_built, 0},
     {"symeigen", 4, false, sub_symeigen, 0},
