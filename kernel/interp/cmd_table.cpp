@@ -46,6 +46,7 @@
 #include "kernel/data/describe_cmd.h"
 #include "kernel/data/save_cmd.h"
 #include "kernel/data/use_cmd.h"
+#include "kernel/data/textin/infile_free.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -308,7 +309,7 @@ const cmd_entry table[] = {
     // Group I
     {"include", 7, GATE_NONE, EXTRA_NONE, do_cmd, 4, nullptr},
     {"if", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 0, nullptr},
-    {"infile", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"infile", 3, GATE_NONE, EXTRA_NONE, cmd_infile, 0, nullptr},
     {"infix", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"input", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"insheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

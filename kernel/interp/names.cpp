@@ -1,6 +1,7 @@
 // Names, confidence levels and numeric literals.
 #include "kernel/interp/names.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -106,11 +107,23 @@ bool hex_form(const char *s)
     return true;
 }
 
-// Text-to-double of a decimal literal whose "d" exponent letter (when
-// there is one) is read as "e".
+// Text-to-double of a decimal literal (checked by dec_text_check) whose
+// "d" exponent letter (when there is one) is read as "e". The common form
+// goes through the correctly rounded from_chars, which gives what strtod
+// gives; a value beyond the double range is left to strtod, which rounds
+// it to infinity or to zero and the subnormals as it always has.
 double decimal_value(const char *text, const char *dletter)
 {
-    if (!dletter) return std::strtod(text, nullptr);
+    if (!dletter) {
+        const char *p = text;
+        while (is_blank(*p)) ++p;
+        if (*p == '+') ++p;
+        double x;
+        const char *end = p + std::strlen(p);
+        const std::from_chars_result r = std::from_chars(p, end, x);
+        if (r.ec == std::errc() && r.ptr == end) return x;
+        return std::strtod(text, nullptr);
+    }
     std::string copy(text);
     copy[static_cast<size_t>(dletter - text)] = 'e';
     return std::strtod(copy.c_str(), nullptr);
