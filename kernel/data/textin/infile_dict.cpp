@@ -131,18 +131,18 @@ const char *dict_data_name_token(dict_reader *r)
 
 int dict_paren_arg(dict_reader *r, int max)
 {
-    const char *t = dict_token_here(r, TOK_SEP_COMMAND);
+    const char *t = dict_token_next(r, TOK_SEP_COMMAND);
     if (!is(t, "(")) {
         r->token_back = true;
         return 1;
     }
-    const std::string num = dict_token_here(r, TOK_SEP_COMMAND);
+    const std::string num = dict_token_next(r, TOK_SEP_COMMAND);
     const int64_t v = int_in_range(num.c_str(), 1, max);
     if (v < 1) {
         not_allowed(num.c_str());
         return -614;
     }
-    if (!is(dict_token_here(r, TOK_SEP_COMMAND), ")")) return -614;
+    if (!is(dict_token_next(r, TOK_SEP_COMMAND), ")")) return -614;
     return static_cast<int>(v);
 }
 
