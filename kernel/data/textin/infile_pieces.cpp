@@ -39,6 +39,7 @@ struct piece {
     bool comma_in = false;    // comma mode at the start
     bool switched = false;    // comma mode came on inside the piece
     int64_t values = 0;       // values that begin in the piece
+    size_t resume = 0;        // where reading goes on after its last value
     int64_t base = 0;         // number of the first of them (from 0)
     int64_t stored = 0;       // values handled by the storing pass
     bool complete = false;    // the storing pass reached the piece's end (or the range's)
@@ -66,10 +67,12 @@ void count_piece(pieces_job *pj, piece &p)
     const uint8_t *end = pj->data + p.hi;
     free_value v;
     int64_t n = 0;
+    p.resume = p.lo;
     for (;;) {
         const int c = free_value_start(src, st);
         if (c < 0 || src.at() >= end) break;
         free_value_take(src, st, c, v, 0);
+        p.resume = static_cast<size_t>(src.p - pj->data);
         ++n;
         if ((n & 4095) == 0) {
             win_poll(1);   // nothing on a worker thread
@@ -213,6 +216,18 @@ int infile_read_pieces(infile_job *job, int fd)
             }
             par_for_chunks(np, 1, threads, count_body, &pj);
         }
+    }
+    // A value that ends at a line end without its closing quote goes on to
+    // take the blanks (and a comma or a line end) at the start of the next
+    // line, which may be the next piece's: that piece then begins where the
+    // value left off, as the serial reading goes on there.
+    size_t carry = 0;
+    for (piece &p : parts) {
+        if (carry > p.lo) {
+            p.lo = std::min(carry, p.hi);
+            count_piece(&pj, p);
+        }
+        carry = p.values > 0 ? p.resume : std::max(carry, p.lo);
     }
     int64_t total = 0;
     for (piece &p : parts) {

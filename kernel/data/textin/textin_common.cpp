@@ -68,6 +68,8 @@ void find_start(int64_t lo, int64_t hi, int32_t, void *arg)
 
 }  // namespace
 
+textin_state textin_sys;
+
 void note_obs_read()
 {
     const uint64_t n = dsa_sys.mirror.N;
@@ -144,7 +146,7 @@ void textin_plan(size_t size, int *pieces, int *threads)
 {
     int64_t chunk = 0;
     bool parallel = false;
-    par_partition(static_cast<int64_t>(size), TEXTIN_PIECE_MIN, &chunk, &parallel);
+    par_partition(static_cast<int64_t>(size), textin_sys.piece_min, &chunk, &parallel);
     if (!parallel || par.threads <= 1 || chunk <= 0) {
         *pieces = 1;
         *threads = 1;

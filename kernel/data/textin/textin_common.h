@@ -13,7 +13,13 @@
 
 constexpr int64_t TEXTIN_STRL_MAX = 2000000000;   // the longest strL value
 constexpr int TEXTIN_NUMBER_TEXT = 32000;         // bytes of a value read as a number
-constexpr int64_t TEXTIN_PIECE_MIN = 1 << 20;     // bytes below which a file is read on one thread
+
+// The readers' tuning: a file is cut into pieces for several threads only
+// when each piece would hold more than piece_min bytes.
+struct textin_state {
+    int64_t piece_min = 1 << 20;
+};
+extern textin_state textin_sys;
 
 // "(N observation[s] read)" for the current number of observations, in the
 // text style.
