@@ -129,6 +129,44 @@ double decimal_value(const char *text, const char *dletter)
     return std::strtod(copy.c_str(), nullptr);
 }
 
+// The common forms read in one pass: an optional sign, digits with an
+// optional point and an optional e or E exponent, nothing else. Up to 18
+// digits without a point or an exponent are exact integers; the rest goes
+// through from_chars. False (nothing written) for any other text, which
+// the full check then reads.
+bool plain_decimal(const char *text, double *out)
+{
+    const char *p = text;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const char *digits = p;
+    uint64_t v = 0;
+    while (is_digit(*p)) v = v * 10 + static_cast<uint64_t>(*p++ - '0');
+    if (*p == '\0' && p > digits && p - digits <= 18) {
+        *out = negative ? -static_cast<double>(v) : static_cast<double>(v);
+        return true;
+    }
+    bool any = p > digits;
+    if (*p == '.') {
+        ++p;
+        while (is_digit(*p)) ++p, any = true;
+    }
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!is_digit(*p)) return false;
+        while (is_digit(*p)) ++p;
+    }
+    if (*p != '\0') return false;
+    const char *from = text[0] == '+' ? text + 1 : text;
+    double x;
+    const std::from_chars_result r = std::from_chars(from, p, x);
+    if (r.ec != std::errc() || r.ptr != p) return false;
+    *out = x;
+    return true;
+}
+
 int level_parse_common(double *out, const char *text, bool noisy, const char *word)
 {
     const char *s = text ? text : "";
@@ -402,6 +440,7 @@ void num_from_text(double *out, const char *text)
 bool num_text_to_double_opt(const char *text, double *out, bool allow_missing)
 {
     if (!text) return true;
+    if (plain_decimal(text, out)) return false;
     const char *dletter = nullptr;
     switch (num_text_check(text, &dletter)) {
     case 0:

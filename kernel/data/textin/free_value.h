@@ -19,6 +19,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "kernel/data/label_bytes.h"
 
@@ -47,6 +48,23 @@ struct free_state {
     bool pipe = false;   // a NUL byte ends a value's text; the value stays text
     int limit = 0;       // longest value kept (244 or 2,046), 0 for none
 };
+
+// The bytes that end a run of ordinary characters: of an unquoted value,
+// of one in double and of one in single quotes.
+struct free_stop_table {
+    bool stop[256];
+    bool operator[](uint8_t c) const { return stop[c]; }
+};
+constexpr free_stop_table free_stops(const char *ends)
+{
+    free_stop_table t{};
+    t.stop[0] = t.stop[static_cast<uint8_t>('\r')] = t.stop[static_cast<uint8_t>('\n')] = true;
+    for (const char *p = ends; *p; ++p) t.stop[static_cast<uint8_t>(*p)] = true;
+    return t;
+}
+inline constexpr free_stop_table FREE_STOP_BARE = free_stops(" \t,");
+inline constexpr free_stop_table FREE_STOP_DQ = free_stops("\"");
+inline constexpr free_stop_table FREE_STOP_SQ = free_stops("'");
 
 // Makes room for n bytes of text; false when memory is refused.
 bool free_value_reserve(free_value &v, int64_t n);
@@ -77,6 +95,28 @@ inline void free_value_take(Src &src, free_state &st, int c, free_value &v, int6
     int64_t lim = keep;
     if (st.limit > 0 && st.limit < lim) lim = st.limit;
     bool stopped = false;   // a NUL ended the text of a pipe value
+    // Runs of ordinary bytes are taken whole; the bytes in the tables (the
+    // ends of a value, CR and NUL) one at a time.
+    auto put_run = [&](const uint8_t *at, size_t k) {
+        v.full += static_cast<int64_t>(k);
+        if (stopped || v.len >= lim) return;
+        int64_t m = static_cast<int64_t>(k);
+        if (m > lim - v.len) m = lim - v.len;
+        if (v.len + m + 2 > v.cap && !free_value_reserve(v, v.len + m)) {
+            v.failed = true;
+            stopped = true;
+            return;
+        }
+        std::memcpy(v.buf + 1 + v.len, at, static_cast<size_t>(m));
+        v.len += m;
+    };
+    auto take_run = [&](const free_stop_table &stop) {
+        const uint8_t *at;
+        if (const size_t k = src.run(stop, &at)) {
+            put_run(at, k);
+            src.skip(k);
+        }
+    };
     auto put = [&](int ch) {
         ++v.full;
         if (stopped || v.len >= lim) return;
@@ -99,7 +139,9 @@ inline void free_value_take(Src &src, free_state &st, int c, free_value &v, int6
         src.unget(c);
     } else if (c == '"' || c == '\'') {
         v.quoted = true;
+        const free_stop_table &stop = c == '"' ? FREE_STOP_DQ : FREE_STOP_SQ;
         for (;;) {
+            take_run(stop);
             const int d = src.get();
             if (d < 0 || d == c || d == '\n') break;
             put(d);
@@ -107,6 +149,7 @@ inline void free_value_take(Src &src, free_state &st, int c, free_value &v, int6
     } else {
         put(c);
         for (;;) {
+            take_run(FREE_STOP_BARE);
             const int d = src.get();
             if (d < 0) break;
             if (d == ' ' || d == '\t' || d == ',' || d == '\n') {
@@ -143,6 +186,21 @@ struct free_stream_src {
         return reader_next_char_crlf(r);
     }
     void unget(int c) { held = c; }
+    // The bytes from the next on that are not in stop, as far as the buffer
+    // holds them; skip() takes them.
+    size_t run(const free_stop_table &stop, const uint8_t **at) const
+    {
+        if (held != -2 || r->left <= 0) return 0;
+        const uint8_t *p = r->next, *q = p, *e = p + r->left;
+        while (q < e && !stop[*q]) ++q;
+        *at = p;
+        return static_cast<size_t>(q - p);
+    }
+    void skip(size_t k)
+    {
+        r->next += k;
+        r->left -= static_cast<int32_t>(k);
+    }
 };
 
 // Bytes in memory as a source; at() is where the character just taken
@@ -162,4 +220,12 @@ struct free_span_src {
     }
     void unget(int) { p = last; }
     const uint8_t *at() const { return last; }
+    size_t run(const free_stop_table &stop, const uint8_t **at_out) const
+    {
+        const uint8_t *q = p;
+        while (q < end && !stop[*q]) ++q;
+        *at_out = p;
+        return static_cast<size_t>(q - p);
+    }
+    void skip(size_t k) { p += k; }
 };

@@ -125,7 +125,7 @@ void store_piece(pieces_job *pj, piece &p)
                 textin_put_string(s, var, obs, v.raw(), v.len, v.nul);
             } else {
                 char *text = const_cast<char *>(v.text());
-                size_t len = std::strlen(text);
+                size_t len = v.nul ? std::strlen(text) : static_cast<size_t>(v.len) + (v.quoted ? 1 : 0);
                 while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
                 double x;
                 if (len == 0) {

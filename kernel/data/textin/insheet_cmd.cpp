@@ -156,7 +156,8 @@ void store_piece(store_job *sj, size_t k)
         }
         ++obs;
         const uint64_t o = static_cast<uint64_t>(obs);
-        std::memcpy(dsa_record(s, o), tpl, s->lrec);
+        char *rec = dsa_record(s, o);
+        std::memcpy(rec, tpl, s->lrec);
         bool ended = false;
         for (int64_t c = 0; c < ncol; ++c) {
             if (c > 0) {
@@ -168,15 +169,15 @@ void store_piece(store_job *sj, size_t k)
                 }
             }
             ended = ended || f.eol;
-            const int v = sj->vars[static_cast<size_t>(c)];
             const storage_type t = sj->types[static_cast<size_t>(c)];
+            char *cell = rec + s->off[sj->vars[static_cast<size_t>(c)] - 1];
             if (!storage_type_is_numeric(t)) {
-                dsa_put_str(s, v, o, f.text);
+                dsa_put_str_at(cell, t, f.text, static_cast<size_t>(f.len));
                 continue;
             }
             double x = missing_double(0);
             if (f.len > 0 && num_text_to_double_opt(f.text, &x, true)) x = missing_double(0);
-            dsa_put_number(s, v, o, t, x);
+            dsa_put_number_at(cell, t, x);
         }
         sj->done[k] = obs - sj->base[k];
     }

@@ -17,6 +17,37 @@ bool is_missing_text(const char *t)
     return t[0] == '.' && (t[1] == '\0' || (t[1] >= 'a' && t[1] <= 'z' && t[2] == '\0'));
 }
 
+// [sign] digits [. digits] with a digit other than 0 after the point and
+// nothing else: a decimal number that is not an integer.
+bool fraction_text(const char *p)
+{
+    if (*p == '+' || *p == '-') ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p != '.') return false;
+    bool nonzero = false;
+    for (++p; *p >= '0' && *p <= '9'; ++p) nonzero = nonzero || *p != '0';
+    return nonzero && *p == '\0';
+}
+
+// [sign] digits [. digits] [e|E [sign] digits] with a digit somewhere: a
+// number in the common form (anything else is looked at by the full check).
+bool valid_number_fast(const char *p)
+{
+    if (*p == '+' || *p == '-') ++p;
+    bool any = false;
+    while (*p >= '0' && *p <= '9') ++p, any = true;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p) any = true;
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!(*p >= '0' && *p <= '9')) return false;
+        while (*p >= '0' && *p <= '9') ++p;
+    }
+    return *p == '\0';
+}
+
 uint8_t type_of_storage(storage_type t)
 {
     switch (t) {
@@ -26,6 +57,17 @@ uint8_t type_of_storage(storage_type t)
     case ST_FLOAT: return IT_FLOAT;
     default: return IT_DOUBLE;
     }
+}
+
+// The bytes that need a look of their own in a field; the others are
+// copied in runs. Out of quotes the delimiter stops a run as well.
+void make_stops(insheet_reader *r, int delim)
+{
+    std::memset(r->stop_in, 0, sizeof r->stop_in);
+    for (uint8_t c : {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(0)}) r->stop_in[c] = true;
+    std::memcpy(r->stop_out, r->stop_in, sizeof r->stop_out);
+    r->stop_out[static_cast<uint8_t>(delim)] = true;
+    r->stops_for = delim;
 }
 
 // Counts the commas and tabs outside quotes of the next line; false at the
@@ -72,6 +114,7 @@ void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, s
     r->line = line;
     r->line_start = true;
     r->at_end = false;
+    r->stops_for = -1;
 }
 
 int insheet_reader_byte(insheet_reader *r)
@@ -144,10 +187,32 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
         f->eol = f->eof = true;
         return;
     }
-    bool inq = false, quoted = false;
+    if (r->stops_for != delim) make_stops(r, delim);
+    const bool *stop_in = r->stop_in, *stop_out = r->stop_out;
+    bool inq = false, quoted = false, nul = false;
     int32_t n = 0;
     char *t = f->text;
     for (;;) {
+        if (!r->line_start && r->pos < r->end) {
+            const uint8_t *p = r->data + r->pos, *q = p, *e = r->data + r->end;
+            const bool *stop = inq ? stop_in : stop_out;
+            while (q < e && !stop[*q]) ++q;
+            if (q > p) {
+                f->any = true;
+                const int32_t k = static_cast<int32_t>(q - p);
+                const int32_t room = limit - n;
+                if (k <= room) {
+                    std::memcpy(t + n, p, static_cast<size_t>(k));
+                    n += k;
+                } else {
+                    if (room > 0) std::memcpy(t + n, p, static_cast<size_t>(room));
+                    n = limit;
+                    f->truncated = true;
+                }
+                r->pos = static_cast<size_t>(q - r->data);
+                continue;
+            }
+        }
         const int c = insheet_reader_char(r);
         if (c == INSHEET_END) {
             f->eol = f->eof = true;
@@ -177,11 +242,12 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
         } else if (!inq && c == delim) {
             break;
         }
+        if (c == 0) nul = true;
         if (n < limit) t[n++] = static_cast<char>(put);
         else f->truncated = true;
     }
     t[n] = '\0';
-    int32_t len = static_cast<int32_t>(std::strlen(t));
+    int32_t len = nul ? static_cast<int32_t>(std::strlen(t)) : n;
     if (!quoted) {
         int32_t a = 0;
         while (a < len && t[a] == ' ') ++a;
@@ -229,6 +295,16 @@ void insheet_type_field(insheet_types *t, size_t col, const insheet_field &f, bo
     if (f.len > t->longest[col]) t->longest[col] = f.len;
     uint8_t &type = t->type[col];
     if (type == IT_STRING) return;
+    const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
+    // A number with a point and a digit other than 0 after it, and no
+    // exponent, is no integer: it asks for float (double) whatever its
+    // value and needs no conversion; nor does any number in a column that
+    // is already double.
+    if (fraction_text(f.text)) {
+        if (fraction > type) type = fraction;
+        return;
+    }
+    if (type == IT_DOUBLE && valid_number_fast(f.text)) return;
     double x;
     if (num_text_to_double_opt(f.text, &x, false)) {
         type = IT_STRING;

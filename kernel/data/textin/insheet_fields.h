@@ -24,6 +24,9 @@ constexpr int INSHEET_NAME_MAX = 320;    // characters of a header field used as
 
 struct insheet_reader {
     const uint8_t *data = nullptr;
+    int stops_for = -1;        // the delimiter the tables below are made for
+    bool stop_in[256];         // bytes a run of field characters ends at, in quotes
+    bool stop_out[256];        // and out of them
     size_t pos = 0;            // next byte
     size_t end = 0;            // end of what is read
     int64_t line = 0;          // the line counter of messages
