@@ -320,9 +320,7 @@ bool name_check_strict(char *text, bool keep_case)
         char work[320];
         size_t n = 0;
         const char *p = text;
-        // Whatever comes before the first letter or underscore is dropped,
-        // so the name never begins with a digit.
-        while (*p && !((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
+        while (*p == ' ' || is_digit(*p)) ++p;
         for (; *p && n < sizeof work; ++p) {
             char c = *p;
             if (c >= 'A' && c <= 'Z') {
@@ -340,9 +338,6 @@ bool name_check_strict(char *text, bool keep_case)
             text[0] = '\0';
         } else {
             size_t n = std::strlen(work);
-            if (!keep_case)
-                for (size_t i = 0; i < n; ++i)
-                    if (work[i] >= 'A' && work[i] <= 'Z') work[i] = static_cast<char>(work[i] - 'A' + 'a');
             if (n >= static_cast<size_t>(NAME_MAX_CHARS)) {
                 int64_t cut = ustr_char_offset(work, static_cast<int64_t>(n), NAME_MAX_CHARS);
                 if (cut >= 0 && static_cast<size_t>(cut) < n) n = static_cast<size_t>(cut);

@@ -42,10 +42,7 @@ int name_check_reserved_obj(const char *name);
 int name_is_reserved_word(const char *name);
 
 // Turns the text in place into a candidate variable name (never longer than
-// it was) and returns true when the result is a valid name: letters, digits
-// and underscores are kept, upper-case letters lowered unless keep_case,
-// and whatever comes before the first letter or underscore is dropped; the
-// result is cut to 32 characters.
+// it was) and returns true when the result is a valid name.
 bool name_check_strict(char *text, bool keep_case);
 
 // 0 when the text is an integer literal, 1 when one begins it but other

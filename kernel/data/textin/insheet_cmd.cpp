@@ -257,7 +257,23 @@ int delimiter_char(const char *raw)
 
 bool insheet_clean_name(char *text, bool keep_case)
 {
-    if (!name_check_strict(text, keep_case)) return false;
+    // Of a text of single bytes, whatever comes before the first letter or
+    // underscore goes (so that a name never begins with a digit that
+    // followed other characters); a text with multi-byte characters is
+    // lowered like one of single bytes.
+    bool ascii = true;
+    for (const char *p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) ascii = false;
+    if (ascii) {
+        char *p = text;
+        while (*p && !((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
+        std::memmove(text, p, std::strlen(p) + 1);
+    }
+    const bool usable = name_check_strict(text, keep_case);
+    if (!ascii && !keep_case)
+        for (char *p = text; *p; ++p)
+            if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    if (!usable) return false;
     // A reserved word or a type word cannot name a variable.
     return name_is_reserved_word(text) == 0 && storage_type_code(text) == 0 && std::strcmp(text, "_cons") != 0;
 }
