@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Korva twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs the whole test suite in both, then
-# builds the fuzz targets with clang and runs each for 20 seconds.
+# builds the fuzz targets with clang and runs them for 20 seconds each
+# (longer for the dataset reader and the macro expander).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)

@@ -27,12 +27,14 @@ if [ -d "$srcdir/$base.files" ]; then
 fi
 cd "$work"
 # -q: no banner or notes. The settings file and temporary files stay inside
-# the test's folder.
+# the test's folder. The C locale makes the default function locale (read
+# from the environment at start-up) the same on every machine.
 # A marker NAME.batch runs the test in batch mode instead: korva -q -b do
 # NAME.do with no input, NAME.log written by the run is what is compared,
-# and the exit status must be the number the marker holds (0 when empty).
+# and the exit status must be the number the marker holds (0 when empty);
+# nothing may appear on standard output.
 if [ -f "$srcdir/$base.batch" ]; then
-  HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
+  LC_ALL=C.UTF-8 HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
     "$korva" -q -b do "$base.do" < /dev/null > stdout.txt 2> stderr.txt
   rc=$?
   want_rc=$(tr -d ' \n' < "$srcdir/$base.batch")
@@ -42,9 +44,12 @@ if [ -f "$srcdir/$base.batch" ]; then
     exit 1
   fi
   [ -f "$base.log" ] || { echo "script test failed: the batch run wrote no $base.log"; exit 1; }
+  if [ -s stdout.txt ]; then
+    echo "script test failed: the batch run wrote to standard output:"; cat stdout.txt; exit 1
+  fi
   mv "$base.log" actual.log
 else
-  HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
+  LC_ALL=C.UTF-8 HOME="$work" KORVA_TEST=1 KORVA_PREFS="$work/settings" KORVATMP="$work" \
     "$korva" -q < "$(basename "$dofile")" > actual.log 2> stderr.txt
   rc=$?
 fi

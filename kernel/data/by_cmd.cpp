@@ -6,14 +6,15 @@
 //
 // A group is a run of adjacent observations with equal by values; the data
 // must be sorted by the by variables, so every group is one contiguous
-// range. Built-in commands get no group index: the loop compares each
-// observation with the first one of its group.
+// range. Built-in commands get no group index: the loop finds where each
+// group ends from the bounds of by_bounds, found as the loop goes.
 #include "kernel/data/by_cmd.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "kernel/data/by_bounds.h"
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
@@ -338,6 +339,12 @@ int by_run(uint8_t rc0)
     parse_save after_word;
     parse_ctx_save(pc, &after_word);
 
+    // Each observation is compared with the next once, a span at a time
+    // as the groups are reached; when the bit table cannot be had each
+    // group's end is found by comparing with its first observation.
+    by_bounds bounds;
+    const bool have_bounds = by_bounds_start(&bounds, interp.by_vars, interp.by_nvars);
+
     interp.keep_var_count = -1;
     interp.by_phase = 1;
     interp.output_level = LEVEL_TEXT;
@@ -355,7 +362,10 @@ int by_run(uint8_t rc0)
             break;
         }
         int64_t e = s;
-        while (by_same_group(s, e + 1, interp.by_vars, interp.by_nvars)) ++e;
+        if (have_bounds && s <= bounds.n)
+            e = by_bounds_group_end(&bounds, s);
+        else
+            while (by_same_group(s, e + 1, interp.by_vars, interp.by_nvars)) ++e;
         narrow_to_group(s, e);
 
         parse_ctx_restore(pc, &after_word);

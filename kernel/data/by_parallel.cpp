@@ -1,8 +1,8 @@
 // The parallel path of generate and replace under the by prefix: the
 // command's own parser prepares one job record, and all groups run at once
 // on OpenMP threads, each group on the thread in whose chunk it starts.
-// When the job may not run on several threads, or the partitioner keeps the
-// problem serial, the path declines and by_run's loop runs the command
+// When the partitioner keeps the problem serial, or the job may not run on
+// several threads, the path declines and by_run's loop runs the command
 // group by group.
 #include <cstring>
 #include <memory>
@@ -135,6 +135,14 @@ by_group_split group_split() { return by_group_split{by_same_group, interp.by_va
 
 int by_generate(uint8_t *handled)
 {
+    // The partitioner's answer depends on _N and the settings only: when it
+    // keeps the problem serial, the path declines before the command is
+    // parsed, and so before its variable is made only to be dropped again.
+    int64_t chunk = 0;
+    if (!plan_threads(&chunk)) {
+        *handled = 0;
+        return 0;
+    }
     *handled = 1;
     parse_ctx *pc = &interp.parse;
     parse_save saved;
@@ -143,7 +151,6 @@ int by_generate(uint8_t *handled)
 
     auto job = std::make_unique<gen_job>();
     if (int rc = generate_parse(pc, job.get())) return rc;
-    int64_t chunk = 0;
     const int32_t threads = job->eligible ? plan_threads(&chunk) : 0;
     if (!threads) return decline_region(pc, &saved, count_before(job->vars_before), handled);
 
@@ -164,6 +171,11 @@ int by_generate(uint8_t *handled)
 
 int by_replace(uint8_t *handled)
 {
+    int64_t chunk = 0;
+    if (!plan_threads(&chunk)) {
+        *handled = 0;
+        return 0;
+    }
     *handled = 1;
     parse_ctx *pc = &interp.parse;
     parse_save saved;
@@ -172,7 +184,6 @@ int by_replace(uint8_t *handled)
 
     auto job = std::make_unique<rep_job>();
     if (int rc = replace_parse(pc, job.get())) return rc;
-    int64_t chunk = 0;
     const int32_t threads = job->eligible ? plan_threads(&chunk) : 0;
     if (!threads) return decline_region(pc, &saved, interp.keep_var_count, handled);
 

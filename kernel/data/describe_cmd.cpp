@@ -17,6 +17,7 @@
 #include "kernel/data/dta_stream.h"
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -187,7 +188,7 @@ int describe_match_vars(uint8_t *flags, const char *names, int K, const char *to
     std::replace(pat.begin(), pat.end(), '~', '*');
     int hits = 0, first = -1;
     for (int i = 0; i < K; ++i)
-        if (ustr_wildcard_match(pat.c_str(), names + (size_t)i * 129)) {
+        if (ustr_wildcard_match(names + (size_t)i * 129, -1, pat.c_str(), -1)) {
             if (++hits == 1) first = i;
             if (!tilde) flags[i] = 1;
         }

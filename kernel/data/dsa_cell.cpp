@@ -6,6 +6,7 @@
 
 #include "kernel/data/strl_cell.h"
 #include "kernel/data/strl_gso.h"
+#include "kernel/expr/unicode/ustr_funcs.h"
 
 void dsa_get_strl(Dsablob **out_node, gso_header **out_value, const dsa_store *s, int v, uint64_t r)
 {
@@ -251,13 +252,13 @@ int dsa_put_str_gso(int v, uint64_t r, strval value)
     return 0;
 }
 
-int dsa_put_str_gso_consume(int v, uint64_t r, strval value)
+int dsa_put_str_gso_consume(int v, uint64_t r, strval value, int pool)
 {
     dsa_store *s = dsa_sys.cur;
     storage_type t = s->typ[v - 1];
     if (t == ST_STRL) return dsa_put_strl_gso(s, v, r, value);
     if (storage_type_is_str(t)) put_fixed(s, v, r, strval_data(value), value_length(value));
-    strval_free(-1, value);
+    strval_free(pool, value);
     return 0;
 }
 

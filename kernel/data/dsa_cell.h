@@ -127,5 +127,6 @@ void dsa_put_str(dsa_store *s, int v, uint64_t r, const char *text);
 void dsa_put_str_at(char *cell, storage_type t, const char *text, size_t n);
 void dsa_put_str_checked(dsa_store *s, int v, uint64_t r, const char *text);
 int dsa_put_str_gso(int v, uint64_t r, strval value);
-int dsa_put_str_gso_consume(int v, uint64_t r, strval value);
+// Stores value and releases it (a short value back to pool, -1 none).
+int dsa_put_str_gso_consume(int v, uint64_t r, strval value, int pool = -1);
 int dsa_put_str_any(dsa_store *s, int v, uint64_t r, int type, int64_t length, const void *bytes);

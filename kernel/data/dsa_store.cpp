@@ -224,6 +224,9 @@ int dsa_set_niceness(dsa_store *s, uint64_t n)
     return 0;
 }
 
+uint64_t data_k_max() { return dsa_sys.cur ? dsa_sys.cur->K_max : dsa_store{}.K_max; }
+uint64_t data_n_max() { return dsa_sys.cur ? dsa_sys.cur->_N_max : dsa_store{}._N_max; }
+
 uint64_t dsa_max_n1()
 {
     dsa_store *s = dsa_sys.cur;

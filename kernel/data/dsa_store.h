@@ -230,6 +230,10 @@ void dsa_mirror_clear();
 // Slot text of variable v (0-based) in a slot table.
 inline char *dsa_slot(const dsa_slots &t, uint32_t v) { return t.data + v * t.size; }
 
+// K_max and _N_max of the current store; without one, those of a new store.
+uint64_t data_k_max();
+uint64_t data_n_max();
+
 // The current store's _N (0 when none).
 inline uint64_t dsa_nobs(const dsa_store *s) { return s->_No_ ? s->_No_ - 1 : 0; }
 

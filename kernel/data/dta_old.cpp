@@ -13,6 +13,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/programs/file_open.h"
+#include "kernel/programs/net/maker_sites.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int more_recent(dtaio *io)
     err_print_kmcl(std::string("{p 0 4 4}\nfile ") + io->name +
                    " from more recent version of Korva;\n"
                    "type {korva update query:update query} to determine whether a free\n"
-                   "update to Korva is available and look at {browse \"https://www.korva.example\"}\n"
+                   "update to Korva is available and look at {browse \"" + std::string(KORVA_SITE_URL) + "\"}\n"
                    "to determine whether a new version of Korva is available.\n{p_end}\n");
     return 610;
 }

@@ -26,6 +26,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/varname.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/net/maker_sites.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int too_modern(dtaio *io)
                    "is from a more recent version of Korva.\n"
                    "Type {korva update query:update query} to determine whether\n"
                    "a free update of Korva is available, and browse\n"
-                   "{browse \"https://www.korva.example\"} to determine if a \n"
+                   "{browse \"" + std::string(KORVA_SITE_URL) + "\"} to determine if a \n"
                    "new version is available.\n"
                    "{p_end}\n");
     return 610;

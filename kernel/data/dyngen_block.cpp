@@ -28,7 +28,8 @@
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/stripe_neighbours.h"
+#include "kernel/matrix/stripe/ms_find.h"
+#include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
@@ -251,7 +252,8 @@ int parse_score()
     if ((rc = opt_report_leftover(&tok, sc))) return fail(rc);
 
     // The equation's columns, from the column names of the matrix.
-    const void *stripe = nobj_find_payload(matname.c_str(), mat_col_stripe_kind(MAT_CLASS_GLOBAL));
+    const auto *stripe =
+        static_cast<const ms_stripe *>(nobj_find_payload(matname.c_str(), mat_col_stripe_kind(MAT_CLASS_GLOBAL)));
     int number = 1;
     if (eq[0] == '#') {
         char *end = nullptr;
@@ -285,10 +287,10 @@ int parse_score()
     } catch (...) {
         return fail(err_report(909));
     }
-    int count = 0;
-    if ((rc = ms_to_varlist(stripe, first, end, 0, rec->tsops.data(), rec->vars.data(), scored, &count,
-                            &rec->has_ops)))
-        return fail(rc);
+    int count = 0, has_ops = 0;
+    rc = ms_to_varlist(stripe, first, end, 0, rec->tsops.data(), nullptr, rec->vars.data(), scored, &count, &has_ops);
+    rec->has_ops = has_ops != 0;
+    if (rc) return fail(rc);
     dyngen_entry e;
     e.kind = 2;
     e.score = std::move(rec);

@@ -249,7 +249,7 @@ void fill_str(fill_job &job)
                 data_change_counters.vars_changed = 1;
             }
         }
-        if (int kind = dsa_put_str_gso_consume(job.var, r, val)) {
+        if (int kind = dsa_put_str_gso_consume(job.var, r, val, job.exp_e->pool_id)) {
             job.fail_kind = kind;
             return;
         }

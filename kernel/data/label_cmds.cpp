@@ -347,8 +347,12 @@ struct pair_reader {
     long cap;
     double value = 0;
     const char *text = nullptr;
+    std::string joined;
 
-    // 0 with a pair read, -1 at the end, else a return code.
+    // 0 with a pair read, -1 at the end, else a return code. Quoted texts
+    // that follow a text directly make one text with it: a value is never
+    // quoted, and label save writes a text that no pair of quotes can hold
+    // (one with compound quote marks that do not pair up) in pieces.
     int next()
     {
         tok_next_bracketed_n(pc(), block, cap, SYNTAX_SEP_NUM, 0, 0);
@@ -356,7 +360,18 @@ struct pair_reader {
         if (num_text_to_double_opt(block, &value, true)) return err_report(198);
         tok_next_bracketed_n(pc(), block, cap, TOK_SEP_COMMAND, 0, 0);
         if (block[0] == '\0' || std::strcmp(block, ",") == 0) return err_report(198);
-        text = block[0] == '"' ? block + 1 : block;
+        joined.assign(block[0] == '"' ? block + 1 : block);
+        for (;;) {
+            parse_save before;
+            parse_ctx_save(pc(), &before);
+            tok_next_bracketed_n(pc(), block, cap, TOK_SEP_COMMAND, 0, 0);
+            if (block[0] != '"') {
+                parse_ctx_restore(pc(), &before);
+                break;
+            }
+            joined.append(block + 1);
+        }
+        text = joined.c_str();
         return 0;
     }
 };

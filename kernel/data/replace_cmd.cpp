@@ -245,7 +245,7 @@ void loop_str(replace_run &job, int64_t first, int64_t last)
         }
         const storage_type now = s->typ[job.var - 1];
         if (storage_type_is_str(now) && len > now) ++job.n.truncated;
-        if (int kind = dsa_put_str_gso_consume(job.var, static_cast<uint64_t>(i), val)) {
+        if (int kind = dsa_put_str_gso_consume(job.var, static_cast<uint64_t>(i), val, pool)) {
             job.fail_kind = kind;
             return;
         }

@@ -9,7 +9,7 @@
 
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_support.h"
-#include "kernel/interp/err_neighbours.h"
+#include "kernel/expr/expr_eval.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
 #include "kernel/matrix/syntax_ctx.h"

@@ -432,6 +432,56 @@ static void append_escaped(std::string &out, const std::string &text)
     }
 }
 
+// Whether the text comes back whole from between compound quotes: reading
+// it as the tokenizer does, every close mark must meet an open mark of the
+// text itself, and none may be left open; a final backquote would make an
+// open mark with the closing quote.
+static bool compound_quotable(const std::string &t)
+{
+    int depth = 1;
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == '`' && i + 1 < t.size() && t[i + 1] == '"') {
+            ++depth;
+            i += 2;
+        } else if (t[i] == '"' && i + 1 < t.size() && t[i + 1] == '\'') {
+            if (--depth == 0) return false;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return depth == 1 && (t.empty() || t.back() != '`');
+}
+
+// A text that compound quotes cannot hold, written as quoted pieces that
+// label define joins: runs without double quotes and backquotes between
+// plain quotes, each double quote as a compound quote that holds it, each
+// backquote between plain quotes.
+static std::string quoted_pieces(const std::string &text)
+{
+    std::string out, run;
+    auto flush = [&] {
+        if (run.empty()) return;
+        out += " \"";
+        append_escaped(out, run);
+        out += '"';
+        run.clear();
+    };
+    for (char c : text) {
+        if (c == '"') {
+            flush();
+            out += " `\"\"\"'";
+        } else if (c == '`') {
+            flush();
+            out += " \"\\`\"";
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    return out;
+}
+
 int vlab_write_do(int fd, const vlab_set *set)
 {
     if (set == nullptr || set->n <= 0) return 0;
@@ -468,9 +518,14 @@ int vlab_write_do(int fd, const vlab_set *set)
 
         std::string pieces[4];
         pieces[0] = std::string("label define ") + name;
-        pieces[1] = " " + value + (modern ? " `\"" : " \"");
-        append_escaped(pieces[2], text);
-        pieces[2] += modern ? "\"', modify" : "\", modify";
+        if (modern && !compound_quotable(text)) {
+            pieces[1] = " " + value;
+            pieces[2] = quoted_pieces(text) + ", modify";
+        } else {
+            pieces[1] = " " + value + (modern ? " `\"" : " \"");
+            append_escaped(pieces[2], text);
+            pieces[2] += modern ? "\"', modify" : "\", modify";
+        }
         pieces[3] = "\r\n";
         for (const std::string &p : pieces) {
             int len = static_cast<int>(p.size());

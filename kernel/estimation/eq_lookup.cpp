@@ -8,12 +8,13 @@
 #include <string>
 
 #include "kernel/data/dsa_types.h"
-#include "kernel/estimation/est_neighbours.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/stripe_neighbours.h"
+#include "kernel/matrix/stripe/ms_find.h"
+#include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/output/numfmt.h"
 
 namespace {
@@ -21,15 +22,30 @@ namespace {
 constexpr int ELEMENTS_TEXT_MAX = 1338;   // characters of one element's equation text
 
 struct stripe_view {
-    const void *p = nullptr;
+    const ms_stripe *p = nullptr;
     int32_t attr = 0;   // the stripe's attribute word: its number of equations
 };
 
 stripe_view find_stripe(const char *name)
 {
     stripe_view s;
-    s.p = nobj_find(name, MAT_EST_STRIPE_KIND, &s.attr);
+    s.p = static_cast<const ms_stripe *>(nobj_find(name, MAT_EST_STRIPE_KIND, &s.attr));
     return s;
+}
+
+// Equations counted as the lookups count them: a free-parameter element is
+// an equation of one element, named by its own text.
+int equation_count(const ms_stripe *ms) { return ms->neq_fp; }
+const char *element_eqname(const ms_stripe *ms, int j)
+{
+    const ms_element *el = ms->heap[j].h_el;
+    return el->eq ? el->eq->eq : "";
+}
+bool element_eq_single(const ms_stripe *ms, int j) { return ms->heap[j].h_el->freeparm != 0; }
+int element_eq_size(const ms_stripe *ms, int j)
+{
+    const ms_element *el = ms->heap[j].h_el;
+    return el->eq && el->eq->nel > 0 ? el->eq->nel : 1;
 }
 
 void copy_out(char *out, const std::string &text)
@@ -113,7 +129,7 @@ int eq_index(parse_ctx *tok, const char *eqref, bool colnames_family)
             if (own.p == nullptr)
                 bound = 1;
             else
-                bound = colnames_family ? ms_equation_count(own.p) : own.attr;
+                bound = colnames_family ? equation_count(own.p) : own.attr;
         } else {
             matrix_handle b;
             bound = mat_lookup("_b", &b) ? b.cols : 0;
@@ -150,8 +166,8 @@ int eq_index(parse_ctx *tok, const char *eqref, bool colnames_family)
 char *bn_eqname(int col, char *out)
 {
     stripe_view bn = find_stripe("_bn");
-    if (bn.p && col >= 0 && col < bn.attr && col < ms_element_count(bn.p)) {
-        const char *name = ms_element_eqname(bn.p, col);
+    if (bn.p && col >= 0 && col < bn.attr && col < bn.p->nel) {
+        const char *name = element_eqname(bn.p, col);
         if (name && name[0]) {
             copy_out(out, name);
             return out;
@@ -163,19 +179,19 @@ char *bn_eqname(int col, char *out)
 char *colnames_eqname(int i, char *out)
 {
     stripe_view cn = find_stripe("colnames");
-    if (cn.p && i >= 0 && i < cn.attr && i < ms_equation_count(cn.p)) {
+    if (cn.p && i >= 0 && i < cn.attr && i < equation_count(cn.p)) {
         int e = 0;
         for (int q = 0; q < i; q++)
-            e += ms_element_eq_single(cn.p, e) ? 1 : ms_element_eq_size(cn.p, e);
-        if (!ms_element_eq_single(cn.p, e)) {
-            const char *name = ms_element_eqname(cn.p, e);
+            e += element_eq_single(cn.p, e) ? 1 : element_eq_size(cn.p, e);
+        if (!element_eq_single(cn.p, e)) {
+            const char *name = element_eqname(cn.p, e);
             if (name && name[0]) {
                 copy_out(out, name);
                 return out;
             }
         } else {
             char buf[ELEMENTS_TEXT_MAX + 2];
-            if (ms_elements_text(cn.p, e, e + 1, 3, buf, (int)sizeof buf) == 0) {
+            if (ms_elements_text(cn.p, e, e + 1, 3, 0, 1, 0, buf, (int64_t)sizeof buf) == 0) {
                 const char *t = e != 0 && buf[0] ? buf + 1 : buf;
                 if (t[0]) {
                     copy_out(out, t);

@@ -6,9 +6,19 @@
 // no Kavu views open there is nothing to tell.
 void kv_views_drop_var(int position);
 
-// The class code 0 to 11 of the current estimation results, from est_state;
-// the margins flag it consults is not kept by this build (read as clear).
-int _check_eclass();
+// The saved linear-regression state (the kind-5 record "regress"): the
+// multiplier of the standard errors of the linear-regression classes and
+// whether an omitted constant is hidden from coefficient tables. The
+// regression code that keeps the record is not built: the multiplier is 1
+// and no constant is hidden.
+double reg_variance_multiplier();
+bool reg_hides_omitted_cons();
+
+// The coefficient table of maximum-likelihood results that matrix mlout
+// prints (its note, headings, equation lines and rows), built by the shared
+// estimation-table routines that are not in the kernel yet: nothing is
+// printed. 0, or 1 after Break.
+int ml_coef_table(const char *eform, int first, int plus, int neq, double level);
 
 // The held estimation results: 301 slots. est_hold_drop releases one
 // slot's held objects, sample variable and files; with nothing held it has

@@ -10,6 +10,9 @@ struct est_globals {
     // Set when the posted coefficient stripe carries factor-variable,
     // time-series or equation structure.
     uint8_t est_fv_stripe_flag = 0;
+    // Set while the constraint builder has changed the results it builds
+    // for; the constraint subcommands save and restore it.
+    uint8_t cns_flag = 0;
     // The temporary simulation file recorded with the current results, the
     // value of c(bayesmhtmpfn); empty when none.
     std::string simfile;

@@ -18,7 +18,7 @@
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/stripe_neighbours.h"
+#include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/temp_names.h"
@@ -131,11 +131,6 @@ void drop_class_result(result_fast_array &a, const char *name, int sk, int mk, i
         ms_drop(name, cs, 0);
     }
     cursor_clear();
-}
-
-int level_of_kind(int local_kind)
-{
-    return local_kind - NOBJ_LOCAL_MACRO;
 }
 
 uint64_t macro_limit()
@@ -329,8 +324,10 @@ void retpend_drop(const char *name)
     free_all_named(name, L + 64);
     free_all_named(name, L + 128);
     free_all_named(name, L + 192);
-    ms_drop(name, L + 256, level_of_kind(L));
-    ms_drop(name, L + 320, level_of_kind(L));
+    // The pending-return stripe kinds without a level stand for the
+    // current program level.
+    ms_drop(name, L + 256, 0);
+    ms_drop(name, L + 320, 0);
     cursor_clear();
 }
 

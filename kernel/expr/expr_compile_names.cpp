@@ -13,6 +13,7 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/expr_compile.h"
+#include "kernel/estimation/scalars.h"
 #include "kernel/expr/expr_names_seams.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_subscripts.h"
@@ -252,8 +253,16 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
         void *payload = nobj_find(name.c_str(), NOBJ_SCALAR, &attribute);
         if (payload) {
             if (attribute == 0) return expr_push_number(e, *static_cast<double *>(payload));
-            std::string text(static_cast<const char *>(payload),
-                             std::strlen(static_cast<const char *>(payload)));
+            strval v = nullptr;
+            if (int rc = scalar_get_strval(&v, name.c_str(), true)) return expr_unwind(rc);
+            if (strval_type(v) != STRVAL_TEXT) {
+                // A binary value becomes the record's literal as it is.
+                int k;
+                if (int rc = expr_string_value_literal(e, v, &k)) return rc;
+                return expr_emit(EOP_PUSH_STR, k, ET_STR);
+            }
+            const std::string text(strval_data(v), static_cast<size_t>(strval_length(v)));
+            strval_free(-1, v);
             return expr_push_text(e, text.c_str());
         }
     }

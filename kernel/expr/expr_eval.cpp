@@ -13,8 +13,11 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/err_neighbours.h"
+#include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/parallel.h"
+#include "kernel/matrix/mat_ops.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 #if KORVA_PARALLEL
@@ -76,7 +79,7 @@ void work_release()
 // the page allocator.  0 or 909.
 int work_alloc()
 {
-    uint64_t ms = static_cast<uint64_t>(setting_matsize());
+    uint64_t ms = static_cast<uint64_t>(ksettings.matsize);
     uint64_t bytes = ms * ms * sizeof(double);
     if (bytes == 0) bytes = 1;
     if (bytes + 1 < PAGE_THRESHOLD) {
@@ -151,9 +154,9 @@ int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer)
 
 void expr_drop_temp_matrices()
 {
-    // Temporaries are named "1" and a counter in the named-matrix store;
-    // with no matrix instruction able to make one in this build, resetting
-    // the counter is all there is to do.
+    // Temporaries are global matrices named "1" and a counter.
+    for (int32_t i = 1; i <= expr_matrix.temp_counter; ++i)
+        mat_drop_with_stripes(("1" + std::to_string(i)).c_str(), MAT_CLASS_GLOBAL);
     expr_matrix.temp_counter = 0;
 }
 
@@ -183,13 +186,28 @@ int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
         return 0;
     }
     // A matrix result names a class-qualified matrix ("m", "e", "r" or "R"
-    // and the name).  The named-matrix store is not part of this build, so
-    // no such matrix exists to be moved or copied to the target.
+    // and the name). A temporary result (class m, a name beginning with
+    // "1") is moved to the target, a named operand copied, both with their
+    // row and column names.
     std::string name = strval_data(v);
     strval_free(e->pool_id, v);
-    (void)target;
-    std::string shown = "matrix " + (name.size() > 1 ? name.substr(1) : name);
-    return err_not_found(shown.c_str());
+    const std::string dst = std::string("m") + target;
+    const bool temporary = name.size() > 1 && name[0] == 'm' && name[1] == '1';
+    int rc = temporary ? mat_move(dst.c_str(), name.c_str(), 1) : mat_copy(dst.c_str(), name.c_str(), 1);
+    if (rc == 0 && expr_matrix.scalar_made_matrix) {
+        // Scalars turned into 1 x 1 matrices were named "|": they are
+        // named by their position in the result.
+        ms_elspec *spec = ms_spec_new();
+        if (!spec) {
+            rc = err_report(950);
+        } else {
+            rc = ms_name_placeholders(target, 10, 'r', spec);
+            if (rc == 0) rc = ms_name_placeholders(target, 11, 'c', spec);
+            ms_spec_free(spec);
+        }
+    }
+    expr_drop_temp_matrices();
+    return rc;
 }
 
 // ---- parallel evaluation --------------------------------------------------

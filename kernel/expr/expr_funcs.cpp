@@ -119,6 +119,60 @@ int call_matmatrix(compiled_expr *e, const expr_func_row *r, const char *first, 
     return expr_emit(r->opcode, -1, ET_MAT);
 }
 
+// A call whose first argument is a matrix or a matrix name given as a
+// string (m/s), then the given kinds; restricted: names compiled with
+// variable mode off and restricted to scalars and matrices.
+int call_matrix_first(compiled_expr *e, const char *first, const char *end, const int *rest, int nrest, int op,
+                      uint8_t clears, bool restricted)
+{
+    name_switches saved;
+    if (restricted) {
+        expr_cs.variable_mode = 0;
+        expr_cs.names_restricted = 1;
+    }
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != nrest + 1) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    if (int rc = expr_string_to_matrix()) return rc;
+    if (int rc = expr_pop_types(ET_MAT, 1)) return rc;
+    if (int rc = pop_kinds(rest, nrest)) return rc;
+    clear_flags(e, clears);
+    return expr_emit(op, -1, ET_NUM);
+}
+
+// A call of fixed kinds with the name switches restricted.
+int call_fixed_restricted(compiled_expr *e, const char *first, const char *end, const int *kinds, int nkinds, int op)
+{
+    name_switches saved;
+    expr_cs.variable_mode = 0;
+    expr_cs.names_restricted = 1;
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    if (n != nkinds) return expr_throw(198);
+    if (int rc = compile_args(first, end)) return rc;
+    if (int rc = pop_kinds(kinds, n)) return rc;
+    return expr_emit(op, -1, ET_NUM);
+}
+
+// nullmat(name) and get(name): the text inside the parentheses, at most
+// 128 characters, taken literally as a matrix name.
+int call_matrix_literal(compiled_expr *e, const char *first, const char *end, bool get)
+{
+    const char *a = first + 1, *b = end - 1;
+    while (a < b && *a == ' ') ++a;
+    while (b > a && b[-1] == ' ') --b;
+    if (b - a > 128) return expr_throw(198);
+    const std::string text(a, static_cast<size_t>(b - a));
+    if (int rc = expr_push_text(e, text.c_str())) return rc;
+    if (int rc = expr_string_to_matrix()) return rc;
+    if (!get) return 0;
+    if (int rc = expr_pop_types(ET_MAT, 1)) return rc;
+    e->needs_matrix_work = 1;
+    clear_flags(e, EXPR_CLEARS_BOTH);
+    return expr_emit(OP_get, -1, ET_MAT);
+}
+
 // A call whose argument count picks its opcode: ops[k] for k arguments
 // (0: no such form). Every argument is numeric.
 int call_by_count(compiled_expr *e, const char *first, const char *end, const int *ops, int nops,
@@ -215,17 +269,37 @@ int call_cond(compiled_expr *e, const char *first, const char *end)
     return expr_emit(OP_cond_str, n, ET_STR);
 }
 
+// A name of the forms table: the argument count picks its row.
+int call_form(compiled_expr *e, const expr_form_row *first_row, const char *first, const char *end)
+{
+    int n;
+    if (int rc = count_args(first, end, &n)) return rc;
+    const expr_form_row *r = first_row;
+    while (r->opcode != 0 && std::strcmp(r->name, first_row->name) == 0 && std::strlen(r->kinds) != static_cast<size_t>(n))
+        ++r;
+    if (r->opcode == 0 || std::strcmp(r->name, first_row->name) != 0) return expr_throw(198);
+    if (n > 0)
+        if (int rc = compile_args(first, end)) return rc;
+    for (int i = 0; i < n; ++i)
+        if (int rc = expr_pop_types(r->kinds[i] == 's' ? ET_STR : ET_NUM, 1)) return rc;
+    clear_flags(e, r->clears);
+    return expr_emit(r->opcode, -1, r->result);
+}
+
 // inlist(z, a1, ..., ak) with 2 to 255 arguments and inrange(z, a, b):
-// the kind of the second argument picks the form. The string forms come
-// with the classic string functions; until then they are unknown.
+// the kind of the second argument picks the numeric or the string form,
+// and every argument must have that kind.
 int call_inlist_inrange(compiled_expr *e, const char *name, const char *first, const char *end, bool inlist)
 {
     int n;
     if (int rc = count_args(first, end, &n)) return rc;
     if (inlist ? (n < 2 || n > 255) : n != 3) return expr_throw(198);
     if (int rc = compile_args(first, end)) return rc;
-    if (expr_top_type(1) == ET_STR) return unknown_function(name);
-    if (int rc = expr_pop_types(ET_NUM, n)) return rc;
+    const int kind = expr_top_type(1) == ET_STR ? ET_STR : ET_NUM;
+    if (int rc = expr_pop_types(kind, n)) return rc;
+    (void)e;
+    (void)name;
+    if (kind == ET_STR) return inlist ? expr_emit(OP_inlist_str, n, ET_NUM) : expr_emit(OP_inrange_str, -1, ET_NUM);
     return expr_emit(inlist ? OP_inlist : OP_inrange, inlist ? n : -1, ET_NUM);
 }
 
@@ -340,9 +414,10 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
     if (!std::strcmp(name, "e")) return expr_stored_result(e, 'e', first, end);
     if (!std::strcmp(name, "s")) return expr_stored_result(e, 's', first, end);
     if (!std::strcmp(name, "_caller")) {
-        // No program runner keeps a calling version yet: the caller runs
-        // under the version in force.
-        return call_constant(e, first, end, interp.version / 100.0);
+        // The version of the unit that called the running one; at the
+        // prompt, where nothing called, the version in force.
+        const int v = interp.do_depth > 0 ? interp.caller_version : interp.version;
+        return call_constant(e, first, end, v / 100.0);
     }
     if (!std::strcmp(name, "has_eprop")) return expr_has_eprop(e, first, end);
     if (is_one_of(name, {"missing", "mi"})) return call_missing(e, first, end);
@@ -388,6 +463,32 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
         return call_fixed(e, first, end, k, 3, OP_binomialtail, -1, ET_NUM, EXPR_CLEARS_NONE);
     }
     if (int rc; dist_by_count(e, name, first, end, &rc)) return rc;
+    if (is_one_of(name, {"rownumb", "colnumb", "roweqnumb", "coleqnumb"})) {
+        const int k[] = {ET_STR};
+        const int op = name[3] == 'n' ? (name[0] == 'r' ? OP_rownumb : OP_colnumb)
+                                      : (name[0] == 'r' ? OP_roweqnumb : OP_coleqnumb);
+        return call_matrix_first(e, first, end, k, 1, op, EXPR_CLEARS_NONE, false);
+    }
+    if (is_one_of(name, {"rownfreeparms", "colnfreeparms"}))
+        return call_matrix_first(e, first, end, nullptr, 0, name[0] == 'r' ? OP_rownfreeparms : OP_colnfreeparms,
+                                 EXPR_CLEARS_NONE, false);
+    if (!std::strcmp(name, "el")) {
+        const int k[] = {ET_NUM, ET_NUM};
+        return call_matrix_first(e, first, end, k, 2, OP_el, EXPR_CLEARS_BOTH, false);
+    }
+    if (!std::strcmp(name, "mreldif")) {
+        const int k[] = {ET_MAT, ET_MAT};
+        clear_flags(e, EXPR_CLEARS_BOTH);
+        return call_fixed_restricted(e, first, end, k, 2, OP_mreldif);
+    }
+    if (is_one_of(name, {"lnwishartden", "lniwishartden"})) {
+        const int k[] = {ET_NUM, ET_MAT, ET_MAT};
+        return call_fixed_restricted(e, first, end, k, 3, name[2] == 'w' ? OP_lnwishartden : OP_lniwishartden);
+    }
+    if (!std::strcmp(name, "lnmvnormalden")) {
+        const int k[] = {ET_MAT, ET_MAT, ET_MAT};
+        return call_fixed_restricted(e, first, end, k, 3, OP_lnmvnormalden);
+    }
     if (!std::strcmp(name, "bstrlen")) {
         const int k[] = {ET_STR};
         return call_fixed(e, first, end, k, 1, OP_length, -1, ET_NUM, EXPR_CLEARS_NONE);
@@ -411,7 +512,21 @@ int expr_resolve_function(compiled_expr *e, const char *name, const char *first,
     if (expr_cs.matrix_mode) {
         if (const expr_func_row *r = expr_func_find(expr_matmatrix_table, name))
             return call_matmatrix(e, r, first, end);
+        if (!std::strcmp(name, "sweep")) {
+            int n;
+            if (int rc = count_args(first, end, &n)) return rc;
+            if (n != 2) return expr_throw(198);
+            if (int rc = compile_args(first, end)) return rc;
+            const int k[] = {ET_MAT, ET_NUM};
+            if (int rc = pop_kinds(k, 2)) return rc;
+            clear_flags(e, EXPR_CLEARS_BOTH);
+            e->needs_matrix_work = 1;
+            return expr_emit(OP_sweep, -1, ET_MAT);
+        }
+        if (!std::strcmp(name, "nullmat")) return call_matrix_literal(e, first, end, false);
+        if (!std::strcmp(name, "get")) return call_matrix_literal(e, first, end, true);
     }
+    if (const expr_form_row *r = expr_form_find(name)) return call_form(e, r, first, end);
     bool handled;
     int rc = special(e, name, first, end, &handled);
     if (handled) return rc;

@@ -6,6 +6,7 @@
 
 #include "kernel/expr/dates/date_builtins.h"
 #include "kernel/expr/expr_handlers.h"
+#include "kernel/expr/expr_matrix_ops.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_subscripts.h"
@@ -14,11 +15,13 @@
 #include "kernel/expr/math_gamma.h"
 #include "kernel/expr/mathfn/dist_builtins.h"
 #include "kernel/expr/regex_funcs.h"
+#include "kernel/expr/strings/str_handlers.h"
 
 namespace {
 
 constexpr uint8_t N = 0, S = 1, NONE = 128;
 constexpr uint8_t P = EXPR_CLEARS_PARALLEL;
+constexpr uint8_t D = EXPR_CLEARS_BOTH;
 
 }  // namespace
 
@@ -236,6 +239,45 @@ const expr_func_row expr_main_table[] = {
     {"fmtwidth", OP_fmtwidth, 1, S, N, 0, 0, 0},
     // 1 numeric -> string
     {"char", OP_char, 1, N, S, 0, 0, 0},
+    // Byte string functions.
+    {"wordcount", OP_wordcount, 1, S, N, 0, 0, 0},
+    {"lower", OP_lower, 1, S, S, 0, 0, 0},
+    {"upper", OP_upper, 1, S, S, 0, 0, 0},
+    {"proper", OP_proper, 1, S, S, 0, 0, 0},
+    {"strlower", OP_lower, 1, S, S, 0, 0, 0},
+    {"strupper", OP_upper, 1, S, S, 0, 0, 0},
+    {"strproper", OP_proper, 1, S, S, 0, 0, 0},
+    {"strtitle", OP_proper, 1, S, S, 0, 0, 0},
+    {"itrim", OP_itrim, 1, S, S, 0, 0, 0},
+    {"ltrim", OP_ltrim, 1, S, S, 0, 0, 0},
+    {"rtrim", OP_rtrim, 1, S, S, 0, 0, 0},
+    {"trim", OP_trim, 1, S, S, 0, 0, 0},
+    {"stritrim", OP_itrim, 1, S, S, 0, 0, 0},
+    {"strltrim", OP_ltrim, 1, S, S, 0, 0, 0},
+    {"strrtrim", OP_rtrim, 1, S, S, 0, 0, 0},
+    {"strtrim", OP_trim, 1, S, S, 0, 0, 0},
+    {"reverse", OP_reverse, 1, S, S, 0, 0, 0},
+    {"strreverse", OP_reverse, 1, S, S, 0, 0, 0},
+    {"strsubdp", OP_strsubdp, 1, S, S, 0, 0, 0},
+    {"soundex", OP_soundex, 1, S, S, 0, 0, 0},
+    {"soundex_nara", OP_soundex_nara, 1, S, S, 0, 0, 0},
+    {"strpos", OP_strpos, 2, S, N, 0, 0, 0},
+    {"index", OP_strpos, 2, S, N, 0, 0, 0},
+    {"strrpos", OP_strrpos, 2, S, N, 0, 0, 0},
+    {"match", OP_strmatch, 2, S, N, 0, 0, 0},
+    {"strmatch", OP_strmatch, 2, S, N, 0, 0, 0},
+    {"indexnot", OP_indexnot, 2, S, N, 0, 0, 0},
+    // Files are read and written by one thread, in observation order.
+    {"fileexists", OP_fileexists, 1, S, N, 0, 0, EXPR_CLEARS_BOTH},
+    {"filereaderror", OP_filereaderror, 1, S, N, 0, 0, EXPR_CLEARS_BOTH},
+    {"fileread", OP_fileread, 1, S, S, 0, 0, EXPR_CLEARS_BOTH},
+    // The value kind alone: safe on any thread.
+    {"_stristext", OP_u_stristext, 1, S, N, 0, 0, 0},
+    {"_strisbinary", OP_u_strisbinary, 1, S, N, 0, 0, 0},
+    // The current folder and the output layer's shared converters and
+    // switches: one thread at a time.
+    {"geturi", OP_geturi, 1, S, S, 0, 0, P},
+    {"kmcl2txt", OP_kmcl2txt, 1, S, S, 0, 0, P},
     // Regular expressions share one cached program and subject: never on
     // several threads at once, and regexs() depends on observation order.
     {"regexm", OP_regexm, 2, S, N, 0, 0, EXPR_CLEARS_BOTH},
@@ -286,13 +328,141 @@ const expr_func_row expr_variadic_table[] = {
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 
-// Matrix functions arrive with the matrix services.
+// One matrix argument, numeric result: name and opcode only.
 const expr_func_row expr_matscalar_table[] = {
+    {"trace", OP_trace, 1, 2, N, 0, 0, 0},
+    {"det", OP_det, 1, 2, N, 0, 0, 0},
+    {"rowsof", OP_rowsof, 1, 2, N, 0, 0, 0},
+    {"colsof", OP_colsof, 1, 2, N, 0, 0, 0},
+    {"diag0cnt", OP_diag0cnt, 1, 2, N, 0, 0, 0},
+    {"matmissing", OP_matmissing, 1, 2, N, 0, 0, 0},
+    {"issym", OP_issym, 1, 2, N, 0, 0, 0},
+    {"issymmetric", OP_issym, 1, 2, N, 0, 0, 0},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
+// Matrix results, in matrix expressions only: count and argument kind.
 const expr_func_row expr_matmatrix_table[] = {
+    {"I", OP_I, 1, N, 2, 0, 0, 0},
+    {"J", OP_J, 3, N, 2, 0, 0, 0},
+    {"matuniform", OP_matuniform, 2, N, 2, 0, 0, 0},
+    {"syminv", OP_invsym, 1, 2, 2, 0, 0, 0},
+    {"invsym", OP_invsym, 1, 2, 2, 0, 0, 0},
+    {"corr", OP_corr, 1, 2, 2, 0, 0, 0},
+    {"diag", OP_diag, 1, 2, 2, 0, 0, 0},
+    {"vecdiag", OP_vecdiag, 1, 2, 2, 0, 0, 0},
+    {"cholesky", OP_cholesky, 1, 2, 2, 0, 0, 0},
+    {"inv", OP_inv, 1, 2, 2, 0, 0, 0},
+    {"hadamard", OP_hadamard, 2, 2, 2, 0, 0, 0},
+    {"vec", OP_vec, 1, 2, 2, 0, 0, 0},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
+
+// The fixed forms of the string functions handled by name: a name's rows
+// stand together, one per argument count.
+const expr_form_row expr_form_table[] = {
+    // Byte string functions.
+    {"substr", "snn", OP_substr, S, 0},
+    {"bsubstr", "snn", OP_substr, S, 0},
+    {"strtoname", "s", OP_strtoname1, S, 0},
+    {"strtoname", "sn", OP_strtoname2, S, 0},
+    {"word", "sn", OP_word, S, 0},
+    // The abbreviation is built in a process-wide buffer.
+    {"abbrev", "sn", OP_abbrev, S, P},
+    {"subinstr", "sssn", OP_subinstr, S, 0},
+    {"subinword", "sssn", OP_subinword, S, 0},
+    {"plural", "ns", OP_plural2, S, 0},
+    {"plural", "nss", OP_plural3, S, 0},
+    {"filewrite", "ss", OP_filewrite2, N, D},
+    {"filewrite", "ssn", OP_filewrite3, N, D},
+    // Unicode string functions: the layer's kept objects and the converter
+    // cache are used by one thread, in observation order.
+    {"udstrlen", "s", OP_udstrlen, N, D},
+    {"udsubstr", "snn", OP_udsubstr, S, D},
+    {"stringleftcol", "sn", OP_stringleftcol, S, D},
+    {"stringrightcol", "sn", OP_stringrightcol, S, D},
+    {"ustrleft", "sn", OP_ustrleft, S, D},
+    {"ustrright", "sn", OP_ustrright, S, D},
+    {"stringcharidxofcol", "sn", OP_stringcharidxofcol, N, D},
+    {"ustrfrom", "ssn", OP_ustrfrom, S, D},
+    {"ustrto", "ssn", OP_ustrto, S, D},
+    {"ustrlen", "s", OP_ustrlen, N, D},
+    {"ulength", "s", OP_ustrlen, N, D},
+    {"ustrinvalidcnt", "s", OP_ustrinvalidcnt, N, D},
+    {"ustrtohex", "s", OP_ustrtohex1, S, D},
+    {"ustrtohex", "sn", OP_ustrtohex2, S, D},
+    {"ustrtoname", "s", OP_ustrtoname1, S, D},
+    {"ustrtoname", "sn", OP_ustrtoname2, S, D},
+    {"ustrreverse", "s", OP_ustrreverse, S, D},
+    {"ustrpos", "ss", OP_ustrpos2, N, D},
+    {"ustrpos", "ssn", OP_ustrpos3, N, D},
+    {"ustrfindfirst", "ss", OP_ustrpos2, N, D},
+    {"ustrfindfirst", "ssn", OP_ustrpos3, N, D},
+    {"ustrupper", "s", OP_ustrupper1, S, D},
+    {"ustrupper", "ss", OP_ustrupper2, S, D},
+    {"uupper", "s", OP_ustrupper1, S, D},
+    {"uupper", "ss", OP_ustrupper2, S, D},
+    {"ustrlower", "s", OP_ustrlower1, S, D},
+    {"ustrlower", "ss", OP_ustrlower2, S, D},
+    {"ulower", "s", OP_ustrlower1, S, D},
+    {"ulower", "ss", OP_ustrlower2, S, D},
+    {"ustrnormalize", "ss", OP_ustrnormalize, S, D},
+    {"ustrregexm", "ss", OP_ustrregexm2, N, D},
+    {"ustrregexm", "ssn", OP_ustrregexm3, N, D},
+    {"ustrregexrf", "sss", OP_ustrregexrf3, S, D},
+    {"ustrregexrf", "sssn", OP_ustrregexrf4, S, D},
+    {"ustrregexra", "sss", OP_ustrregexra3, S, D},
+    {"ustrregexra", "sssn", OP_ustrregexra4, S, D},
+    {"ustrregexs", "n", OP_ustrregexs, S, D},
+    {"ustrrtrim", "s", OP_ustrrtrim, S, D},
+    {"ustrtrim", "s", OP_ustrtrim, S, D},
+    {"ustrltrim", "s", OP_ustrltrim, S, D},
+    {"ustrsortkey", "s", OP_ustrsortkey1, S, D},
+    {"ustrsortkey", "ss", OP_ustrsortkey2, S, D},
+    {"ustrcompare", "ss", OP_ustrcompare2, N, D},
+    {"ustrcompare", "sss", OP_ustrcompare3, N, D},
+    {"ustrfix", "s", OP_ustrfix1, S, D},
+    {"ustrfix", "ss", OP_ustrfix2, S, D},
+    {"ustrtitle", "s", OP_ustrtitle1, S, D},
+    {"ustrtitle", "ss", OP_ustrtitle2, S, D},
+    {"usubstr", "snn", OP_usubstr, S, D},
+    {"ustrunescape", "s", OP_ustrunescape, S, D},
+    {"ustrrpos", "ss", OP_ustrrpos2, N, D},
+    {"ustrrpos", "ssn", OP_ustrrpos3, N, D},
+    {"ustrfindlast", "ss", OP_ustrrpos2, N, D},
+    {"ustrfindlast", "ssn", OP_ustrrpos3, N, D},
+    {"ustrreplace", "sssn", OP_ustrreplace, S, D},
+    {"usubinstr", "sssn", OP_ustrreplace, S, D},
+    {"ustrwordcount", "s", OP_ustrwordcount1, N, D},
+    {"ustrwordcount", "ss", OP_ustrwordcount2, N, D},
+    {"ustrwordcnt", "s", OP_ustrwordcount1, N, D},
+    {"ustrwordcnt", "ss", OP_ustrwordcount2, N, D},
+    {"ustrword", "sn", OP_ustrword2, S, D},
+    {"ustrword", "sns", OP_ustrword3, S, D},
+    {"uchar", "n", OP_uchar, S, D},
+    {"ustrcompareex", "sssnnnnnnn", OP_ustrcompareex, N, D},
+    {"ustrsortkeyex", "ssnnnnnnn", OP_ustrsortkeyex, S, D},
+    {"printablebytes", "s", OP_printablebytes, S, D},
+    {"collatorversion", "s", OP_collatorversion, S, D},
+    {"collatorlocale", "sn", OP_collatorlocale, S, D},
+    {"wordbreaklocale", "sn", OP_wordbreaklocale, S, D},
+    {"tobytes", "s", OP_tobytes1, S, D},
+    {"tobytes", "sn", OP_tobytes2, S, D},
+    {"byte_to_charlead", "sn", OP_byte_to_charlead, N, D},
+    {"byte_to_charend", "sn", OP_byte_to_charend, N, D},
+    {"byteleftadj", "sn", OP_byteleftadj, N, D},
+    {"ubsubstr", "snn", OP_ubsubstr, S, D},
+    {"uisletter", "s", OP_uisletter, N, D},
+    {"uisdigit", "s", OP_uisdigit, N, D},
+    {"isascii", "s", OP_isascii, N, D},
+    {nullptr, nullptr, 0, 0, 0},
+};
+
+const expr_form_row *expr_form_find(const char *name)
+{
+    for (const expr_form_row *r = expr_form_table; r->opcode != 0; ++r)
+        if (std::strcmp(r->name, name) == 0) return r;
+    return nullptr;
+}
 
 const expr_func_row *expr_func_find(const expr_func_row *table, const char *name)
 {
@@ -404,4 +574,6 @@ void expr_builtins_install()
     regex_fn_install();
     dist_fn_install();
     date_fn_install();
+    str_fn_install();
+    expr_matrix_fn_install();
 }

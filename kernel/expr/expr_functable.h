@@ -29,15 +29,30 @@ struct expr_func_row {
     uint8_t clears;
 };
 
+// A fixed form of a name handled outside the main table: one row per
+// argument count, kinds the kind of each argument in source order ('n'
+// numeric, 's' string), result the result kind.
+struct expr_form_row {
+    const char *name;
+    const char *kinds;
+    uint16_t opcode;
+    uint8_t result;
+    uint8_t clears;
+};
+
 // The tables, each ended by a row whose opcode is 0.
 extern const expr_func_row expr_main_table[];
 extern const expr_func_row expr_oldname_table[];
 extern const expr_func_row expr_variadic_table[];
 extern const expr_func_row expr_matscalar_table[];
 extern const expr_func_row expr_matmatrix_table[];
+extern const expr_form_row expr_form_table[];
 
 // The row of that exact (case-sensitive) name in a table; null when none.
 const expr_func_row *expr_func_find(const expr_func_row *table, const char *name);
+// The first form row of that name; null when none (its other forms follow
+// it).
+const expr_form_row *expr_form_find(const char *name);
 
 // Values of the constant functions maxdouble() .. minbyte(); false when
 // name is not one of them.

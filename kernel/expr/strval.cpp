@@ -3,7 +3,6 @@
 #include "kernel/expr/strval.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "kernel/data/strl_gso.h"
@@ -330,24 +329,3 @@ strval strval_concat(int k, strval a, strval b)
     return r;
 }
 
-// ---- the byte substring used by the store's display cut --------------------
-
-static int64_t as_int(double x)
-{
-    if (!(x < 0x1p1023)) return INT_MAX;
-    if (x > INT_MAX) return INT_MAX;
-    if (x < INT_MIN) return INT_MIN;
-    return static_cast<int64_t>(x);
-}
-
-strval bif_ubsubstr(int slot, strval value, double position, double length)
-{
-    const int64_t n = strval_length(value);
-    const char *b = strval_data(value);
-    int64_t pos = as_int(position), len = as_int(length);
-    if (pos < 0) pos = n + pos + 1;
-    if (pos < 1 || pos > n || len <= 0) return strval_make(slot, STRVAL_TEXT, 1, nullptr);
-    int64_t take = std::min<int64_t>(len, n - pos + 1);
-    const int type = strval_type(value);
-    return strval_make(slot, type, type == STRVAL_TEXT ? take + 1 : take, b + pos - 1);
-}

@@ -114,7 +114,3 @@ int strval_order(strval a, strval b);
 int strval_compare(strval a, strval b);
 // a followed by b; returns a or b itself when the other is empty.
 strval strval_concat(int k, strval a, strval b);
-
-// Length bytes of value from the 1-based position; arguments at or above
-// missing count as the largest int.
-strval bif_ubsubstr(int slot, strval value, double position, double length);

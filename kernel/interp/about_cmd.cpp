@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/sys_dirs.h"
@@ -20,7 +21,6 @@
 
 namespace {
 bool icu_dir_done = false;
-std::string icu_functions_locale;
 
 bool meminfo(const char *key, unsigned long long &kb)
 {
@@ -85,9 +85,11 @@ void icu_locale_init()
 {
     char buf[201];
     winpref_get("icu", "locale_functions", "", buf, sizeof buf);
-    icu_functions_locale = std::strlen(buf) < 157 ? buf : "";
-    if (icu_functions_locale.empty() && uloc_getDefault() && *uloc_getDefault())
-        icu_functions_locale = uloc_getDefault();
+    if (ustr_copy_locale(buf) != 0) ustr_copy_locale("");
+    if (function_locale[0] == 0) {
+        const char *dflt = uloc_getDefault();
+        if (ustr_copy_locale(dflt ? dflt : "") != 0) ustr_copy_locale("");
+    }
 }
 
 bool icu_data_check()

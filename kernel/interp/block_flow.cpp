@@ -18,6 +18,7 @@
 #include "kernel/matrix/numlist.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
+#include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
@@ -340,27 +341,34 @@ int foreach_common(bool old)
     if (int rc = foreach_parse(rest, brace, list_name, &fl))
         return rc;
     ++interp.foreach_list_depth;
-    size_t offset = 0;
-    int rc = run_loop(fl.macro, old, [&fl, &offset](std::string *value) {
+    // The loop is the innermost running one until it ends, however it ends.
+    foreach_walk walk;
+    walk.name = fl.walked;
+    walk.kind = mac_kind_of(fl.walked.c_str());
+    walk.outer = interp.foreach_innermost;
+    interp.foreach_innermost = &walk;
+    int rc = run_loop(fl.macro, old, [&fl, &walk](std::string *value) {
         // The walked macro is fetched again on every pass, so that items
         // the body adds to it are seen.
         const char *v = mac_value(fl.walked.c_str());
         std::string text = v ? v : "";
-        if (text.size() < offset)
+        if (text.size() < walk.offset)
             return false;
-        const char *p = skip_blanks(text.c_str() + offset);
+        const char *p = skip_blanks(text.c_str() + walk.offset);
         if (*p == '\0')
             return false;
         const char *after = nullptr;
         *value = foreach_next_item(p, &after);
-        offset = (size_t)(after - text.c_str());
+        walk.offset = (size_t)(after - text.c_str());
         return true;
     });
+    interp.foreach_innermost = walk.outer;
     if (fl.made)
         mac_store(fl.walked.c_str(), "");
     --interp.foreach_list_depth;
     return rc;
 }
+
 
 // The word at p (up to a blank or the brace) and the position after it.
 std::string word_at(const char *p, const char *stop, const char **after)
@@ -577,7 +585,10 @@ int foreach_parse(const char *text, const char *brace, const std::string &list_n
     out->macro = stored;
     std::string kind = word_at(after, brace, &after);
     if (kind == "in") {
+        // The blanks before the brace only separate it from the list.
         std::string list(skip_blanks(after), brace);
+        while (!list.empty() && list.back() == ' ')
+            list.pop_back();
         if (int rc = mac_store(list_name.c_str(), list.c_str()))
             return rc;
         out->walked = list_name;
@@ -686,6 +697,19 @@ int cmd_if(int is_while) { return if_common(is_while, false); }
 int cmd_if_v7(int is_while) { return if_common(is_while, true); }
 int cmd_forvalues(int arg) { (void)arg; return forvalues_common(false); }
 int cmd_forvalues_v7(int arg) { (void)arg; return forvalues_common(true); }
+std::string foreach_rest()
+{
+    const foreach_walk *w = interp.foreach_innermost;
+    if (!w)
+        return std::string();
+    // The walked macro belongs to the level that runs the loop, which need
+    // not be the level reading it.
+    const char *v = static_cast<const char *>(nobj_find_payload(w->name.c_str(), w->kind));
+    if (!v || std::strlen(v) < w->offset)
+        return std::string();
+    return skip_blanks(v + w->offset);
+}
+
 int cmd_foreach(int arg) { (void)arg; return foreach_common(false); }
 int cmd_foreach_v7(int arg) { (void)arg; return foreach_common(true); }
 

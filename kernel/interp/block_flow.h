@@ -6,6 +6,8 @@
 // version 8 the open brace must end its line; under earlier versions code
 // may follow it on the same line.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A forvalues range: the loop macro's stored name and the walk.
@@ -22,6 +24,20 @@ struct foreach_list {
     std::string walked;  // stored name of the macro walked on every pass
     bool made = false;   // walked is the list macro the parse stored
 };
+
+// A running foreach loop as `ferest()' reads it: the macro the loop walks
+// (stored name and kind) and the offset of its next item. Loops that run
+// one inside the other are chained from the innermost (interp.foreach_innermost).
+struct foreach_walk {
+    std::string name;
+    int32_t kind = 0;
+    size_t offset = 0;
+    foreach_walk *outer = nullptr;
+};
+
+// The rest of the innermost running foreach loop's list from its current
+// position on, leading blanks removed; "" when no loop runs.
+std::string foreach_rest();
 
 // Handlers. is_while: 0 if, 1 while.
 int cmd_if(int is_while);

@@ -27,6 +27,12 @@ const by_word by_words[] = {
 
 }  // namespace
 
+const char *builtin_unabbrev(const char *name)
+{
+    const cmd_entry *e = cmd_match_entry(name, false);
+    return e ? e->word : nullptr;
+}
+
 const char *builtin_by_lookup_word(const char *word)
 {
     for (const by_word &w : by_words) {

@@ -24,6 +24,7 @@
 #include "kernel/programs/cls_dot.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/win_poll.h"
+#include "kernel/winhost/win_shell.h"
 
 namespace {
 
@@ -140,13 +141,28 @@ int cmd_dispatch_builtin()
         }
     }
 
-    // "{" is a brace block; "!" is the shell, which goes to the program
-    // lookup like unknown words until its handler exists.
+    // "{" is a brace block; "!" is the shell.
     if (word[0] == '{')
         return cmd_brace_block(0);
+    if (word[0] == '!')
+        return cmd_shell(0);
     if (const cmd_entry *e = cmd_find_entry(word))
         return run_entry(e);
     return program_lookup();
+}
+
+int cmd_shell(int arg)
+{
+    (void)arg;
+    // "shell !cmd" drops the "!"; any other first word belongs to the
+    // command that the shell runs.
+    parse_ctx *pc = &interp.parse;
+    parse_save before;
+    parse_ctx_save(pc, &before);
+    const char *t = tok_next(pc, TOK_SEP_COMMAND);
+    if (std::strcmp(t, "!") != 0)
+        parse_ctx_restore(pc, &before);
+    return cmd_winexec(1);
 }
 
 int cmd_ondot_block(int on)

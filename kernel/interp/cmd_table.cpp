@@ -10,6 +10,7 @@
 
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/do_runner.h"
+#include "kernel/interp/eclass_check.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
@@ -56,6 +57,8 @@
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
+#include "kernel/programs/net/ado_cmd.h"
+#include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/interp/block_flow.h"
@@ -77,6 +80,9 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/scalars.h"
+#include "kernel/matrix/mat_labels.h"
+#include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
 
 namespace {
@@ -207,7 +213,7 @@ const cmd_entry table[] = {
     {"_lvparse", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fvsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, nullptr, 0, nullptr},
+    {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, cmd_check_eclass, 0, nullptr},
     {"_ms_dlg_list_test", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_at_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -225,7 +231,7 @@ const cmd_entry table[] = {
     // Group A
     {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"ado", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
     {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -347,8 +353,8 @@ const cmd_entry table[] = {
     {"markout", 7, GATE_NONE, EXTRA_NONE, cmd_markout, 0, nullptr},
     {"marksample", 10, GATE_NONE, EXTRA_NONE, cmd_marksample, 0, nullptr},
     {"markin", 6, GATE_NONE, EXTRA_MARK, cmd_markin, 0, markin_parallel},
-    {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"matrix", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"mat_put_rr", 10, GATE_NONE, EXTRA_NONE, cmd_mat_put_rr, 0, nullptr},
+    {"matrix", 3, GATE_NONE, EXTRA_NONE, cmd_matrix, 0, nullptr},
     {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
     {"mkdir", 5, GATE_NONE, EXTRA_NONE, cmd_mkdir, 0, nullptr},
     {"mleval", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -361,8 +367,8 @@ const cmd_entry table[] = {
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group N
     {"noisily", 1, GATE_NONE, EXTRA_NONE, quietly, 0, nullptr},
-    {"net", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"news", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"net", 3, GATE_NONE, EXTRA_NONE, cmd_net, 0, nullptr},
+    {"news", 4, GATE_NONE, EXTRA_NONE, cmd_news, 0, nullptr},
     {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
     {"numlist", 7, GATE_V600, EXTRA_NONE, cmd_numlist, 0, nullptr},
     {"notify", 6, GATE_NONE, EXTRA_NONE, cmd_notify, 0, nullptr},
@@ -404,11 +410,11 @@ const cmd_entry table[] = {
     // Group S
     {"save", 2, GATE_NONE, EXTRA_NONE, cmd_save, 0, nullptr},
     {"save_dlg", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"scalar", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"scalar", 3, GATE_NONE, EXTRA_NONE, cmd_scalar, 0, nullptr},
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
+    {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -18,6 +18,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/est_state.h"
+#include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/creturn_settings.h"
@@ -292,7 +293,7 @@ cr_entry table[] = {
     CR_TXT(httpproxyhost, proxy_prefs.host.c_str()),
     CR_TXT(httpproxyuser, proxy_prefs.user.c_str()),
     CR_TXT(kavulibs, setv.kavulibs.c_str()),
-    CR_TXT(locale_functions, set_shared.locale_functions),
+    CR_TXT(locale_functions, function_locale),
     CR_TXT(lstretch, perm_settings.lstretch),
     CR_TXT(marginsatvars, setv.marginsatvars.c_str()),
     CR_TXT(marginsdxvars, setv.marginsdxvars.c_str()),

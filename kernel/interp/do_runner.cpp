@@ -68,7 +68,10 @@ struct do_frame {
     uint8_t private_lookup = 0;
     int32_t tempname_count = 0;
     int32_t tempfile_count = 0;
-    int16_t version = 0;
+    int16_t version = 0;                   // the version words
+    int16_t caller_version = 0;
+    int16_t user_version = 0;
+    uint8_t modern_missing = 0;
     uint8_t rmsg = 0;
     uint8_t class_word = 0;
     uint8_t loop_exit = 0;
@@ -279,6 +282,9 @@ int do_setup(do_frame *f, int mode)
     f->tempname_count = interp.tempname_count;
     f->tempfile_count = interp.tempfile_count;
     f->version = interp.version;
+    f->caller_version = interp.caller_version;
+    f->user_version = interp.user_version;
+    f->modern_missing = interp.modern_missing;
     f->rmsg = interp.rmsg;
     f->class_word = interp.class_word;
     f->loop_exit = interp.loop_exit;
@@ -359,10 +365,13 @@ int do_setup(do_frame *f, int mode)
     // 9. One level deeper.
     ++interp.do_depth;
 
-    // 10. A program sets its own version through its first line; the loop
-    // state starts clear in every unit.
-    if (mode != DO_MODE_INCLUDE)
+    // 10. The version in force is the caller's version of the new unit (a
+    // program then sets its own through its first line); the loop state
+    // starts clear in every unit.
+    if (mode != DO_MODE_INCLUDE) {
+        interp.caller_version = interp.version;
         interp.loop_exit = 0;
+    }
     return 0;
 }
 
@@ -392,6 +401,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
             temp_files_drop(f->tempfile_count);
         interp.trace = f->trace;
         interp.version = f->version;
+        interp.caller_version = f->caller_version;
+        interp.user_version = f->user_version;
+        interp.modern_missing = f->modern_missing;
         if (interp.more != f->more) {
             interp.more = f->more;
             if (interp.results_stream)

@@ -14,8 +14,9 @@
 
 #include "kernel/data/dsa_memory.h"
 #include "kernel/data/dsa_neighbours.h"
-#include "kernel/interp/err_neighbours.h"
+#include "kernel/data/dsa_store.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

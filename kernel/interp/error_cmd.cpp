@@ -14,8 +14,8 @@
 #include "kernel/data/strl_cell.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/err_neighbours.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file_open.h"
 

@@ -10,6 +10,7 @@ struct kmcl_stream;
 struct textfile_reader;
 struct cmd_history_ring;
 struct regex_prog;
+struct foreach_walk;
 
 // The by state a byable program is called with (mode 0 none, 1 onecall, 2
 // recall, 3 recall with noheader).
@@ -101,6 +102,7 @@ struct interp_state {
     int32_t unfilled_var = 0;         // the variable so made, until its maker fills or writes its cells; 0 none
     char data_label[321] = {};        // the dataset label, at most 80 characters (320 bytes)
     int16_t version = 1510;           // version in force, times 100
+    int16_t caller_version = 1510;    // version in force where the running unit was called, times 100
     // --- version command: the user version and the missing-value treatment ---
     int16_t user_version = 1510;      // version of the interactive user, times 100
     uint8_t modern_missing = 0;       // versions below 8 treat missing values the modern way
@@ -163,6 +165,7 @@ struct interp_state {
     uint8_t in_loop = 0;              // a loop body is running; continue is refused otherwise
     int32_t loop_program_depth = 0;   // temporary loop programs open ("%dwhile"), at most 999
     int32_t foreach_list_depth = 0;   // foreach lists open ("!%dfe"), at most 9,998
+    foreach_walk *foreach_innermost = nullptr;   // the innermost running foreach loop, null when none
 };
 
 extern interp_state interp;

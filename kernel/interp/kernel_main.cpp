@@ -154,8 +154,9 @@ int kernel_main(int argc, char **argv)
             if (!ksettings.batch_exit_when_done && !ksettings.win_invisible && console_is_tty())
                 kbd_get_char("Done", 1);
             kernel_shutdown(0);
-            batch_log_close();
-            return batch_rc != 0 ? 1 : 0;
+            // A log that lost output fails the run, however the job ended.
+            const bool log_failed = batch_log_close();
+            return batch_rc != 0 || log_failed ? 1 : 0;
         }
 
         if (frame && app_link.focus_startup)

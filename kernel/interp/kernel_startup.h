@@ -32,6 +32,11 @@ struct kernel_settings {
 
 extern kernel_settings ksettings;
 
+// The matsize and maxvar settings as the messages and the matrix work area
+// read them.
+inline int setting_matsize() { return ksettings.matsize; }
+inline int setting_maxvar() { return ksettings.maxvar; }
+
 // The numeric limits set once by num_limits_init, and what start-up keeps
 // of the environment.
 struct num_limits_state {

@@ -16,6 +16,8 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_scan.h"
 #include "kernel/expr/expr_eval.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/block_flow.h"
 #include "kernel/interp/creturn.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -24,6 +26,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 
@@ -130,10 +133,14 @@ long scan_name(const char *line, size_t p, bool special)
 }
 
 // The span replacement: line[start, end) becomes text. 1, or 920 when the
-// line would reach L bytes (the line is then unchanged).
+// line would reach L bytes (the line is then unchanged). A span that does
+// not lie within the line is a reference without its end: it stays as
+// typed (0).
 int replace_span(char *line, size_t start, size_t end, const char *text)
 {
     size_t len = strlen(line);
+    if (start > end || end > len)
+        return 0;
     size_t tlen = strlen(text);
     uint64_t L = mac_line_capacity();
     if ((uint64_t)(len - (end - start) + tlen) >= L)
@@ -169,6 +176,34 @@ std::string trim_blanks(const std::string &s)
     return s.substr(a, b - a + 1);
 }
 
+// The stored result that `r(name)', `e(name)', `s(name)' or `return(name)'
+// names, as text in buf (size bytes): numbers by "%18.0g" without blanks,
+// macros as stored, a matrix as "matrix"; "" when there is none. For e()
+// a standard estimation matrix (b, V, Cns) that exists also gives "matrix".
+std::string stored_result_text(const std::string &cls, const std::string &args, char *buf, int size)
+{
+    const char *name = args.c_str();
+    const int L = interp.local_kind;
+    buf[0] = '\0';
+    int found;
+    if (cls == "r")
+        found = ret_lookup(name);
+    else if (cls == "e")
+        found = eret_lookup(name);
+    else if (cls == "s")
+        found = result_lookup_kinds(name, -2, NOBJ_SMACRO, -2);
+    else
+        found = result_lookup_kinds(name, L + 64, L + 128, L + 192);
+    if (found != RESULT_NONE)
+        result_found_text(buf, size);
+    if (cls == "e" && buf[0] == '\0') {
+        const char *canon = eret_matrix_canon(name);
+        if (canon && nobj_find_payload(canon, MAT_CLASS_EST))
+            return "matrix";
+    }
+    return buf;
+}
+
 // "`name(arguments)'": the special functions of a reference. line[p] is the
 // "_" that replaced the backquote, name runs to open (the "("), close is the
 // closing quote.
@@ -193,14 +228,20 @@ int special_ref(char *line, size_t p, size_t open, size_t close)
                 interp.mac_skip = (int32_t)out.size();
             }
         }
+        const int size = static_cast<int>(mac_capacity());
         if (name == "c") {
             // The c() value as text; a size of M copies it whole.
-            creturn_value_text(args.c_str(), value.p, static_cast<int>(mac_capacity()));
+            creturn_value_text(args.c_str(), value.p, size);
             out = value.p;
+        } else if (name == "ferest") {
+            out = foreach_rest();
+        } else if (name == "r" || name == "e" || name == "s" || name == "return") {
+            out = stored_result_text(name, args, value.p, size);
+        } else if (name != "macval") {
+            // gdi, _gedi and _sedi ask the graph windows, of which there are
+            // none on this host; every other name gives "" as well.
+            result_lookup_kinds(args.c_str(), -2, -2, -2);
         }
-        // ferest, r, e, s, return, gdi, _gedi and _sedi read loops, stored
-        // results and graph state that this build does not hold yet: they
-        // give "" as for no running loop and no result.
         numfmt.dp_comma = saved;
     }
     int r = replace_span_keep_rules(line, p, close + 1, out.c_str());
@@ -671,13 +712,16 @@ int mac_expand_buffer(char *line)
         char c = line[i];
         if (c == '$' || c == '`') {
             r = expand_at(line, i);
+            // A replacement may have shortened the line to end at or before
+            // this position: the scan ends with the line, never past it.
+            size_t len = strlen(line);
             if (interp.mac_skip) {
                 size_t s = (size_t)interp.mac_skip;
                 interp.mac_skip = 0;
                 i += s - 1;
-                if (i + 1 > strlen(line))
-                    break;
             }
+            if (i >= len)
+                break;
         } else if (c == '\\') {
             char d = line[i + 1];
             if (d == '$' || d == '`') {

@@ -15,6 +15,7 @@
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/expr_names_seams.h"
+#include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/err_msg.h"
@@ -30,6 +31,7 @@
 #include "kernel/interp/set_cmd_macro.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/interp/varname.h"
+#include "kernel/matrix/mat_macfn.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
@@ -704,7 +706,7 @@ int fn_dir(parse_ctx *pc, char *out)
     dir_entry e;
     while (!dir_iter_next(&it, -1, &e)) {
         bool kind_ok = wanted == -1 ? (e.kind != DIR_KIND_FILE && e.kind != DIR_KIND_DIR) : e.kind == wanted;
-        if (kind_ok && ustr_wildcard_match(pattern.c_str(), e.name))
+        if (kind_ok && ustr_wildcard_match(e.name, -1, pattern.c_str(), -1))
             names.emplace_back(e.name);
     }
     dir_iter_close(&it);
@@ -980,7 +982,7 @@ int fn_all(parse_ctx *pc, char *out)
             if ((subset == 1) != numeric)
                 continue;
         }
-        if (have_pattern && !ustr_wildcard_match(pattern.c_str(), name))
+        if (have_pattern && !ustr_wildcard_match(name, -1, pattern.c_str(), -1))
             continue;
         if (!append_word(out, &len, name))
             break;
@@ -990,14 +992,19 @@ int fn_all(parse_ctx *pc, char *out)
 
 int fn_matrix_size(parse_ctx *pc, char *out, bool column, int what)
 {
-    int64_t rows = 0, cols = 0;
-    int32_t flags = 0;
-    if (int rc = mat_macfn_parse(pc, column ? 1 : 0, &rows, &cols, &flags))
+    mat_macfn_arg a;
+    if (int rc = mat_macfn_parse(pc, column ? 1 : 0, &a))
         return rc;
+    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
+        return err_report(198);
+    // The rows of e(b) and e(Cns) keep no such counts.
+    const bool counts = a.stripe && (column || !(a.is_b || a.is_Cns));
     if (what == 0)
-        put_int(out, column ? cols : rows);
+        put_int(out, column ? a.cols : a.rows);
+    else if (what == 1)
+        put_int(out, counts ? static_cast<int64_t>(a.stripe->nfreeparms) : 0);
     else
-        put_int(out, 0);  // the parsed stripe carries no free parameters or linear forms
+        put_int(out, counts ? a.stripe->neq_fp : 0);
     return break_code();
 }
 

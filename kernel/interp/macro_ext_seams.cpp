@@ -6,11 +6,9 @@
 #include <string>
 
 #include "kernel/data/dsa_store.h"
-#include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/varname.h"
-#include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -43,91 +41,7 @@ const char *storage_type_name(storage_type t)
     }
 }
 
-bool ustr_wildcard_match(const char *p, const char *s)
-{
-    while (*p) {
-        if (*p == '*') {
-            while (*p == '*')
-                p++;
-            if (*p == '\0')
-                return true;
-            for (const char *t = s;; t += utf8_char_bytes(t)) {
-                if (ustr_wildcard_match(p, t))
-                    return true;
-                if (*t == '\0')
-                    return false;
-            }
-        }
-        if (*s == '\0')
-            return false;
-        if (*p == '?') {
-            p++;
-            s += utf8_char_bytes(s);
-            continue;
-        }
-        if (*p == '\\' && p[1] != '\0')
-            p++;
-        if (*p != *s)
-            return false;
-        p++;
-        s++;
-    }
-    return *s == '\0';
-}
-
 // ---- matrices: no matrix exists --------------------------------------------
-
-namespace {
-
-int matrix_absent(parse_ctx *pc)
-{
-    char name[PARSE_TOKEN_SIZE];
-    tok_next_bracketed_n(pc, name, sizeof name, TOK_SEP_COMMAND, 1, 0);
-    std::string msg = "matrix ";
-    msg += name;
-    return err_not_found(msg.c_str());
-}
-
-}  // namespace
-
-int mat_macfn_names(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_numb(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_eqnumb(parse_ctx *pc, const char *, char *out)
-{
-    out[0] = '\0';
-    return matrix_absent(pc);
-}
-
-int mat_macfn_parse(parse_ctx *pc, int, int64_t *rows, int64_t *cols, int32_t *flags)
-{
-    // The sizes come from the matrix store: a name, r(name), e(name) or
-    // return(name).
-    *rows = *cols = 0;
-    *flags = 0;
-    char matref[PARSE_TOKEN_SIZE];
-    tok_next_bracketed_n(pc, matref, sizeof matref, TOK_SEP_COMMAND, 1, 0);
-    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
-        return err_report(198);
-    int rc = mat_lookup_spec(matref, rows, 1);
-    if (rc == 1) {
-        std::string msg = "matrix ";
-        msg += matref;
-        return err_not_found(msg.c_str());
-    }
-    if (rc)
-        return rc;
-    return mat_lookup_spec(matref, cols, 2);
-}
 
 // ---- line breaking -------------------------------------------------------------
 
@@ -184,16 +98,7 @@ void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, 
     out[c.length] = '\0';
 }
 
-// ---- commands and programs -------------------------------------------------------
-
-const char *builtin_unabbrev(const char *name)
-{
-    // Every word of the command table counts, built in this kernel or not.
-    for (int i = 0; i < cmd_table_size; i++)
-        if (cmd_abbrev_match(name, cmd_table[i].word, cmd_table[i].min))
-            return cmd_table[i].word;
-    return nullptr;
-}
+// ---- sersets and the dataset label ---------------------------------------------
 
 int serset_query_points(parse_ctx *, char *out)
 {

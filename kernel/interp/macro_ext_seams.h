@@ -1,8 +1,7 @@
 // Services of other subsystems that the extended macro functions read.
-// Some are complete here (storage-type names, the "~" variable lookup, the
-// wildcard match of names); the others stand in for subsystems that are not
-// in the kernel yet and answer as those do when the object asked about does
-// not exist.
+// Some are complete here (storage-type names, the "~" variable lookup); the
+// others stand in for subsystems that are not in the kernel yet and answer
+// as those do when the object asked about does not exist.
 #pragma once
 #include <cstdint>
 
@@ -17,20 +16,8 @@ const char *storage_type_name(storage_type t);
 // and the "~" wildcard (kernel/interp/varlist_parse.h).
 #include "kernel/interp/varlist_parse.h"
 
-// "*" any run, "?" one character (UTF-8), "\" makes the next byte literal.
-bool ustr_wildcard_match(const char *pattern, const char *text);
-
 // char_parse_name: owner[name] of a characteristic (kernel/data/char_store.h).
 #include "kernel/data/char_store.h"
-
-// The matrix functions over a matrix argument read from the parse context.
-// mat_macfn_parse gives the sizes from the matrix store; the stripe
-// functions (names, equations, positions) wait for the stripe services and
-// answer as for a matrix that does not exist.
-int mat_macfn_names(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_numb(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out);
-int mat_macfn_parse(parse_ctx *pc, int column, int64_t *rows, int64_t *cols, int32_t *flags);
 
 // The set macro function's values and the :log note: kernel/interp/set_cmd_macro.h.
 
@@ -45,8 +32,8 @@ struct text_cursor {
 };
 void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
 
-// The full name of the built-in command that name abbreviates, or null.
-const char *builtin_unabbrev(const char *name);
+// builtin_unabbrev: kernel/interp/builtin_by_lookup.h.
+#include "kernel/interp/builtin_by_lookup.h"
 
 // The serset query of the graph subsystem.
 int serset_query_points(parse_ctx *pc, char *out);

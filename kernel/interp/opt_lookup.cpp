@@ -13,11 +13,14 @@
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/err_neighbours.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
+#include "kernel/interp/parse_engine.h"
 #include "kernel/interp/utilities.h"
+#include "kernel/interp/varlist_parse.h"
+#include "kernel/matrix/numlist.h"
+#include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

@@ -13,7 +13,6 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/err_msg.h"
-#include "kernel/interp/err_neighbours.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"

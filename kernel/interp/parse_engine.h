@@ -57,6 +57,8 @@ int parse_varlist_spec(const char *element, parse_elem_spec *rec);
 // A weight clause typed with the generic keyword takes the default kind and
 // prints "(<kind> weights assumed)"; force prints it inside programs too.
 int wgt_note_assumed_ex(syntax_ctx *ctx, int kind, bool force);
+// The same outside programs only: a weight kind still unset becomes kind.
+int wgt_note_assumed(syntax_ctx *ctx, int kind);
 // "aweight", "fweight", "iweight" or "pweight" for a kind.
 void wgt_kind_name(char *out, int kind);
 

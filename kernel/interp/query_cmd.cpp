@@ -11,6 +11,7 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/date_parse.h"
+#include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn.h"
 #include "kernel/interp/creturn_neighbours.h"
@@ -346,7 +347,7 @@ int query_unicode_panel()
     panel_head("Unicode");
     l10n_language();   // reads the identifier on first use
     query_line(1, "set locale_ui", "locale_ui", l10n.locale_id.c_str(), nullptr);
-    query_line(1, "set locale_functions", "locale_functions", set_shared.locale_functions, nullptr);
+    query_line(1, "set locale_functions", "locale_functions", function_locale, nullptr);
     return break_value();
 }
 

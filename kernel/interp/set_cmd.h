@@ -100,7 +100,6 @@ struct set_shared_state {
     uint32_t display_changes = 0; // advanced whenever number displays must be redrawn
     int32_t graph_renderer = 1;   // 0 GDI, 1 GDI+, 2 Direct2D (never usable on this host)
     uint8_t direct2d_usable = 0;  // Direct2D was found usable when "default" was chosen
-    char locale_functions[157] = {};  // default locale of the Unicode functions; empty: the system's
 };
 extern set_shared_state set_shared;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/set_cmd.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr uint8_t LEVEL_ERROR = 3;
-constexpr size_t FUNCTION_LOCALE_SIZE = sizeof set_shared.locale_functions;
 
 // The name: a comma means none; a leading double quote is skipped; at most
 // 199 characters.
@@ -105,12 +105,11 @@ int set_locale_functions()
     } else if (!set_locale_valid(name.c_str())) {
         return invalid(name);
     }
-    if (name.size() >= FUNCTION_LOCALE_SIZE) {
+    if (ustr_copy_locale(name.c_str()) != 0) {
         interp.output_level = LEVEL_ERROR;
         disp_text("failed to update the function locale setting\n");
         return 198;
     }
-    std::memcpy(set_shared.locale_functions, name.c_str(), name.size() + 1);
     if (perm) {
         set_record("icu", "locale_functions", chose_default ? "" : name.c_str());
         set_pref_recorded_msg("locale_functions");

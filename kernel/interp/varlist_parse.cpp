@@ -10,6 +10,7 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
@@ -644,6 +645,18 @@ const char *name_abbrev_display(const char *name, int width)
     for (unsigned char c : s)
         if (c >= 0x80) return abbrev_chars(s, width);
     return abbrev_bytes(s, width);
+}
+
+const char *ts_varname_lookup(const char *text, int width)
+{
+    const char *dot = text ? std::strrchr(text, '.') : nullptr;
+    if (!dot) return name_abbrev_display(text, width);
+    if (width < 8) width = 8;
+    const std::string prefix(text, static_cast<size_t>(dot + 1 - text));
+    if (ustr_display_width(text, -1, 0) <= width) return keep(text);
+    const int room = width - static_cast<int>(ustr_display_width(prefix.data(), static_cast<int64_t>(prefix.size()), 0));
+    const std::string name = name_abbrev_display(dot + 1, room);
+    return keep(prefix + name);
 }
 
 // ---- expressions that read no observation ----------------------------------

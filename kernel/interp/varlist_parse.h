@@ -44,6 +44,10 @@ int varname_lookup_wild(const char *name);
 // A name shortened to width display columns (5..32) with "~" so that it
 // still names one variable; the text lives in a static buffer.
 const char *name_abbrev_display(const char *name, int width);
+// The same for a name that may carry a time-series operator prefix: a text
+// with a period keeps the part up to its last period and shortens the name
+// after it, the whole to at least 8 columns. The same static buffer.
+const char *ts_varname_lookup(const char *text, int width);
 
 // True when the compiled expression reads nothing of the current
 // observation, so that one evaluation stands for every observation.

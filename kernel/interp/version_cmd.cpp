@@ -17,13 +17,12 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/programs/net/maker_sites.h"
 
 namespace {
 
 constexpr uint8_t LEVEL_ERROR = 3;
 constexpr double RELEASE_DATE = 21948;   // 03 Feb 2020 as a date value
-const char *const UPDATE_PAGE = "https://www.korva.example/updates";
-const char *const MAKER_SITE = "https://www.korva.example";
 
 void error_kmcl(const std::string &t)
 {
@@ -36,7 +35,7 @@ void update_notice(int v)
     std::string t = "{p 5 5 2}\nA free update";
     if (v > 0) t += " to version " + version_text(v);
     t += " is available; type {korva update} and follow\nthe instructions, or visit\n{browse \"";
-    t += UPDATE_PAGE;
+    t += KORVA_UPDATE_PAGE;
     t += "\"}.\nIf you are not connected to the Internet,\nyou can contact Quorbel to obtain\nthe latest version.\n{p_end}\n";
     error_kmcl(t);
 }
@@ -44,7 +43,7 @@ void update_notice(int v)
 void purchase_notice()
 {
     std::string t = "{p 5 5 2}\nYou can purchase the latest version of Korva by visiting\n{browse \"";
-    t += MAKER_SITE;
+    t += KORVA_SITE_URL;
     t += "\"}.\n{p_end}\n";
     error_kmcl(t);
 }

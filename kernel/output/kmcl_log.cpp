@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,20 +19,27 @@ namespace {
 
 // Remembers a descriptor whose write failed, once, for the log commands to
 // report.
-void note_failure(int fd)
+void note_failure(int fd, int err)
 {
     for (int i = 0; i < kmcl_log.failed_count; ++i)
         if (kmcl_log.failed_fd[i] == fd)
             return;
-    if (kmcl_log.failed_count < (int)(sizeof kmcl_log.failed_fd / sizeof kmcl_log.failed_fd[0]))
+    if (kmcl_log.failed_count < (int)(sizeof kmcl_log.failed_fd / sizeof kmcl_log.failed_fd[0])) {
+        kmcl_log.failed_errno[kmcl_log.failed_count] = err;
         kmcl_log.failed_fd[kmcl_log.failed_count++] = fd;
+    }
 }
 
 // Writes all bytes at the end of the file; true when all were written.
-bool write_at_end(int fd, const char *bytes, int32_t count)
+// On failure *err holds the system's reason (0 for a short write).
+bool write_at_end(int fd, const char *bytes, int32_t count, int *err)
 {
     lseek(fd, 0, SEEK_END);
-    return fd_write_all(fd, bytes, count) == count;
+    errno = 0;
+    if (fd_write_all(fd, bytes, count) == count)
+        return true;
+    *err = errno;
+    return false;
 }
 
 // The directives that make a newly attached (or left) KMCL log continue in
@@ -114,7 +122,8 @@ int kmcl_log_attach(int fd, int how)
     // Failures of these writes are ignored: the file either stops at the
     // next real write or has just left the set.
     std::string head = state_directives(s);
-    write_at_end(fd, head.data(), (int32_t)head.size());
+    int err = 0;
+    write_at_end(fd, head.data(), (int32_t)head.size(), &err);
     return 0;
 }
 
@@ -134,9 +143,10 @@ void logset_flush_buffer(log_file_set *set, const char *bytes, int32_t count)
     for (int i = 0; i < set->count; ++i) {
         if (!set->open[i])
             continue;
-        if (!write_at_end(set->fd[i], bytes, count)) {
+        int err = 0;
+        if (!write_at_end(set->fd[i], bytes, count, &err)) {
             set->open[i] = 0;
-            note_failure(set->fd[i]);
+            note_failure(set->fd[i], err);
         }
     }
 }
@@ -148,9 +158,10 @@ int logset_write(log_file_set *set, const char *bytes, int32_t count)
     for (int i = 0; i < set->count; ++i) {
         if (!set->open[i])
             continue;
-        if (!write_at_end(set->fd[i], bytes, count)) {
+        int err = 0;
+        if (!write_at_end(set->fd[i], bytes, count, &err)) {
             set->open[i] = 0;
-            note_failure(set->fd[i]);
+            note_failure(set->fd[i], err);
             return -1;
         }
     }
@@ -204,11 +215,20 @@ int kmcl_text_log_write(const char *text, int add_newline)
 
 int kmcl_log_take_failure()
 {
+    int err = 0;
+    return kmcl_log_take_failure_errno(&err);
+}
+
+int kmcl_log_take_failure_errno(int *err)
+{
     if (kmcl_log.failed_count == 0)
         return -1;
     int fd = kmcl_log.failed_fd[0];
-    for (int i = 1; i < kmcl_log.failed_count; ++i)
+    *err = kmcl_log.failed_errno[0];
+    for (int i = 1; i < kmcl_log.failed_count; ++i) {
         kmcl_log.failed_fd[i - 1] = kmcl_log.failed_fd[i];
+        kmcl_log.failed_errno[i - 1] = kmcl_log.failed_errno[i];
+    }
     --kmcl_log.failed_count;
     return fd;
 }

@@ -34,6 +34,7 @@ enum : int { LOG_ATTACH = 1, LOG_DETACH = 2, LOG_DETACH_NOFLUSH = 3 };
 struct kmcl_log_state {
     int32_t failed_count = 0;
     int32_t failed_fd[2 * LOGSET_MAX] = {};
+    int32_t failed_errno[2 * LOGSET_MAX] = {};   // the system's reason for each failure
 };
 extern kmcl_log_state kmcl_log;
 
@@ -70,3 +71,6 @@ int kmcl_text_log_write(const char *text, int add_newline);
 // Takes the next descriptor whose write failed and that is not yet
 // reported; -1 when none.
 int kmcl_log_take_failure();
+// The same with the system's error number of the failed write (0 when a
+// write came up short without one).
+int kmcl_log_take_failure_errno(int *err);

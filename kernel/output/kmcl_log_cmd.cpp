@@ -28,6 +28,7 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/temp_names.h"
+#include "kernel/winhost/batch_mode.h"
 #include "kernel/matrix/std_syntax.h"
 
 log_module_state logs;
@@ -624,7 +625,11 @@ void cmdlog_write_line(const char *line)
 
 void log_report_failures()
 {
-    for (int fd = kmcl_log_take_failure(); fd >= 0; fd = kmcl_log_take_failure()) {
+    int err = 0;
+    for (int fd = kmcl_log_take_failure_errno(&err); fd >= 0; fd = kmcl_log_take_failure_errno(&err)) {
+        // The batch log belongs to the batch run, which reports it itself.
+        if (batch_log_failure(fd, err))
+            continue;
         log_record copy;
         log_record *r = nullptr;
         if (logs.unnamed.fd == fd) {

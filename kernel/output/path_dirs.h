@@ -4,9 +4,7 @@
 // Each routine prints nothing and returns 0 on success, 1 on failure.
 #pragma once
 
-// Creates one folder with the given mode (less the umask); 0, or -1 with
-// errno set.
-int ustr_mkdir(const char *path, unsigned mode);
+// One folder is made by ustr_mkdir (kernel/expr/unicode/ustr_convert.h).
 
 // Creates the folder path (a final "/" is ignored; "/" alone fails). With
 // make_writable the folder is then made readable, writable and searchable

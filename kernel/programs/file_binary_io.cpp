@@ -17,7 +17,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parse_ctx.h"
-#include "kernel/matrix/scalar_store.h"
+#include "kernel/estimation/scalars.h"
 #include "kernel/programs/file_io_items.h"
 #include "kernel/programs/bin_format.h"
 

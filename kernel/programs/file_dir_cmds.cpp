@@ -17,7 +17,7 @@
 #include "kernel/output/path_dirs.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/install_utils.h"
-#include "kernel/programs/package_seams.h"
+#include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr size_t NAME_LIMIT = 5287;   // names of this many bytes or more are invalid
 
 // The next file name of the line, one leading double quote dropped.
 std::string raw_name(parse_ctx *pc)
@@ -39,11 +38,8 @@ std::string raw_name(parse_ctx *pc)
 // 0 when the name may be used, else 198 after the message.
 int name_rule(const std::string &name)
 {
-    if (!name.empty() && name.size() < NAME_LIMIT) return 0;
-    if (!pkg_command_running()) return err_report(198);
-    std::string shown = name.size() > 34 ? name.substr(0, 19) + "..." + name.substr(name.size() - 15) : name;
-    err_print("The file or URL specified, " + shown + ", is invalid\n");
-    return 198;
+    std::string checked;
+    return path_arg_check(&checked, name.c_str());
 }
 
 int read_name(parse_ctx *pc, std::string *out)

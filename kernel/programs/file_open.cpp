@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/net/http_client.h"
 #include "kernel/programs/url_download.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/clock.h"

@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Address of the maker's web site that "KORVA" in a net location stands for.
-constexpr const char *KORVA_SITE_URL = "https://www.korva-stats.org";
+#include "kernel/programs/net/maker_sites.h"
 
 // n as "%llu", or as whole gibibytes, mebibytes or kibibytes ("%llu%c")
 // when an exact multiple of 1,024. buffer holds at least 24 bytes.

@@ -15,6 +15,9 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/programs/file_open.h"
+#include "kernel/programs/net/http_client.h"
+#include "kernel/programs/net/maker_sites.h"
+#include "kernel/programs/net/url_secure.h"
 #include "kernel/winhost/win_poll.h"
 
 bool is_url(const char *text)
@@ -25,12 +28,39 @@ bool is_url(const char *text)
     return std::strncmp(p, "://", 3) == 0;
 }
 
+int url_fetch(const char *url, const char *local, int flags)
+{
+    http_conn *conn = &http_connection;
+    http_conn_init(conn);
+    if (int rc = url_parse(conn, url)) return rc;
+    int fd = file_open_local(local, flags);
+    if (fd < 0) return fd;
+    if (flags & FOPEN_PUBLIC) fchmod(fd, 0644);
+    int rc;
+    if (std::strcmp(http_module.scheme, "http") == 0) {
+        conn->out_fd = fd;
+        rc = http_fetch(conn);
+        conn->out_fd = -1;
+    } else {
+        rc = url_secure_fetch(url, fd, false, nullptr);
+    }
+    file_close(fd);
+    if (rc) file_unlink(local);
+    return rc;
+}
+
 int url_copy(const char *source, const char *target, int flags)
 {
     if (!is_url(source)) return file_copy_local(source, target, flags | FOPEN_WRITE);
-    // No network client on this host: a web address cannot be reached.
-    unlink(target);
-    return (flags & 0x008) ? 631 : err_report(631);
+    net_error_clear();
+    const int tries = std::strncmp(source, PACKAGE_ARCHIVE, std::strlen(PACKAGE_ARCHIVE)) == 0 ? PACKAGE_ARCHIVE_TRIES : 1;
+    int rc = 0;
+    for (int i = 0; i < tries; ++i) {
+        rc = url_fetch(source, target, flags | FOPEN_WRITE);
+        if (rc != NET_RECV) break;
+        net_error_clear();
+    }
+    return net_report_outcome(rc, source, flags & FOPEN_QUIET);
 }
 
 int url_copy_checked(const char *source, const char *target, int flags)
@@ -87,4 +117,24 @@ int file_copy_local(const char *source, const char *target, int flags)
     }
 }
 
-void net_error_clear() {}
+int url_check(const char *url, int64_t *length_out, int quiet)
+{
+    net_error_clear();
+    if (!is_url(url)) return 0;
+    http_conn *conn = &http_connection;
+    http_conn_init(conn);
+    int rc = url_parse(conn, url);
+    if (rc == 0) {
+        if (std::strcmp(http_module.scheme, "http") == 0) {
+            rc = http_check(conn);
+        } else {
+            // A secure address is asked over its own protocol, never in
+            // plain HTTP.
+            int64_t n = -1;
+            rc = url_secure_fetch(url, -1, true, &n);
+            conn->content_length = n < 0 ? 0 : n;
+        }
+    }
+    if (length_out) *length_out = conn->content_length;
+    return net_report_outcome(rc, url, quiet);
+}

@@ -1,12 +1,17 @@
-// URL recognition and the download entry points of the file layer. This
-// host has no HTTP client yet: url_copy refuses every web address the way
-// the client reports a host it cannot reach.
+// URL recognition and the downloads of the file layer: a URL is fetched by
+// the kernel's own HTTP client ("http") or through libcurl ("https" and
+// "ftp"), into a local file that is removed again when the download fails.
 #pragma once
+#include <cstdint>
 
 // True when the text has at least 4 characters and, from its second
 // character on, a run of letters ends in ":" that begins "://". The first
 // character is not examined.
 bool is_url(const char *text);
+// Downloads one URL into a local file opened with the write rules of flags;
+// an outcome code of the HTTP client (0 success), or the negated code of
+// the open. A download that fails leaves no target behind.
+int url_fetch(const char *url, const char *local, int flags);
 // Copies a URL or a local file to a local file; 0 or a return code, with
 // its message unless flags has the quiet bit 0x008.
 int url_copy(const char *source, const char *target, int flags);
@@ -21,8 +26,11 @@ int url_copy_checked(const char *source, const char *target, int flags);
 // for a read error, 1 on Break and 699 when the disk is full; a target
 // left by Break or a short write is deleted.
 int file_copy_local(const char *source, const char *target, int flags);
+// Asks for a URL and reads only the status and headers: the announced
+// length goes to *length_out (when given). A return code, 0 when the
+// server answered without an error status; 0 also for a text that is no
+// URL.
+int url_check(const char *url, int64_t *length_out, int quiet);
 // checksum_file, the test of a downloaded copy against the checksum file
 // published beside its URL: kernel/data/checksum_cmd.h.
 #include "kernel/data/checksum_cmd.h"
-// Clears the sticky outcome of the network client before a new request.
-void net_error_clear();

@@ -2,8 +2,10 @@
 #include "kernel/winhost/batch_mode.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,6 +49,17 @@ void show_queue()
     std::fprintf(stderr, "%s\n", joined.c_str());
     std::fflush(stderr);
     ++batch.boxes_shown;
+}
+
+// The one report of a batch log that stopped; what it had not received is
+// lost, so the run fails.
+void report_log_failure(const char *reason)
+{
+    if (batch.log_failed)
+        return;
+    batch.log_failed = 1;
+    std::fprintf(stderr, "error writing to batch log %s: %s; log stopped\n", batch.log_name, reason);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -117,8 +130,14 @@ int batch_start(const char *command, int kmcl_log)
                     kmcl_log_buffer_out(&s->text_logs, s->text_log_buffer);
                 refused = s ? kmcl_text_log_attach(s, fd, LOG_ATTACH) : 1;
             }
-            if (!refused)
+            if (!refused) {
+                // The log is where the session's output goes.
+                if (s) {
+                    s->line_callback = batch_results_device;
+                    s->event_callback = batch_results_device;
+                }
                 return 0;
+            }
             close(fd);
             batch.log_fd = -1;
         }
@@ -131,12 +150,46 @@ int batch_start(const char *command, int kmcl_log)
     return 1;
 }
 
-void batch_log_close()
+int32_t batch_results_device(void *data, const void *line, int32_t event)
+{
+    (void)data;
+    (void)line;
+    // Nobody is there to answer a pause: the output goes on.
+    return event == KMCL_EV_MORE ? ' ' : 0;
+}
+
+bool batch_log_failure(int fd, int err)
+{
+    if (fd < 0 || fd != batch.log_fd)
+        return false;
+    report_log_failure(err ? std::strerror(err) : "the write came up short");
+    return true;
+}
+
+bool batch_log_check()
+{
+    if (batch.log_fd < 0 || batch.log_failed)
+        return batch.log_failed;
+    for (int i = 0; i < kmcl_log.failed_count; ++i)
+        if (kmcl_log.failed_fd[i] == batch.log_fd)
+            return batch_log_failure(batch.log_fd, kmcl_log.failed_errno[i]);
+    // Writes to a removed file succeed, but nobody can read what they write.
+    struct stat st;
+    if (fstat(batch.log_fd, &st) == 0 && st.st_nlink == 0)
+        report_log_failure("the file has been removed");
+    return batch.log_failed;
+}
+
+bool batch_log_close()
 {
     if (batch.log_fd >= 0) {
-        close(batch.log_fd);
+        batch_log_check();
+        // A file system may report a failed write only when the file closes.
+        if (close(batch.log_fd) != 0)
+            report_log_failure(std::strerror(errno));
         batch.log_fd = -1;
     }
+    return batch.log_failed;
 }
 
 void win_message_box(const char *text)

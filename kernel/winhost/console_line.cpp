@@ -22,6 +22,7 @@
 #include "kernel/programs/dofile_reader.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/app_link.h"
+#include "kernel/winhost/batch_mode.h"
 #include "kernel/winhost/cmdwin_keys.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/win_poll.h"
@@ -291,8 +292,11 @@ int console_read_line(int64_t capacity, int from_file, int directive_mode, int b
     while (n > 0 && interp.cmdline[n - 1] == ' ')
         interp.cmdline[--n] = '\0';
 
-    // 9. The batch log is current at every prompt.
-    if (ksettings.batch_mode && saved_style >= interp.quiet_level && interp.results_stream)
+    // 9. The batch log is current at every prompt, and reported at once
+    // when it cannot be written any more.
+    if (ksettings.batch_mode && saved_style >= interp.quiet_level && interp.results_stream) {
         kmcl_flush(interp.results_stream);
+        batch_log_check();
+    }
     return n < 0 ? 0 : n;
 }

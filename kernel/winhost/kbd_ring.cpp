@@ -256,9 +256,12 @@ int kbd_wait_char(const char *prompt, int consume)
         kbd_ring.wake_request = 0;
         // The prompt shows where the key is awaited; titles and caption
         // flashing have no place on a terminal.
+        // A batch run keeps standard output free of everything: its
+        // prompt goes to standard error.
         if (prompt && *prompt && !term_editor_usable()) {
-            std::fputs(prompt, stdout);
-            std::fflush(stdout);
+            std::FILE *out = ksettings.batch_mode ? stderr : stdout;
+            std::fputs(prompt, out);
+            std::fflush(out);
         }
         int result = -1;
         while (queue_empty()) {

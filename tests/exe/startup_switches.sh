@@ -64,8 +64,10 @@ printf 'shell echo ran > shell_ran.txt\n' > sh.do
 "$korva" -es do sh.do < /dev/null > out.txt 2> err.txt
 check "-es refuses shell" test ! -f shell_ran.txt
 check "-es leaves the batch note out" bash -c '! grep -q "running in batch mode" out.txt sh.log'
+check "-es writes nothing to standard output" test ! -s out.txt
 "$korva" -e do sh.do < /dev/null > out.txt 2> err.txt
-check "-e shows the batch note" grep -q "running in batch mode" out.txt
+check "-e shows the batch note in the log" grep -q "running in batch mode" sh.log
+check "-e writes nothing to standard output" test ! -s out.txt
 
 # No temporary folder is left behind.
 check "temporary folder removed" bash -c '! ls -d korva-* >/dev/null 2>&1'

@@ -60,11 +60,13 @@ EOF
 check "python reads with the right password" "$py" -c "
 import sys, zipfile
 sys.exit(zipfile.ZipFile('kp.zip').read('src/b.txt', pwd=b'pa55') != b'second\n')"
+# One wrong password in 256 passes the header's check byte; the data then
+# fails to inflate or its CRC does not match.
 check "python refuses the wrong password" "$py" -c "
-import sys, zipfile
+import sys, zipfile, zlib
 try:
     zipfile.ZipFile('kp.zip').read('src/b.txt', pwd=b'wrong')
-except RuntimeError:
+except (RuntimeError, zlib.error, zipfile.BadZipFile):
     sys.exit(0)
 sys.exit(1)"
 

@@ -3,14 +3,20 @@
 // capture stream that is released afterwards, so nothing piles up between
 // inputs.
 #pragma once
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
+#include "platform/fs.h"
 
 namespace fuzz {
 
@@ -24,13 +30,28 @@ inline void *limited_pages(size_t len)
     return len > BLOCK_LIMIT ? nullptr : mem_default_source()->pages_alloc(len);
 }
 
-// The capped block source, macro storage and the interpreter switches the unit tests use.
+// The capped block source, macro storage and the interpreter switches the
+// unit tests use. Expressions may write files (filewrite()): the process
+// works in a folder of its own, and a file may grow to 64 MiB at most (a
+// longer write fails as a full disk would; the fuzzer's own log stays far
+// below that).
 inline void init_once()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    static char folder[] = "/tmp/korva-fuzz-files.XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0)
+        __builtin_trap();
+    // The files inputs wrote go at the end of the run.
+    std::atexit([] { plat_remove_tree(folder, [](const char *name) { return unlink(name); }); });
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit fsize{};
+    getrlimit(RLIMIT_FSIZE, &fsize);
+    if (fsize.rlim_cur == RLIM_INFINITY || fsize.rlim_cur > (rlim_t(64) << 20))
+        fsize.rlim_cur = rlim_t(64) << 20;
+    setrlimit(RLIMIT_FSIZE, &fsize);
     static mem_source limited = *mem_default_source();
     limited.pages_alloc = limited_pages;
     mem_set_source(&limited);

@@ -2,6 +2,9 @@
 // input is expanded (their values are stored again before each input)
 // as a command line in a buffer of the line capacity; the
 // expansion must stay inside the buffer and release its work buffers.
+// The buffer is kept from input to input, as the command-line buffer is
+// kept from line to line, so the bytes behind the end of a line are those
+// an earlier line left there; only the line and its NUL are written.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t cap = static_cast<size_t>(mac_line_capacity());
     if (text.size() >= cap)
         text.resize(cap - 1);
-    std::vector<char> buf(cap, '\0');
+    static std::vector<char> buf(cap, '\0');
     std::memcpy(buf.data(), text.c_str(), text.size() + 1);
     mac_expand_buffer(buf.data());
     if (std::memchr(buf.data(), '\0', cap) == nullptr)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build folder at once, each for SECONDS
 # seconds from its seed corpus (new inputs and crash files go to a work
-# folder, never into the seeds); the dataset file reader, whose inputs are
-# whole files, gets three times as long. One input may take 10 seconds, the
-# regular-expression engine 60: a pattern that backtracks until the engine's
-# step budget stops it runs that long in the instrumented build. Fails when
-# any target crashes or an input outlasts its limit.
+# folder, never into the seeds), with the dictionary dict/NAME.dict when
+# there is one; the dataset file reader, whose inputs are whole files, gets
+# three times as long, and the macro expander twelve times: its faults need
+# nested references that take minutes to build. One input may take 10
+# seconds, the regular-expression engine 60: a pattern that backtracks
+# until the engine's step budget stops it runs that long in the
+# instrumented build. Fails when any target crashes or an input outlasts
+# its limit.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,9 +29,12 @@ for exe in "$build"/fuzz/fuzz_*; do
   per_input=10
   case $name in
     fuzz_dta_reader) t=$((seconds * 3)) ;;
+    fuzz_macro_expand) t=$((seconds * 12)) ;;
     fuzz_regex) per_input=60 ;;
   esac
-  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 \
+  dict=()
+  [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
+  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
     >"$work/$name/log" 2>&1 &
   pids+=($!)

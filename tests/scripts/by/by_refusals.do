@@ -23,3 +23,8 @@ by g: generate y = 1 in 1
 by g: by g: list
 * nosort turns the sort off again
 bysort h, nosort: list
+* a built-in whose version gate is closed is no built-in under by either:
+* rename goes to the program lookup as it does without by
+rename h k
+by g: rename h k
+version 11: by g: rename h k

@@ -146,7 +146,9 @@ TEST(ForeachParse, InListIsStoredAndOfMacrosAreWalked)
         EXPECT_EQ(fl.walked, "!1fe");
         EXPECT_TRUE(fl.made);
         ASSERT_NE(mac_value("!1fe"), nullptr);
-        EXPECT_STREQ(mac_value("!1fe"), "a \"b c\" ");
+        // The blank before the brace separates it from the list and is not
+        // part of it (`ferest()' shows the list's rest).
+        EXPECT_STREQ(mac_value("!1fe"), "a \"b c\"");
         mac_store("!1fe", "");
     }
     struct of_case {

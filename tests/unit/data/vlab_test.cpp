@@ -12,12 +12,14 @@
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/dsa_vars.h"
+#include "kernel/data/label_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_expand.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/syntax_ctx.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
 
@@ -412,11 +414,14 @@ TEST_F(Vlab, SaveReportsWriteFailuresAndBreak)
 }
 
 // Running the saved lines gives the labels back: each line goes through
-// macro expansion as a do-file line does, and the text between the
-// compound quotes must be the label exactly.
-TEST_F(Vlab, SavedLinesReproduceTheLabelsThroughExpansion)
+// macro expansion as a do-file line does and then through label define,
+// and the labels it defines must be the texts exactly. Texts whose compound
+// quote marks do not pair up (a lone close mark, a lone open mark, a final
+// backquote) are written as quoted pieces that label define joins.
+TEST_F(Vlab, SavedLinesReproduceTheLabelsWhenRun)
 {
     ASSERT_EQ(mac_capacity_ensure(), 0);
+    ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
     mac_store("x", "GLOBAL-X");
     mac_store("_y", "LOCAL-Y");
     interp.local_kind = NOBJ_LOCAL_MACRO;
@@ -425,6 +430,10 @@ TEST_F(Vlab, SavedLinesReproduceTheLabelsThroughExpansion)
         "\\\\$x",         "a\\`y'",         "back\\slash",   "end\\",           "\\\\",
         "100% $$ x$",     "`",              "'`'",           "$`y'",            "\\ $x \\\\\\`y'",
         "`=1+1'",         "`\"in\"'",       "tab\there",
+        // compound quote marks that do not pair up
+        "it\"'s",         "\"'",            "a \"' b \"' c",  "`\"open",         "open`\"",
+        "x\"' `\"y",      "say \"hi\" `\"",  "\"\"''",          "`\"in\"' \"'",   "\\\"'$x`",
+        ", modify",       "\"'\"', 5 `\"",
     };
     std::vector<std::pair<double, std::string>> entries;
     for (size_t i = 0; i < texts.size(); ++i) entries.emplace_back(static_cast<double>(i + 1), texts[i]);
@@ -432,26 +441,63 @@ TEST_F(Vlab, SavedLinesReproduceTheLabelsThroughExpansion)
     int rc;
     std::string out = write_do(s, &rc);
     ASSERT_EQ(rc, 0);
+    nobj_free(s);
     std::vector<char> line(mac_line_capacity());
     size_t start = 0;
+    err_capture cap;
     for (size_t i = 0; i < texts.size(); ++i) {
         size_t end = out.find("\r\n", start);
         ASSERT_NE(end, std::string::npos);
         std::string one = out.substr(start, end - start);
         start = end + 2;
+        ASSERT_EQ(one.compare(0, 13, "label define "), 0) << one;
         std::memcpy(line.data(), one.c_str(), one.size() + 1);
         ASSERT_EQ(mac_expand_buffer(line.data()), 0) << one;
-        std::string expanded = line.data();
-        std::string head = "label define rt " + std::to_string(i + 1) + " `\"";
-        std::string tail = "\"', modify";
-        ASSERT_EQ(expanded.compare(0, head.size(), head), 0) << expanded;
-        ASSERT_GE(expanded.size(), head.size() + tail.size());
-        ASSERT_EQ(expanded.substr(expanded.size() - tail.size()), tail) << expanded;
-        EXPECT_EQ(expanded.substr(head.size(), expanded.size() - head.size() - tail.size()), texts[i])
-            << "written as: " << one;
+        // The line after its command word, as the dispatcher hands it on.
+        parse_ctx_point(&interp.parse, line.data() + 5);
+        syntax_ctx_reset(&interp.syntax);
+        EXPECT_EQ(cmd_label(0), 0) << "written as: " << one << "\n" << cap.text();
+    }
+    vlab_set *back = vlab_find("rt");
+    ASSERT_NE(back, nullptr);
+    const auto got = entries_of(back);
+    ASSERT_EQ(got.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(got[i].first, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(got[i].second, texts[i]) << "value " << i + 1;
     }
     mac_store("x", "");
     mac_store("_y", "");
+}
+
+// Adjacent quoted texts make one text; a value is never quoted.
+TEST_F(Vlab, DefineJoinsQuotedTextsThatFollowEachOther)
+{
+    ASSERT_EQ(mac_capacity_ensure(), 0);
+    ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
+    struct { const char *line; const char *one, *two; } cases[] = {
+        {"define j 1 \"a\" `\"\"\"' \"'b\" 2 two", "a\"'b", "two"},
+        {"define j 1 `\"x\"' \"y\" \"\" 2 \"z\", modify", "xy", "z"},
+        {"define j 1 one 2 \"t\" \"w\" \"o\"", "one", "two"},
+    };
+    err_capture cap;
+    for (const auto &c : cases) {
+        if (vlab_set *old = vlab_find("j")) nobj_free(old);
+        std::string text = c.line;
+        parse_ctx_point(&interp.parse, text.data());
+        syntax_ctx_reset(&interp.syntax);
+        ASSERT_EQ(cmd_label(0), 0) << c.line << "\n" << cap.text();
+        const auto got = entries_of(vlab_find("j"));
+        ASSERT_EQ(got.size(), 2u) << c.line;
+        EXPECT_EQ(got[0].second, c.one) << c.line;
+        EXPECT_EQ(got[1].second, c.two) << c.line;
+    }
+    // A quoted value is still refused.
+    std::string bad = "define j2 \"1\" \"a\"";
+    parse_ctx_point(&interp.parse, bad.data());
+    syntax_ctx_reset(&interp.syntax);
+    EXPECT_EQ(cmd_label(0), 198);
+    if (vlab_set *old = vlab_find("j")) nobj_free(old);
 }
 
 // ---- variable labels ---------------------------------------------------------------

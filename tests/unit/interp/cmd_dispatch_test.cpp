@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/builtin_by_lookup.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
@@ -20,11 +21,9 @@ struct version_scope {
     ~version_scope() { interp.version = saved; }
 };
 
-const char *resolve(const char *word)
-{
-    const cmd_entry *e = cmd_match_entry(word, false);
-    return e ? e->word : nullptr;
-}
+// The full name of the built-in a word stands for, under the gates in
+// force: what the dispatcher, which, unabcmd and the by prefix all see.
+const char *resolve(const char *word) { return builtin_unabbrev(word); }
 
 TEST(CmdAbbrevMatch, PrefixOfAtLeastTheMinimum)
 {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/interp/err_msg.h"
+#include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/interp_state.h"
 #include "tests/unit/interp/err_capture.h"
@@ -124,6 +125,27 @@ TEST(ErrReport, MatsizeNoteUnderTheDefaultSetting)
     EXPECT_NE(t.find("You can increase matsize using the set matsize command; see help matsize."),
               std::string::npos)
         << t;
+}
+
+TEST(ErrReport, MatsizeNotesFollowTheSetting)
+{
+    const int32_t saved = ksettings.matsize;
+    ksettings.matsize = 500;
+    {
+        err_capture cap;
+        EXPECT_EQ(err_report(908), 908);
+        EXPECT_NE(cap.text().find("matsize; it is currently 500.  Use set matsize; see help matsize."),
+                  std::string::npos)
+            << cap.text();
+    }
+    ksettings.matsize = 11000;
+    {
+        // From 11,000 on no paragraph follows the first line.
+        err_capture cap;
+        EXPECT_EQ(err_report(146), 146);
+        EXPECT_EQ(cap.text(), "too many variables or values\n");
+    }
+    ksettings.matsize = saved;
 }
 
 TEST(ErrReport, LimitNotesAreParagraphs)

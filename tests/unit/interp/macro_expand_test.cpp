@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/estimation/stored_results.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_cmds.h"
 #include "kernel/interp/macro_expand.h"
@@ -187,6 +188,26 @@ TEST_F(Macros, NestedChangeThatLeavesNoNameStillMovesTheEnd)
     EXPECT_EQ(expand("y$`${}'"), "y$");
 }
 
+TEST_F(Macros, ScanEndsWithALineThatAReplacementShortened)
+{
+    // A reference that swallows the rest of the line leaves the old bytes
+    // behind the new end of the line: the scan must not read them as text
+    // (found by fuzzing: "`${g`{'}'" copied a negative length).
+    mac_store("g", "global value");
+    struct { const char *in, *out; } cases[] = {
+        {"`${g`{'}'", ""},
+        {"x`${g`{'}'", "x"},
+        {"`${g`{'}' $g", " global value"},
+        {"`${g`{'}'}'", "}'"},
+        {"$`${g`{'}'", "$"},
+    };
+    for (auto &c : cases) {
+        int rc = -1;
+        EXPECT_EQ(expand(c.in, &rc), c.out) << c.in;
+        EXPECT_EQ(rc, 0) << c.in;
+    }
+}
+
 TEST_F(Macros, VersionRules)
 {
     mac_store("abcdefghij", "long");
@@ -284,6 +305,56 @@ TEST_F(Macros, MacvalStopsFurtherExpansion)
     EXPECT_EQ(expand("`macval(x)' $z"), "`y' and $z Z");
     EXPECT_EQ(expand("`a`macval(x)''"), "A") << "nested macval gives \"\"";
     EXPECT_EQ(expand("`unknownfn(x)'"), "");
+}
+
+TEST_F(Macros, StoredResultReferences)
+{
+    ret_clear();
+    eret_clear(1);
+    ret_set_scalar("third", 1.0 / 3, RESULT_VISIBLE);
+    ret_set_scalar("big", 1e20, RESULT_VISIBLE);
+    ret_set_macro("names", "a b c", RESULT_VISIBLE);
+    // An r() matrix is a named object of kind 22.
+    ASSERT_NE(nobj_alloc("M", 22, 0, 2 * sizeof(double)), nullptr);
+    ASSERT_EQ(eret_set_macro("cmd", "regress", RESULT_VISIBLE), 0);
+    ASSERT_EQ(eret_set_scalar("N", 74, RESULT_VISIBLE), 0);
+    ASSERT_EQ(sret_set_macro("name", "sval"), 0);
+    interp.local_kind = NOBJ_LOCAL_MACRO + 1;   // a running program's level
+    ASSERT_EQ(retpend_set_scalar("k", -2.5, RESULT_VISIBLE), 0);
+    ASSERT_EQ(retpend_set_macro("t", "pending text", RESULT_VISIBLE), 0);
+    numfmt.dp_comma = 1;   // inserted numbers keep the period
+    struct { const char *in, *out; } cases[] = {
+        {"`r(third)'", ".3333333333333333"},
+        {"`r(big)'", "1.00000000000e+20"},
+        {"[`r( names )']", "[a b c]"},
+        {"`r(M)'", "matrix"},
+        {"[`r(none)']", "[]"},
+        {"`e(cmd)' `e(N)'", "regress 74"},
+        {"[`e(b)']", "[]"},                      // no coefficient vector posted
+        {"`s(name)'", "sval"},
+        {"[`s(cmd)']", "[]"},
+        {"`return(k)' `return(t)'", "-2.5 pending text"},
+        {"[`return(third)']", "[]"},             // r() is not the pending return()
+        {"[`R(third)']", "[]"},                  // names are compared exactly
+        {"[`r(third)", "[`r(third)"},            // no closing quote
+        {"[`r(third']", "[]"},                   // no closing parenthesis
+        {"[`ferest()']", "[]"},                  // no foreach loop runs
+    };
+    for (auto &c : cases) {
+        int rc = -1;
+        EXPECT_EQ(expand(c.in, &rc), c.out) << c.in;
+        EXPECT_EQ(rc, 0) << c.in;
+    }
+    // A standard estimation matrix that exists answers "matrix" for e().
+    ASSERT_NE(nobj_alloc("_b", 5, 0, sizeof(double)), nullptr);
+    EXPECT_EQ(expand("`e(b)' [`e(V)']"), "matrix []");
+    numfmt.dp_comma = 0;
+    nobj_free_kind(NOBJ_SMACRO);
+    nobj_free_kind(NOBJ_LOCAL_MACRO + 1 + 64);
+    nobj_free_kind(NOBJ_LOCAL_MACRO + 1 + 128);
+    interp.local_kind = NOBJ_LOCAL_MACRO;
+    eret_clear(1);
+    ret_clear();
 }
 
 TEST_F(Macros, TooLongLines)

@@ -2,6 +2,8 @@
 // drops, names and the symmetry test.
 #include <gtest/gtest.h>
 
+#include "kernel/estimation/est_state.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +194,11 @@ TEST_F(MatStore, ReferencesResolveTheirClass)
 
 TEST_F(MatStore, StandardEstimationNamesMaterialise)
 {
+    // Results posted by ereturn post; without results the answer is 301.
+    int64_t none = 0;
+    est.est_state = 0;
+    EXPECT_EQ(mat_lookup_spec("e(b)", &none, 2), 1);
+    est.est_state = 18;
     matst.matrix_class = MAT_CLASS_EST;
     mat_store("_b", MAT_FULL, A3, 3, 0, 0, 0, 2);
     mat_store("Cns", MAT_FULL, A3, 3, 0, 1, 0, 2);
@@ -210,6 +217,7 @@ TEST_F(MatStore, StandardEstimationNamesMaterialise)
     EXPECT_STREQ(eret_matrix_canon("b"), "_b");
     EXPECT_STREQ(eret_matrix_canon("V"), "VCE");
     EXPECT_EQ(eret_matrix_canon("B"), nullptr);
+    est.est_state = 0;
 }
 
 TEST_F(MatStore, DroppingAGlobalMatrixDropsItsScalar)

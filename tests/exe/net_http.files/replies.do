@@ -1,0 +1,31 @@
+copy http://127.0.0.1:PORT/len200 len200.txt
+copy http://127.0.0.1:PORT/nolen nolen.txt
+copy http://127.0.0.1:PORT/missing missing.txt
+copy http://127.0.0.1:PORT/moved301 moved301.txt
+copy http://127.0.0.1:PORT/moved302 moved302.txt
+copy http://127.0.0.1:PORT/s304 s304.txt
+copy http://127.0.0.1:PORT/s307 s307.txt
+copy http://127.0.0.1:PORT/s401 s401.txt
+copy http://127.0.0.1:PORT/s403 s403.txt
+copy http://127.0.0.1:PORT/s418 s418.txt
+copy http://127.0.0.1:PORT/s500 s500.txt
+copy http://127.0.0.1:PORT/s404bare s404bare.txt
+copy http://127.0.0.1:PORT/twoblanks twoblanks.txt
+copy http://127.0.0.1:PORT/fivedigits fivedigits.txt
+copy http://127.0.0.1:PORT/short short.txt
+copy http://127.0.0.1:PORT/longline longline.txt
+copy http://127.0.0.1:PORT/hugelength hugelength.txt
+* The existence rules of the target hold for downloads too.
+copy http://127.0.0.1:PORT/len200 len200.txt
+copy http://127.0.0.1:1/x refused.txt
+copy http://127.0.0.1:100000/x badport.txt
+copy http://127.0.0.1:/nolen emptyport.txt
+copy gopher://x gopher.txt
+copy 1ttp://x digit.txt
+copy http://127.0.0.1?x query.txt
+copy http://127.0.0.1#x fragment.txt
+local p = "p" * 2100
+copy http://127.0.0.1/`p' longpath.txt
+set httpsendport on
+copy http://127.0.0.1:PORT/len200 sendport.txt
+set httpsendport off

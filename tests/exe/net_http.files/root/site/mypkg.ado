@@ -1,0 +1,3 @@
+program mypkg
+    display "installed over http"
+end

@@ -1,0 +1,3 @@
+program mypkg
+    display "version two"
+end

@@ -1,0 +1,2 @@
+program installed_name
+end

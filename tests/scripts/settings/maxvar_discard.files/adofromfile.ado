@@ -1,0 +1,3 @@
+program define adofromfile
+  display "loaded from its file"
+end
