@@ -17,14 +17,6 @@
 
 namespace {
 
-void write_file(const std::string &path, const std::string &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 // Runs one command line; a failed dictionary leaves an empty dataset.
 void run(const std::string &line, bool dictionary_fails_empty)
 {
@@ -32,8 +24,7 @@ void run(const std::string &line, bool dictionary_fails_empty)
     const dsa_store *s = dsa_sys.cur;
     if (dictionary_fails_empty && (rc == 613 || rc == 614 || rc == 120 || rc == 907) && s && s->K != 0)
         __builtin_trap();
-    dataset_clear(1);
-    dsa_sys.data_changed = 0;
+    fuzz::dataset_reset();
 }
 
 }  // namespace
@@ -41,19 +32,7 @@ void run(const std::string &line, bool dictionary_fails_empty)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::init_once();
-    static bool store = false;
-    if (!store) {
-        store = true;
-        if (!interp.cmdline) {
-            static std::string line(mac_line_capacity(), '\0');
-            interp.cmdline = line.data();
-            interp.line_cap = mac_line_capacity();
-        }
-        dsa_system_init();
-        dsa_store *s = dsa_create(1, 0);
-        if (!s || dsa_start(s) != 0) __builtin_trap();
-        s->_N_max = uint64_t(1) << 20;
-    }
+    fuzz::dataset_once(uint64_t(1) << 20);
     fuzz::output_sink sink;
     const std::string all(reinterpret_cast<const char *>(data), size);
     size_t cut = all.find('\0');
@@ -62,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool made = (mkdir(dir.c_str(), 0700), true);
     (void)made;
     const std::string dct = dir + "/d.dct", raw = dir + "/d.raw";
-    write_file(dct, all.substr(0, cut));
-    write_file(raw, cut < all.size() ? all.substr(cut + 1) : std::string());
+    fuzz::write_file(dct, all.substr(0, cut));
+    fuzz::write_file(raw, cut < all.size() ? all.substr(cut + 1) : std::string());
     const std::string q = "\"" + dct + "\"", r = "\"" + raw + "\"";
     run("infile using " + q + ", clear", true);
     run("infile using " + q + ", using(" + r + ") clear ebcdic", true);

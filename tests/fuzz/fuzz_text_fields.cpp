@@ -21,19 +21,10 @@
 
 namespace {
 
-void write_file(const std::string &path, const std::string &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 void run(const std::string &line)
 {
     cmd_exec_builtin_string(line.c_str());
-    dataset_clear(1);
-    dsa_sys.data_changed = 0;
+    fuzz::dataset_reset();
 }
 
 // The scan of [start, end) in the given number of pieces, merged.
@@ -76,22 +67,10 @@ std::vector<std::string> values(Src &src)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::init_once();
-    static bool store = false;
-    if (!store) {
-        store = true;
-        if (!interp.cmdline) {
-            static std::string line(mac_line_capacity(), '\0');
-            interp.cmdline = line.data();
-            interp.line_cap = mac_line_capacity();
-        }
-        dsa_system_init();
-        dsa_store *s = dsa_create(1, 0);
-        if (!s || dsa_start(s) != 0) __builtin_trap();
-        s->_N_max = uint64_t(1) << 20;
-    }
+    fuzz::dataset_once(uint64_t(1) << 20);
     fuzz::output_sink sink;
     static const std::string path = "/tmp/korva_fuzz_fields_" + std::to_string(getpid()) + ".csv";
-    write_file(path, std::string(reinterpret_cast<const char *>(data), size));
+    fuzz::write_file(path, std::string(reinterpret_cast<const char *>(data), size));
     const std::string q = "\"" + path + "\"";
     run("insheet using " + q + ", clear");
     run("insheet using " + q + ", clear tab names");

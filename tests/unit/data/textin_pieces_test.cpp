@@ -59,34 +59,13 @@ std::string snapshot(const std::string &printed)
     return out;
 }
 
-class Pieces : public ::testing::Test {
+class Pieces : public DatasetFolderTest {
 protected:
-    dsa_store *s = nullptr;
-    std::string dir;
-    void SetUp() override
-    {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        dir = test_temp_dir("korva_pieces");
-        ASSERT_FALSE(dir.empty());
-    }
     void TearDown() override
     {
         par_set_processors(1);
         textin_sys.piece_min = textin_state{}.piece_min;
-        dataset_clear(1);
-        dsa_destroy(s);
-        test_remove_dir(dir);
-    }
-    std::string write(const std::string &name, const std::string &bytes)
-    {
-        const std::string path = dir + "/" + name;
-        FILE *f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        return path;
+        DatasetFolderTest::TearDown();
     }
     // The command with one processor and with eight on tiny pieces.
     void same_both_ways(const std::string &line)

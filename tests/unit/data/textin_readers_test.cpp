@@ -129,9 +129,8 @@ std::vector<read_value> span_values(const std::string &bytes, free_state st = {}
 std::vector<read_value> file_values(const std::string &bytes, free_state st = {}, int64_t keep = 1 << 20)
 {
     char name[] = "/tmp/korva_values_XXXXXX";
-    const int w = mkstemp(name);
-    EXPECT_EQ(write(w, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(w);
+    close(mkstemp(name));
+    EXPECT_TRUE(test_write_file(name, bytes));
     auto rd = std::make_unique<text_reader>();
     text_reader_init(rd.get(), open(name, O_RDONLY));
     free_stream_src src{rd.get()};
@@ -326,34 +325,7 @@ TEST(InsheetFields, TheDelimiterChoice)
 
 // ---- dictionary and infix limits ---------------------------------------------------------
 
-class DictLimits : public ::testing::Test {
-protected:
-    dsa_store *s = nullptr;
-    std::string dir;
-    void SetUp() override
-    {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        dir = test_temp_dir("korva_dict");
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override
-    {
-        dataset_clear(1);
-        dsa_destroy(s);
-        test_remove_dir(dir);
-    }
-    std::string write(const std::string &name, const std::string &bytes)
-    {
-        const std::string path = dir + "/" + name;
-        FILE *f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        return path;
-    }
-};
+using DictLimits = DatasetFolderTest;
 
 TEST_F(DictLimits, SkipsThatAddUpPastTwoToThe31)
 {
