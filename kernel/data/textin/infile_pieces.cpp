@@ -153,6 +153,13 @@ void store_body(int64_t lo, int64_t hi, int32_t, void *arg)
     for (int64_t k = lo; k < hi; ++k) store_piece(pj, (*pj->parts)[static_cast<size_t>(k)]);
 }
 
+void fill_records(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    const dsa_store *s = static_cast<const dsa_store *>(arg);
+    const char *tpl = dsa_record(s, 0);
+    for (int64_t r = lo + 1; r <= hi; ++r) std::memcpy(dsa_record(s, static_cast<uint64_t>(r)), tpl, s->lrec);
+}
+
 // Whether comma mode comes on near the start of the file.
 bool comma_soon(const pieces_job &pj, size_t hi)
 {
@@ -257,12 +264,16 @@ int infile_read_pieces(infile_job *job, int fd)
         textin_bytes_release(&in);
         return -1;
     }
-    if (nobs > 0)
-        if (int rc = dsa_add_obs(s, nobs, 1)) {
+    if (nobs > 0) {
+        if (int rc = dsa_add_obs_unfilled(s, nobs)) {
             textin_bytes_release(&in);
             file_close(fd);
             return rc;
         }
+        // Every new record starts as the template of missing values, the
+        // records shared out among the threads.
+        par_for_chunks(nobs, (nobs + threads - 1) / threads, threads, fill_records, s);
+    }
     par_for_chunks(np, 1, threads, store_body, &pj);
     textin_bytes_release(&in);
     file_close(fd);

@@ -153,7 +153,7 @@ int infix_retype_by_width(int first_new, int count, int64_t width)
         if (width == 1) want = ST_BYTE;
     } else if (t != ST_STRL && width > 1) {
         if (interp.version < 1300) want = static_cast<storage_type>(width > 244 ? 244 : width);
-        else want = width > ST_STR_MAX ? ST_STRL : static_cast<storage_type>(width);
+        else want = width > ST_STR_MAX ? static_cast<storage_type>(ST_STRL) : static_cast<storage_type>(width);
     }
     if (want == t) return 0;
     std::vector<std::string> names;
@@ -290,6 +290,8 @@ int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
         tok_push_back(pc);
         r->inline_specs = true;
     }
+    // A data file the dictionary names but that cannot be opened is
+    // reported when the data are opened below, unless using() names another.
     bool missing = false;
     if (int rc = infix_spec_parse(sc, r, spec, &missing)) return fail(r, rc);
     // The file the data come from unless using() names another: the

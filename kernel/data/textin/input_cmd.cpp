@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int32_t ESAMPLE_NONE = 0;
-
 dsa_store *store() { return dsa_sys.cur; }
 
 // Points the global context's list at variables first..last (those to
@@ -232,7 +230,6 @@ int input_read(std::vector<vlab_set *> *labels)
         }
         clear_sort_order();
     }
-    (void)ESAMPLE_NONE;
     return rc == -1 ? 0 : rc;
 }
 

@@ -227,7 +227,7 @@ int make_names(insheet_job *job)
             }
         }
         const size_t col = static_cast<size_t>(i - 1);
-        const uint8_t type = col < job->types.type.size() ? job->types.type[col] : IT_BYTE;
+        const uint8_t type = col < job->types.type.size() ? job->types.type[col] : static_cast<uint8_t>(IT_BYTE);
         const int32_t longest = col < job->types.longest.size() ? job->types.longest[col] : 0;
         if (int rc = varname_check_new(name.c_str(), insheet_storage_type(type, longest))) {
             job->line_no = r.line;
@@ -388,7 +388,7 @@ int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job)
     dsa_store *s = store();
     const storage_type dflt = storage_type_is_numeric(static_cast<storage_type>(perm_settings.type))
                                   ? static_cast<storage_type>(perm_settings.type)
-                                  : ST_FLOAT;
+                                  : static_cast<storage_type>(ST_FLOAT);
     for (int j = 0; j < sc->var_count; ++j) {
         const int v = sc->varlist[j];
         if (v > 0 && s->typ[v - 1] != dflt) {
