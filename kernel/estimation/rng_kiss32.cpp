@@ -7,6 +7,8 @@
 
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/set_cmd.h"
@@ -19,19 +21,6 @@ const char HEX[] = "0123456789abcdef";
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 int hex_value(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
-
-// One step of the four words and the 32-bit sum they give.
-uint32_t kiss32_step()
-{
-    kiss32_state_t &k = kiss32_state;
-    k.cong = 69069u * k.cong + 1234567u;
-    k.shr3 ^= k.shr3 << 13;
-    k.shr3 ^= k.shr3 >> 17;
-    k.shr3 ^= k.shr3 << 5;
-    k.mwc1 = 65184u * (k.mwc1 & 0xFFFFu) + (k.mwc1 >> 16);
-    k.mwc2 = 63663u * (k.mwc2 & 0xFFFFu) + (k.mwc2 >> 16);
-    return (k.mwc2 << 16) + k.shr3 + k.mwc1 + k.cong;
-}
 
 // The token of a set handler: blanks and punctuation other than minus,
 // plus, period and underscore separate; nothing may follow. 0 or 198.
@@ -46,15 +35,28 @@ int handler_token(std::string *tok, const char *expected)
     return 0;
 }
 
-int invalid_state(const std::string &tok)
+}  // namespace
+
+uint32_t kiss32_step()
 {
-    err_print_kmcl("{p}\n");
-    err_print("'" + tok + "'");
-    err_print_kmcl("\nis an invalid kiss32 state\n{p_end}\n");
-    return 198;
+    kiss32_state_t &k = kiss32_state;
+    k.cong = 69069u * k.cong + 1234567u;
+    k.shr3 ^= k.shr3 << 13;
+    k.shr3 ^= k.shr3 >> 17;
+    k.shr3 ^= k.shr3 << 5;
+    k.mwc1 = 65184u * (k.mwc1 & 0xFFFFu) + (k.mwc1 >> 16);
+    k.mwc2 = 63663u * (k.mwc2 & 0xFFFFu) + (k.mwc2 >> 16);
+    return (k.mwc2 << 16) + k.shr3 + k.mwc1 + k.cong;
 }
 
-}  // namespace
+uint32_t kiss32_next()
+{
+    for (;;) {
+        uint32_t k = kiss32_step();
+        if (k != 0 || kiss32_state.level < 5)
+            return k;
+    }
+}
 
 uint16_t uniform_level_for_version()
 {
@@ -66,14 +68,7 @@ uint16_t uniform_level_for_version()
     return 5;
 }
 
-double kiss32_uniform()
-{
-    for (;;) {
-        uint32_t k = kiss32_step();
-        if (k != 0 || kiss32_state.level < 5)
-            return k * 0x1p-32;
-    }
-}
+double kiss32_uniform() { return kiss32_next() * 0x1p-32; }
 
 void kiss32_seed(int32_t seed)
 {
@@ -138,10 +133,10 @@ int set_seed_kiss32()
     if (int rc = handler_token(&tok, "integer < 2^31"))
         return rc;
     if (tok[0] == 'X')
-        return kiss32_parse_state(tok.c_str()) ? invalid_state(tok) : 0;
+        return kiss32_parse_state(tok.c_str()) ? rng_invalid_state(tok, "kiss32", false) : 0;
     int32_t seed = 0;
-    if (num_text_to_double(tok.c_str(), &seed) != 0)
-        return err_found_where_expected(tok.c_str(), true, "integer < 2^31", false);
+    if (int rc = rng_seed_arg(tok, &seed))
+        return rc;
     kiss32_seed(seed);
     return 0;
 }
@@ -151,7 +146,39 @@ int set_rngstate_kiss32()
     std::string tok;
     if (int rc = handler_token(&tok, "kiss32 state"))
         return rc;
-    return kiss32_parse_state(tok.c_str()) ? invalid_state(tok) : 0;
+    return kiss32_parse_state(tok.c_str()) ? rng_invalid_state(tok, "kiss32", false) : 0;
+}
+
+int rng_handler_token(std::string *tok, size_t cut)
+{
+    workbuf_scope buf(mac_capacity());
+    if (!buf.p)
+        return 9710;
+    tok_next_bracketed_n(&interp.parse, buf.p, static_cast<long>(mac_capacity()), SET_SEP_NUM, 0, 0);
+    size_t n = std::strlen(buf.p);
+    tok->assign(buf.p, n < cut ? n : cut);
+    std::string more = tok_next(&interp.parse, SET_SEP_FULL);
+    if (!more.empty())
+        return err_found_where_expected(more.c_str(), true, nullptr, false);
+    return 0;
+}
+
+int rng_seed_arg(const std::string &tok, int32_t *seed)
+{
+    if (tok.empty() || num_text_to_double(tok.c_str(), seed) != 0)
+        return err_found_where_expected(tok.c_str(), true, "integer < 2^31", false);
+    return 0;
+}
+
+int rng_invalid_state(const std::string &text, const char *name, bool shorten)
+{
+    std::string shown = text;
+    if (shorten && text.size() > 25)
+        shown = text.substr(0, 19) + "..." + text.substr(text.size() - 3);
+    err_print_kmcl("{p}\n");
+    err_print("'" + shown + "'");
+    err_print_kmcl(std::string("\nis an invalid ") + name + " state\n{p_end}\n");
+    return 198;
 }
 
 int hex_put_bytes(char *out, int pos, const void *value, int n)

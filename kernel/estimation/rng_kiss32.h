@@ -4,7 +4,12 @@
 // fields and a four-digit check value, with the hex and hash routines the
 // other generators reuse.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
 
 struct kiss32_state_t {
     uint32_t cong = 123456789;
@@ -15,6 +20,13 @@ struct kiss32_state_t {
 };
 extern kiss32_state_t kiss32_state;
 
+// One step of the four words; returns the full 32-bit output
+// (mwc2 << 16) + shr3 + mwc1 + cong. The normal variates take their cell
+// and sign bits from it.
+uint32_t kiss32_step();
+// The 32-bit word of one uniform draw: steps until the output is not 0 at
+// level 5, once at the other levels.
+uint32_t kiss32_next();
 // Seeds the generator: fixed xorshift and carry words, cong = |seed|, then
 // 100 discarded draws unless cong is 123456789; the level follows the
 // version in force.
@@ -33,6 +45,33 @@ bool kiss32_parse_state(const char *text);
 // command line from the global parse context; 0 or 198.
 int set_seed_kiss32();
 int set_rngstate_kiss32();
+
+// ---- the generator in force and the set handlers' shared steps ----------
+// Generator codes: 0 the generator in force, 1 kiss32, 2 mt64, 3 mt64s.
+// The generator in force follows the rng setting (2 kiss32, 3 mt64,
+// 4 mt64s); under default, kiss32 below user version 14, else mt64.
+inline int rng_current()
+{
+    switch (ksettings.rng_kind) {
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 3;
+    default: return interp.user_version < 1400 ? 1 : 2;
+    }
+}
+inline int rng_resolve(int code) { return code >= 1 && code <= 3 ? code : rng_current(); }
+// The argument of a seed, state or stream handler: one token read into a
+// work buffer and cut to cut characters; a further token is reported as
+// found where nothing is expected. 0, 198, or 9710 when no work buffer is
+// free.
+int rng_handler_token(std::string *tok, size_t cut);
+// A seed literal in [-2^31, 2^31 - 1], truncated towards zero; anything
+// else is reported as found where "integer < 2^31" is expected (198).
+int rng_seed_arg(const std::string &tok, int32_t *seed);
+// The paragraph for an invalid state text of the generator named: the text
+// in single quotes, then "is an invalid NAME state"; with shorten, texts
+// over 25 characters show their first 19, "..." and their last 3. 198.
+int rng_invalid_state(const std::string &text, const char *name, bool shorten);
 
 // ---- hex fields and check values ----------------------------------------
 // Writes the n bytes of the little-endian value as 2n lower-case hex digits,

@@ -316,6 +316,25 @@ int call_restricted(const char *first, const char *end, uint8_t variable_mode)
     return compile_args(first, end);
 }
 
+struct count_form {
+    const char *name;
+    int op[8];  // opcode by argument count (0: no such form)
+};
+
+// Compiles a call of the form of that name in the list; false when name is
+// none of them.
+template <size_t N>
+bool call_form(const count_form (&forms)[N], compiled_expr *e, const char *name, const char *first,
+               const char *end, uint8_t clears, int *rc)
+{
+    for (const count_form &f : forms) {
+        if (std::strcmp(f.name, name) != 0) continue;
+        *rc = call_by_count(e, first, end, f.op, 8, clears);
+        return true;
+    }
+    return false;
+}
+
 // The two-argument opcode of the date-text readers (date(), daily(),
 // clock(), Clock(), yearly() .. weekly()), whose three-argument form (with
 // a topyear) is the next opcode; 0 for other names. date() and daily()
@@ -352,11 +371,7 @@ int call_date_text(compiled_expr *e, int op, const char *first, const char *end)
 // count picks the opcode; false when name is none of them.
 bool dist_by_count(compiled_expr *e, const char *name, const char *first, const char *end, int *rc)
 {
-    struct form {
-        const char *name;
-        int op[8];  // opcode by argument count (0: no such form)
-    };
-    static const form forms[] = {
+    static const count_form forms[] = {
         {"weibull", {0, 0, 0, OP_weibull3, OP_weibull4}},
         {"weibulltail", {0, 0, 0, OP_weibulltail3, OP_weibulltail4}},
         {"weibullden", {0, 0, 0, OP_weibullden3, OP_weibullden4}},
@@ -374,12 +389,91 @@ bool dist_by_count(compiled_expr *e, const char *name, const char *first, const 
         {"invexponentialtail", {0, 0, OP_invexponentialtail}},
         {"trinormal", {0, 0, 0, 0, 0, 0, OP_trinormal6, OP_trinormal7}},
     };
-    for (const form &f : forms) {
-        if (std::strcmp(f.name, name) != 0) continue;
-        *rc = call_by_count(e, first, end, f.op, 8, EXPR_CLEARS_NONE);
-        return true;
-    }
-    return false;
+    return call_form(forms, e, name, first, end, EXPR_CLEARS_NONE, rc);
+}
+
+// The random-number functions by argument count, under their plain names
+// and the _kiss32, _mt64 and _mt64s names. A draw changes a generator's
+// unlocked state and the draws must follow observation order, so every
+// form clears both safety flags.
+bool random_by_count(compiled_expr *e, const char *name, const char *first, const char *end, int *rc)
+{
+    static const count_form forms[] = {
+        {"runiform", {OP_runiform0, 0, OP_runiform2}},
+        {"uniform", {OP_runiform0}},
+        {"runiform_kiss32", {OP_runiform_kiss320, 0, OP_runiform_kiss322}},
+        {"runiform_mt64", {OP_runiform_mt640, 0, OP_runiform_mt642}},
+        {"runiform_mt64s", {OP_runiform_mt64s0, 0, OP_runiform_mt64s2}},
+        {"runiformint", {0, 0, OP_runiformint}},
+        {"runiformint_kiss32", {0, 0, OP_runiformint_kiss32}},
+        {"runiformint_mt64", {0, 0, OP_runiformint_mt64}},
+        {"runiformint_mt64s", {0, 0, OP_runiformint_mt64s}},
+        {"rnormal", {OP_rnormal0, OP_rnormal1, OP_rnormal2}},
+        {"rnormal_kiss32", {OP_rnormal_kiss320, OP_rnormal_kiss321, OP_rnormal_kiss322}},
+        {"rnormal_mt64", {OP_rnormal_mt640, OP_rnormal_mt641, OP_rnormal_mt642}},
+        {"rnormal_mt64s", {OP_rnormal_mt64s0, OP_rnormal_mt64s1, OP_rnormal_mt64s2}},
+        {"rbeta", {0, 0, OP_rbeta}},
+        {"rbeta_kiss32", {0, 0, OP_rbeta_kiss32}},
+        {"rbeta_mt64", {0, 0, OP_rbeta_mt64}},
+        {"rbeta_mt64s", {0, 0, OP_rbeta_mt64s}},
+        {"rgamma", {0, 0, OP_rgamma}},
+        {"rgamma_kiss32", {0, 0, OP_rgamma_kiss32}},
+        {"rgamma_mt64", {0, 0, OP_rgamma_mt64}},
+        {"rgamma_mt64s", {0, 0, OP_rgamma_mt64s}},
+        {"rchi2", {0, OP_rchi2}},
+        {"rchi2_kiss32", {0, OP_rchi2_kiss32}},
+        {"rchi2_mt64", {0, OP_rchi2_mt64}},
+        {"rchi2_mt64s", {0, OP_rchi2_mt64s}},
+        {"rt", {0, OP_rt}},
+        {"rt_kiss32", {0, OP_rt_kiss32}},
+        {"rt_mt64", {0, OP_rt_mt64}},
+        {"rt_mt64s", {0, OP_rt_mt64s}},
+        {"rpoisson", {0, OP_rpoisson}},
+        {"rpoisson_kiss32", {0, OP_rpoisson_kiss32}},
+        {"rpoisson_mt64", {0, OP_rpoisson_mt64}},
+        {"rpoisson_mt64s", {0, OP_rpoisson_mt64s}},
+        {"rbinomial", {0, 0, OP_rbinomial}},
+        {"rbinomial_kiss32", {0, 0, OP_rbinomial_kiss32}},
+        {"rbinomial_mt64", {0, 0, OP_rbinomial_mt64}},
+        {"rbinomial_mt64s", {0, 0, OP_rbinomial_mt64s}},
+        {"rhypergeometric", {0, 0, 0, OP_rhypergeometric}},
+        {"rhypergeometric_kiss32", {0, 0, 0, OP_rhypergeometric_kiss32}},
+        {"rhypergeometric_mt64", {0, 0, 0, OP_rhypergeometric_mt64}},
+        {"rhypergeometric_mt64s", {0, 0, 0, OP_rhypergeometric_mt64s}},
+        {"rnbinomial", {0, 0, OP_rnbinomial}},
+        {"rnbinomial_kiss32", {0, 0, OP_rnbinomial_kiss32}},
+        {"rnbinomial_mt64", {0, 0, OP_rnbinomial_mt64}},
+        {"rnbinomial_mt64s", {0, 0, OP_rnbinomial_mt64s}},
+        {"rlogistic", {OP_rlogistic0, OP_rlogistic1, OP_rlogistic2}},
+        {"rlogistic_kiss32", {OP_rlogistic_kiss320, OP_rlogistic_kiss321, OP_rlogistic_kiss322}},
+        {"rlogistic_mt64", {OP_rlogistic_mt640, OP_rlogistic_mt641, OP_rlogistic_mt642}},
+        {"rlogistic_mt64s", {OP_rlogistic_mt64s0, OP_rlogistic_mt64s1, OP_rlogistic_mt64s2}},
+        {"rweibull", {0, 0, OP_rweibull2, OP_rweibull3}},
+        {"rweibull_kiss32", {0, 0, OP_rweibull_kiss322, OP_rweibull_kiss323}},
+        {"rweibull_mt64", {0, 0, OP_rweibull_mt642, OP_rweibull_mt643}},
+        {"rweibull_mt64s", {0, 0, OP_rweibull_mt64s2, OP_rweibull_mt64s3}},
+        {"rweibullph", {0, 0, OP_rweibullph2, OP_rweibullph3}},
+        {"rweibullph_kiss32", {0, 0, OP_rweibullph_kiss322, OP_rweibullph_kiss323}},
+        {"rweibullph_mt64", {0, 0, OP_rweibullph_mt642, OP_rweibullph_mt643}},
+        {"rweibullph_mt64s", {0, 0, OP_rweibullph_mt64s2, OP_rweibullph_mt64s3}},
+        {"rexponential", {0, OP_rexponential}},
+        {"rexponential_kiss32", {0, OP_rexponential_kiss32}},
+        {"rexponential_mt64", {0, OP_rexponential_mt64}},
+        {"rexponential_mt64s", {0, OP_rexponential_mt64s}},
+        {"rigaussian", {0, 0, OP_rigaussian}},
+        {"rigaussian_kiss32", {0, 0, OP_rigaussian_kiss32}},
+        {"rigaussian_mt64", {0, 0, OP_rigaussian_mt64}},
+        {"rigaussian_mt64s", {0, 0, OP_rigaussian_mt64s}},
+        {"rlaplace", {0, 0, OP_rlaplace}},
+        {"rlaplace_kiss32", {0, 0, OP_rlaplace_kiss32}},
+        {"rlaplace_mt64", {0, 0, OP_rlaplace_mt64}},
+        {"rlaplace_mt64s", {0, 0, OP_rlaplace_mt64s}},
+        {"rcauchy", {0, 0, OP_rcauchy}},
+        {"rcauchy_kiss32", {0, 0, OP_rcauchy_kiss32}},
+        {"rcauchy_mt64", {0, 0, OP_rcauchy_mt64}},
+        {"rcauchy_mt64s", {0, 0, OP_rcauchy_mt64s}},
+    };
+    return call_form(forms, e, name, first, end, EXPR_CLEARS_BOTH, rc);
 }
 
 bool is_one_of(const char *name, std::initializer_list<const char *> names)
@@ -463,6 +557,7 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
         return call_fixed(e, first, end, k, 3, OP_binomialtail, -1, ET_NUM, EXPR_CLEARS_NONE);
     }
     if (int rc; dist_by_count(e, name, first, end, &rc)) return rc;
+    if (int rc; random_by_count(e, name, first, end, &rc)) return rc;
     if (is_one_of(name, {"rownumb", "colnumb", "roweqnumb", "coleqnumb"})) {
         const int k[] = {ET_STR};
         const int op = name[3] == 'n' ? (name[0] == 'r' ? OP_rownumb : OP_colnumb)

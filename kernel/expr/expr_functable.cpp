@@ -15,6 +15,7 @@
 #include "kernel/expr/math_gamma.h"
 #include "kernel/expr/mathfn/dist_builtins.h"
 #include "kernel/expr/regex_funcs.h"
+#include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/strings/str_handlers.h"
 
 namespace {
@@ -573,6 +574,7 @@ void expr_builtins_install()
     expr_builtin_register(OP_uniform0, h_uniform0);
     regex_fn_install();
     dist_fn_install();
+    rng_fn_install();
     date_fn_install();
     str_fn_install();
     expr_matrix_fn_install();

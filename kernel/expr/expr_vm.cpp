@@ -12,6 +12,7 @@
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/str_repeat.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
@@ -854,6 +855,16 @@ void run_program(const compiled_expr *e, const R &rr, int64_t o0, int k, int dep
             }
             continue;
         }
+        int a = 0;
+        if (const rng_block_fn draw = rng_op_block(op, &a)) {
+            // The one random-number call of the program: its draws are made
+            // observation by observation, as expr_run makes them.
+            const double *args[3];
+            for (int j = 0; j < a; ++j) args[j] = at(level - j);
+            draw(args, k, at(level - a + 1));
+            level += 1 - a;
+            continue;
+        }
         double *t = at(level);
         switch (op) {
         case EOP_NOT:
@@ -880,8 +891,19 @@ void run_program(const compiled_expr *e, const R &rr, int64_t o0, int k, int dep
 int expr_block_depth(const compiled_expr *e)
 {
     if (e->result_kind != EXPR_RESULT_NUMERIC) return 0;
-    int depth = 0, deepest = 0;
+    int depth = 0, deepest = 0, draws = 0;
     for (int32_t ip = 0; ip <= e->code_last; ++ip) {
+        int a = 0;
+        if (rng_op_block(e->code[ip], &a)) {
+            // One random-number call at most, so that its draws still
+            // follow observation order when a block is run instruction by
+            // instruction.
+            if (++draws > 1 || depth < a) return 0;
+            depth += 1 - a;
+            if (depth > deepest) deepest = depth;
+            if (deepest > EXPR_N_STACK) return 0;
+            continue;
+        }
         switch (e->code[ip]) {
         case EOP_PUSH_NUM:
         case EOP_NVAR:

@@ -76,8 +76,9 @@ void expr_builtins_install();
 void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out);
 
 // The block evaluator for plain numeric programs (numeric literals,
-// numeric variables, the arithmetic, comparison and logical operators and
-// normal()):
+// numeric variables, the arithmetic, comparison and logical operators,
+// normal() and at most one random-number call, whose draws are made
+// observation by observation):
 // each instruction runs over a block of observations at a time, so the
 // dispatch and the cell addresses are paid once per block rather than once
 // per observation and value.  Results equal those of expr_run bit for bit.

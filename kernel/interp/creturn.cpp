@@ -18,6 +18,9 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/est_state.h"
+#include "kernel/estimation/rng_kiss32.h"
+#include "kernel/estimation/rng_mt64.h"
+#include "kernel/estimation/rng_mt64s.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_neighbours.h"
@@ -116,7 +119,7 @@ const char *rng_word(int code)
 
 double kiss32_version()
 {
-    switch (setv.kiss32_level) {
+    switch (kiss32_state.level) {
     case 1: return 11.1;
     case 2: return 11.2;
     case 3: return 12.0;
@@ -125,12 +128,14 @@ double kiss32_version()
     }
 }
 
-int state_text(const char **t, int code)
+// The state text of a generator: 1 kiss32, 2 mt64, 3 mt64s, 0 the one in
+// force.
+int state_text(const char **t, int generator)
 {
-    if (code == 1) code = interp.user_version >= 1400 ? 3 : 2;
-    if (code == 2) kiss32_state_string(crb.result);
-    else if (code == 3) mt64_state_string(crb.result);
-    else if (code == 4) mt64s_state_string(crb.result);
+    generator = rng_resolve(generator);
+    if (generator == 1) kiss32_state_string(crb.result);
+    else if (generator == 2) mt64_state_string(crb.result);
+    else mt64s_state_string(crb.result);
     return put_text(t, crb.result);
 }
 
@@ -262,8 +267,8 @@ cr_entry table[] = {
     CR_NUM(procs_use, edition::is_vx ? par_processors() : 1),
     CR_NUM(result_refresh_rate, perm_settings.result_refresh_rate),
     CR_NUM(reventries, perm_settings.reventries),
-    CR_NUM(rngseed_mt64s, setv.rngseed_mt64s),
-    CR_NUM(rngstream, ksettings.rng_stream),
+    CR_NUM(rngseed_mt64s, mt64s_streams.seed),
+    CR_NUM(rngstream, mt64s_streams.stream),
     CR_NUM(scrollbufsize, setv.scrollbufsize),
     CR_NUM(slowrun, setv.slowrun),
     CR_NUM(textsize, setv.textsize),
@@ -337,11 +342,7 @@ cr_entry table[] = {
     CR_TXT(fvtrack, perm_settings.fvtrack && interp.user_version >= 1500 ? "term" : "factor"),
     CR_TXT(type, storage_type_name(static_cast<storage_type>(perm_settings.type))),
     CR_TXT(rng, rng_word(rng_code())),
-    CR_FN(rng_current, {
-        int c = rng_code();
-        if (c == 1) c = interp.user_version >= 1400 ? 3 : 2;
-        return put_text(t, rng_word(c));
-    }),
+    CR_FN(rng_current, return put_text(t, rng_word(rng_current() + 1));),
     CR_FN(tracehilite, {
         if (!setv.tracehilite_word) return put_text(t, setv.tracehilite.c_str());
         return put_built(t, setv.tracehilite + ", word");
@@ -490,15 +491,15 @@ cr_entry table[] = {
         return put_num(x, interp.user_version >= 1400 ? 14.0 : kiss32_version());
     }),
     CR_NUM(version_rng_kiss32, kiss32_version()),
-    CR_FN(rngstate, return state_text(t, rng_code());),
-    CR_FN(seed, return state_text(t, rng_code());),
-    CR_FN(rngstate_kiss32, return state_text(t, 2);),
-    CR_FN(seed_kiss32, return state_text(t, 2);),
-    CR_FN(rngstate_mt64, return state_text(t, 3);),
-    CR_FN(seed_mt64, return state_text(t, 3);),
-    CR_FN(rngstate_mt64s, return state_text(t, 4);),
-    CR_FN(seed_mt64s, return state_text(t, 4);),
-    CR_FN(rngjumplen, if (!interp.debug) return CRETURN_NONE; return put_num(x, setv.rngjumplen);),
+    CR_FN(rngstate, return state_text(t, 0);),
+    CR_FN(seed, return state_text(t, 0);),
+    CR_FN(rngstate_kiss32, return state_text(t, 1);),
+    CR_FN(seed_kiss32, return state_text(t, 1);),
+    CR_FN(rngstate_mt64, return state_text(t, 2);),
+    CR_FN(seed_mt64, return state_text(t, 2);),
+    CR_FN(rngstate_mt64s, return state_text(t, 3);),
+    CR_FN(seed_mt64s, return state_text(t, 3);),
+    CR_FN(rngjumplen, if (!interp.debug) return CRETURN_NONE; return put_num(x, mt64s_streams.jump_length);),
     CR_NUM(jitterseed, jitter_seed_new()),
     CR_NUM(java_init, setv.java_init ? 1 : 0),
     CR_NUM(graph2pdf_windowfont, setv.graph2pdf_windowfont ? 1 : 0),

@@ -1,5 +1,5 @@
 // Clock, user, host and working-folder texts over POSIX, and the stand-ins
-// for the generator states and the jitter seed.
+// for the jitter seed.
 #include "kernel/interp/creturn_neighbours.h"
 
 #include <pwd.h>
@@ -82,18 +82,6 @@ int net_hostname(char *buffer, int size)
     host.resize(std::strlen(host.c_str()));
     copy_text(buffer, size, host);
     return 0;
-}
-
-char *mt64_state_string(char *buffer)
-{
-    buffer[0] = '\0';
-    return buffer;
-}
-
-char *mt64s_state_string(char *buffer)
-{
-    buffer[0] = '\0';
-    return buffer;
 }
 
 double jitter_seed_new()

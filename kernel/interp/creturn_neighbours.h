@@ -1,8 +1,6 @@
 // Services of other subsystems that c(), query and memory read. The clock,
 // user, host and working-folder texts are complete here over POSIX; the
-// generator states and the jitter seed stand in
-// for the random-number and graph subsystems, which are not in this build,
-// and answer as those do before any generator has been set.
+// jitter seed stands in for the graph subsystem.
 #pragma once
 
 // With want_time, the local time as "%02d:%02d:%02d"; else today's date as
@@ -18,11 +16,10 @@ char *user_name(char *buffer, int size);
 // the empty text, when the name cannot be had.
 int net_hostname(char *buffer, int size);
 
-// The state texts of the generators: kiss32's from its own file; mt64's and
-// mt64s's the empty text while those generators are not built in.
+// The state texts of the generators come from their own files.
 #include "kernel/estimation/rng_kiss32.h"
-char *mt64_state_string(char *buffer);
-char *mt64s_state_string(char *buffer);
+#include "kernel/estimation/rng_mt64.h"
+#include "kernel/estimation/rng_mt64s.h"
 // A new seed for graph jitter; every request draws the next one.
 double jitter_seed_new();
 

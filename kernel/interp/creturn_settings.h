@@ -22,14 +22,12 @@ struct setting_values {
 
     // numeric settings
     int32_t vxvarpar = 300, textsize = 100, scrollbufsize = 200000;
-    int32_t rngseed_mt64s = 0, slowrun = 0;
+    int32_t slowrun = 0;
     int32_t tracedepth = 32000;   // stored as an offset from tracedepth_base
     int32_t tracedepth_base = 0;  // program depth at which tracedepth was set
 
     // settings held as codes
     int32_t charset = 1;          // 1 latin1, else mac
-    int32_t kiss32_level = 0;     // the kiss32 generator's version level (1 .. 4)
-    int32_t rngjumplen = 0;
 
     // text settings (empty when unset)
     std::string curscm, kavulibs;

@@ -18,6 +18,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
+#include "kernel/estimation/rng_mt64s.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/edition.h"
@@ -238,7 +239,7 @@ int kernel_switch(const char *text, kernel_switches *sw)
         if (std::strncmp(text, "rngstream", 9) == 0) {
             if (!switch_number(text + 9, &n) || n < 1 || n > 32768)
                 return 1;
-            ksettings.rng_stream = (int32_t)n;
+            mt64s_streams.stream = static_cast<uint16_t>(n);
             ksettings.rng_kind = 4;
         }
         return 0;
@@ -356,7 +357,7 @@ void startup_notes()
     kmcl_paragraph_note(std::string("Maximum number of variables is set to\n") + buf +
                         "\nsee {help set_maxvar:help set_maxvar}.");
     if (ksettings.rng_kind == 4) {
-        std::snprintf(buf, sizeof buf, "%d;", ksettings.rng_stream);
+        std::snprintf(buf, sizeof buf, "%d;", mt64s_streams.stream);
         kmcl_paragraph_note(std::string("Random number generator set to {cmd:mt64s} and\n"
                                         "random number stream set to\n") +
                             buf + "\nsee {help set_rngstream:help set_rngstream}.");

@@ -22,7 +22,6 @@ struct kernel_settings {
     uint8_t started = 0;            // kernel_init has run in this process
     uint8_t stopped = 0;            // kernel_shutdown has run
     uint8_t relaunch = 0;           // an update asks for a new instance at shutdown
-    int32_t rng_stream = 1;         // mt64s stream number
     int32_t rng_kind = 1;           // generator: 1 default, 2 kiss32, 3 mt64, 4 mt64s
     int32_t startup_note = 1;       // number of the next start-up note
     uint8_t banner = 1;             // banner and notes shown

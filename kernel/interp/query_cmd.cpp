@@ -103,14 +103,13 @@ int rng_code() { return ksettings.rng_kind == 0 ? 1 : ksettings.rng_kind; }
 // characters and "...".
 std::string rngstate_shown()
 {
-    int code = rng_code();
-    if (code == 1) code = interp.user_version >= 1400 ? 3 : 2;
-    const char *name = code == 2 ? "rngstate_kiss32" : code == 3 ? "rngstate_mt64" : "rngstate_mt64s";
+    const int code = rng_current();
+    const char *name = code == 1 ? "rngstate_kiss32" : code == 2 ? "rngstate_mt64" : "rngstate_mt64s";
     const char *t = nullptr;
     double x = 0;
     if (creturn_value(name, &t, &x) != CRETURN_TEXT) return "";
     std::string s = t;
-    if (code != 2 && s.size() > 41) s = s.substr(0, 41) + "...";
+    if (code != 1 && s.size() > 41) s = s.substr(0, 41) + "...";
     return s;
 }
 
@@ -364,7 +363,7 @@ int query_other_panel()
     int rc = rng_code();
     own("rng", rc >= 1 && rc <= 4 ? rngs[rc] : "", "may be {res:default}, {res:mt64}, {res:mt64s}, or {res:kiss32}");
     own("rngstate", rngstate_shown());
-    own("rngstream", num(ksettings.rng_stream), "rng stream number");
+    own("rngstream", num(mt64s_streams.stream), "rng stream number");
     own("varabbrev", onoff(interp.varabbrev));
     own("emptycells", perm_settings.emptycells ? "keep" : "drop", "may be {res:keep} or {res:drop}");
     if (edition::is_vx) {

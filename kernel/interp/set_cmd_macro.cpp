@@ -32,25 +32,18 @@ int fixed_text(parse_ctx *pc, char *out, const char *text)
     return 0;
 }
 
-// The generator in force for seed and rngstate: 2 kiss32, 3 mt64, 4 mt64s;
-// under default, mt64 from user version 14 on, else kiss32.
-int generator_in_force()
-{
-    int g = ksettings.rng_kind;
-    if (g == 2 || g == 3 || g == 4)
-        return g;
-    return set_user_version() >= 1400 ? 3 : 2;
-}
-
+// The state text of a generator: 1 kiss32, 2 mt64, 3 mt64s, 0 the one in
+// force.
 int state_text(parse_ctx *pc, char *out, int generator)
 {
     if (more_follows(pc))
         return err_report(198);
-    char buf[512] = {};
-    const char *s = generator == 2 ? kiss32_state_string(buf)
-                  : generator == 3 ? mt64_state_string(buf)
+    char buf[MT64S_STATE_LEN + 1] = {};
+    generator = rng_resolve(generator);
+    const char *s = generator == 1 ? kiss32_state_string(buf)
+                  : generator == 2 ? mt64_state_string(buf)
                                    : mt64s_state_string(buf);
-    std::strcpy(out, s ? s : "");
+    std::strcpy(out, s);
     return 0;
 }
 
@@ -133,11 +126,11 @@ int setting_value_text(parse_ctx *pc, char *out)
     if (n == "logtype") return fixed_text(pc, out, p.logtype == 1 ? "text" : "kmcl");
     if (n == "dp") return fixed_text(pc, out, numfmt.dp_comma ? "comma" : "period");
     if (n == "kavufavor") return fixed_text(pc, out, p.kavufavor ? "speed" : "space");
-    if (n == "seed" || n == "rngstate") return state_text(pc, out, generator_in_force());
-    if (n == "seed_kiss32" || n == "rngstate_kiss32") return state_text(pc, out, 2);
-    if (n == "seed_mt64" || n == "rngstate_mt64") return state_text(pc, out, 3);
-    if (n == "seed_mt64s" || n == "rngstate_mt64s") return state_text(pc, out, 4);
-    if (n == "rngstream") return setting_int_text(pc, out, ksettings.rng_stream);
+    if (n == "seed" || n == "rngstate") return state_text(pc, out, 0);
+    if (n == "seed_kiss32" || n == "rngstate_kiss32") return state_text(pc, out, 1);
+    if (n == "seed_mt64" || n == "rngstate_mt64") return state_text(pc, out, 2);
+    if (n == "seed_mt64s" || n == "rngstate_mt64s") return state_text(pc, out, 3);
+    if (n == "rngstream") return setting_int_text(pc, out, mt64s_streams.stream);
     if (n == "rng") {
         static const char *const words[] = {"default", "kiss32", "mt64", "mt64s"};
         int g = ksettings.rng_kind;

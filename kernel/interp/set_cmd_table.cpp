@@ -7,6 +7,8 @@
 #include <string>
 
 #include "kernel/estimation/rng_kiss32.h"
+#include "kernel/estimation/rng_mt64.h"
+#include "kernel/estimation/rng_mt64s.h"
 #include "kernel/interp/cmd_dispatch.h"
 #include "kernel/interp/edition.h"
 #include "kernel/interp/err_msg.h"
@@ -275,10 +277,10 @@ const set_word words[] = {
     {"result_refresh_rate", W, SG_NONE, SK_HANDLER, set_result_refresh_rate},
     {"rngstate", W, SG_NONE, SK_RNGSTATE, NB},
     {"rngstate_kiss32", W, SG_NONE, SK_HANDLER, set_rngstate_kiss32},
-    {"rngstate_mt64", W, SG_NONE, SK_HANDLER, NB},
-    {"rngstate_mt64s", W, SG_NONE, SK_HANDLER, NB},
-    {"rngstream", W, SG_NONE, SK_HANDLER, NB},
-    {"rngjumplen", W, SG_DEBUG, SK_HANDLER, NB},
+    {"rngstate_mt64", W, SG_NONE, SK_HANDLER, set_rngstate_mt64},
+    {"rngstate_mt64s", W, SG_NONE, SK_HANDLER, set_rngstate_mt64s},
+    {"rngstream", W, SG_NONE, SK_HANDLER, set_rngstream},
+    {"rngjumplen", W, SG_DEBUG, SK_HANDLER, set_rngjumplen},
     {"rng", W, SG_NONE, SK_HANDLER, set_rng},
     // s
     {"scheme", W, SG_NONE, SK_HANDLER, set_scheme},
@@ -288,8 +290,8 @@ const set_word words[] = {
     {"seed0", W, SG_NONE, SK_HANDLER, set_seed0},
     {"seed", 2, SG_NONE, SK_SEED, NB},
     {"seed_kiss32", W, SG_NONE, SK_HANDLER, set_seed_kiss32},
-    {"seed_mt64", W, SG_NONE, SK_HANDLER, NB},
-    {"seed_mt64s", W, SG_NONE, SK_HANDLER, NB},
+    {"seed_mt64", W, SG_NONE, SK_HANDLER, set_seed_mt64},
+    {"seed_mt64s", W, SG_NONE, SK_HANDLER, set_seed_mt64s},
     {"segmentsize", W, SG_NONE, SK_HANDLER, set_segmentsize},
     {"sortseed", W, SG_NONE, SK_HANDLER, set_sortseed},
     {"smalldlg", W, SG_NONE, SK_HANDLER, set_smalldlg},
@@ -394,17 +396,11 @@ int note(const set_word &w)
     return 0;
 }
 
-// The generator in force, as the suffix of its handlers' words: rng codes
-// 2 kiss32, 3 mt64, 4 mt64s; under default (1) kiss32 below user version
-// 14, else mt64.
+// The generator in force, as the suffix of its handlers' words.
 std::string generator_suffix()
 {
-    switch (ksettings.rng_kind) {
-    case 2: return "kiss32";
-    case 3: return "mt64";
-    case 4: return "mt64s";
-    default: return set_user_version() < 1400 ? "kiss32" : "mt64";
-    }
+    static const char *const suffix[] = {"", "kiss32", "mt64", "mt64s"};
+    return suffix[rng_current()];
 }
 
 // Runs a routed row (seed, rngstate); -1 when its target is not built.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/estimation/emat.h"
+#include "kernel/expr/uniform_draws.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
@@ -14,7 +15,6 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matfn/mat_operand.h"
-#include "kernel/matrix/matfn/mat_rng_seams.h"
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -232,7 +232,9 @@ int bif_matuniform(const char *dst, double r, double c, double *work)
     if (int rc = mat_size_argument(r, &nr)) return rc;
     if (int rc = mat_size_argument(c, &nc)) return rc;
     const int64_t ms = ms_stride();
-    if (int rc = mat_uniform_draws(work, ms, nr, nc)) return rc;
+    // Row by row, left to right, from the generator that set rng chooses.
+    for (int32_t i = 0; i < nr; ++i)
+        for (int32_t j = 0; j < nc; ++j) work[i * ms + j] = rng_uniform(0);
     if (int rc = mat_result_store(dst, MAT_FULL, work, ms, nr, nc)) return rc;
     return default_names(dst);
 }

@@ -11,6 +11,8 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
+#include "kernel/estimation/rng_mt64.h"
+#include "kernel/estimation/rng_mt64s.h"
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_ops.h"
@@ -141,6 +143,38 @@ TEST_F(ExprBlock, ParallelPiecesUseTheBlocksToo)
         EXPECT_EQ(std::memcmp(one.data(), many.data(), N * sizeof(double)), 0) << threads;
     }
     par_set_processors(saved);
+}
+
+TEST_F(ExprBlock, OneRandomCallDrawsInObservationOrder)
+{
+    // runiform(d, d + 2) * 3 and rnormal(d) + rpoisson_mt64s(4): one call each,
+    // run by blocks; the draws must equal the one-observation loop's.
+    struct named { const char *what; prog p; };
+    std::vector<named> progs(3);
+    progs[0].what = "runiform(d, d + 2) * 3";
+    progs[0].p.var(vd).num(2).w(EOP_ADD).var(vd).w(OP_runiform2).num(3).w(EOP_MUL);
+    progs[1].what = "rnormal(d) + 1";
+    progs[1].p.var(vd).w(OP_rnormal1).num(1).w(EOP_ADD);
+    progs[2].what = "rpoisson_mt64s(4)";
+    progs[2].p.num(4).w(OP_rpoisson_mt64s);
+    for (named &n : progs) {
+        ASSERT_GT(expr_block_depth(n.p.get()), 0) << n.what;
+        mt64_seed(2718);
+        mt64s_seed(2718);
+        std::vector<double> block(N);
+        ASSERT_EQ(expr_eval_obs_range(nullptr, n.p.get(), 1, N, block.data(), 1), 0) << n.what;
+        mt64_seed(2718);
+        mt64s_seed(2718);
+        for (int64_t o = 1; o <= N; ++o) {
+            double one = 0;
+            ASSERT_EQ(expr_eval_obs_rc(nullptr, n.p.get(), o, &one), 0);
+            ASSERT_EQ(std::memcmp(&one, &block[o - 1], sizeof one), 0) << n.what << " observation " << o;
+        }
+    }
+    // Two calls would draw a block of one before the other: left to the loop.
+    prog two;
+    two.w(OP_runiform0).w(OP_runiform0).w(EOP_ADD);
+    EXPECT_EQ(expr_block_depth(two.get()), 0);
 }
 
 TEST_F(ExprBlock, OtherProgramsStayWithTheLoop)

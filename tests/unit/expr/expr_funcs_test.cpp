@@ -92,6 +92,12 @@ TEST(FunctionCalls, SafetyFlags)
         {"sum(1)", 0, 1},
         {"uniform0()", 0, 0},
         {"runiform0()", 0, 0},
+        // Every draw changes a generator's state and follows observation order.
+        {"runiform()", 0, 0},
+        {"1+runiformint_mt64s(1,6)", 0, 0},
+        {"rnormal_kiss32(1)", 0, 0},
+        {"rweibullph(1,2,3)", 0, 0},
+        {"rhypergeometric(10,3,2)", 0, 0},
         {"invokememoryerror()", 0, 1},
         {"length(string(1))", 0, 0},
     };

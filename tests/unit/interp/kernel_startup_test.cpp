@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/rng_mt64s.h"
+
 namespace {
 
 struct settings_scope {
@@ -47,7 +49,7 @@ TEST(KernelSwitch, Effects)
     ASSERT_EQ(kernel_switch("D800", &sw), 0);
     EXPECT_EQ(ksettings.matsize, 800);
     ASSERT_EQ(kernel_switch("rngstream7", &sw), 0);
-    EXPECT_EQ(ksettings.rng_stream, 7);
+    EXPECT_EQ(mt64s_streams.stream, 7);
     EXPECT_EQ(ksettings.rng_kind, 4);
     EXPECT_EQ(sw.batch, 0);
 

@@ -118,10 +118,13 @@ TEST_F(SetCmd, WordListGatesAndNotes)
         {"vx", 1510, 0, 0, 199, "-set vx- not allowed; 'vx' not recognized\n"},
         {"display linesize 60", 1510, 0, 0, 199, nullptr},
         // Under a version below 3.2 seed is seed0; later it goes to the
-        // generator's own handler, which this kernel does not have yet.
+        // handler of the generator in force.
         {"seed 5", 300, 0, 0, 0, ""},
         {"se 5", 300, 0, 0, 0, ""},
-        {"seed 5", 1510, 0, 0, 199, "-set seed- not allowed; 'seed' not recognized\n"},
+        {"seed 5", 1510, 0, 0, 0, ""},
+        {"seed 2147483648", 1510, 0, 0, 198, "'2147483648' found where integer < 2^31 expected\n"},
+        // rngjumplen is hidden while debug is off.
+        {"rngjumplen 20", 1510, 0, 0, 199, nullptr},
     };
     for (const row &r : rows) {
         set_run got = run_set(r.line, r.version, r.debug, r.by);

@@ -12,7 +12,10 @@
 
 #include "kernel/estimation/emat.h"
 #include "kernel/estimation/est_state.h"
+#include "kernel/estimation/rng_kiss32.h"
+#include "kernel/estimation/rng_mt64.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/expr/uniform_draws.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_store.h"
@@ -209,12 +212,32 @@ TEST_F(MatExpr, SizeArgumentsAndBuilderRefusals)
         {"matrix R = J(0.4, 1, 1)", 198}, {"matrix R = J(1, ., 1)", 198}, {"matrix R = I(401)", 908},
         {"matrix R = A/0", 111},          {"matrix R = I(2)/0", 504},     {"matrix R = I(2)/.", 504},
         {"matrix R = I(2), I(3)", 503},   {"matrix R = diag(I(2))", 503}, {"matrix R = vecdiag(J(2,3,1))", 503},
-        {"matrix R = matuniform(2, 2)", 133},
+        {"matrix R = matuniform(0, 2)", 198}, {"matrix R = matuniform(2, 401)", 908},
     };
     for (const row &r : table) {
         std::string out;
         EXPECT_EQ(run(r.line, &out), r.rc) << r.line << ": " << out;
     }
+}
+
+TEST_F(MatExpr, MatuniformDrawsRowByRowFromTheGeneratorInForce)
+{
+    // The generator in force: mt64 by default, kiss32 under set rng kiss32.
+    const int32_t kind = ksettings.rng_kind;
+    for (int k : {1, 2}) {
+        ksettings.rng_kind = k;
+        mt64_seed(31);
+        kiss32_seed(31);
+        ASSERT_EQ(run("matrix R = matuniform(2, 3)"), 0);
+        EXPECT_EQ(get("R").rows, 2);
+        EXPECT_EQ(get("R").cols, 3);
+        EXPECT_EQ(get("R").storage, MAT_FULL);
+        mt64_seed(31);
+        kiss32_seed(31);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(el("R", i, j), rng_uniform(0)) << k << " " << i << " " << j;
+    }
+    ksettings.rng_kind = kind;
 }
 
 TEST_F(MatExpr, InversionsAndDecompositionsAtTheirEdges)
