@@ -54,7 +54,7 @@ bool read_line(dict_reader *r, bool ebcdic)
     const int lf = ebcdic ? EBCDIC_LF : '\n';
     const int tab = ebcdic ? EBCDIC_TAB : '\t';
     const char blank = static_cast<char>(ebcdic ? EBCDIC_BLANK : ' ');
-    char *rec = r->record.data();
+    char *rec = r->record.get();
     int64_t n = 0;
     bool any = false;
     for (;;) {
@@ -94,7 +94,7 @@ bool read_line(dict_reader *r, bool ebcdic)
 bool read_fixed(dict_reader *r, int32_t lrecl, bool ebcdic)
 {
     const int lf = ebcdic ? EBCDIC_LF : '\n';
-    char *rec = r->record.data();
+    char *rec = r->record.get();
     int64_t n = 0;
     while (n < lrecl) {
         const int c = next_byte(r);
@@ -117,18 +117,24 @@ bool read_any(dict_reader *r, int32_t lrecl, bool ebcdic)
 
 int dict_reader_init(dict_reader *r)
 {
-    try {
-        r->readbuf.assign(DICT_RECORD_SIZE, 0);
-        r->record.assign(static_cast<size_t>(DICT_RECORD_SIZE) + 1, 0);
-        r->field.reserve(DICT_FIELD_MAX + 24);
-    } catch (const std::bad_alloc &) {
-        std::vector<uint8_t>().swap(r->readbuf);
-        std::vector<char>().swap(r->record);
+    // The buffers are not cleared: only what is read into them is used.
+    r->readbuf.reset(new (std::nothrow) uint8_t[DICT_RECORD_SIZE]);
+    r->record.reset(new (std::nothrow) char[static_cast<size_t>(DICT_RECORD_SIZE) + 1]);
+    if (!r->readbuf || !r->record) {
+        r->readbuf.reset();
+        r->record.reset();
         return err_report(909);
     }
+    try {
+        r->field.reserve(DICT_FIELD_MAX + 24);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    r->record[0] = '\0';
+    r->reclen = 0;
     r->fd = -1;
     r->closed = true;
-    parse_ctx_point(&r->tok, r->record.data());
+    parse_ctx_point(&r->tok, r->record.get());
     return 0;
 }
 
@@ -190,7 +196,7 @@ int dict_data_open(syntax_ctx *sc, dict_reader *r, const char *name, bool quiet)
     r->reclen = 0;
     r->cursor = 0;
     put_record(r, 0);
-    parse_ctx_point(&r->tok, r->record.data());
+    parse_ctx_point(&r->tok, r->record.get());
     return 0;
 }
 
@@ -200,7 +206,7 @@ int dict_reader_byte(dict_reader *r)
         if (r->closed || r->spent) return END;
         int32_t got = 0;
         while (got < DICT_RECORD_SIZE) {
-            const ssize_t n = ::read(r->fd, r->readbuf.data() + got, static_cast<size_t>(DICT_RECORD_SIZE - got));
+            const ssize_t n = ::read(r->fd, r->readbuf.get() + got, static_cast<size_t>(DICT_RECORD_SIZE - got));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             got += static_cast<int32_t>(n);
@@ -218,9 +224,9 @@ bool dict_line_read(dict_reader *r, bool echo, int32_t lrecl, bool ebcdic)
 {
     const bool end = read_any(r, lrecl, ebcdic);
     r->cursor = 0;
-    parse_ctx_point(&r->tok, r->record.data());
+    parse_ctx_point(&r->tok, r->record.get());
     r->token_back = false;
-    if (!end && echo) textin_text(std::string(r->record.data(), static_cast<size_t>(r->reclen)) + "\n");
+    if (!end && echo) textin_text(std::string(r->record.get(), static_cast<size_t>(r->reclen)) + "\n");
     return end;
 }
 
@@ -269,7 +275,7 @@ void dict_spec_sort(dict_spec *spec)
 void dict_field_extract(dict_reader *r, int32_t width, bool ebcdic)
 {
     const ebcdic_table &tr = ebcdic_to_ascii();
-    const uint8_t *rec = reinterpret_cast<const uint8_t *>(r->record.data());
+    const uint8_t *rec = reinterpret_cast<const uint8_t *>(r->record.get());
     const int64_t end = r->reclen;
     int64_t at = std::min(r->cursor, end);
     std::string &f = r->field;

@@ -6,6 +6,7 @@
 // or EBCDIC.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,16 @@ constexpr int DICT_LRECL_MAX = 524285;
 
 struct dict_reader {
     int fd = -1;
-    std::vector<uint8_t> readbuf;   // bytes read from the file
+    std::unique_ptr<uint8_t[]> readbuf;   // bytes read from the file
     int32_t buffered = 0;           // bytes in readbuf
     int32_t readpos = 0;            // next byte of readbuf
     int32_t pushed = -2;            // a byte read ahead after a CR, -2 for none
     bool closed = true;             // no file is open (or it ended)
     bool token_back = false;        // the next token request gives the current token again
-    bool inline_specs = false;      // infix: the specifications come from the command line
+    bool inline_columns = false;      // infix: the columns are described on the command line
     bool spent = false;             // a line was too long: the file reads as ended
     std::string data_name;          // the last name dict_data_open tried
-    std::vector<char> record;       // the current line or record, NUL-terminated
+    std::unique_ptr<char[]> record;       // the current line or record, NUL-terminated
     int64_t reclen = 0;             // its length
     int64_t cursor = 0;             // where the next field of the record begins
     std::string field;              // the current field

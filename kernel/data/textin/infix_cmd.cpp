@@ -41,17 +41,17 @@ int64_t int_in_range(const std::string &text, int64_t lo, int64_t hi)
     return v;
 }
 
-// Tokens of the specifications: the command line, or the dictionary
+// Tokens of the column descriptions: the command line, or the dictionary
 // across its lines.
 std::string next_token(dict_reader *r)
 {
-    if (r->inline_specs) return tok_next(&interp.parse, TOK_SEP_COMMAND);
+    if (r->inline_columns) return tok_next(&interp.parse, TOK_SEP_COMMAND);
     return dict_token_next(r, TOK_SEP_COMMAND);
 }
 
 void push_back(dict_reader *r)
 {
-    if (r->inline_specs) tok_push_back(&interp.parse);
+    if (r->inline_columns) tok_push_back(&interp.parse);
     else r->token_back = true;
 }
 
@@ -84,7 +84,7 @@ void settings(syntax_ctx *sc, bool dictionary)
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
 }
 
-// One column specification whose first token is the current one; the
+// One column description whose first token is the current one; the
 // entries are added. 0, 614, or a code already printed (rc_printed set).
 int column_spec(dict_reader *r, dict_spec *spec, bool *printed)
 {
@@ -171,7 +171,7 @@ int infix_retype_by_width(int first_new, int count, int64_t width)
 int infix_names_parse(dict_reader *r, int *made)
 {
     *made = 0;
-    std::string t = r->inline_specs ? std::string(interp.parse.token) : std::string(r->tok.token);
+    std::string t = r->inline_columns ? std::string(interp.parse.token) : std::string(r->tok.token);
     storage_type type = storage_type_code(t.c_str());
     if (type == 0 && t == "str") type = 1;
     if (type == 0) {
@@ -206,7 +206,7 @@ int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *miss
 {
     *missing_data = false;
     std::string data_file;
-    if (!r->inline_specs) {
+    if (!r->inline_columns) {
         if (dict_line_read(r, true, 0, false)) return err_report(612);
         if (next_token(r) != "infix" || next_token(r) != "dictionary") return err_report(613);
         std::string t = next_token(r);
@@ -219,7 +219,7 @@ int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *miss
     }
     dict_spec_reset(spec);
     dict_place &ps = spec->place;
-    const char *end = r->inline_specs ? "," : "}";
+    const char *end = r->inline_columns ? "," : "}";
     bool printed = false;
     int rc = 0;
     std::string t = next_token(r);
@@ -247,14 +247,14 @@ int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *miss
             } else {
                 return err_report(614);
             }
-        } else if (!r->inline_specs && t[0] == '*') {
+        } else if (!r->inline_columns && t[0] == '*') {
             if (dict_line_read(r, true, 0, false)) return err_report(614);
         } else if ((rc = column_spec(r, spec, &printed)) != 0) {
             return printed ? rc : err_report(614);
         }
         t = next_token(r);
     }
-    if (r->inline_specs) push_back(r);
+    if (r->inline_columns) push_back(r);
     else if (t != "}") return err_report(614);
     if (spec->entries.empty()) return err_report(614);
     if (ps.lines_given) {
@@ -285,10 +285,10 @@ int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
         str_copy_n(sc->using_name, name, SYNTAX_USING_SIZE);
         if (path_default_ext(sc, "dct")) return err_report(7197);
         if (int rc = dict_data_open(sc, r, sc->using_name, false)) return rc;
-        r->inline_specs = false;
+        r->inline_columns = false;
     } else {
         tok_push_back(pc);
-        r->inline_specs = true;
+        r->inline_columns = true;
     }
     // A data file the dictionary names but that cannot be opened is
     // reported when the data are opened below, unless using() names another.

@@ -2,14 +2,14 @@
 // the observation and a range of columns, on the command line or in an
 // infix dictionary.
 //
-//   infix specifications using datafile [if] [in] [, using(datafile) clear]
+//   infix columns using datafile [if] [in] [, using(datafile) clear]
 //   infix using dictfile [if] [in] [, using(datafile) clear]
 //
-// Specifications: "# lines" (or records), "# first[lineoffile]", "#:" (the
+// The columns are described by "# lines" (or records), "# first[lineoffile]", "#:" (the
 // following are on line #), "/" (on the next line), and column
-// specifications [type] names [#:]col[-col], the columns shared evenly
+// descriptions [type] names [#:]col[-col], the columns shared evenly
 // among the names. A dictionary is "infix dictionary [using datafile] {
-// specifications }".
+// descriptions }".
 #pragma once
 #include <cstdint>
 
@@ -22,7 +22,7 @@ int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_spec *spec);
 // 0, or a code whose message has been printed. *missing_data: the data
 // file the dictionary names could not be opened.
 int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *missing_data);
-// Type and names of one column specification; the variables are made.
+// Type and names of one column description; the variables are made.
 // *made gets how many.
 int infix_names_parse(dict_reader *r, int *made);
 // Gives the last `count` variables the type their width asks for.

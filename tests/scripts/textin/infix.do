@@ -1,4 +1,4 @@
-* infix: fixed columns from inline specifications and infix dictionaries.
+* infix: fixed columns from the command line and from infix dictionaries.
 infix id 1-3 str name 4-20 using people
 list
 _describe
@@ -16,7 +16,7 @@ infix a 1-2 / b 1-2 using two, clear
 list
 infix 3 first a 1-2 using two, clear
 list
-* specifications stop at if and in
+* the column descriptions stop at if and in
 infix a 1-1 b 2-2 if b == 2 using two, clear
 list
 infix a 1-2 in 2/3 using two, clear
