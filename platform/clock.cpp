@@ -18,6 +18,14 @@ const int64_t program_start_ms = monotonic_ms();
 
 uint32_t plat_clock_ms() { return (uint32_t)(uint64_t)(monotonic_ms() - program_start_ms); }
 
+void plat_clock_us(int32_t *seconds, int32_t *microseconds)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    *seconds = (int32_t)(uint32_t)(uint64_t)ts.tv_sec;
+    *microseconds = (int32_t)(ts.tv_nsec / 1000);
+}
+
 void plat_sleep_ms(int ms)
 {
     if (ms <= 0) return;

@@ -5,5 +5,8 @@
 #include <cstdint>
 
 uint32_t plat_clock_ms();
+// The monotonic clock as whole seconds and microseconds (the seconds
+// truncated to 32 bits).
+void plat_clock_us(int32_t *seconds, int32_t *microseconds);
 // Sleeps for ms milliseconds (0 or less returns at once).
 void plat_sleep_ms(int ms);

@@ -81,7 +81,7 @@ int program_lookup()
         if (!copy)
             return 909;
         std::memcpy(copy, found, PLUGIN_RECORD_SIZE);
-        int rc = plugin_invoke(copy, 1, 0, 0);
+        int rc = plugin_invoke(copy, PLUGIN_CALL_ENTRY, 0, nullptr);
         mem_free(copy);
         return rc;
     }

@@ -59,6 +59,8 @@
 #include "kernel/programs/hexdump_cmd.h"
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/net_cmd.h"
+#include "kernel/programs/which_cmd.h"
+#include "kernel/programs/window_cmd.h"
 #include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/interp/block_flow.h"
@@ -242,7 +244,7 @@ const cmd_entry table[] = {
     {"browse", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"beep", 2, GATE_NONE, EXTRA_NONE, cmd_beep, 0, nullptr},
     // Group C
-    {"cat", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"cat", 3, GATE_NONE, EXTRA_NONE, cmd_type, 0, nullptr},
     {"capture", 3, GATE_NONE, EXTRA_NONE, capture, 0, nullptr},
     {"chdir", 5, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"cd", 2, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
@@ -435,7 +437,7 @@ const cmd_entry table[] = {
     {"timer", 5, GATE_NONE, EXTRA_NONE, cmd_timer, 0, nullptr},
     {"tokenize", 5, GATE_NONE, EXTRA_NONE, cmd_tokenize, 0, nullptr},
     {"tsrevar", 7, GATE_NONE, EXTRA_NONE, cmd_tsrevar, 0, nullptr},
-    {"type", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"type", 2, GATE_NONE, EXTRA_NONE, cmd_type, 0, nullptr},
     {"translate", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"translator", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"transmap", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -443,7 +445,7 @@ const cmd_entry table[] = {
     {"update", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"use", 1, GATE_NONE, EXTRA_NONE, cmd_use, 0, nullptr},
     {"use_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"unabcmd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"unabcmd", 7, GATE_NONE, EXTRA_NONE, cmd_unabcmd, 0, nullptr},
     {"unopvarlist", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group V
     {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -452,12 +454,12 @@ const cmd_entry table[] = {
     {"view", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group W
     {"while", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 1, nullptr},
-    {"which", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"which", 4, GATE_NONE, EXTRA_NONE, cmd_which, 0, nullptr},
     {"winexec", 7, GATE_NONE, EXTRA_NONE, cmd_winexec, 0, nullptr},
     {"wdlg", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"wdctl", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"wdupdate", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"window", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
     {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -16,17 +16,6 @@ int preserve_restore(int flag)
     return 0;
 }
 
-void trace_program_boundary(const char *name, const char *file, int depth, int end)
-{
-    // The trace's boundary lines come with the program subsystem's trace
-    // settings (set tracedepth, the indent of nested programs), which this
-    // build does not have; trace shows the program's lines only.
-    (void)name;
-    (void)file;
-    (void)depth;
-    (void)end;
-}
-
 int log_translate(int kind)
 {
     // The translators are not part of this build: the subcommand is a

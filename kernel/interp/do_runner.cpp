@@ -40,6 +40,8 @@
 #include "kernel/programs/program_lookup.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/temp_names.h"
+#include "kernel/programs/trace.h"
+#include "kernel/interp/creturn_settings.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/winhost/console_line.h"
 
@@ -58,6 +60,9 @@ struct do_frame {
 
     // saved state, in the order of the groups
     uint8_t trace = 0;
+    int32_t trace_base = 0;                // where trace was set and its depth limit
+    int32_t trace_limit = 0;
+    char trace_scope[129] = {};            // the file scope of a private program, for its trace rules
     uint8_t more = 0;
     char program_name[129] = {};
     char program_scope[129] = {};
@@ -271,6 +276,8 @@ int do_setup(do_frame *f, int mode)
 
     // 6. Save the state the unit may change.
     f->trace = interp.trace;
+    f->trace_base = setv.tracedepth_base;
+    f->trace_limit = setv.tracedepth;
     f->more = interp.more;
     std::memcpy(f->program_name, interp.program_name, sizeof f->program_name);
     std::memcpy(f->program_scope, interp.program_scope, sizeof f->program_scope);
@@ -320,7 +327,10 @@ int do_setup(do_frame *f, int mode)
                 // A file's main program runs in its file's scope, where the
                 // file's private programs are found.
                 std::snprintf(interp.program_scope, sizeof interp.program_scope, "%s", interp.command_word);
+            std::memcpy(f->trace_scope, pf->scope, sizeof f->trace_scope);
         }
+        if (interp.trace)
+            trace_program_boundary(0, f->trace_scope, interp.program_name);
         // A program the by prefix prepared gets its by locals and state;
         // any other program runs with no by state of its own.
         const uint8_t by_mode = interp.by_prog_pending.mode;
@@ -362,7 +372,9 @@ int do_setup(do_frame *f, int mode)
         interp.temp_handles_made = 0;
     }
 
-    // 9. One level deeper.
+    // 9. One level deeper; a file unit starts its level's program times.
+    if (mode != DO_MODE_PROGRAM && mode != DO_MODE_INCLUDE && setv.tracetime)
+        trace_time_level_clear(interp.do_depth + 1);
     ++interp.do_depth;
 
     // 10. The version in force is the caller's version of the new unit (a
@@ -400,6 +412,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.version >= 310)
             temp_files_drop(f->tempfile_count);
         interp.trace = f->trace;
+        setv.tracedepth_base = f->trace_base;
+        setv.tracedepth = f->trace_limit;
         interp.version = f->version;
         interp.caller_version = f->caller_version;
         interp.user_version = f->user_version;
@@ -443,10 +457,11 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.use_console_font_length = f->use_console_font_length;
     }
 
-    // 6. One level up; the program identity of the caller.
-    if (interp.trace && mode == DO_MODE_PROGRAM)
-        trace_program_boundary(interp.program_name, interp.program_scope, interp.do_depth, 1);
+    // 6. One level up, where the trace's end line is shown; the program
+    // identity of the caller.
     --interp.do_depth;
+    if (interp.trace && mode != DO_MODE_INCLUDE)
+        trace_program_boundary(1, f->trace_scope, mode == DO_MODE_PROGRAM ? interp.program_name : nullptr);
     std::memcpy(interp.program_name, f->program_name, sizeof interp.program_name);
     std::memcpy(interp.program_scope, f->program_scope, sizeof interp.program_scope);
     interp.running_program = f->running_program;

@@ -583,16 +583,22 @@ char *dfmt_number_to(char *dest, const char *format, double x)
     return dest;
 }
 
-char *dfmt_number_field(char *dest, size_t n, const char *format, double x)
+// The display buffer cut to fit dest of n bytes (n at least 1) with its NUL.
+static char *display_buffer_field(char *dest, size_t n)
 {
-    if (n == 0) return dest;
-    buffer_guard keep;
-    dfmt_number(format, x, 0);
     size_t len = std::strlen(numfmt.display_buffer);
     if (len > n - 1) len = n - 1;
     std::memcpy(dest, numfmt.display_buffer, len);
     dest[len] = '\0';
     return dest;
+}
+
+char *dfmt_number_field(char *dest, size_t n, const char *format, double x)
+{
+    if (n == 0) return dest;
+    buffer_guard keep;
+    dfmt_number(format, x, 0);
+    return display_buffer_field(dest, n);
 }
 
 int dfmt_value_labeled(const char *format, double x, const vlab_set *set)
@@ -619,6 +625,14 @@ char *dfmt_value_labeled_to(char *dest, const char *format, double x, const vlab
     dfmt_value_labeled(format, x, set);
     std::strcpy(dest, numfmt.display_buffer);
     return dest;
+}
+
+char *dfmt_value_labeled_field(char *dest, size_t n, const char *format, double x, const vlab_set *set)
+{
+    if (n == 0) return dest;
+    buffer_guard keep;
+    dfmt_value_labeled(format, x, set);
+    return display_buffer_field(dest, n);
 }
 
 int dfmt_widen_for(char *format, int width)

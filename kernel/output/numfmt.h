@@ -55,6 +55,8 @@ char *dfmt_number_field(char *dest, size_t n, const char *format, double x);
 // by dfmt_number and 0.
 int dfmt_value_labeled(const char *format, double x, const vlab_set *set);
 char *dfmt_value_labeled_to(char *dest, const char *format, double x, const vlab_set *set);
+// The same cut to fit dest of n bytes with its NUL.
+char *dfmt_value_labeled_field(char *dest, size_t n, const char *format, double x, const vlab_set *set);
 
 // Rewrites a numeric format text in place (at least FMT_TEXT_MAX + 1
 // bytes) so that its width is at least width (at most 2045). Returns 1 when

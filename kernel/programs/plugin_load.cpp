@@ -4,7 +4,6 @@
 // library; a library that fails the handshake is released again.
 #include "kernel/programs/plugin_load.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,19 +17,13 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file_open.h"
+#include "kernel/programs/plugin_call.h"
 #include "kernel/programs/program_store.h"
-
-// The callbacks a plug-in may call. Their entries come with the plug-in
-// call interface; the table's address is what pginit receives.
-struct plugin_callback_table {
-    void *entries[64];
-};
+#include "platform/dynlib.h"
 
 namespace {
 
-plugin_callback_table callback_table{};
-
-using pginit_fn = int32_t (*)(void *);
+using pginit_fn = int32_t (*)(pg_callbacks *);
 
 // A name used as given, without a search: a URL, an absolute path, or a
 // drive-letter path.
@@ -53,11 +46,6 @@ int error_msg(const char *text)
 }
 
 }  // namespace
-
-plugin_callback_table *plugin_callbacks()
-{
-    return &callback_table;
-}
 
 int plugin_load(const char *name, int return_class, const char *file)
 {
@@ -102,7 +90,7 @@ int plugin_load(const char *name, int return_class, const char *file)
     std::string load_path = path;
     if (load_path.find('/') == std::string::npos)
         load_path = "./" + load_path;
-    void *handle = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = plat_dynlib_open(load_path.c_str());
     if (!handle) {
         std::string msg = "Could not load plugin: " + std::string(path) + "\n";
         error_msg(msg.c_str());
@@ -110,9 +98,9 @@ int plugin_load(const char *name, int return_class, const char *file)
     }
 
     // 5. and 6. The handshake.
-    pginit_fn init = reinterpret_cast<pginit_fn>(dlsym(handle, "pginit"));
+    pginit_fn init = reinterpret_cast<pginit_fn>(plat_dynlib_symbol(handle, "pginit"));
     if (!init) {
-        dlclose(handle);
+        plat_dynlib_close(handle);
         return 9998;
     }
     const int32_t version = init(plugin_callbacks());
@@ -125,14 +113,14 @@ int plugin_load(const char *name, int return_class, const char *file)
         std::snprintf(msg, sizeof msg, "This Korva only understands plugin interfaces up to %d.%d.\n",
                       PLUGIN_MAX_MAJOR, PLUGIN_MAX_MINOR);
         error_msg(msg);
-        dlclose(handle);
+        plat_dynlib_close(handle);
         return 9997;
     }
 
     // 7. The record.
     void *obj = nobj_alloc(name, NOBJ_PLUGIN_PROGRAM, 0, PLUGIN_RECORD_BYTES);
     if (!obj) {
-        dlclose(handle);
+        plat_dynlib_close(handle);
         return 950;
     }
     std::memset(obj, 0, PLUGIN_RECORD_BYTES);
@@ -152,7 +140,7 @@ int plugin_load(const char *name, int return_class, const char *file)
 void plugin_release(plugin_program *p)
 {
     if (p && p->handle) {
-        dlclose(p->handle);
+        plat_dynlib_close(p->handle);
         p->handle = nullptr;
     }
 }

@@ -22,10 +22,6 @@ struct plugin_program {
 };
 static_assert(sizeof(plugin_program) == PLUGIN_RECORD_BYTES, "the plug-in record has its fixed size");
 
-// The table of kernel callbacks handed to pginit.
-struct plugin_callback_table;
-plugin_callback_table *plugin_callbacks();
-
 // Loads the plug-in of that name (file null: name + ".plugin" along the
 // ado-path) and records it. 0, or 110, 601, 9999, 9998, 9997, 950.
 int plugin_load(const char *name, int return_class, const char *file);

@@ -915,13 +915,12 @@ int cmd_plugin(int arg)
     const std::string sub = tok_next(&interp.parse, TOK_SEP_COMMAND);
     if (sub == "xeq") {
         const std::string name = tok_next(&interp.parse, TOK_SEP_COMMAND);
-        void *p = find_exact(name.c_str(), interp.program_scope, NOBJ_PLUGIN_PROGRAM);
-        if (!p)
-            p = find_exact(name.c_str(), "", NOBJ_PLUGIN_PROGRAM);
+        void *p = name.empty() ? nullptr : plugin_find_visible(name.c_str());
         if (!p)
             return err_report(199);
-        std::vector<char> copy(static_cast<char *>(p), static_cast<char *>(p) + PLUGIN_RECORD_BYTES);
-        return plugin_invoke(copy.data(), 0, 0, 0);
+        plugin_program copy;
+        std::memcpy(&copy, p, sizeof copy);
+        return plugin_invoke(&copy, PLUGIN_CALL_EXPORT, 0, nullptr);
     }
     if (sub == "call")
         return plugin_call_args();

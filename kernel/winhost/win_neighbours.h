@@ -1,0 +1,17 @@
+// Handlers of the window layer that the window command reaches and that
+// come with later parts of the interface: programmed dialogs and their
+// controls, the file dialogs and window management. Each answers as the
+// window layer does while it lacks the handler: 199 ("unrecognized
+// command").
+#pragma once
+
+// window control: a control of a programmed dialog.
+int wdctl();
+// window dialog: a programmed dialog.
+int wdlg();
+// window fopen (save 0) and window fsave (save 1): the file dialog that
+// leaves the chosen file in a macro.
+int dlg_refresh_values(int save);
+// window manage: closing, raising, printing and renaming windows and the
+// named window-preference sets (it calls the winmanage_ routines).
+int subwin();

@@ -1,0 +1,1 @@
+s|^/.*/test_plugins/|PLUGINS/|
