@@ -8,6 +8,7 @@
 
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/dates/date_clock.h"
@@ -28,19 +29,6 @@ constexpr double SUBSCRIPT_MAX = 1099511627775.0;  // 2^40 - 1
 
 inline bool is_miss(double x) { return !(x < MISS); }
 
-
-// "." plus k steps: ".a" is k = 1.
-inline double miss_k(uint64_t k) { return std::bit_cast<double>(MV_DOUBLE_BITS + k * MV_DOUBLE_STEP); }
-
-// A float cell as a double: its missing codes become the double codes of
-// the same letter.
-inline double float_cell_value(float f)
-{
-    double d = f;
-    if (!(f < 0x1p127f) && !std::isnan(f))
-        return std::bit_cast<double>((std::bit_cast<uint64_t>(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
-    return d;
-}
 
 // Operand of a comparison: infinity and NaN read as ".", and below version 8
 // every missing value reads as ".".
@@ -104,64 +92,7 @@ int expr_builtin_register(int32_t op, expr_builtin fn)
 double expr_cell_number(int v, int64_t obs)
 {
     const dsa_store *st = dsa_sys.cur;
-    const char *cell = dsa_cell_at(st, v, static_cast<uint64_t>(obs));
-    switch (st->typ[v - 1]) {
-    case ST_DOUBLE: {
-        double d;
-        std::memcpy(&d, cell, sizeof d);
-        return d;
-    }
-    case ST_FLOAT: {
-        float f;
-        std::memcpy(&f, cell, sizeof f);
-        return float_cell_value(f);
-    }
-    case ST_LONG: {
-        int32_t x;
-        std::memcpy(&x, cell, sizeof x);
-        if (x >= MV_LONG) return miss_k(static_cast<uint64_t>(x - MV_LONG));
-        return x;
-    }
-    case ST_INT: {
-        int16_t x;
-        std::memcpy(&x, cell, sizeof x);
-        if (x >= MV_INT) return miss_k(static_cast<uint64_t>(x - MV_INT));
-        return x;
-    }
-    case ST_BYTE: {
-        int8_t x;
-        std::memcpy(&x, cell, sizeof x);
-        if (x >= MV_BYTE) return miss_k(static_cast<uint64_t>(x - MV_BYTE));
-        return x;
-    }
-    case ST_OLD_DOUBLE: {
-        double d;
-        std::memcpy(&d, cell, sizeof d);
-        return d >= MISS ? MISS : d;
-    }
-    case ST_OLD_FLOAT: {
-        float f;
-        std::memcpy(&f, cell, sizeof f);
-        return f >= 0x1p127f ? MISS : static_cast<double>(f);
-    }
-    case ST_OLD_LONG: {
-        int32_t x;
-        std::memcpy(&x, cell, sizeof x);
-        return x == 2147483647 ? MISS : x;
-    }
-    case ST_OLD_INT: {
-        int16_t x;
-        std::memcpy(&x, cell, sizeof x);
-        return x == 32767 ? MISS : x;
-    }
-    case ST_OLD_BYTE: {
-        int8_t x;
-        std::memcpy(&x, cell, sizeof x);
-        return x == 127 ? MISS : x;
-    }
-    default:
-        return MISS;
-    }
+    return dsa_cell_number(st->typ[v - 1], dsa_cell_at(st, v, static_cast<uint64_t>(obs)));
 }
 
 namespace {
@@ -696,28 +627,28 @@ void load_column(const dsa_store *st, int v, const R &rr, int64_t o0, int k, dou
         for (int i = 0; i < k; ++i) {
             float x;
             std::memcpy(&x, rr.at(i) + off, sizeof x);
-            dst[i] = float_cell_value(x);
+            dst[i] = dsa_float_number(x);
         }
         break;
     case ST_LONG:
         for (int i = 0; i < k; ++i) {
             int32_t x;
             std::memcpy(&x, rr.at(i) + off, sizeof x);
-            dst[i] = x >= MV_LONG ? miss_k(static_cast<uint64_t>(x - MV_LONG)) : x;
+            dst[i] = x >= MV_LONG ? dsa_missing_k(static_cast<uint64_t>(x - MV_LONG)) : x;
         }
         break;
     case ST_INT:
         for (int i = 0; i < k; ++i) {
             int16_t x;
             std::memcpy(&x, rr.at(i) + off, sizeof x);
-            dst[i] = x >= MV_INT ? miss_k(static_cast<uint64_t>(x - MV_INT)) : x;
+            dst[i] = x >= MV_INT ? dsa_missing_k(static_cast<uint64_t>(x - MV_INT)) : x;
         }
         break;
     case ST_BYTE:
         for (int i = 0; i < k; ++i) {
             int8_t x;
             std::memcpy(&x, rr.at(i) + off, sizeof x);
-            dst[i] = x >= MV_BYTE ? miss_k(static_cast<uint64_t>(x - MV_BYTE)) : x;
+            dst[i] = x >= MV_BYTE ? dsa_missing_k(static_cast<uint64_t>(x - MV_BYTE)) : x;
         }
         break;
     default:

@@ -18,6 +18,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/syntax_cmd.h"
+#include "kernel/interp/varname.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/expr/utf8_text.h"
@@ -116,6 +117,9 @@ int cmd_dispatch_builtin()
     interp.committed_vars = (int32_t)dsa_sys.mirror.K;
     interp.use_clock = interp.use_clock >= 2147483646 ? 1 : interp.use_clock + 1;
     syntax_ctx_reset(&interp.syntax);
+    // A refused creation of a "_delete" temporary (maxvar full, say) ends
+    // with the command that met it.
+    varname_error_pending(0, false);
     matst.matrix_class = MAT_CLASS_EST;
     interp.output_level = 0;
     win_poll_now();

@@ -78,6 +78,8 @@
 #include "kernel/interp/sample_mark.h"
 #include "kernel/interp/list_cmd.h"
 #include "kernel/matrix/numlist.h"
+#include "kernel/matrix/fv_cmds.h"
+#include "kernel/matrix/fvrevar.h"
 #include "kernel/matrix/tsrevar.h"
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
@@ -94,7 +96,7 @@ const cmd_entry table[] = {
     {"_ondot_block", 12, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 1, nullptr},
     {"_ondot_unblock", 14, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 0, nullptr},
     {"_anova10", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -207,14 +209,14 @@ const cmd_entry table[] = {
     {"_ms_op_info", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_omit_unset", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_build_info", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_fv_check_depvar", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_fv_check_depvar", 16, GATE_NONE, EXTRA_NONE, cmd_fv_check_depvar, 0, nullptr},
     {"_fv_term_info", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_fvparse", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_lvset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_lvlist", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_lvparse", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_fvparse", 8, GATE_NONE, EXTRA_NONE, cmd_fvparse, 0, nullptr},
+    {"_lvset", 6, GATE_NONE, EXTRA_NONE, cmd_lvset, 0, nullptr},
+    {"_lvlist", 6, GATE_NONE, EXTRA_NONE, cmd_lvlist, 0, nullptr},
+    {"_lvparse", 8, GATE_NONE, EXTRA_NONE, cmd_lvparse, 0, nullptr},
     {"_fvsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, cmd_fvisclear, 0, nullptr},
     {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, cmd_check_eclass, 0, nullptr},
     {"_ms_dlg_list_test", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -302,8 +304,8 @@ const cmd_entry table[] = {
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
     {"filefilter", 5, GATE_NONE, EXTRA_NONE, cmd_filefilter, 0, nullptr},
     {"flist", 2, GATE_NONE, EXTRA_NONE, cmd_list, 1, nullptr},
-    {"fvexpand", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fvrevar", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fvexpand", 8, GATE_NONE, EXTRA_NONE, cmd_fvexpand, 0, nullptr},
+    {"fvrevar", 7, GATE_NONE, EXTRA_NONE, cmd_fvrevar, 0, nullptr},
     // Group G
     {"generate", 1, GATE_NONE, EXTRA_NONE, cmd_generate, 0, nullptr},
     {"gettoken", 8, GATE_NONE, EXTRA_NONE, cmd_gettoken, 0, nullptr},
@@ -446,7 +448,7 @@ const cmd_entry table[] = {
     {"use", 1, GATE_NONE, EXTRA_NONE, cmd_use, 0, nullptr},
     {"use_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"unabcmd", 7, GATE_NONE, EXTRA_NONE, cmd_unabcmd, 0, nullptr},
-    {"unopvarlist", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"unopvarlist", 7, GATE_NONE, EXTRA_NONE, cmd_unopvarlist, 0, nullptr},
     // Group V
     {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"version", 4, GATE_NONE, EXTRA_NONE, cmd_version, 0, nullptr},

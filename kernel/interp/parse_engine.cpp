@@ -19,7 +19,9 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_options.h"
 #include "kernel/interp/syntax_cmd.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -236,6 +238,23 @@ int parse_varlist_text(syntax_ctx *ctx, int type, const char *option, const std:
                        const std::string &byindex, std::string *out)
 {
     out->clear();
+    if (ctx->fvlist && ctx->fv_setting == 1 && syn_has_fv_parts(ctx)) {
+        // A list with factor-variable content is written as its terms; its
+        // simple variables must be numeric under a numeric restriction.
+        if (type == 1)
+            for (int i = 0; i < ctx->var_count; ++i) {
+                const int v = ctx->varlist[i];
+                if (v < 1 || v > static_cast<int>(dsa_sys.mirror.K)) continue;
+                const storage_type t = var_type(v);
+                if (storage_type_is_str(t) || t == ST_STRL) return type_error("string", v, option);
+            }
+        if (int rc = fvlist_terms_text_all(ctx->fvlist, out)) return rc;
+        if (sret_set_macro("fvops", "true")) return 950;
+        if (ctx->fvlist->n_latent_terms > 0 && sret_set_macro("lvops", "true")) return 950;
+        return 0;
+    }
+    if (ctx->fvlist)
+        if (int rc = syn_vars_from_fvlist_checked(ctx, ctx->fvlist)) return rc;
     for (int i = 0; i < ctx->var_count; ++i) {
         int v = ctx->varlist[i];
         if (v < 1 || v > static_cast<int>(dsa_sys.mirror.K)) continue;
@@ -316,7 +335,8 @@ int parse_engine(char *out)
     // 9. An omitted varlist means every variable unless none or not allowed.
     if (!ctx->has_varlist && (vl.setting == 3 || vl.none)) ctx->var_count = 0;
 
-    // 10. Counts and the required if.
+    // 10. Counts and the required if: a factor-variable list counts its
+    // terms.
     int count = 0;
     for (int i = 0; i < ctx->var_count; ++i) {
         int v = ctx->varlist[i];
@@ -327,6 +347,8 @@ int parse_engine(char *out)
         }
         ++count;
     }
+    const bool latent = ctx->fvlist && ctx->fvlist->n_latent_terms > 0;
+    if (ctx->fvlist && ctx->has_varlist && (latent || ctx->var_count > 0)) count = ctx->fvlist->n_terms;
     if (vl.setting != 3) {
         if (count < vl.min_count) return err_report(102);
         if (count > vl.max_count) return err_report(103);
@@ -338,7 +360,7 @@ int parse_engine(char *out)
     }
 
     // 11. The varlist local.
-    if (vl.setting != 3 && ctx->var_count > 0 && (ctx->has_varlist || !vl.none)) {
+    if (vl.setting != 3 && (ctx->var_count > 0 || latent) && (ctx->has_varlist || !vl.none)) {
         std::string text;
         if (int r = parse_varlist_text(ctx, vl.type, nullptr, sortindex, byindex, &text)) return r;
         if (int r = parse_local_put("varlist", text)) return r;

@@ -378,7 +378,7 @@ int varlist_parse(parse_ctx *pc, syntax_ctx *ctx)
         if (ctx->fvlist) {
             plain = false;
             if (int rc = syn_vars_from_fvlist(ctx, ctx->fvlist)) return rc;
-            if (ctx->var_count > 0) {
+            if (ctx->fvlist->n_terms > 0) {
                 ctx->has_varlist = 1;
                 return 0;
             }

@@ -129,4 +129,6 @@ void syntax_ctx_reset(syntax_ctx *ctx)
     for (auto &f : ctx->option_flags) f = 0;
     ctx->first = 0;
     ctx->last = 0;
+    ctx->virtual_columns = 0;
+    ctx->keep_omitted = 0;
 }

@@ -86,8 +86,10 @@ struct syntax_ctx {
 
     // 2. the factor-variable list when the varlist was read as one
     struct fvlist *fvlist;
-    // 3. the columns are design columns rather than dataset variables
+    // 3. the columns are design columns rather than dataset variables, and
+    // omitted design columns keep their values instead of reading 0
     uint8_t virtual_columns;
+    uint8_t keep_omitted;
 
     // 4. what was given
     uint8_t has_varlist;

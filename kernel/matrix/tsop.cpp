@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/data/char_store.h"
+#include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/gen_promote.h"
 #include "kernel/expr/expr_storage.h"
@@ -234,15 +235,7 @@ struct ts_engine {
 
 // The values of variable v at observations a..b as expr_cell_number gives
 // them; a double variable is read along its records.
-void read_cells(int v, int64_t a, int64_t b, double *out)
-{
-    const dsa_store *s = dsa_sys.cur;
-    if (s->typ[v - 1] == ST_DOUBLE) {
-        dsa_for_cells(s, v, a, b, [&](char *cell, int64_t k) { std::memcpy(out + k, cell, sizeof(double)); });
-        return;
-    }
-    for (int64_t j = a; j <= b; ++j) out[j - a] = expr_cell_number(v, j);
-}
+void read_cells(int v, int64_t a, int64_t b, double *out) { dsa_read_numbers(dsa_sys.cur, v, a, b, out); }
 
 // The declaration and the lag-search range as the value routines read
 // them; a range set past the last observation (in setting 2) never sends

@@ -40,12 +40,6 @@ constexpr size_t MARK_TEXT_MAX = 150;
 
 const char *name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 
-void copy_format(int to, int from)
-{
-    dsa_store *s = dsa_sys.cur;
-    const std::string fmt = dsa_slot(s->fmt, static_cast<uint32_t>(from - 1));
-    std::snprintf(dsa_slot(s->fmt, static_cast<uint32_t>(to - 1)), DSA_FMT_SLOT, "%s", fmt.c_str());
-}
 
 // The copy of entry i fills observations lo..hi (1-based, inclusive);
 // outside first..last it gets "." when asked.
@@ -101,24 +95,14 @@ void fill_copy(const fill_job &job)
     fill_range(job, 1, N);
 }
 
-// A new variable "_delete" of the type, made without the name tests; its
-// number or minus the code of the creation.
-int new_delete_var(storage_type type)
-{
-    const uint8_t saved = interp.varname_internal;
-    interp.varname_internal = 1;
-    const int rc = varname_check_new("_delete", type);
-    interp.varname_internal = saved;
-    if (rc) return -rc;
-    return static_cast<int>(dsa_sys.cur->K);
-}
-
 int make_temp(syntax_ctx *ctx, int i)
 {
     const syntax_var_ref &r = ctx->var_refs[i];
-    const int v = new_delete_var(ts_op_storage_type(dsa_sys.mirror.typ[r.var - 1], r.op));
+    // The "_delete" creators share one stored failure: after a refused
+    // creation every later one gives the same code until the next command.
+    const int v = varname_error_pending(ts_op_storage_type(dsa_sys.mirror.typ[r.var - 1], r.op), false);
     if (v < 0) return -v;
-    copy_format(v, r.var);
+    revar_copy_format(v, r.var);
     fill_job job{ctx, i, v, dsa_sys.cur->typ[v - 1], ctx->first, ctx->last};
     if (ctx->first <= ctx->last) fill_range(job, ctx->first, ctx->last);
     ctx->varlist[i] = v;
@@ -134,15 +118,22 @@ bool covers(const char *owner, int64_t first, int64_t last)
     return a <= first && b >= last;
 }
 
-int mark_copy(int v, const char *text, int64_t first, int64_t last)
+}  // namespace
+
+void revar_copy_format(int to, int from)
 {
-    if (int rc = char_set(name_of(v), "tsrevar", text)) return rc;
+    dsa_store *s = dsa_sys.cur;
+    const std::string fmt = dsa_slot(s->fmt, static_cast<uint32_t>(from - 1));
+    std::snprintf(dsa_slot(s->fmt, static_cast<uint32_t>(to - 1)), DSA_FMT_SLOT, "%s", fmt.c_str());
+}
+
+int revar_mark(int v, const char *mark, const char *text, int64_t first, int64_t last)
+{
+    if (int rc = char_set(name_of(v), mark, text)) return rc;
     char range[64];
     std::snprintf(range, sizeof range, "%" PRId64 " %" PRId64, first, last);
     return char_set(name_of(v), REVAR_RANGE_CHAR, range);
 }
-
-}  // namespace
 
 int syntax_tsop_to_temp_one(syntax_ctx *ctx, int i)
 {
@@ -255,9 +246,9 @@ int cmd_tsrevar(int)
                 const storage_type type = ts_op_storage_type(dsa_sys.mirror.typ[r.var - 1], r.op);
                 if (int rc = varname_check_new(tmp, type)) return rc;
                 const int v = static_cast<int>(dsa_sys.cur->K);
-                copy_format(v, r.var);
+                revar_copy_format(v, r.var);
                 fill_copy(fill_job{ctx, i, v, type, ctx->first, ctx->last});
-                if (int rc = mark_copy(v, t.c_str(), ctx->first, ctx->last)) return tsrevar_unmark(rc);
+                if (int rc = revar_mark(v, "tsrevar", t.c_str(), ctx->first, ctx->last)) return tsrevar_unmark(rc);
                 name = tmp;
             }
         }

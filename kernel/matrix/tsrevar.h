@@ -23,6 +23,12 @@ int syntax_tsop_to_temp_one(syntax_ctx *ctx, int i);
 // characters) and whose recorded range covers first..last: its name copied
 // into name_out (129 bytes), or null when there is none.
 const char *tsfv_find_revar(char *name_out, const char *text, int64_t first, int64_t last, bool any_revar);
+// Marks variable v as the kept copy of text: the characteristic mark
+// ("tsrevar" or "fvrevar") holds the text and REVAR_RANGE_CHAR the range
+// first..last it was filled over. 0 or the store's code.
+int revar_mark(int v, const char *mark, const char *text, int64_t first, int64_t last);
+// Gives variable to the display format of variable from.
+void revar_copy_format(int to, int from);
 // tsrevar's own lookup: "tsrevar" marks only.
 const char *tsrevar_temp_lookup(char *name_out, const char *text, int64_t first, int64_t last);
 // Removes the marks of the copies made during the current command and

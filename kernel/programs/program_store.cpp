@@ -748,6 +748,21 @@ int program_store_body(const char *name_in, int return_class, int byable, int so
     return 0;
 }
 
+// A file name typed in quotes, using("my plug.plugin") or with compound
+// quotes, names the file between them, as file names elsewhere do.
+static void unquote_file_name(char *text)
+{
+    size_t n = std::strlen(text);
+    size_t open = 0, close = 0;
+    if (n >= 2 && text[0] == '"' && text[n - 1] == '"')
+        open = close = 1;
+    else if (n >= 4 && text[0] == '`' && text[1] == '"' && text[n - 2] == '"' && text[n - 1] == '\'')
+        open = close = 2;
+    if (!open) return;
+    std::memmove(text, text + open, n - open - close);
+    text[n - open - close] = '\0';
+}
+
 int program_define_options(const char *name_in)
 {
     const std::string name = name_in;
@@ -763,6 +778,7 @@ int program_define_options(const char *name_in)
     if (opt_find(&tok, sc, "plugin", 4, false)) {
         std::vector<char> file(PARSE_STRING_MAX + 1, '\0');
         bool have_file = raw_option(&tok, sc, "using", 5, file.data(), (int)file.size()) && file[0];
+        if (have_file) unquote_file_name(file.data());
         opt_find(&tok, sc, "rclass", 1, false);
         if (int rc = opt_report_leftover(&tok, sc))
             return rc;

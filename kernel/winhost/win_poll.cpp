@@ -79,6 +79,18 @@ int win_poll(int32_t interval)
     return 0;
 }
 
+int win_poll_n(int32_t interval, int32_t n)
+{
+    if (on_worker_thread() || n <= 0)
+        return 0;
+    winpoll.calls += n;
+    if (winpoll.calls < interval || winpoll.window_dialog)
+        return 0;
+    winpoll.calls = 0;
+    pump_timed(&winpoll.pumps_poll);
+    return 0;
+}
+
 int win_poll_counter(int32_t *counter, int32_t interval)
 {
     if (*counter < 0)

@@ -27,6 +27,9 @@ int win_take_console_break();
 
 // Each returns an integer that callers ignore; callers test interp.break_flag.
 int win_poll(int32_t interval);
+// What n calls of win_poll(interval) do, in one call: a loop that handles
+// its items in runs polls once per run, pumping at most once.
+int win_poll_n(int32_t interval, int32_t n);
 int win_poll_counter(int32_t *counter, int32_t interval);
 int win_poll_now();
 int win_pump_input();

@@ -10,6 +10,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/startup_prefs.h"
+#include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_internal.h"
 
 namespace {
@@ -333,11 +334,9 @@ int iterm_alloc_cells(fv_iterm *it, int n, bool with_sums)
     return 0;
 }
 
-namespace {
-
 // Every combination of the parts' levels into the tree, the last position
 // fastest, then the tables for them.
-int cells_all(fv_iterm *it, lvtree *tree)
+int iterm_cells_all(fv_iterm *it, lvtree *tree)
 {
     if (it->nfactor == 0) return iterm_alloc_cells(it, 1, true);
     int64_t count = 1;
@@ -366,9 +365,9 @@ int cells_all(fv_iterm *it, lvtree *tree)
 
 // The same under term tracking: fixed positions keep the levels of the
 // existing rows, the others are enumerated over their levels.
-int cells_tracked(fv_iterm *it, lvtree *tree)
+int iterm_cells_tracked(fv_iterm *it, lvtree *tree)
 {
-    if (it->nrows == 0 || !it->levels) return cells_all(it, tree);
+    if (it->nrows == 0 || !it->levels) return iterm_cells_all(it, tree);
     bool any_fixed = false;
     int64_t combos = 1;
     for (int j = 0; j < it->nfactor; ++j) {
@@ -400,8 +399,6 @@ int cells_tracked(fv_iterm *it, lvtree *tree)
     return iterm_alloc_cells(it, static_cast<int>(combos * rows), true);
 }
 
-}  // namespace
-
 int iterm_cells_rebuild(fv_iterm *it)
 {
     free_tables(it);
@@ -409,7 +406,7 @@ int iterm_cells_rebuild(fv_iterm *it)
     nobj_free(it->row_freq);
     it->row_sum = it->row_freq = nullptr;
     lvtree tree;
-    int rc = cells_all(it, &tree);
+    int rc = iterm_cells_all(it, &tree);
     if (rc == 0 && tree.root) {
         it->nrows = 0;
         rc = lvtree_export_cells(&tree, it, 1, true);
@@ -423,7 +420,7 @@ int iterm_cells_rebuild_tracked(fv_iterm *it)
 {
     fv_iterm old = *it;
     lvtree tree;
-    int rc = cells_tracked(it, &tree);
+    int rc = iterm_cells_tracked(it, &tree);
     if (rc == 0) {
         // The old tables were read while seeding; the new ones replace them.
         if (it->levels != old.levels) {

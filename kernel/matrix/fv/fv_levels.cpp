@@ -148,6 +148,32 @@ lvtree_node *lvtree_node_new(const int32_t *key, int nkey, int32_t tag, double w
     return n;
 }
 
+lvtree_node *lvtree_find_or_add(lvtree *t, const int32_t *key, bool lookup_only, int64_t *nnew, int *rc)
+{
+    *rc = 0;
+    const int nkey = t->nkey;
+    lvtree_node *parent = nullptr;
+    lvtree_node **at = &t->root;
+    while (*at) {
+        const int c = key_compare(key, (*at)->key, nkey);
+        if (c == 0) return *at;
+        parent = *at;
+        at = c < 0 ? &(*at)->left : &(*at)->right;
+    }
+    if (lookup_only) return nullptr;
+    lvtree_node *n = lvtree_node_new(key, nkey, 0, 0, 0);
+    if (!n) {
+        *rc = err_report(950);
+        return nullptr;
+    }
+    n->parent = parent;
+    *at = n;
+    t->size++;
+    if (nnew) ++*nnew;
+    rebalance(t, n);
+    return n;
+}
+
 int lvtree_add(lvtree *t, const int32_t *key, const uint8_t *mask, int32_t tag, double w, double v,
                bool lookup_only, int64_t *nnew)
 {

@@ -11,7 +11,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/fv/fv_neighbours.h"
+#include "kernel/matrix/fv/fv_design.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -359,7 +359,7 @@ int fvlist_terms_text(const fvlist *fv, std::string *out, int from, int to)
     for (int j = from; j < end; ++j) {
         if (!stopped) {
             std::string text;
-            if (int rc = fvterm_text(fv->terms[j], &text)) return rc;
+            if (int rc = fvterm_text(fv->terms[j], &text, cap)) return rc;
             if (skip_test && (text == sortindex || text == byindex)) {
                 stopped = true;
             } else {
@@ -413,7 +413,7 @@ int fvlist_text_range(const fvlist *fv, std::string *out, int from, int to)
         }
         if (!write) continue;
         std::string name;
-        if (int rc = fvcol_name(col, &name, true, true)) return rc;
+        if (int rc = fvcol_name(col, &name, cap, true, true)) return rc;
         const bool blank = !out->empty() && out->back() != ' ';
         if (out->size() + name.size() + (blank ? 1 : 0) >= cap) return 1000;
         if (blank) *out += ' ';

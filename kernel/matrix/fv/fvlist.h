@@ -363,6 +363,11 @@ lvtree_node *lvtree_node_new(const int32_t *key, int nkey, int32_t tag, double w
 // after its message when a node cannot be made.
 int lvtree_add(lvtree *t, const int32_t *key, const uint8_t *mask, int32_t tag, double w, double v,
                bool lookup_only, int64_t *nnew);
+// The node of key, linked in with zero sums when absent (unless
+// lookup_only, then null); nodes never move, so callers may keep the
+// pointer while the tree lives. *rc 950 after its message when a node
+// cannot be made.
+lvtree_node *lvtree_find_or_add(lvtree *t, const int32_t *key, bool lookup_only, int64_t *nnew, int *rc);
 void lvtree_set_all(lvtree_node *node, double w, double v);
 void lvtree_free(lvtree *t);
 // In-order walks.

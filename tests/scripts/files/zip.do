@@ -59,10 +59,12 @@ _unzipfile ../nosuch.zip
 _unzipfile
 cd ..
 * Passwords: a wrong or missing one is refused before anything is written.
+* The wrong password is tried on a fixed archive: in a fresh one the random
+* encryption header lets about one wrong password in 256 past the check byte.
 _zipfile p.zip a.txt b.txt, password(secret)
 mkdir pw
 cd pw
-_unzipfile ../p.zip, password(wrong)
+_unzipfile ../zip.pw.zip, password(wrong)
 _unzipfile ../p.zip
 local n : dir "." files "*"
 display `"[`n']"'

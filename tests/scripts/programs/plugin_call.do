@@ -56,3 +56,9 @@ plugin xeq q3 readline after
 a line typed for the plug-in
 program drop q0 qnoentry
 program dir
+* A file name in quotes in using() names the file between the quotes.
+program define qq, plugin using("q3.plugin")
+plugin call qq, ver
+program drop qq
+program define qq, plugin using(`"q3.plugin"')
+plugin call qq, ver
