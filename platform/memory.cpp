@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,4 +49,27 @@ int plat_pages_unmap(void *p, size_t len)
     if (p == nullptr)
         return 0;
     return munmap(p, len) == 0 ? 0 : errno;
+}
+
+const unsigned char *plat_file_map(int fd, size_t *len)
+{
+    *len = 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return nullptr;
+    *len = static_cast<size_t>(st.st_size);
+    void *p = mmap(nullptr, *len, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_SEQUENTIAL
+    madvise(p, *len, MADV_SEQUENTIAL);
+#endif
+    return static_cast<const unsigned char *>(p);
+}
+
+int plat_file_unmap(const unsigned char *p, size_t len)
+{
+    if (p == nullptr)
+        return 0;
+    return munmap(const_cast<unsigned char *>(p), len) == 0 ? 0 : errno;
 }

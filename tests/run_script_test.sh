@@ -9,9 +9,9 @@ korva=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dofile=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 expected=${dofile%.do}.log
 [ -f "$expected" ] || { echo "missing expected log $expected"; exit 1; }
-# Without a fresh folder (a full disk) the test fails: an empty name would
-# make the current folder the working folder, and the clean-up remove it.
-tmp=$(mktemp -d) && [ -n "$tmp" ] || { echo "script test failed: no working folder could be made"; exit 1; }
+# Without a fresh folder (a full disk) the test stops: an empty name would
+# make it run in, and then remove, the folder it was started in.
+tmp=$(mktemp -d) || { echo "script test failed: no temporary folder"; exit 1; }
 work=$(cd "$tmp" && pwd -P) || exit 1
 trap 'rm -rf "$work"' EXIT
 cp "$dofile" "$work/"

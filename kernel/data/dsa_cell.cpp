@@ -202,16 +202,19 @@ strval dsa_get_str_display(int v, uint64_t r, int width, int *rc)
 
 // ---- strings in -------------------------------------------------------------
 
+void dsa_put_str_at(char *cell, storage_type t, const char *text, size_t n)
+{
+    if (n < t)
+        std::memcpy(cell, text, n + 1);
+    else
+        std::memcpy(cell, text, t);
+}
+
 void dsa_put_str(dsa_store *s, int v, uint64_t r, const char *text)
 {
     storage_type t = s->typ[v - 1];
     if (!storage_type_is_str(t)) return;
-    char *p = dsa_cell_at(s, v, r);
-    size_t n = std::strlen(text);
-    if (n < t)
-        std::memcpy(p, text, n + 1);
-    else
-        std::memcpy(p, text, t);
+    dsa_put_str_at(dsa_cell_at(s, v, r), t, text, std::strlen(text));
 }
 
 void dsa_put_str_checked(dsa_store *s, int v, uint64_t r, const char *text)

@@ -122,6 +122,9 @@ strval dsa_get_str_display(int v, uint64_t r, int width, int *rc);
 
 // ---- strings in -------------------------------------------------------------
 void dsa_put_str(dsa_store *s, int v, uint64_t r, const char *text);
+// The same into the cell of a str# variable of type t whose address the
+// caller has; n is the text's length.
+void dsa_put_str_at(char *cell, storage_type t, const char *text, size_t n);
 void dsa_put_str_checked(dsa_store *s, int v, uint64_t r, const char *text);
 int dsa_put_str_gso(int v, uint64_t r, strval value);
 // Stores value and releases it (a short value back to pool, -1 none).

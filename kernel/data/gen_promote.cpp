@@ -46,43 +46,49 @@ int promote_var_for_value(double x, int var, storage_type *out_type)
     return 0;
 }
 
-void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x)
+void dsa_put_number_at(char *cell, storage_type t, double x)
 {
+    auto put = [cell](auto y) { std::memcpy(cell, &y, sizeof y); };
     switch (t) {
-    case ST_DOUBLE: dsa_put_double(s, v, r, x); break;
+    case ST_DOUBLE: put(x); break;
     case ST_FLOAT: {
         float f;
         dbl_to_float(x, &f);
-        dsa_put_float(s, v, r, f);
+        put(f);
         break;
     }
-    case ST_LONG: dsa_put_long(s, v, r, dbl_to_long(x)); break;
-    case ST_INT: dsa_put_int(s, v, r, dbl_to_int(x)); break;
-    case ST_BYTE: dsa_put_byte(s, v, r, dbl_to_byte(x)); break;
-    case ST_OLD_DOUBLE: dsa_put_double(s, v, r, double_is_missing(x) ? 0x1p1023 : x); break;
+    case ST_LONG: put(dbl_to_long(x)); break;
+    case ST_INT: put(dbl_to_int(x)); break;
+    case ST_BYTE: put(dbl_to_byte(x)); break;
+    case ST_OLD_DOUBLE: put(double_is_missing(x) ? 0x1p1023 : x); break;
     case ST_OLD_FLOAT: {
         float f;
         if (dbl_to_float(x, &f)) f = 0x1p127f;
-        dsa_put_float(s, v, r, f);
+        put(f);
         break;
     }
     case ST_OLD_LONG: {
         const int32_t n = dbl_to_long(x);
-        dsa_put_long(s, v, r, long_is_missing(n) ? 2147483647 : n);
+        put(long_is_missing(n) ? int32_t{2147483647} : n);
         break;
     }
     case ST_OLD_INT: {
         const int16_t n = dbl_to_int(x);
-        dsa_put_int(s, v, r, int_is_missing(n) ? int16_t{32767} : n);
+        put(int_is_missing(n) ? int16_t{32767} : n);
         break;
     }
     case ST_OLD_BYTE: {
         const int8_t n = dbl_to_byte(x);
-        dsa_put_byte(s, v, r, byte_is_missing(n) ? int8_t{127} : n);
+        put(byte_is_missing(n) ? int8_t{127} : n);
         break;
     }
     default: break;
     }
+}
+
+void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x)
+{
+    if (storage_type_is_numeric(t)) dsa_put_number_at(dsa_cell_at(s, v, r), t, x);
 }
 
 namespace {

@@ -26,6 +26,8 @@ int promote_var_for_value(double x, int var, storage_type *out_type);
 // one-missing-value types store their single missing value for any missing
 // result.
 void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x);
+// The same conversion into a cell whose address the caller has.
+void dsa_put_number_at(char *cell, storage_type t, double x);
 
 // Stores x[0..n-1] into the cells of observations first..first+n-1 of v
 // with the conversion of type t (the type is looked at once); returns how

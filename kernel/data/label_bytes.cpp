@@ -88,28 +88,50 @@ bool below_dot(double x) { return !double_is_missing(x); }
 
 }  // namespace
 
-int input_read_number(const input_read_ctx *ctx, char *text, double *out, vlab_set **label_sets, int position,
-                      bool automatic, int64_t observation)
+bool input_number_value(const char *text, const vlab_set *set, double *out)
 {
-    size_t len = std::strlen(text);
-    while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
     const char *p = text;
     while (*p == ' ') ++p;
     double x;
     if (!num_text_to_double_opt(p, &x, true)) {
         *out = x;
-        return 0;
+        return true;
     }
-
     const char *key = text[0] == '"' ? text + 1 : text;
-    const vlab_set *set = label_sets ? label_sets[position] : nullptr;
     x = missing_double(0);
     if (set != nullptr) vlab_value(set, key, &x);
-    if (below_dot(x)) {
+    *out = x;
+    return below_dot(x);
+}
+
+std::string input_number_note(const char *text, const char *name, int64_t observation)
+{
+    // The text comes from the data being read: its braces are written as
+    // characters so that it cannot add directives (links among them) to
+    // the note.
+    std::string note = "{bf:'" + kmcl_escape(text);
+    note += "' cannot be read as a number";
+    if (observation > 0) {
+        note += " for ";
+        note += name;
+        note += "[" + std::to_string(observation) + "]";
+    }
+    note += "}\n";
+    return note;
+}
+
+int input_read_number(const input_read_ctx *ctx, char *text, double *out, vlab_set **label_sets, int position,
+                      bool automatic, int64_t observation)
+{
+    size_t len = std::strlen(text);
+    while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
+    double x;
+    if (input_number_value(text, label_sets ? label_sets[position] : nullptr, &x)) {
         *out = x;
         return 0;
     }
 
+    const char *key = text[0] == '"' ? text + 1 : text;
     int var = ctx->vars[position];
     if (automatic) {
         int value = vlab_next_free_value(label_name_of(var), key);
@@ -123,21 +145,12 @@ int input_read_number(const input_read_ctx *ctx, char *text, double *out, vlab_s
         }
     }
 
-    // The text comes from the data being read: its braces are written as
-    // characters so that it cannot add directives (links among them) to
-    // the note.
-    std::string note = "{bf:'" + kmcl_escape(text);
-    note += "' cannot be read as a number";
-    if (observation > 0) {
-        note += " for ";
-        note += var_name_of(var);
-        note += "[" + std::to_string(observation) + "]";
-    }
-    note += "}\n";
+    const std::string note = input_number_note(text, var_name_of(var), observation);
     uint8_t level = interp.output_level;
     interp.output_level = 1;
     disp_set_style();
     disp_kmcl(note.c_str());
     interp.output_level = level;
+    *out = missing_double(0);
     return -1;
 }

@@ -5,10 +5,13 @@
 // variable's value labels.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kernel/data/vlab.h"
 
-constexpr int TEXT_READER_BUF = 512;
+// Bytes read at a time. The buffer is only the reader's own: what callers
+// see does not depend on its size.
+constexpr int TEXT_READER_BUF = 65536;
 
 // One reader per file being read, made by the caller (text_reader_init).
 struct text_reader {
@@ -24,7 +27,7 @@ struct text_reader {
 void text_reader_init(text_reader *r, int fd);
 
 // Refills the buffer: reads until it is full or a read gives nothing or
-// fails. With fewer than 512 bytes the end is marked and, unless keep_open
+// fails. With fewer bytes than the buffer holds the end is marked and, unless keep_open
 // is set, the descriptor is closed and set to -1.
 void reader_fill(text_reader *r);
 
@@ -61,3 +64,12 @@ struct input_read_ctx {
 // as a number.
 int input_read_number(const input_read_ctx *ctx, char *text, double *out, vlab_set **label_sets, int position,
                       bool automatic, int64_t observation);
+
+// The two steps of input_read_number that change nothing, for readers that
+// convert cells on several threads. input_number_value: the value of a text
+// whose trailing blanks are already removed (a number, a missing value, or
+// the value whose label in set is the text without a leading double quote);
+// false when it has none. input_number_note: the note (KMCL) that a text
+// cannot be read as a number, for variable name in observation (0: none).
+bool input_number_value(const char *text, const vlab_set *set, double *out);
+std::string input_number_note(const char *text, const char *name, int64_t observation);

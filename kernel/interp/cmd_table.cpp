@@ -48,6 +48,10 @@
 #include "kernel/data/describe_cmd.h"
 #include "kernel/data/save_cmd.h"
 #include "kernel/data/use_cmd.h"
+#include "kernel/data/textin/infile_free.h"
+#include "kernel/data/textin/infix_cmd.h"
+#include "kernel/data/textin/input_cmd.h"
+#include "kernel/data/textin/insheet_cmd.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -319,10 +323,10 @@ const cmd_entry table[] = {
     // Group I
     {"include", 7, GATE_NONE, EXTRA_NONE, do_cmd, 4, nullptr},
     {"if", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 0, nullptr},
-    {"infile", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"infix", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"input", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"insheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"infile", 3, GATE_NONE, EXTRA_NONE, cmd_infile, 0, nullptr},
+    {"infix", 5, GATE_NONE, EXTRA_NONE, cmd_infix, 0, nullptr},
+    {"input", 3, GATE_NONE, EXTRA_NONE, cmd_input, 0, nullptr},
+    {"insheet", 4, GATE_NONE, EXTRA_NONE, cmd_insheet, 0, nullptr},
     {"inspect", 3, GATE_NONE, EXTRA_NONE, cmd_inspect, 0, nullptr},
     // Group J
     {"javacall", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -1,6 +1,7 @@
 // Names, confidence levels and numeric literals.
 #include "kernel/interp/names.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -106,14 +107,64 @@ bool hex_form(const char *s)
     return true;
 }
 
-// Text-to-double of a decimal literal whose "d" exponent letter (when
-// there is one) is read as "e".
+// Text-to-double of a decimal literal (checked by dec_text_check) whose
+// "d" exponent letter (when there is one) is read as "e". The common form
+// goes through the correctly rounded from_chars, which gives what strtod
+// gives; a value beyond the double range is left to strtod, which rounds
+// it to infinity or to zero and the subnormals as it always has.
 double decimal_value(const char *text, const char *dletter)
 {
-    if (!dletter) return std::strtod(text, nullptr);
+    if (!dletter) {
+        const char *p = text;
+        while (is_blank(*p)) ++p;
+        if (*p == '+') ++p;
+        double x;
+        const char *end = p + std::strlen(p);
+        const std::from_chars_result r = std::from_chars(p, end, x);
+        if (r.ec == std::errc() && r.ptr == end) return x;
+        return std::strtod(text, nullptr);
+    }
     std::string copy(text);
     copy[static_cast<size_t>(dletter - text)] = 'e';
     return std::strtod(copy.c_str(), nullptr);
+}
+
+// The common forms read in one pass: an optional sign, digits with an
+// optional point and an optional e or E exponent, nothing else. Up to 18
+// digits without a point or an exponent are exact integers; the rest goes
+// through from_chars. False (nothing written) for any other text, which
+// the full check then reads.
+bool plain_decimal(const char *text, double *out)
+{
+    const char *p = text;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const char *digits = p;
+    uint64_t v = 0;
+    while (is_digit(*p)) v = v * 10 + static_cast<uint64_t>(*p++ - '0');
+    if (*p == '\0' && p > digits && p - digits <= 18) {
+        *out = negative ? -static_cast<double>(v) : static_cast<double>(v);
+        return true;
+    }
+    bool any = p > digits;
+    if (*p == '.') {
+        ++p;
+        while (is_digit(*p)) ++p, any = true;
+    }
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!is_digit(*p)) return false;
+        while (is_digit(*p)) ++p;
+    }
+    if (*p != '\0') return false;
+    const char *from = text[0] == '+' ? text + 1 : text;
+    double x;
+    const std::from_chars_result r = std::from_chars(from, p, x);
+    if (r.ec != std::errc() || r.ptr != p) return false;
+    *out = x;
+    return true;
 }
 
 int level_parse_common(double *out, const char *text, bool noisy, const char *word)
@@ -384,6 +435,7 @@ void num_from_text(double *out, const char *text)
 bool num_text_to_double_opt(const char *text, double *out, bool allow_missing)
 {
     if (!text) return true;
+    if (plain_decimal(text, out)) return false;
     const char *dletter = nullptr;
     switch (num_text_check(text, &dletter)) {
     case 0:

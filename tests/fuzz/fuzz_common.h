@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <string>
 
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/macro_store.h"
@@ -77,6 +80,42 @@ inline std::string text_of(const uint8_t *data, size_t size)
     if (nul != std::string::npos)
         s.resize(nul);
     return s;
+}
+
+// Once per process: a command-line buffer and a started current dataset
+// that holds at most max_obs observations, as on a small machine.
+inline void dataset_once(uint64_t max_obs)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (!interp.cmdline) {
+        static std::string line(mac_line_capacity(), '\0');
+        interp.cmdline = line.data();
+        interp.line_cap = mac_line_capacity();
+    }
+    dsa_system_init();
+    dsa_store *s = dsa_create(1, 0);
+    if (!s || dsa_start(s) != 0)
+        __builtin_trap();
+    s->_N_max = max_obs;
+}
+
+// Empties the dataset after an input's commands.
+inline void dataset_reset()
+{
+    dataset_clear(1);
+    dsa_sys.data_changed = 0;
+}
+
+inline void write_file(const std::string &path, const std::string &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
 }
 
 }  // namespace fuzz

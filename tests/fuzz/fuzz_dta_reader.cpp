@@ -20,8 +20,7 @@ void run(const std::string &line)
     const dsa_store *s = dsa_sys.cur;
     // A failed load leaves nothing behind.
     if (rc != 0 && s && (s->K != 0 || dsa_nobs(s) != 0)) __builtin_trap();
-    dataset_clear(1);
-    dsa_sys.data_changed = 0;
+    fuzz::dataset_reset();
 }
 
 }  // namespace
@@ -29,26 +28,12 @@ void run(const std::string &line)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::init_once();
-    static bool store = false;
-    if (!store) {
-        store = true;
-        if (!interp.cmdline) {
-            static std::string line(mac_line_capacity(), '\0');
-            interp.cmdline = line.data();
-        }
-        dsa_system_init();
-        dsa_store *s = dsa_create(1, 0);
-        if (!s || dsa_start(s) != 0) __builtin_trap();
-        // At most 4 million observations, as on a small machine: a file of
-        // no variables may claim billions, which costs time but no bytes.
-        s->_N_max = uint64_t(1) << 22;
-    }
+    // At most 4 million observations, as on a small machine: a file of
+    // no variables may claim billions, which costs time but no bytes.
+    fuzz::dataset_once(uint64_t(1) << 22);
     fuzz::output_sink sink;
     static const std::string path = "/tmp/korva_fuzz_dta_" + std::to_string(getpid()) + ".dta";
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz::write_file(path, std::string(reinterpret_cast<const char *>(data), size));
     const std::string q = "\"" + path + "\"";
     run("use " + q + ", clear");
     run("use " + q + " in 2/3, clear");

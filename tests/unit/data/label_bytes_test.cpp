@@ -50,7 +50,7 @@ std::vector<int> drain(text_reader *r, F next)
     for (;;) {
         int c = next(r);
         out.push_back(c);
-        if (c < 0 || out.size() > 5000) break;
+        if (c < 0 || out.size() > 2 * static_cast<size_t>(TEXT_READER_BUF) + 16) break;
     }
     return out;
 }

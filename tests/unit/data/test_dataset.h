@@ -2,6 +2,9 @@
 // small dataset: the macro store, one command-line buffer for the whole
 // test program, and a started current store with its observations.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,3 +64,41 @@ inline int test_remove_dir(const std::string &dir)
     const std::string cmd = "rm -rf '" + dir + "'";
     return std::system(cmd.c_str());
 }
+
+// Writes bytes to a file; false when it cannot be written.
+inline bool test_write_file(const std::string &path, const std::string &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// A test on an empty current dataset with a folder of its own for files:
+// write() puts a file there and gives its path.
+class DatasetFolderTest : public ::testing::Test {
+protected:
+    dsa_store *s = nullptr;
+    std::string dir;
+    void SetUp() override
+    {
+        s = test_dataset_start(0);
+        ASSERT_NE(s, nullptr);
+        dsa_mirror_load(s);
+        interp.committed_vars = 0;
+        dir = test_temp_dir("korva_test_");
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override
+    {
+        dataset_clear(1);
+        dsa_destroy(s);
+        test_remove_dir(dir);
+    }
+    std::string write(const std::string &name, const std::string &bytes)
+    {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(test_write_file(path, bytes)) << path;
+        return path;
+    }
+};

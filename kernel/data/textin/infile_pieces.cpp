@@ -1,0 +1,305 @@
+// Free-format infile on several threads. The file, mapped whole, is cut
+// into pieces at line starts; since a quoted value ends at a line end at
+// the latest, no value crosses a piece's start, and each piece can be read
+// alone once two things are known: whether comma mode is on at its start,
+// and the number of values before it. A first pass counts the values of
+// every piece; the second reads them again and stores each into the
+// observation and variable its number gives. The notes of both kinds
+// (unreadable numbers, truncated values) are kept per piece and printed in
+// file order afterwards, so the output, like the data, is that of the
+// serial reading.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/data/textin/infile_free.h"
+#include "kernel/data/textin/textin_common.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/programs/file_open.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+// How far the first piece is searched for the comma that switches comma
+// mode on before the other pieces are counted.
+constexpr size_t COMMA_PROBE = 65536;
+
+struct piece {
+    size_t lo = 0, hi = 0;
+    bool comma_in = false;    // comma mode at the start
+    bool switched = false;    // comma mode came on inside the piece
+    int64_t values = 0;       // values that begin in the piece
+    size_t resume = 0;        // where reading goes on after its last value
+    int64_t base = 0;         // number of the first of them (from 0)
+    int64_t stored = 0;       // values handled by the storing pass
+    bool complete = false;    // the storing pass reached the piece's end (or the range's)
+    std::string notes;        // the notes of the storing pass, KMCL
+    int rc = 0;
+};
+
+struct pieces_job {
+    const uint8_t *data = nullptr;
+    size_t size = 0;
+    std::vector<piece> *parts = nullptr;
+    std::vector<char> redo;   // pieces the counting pass reads again
+    const infile_job *job = nullptr;
+    free_state st0{};
+    int64_t entries = 0;
+    int64_t first = 1, last = 1;   // records kept
+};
+
+// Counts the values of one piece under its starting comma mode.
+void count_piece(pieces_job *pj, piece &p)
+{
+    free_state st = pj->st0;
+    st.comma_mode = p.comma_in;
+    free_span_src src{pj->data + p.lo, pj->data + pj->size};
+    const uint8_t *end = pj->data + p.hi;
+    free_value v;
+    int64_t n = 0;
+    p.resume = p.lo;
+    for (;;) {
+        const int c = free_value_start(src, st);
+        if (c < 0 || src.at() >= end) break;
+        free_value_take(src, st, c, v, 0);
+        p.resume = static_cast<size_t>(src.p - pj->data);
+        ++n;
+        if ((n & 4095) == 0) {
+            win_poll(1);   // nothing on a worker thread
+            if (interp.break_flag) break;
+        }
+    }
+    p.values = n;
+    p.switched = !p.comma_in && st.comma_mode;
+}
+
+void count_body(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    auto *pj = static_cast<pieces_job *>(arg);
+    for (int64_t k = lo; k < hi; ++k)
+        if (pj->redo.empty() || pj->redo[static_cast<size_t>(k)]) count_piece(pj, (*pj->parts)[static_cast<size_t>(k)]);
+}
+
+// Reads the values of one piece again and stores those of the records
+// kept.
+void store_piece(pieces_job *pj, piece &p)
+{
+    const infile_job *job = pj->job;
+    const syntax_ctx *sc = job->sc;
+    dsa_store *s = dsa_sys.cur;
+    free_state st = pj->st0;
+    st.comma_mode = p.comma_in;
+    free_span_src src{pj->data + p.lo, pj->data + pj->size};
+    const uint8_t *end = pj->data + p.hi;
+    free_value v;
+    const int64_t n = pj->entries;
+    for (int64_t i = 0; i < p.values; ++i) {
+        const int64_t idx = p.base + i;
+        const int64_t rec = idx / n + 1;
+        if (rec > pj->last) break;
+        const int j = static_cast<int>(idx % n);
+        const int var = sc->varlist[j];
+        const int c = free_value_start(src, st);
+        if (c < 0 || src.at() >= end) break;
+        free_value_take(src, st, c, v, rec < pj->first ? 0 : infile_keep_for(var));
+        if (v.failed) {
+            p.rc = 909;
+            return;
+        }
+        if (st.limit > 0 && v.full > st.limit)
+            p.notes += "{bf:Data over " + std::to_string(st.limit) + " characters truncated}\n";
+        if (rec >= pj->first && var > 0) {
+            const uint64_t obs = static_cast<uint64_t>(rec - pj->first + 1);
+            const storage_type t = s->typ[var - 1];
+            if (!storage_type_is_numeric(t)) {
+                textin_put_string(s, var, obs, v.raw(), v.len, v.nul);
+            } else {
+                char *text = const_cast<char *>(v.text());
+                size_t len = v.nul ? std::strlen(text) : static_cast<size_t>(v.len) + (v.quoted ? 1 : 0);
+                while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
+                double x;
+                if (len == 0) {
+                    x = missing_double(0);
+                } else if (!input_number_value(text, (*job->labels)[static_cast<size_t>(j)], &x)) {
+                    p.notes += input_number_note(text, dsa_slot(s->nam, static_cast<uint32_t>(var - 1)),
+                                                 static_cast<int64_t>(obs));
+                    x = missing_double(0);
+                }
+                dsa_put_number(s, var, obs, t, x);
+            }
+        }
+        p.stored = i + 1;
+        if ((i & 4095) == 4095) {
+            win_poll(1);   // nothing on a worker thread
+            if (interp.break_flag) return;
+        }
+    }
+    p.complete = true;
+}
+
+void store_body(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    auto *pj = static_cast<pieces_job *>(arg);
+    for (int64_t k = lo; k < hi; ++k) store_piece(pj, (*pj->parts)[static_cast<size_t>(k)]);
+}
+
+void fill_records(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    const dsa_store *s = static_cast<const dsa_store *>(arg);
+    const char *tpl = dsa_record(s, 0);
+    for (int64_t r = lo + 1; r <= hi; ++r) std::memcpy(dsa_record(s, static_cast<uint64_t>(r)), tpl, s->lrec);
+}
+
+// Whether comma mode comes on near the start of the file.
+bool comma_soon(const pieces_job &pj, size_t hi)
+{
+    free_state st = pj.st0;
+    free_span_src src{pj.data, pj.data + std::min(hi, COMMA_PROBE)};
+    free_value v;
+    for (;;) {
+        const int c = free_value_start(src, st);
+        if (c < 0) return false;
+        free_value_take(src, st, c, v, 0);
+        if (st.comma_mode) return true;
+    }
+}
+
+}  // namespace
+
+int infile_read_pieces(infile_job *job, int fd)
+{
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    const size_t size = static_cast<size_t>(sb.st_size);
+    int npieces = 1, threads = 1;
+    textin_plan(size, &npieces, &threads);
+    if (npieces < 2) return -1;
+    textin_bytes in;
+    if (textin_bytes_load(fd, &in) != 0 || !in.mapped) {
+        textin_bytes_release(&in);
+        return -1;
+    }
+    syntax_ctx *sc = job->sc;
+    const std::vector<size_t> starts = textin_line_pieces(in.data, 0, in.size, npieces, threads, false);
+    std::vector<piece> parts(starts.size() - 1);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        parts[k].lo = starts[k];
+        parts[k].hi = starts[k + 1];
+    }
+    pieces_job pj;
+    pj.data = in.data;
+    pj.size = in.size;
+    pj.parts = &parts;
+    pj.job = job;
+    pj.st0 = job->st;
+    pj.st0.comma_mode = false;
+    pj.entries = sc->var_count;
+    const int np = static_cast<int>(parts.size());
+
+    // Counting. When comma mode comes on in the first piece every other
+    // piece starts in it; otherwise all start out of it, and those after
+    // the first piece that switched it on are counted again.
+    const bool soon = comma_soon(pj, parts[0].hi);
+    for (int k = 1; k < np; ++k) parts[static_cast<size_t>(k)].comma_in = soon;
+    par_for_chunks(np, 1, threads, count_body, &pj);
+    if (!soon) {
+        int k = 0;
+        while (k < np && !parts[static_cast<size_t>(k)].switched) ++k;
+        if (k < np - 1) {
+            pj.redo.assign(static_cast<size_t>(np), 0);
+            for (int m = k + 1; m < np; ++m) {
+                parts[static_cast<size_t>(m)].comma_in = true;
+                pj.redo[static_cast<size_t>(m)] = 1;
+            }
+            par_for_chunks(np, 1, threads, count_body, &pj);
+        }
+    }
+    // A value that ends at a line end without its closing quote goes on to
+    // take the blanks (and a comma or a line end) at the start of the next
+    // line, which may be the next piece's: that piece then begins where the
+    // value left off, as the serial reading goes on there.
+    size_t carry = 0;
+    for (piece &p : parts) {
+        if (carry > p.lo) {
+            p.lo = std::min(carry, p.hi);
+            count_piece(&pj, p);
+        }
+        carry = p.values > 0 ? p.resume : std::max(carry, p.lo);
+    }
+    int64_t total = 0;
+    for (piece &p : parts) {
+        p.base = total;
+        total += p.values;
+    }
+    if (interp.break_flag) {
+        textin_bytes_release(&in);
+        file_close(fd);
+        textin_finish(false);
+        note_obs_read();
+        return 1;
+    }
+
+    // The records kept: from the start of the in range to its end or the
+    // last record that has a value.
+    const int64_t n = sc->var_count;
+    const int64_t records = (total + n - 1) / n;
+    pj.first = sc->first;
+    pj.last = std::min<int64_t>(sc->last, records);
+    const int64_t nobs = pj.last >= pj.first ? pj.last - pj.first + 1 : 0;
+    const bool unfinished = total % n != 0 && records >= pj.first && records <= pj.last;
+    dsa_store *s = dsa_sys.cur;
+    if (nobs > 0 && static_cast<uint64_t>(nobs) + 1 > s->_N_max) {
+        // More than the store takes: the serial reading stops where it is
+        // full, with its message.
+        textin_bytes_release(&in);
+        return -1;
+    }
+    if (nobs > 0) {
+        if (int rc = dsa_add_obs_unfilled(s, nobs)) {
+            textin_bytes_release(&in);
+            file_close(fd);
+            return rc;
+        }
+        // Every new record starts as the template of missing values, the
+        // records shared out among the threads.
+        par_for_chunks(nobs, (nobs + threads - 1) / threads, threads, fill_records, s);
+    }
+    par_for_chunks(np, 1, threads, store_body, &pj);
+    textin_bytes_release(&in);
+    file_close(fd);
+
+    // The notes in file order, up to a piece that stopped.
+    int64_t done = 0;
+    int rc = 0;
+    for (piece &p : parts) {
+        if (!p.notes.empty()) textin_kmcl(p.notes);
+        done = p.base + p.stored;
+        if (p.rc) {
+            rc = p.rc;
+            break;
+        }
+        if (!p.complete) break;
+    }
+    if (rc || interp.break_flag) {
+        const int64_t whole = done / n - (pj.first - 1);
+        data_truncate_obs(static_cast<uint64_t>(std::clamp<int64_t>(whole, 0, nobs)));
+        if (rc) return err_report(rc);
+        textin_finish(false);
+        note_obs_read();
+        return 1;
+    }
+    if (unfinished) textin_text("(eof not at end of obs)\n");
+    textin_finish(false);
+    note_obs_read();
+    return 0;
+}

@@ -1,0 +1,483 @@
+// insheet.
+#include "kernel/data/textin/insheet_cmd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/data/textin/insheet_fields.h"
+#include "kernel/data/textin/textin_common.h"
+#include "kernel/data/vlab.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/names.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/utilities.h"
+#include "kernel/interp/varname.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/programs/file_open.h"
+#include "kernel/winhost/win_poll.h"
+
+struct insheet_job {
+    // options
+    int delim = 0;
+    bool tab = false, comma = false, has_delim = false, keep_case = false, dbl = false;
+    int names = 3;              // 1 names, 0 nonames, 3 decide
+    int limit = INSHEET_FIELD_MAX;
+    // the file
+    int fd = -1;
+    textin_bytes in;
+    size_t start = 0;           // the first data line
+    int64_t start_line = 0;     // line ends before it
+    // what the scans found
+    int64_t columns = 0;
+    int64_t data_lines = 0;
+    bool header = false;
+    insheet_types types;
+    std::vector<std::string> given;   // names from the command line
+    std::vector<size_t> pieces;       // starts of the pieces, then the end
+    std::vector<int64_t> piece_lines; // data lines per piece (the first without its header)
+    std::vector<int64_t> piece_phys;  // line counter at the start of each piece
+    int threads = 1;
+    int64_t line_no = 0;        // the line of a failure
+    bool vars_made = false;
+};
+
+namespace {
+
+dsa_store *store() { return dsa_sys.cur; }
+
+void error_line(int64_t line) { err_print("error in line " + std::to_string(line) + " of file\n"); }
+
+// ---- scanning on pieces ---------------------------------------------------------------------
+
+struct scan_job {
+    insheet_job *job;
+    std::vector<insheet_scan> *out;
+    insheet_scan *first;
+    std::vector<int64_t> *phys;   // line counter at each piece's end
+    size_t max_cols;
+    int rc = 0;
+};
+
+void scan_body(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    auto *sj = static_cast<scan_job *>(arg);
+    insheet_job *job = sj->job;
+    for (int64_t k = lo; k < hi; ++k) {
+        insheet_reader r;
+        insheet_reader_init(&r, job->in.data, job->pieces[static_cast<size_t>(k)],
+                            job->pieces[static_cast<size_t>(k) + 1], 0);
+        if (insheet_scan_lines(&r, job->delim, job->limit, job->dbl, sj->max_cols, &(*sj->out)[static_cast<size_t>(k)],
+                               k == 0 ? sj->first : nullptr))
+            sj->rc = 1;
+        (*sj->phys)[static_cast<size_t>(k)] = r.line;
+    }
+}
+
+// Counts fields and lines and scans the types of all lines, the first
+// apart; the pieces are fixed here. 0 or 1 (Break).
+int scan_all(insheet_job *job, insheet_scan *rest, insheet_scan *first)
+{
+    int npieces = 1, threads = 1;
+    textin_plan(job->in.size - job->start, &npieces, &threads);
+    job->pieces = textin_line_pieces(job->in.data, job->start, job->in.size, npieces, threads, true);
+    job->threads = threads;
+    const size_t np = job->pieces.size() - 1;
+    std::vector<insheet_scan> parts(np);
+    std::vector<int64_t> phys(np, 0);
+    scan_job sj{job, &parts, first, &phys, static_cast<size_t>(std::max(ksettings.maxvar, 1))};
+    par_for_chunks(static_cast<int64_t>(np), 1, threads, scan_body, &sj);
+    if (sj.rc || interp.break_flag) return 1;
+    job->piece_lines.assign(np, 0);
+    job->piece_phys.assign(np, 0);
+    int64_t line = job->start_line;
+    for (size_t k = 0; k < np; ++k) {
+        job->piece_phys[k] = line;
+        line += phys[k];
+        rest->lines += parts[k].lines;
+        rest->columns = std::max(rest->columns, parts[k].columns);
+        rest->truncated = rest->truncated || parts[k].truncated;
+        rest->types.merge(parts[k].types);
+        job->piece_lines[k] = parts[k].lines;
+    }
+    job->line_no = line;
+    return 0;
+}
+
+// ---- storing on pieces --------------------------------------------------------------------
+
+struct store_job {
+    insheet_job *job;
+    std::vector<int> vars;            // variable of each column
+    std::vector<storage_type> types;
+    std::vector<int64_t> base;        // observations before each piece
+    std::vector<int64_t> done;        // observations stored by each piece
+    std::vector<int64_t> stop_line;   // line counter where a piece stopped
+    std::vector<int> rc;
+    int64_t cap = 0;                  // observations the store takes
+};
+
+void store_piece(store_job *sj, size_t k)
+{
+    insheet_job *job = sj->job;
+    dsa_store *s = store();
+    insheet_reader r;
+    insheet_reader_init(&r, job->in.data, job->pieces[k], job->pieces[k + 1], job->piece_phys[k]);
+    insheet_field f;
+    const int64_t ncol = job->columns;
+    if (k == 0 && job->header) {
+        do insheet_field_read(&r, job->delim, job->limit, &f);
+        while (!f.eol);
+    }
+    const char *tpl = dsa_record(s, 0);
+    int64_t obs = sj->base[k];
+    for (int64_t line = 0;; ++line) {
+        if ((line & 1023) == 0) {
+            win_poll(winpoll.pollrate[0]);   // nothing on a worker thread
+            if (interp.break_flag) break;
+        }
+        insheet_field_read(&r, job->delim, job->limit, &f);
+        if (!f.any && f.eof) break;
+        if (obs >= sj->cap) {
+            sj->rc[k] = 901;
+            sj->stop_line[k] = r.line;
+            break;
+        }
+        ++obs;
+        const uint64_t o = static_cast<uint64_t>(obs);
+        char *rec = dsa_record(s, o);
+        std::memcpy(rec, tpl, s->lrec);
+        bool ended = false;
+        for (int64_t c = 0; c < ncol; ++c) {
+            if (c > 0) {
+                if (ended) {
+                    f.text[0] = '\0';
+                    f.len = 0;
+                } else {
+                    insheet_field_read(&r, job->delim, job->limit, &f);
+                }
+            }
+            ended = ended || f.eol;
+            const storage_type t = sj->types[static_cast<size_t>(c)];
+            char *cell = rec + s->off[sj->vars[static_cast<size_t>(c)] - 1];
+            if (!storage_type_is_numeric(t)) {
+                dsa_put_str_at(cell, t, f.text, static_cast<size_t>(f.len));
+                continue;
+            }
+            double x = missing_double(0);
+            if (f.len > 0 && num_text_to_double_opt(f.text, &x, true)) x = missing_double(0);
+            dsa_put_number_at(cell, t, x);
+        }
+        sj->done[k] = obs - sj->base[k];
+    }
+    sj->done[k] = obs - sj->base[k];
+}
+
+void store_body(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    for (int64_t k = lo; k < hi; ++k) store_piece(static_cast<store_job *>(arg), static_cast<size_t>(k));
+}
+
+// ---- names ---------------------------------------------------------------------------
+
+bool name_free(const std::string &name) { return varname_find_exact(name.c_str()) == 0; }
+
+int make_names(insheet_job *job)
+{
+    insheet_reader r;
+    insheet_reader_init(&r, job->in.data, job->start, job->in.size, job->start_line);
+    insheet_field f;
+    bool first_ended = !job->header;
+    for (int64_t i = 1; i <= job->columns; ++i) {
+        const std::string def = "v" + std::to_string(i);
+        std::string field;
+        if (!first_ended) {
+            insheet_field_read(&r, job->delim, job->limit, &f);
+            first_ended = f.eol;
+            field.assign(f.text, static_cast<size_t>(std::min(f.len, INSHEET_NAME_MAX)));
+        }
+        std::string cand = static_cast<size_t>(i) <= job->given.size() ? job->given[static_cast<size_t>(i) - 1]
+                           : !field.empty()                           ? field
+                                                                      : def;
+        if (interp.version < 700 && cand.size() > 8) cand.resize(8);
+        std::vector<char> clean(cand.begin(), cand.end());
+        clean.push_back('\0');
+        std::string name = insheet_clean_name(clean.data(), job->keep_case) ? std::string(clean.data()) : def;
+        if (!name_free(name)) {
+            name = def;
+            if (!name_free(name)) {
+                int j = 1;
+                while (j <= ksettings.maxvar && !name_free("v" + std::to_string(j))) ++j;
+                if (j > ksettings.maxvar) {
+                    job->line_no = r.line;
+                    return err_report(9263);
+                }
+                name = "v" + std::to_string(j);
+            }
+        }
+        const size_t col = static_cast<size_t>(i - 1);
+        const uint8_t type = col < job->types.type.size() ? job->types.type[col] : static_cast<uint8_t>(IT_BYTE);
+        const int32_t longest = col < job->types.longest.size() ? job->types.longest[col] : 0;
+        if (int rc = varname_check_new(name.c_str(), insheet_storage_type(type, longest))) {
+            job->line_no = r.line;
+            return rc;
+        }
+        if (name != cand) var_label_set(static_cast<int>(dsa_sys.mirror.K), cand.c_str(), nullptr);
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 1;
+    }
+    return 0;
+}
+
+// The one character of delimiter(): quoted or not; 0 when the text is not
+// one character.
+int delimiter_char(const char *raw)
+{
+    std::string t = raw;
+    const size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    if (t.size() >= 4 && t.compare(0, 2, "`\"") == 0 && t.compare(t.size() - 2, 2, "\"'") == 0)
+        t = t.substr(2, t.size() - 4);
+    return t.size() == 1 ? static_cast<unsigned char>(t[0]) : 0;
+}
+
+}  // namespace
+
+bool insheet_clean_name(char *text, bool keep_case)
+{
+    // Of a text of single bytes, whatever comes before the first letter or
+    // underscore goes (so that a name never begins with a digit that
+    // followed other characters); a text with multi-byte characters is
+    // lowered like one of single bytes.
+    bool ascii = true;
+    for (const char *p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) ascii = false;
+    if (ascii) {
+        char *p = text;
+        while (*p && !((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
+        std::memmove(text, p, std::strlen(p) + 1);
+    }
+    const bool usable = name_check_strict(text, keep_case);
+    if (!ascii && !keep_case)
+        for (char *p = text; *p; ++p)
+            if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    if (!usable) return false;
+    // A reserved word or a type word cannot name a variable.
+    return name_is_reserved_word(text) == 0 && storage_type_code(text) == 0 && std::strcmp(text, "_cons") != 0;
+}
+
+int insheet_read(syntax_ctx *sc, insheet_job *job)
+{
+    (void)sc;
+    // 1. The delimiter.
+    if (job->tab) job->delim = '\t';
+    else if (job->comma) job->delim = ',';
+    else if (!job->has_delim) {
+        insheet_reader r;
+        insheet_reader_init(&r, job->in.data, job->start, job->in.size, job->start_line);
+        const int rc = insheet_detect_delim(&r, &job->delim);
+        if (rc) {
+            job->line_no = r.line;
+            return rc == 1 ? 1 : err_report(rc);
+        }
+    }
+    // 2. Lines, columns and types in one scan, the first line apart.
+    insheet_scan rest, first;
+    if (scan_all(job, &rest, &first)) return 1;
+    if (rest.truncated || first.truncated) textin_truncation_note(job->limit);
+    job->columns = std::max(rest.columns, first.columns);
+    const int64_t lines = rest.lines + first.lines;
+    // 3. Limits.
+    if (job->columns >= ksettings.maxvar) return err_report(103);
+    if (!job->given.empty() && static_cast<int64_t>(job->given.size()) != job->columns)
+        return err_report(static_cast<int64_t>(job->given.size()) < job->columns ? 102 : 103);
+    // 4. Names and types.
+    insheet_types all = rest.types;
+    all.merge(first.types);
+    all.widen(static_cast<size_t>(job->columns));
+    rest.types.widen(static_cast<size_t>(job->columns));
+    if (job->names == 3) {
+        job->header = false;
+        for (int64_t c = 0; c < job->columns; ++c)
+            if (rest.types.type[static_cast<size_t>(c)] != IT_STRING && all.type[static_cast<size_t>(c)] == IT_STRING)
+                job->header = true;
+        if (job->header && !job->given.empty()) textin_text("(note: variable names in file ignored)\n");
+    } else {
+        job->header = job->names == 1;
+    }
+    job->types = job->header ? rest.types : all;
+    job->data_lines = lines - (job->header && first.lines > 0 ? 1 : 0);
+    // 5. The variables.
+    if (int rc = make_names(job)) return rc;
+    job->vars_made = true;
+
+    // 6. The data.
+    dsa_store *s = store();
+    store_job sj;
+    sj.job = job;
+    const size_t np = job->pieces.size() - 1;
+    for (int64_t c = 0; c < job->columns; ++c) {
+        sj.vars.push_back(static_cast<int>(c + 1));
+        sj.types.push_back(s->typ[c]);
+    }
+    sj.base.assign(np, 0);
+    sj.done.assign(np, 0);
+    sj.stop_line.assign(np, 0);
+    sj.rc.assign(np, 0);
+    // The first piece's lines were counted without the file's first line,
+    // which is data unless it holds the names.
+    int64_t obs = 0;
+    for (size_t k = 0; k < np; ++k) {
+        sj.base[k] = obs;
+        obs += job->piece_lines[k] + (k == 0 && !job->header ? first.lines : 0);
+    }
+    const int64_t cap = static_cast<int64_t>(s->_N_max) - 1;
+    sj.cap = std::min(cap, job->data_lines);
+    int threads = job->threads;
+    if (job->data_lines > cap) threads = 1;   // the store fills: read in order to where it stops
+    if (sj.cap > 0)
+        if (int rc = dsa_add_obs_unfilled(s, sj.cap)) return rc;
+    if (job->data_lines > cap) sj.cap = cap;
+    par_for_chunks(static_cast<int64_t>(np), 1, threads, store_body, &sj);
+    // What was stored in order: every piece up to one that stopped.
+    int64_t kept = 0;
+    int rc = 0;
+    for (size_t k = 0; k < np; ++k) {
+        kept = sj.base[k] + sj.done[k];
+        const int64_t want = k + 1 < np ? sj.base[k + 1] - sj.base[k] : job->data_lines - sj.base[k];
+        if (sj.rc[k]) {
+            rc = sj.rc[k];
+            job->line_no = sj.stop_line[k];
+            break;
+        }
+        if (sj.done[k] < want) break;
+    }
+    if (static_cast<int64_t>(dsa_sys.mirror.N) > kept) data_truncate_obs(static_cast<uint64_t>(kept));
+    if (rc) return err_report(rc);
+    if (interp.break_flag) return 1;
+    return 0;
+}
+
+int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job)
+{
+    opt_clear_precheck(pc);
+    if (dsa_sys.mirror.K != 0 || dsa_sys.mirror.N != 0) return err_report(18);
+    if (interp.by_phase != 0) return err_report(190);
+    sc->varlist_existing = 0;
+    sc->varlist_setting = SYNTAX_ALLOWED;
+    sc->if_setting = SYNTAX_NOT_ALLOWED;
+    sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->using_setting = SYNTAX_REQUIRED;
+    sc->weight_setting = SYNTAX_NOT_ALLOWED;
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    sc->by_setting = SYNTAX_NOT_ALLOWED;
+    if (int rc = syntax_parse(pc, sc)) return rc;
+    dsa_store *s = store();
+    const storage_type dflt = storage_type_is_numeric(static_cast<storage_type>(perm_settings.type))
+                                  ? static_cast<storage_type>(perm_settings.type)
+                                  : static_cast<storage_type>(ST_FLOAT);
+    for (int j = 0; j < sc->var_count; ++j) {
+        const int v = sc->varlist[j];
+        if (v > 0 && s->typ[v - 1] != dflt) {
+            err_print("may not specify variable types\n");
+            return 198;
+        }
+    }
+
+    parse_ctx tok{};
+    job->tab = opt_switch(&tok, sc, "tab", 1, 0) != 0;
+    job->comma = opt_switch(&tok, sc, "comma", 1, 0) != 0;
+    job->keep_case = opt_switch(&tok, sc, "case", 1, 0) != 0;
+    char raw[PARSE_TOKEN_SIZE] = {};
+    interp.opt_last_matched = 0;
+    opt_string_arg_raw(&tok, sc, "delimiter", 5, raw, sizeof raw);
+    if (const int at = interp.opt_last_matched; at > 0) {
+        job->delim = delimiter_char(raw);
+        job->has_delim = job->delim != 0;
+        if (!job->has_delim) sc->option_flags[at - 1] = OPT_SEEN;
+    }
+    job->names = opt_switch(&tok, sc, "names", 1, 3);
+    job->dbl = opt_switch(&tok, sc, "double", 1, perm_settings.type == static_cast<int16_t>(ST_DOUBLE)) != 0;
+    opt_switch(&tok, sc, "clear", 5, 0);
+    if (int rc = opt_report_leftover(&tok, sc)) return rc;
+    const char *conflict = job->tab && job->comma         ? "both tab and comma not allowed\n"
+                           : job->tab && job->has_delim   ? "both tab and delimiter() not allowed\n"
+                           : job->comma && job->has_delim ? "both comma and delimiter() not allowed\n"
+                           : job->names == 0 && job->keep_case ? "both nonames and case not allowed\n"
+                                                              : nullptr;
+    if (conflict) {
+        err_print(conflict);
+        return 198;
+    }
+    job->limit = interp.version < 1300 ? 244 : INSHEET_FIELD_MAX;
+
+    // 5. The file, and the start of its data.
+    if (path_default_ext(sc, "raw")) return err_report(7197);
+    const int fd = file_open(sc->using_name, FOPEN_TEXT);
+    if (fd < 0) return -fd;
+    job->fd = fd;
+    if (textin_bytes_load(fd, &job->in)) {
+        file_close(fd);
+        return err_report(691);
+    }
+    if (int rc = insheet_rewind(job->in.data, job->in.size, &job->start, &job->start_line)) {
+        textin_bytes_release(&job->in);
+        file_close(fd);
+        return err_report(rc);
+    }
+    // 6. The names of the command line are kept; their variables go.
+    for (int j = 0; j < sc->var_count; ++j)
+        if (sc->varlist[j] > 0) job->given.emplace_back(dsa_slot(s->nam, static_cast<uint32_t>(sc->varlist[j] - 1)));
+    dsa_drop_vars_after(s, 0, 1);
+    interp.committed_vars = 0;
+
+    // 7. and 8.
+    const int rc = insheet_read(sc, job);
+    textin_bytes_release(&job->in);
+    file_close(fd);
+    job->fd = -1;
+    if (rc) {
+        if (rc != 1) error_line(job->line_no);
+        if (job->vars_made && dsa_sys.mirror.N > 0) {
+            interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
+            data_changed_advance();
+        } else {
+            dataset_clear(0);
+        }
+        return rc;
+    }
+    // 9.
+    interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
+    data_changed_advance();
+    const uint32_t K = dsa_sys.mirror.K;
+    textin_text("(" + std::to_string(K) + " var" + (K > 1 ? "s" : "") + ", " + std::to_string(dsa_sys.mirror.N) +
+                " obs)\n");
+    return 0;
+}
+
+int cmd_insheet(int)
+{
+    syntax_ctx sc;
+    if (int rc = syntax_ctx_init(&sc)) return rc;
+    insheet_job job;
+    const int rc = insheet_parse(&interp.parse, &sc, &job);
+    if (job.fd >= 0) {
+        textin_bytes_release(&job.in);
+        file_close(job.fd);
+    }
+    syntax_ctx_free(&sc);
+    return rc;
+}

@@ -1,0 +1,354 @@
+// Characters, fields, the delimiter and the type scan of insheet.
+#include "kernel/data/textin/insheet_fields.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/data/dsa_types.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/names.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+bool is_missing_text(const char *t)
+{
+    return t[0] == '.' && (t[1] == '\0' || (t[1] >= 'a' && t[1] <= 'z' && t[2] == '\0'));
+}
+
+// [sign] digits [. digits] with a digit other than 0 after the point and
+// nothing else: a decimal number that is not an integer.
+bool fraction_text(const char *p)
+{
+    if (*p == '+' || *p == '-') ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p != '.') return false;
+    bool nonzero = false;
+    for (++p; *p >= '0' && *p <= '9'; ++p) nonzero = nonzero || *p != '0';
+    return nonzero && *p == '\0';
+}
+
+// [sign] digits [. digits] [e|E [sign] digits] with a digit somewhere: a
+// number in the common form (anything else is looked at by the full check).
+bool valid_number_fast(const char *p)
+{
+    if (*p == '+' || *p == '-') ++p;
+    bool any = false;
+    while (*p >= '0' && *p <= '9') ++p, any = true;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p) any = true;
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!(*p >= '0' && *p <= '9')) return false;
+        while (*p >= '0' && *p <= '9') ++p;
+    }
+    return *p == '\0';
+}
+
+uint8_t type_of_storage(storage_type t)
+{
+    switch (t) {
+    case ST_BYTE: return IT_BYTE;
+    case ST_INT: return IT_INT;
+    case ST_LONG: return IT_LONG;
+    case ST_FLOAT: return IT_FLOAT;
+    default: return IT_DOUBLE;
+    }
+}
+
+// The bytes that need a look of their own in a field; the others are
+// copied in runs. Out of quotes the delimiter stops a run as well.
+void make_stops(insheet_reader *r, int delim)
+{
+    std::memset(r->stop_in, 0, sizeof r->stop_in);
+    for (uint8_t c : {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(0)}) r->stop_in[c] = true;
+    std::memcpy(r->stop_out, r->stop_in, sizeof r->stop_out);
+    r->stop_out[static_cast<uint8_t>(delim)] = true;
+    r->stops_for = delim;
+}
+
+// Counts the commas and tabs outside quotes of the next line; false at the
+// end of the input before any character.
+bool count_line(insheet_reader *r, int *commas, int *tabs)
+{
+    *commas = *tabs = 0;
+    bool inq = false, any = false;
+    for (;;) {
+        const int c = insheet_reader_char(r);
+        if (c == INSHEET_END) return any;
+        any = true;
+        if (c == '"') inq = !inq;
+        else if (c == '\n' && !inq) return true;
+        else if (!inq && c == ',') ++*commas;
+        else if (!inq && c == '\t') ++*tabs;
+    }
+}
+
+}  // namespace
+
+void insheet_types::widen(size_t n)
+{
+    if (type.size() < n) {
+        type.resize(n, IT_BYTE);
+        longest.resize(n, 0);
+    }
+}
+
+void insheet_types::merge(const insheet_types &o)
+{
+    widen(o.type.size());
+    for (size_t i = 0; i < o.type.size(); ++i) {
+        type[i] = std::max(type[i], o.type[i]);
+        longest[i] = std::max(longest[i], o.longest[i]);
+    }
+}
+
+void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, size_t end, int64_t line)
+{
+    r->data = data;
+    r->pos = begin;
+    r->end = end;
+    r->line = line;
+    r->line_start = true;
+    r->at_end = false;
+    r->stops_for = -1;
+}
+
+int insheet_reader_byte(insheet_reader *r)
+{
+    if (r->pos >= r->end) {
+        r->at_end = true;
+        return INSHEET_END;
+    }
+    return r->data[r->pos++];
+}
+
+int insheet_reader_char(insheet_reader *r)
+{
+    while (r->line_start) {
+        if (r->pos >= r->end) {
+            r->at_end = true;
+            return INSHEET_END;
+        }
+        ++r->line;
+        size_t q = r->pos;
+        while (q < r->end && r->data[q] == ' ') ++q;
+        if (q < r->end && (r->data[q] == '\n' || r->data[q] == '\r')) {
+            // A line of blanks only goes whole, with its line end.
+            if (r->data[q] == '\r' && q + 1 < r->end && r->data[q + 1] == '\n') ++q;
+            r->pos = q + 1;
+            continue;
+        }
+        r->pos = q;
+        r->line_start = false;
+    }
+    const int c = insheet_reader_byte(r);
+    if (c == INSHEET_END) return c;
+    if (c == '\r') {
+        if (r->pos < r->end && r->data[r->pos] == '\n') ++r->pos;
+        r->line_start = true;
+        return '\n';
+    }
+    if (c == '\n') r->line_start = true;
+    return c;
+}
+
+int insheet_rewind(const uint8_t *data, size_t size, size_t *start, int64_t *lines)
+{
+    size_t line_begin = 0;
+    int64_t n = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t c = data[i];
+        if (c == '\n' || c == '\r') {
+            // A CR LF or LF CR pair is one line end.
+            const uint8_t other = c == '\n' ? '\r' : '\n';
+            if (i + 1 < size && data[i + 1] == other) ++i;
+            ++n;
+            line_begin = i + 1;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == ',') continue;
+        *start = line_begin;
+        *lines = n;
+        return 0;
+    }
+    return 612;
+}
+
+void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *f)
+{
+    f->len = 0;
+    f->eol = f->eof = f->any = f->truncated = false;
+    f->text[0] = '\0';
+    if (r->at_end) {
+        f->eol = f->eof = true;
+        return;
+    }
+    if (r->stops_for != delim) make_stops(r, delim);
+    const bool *stop_in = r->stop_in, *stop_out = r->stop_out;
+    bool inq = false, quoted = false, nul = false;
+    int32_t n = 0;
+    char *t = f->text;
+    for (;;) {
+        if (!r->line_start && r->pos < r->end) {
+            const uint8_t *p = r->data + r->pos, *q = p, *e = r->data + r->end;
+            const bool *stop = inq ? stop_in : stop_out;
+            while (q < e && !stop[*q]) ++q;
+            if (q > p) {
+                f->any = true;
+                const int32_t k = static_cast<int32_t>(q - p);
+                const int32_t room = limit - n;
+                if (k <= room) {
+                    std::memcpy(t + n, p, static_cast<size_t>(k));
+                    n += k;
+                } else {
+                    if (room > 0) std::memcpy(t + n, p, static_cast<size_t>(room));
+                    n = limit;
+                    f->truncated = true;
+                }
+                r->pos = static_cast<size_t>(q - r->data);
+                continue;
+            }
+        }
+        const int c = insheet_reader_char(r);
+        if (c == INSHEET_END) {
+            f->eol = f->eof = true;
+            break;
+        }
+        f->any = true;
+        int put = c;
+        if (c == '"') {
+            if (!inq) {
+                inq = quoted = true;
+                n = 0;
+                f->truncated = false;
+                continue;
+            }
+            if (r->pos < r->end && r->data[r->pos] == '"') {
+                ++r->pos;   // two quotes: one literal quote
+            } else {
+                inq = false;
+                continue;
+            }
+        } else if (c == '\n') {
+            if (!inq) {
+                f->eol = true;
+                break;
+            }
+            put = ' ';
+        } else if (!inq && c == delim) {
+            break;
+        }
+        if (c == 0) nul = true;
+        if (n < limit) t[n++] = static_cast<char>(put);
+        else f->truncated = true;
+    }
+    t[n] = '\0';
+    int32_t len = nul ? static_cast<int32_t>(std::strlen(t)) : n;
+    if (!quoted) {
+        int32_t a = 0;
+        while (a < len && t[a] == ' ') ++a;
+        while (len > a && t[len - 1] == ' ') --len;
+        if (a > 0) std::memmove(t, t + a, static_cast<size_t>(len - a));
+        len -= a;
+        t[len] = '\0';
+    }
+    f->len = len;
+}
+
+int insheet_detect_delim(insheet_reader *r, int *delim)
+{
+    int c1, t1;
+    count_line(r, &c1, &t1);
+    if (c1 > 0 && t1 == 0) {
+        *delim = ',';
+        return 0;
+    }
+    if (c1 == 0) {
+        *delim = '\t';
+        return 0;
+    }
+    for (;;) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 1;
+        int c, t;
+        if (!count_line(r, &c, &t)) c = t = 0;
+        if (c != c1) {
+            if (t != t1) return 615;
+            *delim = '\t';
+            return 0;
+        }
+        if (t != t1) {
+            *delim = ',';
+            return 0;
+        }
+    }
+}
+
+void insheet_type_field(insheet_types *t, size_t col, const insheet_field &f, bool dbl)
+{
+    if (f.len == 0 || is_missing_text(f.text)) return;
+    t->widen(col + 1);
+    if (f.len > t->longest[col]) t->longest[col] = f.len;
+    uint8_t &type = t->type[col];
+    if (type == IT_STRING) return;
+    const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
+    // A number with a point and a digit other than 0 after it, and no
+    // exponent, is no integer: it asks for float (double) whatever its
+    // value and needs no conversion; nor does any number in a column that
+    // is already double.
+    if (fraction_text(f.text)) {
+        if (fraction > type) type = fraction;
+        return;
+    }
+    if (type == IT_DOUBLE && valid_number_fast(f.text)) return;
+    double x;
+    if (num_text_to_double_opt(f.text, &x, false)) {
+        type = IT_STRING;
+        return;
+    }
+    uint8_t need = type_of_storage(type_promote_for_value(ST_BYTE, x));
+    if (need == IT_FLOAT && dbl) need = IT_DOUBLE;
+    if (need > type) type = need;
+}
+
+uint16_t insheet_storage_type(uint8_t type, int32_t longest)
+{
+    switch (type) {
+    case IT_BYTE: return ST_BYTE;
+    case IT_INT: return ST_INT;
+    case IT_LONG: return ST_LONG;
+    case IT_FLOAT: return ST_FLOAT;
+    case IT_DOUBLE: return ST_DOUBLE;
+    default: return static_cast<uint16_t>(std::clamp(longest, 1, static_cast<int32_t>(ST_STR_MAX)));
+    }
+}
+
+int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t max_cols, insheet_scan *out,
+                       insheet_scan *first)
+{
+    insheet_field f;
+    bool on_first = first != nullptr;
+    for (int64_t k = 0;; ++k) {
+        if ((k & 1023) == 0) {
+            win_poll(winpoll.pollrate[0]);   // nothing on a worker thread
+            if (interp.break_flag) return 1;
+        }
+        insheet_scan *into = on_first ? first : out;
+        int64_t fields = 0;
+        for (;;) {
+            insheet_field_read(r, delim, limit, &f);
+            if (fields == 0 && !f.any && f.eof) return 0;
+            if (f.truncated) into->truncated = true;
+            if (static_cast<size_t>(fields) < max_cols) insheet_type_field(&into->types, static_cast<size_t>(fields), f, dbl);
+            ++fields;
+            if (f.eol) break;
+        }
+        ++into->lines;
+        if (fields > into->columns) into->columns = fields;
+        on_first = false;
+    }
+}

@@ -1,0 +1,184 @@
+// Shared pieces of the text-data readers.
+#include "kernel/data/textin/textin_common.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/data/strl_cell.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/output/disp.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1;
+
+// Piece boundaries: everything a worker needs.
+struct piece_job {
+    const uint8_t *data;
+    const size_t *rough;      // rough starts, pieces + 1 of them
+    uint8_t *odd;             // per piece: an odd number of quotes in it
+    size_t *start;            // per piece: the line start found
+    const uint8_t *odd_before;  // per piece: odd number of quotes before its rough start
+    size_t end;
+    bool quotes;
+};
+
+void count_quotes(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    auto *job = static_cast<piece_job *>(arg);
+    for (int64_t k = lo; k < hi; ++k) {
+        const uint8_t *p = job->data + job->rough[k], *e = job->data + job->rough[k + 1];
+        size_t n = 0;
+        while ((p = static_cast<const uint8_t *>(std::memchr(p, '"', static_cast<size_t>(e - p)))) != nullptr) {
+            ++n;
+            ++p;
+        }
+        job->odd[k] = static_cast<uint8_t>(n & 1);
+    }
+}
+
+// The first line start at or after the rough start of piece k (k >= 1)
+// outside quotes.
+void find_start(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    auto *job = static_cast<piece_job *>(arg);
+    for (int64_t k = lo; k < hi; ++k) {
+        if (k == 0) continue;
+        const uint8_t *p = job->data + job->rough[k];
+        const uint8_t *e = job->data + job->end;
+        bool odd = job->quotes && job->odd_before[k];
+        for (; p < e; ++p) {
+            if (*p == '"' && job->quotes) odd = !odd;
+            else if (*p == '\n' && !odd) {
+                ++p;
+                break;
+            }
+        }
+        job->start[k] = static_cast<size_t>(p - job->data);
+    }
+}
+
+}  // namespace
+
+textin_state textin_sys;
+
+void note_obs_read()
+{
+    const uint64_t n = dsa_sys.mirror.N;
+    textin_text("(" + std::to_string(n) + " observation" + (n == 1 ? "" : "s") + " read)\n");
+}
+
+void textin_text(const std::string &text) { disp_text_at(LEVEL_TEXT, text); }
+
+void textin_kmcl(const std::string &kmcl) { disp_kmcl_at(LEVEL_TEXT, kmcl); }
+
+void textin_truncation_note(int limit)
+{
+    textin_kmcl("{bf:Data over " + std::to_string(limit) + " characters truncated}\n");
+}
+
+void textin_finish(bool keep_vars)
+{
+    dsa_store *s = dsa_sys.cur;
+    if (s && dsa_nobs(s) > 0) {
+        data_changed_advance();
+        return;
+    }
+    if (keep_vars) return;
+    if (s) dsa_drop_vars_after(s, 0, 1);
+    for (int32_t &c : data_change_counters.counter) ++c;
+    dsa_sys.data_changed = 0;
+    interp.committed_vars = 0;
+}
+
+int textin_put_string(dsa_store *s, int v, uint64_t r, const char *bytes, int64_t len, bool binary)
+{
+    const storage_type t = s->typ[v - 1];
+    if (t == ST_STRL) {
+        if (binary) return dsa_put_strl_bytes(s, v, r, GSO_BINARY, len, bytes);
+        return dsa_put_strl_bytes(s, v, r, GSO_TEXT, len + 1, bytes);
+    }
+    if (storage_type_is_str(t)) dsa_put_str(s, v, r, bytes);
+    return 0;
+}
+
+int textin_bytes_load(int fd, textin_bytes *in)
+{
+    in->data = plat_file_map(fd, &in->size);
+    if (in->data) {
+        in->mapped = true;
+        return 0;
+    }
+    // Not a regular file (or an empty one): read what comes.
+    in->mapped = false;
+    in->copy.clear();
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return 691;
+        if (n == 0) break;
+        in->copy.insert(in->copy.end(), buf, buf + n);
+    }
+    in->data = in->copy.data();
+    in->size = in->copy.size();
+    return 0;
+}
+
+void textin_bytes_release(textin_bytes *in)
+{
+    if (in->mapped) plat_file_unmap(in->data, in->size);
+    in->data = nullptr;
+    in->size = 0;
+    in->mapped = false;
+    std::vector<uint8_t>().swap(in->copy);
+}
+
+void textin_plan(size_t size, int *pieces, int *threads)
+{
+    int64_t chunk = 0;
+    bool parallel = false;
+    par_partition(static_cast<int64_t>(size), textin_sys.piece_min, &chunk, &parallel);
+    if (!parallel || par.threads <= 1 || chunk <= 0) {
+        *pieces = 1;
+        *threads = 1;
+        return;
+    }
+    *threads = par.threads;
+    *pieces = static_cast<int>((static_cast<int64_t>(size) + chunk - 1) / chunk);
+}
+
+std::vector<size_t> textin_line_pieces(const uint8_t *data, size_t begin, size_t end, int pieces, int threads,
+                                       bool quotes)
+{
+    std::vector<size_t> out{begin};
+    if (pieces > 1 && end > begin) {
+        const size_t n = end - begin;
+        std::vector<size_t> rough(static_cast<size_t>(pieces) + 1);
+        for (int k = 0; k <= pieces; ++k) rough[static_cast<size_t>(k)] = begin + n / static_cast<size_t>(pieces) * static_cast<size_t>(k);
+        rough[static_cast<size_t>(pieces)] = end;
+        std::vector<uint8_t> odd(static_cast<size_t>(pieces), 0), before(static_cast<size_t>(pieces), 0);
+        std::vector<size_t> start(static_cast<size_t>(pieces), 0);
+        piece_job job{data, rough.data(), odd.data(), start.data(), before.data(), end, quotes};
+        if (quotes) {
+            par_for_chunks(pieces, 1, threads, count_quotes, &job);
+            for (int k = 1; k < pieces; ++k)
+                before[static_cast<size_t>(k)] = before[static_cast<size_t>(k) - 1] ^ odd[static_cast<size_t>(k) - 1];
+        }
+        par_for_chunks(pieces, 1, threads, find_start, &job);
+        for (int k = 1; k < pieces; ++k) {
+            const size_t s = start[static_cast<size_t>(k)];
+            if (s > out.back() && s < end) out.push_back(s);
+        }
+    }
+    out.push_back(end);
+    return out;
+}
