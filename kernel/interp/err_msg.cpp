@@ -225,7 +225,7 @@ const plain_msg plain_msgs[] = {
     {675, "server reported server error"},
     {676, "server refused request to send"},
     {678, "could not open local network socket"},
-    {680, "could not find a valid odbc32.dll"},
+    {680, "could not find a valid libodbc.so.2"},
     {681, "too many open files"},
     {682, "could not connect to odbc dsn"},
     {683, "could not fetch variable in odbc table"},
