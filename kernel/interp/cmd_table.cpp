@@ -85,6 +85,7 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/pctile.h"
 #include "kernel/estimation/scalars.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
@@ -148,7 +149,7 @@ const cmd_entry table[] = {
     {"_order", 6, GATE_NONE, EXTRA_NONE, cmd_order, 0, nullptr},
     {"_parse", 6, GATE_NONE, EXTRA_NONE, cmd_parse_groups, 0, nullptr},
     {"_predict", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_pctile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_pctile", 7, GATE_NONE, EXTRA_NONE, cmd_pctile, 0, nullptr},
     {"_probit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_recast", 7, GATE_NONE, EXTRA_NONE, cmd_recast, 0, nullptr},
     {"_regress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
