@@ -86,6 +86,7 @@
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
 #include "kernel/estimation/pctile.h"
+#include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/scalars.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
@@ -408,7 +409,7 @@ const cmd_entry table[] = {
     {"replace", 7, GATE_NONE, EXTRA_NONE, cmd_replace, 0, nullptr},
     {"restore", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
-    {"return", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"return", 3, GATE_NONE, EXTRA_NONE, cmd_return, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rm", 2, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"rmdir", 5, GATE_NONE, EXTRA_NONE, cmd_rmdir, 0, nullptr},
@@ -424,7 +425,7 @@ const cmd_entry table[] = {
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"sreturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"sreturn", 4, GATE_NONE, EXTRA_NONE, cmd_sreturn, 0, nullptr},
     {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},

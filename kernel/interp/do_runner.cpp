@@ -38,6 +38,7 @@
 #include "kernel/programs/cls_dot.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/program_lookup.h"
+#include "kernel/programs/program_store.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/programs/trace.h"
@@ -316,6 +317,14 @@ int do_setup(do_frame *f, int mode)
         interp.running_program = prog;
         interp.line_index = 0;
         interp.line_count = prog ? nobj_record(prog)->attribute : 0;
+        // The program's declared class decides which results it may set.
+        if (prog && nobj_record(prog)->length >= sizeof(program_record)) {
+            static const char CLASS_WORDS[] = {'n', 'r', 's', 'e'};
+            const uint8_t c = static_cast<const program_record *>(prog)->return_class;
+            interp.class_word = c < 4 ? CLASS_WORDS[c] : 'n';
+        } else {
+            interp.class_word = 'n';
+        }
         if (program_cache_fields *pf = program_fields(prog)) {
             f->program_was_running = pf->running;
             pf->running = 1;
