@@ -32,6 +32,7 @@
 #include "kernel/data/discard_all.h"
 #include "kernel/data/dyngen_block.h"
 #include "kernel/data/encode_cmd.h"
+#include "kernel/data/estimates_cmd.h"
 #include "kernel/data/expand_cmd.h"
 #include "kernel/data/filefilter_cmd.h"
 #include "kernel/data/odbc/odbc_cmd.h"
@@ -120,7 +121,7 @@ const cmd_entry table[] = {
     {"_dyndo", 6, GATE_NONE, EXTRA_NONE, do_cmd, 6, nullptr},
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
-    {"_estimates", 4, GATE_V800, EXTRA_NONE, nullptr, 3, nullptr},
+    {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
     {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -290,9 +291,9 @@ const cmd_entry table[] = {
     {"encode", 2, GATE_NONE, EXTRA_NONE, cmd_encode, 0, nullptr},
     {"erase", 5, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"error", 3, GATE_NONE, EXTRA_NONE, cmd_error, 0, nullptr},
-    {"ereturn", 4, GATE_V800, EXTRA_NONE, nullptr, 2, nullptr},
+    {"ereturn", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 2, nullptr},
     {"expr_query", 10, GATE_V800, EXTRA_NONE, cmd_expr_query, 0, nullptr},
-    {"estimates", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"estimates", 3, GATE_BELOW_V800, EXTRA_NONE, estimates_cmd, 1, nullptr},
     {"exit", 1, GATE_NONE, EXTRA_NONE, exit_cmd, 0, nullptr},
     {"expand", 6, GATE_NONE, EXTRA_NONE, cmd_expand, 0, nullptr},
     // Group F

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/data/by_cmd.h"
+#include "kernel/data/estimates_cmd.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/sort_cmd.h"
@@ -87,6 +88,7 @@ struct do_frame {
     uint8_t temp_vars_made = 0;
     uint8_t temp_holds_made = 0;
     uint8_t temp_handles_made = 0;
+    int32_t est_restore_slot = 0;          // the caller's held results marked for automatic restore
     int32_t preserve_level = 0;
     uint8_t quiet_level = 0;
     uint8_t caller_quiet_level = 0;
@@ -379,6 +381,7 @@ int do_setup(do_frame *f, int mode)
         interp.temp_vars_made = 0;
         interp.temp_holds_made = 0;
         interp.temp_handles_made = 0;
+        f->est_restore_slot = estimates_frame_enter();
     }
 
     // 9. One level deeper; a file unit starts its level's program times.
@@ -452,6 +455,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_vars_made)
             drop_level_temp_vars(f->tempname_count);
         interp.temp_vars_made = f->temp_vars_made;
+        // Held estimation results marked for restore come back; holds
+        // under this level's temporary names are released.
+        estimates_frame_leave(f->est_restore_slot, f->tempname_count);
         // _return holds made under temporary names end with the program.
         if (interp.temp_holds_made)
             ret_holds_free_temporary(f->tempname_count);
