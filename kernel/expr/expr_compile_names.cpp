@@ -136,6 +136,8 @@ int coefficient(compiled_expr *e, const char *first, const char *end)
     if (int rc = coef_ref_lookup(bracket.data(), bracket.data() + bracket.size(), kind, hint, &value, &column))
         return expr_unwind(rc);
     if (kind == 1) {
+        // In linear-test mode the mark is the coefficient itself.
+        if (expr_cs.linear_test) return expr_emit(EOP_MARK, column, ET_NUM);
         if (int rc = expr_emit(EOP_MARK, column, ET_NONE)) return rc;
         return expr_push_number(e, expr_cs.constraint ? 0.0 : value);
     }

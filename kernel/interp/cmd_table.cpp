@@ -25,6 +25,7 @@
 #include "kernel/data/checksum_cmd.h"
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
+#include "kernel/data/constraint_cmd.h"
 #include "kernel/data/confirm_cmd.h"
 #include "kernel/data/datasignature.h"
 #include "kernel/data/debug_cmd.h"
@@ -88,6 +89,7 @@
 #include "kernel/data/expr_classify.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/result_cmds.h"
+#include "kernel/estimation/test_cmd.h"
 #include "kernel/estimation/scalars.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
@@ -101,7 +103,7 @@ const cmd_entry table[] = {
     {"_ondot_unblock", 14, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 0, nullptr},
     {"_anova10", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
-    {"_anovatest", 10, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"_anovatest", 10, GATE_NONE, EXTRA_NONE, cmd_test, 1, nullptr},
     {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, cmd_bcalendar, 0, nullptr},
@@ -123,7 +125,7 @@ const cmd_entry table[] = {
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
     {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_test", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_GEEBT", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -262,7 +264,7 @@ const cmd_entry table[] = {
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
     {"confirm", 4, GATE_NONE, EXTRA_NONE, cmd_confirm, 0, nullptr},
-    {"constraint", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"constraint", 4, GATE_NONE, EXTRA_NONE, cmd_constraint, 0, nullptr},
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
