@@ -79,3 +79,12 @@ capture drop es
 gen es = e(sample)
 display "[" e(cmd) "] D: " D[1] " " es[1]
 capture noisily ereturn post, esample(D)
+* a hold under a temporary name ends with the program that made it
+program define temphold
+  tempname h
+  _estimates hold `h', nullok
+  _estimates dir
+end
+temphold
+_estimates dir
+display "[" r(names) "]"
