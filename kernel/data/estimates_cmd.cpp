@@ -392,19 +392,8 @@ int eret_scalar_cmd(int32_t attr)
 {
     const std::string name = tok_next(tok(), TOK_SEP_COMMAND);
     if (int rc = name_ok(name)) return rc;
-    syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_REQUIRED;
-    sc->exp_kind = SYNTAX_EXP_NUMERIC;
-    if (int rc = syntax_parse(tok(), sc)) return rc;
     double x = 0;
-    const int rc = expr_eval_obs_rc(sc, sc->exp_expr, sc->first > 0 ? sc->first : 1, &x);
-    expr_free_values(sc->exp_expr);
-    if (rc) return err_report(rc);
+    if (int rc = result_exp_value(&x)) return rc;
     eret_drop(name.c_str());
     drop_estimates_name();
     if (int s = eret_set_scalar(name.c_str(), x, attr)) return err_report(s);

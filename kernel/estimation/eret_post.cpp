@@ -303,6 +303,50 @@ int check_V(const posted &V, bool fatal, const char *who)
     return poll_break();
 }
 
+// The rest of the line after the matrices: a weight of any kind and the
+// options.
+int parse_post_syntax(syntax_ctx *sc)
+{
+    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
+    sc->if_setting = SYNTAX_NOT_ALLOWED;
+    sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->weight_setting = SYNTAX_ALLOWED;
+    sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    sc->options_setting = SYNTAX_ALLOWED;
+    return syntax_parse(tok(), sc);
+}
+
+// The last steps of post and repost: equation values, the weight, omitted
+// coefficients and the factor-variable information.
+int post_finish(syntax_ctx *sc, const post_options &o, char *weight_text, bool design, bool has_b)
+{
+    if (int rc = apply_eqvalues(o.eqvalues)) return rc;
+    est_post_weight_info(sc);
+    if (design) {
+        if (o.findomitted) find_omitted();
+        if (int rc = eret_fv_design_post(ms_find_stripe("colnames", STRIPE_KIND))) return rc;
+    }
+    if (int rc = build_fvinfo(sc, o, weight_text)) return rc;
+    if (has_b)
+        if (int rc = ms_fv_validate(ms_find_stripe("colnames", STRIPE_KIND))) return rc;
+    matst.matrix_class = EST_KIND;
+    return 0;
+}
+
+// The two work buffers of the macro length limit: the properties text and
+// the weight expression.
+int with_buffers(int (*body)(char *, char *))
+{
+    std::vector<char> props, weight;
+    try {
+        props.resize(mac_capacity() + 1);
+        weight.resize(mac_capacity() + 1);
+    } catch (...) {
+        return err_report(909);
+    }
+    return body(props.data(), weight.data());
+}
+
 }  // namespace
 
 // ---- shared pieces --------------------------------------------------------------
@@ -484,13 +528,7 @@ int eret_post(char *props, char *weight_text)
         mat_lookup(b.name.c_str(), &b.h);
     }
 
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_ALLOWED;
-    sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok(), sc)) return rc;
+    if (int rc = parse_post_syntax(sc)) return rc;
     parse_ctx t{};
     const bool clear = opt_find(&t, sc, "clear", 5, false) != 0;
     const bool keepfile = opt_find(&t, sc, "keepbayesmhtmpfn", 16, false) != 0;
@@ -613,30 +651,10 @@ int eret_post(char *props, char *weight_text)
     eret_drop("properties");
     drop_estimates_name();
     if (int rc = eret_set_macro("properties", props, RESULT_VISIBLE)) return err_report(rc);
-    if (int rc = apply_eqvalues(o.eqvalues)) return rc;
-    est_post_weight_info(sc);
-    if (b.given && V.given) {
-        if (o.findomitted) find_omitted();
-        if (int rc = eret_fv_design_post(ms_find_stripe("colnames", STRIPE_KIND))) return rc;
-    }
-    if (int rc = build_fvinfo(sc, o, weight_text)) return rc;
-    if (b.given)
-        if (int rc = ms_fv_validate(ms_find_stripe("colnames", STRIPE_KIND))) return rc;
-    matst.matrix_class = EST_KIND;
-    return 0;
+    return post_finish(sc, o, weight_text, b.given && V.given, b.given);
 }
 
-int eret_post_cmd()
-{
-    std::vector<char> props, weight;
-    try {
-        props.resize(mac_capacity() + 1);
-        weight.resize(mac_capacity() + 1);
-    } catch (...) {
-        return err_report(909);
-    }
-    return eret_post(props.data(), weight.data());
-}
+int eret_post_cmd() { return with_buffers(eret_post); }
 
 // ---- ereturn repost ------------------------------------------------------------------
 
@@ -703,13 +721,7 @@ int eret_repost(char *props, char *weight_text)
         target->name = name;
         target->given = true;
     }
-    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
-    sc->if_setting = SYNTAX_NOT_ALLOWED;
-    sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->weight_setting = SYNTAX_ALLOWED;
-    sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok(), sc)) return rc;
+    if (int rc = parse_post_syntax(sc)) return rc;
     parse_ctx t{};
     post_options o;
     read_shared_options(sc, &o, props);
@@ -813,27 +825,7 @@ int eret_repost(char *props, char *weight_text)
         if (int rc = eret_set_macro("properties", props, RESULT_VISIBLE)) return err_report(rc);
     }
     drop_estimates_name();
-    if (int rc = apply_eqvalues(o.eqvalues)) return rc;
-    est_post_weight_info(sc);
-    if (b.given || V.given) {
-        if (o.findomitted) find_omitted();
-        if (int rc = eret_fv_design_post(ms_find_stripe("colnames", STRIPE_KIND))) return rc;
-    }
-    if (int rc = build_fvinfo(sc, o, weight_text)) return rc;
-    if (b.given)
-        if (int rc = ms_fv_validate(ms_find_stripe("colnames", STRIPE_KIND))) return rc;
-    matst.matrix_class = EST_KIND;
-    return 0;
+    return post_finish(sc, o, weight_text, b.given || V.given, b.given);
 }
 
-int eret_repost_cmd()
-{
-    std::vector<char> props, weight;
-    try {
-        props.resize(mac_capacity() + 1);
-        weight.resize(mac_capacity() + 1);
-    } catch (...) {
-        return err_report(909);
-    }
-    return eret_repost(props.data(), weight.data());
-}
+int eret_repost_cmd() { return with_buffers(eret_repost); }

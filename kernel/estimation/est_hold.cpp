@@ -51,6 +51,25 @@ bool file_exists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Copies the objects of a kind (or only its S_E_ objects) into kind
+// target with their attribute words and payloads; on a failure the slot is
+// released and the answer is true.
+bool copy_objects(int kind, int target, int slot, bool S_E_only)
+{
+    for (const std::string &n : names_of(kind, S_E_only)) {
+        void *src = nobj_find_payload(n.c_str(), kind);
+        if (!src) continue;
+        const nobj_rec *s = nobj_record(src);
+        void *dst = nobj_realloc(n.c_str(), target, s->attribute, s->short1, s->short2, s->length);
+        if (!dst) {
+            est_hold_drop(slot);
+            return true;
+        }
+        if (s->length) std::memcpy(dst, src, s->length);
+    }
+    return false;
+}
+
 }  // namespace
 
 void est_results_swap(int kind, int target)
@@ -73,21 +92,7 @@ void est_matrices_swap(int stripe_kind, int target)
     }
 }
 
-bool est_results_swap_scalars(int kind, int target, int slot)
-{
-    for (const std::string &n : names_of(kind, true)) {
-        void *src = nobj_find_payload(n.c_str(), kind);
-        if (!src) continue;
-        const nobj_rec *s = nobj_record(src);
-        void *dst = nobj_realloc(n.c_str(), target, s->attribute, s->short1, s->short2, s->length);
-        if (!dst) {
-            est_hold_drop(slot);
-            return true;
-        }
-        if (s->length) std::memcpy(dst, src, s->length);
-    }
-    return false;
-}
+bool est_results_swap_scalars(int kind, int target, int slot) { return copy_objects(kind, target, slot, true); }
 
 bool est_results_swap_macros(int stripe_kind, int target, int slot)
 {
@@ -101,21 +106,7 @@ bool est_results_swap_macros(int stripe_kind, int target, int slot)
     return false;
 }
 
-bool est_copy_kind(int kind, int held_kind, int slot)
-{
-    for (const std::string &n : names_of(kind, false)) {
-        void *src = nobj_find_payload(n.c_str(), kind);
-        if (!src) continue;
-        const nobj_rec *s = nobj_record(src);
-        void *dst = nobj_realloc(n.c_str(), held_kind, s->attribute, s->short1, s->short2, s->length);
-        if (!dst) {
-            est_hold_drop(slot);
-            return true;
-        }
-        if (s->length) std::memcpy(dst, src, s->length);
-    }
-    return false;
-}
+bool est_copy_kind(int kind, int held_kind, int slot) { return copy_objects(kind, held_kind, slot, false); }
 
 bool est_copy_stripes(int kind, int held_kind, int slot)
 {

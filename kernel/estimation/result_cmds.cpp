@@ -72,10 +72,8 @@ bool result_word_is(const char *word, const char *full, int min)
     return n >= (size_t)min && n <= std::strlen(full) && std::strncmp(word, full, n) == 0;
 }
 
-int return_scalar_cmd(int32_t attr)
+int result_exp_value(double *out)
 {
-    const std::string name = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = result_name_check(name.c_str())) return rc;
     syntax_ctx *sc = &interp.syntax;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
@@ -86,10 +84,17 @@ int return_scalar_cmd(int32_t attr)
     sc->exp_setting = SYNTAX_REQUIRED;
     sc->exp_kind = SYNTAX_EXP_NUMERIC;
     if (int rc = syntax_parse(tok(), sc)) return rc;
-    double x = 0;
-    int rc = expr_eval_obs_rc(sc, sc->exp_expr, 1, &x);
+    const int rc = expr_eval_obs_rc(sc, sc->exp_expr, sc->first > 0 ? sc->first : 1, out);
     expr_free_values(sc->exp_expr);
-    if (rc) return err_report(rc);
+    return rc ? err_report(rc) : 0;
+}
+
+int return_scalar_cmd(int32_t attr)
+{
+    const std::string name = tok_next(tok(), TOK_SEP_COMMAND);
+    if (int rc = result_name_check(name.c_str())) return rc;
+    double x = 0;
+    if (int rc = result_exp_value(&x)) return rc;
     return retpend_set_scalar(name.c_str(), x, attr);
 }
 

@@ -104,6 +104,16 @@ int term_find(const anova10_model *m, const int *vars, int count)
     return -1;
 }
 
+// e(b) and e(V) as the estimation class keeps them.
+void est_matrices(matrix_handle *b, matrix_handle *V)
+{
+    const int32_t saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_EST;
+    mat_lookup("_b", b);
+    mat_lookup("VCE", V);
+    matst.matrix_class = saved;
+}
+
 }  // namespace
 
 int coef_not_found(const char *text, const char *end)
@@ -135,12 +145,8 @@ int coef_value(int kind, int cls, int row, int column, int *position, double *va
         *position = COEF_NO_COLUMN;
         return 0;
     }
-    const int32_t saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_EST;
     matrix_handle b, V;
-    mat_lookup("_b", &b);
-    mat_lookup("VCE", &V);
-    matst.matrix_class = saved;
+    est_matrices(&b, &V);
     if (cls == 6 || cls == 7) row = 0;
     if (row >= b.rows) return equation_not_found_row(row);
     if (column < 0 || column >= b.cols) return err_report(111);
@@ -165,12 +171,8 @@ int coef_value(int kind, int cls, int row, int column, int *position, double *va
 
 int manova10_coef_value(int kind, int row, int neq, int column, int *position, double *value)
 {
-    const int32_t saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_EST;
     matrix_handle b, V;
-    mat_lookup("_b", &b);
-    mat_lookup("VCE", &V);
-    matst.matrix_class = saved;
+    est_matrices(&b, &V);
     const int per_eq = std::max(1, b.cols / std::max(1, neq));
     const int pos = column + row * per_eq;
     *position = pos;

@@ -4,7 +4,7 @@
 # with the kept ones (--check).
 source "$(dirname "$0")/lib/common.sh" "$1"
 ref=$(cd "$(dirname "$0")/../ref" && pwd)
-for script in "$ref"/*.py; do
+for script in "$ref"/[!_]*.py; do
   check "reference values of $(basename "$script")" /usr/bin/python3 "$script" --check
 done
 exit $fail

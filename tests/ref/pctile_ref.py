@@ -17,6 +17,10 @@ import sys
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+sys.path.insert(0, HERE)
+from _keep import keep  # noqa: E402
+
 OUT = os.path.join(HERE, "..", "unit", "estimation", "pctile_ref.inc")
 
 
@@ -51,16 +55,7 @@ def generate():
 
 
 def main():
-    text = generate()
-    if "--check" in sys.argv:
-        with open(OUT) as f:
-            if f.read() != text:
-                print("pctile_ref.inc differs from what numpy gives now")
-                return 1
-        return 0
-    with open(OUT, "w") as f:
-        f.write(text)
-    return 0
+    return keep(OUT, generate(), "numpy")
 
 
 if __name__ == "__main__":

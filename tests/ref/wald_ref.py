@@ -15,6 +15,10 @@ import numpy as np
 from scipy import stats
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+sys.path.insert(0, HERE)
+from _keep import keep  # noqa: E402
+
 OUT = os.path.join(HERE, "..", "scripts", "estimation", "test_wald_ref.values")
 
 
@@ -69,16 +73,7 @@ def generate():
 
 
 def main():
-    text = generate()
-    if "--check" in sys.argv:
-        with open(OUT) as f:
-            if f.read() != text:
-                print("test_wald_ref.values differs from what numpy and scipy give now")
-                return 1
-        return 0
-    with open(OUT, "w") as f:
-        f.write(text)
-    return 0
+    return keep(OUT, generate(), "numpy and scipy")
 
 
 if __name__ == "__main__":
