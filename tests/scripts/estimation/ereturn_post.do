@@ -95,3 +95,12 @@ program define sc, rclass
   ereturn scalar a = 1
 end
 capture noisily sc
+* e(b) is listed only by the section form
+capture noisily ereturn list b
+ereturn list properties
+* the old estimates command serves both sets under version control
+version 7: estimates hold old
+version 7: estimates dir
+version 7: estimates unhold old
+version 7: estimates list
+capture noisily estimates list
