@@ -336,9 +336,9 @@ void estimates_unhold(int slot)
 {
     if (slot < 0 || slot >= EST_HOLD_SLOTS || est_holds.slot[slot].state == 0) return;
     est_hold_slot &h = est_holds.slot[slot];
-    // The current simulation file is not deleted here: it is replaced by
-    // the slot's copy below.
-    eret_clear(1);
+    // With held results the current simulation file is not deleted here:
+    // the slot's copy replaces it below.
+    eret_clear(h.state == -1 ? 0 : 1);
     drop_esample_variable();
     if (h.state == -1) {
         est.est_state = 0;

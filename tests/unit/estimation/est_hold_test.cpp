@@ -77,6 +77,13 @@ TEST_F(HeldResults, SimulationFileMovesOnlyWhenItIsTheSessions)
     ASSERT_EQ(test_run_line("_estimates drop A"), 0);
     EXPECT_FALSE(exists(held));
 
+    // Bringing back a hold made without results clears e() with its file.
+    touch(own);
+    ASSERT_EQ(test_run_line("_estimates hold C, nullok"), 0);
+    EXPECT_TRUE(exists(own));
+    ASSERT_EQ(test_run_line("_estimates unhold C"), 0);
+    EXPECT_FALSE(exists(own));
+
     // A path this session never made: neither renamed nor deleted.
     const std::string outside = tempfiles.dir.substr(0, tempfiles.dir.size() - 1) + "-outside.txt";
     const std::string outside_held = outside + ".0";
