@@ -146,11 +146,19 @@ check "608: code" grep -qx "r(608);" locked.out
 check "608: the file not replaced" grep -qx "old manual" inst/docs/manual.txt
 kill "${bg[1]}" 2>/dev/null
 
+# --- update executable: the swap, the notice, and the new program started at the end ---
+reset_inst
+printf 'set debug on\nset update_oride on\nupdate executable, from(%s) justme\n' "$S" | inst/korva -q > exe.out 2>&1
+check "update executable: installed" grep -qx "executable files successfully installed." exe.out
+check "update executable: the notice" grep -qx "The update has been installed." exe.out
+check "update executable: the new program started" wait_for exe.out "new korva"
+check "update executable: the old one kept" test inst/korva_old -ef "$korva"
+
 # --- the restarted instance runs only the update it was handed ------------------------
 reset_inst
 for cmd in 'display "ran"' 'update all, detail"; display "ran' 'update all, from("/x") ; display "ran"'; do
   inst/korva -q -OnUpdateRestart "$cmd" < /dev/null > refused.out 2>&1
   check "refused: $cmd" bash -c "! grep -q ran '$work/refused.out' && grep -q 'is not an update' '$work/refused.out'"
 done
-[ $fail = 0 ] || for f in renamed running user lock order order2 sum justme locked; do echo "--- $f"; cat $f.out; done
+[ $fail = 0 ] || for f in renamed running user lock order order2 sum justme locked exe; do echo "--- $f"; cat $f.out; done
 exit $fail

@@ -58,18 +58,15 @@ std::string with_number(std::string text, int n)
     return text;
 }
 
-// One line typed at the keyboard (the first character matters); Break and
-// the end of input give an empty answer.
+// The answer typed at the keyboard: a single-key wait takes the first
+// character of the line. Break, the end of input and an empty line give
+// an empty answer.
 std::string read_answer(const char *prompt)
 {
     disp_flush();
-    std::string line;
-    int c = kbd_get_char(prompt, 1);
-    while (c != 0 && c != 7 && c != 10 && c != 13) {
-        line += static_cast<char>(c);
-        c = kbd_read_char();
-    }
-    return line;
+    const int c = kbd_get_char(prompt, 1);
+    if (c == 0 || c == 7 || c == 10 || c == 13 || c == 32) return std::string();
+    return std::string(1, static_cast<char>(c));
 }
 
 }  // namespace
