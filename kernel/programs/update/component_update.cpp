@@ -50,12 +50,6 @@ struct entry {
 
 std::string noun_files(update_component c) { return std::string(members[c].noun) + " files"; }
 
-std::string with_slash(std::string s)
-{
-    if (!s.empty() && s.back() != '/') s += '/';
-    return s;
-}
-
 std::string site_folder(update_component c, const std::string &class_word)
 {
     std::string f = update_folder_join(update_state.folder, members[c].site_folder);
@@ -75,7 +69,7 @@ std::string site_date(update_component c, const std::string &class_word)
 std::string installed_date(update_component c, const std::string &target)
 {
     if (c == COMP_ADO) return update_date_base();
-    return update_date_file(with_slash(target) + UPDATE_DATE_FILE);
+    return update_date_file(update_with_slash(target) + UPDATE_DATE_FILE);
 }
 
 int ado_level_junk()
@@ -116,8 +110,6 @@ int read_listing(const std::string &path, double after, std::vector<entry> *out)
     textline_close(&r);
     return rc;
 }
-
-void unlock(const std::string &folder) { file_unlink((with_slash(folder) + "locked").c_str()); }
 
 // Whether a source exists: a web address asked for its headers, a local
 // file opened.
@@ -366,10 +358,8 @@ int component_check(update_component c, const std::string &site, const std::stri
     if (update_day(available) > installed) {
         *needed = true;
         if (check_only) return 0;
-        if (int rc = install_lock(target.c_str(), 1)) return rc;
-        int rc = component_download(c, temp_root, installed, available, verbose, class_word);
-        unlock(target);
-        return rc;
+        return update_locked(target, true,
+                             [&] { return component_download(c, temp_root, installed, available, verbose, class_word); });
     }
     if (!check_only && verbose) update_text(noun_files(c) + " are already up to date\n\n");
     return 0;
@@ -388,8 +378,8 @@ int component_download(update_component c, const std::string &temp_root, double 
 int component_install(update_component c, const std::string &target_in, const std::string &temp_folder,
                       bool lettered, bool force, bool verbose)
 {
-    const std::string target = with_slash(target_in);
-    const std::string t0 = with_slash(temp_folder);
+    const std::string target = update_with_slash(target_in);
+    const std::string t0 = update_with_slash(temp_folder);
     const double installed = force ? 1 : update_day(installed_date(c, target));
     const std::string level = update_date_file(t0 + UPDATE_DATE_FILE);
     if (update_day(level) <= 0) return 0;
@@ -462,7 +452,7 @@ int update_component_cmd(update_component c)
     std::string target = component_target(c);
     if (into[0]) {
         if (int rc = update_site_normalise(&target, into, false)) return rc;
-        target = with_slash(target);
+        target = update_with_slash(target);
     }
     const std::string cls = class_word[0] ? class_word : UPDATE_UTIL_CLASS;
     const std::string root = update_temp_root();
@@ -471,15 +461,11 @@ int update_component_cmd(update_component c)
     int rc = component_check(c, given ? site : update_state.site, target, root, force, false, &needed, true, cls);
     const int breaks = break_enable(0);
     if (rc == 0 && needed) {
-        rc = install_lock(target.c_str(), 0);
+        const std::string t0 = update_temp_folder(root, members[c].temp_name);
+        rc = update_locked(target, false, [&] { return component_install(c, target, t0, lettered, force, true); });
         if (rc == 0) {
-            const std::string t0 = update_temp_folder(root, members[c].temp_name);
-            rc = component_install(c, target, t0, lettered, force, true);
-            unlock(target);
-            if (rc == 0) {
-                path_remove_files(t0);
-                update_text("\nThe update has completed.  You should restart Korva now.\n");
-            }
+            path_remove_files(t0);
+            update_text("\nThe update has completed.  You should restart Korva now.\n");
         }
     }
     break_enable(breaks);

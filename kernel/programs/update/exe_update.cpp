@@ -43,12 +43,6 @@ namespace {
 constexpr int COPY_PIECE = 65536;
 constexpr int RESTART_WAIT_MS = 5000;   // the instance that started this one is ending meanwhile
 
-std::string with_slash(std::string s)
-{
-    if (!s.empty() && s.back() != '/') s += '/';
-    return s;
-}
-
 // The name up to its last "." (the whole name without one).
 std::string base_of(const std::string &name)
 {
@@ -70,8 +64,6 @@ const char *platform_of(const std::string &name)
         if (name == exe_table[i].name) return exe_table[i].platform;
     return nullptr;
 }
-
-void unlock(const std::string &folder) { file_unlink((with_slash(folder) + "locked").c_str()); }
 
 // Copies the new program into a fresh file beside the target, synced, with
 // the old file's mode (a new program file gets 0755); its CRC-32 in *crc.
@@ -175,10 +167,8 @@ int exe_check(const std::string &platform, const std::string &exe_name, const st
     if (update_day(available) > installed) {
         *needed = true;
         if (check_only) return 0;
-        if (int rc = install_lock(install.c_str(), 0)) return rc;
-        int rc = exe_download(platform, exe_name, available, temp_root, justme, verbose);
-        unlock(install);
-        return rc;
+        return update_locked(install, false,
+                             [&] { return exe_download(platform, exe_name, available, temp_root, justme, verbose); });
     }
     if (verbose) update_text("executable files are up to date\n\n");
     return 0;
@@ -217,7 +207,7 @@ int exe_fetch_archive(const std::string &platform, const std::string &exe_name, 
 {
     const std::string archive = base_of(exe_name) + ".zip";
     const std::string source = update_folder_join(update_state.folder, platform + "/" + archive);
-    const std::string target = with_slash(bins) + archive;
+    const std::string target = update_with_slash(bins) + archive;
     file_unlink(target.c_str());
     if (verbose) update_kmcl("    downloading {hilite:" + kmcl_escape(exe_name) + "}\n");
     if (url_copy_checked(source.c_str(), target.c_str(), FOPEN_QUIET) != 0)
@@ -242,7 +232,7 @@ int exe_fetch_others(const std::string &exe_name, const std::string &bins, bool 
 int exe_swap(const std::string &exe_name, const std::string &folder_in, const std::string &bins_in)
 {
     win_pump_pending(0);
-    const std::string folder = with_slash(folder_in), bins = with_slash(bins_in);
+    const std::string folder = update_with_slash(folder_in), bins = update_with_slash(bins_in);
     const std::string b = base_of(exe_name);
     const std::string bin = bins + b + ".bin";
     if (!exists(bin)) {
@@ -289,7 +279,7 @@ int exe_swap_others(const std::string &folder, const std::string &bins, bool jus
     if (justme) return 0;
     for (int i = 0; i < exe_table_rows; ++i) {
         const std::string name = exe_table[i].name;
-        if (name == UPDATE_EXE_NAME || !exists(with_slash(folder) + name)) continue;
+        if (name == UPDATE_EXE_NAME || !exists(update_with_slash(folder) + name)) continue;
         if (int rc = exe_swap(name, folder, bins)) return rc;
     }
     return 0;
@@ -297,7 +287,7 @@ int exe_swap_others(const std::string &folder, const std::string &bins, bool jus
 
 int exe_install(const std::string &folder, const std::string &bins, bool justme, bool verbose)
 {
-    if (update_day(update_date_file(with_slash(bins) + UPDATE_DATE_FILE)) <= 0) return 0;
+    if (update_day(update_date_file(update_with_slash(bins) + UPDATE_DATE_FILE)) <= 0) return 0;
     if (dir_check_writable(folder.c_str(), 1)) return 603;
     update_text(verbose ? std::string("installing executable files\n") : update_progress("installing executable files ..."));
     disp_flush();
@@ -380,7 +370,7 @@ int update_executable_cmd()
     std::string folder = update_install_dir();
     if (into[0]) {
         if (int rc = update_site_normalise(&folder, into, false)) return rc;
-        folder = with_slash(folder);
+        folder = update_with_slash(folder);
     }
     const std::string platform = cls[0] ? cls : UPDATE_PLATFORM;
     const std::string exe_name = name[0] ? name : UPDATE_EXE_NAME;
@@ -394,25 +384,17 @@ int update_executable_cmd()
     bool needed = false;
     if (update_day(available) > installed) {
         needed = true;
-        rc = install_lock(folder.c_str(), 0);
-        if (rc == 0) {
-            rc = exe_download(platform, exe_name, available, root, justme, true);
-            unlock(folder);
-        }
+        rc = update_locked(folder, false, [&] { return exe_download(platform, exe_name, available, root, justme, true); });
     } else {
         update_text("executable files are up to date\n\n");
     }
     const int breaks = break_enable(0);
     if (rc == 0 && needed) {
-        rc = install_lock(folder.c_str(), 0);
+        const std::string bins = update_temp_folder(root, "bins");
+        rc = update_locked(folder, false, [&] { return exe_install(folder, bins, justme, true); });
         if (rc == 0) {
-            const std::string bins = update_temp_folder(root, "bins");
-            rc = exe_install(folder, bins, justme, true);
-            unlock(folder);
-            if (rc == 0) {
-                path_remove_files(bins);
-                update_installed_exit(false);
-            }
+            path_remove_files(bins);
+            update_installed_exit(false);
         }
     }
     break_enable(breaks);

@@ -81,13 +81,6 @@ int parse_options(update_all_options *o)
     return opt_report_leftover(&tok, sc);
 }
 
-void unlock(const std::string &folder)
-{
-    std::string f = folder;
-    if (!f.empty() && f.back() != '/') f += '/';
-    file_unlink((f + "locked").c_str());
-}
-
 }  // namespace
 
 std::string update_forwarded_command(const update_all_options &o)
@@ -287,11 +280,7 @@ int update_all()
     };
     for (const step &s : steps) {
         if (!s.needed) continue;
-        rc = install_lock(s.target.c_str(), 0);
-        if (rc == 0) {
-            rc = s.run(s.target, root, o);
-            unlock(s.target);
-        }
+        rc = update_locked(s.target, false, [&] { return s.run(s.target, root, o); });
         if (rc) {
             break_enable(breaks);
             return rc;

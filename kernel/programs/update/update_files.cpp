@@ -27,24 +27,34 @@ namespace {
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr size_t PROGRESS_WIDTH = 38;
 
-std::string with_slash(std::string s)
+}  // namespace
+
+std::string update_with_slash(std::string folder)
 {
-    if (!s.empty() && s.back() != '/') s += '/';
-    return s;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
 }
 
-}  // namespace
+void update_unlock(const std::string &folder) { file_unlink((update_with_slash(folder) + "locked").c_str()); }
+
+int update_locked(const std::string &folder, bool create, const std::function<int()> &step)
+{
+    if (int rc = install_lock(folder.c_str(), create ? 1 : 0)) return rc;
+    const int rc = step();
+    update_unlock(folder);
+    return rc;
+}
 
 std::string update_temp_root() { return update_install_dir() + ".tmp/"; }
 
 std::string update_temp_folder(const std::string &root, const char *component)
 {
-    return with_slash(root) + component + "/";
+    return update_with_slash(root) + component + "/";
 }
 
 int date_tracking_write(const std::string &folder, const std::string &date)
 {
-    const std::string path = with_slash(folder) + UPDATE_DATE_FILE;
+    const std::string path = update_with_slash(folder) + UPDATE_DATE_FILE;
     ::unlink(path.c_str());
     int fd = file_open_mode(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) return 603;

@@ -3,7 +3,19 @@
 // which archives are unpacked, extraction in a folder, the copy of one
 // downloaded file into place and the progress texts.
 #pragma once
+#include <functional>
 #include <string>
+
+// The folder with a final "/".
+std::string update_with_slash(std::string folder);
+// Ends an installation's hold on a folder: its lock file is deleted, and
+// the outcome does not matter.
+void update_unlock(const std::string &folder);
+
+// Runs a step that writes into folder while holding the folder's lock
+// (the folder made first when create); the lock goes whatever the step
+// returned. The lock's code (603, 689) or the step's.
+int update_locked(const std::string &folder, bool create, const std::function<int()> &step);
 
 // <install>/.tmp/ and one of its component folders ("ado", "docs",
 // "utilities", "bins"), ending in "/".
