@@ -69,9 +69,11 @@ check "refusals: nothing downloaded" test ! -e inst/.tmp
 check "refusals: program untouched" test inst/korva -ef "$korva"
 
 # --- the restart and the swap while the other copy keeps running --------------------
-printf 'update all, from(%s) nobincheck exit\n' "$S" | inst/korva -q > user.out 2>&1
+# The site checked last travels with the rebuilt command.
+printf 'update query, from(%s)\nupdate all, exit nobincheck\n' "$S" | inst/korva -q > user.out 2>&1
 check "restart: the user's instance ends" grep -qx ". exit, clear" user.out
 check "restart: the restarted instance finished" wait_for user.out "The update has completed."
+check "restart: the rebuilt command" grep -qF ". update all, nobincheck exit from(\"$S\")" user.out
 sleep 1
 check "restart: all installed" grep -qx "All files were successfully installed." user.out
 check "restart: new program in place" bash -c "'$work/inst/korva' x | grep -qx 'new korva x'"

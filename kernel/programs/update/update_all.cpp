@@ -15,6 +15,7 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file_open.h"
+#include "kernel/programs/net/maker_sites.h"
 #include "kernel/programs/install_utils.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/path_rules.h"
@@ -226,6 +227,9 @@ int update_all()
         // The user's instance: a folder this user cannot write is never
         // written with raised rights.
         if (dir_check_writable(install.c_str(), 1)) return 603;
+        // The restarted instance installs from the site checked here, also
+        // when that was the current site rather than a from() option.
+        if (o.from.empty() && update_state.site != KORVA_UPDATE_SITE) o.from = update_state.site;
         const std::string command = update_forwarded_command(o);
         if (command.empty()) {
             err_print(o.from + " cannot be handed to the restarted Korva\n");
