@@ -59,6 +59,8 @@ int merge_promote_type(storage_type m, storage_type u)
     return 0;
 }
 
+std::string merge_type_name(storage_type t) { return storage_type_name(t); }
+
 namespace {
 
 const char *mname(const merge_ctx *job, int K) { return dsa_slot(job->master->nam, (uint32_t)K - 1); }
@@ -77,16 +79,16 @@ int merge_key_types(merge_ctx *job)
         if (merge_promote_type(m, u) != 2) continue;
         const bool master_numeric = storage_type_is_numeric(m);
         if (!job->force) {
-            err_print_kmcl(std::string("{p 0 2 2}\nvariable\n") + mname(job, K) + "\n is\n" + storage_type_name(m) +
-                           "\n in master but\n" + storage_type_name(u) + "\n in using data\n{p_end}\n");
+            err_print_kmcl(std::string("{p 0 2 2}\nvariable\n") + mname(job, K) + "\n is\n" + merge_type_name(m) +
+                           "\n in master but\n" + merge_type_name(u) + "\n in using data\n{p_end}\n");
             err_print_kmcl(std::string("{p 4 4 2}\nYou could specify\n") + cmd + "\n{bf:force} option to ignore this\n" +
                            (master_numeric ? "numeric/string" : "string/numeric") +
                            "\n mismatch.  The using variable\nwould then be treated as if it\ncontained\n" +
                            (master_numeric ? "numeric missing value." : "\"\".") + "\n{p_end}\n");
             return 106;
         }
-        text_kmcl(std::string("{p 0 7 2}\n(note: variable\n") + mname(job, K) + "\nwas\n" + storage_type_name(u) +
-                  "\nin the using data, but will be\n" + storage_type_name(m) + " now)\n{p_end}\n");
+        text_kmcl(std::string("{p 0 7 2}\n(note: variable\n") + mname(job, K) + "\nwas\n" + merge_type_name(u) +
+                  "\nin the using data, but will be\n" + merge_type_name(m) + " now)\n{p_end}\n");
     }
     return 0;
 }
@@ -102,8 +104,8 @@ int merge_promote_note(merge_ctx *job)
         if (want == m) continue;
         if (int rc = var_recast(K, want, (int64_t)dsa_nobs(job->master))) return rc;
         job->promoted.emplace_back(K, m);
-        text_kmcl(std::string("{p 0 7 2}\n(note: variable\n") + mname(job, K) + "\nwas " + storage_type_name(m) +
-                  ", now " + storage_type_name(want) + "\nto accommodate using data's values)\n{p_end}\n");
+        text_kmcl(std::string("{p 0 7 2}\n(note: variable\n") + mname(job, K) + "\nwas " + merge_type_name(m) +
+                  ", now " + merge_type_name(want) + "\nto accommodate using data's values)\n{p_end}\n");
         if (interp.break_flag) return 1;
     }
     return 0;

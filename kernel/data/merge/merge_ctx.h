@@ -11,6 +11,7 @@
 // promotion, the new variables and the copying of one observation.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,9 @@ char *merge_using_record(merge_ctx *job, bool lookahead);
 // every u value, 0 m must be promoted, 2 one is numeric, the other a
 // string.
 int merge_promote_type(storage_type m, storage_type u);
+// The name of a storage type as a text of its own (the name routine keeps
+// str# names in one static buffer).
+std::string merge_type_name(storage_type t);
 // The using type with the old one-missing types mapped to the current ones
 // and the file-position type counted as strL.
 storage_type merge_normal_type(storage_type u);

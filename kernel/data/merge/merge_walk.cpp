@@ -169,7 +169,7 @@ int merge_key_types_keys(merge_ctx *job)
         if (merge_promote_type(k.mtype, merge_normal_type(k.utype)) != 2) continue;
         any = true;
         err_print_kmcl(std::string("{p 0 2 2}\nkey variable\n") + master_name(job, k) + "\n is\n" +
-                       storage_type_name(k.mtype) + "\n in master but\n" + storage_type_name(merge_normal_type(k.utype)) +
+                       merge_type_name(k.mtype) + "\n in master but\n" + merge_type_name(merge_normal_type(k.utype)) +
                        "\n in using data\n{p_end}\n");
     }
     if (!any) return 0;
