@@ -231,7 +231,7 @@ int ds3_merge_append(merge_ctx *job)
     if ((rc = merge_missing_new_record(job))) return rc;
 
     if (job->match_name[0]) {
-        if ((rc = varname_check_new(job->match_name, ST_BYTE))) return rc;
+        if ((rc = merge_new_var(job, job->match_name, ST_BYTE))) return rc;
         job->match_var = (int32_t)ms->K;
     }
 
@@ -250,6 +250,7 @@ int ds3_merge_append(merge_ctx *job)
     if ((rc = dsa_add_obs(us, 2, 0))) return rc;
     job->slot_cur = 1;
     job->slot_next = 2;
+    merge_layout_ready(job);
     job->nread = 0;
     job->next_past_end = job->cur_past_end = false;
     rc = merge_read_using_obs(job);
@@ -352,6 +353,7 @@ int cmd_merge(int)
             k.mvar = sc->varlist[i];
             k.mtype = job.master->typ[k.mvar - 1];
             k.numeric = storage_type_is_numeric(k.mtype);
+            k.moff = job.master->off[k.mvar - 1];
             job.keys.push_back(k);
         }
     parse_ctx tok{};

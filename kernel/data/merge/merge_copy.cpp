@@ -113,12 +113,24 @@ int merge_promote_note(merge_ctx *job)
 
 // ---- new variables and their attributes ------------------------------------------------
 
+int merge_new_var(merge_ctx *job, const char *name, storage_type t)
+{
+    // The walk of _merge writes every cell of a new numeric variable in
+    // the master observations, so they are not filled with missing values
+    // first.
+    interp.defer_var_fill = job->is_merge && job->N0 > 0 && storage_type_is_numeric(t);
+    const int rc = varname_check_new(name, t);
+    interp.defer_var_fill = 0;
+    interp.unfilled_var = 0;
+    return rc;
+}
+
 int merge_make_new_vars(merge_ctx *job)
 {
     dsa_store *us = job->using_;
     for (const auto &[J, K] : job->using_only) {
         const storage_type t = merge_normal_type(us->typ[J - 1]);
-        if (int rc = varname_check_new(dsa_slot(us->nam, (uint32_t)J - 1), t)) return rc;
+        if (int rc = merge_new_var(job, dsa_slot(us->nam, (uint32_t)J - 1), t)) return rc;
         if ((int32_t)job->master->K != K) return 9213;
     }
     return 0;
@@ -426,9 +438,12 @@ int merge_update_vars(merge_ctx *job, uint64_t obs, int *code)
     return 0;
 }
 
-int merge_copy_using_vars(merge_ctx *job, uint64_t obs)
+// The using-only variables of observation obs, whose record is mrec.
+int merge_copy_using_vars(merge_ctx *job, uint64_t obs, char *mrec)
 {
-    for (const auto &[J, K] : job->using_only)
+    const char *urec = job->rec_cur;
+    for (const merge_copy_step &c : job->plain) std::memcpy(mrec + c.moff, urec + c.uoff, c.width);
+    for (const auto &[J, K] : job->other_using_only)
         if (int rc = copy_cell(job, J, K, obs)) return rc;
     return 0;
 }
@@ -474,10 +489,10 @@ int merge_copy_master_obs(merge_ctx *job, uint64_t obs, int64_t source)
     return 0;
 }
 
-void set_code(merge_ctx *job, uint64_t obs, int code)
+void set_code(merge_ctx *job, char *mrec, int code)
 {
     if (!job->is_merge) return;
-    dsa_put_byte(job->master, job->match_var, obs, (int8_t)code);
+    mrec[job->match_off] = (char)code;
     ++job->counts[code];
 }
 
@@ -491,15 +506,15 @@ int merge_put_obs(merge_ctx *job, int64_t obs, int64_t obs2, int update_mode, in
     const uint64_t r = (uint64_t)obs;
     if (job->update && update_mode == MERGE_UPDATE)
         if (int rc = merge_update_vars(job, r, &code)) return rc;
+    char *mrec = dsa_record(job->master, r);
     if (fill_mode == MERGE_FILL_USING) {
-        if (int rc = merge_copy_using_vars(job, r)) return rc;
+        if (int rc = merge_copy_using_vars(job, r, mrec)) return rc;
     } else if (fill_mode == MERGE_FILL_MISSING) {
-        if (!job->using_only.empty())
-            std::memcpy(dsa_record(job->master, r) + job->width0, job->new_tpl.data(), job->new_width);
+        if (!job->using_only.empty()) std::memcpy(mrec + job->width0, job->new_tpl.data(), job->new_width);
     } else {
         return 9211;
     }
-    set_code(job, r, code);
+    set_code(job, mrec, code);
     return 0;
 }
 
@@ -516,8 +531,9 @@ int merge_copy_values(merge_ctx *job, uint64_t obs, int64_t source, int update_m
     }
     if (job->update && update_mode == MERGE_UPDATE)
         if (int rc = merge_update_vars(job, obs, &code)) return rc;
-    if (int rc = merge_copy_using_vars(job, obs)) return rc;
-    set_code(job, obs, code);
+    char *mrec = dsa_record(job->master, obs);
+    if (int rc = merge_copy_using_vars(job, obs, mrec)) return rc;
+    set_code(job, mrec, code);
     return 0;
 }
 
@@ -562,4 +578,25 @@ void merge_undo_release(merge_ctx *job, bool undo)
     }
     job->undo.clear();
     job->undo_bytes.clear();
+}
+
+void merge_layout_ready(merge_ctx *job)
+{
+    dsa_store *ms = job->master, *us = job->using_;
+    job->rec_cur = dsa_record(us, job->slot_cur);
+    job->rec_next = dsa_record(us, job->slot_next);
+    for (merge_key &k : job->keys) {
+        k.moff = ms->off[k.mvar - 1];
+        k.uoff = us->off[k.uvar - 1];
+    }
+    job->plain.clear();
+    job->other_using_only.clear();
+    for (const auto &[J, K] : job->using_only) {
+        const storage_type tj = us->typ[J - 1], tk = ms->typ[K - 1];
+        if (tj == tk && (storage_type_is_str(tj) || (storage_type_is_numeric(tj) && tj <= ST_BYTE)))
+            job->plain.push_back({us->off[J - 1], ms->off[K - 1], (uint32_t)storage_type_width(tj)});
+        else
+            job->other_using_only.emplace_back(J, K);
+    }
+    if (job->match_var) job->match_off = ms->off[job->match_var - 1];
 }

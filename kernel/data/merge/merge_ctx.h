@@ -58,6 +58,14 @@ struct merge_key {
     int32_t mvar = 0, uvar = 0;
     storage_type mtype = 0, utype = 0;
     bool numeric = true;
+    // The cell offsets in the two records, set once the types are final.
+    uint32_t moff = 0, uoff = 0;
+};
+
+// One variable of the using data copied straight into a master cell of the
+// same numeric or str# type: offsets in the two records and the width.
+struct merge_copy_step {
+    uint32_t uoff, moff, width;
 };
 
 // A cell of a matched master observation that update changed, with what it
@@ -98,8 +106,10 @@ struct merge_ctx {
 
     int rollback = MERGE_RB_NONE;
 
-    // The record window: slots 1 and 2 of the using store.
+    // The record window: slots 1 and 2 of the using store, and their
+    // records (the store never grows while they are in use).
     uint64_t slot_cur = 1, slot_next = 2;
+    char *rec_cur = nullptr, *rec_next = nullptr;
     int64_t nread = 0;
     bool next_past_end = false, cur_past_end = false;
 
@@ -119,6 +129,11 @@ struct merge_ctx {
     int32_t UK = 0, U_strl = 0;
     int64_t UN = 0, urec = 0;
     int64_t counts[6] = {};
+    // The using-only variables that are plain copies, and the offset of
+    // the match variable in the master record.
+    std::vector<merge_copy_step> plain;
+    std::vector<std::pair<int32_t, int32_t>> other_using_only;
+    uint32_t match_off = 0;
     uint8_t dup_check = 0;           // the walk still compares using neighbours
 
     // What a failure undoes besides the states: cells update changed and
@@ -147,7 +162,10 @@ int merge_walk(merge_ctx *job);
 int merge_not_unique_err(merge_ctx *job, bool master_side);
 void merge_not_unique_msg(merge_ctx *job, bool master_side);
 // The record of the current (or look-ahead) using slot.
-char *merge_using_record(merge_ctx *job, bool lookahead);
+inline char *merge_using_record(merge_ctx *job, bool lookahead) { return lookahead ? job->rec_next : job->rec_cur; }
+// Notes the record slots and the final layout: key offsets and comparison
+// kinds, the plain copies of the using-only variables.
+void merge_layout_ready(merge_ctx *job);
 
 // ---- merge_copy.cpp ------------------------------------------------------------------
 // The type agreement of a master type m and a using type u: 1 m holds
@@ -165,6 +183,8 @@ int merge_promote_note(merge_ctx *job);
 int merge_missing_master_record(merge_ctx *job);
 int merge_missing_new_record(merge_ctx *job);
 int merge_make_new_vars(merge_ctx *job);
+// Creates one new variable of the master (the match variable too).
+int merge_new_var(merge_ctx *job, const char *name, storage_type t);
 void merge_copy_formats(merge_ctx *job);
 int merge_copy_varlabels(merge_ctx *job);
 int merge_put_obs(merge_ctx *job, int64_t obs, int64_t obs2, int update_mode, int fill_mode, int code);

@@ -70,22 +70,17 @@ inline void key_text(const char *p, storage_type t, const char **out, size_t *le
     *len = strnlen(p, t);
 }
 
-const char *operand_cell(merge_ctx *job, int64_t a, const merge_key &k, storage_type *t)
+// -1, 0 or 1 for two cells of one numeric type.
+template <typename T>
+inline int cmp_as(const char *pa, const char *pb)
 {
-    if (a > 0) {
-        *t = k.mtype;
-        return dsa_cell_at(job->master, k.mvar, (uint64_t)a);
-    }
-    *t = k.utype;
-    return merge_using_record(job, a == MERGE_LOOKAHEAD) + job->using_->off[k.uvar - 1];
+    T x, y;
+    std::memcpy(&x, pa, sizeof x);
+    std::memcpy(&y, pb, sizeof y);
+    return x < y ? -1 : y < x ? 1 : 0;
 }
 
 }  // namespace
-
-char *merge_using_record(merge_ctx *job, bool lookahead)
-{
-    return dsa_record(job->using_, lookahead ? job->slot_next : job->slot_cur);
-}
 
 // ---- master-side checks ----------------------------------------------------------------
 
@@ -214,6 +209,7 @@ void merge_not_unique_msg(merge_ctx *job, bool master_side)
 int merge_read_using_obs(merge_ctx *job)
 {
     std::swap(job->slot_cur, job->slot_next);
+    std::swap(job->rec_cur, job->rec_next);
     if (job->next_past_end) {
         job->cur_past_end = true;
         return MERGE_READ_NONE;
@@ -226,7 +222,7 @@ int merge_read_using_obs(merge_ctx *job)
     }
     const int64_t len = job->urec;
     if (len > 0) {
-        char *dst = dsa_record(job->using_, job->slot_next);
+        char *dst = job->rec_next;
         if (dtaio_get_record(job->io, dst, len) != len)
             if (int rc = dta_get_bytes(job->io, dst, len)) return rc;
         if (dta_foreign(&job->hdr))
@@ -249,10 +245,27 @@ int merge_key_compare(merge_ctx *job, int64_t a, int64_t b)
         return (x == MERGE_LOOKAHEAD && job->next_past_end) || (x == MERGE_CURRENT && job->cur_past_end);
     };
     if (gone(a) || gone(b)) return 0;
+    const char *ra = a > 0 ? dsa_record(job->master, (uint64_t)a) : merge_using_record(job, a == MERGE_LOOKAHEAD);
+    const char *rb = b > 0 ? dsa_record(job->master, (uint64_t)b) : merge_using_record(job, b == MERGE_LOOKAHEAD);
     for (const merge_key &k : job->keys) {
-        storage_type ta, tb;
-        const char *pa = operand_cell(job, a, k, &ta);
-        const char *pb = operand_cell(job, b, k, &tb);
+        const char *pa = ra + (a > 0 ? k.moff : k.uoff);
+        const char *pb = rb + (b > 0 ? k.moff : k.uoff);
+        const storage_type ta = a > 0 ? k.mtype : k.utype, tb = b > 0 ? k.mtype : k.utype;
+        if (ta == tb && k.numeric) {
+            // One numeric type on both sides: its missing codes sort as the
+            // numbers themselves do.
+            int c = 2;
+            switch (ta) {
+            case ST_LONG: c = cmp_as<int32_t>(pa, pb); break;
+            case ST_DOUBLE: c = cmp_as<double>(pa, pb); break;
+            case ST_INT: c = cmp_as<int16_t>(pa, pb); break;
+            case ST_BYTE: c = cmp_as<int8_t>(pa, pb); break;
+            case ST_FLOAT: c = cmp_as<float>(pa, pb); break;
+            default: break;
+            }
+            if (c == 0) continue;
+            if (c != 2) return c;
+        }
         if (k.numeric) {
             const double x = dsa_cell_number(ta, pa), y = dsa_cell_number(tb, pb);
             if (x == y) continue;
