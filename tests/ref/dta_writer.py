@@ -197,16 +197,31 @@ def shared_data():
     return w
 
 
+def cut_source():
+    """The data of the cut file: no strL variable, so that reading the
+    records is what fails."""
+    w = Writer(118)
+    w.var("id", "long", "%12.0g")
+    w.var("d", "double", "%10.0g")
+    w.var("s", "str4", "%9s")
+    w.var("t", "str8", "%9s")
+    w.sort = [1]
+    w.rows = [[1, 1.5, "ab", "text one"], [2, 2.5, "cd", "text two"], [3, 3.5, "ef", "three"],
+              [4, 4.5, "gh", "four"]]
+    return w
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
-    lsf = using_data(False).build()
+    cut = cut_source().build()
     files = {
-        "u_lsf.dta": lsf,
+        "u_lsf.dta": using_data(False).build(),
         "u_msf.dta": using_data(True).build(),
         "u_shared.dta": shared_data().build(),
-        # Cut inside the data section: three of the four records remain.
-        "u_cut.dta": lsf[: lsf.index(b"<data>") + len(b"<data>") + 3 * 27 + 5],
+        # Cut inside the data section: three of the four records of 24
+        # bytes remain, and five bytes of the fourth.
+        "u_cut.dta": cut[: cut.index(b"<data>") + len(b"<data>") + 3 * 24 + 5],
     }
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/copies/internal_copy.h"
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
-#include "kernel/data/save_cmd.h"
-#include "kernel/data/use_cmd.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
@@ -29,7 +28,6 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/programs/program_lookup.h"
 #include "kernel/programs/temp_names.h"
 
 preserve_state preserve_st;
@@ -41,30 +39,6 @@ constexpr size_t FN_MAX = 5399;   // longest S_FN a record keeps
 std::string record_name(int32_t n) { return std::to_string(n); }
 
 int32_t next_number(int32_t n) { return n >= TEMP_FILE_WRAP ? 1 : n + 1; }
-
-// The temporary file's name as the using file of the global syntax context.
-int point_using_at(int32_t n)
-{
-    char name[PATH_BUF_SIZE];
-    if (preserve_file_name(name, n)) return err_report(198);
-    str_copy_n(interp.syntax.using_name, name, SYNTAX_USING_SIZE);
-    return 0;
-}
-
-// Runs f with the display threshold and the recent-files marker set for
-// the internal copies, both put back afterwards.
-template <typename F>
-int quietly(uint8_t threshold, F f)
-{
-    const uint8_t saved_quiet = interp.quiet_level;
-    const int32_t saved_marker = save_internal_marker;
-    interp.quiet_level = threshold;
-    save_internal_marker = -2;
-    int rc = f();
-    interp.quiet_level = saved_quiet;
-    save_internal_marker = saved_marker;
-    return rc;
-}
 
 }  // namespace
 
@@ -98,16 +72,9 @@ bool preserve_header_restore(preserve_record *rec, int32_t n, bool keep)
     if (!p || nobj_record(p)->length < sizeof *rec + 1) return false;
     std::memcpy(rec, p, sizeof *rec);
     if (!keep) return true;
-    const char *file = p + sizeof *rec;
-    mac_store("S_FN", "");
-    mac_store("S_FNDATE", "");
-    dataset_file_name[0] = '\0';
-    if (file[0]) mac_store("S_FN", file);
-    str_copy_n(dataset_file_name, file, sizeof dataset_file_name);
     char date[sizeof rec->fndate];
     str_copy_n(date, rec->fndate, sizeof date);
-    if (date[0]) mac_store("S_FNDATE", date);
-    window_title_update(1);
+    internal_copy_identity(p + sizeof *rec, date);
     return true;
 }
 
@@ -135,8 +102,8 @@ int cmd_preserve(int)
 
     int rc = 0;
     if (!changed) {
-        rc = point_using_at(n);
-        if (!rc) rc = quietly(3, [] { return save_data_to(1, 1, 1, 0, 1); });
+        char file[PATH_BUF_SIZE];
+        rc = preserve_file_name(file, n) ? err_report(198) : internal_copy_save(file);
     }
     preserve_st.slot = n;
     preserve_record back{};
@@ -179,21 +146,8 @@ int cmd_restore(int flags)
     int rc = 0;
     if (!discard_only) {
         if (rec.saved) {
-            rc = point_using_at(n);
-            if (!rc) {
-                const uint8_t shown = interp.quiet_level;
-                rc = quietly(5, [] {
-                    dataset_clear(1);
-                    int r = data_load_dta(1, 1, 0);
-                    if (r) r = data_load_dta(1, 1, 0);
-                    return r;
-                });
-                if (rc) {
-                    err_print_kmcl("unable to restore data due to insufficient memory; try {cmd:discard} first\n");
-                    if (shown <= 3) disp_flush();
-                    dataset_clear(1);
-                }
-            }
+            rc = internal_copy_load(file,
+                                    "unable to restore data due to insufficient memory; try {cmd:discard} first\n");
         } else if (rec.clear) {
             dataset_clear(1);
         }

@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/copies/internal_copy.h"
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
-#include "kernel/data/save_cmd.h"
-#include "kernel/data/use_cmd.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -31,7 +30,6 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/programs/program_lookup.h"
 
 snapshot_state snapshot_st;
 
@@ -77,14 +75,7 @@ int header_restore(int32_t n, bool strict, snapshot_header *h)
         return 9999;
     }
     std::memcpy(h, p, sizeof *h);
-    const char *file = p + sizeof *h;
-    mac_store("S_FN", "");
-    mac_store("S_FNDATE", "");
-    dataset_file_name[0] = '\0';
-    if (file[0]) mac_store("S_FN", file);
-    str_copy_n(dataset_file_name, file, sizeof dataset_file_name);
-    if (h->fndate[0]) mac_store("S_FNDATE", h->fndate);
-    window_title_update(1);
+    internal_copy_identity(p + sizeof *h, h->fndate);
     return 0;
 }
 
@@ -98,21 +89,6 @@ void list_line(int32_t n)
     if (h.label[0]) line += "({res:" + kmcl_escape(h.label) + "}) ";
     line += "created at {res:" + std::string(h.created) + "}{p_end}\n";
     disp_kmcl_at(1, line);
-}
-
-// Runs f with the display threshold and the recent-files marker of the
-// internal copies, both put back afterwards.
-template <typename F>
-int quietly(uint8_t threshold, F f)
-{
-    const uint8_t saved_quiet = interp.quiet_level;
-    const int32_t saved_marker = save_internal_marker;
-    interp.quiet_level = threshold;
-    save_internal_marker = -2;
-    int rc = f();
-    interp.quiet_level = saved_quiet;
-    save_internal_marker = saved_marker;
-    return rc;
 }
 
 // The number argument of label, use and restore: an optional sign and
@@ -160,11 +136,7 @@ int snap_save()
     if (int rc = store_header(n, h, mac_value("S_FN"))) return rc;
 
     char file[PATH_BUF_SIZE];
-    int rc = snapshot_file_name(file, n) ? err_report(198) : 0;
-    if (!rc) {
-        str_copy_n(interp.syntax.using_name, file, SYNTAX_USING_SIZE);
-        rc = quietly(3, [] { return save_data_to(1, 1, 1, 0, 1); });
-    }
+    int rc = snapshot_file_name(file, n) ? err_report(198) : internal_copy_save(file);
     // The creation time is the time stamp the save gave the file.
     if (char *p = find_header(n)) {
         const char *stamp = mac_value("S_FNDATE");
@@ -218,19 +190,8 @@ int snap_restore(parse_ctx *pc)
     if (int rc = header_restore(n, false, &h)) return rc;
     char file[PATH_BUF_SIZE];
     if (snapshot_file_name(file, n)) return err_report(198);
-    str_copy_n(interp.syntax.using_name, file, SYNTAX_USING_SIZE);
-    const uint8_t shown = interp.quiet_level;
-    int rc = quietly(5, [] {
-        dataset_clear(1);
-        int r = data_load_dta(1, 1, 0);
-        if (r) r = data_load_dta(1, 1, 0);
-        return r;
-    });
-    if (rc) {
-        err_print_kmcl("unable to restore snapshot due to insufficient memory; try {cmd:discard} first\n");
-        if (shown <= 3) disp_flush();
-        dataset_clear(1);
-    }
+    const int rc =
+        internal_copy_load(file, "unable to restore snapshot due to insufficient memory; try {cmd:discard} first\n");
     interp.committed_vars = (int32_t)dsa_sys.mirror.K;
     snapshot_header again{};
     const int hrc = header_restore(n, true, &again);

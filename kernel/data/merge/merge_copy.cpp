@@ -360,11 +360,11 @@ void note_old(merge_ctx *job, int K, uint64_t obs)
 {
     dsa_store *s = job->master;
     const storage_type t = s->typ[K - 1];
-    merge_undo u{obs, K, 0, 0, nullptr};
-    if (t == ST_STRL) {
+    merge_undo u{obs, K, 0, 0, nullptr, t == ST_STRL};
+    if (u.strl) {
         u.node = dsa_get_strl_cell(s, K, obs);
         dsa_put_strl_ref(s, K, obs, nullptr);
-        if (!u.node) return;
+        if (!u.node && (int64_t)obs > job->N0) return;
     } else {
         if ((int64_t)obs > job->N0) return;   // a new observation goes with the rollback
         u.at = (uint32_t)job->undo_bytes.size();
@@ -565,7 +565,7 @@ void merge_undo_release(merge_ctx *job, bool undo)
     dsa_store *s = job->master;
     for (auto it = job->undo.rbegin(); it != job->undo.rend(); ++it) {
         const bool put_back = undo && (int64_t)it->obs <= job->N0;
-        if (it->node) {
+        if (it->strl) {
             if (put_back) {
                 strl_list_unlink_free(dsa_get_strl_cell(s, it->var, it->obs));
                 dsa_put_strl_ref(s, it->var, it->obs, it->node);

@@ -76,7 +76,9 @@ struct merge_undo {
     int32_t var;
     uint32_t at;         // start of the old bytes in merge_ctx::undo_bytes
     uint32_t len;
-    Dsablob *node;       // strL cells: the old node, kept until the job ends
+    Dsablob *node;       // strL cells: the old node (null for an empty cell),
+                         // kept until the job ends
+    bool strl;
 };
 
 struct merge_ctx {

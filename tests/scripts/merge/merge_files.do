@@ -48,6 +48,7 @@ sort id
 capture noisily _merge id using u_cut, update replace
 display _rc " " c(k) " " _N
 list
+display strlen(t[1]) " " strlen(t[2])
 drop _all
 quietly set obs 1
 gen x = 1
