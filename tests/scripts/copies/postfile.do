@@ -101,6 +101,31 @@ foreach bad in "h (1) (2)" "h" "h 1" "h (nosuch)" "h (1 +)" "nosuch (1)" {
 postfile h a using e, replace
 capture noisily post h ("text")
 display _rc
+* The file must still be there, and be one this postfile can extend: its
+* release, byte order, variables and record width.
+postfile h a using gone, replace every(1)
+erase gone.dta
+capture noisily post h (1)
+display _rc
+capture noisily postutil describe h
+display _rc
+* Another file in its place: an older release, a wider record, another
+* number of variables, and one like it (which is extended).
+foreach how in release width variables same {
+    drop _all
+    quietly set obs 1
+    gen `= cond("`how'" == "width", "double", "float")' a = 1
+    if "`how'" == "variables" {
+        gen b = 2
+    }
+    postfile h a using other, replace every(1)
+    quietly save other, replace `= cond("`how'" == "release", "dtaformat(117)", "")'
+    capture noisily post h (2)
+    display "`how': " _rc
+    capture postclose h
+}
+use other, clear
+list
 * Under version 6 expressions may stand bare.
 postfile h a b using e, replace
 version 6: post h 5 = 6
