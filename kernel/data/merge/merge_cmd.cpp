@@ -6,7 +6,8 @@
 // A failed job leaves the master data as they were: the observations and
 // variables it added go, the staged characteristics are dropped, the cells
 // update changed get their old contents back and promoted variables their
-// old storage types.
+// old storage types. Break, looked for once per observation and record,
+// ends a job the same way with code 1.
 #include "kernel/data/merge/merge_ctx.h"
 
 #include <cstdio>
