@@ -26,6 +26,11 @@
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/data/copies/postfile_cmd.h"
+#include "kernel/data/copies/preserve_restore.h"
+#include "kernel/data/copies/s57_cmd.h"
+#include "kernel/data/merge/merge_ctx.h"
+#include "kernel/data/copies/snapshot_cmd.h"
 #include "kernel/data/confirm_cmd.h"
 #include "kernel/data/datasignature.h"
 #include "kernel/data/debug_cmd.h"
@@ -105,7 +110,7 @@ const cmd_entry table[] = {
     {"_anova10", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, cmd_test, 1, nullptr},
-    {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_append", 7, GATE_NONE, EXTRA_NONE, cmd_append, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, cmd_bcalendar, 0, nullptr},
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
@@ -145,7 +150,7 @@ const cmd_entry table[] = {
     {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_merge", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
     {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -234,7 +239,7 @@ const cmd_entry table[] = {
     {"_unab", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_s57", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_s57", 4, GATE_NONE, EXTRA_NONE, cmd_s57, 0, nullptr},
     {"_spctest", 8, GATE_NONE, EXTRA_NONE, cmd_spctest, 0, nullptr},
     {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -395,11 +400,11 @@ const cmd_entry table[] = {
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"plugin", 4, GATE_NONE, EXTRA_NONE, cmd_plugin, 0, nullptr},
-    {"postfile", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"post", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"postclose", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"postutil", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"preserve", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"postfile", 8, GATE_NONE, EXTRA_NONE, cmd_postfile, 0, nullptr},
+    {"post", 4, GATE_NONE, EXTRA_NONE, cmd_post, 0, nullptr},
+    {"postclose", 9, GATE_NONE, EXTRA_NONE, cmd_postclose, 0, nullptr},
+    {"postutil", 8, GATE_NONE, EXTRA_NONE, cmd_postutil, 0, nullptr},
+    {"preserve", 8, GATE_NONE, EXTRA_NONE, cmd_preserve, 0, nullptr},
     {"printgr", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"program", 2, GATE_NONE, EXTRA_NONE, cmd_program, 0, nullptr},
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -411,7 +416,7 @@ const cmd_entry table[] = {
     {"query", 1, GATE_NONE, EXTRA_NONE, cmd_query, 0, nullptr},
     // Group R
     {"replace", 7, GATE_NONE, EXTRA_NONE, cmd_replace, 0, nullptr},
-    {"restore", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"restore", 7, GATE_NONE, EXTRA_NONE, cmd_restore, 0, nullptr},
     {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"return", 3, GATE_NONE, EXTRA_NONE, cmd_return, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -428,7 +433,7 @@ const cmd_entry table[] = {
     {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
-    {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"snapshot", 8, GATE_NONE, EXTRA_NONE, cmd_snapshot, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, cmd_sreturn, 0, nullptr},
     {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},

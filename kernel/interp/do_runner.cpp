@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/data/by_cmd.h"
+#include "kernel/data/copies/preserve_restore.h"
 #include "kernel/data/estimates_cmd.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
@@ -20,7 +21,6 @@
 #include "kernel/docs/dyndoc.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/ado_autoload.h"
-#include "kernel/interp/do_neighbours.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/executor.h"
@@ -304,7 +304,9 @@ int do_setup(do_frame *f, int mode)
     f->temp_vars_made = interp.temp_vars_made;
     f->temp_holds_made = interp.temp_holds_made;
     f->temp_handles_made = interp.temp_handles_made;
-    f->preserve_level = preserve_level();
+    f->preserve_level = preserve_st.slot;
+    if (mode != DO_MODE_INCLUDE)
+        preserve_st.slot = -1;   // the unit's own slot
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
     set_program_settings_save(&f->settings);
@@ -417,8 +419,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.end_of_input = 0;
     }
 
-    // 3. Quietness, temporary files, settings.
+    // 3. Quietness, temporary files, settings; the caller's preserve slot.
     if (mode != DO_MODE_INCLUDE) {
+        preserve_st.slot = f->preserve_level;
         interp.quiet_level = f->quiet_level;
         interp.caller_quiet_level = f->caller_quiet_level;
         if (interp.version >= 310)
@@ -672,8 +675,8 @@ int do_run(int mode, int class_member_flag)
         rc = 1;
 
     // 4. Data the unit preserved comes back.
-    if (mode != DO_MODE_INCLUDE && preserve_level() > f.preserve_level) {
-        if (int r = preserve_restore(1); r && rc == 0)
+    if (mode != DO_MODE_INCLUDE && preserve_st.slot != -1) {
+        if (int r = cmd_restore(RESTORE_PLAIN); r && rc == 0)
             rc = r;
     }
 
