@@ -15,7 +15,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/parse_ctx.h"
-#include "kernel/matrix/mat_neighbours.h"
+#include "kernel/matrix/nmat_helpers.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matrix_cmd.h"
@@ -283,7 +283,7 @@ int mat_symeigen_cmd()
     const bool stored = mat_store(MAT_SCRATCH1, MAT_FULL, buffer, ms, 0, h.rows - 1, 0, h.cols - 1) != nullptr;
     mem_free(buffer);
     if (!stored) return 950;
-    if (int rc = nmat_symeigen_helper(MAT_SCRATCH1, MAT_SCRATCH2)) return rc == 9802 ? err_report(9802) : rc;
+    if (int rc = nmat_symeigen(MAT_SCRATCH1, MAT_SCRATCH2)) return rc == 9802 ? err_report(9802) : rc;
     // Labels: rows of the vectors from A, columns e1 ..; the values r1 and e1 ...
     if (int rc = ms_copy_named(MAT_SCRATCH1, 10, A.c_str(), 10, 0)) return rc;
     if (int rc = ms_set_default(MAT_SCRATCH1, MAT_CLASS_GLOBAL, 1, "e")) return rc;
