@@ -20,6 +20,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/prefix_cmds.h"
+#include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/mat_eigenvalues.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_list.h"
@@ -58,6 +59,17 @@ int sub_mlout(int) { return mat_mlout_cmd(); }
 int sub_symeigen(int) { return mat_symeigen_cmd(); }
 int sub_eigenvalues(int) { return matrix_eigenvalues(); }
 
+// matrix dissimilarity gets a work array of matsize x matsize doubles.
+int sub_dissimilarity(int)
+{
+    const int64_t ms = ksettings.matsize;
+    double *W = static_cast<double *>(mem_alloc(static_cast<size_t>(ms * ms) * sizeof(double)));
+    if (!W) return err_report(909);
+    const int rc = mat_dissimilarity_cmd(W);
+    mem_free(W);
+    return rc;
+}
+
 // matrix svd gets a work vector of matsize doubles.
 int sub_svd(int)
 {
@@ -91,7 +103,7 @@ const subcommand table[] = {
     {"colnames", 4, false, sub_names, 1},
     {"dir", 1, false, sub_dir, 0},
     {"dispCns", 0, false, sub_dispcns, 0},
-    {"dissimilarity", 3, false, not_built, 0},
+    {"dissimilarity", 3, false, sub_dissimilarity, 0},
     {"drop", 0, false, sub_drop, 0},
     {"eigenvalues", 8, false, sub_eigenvalues, 0},
     {"list", 1, true, sub_list, 0},
