@@ -9,16 +9,36 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/dynlib.h"
+#include "platform/env.h"
 
 lapack_state lapack;
 
-extern "C" {
-void dgeev_(const char *jobvl, const char *jobvr, const int *n, double *a, const int *lda, double *wr, double *wi,
-            double *vl, const int *ldvl, double *vr, const int *ldvr, double *work, const int *lwork, int *info,
-            size_t jobvl_len, size_t jobvr_len);
-}
-
 namespace {
+
+using dgeev_fn = void (*)(const char *jobvl, const char *jobvr, const int *n, double *a, const int *lda, double *wr,
+                          double *wi, double *vl, const int *ldvl, double *vr, const int *ldvr, double *work,
+                          const int *lwork, int *info, size_t jobvl_len, size_t jobvr_len);
+
+constexpr char LAPACK_LIBRARY[] = "liblapack.so.3";
+
+// Loads the library once. OpenBLAS starts its threads while it loads, from
+// OPENBLAS_NUM_THREADS: unless the user has set it, it starts none beyond
+// its first (the kernel runs its calls on one thread anyway), and the
+// environment is put back afterwards.
+bool lapack_load()
+{
+    if (lapack.tried) return lapack.dgeev != nullptr;
+    lapack.tried = 1;
+    const bool set_here = plat_env_get("OPENBLAS_NUM_THREADS") == nullptr;
+    if (set_here) plat_env_set("OPENBLAS_NUM_THREADS", "1");
+    lapack.library = plat_dynlib_open(LAPACK_LIBRARY);
+    if (set_here) plat_env_unset("OPENBLAS_NUM_THREADS");
+    if (!lapack.library) return false;
+    lapack.dgeev = plat_dynlib_symbol(lapack.library, "dgeev_");
+    lapack.get_threads = plat_dynlib_symbol(lapack.library, "openblas_get_num_threads");
+    lapack.set_threads = plat_dynlib_symbol(lapack.library, "openblas_set_num_threads");
+    return lapack.dgeev != nullptr;
+}
 
 // OpenBLAS, when it is the LAPACK in use, runs on one thread for the call;
 // its own setting comes back afterwards.
@@ -26,8 +46,8 @@ class blas_single_thread {
 public:
     blas_single_thread()
     {
-        get_ = reinterpret_cast<int (*)()>(plat_dynlib_global_symbol("openblas_get_num_threads"));
-        set_ = reinterpret_cast<void (*)(int)>(plat_dynlib_global_symbol("openblas_set_num_threads"));
+        get_ = reinterpret_cast<int (*)()>(lapack.get_threads);
+        set_ = reinterpret_cast<void (*)(int)>(lapack.set_threads);
         if (get_ && set_) {
             saved_ = get_();
             set_(1);
@@ -84,13 +104,18 @@ extern "C" void xerbla_(const char *srname, const int *info, size_t srname_len)
 int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi, double *work, int32_t lwork)
 {
     if (break_seen()) return interp.break_flag;
+    if (!lapack_load()) {
+        lapack_message((std::string(LAPACK_LIBRARY) + " could not be loaded\n").c_str());
+        err_print("error in calling eigenvalue routine\n");
+        return 9507;
+    }
     lapack.bad_argument = 0;
     int info = 0;
     {
         const blas_single_thread one;
         const int nn = n, la = lda, lw = lwork, ldv = n > 0 ? n : 1;
         double unused = 0;
-        dgeev_("N", "N", &nn, a, &la, wr, wi, &unused, &ldv, &unused, &ldv, work, &lw, &info, 1, 1);
+        reinterpret_cast<dgeev_fn>(lapack.dgeev)("N", "N", &nn, a, &la, wr, wi, &unused, &ldv, &unused, &ldv, work, &lw, &info, 1, 1);
     }
     if (break_seen()) return interp.break_flag;
     if (info > 0) {
