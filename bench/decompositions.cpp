@@ -33,15 +33,21 @@ namespace {
 constexpr int N = 1000;
 
 template <typename F>
-double best3(F f)
+double best_n(int runs, F f)
 {
     double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < runs; ++k) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
         best = std::min(best, seconds_since(t0));
     }
     return best;
+}
+
+template <typename F>
+double best3(F f)
+{
+    return best_n(3, f);
 }
 
 void ratio(const char *what, double ours, double base, const char *against)
@@ -115,8 +121,16 @@ int main()
     const uint32_t k0 = s->K;
     std::string vars;
     for (int j = 1; j <= K; ++j) vars += " x" + std::to_string(j);
-    const double t_l2 = best_of("matrix dissimilarity D =" + vars + " if x3 < ., L2", s, k0);
-    const double t_gower = best_of("matrix dissimilarity D =" + vars + ", Gower", s, k0);
+    auto dissim = [&](const std::string &line) {
+        return best_n(7, [&] {
+            timed(line);
+            dsa_drop_vars_after(s, k0, 0);
+            dsa_mirror_load(s);
+            interp.committed_vars = static_cast<int32_t>(s->K);
+        });
+    };
+    const double t_l2 = dissim("matrix dissimilarity D =" + vars + " if x3 < ., L2");
+    const double t_gower = dissim("matrix dissimilarity D =" + vars + ", Gower");
     // The baselines: the same data copied densely, item after item.
     std::vector<double> dense(static_cast<size_t>(OBS) * K);
     for (int64_t o = 1; o <= OBS; ++o)
@@ -129,7 +143,8 @@ int main()
             kept.insert(kept.end(), dense.begin() + o * K, dense.begin() + (o + 1) * K);
     const int64_t nk = static_cast<int64_t>(kept.size()) / K;
     std::vector<double> out(static_cast<size_t>(OBS + 1) * (OBS + 1));
-    const double b_l2 = best3([&] {
+    const int64_t ld = OBS + 1;
+    const double b_l2 = best_n(7, [&] {
         for (int64_t i = 0; i < nk; ++i)
             for (int64_t j = i + 1; j < nk; ++j) {
                 double acc = 0;
@@ -137,7 +152,7 @@ int main()
                     const double d = kept[i * K + t] - kept[j * K + t];
                     acc += d * d;
                 }
-                out[(i + 1) * (OBS + 1) + j + 1] = std::sqrt(acc);
+                out[(i + 1) * ld + j + 1] = out[(j + 1) * ld + i + 1] = std::sqrt(acc);
             }
     });
     std::vector<double> range(K);
@@ -154,7 +169,7 @@ int main()
         }
         range[t] = hi - lo;
     }
-    const double b_gower = best3([&] {
+    const double b_gower = best_n(7, [&] {
         for (int64_t i = 0; i < OBS; ++i)
             for (int64_t j = i + 1; j < OBS; ++j) {
                 double w = 0, sum = 0;
@@ -165,7 +180,7 @@ int main()
                     if (binary[t]) sum += u != v;
                     else if (range[t] != 0) sum += std::fabs(u - v) / range[t];
                 }
-                out[(i + 1) * (OBS + 1) + j + 1] = w != 0 ? sum / w : 0x1p1023;
+                out[(i + 1) * ld + j + 1] = out[(j + 1) * ld + i + 1] = w != 0 ? sum / w : 0x1p1023;
             }
     });
     ratio("matrix dissimilarity, L2", t_l2, b_l2, "hand loop");

@@ -27,30 +27,25 @@ inline double square(double x)
 
 struct l1_measure {
     void prepare(dissim_view *) {}
-    void add(double *acc, int64_t, int64_t, const double *x, const double *y, int64_t len) const
-    {
-        double s = acc[0];
-        for (int64_t t = 0; t < len; ++t) s = s + std::fabs(x[t] - y[t]);
-        acc[0] = s;
-    }
-    double finish(int64_t, int64_t, const double *acc) const { return dissim_capped(acc[0]); }
+    double add(double cell, double x, double y) const { return cell + std::fabs(x - y); }
+    double finish(int64_t, int64_t, double cell) const { return dissim_capped(cell); }
 };
 
+// Each term is (x - y)^2; a term that the power operator would make "."
+// makes the sum reach "." all the same, which finish() then gives.
 struct l2_measure {
     bool root;
     void prepare(dissim_view *) {}
-    void add(double *acc, int64_t, int64_t, const double *x, const double *y, int64_t len) const
+    double add(double cell, double x, double y) const
     {
-        double s = acc[0];
-        for (int64_t t = 0; t < len; ++t) s = s + square(x[t] - y[t]);
-        acc[0] = s;
+        const double d = x - y;
+        return cell + d * d;
     }
-    double finish(int64_t, int64_t, const double *acc) const
+    // A sum of squares is never negative, so the root needs no test.
+    double finish(int64_t, int64_t, double s) const
     {
-        const double s = acc[0];
-        if (!(s < DISSIM_MISSING)) return DISSIM_MISSING;
-        if (!root) return s;
-        return s < 0 ? DISSIM_MISSING : std::sqrt(s);
+        const double r = root ? std::sqrt(s) : s;
+        return s < DISSIM_MISSING ? r : DISSIM_MISSING;
     }
 };
 
@@ -58,15 +53,9 @@ struct minkowski_measure {
     double power;
     bool root;
     void prepare(dissim_view *) {}
-    void add(double *acc, int64_t, int64_t, const double *x, const double *y, int64_t len) const
+    double add(double cell, double x, double y) const { return cell + bif_pow(std::fabs(x - y), power); }
+    double finish(int64_t, int64_t, double s) const
     {
-        double s = acc[0];
-        for (int64_t t = 0; t < len; ++t) s = s + bif_pow(std::fabs(x[t] - y[t]), power);
-        acc[0] = s;
-    }
-    double finish(int64_t, int64_t, const double *acc) const
-    {
-        const double s = acc[0];
         if (!(s < DISSIM_MISSING)) return DISSIM_MISSING;
         return root ? bif_pow(s, 1 / power) : s;
     }
@@ -74,28 +63,22 @@ struct minkowski_measure {
 
 struct linfinity_measure {
     void prepare(dissim_view *) {}
-    void add(double *acc, int64_t, int64_t, const double *x, const double *y, int64_t len) const
+    double add(double cell, double x, double y) const
     {
-        double s = acc[0];
-        for (int64_t t = 0; t < len; ++t) {
-            const double d = std::fabs(x[t] - y[t]);
-            if (d > s) s = d;
-        }
-        acc[0] = s;
+        const double d = std::fabs(x - y);
+        return d > cell ? d : cell;
     }
-    double finish(int64_t, int64_t, const double *acc) const { return dissim_capped(acc[0]); }
+    double finish(int64_t, int64_t, double cell) const { return dissim_capped(cell); }
 };
 
 struct canberra_measure {
     void prepare(dissim_view *) {}
-    void add(double *acc, int64_t, int64_t, const double *x, const double *y, int64_t len) const
+    double add(double cell, double x, double y) const
     {
-        double s = acc[0];
-        for (int64_t t = 0; t < len; ++t)
-            if (x[t] != y[t]) s = s + std::fabs(x[t] - y[t]) / (std::fabs(x[t]) + std::fabs(y[t]));
-        acc[0] = s;
+        if (x == y) return cell;
+        return cell + std::fabs(x - y) / (std::fabs(x) + std::fabs(y));
     }
-    double finish(int64_t, int64_t, const double *acc) const { return dissim_capped(acc[0]); }
+    double finish(int64_t, int64_t, double cell) const { return dissim_capped(cell); }
 };
 
 // Correlation (centred) and angular (not centred): the cell sums products,
@@ -106,24 +89,18 @@ struct product_measure {
     void prepare(dissim_view *v)
     {
         if (!means) return;
-        const int64_t len = v->b1 - v->b0;
-        for (int64_t i = 0; i < v->m; ++i) {
-            double *x = v->x + i * v->block;
-            for (int64_t t = 0; t < len; ++t) x[t] = x[t] - means[i];
+        for (int64_t t = v->b0; t < v->b1; ++t) {
+            double *y = dissim_position(v, t);
+            for (int64_t i = 0; i < v->m; ++i) y[i] = y[i] - means[i];
         }
     }
-    void add(double *acc, int64_t, int64_t, const double *x, const double *y, int64_t len) const
-    {
-        double s = acc[0];
-        for (int64_t t = 0; t < len; ++t) s = s + x[t] * y[t];
-        acc[0] = s;
-    }
-    double finish(int64_t i, int64_t j, const double *acc) const
+    double add(double cell, double x, double y) const { return cell + x * y; }
+    double finish(int64_t i, int64_t j, double cell) const
     {
         if (ss[i] == 0 && ss[j] == 0) return 1;
         const double P = ss[i] * ss[j];
         if (P == 0) return 0;
-        return acc[0] / std::sqrt(P);
+        return cell / std::sqrt(P);
     }
 };
 
@@ -132,9 +109,9 @@ int sum_measure(double *W, int obsmap, int64_t n, bool obsmode, double diag, M &
 {
     if (int rc = dissim_init_matrix(W, diag, n, obsmode)) return rc;
     dissim_view v;
-    if (int rc = dissim_view_open(&v, obsmap, n, obsmode)) return rc;
+    if (int rc = dissim_view_open(&v, obsmap, n, obsmode, true)) return rc;
     dissim_view_scope scope(&v);
-    if (int rc = dissim_pairs(&v, W, meas, 1, false, false)) return rc;
+    if (int rc = dissim_row_sums(&v, W, meas)) return rc;
     win_poll(winpoll.pollrate[0]);
     return interp.break_flag;
 }
@@ -179,24 +156,16 @@ int dissim_correlation_kernel(double *W, int obsmap, int64_t n, bool obsmode, do
 {
     if (int rc = dissim_init_matrix(W, 1.0, n, obsmode)) return rc;
     dissim_view v;
-    if (int rc = dissim_view_open(&v, obsmap, n, obsmode)) return rc;
+    if (int rc = dissim_view_open(&v, obsmap, n, obsmode, true)) return rc;
     dissim_view_scope scope(&v);
     const double q = static_cast<double>(v.p);
     for (int64_t i = 0; i < v.m; ++i) means[i] = ss[i] = 0;
-    dissim_items_pass(&v, [&](int64_t i, const double *x, int64_t len) {
-        double s = means[i];
-        for (int64_t t = 0; t < len; ++t) s = s + x[t] / q;
-        means[i] = s;
-    });
+    dissim_items_pass(&v, [&](int64_t i, double x) { means[i] = means[i] + x / q; });
     if (dissim_poll(1)) return 1;
-    dissim_items_pass(&v, [&](int64_t i, const double *x, int64_t len) {
-        double s = ss[i];
-        for (int64_t t = 0; t < len; ++t) s = s + square(x[t] - means[i]);
-        ss[i] = s;
-    });
+    dissim_items_pass(&v, [&](int64_t i, double x) { ss[i] = ss[i] + square(x - means[i]); });
     if (dissim_poll(1)) return 1;
     product_measure meas{means, ss};
-    if (int rc = dissim_pairs(&v, W, meas, 1, false, false)) return rc;
+    if (int rc = dissim_row_sums(&v, W, meas)) return rc;
     win_poll(winpoll.pollrate[0]);
     return interp.break_flag;
 }
@@ -221,17 +190,13 @@ int dissim_angular(double *W, int obsmap, int64_t n, bool obsmode, double *S)
 {
     if (int rc = dissim_init_matrix(W, 1.0, n, obsmode)) return rc;
     dissim_view v;
-    if (int rc = dissim_view_open(&v, obsmap, n, obsmode)) return rc;
+    if (int rc = dissim_view_open(&v, obsmap, n, obsmode, true)) return rc;
     dissim_view_scope scope(&v);
     for (int64_t i = 0; i < v.m; ++i) S[i] = 0;
-    dissim_items_pass(&v, [&](int64_t i, const double *x, int64_t len) {
-        double s = S[i];
-        for (int64_t t = 0; t < len; ++t) s = s + square(x[t]);
-        S[i] = s;
-    });
+    dissim_items_pass(&v, [&](int64_t i, double x) { S[i] = S[i] + square(x); });
     if (dissim_poll(1)) return 1;
     product_measure meas{nullptr, S};
-    if (int rc = dissim_pairs(&v, W, meas, 1, false, false)) return rc;
+    if (int rc = dissim_row_sums(&v, W, meas)) return rc;
     win_poll(winpoll.pollrate[0]);
     return interp.break_flag;
 }

@@ -1,5 +1,6 @@
 // The measure driver, the initialiser of the work array and the naming of
 // the result's rows and columns.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -124,9 +125,23 @@ int dissim_compute(double *W, int code, double arg, int obsmap, int64_t n, bool 
         }
         for (int64_t i = 1; i <= m; ++i) dissim_cell(W, i, i) = 0;
     }
-    for (int64_t i = 1; i <= m; ++i) {
-        for (int64_t j = i + 1; j <= m; ++j) dissim_cell(W, j, i) = dissim_cell(W, i, j);
-        if (row_poll(m - i, obsmode)) return 1;
+    // The mirror in square tiles, so that the column writes stay in cache.
+    constexpr int64_t T = 32;
+    for (int64_t i0 = 1; i0 <= m; i0 += T) {
+        const int64_t i1 = std::min(m, i0 + T - 1);
+        for (int64_t j0 = i0; j0 <= m; j0 += T) {
+            const int64_t j1 = std::min(m, j0 + T - 1);
+            // Each lower row is written contiguously from a column of the
+            // tile above.
+            for (int64_t j = j0; j <= j1; ++j) {
+                double *dst = &dissim_cell(W, j, 0);
+                const int64_t iend = std::min(i1, j - 1);
+                for (int64_t i = i0; i <= iend; ++i) dst[i] = dissim_cell(W, i, j);
+            }
+        }
+        int64_t cells = 0;
+        for (int64_t i = i0; i <= i1; ++i) cells += m - i;
+        if (dissim_poll(obsmode ? cells : i1 - i0 + 1)) return 1;
     }
     return 0;
 }
@@ -161,7 +176,10 @@ int dissim_store(int which, bool obsmode, int64_t n, int obsmap, int namesvar)
         } else {
             name = "obs" + std::to_string(obs);
         }
-        if (int rc = ms_append(ms, nullptr, 0, "", name.c_str())) return rc;
+        // Observation numbers are distinct, so their names need no search.
+        const int rc = namesvar ? ms_append(ms, nullptr, 0, "", name.c_str())
+                                : ms_append_new_name(ms, nullptr, name.c_str());
+        if (rc) return rc;
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
     }

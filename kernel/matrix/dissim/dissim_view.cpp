@@ -18,10 +18,11 @@ constexpr int64_t BLOCK_BUDGET = int64_t{1} << 22;
 
 }  // namespace
 
-int dissim_view_open(dissim_view *v, int obsmap, int64_t n, bool obsmode)
+int dissim_view_open(dissim_view *v, int obsmap, int64_t n, bool obsmode, bool by_position)
 {
     const syntax_ctx &sc = interp.syntax;
     v->obsmode = obsmode;
+    v->by_position = by_position;
     v->vars = sc.varlist;
     v->m = obsmode ? n : sc.var_count;
     v->p = obsmode ? sc.var_count : n;
@@ -54,20 +55,23 @@ void dissim_view_load(dissim_view *v, int64_t b0, int64_t b1)
 {
     v->b0 = b0;
     v->b1 = b1;
-    const int64_t B = v->block;
+    // Item i at position t goes to x[i * block + t - b0], or by position to
+    // x[(t - b0) * m + i].
+    const int64_t B = v->by_position ? 1 : v->block;
+    const int64_t T = v->by_position ? v->m : 1;
     if (v->obsmode) {
         // One observation's record at a time.
         for (int64_t i = 0; i < v->m; ++i)
-            for (int64_t t = b0; t < b1; ++t) v->x[i * B + (t - b0)] = expr_cell_number(v->vars[t], v->obs[i]);
+            for (int64_t t = b0; t < b1; ++t) v->x[i * B + (t - b0) * T] = expr_cell_number(v->vars[t], v->obs[i]);
     } else {
         for (int64_t t = b0; t < b1; ++t)
-            for (int64_t i = 0; i < v->m; ++i) v->x[i * B + (t - b0)] = expr_cell_number(v->vars[i], v->obs[t]);
+            for (int64_t i = 0; i < v->m; ++i) v->x[i * B + (t - b0) * T] = expr_cell_number(v->vars[i], v->obs[t]);
     }
 }
 
 bool dissim_poll(int64_t polls)
 {
     if (polls == 1) win_poll(winpoll.pollrate[0]);
-    else win_poll_n(winpoll.pollrate[0], static_cast<int32_t>(std::min<int64_t>(polls, INT32_MAX)));
+    else if (polls > 1) win_poll_n(winpoll.pollrate[0], static_cast<int32_t>(std::min<int64_t>(polls, INT32_MAX)));
     return interp.break_flag != 0;
 }
