@@ -23,6 +23,25 @@ inline double seconds_since(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The best of runs timings of f().
+template <typename F>
+double best_time(int runs, F f)
+{
+    double best = 1e30;
+    for (int k = 0; k < runs; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, seconds_since(t0));
+    }
+    return best;
+}
+
+// One line of a benchmark: our time, the baseline's and their ratio.
+inline void print_ratio(const char *what, double ours, double base, const char *against)
+{
+    std::printf("%-34s %8.3f s   %-22s %8.3f s   ratio %6.2f\n", what, ours, against, base, ours / base);
+}
+
 inline void set_processors(int n)
 {
     ksettings.processors = n;

@@ -32,29 +32,6 @@ namespace {
 
 constexpr int N = 1000;
 
-template <typename F>
-double best_n(int runs, F f)
-{
-    double best = 1e30;
-    for (int k = 0; k < runs; ++k) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, seconds_since(t0));
-    }
-    return best;
-}
-
-template <typename F>
-double best3(F f)
-{
-    return best_n(3, f);
-}
-
-void ratio(const char *what, double ours, double base, const char *against)
-{
-    std::printf("%-34s %8.3f s   %-22s %8.3f s   ratio %6.2f\n", what, ours, against, base, ours / base);
-}
-
 }  // namespace
 
 int main()
@@ -81,8 +58,8 @@ int main()
     ms_set_default_both("A", MAT_CLASS_GLOBAL);
     mat_store("S", MAT_FULL, sym.data(), N, 0, N - 1, 0, N - 1);
     ms_set_default_both("S", MAT_CLASS_GLOBAL);
-    const double t_svd = best3([] { timed("matrix svd U w V = A"); });
-    const double t_eig = best3([] { timed("matrix symeigen X v = S"); });
+    const double t_svd = best_time(3, [] { timed("matrix svd U w V = A"); });
+    const double t_eig = best_time(3, [] { timed("matrix symeigen X v = S"); });
 #if KORVA_BENCH_BLAS
     openblas_set_num_threads(1);
     {
@@ -93,7 +70,7 @@ int main()
         dgesvd_("A", "A", &n, &n, w.data(), &n, sv.data(), u.data(), &n, vt.data(), &n, &q, &lw, &info);
         lw = static_cast<int>(q);
         std::vector<double> work(static_cast<size_t>(lw));
-        const double b_svd = best3([&] {
+        const double b_svd = best_time(3, [&] {
             w = a;
             dgesvd_("A", "A", &n, &n, w.data(), &n, sv.data(), u.data(), &n, vt.data(), &n, work.data(), &lw, &info);
         });
@@ -101,12 +78,12 @@ int main()
         dsyev_("V", "L", &n, w.data(), &n, sv.data(), &q, &lw, &info);
         lw = static_cast<int>(q);
         work.resize(static_cast<size_t>(lw));
-        const double b_eig = best3([&] {
+        const double b_eig = best_time(3, [&] {
             w = sym;
             dsyev_("V", "L", &n, w.data(), &n, sv.data(), work.data(), &lw, &info);
         });
-        ratio("matrix svd 1000 x 1000", t_svd, b_svd, "dgesvd (1 thread)");
-        ratio("matrix symeigen 1000 x 1000", t_eig, b_eig, "dsyev (1 thread)");
+        print_ratio("matrix svd 1000 x 1000", t_svd, b_svd, "dgesvd (1 thread)");
+        print_ratio("matrix symeigen 1000 x 1000", t_eig, b_eig, "dsyev (1 thread)");
     }
 #else
     std::printf("matrix svd %.3f s, matrix symeigen %.3f s (no LAPACK baseline in this build)\n", t_svd, t_eig);
@@ -122,7 +99,7 @@ int main()
     std::string vars;
     for (int j = 1; j <= K; ++j) vars += " x" + std::to_string(j);
     auto dissim = [&](const std::string &line) {
-        return best_n(7, [&] {
+        return best_time(7, [&] {
             timed(line);
             dsa_drop_vars_after(s, k0, 0);
             dsa_mirror_load(s);
@@ -144,7 +121,7 @@ int main()
     const int64_t nk = static_cast<int64_t>(kept.size()) / K;
     std::vector<double> out(static_cast<size_t>(OBS + 1) * (OBS + 1));
     const int64_t ld = OBS + 1;
-    const double b_l2 = best_n(7, [&] {
+    const double b_l2 = best_time(7, [&] {
         for (int64_t i = 0; i < nk; ++i)
             for (int64_t j = i + 1; j < nk; ++j) {
                 double acc = 0;
@@ -169,7 +146,7 @@ int main()
         }
         range[t] = hi - lo;
     }
-    const double b_gower = best_n(7, [&] {
+    const double b_gower = best_time(7, [&] {
         for (int64_t i = 0; i < OBS; ++i)
             for (int64_t j = i + 1; j < OBS; ++j) {
                 double w = 0, sum = 0;
@@ -183,7 +160,7 @@ int main()
                 out[(i + 1) * ld + j + 1] = out[(j + 1) * ld + i + 1] = w != 0 ? sum / w : 0x1p1023;
             }
     });
-    ratio("matrix dissimilarity, L2", t_l2, b_l2, "hand loop");
-    ratio("matrix dissimilarity, Gower", t_gower, b_gower, "hand loop");
+    print_ratio("matrix dissimilarity, L2", t_l2, b_l2, "hand loop");
+    print_ratio("matrix dissimilarity, Gower", t_gower, b_gower, "hand loop");
     return 0;
 }

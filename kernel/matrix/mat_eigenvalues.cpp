@@ -13,6 +13,7 @@
 #include "kernel/interp/names.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/matrix/lapack_glue.h"
+#include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matrix_cmd.h"
@@ -21,15 +22,6 @@
 #include "kernel/winhost/win_poll.h"
 
 namespace {
-
-parse_ctx *tok() { return &interp.parse; }
-
-int result_name(std::string *out)
-{
-    *out = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = mat_find_checked(out->c_str(), nullptr)) return rc;
-    return name_check_reserved(out->c_str());
-}
 
 // A 1 x n result with the column names of "<mat2>" (A's) and one row name.
 int make_result(const char *name, int32_t n, const char *row)
@@ -55,17 +47,10 @@ void drop_results(const std::string &re, const std::string &im)
 
 int matrix_eigenvalues()
 {
-    std::string re, im;
-    if (int rc = result_name(&re)) return rc;
-    if (int rc = result_name(&im)) return rc;
-    if (std::strcmp(tok_next(tok(), TOK_SEP_COMMAND), "=") != 0) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
-    const std::string A = tok_next(tok(), TOK_SEP_COMMAND);
-    matst.matrix_class = MAT_CLASS_GLOBAL;
+    std::string targets[2], A;
     matrix_handle h;
-    if (int rc = mat_find_checked(A.c_str(), &h)) return rc;
-    if (tok_next(tok(), TOK_SEP_COMMAND)[0] != '\0') return err_report(198);
+    if (int rc = mat_parse_results_from(2, targets, &A, &h)) return rc;
+    const std::string &re = targets[0], &im = targets[1];
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) return interp.break_flag;
     const int32_t n = h.rows;

@@ -256,20 +256,10 @@ int mat_rename_cmd()
 
 int mat_symeigen_cmd()
 {
-    const std::string X = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = mat_name_check(X.c_str(), true)) return rc;
-    if (int rc = name_check_reserved(X.c_str())) return rc;
-    const std::string v = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = mat_name_check(v.c_str(), true)) return rc;
-    if (int rc = name_check_reserved(v.c_str())) return rc;
-    if (std::strcmp(tok_next(tok(), TOK_SEP_COMMAND), "=") != 0) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
-    const std::string A = tok_next(tok(), TOK_SEP_COMMAND);
-    matst.matrix_class = MAT_CLASS_GLOBAL;
+    std::string targets[2], A;
     matrix_handle h;
-    if (int rc = mat_find_checked(A.c_str(), &h)) return rc;
-    if (tok_next(tok(), TOK_SEP_COMMAND)[0] != '\0') return err_report(198);
+    if (int rc = mat_parse_results_from(2, targets, &A, &h)) return rc;
+    const std::string &X = targets[0], &v = targets[1];
     if (!mat_is_symmetric(A.c_str(), MAT_CLASS_GLOBAL)) return err_report(505);
     mat_lookup(A.c_str(), &h);
     for (int32_t i = 0; i < h.rows; ++i)

@@ -24,15 +24,6 @@
 
 namespace {
 
-parse_ctx *tok() { return &interp.parse; }
-
-int target_name(std::string *out)
-{
-    *out = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = mat_name_check(out->c_str(), true)) return rc;
-    return name_check_reserved(out->c_str());
-}
-
 // A single row stripe "r1" for the 1 x n values.
 int name_single_row(const char *name)
 {
@@ -87,18 +78,10 @@ int mat_svd_kernel(double *work)
 
 int mat_svd_cmd(double *work)
 {
-    std::string U, w, V;
-    if (int rc = target_name(&U)) return rc;
-    if (int rc = target_name(&w)) return rc;
-    if (int rc = target_name(&V)) return rc;
-    if (std::strcmp(tok_next(tok(), TOK_SEP_COMMAND), "=") != 0) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
-    const std::string A = tok_next(tok(), TOK_SEP_COMMAND);
-    matst.matrix_class = MAT_CLASS_GLOBAL;
+    std::string targets[3], A;
     matrix_handle h;
-    if (int rc = mat_find_checked(A.c_str(), &h)) return rc;
-    if (tok_next(tok(), TOK_SEP_COMMAND)[0] != '\0') return err_report(198);
+    if (int rc = mat_parse_results_from(3, targets, &A, &h)) return rc;
+    const std::string &U = targets[0], &w = targets[1], &V = targets[2];
     const int32_t m = h.rows, n = h.cols;
     if (m < n || m == 0) return err_report(503);
     if (n >= ksettings.matsize) return err_report(908);

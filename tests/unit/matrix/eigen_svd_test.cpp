@@ -18,12 +18,11 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/svd_kernel.h"
-#include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/console.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/matrix/mat_test_util.h"
 
 namespace {
 
@@ -51,25 +50,24 @@ protected:
         matst.matrix_class = MAT_CLASS_EST;
     }
     static int run(const std::string &line, std::string *out = nullptr) { return test_run_line(line, out); }
-    static matrix_handle get(const char *name)
+    static matrix_handle get(const char *name) { return test_mat_get(name); }
+    static double el(const char *name, int i, int j) { return test_mat_el(name, i, j); }
+    static std::string names(const char *name, int kind) { return test_mat_names(name, kind); }
+    // Each line fails with its code and message; results, when named, are
+    // not created.
+    struct failure {
+        const char *line;
+        int rc;
+        const char *text;
+    };
+    static void expect_failures(const std::vector<failure> &cases, const std::vector<const char *> &absent = {})
     {
-        matst.matrix_class = MAT_CLASS_GLOBAL;
-        matrix_handle h;
-        mat_lookup(name, &h);
-        return h;
-    }
-    static double el(const char *name, int i, int j)
-    {
-        matrix_handle h = get(name);
-        return mat_el(&h, i, j);
-    }
-    static std::string names(const char *name, int kind)
-    {
-        const ms_stripe *ms = ms_find_stripe(name, kind);
-        if (!ms) return "(none)";
-        char buf[2048];
-        EXPECT_EQ(ms_elements_text(ms, 0, ms->nel, 3, 0, 1, 0, buf, sizeof buf), 0);
-        return buf;
+        for (const failure &f : cases) {
+            std::string out;
+            EXPECT_EQ(run(f.line, &out), f.rc) << f.line;
+            EXPECT_EQ(out, f.text) << f.line;
+            for (const char *a : absent) EXPECT_EQ(get(a).data, nullptr) << f.line << " " << a;
+        }
     }
     dsa_store *store_ = nullptr;
 };
@@ -285,23 +283,15 @@ TEST_F(EigenSvd, SvdCommandFailures)
     ASSERT_EQ(run("matrix input W = (1, 2, 3)"), 0);
     ASSERT_EQ(run("matrix input M = (1, . \\ 3, 4)"), 0);
     ASSERT_EQ(run("matrix input S = (1, 2 \\ 3, 4)"), 0);
-    struct failure {
-        const char *line;
-        int rc;
-        const char *text;
-    };
-    for (const failure &f : std::vector<failure>{
-             {"matrix svd U w V = W", 503, "conformability error\n"},
-             {"matrix svd U w V = M", 504, "matrix svd: matrix has missing values\n"},
-             {"matrix svd U _b V = S", 198, "_b invalid name (reserved word)\n"},
-             {"matrix svd U w V S", 198, "invalid syntax\n"},
-             {"matrix svd U w V = S S", 198, "invalid syntax\n"},
-             {"matrix svd U w V = nosuch", 111, "matrix nosuch not found\n"},
-         }) {
-        std::string out;
-        EXPECT_EQ(run(f.line, &out), f.rc) << f.line;
-        EXPECT_EQ(out, f.text) << f.line;
-    }
+    expect_failures({
+                        {"matrix svd U w V = W", 503, "conformability error\n"},
+                        {"matrix svd U w V = M", 504, "matrix svd: matrix has missing values\n"},
+                        {"matrix svd U _b V = S", 198, "_b invalid name (reserved word)\n"},
+                        {"matrix svd U w V S", 198, "invalid syntax\n"},
+                        {"matrix svd U w V = S S", 198, "invalid syntax\n"},
+                        {"matrix svd U w V = nosuch", 111, "matrix nosuch not found\n"},
+                    },
+                    {"U", "w", "V"});
     ksettings.matsize = 2;
     EXPECT_EQ(run("matrix svd U w V = S"), 908);
     EXPECT_EQ(get("U").data, nullptr);
@@ -363,25 +353,15 @@ TEST_F(EigenSvd, EigenvaluesFailuresCreateNothing)
     ASSERT_EQ(run("matrix input N = (1, 2, 3 \\ 4, 5, 6)"), 0);
     ASSERT_EQ(run("matrix input M = (1, 2 \\ ., 4)"), 0);
     ASSERT_EQ(run("matrix input S = (1, 2 \\ 3, 4)"), 0);
-    struct failure {
-        const char *line;
-        int rc;
-        const char *text;
-    };
-    for (const failure &f : std::vector<failure>{
-             {"matrix eigenvalues re im = N", 503, "conformability error\n"},
-             {"matrix eigenvalues re im = M", 504, "eigenvalues: matrix has missing values\n"},
-             {"matrix eigenvalues _b im = S", 198, "_b invalid name (reserved word)\n"},
-             {"matrix eigenvalues re double = S", 198, "double invalid name (reserved word)\n"},
-             {"matrix eigenvalues re im S", 198, "invalid syntax\n"},
-             {"matrix eigenvalues re im = nosuch", 111, "matrix nosuch not found\n"},
-         }) {
-        std::string out;
-        EXPECT_EQ(run(f.line, &out), f.rc) << f.line;
-        EXPECT_EQ(out, f.text) << f.line;
-        EXPECT_EQ(get("re").data, nullptr) << f.line;
-        EXPECT_EQ(get("im").data, nullptr) << f.line;
-    }
+    expect_failures({
+                        {"matrix eigenvalues re im = N", 503, "conformability error\n"},
+                        {"matrix eigenvalues re im = M", 504, "eigenvalues: matrix has missing values\n"},
+                        {"matrix eigenvalues _b im = S", 198, "_b invalid name (reserved word)\n"},
+                        {"matrix eigenvalues re double = S", 198, "double invalid name (reserved word)\n"},
+                        {"matrix eigenvalues re im S", 198, "invalid syntax\n"},
+                        {"matrix eigenvalues re im = nosuch", 111, "matrix nosuch not found\n"},
+                    },
+                    {"re", "im"});
 }
 
 TEST_F(EigenSvd, LapackArgumentErrorIsReportedAndReturns)
