@@ -23,6 +23,19 @@ inline double seconds_since(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// A xorshift generator of doubles in [-0.5, 0.5), the same sequence in
+// every benchmark.
+struct bench_uniform {
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    double operator()()
+    {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<double>(x >> 11) * 0x1p-53 - 0.5;
+    }
+};
+
 // The best of runs timings of f().
 template <typename F>
 double best_time(int runs, F f)

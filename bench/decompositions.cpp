@@ -42,13 +42,7 @@ int main()
     if (!s) return 1;
     ksettings.matsize = N + 1;
     set_processors(1);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    auto next = [&]() {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<double>(x >> 11) * 0x1p-53 - 0.5;
-    };
+    bench_uniform next;
     std::vector<double> a(N * N), sym(N * N);
     for (double &v : a) v = next();
     for (int i = 0; i < N; ++i)

@@ -48,13 +48,7 @@ int main()
     if (!s) return 1;
     ksettings.matsize = N + 1;
     std::vector<double> a(N * N), b(N * N), spd(N * N);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    auto next = [&]() {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<double>(x >> 11) * 0x1p-53 - 0.5;
-    };
+    bench_uniform next;
     for (double &v : a) v = next();
     for (double &v : b) v = next();
     // A symmetric positive definite matrix: a a' / N + I.
