@@ -1,11 +1,9 @@
 // What the kernel shutdown releases in subsystems that keep nothing open
-// yet: class items, postfiles, snapshots, sersets, the window layer's saved
-// preferences and its shared fonts. Each answers as its subsystem does when
+// yet: postfiles, snapshots, sersets, the window layer's saved preferences
+// and its shared fonts. Each answers as its subsystem does when
 // nothing of its kind exists (there is nothing to release or save).
 #pragma once
 
-// Destroys all class items.
-void cls_free_all();
 // Closes every open postfile.
 void postfile_close_all();
 // Erases all snapshots.
