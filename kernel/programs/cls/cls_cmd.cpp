@@ -171,9 +171,11 @@ int sub_inspect(const char *rest)
     return cls_describe(word.c_str());
 }
 
-int name_local(const std::string &arg)
+int name_local(std::string arg)
 {
     ret_clear();
+    const size_t b = arg.find_first_not_of(" \t");
+    arg.erase(0, b == std::string::npos ? arg.size() : b);
     if (arg.empty())
         return err_report(4012);
     std::string name;
@@ -200,8 +202,8 @@ int sub_nameof(const char *rest)
     parse_ctx_point(&pc, &copy[0]);
     const std::string first = next_word(&pc, " ");
     if (first.empty() || member_word(first))
-        return name_local(first);
-    const std::string second = next_word(&pc, " ");
+        return name_local(rest);
+    const std::string second = pc.position;
     cls_item *obj = cls_find_in_context(first.c_str());
     if (!obj)
         return err_report(4010);
@@ -460,12 +462,8 @@ int cls_subcommand(const char *line_in)
         cls_clear_return();
         return rc;
     }
-    if (word == "nameoflocal") {
-        std::string copy = rest;
-        parse_ctx pc{};
-        parse_ctx_point(&pc, &copy[0]);
-        return name_local(next_word(&pc, " "));
-    }
+    if (word == "nameoflocal")
+        return name_local(rest);
     if (is("nameof", 6))
         return sub_nameof(rest);
     if (is("new", 3)) {

@@ -261,7 +261,7 @@ int cls_declare_global()
         return rc;
     if (cls_global(name.c_str())) {
         cls_discard(value);
-        return err_report_with_prefix(name.c_str(), 4031, true);
+        return err_report_with_prefix(name.c_str(), 4031, false);
     }
     cls_item *key = nullptr;
     {

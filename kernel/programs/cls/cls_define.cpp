@@ -432,6 +432,10 @@ int cls_definition(const char *text)
         name = current_program_name();
         if (name.empty()) {
             err_print("class command must be followed by a name or command must appear in an class-file.\n");
+            // The block's lines are passed over, so that none of them runs
+            // as a command of its own.
+            std::string after;
+            cls_read_block(pc.position, skip_line, nullptr, &after);
             return 198;
         }
     }

@@ -125,6 +125,21 @@ int not_found(const std::string &prefix)
     return err_report_with_prefix(prefix.c_str(), 4023, true);
 }
 
+// A path that reached nothing but left text. Only Arrdropel applies
+// there, to an element that is empty: it works on the array and the index
+// of the subscript, never on the missing item. Anything else is 4023.
+int nothing_reached(const char *rest, cls_eval_result *r)
+{
+    const char *p = rest;
+    while (*p == '.')
+        ++p;
+    if (std::strcmp(p, "Arrdropel") == 0 && cls_kind_of(cls.holder) == CLS_ARRAY && cls.index >= 0) {
+        const int rc = cls_builtin_member("Arrdropel", nullptr, 0, r);
+        return rc > 0 ? rc : 0;
+    }
+    return not_found(rest);
+}
+
 }  // namespace
 
 int cls_creator_kind(const char *name)
@@ -262,9 +277,7 @@ int cls_eval_ref(const char *text_in, cls_eval_result *r)
             if (result >= 0)
                 return result;
         } else if (*rest) {
-            // The path reached nothing but left text: there is nothing to
-            // apply the rest to.
-            return not_found(rest);
+            return nothing_reached(rest, r);
         }
     }
     // 4.
@@ -278,7 +291,7 @@ int cls_eval_ref(const char *text_in, cls_eval_result *r)
         return cls.find_rc;
     if (!it) {
         if (*rest)
-            return not_found(rest);
+            return nothing_reached(rest, r);
         cls_item *ct = nullptr;
         const char *after = nullptr;
         if (int rc = cls_eval_class_member(p, &ct, &after))

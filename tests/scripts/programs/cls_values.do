@@ -1,0 +1,19 @@
+* Defaults of every kind, member programs seeing changed members, a deep
+* copy, an unresolved reference, and the type members.
+global S_ADO "clsdir;BASE"
+.p = .pt.new
+display "`.p.x' `.p.y' `.p.s' `.p.a.arrnels'"
+display "`.p.a[1]' `.p.a[2]'"
+.p.show
+.p.setx 42
+.p.show
+* .q is a copy: changing it leaves .p alone.
+.q = .p
+.q.x = 7
+.q.show
+display "`.p.x' `.q.x'"
+display "[`.nosuch.x'][`.p.nosuch']"
+display "`.p.isa' / `.p.classname' / `.p.objtype' / `.p.x.isa' / `.p.x.objtype' / `.pt.isa'"
+display "`.p.isofclass pt' `.p.isofclass nosuch'"
+class free _all
+debug class, summary
