@@ -224,7 +224,7 @@ int cls_new_global(cls_item **out, const char *name, const char *classname, bool
     if (int rc = cls_instantiate(&inst, ct, false))
         return err_report(rc);
     const uint64_t gen = cls.generation;
-    const int rc = cls_run_member_program("new", inst);
+    const int rc = cls_run_member_program_noargs("new", inst);
     if (gen != cls.generation)
         return rc > 0 ? rc : 4050;
     if (rc > 0) {
@@ -442,7 +442,7 @@ int cls_add_object_member(cls_item *item, const char *name, const char *classnam
     if (int rc = cls_instantiate(&obj, ct, false))
         return rc;
     const uint64_t gen = cls.generation;
-    const int rc = cls_run_member_program("new", obj);
+    const int rc = cls_run_member_program_noargs("new", obj);
     if (gen != cls.generation)
         return rc > 0 ? rc : 4050;
     cls_clear_return();

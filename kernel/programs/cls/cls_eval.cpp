@@ -338,7 +338,7 @@ std::string cls_macro_expand(const char *text)
             ++it->rct;
             cls.macro_expanding = 1;
             const uint64_t gen = cls.generation;
-            const int prc = cls_run_member_program("macroexpand", it);
+            const int prc = cls_run_member_program_noargs("macroexpand", it);
             cls.macro_expanding = 0;
             if (gen != cls.generation)
                 return std::string();
@@ -377,8 +377,10 @@ std::string cls_value_text(int width, cls_item *item)
     std::string out;
     switch (cls_kind_of(item)) {
     case CLS_DOUBLE: {
+        // Formatted one narrower than the field, so that cutting the text to
+        // width - 1 characters never drops a digit.
         char fmt[16];
-        std::snprintf(fmt, sizeof fmt, "%%%d.0g", width);
+        std::snprintf(fmt, sizeof fmt, "%%%d.0g", width > 1 ? width - 1 : 1);
         char buf[DISPLAY_BUFFER_SIZE];
         dfmt_number_to(buf, fmt, cls_get_double(item));
         out = buf;

@@ -211,6 +211,13 @@ int cls_release(cls_item *it)
 {
     if (!it)
         return 0;
+    // A class stays defined when the last instance or subclass that counted
+    // it goes: only dropping it by name (cls_drop_global) or freeing
+    // everything destroys it.
+    if (cls_kind_of(it) == CLS_CLASSTYPE) {
+        --it->rct;
+        return 0;
+    }
     const int32_t before = it->rct--;
     if (before < 2)
         return cls_unlink(it);
@@ -320,7 +327,7 @@ int cls_destroy_instance(cls_item *it)
     const bool proto = is_prototype(it);
     if (!proto) {
         const uint64_t gen = cls.generation;
-        (void)cls_run_member_program("destructor", it);
+        (void)cls_run_member_program_noargs("destructor", it);
         if (gen != cls.generation)
             return 0;   // the destructor emptied the class system
     }
@@ -614,10 +621,9 @@ int cls_drop_global(const char *name_in, bool report)
             return err_report_with_prefix(name, 4012, true);
         return 4012;
     }
-    if (cls_kind_of(it) == CLS_CLASSTYPE) {
-        ++it->rct;
-        return cls_release(it);
-    }
+    // A class goes only when nothing counts it.
+    if (cls_kind_of(it) == CLS_CLASSTYPE)
+        return it->rct <= 0 ? cls_force_unlink(it) : 0;
     return cls_release(it);
 }
 

@@ -143,7 +143,8 @@ int cls_new_key(const char *name, cls_item *target, cls_item **out);
 // A string item holding text.
 int cls_new_string(const char *name, const char *text, cls_item **out);
 int cls_new_double(const char *name, double x, cls_item **out);
-// Drops one count; the item is destroyed when none is left.
+// Drops one count; the item is destroyed when none is left. A classtype
+// only loses the count: it goes when it is dropped by name.
 int cls_release(cls_item *it);
 // Destroys an item whose count is 0 or less.
 int cls_unlink(cls_item *it);

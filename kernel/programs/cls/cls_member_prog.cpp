@@ -269,10 +269,17 @@ int cls_run_member_program(const char *name, cls_item *object)
     return result;
 }
 
-int cls_run_oncopy(cls_item *object)
+int cls_run_member_program_noargs(const char *name, cls_item *object)
 {
     cls_line_guard guard;
-    const int rc = cls_run_member_program("oncopy", object);
+    char empty[1] = {'\0'};
+    parse_ctx_point(&interp.parse, empty);
+    return cls_run_member_program(name, object);
+}
+
+int cls_run_oncopy(cls_item *object)
+{
+    const int rc = cls_run_member_program_noargs("oncopy", object);
     interp.parse.pushed_back = 0;
     return rc;
 }

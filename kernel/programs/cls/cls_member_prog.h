@@ -16,6 +16,10 @@ using cls_builtin_fn = int (*)();
 // printed); 4013 prefixed with C when C is not a loaded classtype; the
 // code of cls_set_context for an object of another kind.
 int cls_run_member_program(const char *name, cls_item *object);
+// The same with an empty argument line (the programs the system runs at
+// fixed moments: new of a created object, destructor, oncopy,
+// macroexpand), the command line kept.
+int cls_run_member_program_noargs(const char *name, cls_item *object);
 // Searches the class (unless superclasses_only) and then its superclasses
 // in order; on success the current class name is the class that supplied
 // the program, and *builtin receives a built-in routine (null for a

@@ -39,6 +39,17 @@ class pgmdir t
 display "`r(names)'"
 class try
 display "`.x.myt2.m' `.x.n'"
+* Freeing the last instance keeps its class; freeing the class drops it,
+* but not while an instance still counts it.
+class free o
+class toplevel
+display "`r(list)'"
+class free t
+class toplevel
+display "`r(list)'"
+class free x t
+class toplevel
+display "`r(list)'"
 * Statements about an object with a __LOG array are logged.
 .g = .lg.new
 class set logging on

@@ -15,5 +15,14 @@ display "`.p.x' `.q.x'"
 display "[`.nosuch.x'][`.p.nosuch']"
 display "`.p.isa' / `.p.classname' / `.p.objtype' / `.p.x.isa' / `.p.x.objtype' / `.pt.isa'"
 display "`.p.isofclass pt' `.p.isofclass nosuch'"
+* file classwrite: a string's text, a double's value text.
+file open h using cw.txt, write text
+file classwrite h .p.s
+file write h _n
+file classwrite h .p.x
+file write h _n
+file classwrite h .p.nosuch
+file close h
+type cw.txt
 class free _all
 debug class, summary
