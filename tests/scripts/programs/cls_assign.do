@@ -22,6 +22,9 @@ display "`.r.arr.arrnels' [`.r.arr[1]'] `.r.arr[3]'"
 .r.arr.Arrpush `"compound "inner" text"'
 display `"`.r.arr.arrnels' `.r.arr[4]' `.r.arr[5]'"'
 display "`.r.arr.arrindexof pushed' `.r.arr.arrindexof 5' `.r.arr.arrindexof nothere'"
+.r.arr.ArrpushR "resource dlg NO_SUCH_KEY"
+display "`.r.arr[6]' " substr("`.r.arr[3]._lref'", -3, 3)
+.r.arr.Arrpop
 .r.arr.Arrpush "unbalanced
 .r.arr.Arrpush "x" y
 .r.arr[5].Arrdropel

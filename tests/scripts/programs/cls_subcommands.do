@@ -60,5 +60,19 @@ class set logging off
 display "`.g.__LOG.arrnels' [`.g.__LOG[1]'] [`.g.__LOG[2]']"
 .g._undoLOG
 display "`.g.__LOG.arrnels'"
+* A logged command of several lines goes back as a whole.
+.g.__LOG.Arrpush "<BeginCmd>"
+.g.__LOG.Arrpush "line one"
+.g.__LOG.Arrpush "line two"
+.g.__LOG.Arrpush "<EndCmd>"
+.g._undoLOG
+display "`.g.__LOG.arrnels' [`.g.__LOG[1]']"
+* Declare gives the new member's key text; the context switches.
+.k = .g.Declare double dz = 8
+display "`.`.k''"
+.g._set_to_active_context
+display "`.v'"
+.g._clear_active_context
+display "[`.v']"
 class free _all
 debug class, summary

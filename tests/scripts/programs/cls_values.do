@@ -7,11 +7,16 @@ display "`.p.a[1]' `.p.a[2]'"
 .p.show
 .p.setx 42
 .p.show
-* .q is a copy: changing it leaves .p alone.
+* .q is a copy: changing it leaves .p alone. oncopy runs on the copy,
+* the destructor when an instance goes.
+global PT_EVENTS
 .q = .p
 .q.x = 7
 .q.show
 display "`.p.x' `.q.x'"
+class free q
+display "$PT_EVENTS"
+.q = .p
 display "[`.nosuch.x'][`.p.nosuch']"
 display "`.p.isa' / `.p.classname' / `.p.objtype' / `.p.x.isa' / `.p.x.objtype' / `.pt.isa'"
 display "`.p.isofclass pt' `.p.isofclass nosuch'"
