@@ -6,6 +6,7 @@
 
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
+#include "kernel/interp/parse_ctx.h"
 #include "kernel/programs/cls/cls_value.h"
 
 namespace {
@@ -76,26 +77,7 @@ int copy_node(cls_item *node, cls_item **out)
 // The end of a quoted text starting at p ('"' or '`"'), or null.
 const char *quote_end(const char *p)
 {
-    if (p[0] == '"') {
-        const char *q = std::strchr(p + 1, '"');
-        return q ? q + 1 : nullptr;
-    }
-    int depth = 0;
-    while (*p) {
-        if (p[0] == '`' && p[1] == '"') {
-            ++depth;
-            p += 2;
-            continue;
-        }
-        if (p[0] == '"' && p[1] == '\'') {
-            p += 2;
-            if (--depth == 0)
-                return p;
-            continue;
-        }
-        ++p;
-    }
-    return nullptr;
+    return tok_quoted_end(p);
 }
 
 // The end of a bracketed element starting at p ("["), with quotes matched
@@ -124,11 +106,7 @@ const char *bracket_end(const char *p)
 
 std::string trimmed(const char *b, const char *e)
 {
-    while (b < e && (*b == ' ' || *b == '\t'))
-        ++b;
-    while (e > b && (e[-1] == ' ' || e[-1] == '\t'))
-        --e;
-    return std::string(b, (size_t)(e - b));
+    return cls_trim(std::string(b, (size_t)(e - b)));
 }
 
 }  // namespace

@@ -29,13 +29,6 @@ void set_text(cls_eval_result *r, const std::string &t)
     r->text = t;
 }
 
-bool blank_only(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return *p == '\0';
-}
-
 int not_array()
 {
     return err_report(4020);
@@ -54,7 +47,7 @@ int push_text(std::string *out)
             err_print("quotes unbalanced\n");
             return err_report(198);
         }
-        if (!blank_only(e))
+        if (!cls_blank_only(e))
             return err_report(198);
         const size_t open = p[0] == '"' ? 1 : 2;
         out->assign(p + open, (size_t)(e - p) - 2 * open);
@@ -114,7 +107,7 @@ int declare(cls_item *object, int kind, cls_eval_result *r)
     result_clear_all();
     if (kind != CLS_CLASS)
         return err_report(4014);
-    if (blank_only(interp.parse.position))
+    if (cls_blank_only(interp.parse.position))
         return 0;
     cls_item *value = nullptr;
     std::string name;

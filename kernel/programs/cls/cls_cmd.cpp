@@ -35,13 +35,6 @@ namespace {
 
 constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1;
 
-bool blank_only(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return *p == '\0';
-}
-
 const char *skip_blanks(const char *p)
 {
     while (*p == ' ' || *p == '\t')
@@ -58,16 +51,7 @@ bool logging_applies()
 // "=" (not "==") or ":".
 bool is_assignment(const char *p)
 {
-    int depth = 0;
-    for (; *p; ++p) {
-        if (*p == '[')
-            ++depth;
-        else if (*p == ']' && depth > 0)
-            --depth;
-        else if (depth == 0 && (*p == ' ' || *p == '\t' || *p == '=' || *p == ':'))
-            break;
-    }
-    p = skip_blanks(p);
+    p = skip_blanks(cls_target_end(p));
     return (*p == '=' && p[1] != '=') || *p == ':';
 }
 
@@ -391,7 +375,7 @@ int cls_statement(const char *text)
         ++p;
     std::string body = p;
     int rc = 0;
-    if (blank_only(body.c_str()))
+    if (cls_blank_only(body.c_str()))
         return 0;
     {
         std::string copy = body;

@@ -485,13 +485,20 @@ int cls_rename_global(const char *newname, const char *oldname)
 
 namespace {
 
-// The target of an assignment: text up to a blank, "=" or ":" outside
-// square brackets.
+// The target of an assignment.
 std::string read_target(const char *&p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
     const char *b = p;
+    p = cls_target_end(p);
+    return std::string(b, (size_t)(p - b));
+}
+
+}  // namespace
+
+const char *cls_target_end(const char *p)
+{
     int depth = 0;
     for (; *p; ++p) {
         if (*p == '[')
@@ -501,10 +508,8 @@ std::string read_target(const char *&p)
         else if (depth == 0 && (*p == ' ' || *p == '\t' || *p == '=' || *p == ':'))
             break;
     }
-    return std::string(b, (size_t)(p - b));
+    return p;
 }
-
-}  // namespace
 
 int cls_assign(const char *text)
 {

@@ -40,6 +40,9 @@ int cls_add_object_member(cls_item *item, const char *name, const char *classnam
 int cls_add_object_member_null(cls_item *item, const char *name, cls_item **out);
 // Binds the value of oldname to newname and drops oldname.
 int cls_rename_global(const char *newname, const char *oldname);
+// The end of an assignment's target at p: the first blank, "=" or ":"
+// outside square brackets.
+const char *cls_target_end(const char *p);
 // The assignment statement in text (leading dots already skipped). 0, a
 // code, 9999, or -1 when the target does not exist.
 int cls_assign(const char *text);

@@ -110,16 +110,6 @@ void take_return(cls_eval_result *r)
     }
 }
 
-std::string number_text(double x)
-{
-    const uint8_t saved = numfmt.dp_comma;
-    numfmt.dp_comma = 0;
-    char buf[64];
-    format_number_g18(buf, x);
-    numfmt.dp_comma = saved;
-    return buf;
-}
-
 int not_found(const std::string &prefix)
 {
     return err_report_with_prefix(prefix.c_str(), 4023, true);
@@ -329,11 +319,11 @@ std::string cls_macro_expand(const char *text)
         const int kind = cls_kind_of(it);
         std::string out;
         if (kind == CLS_DOUBLE) {
-            out = number_text(cls_get_double(it));
+            out = cls_number_text(cls_get_double(it));
         } else if (kind == CLS_STRING || kind == CLS_BLOB) {
             out = static_cast<const char *>(cls_payload(it));
         } else if (kind == CLS_CODE) {
-            out = number_text((double)*static_cast<unsigned char *>(cls_payload(it)));
+            out = cls_number_text((double)*static_cast<unsigned char *>(cls_payload(it)));
         } else if (kind == CLS_CLASS || kind == CLS_CLASSTYPE) {
             ++it->rct;
             cls.macro_expanding = 1;
@@ -345,18 +335,18 @@ std::string cls_macro_expand(const char *text)
             if (prc == 0 && cls_return_pending()) {
                 if (cls.ret.state == 1) {
                     if (cls.ret.number < MATH_MISSING)
-                        out = number_text(cls.ret.number);
+                        out = cls_number_text(cls.ret.number);
                 } else if (cls.ret.state == 2) {
                     out = cls.ret.text ? cls.ret.text : "";
                 } else {
                     cls_item *v = cls_follow_quiet(cls.ret.item);
                     const int vk = cls_kind_of(v);
                     if (vk == CLS_DOUBLE)
-                        out = number_text(cls_get_double(v));
+                        out = cls_number_text(cls_get_double(v));
                     else if (vk == CLS_STRING || vk == CLS_BLOB)
                         out = static_cast<const char *>(cls_payload(v));
                     else if (vk == CLS_CODE)
-                        out = number_text((double)*static_cast<unsigned char *>(cls_payload(v)));
+                        out = cls_number_text((double)*static_cast<unsigned char *>(cls_payload(v)));
                 }
             }
             cls_release(it);
@@ -369,7 +359,7 @@ std::string cls_macro_expand(const char *text)
         return r.text;
     if (!(r.number < MATH_MISSING) && !r.number_of_member)
         return std::string();
-    return number_text(r.number);
+    return cls_number_text(r.number);
 }
 
 std::string cls_value_text(int width, cls_item *item)

@@ -15,6 +15,7 @@
 #include "kernel/programs/cls/cls_nested.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_style.h"
+#include "kernel/programs/cls/cls_value.h"
 #include "kernel/programs/program_store.h"
 
 namespace {
@@ -27,15 +28,6 @@ int does_nothing()
 int null_new()
 {
     return 0;
-}
-
-std::string trim(const std::string &s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return std::string();
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
 }
 
 bool one_of(const char *name, std::initializer_list<const char *> names)
@@ -216,7 +208,7 @@ int cls_run_member_program(const char *name, cls_item *object)
     cls_item *start = nullptr;
     bool supers_only = false;
     if (std::strncmp(name, "Super", 5) == 0 && name[5] == '.') {
-        prog = trim(name + 6);
+        prog = cls_trim(name + 6);
         supers_only = true;
         if (cls.class_name[0]) {
             int kind = CLS_CLASSTYPE;
@@ -224,7 +216,7 @@ int cls_run_member_program(const char *name, cls_item *object)
         }
     } else if (std::strncmp(name, "Super", 5) == 0 && name[5] == '(' && std::strchr(name, ')')) {
         const char *close = std::strchr(name, ')');
-        std::string c = trim(std::string(name + 6, (size_t)(close - name - 6)));
+        std::string c = cls_trim(std::string(name + 6, (size_t)(close - name - 6)));
         if (c.size() > 128)
             c.resize(128);
         prog = std::strlen(close) >= 2 ? std::string(close + 2) : std::string();

@@ -115,13 +115,6 @@ const char *subscript_end(const char *p)
     return nullptr;
 }
 
-bool blank_only(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return *p == '\0';
-}
-
 int subscript_fault(int code)
 {
     cls.find_rc = err_report(code);
@@ -183,7 +176,7 @@ void walk(const char *path, cls_item **cur, const char **rest)
             cls_item *elem = slot ? *slot : nullptr;
             p = close + 1;
             if (!elem) {
-                if (blank_only(p))
+                if (cls_blank_only(p))
                     cls.container = it;
                 *cur = nullptr;
                 *rest = p;
@@ -540,7 +533,7 @@ int cls_member_name_at(const char *text, std::string *name)
     long n = num.empty() ? 0 : std::strtol(num.c_str(), &endp, 10);
     if (num.empty() || *endp != '\0' || n < 1)
         return 4029;
-    if (!blank_only(close + 1))
+    if (!cls_blank_only(close + 1))
         return 198;
     cls_item *array = nullptr;
     int count = -1;

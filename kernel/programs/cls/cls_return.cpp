@@ -12,9 +12,7 @@
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_value.h"
 
-namespace {
-
-std::string number_text(double x)
+std::string cls_number_text(double x)
 {
     const uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
@@ -23,15 +21,6 @@ std::string number_text(double x)
     numfmt.dp_comma = saved;
     return buf;
 }
-
-bool blank_only(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return *p == '\0';
-}
-
-}  // namespace
 
 void cls_clear_return()
 {
@@ -93,13 +82,13 @@ std::string cls_return_text()
 {
     switch (cls.ret.state) {
     case 1:
-        return number_text(cls.ret.number);
+        return cls_number_text(cls.ret.number);
     case 2:
         return cls.ret.text ? cls.ret.text : "";
     case 3: {
         cls_item *it = cls_follow_quiet(cls.ret.item);
         if (cls_kind_of(it) == CLS_DOUBLE)
-            return number_text(cls_get_double(it));
+            return cls_number_text(cls_get_double(it));
         if (cls_kind_of(it) == CLS_STRING)
             return static_cast<const char *>(cls_payload(it));
         return std::string();
@@ -129,7 +118,7 @@ int cls_return_value(const char *text)
             err_print("quotes unbalanced\n");
             return 198;
         }
-        if (blank_only(e)) {
+        if (cls_blank_only(e)) {
             const size_t open = p[0] == '"' ? 1 : 2;
             if (cls_return_set_string(p + open, e - open))
                 return err_report(950);

@@ -7,6 +7,9 @@
 
 #include "kernel/programs/cls/cls_item.h"
 
+// A number in "%18.0g" without blanks, with "." as the decimal point.
+std::string cls_number_text(double x);
+
 inline bool cls_return_pending() { return cls.ret.state != 0; }
 // Parses and sets the value of class exit for a text that is not a class
 // reference; 0, 198 for unbalanced quotes, 950, or the code of the array

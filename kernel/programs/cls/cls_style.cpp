@@ -24,20 +24,12 @@
 #include "kernel/programs/cls/cls_nested.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_return.h"
+#include "kernel/programs/cls/cls_value.h"
 
 namespace {
 
 // Blank and the punctuation that ends a creator keyword.
 const char SEP_STYLE_NAME[] = " \"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
-
-std::string trim(const std::string &s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return std::string();
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 void note(const std::string &kmcl)
 {
@@ -148,7 +140,7 @@ int style_set_by_name(const std::string &name)
     // 1. The object's own _unabbrev (or the built-in one) expands the name.
     const std::string text = "_unabbrev " + name;
     std::string result = cls_macro_expand(text.c_str());
-    result = trim(result);
+    result = cls_trim(result);
     // 2. and 3.
     if (result.empty()) {
         cls_clear_return();
@@ -158,7 +150,7 @@ int style_set_by_name(const std::string &name)
     const int rc = style_apply(result);
     // 4. A style that is not found falls back to the scheme's default.
     if (rc == -1) {
-        if (trim(name) != "scheme")
+        if (cls_trim(name) != "scheme")
             return style_set_by_name("scheme");
     }
     return 0;
@@ -208,7 +200,7 @@ int style_apply(const std::string &name_in)
     const int rc = run_with(scheme, "style", question + " " + name);
     // 7.
     if (rc != 0 && rc != -1) {
-        if (trim(name) == "scheme")
+        if (cls_trim(name) == "scheme")
             return rc;
         return style_set_by_name("scheme");
     }
@@ -225,7 +217,7 @@ int style_apply(const std::string &name_in)
     }
     cls_clear_return();
     // 9.
-    if (trim(name) == "scheme")
+    if (cls_trim(name) == "scheme")
         return 0;
     return style_set_by_name("scheme");
 }
@@ -358,7 +350,7 @@ int style_prog_setstyle()
     if (int rc = opt_report_leftover(&tok, &interp.syntax))
         return rc;
     const std::string n = name.data();
-    if (trim(n).empty())
+    if (cls_trim(n).empty())
         return 0;
     return style_set_by_name(n);
 }
@@ -416,7 +408,7 @@ int style_prog_unabbrev()
 int style_prog_restyle()
 {
     std::string args = interp.parse.position ? interp.parse.position : "";
-    std::string n = trim(args);
+    std::string n = cls_trim(args);
     if (n.empty() || int_text_check(n.c_str()) != 0)
         return err_report(198);
     return style_restyle_index(std::atoi(n.c_str()));

@@ -22,14 +22,24 @@
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/cls/cls_ref.h"
 
-namespace {
-
-bool blank_only(const char *p)
+bool cls_blank_only(const char *p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
     return *p == '\0';
 }
+
+std::string cls_trim(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    const size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+namespace {
+
 
 // The end of a quoted text at p, or null when it is not closed.
 const char *closing_quote(const char *p)
@@ -86,7 +96,7 @@ int empty_type_form(const char *p)
         return 0;   // a longer name, such as .doubles
     if (std::strncmp(p, ".new", 4) == 0 || std::strncmp(p, ".copy", 5) == 0)
         p += p[1] == 'n' ? 4 : 5;
-    return blank_only(p) ? kind : -1;
+    return cls_blank_only(p) ? kind : -1;
 }
 
 }  // namespace
@@ -118,7 +128,7 @@ int cls_eval_expression(const char *text, double *num, std::string *str, bool *i
     parse_ctx_point(&pc, buf.data());
     if (int rc = expr_scan(&pc, scanned.data(), 0, 0))
         return rc;
-    if (!blank_only(pc.position))
+    if (!cls_blank_only(pc.position))
         return err_report(198);
     if (!scanned[0])
         return err_report(198);
@@ -200,7 +210,7 @@ int cls_value_from_text(const char *rhs, int kind, cls_item *classtype, bool all
         }
     } else if (std::strcmp(p, "NULLKEY") == 0) {
         return 0;
-    } else if ((p[0] == '"' || (p[0] == '`' && p[1] == '"')) && closing_quote(p) && blank_only(closing_quote(p))) {
+    } else if ((p[0] == '"' || (p[0] == '`' && p[1] == '"')) && closing_quote(p) && cls_blank_only(closing_quote(p))) {
         const char *e = closing_quote(p);
         const size_t open = p[0] == '"' ? 1 : 2;
         const size_t close = p[0] == '"' ? 1 : 2;
@@ -222,7 +232,7 @@ int cls_value_from_text(const char *rhs, int kind, cls_item *classtype, bool all
         if (is_string) {
             cls_item *existing = nullptr;
             const char *after = nullptr;
-            if (cls_parse_key(&existing, s.c_str(), &after) == 0 && blank_only(after)) {
+            if (cls_parse_key(&existing, s.c_str(), &after) == 0 && cls_blank_only(after)) {
                 item = existing;
             } else if (int r = cls_new_string(nullptr, s.c_str(), &item)) {
                 return err_report(r);
@@ -254,7 +264,7 @@ int cls_parse_value(cls_item **out, int kind, cls_item *classtype, bool allow_em
     const char *tok = pc->token;
     const bool op = std::strcmp(tok, "=") == 0 || std::strcmp(tok, ":") == 0;
     if (!op) {
-        if (tok[0] || !blank_only(pc->position))
+        if (tok[0] || !cls_blank_only(pc->position))
             return err_report(198);
         return cls_value_from_text("", kind, classtype, allow_empty, out);
     }
