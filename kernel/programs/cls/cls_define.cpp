@@ -92,10 +92,12 @@ int body_line(const std::string &line, void *ctx)
     return 0;
 }
 
-// Frees a classtype whose definition failed.
+// Frees a classtype whose definition failed, unless instances made while
+// its block was read still count it: they keep it.
 void free_new_class(cls_item *ct)
 {
-    cls_force_unlink(ct);
+    if (ct->rct <= 0)
+        cls_force_unlink(ct);
 }
 
 // The name a block opened without one takes: the class file's class, else

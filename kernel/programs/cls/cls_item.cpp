@@ -278,9 +278,17 @@ int cls_unlink(cls_item *it)
             dying_mark mark(it);
             cls_classtype *ct = cls_ctype(it);
             if (cls_item *proto = ct->prototype) {
-                proto->rct = 0;
-                rc = cls_unlink(proto);
-                ct->prototype = nullptr;
+                if (proto->rct > 1) {
+                    // Something else holds the prototype (a reference made
+                    // of it): it lives on as an instance without a class.
+                    cls_inst(proto)->classtype = nullptr;
+                    ct->prototype = nullptr;
+                    --proto->rct;
+                } else {
+                    proto->rct = 0;
+                    rc = cls_unlink(proto);
+                    ct->prototype = nullptr;
+                }
             }
             int r = cls_release(ct->class_attrib_array);
             ct->class_attrib_array = nullptr;
