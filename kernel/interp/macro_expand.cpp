@@ -614,7 +614,9 @@ int mac_global_value(char *line, size_t start, size_t end, const char *name)
         const std::string ref = name + 2;
         const int32_t depth = interp.mac_depth, skip = interp.mac_skip;
         const uint8_t old_rules = interp.mac_old_rules;
+        std::unique_ptr<parse_save> parse(new parse_save(interp.parse));
         const std::string value = cls_macro_expand(ref.c_str());
+        parse_ctx_restore(&interp.parse, parse.get());
         interp.mac_depth = depth;
         interp.mac_skip = skip;
         interp.mac_old_rules = old_rules;

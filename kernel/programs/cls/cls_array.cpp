@@ -345,9 +345,25 @@ int cls_array_share_copy(cls_item **out, cls_item *array)
     return 0;
 }
 
+namespace {
+
+// Brace lists inside brace lists, each parsed by a call of its own.
+int init_depth = 0;
+constexpr int INIT_DEPTH_MAX = 200;
+
+struct init_level {
+    init_level() { ++init_depth; }
+    ~init_level() { --init_depth; }
+};
+
+}  // namespace
+
 int cls_parse_array_init(const char *text, cls_item **out, const char **end)
 {
     *out = nullptr;
+    init_level level;
+    if (init_depth > INIT_DEPTH_MAX)
+        return err_report(4000);
     cls_item *arr = nullptr;
     if (int rc = cls_new_array(&arr, nullptr))
         return err_report(rc);

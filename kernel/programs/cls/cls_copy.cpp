@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
@@ -64,6 +65,30 @@ int count_up(cls_item *it)
     if (it)
         ++it->rct;
     return 0;
+}
+
+// The items whose copies are being made, outermost first. An object that
+// holds a reference to itself (directly or through its members) would be
+// copied without end: an item met again on the path is shared instead,
+// and a path deeper than any structure the language builds is refused.
+std::vector<cls_item *> copy_path;
+constexpr size_t COPY_DEPTH_MAX = 1000;
+
+struct on_path {
+    explicit on_path(cls_item *it) { copy_path.push_back(it); }
+    ~on_path() { copy_path.pop_back(); }
+};
+
+// 0 to go on copying; 1 with *out the item itself when it is being copied
+// already; 4000 when the path is too deep.
+int path_check(cls_item *it, cls_item **out)
+{
+    for (cls_item *p : copy_path)
+        if (p == it) {
+            *out = it;
+            return 1;
+        }
+    return copy_path.size() >= COPY_DEPTH_MAX ? 4000 : 0;
 }
 
 }  // namespace
@@ -147,6 +172,9 @@ int cls_instantiate(cls_item **out, cls_item *item, bool keep_name)
     *out = nullptr;
     if (!item)
         return 4010;
+    if (int rc = path_check(item, out))
+        return rc == 1 ? 0 : rc;
+    on_path mark(item);
     switch (cls_kind_of(item)) {
     case CLS_DOUBLE:
     case CLS_STRING:
@@ -188,6 +216,9 @@ int cls_ref_copy(cls_item **out, cls_item *item, bool keep_name)
     *out = nullptr;
     if (!item)
         return 4010;
+    if (int rc = path_check(item, out))
+        return rc == 1 ? 0 : rc;
+    on_path mark(item);
     switch (cls_kind_of(item)) {
     case CLS_DOUBLE:
     case CLS_STRING:

@@ -274,9 +274,13 @@ int style_restyle_index(int i)
     for (int k = 0; k <= cls_arr(attrs)->nels; ++k)
         if (cls_item *e = cls_array_elem(attrs, k))
             names.push_back(cls_name_of(e));
-    for (const auto &n : names)
+    const uint64_t gen = cls.generation;
+    for (const auto &n : names) {
         if (int rc = style_copy_attrib(record, n))
             return rc;
+        if (gen != cls.generation)
+            return 0;   // a program the copy ran emptied the class system
+    }
     return 0;
 }
 

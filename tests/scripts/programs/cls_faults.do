@@ -26,6 +26,20 @@ display "`r(list)'"
 .r.arr[1e9] = 7
 display "`.r.arr.arrnels' `.r.arr[1e9]'"
 .r.a[1] = 2
+* An object that holds a reference to itself is copied: the copy shares
+* that reference instead of copying without end.
+.r.Declare array self
+.r.self[1] = .r.ref
+.c2 = .r
+display "`.c2.self.arrnels' `.c2.self[1].a' `.c2.a'"
+* Brace lists nest to 200 levels.
+.r.Declare array deep = {[{[{[{1}]}]}]}
+display "`.r.deep[1][1][1][1]'"
+local deep 1
+forvalues i = 1/200 {
+    local deep "[{`deep'}]"
+}
+.r.Declare array toodeep = {`deep'}
 * Element 5 does not exist: nothing is left to apply .x to.
 .r.arr[5].x
 class free _all
