@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/data/by_cmd.h"
+#include "kernel/data/estimates_cmd.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/sort_cmd.h"
@@ -39,6 +40,7 @@
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/program_lookup.h"
+#include "kernel/programs/program_store.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/programs/trace.h"
@@ -88,6 +90,7 @@ struct do_frame {
     uint8_t temp_holds_made = 0;
     uint8_t temp_handles_made = 0;
     uint8_t cls_temp_names = 0;            // the class system's temporary-names flag
+    int32_t est_restore_slot = 0;          // the caller's held results marked for automatic restore
     int32_t preserve_level = 0;
     uint8_t quiet_level = 0;
     uint8_t caller_quiet_level = 0;
@@ -319,6 +322,14 @@ int do_setup(do_frame *f, int mode)
         interp.running_program = prog;
         interp.line_index = 0;
         interp.line_count = prog ? nobj_record(prog)->attribute : 0;
+        // The program's declared class decides which results it may set.
+        if (prog && nobj_record(prog)->length >= sizeof(program_record)) {
+            static const char CLASS_WORDS[] = {'n', 'r', 's', 'e'};
+            const uint8_t c = static_cast<const program_record *>(prog)->return_class;
+            interp.class_word = c < 4 ? CLASS_WORDS[c] : 'n';
+        } else {
+            interp.class_word = 'n';
+        }
         if (program_cache_fields *pf = program_fields(prog)) {
             f->program_was_running = pf->running;
             pf->running = 1;
@@ -374,6 +385,7 @@ int do_setup(do_frame *f, int mode)
         interp.temp_holds_made = 0;
         interp.temp_handles_made = 0;
         cls.temp_names_used = 0;
+        f->est_restore_slot = estimates_frame_enter();
     }
 
     // 9. One level deeper; a file unit starts its level's program times.
@@ -447,6 +459,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_vars_made)
             drop_level_temp_vars(f->tempname_count);
         interp.temp_vars_made = f->temp_vars_made;
+        // Held estimation results marked for restore come back; holds
+        // under this level's temporary names are released.
+        estimates_frame_leave(f->est_restore_slot, f->tempname_count);
         // _return holds made under temporary names end with the program.
         if (interp.temp_holds_made)
             ret_holds_free_temporary(f->tempname_count);
