@@ -62,6 +62,7 @@
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
@@ -116,7 +117,7 @@ const cmd_entry table[] = {
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_cls", 4, GATE_NONE, EXTRA_NONE, cmd_cls, 0, nullptr},
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -265,7 +266,7 @@ const cmd_entry table[] = {
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"class", 5, GATE_NONE, EXTRA_NONE, cmd_class, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
