@@ -52,6 +52,7 @@
 #include "kernel/data/textin/infix_cmd.h"
 #include "kernel/data/textin/input_cmd.h"
 #include "kernel/data/textin/insheet_cmd.h"
+#include "kernel/data/textout/textout_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -119,7 +120,7 @@ const cmd_entry table[] = {
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_estimates", 4, GATE_V800, EXTRA_NONE, nullptr, 3, nullptr},
-    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -383,8 +384,8 @@ const cmd_entry table[] = {
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"outsheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
+    {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -3,6 +3,7 @@
 #include "kernel/output/numfmt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,10 @@ struct value_digits {
 
 void digits_of(double ax, value_digits *g)
 {
+    // to_chars gives exactly the text of printf's "%.18e", much faster.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.18e", ax);
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific, 18);
+    *r.ptr = '\0';
     int n = 0;
     const char *p = buf;
     g->d[n++] = *p++;
@@ -511,7 +514,11 @@ void number_format_parse(number_format *out, const char *format)
 
 const char *dfmt_number(const char *format, double x, int string_flag)
 {
-    char *out = numfmt.display_buffer;
+    return dfmt_number_into(numfmt.display_buffer, format, x, string_flag);
+}
+
+char *dfmt_number_into(char *out, const char *format, double x, int string_flag)
+{
     if (!format) format = "%9.0g";
     if (x == 0) x = 0.0;  // a negative zero prints like zero
 
@@ -551,6 +558,18 @@ const char *dfmt_number(const char *format, double x, int string_flag)
     number_format f;
     number_format_parse(&f, format);
     bool neg = x < 0;
+    // A whole number that fits a plain general format is its digits: the
+    // general fit below would give the same text.
+    if (f.type == 'g' && f.decimals == 0 && f.thousands != 'c' && f.width >= 4 && std::fabs(x) < 1e15 &&
+        x == std::trunc(x)) {
+        char body[24];
+        const std::to_chars_result r = std::to_chars(body, body + sizeof body - 1, static_cast<int64_t>(std::fabs(x)));
+        *r.ptr = '\0';
+        if (r.ptr - body <= f.width - 2) {
+            put_field(out, f.justification, f.width + f.extra, neg, body);
+            return out;
+        }
+    }
     value_digits g;
     digits_of(std::fabs(x), &g);
 

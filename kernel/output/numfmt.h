@@ -43,6 +43,12 @@ void number_format_parse(number_format *out, const char *format);
 // to the string format used for missing values.
 const char *dfmt_number(const char *format, double x, int string_flag);
 
+// The same written into out (at least DISPLAY_BUFFER_SIZE bytes unless the
+// result is known to be shorter); the display buffer is not touched, so
+// threads may format at once (business-calendar formats must have been
+// loaded before).
+char *dfmt_number_into(char *out, const char *format, double x, int string_flag);
+
 // The same copied into dest (at least DISPLAY_BUFFER_SIZE bytes unless the
 // result is known to be shorter); the display buffer keeps its content.
 char *dfmt_number_to(char *dest, const char *format, double x);
