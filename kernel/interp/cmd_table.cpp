@@ -53,6 +53,7 @@
 #include "kernel/data/textin/input_cmd.h"
 #include "kernel/data/textin/insheet_cmd.h"
 #include "kernel/data/textout/textout_cmds.h"
+#include "kernel/data/xport/xport_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -298,9 +299,9 @@ const cmd_entry table[] = {
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
     {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
+    {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
+    {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
