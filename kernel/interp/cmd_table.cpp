@@ -54,6 +54,7 @@
 #include "kernel/data/textin/insheet_cmd.h"
 #include "kernel/data/textout/textout_cmds.h"
 #include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -467,8 +468,8 @@ const cmd_entry table[] = {
     {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
-    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, cmd_xmlsave, 0, nullptr},
+    {"xmluse", 6, GATE_NONE, EXTRA_NONE, cmd_xmluse, 0, nullptr},
     {"xshell", 3, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
 };
 
