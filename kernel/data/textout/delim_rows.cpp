@@ -83,7 +83,10 @@ void put_number(const delim_layout &lay, const delim_column &c, double x, std::s
         return;
     }
     char buf[DISPLAY_BUFFER_SIZE];
-    dfmt_number_into(buf, c.format, x, 0);
+    if (c.prepared && !double_is_missing(x))
+        dfmt_number_prepared(buf, c.number, x);
+    else
+        dfmt_number_into(buf, c.format, x, 0);
     const char *p = buf;
     while (*p == ' ') ++p;
     out->append(p);
@@ -112,6 +115,7 @@ int delim_columns(syntax_ctx *sc, bool label, delim_layout *lay,
         c.labels = sets.empty() ? nullptr : sets[static_cast<size_t>(k)];
         if (storage_type_is_numeric(c.type))
             numeric_format(dsa_sys.mirror.fmt + static_cast<size_t>(c.var - 1) * DSA_FMT_SLOT, c.type, c.format);
+        c.prepared = storage_type_is_numeric(c.type) && dfmt_number_prepare(c.format, &c.number);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/interp/fmt_parse.h"
+#include "kernel/output/numfmt.h"
 
 struct syntax_ctx;
 struct vlab_set;
@@ -20,6 +21,8 @@ struct delim_column {
     storage_type type = 0;
     char format[FMT_TEXT_MAX + 1] = {};  // the format numbers are written with
     const vlab_set *labels = nullptr;  // value labels written in place of numbers
+    bool prepared = false;             // format parsed once into number
+    number_format number{};
 };
 
 enum delim_quote : uint8_t {
@@ -44,7 +47,8 @@ struct delim_layout {
 
 // The columns of the parsed varlist of sc, with the value-label sets of
 // list_vlab_sets (label on). numeric_format gives each numeric column's
-// format from the variable's display format and storage type. 0, or 103
+// format from the variable's display format and storage type (parsed here
+// once, so the decimal point in force must be the one to write). 0, or 103
 // or 909 after the message.
 int delim_columns(syntax_ctx *sc, bool label, delim_layout *lay,
                   void (*numeric_format)(const char *display, storage_type t, char *out));

@@ -65,6 +65,7 @@ int cmd_export_delimited(int)
     }
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
 
+    dp_period_scope dp;
     delim_layout lay;
     lay.delim = delim ? static_cast<char>(delim) : tab ? '\t' : ',';
     lay.quote = quote ? DELIM_QUOTE_ALWAYS : noquote ? DELIM_QUOTE_NEVER : DELIM_QUOTE_NEEDED;
@@ -75,7 +76,6 @@ int cmd_export_delimited(int)
     if (path_default_ext(sc, "csv")) return err_report(7197);
     text_sink out;
     if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
-    dp_period_scope dp;
     if (names) {
         std::string head;
         delim_header(lay, &head);

@@ -263,7 +263,9 @@ void write_dictionary(out_layout *lay, std::string *out)
             line += padded(storage_type_name(c.type), interp.version >= 1100 ? 8 : 7);
         }
         line += padded(var_name(c.var), 8);
-        line += ":" + padded(var_vlab_name(c.var), 10);
+        // ":" only before a value-label name: infile takes the token after a
+        // ":" as the name, wherever it stands.
+        line += var_vlab_name(c.var)[0] ? ":" + padded(var_vlab_name(c.var), 10) : std::string(11, ' ');
         char vl[VARLAB_BUF_SIZE] = {};
         var_label_get(c.var, vl);
         if (vl[0]) line += std::string("`\"") + vl + "\"'";

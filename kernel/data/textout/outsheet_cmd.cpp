@@ -49,6 +49,7 @@ int cmd_outsheet(int)
     }
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
 
+    dp_period_scope dp;
     delim_layout lay;
     lay.delim = delim ? static_cast<char>(delim) : comma ? ',' : '\t';
     lay.quote = quote ? DELIM_QUOTE_ALWAYS : DELIM_QUOTE_NEVER;
@@ -61,7 +62,6 @@ int cmd_outsheet(int)
     if (path_default_ext(sc, "out")) return err_report(7197);
     text_sink out;
     if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
-    dp_period_scope dp;
     if (names) {
         std::string head;
         delim_header(lay, &head);
