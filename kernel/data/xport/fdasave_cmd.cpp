@@ -198,16 +198,24 @@ std::string report_line(const std::string &old, const std::string &now, bool sty
 int rename_report(const save_job &j, const char *what, const std::vector<std::string> &old,
                   const std::vector<std::string> &now, const std::vector<bool> &changed)
 {
-    std::string lines;
+    // One text per line: the empty line ends the paragraph.
+    std::vector<std::string> lines;
     for (size_t i = 0; i < old.size(); ++i)
-        if (changed[i]) lines += report_line(old[i], now[i], j.rename);
+        if (changed[i]) lines.push_back(report_line(old[i], now[i], j.rename));
     if (!j.rename) {
-        err_print_kmcl(std::string("{p}\nthe following ") + what + " have names that\n" +
-                       "must be changed to fit into .xpt format:\n(suggested renamings shown):\n\n" + lines +
-                       "\nspecify option rename to save .xpt file with suggested names\n");
+        for (const std::string &t : {std::string("{p}\n"), std::string("the following ") + what + " have names that\n",
+                                     std::string("must be changed to fit into .xpt format:\n"),
+                                     std::string("(suggested renamings shown):\n"), std::string("\n")})
+            err_print_kmcl(t);
+        for (const std::string &t : lines) err_print_kmcl(t);
+        err_print_kmcl("\n");
+        err_print_kmcl("specify option rename to save .xpt file with suggested names\n");
         return 110;
     }
-    kmcl(std::string("{txt}the following ") + what + " were renamed in the output file:\n\n" + lines + "\n");
+    kmcl(std::string("{txt}the following ") + what + " were renamed in the output file:\n");
+    kmcl("\n");
+    for (const std::string &t : lines) kmcl(t);
+    kmcl("\n");
     return 0;
 }
 
