@@ -75,7 +75,8 @@ int escaped(std::string text, size_t capacity, std::string *out)
     const std::string plain = text;
     const int rc = xml_escape(&text, capacity);
     if (rc) {
-        err_print("could not convert plain text to XML-compatible text\n" + plain + "\n");
+        // A text that is not UTF-8 is not shown: its bytes would not be either.
+        err_print("could not convert plain text to XML-compatible text\n" + (rc == 950 ? plain + "\n" : std::string()));
         return rc;
     }
     *out = std::move(text);

@@ -65,10 +65,14 @@ int lookup(const std::string &name)
 
 int missing_attr(const char *attr, const char *tag) { return xmluse_error(102, attr, tag); }
 
-// A name taken from the file for the named-object store: a valid name.
+// A name taken from the file for the named-object store: a valid name,
+// and one the command language could type (no blanks or control bytes).
 int name_from_file(const std::string &name)
 {
-    if (name_check(name.c_str(), true) == 0) return 0;
+    bool plain = true;
+    for (unsigned char c : name) plain = plain && c > ' ';
+    if (plain && name_check(name.c_str(), true) == 0) return 0;
+    if (!plain) err_print(name + " invalid name\n");
     return xmluse_error(101);
 }
 
