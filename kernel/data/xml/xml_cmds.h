@@ -41,6 +41,7 @@ int xmluse_excel_bytes(const char *bytes, size_t n);
 // in the window title, and the data count as unchanged.
 void xml_dataset_name_set(const char *name);
 // Loads bytes of the dataset XML form (or, with excel set, of a
-// spreadsheet) into the empty dataset, as xmluse does with a file; for the
-// fuzz targets. On failure the dataset is cleared.
+// spreadsheet) into the empty dataset with the settings in xmluse_run, as
+// xmluse does with a file; for the fuzz targets. On failure the dataset is
+// cleared.
 int xmluse_load_bytes(const char *bytes, size_t n, bool excel);

@@ -530,12 +530,10 @@ int xmluse_error(int code, const char *what, const char *where)
 int xmluse_load_bytes(const char *bytes, size_t n, bool excel)
 {
     if (excel) {
-        xmluse_run = xmluse_state{};
         const int rc = xmluse_excel_bytes(bytes, n);
         if (rc) dataset_clear(1);
         return rc;
     }
-    xmluse_run = xmluse_state{};
     xml_doc doc;
     int rc = register_dta(&doc);
     if (rc == 0) rc = xml_parse_bytes(bytes, n, &doc);

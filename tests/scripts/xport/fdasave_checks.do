@@ -38,3 +38,13 @@ list
 * options
 fdasave blank, replace vallabfile(bogus)
 fdasave blank, replace nosuch
+* a strL is as wide as its longest value saved, one byte when all are empty
+drop _all
+set obs 2
+gen strL t = ""
+gen strL u = "abc"
+replace u = "abcdef" in 2
+fdasave strls
+fdadescribe strls
+fdause strls, clear
+list
