@@ -46,17 +46,6 @@ int64_t file_size(const std::string &path)
     return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
-double best(const std::string &line)
-{
-    double t = 1e30;
-    for (int k = 0; k < 2; ++k) {
-        const double x = timed(line);
-        if (x < 0) return x;
-        t = std::min(t, x);
-    }
-    return t;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -78,8 +67,8 @@ int main(int argc, char **argv)
     double t_sheet[2], t_export[2];
     for (int k = 0; k < 2; ++k) {
         set_processors(procs[k]);
-        t_sheet[k] = best("outsheet using " + out + ", comma replace");
-        t_export[k] = best("_export_delimited using " + exp + ", replace");
+        t_sheet[k] = best_of("outsheet using " + out + ", comma replace", s, 0);
+        t_export[k] = best_of("_export_delimited using " + exp + ", replace", s, 0);
     }
     set_processors(1);
     const int64_t size_sheet = file_size(out), size_export = file_size(exp);

@@ -37,7 +37,7 @@ struct value_digits {
 void digits_of(double ax, value_digits *g)
 {
     g->E = dfmt_sig_digits(ax, g->d);
-    for (int n = 19; n < 47; ++n) g->d[n] = '0';
+    std::memset(g->d + 19, '0', 47 - 19);
     g->d[47] = '\0';
 }
 
@@ -57,7 +57,7 @@ void round_digits(value_digits *g, int n)
             ++g->E;
         }
     }
-    for (int k = n; k < 47; ++k) g->d[k] = '0';
+    std::memset(g->d + n, '0', static_cast<size_t>(47 - n));
 }
 
 // Groups the integer digits of body (no sign) with "," by threes.

@@ -9,6 +9,8 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/textout/textout_common.h"
 #include "kernel/data/vlab.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/utilities.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/numfmt.h"
 
@@ -164,4 +166,20 @@ int delim_write_rows(text_sink *s, syntax_ctx *sc, const delim_layout &lay)
     for (const delim_column &c : lay.cols)
         if (fmt_kind(c.format) == FMT_KIND_TB) parallel = false;
     return textout_write_rows(s, sc, &lay, delim_piece, parallel);
+}
+
+int delim_write_file(syntax_ctx *sc, delim_layout *lay, bool label, bool names, bool replace, const char *extension,
+                     void (*numeric_format)(const char *display, storage_type t, char *out))
+{
+    dp_period_scope dp;
+    if (int rc = delim_columns(sc, label, lay, numeric_format)) return rc;
+    if (path_default_ext(sc, extension)) return err_report(7197);
+    text_sink out;
+    if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
+    if (names) {
+        std::string head;
+        delim_header(*lay, &head);
+        text_sink_put(&out, head);
+    }
+    return text_sink_finish(&out, delim_write_rows(&out, sc, *lay));
 }

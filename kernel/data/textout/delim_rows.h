@@ -58,5 +58,12 @@ int delim_columns(syntax_ctx *sc, bool label, delim_layout *lay,
 void delim_header(const delim_layout &lay, std::string *out);
 int delim_write_rows(text_sink *s, syntax_ctx *sc, const delim_layout &lay);
 
+// The whole writing of a delimited file after the options: the decimal
+// point forced to a period, the columns (delim_columns), the default
+// extension, the file, the line of names when names is set, the lines of
+// the observations; 0 or the code after its message.
+int delim_write_file(syntax_ctx *sc, delim_layout *lay, bool label, bool names, bool replace, const char *extension,
+                     void (*numeric_format)(const char *display, storage_type t, char *out));
+
 // One observation's line appended to out (any thread).
 void delim_line(const delim_layout &lay, int64_t obs, std::string *out);

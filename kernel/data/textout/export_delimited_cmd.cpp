@@ -6,7 +6,6 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/textout/delim_rows.h"
 #include "kernel/data/textout/textout_cmds.h"
-#include "kernel/data/textout/textout_common.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
@@ -65,21 +64,10 @@ int cmd_export_delimited(int)
     }
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
 
-    dp_period_scope dp;
     delim_layout lay;
     lay.delim = delim ? static_cast<char>(delim) : tab ? '\t' : ',';
     lay.quote = quote ? DELIM_QUOTE_ALWAYS : noquote ? DELIM_QUOTE_NEVER : DELIM_QUOTE_NEEDED;
     lay.double_quotes = excel;
     lay.label_max = 32000;
-    if (int rc = delim_columns(sc, label, &lay, datafmt ? data_format : export_format)) return rc;
-
-    if (path_default_ext(sc, "csv")) return err_report(7197);
-    text_sink out;
-    if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
-    if (names) {
-        std::string head;
-        delim_header(lay, &head);
-        text_sink_put(&out, head);
-    }
-    return text_sink_finish(&out, delim_write_rows(&out, sc, lay));
+    return delim_write_file(sc, &lay, label, names, replace, "csv", datafmt ? data_format : export_format);
 }

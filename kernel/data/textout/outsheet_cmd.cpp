@@ -6,7 +6,6 @@
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/textout/delim_rows.h"
 #include "kernel/data/textout/textout_cmds.h"
-#include "kernel/data/textout/textout_common.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
@@ -49,7 +48,6 @@ int cmd_outsheet(int)
     }
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
 
-    dp_period_scope dp;
     delim_layout lay;
     lay.delim = delim ? static_cast<char>(delim) : comma ? ',' : '\t';
     lay.quote = quote ? DELIM_QUOTE_ALWAYS : DELIM_QUOTE_NEVER;
@@ -57,15 +55,5 @@ int cmd_outsheet(int)
     lay.sheet = true;
     lay.strl_max = ST_STR_MAX;
     lay.label_max = interp.version < 1300 ? 245 : 2047;
-    if (int rc = delim_columns(sc, label, &lay, sheet_format)) return rc;
-
-    if (path_default_ext(sc, "out")) return err_report(7197);
-    text_sink out;
-    if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
-    if (names) {
-        std::string head;
-        delim_header(lay, &head);
-        text_sink_put(&out, head);
-    }
-    return text_sink_finish(&out, delim_write_rows(&out, sc, lay));
+    return delim_write_file(sc, &lay, label, names, replace, "out", sheet_format);
 }

@@ -135,6 +135,24 @@ int text_sink_finish(text_sink *s, int rc)
     return rc;
 }
 
+int textout_sample(syntax_ctx *sc, std::vector<uint8_t> *keep, int64_t *count)
+{
+    const int64_t n = sc->last >= sc->first ? sc->last - sc->first + 1 : 0;
+    *count = 0;
+    try {
+        keep->assign(static_cast<size_t>(n), 1);
+        if (sc->has_if && sc->if_expr && n > 0) {
+            std::vector<double> v(static_cast<size_t>(n));
+            if (int rc = expr_eval_obs_range(sc, sc->if_expr, sc->first, sc->last, v.data(), 1)) return rc;
+            for (int64_t i = 0; i < n; ++i) (*keep)[static_cast<size_t>(i)] = v[static_cast<size_t>(i)] != 0;
+        }
+    } catch (...) {
+        return err_report(909);
+    }
+    for (uint8_t k : *keep) *count += k;
+    return 0;
+}
+
 dp_period_scope::dp_period_scope() : saved(numfmt.dp_comma) { numfmt.dp_comma = 0; }
 dp_period_scope::~dp_period_scope() { numfmt.dp_comma = saved; }
 

@@ -61,5 +61,10 @@ using textout_piece_fn = int (*)(const void *layout, int64_t lo, int64_t hi, con
 // the code of a failed if-condition or formatter.
 int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout_piece_fn piece, bool parallel);
 
-// Blanks and CR LF.
+// The observations sc->first..sc->last that satisfy the if-condition of sc
+// (a missing result counts as true): one byte each in *keep, how many in
+// *count. 0, 909 after its message, or the code of a failed condition.
+int textout_sample(syntax_ctx *sc, std::vector<uint8_t> *keep, int64_t *count);
+
+// CR LF.
 constexpr char TEXTOUT_EOL[] = "\r\n";

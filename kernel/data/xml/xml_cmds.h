@@ -33,6 +33,9 @@ extern xmluse_state xmluse_run;
 int xmluse_error(int code, const char *what = nullptr, const char *where = nullptr);
 // The form error: the file paragraph with "not Korva format"; 610.
 int xmluse_form_error();
+// Gives the dataset exactly n observations: new ones start as missing
+// values (empty strings), extra ones go. 0 or the store's code.
+int xmluse_set_nobs(int64_t n);
 // Loads a spreadsheet XML file into the empty dataset.
 int xmluse_excel(const char *file);
 // The same over bytes in memory.

@@ -239,7 +239,7 @@ int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
     return r->state == 0 ? err_report(692) : 0;
 }
 
-int parse_with(xml_reader *r, xml_doc *doc)
+void free_top(xml_doc *doc)
 {
     xml_node *n = doc->top;
     while (n) {
@@ -248,6 +248,11 @@ int parse_with(xml_reader *r, xml_doc *doc)
         n = next;
     }
     doc->top = nullptr;
+}
+
+int parse_with(xml_reader *r, xml_doc *doc)
+{
+    free_top(doc);
     return parse_element(r, doc, 0, nullptr);
 }
 
@@ -361,13 +366,7 @@ void xml_node_free(xml_node *node)
 
 void xml_doc_free(xml_doc *doc)
 {
-    xml_node *n = doc->top;
-    while (n) {
-        xml_node *next = n->next;
-        xml_node_free(n);
-        n = next;
-    }
-    doc->top = nullptr;
+    free_top(doc);
     xml_handler *h = doc->handlers;
     while (h) {
         xml_handler *next = h->next;

@@ -129,18 +129,6 @@ std::string cell_text(int v, int64_t obs, bool sheet, bool *missing)
     return number_text(x, t, sheet);
 }
 
-const char *type_word(storage_type t, char *buf)
-{
-    switch (t) {
-    case ST_DOUBLE: case ST_OLD_DOUBLE: return "double";
-    case ST_FLOAT: case ST_OLD_FLOAT: return "float";
-    case ST_LONG: case ST_OLD_LONG: return "long";
-    case ST_INT: case ST_OLD_INT: return "int";
-    case ST_BYTE: case ST_OLD_BYTE: return "byte";
-    default: std::snprintf(buf, 16, "str%d", static_cast<int>(t)); return buf;
-    }
-}
-
 void write_dtd(save_job &j)
 {
     static const std::pair<int, const char *> rows[] = {
@@ -219,11 +207,10 @@ int write_header(save_job &j)
 void write_descriptors(save_job &j)
 {
     const int l = j.L + 1;
-    char tb[16];
     line(j, l, "<descriptors>");
     line(j, l + 1, "<typelist>");
     for (int v : j.vars)
-        line(j, l + 2, std::string("<type varname='") + var_name(v) + "'>" + type_word(var_type(v), tb) + "</type>");
+        line(j, l + 2, std::string("<type varname='") + var_name(v) + "'>" + storage_type_name(var_type(v)) + "</type>");
     line(j, l + 1, "</typelist>");
     line(j, l + 1, "<varlist>");
     for (int v : j.vars) line(j, l + 2, std::string("<variable varname='") + var_name(v) + "'/>");
@@ -477,13 +464,6 @@ int cmd_xmlsave(int)
     if (path_default_ext(sc, "xml")) return err_report(7197);
     j.L = j.legible ? 0 : -100;
     for (int k = 0; k < sc->var_count; ++k) j.vars.push_back(sc->varlist[k]);
-    const int64_t n = sc->last - sc->first + 1;
-    j.keep.assign(static_cast<size_t>(n > 0 ? n : 0), 1);
-    if (sc->has_if && sc->if_expr && n > 0) {
-        std::vector<double> keep(static_cast<size_t>(n));
-        if (int rc = expr_eval_obs_range(sc, sc->if_expr, sc->first, sc->last, keep.data(), 1)) return rc;
-        for (int64_t i = 0; i < n; ++i) j.keep[static_cast<size_t>(i)] = keep[static_cast<size_t>(i)] != 0;
-    }
-    for (uint8_t k : j.keep) j.nobs += k;
+    if (int rc = textout_sample(sc, &j.keep, &j.nobs)) return rc;
     return save_write(j, replace, dtd, dt == "excel");
 }

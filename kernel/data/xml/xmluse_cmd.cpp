@@ -103,15 +103,7 @@ int on_header(xml_doc *doc, xml_node *header)
                        "cannot process that many observations.\n{p_end}\n");
         return 1001;
     }
-    dsa_store *s = store();
-    const int64_t have = static_cast<int64_t>(dsa_sys.mirror.N);
-    if (n > have) {
-        // New observations start as missing values (empty strings).
-        if (int rc = dsa_add_obs(s, n - have, 1)) return rc;
-    } else if (n < have) {
-        dsa_truncate_obs(s, static_cast<uint64_t>(n));
-    }
-    dsa_mirror_load(s);
+    if (int rc = xmluse_set_nobs(n)) return rc;
     xml_node *label = xml_find_child_opt(header, "data_label");
     if (!label) {
         err_print("malformed XML document\nno data_label element found\n");
@@ -448,6 +440,19 @@ int read_options(syntax_ctx *sc, std::string *doctype)
 }
 
 }  // namespace
+
+int xmluse_set_nobs(int64_t n)
+{
+    dsa_store *s = store();
+    const int64_t have = static_cast<int64_t>(dsa_sys.mirror.N);
+    if (n > have) {
+        if (int rc = dsa_add_obs(s, n - have, 1)) return rc;
+    } else if (n < have) {
+        dsa_truncate_obs(s, static_cast<uint64_t>(n));
+    }
+    dsa_mirror_load(s);
+    return 0;
+}
 
 void xml_dataset_name_set(const char *name)
 {

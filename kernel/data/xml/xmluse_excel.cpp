@@ -155,17 +155,7 @@ int set_observations(xml_node *table, const range &r)
         if (xmluse_run.firstrow) --n;
         if (!xml_attr_find(table, "ss:ExpandedColumnCount")) return xmluse_error(102, "ss:ExpandedColumnCount", "Table");
     }
-    if (n < 0) n = 0;
-    dsa_store *s = dsa_sys.cur;
-    const int64_t have = static_cast<int64_t>(dsa_sys.mirror.N);
-    // New observations start as missing values (empty strings).
-    if (n > have) {
-        if (int rc = dsa_add_obs(s, n - have, 1)) return rc;
-    } else if (n < have) {
-        dsa_truncate_obs(s, static_cast<uint64_t>(n));
-    }
-    dsa_mirror_load(s);
-    return 0;
+    return xmluse_set_nobs(n < 0 ? 0 : n);
 }
 
 int make_types(xml_node *row, bool names_row, const range &r)

@@ -637,17 +637,6 @@ int cmd_fdasave(int)
         return file_error_rc(602, j.xpt_name.c_str());
 
     for (int k = 0; k < sc->var_count; ++k) j.vars.push_back(sc->varlist[k]);
-    const int64_t n = sc->last - sc->first + 1;
-    try {
-        j.sample.assign(static_cast<size_t>(n > 0 ? n : 0), 1);
-    } catch (...) {
-        return err_report(909);
-    }
-    if (sc->has_if && sc->if_expr && n > 0) {
-        std::vector<double> keep(static_cast<size_t>(n));
-        if (int rc = expr_eval_obs_range(sc, sc->if_expr, sc->first, sc->last, keep.data(), 1)) return rc;
-        for (int64_t i = 0; i < n; ++i) j.sample[static_cast<size_t>(i)] = keep[static_cast<size_t>(i)] != 0;
-    }
-    for (uint8_t k : j.sample) j.sample_n += k;
+    if (int rc = textout_sample(sc, &j.sample, &j.sample_n)) return rc;
     return save_all(j);
 }
