@@ -160,11 +160,9 @@ void delim_line(const delim_layout &lay, int64_t obs, std::string *out)
 
 int delim_write_rows(text_sink *s, syntax_ctx *sc, const delim_layout &lay)
 {
-    // Business-calendar formats load their calendar on first use, which
-    // only the main thread may do.
     bool parallel = true;
     for (const delim_column &c : lay.cols)
-        if (fmt_kind(c.format) == FMT_KIND_TB) parallel = false;
+        if (storage_type_is_numeric(c.type) && !textout_format_ready(c.format)) parallel = false;
     return textout_write_rows(s, sc, &lay, delim_piece, parallel);
 }
 

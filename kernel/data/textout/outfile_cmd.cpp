@@ -352,7 +352,7 @@ int cmd_outfile(int)
     }
     bool parallel = true;
     for (const out_column &c : lay.cols)
-        if (fmt_kind(c.format) == FMT_KIND_TB) parallel = false;
+        if (storage_type_is_numeric(c.type) && !textout_format_ready(c.format)) parallel = false;
     const int rc = textout_write_rows(&out, sc, &lay, together ? runtogether_piece : outfile_piece, parallel);
     return text_sink_finish(&out, rc);
 }

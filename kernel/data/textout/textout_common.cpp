@@ -10,6 +10,7 @@
 #include "kernel/data/save_cmd.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/err_msg.h"
+#include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/utilities.h"
@@ -133,6 +134,14 @@ int text_sink_finish(text_sink *s, int rc)
         return 699;
     }
     return rc;
+}
+
+bool textout_format_ready(const char *format)
+{
+    if (fmt_kind(format) == FMT_KIND_TB) return false;
+    char buf[DISPLAY_BUFFER_SIZE];
+    dfmt_number_into(buf, format, 0.0, 0);
+    return true;
 }
 
 int textout_sample(syntax_ctx *sc, std::vector<uint8_t> *keep, int64_t *count)

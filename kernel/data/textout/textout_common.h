@@ -61,6 +61,12 @@ using textout_piece_fn = int (*)(const void *layout, int64_t lo, int64_t hi, con
 // the code of a failed if-condition or formatter.
 int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout_piece_fn piece, bool parallel);
 
+// Readies a numeric format for formatting on several threads: a number is
+// formatted with it once here, so that what a format loads on first use
+// (the leap-second table of %tC) is loaded by the main thread. False for a
+// format that must stay on the main thread (business calendars, %tb).
+bool textout_format_ready(const char *format);
+
 // The observations sc->first..sc->last that satisfy the if-condition of sc
 // (a missing result counts as true): one byte each in *keep, how many in
 // *count. 0, 909 after its message, or the code of a failed condition.
