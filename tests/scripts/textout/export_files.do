@@ -35,3 +35,10 @@ _export_delimited using bad, nosuch
 capture confirm file bad.csv
 display _rc
 _export_delimited using default
+* the decimal point is a period whatever the dp setting, which is kept
+set dp comma
+_export_delimited d f using dpcomma in 1/2
+outsheet d f using dpcomma in 1/2
+outfile d f using dpcomma in 1/2
+display 1.5
+set dp period
