@@ -282,8 +282,11 @@ int on_obs(xml_doc *, xml_node *o)
         if (polled_break()) return 1;
         ++pos;
         if (xml_attr *a = xml_attr_find(c, "varname")) {
-            pos = varname_lookup(a->value.c_str(), 1, false, dsa_sys.mirror.nam, K);
-            if (pos < 1 || pos > K) return xmluse_form_error();
+            pos = varname_lookup(a->value.c_str(), 11, false, dsa_sys.mirror.nam, K);
+            if (pos < 1 || pos > K) {
+                err_print("malformed XML document\nno variable " + a->value + "\n");
+                return xmluse_form_error();
+            }
         }
         if (pos > K) {
             err_print("malformed XML document\nmore v elements than variables\n");
