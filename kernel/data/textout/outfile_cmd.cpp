@@ -281,11 +281,8 @@ void write_dictionary(out_layout *lay, std::string *out)
 
 int cmd_outfile(int)
 {
-    parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->using_setting = SYNTAX_REQUIRED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(pc, sc)) return rc;
+    if (int rc = textout_parse(false)) return rc;
 
     parse_ctx tok{};
     out_layout lay;

@@ -6,6 +6,7 @@
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/textout/delim_rows.h"
 #include "kernel/data/textout/textout_cmds.h"
+#include "kernel/data/textout/textout_common.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/opt_lookup.h"
@@ -29,11 +30,8 @@ int textout_delimiter_option(parse_ctx *tok, syntax_ctx *sc)
 
 int cmd_outsheet(int)
 {
-    parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->using_setting = SYNTAX_REQUIRED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(pc, sc)) return rc;
+    if (int rc = textout_parse(false)) return rc;
 
     parse_ctx tok{};
     const bool label = opt_switch(&tok, sc, "label", 1, 1) != 0;

@@ -14,7 +14,9 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/utilities.h"
+#include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
+#include "kernel/data/dsa_store.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -134,6 +136,22 @@ int text_sink_finish(text_sink *s, int rc)
         return 699;
     }
     return rc;
+}
+
+int textout_parse(bool using_rule)
+{
+    parse_ctx *pc = &interp.parse;
+    syntax_ctx *sc = &interp.syntax;
+    sc->using_setting = SYNTAX_REQUIRED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    if (!using_rule) return syntax_parse(pc, sc);
+    if (int rc = syntax_parse_using_rule(pc, sc)) return rc;
+    if (sc->var_count == 0) return err_report(111);
+    if (dsa_sys.mirror.N == 0) {
+        err_report(2000);
+        return 2000;
+    }
+    return 0;
 }
 
 bool textout_format_ready(const char *format)

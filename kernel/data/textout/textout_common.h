@@ -61,6 +61,13 @@ using textout_piece_fn = int (*)(const void *layout, int64_t lo, int64_t hi, con
 // the code of a failed if-condition or formatter.
 int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout_piece_fn piece, bool parallel);
 
+// The standard syntax of the writers, into the global context: a varlist
+// (all variables when none), if, in, the using file (required) and
+// options. With using_rule the file name may come first (fdasave,
+// xmlsave), and a varlist of no variables (111) or a dataset without
+// observations (2000) is refused. 0 or the code after its message.
+int textout_parse(bool using_rule);
+
 // Readies a numeric format for formatting on several threads: a number is
 // formatted with it once here, so that what a format loads on first use
 // (the leap-second table of %tC) is loaded by the main thread. False for a

@@ -429,16 +429,8 @@ int cmd_xmlsave(int)
         limit_note_outdated("xmlsave");
         return 459;
     }
-    parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->options_setting = SYNTAX_ALLOWED;
-    sc->using_setting = SYNTAX_REQUIRED;
-    if (int rc = syntax_parse_using_rule(pc, sc)) return rc;
-    if (sc->var_count == 0) return err_report(111);
-    if (dsa_sys.mirror.N == 0) {
-        err_report(2000);
-        return 2000;
-    }
+    if (int rc = textout_parse(true)) return rc;
     for (int k = 0; k < sc->var_count; ++k)
         if (var_type(sc->varlist[k]) == ST_STRL) {
             err_print("data cannot be saved because of strLs\n");

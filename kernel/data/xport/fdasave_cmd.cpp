@@ -590,16 +590,8 @@ int save_all(save_job &j)
 
 int cmd_fdasave(int)
 {
-    parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    sc->options_setting = SYNTAX_ALLOWED;
-    sc->using_setting = SYNTAX_REQUIRED;
-    if (int rc = syntax_parse_using_rule(pc, sc)) return rc;
-    if (sc->var_count == 0) return err_report(111);
-    if (dsa_sys.mirror.N == 0) {
-        err_report(2000);
-        return 2000;
-    }
+    if (int rc = textout_parse(true)) return rc;
     save_job j;
     j.sc = sc;
     parse_ctx tok{};

@@ -42,19 +42,12 @@ void kmcl(const std::string &k) { disp_kmcl_at(1, k); }
 // The rest of the command line read as "using" and the file name.
 int parse_file_line(parse_ctx *pc, syntax_ctx *sc)
 {
-    static std::string line;
-    static parse_ctx at;
-    line = std::string("using ") + pc->position;
-    parse_ctx_point(&at, line.data());
     sc->options_setting = SYNTAX_ALLOWED;
     sc->using_setting = SYNTAX_REQUIRED;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
     sc->in_setting = SYNTAX_NOT_ALLOWED;
-    const int rc = syntax_parse(&at, sc);
-    pc->position += std::strlen(pc->position);
-    pc->pushed_back = 0;
-    return rc;
+    return syntax_parse_using_prefixed(pc, sc);
 }
 
 // member(): one word of at most 8 characters (more words count as none).
