@@ -63,6 +63,7 @@
 #include "kernel/programs/hexdump_cmd.h"
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/net_cmd.h"
+#include "kernel/programs/update/update_cmd.h"
 #include "kernel/programs/which_cmd.h"
 #include "kernel/programs/window_cmd.h"
 #include "kernel/programs/zip_archive.h"
@@ -448,7 +449,7 @@ const cmd_entry table[] = {
     {"translator", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"transmap", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group U
-    {"update", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"update", 6, GATE_NONE, EXTRA_NONE, cmd_update, 0, nullptr},
     {"use", 1, GATE_NONE, EXTRA_NONE, cmd_use, 0, nullptr},
     {"use_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"unabcmd", 7, GATE_NONE, EXTRA_NONE, cmd_unabcmd, 0, nullptr},
