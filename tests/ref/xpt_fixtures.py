@@ -107,6 +107,8 @@ def main():
                              member('THIRD', [('s', 'C', 3000, 'long one', '')], [['x' * 3000]])))
     # A string variable with a format (value label).
     put('strfmt.xpt', library(member('S', [('s', 'C', 2, '', 'SEXF')], [['m']])))
+    # Missing-value codes, and a one-byte pattern that is none: ".".
+    put('codes.xpt', library(member('C', one, [[b'.'], [b'_'], [b'Z'], [b'7'], [1.0]])))
     # Blank observations of a string member: the one that ends the last
     # record is padding, one followed by another is read.
     cs = [('c', 'C', 10, '', '')]

@@ -196,7 +196,8 @@ int create_vars(const std::vector<xpt_var> &vars)
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
         const xpt_var &v = vars[i];
-        const storage_type t = v.kind == 0 ? static_cast<storage_type>(std::min<int>(v.length, STRING_MAX)) : ST_DOUBLE;
+        const storage_type t =
+            v.kind == 0 ? static_cast<storage_type>(std::min<int>(v.length, STRING_MAX)) : static_cast<storage_type>(ST_DOUBLE);
         if (int rc = varname_check_new(v.name, t)) return rc;
         const int var = static_cast<int>(s->K);
         if (v.label[0]) var_label_set(var, v.label, nullptr);

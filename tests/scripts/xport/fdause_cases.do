@@ -34,6 +34,9 @@ display _N
 fdause strfmt, clear
 fdause strfmt, clear novallabels
 list
+* missing-value codes; another one-byte pattern is read as "."
+fdause codes, clear
+list
 * corrupted files
 fdause point1, clear
 fdause point2, clear
