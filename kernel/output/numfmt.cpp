@@ -75,9 +75,8 @@ void group_digits(const char *body, char *out)
 // Writes the finished field: right-justified, blanks, the sign position
 // ("-" or a blank) and the body, total characters wide; left-justified, a
 // "-" only for a negative value, the body, then blanks up to total.
-void put_field(char *out, int just, int total, bool neg, const char *body)
+void put_field_n(char *out, int just, int total, bool neg, const char *body, size_t blen)
 {
-    size_t blen = std::strlen(body);
     size_t o = 0;
     if (just >= 0) {
         int pad = total - 1 - static_cast<int>(blen);
@@ -92,6 +91,11 @@ void put_field(char *out, int just, int total, bool neg, const char *body)
         while (static_cast<int>(o) < total) out[o++] = ' ';
     }
     out[o] = '\0';
+}
+
+void put_field(char *out, int just, int total, bool neg, const char *body)
+{
+    put_field_n(out, just, total, neg, body, std::strlen(body));
 }
 
 // Pads a text that has no sign position of its own to total characters.
@@ -140,20 +144,25 @@ bool general_fit(int w, bool sep, const value_digits &in, char *body, int *len)
     int ilen = E2 > 0 ? E2 : 0;
     std::memcpy(ipart, g.d, static_cast<size_t>(ilen));
     ipart[ilen] = '\0';
+    size_t itext = static_cast<size_t>(ilen);   // length of ipart
     if (sep && E2 > 3) {
         char grouped[kBody];
         group_digits(ipart, grouped);
-        if (static_cast<int>(std::strlen(grouped)) <= w - 1) std::strcpy(ipart, grouped);
+        const size_t glen = std::strlen(grouped);
+        if (static_cast<int>(glen) <= w - 1) {
+            std::memcpy(ipart, grouped, glen + 1);
+            itext = glen;
+        }
     }
     int fstart = ilen;
     int fend = P;
     while (fend > fstart && g.d[fend - 1] == '0') --fend;
     int flen = fend - fstart;
     int zeros = (E2 < 0) ? -E2 : 0;
-    int L = 1 + static_cast<int>(std::strlen(ipart)) + (flen > 0 ? 1 + zeros + flen : 0);
+    int L = 1 + static_cast<int>(itext) + (flen > 0 ? 1 + zeros + flen : 0);
     if (L > w) return false;
 
-    size_t o = std::strlen(ipart);
+    size_t o = itext;
     std::memcpy(body, ipart, o);
     if (flen > 0) {
         body[o++] = '.';
@@ -656,7 +665,7 @@ char *dfmt_number_prepared(char *out, const number_format &f, double x)
         const std::to_chars_result r = std::to_chars(body, body + sizeof body - 1, static_cast<int64_t>(std::fabs(x)));
         *r.ptr = '\0';
         if (r.ptr - body <= f.width - 2) {
-            put_field(out, f.justification, f.width + f.extra, neg, body);
+            put_field_n(out, f.justification, f.width + f.extra, neg, body, static_cast<size_t>(r.ptr - body));
             return out;
         }
     }
@@ -674,7 +683,7 @@ char *dfmt_number_prepared(char *out, const number_format &f, double x)
         int len;
         if (general_fit(f.width, f.thousands == 'c', g, body, &len) ||
             (f.thousands == 'c' && general_fit(f.width, false, g, body, &len)))
-            put_field(out, f.justification, f.width + f.extra, neg, body);
+            put_field_n(out, f.justification, f.width + f.extra, neg, body, static_cast<size_t>(len - 1));
         else
             exp_field(out, f, f.width, 0, neg, g);
     } else {
