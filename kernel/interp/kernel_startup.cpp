@@ -595,7 +595,8 @@ int kernel_shutdown(int code)
         cls_free_all();
     if (level >= 20) {
         postfile_close_all();
-        snapshot_erase();
+        snapshot_erase(1);
+        s57_stream_close();
     }
     if (level >= 16) {
         serset_drop_current();
