@@ -59,6 +59,9 @@
 #include "kernel/data/textin/infix_cmd.h"
 #include "kernel/data/textin/input_cmd.h"
 #include "kernel/data/textin/insheet_cmd.h"
+#include "kernel/data/textout/textout_cmds.h"
+#include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
@@ -131,7 +134,7 @@ const cmd_entry table[] = {
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
-    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -309,9 +312,9 @@ const cmd_entry table[] = {
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
     {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
+    {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
+    {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
@@ -395,8 +398,8 @@ const cmd_entry table[] = {
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"outsheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
+    {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -477,8 +480,8 @@ const cmd_entry table[] = {
     {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
-    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, cmd_xmlsave, 0, nullptr},
+    {"xmluse", 6, GATE_NONE, EXTRA_NONE, cmd_xmluse, 0, nullptr},
     {"xshell", 3, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
 };
 
