@@ -218,12 +218,7 @@ int mat_accum_cmd(double *work)
 
 // ---- matrix vecaccum --------------------------------------------------------------------
 
-namespace {
-
-// y'X over the sample on this thread: entry u - 1 the weighted sum of y
-// times column u, the last entry that of y with the constant. The count
-// and the plain total of the weights.
-int vecaccum_plain(syntax_ctx *ctx, int ncols, bool cons, double *v, int64_t *count, double *sumw)
+int vecaccum_sums(syntax_ctx *ctx, int ncols, bool cons, double *v, int64_t *count, double *sumw)
 {
     const int k = ncols - 1 + (cons ? 1 : 0);
     for (int j = 0; j < k; ++j) v[j] = 0.0;
@@ -252,6 +247,8 @@ int vecaccum_plain(syntax_ctx *ctx, int ncols, bool cons, double *v, int64_t *co
     *sumw = W;
     return 0;
 }
+
+namespace {
 
 int vecaccum_body(double *v)
 {
@@ -308,7 +305,7 @@ int vecaccum_body(double *v)
         count = ctx->obs_count;
         sumw = ctx->has_weight ? opts.sum_w : static_cast<double>(count);
     } else {
-        if ((rc = vecaccum_plain(ctx, ncols, cons, v, &count, &sumw))) return rc;
+        if ((rc = vecaccum_sums(ctx, ncols, cons, v, &count, &sumw))) return rc;
         if (aw && sumw > 0.0) {
             const double scale = sumw / static_cast<double>(count);
             for (int j = 0; j < k; ++j) v[j] /= scale;

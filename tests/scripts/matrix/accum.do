@@ -35,6 +35,10 @@ capture noisily matrix accum A = x if x > 5
 capture noisily matrix accum A = x if x == 2
 generate p = .3
 capture noisily matrix accum A = x [pw=p] if x < 3
+* A sum that overflows is stored as missing, not as infinity.
+generate double big = cond(_n == 1, 1e200, 1)
+matrix accum B = big x
+version 10: matrix list B
 * Names and syntax; the target keeps its old value after any failure.
 matrix accum A = x
 capture noisily matrix accum _b = x

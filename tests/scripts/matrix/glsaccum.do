@@ -19,6 +19,11 @@ version 10: matrix list G
 display r(N) "  " r(sum_w)
 matrix glsaccum G = x [fw=w], group(g) glsmat(W) row(r)
 display r(N) "  " r(sum_w)
+* A negative importance weight has no square root: the sums it reaches
+* are missing, the others (here z with z, 0 at observation 6) are kept.
+generate v = cond(_n == 6, -1, 1)
+matrix glsaccum N = x z [iw=v], group(g) glsmat(W) row(r)
+version 10: matrix list N
 * W named per group by a string variable.
 matrix V = (1, 0, 0 \ 0, 1, 0 \ 0, 0, 1)
 generate str1 wn = cond(g == 2, "V", "W")
