@@ -11,6 +11,7 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/gen_promote.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 // A column getter: the value of column j (from 0) at an observation.
@@ -55,6 +56,17 @@ struct xpx_reader {
     }
     double weight(const char *rec) const { return dsa_cell_number(weight_type, rec + weight_off); }
     const char *record(int64_t obs) const { return dsa_record(store, static_cast<uint64_t>(obs)); }
+    // f(record, obs) for the observations lo..hi, the records walked along
+    // their segments.
+    template <typename F>
+    void for_records(int64_t lo, int64_t hi, F f) const
+    {
+        if (marker_var < 1) {
+            for (int64_t o = lo; o <= hi; ++o) f(record(o), o);
+            return;
+        }
+        dsa_for_cells(store, marker_var, lo, hi, [&](const char *p, int64_t k) { f(p - marker_off, lo + k); });
+    }
 
     // x[from] .. x[to-1] for the columns from-1 .. to-2; with first-column
     // mode 2, x[1] is the marker's indicator (marker - 1).

@@ -153,6 +153,29 @@ inline bool poll0(int t, int32_t *counter)
     return interp.break_flag != 0;
 }
 
+// f(position, record, obs) for the list positions lo..hi-1 of share t in
+// order, thread 0 polling once per observation; every share stops at
+// Break. A whole range is walked along its records.
+template <typename F>
+void for_positions(const sample_list &s, const xpx_reader &rd, int64_t lo, int64_t hi, int t, int32_t *counter, F f)
+{
+    constexpr int64_t RUN = 256;
+    if (!s.contiguous) {
+        for (int64_t p = lo; p < hi; ++p) {
+            if (poll0(t, counter)) return;
+            const int64_t obs = s.L[p];
+            f(p, rd.record(obs), obs);
+        }
+        return;
+    }
+    for (int64_t a = lo; a < hi; a += RUN) {
+        const int64_t b = a + RUN < hi ? a + RUN : hi;
+        for (int64_t p = a; p < b; ++p)
+            if (poll0(t, counter)) return;
+        rd.for_records(s.first + a, s.first + b - 1, [&](const char *rec, int64_t obs) { f(obs - s.first, rec, obs); });
+    }
+}
+
 }  // namespace
 
 // ---- sample lists ---------------------------------------------------------------------
@@ -162,8 +185,10 @@ int64_t xpx_sample_list(int64_t *L, int64_t first, int64_t last)
     xpx_reader rd;
     rd.open(&interp.syntax, xpx.getter, 0, 1);
     int64_t n = 0;
-    for (int64_t i = first; i <= last; ++i)
-        if (rd.marker_value(rd.record(i)) > 0) L[n++] = i;
+    if (last >= first)
+        rd.for_records(first, last, [&](const char *rec, int64_t i) {
+            if (rd.marker_value(rec) > 0) L[n++] = i;
+        });
     return n;
 }
 
@@ -173,14 +198,14 @@ int64_t xpx_sample_list_wgt(int64_t *L, double *weights, double *W, int64_t firs
     rd.open(&interp.syntax, xpx.getter, 0, 1);
     int64_t n = 0;
     double total = 0.0;
-    for (int64_t i = first; i <= last; ++i) {
-        const char *rec = rd.record(i);
-        if (rd.marker_value(rec) <= 0) continue;
-        L[n] = i;
-        weights[n] = rd.weight(rec);
-        total += weights[n];
-        ++n;
-    }
+    if (last >= first)
+        rd.for_records(first, last, [&](const char *rec, int64_t i) {
+            if (rd.marker_value(rec) <= 0) return;
+            L[n] = i;
+            weights[n] = rd.weight(rec);
+            total += weights[n];
+            ++n;
+        });
     *W = total;
     return n;
 }
@@ -223,13 +248,17 @@ int list_par(int64_t *L, double *weights, double *W, int64_t first, int64_t last
         const int64_t lo = first + c * t;
         const int64_t hi = lo + c - 1 < last ? lo + c - 1 : last;
         int64_t m = c * t;
-        for (int64_t i = lo; i <= hi; ++i) {
-            if (poll0(t, &poll_counter)) break;
-            const char *rec = rd.record(i);
-            if (rd.marker_value(rec) <= 0) continue;
-            L[m] = i;
-            if (weights) weights[m] = rd.weight(rec);
-            ++m;
+        constexpr int64_t RUN = 256;
+        for (int64_t a = lo; a <= hi && !interp.break_flag; a += RUN) {
+            const int64_t b = a + RUN - 1 < hi ? a + RUN - 1 : hi;
+            for (int64_t i = a; i <= b; ++i)
+                if (poll0(t, &poll_counter)) break;
+            rd.for_records(a, b, [&](const char *rec, int64_t i) {
+                if (rd.marker_value(rec) <= 0) return;
+                L[m] = i;
+                if (weights) weights[m] = rd.weight(rec);
+                ++m;
+            });
         }
         counts[static_cast<size_t>(t)] = m - c * t;
     });
@@ -378,13 +407,11 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 share(t, &lo, &hi);
                 double *xt = xv[static_cast<size_t>(t)], *st = sum[static_cast<size_t>(t)],
                        *ct = cmp[static_cast<size_t>(t)];
-                for (int64_t p = lo; p < hi; ++p) {
-                    if (poll0(t, &poll_counter)) return;
-                    const int64_t obs = s.obs(p);
-                    rd.columns(rd.record(obs), obs, xt, 1, k + 1);
+                for_positions(s, rd, lo, hi, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
+                    rd.columns(rec, obs, xt, 1, k + 1);
                     const double h = weight_at(p);
                     for (int i = 1; i <= k; ++i) comp_add(st[i], ct[i], weighted ? h * xt[i] : xt[i]);
-                }
+                });
             });
             if (interp.break_flag) return 1;
             for (int i = 0; i <= k; ++i) comp[i] = 0.0;
@@ -418,10 +445,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         share(t, &lo, &hi);
         double *xt = xv[u], *pk = pack[u];
         float *mn = tmin[u], *mx = tmax[u];
-        for (int64_t p = lo; p < hi; ++p) {
-            if (poll0(t, &poll_counter)) return;
-            const int64_t obs = s.obs(p);
-            const char *rec = rd.record(obs);
+        for_positions(s, rd, lo, hi, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
             rd.columns(rec, obs, xt, 1, k + 1);
             double h = 1.0;
             if (weighted) {
@@ -444,7 +468,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 const double hx = h * xi;
                 for (int j = 1; j <= i; ++j) row[j] += hx * xt[j];
             }
-        }
+        });
     });
     if (interp.break_flag) return 1;
 
@@ -547,12 +571,9 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
             const size_t u = static_cast<size_t>(t);
             const int lo = t * e + 1, hi = (t + 1) * e < k ? (t + 1) * e : k;
             double *xt = xv[u];
-            for (int64_t p = 0; p < n; ++p) {
-                if (poll0(t, &poll_counter)) return;
-                const int64_t obs = s.obs(p);
-                const char *rec = rd.record(obs);
+            for_positions(s, rd, 0, n, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
                 const double h = weight_at(t, p, rec);
-                if (lo > hi) continue;
+                if (lo > hi) return;
                 rd.columns(rec, obs, xt, lo, hi + 1);
                 for (int j = lo; j <= hi; ++j) {
                     if (track_minmax) {
@@ -561,7 +582,7 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                     }
                     if (deviations) out[j * ms] += weighted ? h * xt[j] : xt[j];
                 }
-            }
+            });
             if (track_minmax)
                 for (int j = lo; j <= hi; ++j) {
                     mins[j] = tmin[u][j];
@@ -579,10 +600,7 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         const int tb = (t + 1) * b > k - (t + 1) * b ? (t + 1) * b : k - (t + 1) * b;
         const int trail_lo = tb + 1, trail_hi = k - t * b;
         double *xt = xv[u];
-        for (int64_t p = 0; p < n; ++p) {
-            if (poll0(t, &poll_counter)) return;
-            const int64_t obs = s.obs(p);
-            const char *rec = rd.record(obs);
+        for_positions(s, rd, 0, n, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
             rd.columns(rec, obs, xt, 1, trail_hi + 1);
             const double h = weight_at(t, p, rec);
             if (deviations)
@@ -597,7 +615,7 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
             };
             for (int j = lead_lo; j <= lead_hi; ++j) row(lead[u] + static_cast<int64_t>(j - lead_lo) * w, j);
             for (int j = trail_lo; j <= trail_hi; ++j) row(trail[u] + static_cast<int64_t>(j - trail_lo) * w, j);
-        }
+        });
     });
     for (int t = 0; t < T; ++t) {
         const size_t u = static_cast<size_t>(t);

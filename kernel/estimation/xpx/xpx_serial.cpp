@@ -52,6 +52,21 @@ bool poll_obs(int32_t n_obs, int k)
 // Observations are handled in runs; Break is looked at after each run.
 constexpr int64_t RUN = 256;
 
+// f(record, obs) for every sample observation of first..last in order,
+// with the polls of those observations and k columns each; 1 after Break.
+template <typename F>
+int for_sample(const xpx_reader &rd, int64_t first, int64_t last, int k, F f)
+{
+    for (int64_t lo = first; lo <= last; lo += RUN) {
+        const int64_t hi = lo + RUN - 1 < last ? lo + RUN - 1 : last;
+        rd.for_records(lo, hi, [&](const char *rec, int64_t obs) {
+            if (rd.in_sample(rec)) f(rec, obs);
+        });
+        if (poll_obs(static_cast<int32_t>(hi - lo + 1), k)) return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---- readers ---------------------------------------------------------------------
@@ -211,16 +226,11 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
             W = virt ? ctx->fvlist->sum_weights : MISS;
             n = virt ? ctx->fvlist->n_obs : ctx->obs_count;
         } else {
-            for (int64_t lo = first; lo <= last; lo += RUN) {
-                const int64_t hi = lo + RUN - 1 < last ? lo + RUN - 1 : last;
-                for (int64_t i = lo; i <= hi; ++i) {
-                    const char *rec = rd.record(i);
-                    if (!rd.in_sample(rec)) continue;
+            if (for_sample(rd, first, last, 0, [&](const char *rec, int64_t) {
                     comp_add(W, Wc, rd.weight(rec));
                     ++n;
-                }
-                if (poll_obs(static_cast<int32_t>(hi - lo + 1), 0)) return 1;
-            }
+                }))
+                return 1;
             W += Wc;
         }
         xpx_note_sum_w(W, quiet_sumw);
@@ -253,47 +263,33 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
             }
         } else {
             for (int i = 0; i <= k; ++i) comp[i] = 0.0;
-            for (int64_t lo = first; lo <= last; lo += RUN) {
-                const int64_t hi = lo + RUN - 1 < last ? lo + RUN - 1 : last;
-                for (int64_t obs = lo; obs <= hi; ++obs) {
-                    const char *rec = rd.record(obs);
-                    if (!rd.in_sample(rec)) continue;
+            if (for_sample(rd, first, last, k, [&](const char *rec, int64_t obs) {
                     ++n_obs;
                     rd.columns(rec, obs, x, 1, k + 1);
                     const double h = factor(rec, false);
                     if (weighted && !aw) comp_add(out[0], comp[0], h);
                     else out[0] += 1.0;
                     for (int i = 1; i <= k; ++i) comp_add(out[i * ms], comp[i], weighted ? h * x[i] : x[i]);
-                }
-                if (poll_obs(static_cast<int32_t>(hi - lo + 1), k)) return 1;
-            }
+                }))
+                return 1;
             if (!aw) out[0] += comp[0];
             for (int i = 1; i <= k; ++i) out[i * ms] += comp[i];
         }
         if (0.0 >= out[0]) return 0;
         for (int i = 1; i <= k; ++i) out[i] = out[i * ms] / out[0];
-        for (int64_t lo = first; lo <= last; lo += RUN) {
-            const int64_t hi = lo + RUN - 1 < last ? lo + RUN - 1 : last;
-            for (int64_t obs = lo; obs <= hi; ++obs) {
-                const char *rec = rd.record(obs);
-                if (!rd.in_sample(rec)) continue;
+        if (for_sample(rd, first, last, k, [&](const char *rec, int64_t obs) {
                 rd.columns(rec, obs, x, 1, k + 1);
                 const double h = factor(rec, true);
                 for (int i = 1; i <= k; ++i) {
                     x[i] -= out[i];
-                    double *row = out + i * ms;
+                    double *__restrict row = out + i * ms;
                     const double hx = h * x[i];
                     for (int j = 1; j <= i; ++j) row[j] += hx * x[j];
                 }
-            }
-            if (poll_obs(static_cast<int32_t>(hi - lo + 1), k)) return 1;
-        }
+            }))
+            return 1;
     } else {
-        for (int64_t lo = first; lo <= last; lo += RUN) {
-            const int64_t hi = lo + RUN - 1 < last ? lo + RUN - 1 : last;
-            for (int64_t obs = lo; obs <= hi; ++obs) {
-                const char *rec = rd.record(obs);
-                if (!rd.in_sample(rec)) continue;
+        if (for_sample(rd, first, last, k, [&](const char *rec, int64_t obs) {
                 ++n_obs;
                 rd.columns(rec, obs, x, 1, k + 1);
                 const double h = factor(rec, true);
@@ -306,28 +302,21 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
                     const double hx = h * xi;
                     for (int j = 1; j <= i; ++j) row[j] += hx * x[j];
                 }
-            }
-            if (poll_obs(static_cast<int32_t>(hi - lo + 1), k)) return 1;
-        }
+            }))
+            return 1;
     }
 
     if (count_out) *count_out = n_obs;
     if (xpx_mirror(out, ms, k)) return 1;
 
-    if (track_minmax) {
-        for (int64_t lo = first; lo <= last; lo += RUN) {
-            const int64_t hi = lo + RUN - 1 < last ? lo + RUN - 1 : last;
-            for (int64_t obs = lo; obs <= hi; ++obs) {
-                const char *rec = rd.record(obs);
-                if (!rd.in_sample(rec)) continue;
+    if (track_minmax)
+        if (for_sample(rd, first, last, k, [&](const char *rec, int64_t obs) {
                 rd.columns(rec, obs, x, 1, k + 1);
                 for (int i = 1; i <= k; ++i) {
                     if (static_cast<double>(mins[i]) > x[i]) mins[i] = static_cast<float>(x[i]);
                     if (x[i] > static_cast<double>(maxs[i])) maxs[i] = static_cast<float>(x[i]);
                 }
-            }
-            if (poll_obs(static_cast<int32_t>(hi - lo + 1), k)) return 1;
-        }
-    }
+            }))
+            return 1;
     return 0;
 }
