@@ -37,22 +37,11 @@ namespace {
 constexpr int64_t N = 10000000;
 constexpr int K = 10;
 
-template <typename F>
-double best3(F f)
-{
-    double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, seconds_since(t0));
-    }
-    return best;
-}
-
 void ratio(const char *what, double ours, double base, const char *against)
 {
-    std::printf("%-34s %8.3f s   %-24s %8.3f s   ratio %6.2f\n", what, ours, against, base, ours / base);
+    print_ratio(what, ours, base, against, 34);
 }
+
 
 double cell(dsa_store *s, int v, int64_t o)
 {

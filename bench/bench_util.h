@@ -62,6 +62,27 @@ inline double best_of(const std::string &line, dsa_store *s, uint32_t drop_after
     return best;
 }
 
+// The best of three runs of f, in seconds.
+template <typename F>
+double best3(F f)
+{
+    double best = 1e30;
+    for (int k = 0; k < 3; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, seconds_since(t0));
+    }
+    return best;
+}
+
+// One line of a benchmark: what was timed, the time, its baseline and the
+// ratio of the two; width is the width of the two labels.
+inline void print_ratio(const char *what, double ours, double base, const char *against, int width)
+{
+    std::printf("%-*s %8.3f s   %-*s %8.3f s   ratio %6.2f\n", width, what, ours, width - 6, against, base,
+                ours / base);
+}
+
 // The macro store, a command-line buffer, the string pools and a started
 // current dataset of n observations without variables; null on failure.
 inline dsa_store *bench_store_start(int64_t n)

@@ -40,22 +40,11 @@ void store(const char *name, const std::vector<double> &v, int n)
     ms_set_default_both(name, MAT_CLASS_GLOBAL);
 }
 
-template <typename F>
-double best3(F f)
-{
-    double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, seconds_since(t0));
-    }
-    return best;
-}
-
 void ratio(const char *what, double ours, double base, const char *against)
 {
-    std::printf("%-28s %8.3f s   %-22s %8.3f s   ratio %6.2f\n", what, ours, against, base, ours / base);
+    print_ratio(what, ours, base, against, 28);
 }
+
 
 }  // namespace
 

@@ -68,6 +68,15 @@ int xpx_move_block(void *dst, void *src, int64_t count);
 
 // ---- shared by the kernels ---------------------------------------------------
 
+// The two work vectors x and comp of matsize doubles each, released with
+// the record; get() is 0, or 909 after its message when either is refused.
+struct xpx_work {
+    double *x = nullptr;
+    double *comp = nullptr;
+    int get();
+    ~xpx_work();
+};
+
 // The number of columns: design columns with virtual columns, else the
 // varlist's variables.
 int xpx_column_count(const syntax_ctx *ctx);

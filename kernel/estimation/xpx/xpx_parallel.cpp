@@ -86,6 +86,18 @@ struct block_set {
         else blocks.push_back(p);
         return p;
     }
+    // A thread's private minima and maxima of n columns, started from the
+    // shared ones.
+    void take_extremes(int64_t n, const float *mins, const float *maxs, float **tmin, float **tmax)
+    {
+        *tmin = take<float>(n);
+        *tmax = take<float>(n);
+        if (failed) return;
+        for (int64_t i = 0; i < n; ++i) {
+            (*tmin)[i] = mins[i];
+            (*tmax)[i] = maxs[i];
+        }
+    }
     ~block_set()
     {
         for (void *p : blocks) mem_free(p);
@@ -300,22 +312,10 @@ int xpx_sample_list_wgt_par(int64_t *L, double *weights, double *W, int64_t firs
 int xpx_parallel(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, float *maxs, bool track_minmax,
                  int first_col_mode, bool deviations, bool quiet_sumw)
 {
-    const size_t bytes = ksettings.matsize > 0 ? static_cast<size_t>(ksettings.matsize) * sizeof(double) : 1;
-    double *x = static_cast<double *>(mem_alloc(bytes));
-    double *comp = static_cast<double *>(mem_alloc(bytes));
-    int rc;
-    if (!x || !comp) {
-        rc = err_report(909);
-    } else if (xpx_column_count(ctx) > setv.vxvarpar) {
-        rc = xpx_par_var(ctx, count_out, out, mins, maxs, track_minmax, first_col_mode, deviations, quiet_sumw, x,
-                         comp);
-    } else {
-        rc = xpx_par_obs(ctx, count_out, out, mins, maxs, track_minmax, first_col_mode, deviations, quiet_sumw, x,
-                         comp);
-    }
-    mem_free(x);
-    mem_free(comp);
-    return rc;
+    xpx_work w;
+    if (int rc = w.get()) return rc;
+    auto *kernel = xpx_column_count(ctx) > setv.vxvarpar ? xpx_par_var : xpx_par_obs;
+    return kernel(ctx, count_out, out, mins, maxs, track_minmax, first_col_mode, deviations, quiet_sumw, w.x, w.comp);
 }
 
 int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, float *maxs, bool track_minmax,
@@ -368,15 +368,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         cmp[u] = blocks.take<double>(k + 1);
         pack[u] = blocks.take<double>(P);
         xv[u] = blocks.take<double>(k + 1);
-        if (track_minmax) {
-            tmin[u] = blocks.take<float>(k + 1);
-            tmax[u] = blocks.take<float>(k + 1);
-            if (!blocks.failed)
-                for (int i = 0; i <= k; ++i) {
-                    tmin[u][i] = mins[i];
-                    tmax[u][i] = maxs[i];
-                }
-        }
+        if (track_minmax) blocks.take_extremes(k + 1, mins, maxs, &tmin[u], &tmax[u]);
     }
     if (blocks.failed) return err_report(909);
 
@@ -539,15 +531,7 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         xv[u] = blocks.take<double>(w);
         lead[u] = blocks.take<double>((static_cast<int64_t>(b) + 1) * w);
         trail[u] = blocks.take<double>((static_cast<int64_t>(b) + 1) * w);
-        if (track_minmax) {
-            tmin[u] = blocks.take<float>(w);
-            tmax[u] = blocks.take<float>(w);
-            if (!blocks.failed)
-                for (int i = 0; i <= k; ++i) {
-                    tmin[u][i] = mins[i];
-                    tmax[u][i] = maxs[i];
-                }
-        }
+        if (track_minmax) blocks.take_extremes(w, mins, maxs, &tmin[u], &tmax[u]);
     }
     if (blocks.failed) return err_report(909);
 

@@ -181,22 +181,27 @@ void xpx_note_sum_w(double W, bool quiet_sumw)
 
 // ---- the serial kernel -----------------------------------------------------------------
 
+int xpx_work::get()
+{
+    const size_t bytes = ksettings.matsize > 0 ? static_cast<size_t>(ksettings.matsize) * sizeof(double) : 1;
+    x = static_cast<double *>(mem_alloc(bytes));
+    comp = static_cast<double *>(mem_alloc(bytes));
+    return x && comp ? 0 : err_report(909);
+}
+
+xpx_work::~xpx_work()
+{
+    mem_free(x);
+    mem_free(comp);
+}
+
 int xpx_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, float *maxs, bool track_minmax,
                int first_col_mode, bool deviations, bool quiet_sumw)
 {
-    const size_t bytes = ksettings.matsize > 0 ? static_cast<size_t>(ksettings.matsize) * sizeof(double) : 1;
-    double *x = static_cast<double *>(mem_alloc(bytes));
-    double *comp = static_cast<double *>(mem_alloc(bytes));
-    int rc;
-    if (!x || !comp) {
-        rc = err_report(909);
-    } else {
-        rc = xpx_kernel_serial(ctx, count_out, out, mins, maxs, track_minmax, first_col_mode, deviations,
-                               quiet_sumw, x, comp);
-    }
-    mem_free(x);
-    mem_free(comp);
-    return rc;
+    xpx_work w;
+    if (int rc = w.get()) return rc;
+    return xpx_kernel_serial(ctx, count_out, out, mins, maxs, track_minmax, first_col_mode, deviations, quiet_sumw,
+                             w.x, w.comp);
 }
 
 int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, float *maxs,

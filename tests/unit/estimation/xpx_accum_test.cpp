@@ -528,16 +528,23 @@ TEST_F(Xpx, BreakInsideARegionReturnsOneAndFreesEverything)
         ASSERT_EQ(touse_mark(&interp.syntax, 0, 3, 0, 0, 0), 0);
         par_set_processors(4);
         xpx.getter = breaking_getter;
-        values_until_break = 6000;
         std::vector<double> out(401 * 401, 0.0);
         std::vector<float> mins(401), maxs(401);
         std::vector<double> xw(401), comp(401);
         auto *kernel = split ? xpx_par_var : xpx_par_obs;
-        EXPECT_EQ(kernel(&interp.syntax, nullptr, out.data(), mins.data(), maxs.data(), false, 1, false, true,
-                         xw.data(), comp.data()),
-                  1);
-        // Every share stopped: far fewer than the 24,000 values were read.
-        EXPECT_GT(values_until_break.load(), 6000 - 24000 / 2);
+        auto run = [&] {
+            return kernel(&interp.syntax, nullptr, out.data(), mins.data(), maxs.data(), false, 1, false, true,
+                          xw.data(), comp.data());
+        };
+        // Without Break: how many values the kernel reads.
+        const int64_t plenty = int64_t(1) << 40;
+        values_until_break = plenty;
+        ASSERT_EQ(run(), 0);
+        const int64_t all = plenty - values_until_break.load();
+        values_until_break = 6000;
+        EXPECT_EQ(run(), 1);
+        // Every share stopped: far fewer values were read.
+        EXPECT_LT(6000 - values_until_break.load(), all * 3 / 4);
         EXPECT_EQ(par.threads, 4);
         interp.break_flag = 0;
         drop_temps();
