@@ -14,6 +14,7 @@
 // 1 the marker's 0/1 indicator), deviations, and quiet_sumw (no "(sum of
 // wgt is" line, no r(sum_w)). The column getter is xpx.getter.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "kernel/estimation/xpx/xpx_fetch.h"
@@ -67,6 +68,18 @@ int xpx_sample_list_wgt_par(int64_t *L, double *weights, double *W, int64_t firs
 int xpx_move_block(void *dst, void *src, int64_t count);
 
 // ---- shared by the kernels ---------------------------------------------------
+
+// The exponent field of a double's bit pattern.
+inline int xpx_exponent(double v) { return static_cast<int>((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff); }
+// Adds p to the running sum S with compensation c: the error term of the
+// addition is taken with the addend of the larger binary exponent first.
+inline void xpx_comp_add(double &S, double &c, double p)
+{
+    const double t = S + p;
+    if (xpx_exponent(S) >= xpx_exponent(p)) c += (S - t) + p;
+    else c += (p - t) + S;
+    S = t;
+}
 
 // The two work vectors x and comp of matsize doubles each, released with
 // the record; get() is 0, or 909 after its message when either is refused.

@@ -31,15 +31,6 @@ namespace {
 constexpr double MISS = 0x1p1023;
 constexpr size_t SPARE = 256;
 
-int exponent_field(double v) { return static_cast<int>((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff); }
-
-inline void comp_add(double &S, double &c, double p)
-{
-    const double t = S + p;
-    if (exponent_field(S) >= exponent_field(p)) c += (S - t) + p;
-    else c += (p - t) + S;
-    S = t;
-}
 
 // Runs body(t) for t = 0 .. T-1 on T threads; a runtime that starts fewer
 // threads still runs every share, each share on one thread.
@@ -114,11 +105,14 @@ struct sample_list {
     int64_t n = 0;
     double W = 0.0;
     int64_t obs(int64_t p) const { return contiguous ? first + p : L[p]; }
-    ~sample_list()
+    void release()
     {
         mem_free(L);
         mem_free(w);
+        L = nullptr;
+        w = nullptr;
     }
+    ~sample_list() { release(); }
 };
 
 // Builds the list of ctx: with weights the weighted list and its total;
@@ -140,6 +134,24 @@ int build_list(syntax_ctx *ctx, sample_list *s)
     if (!s->L || (ctx->has_weight && !s->w)) return err_report(909);
     if (ctx->has_weight) return xpx_sample_list_wgt_par(s->L, s->w, &s->W, first, last, &s->n);
     return xpx_sample_list_par(s->L, first, last, &s->n);
+}
+
+// The start of both kernels once they run on threads: the result and the
+// extremes initialised, and for analytic weights the total's line and the
+// mean weight. 0 to go on; 1 after Break, or 2 when the analytic-weight
+// total is 0 (the result then stays zero and the kernel returns 0).
+int start_sums(syntax_ctx *ctx, double *out, int k, float *mins, float *maxs, const sample_list &s, bool quiet_sumw,
+               double *mw)
+{
+    if (xpx_init_result(out, ksettings.matsize, k, mins, maxs)) return 1;
+    *mw = 1.0;
+    if (ctx->has_weight && ctx->weight_kind == WEIGHT_AW) {
+        xpx_note_sum_w(s.W, quiet_sumw);
+        if (s.W == 0.0) return 2;
+        *mw = s.W / static_cast<double>(s.n);
+        ctx->mean_weight = *mw;
+    }
+    return 0;
 }
 
 struct kernel_args {
@@ -339,20 +351,11 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
     const int32_t T = par.threads;
     if (!parallel || T < 2) {
         par.threads = par_processors();
-        mem_free(s.L);
-        mem_free(s.w);
-        s.L = nullptr;
-        s.w = nullptr;
+        s.release();
         return serial(a);
     }
-    if (xpx_init_result(out, ms, k, mins, maxs)) return 1;
     double mw = 1.0;
-    if (aw) {
-        xpx_note_sum_w(s.W, quiet_sumw);
-        if (s.W == 0.0) return 0;
-        mw = s.W / static_cast<double>(n);
-        ctx->mean_weight = mw;
-    }
+    if (int rc = start_sums(ctx, out, k, mins, maxs, s, quiet_sumw, &mw)) return rc == 2 ? 0 : rc;
 
     // Per-thread storage: sums and compensations of the first pass, the
     // packed triangle (row 0, then row i with columns 0..i), minima and
@@ -402,7 +405,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 for_positions(s, rd, lo, hi, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
                     rd.columns(rec, obs, xt, 1, k + 1);
                     const double h = weight_at(p);
-                    for (int i = 1; i <= k; ++i) comp_add(st[i], ct[i], weighted ? h * xt[i] : xt[i]);
+                    for (int i = 1; i <= k; ++i) xpx_comp_add(st[i], ct[i], weighted ? h * xt[i] : xt[i]);
                 });
             });
             if (interp.break_flag) return 1;
@@ -412,7 +415,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 for (int i = 1; i <= k; ++i) {
                     const double sv = out[i * ms];
                     const double tv = sv + st[i];
-                    const double e = exponent_field(sv) >= exponent_field(st[i]) ? (sv - tv) + st[i] : (st[i] - tv) + sv;
+                    const double e = xpx_exponent(sv) >= xpx_exponent(st[i]) ? (sv - tv) + st[i] : (st[i] - tv) + sv;
                     out[i * ms] = tv;
                     comp[i] = (ct[i] + comp[i]) + e;
                 }
@@ -505,21 +508,12 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
     const int32_t T = par.threads;
     if (!parallel || T < 2) {
         par.threads = par_processors();
-        mem_free(s.L);
-        mem_free(s.w);
-        s.L = nullptr;
-        s.w = nullptr;
+        s.release();
         return xpx_par_obs(ctx, count_out, out, mins, maxs, track_minmax, first_col_mode, deviations, quiet_sumw,
                            x, comp);
     }
-    if (xpx_init_result(out, ms, k, mins, maxs)) return 1;
     double mw = 1.0;
-    if (aw) {
-        xpx_note_sum_w(s.W, quiet_sumw);
-        if (s.W == 0.0) return 0;
-        mw = s.W / static_cast<double>(n);
-        ctx->mean_weight = mw;
-    }
+    if (int rc = start_sums(ctx, out, k, mins, maxs, s, quiet_sumw, &mw)) return rc == 2 ? 0 : rc;
     out[0] = weighted && !aw ? s.W : static_cast<double>(n);
 
     block_set blocks;

@@ -22,18 +22,6 @@ namespace {
 
 constexpr double MISS = 0x1p1023;
 
-int exponent_field(double v) { return static_cast<int>((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff); }
-
-// Adds p to the running sum S with compensation c: the error term of the
-// addition is taken with the addend of the larger binary exponent first.
-inline void comp_add(double &S, double &c, double p)
-{
-    const double t = S + p;
-    if (exponent_field(S) >= exponent_field(p)) c += (S - t) + p;
-    else c += (p - t) + S;
-    S = t;
-}
-
 bool poll_rows()
 {
     win_poll(winpoll.pollrate[0]);
@@ -232,7 +220,7 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
             n = virt ? ctx->fvlist->n_obs : ctx->obs_count;
         } else {
             if (for_sample(rd, first, last, 0, [&](const char *rec, int64_t) {
-                    comp_add(W, Wc, rd.weight(rec));
+                    xpx_comp_add(W, Wc, rd.weight(rec));
                     ++n;
                 }))
                 return 1;
@@ -272,9 +260,9 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
                     ++n_obs;
                     rd.columns(rec, obs, x, 1, k + 1);
                     const double h = factor(rec, false);
-                    if (weighted && !aw) comp_add(out[0], comp[0], h);
+                    if (weighted && !aw) xpx_comp_add(out[0], comp[0], h);
                     else out[0] += 1.0;
-                    for (int i = 1; i <= k; ++i) comp_add(out[i * ms], comp[i], weighted ? h * x[i] : x[i]);
+                    for (int i = 1; i <= k; ++i) xpx_comp_add(out[i * ms], comp[i], weighted ? h * x[i] : x[i]);
                 }))
                 return 1;
             if (!aw) out[0] += comp[0];

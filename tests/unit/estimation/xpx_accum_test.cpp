@@ -297,9 +297,10 @@ TEST_F(Xpx, EveryWeightKindAndThreadCountAgreesWithTheNaiveLoop)
                     << "not identical on a second run";
                 if (p.procs == 1) serial = out;
                 // The unweighted raw row split adds in the serial order.
-                if (p.vxvarpar == 3 && !w.var && !dev)
+                if (p.vxvarpar == 3 && !w.var && !dev) {
                     for (int r = 0; r <= k; ++r)
                         for (int c = 0; c <= k; ++c) EXPECT_EQ(at(out, r, c), at(serial, r, c));
+                }
             }
         }
     }
@@ -498,9 +499,10 @@ TEST_F(Xpx, RowSplitAboveVxvarparAndObservationSplitBelow)
                 ASSERT_NEAR(at(obs_split, r, c), at(serial, r, c), 1e-12 * (1 + std::fabs(at(serial, r, c))));
             }
         // Unweighted and raw, the row split is the serial sum itself.
-        if (!dev)
+        if (!dev) {
             for (int r = 0; r <= 301; ++r)
                 for (int c = 0; c <= 301; ++c) ASSERT_EQ(at(rows, r, c), at(serial, r, c));
+        }
     }
 }
 
