@@ -18,6 +18,7 @@
 #include "kernel/estimation/esample.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/kernel_startup.h"
+#include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/std_syntax.h"
 

@@ -30,6 +30,7 @@ struct xpx_reader {
     uint32_t weight_off = 0;
     storage_type weight_type = ST_DOUBLE;
     bool all_double = true;    // every column is a double variable read in place
+    bool adjacent = false;     // ... and they lie side by side in the record, in order
     // Per column c (0-based): the record offset and type when read in place,
     // direct[c] 0 when the getter must be called.
     std::vector<uint32_t> off;
@@ -76,6 +77,10 @@ struct xpx_reader {
         if (first_col_mode == 2 && c == 1 && c < to) {
             x[1] = static_cast<double>(marker_value(rec) - 1);
             ++c;
+        }
+        if (adjacent) {
+            if (c < to) __builtin_memcpy(x + c, rec + off[static_cast<size_t>(c - 1)], sizeof(double) * (to - c));
+            return;
         }
         if (all_double) {
             for (; c < to; ++c) __builtin_memcpy(x + c, rec + off[static_cast<size_t>(c - 1)], sizeof(double));

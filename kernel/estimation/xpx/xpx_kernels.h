@@ -67,6 +67,12 @@ int xpx_sample_list_wgt_par(int64_t *L, double *weights, double *W, int64_t firs
 // be had.
 int xpx_move_block(void *dst, void *src, int64_t count);
 
+// The plain sums of matrix vecaccum over the marked sample: v[u - 1] the
+// weighted sum of y (column 0) times column u, v[k - 1] that of y with the
+// constant (k = ncols - 1, plus 1 with cons); the sample count and the
+// plain total of the weights. 0 or 1 after Break.
+int vecaccum_sums(syntax_ctx *ctx, int ncols, bool cons, double *v, int64_t *count, double *sumw);
+
 // ---- shared by the kernels ---------------------------------------------------
 
 // The exponent field of a double's bit pattern.

@@ -440,6 +440,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         share(t, &lo, &hi);
         double *xt = xv[u], *pk = pack[u];
         float *mn = tmin[u], *mx = tmax[u];
+        xt[0] = 1.0;   // entry 0 of a row grows by (h x_i) 1 = x_i h
         for_positions(s, rd, lo, hi, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
             rd.columns(rec, obs, xt, 1, k + 1);
             double h = 1.0;
@@ -459,9 +460,8 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 const double xi = xt[i];
                 if (xi == 0.0) continue;
                 double *__restrict row = pk + row_off(i);
-                if (!deviations) row[0] += xi * h;
                 const double hx = h * xi;
-                for (int j = 1; j <= i; ++j) row[j] += hx * xt[j];
+                for (int j = deviations ? 1 : 0; j <= i; ++j) row[j] += hx * xt[j];
             }
         });
     });
@@ -578,18 +578,19 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         const int tb = (t + 1) * b > k - (t + 1) * b ? (t + 1) * b : k - (t + 1) * b;
         const int trail_lo = tb + 1, trail_hi = k - t * b;
         double *xt = xv[u];
+        xt[0] = 1.0;
         for_positions(s, rd, 0, n, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
             rd.columns(rec, obs, xt, 1, trail_hi + 1);
             const double h = weight_at(t, p, rec);
             if (deviations)
                 for (int m = 1; m <= trail_hi; ++m) xt[m] -= out[m];
+            // Entry 0 grows by (h x_j) 1 = x_j h; an x_j of 0 adds nothing.
             auto row = [&](double *buf, int j) {
                 const double xj = xt[j];
-                if (!deviations) buf[0] += xj * h;
                 if (xj == 0.0) return;
                 const double hx = h * xj;
                 double *__restrict r = buf;
-                for (int m = 1; m <= j; ++m) r[m] += hx * xt[m];
+                for (int m = deviations ? 1 : 0; m <= j; ++m) r[m] += hx * xt[m];
             };
             for (int j = lead_lo; j <= lead_hi; ++j) row(lead[u] + static_cast<int64_t>(j - lead_lo) * w, j);
             for (int j = trail_lo; j <= trail_hi; ++j) row(trail[u] + static_cast<int64_t>(j - trail_lo) * w, j);

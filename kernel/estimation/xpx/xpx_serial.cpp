@@ -92,6 +92,9 @@ void xpx_reader::open(const syntax_ctx *c, xpx_getter g, int ncols, int fcm)
         }
         if (!reads_var || store->typ[v - 1] != ST_DOUBLE) all_double = false;
     }
+    adjacent = all_double;
+    for (int j = fcm == 2 ? 2 : 1; adjacent && j < ncols; ++j)
+        if (off[static_cast<size_t>(j)] != off[static_cast<size_t>(j - 1)] + sizeof(double)) adjacent = false;
 }
 
 namespace {
@@ -282,6 +285,9 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
             }))
             return 1;
     } else {
+        // With x[0] = 1 entry (i, 0) grows by (h x_i) 1 = x_i h, so that a
+        // row is one loop over its columns 0..i.
+        x[0] = 1.0;
         if (for_sample(rd, first, last, k, [&](const char *rec, int64_t obs) {
                 ++n_obs;
                 rd.columns(rec, obs, x, 1, k + 1);
@@ -291,9 +297,8 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
                     const double xi = x[i];
                     if (xi == 0.0) continue;
                     double *__restrict row = out + i * ms;
-                    row[0] += xi * h;
                     const double hx = h * xi;
-                    for (int j = 1; j <= i; ++j) row[j] += hx * x[j];
+                    for (int j = 0; j <= i; ++j) row[j] += hx * x[j];
                 }
             }))
             return 1;

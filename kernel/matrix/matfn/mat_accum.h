@@ -18,11 +18,6 @@ int mat_accum_cmd(double *work);
 // matrix vecaccum a = y [varlist] [if] [in] [weight] [, noconstant
 // oldbuildraw anysumok]; work: matsize doubles.
 int mat_vecaccum_cmd(double *work);
-// The plain sums of matrix vecaccum over the marked sample: v[u - 1] the
-// weighted sum of y (column 0) times column u, v[k - 1] that of y with the
-// constant; the sample count and the plain total of the weights. 0 or 1
-// after Break.
-int vecaccum_sums(syntax_ctx *ctx, int ncols, bool cons, double *v, int64_t *count, double *sumw);
 // matrix glsaccum A = [varlist] [if] [in] [weight], group() glsmat() row()
 // [noconstant]
 int mat_glsaccum_cmd();
