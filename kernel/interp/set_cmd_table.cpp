@@ -403,7 +403,8 @@ std::string generator_suffix()
     return suffix[rng_current()];
 }
 
-// Runs a routed row (seed, rngstate); -1 when its target is not built.
+// Runs a routed row (seed, rngstate) through the row of the generator in
+// use; -1 when the table has no such row.
 int run_routed(const set_word &w)
 {
     if (w.kind == SK_SEED && (interp.version < 320 || set_user_version() < 320))
@@ -452,7 +453,7 @@ int set()
             int rc = run_routed(w);
             if (rc >= 0)
                 return rc;
-            continue;  // the generator's handler is not built yet
+            continue;  // no row serves it: the word is not recognized
         }
         default:
             return note(w);

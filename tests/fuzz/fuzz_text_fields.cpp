@@ -1,5 +1,5 @@
 // The delimited-file reader: the input is a file read by insheet in its
-// forms, and its bytes are scanned whole and in pieces cut at line starts
+// forms, and its bytes are scanned whole and in chunks cut at line starts
 // outside quotes, which must find the same lines, columns and types as one
 // scan. The free-format value reader reads the same bytes from memory and
 // from the file and must give the same values.
@@ -27,10 +27,10 @@ void run(const std::string &line)
     fuzz::dataset_reset();
 }
 
-// The scan of [start, end) in the given number of pieces, merged.
-insheet_scan scan(const uint8_t *d, size_t start, size_t end, int pieces, int delim)
+// The scan of [start, end) in the given number of chunks, merged.
+insheet_scan scan(const uint8_t *d, size_t start, size_t end, int chunks, int delim)
 {
-    const std::vector<size_t> at = textin_line_pieces(d, start, end, pieces, 1, true);
+    const std::vector<size_t> at = textin_line_chunks(d, start, end, chunks, 1, true);
     insheet_scan all, first;
     for (size_t k = 0; k + 1 < at.size(); ++k) {
         insheet_reader r;
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     run("insheet a b c using " + q + ", clear delimiter(\";\") double");
     run("insheet using " + q + ", clear nonames");
 
-    // Pieces give what one scan gives.
+    // Chunks give what one scan gives.
     size_t start = 0;
     int64_t lines = 0;
     if (insheet_rewind(data, size, &start, &lines) == 0) {

@@ -145,34 +145,34 @@ void dict_reader_close(dict_reader *r)
     r->closed = true;
 }
 
-int dict_spec_alloc(dict_spec *spec)
+int dict_layout_alloc(dict_layout *layout)
 {
-    spec->capacity = ksettings.maxvar - 1;
+    layout->capacity = ksettings.maxvar - 1;
     try {
-        spec->entries.reserve(static_cast<size_t>(std::min(spec->capacity, 4096)));
+        layout->entries.reserve(static_cast<size_t>(std::min(layout->capacity, 4096)));
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    dict_spec_reset(spec);
+    dict_layout_reset(layout);
     return 0;
 }
 
-void dict_spec_free(dict_spec *spec)
+void dict_layout_free(dict_layout *layout)
 {
-    std::vector<dict_entry>().swap(spec->entries);
-    std::vector<vlab_set *>().swap(spec->labels);
+    std::vector<dict_entry>().swap(layout->entries);
+    std::vector<vlab_set *>().swap(layout->labels);
 }
 
-void dict_spec_reset(dict_spec *spec)
+void dict_layout_reset(dict_layout *layout)
 {
-    spec->entries.clear();
-    spec->automatic = false;
-    spec->lrecl = 0;
-    spec->lines = 0;
-    spec->first_line = 0;
-    spec->ebcdic = false;
-    spec->labels.clear();
-    spec->place = dict_place{};
+    layout->entries.clear();
+    layout->automatic = false;
+    layout->lrecl = 0;
+    layout->lines = 0;
+    layout->first_line = 0;
+    layout->ebcdic = false;
+    layout->labels.clear();
+    layout->place = dict_place{};
 }
 
 int dict_data_open(syntax_ctx *sc, dict_reader *r, const char *name, bool quiet)
@@ -262,14 +262,14 @@ const char *dict_token_next(dict_reader *r, const char *separators)
     }
 }
 
-void dict_spec_sort(dict_spec *spec)
+void dict_layout_sort(dict_layout *layout)
 {
-    std::stable_sort(spec->entries.begin(), spec->entries.end(),
+    std::stable_sort(layout->entries.begin(), layout->entries.end(),
                      [](const dict_entry &a, const dict_entry &b) { return a.line < b.line; });
     const dsa_store *s = dsa_sys.cur;
     const uint32_t K = s ? s->K : 0;
-    spec->labels.assign(std::max<uint32_t>(K, 1), nullptr);
-    for (uint32_t v = 0; v < K; ++v) spec->labels[v] = vlab_find(dsa_slot(s->lbl, v));
+    layout->labels.assign(std::max<uint32_t>(K, 1), nullptr);
+    for (uint32_t v = 0; v < K; ++v) layout->labels[v] = vlab_find(dsa_slot(s->lbl, v));
 }
 
 void dict_field_extract(dict_reader *r, int32_t width, bool ebcdic)

@@ -64,7 +64,9 @@ struct dict_place {
     int64_t skip = 0;
 };
 
-struct dict_spec {
+// The parsed layout of a dictionary (or of infix's column list): its
+// entries in reading order and the record settings they are read under.
+struct dict_layout {
     std::vector<dict_entry> entries;
     dict_place place;         // while the dictionary is parsed
     int32_t capacity = 0;     // maxvar - 1 entries
@@ -79,9 +81,9 @@ struct dict_spec {
 // 0, or 909 after its message when the buffers cannot be had.
 int dict_reader_init(dict_reader *r);
 void dict_reader_close(dict_reader *r);
-int dict_spec_alloc(dict_spec *spec);
-void dict_spec_free(dict_spec *spec);
-void dict_spec_reset(dict_spec *spec);
+int dict_layout_alloc(dict_layout *layout);
+void dict_layout_free(dict_layout *layout);
+void dict_layout_reset(dict_layout *layout);
 
 // Closes the open file, puts name into the command's using-file name with
 // the default extension "raw" and opens it for reading; 0 or the file
@@ -104,12 +106,12 @@ const char *dict_token_here(dict_reader *r, const char *separators);
 
 // Orders the entries by line, keeping the dictionary order within a line,
 // and looks up the value-label set of every variable.
-void dict_spec_sort(dict_spec *spec);
+void dict_layout_sort(dict_layout *layout);
 // The field at the cursor into r->field: width > 0 that many characters
 // (fewer at the end of the record), 0 a free field.
 void dict_field_extract(dict_reader *r, int32_t width, bool ebcdic);
 
 // Reads every observation of the range of sc; the command's code.
-int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_spec *spec);
+int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_layout *layout);
 // One observation whose first line is the current record.
-int infile_dict_read(syntax_ctx *sc, dict_reader *r, dict_spec *spec);
+int infile_dict_read(syntax_ctx *sc, dict_reader *r, dict_layout *layout);

@@ -55,21 +55,21 @@ void clean_field(std::string &t, const dict_entry &e, bool numeric)
 
 }  // namespace
 
-int infile_dict_read(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
+int infile_dict_read(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
 {
     dsa_store *s = dsa_sys.cur;
     if (int rc = dsa_add_obs(s, 1, 1)) return rc;
     const int64_t obs = static_cast<int64_t>(dsa_sys.mirror.N);
     input_read_ctx ictx{sc->varlist, sc->var_count};
     int32_t line = 1;
-    for (const dict_entry &e : spec->entries) {
+    for (const dict_entry &e : layout->entries) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) {
             drop_last_obs();
             return 1;
         }
         while (line < e.line) {
-            if (dict_line_read(r, false, spec->lrecl, spec->ebcdic)) {
+            if (dict_line_read(r, false, layout->lrecl, layout->ebcdic)) {
                 // The file ends inside the observation: what was not read
                 // stays missing.
                 if (sc->has_if && expr_eval_obs(sc, sc->if_expr, obs) == 0) drop_last_obs();
@@ -99,18 +99,18 @@ int infile_dict_read(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
             continue;
         }
         double x;
-        input_read_number(&ictx, text.data(), &x, spec->labels.data(), e.var - 1, spec->automatic, obs);
+        input_read_number(&ictx, text.data(), &x, layout->labels.data(), e.var - 1, layout->automatic, obs);
         dsa_put_number(s, e.var, static_cast<uint64_t>(obs), t, x);
     }
-    while (line < spec->lines) {
-        if (dict_line_read(r, false, spec->lrecl, spec->ebcdic)) break;
+    while (line < layout->lines) {
+        if (dict_line_read(r, false, layout->lrecl, layout->ebcdic)) break;
         ++line;
     }
     if (sc->has_if && expr_eval_obs(sc, sc->if_expr, obs) == 0) drop_last_obs();
     return 0;
 }
 
-int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
+int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
 {
     const uint32_t K = dsa_sys.mirror.K;
     for (uint32_t v = 0; v < K; ++v) {
@@ -122,18 +122,18 @@ int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
         sc->first = 1;
         sc->last = SYNTAX_OBS_MAX;
     }
-    for (int32_t k = 0; k < spec->first_line; ++k)
-        if (dict_record_read(r, spec->lrecl, spec->ebcdic)) return 0;
+    for (int32_t k = 0; k < layout->first_line; ++k)
+        if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return 0;
     for (int64_t o = 1; o < sc->first; ++o) {
-        for (int32_t k = 0; k < spec->lines; ++k) {
+        for (int32_t k = 0; k < layout->lines; ++k) {
             win_poll(winpoll.pollrate[0]);
             if (interp.break_flag) return 1;
-            if (dict_record_read(r, spec->lrecl, spec->ebcdic)) return 0;
+            if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return 0;
         }
     }
     for (int64_t o = sc->first; o <= sc->last; ++o) {
-        if (dict_record_read(r, spec->lrecl, spec->ebcdic)) break;
-        if (int rc = infile_dict_read(sc, r, spec)) return rc;
+        if (dict_record_read(r, layout->lrecl, layout->ebcdic)) break;
+        if (int rc = infile_dict_read(sc, r, layout)) return rc;
     }
     return 0;
 }

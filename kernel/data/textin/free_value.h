@@ -14,7 +14,7 @@
 // The reader is written once for any byte source with get() (the next
 // character, 0 to 255, with CR LF and a lone CR given as a line feed, or
 // -1 at the end) and unget() (the last character comes again): the
-// buffered file reader of serial reading and the in-memory pieces of
+// buffered file reader of serial reading and the in-memory chunks of
 // reading on several threads read the same values.
 #pragma once
 #include <cstdint>
@@ -42,7 +42,7 @@ struct free_value {
     const char *text() const { return buf ? (quoted ? buf : buf + 1) : ""; }
 };
 
-// The reading state of one file (or of one piece of it).
+// The reading state of one file (or of one chunk of it).
 struct free_state {
     bool comma_mode = false;
     bool pipe = false;   // a NUL byte ends a value's text; the value stays text

@@ -76,9 +76,9 @@ directive directive_of(const char *t)
     return D_NONE;
 }
 
-int directive_run(dict_reader *r, dict_spec *spec, directive d)
+int directive_run(dict_reader *r, dict_layout *layout, directive d)
 {
-    dict_place &ps = spec->place;
+    dict_place &ps = layout->place;
     const int max = d == D_SKIP || d == D_COLUMN ? DICT_COLUMN_MAX
                     : d == D_LRECL                ? DICT_LRECL_MAX
                                                   : DICT_LINE_LIMIT;
@@ -105,7 +105,7 @@ int directive_run(dict_reader *r, dict_spec *spec, directive d)
     case D_LRECL:
         if (ps.lrecl_given) return 614;
         ps.lrecl_given = true;
-        spec->lrecl = n;
+        layout->lrecl = n;
         return 0;
     case D_LINES:
         if (ps.lines_given) return 614;
@@ -114,7 +114,7 @@ int directive_run(dict_reader *r, dict_spec *spec, directive d)
     case D_FIRST:
         if (ps.first_given) return 614;
         ps.first_given = true;
-        spec->first_line = n - 1;
+        layout->first_line = n - 1;
         return 0;
     default:
         return 614;
@@ -182,9 +182,9 @@ int dict_infmt_parse(dict_reader *r, dict_entry *e)
     return 0;
 }
 
-int dict_var_parse(dict_reader *r, dict_spec *spec)
+int dict_var_parse(dict_reader *r, dict_layout *layout)
 {
-    const dict_place &ps = spec->place;
+    const dict_place &ps = layout->place;
     std::string name = r->tok.token;
     storage_type type = storage_type_code(name.c_str());
     if (type != 0) name = dict_token_next(r, TOK_SEP_COMMAND);
@@ -220,12 +220,12 @@ int dict_var_parse(dict_reader *r, dict_spec *spec)
         var_label_set(e.var, label.c_str(), nullptr);
         t = dict_token_next(r, TOK_SEP_COMMAND);
     }
-    spec->entries.push_back(e);
+    layout->entries.push_back(e);
     r->token_back = true;
     return 0;
 }
 
-int infile_dict_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *missing_data)
+int infile_dict_parse(syntax_ctx *sc, dict_reader *r, dict_layout *layout, bool *missing_data)
 {
     *missing_data = false;
     if (dict_line_read(r, true, 0, false)) return 612;
@@ -240,19 +240,19 @@ int infile_dict_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *mis
         t = dict_token_next(r, TOK_SEP_COMMAND);
     }
     if (!is(t, "{")) return 614;
-    dict_spec_reset(spec);
-    dict_place &ps = spec->place;
+    dict_layout_reset(layout);
+    dict_place &ps = layout->place;
     t = dict_token_next(r, TOK_SEP_COMMAND);
     while (!is(t, "}")) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
-        if (static_cast<int32_t>(spec->entries.size()) >= spec->capacity) return 907;
+        if (static_cast<int32_t>(layout->entries.size()) >= layout->capacity) return 907;
         if (t[0] == '\0') return 612;
         if (t[0] == '*') {
             if (dict_line_read(r, true, 0, false)) return 612;
         } else if (directive d = directive_of(t); d != D_NONE) {
-            if (int rc = directive_run(r, spec, d)) return rc;
-        } else if (int rc = dict_var_parse(r, spec)) {
+            if (int rc = directive_run(r, layout, d)) return rc;
+        } else if (int rc = dict_var_parse(r, layout)) {
             return rc;
         } else {
             // The entry took the pending place; the next starts afresh.
@@ -261,19 +261,19 @@ int infile_dict_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *mis
         }
         t = dict_token_next(r, TOK_SEP_COMMAND);
     }
-    if (spec->entries.empty()) return 614;
+    if (layout->entries.empty()) return 614;
     if (ps.lines_given) {
         if (ps.lines_given < ps.highest) return 614;
-        spec->lines = ps.lines_given;
+        layout->lines = ps.lines_given;
     } else {
-        spec->lines = ps.highest;
+        layout->lines = ps.highest;
     }
-    dict_spec_sort(spec);
+    dict_layout_sort(layout);
     if (!data_file.empty() && dict_data_open(sc, r, data_file.c_str(), true) != 0) *missing_data = true;
     return 0;
 }
 
-int infile_dict(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
+int infile_dict(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
 {
     parse_ctx *pc = &interp.parse;
     if (interp.by_phase != 0) return err_report(190);
@@ -286,7 +286,7 @@ int infile_dict(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
     if (int rc = dict_data_open(sc, r, sc->using_name, false)) return rc;
     textin_text("\n");
     bool missing = false;
-    if (int rc = infile_dict_parse(sc, r, spec, &missing)) {
+    if (int rc = infile_dict_parse(sc, r, layout, &missing)) {
         dict_reader_close(r);
         dataset_clear(0);
         return err_report(rc);
@@ -297,10 +297,10 @@ int infile_dict(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
     const std::string data_named = missing ? r->data_name : std::string();
     if (int rc = syntax_parse(pc, sc)) return fail(r, rc);
     parse_ctx tok{};
-    spec->automatic = opt_switch(&tok, sc, "automatic", 1, 0) != 0;
+    layout->automatic = opt_switch(&tok, sc, "automatic", 1, 0) != 0;
     if (opt_switch(&tok, sc, "ebcdic", 6, 0)) {
-        spec->ebcdic = true;
-        for (dict_entry &e : spec->entries) e.ebcdic = true;
+        layout->ebcdic = true;
+        for (dict_entry &e : layout->entries) e.ebcdic = true;
     }
     char file[SYNTAX_USING_SIZE] = {};
     if (opt_file_arg(&tok, sc, 1, file, "using", false)) {
@@ -313,12 +313,12 @@ int infile_dict(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
     if (int rc = opt_report_leftover(&tok, sc)) return fail(r, rc);
 
     textin_text("\n");
-    const int rc = dict_read_records(sc, r, spec);
+    const int rc = dict_read_records(sc, r, layout);
     dict_reader_close(r);
     note_obs_read();
     if (dsa_sys.mirror.K > 0 || dsa_sys.mirror.N > 0) {
         data_changed_advance();
-        if (spec->automatic) dfmt_widen_for_labels(1, static_cast<int>(dsa_sys.mirror.K));
+        if (layout->automatic) dfmt_widen_for_labels(1, static_cast<int>(dsa_sys.mirror.K));
     }
     return rc;
 }
@@ -327,10 +327,10 @@ int infile_dict_run(syntax_ctx *sc)
 {
     dict_reader r;
     if (int rc = dict_reader_init(&r)) return rc;
-    dict_spec spec;
-    if (int rc = dict_spec_alloc(&spec)) return rc;
-    const int rc = infile_dict(sc, &r, &spec);
+    dict_layout layout;
+    if (int rc = dict_layout_alloc(&layout)) return rc;
+    const int rc = infile_dict(sc, &r, &layout);
     dict_reader_close(&r);
-    dict_spec_free(&spec);
+    dict_layout_free(&layout);
     return rc;
 }

@@ -22,16 +22,16 @@ struct syntax_ctx;
 struct parse_ctx;
 
 // The dictionary form of infile, after the word "using": makes the reader
-// and the spec, runs infile_dict and releases them.
+// and the layout, runs infile_dict and releases them.
 int infile_dict_run(syntax_ctx *sc);
-int infile_dict(syntax_ctx *sc, dict_reader *r, dict_spec *spec);
+int infile_dict(syntax_ctx *sc, dict_reader *r, dict_layout *layout);
 // Parses the dictionary: 0, or a code whose message is still to be printed
 // (texts at fault have been shown). *missing_data is set when the named
 // data file could not be opened.
-int infile_dict_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *missing_data);
+int infile_dict_parse(syntax_ctx *sc, dict_reader *r, dict_layout *layout, bool *missing_data);
 // One variable entry (the current token is its first): 0, 614, 612 or the
 // code of dict_infmt_parse.
-int dict_var_parse(dict_reader *r, dict_spec *spec);
+int dict_var_parse(dict_reader *r, dict_layout *layout);
 // A reading format after "%" into entry e: 0 or 120.
 int dict_infmt_parse(dict_reader *r, dict_entry *e);
 // A directive's argument "(#)" from 1 to max; 1 when absent, -614 when

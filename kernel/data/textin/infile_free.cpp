@@ -244,7 +244,7 @@ int infile_free_open(syntax_ctx *sc, std::vector<vlab_set *> *labels, int64_t by
     for (int j = 0; j < sc->var_count; ++j)
         if (sc->varlist[j] > 0 && s->typ[sc->varlist[j] - 1] == ST_STRL) strl = true;
     if (!pipe && !automatic && !sc->has_if && !strl) {
-        const int rc = infile_read_pieces(&job, fd);
+        const int rc = infile_read_chunks(&job, fd);
         if (rc != -1) {
             rd->fd = -1;   // closed by the reading on several threads
             return rc;

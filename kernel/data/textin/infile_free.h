@@ -60,4 +60,4 @@ int infile_byvar_finish(infile_job *job, int64_t filled);
 // the command needs the serial order (no if, pipe, automatic, byvariable
 // or strL variable). -1 when it does not apply (nothing read, the file
 // left at its start), else the command's code.
-int infile_read_pieces(infile_job *job, int fd);
+int infile_read_chunks(infile_job *job, int fd);

@@ -86,9 +86,9 @@ void settings(syntax_ctx *sc, bool dictionary)
 
 // One column description whose first token is the current one; the
 // entries are added. 0, 614, or a code already printed (rc_printed set).
-int column_spec(dict_reader *r, dict_spec *spec, bool *printed)
+int column_entry(dict_reader *r, dict_layout *layout, bool *printed)
 {
-    dict_place &ps = spec->place;
+    dict_place &ps = layout->place;
     const int before = static_cast<int>(dsa_sys.mirror.K);
     int made = 0;
     if (int rc = infix_names_parse(r, &made)) {
@@ -120,7 +120,7 @@ int column_spec(dict_reader *r, dict_spec *spec, bool *printed)
     const int64_t columns = last - first + 1;
     const int64_t width = columns / made;
     if (width < 1 || columns % made != 0) return 614;
-    if (static_cast<int64_t>(spec->entries.size()) + made > spec->capacity) {
+    if (static_cast<int64_t>(layout->entries.size()) + made > layout->capacity) {
         *printed = true;
         return err_report(907);
     }
@@ -137,7 +137,7 @@ int column_spec(dict_reader *r, dict_spec *spec, bool *printed)
         e.line = line;
         e.column = first - 1 + static_cast<int64_t>(k) * width;
         e.skip = 0;
-        spec->entries.push_back(e);
+        layout->entries.push_back(e);
     }
     return 0;
 }
@@ -202,7 +202,7 @@ int infix_names_parse(dict_reader *r, int *made)
     }
 }
 
-int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *missing_data)
+int infix_layout_parse(syntax_ctx *sc, dict_reader *r, dict_layout *layout, bool *missing_data)
 {
     *missing_data = false;
     std::string data_file;
@@ -217,8 +217,8 @@ int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *miss
         }
         if (t != "{") return err_report(614);
     }
-    dict_spec_reset(spec);
-    dict_place &ps = spec->place;
+    dict_layout_reset(layout);
+    dict_place &ps = layout->place;
     const char *end = r->inline_columns ? "," : "}";
     bool printed = false;
     int rc = 0;
@@ -226,7 +226,7 @@ int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *miss
     while (t != end && !name_is_syntax_word(t.c_str())) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return interp.break_flag;
-        if (static_cast<int32_t>(spec->entries.size()) >= spec->capacity) return err_report(907);
+        if (static_cast<int32_t>(layout->entries.size()) >= layout->capacity) return err_report(907);
         if (t == "/") {
             if (ps.line >= DICT_LINE_LIMIT) return err_report(614);
             ++ps.line;
@@ -243,27 +243,27 @@ int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *miss
             } else if (w.size() >= 5 && cmd_abbrev_match(w.c_str(), "firstlineoffile", 5)) {
                 if (ps.first_given) return err_report(614);
                 ps.first_given = true;
-                spec->first_line = static_cast<int32_t>(n - 1);
+                layout->first_line = static_cast<int32_t>(n - 1);
             } else {
                 return err_report(614);
             }
         } else if (!r->inline_columns && t[0] == '*') {
             if (dict_line_read(r, true, 0, false)) return err_report(614);
-        } else if ((rc = column_spec(r, spec, &printed)) != 0) {
+        } else if ((rc = column_entry(r, layout, &printed)) != 0) {
             return printed ? rc : err_report(614);
         }
         t = next_token(r);
     }
     if (r->inline_columns) push_back(r);
     else if (t != "}") return err_report(614);
-    if (spec->entries.empty()) return err_report(614);
+    if (layout->entries.empty()) return err_report(614);
     if (ps.lines_given) {
         if (ps.lines_given < ps.highest) return err_report(614);
-        spec->lines = ps.lines_given;
+        layout->lines = ps.lines_given;
     } else {
-        spec->lines = ps.highest;
+        layout->lines = ps.highest;
     }
-    dict_spec_sort(spec);
+    dict_layout_sort(layout);
     if (!data_file.empty()) {
         str_copy_n(sc->using_name, data_file.c_str(), SYNTAX_USING_SIZE);
         if (dict_data_open(sc, r, data_file.c_str(), true) != 0) *missing_data = true;
@@ -271,7 +271,7 @@ int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *miss
     return 0;
 }
 
-int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
+int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
 {
     parse_ctx *pc = &interp.parse;
     opt_clear_precheck(pc);
@@ -293,7 +293,7 @@ int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
     // A data file the dictionary names but that cannot be opened is
     // reported when the data are opened below, unless using() names another.
     bool missing = false;
-    if (int rc = infix_spec_parse(sc, r, spec, &missing)) return fail(r, rc);
+    if (int rc = infix_layout_parse(sc, r, layout, &missing)) return fail(r, rc);
     // The file the data come from unless using() names another: the
     // dictionary's data file, or the dictionary itself.
     const std::string data = dictionary ? std::string(sc->using_name) : std::string();
@@ -314,7 +314,7 @@ int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_spec *spec)
     opt_switch(&tok, sc, "clear", 5, 0);
     if (int rc = opt_report_leftover(&tok, sc)) return fail(r, rc);
 
-    const int rc = dict_read_records(sc, r, spec);
+    const int rc = dict_read_records(sc, r, layout);
     dict_reader_close(r);
     note_obs_read();
     if (dsa_sys.mirror.K > 0 || dsa_sys.mirror.N > 0) {
@@ -330,11 +330,11 @@ int cmd_infix(int)
     if (int rc = syntax_ctx_init(&sc)) return rc;
     dict_reader r;
     int rc = dict_reader_init(&r);
-    dict_spec spec;
-    if (rc == 0) rc = dict_spec_alloc(&spec);
-    if (rc == 0) rc = infix_cmd(&sc, &r, &spec);
+    dict_layout layout;
+    if (rc == 0) rc = dict_layout_alloc(&layout);
+    if (rc == 0) rc = infix_cmd(&sc, &r, &layout);
     dict_reader_close(&r);
-    dict_spec_free(&spec);
+    dict_layout_free(&layout);
     syntax_ctx_free(&sc);
     return rc;
 }

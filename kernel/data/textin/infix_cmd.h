@@ -15,13 +15,13 @@
 
 struct syntax_ctx;
 struct dict_reader;
-struct dict_spec;
+struct dict_layout;
 
 int cmd_infix(int arg);
-int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_spec *spec);
+int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_layout *layout);
 // 0, or a code whose message has been printed. *missing_data: the data
 // file the dictionary names could not be opened.
-int infix_spec_parse(syntax_ctx *sc, dict_reader *r, dict_spec *spec, bool *missing_data);
+int infix_layout_parse(syntax_ctx *sc, dict_reader *r, dict_layout *layout, bool *missing_data);
 // Type and names of one column description; the variables are made.
 // *made gets how many.
 int infix_names_parse(dict_reader *r, int *made);

@@ -45,9 +45,9 @@ struct insheet_job {
     bool header = false;
     insheet_types types;
     std::vector<std::string> given;   // names from the command line
-    std::vector<size_t> pieces;       // starts of the pieces, then the end
-    std::vector<int64_t> piece_lines; // data lines per piece (the first without its header)
-    std::vector<int64_t> piece_phys;  // line counter at the start of each piece
+    std::vector<size_t> chunks;       // starts of the chunks, then the end
+    std::vector<int64_t> chunk_lines; // data lines per chunk (the first without its header)
+    std::vector<int64_t> chunk_phys;  // line counter at the start of each chunk
     int threads = 1;
     int64_t line_no = 0;        // the line of a failure
     bool vars_made = false;
@@ -59,13 +59,13 @@ dsa_store *store() { return dsa_sys.cur; }
 
 void error_line(int64_t line) { err_print("error in line " + std::to_string(line) + " of file\n"); }
 
-// ---- scanning on pieces ---------------------------------------------------------------------
+// ---- scanning on chunks ---------------------------------------------------------------------
 
 struct scan_job {
     insheet_job *job;
     std::vector<insheet_scan> *out;
     insheet_scan *first;
-    std::vector<int64_t> *phys;   // line counter at each piece's end
+    std::vector<int64_t> *phys;   // line counter at each chunk's end
     size_t max_cols;
     int rc = 0;
 };
@@ -76,8 +76,8 @@ void scan_body(int64_t lo, int64_t hi, int32_t, void *arg)
     insheet_job *job = sj->job;
     for (int64_t k = lo; k < hi; ++k) {
         insheet_reader r;
-        insheet_reader_init(&r, job->in.data, job->pieces[static_cast<size_t>(k)],
-                            job->pieces[static_cast<size_t>(k) + 1], 0);
+        insheet_reader_init(&r, job->in.data, job->chunks[static_cast<size_t>(k)],
+                            job->chunks[static_cast<size_t>(k) + 1], 0);
         if (insheet_scan_lines(&r, job->delim, job->limit, job->dbl, sj->max_cols, &(*sj->out)[static_cast<size_t>(k)],
                                k == 0 ? sj->first : nullptr))
             sj->rc = 1;
@@ -86,54 +86,54 @@ void scan_body(int64_t lo, int64_t hi, int32_t, void *arg)
 }
 
 // Counts fields and lines and scans the types of all lines, the first
-// apart; the pieces are fixed here. 0 or 1 (Break).
+// apart; the chunks are fixed here. 0 or 1 (Break).
 int scan_all(insheet_job *job, insheet_scan *rest, insheet_scan *first)
 {
-    int npieces = 1, threads = 1;
-    textin_plan(job->in.size - job->start, &npieces, &threads);
-    job->pieces = textin_line_pieces(job->in.data, job->start, job->in.size, npieces, threads, true);
+    int nchunks = 1, threads = 1;
+    textin_plan(job->in.size - job->start, &nchunks, &threads);
+    job->chunks = textin_line_chunks(job->in.data, job->start, job->in.size, nchunks, threads, true);
     job->threads = threads;
-    const size_t np = job->pieces.size() - 1;
+    const size_t np = job->chunks.size() - 1;
     std::vector<insheet_scan> parts(np);
     std::vector<int64_t> phys(np, 0);
     scan_job sj{job, &parts, first, &phys, static_cast<size_t>(std::max(ksettings.maxvar, 1))};
     par_for_chunks(static_cast<int64_t>(np), 1, threads, scan_body, &sj);
     if (sj.rc || interp.break_flag) return 1;
-    job->piece_lines.assign(np, 0);
-    job->piece_phys.assign(np, 0);
+    job->chunk_lines.assign(np, 0);
+    job->chunk_phys.assign(np, 0);
     int64_t line = job->start_line;
     for (size_t k = 0; k < np; ++k) {
-        job->piece_phys[k] = line;
+        job->chunk_phys[k] = line;
         line += phys[k];
         rest->lines += parts[k].lines;
         rest->columns = std::max(rest->columns, parts[k].columns);
         rest->truncated = rest->truncated || parts[k].truncated;
         rest->types.merge(parts[k].types);
-        job->piece_lines[k] = parts[k].lines;
+        job->chunk_lines[k] = parts[k].lines;
     }
     job->line_no = line;
     return 0;
 }
 
-// ---- storing on pieces --------------------------------------------------------------------
+// ---- storing on chunks --------------------------------------------------------------------
 
 struct store_job {
     insheet_job *job;
     std::vector<int> vars;            // variable of each column
     std::vector<storage_type> types;
-    std::vector<int64_t> base;        // observations before each piece
-    std::vector<int64_t> done;        // observations stored by each piece
-    std::vector<int64_t> stop_line;   // line counter where a piece stopped
+    std::vector<int64_t> base;        // observations before each chunk
+    std::vector<int64_t> done;        // observations stored by each chunk
+    std::vector<int64_t> stop_line;   // line counter where a chunk stopped
     std::vector<int> rc;
     int64_t cap = 0;                  // observations the store takes
 };
 
-void store_piece(store_job *sj, size_t k)
+void store_chunk(store_job *sj, size_t k)
 {
     insheet_job *job = sj->job;
     dsa_store *s = store();
     insheet_reader r;
-    insheet_reader_init(&r, job->in.data, job->pieces[k], job->pieces[k + 1], job->piece_phys[k]);
+    insheet_reader_init(&r, job->in.data, job->chunks[k], job->chunks[k + 1], job->chunk_phys[k]);
     insheet_field f;
     const int64_t ncol = job->columns;
     if (k == 0 && job->header) {
@@ -186,7 +186,7 @@ void store_piece(store_job *sj, size_t k)
 
 void store_body(int64_t lo, int64_t hi, int32_t, void *arg)
 {
-    for (int64_t k = lo; k < hi; ++k) store_piece(static_cast<store_job *>(arg), static_cast<size_t>(k));
+    for (int64_t k = lo; k < hi; ++k) store_chunk(static_cast<store_job *>(arg), static_cast<size_t>(k));
 }
 
 // ---- names ---------------------------------------------------------------------------
@@ -327,7 +327,7 @@ int insheet_read(syntax_ctx *sc, insheet_job *job)
     dsa_store *s = store();
     store_job sj;
     sj.job = job;
-    const size_t np = job->pieces.size() - 1;
+    const size_t np = job->chunks.size() - 1;
     for (int64_t c = 0; c < job->columns; ++c) {
         sj.vars.push_back(static_cast<int>(c + 1));
         sj.types.push_back(s->typ[c]);
@@ -336,12 +336,12 @@ int insheet_read(syntax_ctx *sc, insheet_job *job)
     sj.done.assign(np, 0);
     sj.stop_line.assign(np, 0);
     sj.rc.assign(np, 0);
-    // The first piece's lines were counted without the file's first line,
+    // The first chunk's lines were counted without the file's first line,
     // which is data unless it holds the names.
     int64_t obs = 0;
     for (size_t k = 0; k < np; ++k) {
         sj.base[k] = obs;
-        obs += job->piece_lines[k] + (k == 0 && !job->header ? first.lines : 0);
+        obs += job->chunk_lines[k] + (k == 0 && !job->header ? first.lines : 0);
     }
     const int64_t cap = static_cast<int64_t>(s->_N_max) - 1;
     sj.cap = std::min(cap, job->data_lines);
@@ -351,7 +351,7 @@ int insheet_read(syntax_ctx *sc, insheet_job *job)
         if (int rc = dsa_add_obs_unfilled(s, sj.cap)) return rc;
     if (job->data_lines > cap) sj.cap = cap;
     par_for_chunks(static_cast<int64_t>(np), 1, threads, store_body, &sj);
-    // What was stored in order: every piece up to one that stopped.
+    // What was stored in order: every chunk up to one that stopped.
     int64_t kept = 0;
     int rc = 0;
     for (size_t k = 0; k < np; ++k) {

@@ -8,7 +8,7 @@
 //           names nonames double clear]
 //
 // The file is read from memory (mapped); on several processors the scan of
-// its lines and the storing of the data run on pieces that begin at line
+// its lines and the storing of the data run on chunks that begin at line
 // starts outside quotes, with the results of the serial reading.
 #pragma once
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The reading machine of insheet: characters, fields, the choice of the
 // delimiter and the scan of lines that counts columns and finds the
 // smallest storage type of every column. It works on the file's bytes in
-// memory, the whole file or one piece of it that begins at a line start
-// outside quotes, so that pieces can be scanned on several threads with the
+// memory, the whole file or one chunk of it that begins at a line start
+// outside quotes, so that chunks can be scanned on several threads with the
 // results of one serial scan.
 //
 // Characters: CR LF and a lone CR are line feeds; at the start of every

@@ -1,4 +1,4 @@
-// Shared pieces of the text-data readers.
+// Shared routines of the text-data readers.
 #include "kernel/data/textin/textin_common.h"
 
 #include <unistd.h>
@@ -20,20 +20,20 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
 
-// Piece boundaries: everything a worker needs.
-struct piece_job {
+// Chunk boundaries: everything a worker needs.
+struct chunk_job {
     const uint8_t *data;
-    const size_t *rough;      // rough starts, pieces + 1 of them
-    uint8_t *odd;             // per piece: an odd number of quotes in it
-    size_t *start;            // per piece: the line start found
-    const uint8_t *odd_before;  // per piece: odd number of quotes before its rough start
+    const size_t *rough;      // rough starts, chunks + 1 of them
+    uint8_t *odd;             // per chunk: an odd number of quotes in it
+    size_t *start;            // per chunk: the line start found
+    const uint8_t *odd_before;  // per chunk: odd number of quotes before its rough start
     size_t end;
     bool quotes;
 };
 
 void count_quotes(int64_t lo, int64_t hi, int32_t, void *arg)
 {
-    auto *job = static_cast<piece_job *>(arg);
+    auto *job = static_cast<chunk_job *>(arg);
     for (int64_t k = lo; k < hi; ++k) {
         const uint8_t *p = job->data + job->rough[k], *e = job->data + job->rough[k + 1];
         size_t n = 0;
@@ -45,11 +45,11 @@ void count_quotes(int64_t lo, int64_t hi, int32_t, void *arg)
     }
 }
 
-// The first line start at or after the rough start of piece k (k >= 1)
+// The first line start at or after the rough start of chunk k (k >= 1)
 // outside quotes.
 void find_start(int64_t lo, int64_t hi, int32_t, void *arg)
 {
-    auto *job = static_cast<piece_job *>(arg);
+    auto *job = static_cast<chunk_job *>(arg);
     for (int64_t k = lo; k < hi; ++k) {
         if (k == 0) continue;
         const uint8_t *p = job->data + job->rough[k];
@@ -142,39 +142,39 @@ void textin_bytes_release(textin_bytes *in)
     std::vector<uint8_t>().swap(in->copy);
 }
 
-void textin_plan(size_t size, int *pieces, int *threads)
+void textin_plan(size_t size, int *chunks, int *threads)
 {
     int64_t chunk = 0;
     bool parallel = false;
-    par_partition(static_cast<int64_t>(size), textin_sys.piece_min, &chunk, &parallel);
+    par_partition(static_cast<int64_t>(size), textin_sys.chunk_min, &chunk, &parallel);
     if (!parallel || par.threads <= 1 || chunk <= 0) {
-        *pieces = 1;
+        *chunks = 1;
         *threads = 1;
         return;
     }
     *threads = par.threads;
-    *pieces = static_cast<int>((static_cast<int64_t>(size) + chunk - 1) / chunk);
+    *chunks = static_cast<int>((static_cast<int64_t>(size) + chunk - 1) / chunk);
 }
 
-std::vector<size_t> textin_line_pieces(const uint8_t *data, size_t begin, size_t end, int pieces, int threads,
+std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t end, int chunks, int threads,
                                        bool quotes)
 {
     std::vector<size_t> out{begin};
-    if (pieces > 1 && end > begin) {
+    if (chunks > 1 && end > begin) {
         const size_t n = end - begin;
-        std::vector<size_t> rough(static_cast<size_t>(pieces) + 1);
-        for (int k = 0; k <= pieces; ++k) rough[static_cast<size_t>(k)] = begin + n / static_cast<size_t>(pieces) * static_cast<size_t>(k);
-        rough[static_cast<size_t>(pieces)] = end;
-        std::vector<uint8_t> odd(static_cast<size_t>(pieces), 0), before(static_cast<size_t>(pieces), 0);
-        std::vector<size_t> start(static_cast<size_t>(pieces), 0);
-        piece_job job{data, rough.data(), odd.data(), start.data(), before.data(), end, quotes};
+        std::vector<size_t> rough(static_cast<size_t>(chunks) + 1);
+        for (int k = 0; k <= chunks; ++k) rough[static_cast<size_t>(k)] = begin + n / static_cast<size_t>(chunks) * static_cast<size_t>(k);
+        rough[static_cast<size_t>(chunks)] = end;
+        std::vector<uint8_t> odd(static_cast<size_t>(chunks), 0), before(static_cast<size_t>(chunks), 0);
+        std::vector<size_t> start(static_cast<size_t>(chunks), 0);
+        chunk_job job{data, rough.data(), odd.data(), start.data(), before.data(), end, quotes};
         if (quotes) {
-            par_for_chunks(pieces, 1, threads, count_quotes, &job);
-            for (int k = 1; k < pieces; ++k)
+            par_for_chunks(chunks, 1, threads, count_quotes, &job);
+            for (int k = 1; k < chunks; ++k)
                 before[static_cast<size_t>(k)] = before[static_cast<size_t>(k) - 1] ^ odd[static_cast<size_t>(k) - 1];
         }
-        par_for_chunks(pieces, 1, threads, find_start, &job);
-        for (int k = 1; k < pieces; ++k) {
+        par_for_chunks(chunks, 1, threads, find_start, &job);
+        for (int k = 1; k < chunks; ++k) {
             const size_t s = start[static_cast<size_t>(k)];
             if (s > out.back() && s < end) out.push_back(s);
         }

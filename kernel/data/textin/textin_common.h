@@ -1,7 +1,7 @@
 // What the commands that read text data into a new dataset share (infile
 // in free format and with dictionaries, infix, insheet, input): the note of
 // the observations read, the end of a reading, the storing of string
-// cells, and the whole input file as bytes cut into pieces that begin at
+// cells, and the whole input file as bytes cut into chunks that begin at
 // line starts, for the readers that work on several threads.
 #pragma once
 #include <cstddef>
@@ -14,10 +14,10 @@
 constexpr int64_t TEXTIN_STRL_MAX = 2000000000;   // the longest strL value
 constexpr int TEXTIN_NUMBER_TEXT = 32000;         // bytes of a value read as a number
 
-// The readers' tuning: a file is cut into pieces for several threads only
-// when each piece would hold more than piece_min bytes.
+// The readers' tuning: a file is cut into chunks for several threads only
+// when each chunk would hold more than chunk_min bytes.
 struct textin_state {
-    int64_t piece_min = 1 << 20;
+    int64_t chunk_min = 1 << 20;
 };
 extern textin_state textin_sys;
 
@@ -54,15 +54,15 @@ struct textin_bytes {
 int textin_bytes_load(int fd, textin_bytes *in);
 void textin_bytes_release(textin_bytes *in);
 
-// Cuts [begin, end) into at most `pieces` ranges that begin at line starts
+// Cuts [begin, end) into at most `chunks` ranges that begin at line starts
 // (after a line feed); with quotes, only where the double quotes before
-// the line feed are even in number, so that no piece begins inside a
+// the line feed are even in number, so that no chunk begins inside a
 // quoted text. Returns the starts of the ranges, the first being begin,
 // followed by end. The counting runs on `threads` threads.
-std::vector<size_t> textin_line_pieces(const uint8_t *data, size_t begin, size_t end, int pieces, int threads,
+std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t end, int chunks, int threads,
                                        bool quotes);
 
-// The plan of a reading on several threads: the number of pieces and
+// The plan of a reading on several threads: the number of chunks and
 // threads for size bytes (1 and 1 when the file is small or one processor
 // is set).
-void textin_plan(size_t size, int *pieces, int *threads);
+void textin_plan(size_t size, int *chunks, int *threads);

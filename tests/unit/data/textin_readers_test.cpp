@@ -1,4 +1,4 @@
-// The pieces of the text readers below the commands: the EBCDIC table, the
+// The parts of the text readers below the commands: the EBCDIC table, the
 // one-pass number reading against the full check and strtod, the
 // free-format value reader over both of its sources (around the file
 // buffer's size as well), insheet's fields and type scan, and the limits of

@@ -100,6 +100,9 @@ TEST(FunctionCalls, SafetyFlags)
         {"rhypergeometric(10,3,2)", 0, 0},
         {"invokememoryerror()", 0, 1},
         {"length(string(1))", 0, 0},
+        // replay() reads the running program's local macro 0 at run time.
+        {"replay()", 0, 1},
+        {"normal(1)+ibeta(2,3,.5)", 1, 1},
     };
     for (const row &r : rows) {
         compiled c(r.text);

@@ -1,11 +1,11 @@
 // Free-format infile on several threads. The file, mapped whole, is cut
-// into pieces at line starts; since a quoted value ends at a line end at
-// the latest, no value crosses a piece's start, and each piece can be read
+// into chunks at line starts; since a quoted value ends at a line end at
+// the latest, no value crosses a chunk's start, and each chunk can be read
 // alone once two things are known: whether comma mode is on at its start,
 // and the number of values before it. A first pass counts the values of
-// every piece; the second reads them again and stores each into the
+// every chunk; the second reads them again and stores each into the
 // observation and variable its number gives. The notes of both kinds
-// (unreadable numbers, truncated values) are kept per piece and printed in
+// (unreadable numbers, truncated values) are kept per chunk and printed in
 // file order afterwards, so the output, like the data, is that of the
 // serial reading.
 #include <sys/stat.h>
@@ -30,36 +30,36 @@
 
 namespace {
 
-// How far the first piece is searched for the comma that switches comma
-// mode on before the other pieces are counted.
+// How far the first chunk is searched for the comma that switches comma
+// mode on before the other chunks are counted.
 constexpr size_t COMMA_PROBE = 65536;
 
-struct piece {
+struct chunk {
     size_t lo = 0, hi = 0;
     bool comma_in = false;    // comma mode at the start
-    bool switched = false;    // comma mode came on inside the piece
-    int64_t values = 0;       // values that begin in the piece
+    bool switched = false;    // comma mode came on inside the chunk
+    int64_t values = 0;       // values that begin in the chunk
     size_t resume = 0;        // where reading goes on after its last value
     int64_t base = 0;         // number of the first of them (from 0)
     int64_t stored = 0;       // values handled by the storing pass
-    bool complete = false;    // the storing pass reached the piece's end (or the range's)
+    bool complete = false;    // the storing pass reached the chunk's end (or the range's)
     std::string notes;        // the notes of the storing pass, KMCL
     int rc = 0;
 };
 
-struct pieces_job {
+struct chunks_job {
     const uint8_t *data = nullptr;
     size_t size = 0;
-    std::vector<piece> *parts = nullptr;
-    std::vector<char> redo;   // pieces the counting pass reads again
+    std::vector<chunk> *parts = nullptr;
+    std::vector<char> redo;   // chunks the counting pass reads again
     const infile_job *job = nullptr;
     free_state st0{};
     int64_t entries = 0;
     int64_t first = 1, last = 1;   // records kept
 };
 
-// Counts the values of one piece under its starting comma mode.
-void count_piece(pieces_job *pj, piece &p)
+// Counts the values of one chunk under its starting comma mode.
+void count_chunk(chunks_job *pj, chunk &p)
 {
     free_state st = pj->st0;
     st.comma_mode = p.comma_in;
@@ -85,14 +85,14 @@ void count_piece(pieces_job *pj, piece &p)
 
 void count_body(int64_t lo, int64_t hi, int32_t, void *arg)
 {
-    auto *pj = static_cast<pieces_job *>(arg);
+    auto *pj = static_cast<chunks_job *>(arg);
     for (int64_t k = lo; k < hi; ++k)
-        if (pj->redo.empty() || pj->redo[static_cast<size_t>(k)]) count_piece(pj, (*pj->parts)[static_cast<size_t>(k)]);
+        if (pj->redo.empty() || pj->redo[static_cast<size_t>(k)]) count_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
 }
 
-// Reads the values of one piece again and stores those of the records
+// Reads the values of one chunk again and stores those of the records
 // kept.
-void store_piece(pieces_job *pj, piece &p)
+void store_chunk(chunks_job *pj, chunk &p)
 {
     const infile_job *job = pj->job;
     const syntax_ctx *sc = job->sc;
@@ -149,8 +149,8 @@ void store_piece(pieces_job *pj, piece &p)
 
 void store_body(int64_t lo, int64_t hi, int32_t, void *arg)
 {
-    auto *pj = static_cast<pieces_job *>(arg);
-    for (int64_t k = lo; k < hi; ++k) store_piece(pj, (*pj->parts)[static_cast<size_t>(k)]);
+    auto *pj = static_cast<chunks_job *>(arg);
+    for (int64_t k = lo; k < hi; ++k) store_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
 }
 
 void fill_records(int64_t lo, int64_t hi, int32_t, void *arg)
@@ -161,7 +161,7 @@ void fill_records(int64_t lo, int64_t hi, int32_t, void *arg)
 }
 
 // Whether comma mode comes on near the start of the file.
-bool comma_soon(const pieces_job &pj, size_t hi)
+bool comma_soon(const chunks_job &pj, size_t hi)
 {
     free_state st = pj.st0;
     free_span_src src{pj.data, pj.data + std::min(hi, COMMA_PROBE)};
@@ -176,27 +176,27 @@ bool comma_soon(const pieces_job &pj, size_t hi)
 
 }  // namespace
 
-int infile_read_pieces(infile_job *job, int fd)
+int infile_read_chunks(infile_job *job, int fd)
 {
     struct stat sb;
     if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
     const size_t size = static_cast<size_t>(sb.st_size);
-    int npieces = 1, threads = 1;
-    textin_plan(size, &npieces, &threads);
-    if (npieces < 2) return -1;
+    int nchunks = 1, threads = 1;
+    textin_plan(size, &nchunks, &threads);
+    if (nchunks < 2) return -1;
     textin_bytes in;
     if (textin_bytes_load(fd, &in) != 0 || !in.mapped) {
         textin_bytes_release(&in);
         return -1;
     }
     syntax_ctx *sc = job->sc;
-    const std::vector<size_t> starts = textin_line_pieces(in.data, 0, in.size, npieces, threads, false);
-    std::vector<piece> parts(starts.size() - 1);
+    const std::vector<size_t> starts = textin_line_chunks(in.data, 0, in.size, nchunks, threads, false);
+    std::vector<chunk> parts(starts.size() - 1);
     for (size_t k = 0; k < parts.size(); ++k) {
         parts[k].lo = starts[k];
         parts[k].hi = starts[k + 1];
     }
-    pieces_job pj;
+    chunks_job pj;
     pj.data = in.data;
     pj.size = in.size;
     pj.parts = &parts;
@@ -206,9 +206,9 @@ int infile_read_pieces(infile_job *job, int fd)
     pj.entries = sc->var_count;
     const int np = static_cast<int>(parts.size());
 
-    // Counting. When comma mode comes on in the first piece every other
-    // piece starts in it; otherwise all start out of it, and those after
-    // the first piece that switched it on are counted again.
+    // Counting. When comma mode comes on in the first chunk every other
+    // chunk starts in it; otherwise all start out of it, and those after
+    // the first chunk that switched it on are counted again.
     const bool soon = comma_soon(pj, parts[0].hi);
     for (int k = 1; k < np; ++k) parts[static_cast<size_t>(k)].comma_in = soon;
     par_for_chunks(np, 1, threads, count_body, &pj);
@@ -226,18 +226,18 @@ int infile_read_pieces(infile_job *job, int fd)
     }
     // A value that ends at a line end without its closing quote goes on to
     // take the blanks (and a comma or a line end) at the start of the next
-    // line, which may be the next piece's: that piece then begins where the
+    // line, which may be the next chunk's: that chunk then begins where the
     // value left off, as the serial reading goes on there.
     size_t carry = 0;
-    for (piece &p : parts) {
+    for (chunk &p : parts) {
         if (carry > p.lo) {
             p.lo = std::min(carry, p.hi);
-            count_piece(&pj, p);
+            count_chunk(&pj, p);
         }
         carry = p.values > 0 ? p.resume : std::max(carry, p.lo);
     }
     int64_t total = 0;
-    for (piece &p : parts) {
+    for (chunk &p : parts) {
         p.base = total;
         total += p.values;
     }
@@ -278,10 +278,10 @@ int infile_read_pieces(infile_job *job, int fd)
     textin_bytes_release(&in);
     file_close(fd);
 
-    // The notes in file order, up to a piece that stopped.
+    // The notes in file order, up to a chunk that stopped.
     int64_t done = 0;
     int rc = 0;
-    for (piece &p : parts) {
+    for (chunk &p : parts) {
         if (!p.notes.empty()) textin_kmcl(p.notes);
         done = p.base + p.stored;
         if (p.rc) {

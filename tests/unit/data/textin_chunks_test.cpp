@@ -1,8 +1,8 @@
 // The text readers on several threads give what one thread gives: files
-// made to stress the places where pieces meet (quotes over line ends,
+// made to stress the places where chunks meet (quotes over line ends,
 // doubled quotes, blank lines, CR LF and lone CR, comma mode coming on
 // late, notes of unreadable numbers and long values) are read with
-// processors 1 and 8, pieces made as small as 16 bytes, and the datasets
+// processors 1 and 8, chunks made as small as 16 bytes, and the datasets
 // are compared cell for cell with the output.
 #include <gtest/gtest.h>
 
@@ -59,25 +59,25 @@ std::string snapshot(const std::string &printed)
     return out;
 }
 
-class Pieces : public DatasetFolderTest {
+class Chunks : public DatasetFolderTest {
 protected:
     void TearDown() override
     {
         par_set_processors(1);
-        textin_sys.piece_min = textin_state{}.piece_min;
+        textin_sys.chunk_min = textin_state{}.chunk_min;
         DatasetFolderTest::TearDown();
     }
-    // The command with one processor and with eight on tiny pieces.
+    // The command with one processor and with eight on tiny chunks.
     void same_both_ways(const std::string &line)
     {
         std::string printed;
         par_set_processors(1);
-        textin_sys.piece_min = textin_state{}.piece_min;
+        textin_sys.chunk_min = textin_state{}.chunk_min;
         const int rc1 = test_run_line(line, &printed);
         const std::string one = snapshot(printed);
         dataset_clear(1);
         par_set_processors(8);
-        textin_sys.piece_min = 16;
+        textin_sys.chunk_min = 16;
         const int rc8 = test_run_line(line, &printed);
         const std::string eight = snapshot(printed);
         dataset_clear(1);
@@ -95,7 +95,7 @@ std::string line_end(std::mt19937 &g)
     return k < 6 ? "\n" : k < 9 ? "\r\n" : "\r";
 }
 
-TEST_F(Pieces, InsheetFieldsAcrossPieceStarts)
+TEST_F(Chunks, InsheetFieldsAcrossChunkStarts)
 {
     std::mt19937 g(20240611);
     const std::vector<std::string> cells = {
@@ -119,7 +119,7 @@ TEST_F(Pieces, InsheetFieldsAcrossPieceStarts)
     }
 }
 
-TEST_F(Pieces, InsheetTabsAndLongFields)
+TEST_F(Chunks, InsheetTabsAndLongFields)
 {
     std::mt19937 g(7);
     std::string text;
@@ -131,7 +131,7 @@ TEST_F(Pieces, InsheetTabsAndLongFields)
     same_both_ways("insheet a b c using " + write("t2.txt", text) + ", clear double");
 }
 
-TEST_F(Pieces, InfileCommaModeAndNotes)
+TEST_F(Chunks, InfileCommaModeAndNotes)
 {
     std::mt19937 g(99);
     const std::vector<std::string> values = {"1", "2.5", "-3", "abc", "\"quoted 12\"", "'single q'", "",
@@ -139,7 +139,7 @@ TEST_F(Pieces, InfileCommaModeAndNotes)
     for (int round = 0; round < 6; ++round) {
         std::string text;
         // Blank-separated at first; a comma appears only after a while in
-        // some rounds, so that comma mode comes on in a later piece.
+        // some rounds, so that comma mode comes on in a later chunk.
         const int lines = 400;
         const int comma_at = round % 3 == 0 ? -1 : round % 3 == 1 ? 3 : 250;
         for (int i = 0; i < lines; ++i) {
@@ -159,7 +159,7 @@ TEST_F(Pieces, InfileCommaModeAndNotes)
     }
 }
 
-TEST_F(Pieces, InfileLongValuesUnderVersion12)
+TEST_F(Chunks, InfileLongValuesUnderVersion12)
 {
     std::string text;
     for (int i = 0; i < 300; ++i) text += std::to_string(i) + " " + std::string(i % 50 == 0 ? 300 : 5, 'z') + "\n";
