@@ -77,6 +77,13 @@ struct block_set {
         else blocks.push_back(p);
         return p;
     }
+    // n zeroed doubles starting on a 64-byte boundary.
+    double *take_aligned(int64_t n)
+    {
+        char *p = reinterpret_cast<char *>(take<double>(n + 8));
+        if (!p) return nullptr;
+        return reinterpret_cast<double *>(p + (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64);
+    }
     // A thread's private minima and maxima of n columns, started from the
     // shared ones.
     void take_extremes(int64_t n, const float *mins, const float *maxs, float **tmin, float **tmax)
@@ -360,7 +367,17 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
     // Per-thread storage: sums and compensations of the first pass, the
     // packed triangle (row 0, then row i with columns 0..i), minima and
     // maxima, and the observation vector.
-    const int64_t P = (static_cast<int64_t>(k) + 2) * (k + 1) / 2 + k + 1;
+    // The packed triangle: row 0's k + 1 entries, then row i's i + 1
+    // entries; every block starts on a cache line of its own, so that the
+    // vector loops over a row neither split lines nor share one with the
+    // next row.
+    std::vector<int64_t> offs(static_cast<size_t>(k) + 1, 0);
+    int64_t P = 0;
+    for (int i = 0; i <= k; ++i) {
+        offs[static_cast<size_t>(i)] = P;
+        P += (i == 0 ? k + 1 : i + 1);
+        P = (P + 7) / 8 * 8;
+    }
     block_set blocks;
     std::vector<double *> sum(static_cast<size_t>(T)), cmp(static_cast<size_t>(T)), pack(static_cast<size_t>(T)),
         xv(static_cast<size_t>(T));
@@ -369,7 +386,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         const size_t u = static_cast<size_t>(t);
         sum[u] = blocks.take<double>(k + 1);
         cmp[u] = blocks.take<double>(k + 1);
-        pack[u] = blocks.take<double>(P);
+        pack[u] = blocks.take_aligned(P);
         xv[u] = blocks.take<double>(k + 1);
         if (track_minmax) blocks.take_extremes(k + 1, mins, maxs, &tmin[u], &tmax[u]);
     }
@@ -431,8 +448,6 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         if (deviations)
             for (int i = 0; i <= k; ++i) pk[i] = out[i];
     }
-    // Row i's block begins after row 0's k + 1 entries and rows 1..i-1.
-    auto row_off = [&](int i) { return static_cast<int64_t>(k) + 1 + static_cast<int64_t>(i - 1) * (i + 2) / 2; };
 
     region(T, [&](int t) {
         const size_t u = static_cast<size_t>(t);
@@ -440,28 +455,33 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         share(t, &lo, &hi);
         double *xt = xv[u], *pk = pack[u];
         float *mn = tmin[u], *mx = tmax[u];
+        const int kk = k;
+        const bool dev = deviations, track = track_minmax, wtd = weighted, a_w = aw;
+        const int j0 = dev ? 1 : 0;
+        const int64_t *ro = offs.data();
         xt[0] = 1.0;   // entry 0 of a row grows by (h x_i) 1 = x_i h
         for_positions(s, rd, lo, hi, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
-            rd.columns(rec, obs, xt, 1, k + 1);
+            rd.columns(rec, obs, xt, 1, kk + 1);
             double h = 1.0;
-            if (weighted) {
+            if (wtd) {
                 h = weight_at(p);
-                if (aw) dsa_put_number_at(const_cast<char *>(rec) + rd.weight_off, rd.weight_type, h);
-                if (!deviations) pk[0] += aw ? 1.0 : h;
-            } else if (!deviations) {
+                if (a_w) dsa_put_number_at(const_cast<char *>(rec) + rd.weight_off, rd.weight_type, h);
+                if (!dev) pk[0] += a_w ? 1.0 : h;
+            } else if (!dev) {
                 pk[0] += 1.0;
             }
-            for (int i = 1; i <= k; ++i) {
-                if (track_minmax) {
+            if (track)
+                for (int i = 1; i <= kk; ++i) {
                     if (static_cast<double>(mn[i]) > xt[i]) mn[i] = static_cast<float>(xt[i]);
                     if (xt[i] > static_cast<double>(mx[i])) mx[i] = static_cast<float>(xt[i]);
                 }
-                if (deviations) xt[i] -= pk[i];
+            for (int i = 1; i <= kk; ++i) {
+                if (dev) xt[i] -= pk[i];
                 const double xi = xt[i];
                 if (xi == 0.0) continue;
-                double *__restrict row = pk + row_off(i);
+                double *__restrict row = pk + ro[i];
                 const double hx = h * xi;
-                for (int j = deviations ? 1 : 0; j <= i; ++j) row[j] += hx * xt[j];
+                for (int j = j0; j <= i; ++j) row[j] += hx * xt[j];
             }
         });
     });
@@ -473,7 +493,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         if (!deviations)
             for (int i = 0; i <= k; ++i) out[i] += pk[i];
         for (int i = 1; i <= k; ++i) {
-            const double *row = pk + row_off(i);
+            const double *row = pk + offs[static_cast<size_t>(i)];
             double *dst = out + i * ms;
             if (!deviations) dst[0] += row[0];
             for (int j = 1; j <= i; ++j) dst[j] += row[j];
