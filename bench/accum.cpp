@@ -38,11 +38,6 @@ namespace {
 constexpr int64_t N = 10000000;
 constexpr int K = 10;
 
-void ratio(const char *what, double ours, double base, const char *against)
-{
-    print_ratio(what, ours, base, against, 34);
-}
-
 
 double cell(dsa_store *s, int v, int64_t o)
 {
@@ -133,7 +128,7 @@ int main()
     const double t_cmd8 = best_of("matrix accum A = x1-x10", s, k0);
     set_processors(1);
     std::vector<double> packed((K + 1) * (K + 2) / 2);
-    const double t_hand = best3([&] {
+    const double t_hand = best_time(3, [&] {
         std::fill(packed.begin(), packed.end(), 0.0);
         double x[K + 1];
         for (int64_t o = 1; o <= N; ++o) {
@@ -147,10 +142,10 @@ int main()
             }
         }
     });
-    ratio("xpx kernels, processors 1", t_acc1, t_hand, "hand loop");
-    ratio("xpx kernels, processors 1 / 8", t_acc1, t_acc8, "processors 8");
-    ratio("matrix accum command, processors 1", t_cmd1, t_hand, "hand loop");
-    ratio("matrix accum command, 1 / 8", t_cmd1, t_cmd8, "processors 8");
+    print_ratio("xpx kernels, processors 1", t_acc1, t_hand, "hand loop");
+    print_ratio("xpx kernels, processors 1 / 8", t_acc1, t_acc8, "processors 8");
+    print_ratio("matrix accum command, processors 1", t_cmd1, t_hand, "hand loop");
+    print_ratio("matrix accum command, 1 / 8", t_cmd1, t_cmd8, "processors 8");
 #if KORVA_BENCH_BLAS
     {
         openblas_set_num_threads(1);
@@ -159,23 +154,23 @@ int main()
             for (int64_t o = 1; o <= N; ++o) colmajor[static_cast<size_t>(j) * N + (o - 1)] = cell(s, j + 1, o);
         for (int64_t o = 0; o < N; ++o) colmajor[static_cast<size_t>(K) * N + o] = 1.0;
         std::vector<double> c((K + 1) * (K + 1));
-        const double t_syrk = best3([&] {
+        const double t_syrk = best_time(3, [&] {
             cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, K + 1, static_cast<int>(N), 1.0, colmajor.data(),
                         static_cast<int>(N), 0.0, c.data(), K + 1);
         });
-        ratio("xpx kernels, processors 1", t_acc1, t_syrk, "dsyrk (1 thread)");
+        print_ratio("xpx kernels, processors 1", t_acc1, t_syrk, "dsyrk (1 thread)");
         // vecaccum y x1-x10 against dgemv on the same copy.
         for (int64_t o = 0; o < N; ++o) colmajor[o] = cell(s, 11, o + 1);
         std::vector<double> yv(static_cast<size_t>(N)), out(K + 1);
         for (int64_t o = 0; o < N; ++o) yv[static_cast<size_t>(o)] = cell(s, 11, o + 1);
         for (int j = 0; j < K; ++j)
             for (int64_t o = 1; o <= N; ++o) colmajor[static_cast<size_t>(j) * N + (o - 1)] = cell(s, j + 1, o);
-        const double t_gemv = best3([&] {
+        const double t_gemv = best_time(3, [&] {
             cblas_dgemv(CblasColMajor, CblasTrans, static_cast<int>(N), K + 1, 1.0, colmajor.data(),
                         static_cast<int>(N), yv.data(), 1, 0.0, out.data(), 1);
         });
         if (!mark("y x1-x10")) return 1;
-        const double t_vec = best3([&] {
+        const double t_vec = best_time(3, [&] {
             int64_t n = 0;
             double W = 0;
             vecaccum_sums(&interp.syntax, K + 1, true, out.data(), &n, &W);
@@ -183,15 +178,15 @@ int main()
         dsa_drop_vars_after(s, k0, 0);
         dsa_mirror_load(s);
         const double t_vec_cmd = best_of("matrix vecaccum a = y x1-x10", s, k0);
-        ratio("vecaccum sums (1 thread)", t_vec, t_gemv, "dgemv (1 thread)");
-        ratio("matrix vecaccum command", t_vec_cmd, t_gemv, "dgemv (1 thread)");
+        print_ratio("vecaccum sums (1 thread)", t_vec, t_gemv, "dgemv (1 thread)");
+        print_ratio("matrix vecaccum command", t_vec_cmd, t_gemv, "dgemv (1 thread)");
     }
 #endif
 
     // opaccum: 1,000,000 groups of 10, k = 10 (with the constant 11).
     const double t_op = best_of("matrix opaccum O = x1-x9, group(g) opvar(e)", s, k0);
     std::vector<double> acc((K + 1) * (K + 1));
-    const double t_op_hand = best3([&] {
+    const double t_op_hand = best_time(3, [&] {
         std::fill(acc.begin(), acc.end(), 0.0);
         double x[10 * K], m[10];
         for (int64_t first = 1; first <= N; first += 10) {
@@ -204,14 +199,14 @@ int main()
             group_pairs(x, m, 10, K, acc.data());
         }
     });
-    ratio("matrix opaccum (1,000,000 groups)", t_op, t_op_hand, "hand loop");
+    print_ratio("matrix opaccum (1,000,000 groups)", t_op, t_op_hand, "hand loop");
 
     // count if x > 0 with processors 8 against 1.
     set_processors(1);
     const double t_c1 = best_of("count if x1 > 0", s, 0);
     set_processors(8);
     const double t_c8 = best_of("count if x1 > 0", s, 0);
-    ratio("count if x1 > 0, processors 1 / 8", t_c1, t_c8, "processors 8");
+    print_ratio("count if x1 > 0, processors 1 / 8", t_c1, t_c8, "processors 8");
     set_processors(1);
 
     // glsaccum: 100,000 groups of 10 under a 10 x 10 W, rows from r.
@@ -226,7 +221,7 @@ int main()
     timed(w);
     timed("drop in 1000001/l");
     const double t_gls = best_of("matrix glsaccum G = x1-x9, group(g) glsmat(W) row(r)", s, k0);
-    const double t_gls_hand = best3([&] {
+    const double t_gls_hand = best_time(3, [&] {
         std::fill(acc.begin(), acc.end(), 0.0);
         double x[10 * K];
         int row[10];
@@ -247,7 +242,7 @@ int main()
                 }
         }
     });
-    ratio("matrix glsaccum (100,000 groups)", t_gls, t_gls_hand, "hand loop");
+    print_ratio("matrix glsaccum (100,000 groups)", t_gls, t_gls_hand, "hand loop");
 
     return 0;
 }

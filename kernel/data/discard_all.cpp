@@ -4,6 +4,7 @@
 #include "kernel/data/discard_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
+#include "kernel/estimation/est_hold.h"
 #include "kernel/estimation/est_neighbours.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"

@@ -20,12 +20,15 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/prefix_cmds.h"
+#include "kernel/matrix/dissim/dissim.h"
+#include "kernel/matrix/mat_eigenvalues.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_list.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/mat_submatrix.h"
 #include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/mat_svd.h"
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/matfn/mat_cat.h"
 #include "kernel/matrix/matfn/mat_score.h"
@@ -56,6 +59,28 @@ int sub_drop(int) { return mat_drop_cmd(); }
 int sub_list(int) { return mat_list_cmd(); }
 int sub_mlout(int) { return mat_mlout_cmd(); }
 int sub_symeigen(int) { return mat_symeigen_cmd(); }
+int sub_eigenvalues(int) { return matrix_eigenvalues(); }
+
+// matrix dissimilarity gets a work array of matsize x matsize doubles.
+int sub_dissimilarity(int)
+{
+    const int64_t ms = ksettings.matsize;
+    double *W = static_cast<double *>(mem_alloc(static_cast<size_t>(ms * ms) * sizeof(double)));
+    if (!W) return err_report(909);
+    const int rc = mat_dissimilarity_cmd(W);
+    mem_free(W);
+    return rc;
+}
+
+// matrix svd gets a work vector of matsize doubles.
+int sub_svd(int)
+{
+    double *work = static_cast<double *>(mem_alloc(static_cast<size_t>(ksettings.matsize) * sizeof(double)));
+    if (!work) return err_report(909);
+    const int rc = mat_svd_cmd(work);
+    mem_free(work);
+    return rc;
+}
 int sub_rename(int) { return mat_rename_cmd(); }
 int sub_cat(int) { return mat_cat_cmd(); }
 int sub_score(int) { return mat_score_cmd(); }
@@ -95,9 +120,9 @@ const subcommand table[] = {
     {"colnames", 4, false, sub_names, 1},
     {"dir", 1, false, sub_dir, 0},
     {"dispCns", 0, false, sub_dispcns, 0},
-    {"dissimilarity", 3, false, not_built, 0},
+    {"dissimilarity", 3, false, sub_dissimilarity, 0},
     {"drop", 0, false, sub_drop, 0},
-    {"eigenvalues", 8, false, not_built, 0},
+    {"eigenvalues", 8, false, sub_eigenvalues, 0},
     {"list", 1, true, sub_list, 0},
     {"glsaccum", 4, false, sub_glsaccum, 0},
     {"opaccum", 0, false, sub_opaccum, 0},
@@ -109,7 +134,7 @@ const subcommand table[] = {
     {"rownames", 4, false, sub_names, 0},
     {"score", 3, false, sub_score, 0},
     {"substitute", 3, false, sub_define, 0},
-    {"svd", 0, false, not_built, 0},
+    {"svd", 0, false, sub_svd, 0},
     {"symeigen", 4, false, sub_symeigen, 0},
     {"vecaccum", 4, false, sub_accum, 1},
     {"repost", 0, false, not_built, 0},

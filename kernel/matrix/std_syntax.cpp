@@ -237,8 +237,10 @@ int parse_elements_inner(parse_ctx *pc, syntax_ctx *ctx, bool *token_left_over)
             }
             int32_t saved = interp.committed_vars;
             if (ctx->in_setting == SYNTAX_IN_ALLOWED_WIDE) interp.committed_vars = n_vars();
-            int rc = compile_into(pc, ctx->if_expr, SYNTAX_EXP_NUMERIC, 0,
-                                  ctx->if_setting == SYNTAX_IF_NOT_COMPILED, ctx, true);
+            int rc = ctx->linear_test
+                         ? expr_compile_equation(pc, ctx->if_expr, ctx->exp_expr, ctx->name_table, ctx->name_count)
+                         : compile_into(pc, ctx->if_expr, SYNTAX_EXP_NUMERIC, 0,
+                                        ctx->if_setting == SYNTAX_IF_NOT_COMPILED, ctx, true);
             interp.committed_vars = saved;
             if (rc) return rc;
             ctx->if_expr->stop_gives_zero = 1;
