@@ -97,6 +97,7 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
@@ -278,7 +279,7 @@ const cmd_entry table[] = {
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
-    {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
