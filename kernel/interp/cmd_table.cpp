@@ -76,6 +76,9 @@
 #include "kernel/programs/window_cmd.h"
 #include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
+#include "kernel/estimation/ml/ml_bysum_cmds.h"
+#include "kernel/estimation/ml/ml_eval_cmds.h"
+#include "kernel/estimation/ml/ml_sum_cmds.h"
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "kernel/programs/program_store.h"
@@ -156,7 +159,7 @@ const cmd_entry table[] = {
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
-    {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, cmd__mlmatbysum, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ologit", 7, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
@@ -378,11 +381,11 @@ const cmd_entry table[] = {
     {"matrix", 3, GATE_NONE, EXTRA_NONE, cmd_matrix, 0, nullptr},
     {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
     {"mkdir", 5, GATE_NONE, EXTRA_NONE, cmd_mkdir, 0, nullptr},
-    {"mleval", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlvecsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlmatsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlmatbysum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"mleval", 6, GATE_NONE, EXTRA_NONE, cmd_mleval, 0, nullptr},
+    {"mlsum", 5, GATE_NONE, EXTRA_NONE, cmd_mlsum, 0, nullptr},
+    {"mlvecsum", 8, GATE_NONE, EXTRA_NONE, cmd_mlvecsum, 0, nullptr},
+    {"mlmatsum", 8, GATE_NONE, EXTRA_NONE, cmd_mlmatsum, 0, nullptr},
+    {"mlmatbysum", 8, GATE_NONE, EXTRA_NONE, cmd_mlmatbysum, 0, nullptr},
     {"more", 3, GATE_NONE, EXTRA_NONE, cmd_more, 0, nullptr},
     {"move", 3, GATE_NONE, EXTRA_NONE, cmd_move, 0, nullptr},
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

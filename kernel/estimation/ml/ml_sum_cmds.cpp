@@ -1,0 +1,195 @@
+// mlvecsum and mlmatsum; see ml_sum_cmds.h.
+#include "kernel/estimation/ml/ml_sum_cmds.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kernel/estimation/ml/ml_engine_seams.h"
+#include "kernel/estimation/ml/ml_env.h"
+#include "kernel/estimation/ml/ml_store.h"
+#include "kernel/estimation/ml/ml_sums.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/syn_columns.h"
+
+namespace {
+
+struct sum_args {
+    std::string sname, mname;
+    int eq1 = 1, eq2 = 1;
+    bool oldbuildraw = false;
+};
+
+// Names, the standard syntax (=exp required, if and options allowed) and
+// the options; eq() read by the caller's rule.
+int parse_front(syntax_ctx *ctx, sum_args *a, bool pair)
+{
+    parse_ctx *tok = &interp.parse;
+    if (int rc = ml_name_token(tok, &a->sname)) return rc;
+    if (int rc = ml_name_token(tok, &a->mname)) return rc;
+    ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
+    ctx->in_setting = SYNTAX_NOT_ALLOWED;
+    ctx->weight_setting = SYNTAX_NOT_ALLOWED;
+    ctx->exp_setting = SYNTAX_REQUIRED;
+    ctx->if_setting = SYNTAX_ALLOWED;
+    ctx->options_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(tok, ctx)) return rc;
+    if (pair) {
+        ml_eq_pair_option(tok, ctx, "equations", &a->eq1, &a->eq2);
+    } else {
+        a->eq1 = a->eq2 = opt_int_arg(tok, ctx, "equation", 2, 1);
+    }
+    a->oldbuildraw = opt_find(tok, ctx, "oldbuildraw", 11, false) != 0;
+    return opt_report_leftover(tok, ctx);
+}
+
+// The engine's sum over the context's design columns (split after column
+// split for two equations).
+int engine_sum(syntax_ctx *ctx, int kind, int split, bool cons1, bool cons2, int sample_var, int wvar, double *out,
+               bool *missing)
+{
+    xaccum_opts o{};
+    o.constant = cons1;
+    o.split = split;
+    o.constant2 = cons2;
+    o.first_col_mode = 1;
+    o.marker_var = sample_var;
+    if (wvar) {
+        o.wgt_kind = WEIGHT_IW;
+        o.wgt_var = wvar;
+    }
+    xacc.value = syn_value_ts;
+    fvcol_list *cols = syn_column_list(ctx, split);
+    if (!cols) return err_report(909);
+    xaccum_plan *plan = xaccum_plan_create(&o, cols, kind == ML_SUM_VECTOR ? 0 : 1);
+    int rc;
+    if (!plan) {
+        rc = err_report(909);
+    } else if (kind == ML_SUM_VECTOR) {
+        rc = syn_vecsum(ctx, &o, cols, plan, out);
+    } else if (kind == ML_SUM_TRIANGLE) {
+        rc = syn_matsum(ctx, &o, cols, plan, out);
+    } else {
+        rc = syn_matsum_xy(ctx, &o, cols, plan, out);
+    }
+    xaccum_plan_free(plan);
+    fvcol_list_free(cols);
+    *missing = o.missing_found != 0;
+    return rc;
+}
+
+int vecsum_body(syntax_ctx *ctx, const sum_args &a)
+{
+    if (int rc = ml_eq_check(a.eq1)) return rc;
+    const std::string eqtext = ml_eq_text(a.eq1);
+    int svar = 0, wvar = 0;
+    if (int rc = ml_sample_var(&svar)) return rc;
+    if (int rc = ml_weight_var(&wvar)) return rc;
+    ctx->var_count = 0;
+    int hc = 0;
+    if (int rc = ml_eq_vars(ctx, eqtext.c_str(), 0, svar, &hc)) return rc;
+    const int k = ml_column_count(ctx);
+    if (k >= ksettings.matsize) return err_report(908);
+    std::vector<double> g;
+    try {
+        g.assign(static_cast<size_t>(ksettings.matsize), 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    bool missing = false;
+    int rc;
+    if (fvlist_has_operators(ctx->fvlist) && !a.oldbuildraw) {
+        rc = engine_sum(ctx, ML_SUM_VECTOR, 0, hc, false, svar, wvar, g.data(), &missing);
+    } else {
+        ml_sum_spec s;
+        s.ctx = ctx;
+        s.ifx = ctx->has_if ? ctx->if_expr : nullptr;
+        s.ex = ctx->exp_expr;
+        s.sample_var = svar;
+        s.wvar = wvar;
+        s.shape = ML_SUM_VECTOR;
+        s.a = k;
+        s.cons_a = k > 0 && ml_column_is_constant(ctx, k - 1);
+        rc = ml_sum_run(s, g.data(), 1, &missing);
+    }
+    if (rc) return rc;
+    return mlvecsum_store(ctx, k, hc != 0, g.data(), a.mname.c_str(), missing, a.sname.c_str());
+}
+
+int matsum_body(syntax_ctx *ctx, const sum_args &a)
+{
+    if (int rc = ml_eq_check(a.eq1)) return rc;
+    if (a.eq2 != a.eq1)
+        if (int rc = ml_eq_check(a.eq2)) return rc;
+    const std::string t1 = ml_eq_text(a.eq1), t2 = ml_eq_text(a.eq2);
+    int svar = 0, wvar = 0;
+    if (int rc = ml_sample_var(&svar)) return rc;
+    if (int rc = ml_weight_var(&wvar)) return rc;
+    ctx->var_count = 0;
+    const int64_t ms = ksettings.matsize;
+    std::vector<double> H;
+    ml_sum_spec s;
+    s.ctx = ctx;
+    s.ifx = ctx->has_if ? ctx->if_expr : nullptr;
+    s.ex = ctx->exp_expr;
+    s.sample_var = svar;
+    s.wvar = wvar;
+    int hc1 = 0, hc2 = 0;
+    if (a.eq1 == a.eq2) {
+        if (int rc = ml_eq_vars(ctx, t1.c_str(), 0, svar, &hc1)) return rc;
+        s.a = ml_column_count(ctx);
+        if (s.a >= ms) return err_report(908);
+        s.shape = ML_SUM_TRIANGLE;
+        s.cons_a = s.a > 0 && ml_column_is_constant(ctx, s.a - 1);
+    } else {
+        if (int rc = ml_eq_vars(ctx, t1.c_str(), 1, svar, &hc1)) return rc;
+        s.a = ml_column_count(ctx);
+        if (s.a >= ms) return err_report(908);
+        if (int rc = ml_eq_vars(ctx, t2.c_str(), 2, svar, &hc2)) return rc;
+        s.c = ml_column_count(ctx) - s.a;
+        if (s.c >= ms) return err_report(908);
+        s.shape = ML_SUM_BLOCK;
+        s.cons_a = s.a > 0 && ml_column_is_constant(ctx, s.a - 1);
+        s.cons_c = s.c > 0 && ml_column_is_constant(ctx, s.a + s.c - 1);
+    }
+    try {
+        H.assign(static_cast<size_t>(ms * ms), 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    bool missing = false;
+    int rc;
+    if (fvlist_has_operators(ctx->fvlist) && !a.oldbuildraw)
+        rc = engine_sum(ctx, s.shape, s.shape == ML_SUM_BLOCK ? s.a : 0, hc1, hc2, svar, wvar, H.data(), &missing);
+    else
+        rc = ml_sum_run(s, H.data(), ms, &missing);
+    if (rc) return rc;
+    if (s.shape == ML_SUM_TRIANGLE)
+        return mlmatsum_store(ctx, s.a, hc1 != 0, H.data(), a.mname.c_str(), missing, a.sname.c_str());
+    return mlmatsum_store_cross(ctx, s.a, hc1 != 0, s.c, hc2 != 0, H.data(), a.mname.c_str(), missing,
+                                a.sname.c_str());
+}
+
+int run(bool matrix)
+{
+    syntax_ctx *ctx = &interp.syntax;
+    if (int rc = syntax_ctx_ensure(ctx)) return rc;
+    sum_args a;
+    int rc = parse_front(ctx, &a, matrix);
+    if (rc == 0) rc = matrix ? matsum_body(ctx, a) : vecsum_body(ctx, a);
+    ml_columns_release(ctx);
+    matst.matrix_class = MAT_CLASS_GLOBAL;
+    return rc;
+}
+
+}  // namespace
+
+int cmd_mlvecsum(int) { return run(false); }
+
+int cmd_mlmatsum(int) { return run(true); }
