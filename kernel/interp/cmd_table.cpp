@@ -77,6 +77,7 @@
 #include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/estimation/ml/ml_bysum_cmds.h"
+#include "kernel/estimation/vce/robust_cmd.h"
 #include "kernel/estimation/ml/ml_eval_cmds.h"
 #include "kernel/estimation/ml/ml_sum_cmds.h"
 #include "kernel/interp/block_flow.h"
@@ -175,7 +176,7 @@ const cmd_entry table[] = {
     {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rename", 7, GATE_NONE, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"_return", 4, GATE_NONE, EXTRA_NONE, cmd_return_hold, 0, nullptr},
-    {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, cmd_robust, 0, nullptr},
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_rmall, 0, nullptr},
     {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
