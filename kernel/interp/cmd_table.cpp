@@ -78,6 +78,7 @@
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/estimation/ml/ml_bysum_cmds.h"
 #include "kernel/estimation/vce/robust_cmd.h"
+#include "kernel/estimation/vce/svy_cmd.h"
 #include "kernel/estimation/ml/ml_eval_cmds.h"
 #include "kernel/estimation/ml/ml_sum_cmds.h"
 #include "kernel/interp/block_flow.h"
@@ -182,7 +183,7 @@ const cmd_entry table[] = {
     {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_svy", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_svy", 4, GATE_NONE, EXTRA_NONE, cmd_svy, 0, nullptr},
     {"_tobit", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_XTRENORM", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
