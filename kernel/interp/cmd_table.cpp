@@ -26,6 +26,7 @@
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/data/correlate_cmd.h"
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/copies/preserve_restore.h"
 #include "kernel/data/copies/s57_cmd.h"
@@ -286,7 +287,7 @@ const cmd_entry table[] = {
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"correlate", 3, GATE_NONE, EXTRA_NONE, cmd_correlate, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
     {"creturn", 4, GATE_NONE, EXTRA_NONE, cmd_creturn, 0, nullptr},
     {"clist", 2, GATE_NONE, EXTRA_NONE, cmd_clist, 0, nullptr},
