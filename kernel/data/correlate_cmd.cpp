@@ -352,6 +352,7 @@ int cmd_correlate(int)
     ctx->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_IW;
     ctx->weight_setting = SYNTAX_ALLOWED;
     ctx->options_setting = SYNTAX_ALLOWED;
+    ctx->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(&interp.parse, ctx)) return rc;
     const int64_t ms = ksettings.matsize;
     double *A = static_cast<double *>(mem_alloc(static_cast<size_t>(ms * ms) * sizeof(double)));
