@@ -2,6 +2,10 @@
 // ml_env.h.
 #include "kernel/estimation/ml/ml_env.h"
 
+#include <algorithm>
+
+#include "kernel/estimation/ml/ml_threads.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/parallel.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
@@ -284,6 +289,7 @@ void ml_columns::open(const syntax_ctx *c, int first_col, int n)
     kind.assign(static_cast<size_t>(n), 0);
     var.assign(static_cast<size_t>(n), 0);
     type.assign(static_cast<size_t>(n), 0);
+    off.assign(static_cast<size_t>(n), 0);
     const bool virt = c->virtual_columns && c->fvlist;
     for (int i = 0; i < n; ++i) {
         const int j = first_col + i;
@@ -297,6 +303,7 @@ void ml_columns::open(const syntax_ctx *c, int first_col, int n)
             kind[i] = 0;
             var[i] = c->varlist[j];
             type[i] = var[i] > 0 ? static_cast<uint16_t>(dsa_sys.cur->typ[var[i] - 1]) : 0;
+            off[i] = var[i] > 0 ? dsa_sys.cur->off[var[i] - 1] : 0;
         }
     }
 }
@@ -327,13 +334,16 @@ bool ml_columns::fetch(int64_t obs, double *x) const
     return true;
 }
 
-void ml_columns::fill(int i, const int64_t *obs, int n, double *dst, int64_t stride) const
+void ml_columns::fill(int i, const int64_t *obs, const char *const *recs, int n, double *dst, int64_t stride) const
 {
-    if (kind[i] == 0 && var[i] > 0 && type[i] == ST_DOUBLE) {
-        const dsa_store *s = dsa_sys.cur;
-        const int v = var[i];
-        for (int k = 0; k < n; ++k)
-            std::memcpy(&dst[k * stride], dsa_cell_at(s, v, static_cast<uint64_t>(obs[k])), sizeof(double));
+    if (kind[i] == 0 && var[i] > 0) {
+        const uint64_t o = off[i];
+        if (type[i] == ST_DOUBLE) {
+            for (int k = 0; k < n; ++k) std::memcpy(&dst[k * stride], recs[k] + o, sizeof(double));
+        } else {
+            const storage_type t = static_cast<storage_type>(type[i]);
+            for (int k = 0; k < n; ++k) dst[k * stride] = dsa_cell_number(t, recs[k] + o);
+        }
         return;
     }
     for (int k = 0; k < n; ++k) dst[k * stride] = value(i, obs[k]);
@@ -373,14 +383,38 @@ int ml_sample_list(int sample_var, std::vector<int64_t> *out)
 {
     const dsa_store *s = dsa_sys.cur;
     const int64_t N = static_cast<int64_t>(dsa_nobs(s));
+    int64_t chunk = N;
+    bool parallel = false;
+    if (par_processors() != 1) par_partition(N, par_thresholds.MIN_ML, &chunk, &parallel);
+    const int T = parallel ? par.threads : 1;
+    par.threads = par_processors();
+    std::vector<std::vector<int64_t>> parts;
+    std::vector<uint8_t> failed;
     try {
+        parts.resize(static_cast<size_t>(T));
+        failed.assign(static_cast<size_t>(T), 0);
         out->clear();
         out->reserve(static_cast<size_t>(N));
-        for (int64_t i = 1; i <= N; ++i)
-            if (dsa_get_byte(s, sample_var, static_cast<uint64_t>(i)) != 0) out->push_back(i);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
+    const uint64_t off = s->off[sample_var - 1];
+    auto scan = [&](int t) {
+        const int64_t lo = t * chunk + 1, hi = std::min(N, (t + 1) * chunk);
+        std::vector<int64_t> *dst = T == 1 ? out : &parts[static_cast<size_t>(t)];
+        try {
+            if (T > 1) dst->reserve(static_cast<size_t>(std::max<int64_t>(0, hi - lo + 1)));
+            for (int64_t i = lo; i <= hi; ++i)
+                if (dsa_record(s, static_cast<uint64_t>(i))[off] != 0) dst->push_back(i);
+        } catch (const std::bad_alloc &) {
+            failed[static_cast<size_t>(t)] = 1;
+        }
+    };
+    if (T == 1) scan(0);
+    else ml_run_threads(T, scan);
+    for (uint8_t f : failed)
+        if (f) return err_report(909);
+    for (const auto &p : parts) out->insert(out->end(), p.begin(), p.end());
     return 0;
 }
 

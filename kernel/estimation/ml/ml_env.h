@@ -71,6 +71,7 @@ struct ml_columns {
     std::vector<int32_t> kind;    // 0 plain variable, 1 operated variable, 2 design column
     std::vector<int32_t> var;     // variable (kinds 0, 1) or design column (kind 2)
     std::vector<uint16_t> type;   // storage type of a plain variable
+    std::vector<uint64_t> off;    // offset of a plain variable in its record
     // Sets up columns first..first+count-1 of ctx.
     void open(const syntax_ctx *c, int first_col, int n);
     // Column i of the set at obs.
@@ -78,8 +79,9 @@ struct ml_columns {
     // Columns of the set at obs into x[0..count-1]; false at the first
     // missing value (the rest of x is then not written).
     bool fetch(int64_t obs, double *x) const;
-    // Column i of the set at obs[0..n-1] into dst[0], dst[stride], ...
-    void fill(int i, const int64_t *obs, int n, double *dst, int64_t stride) const;
+    // Column i of the set at obs[0..n-1] into dst[0], dst[stride], ...;
+    // recs[k] is the record of obs[k] (plain variables are read there).
+    void fill(int i, const int64_t *obs, const char *const *recs, int n, double *dst, int64_t stride) const;
 };
 
 // ---- the ml sums' shared front end ----------------------------------------------------------
@@ -92,8 +94,10 @@ int ml_name_token(parse_ctx *tok, std::string *out);
 // number i means (i, i), none (1, 1). An unreadable list marks the option
 // incorrectly specified. Minimum abbreviation 2.
 void ml_eq_pair_option(parse_ctx *tok, syntax_ctx *ctx, const char *name, int *i, int *j);
-// The observation numbers 1..N whose sample byte is not 0, ascending; 909
-// when the list cannot be had.
+// The observation numbers 1..N whose sample byte is not 0, ascending (the
+// observations are scanned on several threads when the processors setting
+// allows, in contiguous ranges joined in order); 909 when the list cannot
+// be had.
 int ml_sample_list(int sample_var, std::vector<int64_t> *out);
 // The weight of obs (1 without a weight variable), by storage type.
 double ml_weight_value(int wvar, int64_t obs);

@@ -43,8 +43,12 @@ struct ml_reader {
     bool batch_exp = false;
     ml_columns ca, cc;
     int K = 0;                  // a + c values per row
-    std::vector<double> u, x;
+    std::vector<double> u, x, t;
     std::vector<uint8_t> ok;
+    std::vector<const char *> recs;
+    int m = 0;                  // observations of the batch that add (rows 0..m-1 of x)
+    bool plain_a = false;       // the first equation's fetched columns are all double variables
+    bool have_recs = false;     // recs already holds the batch's records
 
     // 0, or 909 when a private copy cannot be had.
     int open(const ml_sum_spec &s, bool private_copies)
@@ -67,12 +71,16 @@ struct ml_reader {
         // that has not failed, with no if condition evaluated in between.
         batch_exp = !s.ifx && ex->stop_code == 0 && expr_block_depth(ex) > 0;
         ca.open(s.ctx, 0, s.cons_a ? s.a - 1 : s.a);
+        plain_a = true;
+        for (int j = 0; j < ca.count; ++j) plain_a = plain_a && ca.kind[j] == 0 && ca.var[j] > 0 && ca.type[j] == ST_DOUBLE;
         cc.open(s.ctx, s.a, s.cons_c ? s.c - 1 : s.c);
         K = s.a + s.c;
         try {
             u.assign(BATCH, 0.0);
+            t.assign(BATCH, 0.0);
             x.assign(static_cast<size_t>(BATCH) * static_cast<size_t>(K > 0 ? K : 1), 0.0);
             ok.assign(BATCH, 0);
+            recs.assign(BATCH, nullptr);
         } catch (const std::bad_alloc &) {
             return 909;
         }
@@ -86,8 +94,9 @@ struct ml_reader {
         }
     }
 
-    // The observations obs[0..n-1]: ok OBS_ADDS with u = u*w and x the row,
-    // OBS_SKIPPED for a missing value, OBS_LEFT_OUT by the if condition.
+    // The observations obs[0..n-1]: ok OBS_ADDS, OBS_SKIPPED for a missing
+    // value or OBS_LEFT_OUT by the if condition; those that add in rows
+    // 0..m-1 with u = u*w.
     void load(const int64_t *obs, int n)
     {
         syntax_ctx *ctx = sp->ctx;
@@ -107,20 +116,43 @@ struct ml_reader {
                 if (ok[i] != OBS_LEFT_OUT) u[i] = expr_eval_obs(ctx, ex, obs[i]);
         }
         double *xr = x.data();
-        for (int j = 0; j < ca.count; ++j) ca.fill(j, obs, n, xr + j, K);
+        const dsa_store *ds = dsa_sys.cur;
+        if (!have_recs)
+            for (int i = 0; i < n; ++i) recs[i] = dsa_record(ds, static_cast<uint64_t>(obs[i]));
+        have_recs = false;
+        if (plain_a) {
+            // Double variables only: each record is read once, row by row.
+            const uint64_t *off = ca.off.data();
+            const int na = ca.count;
+            for (int i = 0; i < n; ++i) {
+                const char *rec = recs[i];
+                double *row = xr + static_cast<int64_t>(i) * K;
+                for (int j = 0; j < na; ++j) std::memcpy(row + j, rec + off[j], sizeof(double));
+            }
+        } else {
+            for (int j = 0; j < ca.count; ++j) ca.fill(j, obs, recs.data(), n, xr + j, K);
+        }
         if (sp->cons_a)
             for (int i = 0; i < n; ++i) xr[i * K + sp->a - 1] = 1.0;
-        for (int j = 0; j < cc.count; ++j) cc.fill(j, obs, n, xr + sp->a + j, K);
+        for (int j = 0; j < cc.count; ++j) cc.fill(j, obs, recs.data(), n, xr + sp->a + j, K);
         if (sp->cons_c)
             for (int i = 0; i < n; ++i) xr[i * K + sp->a + sp->c - 1] = 1.0;
+        // The observations that add are moved, in order, to the front of
+        // the batch: m rows of x with u = u*w.
+        m = 0;
         for (int i = 0; i < n; ++i) {
             if (ok[i] != OBS_ADDS) continue;
             const double *row = xr + static_cast<int64_t>(i) * K;
             bool complete = true;
             for (int j = 0; j < K && complete; ++j) complete = row[j] < MISS;
-            const double w = ml_weight_value(sp->wvar, obs[i]);
-            if (complete && u[i] < MISS && w < MISS) u[i] = u[i] * w;
-            else ok[i] = OBS_SKIPPED;
+            const double w = sp->wvar ? ml_weight_value(sp->wvar, obs[i]) : 1.0;
+            if (!(complete && u[i] < MISS && w < MISS)) {
+                ok[i] = OBS_SKIPPED;
+                continue;
+            }
+            u[m] = u[i] * w;
+            if (m != i) std::memmove(xr + static_cast<int64_t>(m) * K, row, sizeof(double) * static_cast<size_t>(K));
+            ++m;
         }
     }
 
@@ -131,52 +163,84 @@ struct ml_reader {
         return k;
     }
 
-    // The terms of the loaded observations.
-    void add_vector(int n, double *g) const
+    // The terms of the loaded observations, element by element: each
+    // element keeps its running sum in a register while the observations
+    // are added in order, four elements of a row at a time.
+    void add_vector(double *g) const
     {
         const int A = sp->a;
-        for (int i = 0; i < n; ++i) {
-            if (ok[i] != OBS_ADDS) continue;
-            const double a = u[i];
-            const double *xi = x.data() + static_cast<int64_t>(i) * K;
-            for (int j = 0; j < A; ++j) g[j] += a * xi[j];
+        const double *xs = x.data();
+        int c = 0;
+        for (; c + 4 <= A; c += 4) {
+            double h0 = g[c], h1 = g[c + 1], h2 = g[c + 2], h3 = g[c + 3];
+            for (int i = 0; i < m; ++i) {
+                const double a = u[i];
+                const double *xi = xs + static_cast<int64_t>(i) * K + c;
+                h0 += a * xi[0];
+                h1 += a * xi[1];
+                h2 += a * xi[2];
+                h3 += a * xi[3];
+            }
+            g[c] = h0;
+            g[c + 1] = h1;
+            g[c + 2] = h2;
+            g[c + 3] = h3;
+        }
+        for (; c < A; ++c) {
+            double h0 = g[c];
+            for (int i = 0; i < m; ++i) h0 += u[i] * xs[static_cast<int64_t>(i) * K + c];
+            g[c] = h0;
+        }
+    }
+    // h[c0..c1) += t[i] * x[i][off + c] over the observations.
+    void add_span(double *h, const double *t, int off, int c1) const
+    {
+        const double *xs = x.data() + off;
+        int c = 0;
+        for (; c + 4 <= c1; c += 4) {
+            double h0 = h[c], h1 = h[c + 1], h2 = h[c + 2], h3 = h[c + 3];
+            for (int i = 0; i < m; ++i) {
+                const double ti = t[i];
+                const double *xi = xs + static_cast<int64_t>(i) * K + c;
+                h0 += ti * xi[0];
+                h1 += ti * xi[1];
+                h2 += ti * xi[2];
+                h3 += ti * xi[3];
+            }
+            h[c] = h0;
+            h[c + 1] = h1;
+            h[c + 2] = h2;
+            h[c + 3] = h3;
+        }
+        for (; c < c1; ++c) {
+            double h0 = h[c];
+            for (int i = 0; i < m; ++i) h0 += t[i] * xs[static_cast<int64_t>(i) * K + c];
+            h[c] = h0;
         }
     }
     // Rows r0..r1-1 of the triangle; rows points at row r0 (stride st).
-    void add_rows(int n, double *rows, int64_t st, int r0, int r1) const
+    void add_rows(double *rows, int64_t st, int r0, int r1)
     {
-        for (int i = 0; i < n; ++i) {
-            if (ok[i] != OBS_ADDS) continue;
-            const double a = u[i];
-            const double *xi = x.data() + static_cast<int64_t>(i) * K;
-            for (int r = r0; r < r1; ++r) {
-                const double ar = a * xi[r];
-                double *h = rows + static_cast<int64_t>(r - r0) * st;
-                for (int m = 0; m <= r; ++m) h[m] += ar * xi[m];
-            }
+        const double *xs = x.data();
+        for (int r = r0; r < r1; ++r) {
+            for (int i = 0; i < m; ++i) t[i] = u[i] * xs[static_cast<int64_t>(i) * K + r];
+            add_span(rows + static_cast<int64_t>(r - r0) * st, t.data(), 0, r + 1);
         }
     }
-    void add_block(int n, double *B, int64_t st) const
+    void add_block(double *B, int64_t st)
     {
-        const int A = sp->a, C = sp->c;
-        for (int i = 0; i < n; ++i) {
-            if (ok[i] != OBS_ADDS) continue;
-            const double a = u[i];
-            const double *xi = x.data() + static_cast<int64_t>(i) * K;
-            const double *zi = xi + A;
-            for (int r = 0; r < A; ++r) {
-                const double ar = a * xi[r];
-                double *h = B + static_cast<int64_t>(r) * st;
-                for (int m = 0; m < C; ++m) h[m] += ar * zi[m];
-            }
+        const double *xs = x.data();
+        for (int r = 0; r < sp->a; ++r) {
+            for (int i = 0; i < m; ++i) t[i] = u[i] * xs[static_cast<int64_t>(i) * K + r];
+            add_span(B + static_cast<int64_t>(r) * st, t.data(), sp->a, sp->c);
         }
     }
-    void add(int n, double *out, int64_t st) const
+    void add(double *out, int64_t st)
     {
         switch (sp->shape) {
-        case ML_SUM_VECTOR: add_vector(n, out); break;
-        case ML_SUM_TRIANGLE: add_rows(n, out, st, 0, sp->a); break;
-        default: add_block(n, out, st); break;
+        case ML_SUM_VECTOR: add_vector(out); break;
+        case ML_SUM_TRIANGLE: add_rows(out, st, 0, sp->a); break;
+        default: add_block(out, st); break;
         }
     }
 };
@@ -239,7 +303,7 @@ void obs_body(obs_job *job, int t)
         if (interp.break_flag) break;
         const int m = static_cast<int>(std::min<int64_t>(BATCH, hi - p));
         rd.load(job->list->data() + p, m);
-        rd.add(m, acc, job->own_stride);
+        rd.add(acc, job->own_stride);
         skip += rd.skipped(m);
     }
     (*job->skipped)[t] = skip;
@@ -267,6 +331,18 @@ int ml_sum_serial(const ml_sum_spec &spec, double *out, int64_t stride, bool *mi
     zero_result(spec, out, stride);
     ml_reader rd;
     if (rd.open(spec, false)) return err_report(909);
+    // The sums run in a compact copy of the result (row stride the
+    // result's own width), which is copied into out at the end: every
+    // element gets the same additions from 0 as it would in place.
+    size_t size = 0;
+    int64_t own = 1;
+    own_shape(spec, &size, &own);
+    std::vector<double> acc;
+    try {
+        acc.assign(size + SPARE, 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
     const dsa_store *s = dsa_sys.cur;
     const int64_t N = static_cast<int64_t>(dsa_nobs(s));
     int64_t obs[BATCH];
@@ -274,14 +350,26 @@ int ml_sum_serial(const ml_sum_spec &spec, double *out, int64_t stride, bool *mi
     for (int64_t lo = 1; lo <= N; lo += BATCH) {
         const int64_t hi = std::min(N, lo + BATCH - 1);
         int n = 0;
-        for (int64_t i = lo; i <= hi; ++i)
-            if (dsa_get_byte(s, spec.sample_var, static_cast<uint64_t>(i)) != 0) obs[n++] = i;
+        const uint64_t off = s->off[spec.sample_var - 1];
+        for (int64_t i = lo; i <= hi; ++i) {
+            const char *rec = dsa_record(s, static_cast<uint64_t>(i));
+            if (rec[off] != 0) {
+                rd.recs[n] = rec;
+                obs[n++] = i;
+            }
+        }
         if (n == 0) continue;
+        rd.have_recs = true;
         rd.load(obs, n);
-        rd.add(n, out, stride);
+        rd.add(acc.data(), own);
         skipped += rd.skipped(n);
         win_poll_n(winpoll.pollrate[0], n);
         if (interp.break_flag) return 1;
+    }
+    const int rows = spec.shape == ML_SUM_VECTOR ? 1 : spec.a;
+    for (int r = 0; r < rows; ++r) {
+        const int cols = spec.shape == ML_SUM_VECTOR ? spec.a : spec.shape == ML_SUM_TRIANGLE ? r + 1 : spec.c;
+        std::memcpy(out + r * stride, acc.data() + r * own, sizeof(double) * static_cast<size_t>(cols));
     }
     *missing = skipped > 0;
     return 0;
@@ -396,8 +484,8 @@ void mlmatsum_par_body(band_job *job, int t)
         if (interp.break_flag) break;
         const int m = static_cast<int>(std::min<int64_t>(BATCH, n - p));
         rd.load(job->list->data() + p, m);
-        if (a1 > a0) rd.add_rows(m, A, k, a0, a1);
-        if (b1 > b0) rd.add_rows(m, B, k, b0, b1);
+        if (a1 > a0) rd.add_rows(A, k, a0, a1);
+        if (b1 > b0) rd.add_rows(B, k, b0, b1);
         skip += rd.skipped(m);
     }
     (*job->skipped)[t] = skip;
