@@ -29,6 +29,18 @@ inline void score_data()
     timed("generate double s = mod(_n * 31, 89) / 5 - 8.5");
 }
 
+// The dataset of the benchmarks, with matsize 400 and processors 1; null
+// on failure.
+inline dsa_store *score_store_start()
+{
+    dsa_store *s = bench_store_start(SCORE_N);
+    if (!s) return nullptr;
+    ksettings.matsize = 400;
+    set_processors(1);
+    score_data();
+    return s;
+}
+
 inline double score_cell(const dsa_store *s, int v, int64_t o)
 {
     double x;

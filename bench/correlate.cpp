@@ -10,11 +10,8 @@
 
 int main()
 {
-    dsa_store *s = bench_store_start(SCORE_N);
+    dsa_store *s = score_store_start();
     if (!s) return 1;
-    ksettings.matsize = 400;
-    set_processors(1);
-    score_data();
     const uint32_t k0 = s->K;
     const double t1 = best_of("correlate x1-x10", s, k0);
     set_processors(8);

@@ -11,11 +11,8 @@
 
 int main()
 {
-    dsa_store *s = bench_store_start(SCORE_N);
+    dsa_store *s = score_store_start();
     if (!s) return 1;
-    ksettings.matsize = 400;
-    set_processors(1);
-    score_data();
     timed("generate byte samp = 1");
     timed("global ML_samp samp");
     timed("global ML_n 1");

@@ -52,11 +52,8 @@ double time_sandwich()
 
 int main()
 {
-    dsa_store *s = bench_store_start(SCORE_N);
+    dsa_store *s = score_store_start();
     if (!s) return 1;
-    ksettings.matsize = 400;
-    set_processors(1);
-    score_data();
     const uint32_t k0 = s->K;
     const double t_post1 = time_sandwich();
     set_processors(8);

@@ -25,17 +25,6 @@ struct bysum_args {
     int eq1 = 1, eq2 = 1;
 };
 
-// One variable named in an option: 0 absent, else its number; an option
-// naming no single variable is marked incorrectly specified.
-int one_var_option(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min)
-{
-    std::vector<int32_t> vars;
-    const int n = opt_varlist_arg(tok, ctx, name, min, &vars, 0);
-    if (n == 1) return vars[0];
-    if (n > 1 && interp.opt_last_matched) ctx->option_flags[interp.opt_last_matched - 1] = OPT_SEEN;
-    return 0;
-}
-
 bool is_string_var(int v)
 {
     const storage_type t = dsa_sys.mirror.typ[v - 1];
@@ -47,14 +36,9 @@ int parse_mlmatbysum(syntax_ctx *ctx, bysum_args *a)
     parse_ctx *tok = &interp.parse;
     if (int rc = ml_name_token(tok, &a->sname)) return rc;
     if (int rc = ml_name_token(tok, &a->mname)) return rc;
-    ctx->varlist_setting = SYNTAX_REQUIRED;
-    ctx->in_setting = SYNTAX_NOT_ALLOWED;
-    ctx->weight_setting = SYNTAX_NOT_ALLOWED;
-    ctx->exp_setting = SYNTAX_NOT_ALLOWED;
-    ctx->if_setting = SYNTAX_ALLOWED;
-    ctx->options_setting = SYNTAX_ALLOWED;
+    ml_syntax_elements(ctx, SYNTAX_REQUIRED, SYNTAX_NOT_ALLOWED);
     if (int rc = syntax_parse(tok, ctx)) return rc;
-    a->by = one_var_option(tok, ctx, "by", 2);
+    a->by = opt_one_var(tok, ctx, "by", 2);
     if (!a->by) {
         err_print("mlmatbysum: option -by()- required\n");
         return 198;
@@ -92,21 +76,16 @@ int parse__mlmatbysum(syntax_ctx *ctx, bysum_args *a)
     parse_ctx *tok = &interp.parse;
     if (int rc = ml_name_token(tok, &a->sname)) return rc;
     if (int rc = ml_name_token(tok, &a->mname)) return rc;
-    ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
-    ctx->in_setting = SYNTAX_NOT_ALLOWED;
-    ctx->weight_setting = SYNTAX_NOT_ALLOWED;
-    ctx->exp_setting = SYNTAX_NOT_ALLOWED;
-    ctx->if_setting = SYNTAX_ALLOWED;
-    ctx->options_setting = SYNTAX_ALLOWED;
+    ml_syntax_elements(ctx, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED);
     if (int rc = syntax_parse(tok, ctx)) return rc;
-    a->by = one_var_option(tok, ctx, "by", 2);
+    a->by = opt_one_var(tok, ctx, "by", 2);
     if (!a->by) {
         err_print("_mlmatbysum: option -by()- required\n");
         return 198;
     }
-    a->a = one_var_option(tok, ctx, "a", 1);
-    a->b = one_var_option(tok, ctx, "b", 1);
-    a->c = one_var_option(tok, ctx, "c", 1);
+    a->a = opt_one_var(tok, ctx, "a", 1);
+    a->b = opt_one_var(tok, ctx, "b", 1);
+    a->c = opt_one_var(tok, ctx, "c", 1);
     ml_eq_pair_option(tok, ctx, "equations", &a->eq1, &a->eq2);
     if (int rc = opt_report_leftover(tok, ctx)) return rc;
     if (a->eq1 == a->eq2 && a->c) {
@@ -123,7 +102,6 @@ int body(syntax_ctx *ctx, const bysum_args &a)
     if (int rc = ml_eq_check(a.eq1)) return rc;
     if (a.eq2 != a.eq1)
         if (int rc = ml_eq_check(a.eq2)) return rc;
-    const std::string t1 = ml_eq_text(a.eq1), t2 = ml_eq_text(a.eq2);
     ml_bysum_spec s;
     s.ctx = ctx;
     if (int rc = ml_sample_var(&s.sample_var)) return rc;
@@ -132,23 +110,13 @@ int body(syntax_ctx *ctx, const bysum_args &a)
     s.a_var = a.a;
     s.b_var = a.b;
     s.c_var = a.c;
-    ctx->var_count = 0;
+    ml_eq_pair eqs;
+    if (int rc = ml_eq_pair_vars(ctx, a.eq1, a.eq2, s.sample_var, &eqs)) return rc;
+    s.a = eqs.a;
+    s.c = eqs.c;
+    s.cons_a = eqs.cons_a;
+    s.cons_c = eqs.cons_c;
     const int64_t ms = ksettings.matsize;
-    int hc1 = 0, hc2 = 0;
-    if (a.eq1 == a.eq2) {
-        if (int rc = ml_eq_vars(ctx, t1.c_str(), 0, s.sample_var, &hc1)) return rc;
-        s.a = ml_column_count(ctx);
-        if (s.a >= ms) return err_report(908);
-    } else {
-        if (int rc = ml_eq_vars(ctx, t1.c_str(), 1, s.sample_var, &hc1)) return rc;
-        s.a = ml_column_count(ctx);
-        if (s.a >= ms) return err_report(908);
-        if (int rc = ml_eq_vars(ctx, t2.c_str(), 2, s.sample_var, &hc2)) return rc;
-        s.c = ml_column_count(ctx) - s.a;
-        if (s.c >= ms) return err_report(908);
-        s.cons_c = s.c > 0 && ml_column_is_constant(ctx, s.a + s.c - 1);
-    }
-    s.cons_a = s.a > 0 && ml_column_is_constant(ctx, s.a - 1);
     std::vector<double> H;
     try {
         H.assign(static_cast<size_t>(ms * ms), 0.0);
@@ -157,8 +125,8 @@ int body(syntax_ctx *ctx, const bysum_args &a)
     }
     bool missing = false;
     if (int rc = ml_bysum_run(s, H.data(), ms, &missing)) return rc;
-    if (s.c == 0) return mlmatsum_store(ctx, s.a, hc1 != 0, H.data(), a.mname.c_str(), missing, a.sname.c_str());
-    return mlmatsum_store_cross(ctx, s.a, hc1 != 0, s.c, hc2 != 0, H.data(), a.mname.c_str(), missing,
+    if (s.c == 0) return mlmatsum_store(ctx, s.a, eqs.hc1 != 0, H.data(), a.mname.c_str(), missing, a.sname.c_str());
+    return mlmatsum_store_cross(ctx, s.a, eqs.hc1 != 0, s.c, eqs.hc2 != 0, H.data(), a.mname.c_str(), missing,
                                 a.sname.c_str());
 }
 

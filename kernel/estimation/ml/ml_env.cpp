@@ -351,6 +351,33 @@ void ml_columns::fill(int i, const int64_t *obs, const char *const *recs, int n,
 
 // ---- front end --------------------------------------------------------------------------
 
+void ml_syntax_elements(syntax_ctx *ctx, uint8_t varlist, uint8_t exp)
+{
+    ctx->varlist_setting = varlist;
+    ctx->in_setting = SYNTAX_NOT_ALLOWED;
+    ctx->weight_setting = SYNTAX_NOT_ALLOWED;
+    ctx->exp_setting = exp;
+    ctx->if_setting = SYNTAX_ALLOWED;
+    ctx->options_setting = SYNTAX_ALLOWED;
+}
+
+int ml_eq_pair_vars(syntax_ctx *ctx, int eq1, int eq2, int sample_var, ml_eq_pair *out)
+{
+    const int64_t ms = ksettings.matsize;
+    const std::string t1 = ml_eq_text(eq1), t2 = ml_eq_text(eq2);
+    ctx->var_count = 0;
+    if (int rc = ml_eq_vars(ctx, t1.c_str(), eq1 == eq2 ? 0 : 1, sample_var, &out->hc1)) return rc;
+    out->a = ml_column_count(ctx);
+    if (out->a >= ms) return err_report(908);
+    out->cons_a = out->a > 0 && ml_column_is_constant(ctx, out->a - 1);
+    if (eq1 == eq2) return 0;
+    if (int rc = ml_eq_vars(ctx, t2.c_str(), 2, sample_var, &out->hc2)) return rc;
+    out->c = ml_column_count(ctx) - out->a;
+    if (out->c >= ms) return err_report(908);
+    out->cons_c = out->c > 0 && ml_column_is_constant(ctx, out->a + out->c - 1);
+    return 0;
+}
+
 int ml_name_token(parse_ctx *tok, std::string *out)
 {
     *out = tok_next(tok, TOK_SEP_COMMAND);

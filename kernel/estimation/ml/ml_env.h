@@ -86,6 +86,19 @@ struct ml_columns {
 
 // ---- the ml sums' shared front end ----------------------------------------------------------
 
+// The element settings of the sums' standard syntax: no in, no weights,
+// if and options allowed, the varlist and =exp as given.
+void ml_syntax_elements(syntax_ctx *ctx, uint8_t varlist, uint8_t exp);
+// The columns of a matrix sum's equations: one equation (eq1 == eq2, a
+// columns, c = 0) or two (a columns then c more). 908 when an equation
+// has matsize or more columns; the environment's codes.
+struct ml_eq_pair {
+    int a = 0, c = 0;
+    int hc1 = 0, hc2 = 0;           // the equations' has-constant answers
+    bool cons_a = false, cons_c = false;   // their last columns are the constant
+};
+int ml_eq_pair_vars(syntax_ctx *ctx, int eq1, int eq2, int sample_var, ml_eq_pair *out);
+
 // Reads one name token under the name rules (198 after "nothing found
 // where name expected" or the invalid-name report).
 int ml_name_token(parse_ctx *tok, std::string *out);

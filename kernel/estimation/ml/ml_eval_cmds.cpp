@@ -348,12 +348,7 @@ int mlsum_run(syntax_ctx *ctx)
     parse_ctx *tok = &interp.parse;
     std::string name;
     if (int rc = ml_name_token(tok, &name)) return rc;
-    ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
-    ctx->in_setting = SYNTAX_NOT_ALLOWED;
-    ctx->weight_setting = SYNTAX_NOT_ALLOWED;
-    ctx->exp_setting = SYNTAX_REQUIRED;
-    ctx->if_setting = SYNTAX_ALLOWED;
-    ctx->options_setting = SYNTAX_ALLOWED;
+    ml_syntax_elements(ctx, SYNTAX_NOT_ALLOWED, SYNTAX_REQUIRED);
     if (int rc = syntax_parse(tok, ctx)) return rc;
     const bool weight = opt_switch(tok, ctx, "weight", 3, 1) == 1;
     if (int rc = opt_report_leftover(tok, ctx)) return rc;

@@ -33,12 +33,7 @@ int parse_front(syntax_ctx *ctx, sum_args *a, bool pair)
     parse_ctx *tok = &interp.parse;
     if (int rc = ml_name_token(tok, &a->sname)) return rc;
     if (int rc = ml_name_token(tok, &a->mname)) return rc;
-    ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
-    ctx->in_setting = SYNTAX_NOT_ALLOWED;
-    ctx->weight_setting = SYNTAX_NOT_ALLOWED;
-    ctx->exp_setting = SYNTAX_REQUIRED;
-    ctx->if_setting = SYNTAX_ALLOWED;
-    ctx->options_setting = SYNTAX_ALLOWED;
+    ml_syntax_elements(ctx, SYNTAX_NOT_ALLOWED, SYNTAX_REQUIRED);
     if (int rc = syntax_parse(tok, ctx)) return rc;
     if (pair) {
         ml_eq_pair_option(tok, ctx, "equations", &a->eq1, &a->eq2);
@@ -127,52 +122,40 @@ int matsum_body(syntax_ctx *ctx, const sum_args &a)
     if (int rc = ml_eq_check(a.eq1)) return rc;
     if (a.eq2 != a.eq1)
         if (int rc = ml_eq_check(a.eq2)) return rc;
-    const std::string t1 = ml_eq_text(a.eq1), t2 = ml_eq_text(a.eq2);
     int svar = 0, wvar = 0;
     if (int rc = ml_sample_var(&svar)) return rc;
     if (int rc = ml_weight_var(&wvar)) return rc;
-    ctx->var_count = 0;
+    ml_eq_pair eqs;
+    if (int rc = ml_eq_pair_vars(ctx, a.eq1, a.eq2, svar, &eqs)) return rc;
     const int64_t ms = ksettings.matsize;
     std::vector<double> H;
+    try {
+        H.assign(static_cast<size_t>(ms * ms), 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
     ml_sum_spec s;
     s.ctx = ctx;
     s.ifx = ctx->has_if ? ctx->if_expr : nullptr;
     s.ex = ctx->exp_expr;
     s.sample_var = svar;
     s.wvar = wvar;
-    int hc1 = 0, hc2 = 0;
-    if (a.eq1 == a.eq2) {
-        if (int rc = ml_eq_vars(ctx, t1.c_str(), 0, svar, &hc1)) return rc;
-        s.a = ml_column_count(ctx);
-        if (s.a >= ms) return err_report(908);
-        s.shape = ML_SUM_TRIANGLE;
-        s.cons_a = s.a > 0 && ml_column_is_constant(ctx, s.a - 1);
-    } else {
-        if (int rc = ml_eq_vars(ctx, t1.c_str(), 1, svar, &hc1)) return rc;
-        s.a = ml_column_count(ctx);
-        if (s.a >= ms) return err_report(908);
-        if (int rc = ml_eq_vars(ctx, t2.c_str(), 2, svar, &hc2)) return rc;
-        s.c = ml_column_count(ctx) - s.a;
-        if (s.c >= ms) return err_report(908);
-        s.shape = ML_SUM_BLOCK;
-        s.cons_a = s.a > 0 && ml_column_is_constant(ctx, s.a - 1);
-        s.cons_c = s.c > 0 && ml_column_is_constant(ctx, s.a + s.c - 1);
-    }
-    try {
-        H.assign(static_cast<size_t>(ms * ms), 0.0);
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
+    s.shape = a.eq1 == a.eq2 ? ML_SUM_TRIANGLE : ML_SUM_BLOCK;
+    s.a = eqs.a;
+    s.c = eqs.c;
+    s.cons_a = eqs.cons_a;
+    s.cons_c = eqs.cons_c;
     bool missing = false;
     int rc;
     if (fvlist_has_operators(ctx->fvlist) && !a.oldbuildraw)
-        rc = engine_sum(ctx, s.shape, s.shape == ML_SUM_BLOCK ? s.a : 0, hc1, hc2, svar, wvar, H.data(), &missing);
+        rc = engine_sum(ctx, s.shape, s.shape == ML_SUM_BLOCK ? s.a : 0, eqs.hc1, eqs.hc2, svar, wvar, H.data(),
+                        &missing);
     else
         rc = ml_sum_run(s, H.data(), ms, &missing);
     if (rc) return rc;
     if (s.shape == ML_SUM_TRIANGLE)
-        return mlmatsum_store(ctx, s.a, hc1 != 0, H.data(), a.mname.c_str(), missing, a.sname.c_str());
-    return mlmatsum_store_cross(ctx, s.a, hc1 != 0, s.c, hc2 != 0, H.data(), a.mname.c_str(), missing,
+        return mlmatsum_store(ctx, s.a, eqs.hc1 != 0, H.data(), a.mname.c_str(), missing, a.sname.c_str());
+    return mlmatsum_store_cross(ctx, s.a, eqs.hc1 != 0, s.c, eqs.hc2 != 0, H.data(), a.mname.c_str(), missing,
                                 a.sname.c_str());
 }
 

@@ -165,34 +165,8 @@ struct ml_reader {
 
     // The terms of the loaded observations, element by element: each
     // element keeps its running sum in a register while the observations
-    // are added in order, four elements of a row at a time.
-    void add_vector(double *g) const
-    {
-        const int A = sp->a;
-        const double *xs = x.data();
-        int c = 0;
-        for (; c + 4 <= A; c += 4) {
-            double h0 = g[c], h1 = g[c + 1], h2 = g[c + 2], h3 = g[c + 3];
-            for (int i = 0; i < m; ++i) {
-                const double a = u[i];
-                const double *xi = xs + static_cast<int64_t>(i) * K + c;
-                h0 += a * xi[0];
-                h1 += a * xi[1];
-                h2 += a * xi[2];
-                h3 += a * xi[3];
-            }
-            g[c] = h0;
-            g[c + 1] = h1;
-            g[c + 2] = h2;
-            g[c + 3] = h3;
-        }
-        for (; c < A; ++c) {
-            double h0 = g[c];
-            for (int i = 0; i < m; ++i) h0 += u[i] * xs[static_cast<int64_t>(i) * K + c];
-            g[c] = h0;
-        }
-    }
-    // h[c0..c1) += t[i] * x[i][off + c] over the observations.
+    // are added in order, four elements of a row at a time:
+    // h[c] += t[i] * x[i][off + c] for c < c1.
     void add_span(double *h, const double *t, int off, int c1) const
     {
         const double *xs = x.data() + off;
@@ -238,7 +212,7 @@ struct ml_reader {
     void add(double *out, int64_t st)
     {
         switch (sp->shape) {
-        case ML_SUM_VECTOR: add_vector(out); break;
+        case ML_SUM_VECTOR: add_span(out, u.data(), 0, sp->a); break;
         case ML_SUM_TRIANGLE: add_rows(out, st, 0, sp->a); break;
         default: add_block(out, st); break;
         }

@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstring>
-#include <vector>
 
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/interp/interp_state.h"
@@ -74,16 +73,7 @@ int mlopt_parse(parse_ctx *tok, syntax_ctx *opts, mlk_context *ctx, int offset_m
     ctx->log = static_cast<uint8_t>(opt_switch(tok, opts, "log", 2, ctx->log));
     if (ctx->trace) ctx->log = 1;
     // 6. offset(): one variable.
-    ctx->offset_var = 0;
-    if (offset_min > 0) {
-        std::vector<int32_t> vars;
-        const int n = opt_varlist_arg(tok, opts, "offset", offset_min, &vars, 0);
-        if (n == 1) {
-            ctx->offset_var = vars[0];
-        } else if (n > 1 && interp.opt_last_matched) {
-            opts->option_flags[interp.opt_last_matched - 1] = OPT_SEEN;
-        }
-    }
+    ctx->offset_var = offset_min > 0 ? opt_one_var(tok, opts, "offset", offset_min) : 0;
     // 7. crittype(): the words joined by single blanks, at most 31 bytes.
     ctx->crittype[0] = '\0';
     if (!opt_string_arg(tok, opts, "crittype", 8, ctx->crittype, sizeof ctx->crittype, INT_MAX))

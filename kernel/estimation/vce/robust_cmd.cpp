@@ -29,15 +29,6 @@ namespace {
 
 constexpr int MAX_SCORES = 200;
 
-int one_var(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min)
-{
-    std::vector<int32_t> vars;
-    const int n = opt_varlist_arg(tok, ctx, name, min, &vars, 0);
-    if (n == 1) return vars[0];
-    if (n > 1 && interp.opt_last_matched) ctx->option_flags[interp.opt_last_matched - 1] = OPT_SEEN;
-    return 0;
-}
-
 // The equations of a stripe as ranges of consecutive elements.
 void equation_ranges(const ms_stripe *cs, std::vector<int32_t> *ranges)
 {
@@ -75,15 +66,15 @@ int body(rvce_design *d, std::vector<int32_t> *xvars, std::vector<ts_operator *>
     if (int rc = syntax_parse(tok, ctx)) return rc;
     if (ctx->var_count > MAX_SCORES) return err_report(103);
     // 2. The options in their order.
-    d->strata_var = static_cast<uint32_t>(one_var(tok, ctx, "strata", 3));
-    d->psu_var = one_var(tok, ctx, "psu", 3);
+    d->strata_var = static_cast<uint32_t>(opt_one_var(tok, ctx, "strata", 3));
+    d->psu_var = opt_one_var(tok, ctx, "psu", 3);
     d->psu_word = 1;
     if (!d->psu_var) {
-        d->psu_var = one_var(tok, ctx, "cluster", 2);
+        d->psu_var = opt_one_var(tok, ctx, "cluster", 2);
         if (d->psu_var) d->psu_word = 0;
     }
-    d->fpc_var = static_cast<uint32_t>(one_var(tok, ctx, "fpc", 3));
-    d->subpop_var = one_var(tok, ctx, "subpop", 3);
+    d->fpc_var = static_cast<uint32_t>(opt_one_var(tok, ctx, "fpc", 3));
+    d->subpop_var = opt_one_var(tok, ctx, "subpop", 3);
     d->minus = opt_int_arg(tok, ctx, "minus", 5, 1);
     d->zeroweight = static_cast<uint8_t>(opt_switch(tok, ctx, "zeroweight", 4, 0));
     char vname[129] = "", sname[129] = "";

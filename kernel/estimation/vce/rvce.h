@@ -8,6 +8,10 @@
 // random sampling). The design kernels are in svy_design.h.
 #pragma once
 #include <cstdint>
+#include <cstring>
+
+#include "kernel/data/dsa_number.h"
+#include "kernel/data/dsa_store.h"
 
 struct syntax_ctx;
 struct fvlist;
@@ -63,8 +67,12 @@ int rvce_run(rvce_design *d, double *result);
 // The driver: the sample, the index, its sort, and the kernel of the
 // design.
 int rvce_driver(rvce_design *d, double *M, double *s, double *st, double *srs, double *s2);
-// Marks the sample of _ROBUST into the index.
-int rvce_mark_sample(rvce_design *d);
+// Marks the sample of _ROBUST into the index. With visit, every observation
+// that enters the sample is handed to it (with its weight) in order instead
+// of being written into the index; a non-zero answer of visit ends the
+// marking with that code.
+using rvce_visit = int (*)(rvce_design *d, int64_t obs, double w, void *data);
+int rvce_mark_sample(rvce_design *d, rvce_visit visit = nullptr, void *data = nullptr);
 // The posting: analytic-weight scaling, the SRS variance, the sandwich
 // and its storage by v_class.
 int rvce_post(rvce_design *d, double *M, double *srs_diag);
@@ -72,10 +80,27 @@ int rvce_post(rvce_design *d, double *M, double *srs_diag);
 // index.
 int rvce_marker_kernel(rvce_design *d, double *M, double *s, double *srs);
 int rvce_index_kernel(rvce_design *d, double *M, double *s, double *srs);
+// The index kernel fused with the marking, for a sample without a design
+// and without an fpc: the observations are summed as they are marked, in
+// the order the index would hold them.
+int rvce_marked_kernel(rvce_design *d, double *M, double *srs);
 // The score vector of observation obs into s (k entries).
 void rvce_score_vector(const rvce_design *d, int64_t obs, double *s);
 // The observation number in row r of the index.
 int64_t rvce_index_obs(const rvce_design *d, int64_t r);
+// The value of variable v in the record rec of the store ds (doubles read
+// straight, other types converted by their rules).
+inline double rvce_cell(const dsa_store *ds, const char *rec, int v)
+{
+    const storage_type t = ds->typ[v - 1];
+    const char *p = rec + ds->off[v - 1];
+    if (t == ST_DOUBLE) {
+        double x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+    return dsa_cell_number(t, p);
+}
 // C = A*B for two square named matrices (name, class) of the order of A,
 // into buf (row stride matsize); sums from the first term.
 void mat_named_product(double *buf, const char *a, int a_class, const char *b, int b_class);

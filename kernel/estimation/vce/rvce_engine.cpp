@@ -115,13 +115,14 @@ void mat_named_product(double *buf, const char *a, int a_class, const char *b, i
         }
 }
 
-int rvce_mark_sample(rvce_design *d)
+int rvce_mark_sample(rvce_design *d, rvce_visit visit, void *data)
 {
     syntax_ctx *ctx = d->ctx;
     dsa_store *ds = dsa_sys.cur;
     const int64_t N = static_cast<int64_t>(dsa_nobs(ds));
     const int64_t first = std::max<int64_t>(ctx->first, 1), last = std::min<int64_t>(ctx->last, N);
     const bool weighted = d->wkind != 0;
+    const bool design = d->strata_var || d->psu_var || d->fpc_var || d->subpop_var;
     int64_t n = 0;
     d->sum_w = d->sum_wsub = 0;
     d->n_sub = 0;
@@ -132,21 +133,24 @@ int rvce_mark_sample(rvce_design *d)
         if (ctx->has_if && expr_eval_obs(ctx, ctx->if_expr, i) == 0.0) continue;
         // 2, 3. Covariates, scores and design variables present.
         bool in = true;
+        const char *rec = dsa_record(ds, static_cast<uint64_t>(i));
+        auto at = [&](int v) { return rvce_cell(ds, rec, v); };
         if (d->use_fv) {
             for (int j = 0; j < d->fv->n_ivars && in; ++j) in = fvlist_column_value(d->fv, j, i) < MISS;
         } else {
             for (uint32_t j = 0; j < d->n_xvars && in; ++j) {
                 const int v = d->xvars[j];
                 if (v == 0) continue;
-                const double x = d->xops && d->xops[j] ? ts_op_value_mt(d->xops[j], v, i) : cell(v, i);
+                const double x = d->xops && d->xops[j] ? ts_op_value_mt(d->xops[j], v, i) : at(v);
                 in = x < MISS;
             }
         }
-        for (int e = 0; e < d->n_eq && in; ++e) in = cell(d->score_vars[e], i) < MISS;
-        if (in) in = svy_value_present(static_cast<int>(d->strata_var), i, true) &&
-                     svy_value_present(d->psu_var, i, true) &&
-                     svy_value_present(static_cast<int>(d->fpc_var), i, false) &&
-                     svy_value_present(d->subpop_var, i, false);
+        for (int e = 0; e < d->n_eq && in; ++e) in = at(d->score_vars[e]) < MISS;
+        if (in && design)
+            in = svy_value_present(static_cast<int>(d->strata_var), i, true) &&
+                 svy_value_present(d->psu_var, i, true) &&
+                 svy_value_present(static_cast<int>(d->fpc_var), i, false) &&
+                 svy_value_present(d->subpop_var, i, false);
         // 4. The weight, for every observation the if condition kept.
         double w = 1.0;
         if (weighted) {
@@ -157,13 +161,17 @@ int rvce_mark_sample(rvce_design *d)
             if (d->wkind == WEIGHT_FW && w != std::floor(w)) return err_report(401);
             if (!in) continue;
             d->sum_w += w;
-            dsa_put_double(ds, d->weight_var, static_cast<uint64_t>(i), w);
+            if (!visit) dsa_put_double(ds, d->weight_var, static_cast<uint64_t>(i), w);
         } else if (!in) {
             continue;
         }
         // 5. Into the index.
         ++n;
-        dsa_put_int_as_double(ds, static_cast<int>(d->sample_var), static_cast<uint64_t>(n), i);
+        if (visit) {
+            if (int rc = visit(d, i, w, data)) return rc;
+        } else {
+            dsa_put_int_as_double(ds, static_cast<int>(d->sample_var), static_cast<uint64_t>(n), i);
+        }
         if (d->subpop_var && cell(d->subpop_var, i) != 0.0) {
             ++d->n_sub;
             d->sum_wsub += w;
@@ -212,7 +220,9 @@ int rvce_driver(rvce_design *d, double *M, double *s, double *st, double *srs, d
         d->sample_var = static_cast<uint32_t>(index);
         d->n_obs = c;
     }
-    // 3. The engine marks the sample itself.
+    // 3. The engine marks the sample itself; without a design and an fpc
+    // the index kernel runs as the sample is marked.
+    if (d->sample_var == 0 && !d->strata_var && !d->psu_var && !d->fpc_var) return rvce_marked_kernel(d, M, srs);
     if (d->sample_var == 0) {
         int index = 0;
         if (int rc = temp_double(&index)) return rc;

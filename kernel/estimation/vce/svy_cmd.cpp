@@ -32,15 +32,6 @@ namespace {
 
 constexpr double MISS = 0x1p1023;
 
-int one_var(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min)
-{
-    std::vector<int32_t> vars;
-    const int n = opt_varlist_arg(tok, ctx, name, min, &vars, 0);
-    if (n == 1) return vars[0];
-    if (n > 1 && interp.opt_last_matched) ctx->option_flags[interp.opt_last_matched - 1] = OPT_SEEN;
-    return 0;
-}
-
 int refuse(const char *text)
 {
     err_print(std::string(text) + "\n");
@@ -259,10 +250,10 @@ int body(svy_work *w)
     } else {
         for (int j = 0; j < ctx->var_count; ++j) w->vars.push_back(ctx->varlist[j]);
     }
-    w->strata = one_var(tok, ctx, "strata", 3);
-    w->psu = one_var(tok, ctx, "psu", 3);
-    w->fpc = one_var(tok, ctx, "fpc", 3);
-    w->by = one_var(tok, ctx, "by", 2);
+    w->strata = opt_one_var(tok, ctx, "strata", 3);
+    w->psu = opt_one_var(tok, ctx, "psu", 3);
+    w->fpc = opt_one_var(tok, ctx, "fpc", 3);
+    w->by = opt_one_var(tok, ctx, "by", 2);
     w->novariance = opt_switch(tok, ctx, "novariance", 5, 0) == 1;
     w->jknife = opt_switch(tok, ctx, "jknife", 6, 0) == 1;
     w->S = opt_int_arg(tok, ctx, "nby", 3, 1);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
@@ -100,6 +101,38 @@ void svy_outer_accum(int k, const double *z, double *M, double x)
         const double xz = x * z[i];
         double *row = M + i * ms;
         for (int j = 0; j <= i; ++j) row[j] += xz * z[j];
+    }
+}
+
+void svy_outer_accum_rows(int k, const double *rows, const double *x, int n, double *M)
+{
+    const int64_t ms = ksettings.matsize;
+    std::vector<double> t(static_cast<size_t>(n > 0 ? n : 1));
+    for (int i = 0; i < k; ++i) {
+        for (int r = 0; r < n; ++r) t[r] = x[r] * rows[static_cast<int64_t>(r) * k + i];
+        double *row = M + i * ms;
+        int j = 0;
+        // Four running sums in registers at a time, the rows in order.
+        for (; j + 4 <= i + 1; j += 4) {
+            double h0 = row[j], h1 = row[j + 1], h2 = row[j + 2], h3 = row[j + 3];
+            for (int r = 0; r < n; ++r) {
+                const double tr = t[r];
+                const double *z = rows + static_cast<int64_t>(r) * k + j;
+                h0 += tr * z[0];
+                h1 += tr * z[1];
+                h2 += tr * z[2];
+                h3 += tr * z[3];
+            }
+            row[j] = h0;
+            row[j + 1] = h1;
+            row[j + 2] = h2;
+            row[j + 3] = h3;
+        }
+        for (; j <= i; ++j) {
+            double h0 = row[j];
+            for (int r = 0; r < n; ++r) h0 += t[r] * rows[static_cast<int64_t>(r) * k + j];
+            row[j] = h0;
+        }
     }
 }
 

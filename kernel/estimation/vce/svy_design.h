@@ -50,6 +50,10 @@ void svy_outer_accum(int k, const double *z, double *M, double x);
 // z *= x in place, then M[i][j] += v*z_i*z_j (v times x squared of the
 // original).
 void svy_outer_accum_scaled(int k, double *z, double *M, double x, double v);
+// The same for n vectors (rows of k entries, row stride k) with factors x,
+// added in row order: each element gets the terms x_r z_ri z_rj one after
+// another, as n calls of svy_outer_accum give them.
+void svy_outer_accum_rows(int k, const double *rows, const double *x, int n, double *M);
 // The SRS accumulation: d_i += w*s_i^2 and M[j][i] += w*s_i*s_j for j < i
 // (the strict upper triangle).
 void vce_outer_accum(int k, const double *s, double *d, double *M, double w);

@@ -51,6 +51,32 @@ int strata_factor(const rvce_design *d, double *f)
     return 0;
 }
 
+// The multiplier of a stratum of nh units with fpc F: f/((nh - 1) nh), or
+// 1/nh^2 without the minus() adjustment, times the fpc factor. A single
+// unit is refused (fatal) or makes the multiplier and, for the rest of the
+// call, f zero.
+int stratum_multiplier(const rvce_design *d, double nh, double F, const char *unit, double *f, int *fpc_kind,
+                       double *mh)
+{
+    if (d->minus != 0) {
+        if (nh <= 1) {
+            if (d->fatal) return svy_single_unit(true, unit);
+            *mh = 0.0;
+            *f = 0.0;
+        } else {
+            *mh = *f / ((nh - 1.0) * nh);
+        }
+    } else {
+        *mh = 1.0 / (nh * nh);
+    }
+    if (d->fpc_var) {
+        double c = 1.0;
+        if (int rc = svy_fpc_factor(F, nh, fpc_kind, &c)) return rc;
+        *mh *= c;
+    }
+    return 0;
+}
+
 // The end (exclusive) of the stratum that starts at row r.
 int64_t stratum_end(const rvce_design *d, int64_t r, svy_group_state *st)
 {
@@ -147,23 +173,8 @@ int svy_strata_psu_kernel(rvce_design *d, double *M, double *s, double *st, doub
             svy_total_add(k, st, s, weight_of(d, i));
         }
         // 2. The stratum's multiplier.
-        double mh;
-        if (d->minus != 0) {
-            if (nh <= 1) {
-                if (d->fatal) return svy_single_unit(true, unit_word(d));
-                mh = 0.0;
-                f = 0.0;
-            } else {
-                mh = f / ((nh - 1.0) * nh);
-            }
-        } else {
-            mh = 1.0 / (nh * nh);
-        }
-        if (d->fpc_var) {
-            double c = 1.0;
-            if (int rc = svy_fpc_factor(F, nh, &fpc_kind, &c)) return rc;
-            mh *= c;
-        }
+        double mh = 0.0;
+        if (int rc = stratum_multiplier(d, nh, F, unit_word(d), &f, &fpc_kind, &mh)) return rc;
         // 3. Each PSU's deviation from the stratum's mean total.
         double *z = s2;
         zero(z, k);
@@ -220,23 +231,8 @@ int svy_strata_obs_kernel(rvce_design *d, double *M, double *s, double *st, doub
             rvce_score_vector(d, i, s);
             svy_total_add(k, st, s, w);
         }
-        double mh;
-        if (d->minus != 0) {
-            if (nh <= 1) {
-                if (d->fatal) return svy_single_unit(true, "observation");
-                mh = 0.0;
-                f = 0.0;
-            } else {
-                mh = f / ((nh - 1.0) * nh);
-            }
-        } else {
-            mh = 1.0 / (nh * nh);
-        }
-        if (d->fpc_var) {
-            double c = 1.0;
-            if (int rc = svy_fpc_factor(F, nh, &fpc_kind, &c)) return rc;
-            mh *= c;
-        }
+        double mh = 0.0;
+        if (int rc = stratum_multiplier(d, nh, F, "observation", &f, &fpc_kind, &mh)) return rc;
         for (int64_t q = r; q < e; ++q) {
             win_poll(winpoll.pollrate[0]);
             if (interp.break_flag) return 1;

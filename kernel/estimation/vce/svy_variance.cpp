@@ -204,14 +204,22 @@ void svy_lin_add(svy_work *w, int64_t obs, double *out, bool srs)
     }
 }
 
-int svy_var_strata(svy_work *w)
+namespace {
+
+// Stratum by stratum over the sorted rows: a first pass adds up the
+// stratum's linearized total and counts its units (reading the fpc of every
+// row), a second forms each unit's total and adds m_h times its deviation
+// from the stratum's mean, scaled by the number of units. The multiplier is
+// 1/((n_h - 1) n_h), or for the jackknife v_h/n_h^2 with v_h the weight at
+// the stratum's first row ((n_h - 1)/n_h^3 without weights), times the
+// stratum's fpc factor; the jackknife's SRS sums take m_h as weight.
+int strata_passes(svy_work *w, bool jackknife)
 {
     const int k = w->k;
     svy_group_state hs, ps;
     int fpc_kind = 0;
     for (int64_t r = 1; r <= w->N;) {
         const int64_t e = stratum_end(w, r, &hs);
-        // The stratum's total, its units and its fpc.
         zero(w->st, k);
         double nh = 0, F = -1.0;
         for (int64_t q = r; q < e; ++q) {
@@ -224,13 +232,15 @@ int svy_var_strata(svy_work *w)
             for (int j = 0; j < k; ++j) w->st[j] += w->lin[j];
         }
         if (nh < 2) return svy_single_unit(true, "PSU");
-        double mh = 1.0 / ((nh - 1.0) * nh);
+        double mh;
+        if (!jackknife) mh = 1.0 / ((nh - 1.0) * nh);
+        else if (w->wkind) mh = weight_of(w, svy_row_obs(w, r)) / (nh * nh);
+        else mh = (nh - 1.0) / (nh * nh * nh);
         if (w->fpc) {
             double c = 1.0;
             if (int rc = svy_fpc_factor(F, nh, &fpc_kind, &c)) return rc;
             mh *= c;
         }
-        // Each unit's deviation.
         zero(w->unit, k);
         for (int64_t q = r; q < e; ++q) {
             if (poll()) return 1;
@@ -240,7 +250,7 @@ int svy_var_strata(svy_work *w)
             }
             const int64_t i = svy_row_obs(w, q);
             svy_lin_add(w, i, w->lin.data(), w->vsrs);
-            if (w->vsrs) vce_outer_accum(k, w->srs_v.data(), w->srs_d.data(), w->M, weight_of(w, i));
+            if (w->vsrs) vce_outer_accum(k, w->srs_v.data(), w->srs_d.data(), w->M, jackknife ? mh : weight_of(w, i));
             for (int j = 0; j < k; ++j) w->unit[j] += w->lin[j];
         }
         svy_dev_accum(k, w->unit.data(), w->st.data(), w->M, nh, mh);
@@ -252,6 +262,10 @@ int svy_var_strata(svy_work *w)
     svy_group_release(&ps);
     return svy_post_results(w);
 }
+
+}  // namespace
+
+int svy_var_strata(svy_work *w) { return strata_passes(w, false); }
 
 int svy_var_psu(svy_work *w)
 {
@@ -326,52 +340,7 @@ int svy_var_obs(svy_work *w)
     return svy_post_results(w);
 }
 
-int svy_var_jknife(svy_work *w)
-{
-    const int k = w->k;
-    svy_group_state hs, ps;
-    int fpc_kind = 0;
-    for (int64_t r = 1; r <= w->N;) {
-        const int64_t e = stratum_end(w, r, &hs);
-        zero(w->st, k);
-        double nh = 0, F = -1.0;
-        for (int64_t q = r; q < e; ++q) {
-            if (poll()) return 1;
-            if (new_unit(w, q, r, &ps)) nh += 1;
-            const int64_t i = svy_row_obs(w, q);
-            if (w->fpc)
-                if (int rc = svy_fpc_get(&F, w->fpc, i)) return rc;
-            svy_lin_add(w, i, w->lin.data(), false);
-            for (int j = 0; j < k; ++j) w->st[j] += w->lin[j];
-        }
-        if (nh < 2) return svy_single_unit(true, "PSU");
-        double mh = w->wkind ? weight_of(w, svy_row_obs(w, r)) / (nh * nh) : (nh - 1.0) / (nh * nh * nh);
-        if (w->fpc) {
-            double c = 1.0;
-            if (int rc = svy_fpc_factor(F, nh, &fpc_kind, &c)) return rc;
-            mh *= c;
-        }
-        zero(w->unit, k);
-        for (int64_t q = r; q < e; ++q) {
-            if (poll()) return 1;
-            if (new_unit(w, q, r, &ps) && q > r) {
-                svy_dev_accum(k, w->unit.data(), w->st.data(), w->M, nh, mh);
-                zero(w->unit, k);
-            }
-            const int64_t i = svy_row_obs(w, q);
-            svy_lin_add(w, i, w->lin.data(), w->vsrs);
-            if (w->vsrs) vce_outer_accum(k, w->srs_v.data(), w->srs_d.data(), w->M, mh);
-            for (int j = 0; j < k; ++j) w->unit[j] += w->lin[j];
-        }
-        svy_dev_accum(k, w->unit.data(), w->st.data(), w->M, nh, mh);
-        w->N_strata += 1;
-        w->N_psu += static_cast<int64_t>(nh);
-        r = e;
-    }
-    svy_group_release(&hs);
-    svy_group_release(&ps);
-    return svy_post_results(w);
-}
+int svy_var_jknife(svy_work *w) { return strata_passes(w, true); }
 
 int svy_count_design(svy_work *w)
 {
