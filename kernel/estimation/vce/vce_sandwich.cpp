@@ -246,7 +246,7 @@ int cross_product_route(syntax_ctx *ctx, vce_work *w, double *M)
         for (int j = 0; j <= i; ++j) M[i * ms + j] = E[(i + 2) * ms + (j + 2)];
     if (w->constant || w->absorb_var) {
         for (int j = 0; j < nc; ++j) M[nc * ms + j] = E[(j + 2) * ms + c0];
-        M[nc * ms + nc] = o.sum_w;
+        M[nc * ms + nc] = E[c0 * ms + c0];
     }
     return 0;
 }
