@@ -105,6 +105,7 @@
 #include "kernel/data/expr_classify.h"
 #include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
+#include "kernel/estimation/var/var_stderr.h"
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
 #include "kernel/estimation/scalars.h"
@@ -205,9 +206,9 @@ const cmd_entry table[] = {
     {"_xtzv", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_xtwhw", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_xta2", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_sfevdstd", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_varfstd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_fevdstd", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_sfevdstd", 8, GATE_NONE, EXTRA_NONE, cmd_sfevdstd, 0, nullptr},
+    {"_varfstd", 7, GATE_NONE, EXTRA_NONE, cmd_varfstd, 0, nullptr},
+    {"_fevdstd", 7, GATE_NONE, EXTRA_NONE, cmd_fevdstd, 0, nullptr},
     {"_exact_msa", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_zipfile", 7, GATE_NONE, EXTRA_NONE, cmd_zipfile, 0, nullptr},
     {"_makecns", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
