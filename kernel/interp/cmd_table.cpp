@@ -105,6 +105,7 @@
 #include "kernel/data/expr_classify.h"
 #include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
+#include "kernel/estimation/factor/rotate.h"
 #include "kernel/estimation/var/var_stderr.h"
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
@@ -180,7 +181,7 @@ const cmd_entry table[] = {
     {"_rename", 7, GATE_NONE, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"_return", 4, GATE_NONE, EXTRA_NONE, cmd_return_hold, 0, nullptr},
     {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, cmd_robust, 0, nullptr},
-    {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, cmd_rotate_mat, 0, nullptr},
     {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_rmall, 0, nullptr},
     {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
@@ -431,7 +432,7 @@ const cmd_entry table[] = {
     {"restore", 7, GATE_NONE, EXTRA_NONE, cmd_restore, 0, nullptr},
     {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"return", 3, GATE_NONE, EXTRA_NONE, cmd_return, 0, nullptr},
-    {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, cmd_rotate8, 0, nullptr},
     {"rm", 2, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"rmdir", 5, GATE_NONE, EXTRA_NONE, cmd_rmdir, 0, nullptr},
     {"run", 2, GATE_NONE, EXTRA_NONE, do_cmd, 1, nullptr},
