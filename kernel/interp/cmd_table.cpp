@@ -106,6 +106,7 @@
 #include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/factor/rotate.h"
+#include "kernel/estimation/factor/score_cmd.h"
 #include "kernel/estimation/var/var_stderr.h"
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
@@ -442,7 +443,7 @@ const cmd_entry table[] = {
     {"scalar", 3, GATE_NONE, EXTRA_NONE, cmd_scalar, 0, nullptr},
     {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
-    {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, cmd_score8, 0, nullptr},
     {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},

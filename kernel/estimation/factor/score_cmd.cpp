@@ -1,0 +1,244 @@
+// score_cmd8: scoring coefficients and scores of the factor results.
+#include "kernel/estimation/factor/score_cmd.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_types.h"
+#include "kernel/data/dsa_vars.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/estimation/est_state.h"
+#include "kernel/estimation/factor/factor_record.h"
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/varname.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/matfn/mat_sweep.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/output/disp.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1;
+constexpr double MISSING = 0x1p1023;
+using mat = std::vector<double>;
+
+// Reads an estimation-class matrix as a full row-major array.
+bool read_est(const char *name, mat *out, int *rows, int *cols)
+{
+    matst.matrix_class = MAT_CLASS_EST;
+    matrix_handle h;
+    if (!mat_lookup(name, &h)) return false;
+    *rows = h.rows;
+    *cols = h.cols;
+    out->assign(static_cast<size_t>(h.rows) * h.cols, 0.0);
+    for (int i = 0; i < h.rows; ++i)
+        for (int j = 0; j < h.cols; ++j) (*out)[static_cast<size_t>(i) * h.cols + j] = mat_el(&h, i, j);
+    return true;
+}
+
+int store_est(const char *name, const mat &m, int rows, int cols, uint32_t storage = MAT_FULL)
+{
+    matst.matrix_class = MAT_CLASS_EST;
+    if (rows < 1 || cols < 1) return 0;
+    return mat_store(name, storage, m.data(), cols, 0, rows - 1, 0, cols - 1) ? 0 : 950;
+}
+
+mat mul(const mat &A, const mat &B, int n, int l, int m)
+{
+    mat C(static_cast<size_t>(n) * m, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            double s = 0;
+            for (int t = 0; t < l; ++t) s += A[i * l + t] * B[t * m + j];
+            C[i * m + j] = s;
+        }
+    return C;
+}
+
+mat tmul(const mat &A, const mat &B, int l, int n, int m)
+{
+    mat C(static_cast<size_t>(n) * m, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            double s = 0;
+            for (int t = 0; t < l; ++t) s += A[t * n + i] * B[t * m + j];
+            C[i * m + j] = s;
+        }
+    return C;
+}
+
+int invsym(mat *A, int k) { return k > 0 ? mat_invsym_sweep_stride(A->data(), k, 0, k - 1, nullptr, -1) : 0; }
+
+int text(const std::string &t) { return disp_text_at(LEVEL_TEXT, t); }
+
+}  // namespace
+
+int cmd_score8(int)
+{
+    result_clear_all();
+    parse_ctx *pc = &interp.parse;
+    syntax_ctx *sc = &interp.syntax;
+    if (int rc = syntax_ctx_ensure(sc)) return rc;
+    sc->varlist_existing = 0;
+    sc->varlist_setting = SYNTAX_ALLOWED;
+    sc->weight_setting = SYNTAX_NOT_ALLOWED;
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->using_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(pc, sc)) return rc;
+    if (est.est_state != EST_STATE_FACTOR) return err_report(301);
+    factor_results rec;
+    if (!factor_results_read(&rec)) return err_report(301);
+    const int p = rec.nvars;
+    std::vector<int> vars(static_cast<size_t>(p));
+    for (int j = 0; j < p; ++j) {
+        const int v = varname_find_checked(factor_var_name(j), true);
+        if (v < 0) return -v;
+        vars[j] = v;
+    }
+
+    parse_ctx tok{};
+    rec.bartlett = rec.method > FACTOR_PCF && opt_find(&tok, sc, "bartlett", 1, false) ? 1 : 0;
+    const bool rot = opt_find(&tok, sc, "rotate", 1, false) != 0;
+    const bool norot = !rot && opt_find(&tok, sc, "norotate", 3, false) != 0;
+    if (int rc = opt_report_leftover(&tok, sc)) return rc;
+    rec.userotated = rot ? 1 : norot ? 0 : rec.rotated;
+    if (!rot && !norot) {
+        std::string line = "            (based on ";
+        if (!rec.userotated) line += "un";
+        line += "rotated ";
+        line += rec.method == FACTOR_PC ? "principal components" : "factors";
+        line += ")\n";
+        if (int rc = text(line)) return rc;
+    }
+
+    int n = sc->var_count;
+    const int e = rec.userotated ? rec.nrotate : rec.nretained;
+    int m = e;
+    rec.scorevars = n > 0;
+    if (n != e && n > 0) {
+        if (int rc = text("\n            ")) return rc;
+        if (n > e) {
+            text("(excess variables dropped)\n");
+            dsa_store *s = dsa_sys.cur;
+            for (int i = n - 1; i >= e; --i) dsa_drop_var(s, sc->varlist[i]);
+            n = e;
+            sc->var_count = e;
+        } else {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "(%d scoring%s not used)\n", e - n, e - n == 1 ? "" : "s");
+            text(buf);
+            m = n;
+        }
+    }
+
+    // The inverse of the analysed matrix, kept for later scorings.
+    mat Co, Ev, Psi, Mean, SD, src;
+    int cr = 0, cc = 0, r1, c1, sr = 0, scn = 0;
+    if (!read_est("Co", &Co, &cr, &cc) || cr != p || cc != p) return err_report(301);
+    if (!rec.coinverted) {
+        if (int rc = invsym(&Co, p)) return rc;
+        if (int rc = store_est("Co", Co, p, p, MAT_SYMMETRIC)) return rc;
+        rec.coinverted = 1;
+    }
+    if (int rc = factor_results_write(rec)) return rc;
+    read_est("Mean", &Mean, &r1, &c1);
+    read_est("SD", &SD, &r1, &c1);
+    read_est("Psi", &Psi, &r1, &c1);
+    if (!read_est(rec.userotated ? "L" : "Ld", &src, &sr, &scn) || sr != p || scn < m) return err_report(301);
+
+    // The loadings used, p x m (principal components: scaled by the eigenvalues).
+    mat sL(static_cast<size_t>(p) * m);
+    if (rec.method == FACTOR_PC && !read_est("Ev", &Ev, &r1, &c1)) return err_report(301);
+    for (int i = 0; i < p; ++i)
+        for (int j = 0; j < m; ++j)
+            sL[i * m + j] = src[i * scn + j] * (rec.method == FACTOR_PC ? (j < static_cast<int>(Ev.size()) ? Ev[j] : MISSING) : 1);
+    if (int rc = store_est("sL", sL, p, m)) return rc;
+
+    mat B;
+    if (rec.bartlett) {
+        // B = Psi^-1 L (L' Psi^-1 L)^-1.
+        mat PiL(static_cast<size_t>(p) * m);
+        for (int i = 0; i < p; ++i)
+            for (int j = 0; j < m; ++j) PiL[i * m + j] = sL[i * m + j] / Psi[i];
+        mat A = tmul(sL, PiL, p, m, m);
+        if (int rc = invsym(&A, m)) return rc;
+        if (int rc = store_est("A", A, m, m)) return rc;
+        B = mul(PiL, A, p, m, m);
+    } else {
+        B = mul(Co, sL, p, p, m);
+        if (rec.rotation == ROTATE_PROMAX && rec.userotated) {
+            mat M2;
+            int mr = 0, mc = 0;
+            if (!read_est("M2", &M2, &mr, &mc) || mr < m || mc < m) return err_report(301);
+            mat T2(static_cast<size_t>(m) * m);
+            for (int i = 0; i < m; ++i)
+                for (int j = 0; j < m; ++j) T2[i * m + j] = M2[i * mc + j];
+            mat A = tmul(T2, T2, m, m, m);
+            if (int rc = invsym(&A, m)) return rc;
+            if (int rc = store_est("A", A, m, m)) return rc;
+            B = mul(B, A, p, m, m);
+        }
+    }
+    if (int rc = store_est("B", B, p, m)) return rc;
+
+    if (rec.method != FACTOR_PC) {
+        mat AB(static_cast<size_t>(p) * m);
+        for (int i = 0; i < p; ++i) {
+            const double psi = i < static_cast<int>(Psi.size()) ? Psi[i] : 0;
+            const double g = psi * psi <= 1 ? std::sqrt(1 - psi * psi) : 0;
+            for (int j = 0; j < m; ++j) AB[i * m + j] = g * B[i * m + j];
+        }
+        mat scov = tmul(B, AB, p, m, m);
+        if (int rc = store_est("scov", scov, m, m)) return rc;
+        for (int j = 0; j < m && j < 13; ++j) legacy_result_set(3 + j, scov[j * m + j]);
+    }
+
+    for (int first = 0; first < m; first += 6) {
+        const int end = first + 6 < m ? first + 6 : m;
+        if (int rc = factor_display_loadings(&rec, 2, first, end, false, "B")) return rc;
+    }
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag) return interp.break_flag;
+
+    if (rec.scorevars) {
+        dsa_store *s = dsa_sys.cur;
+        const int64_t N = static_cast<int64_t>(dsa_nobs(s));
+        std::vector<double> z(static_cast<size_t>(p));
+        for (int64_t obs = 1; obs <= N; ++obs) {
+            win_poll(winpoll.pollrate[0]);
+            if (interp.break_flag) return interp.break_flag;
+            bool counts = obs >= sc->first && obs <= sc->last;
+            if (counts && sc->has_if && expr_eval_obs(sc, sc->if_expr, obs) == 0) counts = false;
+            for (int j = 0; counts && j < p; ++j) {
+                const double x = expr_cell_number(vars[j], obs);
+                if (double_is_missing(x)) {
+                    counts = false;
+                    break;
+                }
+                if (rec.covariance) z[j] = x;
+                else if (rec.constant) z[j] = (x - Mean[j]) / SD[j];
+                else z[j] = x / SD[j];
+            }
+            for (int j = 0; j < n; ++j) {
+                double v = MISSING;
+                if (counts) {
+                    v = 0;
+                    for (int t = 0; t < p; ++t) v += z[t] * B[t * m + j];
+                }
+                dsa_put_number(s, sc->varlist[j], static_cast<uint64_t>(obs), s->typ[sc->varlist[j] - 1], v);
+            }
+        }
+        interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
+    }
+    return 0;
+}
