@@ -13,9 +13,3 @@ void kv_views_drop_var(int position);
 // and no constant is hidden.
 double reg_variance_multiplier();
 bool reg_hides_omitted_cons();
-
-// The coefficient table of maximum-likelihood results that matrix mlout
-// prints (its note, headings, equation lines and rows), built by the shared
-// estimation-table routines that are not in the kernel yet: nothing is
-// printed. 0, or 1 after Break.
-int ml_coef_table(const char *eform, int first, int plus, int neq, double level);

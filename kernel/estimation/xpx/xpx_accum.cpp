@@ -10,7 +10,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/esample.h"
-#include "kernel/estimation/est_table_seams.h"
+#include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/interp/err_msg.h"
@@ -87,7 +87,7 @@ int print_means_table(const syntax_ctx *ctx, const double *out, const float *min
     if (disp_text("\n")) return 1;
     const double N = out[0];
     for (int i = 1; i <= k; ++i) {
-        est_print_row_stub(ctx, i - 1);
+        est_print_row_stub(ctx, nullptr, i - 1, -1);
         text_style();
         disp_text(" ");
         const double S = out[i], D = out[i * ms + i];
