@@ -350,6 +350,7 @@ int ms_build_fvinfo(syntax_ctx *ctx, int addcons, int equation, ms_stripe *ms)
     const bool stored = mat_store("H", MAT_FULL, w.hfull.data(), ksettings.matsize, 0, k - 1, 0, k - 1) != nullptr;
     matst.matrix_class = saved;
     if (!stored) return err_report(950);
+    ret_note_matrix();
     return 0;
 }
 

@@ -327,13 +327,18 @@ int ms_fv_save_vlabels(ms_stripe *ms)
 
 // ---- presence and name lists ---------------------------------------------------------------
 
+int ms_report_matrix_not_found()
+{
+    disp_kmcl_header();
+    err_print("matrix not found\n");
+    return 111;
+}
+
 int ms_check_present(const ms_stripe *ms)
 {
     if (ms && ms->n != 0) return 0;
     if (ms && ms_kind_of(ms) == EST_STRIPE_KIND) return err_report(301);
-    disp_kmcl_header();
-    err_print("matrix not found\n");
-    return 111;
+    return ms_report_matrix_not_found();
 }
 
 int ms_name_list(const ms_stripe *ms, const char *extra, std::vector<char> *list, int *count)

@@ -62,6 +62,9 @@ constexpr int16_t FV_SAVED_VLABEL_MARK = 20;
 // 0 when the stripe has elements; else 301 (the estimation stripe) or
 // "matrix not found" (111).
 int ms_check_present(const ms_stripe *ms);
+// "matrix not found" in the error style (after the "{kmcl}" header when the
+// stream wants one); 111.
+int ms_report_matrix_not_found();
 
 // The distinct names of the stripe other than "_cons" in column order, then
 // extra when given, in 129-byte slots. 9999 for an extra over 128 bytes,
