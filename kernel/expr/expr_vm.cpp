@@ -18,6 +18,8 @@
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
+#include "kernel/matrix/stripe/ms_exprterm.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/numfmt.h"
 
 expr_vm_state expr_vm;
@@ -123,6 +125,57 @@ inline int call_builtin(expr_frame *f, int32_t op, const int32_t *operands)
     // rather than leave the stacks unbalanced.
     if (!fn) return 133;
     return fn(f, operands);
+}
+
+// The operator text of a string literal (none for a negative index).
+void op_text(const compiled_expr *e, int32_t lit, char *dst)
+{
+    dst[0] = '\0';
+    if (lit >= 0) strval_copy_n(dst, e->strlits[lit], EXPR_FVTERM_OP);
+}
+
+// The term of a factor-variable instruction decoded into the evaluating
+// thread's own record; *ip is left on its last operand word.
+void decode_fvterm(const compiled_expr *e, int32_t op, const int32_t *code, int32_t *ip, expr_fvterm *t)
+{
+    std::memset(t, 0, sizeof *t);
+    switch (op) {
+    case EOP_FV_VAR:
+        t->kind = 0;
+        t->omit = 1;
+        op_text(e, code[++*ip], t->cont[0].op);
+        t->cont[0].var = code[++*ip];
+        t->ncont = 1;
+        break;
+    case EOP_FV_LEVEL:
+        t->kind = 1;
+        t->fac[0].level = static_cast<int32_t>(e->numlits[code[++*ip]]);
+        t->base[0] = static_cast<uint8_t>(code[++*ip]);
+        t->omit = static_cast<uint8_t>(code[++*ip]);
+        op_text(e, code[++*ip], t->fac[0].op);
+        t->fac[0].var = code[++*ip];
+        t->nfacs = 1;
+        break;
+    default: {
+        t->kind = 3;
+        t->omit = static_cast<uint8_t>(code[++*ip]);
+        t->nfacs = code[++*ip];
+        for (int k = 0; k < t->nfacs; ++k) {
+            t->fac[k].level = static_cast<int32_t>(e->numlits[code[++*ip]]);
+            t->base[k] = static_cast<uint8_t>(code[++*ip]);
+            t->facomit[k] = static_cast<uint8_t>(code[++*ip]);
+            op_text(e, code[++*ip], t->fac[k].op);
+            t->fac[k].var = code[++*ip];
+        }
+        t->ncont = code[++*ip];
+        for (int k = 0; k < t->ncont; ++k) {
+            t->contomit[k] = static_cast<uint8_t>(code[++*ip]);
+            op_text(e, code[++*ip], t->cont[k].op);
+            t->cont[k].var = code[++*ip];
+        }
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -291,6 +344,21 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                 goto stopped;
             }
             *++s = t;
+            break;
+        }
+        case EOP_TSVAR: {
+            // The operator text is parsed into a record of this run.
+            char text[EXPR_FVTERM_OP];
+            op_text(e, code[++ip], text);
+            const int v = code[++ip];
+            ts_operator tsop;
+            *++n = ts_op_parse(&tsop, text) ? MISS : ts_op_value_mt(&tsop, v, obs);
+            break;
+        }
+        case EOP_FV_VAR: case EOP_FV_LEVEL: case EOP_FV_INTER: {
+            expr_fvterm t;
+            decode_fvterm(e, op, code, &ip, &t);
+            *++n = ms_interaction_value(&t, obs);
             break;
         }
         case OP_u_n: *++n = static_cast<double>(obs - e->group_first + 1); break;
