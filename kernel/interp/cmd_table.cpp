@@ -92,6 +92,7 @@
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
 #include "kernel/estimation/scalars.h"
+#include "kernel/estimation/summary/summarize_cmd.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
@@ -430,7 +431,7 @@ const cmd_entry table[] = {
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, cmd_sreturn, 0, nullptr},
-    {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"summarize", 2, GATE_NONE, EXTRA_NONE, cmd_summarize, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
