@@ -92,6 +92,7 @@
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
 #include "kernel/estimation/scalars.h"
+#include "kernel/estimation/summary/assert_cmd.h"
 #include "kernel/estimation/summary/summarize_cmd.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
@@ -246,7 +247,7 @@ const cmd_entry table[] = {
     {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
-    {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"assert", 2, GATE_NONE, EXTRA_NONE, cmd_assert, 0, nullptr},
     // Group B
     {"by", 2, GATE_NONE, EXTRA_NONE, cmd_by, 0, nullptr},
     {"bysort", 3, GATE_NONE, EXTRA_NONE, cmd_by, 1, nullptr},

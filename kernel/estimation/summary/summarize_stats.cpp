@@ -35,10 +35,11 @@ struct col_ref {
     storage_type typ;
 };
 
+template <bool D>
 inline double cell_value(const char *rec, const col_ref &c)
 {
     const char *p = rec + c.off;
-    if (c.typ == ST_DOUBLE) {
+    if (D || c.typ == ST_DOUBLE) {
         double d;
         std::memcpy(&d, p, sizeof d);
         return d;
@@ -79,7 +80,7 @@ void block_records(const dsa_store *s, const summ_sample &smp, int64_t lo, int64
     }
 }
 
-template <int G, bool W>
+template <int G, bool W, bool D>
 void pass1_block(const char *const *recs, const double *w, int64_t m, const col_ref *cols, sums1 *acc)
 {
     sums1 a[G];
@@ -92,7 +93,7 @@ void pass1_block(const char *const *recs, const double *w, int64_t m, const col_
         }
         const char *rec = recs[i];
         for (int g = 0; g < G; ++g) {
-            const double x = cell_value(rec, cols[g]);
+            const double x = cell_value<D>(rec, cols[g]);
             if (!usable(x)) continue;
             a[g].n += 1;
             if (W) {
@@ -108,7 +109,7 @@ void pass1_block(const char *const *recs, const double *w, int64_t m, const col_
     for (int g = 0; g < G; ++g) acc[g] = a[g];
 }
 
-template <int G, bool W>
+template <int G, bool W, bool D>
 void pass2_block(const char *const *recs, const double *w, int64_t m, const col_ref *cols, const double *mean,
                  sums2 *acc)
 {
@@ -126,7 +127,7 @@ void pass2_block(const char *const *recs, const double *w, int64_t m, const col_
         }
         const char *rec = recs[i];
         for (int g = 0; g < G; ++g) {
-            const double x = cell_value(rec, cols[g]);
+            const double x = cell_value<D>(rec, cols[g]);
             if (!usable(x)) continue;
             const double d = x - mu[g];
             a[g].ss.add(W ? wt * (d * d) : d * d);
@@ -135,33 +136,32 @@ void pass2_block(const char *const *recs, const double *w, int64_t m, const col_
     for (int g = 0; g < G; ++g) acc[g] = a[g];
 }
 
+// A group's sweep: weighted or not, and whether every variable of the
+// group is a double (read without looking at its type).
 using pass1_fn = void (*)(const char *const *, const double *, int64_t, const col_ref *, sums1 *);
 using pass2_fn = void (*)(const char *const *, const double *, int64_t, const col_ref *, const double *, sums2 *);
 
-pass1_fn pass1_for(int g, bool weighted)
+// The instantiations for 1 .. GROUP_MAX variables swept together.
+#define SUMM_GROUPS(F, W, D)                                                                                   \
+    {                                                                                                          \
+        F<1, W, D>, F<2, W, D>, F<3, W, D>, F<4, W, D>, F<5, W, D>, F<6, W, D>, F<7, W, D>, F<8, W, D>,        \
+            F<9, W, D>, F<10, W, D>, F<11, W, D>, F<12, W, D>                                                  \
+    }
+
+pass1_fn pass1_for(int g, bool weighted, bool doubles)
 {
-    static constexpr pass1_fn u[] = {pass1_block<1, false>, pass1_block<2, false>, pass1_block<3, false>,
-                                     pass1_block<4, false>, pass1_block<5, false>, pass1_block<6, false>,
-                                     pass1_block<7, false>, pass1_block<8, false>, pass1_block<9, false>,
-                                     pass1_block<10, false>, pass1_block<11, false>, pass1_block<12, false>};
-    static constexpr pass1_fn w[] = {pass1_block<1, true>, pass1_block<2, true>, pass1_block<3, true>,
-                                     pass1_block<4, true>, pass1_block<5, true>, pass1_block<6, true>,
-                                     pass1_block<7, true>, pass1_block<8, true>, pass1_block<9, true>,
-                                     pass1_block<10, true>, pass1_block<11, true>, pass1_block<12, true>};
-    return weighted ? w[g - 1] : u[g - 1];
+    static constexpr pass1_fn table[2][2][GROUP_MAX] = {
+        {SUMM_GROUPS(pass1_block, false, false), SUMM_GROUPS(pass1_block, false, true)},
+        {SUMM_GROUPS(pass1_block, true, false), SUMM_GROUPS(pass1_block, true, true)}};
+    return table[weighted][doubles][g - 1];
 }
 
-pass2_fn pass2_for(int g, bool weighted)
+pass2_fn pass2_for(int g, bool weighted, bool doubles)
 {
-    static constexpr pass2_fn u[] = {pass2_block<1, false>, pass2_block<2, false>, pass2_block<3, false>,
-                                     pass2_block<4, false>, pass2_block<5, false>, pass2_block<6, false>,
-                                     pass2_block<7, false>, pass2_block<8, false>, pass2_block<9, false>,
-                                     pass2_block<10, false>, pass2_block<11, false>, pass2_block<12, false>};
-    static constexpr pass2_fn w[] = {pass2_block<1, true>, pass2_block<2, true>, pass2_block<3, true>,
-                                     pass2_block<4, true>, pass2_block<5, true>, pass2_block<6, true>,
-                                     pass2_block<7, true>, pass2_block<8, true>, pass2_block<9, true>,
-                                     pass2_block<10, true>, pass2_block<11, true>, pass2_block<12, true>};
-    return weighted ? w[g - 1] : u[g - 1];
+    static constexpr pass2_fn table[2][2][GROUP_MAX] = {
+        {SUMM_GROUPS(pass2_block, false, false), SUMM_GROUPS(pass2_block, false, true)},
+        {SUMM_GROUPS(pass2_block, true, false), SUMM_GROUPS(pass2_block, true, true)}};
+    return table[weighted][doubles][g - 1];
 }
 
 // One pass over the sample for a set of variables; chunk by chunk.
@@ -202,8 +202,10 @@ void pass_chunk(int64_t lo, int64_t hi, int32_t k, void *data)
         for (int g0 = 0; g0 < job.nv; g0 += GROUP_MAX) {
             const int g = job.nv - g0 < GROUP_MAX ? job.nv - g0 : GROUP_MAX;
             const size_t at = static_cast<size_t>(k) * static_cast<size_t>(job.nv) + static_cast<size_t>(g0);
-            if (job.which == 1) pass1_for(g, weighted)(recs, w, m, job.cols + g0, job.s1 + at);
-            else pass2_for(g, weighted)(recs, w, m, job.cols + g0, job.mean + g0, job.s2 + at);
+            bool doubles = true;
+            for (int j = 0; j < g; ++j) doubles = doubles && job.cols[g0 + j].typ == ST_DOUBLE;
+            if (job.which == 1) pass1_for(g, weighted, doubles)(recs, w, m, job.cols + g0, job.s1 + at);
+            else pass2_for(g, weighted, doubles)(recs, w, m, job.cols + g0, job.mean + g0, job.s2 + at);
         }
     }
 }
