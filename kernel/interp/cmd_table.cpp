@@ -94,6 +94,7 @@
 #include "kernel/estimation/scalars.h"
 #include "kernel/estimation/summary/assert_cmd.h"
 #include "kernel/estimation/summary/summarize_cmd.h"
+#include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
@@ -440,7 +441,7 @@ const cmd_entry table[] = {
     {"serset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group T
-    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},
     {"tabulate", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
