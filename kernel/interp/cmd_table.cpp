@@ -26,6 +26,11 @@
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/data/copies/postfile_cmd.h"
+#include "kernel/data/copies/preserve_restore.h"
+#include "kernel/data/copies/s57_cmd.h"
+#include "kernel/data/merge/merge_ctx.h"
+#include "kernel/data/copies/snapshot_cmd.h"
 #include "kernel/data/confirm_cmd.h"
 #include "kernel/data/datasignature.h"
 #include "kernel/data/debug_cmd.h"
@@ -54,9 +59,13 @@
 #include "kernel/data/textin/infix_cmd.h"
 #include "kernel/data/textin/input_cmd.h"
 #include "kernel/data/textin/insheet_cmd.h"
+#include "kernel/data/textout/textout_cmds.h"
+#include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
@@ -88,6 +97,7 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
@@ -108,13 +118,13 @@ const cmd_entry table[] = {
     {"_anova10", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, cmd_test, 1, nullptr},
-    {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_append", 7, GATE_NONE, EXTRA_NONE, cmd_append, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, cmd_bcalendar, 0, nullptr},
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_cls", 4, GATE_NONE, EXTRA_NONE, cmd_cls, 0, nullptr},
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -128,7 +138,7 @@ const cmd_entry table[] = {
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
-    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -148,7 +158,7 @@ const cmd_entry table[] = {
     {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_merge", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
     {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -237,7 +247,7 @@ const cmd_entry table[] = {
     {"_unab", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_s57", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_s57", 4, GATE_NONE, EXTRA_NONE, cmd_s57, 0, nullptr},
     {"_spctest", 8, GATE_NONE, EXTRA_NONE, cmd_spctest, 0, nullptr},
     {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -263,7 +273,7 @@ const cmd_entry table[] = {
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"class", 5, GATE_NONE, EXTRA_NONE, cmd_class, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
@@ -272,7 +282,7 @@ const cmd_entry table[] = {
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
-    {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
@@ -306,9 +316,9 @@ const cmd_entry table[] = {
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
     {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
+    {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
+    {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
@@ -392,17 +402,17 @@ const cmd_entry table[] = {
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"outsheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
+    {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"plugin", 4, GATE_NONE, EXTRA_NONE, cmd_plugin, 0, nullptr},
-    {"postfile", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"post", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"postclose", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"postutil", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"preserve", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"postfile", 8, GATE_NONE, EXTRA_NONE, cmd_postfile, 0, nullptr},
+    {"post", 4, GATE_NONE, EXTRA_NONE, cmd_post, 0, nullptr},
+    {"postclose", 9, GATE_NONE, EXTRA_NONE, cmd_postclose, 0, nullptr},
+    {"postutil", 8, GATE_NONE, EXTRA_NONE, cmd_postutil, 0, nullptr},
+    {"preserve", 8, GATE_NONE, EXTRA_NONE, cmd_preserve, 0, nullptr},
     {"printgr", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"program", 2, GATE_NONE, EXTRA_NONE, cmd_program, 0, nullptr},
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -414,7 +424,7 @@ const cmd_entry table[] = {
     {"query", 1, GATE_NONE, EXTRA_NONE, cmd_query, 0, nullptr},
     // Group R
     {"replace", 7, GATE_NONE, EXTRA_NONE, cmd_replace, 0, nullptr},
-    {"restore", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"restore", 7, GATE_NONE, EXTRA_NONE, cmd_restore, 0, nullptr},
     {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"return", 3, GATE_NONE, EXTRA_NONE, cmd_return, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -431,7 +441,7 @@ const cmd_entry table[] = {
     {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
-    {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"snapshot", 8, GATE_NONE, EXTRA_NONE, cmd_snapshot, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, cmd_sreturn, 0, nullptr},
     {"summarize", 2, GATE_NONE, EXTRA_NONE, cmd_summarize, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
@@ -474,8 +484,8 @@ const cmd_entry table[] = {
     {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
-    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, cmd_xmlsave, 0, nullptr},
+    {"xmluse", 6, GATE_NONE, EXTRA_NONE, cmd_xmluse, 0, nullptr},
     {"xshell", 3, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
 };
 
