@@ -60,9 +60,13 @@
 #include "kernel/data/textin/infix_cmd.h"
 #include "kernel/data/textin/input_cmd.h"
 #include "kernel/data/textin/insheet_cmd.h"
+#include "kernel/data/textout/textout_cmds.h"
+#include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
@@ -94,10 +98,14 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
 #include "kernel/estimation/scalars.h"
+#include "kernel/estimation/summary/assert_cmd.h"
+#include "kernel/estimation/summary/summarize_cmd.h"
+#include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
@@ -117,7 +125,7 @@ const cmd_entry table[] = {
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_cls", 4, GATE_NONE, EXTRA_NONE, cmd_cls, 0, nullptr},
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -131,7 +139,7 @@ const cmd_entry table[] = {
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
-    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -251,7 +259,7 @@ const cmd_entry table[] = {
     {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
-    {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"assert", 2, GATE_NONE, EXTRA_NONE, cmd_assert, 0, nullptr},
     // Group B
     {"by", 2, GATE_NONE, EXTRA_NONE, cmd_by, 0, nullptr},
     {"bysort", 3, GATE_NONE, EXTRA_NONE, cmd_by, 1, nullptr},
@@ -266,7 +274,7 @@ const cmd_entry table[] = {
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"class", 5, GATE_NONE, EXTRA_NONE, cmd_class, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
@@ -275,7 +283,7 @@ const cmd_entry table[] = {
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
-    {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
@@ -309,9 +317,9 @@ const cmd_entry table[] = {
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
     {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
+    {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
+    {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
@@ -395,8 +403,8 @@ const cmd_entry table[] = {
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"outsheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
+    {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -436,7 +444,7 @@ const cmd_entry table[] = {
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, cmd_snapshot, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, cmd_sreturn, 0, nullptr},
-    {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"summarize", 2, GATE_NONE, EXTRA_NONE, cmd_summarize, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -444,7 +452,7 @@ const cmd_entry table[] = {
     {"serset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group T
-    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},
     {"tabulate", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
@@ -477,8 +485,8 @@ const cmd_entry table[] = {
     {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
-    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, cmd_xmlsave, 0, nullptr},
+    {"xmluse", 6, GATE_NONE, EXTRA_NONE, cmd_xmluse, 0, nullptr},
     {"xshell", 3, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
 };
 

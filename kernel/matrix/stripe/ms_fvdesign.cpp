@@ -14,6 +14,7 @@
 #include "kernel/estimation/esample.h"
 #include "kernel/estimation/reg_xpx_seams.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
@@ -30,17 +31,9 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/matrix/tsop.h"
+#include "kernel/matrix/xaccum_opts.h"
 #include "kernel/output/disp.h"
 
-#if __has_include("kernel/estimation/xpx/xpx_accum.h")  // TEMPORARY until the accumulation lands
-#include "kernel/estimation/xpx/xpx_accum.h"
-#include "kernel/matrix/xaccum_opts.h"
-#else
-struct xaccum_opts {
-    int first_col_mode, fv_getter, constant, quiet_sumw;
-};
-static int xpx_accum_dispatch(syntax_ctx *, xaccum_opts *, double *, float *, float *) { return err_report(9999); }
-#endif
 
 namespace {
 
@@ -204,7 +197,15 @@ int factor_block(syntax_ctx *ctx, fvlist *fv, const ms_stripe *ms, int first, in
     // Analytic weights are summed as importance weights.
     const uint8_t saved_kind = ctx->weight_kind;
     if (ctx->weight_kind == WEIGHT_AW) ctx->weight_kind = WEIGHT_IW;
-    const int rc = xpx_accum_dispatch(ctx, &opts, block, nullptr, nullptr);
+    std::vector<float> mins, maxs;
+    try {
+        mins.assign(static_cast<size_t>(stride), 0.0f);
+        maxs.assign(static_cast<size_t>(stride), 0.0f);
+    } catch (...) {
+        ctx->weight_kind = saved_kind;
+        return err_report(909);
+    }
+    const int rc = xpx_accum_dispatch(ctx, &opts, block, mins.data(), maxs.data());
     ctx->weight_kind = saved_kind;
     if (rc) return rc;
     // The accumulation holds the constant first; the block covers rows and

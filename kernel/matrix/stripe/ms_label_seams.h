@@ -1,6 +1,7 @@
 // What the coefficient-table row labels need from the level and contrast
 // label builders, which are not in the kernel yet. Each answers as it does
-// without them: a row label is the element's one-line stripe text.
+// without them: a row label is the element's one-line stripe text,
+// abbreviated with "~" when wider than the label column.
 #pragma once
 
 #include "kernel/matrix/stripe/ms_types.h"
