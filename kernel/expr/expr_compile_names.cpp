@@ -215,7 +215,9 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
     // 5. Variables (a name with operators as a term), then the number
     // forms.
     bool ambiguous = false;
-    if (expr_cs.variable_mode && !subscript && name.find('.') != std::string::npos && name[0] != '.') {
+    double number = 0;
+    if (expr_cs.variable_mode && !subscript && name.find('.') != std::string::npos && name[0] != '.' &&
+        num_text_to_double_opt(name.c_str(), &number, true)) {
         const int rc = expr_variable_term(e, true, name, first, end, &ambiguous);
         if (rc >= 0) return rc;
     }
