@@ -806,6 +806,87 @@ void binary(int32_t op, double *__restrict a, int k, B b, bool old_missing)
     }
 }
 
+// True when the factor-variable instruction at code[ip] reads no operated
+// values (the block evaluator computes those from the cells); *words gets
+// its operand count.
+bool fv_block_form(const int32_t *code, int32_t ip, int *words)
+{
+    const int32_t op = code[ip];
+    *words = expr_op_operand_words(code, ip);
+    switch (op) {
+    case EOP_FV_VAR: return code[ip + 1] < 0;
+    case EOP_FV_LEVEL: return code[ip + 4] < 0;
+    case EOP_FV_INTER: {
+        const int32_t f = code[ip + 2];
+        for (int k = 0; k < f; ++k)
+            if (code[ip + 3 + 5 * k + 3] >= 0) return false;
+        const int32_t c = code[ip + 3 + 5 * f];
+        for (int k = 0; k < c; ++k)
+            if (code[ip + 4 + 5 * f + 3 * k + 1] >= 0) return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The values of a factor-variable term over a block into t, as
+// ms_interaction_value gives them one at a time: parts read a column at a
+// time, a missing part making the value missing.
+template <typename R>
+void fv_block(const compiled_expr *e, const int32_t *code, int32_t ip, const R &rr, int64_t o0, int k, double *t,
+              double *col)
+{
+    const dsa_store *st = dsa_sys.cur;
+    switch (code[ip]) {
+    case EOP_FV_VAR:
+        load_column(st, code[ip + 2], rr, o0, k, col);
+        for (int i = 0; i < k; ++i) t[i] = is_miss(col[i]) ? MISS : 0.0;
+        return;
+    case EOP_FV_LEVEL: {
+        const double level = static_cast<int32_t>(e->numlits[code[ip + 1]]);
+        const bool zero = code[ip + 2] || code[ip + 3];
+        load_column(st, code[ip + 5], rr, o0, k, col);
+        for (int i = 0; i < k; ++i) {
+            const double x = col[i];
+            const double hit = !zero && x == level ? 1.0 : 0.0;
+            t[i] = is_miss(x) ? MISS : hit;
+        }
+        return;
+    }
+    default: {
+        const double start = code[ip + 1] ? 0.0 : 1.0;
+        for (int i = 0; i < k; ++i) t[i] = start;
+        const int32_t f = code[ip + 2];
+        for (int q = 0; q < f; ++q) {
+            const int32_t *g = code + ip + 3 + 5 * q;
+            const double level = static_cast<int32_t>(e->numlits[g[0]]);
+            load_column(st, g[4], rr, o0, k, col);
+            // Selects rather than branches, so that the loop vectorises; a
+            // missing value stays missing.
+            for (int i = 0; i < k; ++i) {
+                const double x = col[i], ti = t[i];
+                const bool miss = is_miss(ti) || is_miss(x);
+                const double kept = std::trunc(x) != level ? 0.0 : ti;
+                t[i] = miss ? MISS : kept;
+            }
+        }
+        const int32_t c = code[ip + 3 + 5 * f];
+        for (int q = 0; q < c; ++q) {
+            const int32_t *g = code + ip + 4 + 5 * f + 3 * q;
+            load_column(st, g[2], rr, o0, k, col);
+            for (int i = 0; i < k; ++i) {
+                const double x = col[i], ti = t[i];
+                const bool miss = is_miss(ti) || is_miss(x);
+                const double p = ti * x;
+                const double prod = ti == 0.0 ? ti : (std::fabs(p) < MISS ? p : MISS);
+                t[i] = miss ? MISS : prod;
+            }
+        }
+        return;
+    }
+    }
+}
+
 // One block of k observations from o0: the bottom of the stack is bottom
 // (the caller's output), the levels above it and a column buffer lie in
 // scratch (depth blocks). A literal or a variable pushed right before a
@@ -852,6 +933,11 @@ void run_program(const compiled_expr *e, const R &rr, int64_t o0, int k, int dep
             } else {
                 load_column(st, arg, rr, o0, k, t);
             }
+            continue;
+        }
+        if (op == EOP_FV_VAR || op == EOP_FV_LEVEL || op == EOP_FV_INTER) {
+            fv_block(e, code, ip, rr, o0, k, at(++level), colbuf);
+            ip += expr_op_operand_words(code, ip);
             continue;
         }
         int a = 0;
@@ -909,6 +995,15 @@ int expr_block_depth(const compiled_expr *e)
             ++ip;
             ++depth;
             break;
+        case EOP_FV_VAR:
+        case EOP_FV_LEVEL:
+        case EOP_FV_INTER: {
+            int words = 0;
+            if (!fv_block_form(e->code, ip, &words)) return 0;
+            ip += words;
+            ++depth;
+            break;
+        }
         case EOP_OR: case EOP_AND:
         case EOP_EQ: case EOP_NE: case EOP_GE: case EOP_LE: case EOP_LT: case EOP_GT:
         case EOP_ADD: case EOP_SUB: case EOP_MUL: case EOP_DIV:
@@ -937,8 +1032,11 @@ void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, d
     const int32_t last = e->code_last;
     bool reads_data = false;
     for (int32_t ip = 0; ip <= last; ++ip) {
-        if (code[ip] == EOP_NVAR) reads_data = true;
+        if (code[ip] == EOP_NVAR || code[ip] == EOP_FV_VAR || code[ip] == EOP_FV_LEVEL || code[ip] == EOP_FV_INTER)
+            reads_data = true;
         if (code[ip] == EOP_PUSH_NUM || code[ip] == EOP_NVAR) ++ip;
+        else if (code[ip] == EOP_FV_VAR || code[ip] == EOP_FV_LEVEL || code[ip] == EOP_FV_INTER)
+            ip += expr_op_operand_words(code, ip);
     }
 
     for (int64_t done = 0; done < count;) {

@@ -266,9 +266,11 @@ int ms_fv_apply(ms_stripe *ms, syntax_ctx *ctx)
     if (fv->has_tsop)
         if (int rc = ts_load_tsset()) return rc;
     if (int rc = syn_fv_levels(ctx, fv, 0, 0)) return rc;
-    // The cells keep the stripe's rows; their sums come from the sample
-    // with those of every other column.
-    if (int rc = fvlist_means(ctx, fv, 0, 0)) return rc;
+    // The level pass gave the variables' means and the levels' means and
+    // frequencies; the cells keep the stripe's rows, whose sums come from
+    // one pass over the design columns.
+    if (fv->n_iterms > 0)
+        if (int rc = fvlist_means(ctx, fv, 0, 0)) return rc;
     if (fv->n_ivars != ms->n) return err_report(198);
     for (int j = 0; j < fv->n_ivars; ++j)
         if (int rc = apply_column(ms, fv, j)) return rc;
