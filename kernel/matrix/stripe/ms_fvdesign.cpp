@@ -188,7 +188,10 @@ int factor_block(syntax_ctx *ctx, fvlist *fv, const ms_stripe *ms, int first, in
         --k;
     }
     ctx->virtual_columns = 1;
+    // Plain weighted cross products of the design columns: the plain
+    // kernels read them through the context.
     xaccum_opts opts{};
+    opts.oldbuildraw = 1;
     opts.first_col_mode = 1;
     opts.fv_getter = 1;
     opts.constant = cons.use ? 1 : 0;
