@@ -189,15 +189,48 @@ int expr_fvterm_text(const expr_fvterm *t, std::string *out, const char *names, 
     return out->size() + 1 > size ? 1000 : 0;
 }
 
+namespace {
+
+// The term as the stripe grammar spells it (2.group#1.sex#c.age, 1b.g,
+// oL.x): the internal text's marks in the grammar's lower-case letters.
+std::string stripe_text(const expr_fvterm *t, const char *names)
+{
+    std::string out;
+    auto factor = [&](int k, bool omit) {
+        return std::to_string(t->fac[k].level) + (t->base[k] ? "b" : omit ? "o" : "") + t->fac[k].op + "." +
+               name_of(names, t->fac[k].var);
+    };
+    switch (t->kind) {
+    case 0:
+        out = std::string(t->omit ? "o" : "") + t->cont[0].op;
+        if (!out.empty()) out += ".";
+        out += name_of(names, t->cont[0].var);
+        break;
+    case 1: out = factor(0, t->omit); break;
+    case 3:
+        for (int k = 0; k < t->nfacs; ++k) out += (k ? "#" : "") + factor(k, t->facomit[k]);
+        for (int k = 0; k < t->ncont; ++k)
+            out += (out.empty() ? "" : "#") + std::string("c") + (t->contomit[k] ? "o" : "") + t->cont[k].op + "." +
+                   name_of(names, t->cont[k].var);
+        break;
+    default: break;
+    }
+    return out;
+}
+
+}  // namespace
+
 int regressor_index(const expr_fvterm *t, const ms_stripe *ms, int eq, const char *names)
 {
     if (!ms) return -1;
     std::string text;
     if (expr_fvterm_text(t, &text, names, PARSE_TOKEN_SIZE)) return -1;
+    // The lookup reads the element in the stripe's own grammar.
+    const std::string element = stripe_text(t, names);
     ms_elspec *spec = ms_spec_new();
     int index = -1;
     parse_ctx local{};
-    const int rc = spec ? ms_find(&local, ms, eq, text.c_str(), 2, 1, &index, spec) : 950;
+    const int rc = spec ? ms_find(&local, ms, eq, element.c_str(), 2, 1, &index, spec) : 950;
     ms_spec_free(spec);
     if (rc || index < 0) {
         err_print("regressor ");
