@@ -151,6 +151,7 @@ int cmd_fvsum(int)
     workbuf_scope work(cap);
     if (!work.p) return err_report(9710);
     settings(ctx);
+    ctx->fv_slash = 1;   // "/" separates the bound groups
     list_release release{ctx};
     if (int rc = syntax_parse(pc, ctx)) return rc;
     const bool noisily = opt_switch(pc, ctx, "noisily", 3, 0) == 1;
