@@ -309,8 +309,26 @@ struct work_arrays {
     }
 };
 
-// The builder's end: no list left on the context, every list object freed.
-void release_lists(syntax_ctx *ctx) { fvlist_reset_slot(ctx, 0); }
+// Builds H over the stripe and stores it as "H" of the matrix class
+// (storage given); *stored false when the store was refused. The builder
+// ends with no list on the context and every list object freed.
+int build_and_store(syntax_ctx *ctx, ms_stripe *ms, int addcons, int equation, int matrix_class, uint32_t storage,
+                    bool *stored)
+{
+    *stored = true;
+    work_arrays w;
+    if (int rc = w.make()) return rc;
+    int k = 0;
+    const int rc = ms_fv_hmatrix(ctx, ms, w.hfull.data(), w.hblock.data(), w.w1.data(), w.w2.data(), addcons,
+                                 equation, &k);
+    fvlist_reset_slot(ctx, 0);
+    if (rc || k == 0) return rc;
+    const int saved = matst.matrix_class;
+    matst.matrix_class = matrix_class;
+    *stored = mat_store("H", storage, w.hfull.data(), ksettings.matsize, 0, k - 1, 0, k - 1) != nullptr;
+    matst.matrix_class = saved;
+    return 0;
+}
 
 }  // namespace
 
@@ -319,17 +337,8 @@ int eret_build_fvinfo(syntax_ctx *ctx, int addcons, int equation)
     ms_stripe *ms = ms_find_stripe("colnames", EST_STRIPE_KIND);
     if (!ms || ms->n == 0) return 0;
     if (ms->n > ksettings.matsize) return err_report(908);
-    work_arrays w;
-    if (int rc = w.make()) return rc;
-    int k = 0;
-    const int rc = ms_fv_hmatrix(ctx, ms, w.hfull.data(), w.hblock.data(), w.w1.data(), w.w2.data(), addcons,
-                                 equation, &k);
-    release_lists(ctx);
-    if (rc || k == 0) return rc;
-    const int saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_EST;
-    const bool stored = mat_store("H", MAT_SPARSE, w.hfull.data(), ksettings.matsize, 0, k - 1, 0, k - 1) != nullptr;
-    matst.matrix_class = saved;
+    bool stored = true;
+    if (int rc = build_and_store(ctx, ms, addcons, equation, MAT_CLASS_EST, MAT_SPARSE, &stored)) return rc;
     if (!stored) {
         eret_clear(0);
         return interp.break_flag ? 1 : 950;
@@ -342,17 +351,8 @@ int ms_build_fvinfo(syntax_ctx *ctx, int addcons, int equation, ms_stripe *ms)
     if (!ms || ms->n == 0) return 0;
     if (ms->n > ksettings.matsize) return err_report(908);
     if (int rc = ms_fv_apply(ms, ctx)) return rc;
-    work_arrays w;
-    if (int rc = w.make()) return rc;
-    int k = 0;
-    const int rc = ms_fv_hmatrix(ctx, ms, w.hfull.data(), w.hblock.data(), w.w1.data(), w.w2.data(), addcons,
-                                 equation, &k);
-    release_lists(ctx);
-    if (rc || k == 0) return rc;
-    const int saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_R;
-    const bool stored = mat_store("H", MAT_FULL, w.hfull.data(), ksettings.matsize, 0, k - 1, 0, k - 1) != nullptr;
-    matst.matrix_class = saved;
+    bool stored = true;
+    if (int rc = build_and_store(ctx, ms, addcons, equation, MAT_CLASS_R, MAT_FULL, &stored)) return rc;
     if (!stored) return err_report(950);
     ret_note_matrix();
     return 0;

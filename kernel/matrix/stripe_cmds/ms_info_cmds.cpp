@@ -88,6 +88,17 @@ int find_option_stripe(ms_stripe **out, int *kind)
     return opt_report_leftover(pc, ctx);
 }
 
+// Clears r() and stores the indicator row (when it has entries) and its
+// count.
+int store_indicators(const char *name, const std::vector<double> &row, const char *count_name, int count)
+{
+    ret_clear();
+    if (!row.empty())
+        if (int rc = ms_store_r_row(name, row.data(), static_cast<int>(row.size()))) return rc;
+    ret_set_scalar(count_name, count, RESULT_VISIBLE);
+    return 0;
+}
+
 }  // namespace
 
 int ms_omit_vector(const ms_stripe *ms, bool code, bool constant, std::vector<double> *out)
@@ -147,12 +158,7 @@ int cmd_ms_omit_info(int)
     std::vector<double> omit;
     if (ms_omit_vector(fw.ms, code, constant, &omit)) return 950;
     // What r() may hold is read before r() is cleared.
-    const int k_omit = fw.ms->nomit;
-    ret_clear();
-    if (!omit.empty())
-        if (int rc = ms_store_r_row("omit", omit.data(), static_cast<int>(omit.size()))) return rc;
-    ret_set_scalar("k_omit", k_omit, RESULT_VISIBLE);
-    return 0;
+    return store_indicators("omit", omit, "k_omit", fw.ms->nomit);
 }
 
 int cmd_ms_empty_info(int)
@@ -169,11 +175,7 @@ int cmd_ms_empty_info(int)
     ms_empty_vector(fw.ms, &empty);
     int ones = 0;
     for (double v : empty) ones += v == 1;
-    ret_clear();
-    if (!empty.empty())
-        if (int rc = ms_store_r_row("empty", empty.data(), static_cast<int>(empty.size()))) return rc;
-    ret_set_scalar("k_empty", ones, RESULT_VISIBLE);
-    return 0;
+    return store_indicators("empty", empty, "k_empty", ones);
 }
 
 int cmd_ms_build_info(int)

@@ -54,6 +54,22 @@ int column_stripe(const std::string &word, ms_matspec *spec, ms_stripe **ms)
     return 0;
 }
 
+// The stripe rebuilt without the last k factor parts of each element
+// under the same name and kind; the old one is freed once the copy is
+// made.
+int replace_without_factors(ms_stripe **ms, const char *name, int kind, int k)
+{
+    ms_stripe *fresh = ms_create(name, kind, (*ms)->n);
+    if (!fresh) return 950;
+    if (int rc = ms_copy_fvignore(fresh, *ms, k)) {
+        ms_free(fresh);
+        return rc;
+    }
+    ms_free(*ms);
+    *ms = fresh;
+    return 0;
+}
+
 double *matrix_of(const ms_matspec &spec, matrix_handle *h)
 {
     const int saved = matst.matrix_class;
@@ -249,16 +265,8 @@ int cmd_ms_build_fvinfo(int)
     if (int rc = opt_report_leftover(pc, ctx)) return rc;
     ms_stripe *ms = ms_find_stripe(word.c_str(), 11);
     if (!ms) return global_not_found(word);
-    if (ignore > 0) {
-        ms_stripe *fresh = ms_create(word.c_str(), 11, ms->n);
-        if (!fresh) return 950;
-        if (int rc = ms_copy_fvignore(fresh, ms, ignore)) {
-            ms_free(fresh);
-            return rc;
-        }
-        ms_free(ms);
-        ms = fresh;
-    }
+    if (ignore > 0)
+        if (int rc = replace_without_factors(&ms, word.c_str(), 11, ignore)) return rc;
     return ms_build_fvinfo(ctx, addcons, equation, ms);
 }
 
@@ -281,14 +289,7 @@ int cmd_ms_modify(int)
     ms_stripe *ms = ms_find_stripe(spec.name.c_str(), kind);
     if (!ms) return ms_report_matrix_not_found();
     if (ignore <= 0) return 0;
-    ms_stripe *fresh = ms_create(spec.name.c_str(), kind, ms->n);
-    if (!fresh) return 950;
-    if (int rc = ms_copy_fvignore(fresh, ms, ignore)) {
-        ms_free(fresh);
-        return rc;
-    }
-    ms_free(ms);
-    return 0;
+    return replace_without_factors(&ms, spec.name.c_str(), kind, ignore);
 }
 
 int ms_copy_fvignore(ms_stripe *dst, const ms_stripe *src, int k)
