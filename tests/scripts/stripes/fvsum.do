@@ -40,3 +40,23 @@ capture noisily _fv_term_info i.g, individuals
 display _rc
 capture noisily _fv_term_info i.g, individuals matrix(nosuch)
 display _rc
+* With individuals and tsrestripe the stripe of e(b) names a temporary
+* holding L.x instead of L.x.
+generate t = _n
+sort t
+char _dta[_TStvar] t
+matrix b = (1, 2, 3, 4)
+matrix colnames b = 1b.g 2.g L.x _cons
+ereturn post b
+_fv_term_info L.x i.g, individuals tsrestripe
+display "`r(individuals)'"
+version 10: matrix list e(b)
+capture noisily _fv_term_info L.z, individuals tsrestripe
+display _rc
+capture noisily _fv_term_info i.a, individuals fvrestripe
+display _rc
+* With fvrestripe the factor's levels become one temporary each.
+capture noisily _fv_term_info i.g, individuals fvrestripe
+_fv_term_info i.g if g < 3, individuals fvrestripe
+return list
+version 10: matrix list e(b)
