@@ -29,3 +29,13 @@ list i.g L.x
 list g 2.g#c.x in 1/3
 list i.g in 1/2, fvall
 list i.g in 1/2
+* Under expr_revar the terms read the temporaries tsrevar and fvrevar made.
+program define revtest
+    tsrevar L.x
+    fvrevar 2.g
+    display "`r(varlist)'"
+    set expr_revar on
+    expr_query L.x + 2.g
+    return list
+end
+revtest
