@@ -105,7 +105,7 @@ int collect(compiled_expr *e, const expr_fvterm_part &p, bool factor)
 {
     if (!e->var_collector) return 0;
     expr_term_entry entry{};
-    std::strncpy(entry.op, p.op, sizeof entry.op - 1);
+    std::memcpy(entry.op, p.op, strnlen(p.op, sizeof entry.op - 1));
     entry.var = p.var;
     entry.level = p.level;
     int rc;

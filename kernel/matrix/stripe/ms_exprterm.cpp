@@ -39,8 +39,9 @@ int lookup(const char *name, int quiet, const char *names, int nnames, int *var)
 
 void copy_op(char *dst, const char *src)
 {
-    std::strncpy(dst, src, EXPR_FVTERM_OP - 1);
-    dst[EXPR_FVTERM_OP - 1] = '\0';
+    const size_t n = strnlen(src, EXPR_FVTERM_OP - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
 }
 
 // A part's value at obs: through its operator when it has one.
