@@ -1,7 +1,8 @@
 // What the internal stripe commands share: the matrix argument (a global
 // matrix by name, r(name), e(name), e(b) for the estimation stripe), the
-// first-word form of it, the "matrix not found" report, the raw result
-// paragraph of noisily, the unmatched-parenthesis report, r() row vectors
+// first-word form of it (the "matrix not found" report is
+// ms_report_matrix_not_found of ms_fvinfo.h), the raw result paragraph of
+// noisily, the unmatched-parenthesis report, r() row vectors
 // with default stripes, and a private copy of a stripe that lives in r(),
 // so that clearing r() cannot free what a command still reads.
 #pragma once
