@@ -178,8 +178,11 @@ TEST_F(StripeResolve, FactorReplacedByIndicators)
         err_capture cap;
         EXPECT_EQ(ms_factor_to_indicators(ms, r, 3, names.data(), levels), 1000);
     }
+    ms->sumw = 40;
     ASSERT_EQ(ms_factor_to_indicators(ms, r, 2, names.data(), levels), 0);
     EXPECT_EQ(ms->fvstate, 0);
+    // A level's sum of weights does not become the stripe's.
+    EXPECT_EQ(ms->sumw, 40);
     // The cells of a#c.x become interactions of x and the indicators.
     EXPECT_EQ(test_stripe_text(ms), "_a1 _a2 c.x#c._a1 c.x#c._a2 x _cons");
     EXPECT_DOUBLE_EQ(ms_fvinfo_get1(ms, 1), 0.4);
@@ -189,6 +192,21 @@ TEST_F(StripeResolve, FactorReplacedByIndicators)
     EXPECT_EQ(ms->heap[0].h_term, ms->heap[0].h_el->term);
     for (int t = 0; t < ms->nterms; ++t) EXPECT_GT(ms->heap[t].h_term->nel, 0) << t;
     EXPECT_EQ(ms->niterms, 2);
+}
+
+TEST_F(StripeResolve, AFactorStillUsedStays)
+{
+    // Level values that the stripe's factor does not have: its elements
+    // keep the factor, which stays in the term column.
+    ms_stripe *ms = test_stripe("S", 11, {"1b.a", "2.a", "x"});
+    ASSERT_NE(ms, nullptr);
+    std::vector<char> names(2 * 129, 0);
+    std::strcpy(names.data(), "_a1");
+    std::strcpy(names.data() + 129, "_a7");
+    const int32_t levels[2] = {1, 7};
+    ASSERT_EQ(ms_factor_to_indicators(ms, ms_find_fvterm(ms, "", "a", 0), 2, names.data(), levels), 0);
+    EXPECT_EQ(test_stripe_text(ms), "_a1 2.a x");
+    EXPECT_GE(ms_find_fvterm(ms, "", "a", 0), 0);
 }
 
 TEST_F(StripeResolve, FvignoreDropsTheLastFactorParts)
