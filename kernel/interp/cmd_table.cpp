@@ -56,6 +56,7 @@
 #include "kernel/data/textin/insheet_cmd.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
+#include "kernel/output/view_cmd.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
@@ -227,7 +228,7 @@ const cmd_entry table[] = {
     {"_at_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_pred_strip_contrast", 20, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_strip_contrast", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_view", 5, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"_view", 5, GATE_NONE, EXTRA_NONE, cmd_view_topic, 1, nullptr},
     {"_unab", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -457,7 +458,7 @@ const cmd_entry table[] = {
     {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"version", 4, GATE_NONE, EXTRA_NONE, cmd_version, 0, nullptr},
     {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
-    {"view", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"view", 4, GATE_NONE, EXTRA_NONE, cmd_view, 0, nullptr},
     // Group W
     {"while", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 1, nullptr},
     {"which", 4, GATE_NONE, EXTRA_NONE, cmd_which, 0, nullptr},

@@ -26,7 +26,7 @@ int32_t step_back(help_pager *p, int32_t n)
         for (int32_t i = from; i <= n; ++i) {
             const uint8_t *rec = textidx_line(p->store, i);
             if (!rec || p->store->line_length <= 0) continue;
-            const int32_t key = kmcl_replay_line(out, rec, 0);
+            const int32_t key = kmcl_replay_line(out, rec, p->log_lines);
             if (key == 'q' || interp.break_flag) return 'q';
             if (key == 'b') {
                 again = i;
@@ -49,7 +49,7 @@ int32_t help_pager_device(void *data, const void *line, int32_t event)
         const int32_t n = textidx_append(p->store, rec, kmcl_line_size(rec));
         // After "q" the rest of the text is not shown.
         if (interp.break_flag) return 0;
-        const int32_t key = kmcl_replay_line(p->out, rec, 0);
+        const int32_t key = kmcl_replay_line(p->out, rec, p->log_lines);
         if (key == 'b' && n > 0) step_back(p, n);
         return 0;
     }
@@ -66,11 +66,12 @@ int32_t help_pager_device(void *data, const void *line, int32_t event)
     return 0;
 }
 
-kmcl_stream *help_pager_open(help_pager *p, kmcl_stream *out, int width)
+kmcl_stream *help_pager_open(help_pager *p, kmcl_stream *out, int width, bool log_lines)
 {
     p->store = textidx_new();
     p->out = out;
     p->ended = 0;
+    p->log_lines = log_lines ? 1 : 0;
     kmcl_stream *s = p->store ? kmcl_stream_new(0) : nullptr;
     if (!s) {
         textidx_free(p->store);
@@ -82,11 +83,19 @@ kmcl_stream *help_pager_open(help_pager *p, kmcl_stream *out, int width)
     s->line_callback = help_pager_device;
     s->event_callback = help_pager_device;
     s->device_data = p;
+    if (log_lines && out && out->kmcl_logs.count > 0) {
+        // The raw text goes to the same KMCL logs; what out still holds
+        // for them is written first, so the order in the files is kept.
+        kmcl_log_buffer_out(&out->kmcl_logs, out->kmcl_log_buffer);
+        s->kmcl_logs = out->kmcl_logs;
+    }
     return s;
 }
 
 void help_pager_close(help_pager *p, kmcl_stream *s)
 {
+    if (s) kmcl_log_buffer_out(&s->kmcl_logs, s->kmcl_log_buffer);
+    if (s) s->kmcl_logs.count = 0;
     kmcl_stream_free(s);
     textidx_free(p->store);
     p->store = nullptr;
