@@ -2,8 +2,6 @@
 // subsystems are absent.
 #include "kernel/interp/do_neighbours.h"
 
-#include "kernel/interp/err_msg.h"
-
 int32_t preserve_level()
 {
     // preserve does not exist in this build, so no unit ever preserved.
@@ -14,12 +12,4 @@ int preserve_restore(int flag)
 {
     (void)flag;
     return 0;
-}
-
-int log_translate(int kind)
-{
-    // The translators are not part of this build: the subcommand is a
-    // command that cannot be found.
-    (void)kind;
-    return err_report(199);
 }
