@@ -34,6 +34,8 @@ void raw(const char *text) { disp_kmcl_at(LEVEL_TEXT, text); }
 
 void set_counts(int matches, int entries)
 {
+    ret_drop("matches");
+    ret_drop("entries");
     ret_set_scalar("matches", matches, RESULT_VISIBLE);
     ret_set_scalar("entries", entries, RESULT_VISIBLE);
     legacy_result_set(1, matches);

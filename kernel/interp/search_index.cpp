@@ -259,6 +259,8 @@ int search_read_index(search_query *q, const char *path_in)
         const int got = next_line(&r, &line);
         if (got == 0) {
             if (r.failed) {
+                // The message in KMCL, not as old-style help text.
+                disp_kmcl_header();
                 rc = file_error_rc(692, path);
                 break;
             }
@@ -269,6 +271,7 @@ int search_read_index(search_query *q, const char *path_in)
         if (got == 2) {
             char msg[64];
             std::snprintf(msg, sizeof msg, "line %ld too long in ", number);
+            disp_kmcl_header();
             disp_text_at(LEVEL_ERROR, std::string(msg) + path + "\n");
             rc = 611;
             break;
