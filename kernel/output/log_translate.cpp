@@ -89,7 +89,9 @@ int feed(int fd, kmcl_stream *s)
             kmcl_write_lines(&cr, s, block, n);
             last = block[n - 1];
         }
-        win_poll(winpoll.pollrate[0]);
+        // A block may take long to come (a pipe, a slow disk): Break is
+        // looked for after every one.
+        win_poll_now();
         if (interp.break_flag) return interp.break_flag;
         if (n < READ_BLOCK) break;
     }
