@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/estimation/stored_results.h"
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -101,17 +102,6 @@ void reader_close(help_reader *r)
     r->fd = -1;
 }
 
-// Bytes of the UTF-8 character starting at p (1 for a stray byte).
-int char_bytes(const std::string &s, size_t i)
-{
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    for (int k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
-}
-
 // Tabs expanded to the next multiple of 8 columns, the line cut at 246
 // columns.
 std::string expand_and_cut(const std::string &line)
@@ -127,7 +117,9 @@ std::string expand_and_cut(const std::string &line)
             ++i;
             continue;
         }
-        const int n = char_bytes(line, i);
+        int n = 1;
+        ustr_next_char(line.data() + i, static_cast<int64_t>(line.size() - i), nullptr, &n);
+        if (n < 1) n = 1;
         const int w = kmcl_width(line.data() + i, n);
         if (column + w > HELP_LINE_COLUMNS) break;
         out.append(line, i, static_cast<size_t>(n));

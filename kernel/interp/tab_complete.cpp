@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/data/dsa_store.h"
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/programs/path_rules.h"
@@ -14,15 +15,12 @@
 
 namespace {
 
-// Bytes of the UTF-8 character that starts at s[i] (1 for a stray byte).
+// Bytes of the UTF-8 character that starts at s[i] (1 for an invalid one).
 size_t char_len(const std::string &s, size_t i)
 {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) return 1;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
+    int n = 1;
+    ustr_next_char(s.data() + i, static_cast<int64_t>(s.size() - i), nullptr, &n);
+    return n < 1 ? 1 : static_cast<size_t>(n);
 }
 
 // The longest common prefix of a and b in whole characters.

@@ -18,65 +18,6 @@ printf '{kmcl}\nThe help of viewed.\n' > viewed.krhlp
 printf '.e [R] fallback\n.t Found by the search\n.k fallback\n' > korva1.key
 
 # --- the pager on a pseudo-terminal --------------------------------------------
-cat > pty_run.py <<'PY'
-import os, pty, select, sys, time
-
-korva, script = sys.argv[1], sys.argv[2]
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(korva, [korva, "-q"])
-out = b""
-
-def read_until(marker, timeout=10.0):
-    global out
-    end = time.time() + timeout
-    while time.time() < end:
-        r, _, _ = select.select([fd], [], [], 0.05)
-        if r:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                return False
-            if not chunk:
-                return False
-            out += chunk
-            if marker in out:
-                return True
-    return False
-
-ok = read_until(b". ")
-# Each step: text to send, then the text to wait for (in what came after).
-for line in open(script, encoding="utf-8"):
-    line = line.rstrip("\n")
-    if not line:
-        continue
-    send, _, wait = line.partition("\t")
-    send = send.encode().decode("unicode_escape").encode("latin-1")
-    mark = len(out)
-    os.write(fd, send)
-    if wait:
-        end = time.time() + 10
-        found = False
-        while time.time() < end and not found:
-            read_until(b"\x00", 0.1)
-            found = wait.encode() in out[mark:]
-        ok = ok and found
-        if not found:
-            sys.stderr.write("no %r after sending %r\n" % (wait, send))
-os.write(fd, b"exit, clear\r")
-end = time.time() + 10
-status = -1
-while time.time() < end:
-    done, st = os.waitpid(pid, os.WNOHANG)
-    if done:
-        status = st
-        break
-    read_until(b"\x00", 0.1)
-else:
-    os.kill(pid, 9)
-sys.stdout.write(out.decode("utf-8", "replace"))
-sys.exit(0 if ok and status == 0 else 1)
-PY
 plain() { sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$1"; }
 
 # Pages of 5 lines: "b" at a pause shows the lines again from two pages
@@ -88,7 +29,7 @@ printf '%s\n' \
   'set more on\r	. ' 'set pagesize 5\r	. ' \
   'chelp paged\r	more' ' \r	topic line 05' 'b\r	more' ' \r	more' ' \r	more' ' \r	. ' \
   'chelp paged\r	more' 'q\r	r(1);' 'set more off\r	. ' 'display "after"\r	after' > pager.steps
-"$py" pty_run.py "$korva" pager.steps > pager.raw 2> pager.err
+"$py" "$here/lib/pty_steps.py" "$korva" pager.steps > pager.raw 2> pager.err
 rc=$?
 plain pager.raw | grep -E '^(topic line [0-9]+|)$' > pager.lines
 check "pager: session ran (got $rc)" test "$rc" -eq 0
@@ -114,7 +55,7 @@ printf '%s\n' \
   '_view x.kmcl\r	KMCL' \
   '_view help fallback\r	Found by the search' \
   '_view update query, from("http://nohost.invalid")\r	return to the previous screen' > view.steps
-"$py" pty_run.py "$korva" view.steps > view.raw 2> view.err
+"$py" "$here/lib/pty_steps.py" "$korva" view.steps > view.raw 2> view.err
 rc=$?
 plain view.raw > view.txt
 check "view: session ran (got $rc)" test "$rc" -eq 0
@@ -131,7 +72,7 @@ check "view: the back line" grep -qx "(click here to return to the previous scre
 printf '%s\n' \
   'set obs 1\r' 'generate price = 11\r' 'generate pricesq = 121\r' 'generate weight = 3012\r' \
   'display we\t\r	3012' 'display pr\t	pricesq' 'sq\r	121' 'clear\r	. ' > tab.steps
-"$py" pty_run.py "$korva" tab.steps > tab.raw 2> tab.err
+"$py" "$here/lib/pty_steps.py" "$korva" tab.steps > tab.raw 2> tab.err
 rc=$?
 plain tab.raw > tab.txt
 check "tab: session ran (got $rc)" test "$rc" -eq 0
