@@ -26,6 +26,7 @@
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/startup_memory.h"
 #include "kernel/interp/shutdown_neighbours.h"
+#include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/output/disp.h"
@@ -595,7 +596,8 @@ int kernel_shutdown(int code)
         cls_free_all();
     if (level >= 20) {
         postfile_close_all();
-        snapshot_erase();
+        snapshot_erase(1);
+        s57_stream_close();
     }
     if (level >= 16) {
         serset_drop_current();

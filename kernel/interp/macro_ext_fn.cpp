@@ -14,7 +14,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/stored_results.h"
-#include "kernel/expr/expr_names_seams.h"
+#include "kernel/expr/expr_names.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/ado_autoload.h"

@@ -70,3 +70,13 @@ int spec_label_lines(const ms_elspec *spec, int width, int wide, strpool *pool, 
     if (ms_spec_format(spec, 2, 0, text.data(), static_cast<int64_t>(text.size()))) return 950;
     return strpool_add(pool, text.data());
 }
+
+int ms_fv_apply(ms_stripe *, syntax_ctx *) { return 0; }
+
+int ms_colnames_fv_apply(syntax_ctx *) { return 0; }
+
+int ms_colnames_fv_touse(syntax_ctx *, int, int) { return 0; }
+
+int ms_fv_validate(ms_stripe *) { return 0; }
+
+int eret_fv_design_post(ms_stripe *) { return 0; }
