@@ -20,7 +20,9 @@
 
 namespace {
 
-void search_in(const char *path, const char *words, uint32_t mode, bool any, bool exact, const char *klass)
+// Every entry shown takes at least one line of the file.
+void search_in(const char *path, const char *words, uint32_t mode, bool any, bool exact, const char *klass,
+               size_t lines)
 {
     search_query q;
     q.words = search_split_words(words, false);
@@ -31,7 +33,8 @@ void search_in(const char *path, const char *words, uint32_t mode, bool any, boo
     q.historical = exact;
     q.detail = !any;
     search_read_index(&q, path);
-    if (q.matches > q.entries + 1 || q.words.size() > static_cast<size_t>(SEARCH_WORDS_MAX)) __builtin_trap();
+    if (static_cast<size_t>(q.matches) > lines || q.words.size() > static_cast<size_t>(SEARCH_WORDS_MAX))
+        __builtin_trap();
 }
 
 void translate(const std::string &bytes, int kind, bool book, int fd)
@@ -71,10 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::write_file("fz.key", bytes);
     fuzz::write_file("fz.krhlp", bytes);
     fuzz::write_file("fhelp_alias.maint", bytes);
-    search_in("fz.key", "regression data", SEARCH_KEYWORD, false, false, "");
-    search_in("fz.key", "the of", SEARCH_KEYWORD, true, false, "zt");
-    search_in("fz.key", "r(mean) regr-ession", SEARCH_AUTHOR, false, true, "manual");
-    search_in("fz.key", "a", SEARCH_ENTRY, false, false, "");
+    size_t lines = 1;
+    for (char c : bytes) lines += c == '\n' || c == '\r' || c == '\0';
+    search_in("fz.key", "regression data", SEARCH_KEYWORD, false, false, "", lines);
+    search_in("fz.key", "the of", SEARCH_KEYWORD, true, false, "zt", lines);
+    search_in("fz.key", "the", SEARCH_KEYWORD, false, false, "", lines);
+    search_in("fz.key", "r(mean) regr-ession", SEARCH_AUTHOR, false, true, "manual", lines);
+    search_in("fz.key", "a", SEARCH_ENTRY, false, false, "", lines);
     help_find_topic("fz", 0);
     help_find_topic("fz", 1);
     std::string target;
