@@ -19,7 +19,7 @@
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/xaccum_engine_seams.h"
+#include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"

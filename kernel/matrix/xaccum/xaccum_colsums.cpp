@@ -1,0 +1,320 @@
+// Weighted column sums X'w of the design columns over the sample: the
+// constant's row of a cross-product matrix, the whole result of the
+// vector sums, and the first pass of the centred and within-group kernels.
+// Factor levels and dense columns have their own kernels; each runs split
+// by observations (per-thread sums added in thread order) or, for more
+// columns than vxvarpar, split by columns (each sum taken by one thread
+// over the whole sample, so the serial result exactly). Sums may carry a
+// compensation term.
+#include "kernel/interp/err_msg.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/xaccum/xaccum_internal.h"
+
+namespace {
+
+// The level offset o_b of every block of the list.
+std::vector<int64_t> level_offsets(const fvcol_list *list)
+{
+    std::vector<int64_t> o(static_cast<size_t>(list->n_blocks) + 1, 0);
+    for (int b = 0; b < list->n_blocks; ++b) o[static_cast<size_t>(b) + 1] = o[static_cast<size_t>(b)] + list->block_levels[b];
+    return o;
+}
+
+// While a driver runs, omitted columns give their values.
+struct keep_omitted_scope {
+    syntax_ctx *ctx;
+    uint8_t ctx_flag, fv_flag = 0;
+    explicit keep_omitted_scope(syntax_ctx *c) : ctx(c), ctx_flag(c->keep_omitted)
+    {
+        ctx->keep_omitted = 1;
+        if (ctx->fvlist) {
+            fv_flag = ctx->fvlist->ignore_omitted;
+            ctx->fvlist->ignore_omitted = 1;
+        }
+        xaccum_prepare(ctx);
+    }
+    ~keep_omitted_scope()
+    {
+        ctx->keep_omitted = ctx_flag;
+        if (ctx->fvlist) ctx->fvlist->ignore_omitted = fv_flag;
+        xaccum_prepare(ctx);
+    }
+};
+
+// The per-thread sums merged into the plan's in thread order.
+void merge_sums(double *S, double *C, int64_t n, const std::vector<double *> &s, const std::vector<double *> &c,
+                bool compensated)
+{
+    for (int64_t i = 0; i < n; ++i) S[i] = C[i] = 0;
+    for (size_t t = 0; t < s.size(); ++t)
+        for (int64_t i = 0; i < n; ++i) {
+            const double old = S[i], x = s[t][i], sum = old + x;
+            C[i] = c[t][i] + C[i];
+            if (compensated) C[i] += xaccum_add_error(old, x, sum);
+            S[i] = sum;
+        }
+}
+
+void settle_comps(double *S, const double *C, int64_t n, bool compensated)
+{
+    if (!compensated) return;
+    for (int64_t i = 0; i < n; ++i) S[i] += C[i];
+}
+
+}  // namespace
+
+int xaccum_colsums_levels_kernel(const syntax_ctx *ctx, const fvcol_list *list, bool compensated, int32_t thread,
+                                 int32_t first_block, int32_t end_block, const int64_t *sample, int64_t start,
+                                 int64_t end, bool skip_missing, const double *weights, int32_t *level_idx,
+                                 double *sums, double *values, double *comps, uint8_t *missing)
+{
+    const std::vector<int64_t> o = level_offsets(list);
+    for (int64_t i = 0; i < list->n_levels; ++i) comps[i] = 0;
+    xaccum_poll poll(xaccum_obs_interval());
+    for (int64_t p = start; p < end; ++p) {
+        const int64_t obs = sample[p - 1];
+        if (thread == 0) poll.tick();
+        if (int b = xaccum_break()) return b;
+        double w = 1;
+        if (weights) {
+            w = weights[p - 1];
+            if (w == 0) continue;
+        }
+        // Every block is fetched, also by a thread that sums only some of
+        // them, so that an observation is skipped or reported alike
+        // whatever the split.
+        if (xaccum_fetch_levels(ctx, obs, false, list->n_blocks, list->block_first, list->block_cont, level_idx,
+                                values)) {
+            if (skip_missing) continue;
+            *missing = 1;
+            return 0;
+        }
+        for (int32_t b = first_block; b < end_block; ++b) {
+            const int32_t h = level_idx[b];
+            if (h < 0) continue;
+            const double x = weights ? values[b] * w : values[b];
+            const int64_t r = o[static_cast<size_t>(b)] + h;
+            if (compensated) xaccum_comp_add(sums[r], comps[r], x);
+            else sums[r] += x;
+        }
+    }
+    return 0;
+}
+
+int xaccum_colsums_dense_kernel(const syntax_ctx *ctx, const xaccum_opts *opts, const fvcol_list *list,
+                                bool compensated, int32_t thread, int32_t first_col, int32_t end_col,
+                                const int64_t *sample, int64_t start, int64_t end, bool skip_missing,
+                                const double *weights, double *sums, double *values, double *comps,
+                                uint8_t *missing)
+{
+    for (int64_t i = 0; i < list->n_dense; ++i) comps[i] = 0;
+    const int32_t D = list->n_dense;
+    const bool fast = xaccum_all_double(list->dense, D, opts);
+    xaccum_poll poll(xaccum_obs_interval());
+    for (int64_t p = start; p < end; ++p) {
+        const int64_t obs = sample[p - 1];
+        if (thread == 0) poll.tick();
+        if (int b = xaccum_break()) return b;
+        double w = 1;
+        if (weights) {
+            w = weights[p - 1];
+            if (w == 0) continue;
+        }
+        if (xaccum_fetch_dense(ctx, opts, obs, D, list->dense, values, fast)) {
+            if (skip_missing) continue;
+            *missing = 1;
+            return 0;
+        }
+        if (compensated) {
+            for (int32_t j = first_col; j < end_col; ++j) {
+                double x = values[j];
+                if (x == 0) continue;
+                if (weights) x *= w;
+                xaccum_comp_add(sums[j], comps[j], x);
+            }
+        } else {
+            for (int32_t j = first_col; j < end_col; ++j) {
+                double x = values[j];
+                if (x == 0) continue;
+                if (weights) x *= w;
+                sums[j] += x;
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- drivers -------------------------------------------------------------------------------
+
+int xaccum_colsums_levels_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
+                              bool skip_missing, bool compensated)
+{
+    const int64_t N = plan->n, L = list->n_levels;
+    const int32_t B = list->n_blocks;
+    const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_ML);
+    if (sp.T <= 1) {
+        const int rc = xaccum_colsums_levels_kernel(ctx, list, compensated, 0, 0, B, plan->sample, 1, N + 1,
+                                                    skip_missing, plan->weights, list->block_work, plan->level_sums,
+                                                    plan->values, plan->comps, &opts->missing_found);
+        if (rc) return rc;
+        settle_comps(plan->level_sums, plan->comps, L, compensated);
+        return 0;
+    }
+    xaccum_thread_blocks mem;
+    std::vector<int32_t *> idx;
+    std::vector<double *> val, sum, comp;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        idx.push_back(mem.ints(B));
+        val.push_back(mem.doubles(B));
+        sum.push_back(mem.doubles(L));
+        comp.push_back(mem.doubles(L));
+    }
+    if (mem.failed) return err_report(909);
+    xaccum_threads th(sp.T);
+    xaccum_region(sp.T, [&](int32_t t) {
+        const auto k = static_cast<size_t>(t);
+        th.code[k] = xaccum_colsums_levels_kernel(ctx, list, compensated, t, 0, B, plan->sample, sp.first(t),
+                                                  sp.end(t, N), skip_missing, plan->weights, idx[k], sum[k], val[k],
+                                                  comp[k], &th.missing[k]);
+    });
+    if (int rc = th.settle(opts)) return rc;
+    merge_sums(plan->level_sums, plan->comps, L, sum, comp, compensated);
+    settle_comps(plan->level_sums, plan->comps, L, compensated);
+    return 0;
+}
+
+int xaccum_colsums_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
+                               bool skip_missing, bool compensated)
+{
+    const int64_t N = plan->n, L = list->n_levels;
+    const int32_t B = list->n_blocks;
+    const xaccum_split sp = xaccum_split_rows(B, par_thresholds.MIN_BRAW_FVAR, false);
+    if (sp.T <= 1) return xaccum_colsums_levels_obs(ctx, opts, list, plan, skip_missing, compensated);
+    xaccum_thread_blocks mem;
+    std::vector<int32_t *> idx;
+    std::vector<double *> val, comp;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        idx.push_back(mem.ints(B));
+        val.push_back(mem.doubles(B));
+        comp.push_back(mem.doubles(L));
+    }
+    if (mem.failed) return err_report(909);
+    xaccum_threads th(sp.T);
+    auto blocks_of = [&](int32_t t, int32_t *b0, int32_t *b1) {
+        const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
+        *b0 = static_cast<int32_t>(lo < B ? lo : B);
+        *b1 = static_cast<int32_t>(hi < B ? hi : B);
+    };
+    xaccum_region(sp.T, [&](int32_t t) {
+        const auto k = static_cast<size_t>(t);
+        int32_t b0, b1;
+        blocks_of(t, &b0, &b1);
+        if (b0 >= b1) return;
+        th.code[k] = xaccum_colsums_levels_kernel(ctx, list, compensated, t, b0, b1, plan->sample, 1, N + 1,
+                                                  skip_missing, plan->weights, idx[k], plan->level_sums, val[k],
+                                                  comp[k], &th.missing[k]);
+    });
+    if (int rc = th.settle(opts)) return rc;
+    const std::vector<int64_t> o = level_offsets(list);
+    for (int32_t t = 0; t < sp.T; ++t) {
+        int32_t b0, b1;
+        blocks_of(t, &b0, &b1);
+        for (int64_t r = o[static_cast<size_t>(b0)]; r < o[static_cast<size_t>(b1)]; ++r)
+            plan->comps[r] = comp[static_cast<size_t>(t)][r];
+    }
+    settle_comps(plan->level_sums, plan->comps, L, compensated);
+    return 0;
+}
+
+int xaccum_colsums_dense_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
+                             bool skip_missing, bool compensated)
+{
+    const int64_t N = plan->n;
+    const int32_t D = list->n_dense;
+    const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_ML);
+    if (sp.T <= 1) {
+        const int rc = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, 0, 0, D, plan->sample, 1, N + 1,
+                                                   skip_missing, plan->weights, plan->dense_sums, plan->values,
+                                                   plan->comps, &opts->missing_found);
+        if (rc) return rc;
+        settle_comps(plan->dense_sums, plan->comps, D, compensated);
+        return 0;
+    }
+    xaccum_thread_blocks mem;
+    std::vector<double *> val, sum, comp;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        val.push_back(mem.doubles(D));
+        sum.push_back(mem.doubles(D));
+        comp.push_back(mem.doubles(D));
+    }
+    if (mem.failed) return err_report(909);
+    xaccum_threads th(sp.T);
+    xaccum_region(sp.T, [&](int32_t t) {
+        const auto k = static_cast<size_t>(t);
+        th.code[k] = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, t, 0, D, plan->sample, sp.first(t),
+                                                 sp.end(t, N), skip_missing, plan->weights, sum[k], val[k], comp[k],
+                                                 &th.missing[k]);
+    });
+    if (int rc = th.settle(opts)) return rc;
+    merge_sums(plan->dense_sums, plan->comps, D, sum, comp, compensated);
+    settle_comps(plan->dense_sums, plan->comps, D, compensated);
+    return 0;
+}
+
+int xaccum_colsums_dense_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
+                              bool skip_missing, bool compensated)
+{
+    const int64_t N = plan->n;
+    const int32_t D = list->n_dense;
+    const xaccum_split sp = xaccum_split_rows(D, par_thresholds.MIN_BRAW_VAR, false);
+    if (sp.T <= 1) return xaccum_colsums_dense_obs(ctx, opts, list, plan, skip_missing, compensated);
+    xaccum_thread_blocks mem;
+    std::vector<double *> val, comp;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        val.push_back(mem.doubles(D));
+        comp.push_back(mem.doubles(D));
+    }
+    if (mem.failed) return err_report(909);
+    xaccum_threads th(sp.T);
+    auto cols_of = [&](int32_t t, int32_t *c0, int32_t *c1) {
+        const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
+        *c0 = static_cast<int32_t>(lo < D ? lo : D);
+        *c1 = static_cast<int32_t>(hi < D ? hi : D);
+    };
+    xaccum_region(sp.T, [&](int32_t t) {
+        const auto k = static_cast<size_t>(t);
+        int32_t c0, c1;
+        cols_of(t, &c0, &c1);
+        if (c0 >= c1) return;
+        th.code[k] = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, t, c0, c1, plan->sample, 1, N + 1,
+                                                 skip_missing, plan->weights, plan->dense_sums, val[k], comp[k],
+                                                 &th.missing[k]);
+    });
+    if (int rc = th.settle(opts)) return rc;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        int32_t c0, c1;
+        cols_of(t, &c0, &c1);
+        for (int32_t j = c0; j < c1; ++j) plan->comps[j] = comp[static_cast<size_t>(t)][j];
+    }
+    settle_comps(plan->dense_sums, plan->comps, D, compensated);
+    return 0;
+}
+
+int xaccum_colsums(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool skip_missing,
+                   bool compensated)
+{
+    const int32_t M = xaccum_mpvarpar();
+    if (list->n_blocks > 0) {
+        keep_omitted_scope keep(ctx);
+        const int rc = list->n_levels > M ? xaccum_colsums_levels_cols(ctx, opts, list, plan, skip_missing, compensated)
+                                          : xaccum_colsums_levels_obs(ctx, opts, list, plan, skip_missing, compensated);
+        if (rc) return rc;
+    }
+    if (list->n_dense > 0) {
+        keep_omitted_scope keep(ctx);
+        const int rc = list->n_dense > M ? xaccum_colsums_dense_cols(ctx, opts, list, plan, skip_missing, compensated)
+                                         : xaccum_colsums_dense_obs(ctx, opts, list, plan, skip_missing, compensated);
+        if (rc) return rc;
+    }
+    return xaccum_break();
+}

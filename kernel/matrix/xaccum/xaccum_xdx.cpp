@@ -1,0 +1,310 @@
+// Weighted cross products X'DX of the design columns with one multiplier
+// d per observation: the plain products of the general worker (d the
+// weight), the square sum of mlmatsum and of the matrix language. The
+// matrix falls into three blocks, level by level, dense by level and dense
+// by dense, each with its kernel; per observation the level kernel touches
+// one element per pair of factor blocks, the cross kernel one per dense
+// column and block.
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/matrix/xaccum/xaccum_run.h"
+#include "kernel/matrix/xaccum/xaccum_tile.h"
+
+namespace {
+
+std::vector<int64_t> offsets(const int32_t *levels, int32_t n)
+{
+    std::vector<int64_t> o(static_cast<size_t>(n) + 1, 0);
+    for (int32_t b = 0; b < n; ++b) o[static_cast<size_t>(b) + 1] = o[static_cast<size_t>(b)] + levels[b];
+    return o;
+}
+
+inline int64_t tri(int64_t r) { return r * (r + 1) / 2; }
+
+}  // namespace
+
+int xaccum_xdx_levels(const xaccum_kargs &k)
+{
+    const fvcol_list *cols = k.cols;
+    const int32_t B = cols->n_blocks;
+    const std::vector<int64_t> o = offsets(cols->block_levels, B);
+    const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
+    xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
+    int32_t *h = k.level_idx;
+    double *v = k.values;
+    for (int64_t p = k.first; p < k.end; ++p) {
+        if (k.thread == 0) poll.tick();
+        if (int b = xaccum_break()) return b;
+        double d = 1;
+        if (k.weights) {
+            d = k.weights[p - 1];
+            if (d == 0) continue;
+        }
+        if (xaccum_fetch_levels(k.ctx, k.sample[p - 1], false, B, cols->block_first, cols->block_cont, h, v)) {
+            if (k.skip) continue;
+            *k.missing = 1;
+            return 0;
+        }
+        if (k.thread == 0)
+            for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+        auto row = [&](int32_t i) {
+            if (h[i] < 0) return;
+            const double f = v[i] * d;
+            if (f == 0) return;
+            double *e = k.block + tri(o[static_cast<size_t>(i)] + h[i]);
+            for (int32_t kk = 0; kk <= i; ++kk)
+                if (h[kk] >= 0) e[o[static_cast<size_t>(kk)] + h[kk]] += f * v[kk];
+        };
+        for (int32_t i = k.a0; i < k.a1; ++i) row(i);
+        for (int32_t i = k.b0; i < k.b1; ++i) row(i);
+    }
+    return 0;
+}
+
+int xaccum_xdx_cross(const xaccum_kargs &k)
+{
+    const fvcol_list *cols = k.cols;
+    const int32_t D = cols->n_dense, B = cols->n_blocks;
+    const int64_t L = cols->n_levels;
+    const std::vector<int64_t> o = offsets(cols->block_levels, B);
+    const bool fast = xaccum_all_double(cols->dense, D, k.opts);
+    xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
+    double *x = k.values, *v = k.values + D;
+    int32_t *h = k.level_idx;
+    for (int64_t p = k.first; p < k.end; ++p) {
+        if (k.thread == 0) poll.tick();
+        if (int b = xaccum_break()) return b;
+        double d = 1;
+        if (k.weights) {
+            d = k.weights[p - 1];
+            if (d == 0) continue;
+        }
+        const int64_t obs = k.sample[p - 1];
+        if (xaccum_fetch_dense(k.ctx, k.opts, obs, D, cols->dense, x, fast) ||
+            xaccum_fetch_levels(k.ctx, obs, false, B, cols->block_first, cols->block_cont, h, v)) {
+            if (k.skip) continue;
+            *k.missing = 1;
+            return 0;
+        }
+        for (int32_t j = k.a0; j < k.a1; ++j) {
+            if (k.thread == 0) rpoll.tick();
+            const double f = x[j] * d;
+            if (f == 0) continue;
+            double *e = k.block + static_cast<int64_t>(j) * L;
+            for (int32_t b = k.b0; b < k.b1; ++b)
+                if (h[b] >= 0) e[o[static_cast<size_t>(b)] + h[b]] += f * v[b];
+        }
+    }
+    return 0;
+}
+
+int xaccum_xdx_dense(const xaccum_kargs &k)
+{
+    const fvcol_list *cols = k.cols;
+    const int32_t D = cols->n_dense;
+    const bool fast = xaccum_all_double(cols->dense, D, k.opts);
+    const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
+    std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * static_cast<size_t>(D > 0 ? D : 1));
+    double dq[XACCUM_TILE], f[XACCUM_TILE];
+    int nq = 0;
+    xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
+    auto flush = [&]() {
+        auto row = [&](int32_t j) {
+            for (int q = 0; q < nq; ++q) {
+                const double xj = tile[static_cast<size_t>(q) * D + j];
+                f[q] = xj != 0 ? xj * dq[q] : 0.0;
+            }
+            xaccum_tile_axpy(k.block + tri(j), j + 1, f, tile.data(), D, nq);
+        };
+        for (int32_t j = k.a0; j < k.a1; ++j) row(j);
+        for (int32_t j = k.b0; j < k.b1; ++j) row(j);
+        nq = 0;
+    };
+    for (int64_t p = k.first; p < k.end; ++p) {
+        if (k.thread == 0) poll.tick();
+        if (int b = xaccum_break()) return b;
+        double d = 1;
+        if (k.weights) {
+            d = k.weights[p - 1];
+            if (d == 0) continue;
+        }
+        if (xaccum_fetch_dense(k.ctx, k.opts, k.sample[p - 1], D, cols->dense,
+                               tile.data() + static_cast<size_t>(nq) * D, fast)) {
+            if (k.skip) continue;
+            *k.missing = 1;
+            return 0;
+        }
+        if (k.thread == 0)
+            for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+        dq[nq++] = d;
+        if (nq == XACCUM_TILE) flush();
+    }
+    flush();
+    return 0;
+}
+
+// ---- drivers ---------------------------------------------------------------------------------
+
+namespace {
+
+xaccum_job job_of(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip, int which)
+{
+    const int32_t D = cols->n_dense, B = cols->n_blocks;
+    xaccum_job j{ctx, opts, cols, plan, skip, nullptr, 0, 0, 0, 0, 0};
+    switch (which) {
+    case 0:   // levels
+        j.block = plan->block_d;
+        j.block_size = tri(cols->n_levels);
+        j.nvalues = B;
+        j.nidx = B;
+        j.a1 = 0;
+        j.b1 = B;
+        break;
+    case 1:   // cross
+        j.block = plan->block_b;
+        j.block_size = static_cast<int64_t>(D) * cols->n_levels;
+        j.nvalues = static_cast<int64_t>(D) + B;
+        j.nidx = B;
+        j.a1 = D;
+        j.b1 = B;
+        break;
+    default:  // dense
+        j.block = plan->block_a;
+        j.block_size = tri(D);
+        j.nvalues = D;
+        j.a1 = 0;
+        j.b1 = D;
+        break;
+    }
+    return j;
+}
+
+int pairs_driver(const xaccum_job &j, int32_t R, int64_t min_chunk, int (*kernel)(const xaccum_kargs &))
+{
+    const xaccum_pairs pp = xaccum_split_pairs(R, min_chunk);
+    if (pp.T <= 1) return xaccum_run_obs(j, kernel);
+    return xaccum_run_rows(j, pp.T, kernel, [&](int32_t t, xaccum_kargs *k) {
+        pp.ranges(t, R, &k->a0, &k->a1, &k->b0, &k->b1);
+    });
+}
+
+}  // namespace
+
+int xaccum_xdx_levels_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    return xaccum_run_obs(job_of(ctx, opts, cols, plan, skip, 0), xaccum_xdx_levels);
+}
+
+int xaccum_xdx_cross_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    return xaccum_run_obs(job_of(ctx, opts, cols, plan, skip, 1), xaccum_xdx_cross);
+}
+
+int xaccum_xdx_dense_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    return xaccum_run_obs(job_of(ctx, opts, cols, plan, skip, 2), xaccum_xdx_dense);
+}
+
+int xaccum_xdx_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    return pairs_driver(job_of(ctx, opts, cols, plan, skip, 0), cols->n_blocks, par_thresholds.MIN_BRAW_FVAR,
+                        xaccum_xdx_levels);
+}
+
+int xaccum_xdx_dense_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    return pairs_driver(job_of(ctx, opts, cols, plan, skip, 2), cols->n_dense, par_thresholds.MIN_BRAW_VAR,
+                        xaccum_xdx_dense);
+}
+
+int xaccum_xdx_cross_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    const xaccum_job j = job_of(ctx, opts, cols, plan, skip, 1);
+    const int32_t D = cols->n_dense, B = cols->n_blocks;
+    const int32_t n = D > B ? D : B;
+    const xaccum_split sp = xaccum_split_rows(n, par_thresholds.MIN_BRAW_FVAR, false);
+    if (sp.T <= 1) return xaccum_run_obs(j, xaccum_xdx_cross);
+    return xaccum_run_rows(j, sp.T, xaccum_xdx_cross, [&](int32_t t, xaccum_kargs *k) {
+        const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
+        const int32_t r0 = static_cast<int32_t>(lo < n ? lo : n), r1 = static_cast<int32_t>(hi < n ? hi : n);
+        if (D > B) {
+            k->a0 = r0 < D ? r0 : D;
+            k->a1 = r1 < D ? r1 : D;
+        } else {
+            k->b0 = r0 < B ? r0 : B;
+            k->b1 = r1 < B ? r1 : B;
+        }
+    });
+}
+
+int xaccum_xdx(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    const int32_t M = xaccum_mpvarpar();
+    const int32_t D = cols->n_dense, B = cols->n_blocks, L = cols->n_levels;
+    if (B > 0) {
+        const int rc = B > M ? xaccum_xdx_levels_cols(ctx, opts, cols, plan, skip)
+                             : xaccum_xdx_levels_obs(ctx, opts, cols, plan, skip);
+        if (rc) return rc;
+    }
+    if (B > 0 && D > 0) {
+        const int rc = D > M || L > M ? xaccum_xdx_cross_cols(ctx, opts, cols, plan, skip)
+                                      : xaccum_xdx_cross_obs(ctx, opts, cols, plan, skip);
+        if (rc) return rc;
+    }
+    if (D > 0) {
+        const int rc = D > M ? xaccum_xdx_dense_cols(ctx, opts, cols, plan, skip)
+                             : xaccum_xdx_dense_obs(ctx, opts, cols, plan, skip);
+        if (rc) return rc;
+    }
+    return xaccum_break();
+}
+
+// ---- scatter -------------------------------------------------------------------------------
+
+namespace {
+
+void scatter(const fvcol_list *cols, const xaccum_plan *plan, double *result, int64_t stride, int64_t shift)
+{
+    const int32_t D = cols->n_dense, B = cols->n_blocks;
+    const int64_t L = cols->n_levels;
+    auto at = [&](int64_t r, int64_t c) -> double & { return result[(r + shift) * stride + (c + shift)]; };
+    if (B > 0 && plan->block_d) {
+        const double *e = plan->block_d;
+        for (int32_t i = 0; i < B; ++i)
+            for (int32_t l = 0; l < cols->block_levels[i]; ++l) {
+                const int64_t row = static_cast<int64_t>(cols->block_first[i]) + l;
+                for (int32_t kk = 0; kk <= i; ++kk) {
+                    const int32_t len = kk == i ? l + 1 : cols->block_levels[kk];
+                    for (int32_t m = 0; m < len; ++m) at(row, cols->block_first[kk] + m) = *e++;
+                }
+            }
+    }
+    if (D > 0 && plan->block_a) {
+        const double *e = plan->block_a;
+        for (int32_t j = 0; j < D; ++j)
+            for (int32_t kk = 0; kk <= j; ++kk) at(cols->dense[j], cols->dense[kk]) = *e++;
+    }
+    if (B > 0 && D > 0 && plan->block_b) {
+        for (int32_t j = 0; j < D; ++j) {
+            const double *e = plan->block_b + static_cast<int64_t>(j) * L;
+            const int64_t cj = cols->dense[j];
+            for (int32_t b = 0; b < B; ++b)
+                for (int32_t l = 0; l < cols->block_levels[b]; ++l) {
+                    const int64_t q = static_cast<int64_t>(cols->block_first[b]) + l;
+                    if (q < cj) at(cj, q) = *e++;
+                    else at(q, cj) = *e++;
+                }
+        }
+    }
+}
+
+}  // namespace
+
+void xaccum_scatter_xx(const fvcol_list *cols, const xaccum_plan *plan, double *result, int64_t stride)
+{
+    scatter(cols, plan, result, stride, 0);
+}
+
+void xaccum_scatter_worker(const fvcol_list *cols, const xaccum_plan *plan, double *result)
+{
+    scatter(cols, plan, result, ksettings.matsize, 1);
+}
