@@ -474,7 +474,7 @@ int xaccum_weights_times_y(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan
 int xaccum_weights_times_exp(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan)
 {
     double *w = plan->weights;
-    if (!ctx->exp_expr) return 0;
+    if (!(ctx->has_weight && ctx->exp_expr)) return 0;
     const int rc = eval_exp(ctx, opts, plan, ctx->exp_expr, [&](int64_t p, double v) { w[p - 1] = v * w[p - 1]; });
     return rc == 909 ? err_report(909) : rc;
 }
