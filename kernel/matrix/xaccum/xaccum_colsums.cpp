@@ -189,7 +189,14 @@ int xaccum_colsums_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *l
     const int64_t N = plan->n, L = list->n_levels;
     const int32_t B = list->n_blocks;
     const xaccum_split sp = xaccum_split_rows(B, par_thresholds.MIN_BRAW_FVAR, false);
-    if (sp.T <= 1) return xaccum_colsums_levels_obs(ctx, opts, list, plan, skip_missing, compensated);
+    if (sp.T <= 1) {
+        const int rc = xaccum_colsums_levels_kernel(ctx, list, compensated, 0, 0, B, plan->sample, 1, N + 1,
+                                                    skip_missing, plan->weights, list->block_work, plan->level_sums,
+                                                    plan->values, plan->comps, &opts->missing_found);
+        if (rc) return rc;
+        settle_comps(plan->level_sums, plan->comps, L, compensated);
+        return 0;
+    }
     xaccum_thread_blocks mem;
     std::vector<int32_t *> idx;
     std::vector<double *> val, comp;
@@ -267,7 +274,14 @@ int xaccum_colsums_dense_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *li
     const int64_t N = plan->n;
     const int32_t D = list->n_dense;
     const xaccum_split sp = xaccum_split_rows(D, par_thresholds.MIN_BRAW_VAR, false);
-    if (sp.T <= 1) return xaccum_colsums_dense_obs(ctx, opts, list, plan, skip_missing, compensated);
+    if (sp.T <= 1) {
+        const int rc = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, 0, 0, D, plan->sample, 1, N + 1,
+                                                   skip_missing, plan->weights, plan->dense_sums, plan->values,
+                                                   plan->comps, &opts->missing_found);
+        if (rc) return rc;
+        settle_comps(plan->dense_sums, plan->comps, D, compensated);
+        return 0;
+    }
     xaccum_thread_blocks mem;
     std::vector<double *> val, comp;
     for (int32_t t = 0; t < sp.T; ++t) {

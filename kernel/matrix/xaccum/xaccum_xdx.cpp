@@ -181,7 +181,7 @@ xaccum_job job_of(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_p
 int pairs_driver(const xaccum_job &j, int32_t R, int64_t min_chunk, int (*kernel)(const xaccum_kargs &))
 {
     const xaccum_pairs pp = xaccum_split_pairs(R, min_chunk);
-    if (pp.T <= 1) return xaccum_run_obs(j, kernel);
+    if (pp.T <= 1) return xaccum_run_serial(j, kernel);
     return xaccum_run_rows(j, pp.T, kernel, [&](int32_t t, xaccum_kargs *k) {
         pp.ranges(t, R, &k->a0, &k->a1, &k->b0, &k->b1);
     });
@@ -222,7 +222,7 @@ int xaccum_xdx_cross_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, 
     const int32_t D = cols->n_dense, B = cols->n_blocks;
     const int32_t n = D > B ? D : B;
     const xaccum_split sp = xaccum_split_rows(n, par_thresholds.MIN_BRAW_FVAR, false);
-    if (sp.T <= 1) return xaccum_run_obs(j, xaccum_xdx_cross);
+    if (sp.T <= 1) return xaccum_run_serial(j, xaccum_xdx_cross);
     return xaccum_run_rows(j, sp.T, xaccum_xdx_cross, [&](int32_t t, xaccum_kargs *k) {
         const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
         const int32_t r0 = static_cast<int32_t>(lo < n ? lo : n), r1 = static_cast<int32_t>(hi < n ? hi : n);

@@ -194,7 +194,7 @@ xaccum_job job_of(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_p
 template <class K>
 int split_rectangle(const xaccum_job &j, int32_t rows, int32_t cols, bool split_rows, const xaccum_split &sp, K kernel)
 {
-    if (sp.T <= 1) return xaccum_run_obs(j, kernel);
+    if (sp.T <= 1) return xaccum_run_serial(j, kernel);
     const int64_t n = split_rows ? rows : cols;
     return xaccum_run_rows(j, sp.T, kernel, [&](int32_t t, xaccum_kargs *k) {
         const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
