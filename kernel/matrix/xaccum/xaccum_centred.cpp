@@ -34,7 +34,7 @@ int xaccum_dev_levels(const xaccum_gargs &k)
         xaccum_fetch_levels(k.ctx, k.sample[p - 1], false, k.b1, cols->block_first, cols->block_cont, k.level_idx,
                             k.values);
         if (k.thread == 0)
-            for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+            rpoll.tick(rows);
         xaccum_level_rows(cols, o.data(), k.a0, k.a1, k.level_idx, k.values, w, k.level_means, k.block, nullptr);
         xaccum_level_rows(cols, o.data(), k.b0, k.b1, k.level_idx, k.values, w, k.level_means, k.block, nullptr);
     }
@@ -98,7 +98,7 @@ int xaccum_dev_cross(const xaccum_gargs &k)
     const fvcol_list *cols = k.cols;
     const int32_t D = cols->n_dense;
     const std::vector<int64_t> o = xaccum_offsets(cols->block_levels, cols->n_blocks);
-    const bool fast = xaccum_all_double(cols->dense, k.a1, k.opts);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, k.a1);
     double *x = k.values, *v = k.values + D;
     std::vector<double> d(static_cast<size_t>(D > 0 ? D : 1));
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
@@ -108,7 +108,7 @@ int xaccum_dev_cross(const xaccum_gargs &k)
         const double w = k.weights ? k.weights[p - 1] : 1.0;
         if (w == 0) continue;
         const int64_t obs = k.sample[p - 1];
-        xaccum_fetch_dense(k.ctx, k.opts, obs, k.a1, cols->dense, x, fast);
+        rd_fast(obs, x);
         xaccum_fetch_levels(k.ctx, obs, false, k.b1, cols->block_first, cols->block_cont, k.level_idx, v);
         for (int32_t j = k.a0; j < k.a1; ++j) {
             if (k.thread == 0) rpoll.tick();
@@ -124,19 +124,18 @@ int xaccum_dev_dense(const xaccum_gargs &k)
 {
     const fvcol_list *cols = k.cols;
     const int32_t n = k.b1 > k.a1 ? k.b1 : k.a1;
-    const bool fast = xaccum_all_double(cols->dense, n, k.opts);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, n);
     const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
     const size_t stride = static_cast<size_t>(n > 0 ? n : 1);
-    std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride);
-    double wq[XACCUM_TILE], f[XACCUM_TILE];
+    std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride), ft(tile.size());
+    double wq[XACCUM_TILE];
     int nq = 0;
+    // Row j's multipliers are its deviations times the weights.
     auto flush = [&]() {
-        auto row = [&](int32_t j) {
-            for (int q = 0; q < nq; ++q) f[q] = tile[q * stride + j] * wq[q];
-            xaccum_tile_axpy(k.block + xaccum_tri(j), j + 1, f, tile.data(), static_cast<int64_t>(stride), nq);
-        };
-        for (int32_t j = k.a0; j < k.a1; ++j) row(j);
-        for (int32_t j = k.b0; j < k.b1; ++j) row(j);
+        for (int q = 0; q < nq; ++q)
+            for (int32_t j = 0; j < n; ++j)
+                ft[static_cast<size_t>(j) * XACCUM_TILE + static_cast<size_t>(q)] = tile[q * stride + j] * wq[q];
+        xaccum_tile_rows(k.block, k.a0, k.a1, k.b0, k.b1, ft.data(), tile.data(), static_cast<int64_t>(stride), nq);
         nq = 0;
     };
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
@@ -146,10 +145,10 @@ int xaccum_dev_dense(const xaccum_gargs &k)
         const double w = k.weights ? k.weights[p - 1] : 1.0;
         if (w == 0) continue;
         double *u = tile.data() + static_cast<size_t>(nq) * stride;
-        xaccum_fetch_dense(k.ctx, k.opts, k.sample[p - 1], n, cols->dense, u, fast);
+        rd_fast(k.sample[p - 1], u);
         for (int32_t c = 0; c < n; ++c) u[c] -= k.dense_means[c];
         if (k.thread == 0)
-            for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+            rpoll.tick(rows);
         wq[nq++] = w;
         if (nq == XACCUM_TILE) flush();
     }

@@ -41,9 +41,10 @@ struct keep_omitted_scope {
     }
 };
 
-// The per-thread sums merged into the plan's in thread order.
-void merge_sums(double *S, double *C, int64_t n, const std::vector<double *> &s, const std::vector<double *> &c,
-                bool compensated)
+}  // namespace
+
+void xaccum_merge_sums(double *S, double *C, int64_t n, const std::vector<double *> &s, const std::vector<double *> &c,
+                       bool compensated)
 {
     for (int64_t i = 0; i < n; ++i) S[i] = C[i] = 0;
     for (size_t t = 0; t < s.size(); ++t)
@@ -55,13 +56,11 @@ void merge_sums(double *S, double *C, int64_t n, const std::vector<double *> &s,
         }
 }
 
-void settle_comps(double *S, const double *C, int64_t n, bool compensated)
+void xaccum_settle_comps(double *S, const double *C, int64_t n, bool compensated)
 {
     if (!compensated) return;
     for (int64_t i = 0; i < n; ++i) S[i] += C[i];
 }
-
-}  // namespace
 
 int xaccum_colsums_levels_kernel(const syntax_ctx *ctx, const fvcol_list *list, bool compensated, int32_t thread,
                                  int32_t first_block, int32_t end_block, const int64_t *sample, int64_t start,
@@ -109,7 +108,7 @@ int xaccum_colsums_dense_kernel(const syntax_ctx *ctx, const xaccum_opts *opts, 
 {
     for (int64_t i = 0; i < list->n_dense; ++i) comps[i] = 0;
     const int32_t D = list->n_dense;
-    const bool fast = xaccum_all_double(list->dense, D, opts);
+    const xaccum_dense_reader rd_fast(ctx, opts, list->dense, D);
     xaccum_poll poll(xaccum_obs_interval());
     for (int64_t p = start; p < end; ++p) {
         const int64_t obs = sample[p - 1];
@@ -120,7 +119,7 @@ int xaccum_colsums_dense_kernel(const syntax_ctx *ctx, const xaccum_opts *opts, 
             w = weights[p - 1];
             if (w == 0) continue;
         }
-        if (xaccum_fetch_dense(ctx, opts, obs, D, list->dense, values, fast)) {
+        if (rd_fast(obs, values)) {
             if (skip_missing) continue;
             *missing = 1;
             return 0;
@@ -157,7 +156,7 @@ int xaccum_colsums_levels_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *li
                                                     skip_missing, plan->weights, list->block_work, plan->level_sums,
                                                     plan->values, plan->comps, &opts->missing_found);
         if (rc) return rc;
-        settle_comps(plan->level_sums, plan->comps, L, compensated);
+        xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
         return 0;
     }
     xaccum_thread_blocks mem;
@@ -178,8 +177,8 @@ int xaccum_colsums_levels_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *li
                                                   comp[k], &th.missing[k]);
     });
     if (int rc = th.settle(opts)) return rc;
-    merge_sums(plan->level_sums, plan->comps, L, sum, comp, compensated);
-    settle_comps(plan->level_sums, plan->comps, L, compensated);
+    xaccum_merge_sums(plan->level_sums, plan->comps, L, sum, comp, compensated);
+    xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
     return 0;
 }
 
@@ -194,7 +193,7 @@ int xaccum_colsums_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *l
                                                     skip_missing, plan->weights, list->block_work, plan->level_sums,
                                                     plan->values, plan->comps, &opts->missing_found);
         if (rc) return rc;
-        settle_comps(plan->level_sums, plan->comps, L, compensated);
+        xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
         return 0;
     }
     xaccum_thread_blocks mem;
@@ -229,7 +228,7 @@ int xaccum_colsums_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *l
         for (int64_t r = o[static_cast<size_t>(b0)]; r < o[static_cast<size_t>(b1)]; ++r)
             plan->comps[r] = comp[static_cast<size_t>(t)][r];
     }
-    settle_comps(plan->level_sums, plan->comps, L, compensated);
+    xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
     return 0;
 }
 
@@ -244,7 +243,7 @@ int xaccum_colsums_dense_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *lis
                                                    skip_missing, plan->weights, plan->dense_sums, plan->values,
                                                    plan->comps, &opts->missing_found);
         if (rc) return rc;
-        settle_comps(plan->dense_sums, plan->comps, D, compensated);
+        xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
         return 0;
     }
     xaccum_thread_blocks mem;
@@ -263,8 +262,8 @@ int xaccum_colsums_dense_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *lis
                                                  &th.missing[k]);
     });
     if (int rc = th.settle(opts)) return rc;
-    merge_sums(plan->dense_sums, plan->comps, D, sum, comp, compensated);
-    settle_comps(plan->dense_sums, plan->comps, D, compensated);
+    xaccum_merge_sums(plan->dense_sums, plan->comps, D, sum, comp, compensated);
+    xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
     return 0;
 }
 
@@ -279,7 +278,7 @@ int xaccum_colsums_dense_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *li
                                                    skip_missing, plan->weights, plan->dense_sums, plan->values,
                                                    plan->comps, &opts->missing_found);
         if (rc) return rc;
-        settle_comps(plan->dense_sums, plan->comps, D, compensated);
+        xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
         return 0;
     }
     xaccum_thread_blocks mem;
@@ -310,25 +309,31 @@ int xaccum_colsums_dense_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *li
         cols_of(t, &c0, &c1);
         for (int32_t j = c0; j < c1; ++j) plan->comps[j] = comp[static_cast<size_t>(t)][j];
     }
-    settle_comps(plan->dense_sums, plan->comps, D, compensated);
+    xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
     return 0;
 }
 
-int xaccum_colsums(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool skip_missing,
-                   bool compensated)
+int xaccum_colsums_part(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool skip_missing,
+                        bool compensated, bool levels, bool dense)
 {
     const int32_t M = xaccum_mpvarpar();
-    if (list->n_blocks > 0) {
+    if (levels && list->n_blocks > 0) {
         keep_omitted_scope keep(ctx);
         const int rc = list->n_levels > M ? xaccum_colsums_levels_cols(ctx, opts, list, plan, skip_missing, compensated)
                                           : xaccum_colsums_levels_obs(ctx, opts, list, plan, skip_missing, compensated);
         if (rc) return rc;
     }
-    if (list->n_dense > 0) {
+    if (dense && list->n_dense > 0) {
         keep_omitted_scope keep(ctx);
         const int rc = list->n_dense > M ? xaccum_colsums_dense_cols(ctx, opts, list, plan, skip_missing, compensated)
                                          : xaccum_colsums_dense_obs(ctx, opts, list, plan, skip_missing, compensated);
         if (rc) return rc;
     }
     return xaccum_break();
+}
+
+int xaccum_colsums(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool skip_missing,
+                   bool compensated)
+{
+    return xaccum_colsums_part(ctx, opts, list, plan, skip_missing, compensated, true, true);
 }

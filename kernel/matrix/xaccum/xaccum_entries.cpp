@@ -66,7 +66,7 @@ int score_weights(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_p
     return xaccum_weight_total(ctx, opts, plan);
 }
 
-int products(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan)
+int products(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool dense_done)
 {
     const int32_t M = xaccum_mpvarpar();
     const int32_t D = list->n_dense, B = list->n_blocks, L = list->n_levels;
@@ -107,7 +107,7 @@ int products(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *
                 return rc;
         return xaccum_break();
     }
-    return xaccum_xdx(ctx, opts, list, plan, false);
+    return xaccum_xdx_part(ctx, opts, list, plan, false, !dense_done);
 }
 
 }  // namespace
@@ -182,9 +182,14 @@ int syn_accum_xx_worker(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xa
     // 5: score multipliers.
     if (opts->score_path)
         if (int rc = score_weights(ctx, opts, list, plan)) return rc;
-    // 6: the column sums; a missing value ends here.
+    // 6: the column sums; a missing value ends here. For the plain
+    // products the dense sums come with the dense block in one pass when
+    // both would split the observations alike.
     for (int64_t i = 0; i < plan->m; ++i) plan->level_sums[i] = plan->dense_sums[i] = 0;
-    if (int rc = xaccum_colsums(ctx, opts, list, plan, false, true)) return rc;
+    const bool fused = !opts->absorb_var && !opts->deviations && xaccum_xdx_dense_sums_apply(ctx, list, plan);
+    if (int rc = xaccum_colsums_part(ctx, opts, list, plan, false, true, true, !fused)) return rc;
+    if (fused && !opts->missing_found)
+        if (int rc = xaccum_xdx_dense_sums(ctx, opts, list, plan)) return rc;
     if (opts->missing_found) return xaccum_missing_report();
     if (!opts->score_path && opts->sum_w == 0) {
         xaccum_fill_upper(result, n + 1, stride);
@@ -192,7 +197,7 @@ int syn_accum_xx_worker(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xa
     }
     // 8-10: the sums, the products, the scatter.
     xaccum_put_first_col(opts, list, plan, result, stride);
-    if (int rc = products(ctx, opts, list, plan)) return rc;
+    if (int rc = products(ctx, opts, list, plan, fused)) return rc;
     xaccum_scatter_worker(list, plan, result);
     const fvlist *fv = virtual_list(ctx);
     // 11: omitted columns read nothing.

@@ -66,6 +66,15 @@ struct xaccum_poll {
         left = interval;
         win_poll_n(interval, interval);
     }
+    // n calls at once.
+    void tick(int32_t n)
+    {
+        left -= n;
+        if (left > 0) return;
+        const int32_t calls = interval - left;
+        left = interval;
+        win_poll_n(interval, calls);
+    }
 };
 // The observation and row intervals of the kernels (pollrate and ten times it).
 inline int32_t xaccum_obs_interval() { return winpoll.pollrate[0] > 0 ? winpoll.pollrate[0] : 100; }
@@ -243,6 +252,42 @@ inline bool xaccum_fetch_dense(const syntax_ctx *ctx, const xaccum_opts *opts, i
 bool xaccum_fetch_levels(const syntax_ctx *ctx, int64_t obs, bool keep_absent, int n, const int32_t *first,
                          const int32_t *cont, int32_t *level, double *value);
 
+// The dense row of the kernels' inner loops: when every column is a double
+// cell (and column 0 is no group number) the values are copied from the
+// record at offsets found once, and the row is missing when any of them is
+// at or above "."; otherwise the fetch above. The kernels pass over or stop
+// at a missing row whatever it holds, so both give them the same sums.
+struct xaccum_dense_reader {
+    const syntax_ctx *ctx;
+    const xaccum_opts *opts;
+    const int32_t *columns;
+    int n;
+    bool fast = false;
+    std::vector<uint32_t> off;
+    xaccum_dense_reader(const syntax_ctx *c, const xaccum_opts *o, const int32_t *cols, int count)
+        : ctx(c), opts(o), columns(cols), n(count)
+    {
+        fast = n > 0 && opts->first_col_mode != 2 && xaccum_all_double(columns, n, opts);
+        if (!fast) return;
+        off.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) off[static_cast<size_t>(i)] = xaccum_reader.cols[static_cast<size_t>(columns ? columns[i] : i)].off;
+    }
+    bool operator()(int64_t obs, double *out) const
+    {
+        if (!fast) return xaccum_fetch_dense(ctx, opts, obs, n, columns, out, false);
+        const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs));
+        const uint32_t *o = off.data();
+        bool bad = false;
+        for (int i = 0; i < n; ++i) {
+            double x;
+            std::memcpy(&x, rec + o[i], sizeof x);
+            out[i] = x;
+            bad |= x >= xaccum_detail::MISS;
+        }
+        return bad;
+    }
+};
+
 // ---- sample lists and weights -------------------------------------------------------------
 
 int xaccum_obs_from_index(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan);
@@ -261,6 +306,15 @@ int xaccum_normalize_weights(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *pl
 
 int xaccum_colsums(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool skip_missing,
                    bool compensated);
+// The level part, the dense part or both of xaccum_colsums.
+int xaccum_colsums_part(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool skip_missing,
+                        bool compensated, bool levels, bool dense);
+// The per-thread sums s[t] (with their compensations c[t]) added into S and
+// C in thread order, the error of each addition kept in C when compensated;
+// then, when compensated, every sum receives its compensation.
+void xaccum_merge_sums(double *S, double *C, int64_t n, const std::vector<double *> &s, const std::vector<double *> &c,
+                       bool compensated);
+void xaccum_settle_comps(double *S, const double *C, int64_t n, bool compensated);
 int xaccum_colsums_levels_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
                               bool skip_missing, bool compensated);
 int xaccum_colsums_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
@@ -296,8 +350,12 @@ struct xaccum_kargs {
     double *block;
     double *values;
     uint8_t *missing;
+    double *sums = nullptr;      // the dense kernel also takes the compensated column sums here
+    double *comps = nullptr;
 };
 int xaccum_xdx(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip);
+// The same without the dense block when dense is false.
+int xaccum_xdx_part(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip, bool dense);
 int xaccum_xdx_levels(const xaccum_kargs &k);
 int xaccum_xdx_cross(const xaccum_kargs &k);
 int xaccum_xdx_dense(const xaccum_kargs &k);
@@ -307,6 +365,12 @@ int xaccum_xdx_dense_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, x
 int xaccum_xdx_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip);
 int xaccum_xdx_cross_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip);
 int xaccum_xdx_dense_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip);
+// The compensated dense column sums of the general worker and the dense
+// block of its plain products in one pass, when the two passes would split
+// the observations alike (so the sums are exactly those of the two): true
+// when it applies.
+bool xaccum_xdx_dense_sums_apply(const syntax_ctx *ctx, const fvcol_list *cols, const xaccum_plan *plan);
+int xaccum_xdx_dense_sums(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan);
 // The three blocks into the lower triangle of a square result (design
 // column numbers as row and column numbers), or shifted by one with the
 // matsize stride for the general worker.

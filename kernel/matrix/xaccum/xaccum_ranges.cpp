@@ -68,12 +68,12 @@ int xaccum_dense_ranges(const syntax_ctx *ctx, const xaccum_opts *opts, const fv
                         int32_t a, int32_t b, const int64_t *sample, int64_t first, int64_t end, float *minima,
                         float *maxima, double *values)
 {
-    const bool fast = xaccum_all_double(cols->dense, b, opts);
+    const xaccum_dense_reader rd_fast(ctx, opts, cols->dense, b);
     xaccum_poll poll(xaccum_obs_interval());
     for (int64_t p = first; p < end; ++p) {
         if (thread == 0) poll.tick();
         if (int br = xaccum_break()) return br;
-        xaccum_fetch_dense(ctx, opts, sample[p - 1], b, cols->dense, values, fast);
+        rd_fast(sample[p - 1], values);
         for (int32_t j = a; j < b; ++j) {
             const int c = cols->dense[j];
             const double x = values[j];

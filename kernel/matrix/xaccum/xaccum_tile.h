@@ -8,77 +8,25 @@
 // A skipped term (a zero value that the per-observation loop passes over)
 // enters a tile as 0 times a finite value; adding that zero changes no sum
 // whose start is +0, so the results are those of the skipping loop.
+//
+// The loops run on two or, where the processor has them, four lanes; each
+// lane does the same additions and multiplications as the other form, so
+// both give the same bits.
 #pragma once
 #include <cstdint>
-#include <cstring>
 
 constexpr int XACCUM_TILE = 8;
 
-typedef double xaccum_v4d __attribute__((vector_size(32)));
-typedef int64_t xaccum_v4i __attribute__((vector_size(32)));
+// Elements (j, k), k <= j, of the rows j in [a0, a1) then [b0, b1) of a
+// packed lower triangle receive, for q = 0..nq-1 in order,
+// f[j * XACCUM_TILE + q] * x[q * stride + k].
+void xaccum_tile_rows(double *block, int32_t a0, int32_t a1, int32_t b0, int32_t b1, const double *f,
+                      const double *x, int64_t stride, int nq);
+// The compensated sums s[k] (compensations c[k]), k < n, receive x[q * stride
+// + k] for q = 0..nq-1 in order, zero values passed over.
+void xaccum_tile_sums(double *s, double *c, int64_t n, const double *x, int64_t stride, int nq);
 
-inline xaccum_v4d xaccum_load4(const double *p)
-{
-    xaccum_v4d v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void xaccum_store4(double *p, xaccum_v4d v) { std::memcpy(p, &v, sizeof v); }
-
-// row[k] += sum over q (in order) of f[q] * x[q][k], k = 0..n-1; x rows
-// have the given stride.
-inline void xaccum_tile_axpy(double *row, int64_t n, const double *f, const double *x, int64_t stride, int nq)
-{
-    int64_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        xaccum_v4d e = xaccum_load4(row + k);
-        for (int q = 0; q < nq; ++q) e += f[q] * xaccum_load4(x + q * stride + k);
-        xaccum_store4(row + k, e);
-    }
-    for (; k < n; ++k) {
-        double e = row[k];
-        for (int q = 0; q < nq; ++q) e += f[q] * x[q * stride + k];
-        row[k] = e;
-    }
-}
-
-// Compensated sums of columns: s[k], c[k] receive x[q][k] for q in order,
-// zero values passed over.
-inline xaccum_v4d xaccum_abs4(xaccum_v4d v)
-{
-    xaccum_v4i bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    bits &= 0x7FFFFFFFFFFFFFFFll;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-inline void xaccum_tile_comp_sums(double *s, double *c, int64_t n, const double *x, int64_t stride, int nq)
-{
-    int64_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        xaccum_v4d S = xaccum_load4(s + k), C = xaccum_load4(c + k);
-        for (int q = 0; q < nq; ++q) {
-            const xaccum_v4d a = xaccum_load4(x + q * stride + k);
-            const xaccum_v4d t = S + a;
-            const xaccum_v4i big = xaccum_abs4(S) >= xaccum_abs4(a);
-            const xaccum_v4i used = a != 0;
-            const xaccum_v4d e1 = (S - t) + a, e2 = (a - t) + S, zero = {0, 0, 0, 0};
-            C += used ? (big ? e1 : e2) : zero;
-            S = used ? t : S;
-        }
-        xaccum_store4(s + k, S);
-        xaccum_store4(c + k, C);
-    }
-    for (; k < n; ++k) {
-        double S = s[k], C = c[k];
-        for (int q = 0; q < nq; ++q) {
-            const double a = x[q * stride + k];
-            if (a == 0) continue;
-            const double t = S + a;
-            C += __builtin_fabs(S) >= __builtin_fabs(a) ? (S - t) + a : (a - t) + S;
-            S = t;
-        }
-        s[k] = S;
-        c[k] = C;
-    }
-}
+// The same with two lanes whatever the processor (to compare the forms).
+void xaccum_tile_rows_2(double *block, int32_t a0, int32_t a1, int32_t b0, int32_t b1, const double *f,
+                        const double *x, int64_t stride, int nq);
+void xaccum_tile_sums_2(double *s, double *c, int64_t n, const double *x, int64_t stride, int nq);

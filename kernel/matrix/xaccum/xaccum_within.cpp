@@ -120,7 +120,7 @@ int xaccum_within_levels(const xaccum_gargs &k)
             if (w == 0) continue;
             xaccum_fetch_levels(k.ctx, k.sample[p - 1], false, nb, cols->block_first, cols->block_cont, h, v);
             if (k.thread == 0)
-                for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+                rpoll.tick(rows);
             if (int b = xaccum_break()) return b;
             xaccum_level_rows(cols, o.data(), k.a0, k.a1, h, v, w, m, k.block, comps);
             xaccum_level_rows(cols, o.data(), k.b0, k.b1, h, v, w, m, k.block, comps);
@@ -231,21 +231,20 @@ int xaccum_within_dense(const xaccum_gargs &k)
 {
     const fvcol_list *cols = k.cols;
     const int32_t n = k.b1 > k.a1 ? k.b1 : k.a1;
-    const bool fast = xaccum_all_double(cols->dense, n, k.opts);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, n);
     const bool score = k.opts->score_path != 0, cluster = cluster_form(k.opts);
     const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
     const size_t stride = static_cast<size_t>(n > 0 ? n : 1);
     double *m = k.dense_means, *comps = k.comps, *x = k.values;
-    std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride);
-    double wq[XACCUM_TILE], f[XACCUM_TILE];
+    std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride), ft(tile.size());
+    double wq[XACCUM_TILE];
     int nq = 0;
+    // Row j's multipliers are its deviations times the weights.
     auto flush = [&]() {
-        auto row = [&](int32_t j) {
-            for (int q = 0; q < nq; ++q) f[q] = tile[q * stride + j] * wq[q];
-            xaccum_tile_axpy(k.block + xaccum_tri(j), j + 1, f, tile.data(), static_cast<int64_t>(stride), nq);
-        };
-        for (int32_t j = k.a0; j < k.a1; ++j) row(j);
-        for (int32_t j = k.b0; j < k.b1; ++j) row(j);
+        for (int q = 0; q < nq; ++q)
+            for (int32_t j = 0; j < n; ++j)
+                ft[static_cast<size_t>(j) * XACCUM_TILE + static_cast<size_t>(q)] = tile[q * stride + j] * wq[q];
+        xaccum_tile_rows(k.block, k.a0, k.a1, k.b0, k.b1, ft.data(), tile.data(), static_cast<int64_t>(stride), nq);
         nq = 0;
     };
     group_scan g(k);
@@ -258,7 +257,7 @@ int xaccum_within_dense(const xaccum_gargs &k)
         double ws = 0, wc = 0;
         const int64_t t = g.first_pass(at, [&](int64_t p) {
             const double w1 = weight_of(k.weights1, p);
-            xaccum_fetch_dense(k.ctx, k.opts, k.sample[p - 1], n, cols->dense, x, fast);
+            rd_fast(k.sample[p - 1], x);
             xaccum_comp_add(ws, wc, w1);
             for (int32_t j = 0; j < n; ++j)
                 if (x[j] != 0) xaccum_comp_add(m[j], comps[j], x[j] * w1);
@@ -281,7 +280,7 @@ int xaccum_within_dense(const xaccum_gargs &k)
             clear(u, 0, n);
             for (int64_t p = at; p < stop; ++p) {
                 const double w2 = weight_of(k.weights, p);
-                xaccum_fetch_dense(k.ctx, k.opts, k.sample[p - 1], n, cols->dense, x, fast);
+                rd_fast(k.sample[p - 1], x);
                 if (int b = xaccum_break()) return b;
                 for (int32_t j = 0; j < n; ++j) u[j] += (x[j] - m[j]) * w2;
             }
@@ -305,10 +304,10 @@ int xaccum_within_dense(const xaccum_gargs &k)
             const double w = weight_of(k.weights, p);
             if (w == 0) continue;
             double *dev = tile.data() + static_cast<size_t>(nq) * stride;
-            xaccum_fetch_dense(k.ctx, k.opts, k.sample[p - 1], n, cols->dense, dev, fast);
+            rd_fast(k.sample[p - 1], dev);
             for (int32_t c = 0; c < n; ++c) dev[c] -= m[c];
             if (k.thread == 0)
-                for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+                rpoll.tick(rows);
             if (int b = xaccum_break()) return b;
             wq[nq++] = w;
             if (nq == XACCUM_TILE) flush();
@@ -328,7 +327,7 @@ int xaccum_within_cross(const xaccum_gargs &k)
     const int32_t D = cols->n_dense;
     const int64_t L = cols->n_levels;
     const std::vector<int64_t> o = xaccum_offsets(cols->block_levels, cols->n_blocks);
-    const bool fast = xaccum_all_double(cols->dense, k.a1, k.opts);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, k.a1);
     const bool score = k.opts->score_path != 0, cluster = cluster_form(k.opts);
     double *x = k.values, *v = k.values + D;
     int32_t *h = k.level_idx;
@@ -349,7 +348,7 @@ int xaccum_within_cross(const xaccum_gargs &k)
         const int64_t t = g.first_pass(at, [&](int64_t p) {
             const double w1 = weight_of(k.weights1, p);
             const int64_t obs = k.sample[p - 1];
-            xaccum_fetch_dense(k.ctx, k.opts, obs, k.a1, cols->dense, x, fast);
+            rd_fast(obs, x);
             xaccum_fetch_levels(k.ctx, obs, true, k.b1, cols->block_first, cols->block_cont, h, v);
             xaccum_comp_add(ws, wc, w1);
             for (int32_t j = k.a0; j < k.a1; ++j)
@@ -378,7 +377,7 @@ int xaccum_within_cross(const xaccum_gargs &k)
             const double w = weight_of(k.weights, p);
             if (!cluster && w == 0) continue;
             const int64_t obs = k.sample[p - 1];
-            xaccum_fetch_dense(k.ctx, k.opts, obs, k.a1, cols->dense, x, fast);
+            rd_fast(obs, x);
             xaccum_fetch_levels(k.ctx, obs, true, k.b1, cols->block_first, cols->block_cont, h, v);
             if (int b = xaccum_break()) return b;
             if (cluster) {

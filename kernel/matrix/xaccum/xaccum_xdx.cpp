@@ -6,6 +6,7 @@
 // one element per pair of factor blocks, the cross kernel one per dense
 // column and block.
 #include "kernel/interp/kernel_startup.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 
@@ -45,7 +46,7 @@ int xaccum_xdx_levels(const xaccum_kargs &k)
             return 0;
         }
         if (k.thread == 0)
-            for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+            rpoll.tick(rows);
         auto row = [&](int32_t i) {
             if (h[i] < 0) return;
             const double f = v[i] * d;
@@ -66,7 +67,7 @@ int xaccum_xdx_cross(const xaccum_kargs &k)
     const int32_t D = cols->n_dense, B = cols->n_blocks;
     const int64_t L = cols->n_levels;
     const std::vector<int64_t> o = offsets(cols->block_levels, B);
-    const bool fast = xaccum_all_double(cols->dense, D, k.opts);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, D);
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     double *x = k.values, *v = k.values + D;
     int32_t *h = k.level_idx;
@@ -79,7 +80,7 @@ int xaccum_xdx_cross(const xaccum_kargs &k)
             if (d == 0) continue;
         }
         const int64_t obs = k.sample[p - 1];
-        if (xaccum_fetch_dense(k.ctx, k.opts, obs, D, cols->dense, x, fast) ||
+        if (rd_fast(obs, x) ||
             xaccum_fetch_levels(k.ctx, obs, false, B, cols->block_first, cols->block_cont, h, v)) {
             if (k.skip) continue;
             *k.missing = 1;
@@ -101,22 +102,33 @@ int xaccum_xdx_dense(const xaccum_kargs &k)
 {
     const fvcol_list *cols = k.cols;
     const int32_t D = cols->n_dense;
-    const bool fast = xaccum_all_double(cols->dense, D, k.opts);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, D);
     const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
-    std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * static_cast<size_t>(D > 0 ? D : 1));
-    double dq[XACCUM_TILE], f[XACCUM_TILE];
+    const size_t width = static_cast<size_t>(D > 0 ? D : 1);
+    const size_t cells = static_cast<size_t>(XACCUM_TILE) * width;
+    std::vector<double> tile(cells), ft(cells), fr(k.sums ? cells : 0);
+    double dq[XACCUM_TILE];
     int nq = 0;
+    if (k.sums)
+        for (int32_t j = 0; j < D; ++j) k.comps[j] = 0;
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     auto flush = [&]() {
-        auto row = [&](int32_t j) {
-            for (int q = 0; q < nq; ++q) {
-                const double xj = tile[static_cast<size_t>(q) * D + j];
-                f[q] = xj != 0 ? xj * dq[q] : 0.0;
+        // The multipliers f = x_j d of every row (0 where x_j is 0), by rows
+        // (and by observations for the column sums, which add the same
+        // weighted values).
+        for (int q = 0; q < nq; ++q) {
+            const double *xq = tile.data() + static_cast<size_t>(q) * width;
+            const double d = dq[q];
+            double *rq = k.sums ? fr.data() + static_cast<size_t>(q) * width : nullptr;
+            for (int32_t j = 0; j < D; ++j) {
+                const double xj = xq[j];
+                const double fj = xj != 0 ? xj * d : 0.0;
+                ft[static_cast<size_t>(j) * XACCUM_TILE + static_cast<size_t>(q)] = fj;
+                if (rq) rq[j] = fj;
             }
-            xaccum_tile_axpy(k.block + tri(j), j + 1, f, tile.data(), D, nq);
-        };
-        for (int32_t j = k.a0; j < k.a1; ++j) row(j);
-        for (int32_t j = k.b0; j < k.b1; ++j) row(j);
+        }
+        if (k.sums) xaccum_tile_sums(k.sums, k.comps, D, fr.data(), static_cast<int64_t>(width), nq);
+        xaccum_tile_rows(k.block, k.a0, k.a1, k.b0, k.b1, ft.data(), tile.data(), static_cast<int64_t>(width), nq);
         nq = 0;
     };
     for (int64_t p = k.first; p < k.end; ++p) {
@@ -127,14 +139,13 @@ int xaccum_xdx_dense(const xaccum_kargs &k)
             d = k.weights[p - 1];
             if (d == 0) continue;
         }
-        if (xaccum_fetch_dense(k.ctx, k.opts, k.sample[p - 1], D, cols->dense,
-                               tile.data() + static_cast<size_t>(nq) * D, fast)) {
+        if (rd_fast(k.sample[p - 1], tile.data() + static_cast<size_t>(nq) * width)) {
             if (k.skip) continue;
             *k.missing = 1;
             return 0;
         }
         if (k.thread == 0)
-            for (int32_t r = 0; r < rows; ++r) rpoll.tick();
+            rpoll.tick(rows);
         dq[nq++] = d;
         if (nq == XACCUM_TILE) flush();
     }
@@ -236,7 +247,76 @@ int xaccum_xdx_cross_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, 
     });
 }
 
+bool xaccum_xdx_dense_sums_apply(const syntax_ctx *ctx, const fvcol_list *cols, const xaccum_plan *plan)
+{
+    const int32_t D = cols->n_dense;
+    if (D <= 0 || D > xaccum_mpvarpar() || !plan->block_a) return false;
+    const xaccum_split a = xaccum_split_obs(plan->n, par_thresholds.MIN_ML);
+    const xaccum_split b = xaccum_split_obs(plan->n, par_thresholds.MIN_BRAW_OBS);
+    if (a.T != b.T || (a.T > 1 && a.chunk != b.chunk)) return false;
+    // An omitted column would read its value in the sums and 0 in the products.
+    const fvlist *fv = ctx->virtual_columns ? ctx->fvlist : nullptr;
+    if (fv && !fv->ignore_omitted)
+        for (int32_t j = 0; j < D; ++j)
+            if (fv->ivars[cols->dense[j]]->omitted) return false;
+    return true;
+}
+
+int xaccum_xdx_dense_sums(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan)
+{
+    const xaccum_job j = job_of(ctx, opts, cols, plan, false, 2);
+    const int32_t D = cols->n_dense;
+    const int64_t N = plan->n;
+    xaccum_prepare(ctx);
+    const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_BRAW_OBS);
+    if (sp.T <= 1) {
+        xaccum_kargs k = xaccum_serial_args(j);
+        k.sums = plan->dense_sums;
+        k.comps = plan->comps;
+        const int rc = xaccum_xdx_dense(k);
+        if (rc) return rc;
+        xaccum_settle_comps(plan->dense_sums, plan->comps, D, true);
+        return xaccum_break();
+    }
+    xaccum_thread_blocks mem;
+    std::vector<double *> blocks, values, sums, comps;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        blocks.push_back(mem.doubles(j.block_size));
+        values.push_back(mem.doubles(j.nvalues));
+        sums.push_back(mem.doubles(D));
+        comps.push_back(mem.doubles(D));
+    }
+    if (mem.failed) return err_report(909);
+    xaccum_threads th(sp.T);
+    xaccum_region(sp.T, [&](int32_t t) {
+        const auto q = static_cast<size_t>(t);
+        xaccum_kargs k = xaccum_serial_args(j);
+        k.thread = t;
+        k.first = sp.first(t);
+        k.end = sp.end(t, N);
+        k.block = blocks[q];
+        k.values = values[q];
+        k.missing = &th.missing[q];
+        k.sums = sums[q];
+        k.comps = comps[q];
+        th.code[q] = k.first < k.end ? xaccum_xdx_dense(k) : 0;
+    });
+    if (int rc = th.settle(opts)) return rc;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        const double *src = blocks[static_cast<size_t>(t)];
+        for (int64_t i = 0; i < j.block_size; ++i) j.block[i] += src[i];
+    }
+    xaccum_merge_sums(plan->dense_sums, plan->comps, D, sums, comps, true);
+    xaccum_settle_comps(plan->dense_sums, plan->comps, D, true);
+    return xaccum_break();
+}
+
 int xaccum_xdx(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)
+{
+    return xaccum_xdx_part(ctx, opts, cols, plan, skip, true);
+}
+
+int xaccum_xdx_part(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip, bool dense)
 {
     const int32_t M = xaccum_mpvarpar();
     const int32_t D = cols->n_dense, B = cols->n_blocks, L = cols->n_levels;
@@ -250,7 +330,7 @@ int xaccum_xdx(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan
                                       : xaccum_xdx_cross_obs(ctx, opts, cols, plan, skip);
         if (rc) return rc;
     }
-    if (D > 0) {
+    if (dense && D > 0) {
         const int rc = D > M ? xaccum_xdx_dense_cols(ctx, opts, cols, plan, skip)
                              : xaccum_xdx_dense_obs(ctx, opts, cols, plan, skip);
         if (rc) return rc;

@@ -43,7 +43,7 @@ int xaccum_xy_dense(const xaccum_kargs &k)
 {
     const fvcol_list *c = k.cols;
     const int32_t D1 = c->n_dense1, D2 = c->n_dense2;
-    const bool fast1 = xaccum_all_double(c->dense, D1, k.opts), fast2 = xaccum_all_double(c->dense2, D2, k.opts);
+    const xaccum_dense_reader rd_fast1(k.ctx, k.opts, c->dense, D1), rd_fast2(k.ctx, k.opts, c->dense2, D2);
     double *x1 = k.values, *x2 = k.values + D1;
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
@@ -52,8 +52,8 @@ int xaccum_xy_dense(const xaccum_kargs &k)
         double d;
         bool stop;
         const bool use = frame(k, p, &d, [&](int64_t obs) {
-            return xaccum_fetch_dense(k.ctx, k.opts, obs, D1, c->dense, x1, fast1) ||
-                   xaccum_fetch_dense(k.ctx, k.opts, obs, D2, c->dense2, x2, fast2);
+            return rd_fast1(obs, x1) ||
+                   rd_fast2(obs, x2);
         }, &stop);
         if (stop) return 0;
         if (!use) continue;
@@ -115,7 +115,7 @@ int xaccum_xy_cross(const xaccum_kargs &k, int side)
     const int32_t *levels = side ? c->block_levels : c->block_levels2;
     const int64_t L = side ? c->n_levels1 : c->n_levels2;
     const std::vector<int64_t> o = offsets(levels, B);
-    const bool fast = xaccum_all_double(dense, D, k.opts);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, dense, D);
     double *x = k.values, *v = k.values + D;
     int32_t *h = k.level_idx;
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
@@ -125,7 +125,7 @@ int xaccum_xy_cross(const xaccum_kargs &k, int side)
         double d;
         bool stop;
         const bool use = frame(k, p, &d, [&](int64_t obs) {
-            return xaccum_fetch_dense(k.ctx, k.opts, obs, D, dense, x, fast) ||
+            return rd_fast(obs, x) ||
                    xaccum_fetch_levels(k.ctx, obs, false, B, first, cont, h, v);
         }, &stop);
         if (stop) return 0;

@@ -8,6 +8,7 @@
 
 #include "kernel/interp/mem_block.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
+#include "kernel/matrix/xaccum/xaccum_tile.h"
 #include "tests/unit/matrix/xaccum_test_util.h"
 
 namespace {
@@ -427,6 +428,49 @@ TEST_F(XaccumThreads, RefusedMemoryNotesAndBreak)
         interp.break_flag = 0;
         par_set_processors(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The two- and four-lane forms of the tile loops give the same bits; the
+// general worker's one-pass dense sums and products are those of the two
+// passes.
+TEST_F(XaccumThreads, TileFormsAndOnePassAgreeBitForBit)
+{
+    xt_gen r;
+    const int D = 11;
+    std::vector<double> x(XACCUM_TILE * D), f(XACCUM_TILE * D);
+    for (double &v : x) v = r() * 1e3 - 500;
+    for (double &v : f) v = r() < 0.2 ? 0.0 : r() * 7 - 3;
+    for (int nq : {1, 5, XACCUM_TILE}) {
+        std::vector<double> a(D * (D + 1) / 2), b(a.size()), s1(D), c1(D), s2(D), c2(D);
+        for (size_t i = 0; i < a.size(); ++i) a[i] = b[i] = r() * 1e-3;
+        for (int rep = 0; rep < 3; ++rep) {
+            xaccum_tile_rows(a.data(), 0, 4, 6, D, f.data(), x.data(), D, nq);
+            xaccum_tile_rows_2(b.data(), 0, 4, 6, D, f.data(), x.data(), D, nq);
+            xaccum_tile_sums(s1.data(), c1.data(), D, x.data(), D, nq);
+            xaccum_tile_sums_2(s2.data(), c2.data(), D, x.data(), D, nq);
+        }
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * 8), 0) << nq;
+        EXPECT_EQ(std::memcmp(s1.data(), s2.data(), D * 8), 0) << nq;
+        EXPECT_EQ(std::memcmp(c1.data(), c2.data(), D * 8), 0) << nq;
+        // Rows 4 and 5 were not asked for.
+        for (int j = 4; j < 6; ++j)
+            for (int kk = 0; kk <= j; ++kk) EXPECT_LT(std::fabs(a[j * (j + 1) / 2 + kk]), 1e-3);
+    }
+    design();
+    int64_t g = 0;
+    const std::vector<double> one = run("x1-x12 i.f1 [fw=fw]", 1, false, 0, false, false, &g);
+    // With vxvarpar below the dense count the sums and products take two
+    // passes (split by rows, here serial).
+    setv.vxvarpar = 1;
+    const std::vector<double> two = run("x1-x12 i.f1 [fw=fw]", 1, false, 0, false, false, &g);
+    for (size_t r = 0; r < 16; ++r)
+        for (size_t c = 0; c < 16; ++c)
+            EXPECT_EQ(std::memcmp(&one[r * ksettings.matsize + c], &two[r * ksettings.matsize + c], 8), 0)
+                << "(" << r << "," << c << ")";
 }
 
 }  // namespace
