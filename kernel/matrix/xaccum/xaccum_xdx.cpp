@@ -29,9 +29,23 @@ int xaccum_xdx_levels(const xaccum_kargs &k)
     const int32_t B = cols->n_blocks;
     const std::vector<int64_t> o = offsets(cols->block_levels, B);
     const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
+    // The diagonal elements are summed apart, in a vector that stays in the
+    // cache however many levels there are, and added into the block (where
+    // they start at 0) at the end: the same sums.
+    std::vector<double> diag(static_cast<size_t>(cols->n_levels > 0 ? cols->n_levels : 1), 0.0);
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     int32_t *h = k.level_idx;
     double *v = k.values;
+    auto row = [&](int32_t i, double d) {
+        if (h[i] < 0) return;
+        const double f = v[i] * d;
+        if (f == 0) return;
+        const int64_t r = o[static_cast<size_t>(i)] + h[i];
+        double *e = k.block + tri(r);
+        for (int32_t kk = 0; kk < i; ++kk)
+            if (h[kk] >= 0) e[o[static_cast<size_t>(kk)] + h[kk]] += f * v[kk];
+        diag[static_cast<size_t>(r)] += f * v[i];
+    };
     for (int64_t p = k.first; p < k.end; ++p) {
         if (k.thread == 0) poll.tick();
         if (int b = xaccum_break()) return b;
@@ -45,19 +59,16 @@ int xaccum_xdx_levels(const xaccum_kargs &k)
             *k.missing = 1;
             return 0;
         }
-        if (k.thread == 0)
-            rpoll.tick(rows);
-        auto row = [&](int32_t i) {
-            if (h[i] < 0) return;
-            const double f = v[i] * d;
-            if (f == 0) return;
-            double *e = k.block + tri(o[static_cast<size_t>(i)] + h[i]);
-            for (int32_t kk = 0; kk <= i; ++kk)
-                if (h[kk] >= 0) e[o[static_cast<size_t>(kk)] + h[kk]] += f * v[kk];
-        };
-        for (int32_t i = k.a0; i < k.a1; ++i) row(i);
-        for (int32_t i = k.b0; i < k.b1; ++i) row(i);
+        if (k.thread == 0) rpoll.tick(rows);
+        for (int32_t i = k.a0; i < k.a1; ++i) row(i, d);
+        for (int32_t i = k.b0; i < k.b1; ++i) row(i, d);
     }
+    auto settle = [&](int32_t lo, int32_t hi) {
+        for (int64_t r = o[static_cast<size_t>(lo)]; r < o[static_cast<size_t>(hi)]; ++r)
+            k.block[tri(r) + r] += diag[static_cast<size_t>(r)];
+    };
+    settle(k.a0, k.a1);
+    settle(k.b0, k.b1);
     return 0;
 }
 
