@@ -27,10 +27,12 @@ int xaccum_dev_levels(const xaccum_gargs &k)
     const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        const double w = k.weights ? k.weights[p - 1] : 1.0;
-        if (w == 0) continue;
+        double w;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &w, &brk)) {
+            if (brk) return brk;
+            continue;
+        }
         xaccum_fetch_levels(k.ctx, k.sample[p - 1], false, k.b1, cols->block_first, cols->block_cont, k.level_idx,
                             k.values);
         if (k.thread == 0)
@@ -103,10 +105,12 @@ int xaccum_dev_cross(const xaccum_gargs &k)
     std::vector<double> d(static_cast<size_t>(D > 0 ? D : 1));
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        const double w = k.weights ? k.weights[p - 1] : 1.0;
-        if (w == 0) continue;
+        double w;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &w, &brk)) {
+            if (brk) return brk;
+            continue;
+        }
         const int64_t obs = k.sample[p - 1];
         rd_fast(obs, x);
         xaccum_fetch_levels(k.ctx, obs, false, k.b1, cols->block_first, cols->block_cont, k.level_idx, v);
@@ -130,20 +134,18 @@ int xaccum_dev_dense(const xaccum_gargs &k)
     std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride), ft(tile.size());
     double wq[XACCUM_TILE];
     int nq = 0;
-    // Row j's multipliers are its deviations times the weights.
     auto flush = [&]() {
-        for (int q = 0; q < nq; ++q)
-            for (int32_t j = 0; j < n; ++j)
-                ft[static_cast<size_t>(j) * XACCUM_TILE + static_cast<size_t>(q)] = tile[q * stride + j] * wq[q];
-        xaccum_tile_rows(k.block, k.a0, k.a1, k.b0, k.b1, ft.data(), tile.data(), static_cast<int64_t>(stride), nq);
+        xaccum_centred_tile(k.block, k.a0, k.a1, k.b0, k.b1, n, tile.data(), stride, wq, nq, ft.data());
         nq = 0;
     };
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        const double w = k.weights ? k.weights[p - 1] : 1.0;
-        if (w == 0) continue;
+        double w;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &w, &brk)) {
+            if (brk) return brk;
+            continue;
+        }
         double *u = tile.data() + static_cast<size_t>(nq) * stride;
         rd_fast(k.sample[p - 1], u);
         for (int32_t c = 0; c < n; ++c) u[c] -= k.dense_means[c];

@@ -72,12 +72,11 @@ int xaccum_colsums_levels_kernel(const syntax_ctx *ctx, const fvcol_list *list, 
     xaccum_poll poll(xaccum_obs_interval());
     for (int64_t p = start; p < end; ++p) {
         const int64_t obs = sample[p - 1];
-        if (thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        double w = 1;
-        if (weights) {
-            w = weights[p - 1];
-            if (w == 0) continue;
+        double w;
+        int brk;
+        if (!xaccum_obs_begin(thread, poll, weights, p, &w, &brk)) {
+            if (brk) return brk;
+            continue;
         }
         // Every block is fetched, also by a thread that sums only some of
         // them, so that an observation is skipped or reported alike
@@ -112,12 +111,11 @@ int xaccum_colsums_dense_kernel(const syntax_ctx *ctx, const xaccum_opts *opts, 
     xaccum_poll poll(xaccum_obs_interval());
     for (int64_t p = start; p < end; ++p) {
         const int64_t obs = sample[p - 1];
-        if (thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        double w = 1;
-        if (weights) {
-            w = weights[p - 1];
-            if (w == 0) continue;
+        double w;
+        int brk;
+        if (!xaccum_obs_begin(thread, poll, weights, p, &w, &brk)) {
+            if (brk) return brk;
+            continue;
         }
         if (rd_fast(obs, values)) {
             if (skip_missing) continue;
@@ -145,172 +143,143 @@ int xaccum_colsums_dense_kernel(const syntax_ctx *ctx, const xaccum_opts *opts, 
 
 // ---- drivers -------------------------------------------------------------------------------
 
-int xaccum_colsums_levels_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
-                              bool skip_missing, bool compensated)
-{
-    const int64_t N = plan->n, L = list->n_levels;
-    const int32_t B = list->n_blocks;
-    const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_ML);
-    if (sp.T <= 1) {
-        const int rc = xaccum_colsums_levels_kernel(ctx, list, compensated, 0, 0, B, plan->sample, 1, N + 1,
-                                                    skip_missing, plan->weights, list->block_work, plan->level_sums,
-                                                    plan->values, plan->comps, &opts->missing_found);
+namespace {
+
+// What the four drivers share: which kernel (factor levels or dense
+// columns), the units a column split divides (blocks or dense columns),
+// and the sums they fill.
+struct sums_job {
+    syntax_ctx *ctx;
+    xaccum_opts *opts;
+    fvcol_list *list;
+    xaccum_plan *plan;
+    bool skip, compensated, levels;
+    int64_t entries() const { return levels ? list->n_levels : list->n_dense; }
+    int32_t units() const { return levels ? list->n_blocks : list->n_dense; }
+    double *sums() const { return levels ? plan->level_sums : plan->dense_sums; }
+    // The sum entries of units [u0, u1).
+    void entries_of(int32_t u0, int32_t u1, int64_t *e0, int64_t *e1) const
+    {
+        if (!levels) {
+            *e0 = u0;
+            *e1 = u1;
+            return;
+        }
+        const std::vector<int64_t> o = level_offsets(list);
+        *e0 = o[static_cast<size_t>(u0)];
+        *e1 = o[static_cast<size_t>(u1)];
+    }
+    int kernel(int32_t t, int32_t u0, int32_t u1, int64_t first, int64_t end, int32_t *idx, double *sums,
+               double *values, double *comps, uint8_t *missing) const
+    {
+        if (levels)
+            return xaccum_colsums_levels_kernel(ctx, list, compensated, t, u0, u1, plan->sample, first, end, skip,
+                                                plan->weights, idx, sums, values, comps, missing);
+        return xaccum_colsums_dense_kernel(ctx, opts, list, compensated, t, u0, u1, plan->sample, first, end, skip,
+                                           plan->weights, sums, values, comps, missing);
+    }
+    int serial() const
+    {
+        const int rc = kernel(0, 0, units(), 1, plan->n + 1, list->block_work, sums(), plan->values, plan->comps,
+                              &opts->missing_found);
         if (rc) return rc;
-        xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
+        xaccum_settle_comps(sums(), plan->comps, entries(), compensated);
         return 0;
     }
+};
+
+int by_obs(const sums_job &j)
+{
+    const int64_t N = j.plan->n, n = j.entries();
+    const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_ML);
+    if (sp.T <= 1) return j.serial();
     xaccum_thread_blocks mem;
     std::vector<int32_t *> idx;
     std::vector<double *> val, sum, comp;
     for (int32_t t = 0; t < sp.T; ++t) {
-        idx.push_back(mem.ints(B));
-        val.push_back(mem.doubles(B));
-        sum.push_back(mem.doubles(L));
-        comp.push_back(mem.doubles(L));
+        idx.push_back(mem.ints(j.list->n_blocks));
+        val.push_back(mem.doubles(j.units()));
+        sum.push_back(mem.doubles(n));
+        comp.push_back(mem.doubles(n));
     }
     if (mem.failed) return err_report(909);
     xaccum_threads th(sp.T);
     xaccum_region(sp.T, [&](int32_t t) {
         const auto k = static_cast<size_t>(t);
-        th.code[k] = xaccum_colsums_levels_kernel(ctx, list, compensated, t, 0, B, plan->sample, sp.first(t),
-                                                  sp.end(t, N), skip_missing, plan->weights, idx[k], sum[k], val[k],
-                                                  comp[k], &th.missing[k]);
+        th.code[k] = j.kernel(t, 0, j.units(), sp.first(t), sp.end(t, N), idx[k], sum[k], val[k], comp[k],
+                              &th.missing[k]);
     });
-    if (int rc = th.settle(opts)) return rc;
-    xaccum_merge_sums(plan->level_sums, plan->comps, L, sum, comp, compensated);
-    xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
+    if (int rc = th.settle(j.opts)) return rc;
+    xaccum_merge_sums(j.sums(), j.plan->comps, n, sum, comp, j.compensated);
+    xaccum_settle_comps(j.sums(), j.plan->comps, n, j.compensated);
     return 0;
+}
+
+int by_cols(const sums_job &j)
+{
+    const int32_t U = j.units();
+    const xaccum_split sp = xaccum_split_rows(U, j.levels ? par_thresholds.MIN_BRAW_FVAR : par_thresholds.MIN_BRAW_VAR,
+                                              false);
+    if (sp.T <= 1) return j.serial();
+    xaccum_thread_blocks mem;
+    std::vector<int32_t *> idx;
+    std::vector<double *> val, comp;
+    for (int32_t t = 0; t < sp.T; ++t) {
+        idx.push_back(mem.ints(j.list->n_blocks));
+        val.push_back(mem.doubles(U));
+        comp.push_back(mem.doubles(j.entries()));
+    }
+    if (mem.failed) return err_report(909);
+    auto units_of = [&](int32_t t, int32_t *u0, int32_t *u1) {
+        const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
+        *u0 = static_cast<int32_t>(lo < U ? lo : U);
+        *u1 = static_cast<int32_t>(hi < U ? hi : U);
+    };
+    xaccum_threads th(sp.T);
+    xaccum_region(sp.T, [&](int32_t t) {
+        const auto k = static_cast<size_t>(t);
+        int32_t u0, u1;
+        units_of(t, &u0, &u1);
+        if (u0 < u1)
+            th.code[k] = j.kernel(t, u0, u1, 1, j.plan->n + 1, idx[k], j.sums(), val[k], comp[k], &th.missing[k]);
+    });
+    if (int rc = th.settle(j.opts)) return rc;
+    // Each thread's compensations of its own columns.
+    for (int32_t t = 0; t < sp.T; ++t) {
+        int32_t u0, u1;
+        int64_t e0, e1;
+        units_of(t, &u0, &u1);
+        j.entries_of(u0, u1, &e0, &e1);
+        for (int64_t e = e0; e < e1; ++e) j.plan->comps[e] = comp[static_cast<size_t>(t)][e];
+    }
+    xaccum_settle_comps(j.sums(), j.plan->comps, j.entries(), j.compensated);
+    return 0;
+}
+
+}  // namespace
+
+int xaccum_colsums_levels_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
+                              bool skip_missing, bool compensated)
+{
+    return by_obs({ctx, opts, list, plan, skip_missing, compensated, true});
 }
 
 int xaccum_colsums_levels_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
                                bool skip_missing, bool compensated)
 {
-    const int64_t N = plan->n, L = list->n_levels;
-    const int32_t B = list->n_blocks;
-    const xaccum_split sp = xaccum_split_rows(B, par_thresholds.MIN_BRAW_FVAR, false);
-    if (sp.T <= 1) {
-        const int rc = xaccum_colsums_levels_kernel(ctx, list, compensated, 0, 0, B, plan->sample, 1, N + 1,
-                                                    skip_missing, plan->weights, list->block_work, plan->level_sums,
-                                                    plan->values, plan->comps, &opts->missing_found);
-        if (rc) return rc;
-        xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
-        return 0;
-    }
-    xaccum_thread_blocks mem;
-    std::vector<int32_t *> idx;
-    std::vector<double *> val, comp;
-    for (int32_t t = 0; t < sp.T; ++t) {
-        idx.push_back(mem.ints(B));
-        val.push_back(mem.doubles(B));
-        comp.push_back(mem.doubles(L));
-    }
-    if (mem.failed) return err_report(909);
-    xaccum_threads th(sp.T);
-    auto blocks_of = [&](int32_t t, int32_t *b0, int32_t *b1) {
-        const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
-        *b0 = static_cast<int32_t>(lo < B ? lo : B);
-        *b1 = static_cast<int32_t>(hi < B ? hi : B);
-    };
-    xaccum_region(sp.T, [&](int32_t t) {
-        const auto k = static_cast<size_t>(t);
-        int32_t b0, b1;
-        blocks_of(t, &b0, &b1);
-        if (b0 >= b1) return;
-        th.code[k] = xaccum_colsums_levels_kernel(ctx, list, compensated, t, b0, b1, plan->sample, 1, N + 1,
-                                                  skip_missing, plan->weights, idx[k], plan->level_sums, val[k],
-                                                  comp[k], &th.missing[k]);
-    });
-    if (int rc = th.settle(opts)) return rc;
-    const std::vector<int64_t> o = level_offsets(list);
-    for (int32_t t = 0; t < sp.T; ++t) {
-        int32_t b0, b1;
-        blocks_of(t, &b0, &b1);
-        for (int64_t r = o[static_cast<size_t>(b0)]; r < o[static_cast<size_t>(b1)]; ++r)
-            plan->comps[r] = comp[static_cast<size_t>(t)][r];
-    }
-    xaccum_settle_comps(plan->level_sums, plan->comps, L, compensated);
-    return 0;
+    return by_cols({ctx, opts, list, plan, skip_missing, compensated, true});
 }
 
 int xaccum_colsums_dense_obs(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
                              bool skip_missing, bool compensated)
 {
-    const int64_t N = plan->n;
-    const int32_t D = list->n_dense;
-    const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_ML);
-    if (sp.T <= 1) {
-        const int rc = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, 0, 0, D, plan->sample, 1, N + 1,
-                                                   skip_missing, plan->weights, plan->dense_sums, plan->values,
-                                                   plan->comps, &opts->missing_found);
-        if (rc) return rc;
-        xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
-        return 0;
-    }
-    xaccum_thread_blocks mem;
-    std::vector<double *> val, sum, comp;
-    for (int32_t t = 0; t < sp.T; ++t) {
-        val.push_back(mem.doubles(D));
-        sum.push_back(mem.doubles(D));
-        comp.push_back(mem.doubles(D));
-    }
-    if (mem.failed) return err_report(909);
-    xaccum_threads th(sp.T);
-    xaccum_region(sp.T, [&](int32_t t) {
-        const auto k = static_cast<size_t>(t);
-        th.code[k] = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, t, 0, D, plan->sample, sp.first(t),
-                                                 sp.end(t, N), skip_missing, plan->weights, sum[k], val[k], comp[k],
-                                                 &th.missing[k]);
-    });
-    if (int rc = th.settle(opts)) return rc;
-    xaccum_merge_sums(plan->dense_sums, plan->comps, D, sum, comp, compensated);
-    xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
-    return 0;
+    return by_obs({ctx, opts, list, plan, skip_missing, compensated, false});
 }
 
 int xaccum_colsums_dense_cols(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan,
                               bool skip_missing, bool compensated)
 {
-    const int64_t N = plan->n;
-    const int32_t D = list->n_dense;
-    const xaccum_split sp = xaccum_split_rows(D, par_thresholds.MIN_BRAW_VAR, false);
-    if (sp.T <= 1) {
-        const int rc = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, 0, 0, D, plan->sample, 1, N + 1,
-                                                   skip_missing, plan->weights, plan->dense_sums, plan->values,
-                                                   plan->comps, &opts->missing_found);
-        if (rc) return rc;
-        xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
-        return 0;
-    }
-    xaccum_thread_blocks mem;
-    std::vector<double *> val, comp;
-    for (int32_t t = 0; t < sp.T; ++t) {
-        val.push_back(mem.doubles(D));
-        comp.push_back(mem.doubles(D));
-    }
-    if (mem.failed) return err_report(909);
-    xaccum_threads th(sp.T);
-    auto cols_of = [&](int32_t t, int32_t *c0, int32_t *c1) {
-        const int64_t lo = static_cast<int64_t>(t) * sp.chunk, hi = lo + sp.chunk;
-        *c0 = static_cast<int32_t>(lo < D ? lo : D);
-        *c1 = static_cast<int32_t>(hi < D ? hi : D);
-    };
-    xaccum_region(sp.T, [&](int32_t t) {
-        const auto k = static_cast<size_t>(t);
-        int32_t c0, c1;
-        cols_of(t, &c0, &c1);
-        if (c0 >= c1) return;
-        th.code[k] = xaccum_colsums_dense_kernel(ctx, opts, list, compensated, t, c0, c1, plan->sample, 1, N + 1,
-                                                 skip_missing, plan->weights, plan->dense_sums, val[k], comp[k],
-                                                 &th.missing[k]);
-    });
-    if (int rc = th.settle(opts)) return rc;
-    for (int32_t t = 0; t < sp.T; ++t) {
-        int32_t c0, c1;
-        cols_of(t, &c0, &c1);
-        for (int32_t j = c0; j < c1; ++j) plan->comps[j] = comp[static_cast<size_t>(t)][j];
-    }
-    xaccum_settle_comps(plan->dense_sums, plan->comps, D, compensated);
-    return 0;
+    return by_cols({ctx, opts, list, plan, skip_missing, compensated, false});
 }
 
 int xaccum_colsums_part(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_plan *plan, bool skip_missing,

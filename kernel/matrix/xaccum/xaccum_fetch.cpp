@@ -128,29 +128,39 @@ inline void settle_absent(int n, const int32_t *cont, bool keep_absent, int32_t 
         if (level[b] < 0 && !(cont[b] == 0 && keep_absent)) level[b] = 0;
 }
 
+// Block b through the list's level lookup and the column-value routine;
+// true when a value read is missing.
+inline bool block_by_value(const syntax_ctx *ctx, int64_t obs, int b, const int32_t *first, const int32_t *cont,
+                           int32_t *level, double *value, bool *absent, bool *continuous)
+{
+    const int h = fvlist_column_level_at(ctx->fvlist, first[b], obs);
+    level[b] = h;
+    if (h < 0) {
+        value[b] = 0;
+        *absent = true;
+        if (cont[b]) *continuous = true;
+        // A missing factor value makes the first level column read ".";
+        // a level that is merely not among the columns reads 0.
+        return xaccum_missing(xacc.value(ctx, first[b], obs));
+    }
+    if (cont[b]) {
+        const double v = xacc.value(ctx, first[b] + h, obs);
+        value[b] = v;
+        *continuous = true;
+        return xaccum_missing(v);
+    }
+    value[b] = 1;
+    return false;
+}
+
 }  // namespace
 
 bool fv_term_levels(const syntax_ctx *ctx, int64_t obs, bool keep_absent, int n, const int32_t *first,
                     const int32_t *cont, int32_t *level, double *value)
 {
     bool absent = false, continuous = false;
-    for (int b = 0; b < n; ++b) {
-        const int h = fvlist_column_level_at(ctx->fvlist, first[b], obs);
-        level[b] = h;
-        if (h < 0) {
-            value[b] = 0;
-            absent = true;
-            if (cont[b]) continuous = true;
-            if (xaccum_missing(xacc.value(ctx, first[b], obs))) return true;
-        } else if (cont[b]) {
-            const double v = xacc.value(ctx, first[b] + h, obs);
-            value[b] = v;
-            if (xaccum_missing(v)) return true;
-            continuous = true;
-        } else {
-            value[b] = 1;
-        }
-    }
+    for (int b = 0; b < n; ++b)
+        if (block_by_value(ctx, obs, b, first, cont, level, value, &absent, &continuous)) return true;
     if (continuous && absent && n > 0) settle_absent(n, cont, keep_absent, level);
     return false;
 }
@@ -164,40 +174,22 @@ bool xaccum_fetch_levels(const syntax_ctx *ctx, int64_t obs, bool keep_absent, i
     bool absent = false, continuous = false;
     for (int b = 0; b < n; ++b) {
         const xaccum_colread &c = tab[first[b]];
-        if (c.factor) {
-            // A factor variable: the level of its value, no value fetched.
-            const double x = dsa_cell_number(c.typ, rec + c.off);
-            if (!(x < xaccum_detail::MISS)) {
-                level[b] = -1;
-                value[b] = 0;
-                return true;
-            }
-            int32_t k;
-            const int h = fv_level_value(x, &k) ? fvterm_level_lookup(c.fvar, k) : -1;
-            level[b] = h;
-            if (h < 0) {
-                value[b] = 0;
-                absent = true;
-            } else {
-                value[b] = 1;
-            }
+        if (!c.factor) {
+            if (block_by_value(ctx, obs, b, first, cont, level, value, &absent, &continuous)) return true;
             continue;
         }
-        const int h = fvlist_column_level_at(ctx->fvlist, first[b], obs);
-        level[b] = h;
-        if (h < 0) {
+        // A factor variable: the level of its value, no value fetched.
+        const double x = dsa_cell_number(c.typ, rec + c.off);
+        if (!(x < xaccum_detail::MISS)) {
+            level[b] = -1;
             value[b] = 0;
-            absent = true;
-            if (cont[b]) continuous = true;
-            if (xaccum_missing(xacc.value(ctx, first[b], obs))) return true;
-        } else if (cont[b]) {
-            const double v = xacc.value(ctx, first[b] + h, obs);
-            value[b] = v;
-            if (xaccum_missing(v)) return true;
-            continuous = true;
-        } else {
-            value[b] = 1;
+            return true;
         }
+        int32_t k;
+        const int h = fv_level_value(x, &k) ? fvterm_level_lookup(c.fvar, k) : -1;
+        level[b] = h;
+        value[b] = h < 0 ? 0 : 1;
+        if (h < 0) absent = true;
     }
     if (continuous && absent) settle_absent(n, cont, keep_absent, level);
     return false;

@@ -76,6 +76,17 @@ struct xaccum_poll {
         win_poll_n(interval, calls);
     }
 };
+// The start of a kernel's observation at position p: thread 0 polls and
+// every thread stops at Break (*brk its code); an observation of weight 0
+// is passed over. True to go on, the weight (1 without weights) in *w.
+inline bool xaccum_obs_begin(int32_t thread, xaccum_poll &poll, const double *weights, int64_t p, double *w, int *brk)
+{
+    if (thread == 0) poll.tick();
+    if ((*brk = xaccum_break()) != 0) return false;
+    *w = weights ? weights[p - 1] : 1.0;
+    return *w != 0;
+}
+
 // The observation and row intervals of the kernels (pollrate and ten times it).
 inline int32_t xaccum_obs_interval() { return winpoll.pollrate[0] > 0 ? winpoll.pollrate[0] : 100; }
 inline int32_t xaccum_row_interval() { return xaccum_obs_interval() * 10; }
@@ -117,6 +128,7 @@ struct xaccum_thread_blocks {
     ~xaccum_thread_blocks();
     double *doubles(int64_t n);
     int32_t *ints(int64_t n);
+    void *block(size_t bytes);
     bool failed = false;
 };
 

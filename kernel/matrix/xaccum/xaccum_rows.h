@@ -5,6 +5,7 @@
 #pragma once
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
+#include "kernel/matrix/xaccum/xaccum_tile.h"
 
 inline int64_t xaccum_tri(int64_t r) { return r * (r + 1) / 2; }
 
@@ -71,6 +72,19 @@ inline void xaccum_level_rows(const fvcol_list *cols, const int64_t *o, int32_t 
 void xaccum_cross_rows(const fvcol_list *cols, const int64_t *o, int32_t a0, int32_t a1, int32_t b0, int32_t b1,
                        const int32_t *h, const double *v, const double *d, const double *ml, double *block,
                        int64_t L, bool check_value, bool as_continuous);
+
+// A tile of nq rows of deviations (stride apart) with their weights wq
+// added into the rows [a0, a1) then [b0, b1) of a packed triangle: row j's
+// multipliers are its deviations times the weights. ft is scratch of
+// XACCUM_TILE entries per column.
+inline void xaccum_centred_tile(double *block, int32_t a0, int32_t a1, int32_t b0, int32_t b1, int32_t n,
+                                const double *tile, size_t stride, const double *wq, int nq, double *ft)
+{
+    for (int q = 0; q < nq; ++q)
+        for (int32_t j = 0; j < n; ++j)
+            ft[static_cast<size_t>(j) * XACCUM_TILE + static_cast<size_t>(q)] = tile[q * stride + j] * wq[q];
+    xaccum_tile_rows(block, a0, a1, b0, b1, ft, tile, static_cast<int64_t>(stride), nq);
+}
 
 // The absorbed variable's key at the positions of a group scan: a fixed
 // string, a strL (read in place, nothing to release) or a number.

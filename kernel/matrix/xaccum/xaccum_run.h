@@ -18,6 +18,8 @@ struct xaccum_job {
     int64_t nvalues;         // value scratch per thread
     int64_t nidx;            // level-index scratch per thread (0: none)
     int32_t a1, b1;          // the serial call's rows: [0, a1) and [0, b1)
+    double *sums = nullptr;  // compensated column sums taken with the block (nsums of them)
+    int64_t nsums = 0;
 };
 
 inline xaccum_kargs xaccum_serial_args(const xaccum_job &j)
@@ -40,6 +42,10 @@ inline xaccum_kargs xaccum_serial_args(const xaccum_job &j)
     k.block = j.block;
     k.values = j.plan->values;
     k.missing = &j.opts->missing_found;
+    if (j.sums) {
+        k.sums = j.sums;
+        k.comps = j.plan->comps;
+    }
     return k;
 }
 
@@ -49,7 +55,9 @@ int xaccum_run_serial(const xaccum_job &j, K kernel)
 {
     xaccum_prepare(j.ctx);
     const int rc = kernel(xaccum_serial_args(j));
-    return rc ? rc : xaccum_break();
+    if (rc) return rc;
+    if (j.sums) xaccum_settle_comps(j.sums, j.plan->comps, j.nsums, true);
+    return xaccum_break();
 }
 
 template <class K>
@@ -60,12 +68,14 @@ int xaccum_run_obs(const xaccum_job &j, K kernel)
     const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_BRAW_OBS);
     if (sp.T <= 1) return xaccum_run_serial(j, kernel);
     xaccum_thread_blocks mem;
-    std::vector<double *> blocks, values;
+    std::vector<double *> blocks, values, sums, comps;
     std::vector<int32_t *> idx;
     for (int32_t t = 0; t < sp.T; ++t) {
         blocks.push_back(mem.doubles(j.block_size));
         values.push_back(mem.doubles(j.nvalues));
         idx.push_back(j.nidx > 0 ? mem.ints(j.nidx) : nullptr);
+        sums.push_back(j.sums ? mem.doubles(j.nsums) : nullptr);
+        comps.push_back(j.sums ? mem.doubles(j.nsums) : nullptr);
     }
     if (mem.failed) return err_report(909);
     xaccum_threads th(sp.T);
@@ -79,12 +89,18 @@ int xaccum_run_obs(const xaccum_job &j, K kernel)
         k.block = blocks[q];
         k.values = values[q];
         k.missing = &th.missing[q];
+        k.sums = sums[q];
+        k.comps = comps[q];
         th.code[q] = k.first < k.end ? kernel(k) : 0;
     });
     if (int rc = th.settle(j.opts)) return rc;
     for (int32_t t = 0; t < sp.T; ++t) {
         const double *src = blocks[static_cast<size_t>(t)];
         for (int64_t i = 0; i < j.block_size; ++i) j.block[i] += src[i];
+    }
+    if (j.sums) {
+        xaccum_merge_sums(j.sums, j.plan->comps, j.nsums, sums, comps, true);
+        xaccum_settle_comps(j.sums, j.plan->comps, j.nsums, true);
     }
     return xaccum_break();
 }

@@ -97,9 +97,8 @@ xaccum_thread_blocks::~xaccum_thread_blocks()
     for (void *p : blocks) mem_free(p);
 }
 
-double *xaccum_thread_blocks::doubles(int64_t n)
+void *xaccum_thread_blocks::block(size_t bytes)
 {
-    const size_t bytes = sizeof(double) * static_cast<size_t>((n > 0 ? n : 0) + 32);
     void *p = mem_alloc(bytes);
     if (!p) {
         failed = true;
@@ -107,20 +106,17 @@ double *xaccum_thread_blocks::doubles(int64_t n)
     }
     std::memset(p, 0, bytes);
     blocks.push_back(p);
-    return static_cast<double *>(p);
+    return p;
+}
+
+double *xaccum_thread_blocks::doubles(int64_t n)
+{
+    return static_cast<double *>(block(sizeof(double) * static_cast<size_t>((n > 0 ? n : 0) + 32)));
 }
 
 int32_t *xaccum_thread_blocks::ints(int64_t n)
 {
-    const size_t bytes = sizeof(int32_t) * static_cast<size_t>((n > 0 ? n : 0) + 64);
-    void *p = mem_alloc(bytes);
-    if (!p) {
-        failed = true;
-        return nullptr;
-    }
-    std::memset(p, 0, bytes);
-    blocks.push_back(p);
-    return static_cast<int32_t *>(p);
+    return static_cast<int32_t *>(block(sizeof(int32_t) * static_cast<size_t>((n > 0 ? n : 0) + 64)));
 }
 
 namespace {

@@ -239,12 +239,8 @@ int xaccum_within_dense(const xaccum_gargs &k)
     std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride), ft(tile.size());
     double wq[XACCUM_TILE];
     int nq = 0;
-    // Row j's multipliers are its deviations times the weights.
     auto flush = [&]() {
-        for (int q = 0; q < nq; ++q)
-            for (int32_t j = 0; j < n; ++j)
-                ft[static_cast<size_t>(j) * XACCUM_TILE + static_cast<size_t>(q)] = tile[q * stride + j] * wq[q];
-        xaccum_tile_rows(k.block, k.a0, k.a1, k.b0, k.b1, ft.data(), tile.data(), static_cast<int64_t>(stride), nq);
+        xaccum_centred_tile(k.block, k.a0, k.a1, k.b0, k.b1, n, tile.data(), stride, wq, nq, ft.data());
         nq = 0;
     };
     group_scan g(k);

@@ -47,12 +47,11 @@ int xaccum_xdx_levels(const xaccum_kargs &k)
         diag[static_cast<size_t>(r)] += f * v[i];
     };
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        double d = 1;
-        if (k.weights) {
-            d = k.weights[p - 1];
-            if (d == 0) continue;
+        double d;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
+            if (brk) return brk;
+            continue;
         }
         if (xaccum_fetch_levels(k.ctx, k.sample[p - 1], false, B, cols->block_first, cols->block_cont, h, v)) {
             if (k.skip) continue;
@@ -83,12 +82,11 @@ int xaccum_xdx_cross(const xaccum_kargs &k)
     double *x = k.values, *v = k.values + D;
     int32_t *h = k.level_idx;
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        double d = 1;
-        if (k.weights) {
-            d = k.weights[p - 1];
-            if (d == 0) continue;
+        double d;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
+            if (brk) return brk;
+            continue;
         }
         const int64_t obs = k.sample[p - 1];
         if (rd_fast(obs, x) ||
@@ -143,12 +141,11 @@ int xaccum_xdx_dense(const xaccum_kargs &k)
         nq = 0;
     };
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
-        double d = 1;
-        if (k.weights) {
-            d = k.weights[p - 1];
-            if (d == 0) continue;
+        double d;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
+            if (brk) return brk;
+            continue;
         }
         if (rd_fast(k.sample[p - 1], tile.data() + static_cast<size_t>(nq) * width)) {
             if (k.skip) continue;
@@ -275,51 +272,10 @@ bool xaccum_xdx_dense_sums_apply(const syntax_ctx *ctx, const fvcol_list *cols, 
 
 int xaccum_xdx_dense_sums(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan)
 {
-    const xaccum_job j = job_of(ctx, opts, cols, plan, false, 2);
-    const int32_t D = cols->n_dense;
-    const int64_t N = plan->n;
-    xaccum_prepare(ctx);
-    const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_BRAW_OBS);
-    if (sp.T <= 1) {
-        xaccum_kargs k = xaccum_serial_args(j);
-        k.sums = plan->dense_sums;
-        k.comps = plan->comps;
-        const int rc = xaccum_xdx_dense(k);
-        if (rc) return rc;
-        xaccum_settle_comps(plan->dense_sums, plan->comps, D, true);
-        return xaccum_break();
-    }
-    xaccum_thread_blocks mem;
-    std::vector<double *> blocks, values, sums, comps;
-    for (int32_t t = 0; t < sp.T; ++t) {
-        blocks.push_back(mem.doubles(j.block_size));
-        values.push_back(mem.doubles(j.nvalues));
-        sums.push_back(mem.doubles(D));
-        comps.push_back(mem.doubles(D));
-    }
-    if (mem.failed) return err_report(909);
-    xaccum_threads th(sp.T);
-    xaccum_region(sp.T, [&](int32_t t) {
-        const auto q = static_cast<size_t>(t);
-        xaccum_kargs k = xaccum_serial_args(j);
-        k.thread = t;
-        k.first = sp.first(t);
-        k.end = sp.end(t, N);
-        k.block = blocks[q];
-        k.values = values[q];
-        k.missing = &th.missing[q];
-        k.sums = sums[q];
-        k.comps = comps[q];
-        th.code[q] = k.first < k.end ? xaccum_xdx_dense(k) : 0;
-    });
-    if (int rc = th.settle(opts)) return rc;
-    for (int32_t t = 0; t < sp.T; ++t) {
-        const double *src = blocks[static_cast<size_t>(t)];
-        for (int64_t i = 0; i < j.block_size; ++i) j.block[i] += src[i];
-    }
-    xaccum_merge_sums(plan->dense_sums, plan->comps, D, sums, comps, true);
-    xaccum_settle_comps(plan->dense_sums, plan->comps, D, true);
-    return xaccum_break();
+    xaccum_job j = job_of(ctx, opts, cols, plan, false, 2);
+    j.sums = plan->dense_sums;
+    j.nsums = cols->n_dense;
+    return xaccum_run_obs(j, xaccum_xdx_dense);
 }
 
 int xaccum_xdx(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_plan *plan, bool skip)

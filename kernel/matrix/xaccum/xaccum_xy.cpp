@@ -16,25 +16,18 @@ std::vector<int64_t> offsets(const int32_t *levels, int32_t n)
     return o;
 }
 
-// The common observation frame: the multiplier (a zero skips) and the
-// fetch of one observation; false to pass it over, and *stop with the
-// missing flag raised.
+// The fetch of one observation: true to use it; a missing value passes
+// it over in skip mode, else raises the missing flag and sets *stop.
 template <class Fetch>
-bool frame(const xaccum_kargs &k, int64_t p, double *d, Fetch fetch, bool *stop)
+bool fetched(const xaccum_kargs &k, int64_t p, Fetch fetch, bool *stop)
 {
     *stop = false;
-    *d = 1;
-    if (k.weights) {
-        *d = k.weights[p - 1];
-        if (*d == 0) return false;
-    }
-    if (fetch(k.sample[p - 1])) {
-        if (k.skip) return false;
+    if (!fetch(k.sample[p - 1])) return true;
+    if (!k.skip) {
         *k.missing = 1;
         *stop = true;
-        return false;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -47,11 +40,14 @@ int xaccum_xy_dense(const xaccum_kargs &k)
     double *x1 = k.values, *x2 = k.values + D1;
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
         double d;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
+            if (brk) return brk;
+            continue;
+        }
         bool stop;
-        const bool use = frame(k, p, &d, [&](int64_t obs) {
+        const bool use = fetched(k, p, [&](int64_t obs) {
             return rd_fast1(obs, x1) ||
                    rd_fast2(obs, x2);
         }, &stop);
@@ -79,11 +75,14 @@ int xaccum_xy_levels(const xaccum_kargs &k)
     double *v1 = k.values, *v2 = k.values + B1;
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
         double d;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
+            if (brk) return brk;
+            continue;
+        }
         bool stop;
-        const bool use = frame(k, p, &d, [&](int64_t obs) {
+        const bool use = fetched(k, p, [&](int64_t obs) {
             return xaccum_fetch_levels(k.ctx, obs, false, B1, c->block_first, c->block_cont, h1, v1) ||
                    xaccum_fetch_levels(k.ctx, obs, false, B2, c->block_first2, c->block_cont2, h2, v2);
         }, &stop);
@@ -120,11 +119,14 @@ int xaccum_xy_cross(const xaccum_kargs &k, int side)
     int32_t *h = k.level_idx;
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
-        if (k.thread == 0) poll.tick();
-        if (int b = xaccum_break()) return b;
         double d;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
+            if (brk) return brk;
+            continue;
+        }
         bool stop;
-        const bool use = frame(k, p, &d, [&](int64_t obs) {
+        const bool use = fetched(k, p, [&](int64_t obs) {
             return rd_fast(obs, x) ||
                    xaccum_fetch_levels(k.ctx, obs, false, B, first, cont, h, v);
         }, &stop);
