@@ -45,8 +45,23 @@ struct group_scan {
         }
         return t;
     }
-    // True when the group (whose key is held) lies wholly before first.
-    bool before_range(int64_t o) { return o < k.first && key.differs(k.sample[k.first - 1]); }
+    // After the first pass of the group that starts at *at (its key held):
+    // false when the group lies wholly before the call's range (the next
+    // one starts at first); otherwise true, *at moved up to first, and the
+    // group counted in *groups when it began in the range. In the cluster
+    // form a call keeps a group from its start and counts it when it
+    // settles it.
+    bool take(int64_t *at, bool cluster, int64_t *groups)
+    {
+        if (cluster) return true;
+        const int64_t began = *at;
+        if (began < k.first) {
+            *at = k.first;
+            if (key.differs(k.sample[k.first - 1])) return false;
+        }
+        if (began >= k.first) ++*groups;
+        return true;
+    }
 };
 
 bool cluster_form(const xaccum_opts *opts)
@@ -102,15 +117,7 @@ int xaccum_within_levels(const xaccum_gargs &k)
         });
         const double W = ws + wc;
         to_means(m, comps, 0, o[static_cast<size_t>(nb)], W, nullptr);
-        const int64_t began = at;
-        if (at < k.first) {
-            if (g.before_range(at)) {
-                at = k.first;
-                continue;
-            }
-            at = k.first;
-        }
-        if (began >= k.first) ++groups;
+        if (!g.take(&at, false, &groups)) continue;
         if (k.thread == 0) poll.tick();
         if (int b = xaccum_break()) return b;
         clear(comps, 0, L);
@@ -164,15 +171,7 @@ int xaccum_within_levels_scores(const xaccum_gargs &k)
                 if (h[b] >= 0) xaccum_comp_add(d[o[b] + h[b]], u[o[b] + h[b]], (cols->block_cont[b] ? v[b] : 1.0) * w1);
         });
         to_means(d, u, 0, nl, ws + wc, k.saved_level);
-        const int64_t began = at;
-        if (!cluster && at < k.first) {
-            if (g.before_range(at)) {
-                at = k.first;
-                continue;
-            }
-            at = k.first;
-        }
-        if (!cluster && began >= k.first) ++groups;
+        if (!g.take(&at, cluster, &groups)) continue;
         if (k.thread == 0) poll.tick();
         if (int b = xaccum_break()) return b;
         clear(u, 0, L);
@@ -259,15 +258,7 @@ int xaccum_within_dense(const xaccum_gargs &k)
                 if (x[j] != 0) xaccum_comp_add(m[j], comps[j], x[j] * w1);
         });
         to_means(m, comps, 0, n, ws + wc, score ? k.saved_dense : nullptr);
-        const int64_t began = at;
-        if (!cluster && at < k.first) {
-            if (g.before_range(at)) {
-                at = k.first;
-                continue;
-            }
-            at = k.first;
-        }
-        if (!cluster && began >= k.first) ++groups;
+        if (!g.take(&at, cluster, &groups)) continue;
         if (k.thread == 0) poll.tick();
         if (int b = xaccum_break()) return b;
         const int64_t stop = t < k.end ? t : k.end;
@@ -355,13 +346,8 @@ int xaccum_within_cross(const xaccum_gargs &k)
         const double W = ws + wc;
         to_means(md, cd, k.a0, k.a1, W, score ? k.saved_dense : nullptr);
         to_means(ml, cl, l0, l1, W, score ? k.saved_level : nullptr);
-        if (!cluster && at < k.first) {
-            if (g.before_range(at)) {
-                at = k.first;
-                continue;
-            }
-            at = k.first;
-        }
+        int64_t uncounted = 0;
+        if (!g.take(&at, cluster, &uncounted)) continue;
         if (k.thread == 0) poll.tick();
         if (int b = xaccum_break()) return b;
         const int64_t stop = t < k.end ? t : k.end;
