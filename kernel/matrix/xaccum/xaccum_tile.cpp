@@ -84,19 +84,23 @@ __attribute__((always_inline)) inline V select(I m, V a, V b)
     return v;
 }
 
+// |v| lane by lane. (Helpers that take or give vectors are always inlined:
+// a call between the two forms would pass them differently.)
+template <class V, class I>
+__attribute__((always_inline)) inline V absolute(V v)
+{
+    I bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0x7FFFFFFFFFFFFFFFll - I{};
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 template <class V, class I>
 __attribute__((always_inline)) inline void sums(double *s, double *c, int64_t n, const double *x, int64_t stride,
                                                 int nq)
 {
     constexpr int W = sizeof(V) / sizeof(double);
-    const I mask = 0x7FFFFFFFFFFFFFFFll - I{};
-    auto abs = [&](V v) {
-        I bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        bits &= mask;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    };
     const V zero{};
     int64_t k = 0;
     for (; k + W <= n; k += W) {
@@ -104,7 +108,7 @@ __attribute__((always_inline)) inline void sums(double *s, double *c, int64_t n,
         for (int q = 0; q < nq; ++q) {
             const V a = load<V>(x + q * stride + k);
             const V t = S + a;
-            const I big = abs(S) >= abs(a);
+            const I big = absolute<V, I>(S) >= absolute<V, I>(a);
             const I used = a != zero;
             const V e1 = (S - t) + a, e2 = (a - t) + S;
             C += select<V, I>(used, select<V, I>(big, e1, e2), zero);
