@@ -212,23 +212,6 @@ int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
 
 // ---- parallel evaluation --------------------------------------------------
 
-compiled_expr *expr_thread_copy(const compiled_expr *e)
-{
-    compiled_expr *copy = static_cast<compiled_expr *>(std::malloc(sizeof(compiled_expr)));
-    if (!copy) return nullptr;
-    std::memcpy(copy, e, sizeof(compiled_expr));   // a byte copy owns no literals
-    int pool = 0;
-#if KORVA_PARALLEL
-    pool = omp_get_thread_num();
-#endif
-    copy->pool_id = pool < STRVAL_POOLS && strval_sys.pool[pool].active ? pool : -1;
-    return copy;
-}
-
-void expr_thread_copy_free(compiled_expr *copy) { std::free(copy); }
-
-
-
 namespace {
 
 struct range_job {
