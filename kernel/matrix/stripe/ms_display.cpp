@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_types.h"
-#include "kernel/estimation/est_neighbours.h"
+#include "kernel/estimation/regress/reg_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/eclass_check.h"
 #include "kernel/interp/err_msg.h"
