@@ -12,7 +12,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/estimation/esample.h"
-#include "kernel/estimation/reg_xpx_seams.h"
+#include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/err_msg.h"
@@ -221,7 +221,7 @@ int factor_block(syntax_ctx *ctx, fvlist *fv, const ms_stripe *ms, int first, in
         b = k + 1;
     }
     matst.matrix_class = MAT_CLASS_EST;
-    if (int rc2 = reg_invert_xpx(ctx, block, 1, b, cons.use ? 1 : 0)) return rc2;
+    if (int rc2 = reg_invert_xpx(ctx, 1, block, 0, 1, b, cons.use ? 1 : 0, -1, 1)) return rc2;
     if (int rc2 = anova_lh_product(b, block)) return rc2;
     *order = b;
     return 0;
