@@ -9,7 +9,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
-#include "kernel/estimation/est_neighbours.h"
+#include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"

@@ -4,7 +4,3 @@ void kv_views_drop_var(int position)
 {
     (void)position;
 }
-
-double reg_variance_multiplier() { return 1.0; }
-
-bool reg_hides_omitted_cons() { return false; }
