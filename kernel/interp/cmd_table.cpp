@@ -83,6 +83,7 @@
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/estimation/ml/ml_bysum_cmds.h"
 #include "kernel/estimation/vce/robust_cmd.h"
+#include "kernel/estimation/qreg/qreg_cmd.h"
 #include "kernel/estimation/vce/svy_cmd.h"
 #include "kernel/estimation/ml/ml_eval_cmds.h"
 #include "kernel/estimation/ml/ml_sum_cmds.h"
@@ -203,7 +204,7 @@ const cmd_entry table[] = {
     {"_KDE2", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_LOWESS", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_kalman1", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_qreg", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_qreg", 5, GATE_NONE, EXTRA_NONE, cmd_qreg, 0, nullptr},
     {"_unzipfile", 9, GATE_NONE, EXTRA_NONE, cmd_unzipfile, 0, nullptr},
     {"_xtarm", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
     {"_xtmka", 6, GATE_NONE, EXTRA_NONE, cmd_xtabond_outdated, 0, nullptr},
