@@ -9,8 +9,8 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
-#include "kernel/estimation/est_neighbours.h"
-#include "kernel/estimation/est_table_seams.h"
+#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
@@ -67,7 +67,7 @@ double &at(table &t, int r, int c) { return t.A[(t.base + r) * t.ms + (t.base + 
 
 int row_label(table &t, int r)
 {
-    if (!t.coef) return est_print_row_stub(t.ctx, r);
+    if (!t.coef) return est_print_row_stub(t.ctx, nullptr, r, -1);
     if (!t.eqs.empty() && (r == 0 || t.eqs[r] != t.eqs[r - 1])) {
         char line[64];
         std::snprintf(line, sizeof line, "%-13s", name_abbrev_display(t.eqs[r].c_str(), 12));

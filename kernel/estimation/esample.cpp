@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/dsa_vars.h"
@@ -53,6 +54,19 @@ bool num_missing(int v, int64_t obs)
     return !(expr_cell_number(v, obs) < missing_double(0));
 }
 
+// The same test on the cell of v in the record rec (doubles read straight).
+bool rec_missing(const dsa_store *s, const char *rec, int v)
+{
+    const storage_type t = s->typ[v - 1];
+    const char *p = rec + s->off[v - 1];
+    if (t == ST_DOUBLE) {
+        double x;
+        std::memcpy(&x, p, sizeof x);
+        return !(x < missing_double(0));
+    }
+    return !(dsa_cell_number(t, p) < missing_double(0));
+}
+
 bool str_empty(const touse_chunk_job *job, int64_t obs)
 {
     const dsa_store *s = dsa_sys.cur;
@@ -90,6 +104,7 @@ void touse_mark_chunk(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thre
     const int wkind = sc->weight_kind;
     const int mv = touse.touse_var, ov = touse.touse_outcome_var, wv = touse.touse_weight_var;
     const double dot = missing_double(0);
+    const dsa_store *store = dsa_sys.cur;
     int32_t poll_counter = 0;
     job->count = 0;
     job->iweight_sum = 0.0;
@@ -111,9 +126,11 @@ void touse_mark_chunk(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thre
             }
         }
         if (in) {
+            // The varlist's cells are read from the observation's record.
+            const char *rec = dsa_record(store, (uint64_t)i);
             for (int k = 0; k < sc->var_count && in; k++) {
                 int v = sc->varlist[k];
-                if (v > 0 && num_missing(v, i))
+                if (v > 0 && rec_missing(store, rec, v))
                     in = false;
             }
             if (in && job->var_a && num_missing(job->var_a, i))

@@ -9,6 +9,7 @@
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/est_neighbours.h"
+#include "kernel/estimation/ml/ml_mlout.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"

@@ -27,7 +27,7 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/matfn/mat_score_seams.h"
+#include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/numlist.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -257,8 +257,13 @@ int ml_eq_vars_from_stripe(syntax_ctx *ctx, const char *vecname, int eq, int fir
     } else {
         (void)eq;
         ctx->virtual_columns = 1;
-        if (int rc = fvlist_from_stripe(cs, first, last)) return rc;
-        has_ops = ctx->fvlist && ctx->fvlist->has_tsop;
+        fvlist *list = nullptr;
+        bool has_ts = false;
+        if (int rc = fvlist_from_stripe(cs, ms_run_of_element(cs, first), ms_run_of_element(cs, last), false, true,
+                                        &list, &has_ts))
+            return rc;
+        ctx->fvlist = list;
+        has_ops = has_ts;
     }
     if (has_ops) return ts_load_tsset();
     return 0;

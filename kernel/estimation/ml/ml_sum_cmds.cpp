@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/ml/ml_engine_seams.h"
+#include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/estimation/ml/ml_env.h"
 #include "kernel/estimation/ml/ml_store.h"
 #include "kernel/estimation/ml/ml_sums.h"
@@ -14,6 +14,7 @@
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syn_columns.h"
@@ -44,11 +45,50 @@ int parse_front(syntax_ctx *ctx, sum_args *a, bool pair)
     return opt_report_leftover(tok, ctx);
 }
 
+// The equations' "_cons" columns leave the design list while the engine
+// sums, since the engine adds each constant itself, behind the columns of
+// its block; the destructor puts the list back as it was.
+struct constants_aside {
+    fvlist *fv = nullptr;
+    std::vector<fv_ivar *> saved;
+    int32_t n = 0;
+    // Takes out the columns at positions first and second (-1: none).
+    int take(fvlist *list, int first, int second)
+    {
+        if (!list || (first < 0 && second < 0)) return 0;
+        try {
+            saved.assign(list->ivars, list->ivars + list->n_ivars);
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
+        fv = list;
+        n = list->n_ivars;
+        int32_t kept = 0;
+        for (int32_t j = 0; j < n; ++j)
+            if (j != first && j != second) list->ivars[kept++] = saved[static_cast<size_t>(j)];
+        list->n_ivars = kept;
+        return 0;
+    }
+    ~constants_aside()
+    {
+        if (!fv) return;
+        for (int32_t j = 0; j < n; ++j) fv->ivars[j] = saved[static_cast<size_t>(j)];
+        fv->n_ivars = n;
+    }
+};
+
 // The engine's sum over the context's design columns (split after column
-// split for two equations).
+// split for two equations); cons1 and cons2 say that the last column of
+// each equation is its constant, which the engine puts in that place.
 int engine_sum(syntax_ctx *ctx, int kind, int split, bool cons1, bool cons2, int sample_var, int wvar, double *out,
                bool *missing)
 {
+    const int n = ml_column_count(ctx);
+    const int last1 = kind == ML_SUM_BLOCK ? split - 1 : n - 1;
+    constants_aside aside;
+    if (int rc = aside.take(ctx->fvlist, cons1 ? last1 : -1, kind == ML_SUM_BLOCK && cons2 ? n - 1 : -1))
+        return rc;
+    if (kind == ML_SUM_BLOCK && cons1) --split;
     xaccum_opts o{};
     o.constant = cons1;
     o.split = split;
@@ -100,7 +140,8 @@ int vecsum_body(syntax_ctx *ctx, const sum_args &a)
     bool missing = false;
     int rc;
     if (fvlist_has_operators(ctx->fvlist) && !a.oldbuildraw) {
-        rc = engine_sum(ctx, ML_SUM_VECTOR, 0, hc, false, svar, wvar, g.data(), &missing);
+        rc = engine_sum(ctx, ML_SUM_VECTOR, 0, k > 0 && ml_column_is_constant(ctx, k - 1), false, svar, wvar,
+                        g.data(), &missing);
     } else {
         ml_sum_spec s;
         s.ctx = ctx;
@@ -148,7 +189,7 @@ int matsum_body(syntax_ctx *ctx, const sum_args &a)
     bool missing = false;
     int rc;
     if (fvlist_has_operators(ctx->fvlist) && !a.oldbuildraw)
-        rc = engine_sum(ctx, s.shape, s.shape == ML_SUM_BLOCK ? s.a : 0, eqs.hc1, eqs.hc2, svar, wvar, H.data(),
+        rc = engine_sum(ctx, s.shape, s.shape == ML_SUM_BLOCK ? s.a : 0, s.cons_a, s.cons_c, svar, wvar, H.data(),
                         &missing);
     else
         rc = ml_sum_run(s, H.data(), ms, &missing);

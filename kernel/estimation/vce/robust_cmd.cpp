@@ -18,7 +18,7 @@
 #include "kernel/interp/parse_engine.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/matfn/mat_score_seams.h"
+#include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -139,8 +139,15 @@ int body(rvce_design *d, std::vector<int32_t> *xvars, std::vector<ts_operator *>
     const bool fv = cs->nfterms || cs->nLterms || cs->niterms || cs->nfnterms || cs->has_slash;
     if (fv) {
         d->use_fv = 1;
-        if (int rc = fvlist_from_stripe(cs, 0, cs->nel)) return rc;
-        d->fv = ctx->fvlist;
+        // Omitted columns read 0, so their scores add nothing.
+        fvlist *list = nullptr;
+        bool has_ts = false;
+        if (int rc = fvlist_from_stripe(cs, 0, -1, false, true, &list, &has_ts)) return rc;
+        ctx->fvlist = list;
+        if (list->n_ivars != d->k) return err_report(503);
+        if (has_ts)
+            if (int rc = ts_load_tsset()) return rc;
+        d->fv = list;
     } else {
         int count = 0, has_ops = 0;
         if (int rc = ms_to_varlist(cs, 0, d->k, 0, xops->data(), nullptr, xvars->data(),

@@ -31,7 +31,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/xaccum_engine_seams.h"
+#include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -29,7 +29,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/xaccum_engine_seams.h"
+#include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -238,8 +238,9 @@ int vecaccum_body(double *v)
     if (int rc = syn_vars_from_fvlist(ctx, ctx->fvlist)) return rc;
     if (int rc = fvlist_check_depvars(ctx->fvlist, false, nullptr, 1)) return rc;
     const bool engine = !oldbuildraw && xpx_list_has_operators(ctx);
-    if (!engine)
-        if (int rc = operated_to_temps(ctx)) return rc;
+    // Both paths read operated columns from temporaries holding their values
+    // (the marker then leaves out the observations whose lag is missing).
+    if (int rc = operated_to_temps(ctx)) return rc;
     clear_results();
     const uint8_t saved = touse.touse_nocheck;
     touse.touse_nocheck = anysumok ? 1 : 0;
@@ -265,6 +266,7 @@ int vecaccum_body(double *v)
             opts.wgt_kind = ctx->weight_kind;
             opts.wgt_var = touse.touse_weight_var;
         }
+        xacc.value = syn_value;
         fvcol_list *list = syn_column_list(ctx, 0);
         xaccum_plan *plan = list ? xaccum_plan_create(&opts, list, 0) : nullptr;
         if (!list || !plan) rc = err_report(909);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_types.h"
-#include "kernel/estimation/est_neighbours.h"
+#include "kernel/estimation/regress/reg_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/eclass_check.h"
 #include "kernel/interp/err_msg.h"
@@ -21,7 +21,7 @@
 #include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
-#include "kernel/matrix/stripe/ms_fv_seams.h"
+#include "kernel/matrix/stripe/ms_label_seams.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_spec.h"

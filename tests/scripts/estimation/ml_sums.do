@@ -180,3 +180,48 @@ replace bb = . in 4
 mlmatbysum sc H a bb, by(g)
 version 10: matrix list H
 display sc
+* Factor-variable equations give the sums of their indicator columns, the
+* constants in place, for one and two equations.
+drop _all
+set obs 6
+generate x = _n
+generate byte g = mod(_n, 3) + 1
+generate double s = _n / 10
+generate byte samp = 1
+generate double d1 = 2.g
+generate double d2 = 3.g
+global ML_samp samp
+global ML_n 2
+global ML_x2 x
+global ML_xc1
+global ML_xc2
+global ML_x1 i.g x
+mlvecsum sc v = s
+version 10: matrix list v
+mlmatsum sc H = s
+mlmatsum sc B = s, eq(1,2)
+mlmatsum sc C = s, eq(2,1)
+global ML_x1 d1 d2 x
+mlvecsum sc v0 = s
+mlmatsum sc H0 = s
+mlmatsum sc B0 = s, eq(1,2)
+mlmatsum sc C0 = s, eq(2,1)
+matrix v1 = v[1, 2...]
+matrix H1 = H[2..., 2...]
+matrix B1 = B[2..., 1...]
+matrix C1 = C[1..., 2...]
+display mreldif(v1, v0) " " mreldif(H1, H0) " " mreldif(B1, B0) " " mreldif(C1, C0) " " H[1,1] + B[1,1] + C[2,1]
+version 10: matrix list H
+global ML_xc2 nocons
+global ML_x1 i.g x
+mlmatsum sc B = s, eq(1,2)
+version 10: matrix list B
+* mleval reads factor-variable columns from the vector's stripe.
+global ML_n 1
+global ML_fp1 1
+global ML_lp1 5
+matrix b = (0, 1, 2, 3, 4)
+matrix colnames b = 1b.g 2.g 3.g x _cons
+mleval xb = b, eq(1)
+generate check = 1 * (g == 2) + 2 * (g == 3) + 3 * x + 4
+assert xb == check

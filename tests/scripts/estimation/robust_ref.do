@@ -126,3 +126,27 @@ ereturn post b12 V12
 set matsize 10
 capture noisily _ROBUST e
 display _rc
+set matsize 400
+* A factor-variable stripe gives the variance of its indicator columns; the
+* base level's row and column stay 0.
+generate byte k3 = mod(n, 3) + 1
+generate double i2 = 2.k3
+generate double i3 = 3.k3
+matrix bf = (0, 1, 2, 3, 4)
+matrix colnames bf = 1b.k3 2.k3 3.k3 x1 _cons
+matrix Vf = I(5)
+matrix colnames Vf = 1b.k3 2.k3 3.k3 x1 _cons
+matrix rownames Vf = 1b.k3 2.k3 3.k3 x1 _cons
+ereturn post bf Vf
+_ROBUST e, cluster(g)
+matrix Rf = e(V)
+matrix bp = (1, 2, 3, 4)
+matrix colnames bp = i2 i3 x1 _cons
+matrix Vp = I(4)
+matrix colnames Vp = i2 i3 x1 _cons
+matrix rownames Vp = i2 i3 x1 _cons
+ereturn post bp Vp
+_ROBUST e, cluster(g)
+matrix Rp = e(V)
+matrix Rf1 = Rf[2..., 2...]
+display mreldif(Rf1, Rp) " " Rf[1,1] " " Rf[4,1] " " (Rp[1,1] > 0)

@@ -1,0 +1,81 @@
+// Linear quantile regression: _qreg finds coefficients b minimising the
+// sum of w_i * rho_q(y_i - x_i'b), rho_q(r) = q r for r >= 0 and (q - 1) r
+// for r < 0, by a simplex-type method over basic solutions (k observations
+// fitted exactly). The basis is held as an LU factorisation over a column
+// order; each iteration removes the basis observation whose dual value is
+// furthest outside its bounds and brings in the observation at the
+// weighted median of the break points along the new direction.
+//
+// Per-observation state lives in temporary dataset variables (residual,
+// sign, direction and a work list), so that beyond the matsize-sized
+// arrays the fit needs only the sample list and the candidate ratios.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/estimation/xpx/xpx_fetch.h"
+
+struct syntax_ctx;
+
+// The fit context's fields as _qreg uses them.
+enum : int {
+    QREG_Q = 4,           // est_values: the quantile
+    QREG_ACCURACY = 5,    // the tolerance of the method
+    QREG_OBJECTIVE = 6,   // the current sum of weighted deviations
+};
+
+// Everything one fit owns. Arrays are 1-based with matsize + 1 elements;
+// the basis matrix has matsize x matsize elements, row i (1-based) at
+// (i - 1) * matsize, columns 1-based at offset column - 1.
+struct qreg_fit_state {
+    mlk_context *ctx = nullptr;
+    syntax_ctx *syn = nullptr;
+    int ms = 0;                 // matsize
+    int k = 0;                  // design columns (covariates, then the constant)
+    int kb = 0;                 // basis rows (design columns not omitted)
+    int m = 0;                  // covariates
+    bool cons = true;
+    bool weighted = false;
+    double q = 0.5;
+    double accuracy = 1e-10;
+    std::vector<double> B;       // basis factors
+    std::vector<double> work;    // right-hand sides
+    std::vector<double> b;       // coefficients, design numbering
+    std::vector<double> g;       // sum vector
+    std::vector<int64_t> bobs;   // observation of each basis row
+    std::vector<int32_t> order;  // design column pivoted in each basis row
+    std::vector<double> dual;    // dual values, then the direction
+    // temporary variables
+    int v_resid = 0, v_sign = 0, v_dir = 0, v_list = 0;
+    xpx_reader rd;               // y, the covariates, the marker and the weight
+    double &el(int i, int c) { return B[static_cast<size_t>(i - 1) * static_cast<size_t>(ms) + static_cast<size_t>(c - 1)]; }
+    double el(int i, int c) const { return B[static_cast<size_t>(i - 1) * static_cast<size_t>(ms) + static_cast<size_t>(c - 1)]; }
+};
+
+// The design row of an observation: x[1..k] (the constant 1 last), y and
+// the weight (1 unweighted). False when it is not in the sample.
+bool qreg_obs(const qreg_fit_state &f, int64_t obs, double *x, double *y, double *w);
+
+// Sets up, fits and posts. 0 or a positive code.
+int qreg_fit(mlk_context *ctx);
+// The first basic solution through up to five tries of growing accuracy.
+int qreg_initial(qreg_fit_state &f);
+int qreg_basic_solution(qreg_fit_state &f);
+// Factorises basis rows first_row .. kb, choosing observations (choose 1)
+// or reusing the recorded ones. -1 when no basis can be completed, else
+// the last observation used.
+int64_t qreg_factor(qreg_fit_state &f, int first_row, int choose);
+// B x = c when the first m rows of c are 0 (m = 0: a full solve); x in
+// design numbering.
+void qreg_solve(const qreg_fit_state &f, int m, double *x, const double *c);
+// B' d = g; d in basis-row numbering.
+void qreg_solve_transposed(const qreg_fit_state &f, double *d, const double *g);
+// The numbers of the observations in range whose marker is not 0; their
+// count.
+int64_t qreg_sample_list(const qreg_fit_state &f, int64_t *out);
+// The iterations with their log. 0, 1 (Break while printing), the Break
+// code or 909.
+int qreg_lp_iterate(qreg_fit_state &f);
+// r(), the legacy results, "_b", "mns", "colnames" and "regress".
+int qreg_post(qreg_fit_state &f);

@@ -1,0 +1,132 @@
+// The _qreg command and the fit driver that owns the work arrays; see
+// qreg_cmd.h and qreg.h.
+#include "kernel/estimation/qreg/qreg_cmd.h"
+
+#include <new>
+
+#include "kernel/estimation/esample.h"
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/ml/mlopt_parse.h"
+#include "kernel/estimation/qreg/qreg.h"
+#include "kernel/estimation/rules/est_rules.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/names.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/parse_engine.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/syntax_ctx.h"
+
+namespace {
+
+// Under by, "no observations" and "insufficient observations" end a group
+// quietly.
+int by_quiet(int rc)
+{
+    if (interp.by_phase != 0 && (rc == 2000 || rc == 2001)) return 0;
+    return rc;
+}
+
+int body(mlk_context *mc, bool *fit)
+{
+    syntax_ctx *ctx = &interp.syntax;
+    parse_ctx *tok = &interp.parse;
+    *fit = false;
+    // 1.
+    result_clear_all();
+    if (int rc = esample_ensure()) return rc;
+    // 2.
+    ctx->varlist_setting = SYNTAX_ALLOWED;
+    ctx->fv_setting = interp.version >= 1200 ? 1 : 3;
+    ctx->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_IW | WEIGHT_PW;
+    ctx->weight_setting = SYNTAX_ALLOWED;
+    ctx->exp_setting = SYNTAX_NOT_ALLOWED;
+    ctx->options_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(tok, ctx)) return rc;
+    mc->log = 1;
+    if (int rc = mlopt_parse(tok, ctx, mc, 0)) return rc;
+    double arg[1] = {1e-10};
+    mc->est_values[QREG_ACCURACY] = opt_number_args(tok, ctx, "accuracy", 2, arg, 1, false) == 1 ? arg[0] : 1e-10;
+    arg[0] = 0.5;
+    mc->est_values[QREG_Q] = opt_number_args(tok, ctx, "quantile", 2, arg, 1, false) == 1 ? arg[0] : 0.5;
+    char level_text[64] = {};
+    opt_string_arg(tok, ctx, "level", 1, level_text, sizeof level_text, 1);
+    if (level_text[0]) {
+        double level = 0;
+        if (int rc = level_parse(&level, level_text, true)) return rc;
+    }
+    // 3.
+    const bool have_varlist = ctx->var_count > 0;
+    if (have_varlist) {
+        if (ctx->fvlist) {
+            if (int rc = fvlist_check_depvars(ctx->fvlist, true, nullptr, 1)) return rc;
+            // Factor-variable covariates need the design-column set-up,
+            // which this fit does not do.
+            if (fvlist_has_fv_features(ctx->fvlist)) return err_report(6102);
+        }
+        mc->has_cons = static_cast<uint8_t>(opt_switch(tok, ctx, "constant", 1, 1));
+        mc->model = MODEL_QREG;
+        if (ctx->var_count < 2 && !mc->has_cons) return err_report(102);
+    }
+    if (int rc = opt_report_leftover(tok, ctx)) return rc;
+    if (!have_varlist) return 0;
+    const double q = mc->est_values[QREG_Q];
+    if (!(q > 0 && q < 1)) {
+        err_print("quantile() must be between 0 and 1\n");
+        return 198;
+    }
+    if (int rc = touse_mark(ctx, 1, 3, 0, 0, 0)) return by_quiet(rc < 0 ? 2000 : rc);
+    if (int rc = est_check_rules(1, mc, nullptr, 1)) return by_quiet(rc < 0 ? 2000 : rc);
+    // 4.
+    if (ctx->has_weight) wgt_note_assumed(ctx, WEIGHT_AW);
+    *fit = true;
+    return qreg_fit(mc);
+}
+
+}  // namespace
+
+int qreg_fit(mlk_context *ctx)
+{
+    qreg_fit_state f;
+    f.ctx = ctx;
+    f.syn = &interp.syntax;
+    f.ms = setting_matsize();
+    f.m = f.syn->var_count - 1;
+    f.cons = ctx->has_cons != 0;
+    f.k = f.m + (f.cons ? 1 : 0);
+    f.kb = f.k;
+    f.weighted = f.syn->has_weight != 0;
+    f.q = ctx->est_values[QREG_Q];
+    f.accuracy = ctx->est_values[QREG_ACCURACY];
+    if (f.syn->var_count > f.ms) return err_report(908);
+    const size_t n1 = static_cast<size_t>(f.ms) + 1;
+    try {
+        f.B.assign(static_cast<size_t>(f.ms) * static_cast<size_t>(f.ms), 0.0);
+        f.work.assign(n1, 0.0);
+        f.b.assign(n1, 0.0);
+        f.g.assign(n1, 0.0);
+        f.bobs.assign(n1, 0);
+        f.order.assign(n1, 0);
+        f.dual.assign(n1, 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    if (int rc = qreg_initial(f)) return rc;
+    if (int rc = qreg_lp_iterate(f)) return rc;
+    return qreg_post(f);
+}
+
+int cmd_qreg(int)
+{
+    syntax_ctx *ctx = &interp.syntax;
+    if (int rc = syntax_ctx_ensure(ctx)) return rc;
+    mlk_context mc{};
+    bool fit = false;
+    const int rc = body(&mc, &fit);
+    if (rc > 0) return rc;
+    return 0;
+}

@@ -1,0 +1,359 @@
+// The iterations of the quantile regression with their log; see qreg.h.
+//
+// Each step: the dual values of the basis rows; the row furthest outside
+// its bounds leaves; the direction z = B^-1 e_h; the direction value of
+// every observation; the line search, which finds the weighted median of
+// the break points without sorting them by keeping the candidates below
+// the current pivot in a bounded set S; the sign changes of the crossed
+// observations; the exchange; and the new residuals and objective.
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/qreg/qreg.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/parallel.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/numfmt.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1;
+
+int say(uint8_t level, const std::string &s)
+{
+    interp.output_level = level;
+    disp_set_style();
+    return disp_text(s.c_str());
+}
+
+std::string num(const char *fmt, double x)
+{
+    char buf[DISPLAY_BUFFER_SIZE];
+    return dfmt_number_to(buf, fmt, x);
+}
+
+struct loop_data {
+    qreg_fit_state *f;
+    const int64_t *list;
+    const double *z;     // direction, design numbering
+    double t;
+    double P;
+    std::vector<double> *partial;  // one objective part per piece
+};
+
+// Step 5: the direction value of every listed observation.
+void direction_body(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    auto *d = static_cast<loop_data *>(data);
+    qreg_fit_state &f = *d->f;
+    dsa_store *ds = dsa_sys.cur;
+    std::vector<double> x(static_cast<size_t>(f.m + 3));
+    for (int64_t i = lo; i < hi; ++i) {
+        const int64_t o = d->list[i];
+        const int32_t s = dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o));
+        double D = 0;
+        if (s != 0) {
+            double y, w;
+            qreg_obs(f, o, x.data(), &y, &w);
+            double xz = 0;
+            for (int j = 1; j <= f.k; ++j) xz += x[static_cast<size_t>(j)] * d->z[j];
+            D = d->t * w * xz;
+        }
+        dsa_put_double(ds, f.v_dir, static_cast<uint64_t>(o), D);
+        if (piece == 0 && ((i - lo) & 4095) == 0) win_poll(winpoll.pollrate[0]);
+    }
+}
+
+// Step 12: the residuals move by the step; each piece sums its part of
+// the objective.
+void residual_body(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    auto *d = static_cast<loop_data *>(data);
+    qreg_fit_state &f = *d->f;
+    dsa_store *ds = dsa_sys.cur;
+    const double psi[3] = {f.q - 1, 0.0, f.q};
+    double sum = 0;
+    for (int64_t i = lo; i < hi; ++i) {
+        const int64_t o = d->list[i];
+        const char *rec = f.rd.record(o);
+        const double w = f.weighted ? f.rd.weight(rec) : 1.0;
+        double r = dsa_get_double(ds, f.v_resid, static_cast<uint64_t>(o));
+        r -= d->P * dsa_get_double(ds, f.v_dir, static_cast<uint64_t>(o)) / w;
+        dsa_put_double(ds, f.v_resid, static_cast<uint64_t>(o), r);
+        const int32_t s = dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o));
+        sum += w * r * psi[s + 1];
+    }
+    (*d->partial)[static_cast<size_t>(piece)] = sum;
+}
+
+// The first slot of S holding the largest ratio above rho; 0 when none.
+struct search_data {
+    const double *ratio;
+    double rho;
+    std::vector<int64_t> *best;
+};
+
+void search_body(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    auto *d = static_cast<search_data *>(data);
+    int64_t best = 0;
+    double bv = d->rho;
+    for (int64_t j = lo + 1; j <= hi; ++j)
+        if (d->ratio[j] > bv) bv = d->ratio[j], best = j;
+    (*d->best)[static_cast<size_t>(piece)] = best;
+}
+
+int64_t largest_above(const std::vector<double> &ratio, int64_t nS, double rho, std::vector<int64_t> &best)
+{
+    int64_t chunk = nS;
+    bool parallel = false;
+    if (par_processors() > 1) par_partition(nS, par_thresholds.MIN_QUANT1b, &chunk, &parallel);
+    if (!parallel || chunk <= 0) {
+        int64_t b = 0;
+        double bv = rho;
+        for (int64_t j = 1; j <= nS; ++j)
+            if (ratio[static_cast<size_t>(j)] > bv) bv = ratio[static_cast<size_t>(j)], b = j;
+        return b;
+    }
+    const int64_t pieces = (nS + chunk - 1) / chunk;
+    best.assign(static_cast<size_t>(pieces), 0);
+    search_data d{ratio.data(), rho, &best};
+    par_for_chunks(nS, chunk, par.threads, search_body, &d);
+    // In piece order, a later piece wins only with a strictly larger ratio.
+    int64_t b = 0;
+    for (int64_t p = 0; p < pieces; ++p) {
+        const int64_t c = best[static_cast<size_t>(p)];
+        if (c && (!b || ratio[static_cast<size_t>(c)] > ratio[static_cast<size_t>(b)])) b = c;
+    }
+    return b;
+}
+
+// Runs a loop over the sample list, in parallel when it is worth it.
+void run_list(int64_t n, void (*body)(int64_t, int64_t, int32_t, void *), loop_data *d)
+{
+    int64_t chunk = n;
+    bool parallel = false;
+    if (par_processors() > 1) par_partition(n, par_thresholds.MIN_QUANT1b, &chunk, &parallel);
+    if (!parallel || chunk <= 0) chunk = n > 0 ? n : 1;
+    const int64_t pieces = n > 0 ? (n + chunk - 1) / chunk : 1;
+    d->partial->assign(static_cast<size_t>(pieces), 0.0);
+    if (n > 0) par_for_chunks(n, chunk, parallel ? par.threads : 1, body, d);
+}
+
+}  // namespace
+
+int qreg_lp_iterate(qreg_fit_state &f)
+{
+    dsa_store *ds = dsa_sys.cur;
+    const int64_t N = f.syn->last - f.syn->first + 1;
+    std::vector<int64_t> list;
+    std::vector<double> ratio;
+    try {
+        list.resize(static_cast<size_t>(N > 0 ? N : 1));
+        ratio.resize(static_cast<size_t>(N > 0 ? N : 1) + 1);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    const int64_t n = qreg_sample_list(f, list.data());
+    const double psi[3] = {f.q - 1, 0.0, f.q};
+    std::vector<double> x(static_cast<size_t>(f.m + 3)), z(static_cast<size_t>(f.k + 1)), unit(static_cast<size_t>(f.k + 1));
+    std::vector<double> partial;
+    std::vector<int64_t> best;
+    double *dual = f.dual.data();
+    auto sign_of = [&](int64_t o) { return dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o)); };
+    auto dir_of = [&](int64_t o) { return dsa_get_double(ds, f.v_dir, static_cast<uint64_t>(o)); };
+    auto slot_obs = [&](int64_t j) { return static_cast<int64_t>(dsa_get_double(ds, f.v_list, static_cast<uint64_t>(j))); };
+    auto set_slot = [&](int64_t j, int64_t o) { dsa_put_double(ds, f.v_list, static_cast<uint64_t>(j), static_cast<double>(o)); };
+    auto weight_of = [&](int64_t o) { return f.weighted ? f.rd.weight(f.rd.record(o)) : 1.0; };
+
+    int rc = 0;
+    int i = 1;
+    for (;; ++i) {
+        if (i > f.ctx->maxiter) {
+            f.ctx->status = 3;
+            break;
+        }
+        // 1. The log line and the trace.
+        if (f.ctx->log) {
+            char head[80];
+            std::snprintf(head, sizeof head, "Iteration %2d: sum of abs. weighted deviations = ", i);
+            say(LEVEL_TEXT, head);
+            say(LEVEL_RESULT, num("%10.0g", f.ctx->est_values[QREG_OBJECTIVE]));
+            if (say(LEVEL_RESULT, "\n")) {
+                rc = 1;
+                break;
+            }
+            if (f.ctx->trace) {
+                std::string line;
+                for (int j = 1; j <= f.k; ++j) {
+                    line += (line.empty() ? std::string(12, ' ') : std::string("  ")) + num("%9.0g", f.b[static_cast<size_t>(j)]);
+                    if (j % 5 == 0 || j == f.k) {
+                        say(LEVEL_RESULT, line + "\n");
+                        line.clear();
+                    }
+                }
+            }
+            disp_flush();
+        }
+        // 2. Dual values.
+        qreg_solve_transposed(f, dual, f.g.data());
+        // 3. The leaving row.
+        int h = 0;
+        double vmax = f.accuracy, th = 1;
+        for (int l = 1; l <= f.kb; ++l) {
+            const double tl = dual[l] >= 0 ? 1.0 : -1.0;
+            const double v = tl > 0 ? dual[l] - (1 - f.q) : -dual[l] - f.q;
+            if (v >= vmax) vmax = v, h = l, th = tl;
+        }
+        if (!h) {
+            f.ctx->status = 1;
+            break;
+        }
+        const double t = th, Wh = vmax;
+        // 4. The direction.
+        for (auto &u : unit) u = 0;
+        unit[static_cast<size_t>(h)] = 1;
+        qreg_solve(f, h - 1, z.data(), unit.data());
+        // 5. Direction values.
+        loop_data ld{&f, list.data(), z.data(), t, 0, &partial};
+        run_list(n, direction_body, &ld);
+        if (interp.break_flag) {
+            rc = interp.break_flag;
+            break;
+        }
+        // 6. The line search.
+        double P = 1e38, small_ratio = 1e38, T = 0, cP = 0;
+        int64_t pivot = 0, small_obs = 0, nS = 0;
+        for (int64_t li = 0; li < n; ++li) {
+            if ((li & 4095) == 0) {
+                win_poll(winpoll.pollrate[0]);
+                if (interp.break_flag) break;
+            }
+            const int64_t o = list[static_cast<size_t>(li)];
+            const int32_t s = sign_of(o);
+            const double D = dir_of(o);
+            const double c = s * D;
+            if (c <= f.accuracy) continue;
+            const double r = dsa_get_double(ds, f.v_resid, static_cast<uint64_t>(o));
+            const double rho = r / D * weight_of(o);
+            if (rho > 0 && rho < small_ratio) small_ratio = rho, small_obs = o;
+            if (!(rho < P)) continue;
+            T += c;
+            double Tp = T - cP;
+            if (Tp < Wh) {
+                ++nS;
+                ratio[static_cast<size_t>(nS)] = rho;
+                set_slot(nS, o);
+            } else {
+                for (;;) {
+                    const int64_t j = largest_above(ratio, nS, rho, best);
+                    if (!j) {
+                        pivot = o, P = rho, cP = c;
+                        break;
+                    }
+                    const int64_t oj = slot_obs(j);
+                    const double cj = sign_of(oj) * dir_of(oj);
+                    if (Tp - cj >= Wh) {
+                        ratio[static_cast<size_t>(j)] = ratio[static_cast<size_t>(nS)];
+                        set_slot(j, slot_obs(nS));
+                        --nS;
+                        Tp -= cj;
+                        continue;
+                    }
+                    pivot = oj, P = ratio[static_cast<size_t>(j)], cP = cj;
+                    ratio[static_cast<size_t>(j)] = rho;
+                    set_slot(j, o);
+                    break;
+                }
+                T = Tp;
+            }
+        }
+        if (interp.break_flag) {
+            rc = interp.break_flag;
+            break;
+        }
+        // 7, 8.
+        if (!small_obs) break;
+        bool small_step = false;
+        if (!pivot) {
+            pivot = small_obs;
+            P = small_ratio;
+            nS = 0;
+            small_step = true;
+            if (say(LEVEL_RESULT, "(small step)\n")) {
+                rc = 1;
+                break;
+            }
+        }
+        // 9. The crossed observations change side.
+        for (int64_t j = 1; j <= nS; ++j) {
+            const int64_t o = slot_obs(j);
+            const int32_t s = sign_of(o);
+            double y, w;
+            qreg_obs(f, o, x.data(), &y, &w);
+            for (int c = 1; c <= f.k; ++c) f.g[static_cast<size_t>(c)] -= s * w * x[static_cast<size_t>(c)];
+            dsa_put_long(ds, f.v_sign, static_cast<uint64_t>(o), -s);
+        }
+        // 10. The exchange.
+        const int64_t leaving = f.bobs[static_cast<size_t>(h)], entering = pivot;
+        {
+            const int32_t se = sign_of(entering);
+            double y, w;
+            qreg_obs(f, leaving, x.data(), &y, &w);
+            const double pl = psi[static_cast<int>(-t) + 1];
+            for (int c = 1; c <= f.k; ++c) f.g[static_cast<size_t>(c)] += pl * w * x[static_cast<size_t>(c)];
+            qreg_obs(f, entering, x.data(), &y, &w);
+            for (int c = 1; c <= f.k; ++c) f.g[static_cast<size_t>(c)] -= psi[se + 1] * w * x[static_cast<size_t>(c)];
+            f.bobs[static_cast<size_t>(h)] = entering;
+            dsa_put_double(ds, f.v_dir, static_cast<uint64_t>(leaving), t);
+            dsa_put_long(ds, f.v_sign, static_cast<uint64_t>(leaving), static_cast<int32_t>(-t));
+            dsa_put_long(ds, f.v_sign, static_cast<uint64_t>(entering), 0);
+        }
+        // 11. Refactorise from the changed row.
+        if (qreg_factor(f, h, 0) < 0) {
+            rc = err_report(2001);
+            break;
+        }
+        // 12. Residuals and the objective, the pieces' parts added in order.
+        ld.P = P;
+        run_list(n, residual_body, &ld);
+        double obj = 0;
+        for (double part : partial) obj += part;
+        f.ctx->est_values[QREG_OBJECTIVE] = obj;
+        // 13. The coefficients the trace shows.
+        for (int c = 1; c <= f.k; ++c) f.b[static_cast<size_t>(c)] += P * t * z[static_cast<size_t>(c)];
+        // 14.
+        if (small_step || T - Wh < f.accuracy)
+            if (say(LEVEL_TEXT, "note:  alternate solutions exist\n")) {
+                rc = 1;
+                break;
+            }
+    }
+    // After the loop: the final coefficients fit the basis exactly.
+    for (int r = 1; r <= f.kb; ++r) {
+        double y, w;
+        qreg_obs(f, f.bobs[static_cast<size_t>(r)], x.data(), &y, &w);
+        f.work[static_cast<size_t>(r)] = w * y;
+    }
+    if (f.kb > 0) qreg_solve(f, 0, f.b.data(), f.work.data());
+    ret_set_scalar("ic", i, RESULT_VISIBLE);
+    legacy_result_set(7, i);
+    std::string text;
+    for (int r = 1; r <= f.kb; ++r) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(f.bobs[static_cast<size_t>(r)]);
+    }
+    if (!text.empty() && text.size() < mac_capacity()) ret_set_macro("basis", text.c_str(), RESULT_VISIBLE);
+    return rc;
+}

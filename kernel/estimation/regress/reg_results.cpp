@@ -1,0 +1,40 @@
+// The "regress" record's access routines; see reg_results.h.
+#include "kernel/estimation/regress/reg_results.h"
+
+#include <cstring>
+
+#include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+
+bool reg_results_get(reg_results *out)
+{
+    void *p = nobj_find("regress", MAT_CLASS_EST, nullptr);
+    if (!p) return false;
+    const nobj_rec *r = nobj_record(p);
+    if (r->length < sizeof(reg_results)) return false;
+    std::memcpy(out, p, sizeof(reg_results));
+    return true;
+}
+
+int reg_results_put(const reg_results *r, int32_t k)
+{
+    int32_t attr = 0;
+    void *p = nobj_find("regress", MAT_CLASS_EST, &attr);
+    if (!p || attr != k || nobj_record(p)->length != sizeof(reg_results))
+        p = nobj_alloc("regress", MAT_CLASS_EST, k, sizeof(reg_results));
+    if (!p) return 950;
+    std::memcpy(p, r, sizeof(reg_results));
+    return 0;
+}
+
+double reg_variance_multiplier()
+{
+    reg_results r;
+    return reg_results_get(&r) ? r.mse : 1.0;
+}
+
+bool reg_hides_omitted_cons()
+{
+    reg_results r;
+    return reg_results_get(&r) && r.hascons;
+}

@@ -1,0 +1,472 @@
+// The estimators' set-up checks and their rules; see est_rules.h.
+#include "kernel/estimation/rules/est_rules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/estimation/esample.h"
+#include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/matfn/mat_sweep.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_find.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_types.h"
+#include "kernel/matrix/syn_columns.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/matrix/tsop.h"
+#include "kernel/matrix/xaccum_opts.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/numfmt.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1;
+constexpr int EST_KIND = 5, STRIPE_KIND = 49;
+constexpr double MISS = 0x1p1023;
+
+int text(const std::string &s)
+{
+    interp.output_level = LEVEL_TEXT;
+    disp_set_style();
+    return disp_text(s.c_str());
+}
+
+std::string trimmed_g(double v)
+{
+    char buf[DISPLAY_BUFFER_SIZE];
+    std::string s = dfmt_number_to(buf, "%9.0g", v);
+    const size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+std::string condition(const char *name, const char *op, double value)
+{
+    return std::string(name) + " " + op + " " + trimmed_g(value);
+}
+
+// Column j of the varlist (1 = first covariate) with its operator.
+std::string column_name(const syntax_ctx *ctx, int j)
+{
+    int v = ctx->varlist[j];
+    std::string s;
+    if (ctx->var_refs && ctx->var_refs[j].op) {
+        s = std::string(ts_op_text(ctx->var_refs[j].op, false)) + ".";
+        v = ctx->var_refs[j].var;
+    }
+    if (v >= 1 && v <= static_cast<int>(dsa_sys.mirror.K)) s += dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT;
+    return s;
+}
+
+// Takes column j out of the varlist, the later ones moving up.
+void varlist_remove(syntax_ctx *ctx, int j)
+{
+    for (int i = j; i + 1 < ctx->var_count; ++i) {
+        ctx->varlist[i] = ctx->varlist[i + 1];
+        if (ctx->var_refs) ctx->var_refs[i] = ctx->var_refs[i + 1];
+    }
+    --ctx->var_count;
+}
+
+bool poll(int64_t i)
+{
+    if ((i & 4095) == 0) win_poll(winpoll.pollrate[0]);
+    return interp.break_flag != 0;
+}
+
+rule_record *rules_rows(int32_t *count)
+{
+    int32_t attr = 0;
+    void *p = nobj_find("rules", EST_KIND, &attr);
+    if (count) *count = p ? attr : 0;
+    return static_cast<rule_record *>(p);
+}
+
+void rules_set_count(int32_t n)
+{
+    if (void *p = nobj_find_payload("rules", EST_KIND)) nobj_record(p)->attribute = n;
+}
+
+void rules_drop()
+{
+    if (void *p = nobj_find_payload("rules", EST_KIND)) nobj_free(p);
+    ms_drop("rules_stripe", STRIPE_KIND, 0);
+}
+
+int rules_create(int32_t rows)
+{
+    void *p = nobj_alloc("rules", EST_KIND, 0, static_cast<uint64_t>(rows > 0 ? rows : 1) * sizeof(rule_record));
+    if (!p) return 950;
+    nobj_record(p)->short1 = 17;
+    nobj_record(p)->short2 = -1;
+    if (!ms_create("rules_stripe", STRIPE_KIND, rows > 0 ? rows : 1)) return 950;
+    return 0;
+}
+
+// ---- perfect prediction ---------------------------------------------------------------------
+
+int set_aside(syntax_ctx *ctx, int j, float b, int64_t *count)
+{
+    dsa_store *s = dsa_sys.cur;
+    const int mv = touse.touse_outcome_var, ev = touse.touse_var;
+    *count = 0;
+    for (int64_t o = ctx->first; o <= ctx->last; ++o) {
+        if (poll(o)) return interp.break_flag;
+        if (dsa_get_double(s, mv, static_cast<uint64_t>(o)) == 0) continue;
+        const float x = static_cast<float>(syn_value_ts(ctx, j, o));
+        if (x == b) continue;
+        dsa_put_double(s, mv, static_cast<uint64_t>(o), 0.0);
+        if (ev >= 1 && ev != mv) dsa_put_byte(s, ev, static_cast<uint64_t>(o), 0);
+        ++*count;
+    }
+    return 0;
+}
+
+int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
+{
+    const int ms = setting_matsize();
+    std::vector<float> lo, hi;
+    try {
+        lo.resize(static_cast<size_t>(2 * ms));
+        hi.resize(static_cast<size_t>(2 * ms));
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    dsa_store *s = dsa_sys.cur;
+    const int mv = touse.touse_outcome_var;
+    for (;;) {
+        const int m = ctx->var_count - 1;
+        if (m < 1 && !mctx->has_cons) return err_report(102);
+        for (int i = 0; i < 2 * ms; ++i) lo[static_cast<size_t>(i)] = 1e30f, hi[static_cast<size_t>(i)] = -1e30f;
+        int64_t n[2] = {0, 0};
+        for (int64_t o = ctx->first; o <= ctx->last; ++o) {
+            if (poll(o)) return interp.break_flag;
+            const double mark = dsa_get_double(s, mv, static_cast<uint64_t>(o));
+            if (mark == 0) continue;
+            const int g = mark == 2 ? 1 : 0;
+            ++n[g];
+            for (int j = 1; j <= m; ++j) {
+                const float x = static_cast<float>(syn_value_ts(ctx, j, o));
+                const size_t at = static_cast<size_t>(g * ms + j);
+                if (x < lo[at]) lo[at] = x;
+                if (x > hi[at]) hi[at] = x;
+            }
+        }
+        if (n[0] + n[1] == 0) {
+            err_report(2000);
+            return -2;
+        }
+        if (n[0] == 0 || n[1] == 0) {
+            text("outcome does not vary; remember:\n");
+            text(std::string(34, ' ') + "0 = negative outcome,\n");
+            text(std::string(8, ' ') + "all other nonmissing values = positive outcome\n");
+            return -2;
+        }
+        bool fired = false;
+        for (int j = 1; j <= m && !fired; ++j) {
+            const float mn0 = lo[static_cast<size_t>(j)], mx0 = hi[static_cast<size_t>(j)];
+            const float mn1 = lo[static_cast<size_t>(ms + j)], mx1 = hi[static_cast<size_t>(ms + j)];
+            if (mn0 == mx0 && mn1 == mx1 && mn0 == mn1) continue;  // constant: left to the collinearity step
+            rule_record r{};
+            float b = 0;
+            if (mn0 == mx0 && (mn0 == mn1 || mn0 == mx1)) {
+                r.kind = RULE_NE, r.outcome = 1, b = mn0;
+            } else if (mn1 == mx1 && (mn1 == mn0 || mn1 == mx0)) {
+                r.kind = RULE_NE, r.outcome = 0, b = mn1;
+            } else if (mx0 == mn1) {
+                r.kind = RULE_GT, r.outcome = 2, b = mx0;
+            } else if (mx1 == mn0) {
+                r.kind = RULE_LT, r.outcome = 2, b = mx1;
+            } else if (mn1 > mx0) {
+                const std::string name = column_name(ctx, j);
+                text("outcome = " + condition(name.c_str(), ">", mx0) + " predicts data perfectly\n");
+                return -2;
+            } else if (mn0 > mx1) {
+                const std::string name = column_name(ctx, j);
+                text("outcome = " + condition(name.c_str(), "<=", mx1) + " predicts data perfectly\n");
+                return -2;
+            } else {
+                continue;
+            }
+            fired = true;
+            r.value = static_cast<double>(b);
+            if (int rc = set_aside(ctx, j, b, &r.count)) return rc;
+            const std::string name = column_name(ctx, j);
+            varlist_remove(ctx, j);
+            if (post) {
+                if (int rc = est_rule_append(r, name.c_str())) return rc;
+            }
+            est_report_dropped(r, name.c_str());
+        }
+        if (!fired) return 0;
+    }
+}
+
+// ---- collinearity and means ---------------------------------------------------------------
+
+int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool post, bool binary)
+{
+    const int ms = setting_matsize();
+    std::vector<double> A;
+    std::vector<float> mins, maxs;
+    try {
+        A.assign(static_cast<size_t>(ms) * static_cast<size_t>(ms), 0.0);
+        mins.resize(static_cast<size_t>(ms));
+        maxs.resize(static_cast<size_t>(ms));
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    xaccum_opts opts{};
+    opts.reuse_marker = 1;
+    opts.fv_getter = 0;
+    opts.first_col_mode = binary ? 2 : 1;
+    opts.quiet_sumw = 1;
+    opts.constant = 1;
+    if (int rc = xpx_accum_dispatch(ctx, &opts, A.data(), mins.data(), maxs.data())) return rc;
+    auto at = [&](int r, int c) -> double & { return A[static_cast<size_t>(r) * static_cast<size_t>(ms) + static_cast<size_t>(c)]; };
+    const double N = at(0, 0), sy = at(0, 1), syy = at(1, 1);
+    const double mean = N > 0 ? sy / N : MISS;
+    double var = N > 0 ? syy / N - mean * mean : -1;
+    mctx->est_values[EST_DEP_MEAN] = mean;
+    mctx->est_values[EST_DEP_SD] = var >= 0 ? std::sqrt(var) : MISS;
+    mctx->est_values[EST_DEP_SUM] = sy;
+    mctx->est_values[EST_DEP_REST] = N - sy;
+    double nr = std::floor(N + 0.5);
+    constexpr double CAP = 1099511627776.0;
+    if (nr > CAP) nr = CAP;
+    if (nr < -CAP) nr = -CAP;
+    mctx->N = static_cast<int64_t>(nr);
+
+    // Design columns: the covariates at 2 .. m+1, the constant after them.
+    int m = ctx->var_count - 1;
+    const bool cons = mctx->has_cons != 0;
+    const int last = 1 + m + (cons ? 1 : 0);
+    if (cons) {
+        const int c = m + 2;
+        for (int j = 0; j <= m + 1; ++j) at(c, j) = at(j, 0), at(j, c) = at(0, j);
+        at(c, c) = N;
+    }
+    const int ncols = m + (cons ? 1 : 0);
+    std::vector<double> Xy(static_cast<size_t>(ncols)), sums(static_cast<size_t>(ncols));
+    for (int j = 0; j < ncols; ++j) Xy[static_cast<size_t>(j)] = at(1, 2 + j), sums[static_cast<size_t>(j)] = at(0, 2 + j);
+    std::vector<int32_t> ord;
+    if (order) {
+        for (const int32_t *p = order; *p >= 0; ++p)
+            if (*p < ncols) ord.push_back(2 + *p);
+    } else if (cons) {
+        ord.push_back(m + 2);
+    }
+    ord.push_back(-1);
+    if (ncols > 0)
+        if (int rc = mat_invsym_sweep(A.data(), 2, last, ord.data(), -1)) return rc;
+
+    std::vector<double> b(static_cast<size_t>(ncols)), mn(static_cast<size_t>(ncols));
+    for (int j = 0; j < ncols; ++j) {
+        double s = 0;
+        for (int l = 0; l < ncols; ++l) s += at(2 + j, 2 + l) * Xy[static_cast<size_t>(l)];
+        b[static_cast<size_t>(j)] = s;
+        mn[static_cast<size_t>(j)] = N > 0 ? sums[static_cast<size_t>(j)] / N : MISS;
+    }
+    // Omitted columns, in design order.
+    std::vector<uint8_t> keep(static_cast<size_t>(ncols), 1);
+    for (int j = 0; j < ncols; ++j) {
+        if (at(2 + j, 2 + j) != 0.0) continue;
+        keep[static_cast<size_t>(j)] = 0;
+        const bool is_cons = cons && j == ncols - 1;
+        const std::string name = is_cons ? std::string("_cons") : column_name(ctx, 1 + j);
+        rule_record r{0.0, 0, RULE_COLLINEAR, 0};
+        if (post)
+            if (int rc = est_rule_append(r, name.c_str())) return rc;
+        est_report_dropped(r, name.c_str());
+    }
+    std::vector<double> bk, mk;
+    int removed = 0;
+    for (int j = 0; j < ncols; ++j) {
+        if (keep[static_cast<size_t>(j)]) {
+            bk.push_back(b[static_cast<size_t>(j)]);
+            mk.push_back(mn[static_cast<size_t>(j)]);
+            continue;
+        }
+        if (cons && j == ncols - 1) mctx->has_cons = 0;
+        else varlist_remove(ctx, 1 + j - removed++);
+    }
+    m = ctx->var_count - 1;
+    if (!post) return 0;
+    const int k = m + (mctx->has_cons ? 1 : 0);
+    mctx->k = k;
+    mctx->k_x = k - (mctx->has_cons ? 1 : 0);
+    const int saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_EST;
+    ms_drop("colnames", STRIPE_KIND, 0);
+    ms_stripe *cn = ms_create("colnames", STRIPE_KIND, k > 0 ? k : 1);
+    int rc = cn ? ms_append_varlist(ctx, cn, nullptr, 1, ctx->var_count, mctx->has_cons) : 950;
+    if (!rc && k > 0) {
+        if (!mat_store("_b", MAT_FULL, bk.data(), k, 0, 0, 0, k - 1)) rc = 950;
+        else if (!mat_store("mns", MAT_FULL, mk.data(), k, 0, 0, 0, k - 1)) rc = 950;
+    }
+    matst.matrix_class = saved;
+    if (rc) return rc == 1 ? 1 : 950;
+    std::snprintf(mctx->depvar, sizeof mctx->depvar, "%s", column_name(ctx, 0).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int est_report_dropped(const rule_record &rule, const char *name)
+{
+    switch (rule.kind) {
+    case RULE_NE:
+        text("note: " + condition(name, "!=", rule.value) + " predicts " + (rule.outcome ? "success" : "failure") +
+             " perfectly\n");
+        break;
+    case RULE_GT:
+    case RULE_LT:
+        text("note: outcome = " + condition(name, rule.kind == RULE_GT ? ">" : "<", rule.value) +
+             " predicts data perfectly except for\n");
+        text(std::string(6, ' ') + condition(name, "==", rule.value) + " subsample:\n");
+        break;
+    case RULE_COLLINEAR:
+        return text(std::string("note: ") + name +
+                    (interp.version >= 1100 ? " omitted because of collinearity\n" : " dropped because of collinearity\n"));
+    case RULE_EMPTY_LEVEL:
+        return text(std::string("note: ") + name + " identifies no observations in the sample\n");
+    default:
+        return interp.break_flag;
+    }
+    char line[300];
+    std::snprintf(line, sizeof line, "%s dropped and %lld obs not used\n", name, static_cast<long long>(rule.count));
+    text(std::string(6, ' ') + line);
+    return text("\n");
+}
+
+int est_rule_append(const rule_record &rule, const char *name)
+{
+    int32_t n = 0;
+    rule_record *rows = rules_rows(&n);
+    ms_stripe *st = ms_find_stripe("rules_stripe", STRIPE_KIND);
+    if (!rows || !st) return 950;
+    if (n >= setting_matsize() || n >= st->n) return err_report(9522);
+    rows[n] = rule;
+    rules_set_count(n + 1);
+    const char *dot = std::strrchr(name, '.');
+    const std::string prefix = dot ? std::string(name, static_cast<size_t>(dot - name)) : std::string();
+    return ms_append(st, nullptr, 0, prefix.c_str(), dot ? dot + 1 : name) ? 950 : 0;
+}
+
+int est_check_rules(uint8_t post, mlk_context *ctx, const int32_t *order, uint8_t blank_line)
+{
+    syntax_ctx *sc = &interp.syntax;
+    // 1. The model kind.
+    const bool binary = ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT;
+    if (ctx->model == 21) ctx->model = MODEL_PROBIT;
+    if (ctx->model == 22) ctx->model = MODEL_LOGIT;
+    if (ctx->est_flag > 1) ctx->est_flag = 0;
+    // 2. matsize.
+    if (sc->var_count > setting_matsize() - 2) return err_report(908);
+    // 3, 4.
+    if (blank_line && (interp.by_phase != 0 || ctx->log)) text("\n");
+    interp.output_level = LEVEL_TEXT;
+    disp_set_style();
+    if (post) eret_clear(0);
+    // 5. Fresh rules.
+    rules_drop();
+    int rc = rules_create(setting_matsize());
+    // 6, 7.
+    if (!rc && post && binary) rc = perfect_prediction(sc, ctx, post != 0);
+    if (!rc) {
+        if (sc->var_count > 1 || ctx->has_cons) rc = collinearity(sc, ctx, order, post != 0, ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT);
+        else rc = err_report(102);
+    }
+    // 8.
+    ctx->est_flag2 = 1;
+    ctx->iterations = 0;
+    ctx->weighted = sc->has_weight;
+    interp.output_level = LEVEL_TEXT;
+    disp_set_style();
+    // 9.
+    if (rc || interp.break_flag) {
+        eret_clear(0);
+        return interp.break_flag ? 1 : rc;
+    }
+    // 10. The rules stay with exactly their rows when the estimator posts.
+    int32_t n = 0;
+    rule_record *rows = rules_rows(&n);
+    std::vector<rule_record> kept;
+    std::vector<std::string> prefixes, names;
+    if (post && n > 0 && rows) {
+        kept.assign(rows, rows + n);
+        const ms_stripe *st = ms_find_stripe("rules_stripe", STRIPE_KIND);
+        for (int i = 0; i < n; ++i) {
+            char pre[1400] = {}, nm[1400] = {};
+            if (st) {
+                ms_level_prefix(st, i, 0, pre);
+                ms_element_varname(st, i, nm);
+            }
+            prefixes.emplace_back(pre);
+            names.emplace_back(nm);
+        }
+    }
+    rules_drop();
+    if (kept.empty()) return 0;
+    if (rules_create(n)) return 950;
+    rule_record *fresh = rules_rows(nullptr);
+    ms_stripe *st = ms_find_stripe("rules_stripe", STRIPE_KIND);
+    for (int i = 0; i < n; ++i) {
+        fresh[i] = kept[static_cast<size_t>(i)];
+        if (ms_append(st, nullptr, 0, prefixes[static_cast<size_t>(i)].c_str(), names[static_cast<size_t>(i)].c_str())) return 950;
+    }
+    rules_set_count(n);
+    return 0;
+}
+
+int est_rules_to_matrix(int e_class)
+{
+    const int saved = matst.matrix_class;
+    const int cls = e_class ? 27 : 22;
+    matst.matrix_class = cls;
+    int32_t n = 0;
+    const rule_record *rows = rules_rows(&n);
+    int rc = 0;
+    matrix_handle h;
+    if (rows && n > 0) {
+        const ms_stripe *st = ms_find_stripe("rules_stripe", STRIPE_KIND);
+        if (!st) {
+            matst.matrix_class = saved;
+            return err_report(909);
+        }
+        std::vector<double> v(static_cast<size_t>(n) * 4);
+        for (int i = 0; i < n; ++i) {
+            double *r = &v[static_cast<size_t>(i) * 4];
+            r[0] = rows[i].kind;
+            r[1] = rows[i].value;
+            r[2] = rows[i].outcome > 1 ? -1.0 : rows[i].outcome;
+            r[3] = static_cast<double>(rows[i].count);
+        }
+        if (!mat_store("rules", MAT_FULL, v.data(), 4, 0, n - 1, 0, 3)) rc = 950;
+        if (!rc) {
+            ms_stripe *rs = ms_create_for_matrix("rules", cls, 0, n);
+            if (!rs) rc = 950;
+            else rc = ms_copy_range(rs, st, 0, n, 0);
+        }
+        if (!rc) rc = ms_set_default("rules", cls, 1, "c");
+    } else {
+        const double zero[4] = {0, 0, 0, 0};
+        if (!mat_store("rules", MAT_FULL, zero, 4, 0, 0, 0, 3)) rc = 950;
+        else rc = ms_set_default_both("rules", cls);
+    }
+    matst.matrix_class = saved;
+    return rc;
+}
