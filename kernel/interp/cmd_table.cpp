@@ -111,6 +111,7 @@
 #include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/factor/rotate.h"
+#include "kernel/estimation/tobit/tobit.h"
 #include "kernel/estimation/factor/score_cmd.h"
 #include "kernel/estimation/var/var_stderr.h"
 #include "kernel/estimation/result_cmds.h"
@@ -141,7 +142,7 @@ const cmd_entry table[] = {
     {"_cls", 4, GATE_NONE, EXTRA_NONE, cmd_cls, 0, nullptr},
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_cnreg", 6, GATE_NONE, EXTRA_NONE, cmd_tobit, 0, nullptr},
     {"_datasignature", 8, GATE_NONE, EXTRA_NONE, cmd_datasignature, 0, nullptr},
     {"_describe", 9, GATE_NONE, EXTRA_NONE, cmd_describe, 0, nullptr},
     {"_dialog", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -196,7 +197,7 @@ const cmd_entry table[] = {
     {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_svy", 4, GATE_NONE, EXTRA_NONE, cmd_svy, 0, nullptr},
-    {"_tobit", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"_tobit", 6, GATE_NONE, EXTRA_NONE, cmd_tobit, 1, nullptr},
     {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_XTRENORM", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_XTLLCalc", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
