@@ -151,7 +151,7 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
         b[1] = s;
         tobit_start_search(ctx, b.data(), g.data(), H.data());
         ctx->log = 0;
-        int rc = nr_maximize(1, ctx, tobit_lnf, b.data(), g.data(), H.data());
+        int rc = nr_maximize(0, ctx, tobit_lnf, b.data(), g.data(), H.data());
         ctx->log = log;
         if (rc) return rc;
         if (ctx->status == 3 || ctx->status == 4) {
@@ -173,7 +173,7 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
     ctx->k = k;
     ctx->k_x = p;
     ctx->k_aux = 1;
-    if (int rc = nr_maximize(1, ctx, tobit_lnf, b.data(), g.data(), H.data())) return rc;
+    if (int rc = nr_maximize(0, ctx, tobit_lnf, b.data(), g.data(), H.data())) return rc;
 
     // 5. e(): V, the means, b, the stripe and the kept records.
     matst.matrix_class = MAT_CLASS_EST;
@@ -317,6 +317,7 @@ int body(int mode)
     sc->weight_setting = SYNTAX_ALLOWED;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
     const bool fit = sc->has_varlist && sc->var_count > 0;
     if (fit) {
