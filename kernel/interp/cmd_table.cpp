@@ -111,6 +111,7 @@
 #include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/factor/rotate.h"
+#include "kernel/estimation/rmcoll.h"
 #include "kernel/estimation/tobit/tobit.h"
 #include "kernel/estimation/factor/score_cmd.h"
 #include "kernel/estimation/var/var_stderr.h"
@@ -193,7 +194,7 @@ const cmd_entry table[] = {
     {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, cmd_robust, 0, nullptr},
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, cmd_rotate_mat, 0, nullptr},
     {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_rmall, 0, nullptr},
-    {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, cmd_rmcoll, 0, nullptr},
     {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_svy", 4, GATE_NONE, EXTRA_NONE, cmd_svy, 0, nullptr},

@@ -1,0 +1,249 @@
+// _rmcoll, current and pre-version-11 forms.
+#include "kernel/estimation/rmcoll.h"
+
+#include <cmath>
+#include <string>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_types.h"
+#include "kernel/data/gen_promote.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/estimation/esample.h"
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/estimation/rmcoll_seams.h"
+#include "kernel/estimation/rules/est_rules.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/parse_engine.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/syn_columns.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/matrix/tsop.h"
+#include "kernel/output/disp.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_ERROR = 3;
+constexpr double MISSING = 0x1p1023;
+
+enum : int32_t {
+    MODEL_NONE = 1, MODEL_MLOGIT = 10, MODEL_OPROBIT = 13, MODEL_OLOGIT = 14,
+    MODEL_PROBIT_ASIS = 21, MODEL_LOGIT_ASIS = 22,
+};
+
+// The name of varlist entry j with its time-series operator.
+std::string entry_name(const syntax_ctx *sc, int j)
+{
+    std::string s;
+    int v = sc->varlist[j];
+    if (sc->var_refs && sc->var_refs[j].op) {
+        s = std::string(ts_op_text(sc->var_refs[j].op, false)) + ".";
+        v = sc->var_refs[j].var;
+    }
+    if (v >= 1 && v <= static_cast<int>(dsa_sys.mirror.K))
+        s += dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT;
+    return s;
+}
+
+// The entries from first on, joined by blanks; false when the text would
+// not fit a macro.
+bool joined(const syntax_ctx *sc, int first, std::string *out)
+{
+    out->clear();
+    for (int j = first; j < sc->var_count; ++j) {
+        if (!out->empty()) *out += ' ';
+        *out += entry_name(sc, j);
+    }
+    return out->size() < mac_capacity();
+}
+
+int by_zero(int rc)
+{
+    if (interp.by_phase != 0 && (rc == 2000 || rc == 2001)) return 0;
+    return rc;
+}
+
+// The form before version 11.
+int rmcoll_core()
+{
+    syntax_ctx *sc = &interp.syntax;
+    parse_ctx *tok = &interp.parse;
+    mac_store("S_1", nullptr);
+    sc->varlist_setting = SYNTAX_ALLOWED;
+    sc->fv_setting = 3;
+    sc->tsops_setting = 0;
+    sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    sc->weight_setting = SYNTAX_ALLOWED;
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(tok, sc)) return rc;
+    mlk_context mc{};
+    mc.model = MODEL_NONE;
+    mc.has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", 3, 1));
+    mc.keep_collinear = opt_find(tok, sc, "collinear", 3, false) != 0;
+    if (int rc = opt_report_leftover(tok, sc)) return rc;
+    if (!sc->has_varlist || sc->var_count == 0) return 0;
+    wgt_note_assumed(sc, WEIGHT_AW);
+    if (int rc = touse_mark(sc, 0, 3, 0, 0, 0)) return rc < 0 || rc == 2000 || rc == 2001 ? 0 : rc;
+    if (sc->var_count + 1 >= setting_maxvar()) {
+        disp_text_at(LEVEL_ERROR, "too many variables specified\n");
+        return 103;
+    }
+    if (int rc = syn_add_constant_var(sc)) return rc;
+    const int rc = est_check_rules(0, &mc, nullptr, 0);
+    if (rc > 0) return rc;
+    if (rc < 0) return 0;
+    if (sc->var_count > 1) {
+        std::string list;
+        if (!joined(sc, 1, &list)) {
+            disp_text_at(LEVEL_ERROR, "too many variables specified\n");
+            return 103;
+        }
+        if (int r = mac_store("S_1", list.c_str())) return r;
+        ret_set_macro("varlist", list.c_str(), RESULT_VISIBLE);
+    }
+    return 0;
+}
+
+int rmcoll_current()
+{
+    syntax_ctx *sc = &interp.syntax;
+    parse_ctx *tok = &interp.parse;
+    // 1.
+    result_clear_all();
+    sc->varlist_setting = SYNTAX_ALLOWED;
+    sc->fv_setting = 3;
+    sc->tsops_setting = 0;
+    sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    sc->weight_setting = SYNTAX_ALLOWED;
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(tok, sc)) return rc;
+    mlk_context mc{};
+    mc.has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", 3, 1));
+    mc.keep_collinear = opt_find(tok, sc, "collinear", 3, false) != 0;
+    const bool wgtmsg = opt_switch(tok, sc, "wgtmsg", 6, 1) != 0;
+    const bool logit = opt_find(tok, sc, "logit", 5, false) != 0;
+    const bool probit = opt_find(tok, sc, "probit", 6, false) != 0;
+    const bool ologit = opt_find(tok, sc, "ologit", 6, false) != 0;
+    const bool oprobit = opt_find(tok, sc, "oprobit", 7, false) != 0;
+    const bool mlogit = opt_find(tok, sc, "mlogit", 6, false) != 0;
+    double base = MISSING;
+    if (mlogit) {
+        double v[1];
+        if (opt_number_args(tok, sc, "baseoutcome", 1, v, 1, false) == 1) base = v[0];
+    }
+    const bool asis = (logit || probit) && opt_find(tok, sc, "asis", 4, false) != 0;
+    const bool forcedrop = opt_find(tok, sc, "forcedrop", 5, false) != 0;
+    const bool expand = opt_find(tok, sc, "expand", 3, false) != 0;
+    bool skipline = opt_switch(tok, sc, "skipline", 4, 1) != 0;
+    (void)opt_switch(tok, sc, "autobase", 8, 1);  // factor-variable bases: plain lists have none
+    mc.offset_var = opt_one_var(tok, sc, "offset", 3);
+    const int touse_out = opt_one_var(tok, sc, "touse", 5);
+    if (int rc = opt_report_leftover(tok, sc)) return rc;
+    // 2.
+    const int models = logit + probit + ologit + oprobit + mlogit;
+    if (models > 1) return err_report(198);
+    // 3.
+    if (touse_out > 0 && dsa_sys.cur->typ[touse_out - 1] != ST_BYTE) {
+        disp_text_at(LEVEL_ERROR, std::string(dsa_sys.mirror.nam + static_cast<size_t>(touse_out - 1) * DSA_NAME_SLOT) + " not byte\n");
+        return 198;
+    }
+    if (forcedrop && models) return err_report(198);
+    if (forcedrop && expand) {
+        disp_text_at(LEVEL_ERROR, "only one of force or expand is allowed\n");
+        return 198;
+    }
+    // 4.
+    if (!sc->has_varlist || sc->var_count == 0) {
+        if (models) {
+            disp_text_at(LEVEL_ERROR, "too few variables specified\n");
+            return 102;
+        }
+        ret_set_scalar("k_omitted", 0, RESULT_VISIBLE);
+        return 0;
+    }
+    // 5.
+    if (int rc = touse_mark(sc, 0, 3, 0, 0, mc.offset_var)) return by_zero(rc < 0 ? 2000 : rc);
+    // 6.
+    mc.model = logit ? (asis ? MODEL_LOGIT_ASIS : MODEL_LOGIT)
+               : probit ? (asis ? MODEL_PROBIT_ASIS : MODEL_PROBIT)
+               : ologit ? MODEL_OLOGIT : oprobit ? MODEL_OPROBIT : mlogit ? MODEL_MLOGIT : MODEL_NONE;
+    if (!models) {
+        if (int rc = syn_add_constant_var(sc)) return rc;
+        skipline = false;
+    }
+    const int before = sc->var_count;
+    // 9.
+    if (wgtmsg) wgt_note_assumed(sc, WEIGHT_AW);
+    // 10.
+    const int rc = est_check_rules(models ? 1 : 0, &mc, nullptr, skipline ? 1 : 0);
+    if (rc > 0) return rc;
+    if (rc < 0) return by_zero(2000);
+    // 12.
+    std::string list;
+    if (!joined(sc, models ? 0 : 1, &list)) return 1000;
+    ret_set_macro("varlist", list.c_str(), RESULT_VISIBLE);
+    // 13.
+    ret_set_scalar("k_omitted", static_cast<double>(before - sc->var_count), RESULT_VISIBLE);
+    // 14.
+    if (logit || probit) {
+        const double n1 = mc.est_values[EST_DEP_SUM], n0 = mc.est_values[EST_DEP_REST];
+        const double p = n1 / (n0 + n1);
+        double b0;
+        if (logit) {
+            const double odds = p / (1 - p);
+            b0 = odds > 0 && std::isfinite(odds) ? std::log(odds) : MISSING;
+        } else {
+            b0 = bif_invnormal(p);
+        }
+        if (mc.offset_var && !double_is_missing(b0)) {
+            double s = 0;
+            int64_t n = 0;
+            for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
+                if (expr_cell_number(touse.touse_var, obs) == 0) continue;
+                const double o = expr_cell_number(mc.offset_var, obs);
+                if (double_is_missing(o)) {
+                    s = MISSING;
+                    break;
+                }
+                s += o;
+                ++n;
+            }
+            b0 = double_is_missing(s) || n == 0 ? MISSING : b0 - s / static_cast<double>(n);
+        }
+        ret_set_scalar("b0", b0, RESULT_VISIBLE);
+        ret_set_scalar("n0", n0, RESULT_VISIBLE);
+        ret_set_scalar("n1", n1, RESULT_VISIBLE);
+        if (int r = est_rules_to_matrix(0)) return r;
+    }
+    // 15.
+    if (ologit || oprobit)
+        if (int r = rmcoll_ologit_cuts(oprobit ? 1 : 0)) return r;
+    if (mlogit)
+        if (int r = rmcoll_mlogit_base(base, mc.has_cons)) return r;
+    // 16.
+    if (touse_out > 0) {
+        dsa_store *s = dsa_sys.cur;
+        for (int64_t obs = sc->first; obs <= sc->last; ++obs)
+            if (expr_cell_number(touse.touse_var, obs) == 0) dsa_put_number(s, touse_out, static_cast<uint64_t>(obs), ST_BYTE, 0);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int cmd_rmcoll(int)
+{
+    syntax_ctx *sc = &interp.syntax;
+    if (int rc = syntax_ctx_ensure(sc)) return rc;
+    return interp.version >= 1100 ? rmcoll_current() : rmcoll_core();
+}
