@@ -51,6 +51,57 @@ inline int compare_str(strval a, strval b)
     return strval_order(a, b);
 }
 
+// A pool copy of a short value; null when memory ran out.
+inline strval copy_short(int k, strval v)
+{
+    const size_t n = std::strlen(v + 1);
+    strval t = strval_take(k);
+    if (t) std::memcpy(t + 1, v + 1, n + 1);
+    return t;
+}
+
+// A str# cell read in place: a shared text value (the release leaves it
+// alone) whose payload is the cell itself. Only a cell whose text ends
+// before the cell does is read this way, so that the payload ends with its
+// NUL as every text value's does. A run makes at most EXPR_CELL_VIEWS of
+// them (each read has its own, as values move down the stack), on its own
+// stack frame: a view that is the run's result is copied before the run
+// returns it.
+constexpr int EXPR_CELL_VIEWS = 16;
+struct cell_view {
+    gso_header h;
+    const char *payload;
+};
+
+inline strval view_cell(cell_view *c, const char *cell, size_t n)
+{
+    c->h.type = GSO_TEXT;
+    c->h.style = GSO_STYLE_BLOCK;
+    c->h.flags = GSO_FLAG_BORROWED;
+    c->h.unused = 0;
+    c->h.storlen = static_cast<int32_t>(n + 1);
+    c->payload = cell;
+    return reinterpret_cast<strval>(c);
+}
+
+// The n bytes of a text as a short value; null when memory ran out.
+inline strval copy_text(int k, const char *bytes, size_t n)
+{
+    strval t = strval_take(k);
+    if (!t) return nullptr;
+    std::memcpy(t + 1, bytes, n);
+    t[1 + n] = 0;
+    return t;
+}
+
+// A run's result that is one of its cell views, made a value of its own.
+inline strval own_result(int k, strval v, const cell_view *views, int nviews)
+{
+    const cell_view *c = reinterpret_cast<const cell_view *>(v);
+    if (c < views || c >= views + nviews) return v;
+    return copy_text(k, c->payload, static_cast<size_t>(c->h.storlen - 1));
+}
+
 // Blanks trimmed at both ends of a NUL-terminated text in place.
 char *trim_blanks(char *t)
 {
@@ -78,6 +129,31 @@ strval render_number(int k, double x, const char *format)
     size_t n = std::strlen(r);
     if (n > static_cast<size_t>(STRVAL_SHORT_MAX)) n = STRVAL_SHORT_MAX;
     return new_text(k, r, n);
+}
+
+// Whether string(x, fmt) is given an invalid format. The format is most
+// often the same text at every observation: the last text checked and its
+// answer are kept (per thread) so that it is parsed once.
+struct format_check {
+    char text[48];
+    size_t len = sizeof text;  // sizeof text: nothing kept
+    bool bad = false;
+};
+thread_local format_check last_format;
+
+bool format_invalid(const char *t)
+{
+    const size_t n = std::strlen(t);
+    format_check &c = last_format;
+    if (n == c.len && std::memcmp(t, c.text, n) == 0) return c.bad;
+    fmt_spec fmt_rec;
+    const bool bad = fmt_parse(t, 1, &fmt_rec);
+    if (n < sizeof c.text) {
+        std::memcpy(c.text, t, n);
+        c.len = n;
+        c.bad = bad;
+    }
+    return bad;
 }
 
 }  // namespace
@@ -135,6 +211,8 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
     expr_frame f;
     f.e = e;
     f.obs = obs;
+    cell_view views[EXPR_CELL_VIEWS];
+    int nviews = 0;
 
     // Stack pointers address the top entry; entry 0 of each array is a
     // guard so that "empty" is a valid address.
@@ -159,8 +237,12 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         // ---- structure and literals --------------------------------------
         case EOP_PUSH_NUM: *++n = e->numlits[code[++ip]]; break;
         case EOP_PUSH_STR: {
+            // Long literals are shared (never released); a short one is
+            // copied into a block of the pool.
             strval lit = e->strlits[code[++ip]];
-            strval v = strval_is_long(lit) || lit == nullptr ? lit : strval_dup(pool, lit);
+            strval v = lit;
+            if (strval_is_short(lit)) v = copy_short(pool, lit);
+            else if (lit != nullptr && !strval_is_long(lit)) v = strval_dup(pool, lit);
             if (lit != nullptr && !v) { stop = 1; goto stopped; }
             *++s = v;
             break;
@@ -282,6 +364,21 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                     *++s = t;
                     break;
                 }
+            }
+            const dsa_store *st = dsa_sys.cur;
+            const storage_type type = st->typ[v - 1];
+            if (storage_type_is_str(type)) {
+                const char *cell = dsa_cell_at(st, v, static_cast<uint64_t>(o));
+                const size_t len = strnlen(cell, type);
+                strval t;
+                if (len < type && nviews < EXPR_CELL_VIEWS) {
+                    t = view_cell(&views[nviews++], cell, len);
+                } else {
+                    t = copy_text(pool, cell, len);
+                    if (!t) { stop = 1; goto stopped; }
+                }
+                *++s = t;
+                break;
             }
             int rc = 0;
             strval t = dsa_get_str_tmp(pool, v, static_cast<uint64_t>(o), &rc);
@@ -432,8 +529,7 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                 *++s = r;
             } else {
                 const char *t = as_text(f.text1, *s);
-                fmt_spec fmt_rec;
-                r = fmt_parse(t, 1, &fmt_rec) ? strval_take(pool) : render_number(pool, x, t);
+                r = format_invalid(t) ? strval_take(pool) : render_number(pool, x, t);
                 if (!r) { stop = 1; goto stopped; }
                 strval_free(pool, *s);
                 *s = r;
@@ -510,8 +606,15 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         return;
     case EXPR_RESULT_STRING:
         if (s > sstack) {
-            if (value_out) *value_out = sstack[1];
-            else strval_free(pool, sstack[1]);
+            if (value_out) {
+                *value_out = own_result(pool, sstack[1], views, nviews);
+                if (!*value_out) {
+                    stop = 1;
+                    goto stopped;
+                }
+            } else {
+                strval_free(pool, sstack[1]);
+            }
             for (strval *p = s; p > sstack + 1; --p) strval_free(pool, *p);
         } else if (value_out) {
             *value_out = strval_take(pool);
