@@ -325,6 +325,75 @@ int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t
     return total;
 }
 
+int64_t genrep_put_str_cell(char *cell, uint16_t w, strval v, bool fresh)
+{
+    const char *d = strval_data(v);
+    // A short value is a text: only its bytes up to the cell's width count.
+    const int64_t n = strval_is_short(v) ? static_cast<int64_t>(strnlen(d, w)) : std::min<int64_t>(strval_length(v), w);
+    if (n > 0) std::memcpy(cell, d, static_cast<size_t>(n));
+    if (n < w) {
+        if (fresh) std::memset(cell + n, 0, static_cast<size_t>(w - n));
+        else cell[n] = 0;
+    }
+    return n;
+}
+
+void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing)
+{
+    dsa_store *s = dsa_sys.cur;
+    const uint16_t w = s->typ[var - 1];
+    const int pool = exp_e->pool_id;
+    int32_t counter = 0;
+    int64_t m = 0;
+    for (int64_t i = lo; i <= hi; ++i) {
+        poll_thread0(tid, &counter);
+        if (interp.break_flag) break;
+        char *cell = dsa_cell_at(s, var, static_cast<uint64_t>(i));
+        if (if_e) {
+            if (if_e->stop_code) break;
+            const double c = expr_eval_scalar(if_e, i);
+            if (if_e->stop_code) break;
+            if (c == 0) {
+                std::memset(cell, 0, w);
+                ++m;
+                continue;
+            }
+        }
+        strval v = nullptr;
+        if (expr_eval_value_at(exp_e, i, &v)) {
+            strval_free(pool, v);
+            break;
+        }
+        if (genrep_put_str_cell(cell, w, v, true) == 0) ++m;
+        strval_free(pool, v);
+    }
+    *missing += m;
+}
+
+int64_t gen_str_pass(const compiled_expr *if_e, const compiled_expr *exp_e, int64_t first, int64_t n,
+                     int64_t chunk, int32_t threads, int var, genrep_slots *slots)
+{
+    if (n <= 0) return 0;
+    genrep_fit_threads(n, &threads, &chunk);
+    int64_t counts[GENREP_MAX_THREADS] = {};
+    run_region(threads, [&](int t, int tid) {
+        private_copy ife(if_e, tid), exe(exp_e, tid);
+        if (ife.failed || exe.failed) {
+            slots->exp_kind[t] = KIND_MEMORY;
+            return;
+        }
+        const int64_t lo = first + t * chunk;
+        const int64_t hi = std::min(first + n - 1, first + (t + 1) * chunk - 1);
+        if (lo <= hi) gen_str_slice(ife.e, exe.e, var, lo, hi, tid, &counts[t]);
+        if (ife.e && ife.e->stop_code) slots->if_kind[t] = static_cast<int32_t>(ife.e->stop_code);
+        else if (exe.e->stop_code) slots->exp_kind[t] = static_cast<int32_t>(exe.e->stop_code);
+    });
+    int64_t total = 0;
+    for (int t = 0; t < threads; ++t) total += counts[t];
+    return total;
+}
+
 void replace_double_body(const compiled_expr *if_e, const compiled_expr *exp_e, syntax_ctx *sc, int64_t first,
                          int64_t last, int64_t chunk, int32_t threads, int var, int report, uint64_t *changes,
                          uint64_t *to_missing, genrep_slots *slots)
