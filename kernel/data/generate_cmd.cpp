@@ -63,11 +63,12 @@ void print_text(const char *text)
 }
 
 // The if-condition at obs: 1 selected, 0 not; -1 when it carries a failure.
+// The condition's observation fields are filled once for the command.
 int selected(fill_job &job, int64_t obs)
 {
     if (!job.if_e) return 1;
     double v;
-    if (expr_eval_obs_rc(job.sc, job.if_e, obs, &v)) return -1;
+    if (expr_eval_obs_at(job.if_e, obs, &v)) return -1;
     return v != 0 ? 1 : 0;
 }
 
@@ -103,7 +104,7 @@ void fill_numeric_serial(fill_job &job, const uint8_t *mask)
             continue;
         }
         double x;
-        if (expr_eval_obs_rc(job.sc, job.exp_e, i, &x)) return;
+        if (expr_eval_obs_at(job.exp_e, i, &x)) return;
         dsa_put_number(s, job.var, static_cast<uint64_t>(i), t, x);
         if (job.count && !(x < MISS)) ++job.missing;
     }
@@ -277,7 +278,6 @@ void fill_str(fill_job &job)
         return;
     }
     expr_eval_window(nullptr, job.exp_e);
-    if (job.if_e) expr_eval_window(job.sc, job.if_e);
     const int64_t n = job.last - job.first + 1;
     const bool safe = job.exp_e->parallel_safe && (!job.if_e || job.if_e->parallel_safe);
     int64_t chunk = n;
@@ -588,6 +588,10 @@ int cmd_generate(int)
                                         (storage_type_is_str(t) && !gen.auto_string));
     if (interp.unfilled_var && !writes_all) guard.fill_now();
     if (job.last >= job.first) {
+        // The observation fields of both expressions, as each evaluation
+        // would fill them (the byte copies of the parallel passes carry them).
+        expr_eval_window(job.sc, job.exp_e);
+        if (job.if_e) expr_eval_window(job.sc, job.if_e);
         if (storage_type_is_numeric(t)) rc = fill_numeric(job);
         else if (t == ST_STRL) fill_strl(job);
         else fill_str(job);

@@ -95,6 +95,9 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
     dsa_store *s = dsa_sys.cur;
     uint64_t ch = 0, tm = 0;
     int32_t counter = 0;
+    // The observation fields, as each evaluation of the command fills them.
+    if (ife.e) expr_eval_window(sc, ife.e);
+    expr_eval_window(sc, exe.e);
     auto apply = [&](int64_t i, double x) {
         const uint64_t r = static_cast<uint64_t>(i);
         if (!is_float) {
@@ -155,7 +158,7 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
             if (interp.break_flag) continue;
             if (ife.e) {
                 double v;
-                expr_eval_obs_rc(sc, ife.e, i, &v);
+                expr_eval_obs_at(ife.e, i, &v);
                 if (v == 0) {
                     if (ife.e->stop_code) {
                         *if_kind = static_cast<int32_t>(ife.e->stop_code);
@@ -165,7 +168,7 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
                 }
             }
             double x;
-            if (int rc = expr_eval_obs_rc(sc, exe.e, i, &x)) {
+            if (int rc = expr_eval_obs_at(exe.e, i, &x)) {
                 *rc_out = rc;
                 break;
             }
@@ -254,6 +257,7 @@ int64_t gen_if_pass(const compiled_expr *if_e, syntax_ctx *sc, int64_t chunk, in
             slots->if_kind[t] = KIND_MEMORY;
             return;
         }
+        expr_eval_window(sc, c.e);
         int32_t counter = 0;
         int64_t cnt = 0;
         const int64_t lo = first + t * chunk;
@@ -262,7 +266,7 @@ int64_t gen_if_pass(const compiled_expr *if_e, syntax_ctx *sc, int64_t chunk, in
             poll_thread0(tid, &counter);
             if (interp.break_flag) continue;
             double v;
-            expr_eval_obs_rc(sc, c.e, i, &v);
+            expr_eval_obs_at(c.e, i, &v);
             if (v != 0) {
                 mask[i - first] = 1;
                 ++cnt;
@@ -307,12 +311,13 @@ int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t
                 missing += dsa_put_number_run(s, var, first + a, type, buf.data(), b - a);
             }
         } else {
+            expr_eval_window(sc, c.e);
             for (int64_t k = lo; k < hi; ++k) {
                 poll_thread0(tid, &counter);
                 if (interp.break_flag) break;
                 const int64_t i = obs ? obs[k] : first + k;
                 double x;
-                if (expr_eval_obs_rc(sc, c.e, i, &x)) break;
+                if (expr_eval_obs_at(c.e, i, &x)) break;
                 dsa_put_number(s, var, static_cast<uint64_t>(i), type, x);
                 if (!(x < MISS)) ++missing;
             }

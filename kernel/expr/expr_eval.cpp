@@ -141,6 +141,18 @@ int expr_eval_value(compiled_expr *e, int64_t obs, strval *value_out)
 
 void expr_eval_window(syntax_ctx *sc, compiled_expr *e) { fill_command_window(sc, e); }
 
+int expr_eval_obs_at(compiled_expr *e, int64_t obs, double *number_out)
+{
+    if (e->stop_code) {
+        *number_out = e->stop_gives_zero ? 0.0 : MISS;
+        return static_cast<int>(e->stop_code);
+    }
+    double x = MISS;
+    expr_run(e, obs, &x, nullptr);
+    *number_out = clean(x);
+    return static_cast<int>(e->stop_code);
+}
+
 int expr_eval_value_at(compiled_expr *e, int64_t obs, strval *value_out)
 {
     if (e->stop_code) {

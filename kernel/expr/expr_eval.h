@@ -39,6 +39,8 @@ int expr_eval_value(compiled_expr *e, int64_t obs, strval *value_out);
 // expr_eval_scalar or expr_eval_value_at calls over one command's
 // observations (and for the byte copies a parallel loop makes of e).
 void expr_eval_window(syntax_ctx *sc, compiled_expr *e);
+// expr_eval_obs_rc with the observation fields as they stand.
+int expr_eval_obs_at(compiled_expr *e, int64_t obs, double *number_out);
 // expr_eval_value with the observation fields as they stand.
 int expr_eval_value_at(compiled_expr *e, int64_t obs, strval *value_out);
 // The result's text copied into buffer (at least EXPR_STRING_BUF bytes; at

@@ -154,7 +154,10 @@ strval strval_dup(int k, strval v);
 inline void strval_free(int k, strval v)
 {
     if (!strval_is_ref(v)) return;
-    if (v[0] == 0 && k >= 0 && k < STRVAL_POOLS) {
+    if (v[0] != 0) {
+        // A shared or static long value stays.
+        if (reinterpret_cast<const GSO *>(v)->flags >= 64) return;
+    } else if (k >= 0 && k < STRVAL_POOLS) {
         strval_pool_rec &p = strval_sys.pool[k];
         if (p.active && p.top < p.limit) {
             *++p.top = v;
