@@ -578,14 +578,14 @@ int cmd_generate(int)
 
     int rc = 0;
     const storage_type t = s->typ[var - 1];
-    // Cells of a new variable made without its fill: a plain arithmetic
-    // program over all observations writes every one of them, and so does
-    // the string store of a str# variable (which writes its cells whole);
-    // else they get their missing values now.
+    // Cells of a new variable made without its fill: the numeric fills
+    // over all observations write every one of them ("." where the
+    // if-condition is false), and so does the string store of a str#
+    // variable (which writes its cells whole); else they get their missing
+    // values now, and a fill that stops early leaves the rest to the guard.
     const bool all_obs = interp.unfilled_var == var && job.first == 1 &&
                          job.last == static_cast<int64_t>(dsa_nobs(s));
-    const bool writes_all = all_obs && ((!job.if_e && storage_type_is_numeric(t) && expr_block_depth(job.exp_e) > 0) ||
-                                        (storage_type_is_str(t) && !gen.auto_string));
+    const bool writes_all = all_obs && (storage_type_is_numeric(t) || (storage_type_is_str(t) && !gen.auto_string));
     if (interp.unfilled_var && !writes_all) guard.fill_now();
     if (job.last >= job.first) {
         // The observation fields of both expressions, as each evaluation
