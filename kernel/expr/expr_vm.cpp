@@ -60,13 +60,13 @@ inline strval copy_short(int k, strval v)
     return t;
 }
 
-// A str# cell read in place: a shared text value (the release leaves it
-// alone) whose payload is the cell itself. Only a cell whose text ends
-// before the cell does is read this way, so that the payload ends with its
-// NUL as every text value's does. A run makes at most EXPR_CELL_VIEWS of
-// them (each read has its own, as values move down the stack), on its own
-// stack frame: a view that is the run's result is copied before the run
-// returns it.
+// A str# cell or a short literal read in place: a shared text value (the
+// release leaves it alone) whose payload is the cell's or the literal's own
+// bytes. Only a cell whose text ends before the cell does is read this way,
+// so that the payload ends with its NUL as every text value's does. A run
+// makes at most EXPR_CELL_VIEWS of them (each read has its own, as values
+// move down the stack), on its own stack frame: a view that is the run's
+// result is copied before the run returns it.
 constexpr int EXPR_CELL_VIEWS = 16;
 struct cell_view {
     gso_header h;
@@ -238,11 +238,16 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         case EOP_PUSH_NUM: *++n = e->numlits[code[++ip]]; break;
         case EOP_PUSH_STR: {
             // Long literals are shared (never released); a short one is
-            // copied into a block of the pool.
+            // read in place as a cell is, or copied into a pool block when
+            // the run's views are used up.
             strval lit = e->strlits[code[++ip]];
             strval v = lit;
-            if (strval_is_short(lit)) v = copy_short(pool, lit);
-            else if (lit != nullptr && !strval_is_long(lit)) v = strval_dup(pool, lit);
+            if (strval_is_short(lit)) {
+                if (nviews < EXPR_CELL_VIEWS) v = view_cell(&views[nviews++], lit + 1, std::strlen(lit + 1));
+                else v = copy_short(pool, lit);
+            } else if (lit != nullptr && !strval_is_long(lit)) {
+                v = strval_dup(pool, lit);
+            }
             if (lit != nullptr && !v) { stop = 1; goto stopped; }
             *++s = v;
             break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
@@ -233,10 +234,15 @@ TEST_F(ExprVm, StringCondChoosesAndReleases)
         prog p;
         if (r.n == 4) p.str("s3");
         p.str("s2").str("s1").num(r.x).w(OP_cond_str).w(r.n).kind(1);
-        int before = strval_pool_count(0);
+        // A pool holding more blocks than a run takes: every block the run
+        // takes goes back to it, so nothing leaked on the way.
+        strval held[4];
+        for (strval &b : held) b = strval_take(0);
+        for (strval b : held) strval_free(0, b);
+        const int before = strval_pool_count(0);
+        EXPECT_GE(before, 4);
         EXPECT_EQ(p.text(), r.want);
-        // Every block went back to the pool: nothing leaked on the way.
-        EXPECT_EQ(strval_pool_count(0), std::max(before, r.n - 1));
+        EXPECT_EQ(strval_pool_count(0), before);
     }
 }
 
@@ -427,6 +433,72 @@ TEST_F(ExprVmData, ExplicitSubscriptsAndObservationNumbers)
     lag.w(OP_u_n).num(1).w(EOP_SUB).w(EOP_NVAR_AT).w(x);
     EXPECT_TRUE(same(expr_eval_obs(nullptr, lag.get(), 2), MISS));
     EXPECT_EQ(expr_eval_obs(nullptr, lag.get(), 3), 20);
+}
+
+// String cells and short literals are read in place: a result that is one
+// of them is the run's own copy, a value read in place never goes into a
+// pool, texts that fill their cell and runs with more reads than the run
+// keeps in place read the same.
+TEST_F(ExprVmData, StringCellsAndLiteralsReadInPlace)
+{
+    ASSERT_EQ(dsa_add_obs(s, 3, 1), 0);
+    const int t = add(static_cast<storage_type>(4), "t");
+    dsa_put_str(s, t, 1, "ab");
+    dsa_put_str(s, t, 2, "wxyz");   // fills its cell: no NUL inside it
+    dsa_put_str(s, t, 3, "");
+    auto value_of = [](prog &p, int64_t obs) {
+        strval v = nullptr;
+        EXPECT_EQ(expr_eval_value(p.get(), obs, &v), 0);
+        std::string text(strval_data(v), static_cast<size_t>(strval_length(v)));
+        const bool own = v == nullptr || strval_is_short(v) ||
+                         !(reinterpret_cast<GSO *>(v)->flags & GSO_FLAG_BORROWED);
+        strval_free(p->pool_id, v);
+        return std::make_pair(text, own);
+    };
+    struct row { const char *what; int64_t obs; const char *want; } rows[] = {
+        {"t", 1, "ab"}, {"t", 2, "wxyz"}, {"t", 3, ""},
+        {"\"\" + t", 1, "ab"}, {"t + \"\"", 2, "wxyz"}, {"lit", 1, "lit"}, {"\"\" + lit", 1, "lit"},
+    };
+    for (const row &r : rows) {
+        prog p;
+        const std::string w = r.what;
+        if (w == "t") p.w(EOP_SVAR).w(t);
+        else if (w == "\"\" + t") p.str("").w(EOP_SVAR).w(t).w(EOP_SCAT);
+        else if (w == "t + \"\"") p.w(EOP_SVAR).w(t).str("").w(EOP_SCAT);
+        else if (w == "lit") p.str("lit");
+        else p.str("").str("lit").w(EOP_SCAT);
+        p.kind(1);
+        const auto got = value_of(p, r.obs);
+        EXPECT_EQ(got.first, r.want) << r.what << " at " << r.obs;
+        EXPECT_TRUE(got.second) << r.what << ": the result must be the caller's own value";
+    }
+    // The result stays what it was when the cell changes afterwards.
+    prog keep;
+    keep.w(EOP_SVAR).w(t).kind(1);
+    strval v = nullptr;
+    ASSERT_EQ(expr_eval_value(keep.get(), 1, &v), 0);
+    dsa_put_str(s, t, 1, "zz");
+    EXPECT_STREQ(strval_data(v), "ab");
+    strval_free(keep->pool_id, v);
+
+    // Twenty reads joined: more than a run reads in place.
+    prog many;
+    many.w(EOP_SVAR).w(t);
+    for (int k = 1; k < 20; ++k) many.str("-").w(EOP_SCAT).w(EOP_SVAR).w(t).w(EOP_SCAT);
+    many.kind(1);
+    std::string want = "wxyz";
+    for (int k = 1; k < 20; ++k) want += "-wxyz";
+    EXPECT_EQ(many.text(2), want);
+
+    // length() of a cell and of a literal: the pool neither gains nor loses.
+    strval held[4];
+    for (strval &b : held) b = strval_take(0);
+    for (strval b : held) strval_free(0, b);
+    const int before = strval_pool_count(0);
+    prog len;
+    len.w(EOP_SVAR).w(t).w(OP_length).str("four").w(OP_length).w(EOP_ADD);
+    EXPECT_EQ(len.run(2), 8);
+    EXPECT_EQ(strval_pool_count(0), before);
 }
 
 TEST_F(ExprVmData, ByGroupValues)
