@@ -45,6 +45,14 @@ inline const char *as_text(char *buf, strval v)
     return strval_copy_n(buf, v, EXPR_TEXT_BUF);
 }
 
+// The same for a reader that leaves the text as it is: a text value that
+// the copy would not cut is read in place (a text value ends with its NUL).
+inline const char *text_to_read(char *buf, strval v)
+{
+    if (strval_type(v) == STRVAL_TEXT && strval_length(v) < EXPR_TEXT_BUF) return strval_data(v);
+    return as_text(buf, v);
+}
+
 inline int compare_str(strval a, strval b)
 {
     if (strval_is_short(a) && strval_is_short(b)) return std::strcmp(a + 1, b + 1);
@@ -143,9 +151,11 @@ thread_local format_check last_format;
 
 bool format_invalid(const char *t)
 {
-    const size_t n = std::strlen(t);
     format_check &c = last_format;
-    if (n == c.len && std::memcmp(t, c.text, n) == 0) return c.bad;
+    size_t n = 0;
+    while (n < c.len && t[n] && t[n] == c.text[n]) ++n;
+    if (n == c.len && !t[n]) return c.bad;
+    n += std::strlen(t + n);
     fmt_spec fmt_rec;
     const bool bad = fmt_parse(t, 1, &fmt_rec);
     if (n < sizeof c.text) {
@@ -517,7 +527,7 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         }
         case OP_fmtwidth: {
             strval v = *s--;
-            const char *t = as_text(f.text1, v);
+            const char *t = text_to_read(f.text1, v);
             fmt_spec fmt_rec;
             bool bad = fmt_parse(t, 3, &fmt_rec);
             strval_free(pool, v);
@@ -533,7 +543,7 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                 if (!r) { stop = 1; goto stopped; }
                 *++s = r;
             } else {
-                const char *t = as_text(f.text1, *s);
+                const char *t = text_to_read(f.text1, *s);
                 r = format_invalid(t) ? strval_take(pool) : render_number(pool, x, t);
                 if (!r) { stop = 1; goto stopped; }
                 strval_free(pool, *s);
