@@ -330,9 +330,44 @@ int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t
     return total;
 }
 
+namespace {
+
+// The text of a short value at d into a cell of width w, whole (the bytes
+// after the text zeroed); the text's block holds more than w bytes after d
+// (a cell is at most 2,045 bytes wide), so it is read eight bytes at a time
+// and the end of the text found in each word. Returns the bytes of text.
+int64_t put_short_whole(char *cell, uint16_t w, const char *d)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    uint64_t i = 0;
+    for (; i + 8 <= w; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, d + i, sizeof x);
+        const uint64_t zero = (x - ONES) & ~x & HIGHS;  // the lowest marked byte is the first NUL
+        if (zero) {
+            const int b = __builtin_ctzll(zero) >> 3;
+            x &= b ? ~0ull >> (64 - 8 * b) : 0;
+            std::memcpy(cell + i, &x, sizeof x);
+            std::memset(cell + i + 8, 0, w - i - 8);
+            return static_cast<int64_t>(i) + b;
+        }
+        std::memcpy(cell + i, &x, sizeof x);
+    }
+    int64_t n = static_cast<int64_t>(i);
+    while (n < w && d[n]) {
+        cell[n] = d[n];
+        ++n;
+    }
+    for (int64_t k = n; k < w; ++k) cell[k] = 0;
+    return n;
+}
+
+}  // namespace
+
 int64_t genrep_put_str_cell(char *cell, uint16_t w, strval v, bool fresh)
 {
     const char *d = strval_data(v);
+    if (fresh && strval_is_short(v)) return put_short_whole(cell, w, d);
     // A short value is a text: only its bytes up to the cell's width count.
     const int64_t n = strval_is_short(v) ? static_cast<int64_t>(strnlen(d, w)) : std::min<int64_t>(strval_length(v), w);
     if (n > 0) std::memcpy(cell, d, static_cast<size_t>(n));
@@ -343,37 +378,52 @@ int64_t genrep_put_str_cell(char *cell, uint16_t w, strval v, bool fresh)
     return n;
 }
 
+namespace {
+
+// The string store's consumer of a run over one slice.
+struct str_slice_sink {
+    dsa_store *s;
+    int var;
+    uint16_t w;
+    compiled_expr *if_e;
+    int tid;
+    int pool;
+    int32_t counter;
+    int64_t missing;
+};
+
+int str_slice_before(void *ctx, int64_t i)
+{
+    str_slice_sink &k = *static_cast<str_slice_sink *>(ctx);
+    poll_thread0(k.tid, &k.counter);
+    if (interp.break_flag) return -1;
+    if (!k.if_e) return 1;
+    if (k.if_e->stop_code) return -1;
+    const double c = expr_eval_scalar(k.if_e, i);
+    if (k.if_e->stop_code) return -1;
+    if (c != 0) return 1;
+    std::memset(dsa_cell_at(k.s, k.var, static_cast<uint64_t>(i)), 0, k.w);
+    ++k.missing;
+    return 0;
+}
+
+bool str_slice_take(void *ctx, int64_t i, double, strval v)
+{
+    str_slice_sink &k = *static_cast<str_slice_sink *>(ctx);
+    if (genrep_put_str_cell(dsa_cell_at(k.s, k.var, static_cast<uint64_t>(i)), k.w, v, true) == 0) ++k.missing;
+    strval_free(k.pool, v);
+    return true;
+}
+
+}  // namespace
+
 void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
                    int64_t *missing)
 {
     dsa_store *s = dsa_sys.cur;
-    const uint16_t w = s->typ[var - 1];
-    const int pool = exp_e->pool_id;
-    int32_t counter = 0;
-    int64_t m = 0;
-    for (int64_t i = lo; i <= hi; ++i) {
-        poll_thread0(tid, &counter);
-        if (interp.break_flag) break;
-        char *cell = dsa_cell_at(s, var, static_cast<uint64_t>(i));
-        if (if_e) {
-            if (if_e->stop_code) break;
-            const double c = expr_eval_scalar(if_e, i);
-            if (if_e->stop_code) break;
-            if (c == 0) {
-                std::memset(cell, 0, w);
-                ++m;
-                continue;
-            }
-        }
-        strval v = nullptr;
-        if (expr_eval_value_at(exp_e, i, &v)) {
-            strval_free(pool, v);
-            break;
-        }
-        if (genrep_put_str_cell(cell, w, v, true) == 0) ++m;
-        strval_free(pool, v);
-    }
-    *missing += m;
+    str_slice_sink k{s, var, s->typ[var - 1], if_e, tid, exp_e->pool_id, 0, 0};
+    expr_eval_values(exp_e, lo, hi, expr_value_sink{str_slice_before, str_slice_take, &k});
+    *missing += k.missing;
 }
 
 int64_t gen_str_pass(const compiled_expr *if_e, const compiled_expr *exp_e, int64_t first, int64_t n,

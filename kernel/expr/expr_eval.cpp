@@ -166,6 +166,11 @@ int expr_eval_value_at(compiled_expr *e, int64_t obs, strval *value_out)
     return static_cast<int>(e->stop_code);
 }
 
+void expr_eval_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink)
+{
+    expr_run_values(e, first, last, sink);
+}
+
 int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer)
 {
     fill_group_window(e);

@@ -168,6 +168,24 @@ bool format_invalid(const char *t)
 
 }  // namespace
 
+int expr_string_handler(expr_frame *f, const int32_t *operands)
+{
+    const int pool = f->e->pool_id;
+    const double x = *f->n--;
+    if (operands[0] == 1) {
+        strval r = render_number(pool, x, "%9.0g");
+        if (!r) return 1;
+        *++f->s = r;
+        return 0;
+    }
+    const char *t = text_to_read(f->text1, *f->s);
+    strval r = format_invalid(t) ? strval_take(pool) : render_number(pool, x, t);
+    if (!r) return 1;
+    strval_free(pool, *f->s);
+    *f->s = r;
+    return 0;
+}
+
 int expr_builtin_register(int32_t op, expr_builtin fn)
 {
     if (op < 1 || op > EOP_MAX_CODE) return 198;
@@ -213,15 +231,72 @@ inline int call_builtin(expr_frame *f, int32_t op, const int32_t *operands)
 
 }  // namespace
 
-void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out)
+namespace {
+
+// Variable v at observation obs as EOP_NVAR pushes it. Doubles, the common
+// case, are read straight from the segment.
+inline double read_number(const dsa_store *st, int v, int64_t obs)
 {
+    if (st->typ[v - 1] == ST_DOUBLE) {
+        double x;
+        std::memcpy(&x, dsa_cell_at(st, v, static_cast<uint64_t>(obs)), sizeof x);
+        return x;
+    }
+    return expr_cell_number(v, obs);
+}
+
+// String variable v at observation o as EOP_SVAR pushes it into *out: a
+// str# cell read in place (a view from views[*nviews] while there are
+// some) or copied, any other type through the cell readers. Returns 0, or
+// the code that stops the run (*out then holds nothing to release).
+inline __attribute__((always_inline)) int read_string(int pool, const dsa_store *st, int v, int64_t o, cell_view *views, int *nviews, strval *out)
+{
+    const storage_type type = st->typ[v - 1];
+    if (storage_type_is_str(type)) {
+        const char *cell = dsa_cell_at(st, v, static_cast<uint64_t>(o));
+        const size_t len = strnlen(cell, type);
+        if (len < type && *nviews < EXPR_CELL_VIEWS) {
+            *out = view_cell(&views[(*nviews)++], cell, len);
+            return 0;
+        }
+        *out = copy_text(pool, cell, len);
+        return *out ? 0 : 1;
+    }
+    int rc = 0;
+    strval t = dsa_get_str_tmp(pool, v, static_cast<uint64_t>(o), &rc);
+    if (rc) {
+        strval_free(pool, t);
+        *out = nullptr;
+        return rc;
+    }
+    *out = t;
+    return 0;
+}
+
+// The stacks, the handlers' frame and the views of one run, kept from run to
+// run by a caller that evaluates many observations.
+struct run_space {
     double nstack[EXPR_N_STACK + 1];
     strval sstack[EXPR_S_STACK + 1];
     char mstack[EXPR_M_STACK + 1][EXPR_M_SLOT];
     expr_frame f;
+    cell_view views[EXPR_CELL_VIEWS];
+};
+
+// One run of the program for observation obs on the space w. With
+// Borrow, a string result that is one of the run's views is delivered as
+// it is (valid until the next run on w) instead of as a copy.
+template <bool Borrow>
+inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t obs, run_space &w,
+                                                    double *numeric_out, strval *value_out)
+{
+    double *const nstack = w.nstack;
+    strval *const sstack = w.sstack;
+    char(*const mstack)[EXPR_M_SLOT] = w.mstack;
+    expr_frame &f = w.f;
     f.e = e;
     f.obs = obs;
-    cell_view views[EXPR_CELL_VIEWS];
+    cell_view *const views = w.views;
     int nviews = 0;
 
     // Stack pointers address the top entry; entry 0 of each array is a
@@ -353,13 +428,8 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
 
         // ---- data access and system values -------------------------------
         case EOP_NVAR: {
-            // Doubles, the common case, are read straight from the segment.
             int v = code[++ip];
-            const dsa_store *st = dsa_sys.cur;
-            if (st->typ[v - 1] == ST_DOUBLE)
-                std::memcpy(++n, dsa_cell_at(st, v, static_cast<uint64_t>(obs)), sizeof(double));
-            else
-                *++n = expr_cell_number(v, obs);
+            *++n = read_number(dsa_sys.cur, v, obs);
             break;
         }
         case EOP_NVAR_AT: {
@@ -380,25 +450,8 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                     break;
                 }
             }
-            const dsa_store *st = dsa_sys.cur;
-            const storage_type type = st->typ[v - 1];
-            if (storage_type_is_str(type)) {
-                const char *cell = dsa_cell_at(st, v, static_cast<uint64_t>(o));
-                const size_t len = strnlen(cell, type);
-                strval t;
-                if (len < type && nviews < EXPR_CELL_VIEWS) {
-                    t = view_cell(&views[nviews++], cell, len);
-                } else {
-                    t = copy_text(pool, cell, len);
-                    if (!t) { stop = 1; goto stopped; }
-                }
-                *++s = t;
-                break;
-            }
-            int rc = 0;
-            strval t = dsa_get_str_tmp(pool, v, static_cast<uint64_t>(o), &rc);
-            if (rc) {
-                strval_free(pool, t);
+            strval t;
+            if (int rc = read_string(pool, dsa_sys.cur, v, o, views, &nviews, &t)) {
                 stop = rc;
                 goto stopped;
             }
@@ -534,23 +587,6 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
             *++n = bad ? MISS : static_cast<double>(fmt_rec.width);
             break;
         }
-        case OP_string: {
-            int cnt = code[++ip];
-            double x = *n--;
-            strval r;
-            if (cnt == 1) {
-                r = render_number(pool, x, "%9.0g");
-                if (!r) { stop = 1; goto stopped; }
-                *++s = r;
-            } else {
-                const char *t = text_to_read(f.text1, *s);
-                r = format_invalid(t) ? strval_take(pool) : render_number(pool, x, t);
-                if (!r) { stop = 1; goto stopped; }
-                strval_free(pool, *s);
-                *s = r;
-            }
-            break;
-        }
         case OP_char: {
             double x = *n--;
             strval r;
@@ -622,7 +658,7 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
     case EXPR_RESULT_STRING:
         if (s > sstack) {
             if (value_out) {
-                *value_out = own_result(pool, sstack[1], views, nviews);
+                *value_out = Borrow ? sstack[1] : own_result(pool, sstack[1], views, nviews);
                 if (!*value_out) {
                     stop = 1;
                     goto stopped;
@@ -659,6 +695,196 @@ stopped_no_strings:
         if (numeric_out) *numeric_out = e->stop_gives_zero ? 0.0 : MISS;
     } else if (value_out) {
         *value_out = strval_take(pool);
+    }
+}
+
+// The instructions the loop computes itself: the cases of its switch
+// (keep the two alike). Every other instruction that is not a no-op is a
+// call of its built-in's handler, made by the switch's default branch.
+constexpr bool computed_in_loop(int32_t op)
+{
+    switch (op) {
+    case EOP_ADD: case EOP_AND: case EOP_DIV: case EOP_DUP: case EOP_EQ: case EOP_GE: case EOP_GT: case EOP_LE:
+    case EOP_LT: case EOP_MARK: case EOP_MISS_BEGIN: case EOP_MISS_END: case EOP_MISS_NUM: case EOP_MISS_STR:
+    case EOP_MNAME: case EOP_MNAME_E: case EOP_MNAME_R: case EOP_MNAME_RET: case EOP_MNAME_STR: case EOP_MUL:
+    case EOP_NE: case EOP_NEG: case EOP_NOT: case EOP_NVAR: case EOP_NVAR_AT: case EOP_OR: case EOP_POW:
+    case EOP_PUSH_NUM: case EOP_PUSH_STR: case EOP_RUNSUM: case EOP_SCAT: case EOP_SEQ: case EOP_SGE:
+    case EOP_SGT: case EOP_SLE: case EOP_SLT: case EOP_SNE: case EOP_SREPEAT: case EOP_SUB: case EOP_SVAR:
+    case EOP_SVAR_AT: case OP_abs: case OP_acos: case OP_asin: case OP_atan: case OP_ceil: case OP_char:
+    case OP_cond_str: case OP_cos: case OP_digamma: case OP_dofd: case OP_exp: case OP_floor: case OP_fmtwidth:
+    case OP_group: case OP_hours: case OP_invnormal: case OP_invokememoryerror: case OP_length:
+    case OP_lngamma: case OP_lnnormalden1: case OP_lnnormalden2: case OP_log: case OP_log10: case OP_minutes:
+    case OP_msofhours: case OP_msofminutes: case OP_msofseconds: case OP_normal: case OP_normalden1:
+    case OP_normalden2: case OP_real: case OP_seconds: case OP_sign: case OP_sin: case OP_sqrt: case OP_tan:
+    case OP_trigamma: case OP_trunc: case OP_u_N: case OP_u_by: case OP_u_byindex: case OP_u_bylastcall:
+    case OP_u_byn1: case OP_u_byn2: case OP_u_cons: case OP_u_n: case OP_u_rc: case OP_u_result:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A program that pushes its operands (numeric and string literals, this
+// observation's variables) and then calls one built-in's handler: run over
+// many observations without the instruction loop, the literals set up once
+// and each observation's cells read onto the stacks as the loop reads them.
+struct call_plan {
+    static constexpr int MAX_ARGS = 8;
+    struct push {
+        int32_t op;          // EOP_PUSH_NUM, EOP_PUSH_STR, EOP_NVAR or EOP_SVAR
+        int32_t arg;         // literal index or variable number
+    };
+    push pushes[MAX_ARGS];
+    int count = 0;
+    int32_t op = 0;          // the built-in
+    const int32_t *operands = nullptr;
+    expr_builtin fn = nullptr;
+    cell_view literal_views[MAX_ARGS];
+};
+
+// Whether e is such a program; fills the plan.
+bool make_call_plan(compiled_expr *e, call_plan *plan)
+{
+    if (e->result_kind != EXPR_RESULT_NUMERIC && e->result_kind != EXPR_RESULT_STRING) return false;
+    const int32_t *code = e->code;
+    const int32_t last = e->code_last;
+    int32_t ip = 0;
+    while (ip <= last) {
+        const int32_t op = code[ip];
+        if (op != EOP_PUSH_NUM && op != EOP_PUSH_STR && op != EOP_NVAR && op != EOP_SVAR) break;
+        if (plan->count == call_plan::MAX_ARGS || ip + 1 > last) return false;
+        if (op == EOP_PUSH_STR) {
+            // Null and long literals are pushed as they are, short ones as
+            // shared views; anything else is left to the loop.
+            strval lit = e->strlits[code[ip + 1]];
+            if (lit != nullptr && !strval_is_short(lit) && !strval_is_long(lit)) return false;
+        }
+        plan->pushes[plan->count++] = {op, code[ip + 1]};
+        ip += 2;
+    }
+    if (ip > last) return false;
+    const int32_t op = code[ip];
+    if (expr_op_is_nop(op) || computed_in_loop(op)) return false;
+    if (ip + expr_op_operand_words(code, ip) != last) return false;
+    if (!expr_vm.builtins[op] && !expr_vm.installed) {
+        expr_vm.installed = 1;
+        expr_builtins_install();
+    }
+    if (!expr_vm.builtins[op]) return false;
+    plan->op = op;
+    plan->operands = code + ip + 1;
+    plan->fn = expr_vm.builtins[op];
+    return true;
+}
+
+// One observation of a call plan on w: the operands pushed, the handler
+// called, the bottom entry of the result's stack delivered (a string that
+// is one of the views as it is) and every other string released, as the
+// loop does. Returns 0 or the code that stops the run (recorded in e).
+inline int run_call_plan(compiled_expr *e, call_plan &plan, int64_t obs, run_space &w, double *x, strval *v)
+{
+    const int pool = e->pool_id;
+    const dsa_store *st = dsa_sys.cur;
+    double *n = w.nstack;
+    strval *s = w.sstack;
+    w.sstack[0] = nullptr;
+    int nviews = 0;
+    int rc = 0;
+    for (int k = 0; k < plan.count; ++k) {
+        const call_plan::push &p = plan.pushes[k];
+        switch (p.op) {
+        case EOP_PUSH_NUM: *++n = e->numlits[p.arg]; break;
+        case EOP_NVAR: *++n = read_number(st, p.arg, obs); break;
+        case EOP_PUSH_STR: {
+            strval lit = e->strlits[p.arg];
+            *++s = strval_is_short(lit) ? reinterpret_cast<strval>(&plan.literal_views[k]) : lit;
+            break;
+        }
+        default: {
+            strval t;
+            rc = read_string(pool, st, p.arg, obs, w.views, &nviews, &t);
+            if (rc) goto stopped;
+            *++s = t;
+            break;
+        }
+        }
+    }
+    {
+        expr_frame &f = w.f;
+        f.e = e;
+        f.obs = obs;
+        f.n = n;
+        f.s = s;
+        f.m = w.mstack;
+        rc = plan.fn(&f, plan.operands);
+        n = f.n;
+        s = f.s;
+        if (rc) goto stopped;
+    }
+    if (e->result_kind == EXPR_RESULT_NUMERIC) {
+        *x = n > w.nstack ? w.nstack[1] : MISS;
+        for (strval *q = s; q > w.sstack; --q) strval_free(pool, *q);
+        return 0;
+    }
+    if (s > w.sstack) {
+        *v = w.sstack[1];
+        for (strval *q = s; q > w.sstack + 1; --q) strval_free(pool, *q);
+        return 0;
+    }
+    *v = strval_take(pool);
+    return 0;
+stopped:
+    for (strval *q = s; q > w.sstack; --q) strval_free(pool, *q);
+    if (e->stop_code == 0) e->stop_code = static_cast<uint32_t>(rc);
+    return rc;
+}
+
+}  // namespace
+
+void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out)
+{
+    run_space w;
+    run_once<false>(e, obs, w, numeric_out, value_out);
+}
+
+void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink)
+{
+    run_space w;
+    const int pool = e->pool_id;
+    call_plan plan;
+    const bool planned = make_call_plan(e, &plan);
+    if (planned) {
+        // The literal views serve every observation (they are never
+        // changed nor released).
+        for (int k = 0; k < plan.count; ++k) {
+            if (plan.pushes[k].op != EOP_PUSH_STR) continue;
+            strval lit = e->strlits[plan.pushes[k].arg];
+            if (strval_is_short(lit)) view_cell(&plan.literal_views[k], lit + 1, std::strlen(lit + 1));
+        }
+    }
+    for (int64_t obs = first; obs <= last; ++obs) {
+        if (e->stop_code) return;
+        if (sink.before) {
+            const int go = sink.before(sink.ctx, obs);
+            if (go < 0) return;
+            if (go == 0) continue;
+        }
+        double x = MISS;
+        strval v = nullptr;
+        if (planned) {
+            if (obs == e->range_first)
+                for (int k = 0; k <= e->sum_last && k < EXPR_MAX_SUMS; ++k) e->sum_acc[k] = 0.0;
+            run_call_plan(e, plan, obs, w, &x, &v);
+        } else {
+            run_once<true>(e, obs, w, &x, &v);
+        }
+        if (e->stop_code) {
+            strval_free(pool, v);
+            return;
+        }
+        // An infinity or NaN (all exponent bits set) becomes ".".
+        if ((std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) x = MISS;
+        if (!sink.take(sink.ctx, obs, x, v)) return;
     }
 }
 

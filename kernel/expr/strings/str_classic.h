@@ -53,17 +53,21 @@ inline strval substr_of(int k, int type, const char *d, int64_t L, int64_t p, in
     const int64_t count = c < L - p + 1 ? c : L - p + 1;
     return str_of_type(k, type, d + p - 1, count);
 }
-// True when every one of the n bytes is below 0x80 (eight bytes at a time).
+// True when every one of the n bytes is below 0x80: eight bytes at a time,
+// the last eight read again from the end rather than byte by byte.
 inline bool bytes_are_ascii(const char *d, int64_t n)
 {
-    uint64_t any = 0;
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, d + i, sizeof w);
+    uint64_t any = 0, w;
+    if (n >= 8) {
+        for (int64_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, d + i, sizeof w);
+            any |= w;
+        }
+        std::memcpy(&w, d + n - 8, sizeof w);
         any |= w;
+    } else {
+        for (int64_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(d[i]);
     }
-    for (; i < n; ++i) any |= static_cast<unsigned char>(d[i]);
     return (any & 0x8080808080808080ull) == 0;
 }
 
