@@ -348,7 +348,9 @@ int64_t put_short_whole(char *cell, uint16_t w, const char *d)
             const int b = __builtin_ctzll(zero) >> 3;
             x &= b ? ~0ull >> (64 - 8 * b) : 0;
             std::memcpy(cell + i, &x, sizeof x);
-            std::memset(cell + i + 8, 0, w - i - 8);
+            const uint64_t rest = w - i - 8;
+            if (rest > 16) std::memset(cell + i + 8, 0, rest);
+            else for (uint64_t k = i + 8; k < w; ++k) cell[k] = 0;
             return static_cast<int64_t>(i) + b;
         }
         std::memcpy(cell + i, &x, sizeof x);
@@ -380,10 +382,17 @@ int64_t genrep_put_str_cell(char *cell, uint16_t w, strval v, bool fresh)
 
 namespace {
 
-// The string store's consumer of a run over one slice.
+// Observations of a slice whose cells the string store looks up at a time.
+constexpr int64_t STR_BLOCK = 256;
+
+// The string store's consumer of a run over one block of a slice: the
+// cells of observations first.. are cells[0..].
+constexpr int64_t STR_AHEAD = 8;
+
 struct str_slice_sink {
-    dsa_store *s;
-    int var;
+    char *const *cells;
+    int64_t first;
+    int64_t count;
     uint16_t w;
     compiled_expr *if_e;
     int tid;
@@ -392,17 +401,18 @@ struct str_slice_sink {
     int64_t missing;
 };
 
+// With an if-condition: the poll, the Break and the condition before each
+// observation (an unselected one gets ""), as the serial loop has them.
 int str_slice_before(void *ctx, int64_t i)
 {
     str_slice_sink &k = *static_cast<str_slice_sink *>(ctx);
     poll_thread0(k.tid, &k.counter);
     if (interp.break_flag) return -1;
-    if (!k.if_e) return 1;
     if (k.if_e->stop_code) return -1;
     const double c = expr_eval_scalar(k.if_e, i);
     if (k.if_e->stop_code) return -1;
     if (c != 0) return 1;
-    std::memset(dsa_cell_at(k.s, k.var, static_cast<uint64_t>(i)), 0, k.w);
+    std::memset(k.cells[i - k.first], 0, k.w);
     ++k.missing;
     return 0;
 }
@@ -410,9 +420,17 @@ int str_slice_before(void *ctx, int64_t i)
 bool str_slice_take(void *ctx, int64_t i, double, strval v)
 {
     str_slice_sink &k = *static_cast<str_slice_sink *>(ctx);
-    if (genrep_put_str_cell(dsa_cell_at(k.s, k.var, static_cast<uint64_t>(i)), k.w, v, true) == 0) ++k.missing;
+    // The record a few observations on (its cells are read and written
+    // soon): fetched while this one is written.
+    const int64_t j = i - k.first;
+    if (j + STR_AHEAD < k.count) __builtin_prefetch(k.cells[j + STR_AHEAD], 1);
+    if (genrep_put_str_cell(k.cells[j], k.w, v, true) == 0) ++k.missing;
     strval_free(k.pool, v);
-    return true;
+    if (k.if_e) return true;
+    // Without a condition the poll and the Break come after each value,
+    // which is before the next observation's.
+    poll_thread0(k.tid, &k.counter);
+    return !interp.break_flag;
 }
 
 }  // namespace
@@ -421,8 +439,19 @@ void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t l
                    int64_t *missing)
 {
     dsa_store *s = dsa_sys.cur;
-    str_slice_sink k{s, var, s->typ[var - 1], if_e, tid, exp_e->pool_id, 0, 0};
-    expr_eval_values(exp_e, lo, hi, expr_value_sink{str_slice_before, str_slice_take, &k});
+    char *cells[STR_BLOCK];
+    str_slice_sink k{cells, lo, 0, s->typ[var - 1], if_e, tid, exp_e->pool_id, 0, 0};
+    const expr_value_sink sink{if_e ? str_slice_before : nullptr, str_slice_take, &k};
+    if (!if_e) poll_thread0(tid, &k.counter);
+    for (int64_t a = lo; a <= hi; a += STR_BLOCK) {
+        if (interp.break_flag || exp_e->stop_code || (if_e && if_e->stop_code)) break;
+        const int64_t b = std::min(hi, a + STR_BLOCK - 1);
+        dsa_for_cells(s, var, a, b, [&](char *cell, int64_t j) { cells[j] = cell; });
+        for (int64_t j = 0; j < STR_AHEAD && j <= b - a; ++j) __builtin_prefetch(cells[j], 1);
+        k.first = a;
+        k.count = b - a + 1;
+        expr_eval_values(exp_e, a, b, sink);
+    }
     *missing += k.missing;
 }
 

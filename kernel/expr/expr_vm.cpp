@@ -245,6 +245,30 @@ inline double read_number(const dsa_store *st, int v, int64_t obs)
     return expr_cell_number(v, obs);
 }
 
+// The length of the text of a str# cell of width w (up to its first NUL):
+// eight bytes at a time, the last eight read again from the cell's end, so
+// that no byte outside the cell is read.
+inline size_t cell_text_len(const char *cell, size_t w)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    if (w < 8) {
+        size_t n = 0;
+        while (n < w && cell[n]) ++n;
+        return n;
+    }
+    size_t i = 0;
+    uint64_t x, zero;
+    for (; i + 8 <= w; i += 8) {
+        std::memcpy(&x, cell + i, sizeof x);
+        zero = (x - ONES) & ~x & HIGHS;
+        if (zero) return i + (__builtin_ctzll(zero) >> 3);
+    }
+    if (i == w) return w;
+    std::memcpy(&x, cell + w - 8, sizeof x);
+    zero = (x - ONES) & ~x & HIGHS;
+    return zero ? w - 8 + (__builtin_ctzll(zero) >> 3) : w;
+}
+
 // String variable v at observation o as EOP_SVAR pushes it into *out: a
 // str# cell read in place (a view from views[*nviews] while there are
 // some) or copied, any other type through the cell readers. Returns 0, or
@@ -254,7 +278,7 @@ inline __attribute__((always_inline)) int read_string(int pool, const dsa_store 
     const storage_type type = st->typ[v - 1];
     if (storage_type_is_str(type)) {
         const char *cell = dsa_cell_at(st, v, static_cast<uint64_t>(o));
-        const size_t len = strnlen(cell, type);
+        const size_t len = cell_text_len(cell, type);
         if (len < type && *nviews < EXPR_CELL_VIEWS) {
             *out = view_cell(&views[(*nviews)++], cell, len);
             return 0;
@@ -730,39 +754,54 @@ constexpr bool computed_in_loop(int32_t op)
 // and each observation's cells read onto the stacks as the loop reads them.
 struct call_plan {
     static constexpr int MAX_ARGS = 8;
-    struct push {
-        int32_t op;          // EOP_PUSH_NUM, EOP_PUSH_STR, EOP_NVAR or EOP_SVAR
-        int32_t arg;         // literal index or variable number
-    };
-    push pushes[MAX_ARGS];
-    int count = 0;
-    int32_t op = 0;          // the built-in
+    // Each stack's entries in the order the program pushes them: a
+    // literal's value, or (var > 0) the variable read at each observation.
+    int nn = 0, ns = 0;
+    double num_lit[MAX_ARGS];
+    int32_t num_var[MAX_ARGS];
+    strval str_lit[MAX_ARGS];
+    int32_t str_var[MAX_ARGS];
+    cell_view literal_views[MAX_ARGS];  // short string literals read in place
+    int32_t op = 0;                     // the built-in
     const int32_t *operands = nullptr;
     expr_builtin fn = nullptr;
-    cell_view literal_views[MAX_ARGS];
 };
 
-// Whether e is such a program; fills the plan.
+// Whether e is such a program; fills the plan (whose literal views then
+// serve every observation: they are never changed nor released).
 bool make_call_plan(compiled_expr *e, call_plan *plan)
 {
     if (e->result_kind != EXPR_RESULT_NUMERIC && e->result_kind != EXPR_RESULT_STRING) return false;
     const int32_t *code = e->code;
     const int32_t last = e->code_last;
     int32_t ip = 0;
-    while (ip <= last) {
-        const int32_t op = code[ip];
-        if (op != EOP_PUSH_NUM && op != EOP_PUSH_STR && op != EOP_NVAR && op != EOP_SVAR) break;
-        if (plan->count == call_plan::MAX_ARGS || ip + 1 > last) return false;
-        if (op == EOP_PUSH_STR) {
-            // Null and long literals are pushed as they are, short ones as
-            // shared views; anything else is left to the loop.
-            strval lit = e->strlits[code[ip + 1]];
-            if (lit != nullptr && !strval_is_short(lit) && !strval_is_long(lit)) return false;
+    while (ip < last) {
+        const int32_t op = code[ip], arg = code[ip + 1];
+        if (op == EOP_PUSH_NUM || op == EOP_NVAR) {
+            if (plan->nn == call_plan::MAX_ARGS) return false;
+            plan->num_lit[plan->nn] = op == EOP_PUSH_NUM ? e->numlits[arg] : 0.0;
+            plan->num_var[plan->nn++] = op == EOP_NVAR ? arg : 0;
+        } else if (op == EOP_PUSH_STR || op == EOP_SVAR) {
+            if (plan->ns == call_plan::MAX_ARGS) return false;
+            strval v = nullptr;
+            if (op == EOP_PUSH_STR) {
+                // Null and long literals are pushed as they are, short ones
+                // as views; anything else is left to the loop.
+                v = e->strlits[arg];
+                if (strval_is_short(v)) v = view_cell(&plan->literal_views[plan->ns], v + 1, std::strlen(v + 1));
+                else if (v != nullptr && !strval_is_long(v)) return false;
+            }
+            plan->str_lit[plan->ns] = v;
+            plan->str_var[plan->ns++] = op == EOP_SVAR ? arg : 0;
+        } else {
+            break;
         }
-        plan->pushes[plan->count++] = {op, code[ip + 1]};
         ip += 2;
     }
-    if (ip > last) return false;
+    if (ip > last) {
+        // Only pushes: the result is the bottom entry of its stack.
+        return ip == last + 1 && plan->nn + plan->ns > 0;
+    }
     const int32_t op = code[ip];
     if (expr_op_is_nop(op) || computed_in_loop(op)) return false;
     if (ip + expr_op_operand_words(code, ip) != last) return false;
@@ -785,29 +824,20 @@ inline int run_call_plan(compiled_expr *e, call_plan &plan, int64_t obs, run_spa
 {
     const int pool = e->pool_id;
     const dsa_store *st = dsa_sys.cur;
-    double *n = w.nstack;
-    strval *s = w.sstack;
     w.sstack[0] = nullptr;
     int nviews = 0;
     int rc = 0;
-    for (int k = 0; k < plan.count; ++k) {
-        const call_plan::push &p = plan.pushes[k];
-        switch (p.op) {
-        case EOP_PUSH_NUM: *++n = e->numlits[p.arg]; break;
-        case EOP_NVAR: *++n = read_number(st, p.arg, obs); break;
-        case EOP_PUSH_STR: {
-            strval lit = e->strlits[p.arg];
-            *++s = strval_is_short(lit) ? reinterpret_cast<strval>(&plan.literal_views[k]) : lit;
-            break;
-        }
-        default: {
-            strval t;
-            rc = read_string(pool, st, p.arg, obs, w.views, &nviews, &t);
+    for (int k = 0; k < plan.nn; ++k)
+        w.nstack[k + 1] = plan.num_var[k] ? read_number(st, plan.num_var[k], obs) : plan.num_lit[k];
+    double *n = w.nstack + plan.nn;
+    strval *s = w.sstack;
+    for (int k = 0; k < plan.ns; ++k) {
+        strval t = plan.str_lit[k];
+        if (plan.str_var[k]) {
+            rc = read_string(pool, st, plan.str_var[k], obs, w.views, &nviews, &t);
             if (rc) goto stopped;
-            *++s = t;
-            break;
         }
-        }
+        *++s = t;
     }
     {
         expr_frame &f = w.f;
@@ -816,10 +846,12 @@ inline int run_call_plan(compiled_expr *e, call_plan &plan, int64_t obs, run_spa
         f.n = n;
         f.s = s;
         f.m = w.mstack;
-        rc = plan.fn(&f, plan.operands);
-        n = f.n;
-        s = f.s;
-        if (rc) goto stopped;
+        if (plan.fn) {
+            rc = plan.fn(&f, plan.operands);
+            n = f.n;
+            s = f.s;
+            if (rc) goto stopped;
+        }
     }
     if (e->result_kind == EXPR_RESULT_NUMERIC) {
         *x = n > w.nstack ? w.nstack[1] : MISS;
@@ -853,15 +885,6 @@ void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_v
     const int pool = e->pool_id;
     call_plan plan;
     const bool planned = make_call_plan(e, &plan);
-    if (planned) {
-        // The literal views serve every observation (they are never
-        // changed nor released).
-        for (int k = 0; k < plan.count; ++k) {
-            if (plan.pushes[k].op != EOP_PUSH_STR) continue;
-            strval lit = e->strlits[plan.pushes[k].arg];
-            if (strval_is_short(lit)) view_cell(&plan.literal_views[k], lit + 1, std::strlen(lit + 1));
-        }
-    }
     for (int64_t obs = first; obs <= last; ++obs) {
         if (e->stop_code) return;
         if (sink.before) {
