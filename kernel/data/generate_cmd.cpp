@@ -93,13 +93,18 @@ void fill_numeric_serial(fill_job &job, const uint8_t *mask)
         }
         return;
     }
+    if (!mask) {
+        int64_t m = 0;
+        gen_num_slice(job.if_e, job.exp_e, job.var, job.first, job.last, 0, &m);
+        if (job.count) job.missing += static_cast<uint64_t>(m);
+        return;
+    }
     for (int64_t i = job.first; i <= job.last; ++i) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return;
-        int sel = mask ? mask[i - job.first] : selected(job, i);
+        int sel = mask[i - job.first];
         if (sel < 0) return;
         if (!sel) {
-            if (!mask) dsa_put_number(s, job.var, static_cast<uint64_t>(i), t, MISS);
             if (job.count) ++job.missing;
             continue;
         }

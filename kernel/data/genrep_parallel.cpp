@@ -310,6 +310,9 @@ int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t
                 expr_eval_obs_range(sc, c.e, first + a, first + b - 1, buf.data(), 1);
                 missing += dsa_put_number_run(s, var, first + a, type, buf.data(), b - a);
             }
+        } else if (!obs) {
+            expr_eval_window(sc, c.e);
+            if (lo < hi) gen_num_slice(nullptr, c.e, var, first + lo, first + hi - 1, tid, &missing);
         } else {
             expr_eval_window(sc, c.e);
             for (int64_t k = lo; k < hi; ++k) {
@@ -390,7 +393,7 @@ constexpr int64_t STR_BLOCK = 256;
 constexpr int64_t STR_AHEAD = 8;
 
 struct str_slice_sink {
-    char *const *cells;
+    char *const *cells;  // set by store_blocks
     int64_t first;
     int64_t count;
     uint16_t w;
@@ -435,14 +438,55 @@ bool str_slice_take(void *ctx, int64_t i, double, strval v)
 
 }  // namespace
 
-void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
-                   int64_t *missing)
+namespace {
+
+// The numeric store's consumer, as the string store's.
+struct num_slice_sink {
+    char *const *cells;
+    int64_t first;
+    int64_t count;
+    storage_type type;
+    compiled_expr *if_e;
+    int tid;
+    int32_t counter;
+    int64_t missing;
+};
+
+int num_slice_before(void *ctx, int64_t i)
+{
+    num_slice_sink &k = *static_cast<num_slice_sink *>(ctx);
+    poll_thread0(k.tid, &k.counter);
+    if (interp.break_flag) return -1;
+    if (k.if_e->stop_code) return -1;
+    const double c = expr_eval_scalar(k.if_e, i);
+    if (k.if_e->stop_code) return -1;
+    if (c != 0) return 1;
+    dsa_put_number_at(k.cells[i - k.first], k.type, MISS);
+    ++k.missing;
+    return 0;
+}
+
+bool num_slice_take(void *ctx, int64_t i, double x, strval)
+{
+    num_slice_sink &k = *static_cast<num_slice_sink *>(ctx);
+    const int64_t j = i - k.first;
+    if (j + STR_AHEAD < k.count) __builtin_prefetch(k.cells[j + STR_AHEAD], 1);
+    dsa_put_number_at(k.cells[j], k.type, x);
+    if (!(x < MISS)) ++k.missing;
+    if (k.if_e) return true;
+    poll_thread0(k.tid, &k.counter);
+    return !interp.break_flag;
+}
+
+// Runs exp_e over lo..hi a block of cells at a time for one of the sinks.
+template <typename K>
+void store_blocks(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, K &k,
+                  const expr_value_sink &sink)
 {
     dsa_store *s = dsa_sys.cur;
     char *cells[STR_BLOCK];
-    str_slice_sink k{cells, lo, 0, s->typ[var - 1], if_e, tid, exp_e->pool_id, 0, 0};
-    const expr_value_sink sink{if_e ? str_slice_before : nullptr, str_slice_take, &k};
-    if (!if_e) poll_thread0(tid, &k.counter);
+    k.cells = cells;
+    if (!if_e) poll_thread0(k.tid, &k.counter);
     for (int64_t a = lo; a <= hi; a += STR_BLOCK) {
         if (interp.break_flag || exp_e->stop_code || (if_e && if_e->stop_code)) break;
         const int64_t b = std::min(hi, a + STR_BLOCK - 1);
@@ -452,6 +496,23 @@ void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t l
         k.count = b - a + 1;
         expr_eval_values(exp_e, a, b, sink);
     }
+}
+
+}  // namespace
+
+void gen_num_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing)
+{
+    num_slice_sink k{nullptr, lo, 0, dsa_sys.cur->typ[var - 1], if_e, tid, 0, 0};
+    store_blocks(if_e, exp_e, var, lo, hi, k, expr_value_sink{if_e ? num_slice_before : nullptr, num_slice_take, &k});
+    *missing += k.missing;
+}
+
+void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing)
+{
+    str_slice_sink k{nullptr, lo, 0, dsa_sys.cur->typ[var - 1], if_e, tid, exp_e->pool_id, 0, 0};
+    store_blocks(if_e, exp_e, var, lo, hi, k, expr_value_sink{if_e ? str_slice_before : nullptr, str_slice_take, &k});
     *missing += k.missing;
 }
 

@@ -74,6 +74,14 @@ int64_t genrep_put_str_cell(char *cell, uint16_t w, strval v, bool fresh);
 void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
                    int64_t *missing);
 
+// One slice lo..hi of generate's numeric store for a program that the
+// block evaluator does not take, with the same rules: each observation's
+// value stored with var's type, "." where the if-condition (if_e, may be
+// null) is false; adds the missing values to *missing; stops at the first
+// failure, which stays in the failing record's stop_code.
+void gen_num_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing);
+
 // The same over first..first+n-1 on threads threads (slice t from
 // first + t*chunk), each on byte copies of the records; slots exp_kind and
 // if_kind get each copy's failure kind. Returns the count for *missing.
