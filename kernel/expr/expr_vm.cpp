@@ -11,6 +11,7 @@
 #include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/date_display.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/rng_builtins.h"
@@ -127,11 +128,18 @@ strval new_text(int k, const char *t, size_t n)
 
 // string(x) and string(x, fmt): x rendered with the format while the
 // decimal-comma setting is off, leading blanks dropped, at most 2,045 bytes.
-strval render_number(int k, double x, const char *format)
+strval render_number(int k, double x, const char *format, const date_format *date = nullptr)
 {
     uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
-    const char *r = dfmt_number(format, x, 0);
+    const char *r;
+    if (date && !double_is_missing(x)) {
+        // The kept parse of a date format: what dfmt_number renders a
+        // number by such a format with.
+        r = dfmt_datetime(numfmt.display_buffer, date, x == 0 ? 0.0 : x);
+    } else {
+        r = dfmt_number(format, x, 0);
+    }
     numfmt.dp_comma = saved;
     while (*r == ' ') ++r;
     size_t n = std::strlen(r);
@@ -141,27 +149,48 @@ strval render_number(int k, double x, const char *format)
 
 // Whether string(x, fmt) is given an invalid format. The format is most
 // often the same text at every observation: the last text checked and its
-// answer are kept (per thread) so that it is parsed once.
+// answer are kept (per thread) so that it is parsed once, and so is the
+// parse of a date format (other than a business-calendar one, whose parse
+// loads its calendar), which *date then names (null for other formats).
 struct format_check {
     char text[48];
     size_t len = sizeof text;  // sizeof text: nothing kept
     bool bad = false;
+    bool dated = false;        // date holds the text's parse
+    date_format date;
 };
 thread_local format_check last_format;
 
-bool format_invalid(const char *t)
+// The parse that dfmt_number would render by: a text that reads as a date
+// format after "%" and a justification, other than %tb.
+bool date_parse_of(const char *t, date_format *f)
+{
+    const char *q = t[0] == '%' ? t + 1 : t;
+    if (*q == '-' || *q == '~') ++q;
+    if (*q != 'd' && *q != 't') return false;
+    if (q[0] == 't' && q[1] == 'b') return false;
+    return dfmt_parse(f, t) == 0 && f->type != 'b';
+}
+
+bool format_invalid(const char *t, const date_format **date)
 {
     format_check &c = last_format;
     size_t n = 0;
     while (n < c.len && t[n] && t[n] == c.text[n]) ++n;
-    if (n == c.len && !t[n]) return c.bad;
+    if (n == c.len && !t[n]) {
+        *date = c.dated ? &c.date : nullptr;
+        return c.bad;
+    }
     n += std::strlen(t + n);
     fmt_spec fmt_rec;
     const bool bad = fmt_parse(t, 1, &fmt_rec);
+    *date = nullptr;
     if (n < sizeof c.text) {
         std::memcpy(c.text, t, n);
         c.len = n;
         c.bad = bad;
+        c.dated = !bad && date_parse_of(t, &c.date);
+        if (c.dated) *date = &c.date;
     }
     return bad;
 }
@@ -179,7 +208,8 @@ int expr_string_handler(expr_frame *f, const int32_t *operands)
         return 0;
     }
     const char *t = text_to_read(f->text1, *f->s);
-    strval r = format_invalid(t) ? strval_take(pool) : render_number(pool, x, t);
+    const date_format *date = nullptr;
+    strval r = format_invalid(t, &date) ? strval_take(pool) : render_number(pool, x, t, date);
     if (!r) return 1;
     strval_free(pool, *f->s);
     *f->s = r;
@@ -816,15 +846,14 @@ bool make_call_plan(compiled_expr *e, call_plan *plan)
     return true;
 }
 
-// One observation of a call plan on w: the operands pushed, the handler
-// called, the bottom entry of the result's stack delivered (a string that
-// is one of the views as it is) and every other string released, as the
-// loop does. Returns 0 or the code that stops the run (recorded in e).
-inline int run_call_plan(compiled_expr *e, call_plan &plan, int64_t obs, run_space &w, double *x, strval *v)
+// One observation of a call plan on w (whose frame names e and an empty M
+// stack): the operands pushed, the handler called, the bottom entry of the
+// result's stack delivered (a string that is one of the views as it is)
+// and every other string released, as the loop does. Returns 0 or the code
+// that stops the run (recorded in e).
+inline __attribute__((always_inline)) int run_call_plan(compiled_expr *e, const call_plan &plan, int pool, const dsa_store *st, int64_t obs,
+                         run_space &w, double *x, strval *v)
 {
-    const int pool = e->pool_id;
-    const dsa_store *st = dsa_sys.cur;
-    w.sstack[0] = nullptr;
     int nviews = 0;
     int rc = 0;
     for (int k = 0; k < plan.nn; ++k)
@@ -839,19 +868,14 @@ inline int run_call_plan(compiled_expr *e, call_plan &plan, int64_t obs, run_spa
         }
         *++s = t;
     }
-    {
-        expr_frame &f = w.f;
-        f.e = e;
-        f.obs = obs;
-        f.n = n;
-        f.s = s;
-        f.m = w.mstack;
-        if (plan.fn) {
-            rc = plan.fn(&f, plan.operands);
-            n = f.n;
-            s = f.s;
-            if (rc) goto stopped;
-        }
+    if (plan.fn) {
+        w.f.obs = obs;
+        w.f.n = n;
+        w.f.s = s;
+        rc = plan.fn(&w.f, plan.operands);
+        n = w.f.n;
+        s = w.f.s;
+        if (rc) goto stopped;
     }
     if (e->result_kind == EXPR_RESULT_NUMERIC) {
         *x = n > w.nstack ? w.nstack[1] : MISS;
@@ -871,6 +895,39 @@ stopped:
     return rc;
 }
 
+// An infinity or NaN (all exponent bits set) becomes ".".
+inline double clean_number(double x)
+{
+    return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? MISS : x;
+}
+
+// A range of observations of a call plan (see expr_run_values).
+void run_plan_values(compiled_expr *e, const call_plan &plan, int64_t first, int64_t last,
+                     const expr_value_sink &sink)
+{
+    run_space w;
+    const int pool = e->pool_id;
+    const dsa_store *st = dsa_sys.cur;
+    w.sstack[0] = nullptr;
+    w.f.e = e;
+    w.f.m = w.mstack;
+    for (int64_t obs = first; obs <= last; ++obs) {
+        if (sink.before) {
+            const int go = sink.before(sink.ctx, obs);
+            if (go < 0) return;
+            if (go == 0) continue;
+        }
+        double x = MISS;
+        strval v = nullptr;
+        if (run_call_plan(e, plan, pool, st, obs, w, &x, &v)) return;
+        if (e->stop_code) {
+            strval_free(pool, v);
+            return;
+        }
+        if (!sink.take(sink.ctx, obs, clean_number(x), v)) return;
+    }
+}
+
 }  // namespace
 
 void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out)
@@ -881,10 +938,17 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
 
 void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink)
 {
+    if (e->stop_code) return;
+    {
+        call_plan plan;
+        if (make_call_plan(e, &plan)) {
+            // No running sums in such a program: nothing to restart.
+            run_plan_values(e, plan, first, last, sink);
+            return;
+        }
+    }
     run_space w;
     const int pool = e->pool_id;
-    call_plan plan;
-    const bool planned = make_call_plan(e, &plan);
     for (int64_t obs = first; obs <= last; ++obs) {
         if (e->stop_code) return;
         if (sink.before) {
@@ -894,20 +958,12 @@ void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_v
         }
         double x = MISS;
         strval v = nullptr;
-        if (planned) {
-            if (obs == e->range_first)
-                for (int k = 0; k <= e->sum_last && k < EXPR_MAX_SUMS; ++k) e->sum_acc[k] = 0.0;
-            run_call_plan(e, plan, obs, w, &x, &v);
-        } else {
-            run_once<true>(e, obs, w, &x, &v);
-        }
+        run_once<true>(e, obs, w, &x, &v);
         if (e->stop_code) {
             strval_free(pool, v);
             return;
         }
-        // An infinity or NaN (all exponent bits set) becomes ".".
-        if ((std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) x = MISS;
-        if (!sink.take(sink.ctx, obs, x, v)) return;
+        if (!sink.take(sink.ctx, obs, clean_number(x), v)) return;
     }
 }
 

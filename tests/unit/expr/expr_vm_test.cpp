@@ -501,6 +501,114 @@ TEST_F(ExprVmData, StringCellsAndLiteralsReadInPlace)
     EXPECT_EQ(strval_pool_count(0), before);
 }
 
+// A run over many observations gives what runs one observation at a time
+// give, for programs the loop runs and for programs of pushes and one call;
+// a call that fails ends it there, the failing observation not handed on.
+TEST_F(ExprVmData, RangeRunsGiveWhatSingleRunsGive)
+{
+    constexpr int N = 6;
+    ASSERT_EQ(dsa_add_obs(s, N, 1), 0);
+    const int t = add(static_cast<storage_type>(6), "t");
+    const int x = add(ST_DOUBLE, "x");
+    const char *const texts[N] = {"abcdef", "x", "", "wxyz", "axbx", "abc"};
+    for (int o = 1; o <= N; ++o) {
+        dsa_put_str(s, t, o, texts[o - 1]);
+        dsa_put_double(s, x, o, o == 4 ? MISS : o * 1.25);
+    }
+    struct result {
+        std::vector<int64_t> obs;
+        std::vector<std::string> text;
+        std::vector<double> num;
+    };
+    auto take = [](void *ctx, int64_t obs, double v, strval sv) {
+        result &r = *static_cast<result *>(ctx);
+        r.obs.push_back(obs);
+        r.num.push_back(v);
+        r.text.emplace_back(strval_data(sv), static_cast<size_t>(strval_length(sv)));
+        strval_free(0, sv);
+        return true;
+    };
+    auto one_by_one = [](prog &p, int64_t first, int64_t last) {
+        result r;
+        for (int64_t o = first; o <= last; ++o) {
+            strval v = nullptr;
+            double d = MISS;
+            const int rc = p->result_kind == 1 ? expr_eval_value(p.get(), o, &v) : expr_eval_obs_at(p.get(), o, &d);
+            if (rc) {
+                strval_free(0, v);
+                break;
+            }
+            r.obs.push_back(o);
+            r.num.push_back(p->result_kind == 1 ? MISS : d);
+            r.text.emplace_back(strval_data(v), static_cast<size_t>(strval_length(v)));
+            strval_free(0, v);
+        }
+        return r;
+    };
+    auto build = [&](int which, prog &p) {
+        switch (which) {
+        case 0: p.num(3).num(2).w(EOP_SVAR).w(t).w(OP_substr).kind(1); break;        // substr(t, 2, 3)
+        case 1: p.str("%9.2f").w(EOP_NVAR).w(x).w(OP_string).w(2).kind(1); break;     // string(x, "%9.2f")
+        case 2: p.w(EOP_SVAR).w(t).str("-").w(EOP_SCAT).kind(1); break;                // t + "-"
+        case 3: p.w(EOP_SVAR).w(t).kind(1); break;                                     // t
+        case 4: p.str("x").w(EOP_SVAR).w(t).w(OP_strpos); break;                       // strpos(t, "x")
+        default: p.str("lit").kind(1); break;                                          // "lit"
+        }
+    };
+    for (int which = 0; which < 6; ++which) {
+        prog a, b;
+        build(which, a);
+        build(which, b);
+        const result want = one_by_one(a, 2, N);
+        result got;
+        expr_eval_values(b.get(), 2, N, expr_value_sink{nullptr, take, &got});
+        EXPECT_EQ(got.obs, want.obs) << which;
+        EXPECT_EQ(got.text, want.text) << which;
+        ASSERT_EQ(got.num.size(), want.num.size()) << which;
+        for (size_t k = 0; k < got.num.size(); ++k) EXPECT_TRUE(same(got.num[k], want.num[k])) << which << " " << k;
+        EXPECT_EQ(b->stop_code, 0u);
+    }
+
+    // Observations passed over by the consumer are not run.
+    {
+        prog p;
+        build(0, p);
+        result got;
+        auto odd = [](void *, int64_t obs) { return obs % 2 ? 1 : 0; };
+        expr_eval_values(p.get(), 1, N, expr_value_sink{odd, take, &got});
+        EXPECT_EQ(got.obs, (std::vector<int64_t>{1, 3, 5}));
+        EXPECT_EQ(got.text, (std::vector<std::string>{"bcd", "", "xbx"}));
+    }
+
+    // upper() made to fail at observation 4: the run ends there with its
+    // code, every string released.
+    expr_builtins_install();
+    expr_vm.installed = 1;
+    const expr_builtin saved = expr_vm.builtins[OP_upper];
+    expr_vm.builtins[OP_upper] = [](expr_frame *f, const int32_t *) { return f->obs == 4 ? 1 : 0; };
+    for (bool plain : {true, false}) {
+        prog p;
+        // plain: a push and the call; else the loop runs it (a concatenation first).
+        if (plain) p.w(EOP_SVAR).w(t).w(OP_upper).kind(1);
+        else p.w(EOP_SVAR).w(t).str("").w(EOP_SCAT).w(OP_upper).kind(1);
+        strval held[4];
+        for (strval &h : held) h = strval_take(0);
+        for (strval h : held) strval_free(0, h);
+        const int before = strval_pool_count(0);
+        result got;
+        expr_eval_values(p.get(), 1, N, expr_value_sink{nullptr, take, &got});
+        EXPECT_EQ(got.obs, (std::vector<int64_t>{1, 2, 3})) << plain;
+        EXPECT_EQ(got.text, (std::vector<std::string>{"abcdef", "x", ""})) << plain;
+        EXPECT_EQ(p->stop_code, 1u) << plain;
+        EXPECT_EQ(strval_pool_count(0), before) << plain;
+        // A record that failed before is not run again.
+        result again;
+        expr_eval_values(p.get(), 1, N, expr_value_sink{nullptr, take, &again});
+        EXPECT_TRUE(again.obs.empty());
+    }
+    expr_vm.builtins[OP_upper] = saved;
+}
+
 TEST_F(ExprVmData, ByGroupValues)
 {
     ASSERT_EQ(dsa_add_obs(s, 5, 1), 0);
