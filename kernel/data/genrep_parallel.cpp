@@ -351,9 +351,19 @@ int64_t put_short_whole(char *cell, uint16_t w, const char *d)
             const int b = __builtin_ctzll(zero) >> 3;
             x &= b ? ~0ull >> (64 - 8 * b) : 0;
             std::memcpy(cell + i, &x, sizeof x);
+            // The rest of the cell: zero words, the last one overlapping
+            // (below eight bytes: the word just written, shifted).
             const uint64_t rest = w - i - 8;
-            if (rest > 16) std::memset(cell + i + 8, 0, rest);
-            else for (uint64_t k = i + 8; k < w; ++k) cell[k] = 0;
+            if (rest > 16) {
+                std::memset(cell + i + 8, 0, rest);
+            } else if (rest >= 8) {
+                const uint64_t z = 0;
+                std::memcpy(cell + i + 8, &z, sizeof z);
+                std::memcpy(cell + w - 8, &z, sizeof z);
+            } else if (rest > 0) {
+                const uint64_t y = x >> (8 * rest);
+                std::memcpy(cell + w - 8, &y, sizeof y);
+            }
             return static_cast<int64_t>(i) + b;
         }
         std::memcpy(cell + i, &x, sizeof x);
@@ -478,19 +488,26 @@ bool num_slice_take(void *ctx, int64_t i, double x, strval)
     return !interp.break_flag;
 }
 
-// Runs exp_e over lo..hi a block of cells at a time for one of the sinks.
+// Runs exp_e over lo..hi a block of cells at a time for one of the sinks:
+// the records of the block are looked up once, for the store's cells and
+// for the evaluator's reads.
 template <typename K>
 void store_blocks(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, K &k,
-                  const expr_value_sink &sink)
+                  expr_value_sink sink)
 {
     dsa_store *s = dsa_sys.cur;
-    char *cells[STR_BLOCK];
+    char *cells[STR_BLOCK], *records[STR_BLOCK];
+    const uint32_t off = s->off[var - 1];
     k.cells = cells;
+    sink.records = records;
     if (!if_e) poll_thread0(k.tid, &k.counter);
     for (int64_t a = lo; a <= hi; a += STR_BLOCK) {
         if (interp.break_flag || exp_e->stop_code || (if_e && if_e->stop_code)) break;
         const int64_t b = std::min(hi, a + STR_BLOCK - 1);
-        dsa_for_cells(s, var, a, b, [&](char *cell, int64_t j) { cells[j] = cell; });
+        dsa_for_cells(s, var, a, b, [&](char *cell, int64_t j) {
+            cells[j] = cell;
+            records[j] = cell - off;
+        });
         for (int64_t j = 0; j < STR_AHEAD && j <= b - a; ++j) __builtin_prefetch(cells[j], 1);
         k.first = a;
         k.count = b - a + 1;

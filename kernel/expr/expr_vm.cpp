@@ -265,11 +265,12 @@ namespace {
 
 // Variable v at observation obs as EOP_NVAR pushes it. Doubles, the common
 // case, are read straight from the segment.
-inline double read_number(const dsa_store *st, int v, int64_t obs)
+inline double read_number(const dsa_store *st, int v, int64_t obs, const char *record = nullptr)
 {
     if (st->typ[v - 1] == ST_DOUBLE) {
         double x;
-        std::memcpy(&x, dsa_cell_at(st, v, static_cast<uint64_t>(obs)), sizeof x);
+        const char *cell = record ? record + st->off[v - 1] : dsa_cell_at(st, v, static_cast<uint64_t>(obs));
+        std::memcpy(&x, cell, sizeof x);
         return x;
     }
     return expr_cell_number(v, obs);
@@ -303,11 +304,11 @@ inline size_t cell_text_len(const char *cell, size_t w)
 // str# cell read in place (a view from views[*nviews] while there are
 // some) or copied, any other type through the cell readers. Returns 0, or
 // the code that stops the run (*out then holds nothing to release).
-inline __attribute__((always_inline)) int read_string(int pool, const dsa_store *st, int v, int64_t o, cell_view *views, int *nviews, strval *out)
+inline __attribute__((always_inline)) int read_string(int pool, const dsa_store *st, int v, int64_t o, cell_view *views, int *nviews, strval *out, const char *record = nullptr)
 {
     const storage_type type = st->typ[v - 1];
     if (storage_type_is_str(type)) {
-        const char *cell = dsa_cell_at(st, v, static_cast<uint64_t>(o));
+        const char *cell = record ? record + st->off[v - 1] : dsa_cell_at(st, v, static_cast<uint64_t>(o));
         const size_t len = cell_text_len(cell, type);
         if (len < type && *nviews < EXPR_CELL_VIEWS) {
             *out = view_cell(&views[(*nviews)++], cell, len);
@@ -852,18 +853,18 @@ bool make_call_plan(compiled_expr *e, call_plan *plan)
 // and every other string released, as the loop does. Returns 0 or the code
 // that stops the run (recorded in e).
 inline __attribute__((always_inline)) int run_call_plan(compiled_expr *e, const call_plan &plan, int pool, const dsa_store *st, int64_t obs,
-                         run_space &w, double *x, strval *v)
+                         const char *record, run_space &w, double *x, strval *v)
 {
     int nviews = 0;
     int rc = 0;
     for (int k = 0; k < plan.nn; ++k)
-        w.nstack[k + 1] = plan.num_var[k] ? read_number(st, plan.num_var[k], obs) : plan.num_lit[k];
+        w.nstack[k + 1] = plan.num_var[k] ? read_number(st, plan.num_var[k], obs, record) : plan.num_lit[k];
     double *n = w.nstack + plan.nn;
     strval *s = w.sstack;
     for (int k = 0; k < plan.ns; ++k) {
         strval t = plan.str_lit[k];
         if (plan.str_var[k]) {
-            rc = read_string(pool, st, plan.str_var[k], obs, w.views, &nviews, &t);
+            rc = read_string(pool, st, plan.str_var[k], obs, w.views, &nviews, &t, record);
             if (rc) goto stopped;
         }
         *++s = t;
@@ -919,7 +920,8 @@ void run_plan_values(compiled_expr *e, const call_plan &plan, int64_t first, int
         }
         double x = MISS;
         strval v = nullptr;
-        if (run_call_plan(e, plan, pool, st, obs, w, &x, &v)) return;
+        const char *record = sink.records ? sink.records[obs - first] : nullptr;
+        if (run_call_plan(e, plan, pool, st, obs, record, w, &x, &v)) return;
         if (e->stop_code) {
             strval_free(pool, v);
             return;

@@ -88,10 +88,13 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
 // to release with strval_free and is valid only until the next
 // observation's run (copy what is kept). take returns false to end the
 // run.
+// records (may be null): the record of each observation of the run,
+// records[obs - first], which the run may then read its cells from.
 struct expr_value_sink {
     int (*before)(void *ctx, int64_t obs);
     bool (*take)(void *ctx, int64_t obs, double x, strval v);
     void *ctx;
+    char *const *records = nullptr;
 };
 
 // Runs the program for observations first..last in order exactly as a call

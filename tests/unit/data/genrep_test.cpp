@@ -184,21 +184,23 @@ TEST_F(GenRep, NewStringCellsAreWrittenWhole)
         }
     };
     const char *const cases[] = {
-        "generate str20 z = substr(\"abcdefgh\", 1, mod(_n, 9))",
+        "generate str20 z = substr(\"abcdefghijklmnop\", 1, mod(_n, 17))",
         "generate str20 z = \"ab\" if mod(_n, 3) == 0",
-        "generate str20 z = substr(\"abcdefgh\", 1, mod(_n, 9)) in 5/1990",
+        "generate str20 z = substr(\"abcdefghijklmnop\", 1, mod(_n, 17)) in 5/1990",
+        "generate str40 z = substr(\"abcdefghijklmnopqrstuvwxyz\", 1, mod(_n, 27))",
     };
     ASSERT_EQ(run("generate byte keep = 1"), 0);   // the observations stay when junk goes
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 4; ++c) {
         for (int procs : {1, 8}) {
             par_set_processors(procs);
-            ASSERT_EQ(run("generate str20 junk = \"xxxxxxxxxxxxxxxxxxxx\""), 0);
+            ASSERT_EQ(run("generate str40 junk = \"x\" * 40"), 0);
             ASSERT_EQ(run("drop junk"), 0);
             ASSERT_EQ(run(cases[c]), 0) << cases[c];
             check("z", [&](int64_t i) -> std::string {
                 if (c == 1) return i % 3 == 0 ? "ab" : "";
                 if (c == 2 && (i < 5 || i > 1990)) return "";
-                return std::string("abcdefgh").substr(0, static_cast<size_t>(i % 9));
+                if (c == 3) return std::string("abcdefghijklmnopqrstuvwxyz").substr(0, static_cast<size_t>(i % 27));
+                return std::string("abcdefghijklmnop").substr(0, static_cast<size_t>(i % 17));
             });
             ASSERT_EQ(run("drop z"), 0);
         }
