@@ -23,6 +23,38 @@ inline double seconds_since(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// A xorshift generator of doubles in [-0.5, 0.5), the same sequence in
+// every benchmark.
+struct bench_uniform {
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    double operator()()
+    {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<double>(x >> 11) * 0x1p-53 - 0.5;
+    }
+};
+
+// The best of runs timings of f().
+template <typename F>
+double best_time(int runs, F f)
+{
+    double best = 1e30;
+    for (int k = 0; k < runs; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, seconds_since(t0));
+    }
+    return best;
+}
+
+// One line of a benchmark: our time, the baseline's and their ratio.
+inline void print_ratio(const char *what, double ours, double base, const char *against)
+{
+    std::printf("%-34s %8.3f s   %-22s %8.3f s   ratio %6.2f\n", what, ours, against, base, ours / base);
+}
+
 inline void set_processors(int n)
 {
     ksettings.processors = n;

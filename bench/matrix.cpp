@@ -40,23 +40,6 @@ void store(const char *name, const std::vector<double> &v, int n)
     ms_set_default_both(name, MAT_CLASS_GLOBAL);
 }
 
-template <typename F>
-double best3(F f)
-{
-    double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, seconds_since(t0));
-    }
-    return best;
-}
-
-void ratio(const char *what, double ours, double base, const char *against)
-{
-    std::printf("%-28s %8.3f s   %-22s %8.3f s   ratio %6.2f\n", what, ours, against, base, ours / base);
-}
-
 }  // namespace
 
 int main()
@@ -65,13 +48,7 @@ int main()
     if (!s) return 1;
     ksettings.matsize = N + 1;
     std::vector<double> a(N * N), b(N * N), spd(N * N);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    auto next = [&]() {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<double>(x >> 11) * 0x1p-53 - 0.5;
-    };
+    bench_uniform next;
     for (double &v : a) v = next();
     for (double &v : b) v = next();
     // A symmetric positive definite matrix: a a' / N + I.
@@ -85,10 +62,10 @@ int main()
     store("B", b, N);
     store("S", spd, N);
     set_processors(1);
-    const double t_mul = best3([] { timed("matrix C = A*B"); });
-    const double t_inv = best3([] { timed("matrix C = inv(A)"); });
-    const double t_invsym = best3([] { timed("matrix C = invsym(S)"); });
-    const double t_det = best3([] { timed("scalar d = det(A)"); });
+    const double t_mul = best_time(3, [] { timed("matrix C = A*B"); });
+    const double t_inv = best_time(3, [] { timed("matrix C = inv(A)"); });
+    const double t_invsym = best_time(3, [] { timed("matrix C = invsym(S)"); });
+    const double t_det = best_time(3, [] { timed("scalar d = det(A)"); });
 #if KORVA_BENCH_BLAS
     openblas_set_num_threads(1);
     std::vector<double> w(N * N), c(N * N), work(N * 64);
@@ -96,34 +73,34 @@ int main()
     const int n = N, lw = N * 64;
     const double one = 1, zero = 0;
     int info;
-    const double b_mul = best3([&] { dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, b.data(), &n, &zero, c.data(), &n); });
-    const double b_inv = best3([&] {
+    const double b_mul = best_time(3, [&] { dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, b.data(), &n, &zero, c.data(), &n); });
+    const double b_inv = best_time(3, [&] {
         w = a;
         dgetrf_(&n, &n, w.data(), &n, ipiv.data(), &info);
         dgetri_(&n, w.data(), &n, ipiv.data(), work.data(), &lw, &info);
     });
-    const double b_invsym = best3([&] {
+    const double b_invsym = best_time(3, [&] {
         w = spd;
         dpotrf_("L", &n, w.data(), &n, &info);
         dpotri_("L", &n, w.data(), &n, &info);
     });
-    const double b_det = best3([&] {
+    const double b_det = best_time(3, [&] {
         w = a;
         dgetrf_(&n, &n, w.data(), &n, ipiv.data(), &info);
     });
-    ratio("A*B (1 thread)", t_mul, b_mul, "dgemm");
-    ratio("inv() (1 thread)", t_inv, b_inv, "dgetrf+dgetri");
-    ratio("invsym() (1 thread)", t_invsym, b_invsym, "dpotrf+dpotri");
-    ratio("det() (1 thread)", t_det, b_det, "dgetrf");
+    print_ratio("A*B (1 thread)", t_mul, b_mul, "dgemm");
+    print_ratio("inv() (1 thread)", t_inv, b_inv, "dgetrf+dgetri");
+    print_ratio("invsym() (1 thread)", t_invsym, b_invsym, "dpotrf+dpotri");
+    print_ratio("det() (1 thread)", t_det, b_det, "dgetrf");
 #else
     std::printf("A*B %.3f s, inv() %.3f s, invsym() %.3f s, det() %.3f s (no BLAS baseline in this build)\n", t_mul,
                 t_inv, t_invsym, t_det);
 #endif
     set_processors(8);
-    const double t_mul8 = best3([] { timed("matrix C = A*B"); });
-    const double t_invsym8 = best3([] { timed("matrix C = invsym(S)"); });
-    ratio("A*B, 1 thread / 8", t_mul, t_mul8, "8 threads");
-    ratio("invsym(), 1 thread / 8", t_invsym, t_invsym8, "8 threads");
+    const double t_mul8 = best_time(3, [] { timed("matrix C = A*B"); });
+    const double t_invsym8 = best_time(3, [] { timed("matrix C = invsym(S)"); });
+    print_ratio("A*B, 1 thread / 8", t_mul, t_mul8, "8 threads");
+    print_ratio("invsym(), 1 thread / 8", t_invsym, t_invsym8, "8 threads");
 
     // matrix score over 10,000,000 observations of 10 double variables.
     set_processors(1);
@@ -143,7 +120,7 @@ int main()
     const double t_score8 = best_of("matrix score double sc = b", s, k0);
     set_processors(1);
     std::vector<double> out(10000000);
-    const double t_hand = best3([&] {
+    const double t_hand = best_time(3, [&] {
         for (int64_t o = 1; o <= 10000000; ++o) {
             double acc = 0;
             for (int j = 0; j < 10; ++j) {
@@ -154,7 +131,7 @@ int main()
             out[static_cast<size_t>(o - 1)] = acc;
         }
     });
-    ratio("matrix score (1 thread)", t_score, t_hand, "hand loop");
-    ratio("matrix score, 1 thread / 8", t_score, t_score8, "8 threads");
+    print_ratio("matrix score (1 thread)", t_score, t_hand, "hand loop");
+    print_ratio("matrix score, 1 thread / 8", t_score, t_score8, "8 threads");
     return 0;
 }

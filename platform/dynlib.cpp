@@ -19,3 +19,10 @@ void plat_dynlib_close(void *handle)
     if (handle)
         dlclose(handle);
 }
+
+void *plat_dynlib_global_symbol(const char *name)
+{
+    if (!name || !*name)
+        return nullptr;
+    return dlsym(RTLD_DEFAULT, name);
+}

@@ -13,3 +13,6 @@ void *plat_dynlib_open(const char *path);
 void *plat_dynlib_symbol(void *handle, const char *name);
 // Releases a library opened by plat_dynlib_open.
 void plat_dynlib_close(void *handle);
+// The address of a symbol exported by the program or by any library already
+// loaded into it (the default search order), or null.
+void *plat_dynlib_global_symbol(const char *name);

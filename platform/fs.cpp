@@ -125,3 +125,21 @@ int plat_write_file_atomic(const std::string &dir, const std::string &path, cons
     ::unlink(tmpl.data());
     return 1;
 }
+
+int plat_file_write_locked(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    int rc = 0;
+    if (fcntl(fd, F_SETLK, &fl) != 0) {
+        rc = errno == EACCES || errno == EAGAIN ? 1 : -1;
+    } else {
+        fl.l_type = F_UNLCK;
+        fcntl(fd, F_SETLK, &fl);
+    }
+    close(fd);
+    return rc;
+}

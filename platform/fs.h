@@ -22,3 +22,7 @@ int plat_make_dirs(const std::string &dir, unsigned mode);
 // Replaces path by text atomically: written to a new file of mode 0600 in
 // dir, synced, then renamed over path. 0, or 1 with path unchanged.
 int plat_write_file_atomic(const std::string &dir, const std::string &path, const std::string &text);
+// Tries a write lock on an existing file and drops it at once: 0 when it
+// could be had, 1 when another process holds a lock on the file, -1 when
+// the file does not exist or cannot be opened for writing.
+int plat_file_write_locked(const char *path);

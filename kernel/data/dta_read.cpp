@@ -94,7 +94,9 @@ int read_name_fields(dtaio *io, dta_header *hdr, char *slots, int w)
 }
 
 // The variable names must be valid and distinct. Names of releases below
-// 107 may hold "." (renamed after the load).
+// 107 may hold "." (renamed after the load). The hidden estimation-sample
+// variable "(e)" is written by save with all (the copies of preserve and
+// snapshots) and is read back under its name.
 int check_varnames(const dta_header *hdr, const char *slots)
 {
     std::unordered_set<std::string> seen;
@@ -104,7 +106,7 @@ int check_varnames(const dta_header *hdr, const char *slots)
         if (hdr->release < 107)
             for (char &c : probe)
                 if (c == '.') c = '_';
-        if (name_check(probe.c_str(), false) != 0) return dta_bad_name("variable name", name);
+        if (probe != "(e)" && name_check(probe.c_str(), false) != 0) return dta_bad_name("variable name", name);
         if (!seen.insert(name).second) {
             err_print(".dta file corrupt\n");
             err_print_kmcl(std::string("{p 4 4 2}\nThe file records the variable name ") + name +

@@ -9,6 +9,7 @@
 // is undefined and the caller closes it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/dta_format.h"
@@ -133,6 +134,11 @@ int dta_read_strl_value(dtaio *io, dta_header *hdr, int var, int64_t obs);
 // The strL corruption paragraph of the loaders: kind 1 a forward link, 2 a
 // non-strL variable, 3 observation or variable 0; 688.
 int use_strl_crosslink_error(int kind);
+// ".dta file corrupt" and the paragraph on a corrupt strL section ending
+// with the given lines (KMCL, one piece per line); 688.
+int dta_strl_corrupt(const std::string &lines);
+// The same for a strL value (var, obs) that is not in the file; 688.
+int dta_strl_not_found(int64_t var, int64_t obs);
 
 // The reader for partial loads: values of observations first..last of the
 // file, cells that share values of other observations included.
@@ -150,3 +156,30 @@ void dta_strl_reader_discard(dta_strl_reader *r);
 // Skips the rest of the data, reads "</data>" and the strL section and
 // releases the reader; with io null only the release.
 int dta_strl_reader_close(dtaio *io, dta_strl_reader *r);
+
+// The reader of merge and append: strL values of the using file fetched
+// on demand by their key (v, o) through a second stream kept in the strL
+// section, which remembers where each observation's records begin and the
+// furthest record header read. It also holds the cross-link map: for each
+// strL variable of the file (its column) and observation, the master
+// variable and observation that received the value, so that a value
+// several cells share is read once and shared.
+struct dta_strl_fetcher;
+struct gso_header;
+// Sets up the reader for the using file's strL variables (strls, n of
+// them, 1-based numbers ascending). *out stays null when there is nothing
+// to read (no strL variable, no observation, a release without strL
+// values). 0 or a code.
+int dta_strl_reader_sdsr(dta_strl_fetcher **out, const int32_t *strls, int n, dtaio *io, const dta_header *hdr);
+// Reads value (v, o) as a new value object (null for an empty text). 0 or
+// a code after its message (688 when the file does not hold it).
+int merge_strl_fetch(gso_header **value, dta_strl_fetcher *f, int64_t v, int64_t o);
+void merge_using_free(dta_strl_fetcher *f);
+// The column of using variable v in the cross-link map, 0 for a variable
+// that is not strL.
+int dta_strl_column(const dta_strl_fetcher *f, int64_t v);
+// The master cell that received the value of (column, o); false when none.
+bool dta_strl_map_get(const dta_strl_fetcher *f, int column, int64_t o, int32_t *var, int64_t *obs);
+void dta_strl_map_put(dta_strl_fetcher *f, int column, int64_t o, int32_t var, int64_t obs);
+// Set after a failed fetch: later values are reported as not found.
+bool dta_strl_failed(const dta_strl_fetcher *f);

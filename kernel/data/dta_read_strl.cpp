@@ -17,9 +17,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/output/disp.h"
 
-namespace {
-
-int s1(const std::string &lines)
+int dta_strl_corrupt(const std::string &lines)
 {
     err_print(".dta file corrupt\n");
     err_print_kmcl("{p 4 4 2}\n"
@@ -32,11 +30,13 @@ int s1(const std::string &lines)
     return 688;
 }
 
-int s2(int64_t obs, int64_t var)
+int dta_strl_not_found(int64_t var, int64_t obs)
 {
-    return s1("strL for dataset observation\n" + std::to_string(obs) + "\nvariable " + std::to_string(var) +
-              "\nwas not found.\n");
+    return dta_strl_corrupt("strL for dataset observation\n" + std::to_string(obs) + "\nvariable " +
+                            std::to_string(var) + "\nwas not found.\n");
 }
+
+namespace {
 
 const char *strls_open_tag(const dta_header *hdr) { return hdr->release == 116 ? DTA_TAG_BLOBS : DTA_TAG_STRLS; }
 const char *strls_close_tag(const dta_header *hdr)
@@ -99,7 +99,7 @@ int dta_read_gso_header(dta_gso_header *rec, dtaio *io, dta_header *hdr, int mar
         char m[3];
         if (int rc = dta_get_bytes(io, m, 3)) return rc;
         if (std::memcmp(m, DTA_GSO_MARK, 3) != 0)
-            return s1("marker for the start of a\n{bf:strL} was not found where\nit was expected to be.\n");
+            return dta_strl_corrupt("marker for the start of a\n{bf:strL} was not found where\nit was expected to be.\n");
     }
     uint32_t v;
     if (int rc = dta_get_u32(io, hdr, &v)) return rc;
@@ -125,8 +125,8 @@ int dta_read_gso_header(dta_gso_header *rec, dtaio *io, dta_header *hdr, int mar
         err_print_kmcl("{p 4 4 2}\nGSO header invalid.\n{p_end}\n");
         return 612;
     }
-    if ((int32_t)len < 0) return s1("length of a {bf:strL} is recorded\nas being negative.\n");
-    if (type != DTA_GSO_BINARY && type != DTA_GSO_TEXT) return s1("type of the {bf:strL} is invalid.\n");
+    if ((int32_t)len < 0) return dta_strl_corrupt("length of a {bf:strL} is recorded\nas being negative.\n");
+    if (type != DTA_GSO_BINARY && type != DTA_GSO_TEXT) return dta_strl_corrupt("type of the {bf:strL} is invalid.\n");
     rec->o = (int64_t)o;
     rec->v = (int32_t)v;
     rec->type = type;
@@ -177,7 +177,7 @@ int dta_read_strl_value(dtaio *io, dta_header *hdr, int var, int64_t obs)
 {
     dta_gso_header rec;
     if (int rc = dta_read_gso_header(&rec, io, hdr, 1)) return rc;
-    if (rec.v != var || rec.o != obs) return s1("obs/var contained unexpected values.\n");
+    if (rec.v != var || rec.o != obs) return dta_strl_corrupt("obs/var contained unexpected values.\n");
     dsa_store *s = dsa_sys.cur;
     bool loading = s && var >= 1 && (uint32_t)var <= s->K && s->typ[var - 1] == ST_FILEPOS;
     return read_value(io, rec, loading ? s : nullptr, var, (uint64_t)obs);
@@ -243,10 +243,10 @@ int scan_for(dta_strl_reader *r, int64_t v, int64_t o, dta_gso_header *rec)
         int64_t at = 0;
         if (int rc = dta_tell(&at, r->io2)) return rc;
         int e = record_or_end(r->io2, &r->hdr);
-        if (e == 1) return s2(o, v);
+        if (e == 1) return dta_strl_not_found(v, o);
         if (e) return e;
         if (int rc = dta_read_gso_header(rec, r->io2, &r->hdr, 0)) return rc;
-        if (key_after(rec->o, rec->v, o, v)) return s2(o, v);
+        if (key_after(rec->o, rec->v, o, v)) return dta_strl_not_found(v, o);
         if (rec->o > r->known && rec->o <= r->last) {
             r->filepos[(size_t)rec->o] = at;
             r->known = rec->o;
@@ -394,8 +394,8 @@ int dta_strl_reader_record(dta_strl_reader *r, int64_t file_obs, int64_t mem_obs
             r->at_obs[here] = mem_obs;
             continue;
         }
-        if (key_after(o, v, file_obs, j)) return s1("{bf:strL} is a forward reference.\n");
-        if (r->kpos[(size_t)v] == 0) return s1("{bf:strL} is cross-linked to a\nnon-{bf:strL} variable.\n");
+        if (key_after(o, v, file_obs, j)) return dta_strl_corrupt("{bf:strL} is a forward reference.\n");
+        if (r->kpos[(size_t)v] == 0) return dta_strl_corrupt("{bf:strL} is cross-linked to a\nnon-{bf:strL} variable.\n");
         const size_t src = (size_t)(o - 1) * r->n_fs + (size_t)(r->kpos[(size_t)v] - 1);
         if (r->at_var[src] != 0) {
             int st = strl_share(s, d, (uint64_t)mem_obs, r->at_var[src], (uint64_t)r->at_obs[src]);
@@ -411,7 +411,7 @@ int dta_strl_reader_record(dta_strl_reader *r, int64_t file_obs, int64_t mem_obs
             r->at_obs[here] = mem_obs;
             continue;
         }
-        return s1("{bf:strL} is cross-linked to a\n{bf:strL} containing null.\n");
+        return dta_strl_corrupt("{bf:strL} is cross-linked to a\n{bf:strL} containing null.\n");
     }
     return 0;
 }

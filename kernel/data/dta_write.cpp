@@ -364,14 +364,18 @@ int dta_write_format_one(dtaio *io, dta_header *hdr, const char *format)
 
 int dta_write_formats(dtaio *io, dta_header *hdr, int K)
 {
+    return dta_write_format_table(io, hdr, dsa_sys.cur->fmt.data, K);
+}
+
+int dta_write_format_table(dtaio *io, dta_header *hdr, const char *formats, int K)
+{
     if (int rc = open_section(io, hdr, DTA_MAP_FORMATS, DTA_TAG_FORMATS)) return rc;
-    dsa_store *s = dsa_sys.cur;
     int rel = hdr->release;
     if (rel >= DTA_REL_118) {
-        if (int rc = put(io, s->fmt.data, (int64_t)K * DSA_FMT_SLOT)) return rc;
+        if (int rc = put(io, formats, (int64_t)K * DSA_FMT_SLOT)) return rc;
     } else {
         for (int v = 0; v < K; ++v) {
-            const char *f = dsa_slot(s->fmt, (uint32_t)v);
+            const char *f = formats + (size_t)v * DSA_FMT_SLOT;
             int rc = rel == DTA_REL_OLD_LAST ? dta_write_format_one(io, hdr, f)
                                              : put_old_text(io, hdr, f, 48, "%fmt", 49);
             if (rc) return rc;

@@ -40,6 +40,8 @@ int dta_write_vartypes(dtaio *io, dta_header *hdr, int K, const storage_type *ty
 int dta_write_varnames(dtaio *io, dta_header *hdr, const char *names, int K);
 int dta_write_sortlist(dtaio *io, dta_header *hdr, const int32_t *srt, int K);
 int dta_write_formats(dtaio *io, dta_header *hdr, int K);
+// The same from a table of K display-format slots of 57 bytes.
+int dta_write_format_table(dtaio *io, dta_header *hdr, const char *formats, int K);
 int dta_write_vlnames(dtaio *io, dta_header *hdr, const char *vlnames, int K);
 int dta_write_varlabels(dtaio *io, dta_header *hdr, int K, int nolabels);
 int dta_write_chars(dtaio *io, dta_header *hdr, int none);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/cns_seams.h"
+#include "kernel/data/constraint_cmd.h"
+#include "kernel/estimation/cns_build.h"
 #include "kernel/estimation/est_neighbours.h"
 #include "kernel/interp/eclass_check.h"
 #include "kernel/estimation/est_state.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr size_t SCRATCH_RECORD = 645200;
-constexpr int NOBJ_CONSTRAINT = 13;
 
 const char *mat1() { return MAT_SCRATCH1; }
 
@@ -83,6 +83,17 @@ bool reg_residual_variance(double *out)
     const nobj_rec *r = nobj_record(const_cast<void *>(p));
     if (r->length < 6 * sizeof(double)) return false;
     std::memcpy(out, static_cast<const char *>(p) + 5 * sizeof(double), sizeof(double));
+    return true;
+}
+
+bool reg_residual_df(int64_t *out)
+{
+    const void *p = nobj_find("regress", MAT_CLASS_EST, nullptr);
+    if (!p) return false;
+    const nobj_rec *r = nobj_record(const_cast<void *>(p));
+    constexpr size_t OFFSET = 14 * sizeof(double);
+    if (r->length < OFFSET + sizeof(int64_t)) return false;
+    std::memcpy(out, static_cast<const char *>(p) + OFFSET, sizeof(int64_t));
     return true;
 }
 
@@ -226,27 +237,35 @@ int cns_from_text(const char *text)
 {
     cns_request req;
     if (int rc = cns_request_init(&req)) return rc;
-    const int kind = test_spec_kind(text);
-    if (kind == 7) return 0;
-    if (kind == 0) return err_report(198);
-    if (kind == 1) {
-        const char *eq = std::strchr(text, '=');
-        if (!eq) return err_report(198);
-        matst.matrix_class = MAT_CLASS_EST;
-        std::string left(text, static_cast<size_t>(eq - text)), right(eq + 1);
-        std::vector<compiled_expr> ce(2);
-        parse_ctx lp{}, rp{};
-        parse_ctx_point(&lp, left.data());
-        parse_ctx_point(&rp, right.data());
-        int rc = expr_compile(&lp, &ce[0], EXPR_EXPECT_NUMERIC, 0, 0, nullptr, 0);
-        if (rc == 0) rc = expr_compile(&rp, &ce[1], EXPR_EXPECT_NUMERIC, 0, 0, nullptr, 0);
-        if (rc == 0) rc = test_build_equality(&req, &ce[0], &ce[1]);
-        expr_free_values(&ce[0]);
-        expr_free_values(&ce[1]);
-        return rc;
+    std::string spec = text;
+    const int kind = test_spec_kind(spec.data());
+    if (kind == SPEC_EMPTY) return 0;
+    if (kind == SPEC_INVALID) return err_report(198);
+    matst.matrix_class = MAT_CLASS_EST;
+    // The specification is read from the command line, as when it was typed.
+    parse_ctx saved;
+    parse_ctx_save(&interp.parse, &saved);
+    parse_ctx_point(&interp.parse, spec.data());
+    int rc;
+    if (kind == SPEC_EQUATION) {
+        std::vector<char> names;
+        uint32_t count = 0;
+        rc = cns_name_table(req.colnames, &names, &count);
+        if (rc == 0) {
+            req.varnames = names.data();
+            req.n_varnames = count;
+            std::vector<compiled_expr> ce(2);
+            rc = expr_compile_equation(&interp.parse, &ce[0], &ce[1], names.data(), (int)count);
+            if (rc == 0) rc = test_build_equality(&req, &ce[0], &ce[1]);
+            expr_free_values(&ce[0]);
+            expr_free_values(&ce[1]);
+        }
+    } else {
+        req.spec_kind = (uint32_t)kind;
+        rc = cns_make(&req, nullptr, 1);
     }
-    req.spec_kind = kind;
-    return cns_make(&req, nullptr, 1);
+    parse_ctx_restore(&interp.parse, &saved);
+    return rc;
 }
 
 int makecns_from_numbers(const char *spec, char *scratch)

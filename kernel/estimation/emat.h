@@ -28,6 +28,9 @@ int cns_apply_colnames();
 // The residual variance of regression-type results (the sixth double of the
 // kind-5 record "regress"); false when there is no such record.
 bool reg_residual_variance(double *out);
+// The residual degrees of freedom of the same record (its 64-bit integer
+// after the fourteen leading doubles); false without the record.
+bool reg_residual_df(int64_t *out);
 
 // The request for the constraints of the current results: 0, 9501 (a class
 // without constraints), 9502 (no "colnames"), 9503 (no "_b").

@@ -5,13 +5,6 @@ void kv_views_drop_var(int position)
     (void)position;
 }
 
-void est_hold_drop(int slot)
-{
-    (void)slot;
-}
-
-const char *est_hold_basename() { return ""; }
-
 double reg_variance_multiplier() { return 1.0; }
 
 bool reg_hides_omitted_cons() { return false; }

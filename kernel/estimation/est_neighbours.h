@@ -19,11 +19,3 @@ bool reg_hides_omitted_cons();
 // estimation-table routines that are not in the kernel yet: nothing is
 // printed. 0, or 1 after Break.
 int ml_coef_table(const char *eform, int first, int plus, int neq, double level);
-
-// The held estimation results: 301 slots. est_hold_drop releases one
-// slot's held objects, sample variable and files; with nothing held it has
-// nothing to release. est_hold_basename is the base name of the held
-// results' temporary files, empty while none was written.
-constexpr int EST_HOLD_SLOTS = 301;
-void est_hold_drop(int slot);
-const char *est_hold_basename();

@@ -121,6 +121,13 @@ int expr_compile_line(compiled_expr *e);
 // The matrix commands' form: extended operator set (`,` and `\`), never
 // stops at a bracket, expected kind 5, join mode on, no collector.
 int expr_compile_into(compiled_expr *e);
+// Linear-test mode: the equation left = right at the position of ctx (the
+// left side ends at its top-level "=") as two numeric programs of linear
+// forms for the constraint builder, names resolved through names (null:
+// the dataset's). The position is left after the right side. 0, 198 when
+// there is no "=", or the compile's code.
+int expr_compile_equation(parse_ctx *ctx, compiled_expr *left, compiled_expr *right, const char *names,
+                          int name_count);
 // Compiles a NUL-terminated text without blanks outside quotes into e.
 // Does not reset the record first (its callers do).
 int expr_compile_text(parse_ctx *ctx, const char *text, compiled_expr *e, int expected);

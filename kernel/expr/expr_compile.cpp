@@ -133,6 +133,22 @@ int expr_compile(parse_ctx *ctx, compiled_expr *e, int expected, int stop_at_bra
     return compile_from(ctx, e, expected, stop_at_bracket, scan_only, names, name_count, 0);
 }
 
+int expr_compile_equation(parse_ctx *ctx, compiled_expr *left, compiled_expr *right, const char *names,
+                          int name_count)
+{
+    struct mode_scope {
+        uint8_t saved = expr_cs.linear_test;
+        mode_scope() { expr_cs.linear_test = 1; }
+        ~mode_scope() { expr_cs.linear_test = saved; }
+    } mode;
+    if (int rc = expr_compile(ctx, left, EXPR_EXPECT_NUMERIC, 0, 0, names, name_count)) return rc;
+    char *p = ctx->position;
+    while (*p == ' ') ++p;
+    if (*p != '=') return expr_throw(198);
+    ctx->position = p + 1;
+    return expr_compile(ctx, right, EXPR_EXPECT_NUMERIC, 0, 0, names, name_count);
+}
+
 int expr_compile_line(compiled_expr *e)
 {
     uint8_t saved = expr_cs.constraint;

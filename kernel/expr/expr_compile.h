@@ -46,6 +46,8 @@ struct expr_compile_state {
     uint8_t in_missing = 0;        // compiling the arguments of missing()
     uint8_t ts_loaded = 0;         // the time-series settings were loaded
     uint8_t constraint = 0;        // _b[...] compiles as 0.0 (constraint parsers)
+    uint8_t linear_test = 0;       // linear-test mode: a coefficient reference compiles to
+                                   // its mark alone, which stands for the coefficient
 };
 extern expr_compile_state expr_cs;
 

@@ -14,7 +14,7 @@
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/expr_compile.h"
 #include "kernel/estimation/scalars.h"
-#include "kernel/expr/expr_names_seams.h"
+#include "kernel/expr/expr_names.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_subscripts.h"
 #include "kernel/interp/err_msg.h"
@@ -112,20 +112,19 @@ int coefficient(compiled_expr *e, const char *first, const char *end)
         if (eq < 0) return expr_unwind(err_equation_not_found(eqname.c_str()));
         p = close + 1;
     }
-    const char *text_first, *text_end;
     auto starts = [&](const char *w) {
         size_t n = std::strlen(w);
         return static_cast<size_t>(end - p) > n && std::memcmp(p, w, n) == 0 && p[n] == '[';
     };
+    // The lookup reads the bracketed reference itself, "[" to "]".
+    std::string bracket;
     if (starts("_b") || starts("_coef") || starts("_se")) {
         if (p[1] == 's') kind = 2;
         const char *open = static_cast<const char *>(std::memchr(p, '[', end - p));
         if (end[-1] != ']') return expr_throw(198);
-        text_first = open + 1;
-        text_end = end - 1;
+        bracket.assign(open, end);
     } else if (eq >= 0 && p < end && *p != '[') {
-        text_first = p;
-        text_end = end;
+        bracket = "[" + std::string(p, end) + "]";
     } else {
         return expr_throw(198);
     }
@@ -133,10 +132,12 @@ int coefficient(compiled_expr *e, const char *first, const char *end)
     if (!nobj_find_payload(store_name, NOBJ_EST_MATRIX)) return expr_throw(111);
     double value = 0.0;
     int column = 0;
-    int flag = eq >= 0 ? eq : (interp.version >= 1500 ? 1 : 0);
-    if (int rc = coef_ref_lookup(text_first, text_end, kind, flag, &value, &column))
+    const int hint = eq >= 0 ? eq : (interp.user_version >= 1500 ? -1 : 0);
+    if (int rc = coef_ref_lookup(bracket.data(), bracket.data() + bracket.size(), kind, hint, &value, &column))
         return expr_unwind(rc);
     if (kind == 1) {
+        // In linear-test mode the mark is the coefficient itself.
+        if (expr_cs.linear_test) return expr_emit(EOP_MARK, column, ET_NUM);
         if (int rc = expr_emit(EOP_MARK, column, ET_NONE)) return rc;
         return expr_push_number(e, expr_cs.constraint ? 0.0 : value);
     }

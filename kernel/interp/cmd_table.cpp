@@ -25,6 +25,12 @@
 #include "kernel/data/checksum_cmd.h"
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
+#include "kernel/data/constraint_cmd.h"
+#include "kernel/data/copies/postfile_cmd.h"
+#include "kernel/data/copies/preserve_restore.h"
+#include "kernel/data/copies/s57_cmd.h"
+#include "kernel/data/merge/merge_ctx.h"
+#include "kernel/data/copies/snapshot_cmd.h"
 #include "kernel/data/confirm_cmd.h"
 #include "kernel/data/datasignature.h"
 #include "kernel/data/debug_cmd.h"
@@ -32,6 +38,7 @@
 #include "kernel/data/discard_all.h"
 #include "kernel/data/dyngen_block.h"
 #include "kernel/data/encode_cmd.h"
+#include "kernel/data/estimates_cmd.h"
 #include "kernel/data/expand_cmd.h"
 #include "kernel/data/filefilter_cmd.h"
 #include "kernel/data/odbc/odbc_cmd.h"
@@ -52,14 +59,19 @@
 #include "kernel/data/textin/infix_cmd.h"
 #include "kernel/data/textin/input_cmd.h"
 #include "kernel/data/textin/insheet_cmd.h"
+#include "kernel/data/textout/textout_cmds.h"
+#include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/net_cmd.h"
+#include "kernel/programs/update/update_cmd.h"
 #include "kernel/programs/which_cmd.h"
 #include "kernel/programs/window_cmd.h"
 #include "kernel/programs/zip_archive.h"
@@ -85,7 +97,14 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/count_cmd.h"
+#include "kernel/estimation/pctile.h"
+#include "kernel/estimation/result_cmds.h"
+#include "kernel/estimation/test_cmd.h"
 #include "kernel/estimation/scalars.h"
+#include "kernel/estimation/summary/assert_cmd.h"
+#include "kernel/estimation/summary/summarize_cmd.h"
+#include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
@@ -98,14 +117,14 @@ const cmd_entry table[] = {
     {"_ondot_unblock", 14, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 0, nullptr},
     {"_anova10", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
-    {"_anovatest", 10, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"_append", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_anovatest", 10, GATE_NONE, EXTRA_NONE, cmd_test, 1, nullptr},
+    {"_append", 7, GATE_NONE, EXTRA_NONE, cmd_append, 0, nullptr},
     {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, cmd_bcalendar, 0, nullptr},
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_cls", 4, GATE_NONE, EXTRA_NONE, cmd_cls, 0, nullptr},
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -118,9 +137,9 @@ const cmd_entry table[] = {
     {"_dyndo", 6, GATE_NONE, EXTRA_NONE, do_cmd, 6, nullptr},
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
-    {"_estimates", 4, GATE_V800, EXTRA_NONE, nullptr, 3, nullptr},
-    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_test", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
+    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
+    {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_GEEBT", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -139,7 +158,7 @@ const cmd_entry table[] = {
     {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_merge", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
     {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -148,7 +167,7 @@ const cmd_entry table[] = {
     {"_order", 6, GATE_NONE, EXTRA_NONE, cmd_order, 0, nullptr},
     {"_parse", 6, GATE_NONE, EXTRA_NONE, cmd_parse_groups, 0, nullptr},
     {"_predict", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_pctile", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_pctile", 7, GATE_NONE, EXTRA_NONE, cmd_pctile, 0, nullptr},
     {"_probit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_recast", 7, GATE_NONE, EXTRA_NONE, cmd_recast, 0, nullptr},
     {"_regress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -228,7 +247,7 @@ const cmd_entry table[] = {
     {"_unab", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_s57", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_s57", 4, GATE_NONE, EXTRA_NONE, cmd_s57, 0, nullptr},
     {"_spctest", 8, GATE_NONE, EXTRA_NONE, cmd_spctest, 0, nullptr},
     {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -239,7 +258,7 @@ const cmd_entry table[] = {
     {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
-    {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"assert", 2, GATE_NONE, EXTRA_NONE, cmd_assert, 0, nullptr},
     // Group B
     {"by", 2, GATE_NONE, EXTRA_NONE, cmd_by, 0, nullptr},
     {"bysort", 3, GATE_NONE, EXTRA_NONE, cmd_by, 1, nullptr},
@@ -254,16 +273,16 @@ const cmd_entry table[] = {
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
     {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"class", 5, GATE_NONE, EXTRA_NONE, cmd_class, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
     {"confirm", 4, GATE_NONE, EXTRA_NONE, cmd_confirm, 0, nullptr},
-    {"constraint", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"constraint", 4, GATE_NONE, EXTRA_NONE, cmd_constraint, 0, nullptr},
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
-    {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
@@ -288,18 +307,18 @@ const cmd_entry table[] = {
     {"encode", 2, GATE_NONE, EXTRA_NONE, cmd_encode, 0, nullptr},
     {"erase", 5, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"error", 3, GATE_NONE, EXTRA_NONE, cmd_error, 0, nullptr},
-    {"ereturn", 4, GATE_V800, EXTRA_NONE, nullptr, 2, nullptr},
+    {"ereturn", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 2, nullptr},
     {"expr_query", 10, GATE_V800, EXTRA_NONE, cmd_expr_query, 0, nullptr},
-    {"estimates", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"estimates", 3, GATE_BELOW_V800, EXTRA_NONE, estimates_cmd, 1, nullptr},
     {"exit", 1, GATE_NONE, EXTRA_NONE, exit_cmd, 0, nullptr},
     {"expand", 6, GATE_NONE, EXTRA_NONE, cmd_expand, 0, nullptr},
     // Group F
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
     {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
+    {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
+    {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
@@ -383,17 +402,17 @@ const cmd_entry table[] = {
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"outsheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
+    {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"plugin", 4, GATE_NONE, EXTRA_NONE, cmd_plugin, 0, nullptr},
-    {"postfile", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"post", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"postclose", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"postutil", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"preserve", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"postfile", 8, GATE_NONE, EXTRA_NONE, cmd_postfile, 0, nullptr},
+    {"post", 4, GATE_NONE, EXTRA_NONE, cmd_post, 0, nullptr},
+    {"postclose", 9, GATE_NONE, EXTRA_NONE, cmd_postclose, 0, nullptr},
+    {"postutil", 8, GATE_NONE, EXTRA_NONE, cmd_postutil, 0, nullptr},
+    {"preserve", 8, GATE_NONE, EXTRA_NONE, cmd_preserve, 0, nullptr},
     {"printgr", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"program", 2, GATE_NONE, EXTRA_NONE, cmd_program, 0, nullptr},
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -405,9 +424,9 @@ const cmd_entry table[] = {
     {"query", 1, GATE_NONE, EXTRA_NONE, cmd_query, 0, nullptr},
     // Group R
     {"replace", 7, GATE_NONE, EXTRA_NONE, cmd_replace, 0, nullptr},
-    {"restore", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"restore", 7, GATE_NONE, EXTRA_NONE, cmd_restore, 0, nullptr},
     {"rename", 3, GATE_BELOW_V1200, EXTRA_NONE, cmd_rename, 0, nullptr},
-    {"return", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"return", 3, GATE_NONE, EXTRA_NONE, cmd_return, 0, nullptr},
     {"rotate_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"rm", 2, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},
     {"rmdir", 5, GATE_NONE, EXTRA_NONE, cmd_rmdir, 0, nullptr},
@@ -422,9 +441,9 @@ const cmd_entry table[] = {
     {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
     {"sort", 2, GATE_NONE, EXTRA_NONE, cmd_sort, 0, nullptr},
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
-    {"snapshot", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"sreturn", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"snapshot", 8, GATE_NONE, EXTRA_NONE, cmd_snapshot, 0, nullptr},
+    {"sreturn", 4, GATE_NONE, EXTRA_NONE, cmd_sreturn, 0, nullptr},
+    {"summarize", 2, GATE_NONE, EXTRA_NONE, cmd_summarize, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -432,7 +451,7 @@ const cmd_entry table[] = {
     {"serset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group T
-    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},
     {"tabulate", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
@@ -445,7 +464,7 @@ const cmd_entry table[] = {
     {"translator", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"transmap", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group U
-    {"update", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"update", 6, GATE_NONE, EXTRA_NONE, cmd_update, 0, nullptr},
     {"use", 1, GATE_NONE, EXTRA_NONE, cmd_use, 0, nullptr},
     {"use_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"unabcmd", 7, GATE_NONE, EXTRA_NONE, cmd_unabcmd, 0, nullptr},
@@ -465,8 +484,8 @@ const cmd_entry table[] = {
     {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
-    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, cmd_xmlsave, 0, nullptr},
+    {"xmluse", 6, GATE_NONE, EXTRA_NONE, cmd_xmluse, 0, nullptr},
     {"xshell", 3, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
 };
 

@@ -4,18 +4,6 @@
 
 #include "kernel/interp/err_msg.h"
 
-int32_t preserve_level()
-{
-    // preserve does not exist in this build, so no unit ever preserved.
-    return 0;
-}
-
-int preserve_restore(int flag)
-{
-    (void)flag;
-    return 0;
-}
-
 int log_translate(int kind)
 {
     // The translators are not part of this build: the subcommand is a

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "kernel/data/by_cmd.h"
+#include "kernel/data/copies/preserve_restore.h"
+#include "kernel/data/estimates_cmd.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/sort_cmd.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/ado_autoload.h"
-#include "kernel/interp/do_neighbours.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/executor.h"
@@ -35,9 +36,11 @@
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/cls_dot.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/program_lookup.h"
+#include "kernel/programs/program_store.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/programs/trace.h"
@@ -86,6 +89,8 @@ struct do_frame {
     uint8_t temp_vars_made = 0;
     uint8_t temp_holds_made = 0;
     uint8_t temp_handles_made = 0;
+    uint8_t cls_temp_names = 0;            // the class system's temporary-names flag
+    int32_t est_restore_slot = 0;          // the caller's held results marked for automatic restore
     int32_t preserve_level = 0;
     uint8_t quiet_level = 0;
     uint8_t caller_quiet_level = 0;
@@ -301,7 +306,10 @@ int do_setup(do_frame *f, int mode)
     f->temp_vars_made = interp.temp_vars_made;
     f->temp_holds_made = interp.temp_holds_made;
     f->temp_handles_made = interp.temp_handles_made;
-    f->preserve_level = preserve_level();
+    f->cls_temp_names = cls.temp_names_used;
+    f->preserve_level = preserve_st.slot;
+    if (mode != DO_MODE_INCLUDE)
+        preserve_st.slot = -1;   // the unit's own slot
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
     set_program_settings_save(&f->settings);
@@ -316,6 +324,14 @@ int do_setup(do_frame *f, int mode)
         interp.running_program = prog;
         interp.line_index = 0;
         interp.line_count = prog ? nobj_record(prog)->attribute : 0;
+        // The program's declared class decides which results it may set.
+        if (prog && nobj_record(prog)->length >= sizeof(program_record)) {
+            static const char CLASS_WORDS[] = {'n', 'r', 's', 'e'};
+            const uint8_t c = static_cast<const program_record *>(prog)->return_class;
+            interp.class_word = c < 4 ? CLASS_WORDS[c] : 'n';
+        } else {
+            interp.class_word = 'n';
+        }
         if (program_cache_fields *pf = program_fields(prog)) {
             f->program_was_running = pf->running;
             pf->running = 1;
@@ -370,6 +386,8 @@ int do_setup(do_frame *f, int mode)
         interp.temp_vars_made = 0;
         interp.temp_holds_made = 0;
         interp.temp_handles_made = 0;
+        cls.temp_names_used = 0;
+        f->est_restore_slot = estimates_frame_enter();
     }
 
     // 9. One level deeper; a file unit starts its level's program times.
@@ -405,8 +423,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.end_of_input = 0;
     }
 
-    // 3. Quietness, temporary files, settings.
+    // 3. Quietness, temporary files, settings; the caller's preserve slot.
     if (mode != DO_MODE_INCLUDE) {
+        preserve_st.slot = f->preserve_level;
         interp.quiet_level = f->quiet_level;
         interp.caller_quiet_level = f->caller_quiet_level;
         if (interp.version >= 310)
@@ -443,6 +462,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_vars_made)
             drop_level_temp_vars(f->tempname_count);
         interp.temp_vars_made = f->temp_vars_made;
+        // Held estimation results marked for restore come back; holds
+        // under this level's temporary names are released.
+        estimates_frame_leave(f->est_restore_slot, f->tempname_count);
         // _return holds made under temporary names end with the program.
         if (interp.temp_holds_made)
             ret_holds_free_temporary(f->tempname_count);
@@ -452,6 +474,10 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_handles_made)
             filehandle_close_temporary(f->tempname_count);
         interp.temp_handles_made = f->temp_handles_made;
+        // Class items under temporary names end with the level too.
+        if (cls.temp_names_used)
+            cls_release_level(f->tempname_count);
+        cls.temp_names_used = f->cls_temp_names;
         level_end_results(f->tempname_count, ending_class == 'r');
         interp.tempname_count = f->tempname_count;
         interp.use_console_font_length = f->use_console_font_length;
@@ -473,7 +499,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     // 8. The level's kind steps back; the class system's returned value
     // goes unless a member program keeps it.
     --interp.local_kind;
-    if (!class_member_flag && cls.held_returns)
+    if (!class_member_flag && cls_return_pending())
         cls_clear_return();
 
     // 9. The end of a do-file.
@@ -657,8 +683,8 @@ int do_run(int mode, int class_member_flag)
         rc = 1;
 
     // 4. Data the unit preserved comes back.
-    if (mode != DO_MODE_INCLUDE && preserve_level() > f.preserve_level) {
-        if (int r = preserve_restore(1); r && rc == 0)
+    if (mode != DO_MODE_INCLUDE && preserve_st.slot != -1) {
+        if (int r = cmd_restore(RESTORE_PLAIN); r && rc == 0)
             rc = r;
     }
 

@@ -16,9 +16,9 @@ namespace {
 // Characters that no object name may hold.
 constexpr const char BAD_NAME_CHARS[] = "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.";
 
-// At most 32 characters (an invalid byte counts as one) and none of the
-// characters above.
-bool drop_name_ok(const char *name)
+}  // namespace
+
+bool object_name_ok(const char *name)
 {
     if (*name == '\0') return false;
     int64_t len = static_cast<int64_t>(std::strlen(name));
@@ -27,8 +27,6 @@ bool drop_name_ok(const char *name)
     if (chars > NAME_MAX_CHARS) return false;
     return std::strpbrk(name, BAD_NAME_CHARS) == nullptr;
 }
-
-}  // namespace
 
 int parse_drop_names(int kind, bool allow_empty, bool stop_at_keyword, const char *what)
 {
@@ -50,7 +48,7 @@ int parse_drop_names(int kind, bool allow_empty, bool stop_at_keyword, const cha
         } else {
             // A quoted token comes back with its opening quote, which
             // makes it an invalid name as typed.
-            if (!drop_name_ok(tok)) return err_nothing_found_name(tok);
+            if (!object_name_ok(tok)) return err_nothing_found_name(tok);
             if (nobj_find_payload(tok, kind) == nullptr) {
                 err_print_kmcl(std::string(what) + " {bf}" + tok + "{sf} not found\n");
                 return 111;

@@ -11,6 +11,12 @@ enum : int {
     DROP_NAMES_EMPTY = -2,   // no items, and an empty list was allowed
 };
 
+// True when name may name an object of such a list (or a postfile
+// handle): 1 to 32 characters, an invalid byte counting as one, and none of
+// the characters \ ! @ # $ % ^ & * ( ) - + = [ ] { } : ; , ' " ~ < > ? / |
+// and the period.
+bool object_name_ok(const char *name);
+
 // Reads the names on the global command line up to its end or up to one of
 // "with", "using", "if", "in", "%", "=", ",". Each item is "_all" or the
 // name of an existing object of the kind; what names the objects in the

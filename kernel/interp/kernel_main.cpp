@@ -14,6 +14,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/program_lookup.h"
+#include "kernel/programs/update/update_check.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/batch_mode.h"
 #include "kernel/winhost/win_host.h"

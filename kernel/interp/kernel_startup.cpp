@@ -2,7 +2,6 @@
 // shutdown that releases by the stage reached.
 #include "kernel/interp/kernel_startup.h"
 
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -27,6 +26,7 @@
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/startup_memory.h"
 #include "kernel/interp/shutdown_neighbours.h"
+#include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/output/disp.h"
@@ -37,7 +37,9 @@
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/programs/update_level.h"
+#include "kernel/programs/update/update_all.h"
+#include "kernel/programs/update/update_dates.h"
+#include "kernel/java/java_bridge.h"
 #include "kernel/winhost/batch_mode.h"
 #include "kernel/winhost/gui_init.h"
 #include "kernel/winhost/gui_status.h"
@@ -47,8 +49,7 @@
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/about_cmd.h"
 #include "platform/console.h"
-
-extern char **environ;
+#include "platform/process.h"
 
 kernel_settings ksettings;
 num_limits_state num_limits;
@@ -164,21 +165,17 @@ void write_banner()
     }
 }
 
-// "New update available" when the installed update level is older than
-// the newest ado-file source date recorded in the settings.
+// "New update available" when the installed update level (of the BASE ado
+// files) is older than the newest ado-file source date recorded in the
+// settings.
 void update_notice()
 {
-    char installed[64], recorded[21];
-    update_dir_path(installed, sizeof installed);
+    char recorded[21];
     winpref_get("set_w", "adosourcedate", "(none)", recorded, sizeof recorded);
-    double a = date_parse_mask(installed, "dmy", missing_double(0));
-    double b = date_parse_mask(recorded, "dmy", missing_double(0));
     // A date that does not parse counts as 0.
-    if (double_is_missing(a)) a = 0;
-    if (double_is_missing(b)) b = 0;
-    if (a < b) {
+    if (update_day(update_date_base()) < update_day(recorded)) {
         char num[32];
-        std::snprintf(num, sizeof num, "     %2d.", ksettings.startup_note++);
+        std::snprintf(num, sizeof num, "     %2d.  ", ksettings.startup_note++);
         interp.output_level = 1;
         disp_text(num);
         disp_kmcl("New update available; type -{korva update all:update all}-\n");
@@ -189,6 +186,20 @@ void update_notice()
 
 int kernel_switch(const char *text, kernel_switches *sw)
 {
+    // The update switches of the application, each a whole word.
+    if (std::strcmp(text, "OnUpdateRestart") == 0) {
+        ksettings.on_update_restart = 1;
+        java.update_in_progress = 1;
+        return 0;
+    }
+    if (std::strcmp(text, "NoUACUpdate") == 0) {
+        ksettings.no_uac_update = 1;
+        return 0;
+    }
+    if (std::strcmp(text, "LegacyUp") == 0) {
+        ksettings.legacy_up = 1;
+        return 0;
+    }
     char c = (char)std::tolower((unsigned char)text[0]);
     long n = 0;
     switch (c) {
@@ -423,6 +434,12 @@ int kernel_init(int argc, char **argv)
     // Level 4: the first command, the installation folder.
     ksettings.kernel_progress = 4;
     ksettings.first_command = startup_first_command(argc - first, argv + first, sw);
+    // An instance started for an update runs only the update command that
+    // update all hands on, never other text.
+    if (ksettings.on_update_restart && !update_forwarded_check(ksettings.first_command, nullptr)) {
+        std::fputs("-OnUpdateRestart: the command given is not an update; it is not run\n", stderr);
+        ksettings.first_command.clear();
+    }
     win_poll_now();
     int base = sysdir_base_check();
     if (base != 0) {
@@ -553,12 +570,13 @@ int kernel_init(int argc, char **argv)
 int update_relaunch()
 {
     ksettings.relaunch = 0;
+    std::string path = update_install_dir();
     char dir[BATCH_NAME_SIZE];
-    std::string path = win_module_dir(dir) ? std::string("korva") : std::string(dir) + "korva";
+    if (path.empty() && !win_module_dir(dir))
+        path = dir;
+    path += "korva";
     // A new instance with this process's standard input, output and error.
-    char *argv[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    int err = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+    int err = plat_spawn({path});
     if (err == 0)
         return 0;
     interp.output_level = 3;
@@ -578,7 +596,8 @@ int kernel_shutdown(int code)
         cls_free_all();
     if (level >= 20) {
         postfile_close_all();
-        snapshot_erase();
+        snapshot_erase(1);
+        s57_stream_close();
     }
     if (level >= 16) {
         serset_drop_current();

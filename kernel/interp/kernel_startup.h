@@ -22,6 +22,10 @@ struct kernel_settings {
     uint8_t started = 0;            // kernel_init has run in this process
     uint8_t stopped = 0;            // kernel_shutdown has run
     uint8_t relaunch = 0;           // an update asks for a new instance at shutdown
+    // The update switches of the command line, for the whole run.
+    uint8_t on_update_restart = 0;  // -OnUpdateRestart: started by update all to download and install
+    uint8_t no_uac_update = 0;      // -NoUACUpdate
+    uint8_t legacy_up = 0;          // -LegacyUp
     int32_t rng_kind = 1;           // generator: 1 default, 2 kiss32, 3 mt64, 4 mt64s
     int32_t startup_note = 1;       // number of the next start-up note
     uint8_t banner = 1;             // banner and notes shown
@@ -80,6 +84,6 @@ int kernel_init(int argc, char **argv);
 // Shuts the kernel down, releasing what start-up built by its progress
 // level; saving and deleting happen once. Returns code (900 ends the process).
 int kernel_shutdown(int code);
-// Starts a new instance of the program (after an update replaced it);
-// 0, or 700 after printing why it could not be started.
+// Starts a new instance of the program, <install>/korva (after an update
+// replaced it); 0, or 700 after printing why it could not be started.
 int update_relaunch();

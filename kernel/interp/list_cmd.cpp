@@ -15,7 +15,7 @@
 #include "kernel/data/vlab.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/expr/expr_names_seams.h"
+#include "kernel/expr/expr_names.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/strval_fit.h"
 #include "kernel/expr/utf8_text.h"

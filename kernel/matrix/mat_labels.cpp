@@ -15,7 +15,7 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/parse_ctx.h"
-#include "kernel/matrix/mat_neighbours.h"
+#include "kernel/matrix/nmat_helpers.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matrix_cmd.h"
@@ -256,20 +256,10 @@ int mat_rename_cmd()
 
 int mat_symeigen_cmd()
 {
-    const std::string X = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = mat_name_check(X.c_str(), true)) return rc;
-    if (int rc = name_check_reserved(X.c_str())) return rc;
-    const std::string v = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = mat_name_check(v.c_str(), true)) return rc;
-    if (int rc = name_check_reserved(v.c_str())) return rc;
-    if (std::strcmp(tok_next(tok(), TOK_SEP_COMMAND), "=") != 0) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
-    const std::string A = tok_next(tok(), TOK_SEP_COMMAND);
-    matst.matrix_class = MAT_CLASS_GLOBAL;
+    std::string targets[2], A;
     matrix_handle h;
-    if (int rc = mat_find_checked(A.c_str(), &h)) return rc;
-    if (tok_next(tok(), TOK_SEP_COMMAND)[0] != '\0') return err_report(198);
+    if (int rc = mat_parse_results_from(2, targets, &A, &h)) return rc;
+    const std::string &X = targets[0], &v = targets[1];
     if (!mat_is_symmetric(A.c_str(), MAT_CLASS_GLOBAL)) return err_report(505);
     mat_lookup(A.c_str(), &h);
     for (int32_t i = 0; i < h.rows; ++i)
@@ -283,7 +273,7 @@ int mat_symeigen_cmd()
     const bool stored = mat_store(MAT_SCRATCH1, MAT_FULL, buffer, ms, 0, h.rows - 1, 0, h.cols - 1) != nullptr;
     mem_free(buffer);
     if (!stored) return 950;
-    if (int rc = nmat_symeigen_helper(MAT_SCRATCH1, MAT_SCRATCH2)) return rc == 9802 ? err_report(9802) : rc;
+    if (int rc = nmat_symeigen(MAT_SCRATCH1, MAT_SCRATCH2)) return rc == 9802 ? err_report(9802) : rc;
     // Labels: rows of the vectors from A, columns e1 ..; the values r1 and e1 ...
     if (int rc = ms_copy_named(MAT_SCRATCH1, 10, A.c_str(), 10, 0)) return rc;
     if (int rc = ms_set_default(MAT_SCRATCH1, MAT_CLASS_GLOBAL, 1, "e")) return rc;

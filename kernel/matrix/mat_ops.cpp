@@ -9,12 +9,15 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/names.h"
+#include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_spec.h"
 #include "kernel/matrix/stripe/ms_text.h"
+#include "kernel/winhost/win_poll.h"
 
 const char MAT_SCRATCH_NAME[] = "1<>2";
 
@@ -67,6 +70,24 @@ std::string mat_subject(const char *qualified)
     default: std::snprintf(buf, sizeof buf, "%s return(%s)", "matrix", r.name.c_str()); break;
     }
     return buf;
+}
+
+int mat_parse_results_from(int count, std::string *names, std::string *A, matrix_handle *h)
+{
+    parse_ctx *tk = &interp.parse;
+    for (int k = 0; k < count; ++k) {
+        names[k] = tok_next(tk, TOK_SEP_COMMAND);
+        if (int rc = mat_name_check(names[k].c_str(), true)) return rc;
+        if (int rc = name_check_reserved(names[k].c_str())) return rc;
+    }
+    if (std::strcmp(tok_next(tk, TOK_SEP_COMMAND), "=") != 0) return err_report(198);
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag) return interp.break_flag;
+    *A = tok_next(tk, TOK_SEP_COMMAND);
+    matst.matrix_class = MAT_CLASS_GLOBAL;
+    if (int rc = mat_find_checked(A->c_str(), h)) return rc;
+    if (tok_next(tk, TOK_SEP_COMMAND)[0] != '\0') return err_report(198);
+    return 0;
 }
 
 int mat_not_found(const char *name)

@@ -55,6 +55,14 @@ int ms_product_stripe(ms_stripe *out, const char *outer, int outer_which, const 
 // Names the "|" placeholder elements of a result's stripe letter + position.
 int ms_name_placeholders(const char *name, int stripe_kind, char letter, ms_elspec *spec);
 
+// The form "results = A" of the decomposition subcommands (symeigen, svd,
+// eigenvalues): count result names, each a matrix name and no reserved word;
+// "=" by itself (198); a Break poll; the name of an existing global matrix
+// A, whose handle fills h ("matrix A not found", 111); the end of the line
+// (198). The current class becomes the global class. 0, a code after its
+// message, or the Break code.
+int mat_parse_results_from(int count, std::string *names, std::string *A, matrix_handle *h);
+
 // "matrix NAME not found" (the name without its letter); 111.
 int mat_not_found(const char *name);
 // The subject of a class-qualified name in messages: "matrix A",

@@ -17,7 +17,6 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/estimation/emat.h"
-#include "kernel/matrix/mat_neighbours.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"

@@ -20,11 +20,16 @@
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/prefix_cmds.h"
+#include "kernel/matrix/dissim/dissim.h"
+#include "kernel/matrix/mat_eigenvalues.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_list.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/mat_submatrix.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/mat_svd.h"
+#include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/matfn/mat_cat.h"
 #include "kernel/matrix/matfn/mat_score.h"
 #include "kernel/matrix/std_syntax.h"
@@ -54,11 +59,48 @@ int sub_drop(int) { return mat_drop_cmd(); }
 int sub_list(int) { return mat_list_cmd(); }
 int sub_mlout(int) { return mat_mlout_cmd(); }
 int sub_symeigen(int) { return mat_symeigen_cmd(); }
+int sub_eigenvalues(int) { return matrix_eigenvalues(); }
+
+// matrix dissimilarity gets a work array of matsize x matsize doubles.
+int sub_dissimilarity(int)
+{
+    const int64_t ms = ksettings.matsize;
+    double *W = static_cast<double *>(mem_alloc(static_cast<size_t>(ms * ms) * sizeof(double)));
+    if (!W) return err_report(909);
+    const int rc = mat_dissimilarity_cmd(W);
+    mem_free(W);
+    return rc;
+}
+
+// matrix svd gets a work vector of matsize doubles.
+int sub_svd(int)
+{
+    double *work = static_cast<double *>(mem_alloc(static_cast<size_t>(ksettings.matsize) * sizeof(double)));
+    if (!work) return err_report(909);
+    const int rc = mat_svd_cmd(work);
+    mem_free(work);
+    return rc;
+}
 int sub_rename(int) { return mat_rename_cmd(); }
 int sub_cat(int) { return mat_cat_cmd(); }
 int sub_score(int) { return mat_score_cmd(); }
 int sub_dispcns(int) { return mat_dispcns_cmd(); }
 int sub_makecns(int) { return mat_makecns_cmd(); }
+
+// accum and vecaccum: the work area, and afterwards every part of the
+// factor-variable list their parse made, whatever the result.
+int sub_accum(int vector)
+{
+    const int64_t ms = ksettings.matsize;
+    const int64_t n = vector ? (ms > 0 ? ms : 1) : (ms + 1) * (ms + 1);
+    double *work = static_cast<double *>(mem_alloc(static_cast<size_t>(n) * sizeof(double)));
+    const int rc = !work ? err_report(909) : vector ? mat_vecaccum_cmd(work) : mat_accum_cmd(work);
+    mem_free(work);
+    fvlist_reset_slot(&interp.syntax, 0);
+    return rc;
+}
+int sub_glsaccum(int) { return mat_glsaccum_cmd(); }
+int sub_opaccum(int) { return mat_opaccum_cmd(); }
 
 struct subcommand {
     const char *word;
@@ -71,19 +113,19 @@ struct subcommand {
 const subcommand table[] = {
     {"input", 2, false, sub_input, 0},
     {"define", 3, false, sub_define, 0},
-    {"accum", 2, false, not_built, 0},
+    {"accum", 2, false, sub_accum, 0},
     {"cat", 0, false, sub_cat, 0},
     {"colprefix", 4, false, sub_prefix, 1},
     {"coleq", 4, false, sub_names, 3},
     {"colnames", 4, false, sub_names, 1},
     {"dir", 1, false, sub_dir, 0},
     {"dispCns", 0, false, sub_dispcns, 0},
-    {"dissimilarity", 3, false, not_built, 0},
+    {"dissimilarity", 3, false, sub_dissimilarity, 0},
     {"drop", 0, false, sub_drop, 0},
-    {"eigenvalues", 8, false, not_built, 0},
+    {"eigenvalues", 8, false, sub_eigenvalues, 0},
     {"list", 1, true, sub_list, 0},
-    {"glsaccum", 4, false, not_built, 0},
-    {"opaccum", 0, false, not_built, 0},
+    {"glsaccum", 4, false, sub_glsaccum, 0},
+    {"opaccum", 0, false, sub_opaccum, 0},
     {"makeCns", 6, false, sub_makecns, 0},
     {"mlout", 4, false, sub_mlout, 0},
     {"post", 0, false, not_built, 0},
@@ -92,9 +134,9 @@ const subcommand table[] = {
     {"rownames", 4, false, sub_names, 0},
     {"score", 3, false, sub_score, 0},
     {"substitute", 3, false, sub_define, 0},
-    {"svd", 0, false, not_built, 0},
+    {"svd", 0, false, sub_svd, 0},
     {"symeigen", 4, false, sub_symeigen, 0},
-    {"vecaccum", 4, false, not_built, 0},
+    {"vecaccum", 4, false, sub_accum, 1},
     {"repost", 0, false, not_built, 0},
     {"rename", 3, false, sub_rename, 0},
 };

@@ -31,6 +31,7 @@ void set_defaults(syntax_ctx *ctx)
     ctx->stop_quietly = 0;
     ctx->skip_allowed = 0;
     ctx->exp_kind = SYNTAX_EXP_NUMERIC;
+    ctx->linear_test = 0;
 }
 
 // An empty expression record: no code, no text span, no temporaries.

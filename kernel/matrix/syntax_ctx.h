@@ -83,6 +83,9 @@ struct syntax_ctx {
     uint8_t stop_quietly;         // 1: stop at the first token not understood
     uint8_t skip_allowed;         // "_skip" allowed among new names
     uint8_t exp_kind;             // syntax_exp_kind
+    uint8_t linear_test;          // 1: the if expression is an equation whose two sides
+                                  // compile in linear-test mode, left into if_expr and
+                                  // right into exp_expr
 
     // 2. the factor-variable list when the varlist was read as one
     struct fvlist *fvlist;
@@ -144,6 +147,10 @@ struct syntax_ctx {
 
     // 17. an optional work buffer owned by the context
     void *work;
+
+    // 18. the mean analytic weight that the cross-product kernels divided
+    // the weights by (left for the command that called them)
+    double mean_weight;
 };
 
 // Zeroes the context, sets the default settings and allocates its two

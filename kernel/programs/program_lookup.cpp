@@ -1,13 +1,6 @@
 // Program-side services of the executor that belong to later subsystems:
-// the update check and the window title.
+// the window title.
 #include "kernel/programs/program_lookup.h"
-
-void update_check_prompt(int *shown)
-{
-    // The terminal host does not check for updates at start.
-    if (shown)
-        *shown = 0;
-}
 
 void window_title_update(int force)
 {

@@ -45,6 +45,11 @@ bool zip_member_name_safe(const char *name, size_t len);
 // The name as messages show it: control bytes as \xNN.
 std::string zip_member_name_shown(const char *name, size_t len);
 
+// The CRC-32 the archive records for the member of that exact name: 0,
+// 601 when the archive cannot be opened or has no such member, 691 when
+// its entry cannot be read.
+int zip_member_crc(const char *archive, const char *member, uint32_t *crc);
+
 // The names of the members of an open archive (an unzFile), in archive
 // order: 0, or 691 when the listing cannot be read to its end.
 int zip_list_members(void *archive, std::vector<std::string> *names);

@@ -464,6 +464,20 @@ int zip_extract(zip_job *job, const char *member, int quiet)
     return rc;
 }
 
+int zip_member_crc(const char *archive, const char *member, uint32_t *crc)
+{
+    unzFile uf = archive ? unzOpen64(archive) : nullptr;
+    if (!uf) return 601;
+    int rc = 601;
+    if (unzLocateFile(uf, member, 1) == UNZ_OK) {
+        member_info m;
+        rc = current_member(uf, &m) ? 0 : 691;
+        if (rc == 0) *crc = static_cast<uint32_t>(m.info.crc);
+    }
+    unzClose(uf);
+    return rc;
+}
+
 int cmd_unzipfile(int)
 {
     parse_ctx *pc = &interp.parse;

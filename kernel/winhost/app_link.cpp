@@ -18,3 +18,13 @@ void gui_refresh_after_command()
     if (app_link.refresh_after_command && app_link.main_frame)
         app_link.refresh_after_command();
 }
+
+int gui_projects_query_save()
+{
+    return app_link.projects_query_save ? app_link.projects_query_save() : 1;
+}
+
+int gui_sem_query_close_all()
+{
+    return app_link.sem_query_close_all ? app_link.sem_query_close_all() : 1;
+}

@@ -21,6 +21,11 @@ struct app_link_state {
     void (*refresh_after_command)() = nullptr;
     // The program was started as an automation server.
     uint8_t automation_server = 0;
+    // Before an update closes the program: the project manager offers to
+    // save its modified projects, the path-diagram builder asks its open
+    // documents whether they may close; each 0 when the user cancels.
+    int (*projects_query_save)() = nullptr;
+    int (*sem_query_close_all)() = nullptr;
 };
 
 extern app_link_state app_link;
@@ -31,3 +36,7 @@ int app_idle(int count);
 void gui_build_main_menu(void *frame);
 // Refreshes the interface at every prompt (nothing without a main window).
 void gui_refresh_after_command();
+// The hooks above; without a host window there is no project or diagram
+// open, and the answer is 1 (go on).
+int gui_projects_query_save();
+int gui_sem_query_close_all();

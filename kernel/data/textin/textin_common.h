@@ -66,3 +66,7 @@ std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t
 // threads for size bytes (1 and 1 when the file is small or one processor
 // is set).
 void textin_plan(size_t size, int *chunks, int *threads);
+
+// The one character of a delimiter() argument as typed, quoted or not
+// (blanks around it dropped); 0 when the text is not one character.
+int text_delimiter_char(const char *raw);

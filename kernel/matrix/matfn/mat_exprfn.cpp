@@ -15,6 +15,7 @@
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matfn/mat_operand.h"
 #include "kernel/matrix/matrix_cmd.h"
+#include "kernel/matrix/nmat_helpers.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
@@ -104,13 +105,7 @@ double expr_trace(const char *M)
     mat_operand op;
     const matrix_handle *h = find(M, &op);
     if (!h || h->rows != h->cols) return MAT_MISSING;
-    double s = 0;
-    for (int32_t i = 0; i < h->rows; ++i) {
-        const double d = mat_el(h, i, i);
-        if (mat_is_missing(d)) return MAT_MISSING;
-        s = s + d;
-    }
-    return mat_result(s);
+    return mat_result(nmat_trace(op.name.c_str(), op.k.matrix));
 }
 
 double expr_det(const char *M)

@@ -288,6 +288,21 @@ int ms_append(ms_stripe *ms, const char *eq, int omit, const char *prefix, const
     return ms_set_term(ms, index, &part);
 }
 
+int ms_append_new_name(ms_stripe *ms, const char *eq, const char *name)
+{
+    const int index = ms->nel;
+    if (int rc = ms_new_element(ms)) return rc;
+    if (int rc = ms_set_equation(ms, index, eq, nullptr, MS_NO_EQVALUE)) return rc;
+    ms_part part;
+    plain_part(&part, "", name, 0);
+    ms_element *el = element_at(ms, index);
+    ms_term *t;
+    if (int rc = found_or_added(ms, -1, [&] { return ms_add_sterm_named(ms, &part, -1); }, &t, el->freeparm))
+        return rc;
+    el->term = t;
+    return 0;
+}
+
 int ms_append_varlist(syntax_ctx *ctx, ms_stripe *ms, const char *eq, int first, int last, int add_cons)
 {
     const dsa_mirror &m = dsa_sys.mirror;

@@ -34,6 +34,10 @@ int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_elspec
 
 // One plain element such as (depvar, 0, "", "_cons").
 int ms_append(ms_stripe *ms, const char *eq, int omit, const char *prefix, const char *name);
+// The same for a name without prefix that the caller knows no element of
+// the stripe has yet (such as obs1, obs2 ...): the stripe's names are not
+// searched.
+int ms_append_new_name(ms_stripe *ms, const char *eq, const char *name);
 // The varlist entries first .. last-1 of a syntax context with their
 // time-series operators, then "_cons" when asked. 1 after Break.
 int ms_append_varlist(syntax_ctx *ctx, ms_stripe *ms, const char *eq, int first, int last, int add_cons);

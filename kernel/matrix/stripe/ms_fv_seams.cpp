@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/utilities.h"
+#include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_text.h"
@@ -46,7 +48,12 @@ int rowlabel_element(const ms_stripe *ms, int first, int index, char *scratch, m
     row->newgroup = 1;
     row->mark_base = ms_is_base(ms, index);
     row->mark_omit = ms->heap[index].h_el->omit;
-    return strpool_add(row->name, text.data());
+    if (int rc = strpool_add(row->name, text.data())) return rc;
+    // A text wider than the label column is shown abbreviated, as a
+    // second entry.
+    const int width = opts && opts->width > 0 ? opts->width : 12;
+    if (ustr_display_width(text.data(), -1, 0) <= width) return 0;
+    return strpool_add(row->name, ts_varname_lookup(text.data(), width));
 }
 
 int rowlabel_element_alt(const ms_stripe *ms, int first, int index, char *scratch, ms_elinfo *row,
@@ -70,3 +77,13 @@ int spec_label_lines(const ms_elspec *spec, int width, int wide, strpool *pool, 
     if (ms_spec_format(spec, 2, 0, text.data(), static_cast<int64_t>(text.size()))) return 950;
     return strpool_add(pool, text.data());
 }
+
+int ms_fv_apply(ms_stripe *, syntax_ctx *) { return 0; }
+
+int ms_colnames_fv_apply(syntax_ctx *) { return 0; }
+
+int ms_colnames_fv_touse(syntax_ctx *, int, int) { return 0; }
+
+int ms_fv_validate(ms_stripe *) { return 0; }
+
+int eret_fv_design_post(ms_stripe *) { return 0; }

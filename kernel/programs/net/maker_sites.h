@@ -1,5 +1,5 @@
 // The maker's web addresses: the web site that "KORVA" in a net location
-// stands for, its update page, the download site that net starts at, the
+// stands for, its update page and update site, the download site that net starts at, the
 // news file, the search service and the software archives of the maker's
 // two periodicals. They are reserved example addresses, so that no default
 // reaches a real host; a site, a proxy or an engine() option names another.
@@ -7,6 +7,12 @@
 
 constexpr const char *KORVA_SITE_URL = "https://www.korva.example";
 constexpr const char *KORVA_UPDATE_PAGE = "https://www.korva.example/updates";
+// The update site that update contacts by default and that the word KORVA
+// names, and the update folder of this release below it: a web site's
+// index must announce exactly this folder. Both go over the verifying
+// (https) route.
+constexpr const char *KORVA_UPDATE_SITE = "https://www.korva.example/updates";
+constexpr const char *KORVA_UPDATE_FOLDER = "https://www.korva.example/updates/korva151/";
 // The site net shows first, and the news file news shows.
 constexpr const char *NET_HOME_SITE = "http://www.korva.example";
 constexpr const char *NEWS_URL = "http://www.korva.example/news/news.kmcl";

@@ -8,7 +8,11 @@ appended to --log, one request after another, each followed by a line
 "-- end of request". A request whose target is a full URL (as a client
 speaks to a proxy) is answered the same way, from the URL's path. With
 --tls CERT KEY the server speaks TLS. It stops by itself after --lifetime
-seconds, and at once when the file --stop-file appears.
+seconds, and at once when the file --stop-file appears. With
+--connect-tls CERT KEY it also acts as a proxy for "https": a CONNECT
+request is answered with 200, the tunnel is spoken as TLS with that
+certificate, and the request inside it is answered (and logged) as any
+other.
 
 The routes file is JSON: {"/path": {...}} where a reply has
   "raw":   the reply's bytes (status line, headers, body) as text,
@@ -36,6 +40,7 @@ def main():
     ap.add_argument("--log", required=True)
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    ap.add_argument("--connect-tls", nargs=2, metavar=("CERT", "KEY"))
     ap.add_argument("--lifetime", type=float, default=240)
     ap.add_argument("--stop-file")
     args = ap.parse_args()
@@ -49,7 +54,9 @@ def main():
 
     class Handler(socketserver.BaseRequestHandler):
         def handle(self):
-            sock = self.request
+            self.serve(self.request)
+
+        def serve(self, sock):
             sock.settimeout(10)
             data = b""
             try:
@@ -65,6 +72,20 @@ def main():
                     f.write(data + b"-- end of request\n")
             line = data.split(b"\r\n", 1)[0].decode("latin-1")
             parts = line.split(" ")
+            if parts[0] == "CONNECT" and args.connect_tls:
+                try:
+                    sock.sendall(b"HTTP/1.0 200 Connection established\r\n\r\n")
+                    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                    ctx.load_cert_chain(args.connect_tls[0], args.connect_tls[1])
+                    inner = ctx.wrap_socket(sock, server_side=True)
+                except (OSError, ssl.SSLError):
+                    return
+                self.serve(inner)
+                try:
+                    inner.close()
+                except (OSError, ssl.SSLError):
+                    pass
+                return
             target = parts[1] if len(parts) > 1 else "/"
             if "://" in target:
                 rest = target.split("://", 1)[1]

@@ -9,36 +9,9 @@ import sys
 
 import numpy as np
 
+from hexfmt import emit, literal, values as korva_values
+
 EPS = np.finfo(float).eps
-
-
-def hexlit(x):
-    if x == 0:
-        return "+0.0000000000000X-3ff"
-    h = float(x).hex()              # [-]0x1.hhhhp+e
-    sign = "-" if h.startswith("-") else "+"
-    mant, exp = h.lstrip("-")[2:].split("p")
-    mant = (mant + "." if "." not in mant else mant).ljust(15, "0")
-    e = int(exp)
-    return "%s%sX%s%03x" % (sign, mant, "-" if e < 0 else "+", abs(e))
-
-
-def parse(text):
-    sign = -1.0 if text[0] == "-" else 1.0
-    mant, exp = text[1:].split("X")
-    e = int(exp, 16)
-    return sign * float.fromhex("0x" + mant + "p" + str(e))
-
-
-def literal(name, a):
-    rows = " \\ ".join(", ".join(hexlit(v) for v in row) for row in a)
-    return "matrix input %s = (%s)" % (name, rows)
-
-
-def emit(result, rows, cols):
-    return ['forvalues i = 1/%d {' % rows, 'forvalues j = 1/%d {' % cols,
-            'display %%21x el(%s, `i\', `j\')' % result, '}', '}']
-
 
 rng = np.random.default_rng(20240523)
 n = 8
@@ -70,7 +43,7 @@ for name, a in cases.items():
 lines.append("exit")
 
 out = subprocess.run([sys.argv[1], "-q"], input="\n".join(lines) + "\n", capture_output=True, text=True).stdout
-values = [parse(l.strip()) for l in out.splitlines() if len(l.strip()) == 21 and "X" in l and l.strip()[0] in "+-"]
+values = korva_values(out)
 
 fail = 0
 pos = 0

@@ -76,9 +76,10 @@ mat_put_rr R
 * words the kernel does not know go to a program
 matrix nosuchword A
 matrix accum A = x
-* the symmetric eigen decomposition waits for its solver
+* the symmetric eigen decomposition and its refusals
 matrix input S = (2, 1 \ 1, 2)
 matrix symeigen X v = S
+display v[1,1] " " v[1,2]
 matrix input N = (1, 2 \ 3, 4)
 matrix symeigen X v = N
 matrix input Q = (., 1 \ 1, 2)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/estimation/rng_mt64s.h"
+#include "kernel/java/java_bridge.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ TEST(KernelSwitch, ValidityAndRanges)
         {"rngstream1", 0}, {"rngstream32768", 0}, {"rngstream0", 1}, {"rngstream32769", 1},
         {"rngstreamx", 1}, {"r", 0}, {"RNGSTREAM0", 0},
         {"webexec", 0}, {"wanything", 0}, {"x", 0}, {"z", 1}, {"1", 1},
+        {"OnUpdateRestart", 0}, {"NoUACUpdate", 0}, {"LegacyUp", 0}, {"LegacyUpX", 1},
+        {"onupdaterestart", 1},
     };
     for (const row &r : rows) {
         settings_scope scope;
@@ -38,6 +41,22 @@ TEST(KernelSwitch, ValidityAndRanges)
         SCOPED_TRACE(r.text);
         EXPECT_EQ(kernel_switch(r.text, &sw), r.rc);
     }
+}
+
+TEST(KernelSwitch, UpdateSwitchesSetTheirFlags)
+{
+    settings_scope scope;
+    const uint8_t java_saved = java.update_in_progress;
+    kernel_switches sw;
+    ASSERT_EQ(kernel_switch("OnUpdateRestart", &sw), 0);
+    EXPECT_EQ(ksettings.on_update_restart, 1);
+    EXPECT_EQ(java.update_in_progress, 1);
+    ASSERT_EQ(kernel_switch("NoUACUpdate", &sw), 0);
+    ASSERT_EQ(kernel_switch("LegacyUp", &sw), 0);
+    EXPECT_EQ(ksettings.no_uac_update, 1);
+    EXPECT_EQ(ksettings.legacy_up, 1);
+    EXPECT_EQ(sw.batch, 0);
+    java.update_in_progress = java_saved;
 }
 
 TEST(KernelSwitch, Effects)

@@ -36,6 +36,7 @@
 #include "kernel/matrix/stripe/ms_text.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/matrix/mat_test_util.h"
 
 namespace {
 
@@ -68,26 +69,9 @@ protected:
         matst.matrix_class = MAT_CLASS_EST;
     }
     static int run(const std::string &line, std::string *out = nullptr) { return test_run_line(line, out); }
-    static matrix_handle get(const char *name)
-    {
-        matst.matrix_class = MAT_CLASS_GLOBAL;
-        matrix_handle h;
-        mat_lookup(name, &h);
-        return h;
-    }
-    static double el(const char *name, int i, int j)
-    {
-        matrix_handle h = get(name);
-        return mat_el(&h, i, j);
-    }
-    static std::string names(const char *name, int kind)
-    {
-        const ms_stripe *ms = ms_find_stripe(name, kind);
-        if (!ms) return "(none)";
-        char buf[2048];
-        EXPECT_EQ(ms_elements_text(ms, 0, ms->nel, 3, 0, 1, 0, buf, sizeof buf), 0);
-        return buf;
-    }
+    static matrix_handle get(const char *name) { return test_mat_get(name); }
+    static double el(const char *name, int i, int j) { return test_mat_el(name, i, j); }
+    static std::string names(const char *name, int kind) { return test_mat_names(name, kind); }
     static std::string rows(const char *n) { return names(n, 10); }
     static std::string cols(const char *n) { return names(n, 11); }
     // Global matrices whose names begin with the digit of temporaries.

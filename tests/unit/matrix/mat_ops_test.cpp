@@ -26,6 +26,7 @@
 #include "kernel/matrix/stripe/ms_text.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/matrix/mat_test_util.h"
 
 namespace {
 
@@ -81,14 +82,7 @@ protected:
         }
         ms_spec_free(w);
     }
-    static std::string names(const char *name, int kind)
-    {
-        const ms_stripe *ms = ms_find_stripe(name, kind);
-        if (!ms) return "(none)";
-        char buf[1024];
-        EXPECT_EQ(ms_elements_text(ms, 0, ms->nel, 3, 0, 1, 0, buf, sizeof buf), 0);
-        return buf;
-    }
+    static std::string names(const char *name, int kind) { return test_mat_names(name, kind); }
 };
 
 TEST_F(MatOps, MoveNeedsTheWholeSourceAndChangesNothingOtherwise)

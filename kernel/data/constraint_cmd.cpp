@@ -1,0 +1,184 @@
+// constraint and test_spec_kind: see the header.
+#include "kernel/data/constraint_cmd.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/estimation/result_cmds.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/names.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/numlist.h"
+#include "kernel/output/disp.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1;
+constexpr int LIST_ALL = 2000;
+
+parse_ctx *tok() { return &interp.parse; }
+
+const char *blank_sep() { return " "; }
+
+std::string key_of(int n) { return std::to_string(n); }
+
+void drop_number(int n) { nobj_free(nobj_find_payload(key_of(n).c_str(), NOBJ_CONSTRAINT)); }
+
+const char *text_of(int n) { return static_cast<const char *>(nobj_find_payload(key_of(n).c_str(), NOBJ_CONSTRAINT)); }
+
+// The number word of define and get: an integer, else 198.
+int number_word(const std::string &w, long *out)
+{
+    if (w.empty() || int_text_check(w.c_str()) != 0) return err_report(198);
+    *out = std::strtol(w.c_str(), nullptr, 10);
+    return 0;
+}
+
+int define(const std::string &word)
+{
+    long n = 0;
+    if (int rc = number_word(word, &n)) return rc;
+    if (n < 1 || n > CONSTRAINT_MAX) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "constraint number must be between 1 and %d\n", CONSTRAINT_MAX);
+        err_print(msg);
+        return 198;
+    }
+    const char *rest = tok()->position ? tok()->position : "";
+    while (*rest == ' ') ++rest;
+    const size_t len = std::strlen(rest);
+    tok()->position += std::strlen(tok()->position);
+    if (len == 0) {
+        drop_number((int)n);
+        return 0;
+    }
+    if (rest[0] == '"' || len >= mac_capacity()) return err_report(198);
+    const std::string text = rest;
+    drop_number((int)n);
+    void *p = nobj_alloc(key_of((int)n).c_str(), NOBJ_CONSTRAINT, -1, text.size() + 1);
+    if (!p) return 950;
+    std::memcpy(p, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+// The numbers of dir, list and drop: every number for nothing or _all.
+int numbers(bool *all, int *count, int32_t *values)
+{
+    const std::string w = tok_next(tok(), blank_sep());
+    *all = w.empty() || w == "_all";
+    if (*all) return 0;
+    std::string text = w + (tok()->position ? tok()->position : "");
+    tok()->position += std::strlen(tok()->position);
+    return numlist_small_ints(tok(), text.c_str(), count, values);
+}
+
+int list()
+{
+    bool all = false;
+    int count = 0;
+    std::vector<int32_t> values(LIST_ALL);
+    if (int rc = numbers(&all, &count, values.data())) return rc;
+    if (all) {
+        count = LIST_ALL;
+        for (int i = 0; i < LIST_ALL; ++i) values[(size_t)i] = i + 1;
+    }
+    workbuf_scope buf(mac_capacity());
+    if (!buf.p) return 9710;
+    char num[32];
+    for (int i = 0; i < count; ++i) {
+        const char *t = text_of(values[(size_t)i]);
+        if (!t) continue;
+        std::snprintf(num, sizeof num, "%6d:  ", values[(size_t)i]);
+        disp_text_at(LEVEL_TEXT, num);
+        disp_text_at(LEVEL_RESULT, t);
+        if (disp_text_at(LEVEL_TEXT, "\n")) return 1;
+    }
+    return 0;
+}
+
+int drop()
+{
+    bool all = false;
+    int count = 0;
+    std::vector<int32_t> values(LIST_ALL);
+    if (int rc = numbers(&all, &count, values.data())) return rc;
+    if (all) {
+        nobj_free_kind(NOBJ_CONSTRAINT);
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) drop_number(values[(size_t)i]);
+    return 0;
+}
+
+int free_number()
+{
+    ret_clear();
+    for (int n = CONSTRAINT_MAX; n >= 1; --n) {
+        if (text_of(n)) continue;
+        ret_set_macro("free", key_of(n).c_str(), RESULT_VISIBLE);
+        return 0;
+    }
+    err_print("no free constraints\n");
+    return 1000;
+}
+
+int get()
+{
+    ret_clear();
+    const std::string w = tok_next(tok(), blank_sep());
+    long n = 0;
+    if (int rc = number_word(w, &n)) return rc;
+    if (n < 1 || n > CONSTRAINT_MAX || tok_next(tok(), blank_sep())[0]) return err_report(198);
+    if (const char *t = text_of((int)n)) {
+        ret_set_macro("contents", t, RESULT_VISIBLE);
+        ret_set_scalar("defined", 1, RESULT_VISIBLE);
+    } else {
+        ret_set_scalar("defined", 0, RESULT_VISIBLE);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int test_spec_kind(char *text)
+{
+    char *p = text;
+    while (*p == ' ') ++p;
+    if (!*p) return SPEC_EMPTY;
+    for (char *q = p; q[0] && q[1]; ++q)
+        if (q[0] == '=' && q[1] == '=') q[1] = ' ';
+    if (*p == ',') return SPEC_EMPTY;
+    if (*p != '[') return std::strchr(p, '=') ? SPEC_EQUATION : SPEC_TERMS;
+    const char *q = p;
+    while (*q && *q != '=' && *q != ']') ++q;
+    const bool eq_inside = *q == '=';
+    if (eq_inside)
+        while (*q && *q != ']') ++q;
+    if (*q != ']') return SPEC_INVALID;
+    if (std::strchr(q, '=')) return SPEC_EQUATION;
+    ++q;
+    while (*q == ' ') ++q;
+    if (*q == ':') return eq_inside ? SPEC_EQ2_TERMS : SPEC_EQ_TERMS;
+    if (*q == '\0' || *q == ',') return eq_inside ? SPEC_EQ2 : SPEC_EQ;
+    return SPEC_TERMS;
+}
+
+int cmd_constraint(int)
+{
+    const std::string w = tok_next(tok(), blank_sep());
+    const char *s = w.c_str();
+    if (w.size() >= 2 && w[0] == 'd' && result_word_is(s, "define", 2)) return define(tok_next(tok(), blank_sep()));
+    if (result_word_is(s, "dir", 1)) return list();
+    if (w == "drop") return drop();
+    if (result_word_is(s, "list", 1)) return list();
+    if (w == "free") return free_number();
+    if (w == "get") return get();
+    if (!w.empty() && int_text_check(s) == 0) return define(w);
+    return err_report(198);
+}

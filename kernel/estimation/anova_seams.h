@@ -1,0 +1,50 @@
+// What the coefficient references, the constraint display and the Wald
+// test commands need of the analysis-of-variance and multivariate
+// analysis-of-variance models: copies of the stored models and the term
+// services of their test commands. The models are not in the kernel yet:
+// every loader answers that there is no model, and the term services
+// answer as for a model without the term.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// One term of a version-10 model: its variables (indexes into the model's
+// variable names, 0-based) and its level combinations in order, each with
+// one level per variable (0 stands for any level) and the column it is
+// stored in.
+struct anova10_term {
+    std::vector<int32_t> vars;
+    std::vector<std::vector<int32_t>> levels;
+    std::vector<int32_t> columns;
+};
+
+// A version-10 anova or manova model as the coefficient references read
+// it: the number of variables, whether it has a constant, the number of
+// equations (dependent variables; 1 for anova) and its terms.
+struct anova10_model {
+    int32_t nvars = 0;
+    uint8_t has_cons = 0;
+    int32_t neq = 1;
+    std::vector<anova10_term> terms;
+};
+
+// The current-generation models are opaque here.
+struct anova_model;
+struct manova_model;
+
+// Copies of the stored models "anova", "yanova", "manova" and "zmanova";
+// null when there is none.
+anova10_model *anova10_model_load(const void *stored);
+anova_model *anova_model_load(const void *stored);
+anova10_model *manova10_model_load(const void *stored);
+manova_model *manova_model_load(const void *stored);
+void anova10_model_free(anova10_model *m);
+void anova_model_free(anova_model *m);
+void manova10_model_free(anova10_model *m);
+void manova_model_free(manova_model *m);
+
+// The name of coefficient column j of a model for the constraint display
+// (stripe "vn", "vns", "mvn" or "mvns"); false when the model has none.
+bool anova10_column_name(const anova10_model *m, int j, char *buf, int size);
+bool anova_column_name(const anova_model *m, int j, char *buf, int size);
+bool manova_column_name(const manova_model *m, int j, char *buf, int size);

@@ -1,0 +1,60 @@
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+extern char **environ;
+
+int plat_spawn(const std::vector<std::string> &argv)
+{
+    if (argv.empty()) return EINVAL;
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
+}
+
+int plat_self_exe(std::string &out)
+{
+    char buf[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+    if (n <= 0) return 1;
+    buf[n] = '\0';
+    out = buf;
+    return 0;
+}
+
+bool plat_same_file(const std::string &a, const std::string &b)
+{
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int plat_count_running(const std::string &path)
+{
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) return 0;
+    DIR *d = opendir("/proc");
+    if (!d) return 0;
+    int count = 0;
+    while (struct dirent *e = readdir(d)) {
+        const char *n = e->d_name;
+        if (!std::isdigit(static_cast<unsigned char>(n[0]))) continue;
+        std::string exe = std::string("/proc/") + n + "/exe";
+        struct stat st;
+        // stat follows the link to the file the process runs, also when
+        // that file has lost its name.
+        if (stat(exe.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) ++count;
+    }
+    closedir(d);
+    return count;
+}

@@ -1,0 +1,18 @@
+// Processes: starting another program, the running program's own file,
+// and counting the processes that run a given program file (through
+// /proc/<pid>/exe, compared by file identity, so a file renamed or
+// replaced since a process started is no longer the one it runs).
+#pragma once
+#include <string>
+#include <vector>
+
+// Starts argv[0] with the arguments and this process's environment and
+// standard files; does not wait. 0, or the errno of the failure.
+int plat_spawn(const std::vector<std::string> &argv);
+// The running program's file (the target of /proc/self/exe); 0 or 1.
+int plat_self_exe(std::string &out);
+// True when both paths name one existing file (device and inode).
+bool plat_same_file(const std::string &a, const std::string &b);
+// The number of processes whose program file is the file at path (0 when
+// it does not exist or no process can be read).
+int plat_count_running(const std::string &path);

@@ -1,0 +1,63 @@
+* Component updates (under update_oride) from local folder sites.
+local w `c(pwd)'
+set debug on
+set update_oride on
+* Listed ado files one by one: platform words, older lines and a "#".
+update ado, from(`w'/listed)
+type `w'/inst/ado/base/a/abc.ado
+confirm file `w'/inst/ado/base/b/bc.ado
+confirm file `w'/inst/ado/base/x/xyz.krhlp
+confirm file `w'/inst/ado/base/w/win.ado
+confirm file `w'/inst/ado/base/o/old.ado
+type `w'/inst/ado/base/update
+update ado, from(`w'/listed)
+* force: every listed file later than day 1.
+update ado, from(`w'/listed) force
+confirm file `w'/inst/ado/base/o/old.ado
+* The bulk archive of a level, into a folder whose letter folder cannot
+* be made: the download stays for the next run.
+mkdir `w'/into
+file open f using `w'/into/a, write
+file close f
+update ado, from(`w'/bulk) into(`w'/into) lettered
+erase `w'/into/a
+update ado, from(`w'/bulk) into(`w'/into) lettered
+type `w'/into/a/abc.ado
+confirm file `w'/into/z/z.ado
+* A folder locked by another installation.
+file open f using `w'/inst/ado/base/locked, write
+file write f "locked"
+file close f
+update ado, from(`w'/bulk)
+erase `w'/inst/ado/base/locked
+* Documentation and utilities.
+update documentation, from(`w'/docs)
+type `w'/inst/docs/manual.pdf
+update utilities, from(`w'/docs)
+type `w'/inst/utilities/tools/a.txt
+type `w'/inst/utilities/.old/tools/old.txt
+type `w'/inst/utilities/run.txt
+* Listings and archives that reach outside their folders place nothing.
+update ado, from(`w'/hostile)
+confirm file `w'/inst/ado/base/g/good.ado
+confirm file `w'/inst/evil.ado
+update ado, from(`w'/hostname)
+confirm file `w'/inst/evil.ado
+update utilities, from(`w'/hostile)
+confirm file `w'/inst/utilities/tools/ok.txt
+confirm file `w'/evil.txt
+confirm file `w'/inst/evil.txt
+* A download cut short records no level and is fetched again.
+update ado, from(`w'/partial)
+confirm file `w'/inst/.tmp/ado/update
+file open f using `w'/partial/upd/ado/two.ado, write
+file write f "program two" _n "end" _n
+file close f
+update ado, from(`w'/partial)
+* update all with data in memory that were not saved.
+set obs 1
+generate x = 1
+update all, from(`w'/partial) force
+* Without the installed ado level.
+erase `w'/inst/ado/base/update
+update ado, from(`w'/listed)
