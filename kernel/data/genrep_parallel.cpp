@@ -398,47 +398,69 @@ namespace {
 // Observations of a slice whose cells the string store looks up at a time.
 constexpr int64_t STR_BLOCK = 256;
 
-// The string store's consumer of a run over one block of a slice: the
-// cells of observations first.. are cells[0..].
+// Observations ahead whose record is fetched.
 constexpr int64_t STR_AHEAD = 8;
 
-struct str_slice_sink {
-    char *const *cells;  // set by store_blocks
-    int64_t first;
-    int64_t count;
-    uint16_t w;
-    compiled_expr *if_e;
-    int tid;
-    int pool;
-    int32_t counter;
-    int64_t missing;
+// The stores' consumers of a run over one block of a slice: the cells of
+// observations first.. are cells[0..count-1].
+struct slice_sink {
+    char *const *cells = nullptr;  // set by store_blocks
+    int64_t first = 0;
+    int64_t count = 0;
+    compiled_expr *if_e = nullptr;
+    int tid = 0;
+    int32_t counter = 0;
+    int64_t missing = 0;
+};
+struct str_slice_sink : slice_sink {
+    uint16_t w = 0;
+    int pool = -1;
+    void unselected(char *cell) const { std::memset(cell, 0, w); }
+    // Writes v (and releases it); true for an empty value.
+    bool put(char *cell, double, strval v) const
+    {
+        const bool empty = genrep_put_str_cell(cell, w, v, true) == 0;
+        strval_free(pool, v);
+        return empty;
+    }
+};
+struct num_slice_sink : slice_sink {
+    storage_type type = ST_DOUBLE;
+    void unselected(char *cell) const { dsa_put_number_at(cell, type, MISS); }
+    bool put(char *cell, double x, strval) const
+    {
+        dsa_put_number_at(cell, type, x);
+        return !(x < MISS);
+    }
 };
 
 // With an if-condition: the poll, the Break and the condition before each
-// observation (an unselected one gets ""), as the serial loop has them.
-int str_slice_before(void *ctx, int64_t i)
+// observation (an unselected one gets "" or "."), as the serial loops have
+// them.
+template <typename K>
+int slice_before(void *ctx, int64_t i)
 {
-    str_slice_sink &k = *static_cast<str_slice_sink *>(ctx);
+    K &k = *static_cast<K *>(ctx);
     poll_thread0(k.tid, &k.counter);
     if (interp.break_flag) return -1;
     if (k.if_e->stop_code) return -1;
     const double c = expr_eval_scalar(k.if_e, i);
     if (k.if_e->stop_code) return -1;
     if (c != 0) return 1;
-    std::memset(k.cells[i - k.first], 0, k.w);
+    k.unselected(k.cells[i - k.first]);
     ++k.missing;
     return 0;
 }
 
-bool str_slice_take(void *ctx, int64_t i, double, strval v)
+template <typename K>
+bool slice_take(void *ctx, int64_t i, double x, strval v)
 {
-    str_slice_sink &k = *static_cast<str_slice_sink *>(ctx);
+    K &k = *static_cast<K *>(ctx);
     // The record a few observations on (its cells are read and written
     // soon): fetched while this one is written.
     const int64_t j = i - k.first;
     if (j + STR_AHEAD < k.count) __builtin_prefetch(k.cells[j + STR_AHEAD], 1);
-    if (genrep_put_str_cell(k.cells[j], k.w, v, true) == 0) ++k.missing;
-    strval_free(k.pool, v);
+    if (k.put(k.cells[j], x, v)) ++k.missing;
     if (k.if_e) return true;
     // Without a condition the poll and the Break come after each value,
     // which is before the next observation's.
@@ -446,56 +468,18 @@ bool str_slice_take(void *ctx, int64_t i, double, strval v)
     return !interp.break_flag;
 }
 
-}  // namespace
-
-namespace {
-
-// The numeric store's consumer, as the string store's.
-struct num_slice_sink {
-    char *const *cells;
-    int64_t first;
-    int64_t count;
-    storage_type type;
-    compiled_expr *if_e;
-    int tid;
-    int32_t counter;
-    int64_t missing;
-};
-
-int num_slice_before(void *ctx, int64_t i)
-{
-    num_slice_sink &k = *static_cast<num_slice_sink *>(ctx);
-    poll_thread0(k.tid, &k.counter);
-    if (interp.break_flag) return -1;
-    if (k.if_e->stop_code) return -1;
-    const double c = expr_eval_scalar(k.if_e, i);
-    if (k.if_e->stop_code) return -1;
-    if (c != 0) return 1;
-    dsa_put_number_at(k.cells[i - k.first], k.type, MISS);
-    ++k.missing;
-    return 0;
-}
-
-bool num_slice_take(void *ctx, int64_t i, double x, strval)
-{
-    num_slice_sink &k = *static_cast<num_slice_sink *>(ctx);
-    const int64_t j = i - k.first;
-    if (j + STR_AHEAD < k.count) __builtin_prefetch(k.cells[j + STR_AHEAD], 1);
-    dsa_put_number_at(k.cells[j], k.type, x);
-    if (!(x < MISS)) ++k.missing;
-    if (k.if_e) return true;
-    poll_thread0(k.tid, &k.counter);
-    return !interp.break_flag;
-}
-
-// Runs exp_e over lo..hi a block of cells at a time for one of the sinks:
-// the records of the block are looked up once, for the store's cells and
-// for the evaluator's reads.
+// Runs exp_e over lo..hi a block of cells at a time into one of the sinks
+// (whose own fields k holds): the records of a block are looked up once,
+// for the store's cells and for the evaluator's reads. The slice's count
+// of missing values is added to *missing.
 template <typename K>
-void store_blocks(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, K &k,
-                  expr_value_sink sink)
+void run_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid, K &k,
+               int64_t *missing)
 {
     dsa_store *s = dsa_sys.cur;
+    k.if_e = if_e;
+    k.tid = tid;
+    expr_value_sink sink{if_e ? slice_before<K> : nullptr, slice_take<K>, &k};
     char *cells[STR_BLOCK], *records[STR_BLOCK];
     const uint32_t off = s->off[var - 1];
     k.cells = cells;
@@ -513,6 +497,7 @@ void store_blocks(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo
         k.count = b - a + 1;
         expr_eval_values(exp_e, a, b, sink);
     }
+    *missing += k.missing;
 }
 
 }  // namespace
@@ -520,17 +505,18 @@ void store_blocks(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo
 void gen_num_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
                    int64_t *missing)
 {
-    num_slice_sink k{nullptr, lo, 0, dsa_sys.cur->typ[var - 1], if_e, tid, 0, 0};
-    store_blocks(if_e, exp_e, var, lo, hi, k, expr_value_sink{if_e ? num_slice_before : nullptr, num_slice_take, &k});
-    *missing += k.missing;
+    num_slice_sink k;
+    k.type = dsa_sys.cur->typ[var - 1];
+    run_slice(if_e, exp_e, var, lo, hi, tid, k, missing);
 }
 
 void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
                    int64_t *missing)
 {
-    str_slice_sink k{nullptr, lo, 0, dsa_sys.cur->typ[var - 1], if_e, tid, exp_e->pool_id, 0, 0};
-    store_blocks(if_e, exp_e, var, lo, hi, k, expr_value_sink{if_e ? str_slice_before : nullptr, str_slice_take, &k});
-    *missing += k.missing;
+    str_slice_sink k;
+    k.w = dsa_sys.cur->typ[var - 1];
+    k.pool = exp_e->pool_id;
+    run_slice(if_e, exp_e, var, lo, hi, tid, k, missing);
 }
 
 int64_t gen_str_pass(const compiled_expr *if_e, const compiled_expr *exp_e, int64_t first, int64_t n,

@@ -902,16 +902,13 @@ inline double clean_number(double x)
     return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? MISS : x;
 }
 
-// A range of observations of a call plan (see expr_run_values).
-void run_plan_values(compiled_expr *e, const call_plan &plan, int64_t first, int64_t last,
-                     const expr_value_sink &sink)
+// The observations first..last for the sink, each run by run(obs,
+// record, &x, &v) (the record from the sink, or null), which leaves a
+// failure in e->stop_code.
+template <typename Run>
+void run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink, Run run)
 {
-    run_space w;
     const int pool = e->pool_id;
-    const dsa_store *st = dsa_sys.cur;
-    w.sstack[0] = nullptr;
-    w.f.e = e;
-    w.f.m = w.mstack;
     for (int64_t obs = first; obs <= last; ++obs) {
         if (sink.before) {
             const int go = sink.before(sink.ctx, obs);
@@ -920,8 +917,7 @@ void run_plan_values(compiled_expr *e, const call_plan &plan, int64_t first, int
         }
         double x = MISS;
         strval v = nullptr;
-        const char *record = sink.records ? sink.records[obs - first] : nullptr;
-        if (run_call_plan(e, plan, pool, st, obs, record, w, &x, &v)) return;
+        run(obs, sink.records ? sink.records[obs - first] : nullptr, &x, &v);
         if (e->stop_code) {
             strval_free(pool, v);
             return;
@@ -941,32 +937,23 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
 void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink)
 {
     if (e->stop_code) return;
-    {
-        call_plan plan;
-        if (make_call_plan(e, &plan)) {
-            // No running sums in such a program: nothing to restart.
-            run_plan_values(e, plan, first, last, sink);
-            return;
-        }
-    }
     run_space w;
-    const int pool = e->pool_id;
-    for (int64_t obs = first; obs <= last; ++obs) {
-        if (e->stop_code) return;
-        if (sink.before) {
-            const int go = sink.before(sink.ctx, obs);
-            if (go < 0) return;
-            if (go == 0) continue;
-        }
-        double x = MISS;
-        strval v = nullptr;
-        run_once<true>(e, obs, w, &x, &v);
-        if (e->stop_code) {
-            strval_free(pool, v);
-            return;
-        }
-        if (!sink.take(sink.ctx, obs, clean_number(x), v)) return;
+    call_plan plan;
+    if (make_call_plan(e, &plan)) {
+        // No running sums in such a program: nothing to restart.
+        const int pool = e->pool_id;
+        const dsa_store *st = dsa_sys.cur;
+        w.sstack[0] = nullptr;
+        w.f.e = e;
+        w.f.m = w.mstack;
+        run_values(e, first, last, sink, [&](int64_t obs, const char *record, double *x, strval *v) {
+            run_call_plan(e, plan, pool, st, obs, record, w, x, v);
+        });
+        return;
     }
+    run_values(e, first, last, sink, [&](int64_t obs, const char *, double *x, strval *v) {
+        run_once<true>(e, obs, w, x, v);
+    });
 }
 
 // ---- block evaluation of plain numeric programs -------------------------------
