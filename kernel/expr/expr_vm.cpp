@@ -906,7 +906,8 @@ inline double clean_number(double x)
 // record, &x, &v) (the record from the sink, or null), which leaves a
 // failure in e->stop_code.
 template <typename Run>
-void run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink, Run run)
+inline __attribute__((always_inline)) void run_values(compiled_expr *e, int64_t first, int64_t last,
+                                                      const expr_value_sink &sink, Run run)
 {
     const int pool = e->pool_id;
     for (int64_t obs = first; obs <= last; ++obs) {
@@ -946,12 +947,13 @@ void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_v
         w.sstack[0] = nullptr;
         w.f.e = e;
         w.f.m = w.mstack;
-        run_values(e, first, last, sink, [&](int64_t obs, const char *record, double *x, strval *v) {
-            run_call_plan(e, plan, pool, st, obs, record, w, x, v);
-        });
+        run_values(e, first, last, sink,
+                   [&](int64_t obs, const char *record, double *x, strval *v) __attribute__((always_inline)) {
+                       run_call_plan(e, plan, pool, st, obs, record, w, x, v);
+                   });
         return;
     }
-    run_values(e, first, last, sink, [&](int64_t obs, const char *, double *x, strval *v) {
+    run_values(e, first, last, sink, [&](int64_t obs, const char *, double *x, strval *v) __attribute__((always_inline)) {
         run_once<true>(e, obs, w, x, v);
     });
 }
