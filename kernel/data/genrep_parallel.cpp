@@ -419,7 +419,7 @@ struct str_slice_sink : slice_sink {
     // Writes v (and releases it); true for an empty value.
     bool put(char *cell, double, strval v) const
     {
-        const bool empty = genrep_put_str_cell(cell, w, v, true) == 0;
+        const bool empty = (strval_is_short(v) ? put_short_whole(cell, w, v + 1) : genrep_put_str_cell(cell, w, v, true)) == 0;
         strval_free(pool, v);
         return empty;
     }
@@ -434,14 +434,13 @@ struct num_slice_sink : slice_sink {
     }
 };
 
-// With an if-condition: the poll, the Break and the condition before each
+// With an if-condition: the Break and the condition before each
 // observation (an unselected one gets "" or "."), as the serial loops have
 // them.
 template <typename K>
 int slice_before(void *ctx, int64_t i)
 {
     K &k = *static_cast<K *>(ctx);
-    poll_thread0(k.tid, &k.counter);
     if (interp.break_flag) return -1;
     if (k.if_e->stop_code) return -1;
     const double c = expr_eval_scalar(k.if_e, i);
@@ -461,11 +460,9 @@ bool slice_take(void *ctx, int64_t i, double x, strval v)
     const int64_t j = i - k.first;
     if (j + STR_AHEAD < k.count) __builtin_prefetch(k.cells[j + STR_AHEAD], 1);
     if (k.put(k.cells[j], x, v)) ++k.missing;
-    if (k.if_e) return true;
-    // Without a condition the poll and the Break come after each value,
-    // which is before the next observation's.
-    poll_thread0(k.tid, &k.counter);
-    return !interp.break_flag;
+    // Without a condition the Break is looked at after each value, which
+    // is before the next observation's.
+    return k.if_e || !interp.break_flag;
 }
 
 // Runs exp_e over lo..hi a block of cells at a time into one of the sinks
@@ -484,8 +481,10 @@ void run_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, i
     const uint32_t off = s->off[var - 1];
     k.cells = cells;
     sink.records = records;
-    if (!if_e) poll_thread0(k.tid, &k.counter);
     for (int64_t a = lo; a <= hi; a += STR_BLOCK) {
+        // The window system is polled once a block, as the block
+        // evaluator's loops poll it.
+        poll_thread0(k.tid, &k.counter);
         if (interp.break_flag || exp_e->stop_code || (if_e && if_e->stop_code)) break;
         const int64_t b = std::min(hi, a + STR_BLOCK - 1);
         dsa_for_cells(s, var, a, b, [&](char *cell, int64_t j) {
