@@ -15,6 +15,14 @@
 // lngamma, digamma, trigamma, normal and invnormal, and keeps a missing
 // argument of trunc, before their handlers are called.
 //
+// String operands are read in place where they can be: a str# cell whose
+// text ends inside the cell and a short literal are pushed as shared text
+// values (releasing them does nothing) whose payload is the cell's or the
+// literal's own bytes; handlers read them as any value and never keep or
+// change an argument. A run's result is always its caller's own value,
+// except for the consumers of expr_run_values, which are handed such a
+// value as it is, for the length of their call.
+//
 // Only the evaluation entry points (expr_eval.h) call expr_run.
 #pragma once
 #include <cstdint>
