@@ -349,7 +349,7 @@ int64_t put_short_whole(char *cell, uint16_t w, const char *d)
         const uint64_t zero = (x - ONES) & ~x & HIGHS;  // the lowest marked byte is the first NUL
         if (zero) {
             const int b = __builtin_ctzll(zero) >> 3;
-            x &= b ? ~0ull >> (64 - 8 * b) : 0;
+            x &= (zero ^ (zero - 1)) >> 8;  // the bytes before the NUL
             std::memcpy(cell + i, &x, sizeof x);
             // The rest of the cell: zero words, the last one overlapping
             // (below eight bytes: the word just written, shifted).

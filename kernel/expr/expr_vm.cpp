@@ -2,6 +2,9 @@
 #include "kernel/expr/expr_vm.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -282,6 +285,22 @@ inline double read_number(const dsa_store *st, int v, int64_t obs, const char *r
 inline size_t cell_text_len(const char *cell, size_t w)
 {
     constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+#if defined(__SSE2__)
+    if (w >= 16) {
+        // Sixteen bytes at a time, the last sixteen again from the end.
+        const __m128i nul = _mm_setzero_si128();
+        size_t i = 0;
+        for (; i + 16 <= w; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cell + i));
+            const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, nul)));
+            if (m) return i + static_cast<size_t>(__builtin_ctz(m));
+        }
+        if (i == w) return w;
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cell + w - 16));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, nul)));
+        return m ? w - 16 + static_cast<size_t>(__builtin_ctz(m)) : w;
+    }
+#endif
     if (w < 8) {
         size_t n = 0;
         while (n < w && cell[n]) ++n;
