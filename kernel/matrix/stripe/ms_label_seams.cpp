@@ -1,6 +1,6 @@
-// The factor-variable side of stripes as it answers while stripes carry no
-// factor-variable information.
-#include "kernel/matrix/stripe/ms_fv_seams.h"
+// The row-label builders as they answer without the level and contrast
+// labels: the element's one-line stripe text, abbreviated when too wide.
+#include "kernel/matrix/stripe/ms_label_seams.h"
 
 #include <vector>
 
@@ -12,27 +12,6 @@
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_text.h"
-
-namespace {
-constexpr double MISSING = 8.98846567431158e307;
-}
-
-int ms_finalize_fv(ms_stripe *ms)
-{
-    (void)ms;
-    return 0;
-}
-
-int ms_resolve_interactions(ms_stripe *ms, int first, int last)
-{
-    if (!ms || first < 0 || last > ms->n) return err_report(1000);
-    return 0;
-}
-
-double ms_fvinfo_get1(const ms_stripe *, int) { return MISSING; }
-double ms_fvinfo_get2(const ms_stripe *, int) { return MISSING; }
-int ms_fvinfo_set1(ms_stripe *, int, double) { return 0; }
-int ms_fvinfo_set2(ms_stripe *, int, double) { return 0; }
 
 int rowlabel_element(const ms_stripe *ms, int first, int index, char *scratch, ms_elinfo *row,
                      const fvdispopts *opts)
@@ -77,13 +56,3 @@ int spec_label_lines(const ms_elspec *spec, int width, int wide, strpool *pool, 
     if (ms_spec_format(spec, 2, 0, text.data(), static_cast<int64_t>(text.size()))) return 950;
     return strpool_add(pool, text.data());
 }
-
-int ms_fv_apply(ms_stripe *, syntax_ctx *) { return 0; }
-
-int ms_colnames_fv_apply(syntax_ctx *) { return 0; }
-
-int ms_colnames_fv_touse(syntax_ctx *, int, int) { return 0; }
-
-int ms_fv_validate(ms_stripe *) { return 0; }
-
-int eret_fv_design_post(ms_stripe *) { return 0; }
