@@ -57,3 +57,16 @@ generate long p8 = strpos(a, "7")
 quietly set processors 1
 generate long diff = sum((s1 != s8) + (i1 != i8) + (n1 != n8) + (p1 != p8))
 display diff[_N] " " s8[1000] "|" i8[101] "|" i8[102] "|" n8[99] "|" n8[100] "|" p8[101] "|" p8[1000]
+* Texts of every length around sixteen and thirty-two bytes in wide cells,
+* the longest filling the cell: each is read back to its end.
+drop _all
+set obs 34
+generate str33 w33 = substr("abcdefghijklmnopqrstuvwxyz0123456", 1, _n - 1)
+generate str20 w20 = w33
+generate long l33 = length(w33)
+generate long l20 = length(w20)
+generate str40 e33 = w33 + "|"
+generate str24 e20 = w20 + "|"
+generate long bad = sum((l33 != min(_n - 1, 33)) + (l20 != min(_n - 1, 20)) + (e33 != substr("abcdefghijklmnopqrstuvwxyz0123456", 1, _n - 1) + "|"))
+display bad[_N]
+list l33 l20 e20 e33 if inlist(_n, 1, 2, 16, 17, 18, 20, 21, 22, 32, 33, 34), noobs
