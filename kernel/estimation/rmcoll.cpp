@@ -69,12 +69,10 @@ int by_zero(int rc)
     return rc;
 }
 
-// The form before version 11.
-int rmcoll_core()
+// Both forms: an optional plain varlist (time-series operators allowed),
+// if, in, any weight and options; allowed under by.
+int parse_line(syntax_ctx *sc, parse_ctx *tok)
 {
-    syntax_ctx *sc = &interp.syntax;
-    parse_ctx *tok = &interp.parse;
-    mac_store("S_1", nullptr);
     sc->varlist_setting = SYNTAX_ALLOWED;
     sc->fv_setting = 3;
     sc->tsops_setting = 0;
@@ -83,7 +81,16 @@ int rmcoll_core()
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     sc->by_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok, sc)) return rc;
+    return syntax_parse(tok, sc);
+}
+
+// The form before version 11.
+int rmcoll_core()
+{
+    syntax_ctx *sc = &interp.syntax;
+    parse_ctx *tok = &interp.parse;
+    mac_store("S_1", nullptr);
+    if (int rc = parse_line(sc, tok)) return rc;
     mlk_context mc{};
     mc.model = MODEL_NONE;
     mc.has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", 3, 1));
@@ -118,15 +125,7 @@ int rmcoll_current()
     parse_ctx *tok = &interp.parse;
     // 1.
     result_clear_all();
-    sc->varlist_setting = SYNTAX_ALLOWED;
-    sc->fv_setting = 3;
-    sc->tsops_setting = 0;
-    sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
-    sc->weight_setting = SYNTAX_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    sc->by_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok, sc)) return rc;
+    if (int rc = parse_line(sc, tok)) return rc;
     mlk_context mc{};
     mc.has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", 3, 1));
     mc.keep_collinear = opt_find(tok, sc, "collinear", 3, false) != 0;

@@ -1,6 +1,8 @@
 // Varimax and promax rotation: the engine, rotate_cmd8 and _rotate_mat.
 #include "kernel/estimation/factor/rotate.h"
 
+#include "kernel/estimation/factor/factor_dense.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,45 +33,13 @@ namespace {
 
 constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 constexpr double MISSING = 0x1p1023;
-using mat = std::vector<double>;
-
-// C (n x m) = A (n x l) B (l x m), row-major.
-mat mul(const mat &A, const mat &B, int n, int l, int m)
-{
-    mat C(static_cast<size_t>(n) * m, 0.0);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j) {
-            double s = 0;
-            for (int t = 0; t < l; ++t) s += A[i * l + t] * B[t * m + j];
-            C[i * m + j] = s;
-        }
-    return C;
-}
-
-// C (n x m) = A' B with A (l x n), B (l x m).
-mat tmul(const mat &A, const mat &B, int l, int n, int m)
-{
-    mat C(static_cast<size_t>(n) * m, 0.0);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j) {
-            double s = 0;
-            for (int t = 0; t < l; ++t) s += A[t * n + i] * B[t * m + j];
-            C[i * m + j] = s;
-        }
-    return C;
-}
+using mat = factor_mat;
 
 mat identity(int k)
 {
     mat I(static_cast<size_t>(k) * k, 0.0);
     for (int i = 0; i < k; ++i) I[i * k + i] = 1;
     return I;
-}
-
-// The sweep inverse of a symmetric k x k matrix, in place. 0, 909 or 1.
-int invsym(mat *A, int k)
-{
-    return mat_invsym_sweep_stride(A->data(), k, 0, k - 1, nullptr, -1);
 }
 
 struct engine {
@@ -180,7 +150,7 @@ int rotate_engine(const factor_results &rec, const double *Ld0, bool display, ro
                         }
                         e.B[a * k + j] = s;
                     }
-                e.A = tmul(e.B, e.B, k, k, k);
+                e.A = factor_tmul(e.B, e.B, k, k, k);
                 Q = e.A;
                 if (int rc = mat_symeigen_stride(k, Q.data(), k, lam.data())) return rc == 909 ? rc : interp.break_flag ? 1 : 9802;
                 e.A = Q;
@@ -211,7 +181,7 @@ int rotate_engine(const factor_results &rec, const double *Ld0, bool display, ro
                 // T = B Q diag(1/sqrt(lambda)) Q', the orthogonal polar factor of B.
                 e.V.assign(static_cast<size_t>(k) * k, 0.0);
                 for (int j = 0; j < k; ++j) e.V[j * k + j] = 1 / sq[j];
-                mat QV = mul(Q, e.V, k, k, k);
+                mat QV = factor_mul(Q, e.V, k, k, k);
                 mat QVQ(static_cast<size_t>(k) * k, 0.0);
                 for (int i = 0; i < k; ++i)
                     for (int j = 0; j < k; ++j) {
@@ -219,7 +189,7 @@ int rotate_engine(const factor_results &rec, const double *Ld0, bool display, ro
                         for (int t = 0; t < k; ++t) s += QV[i * k + t] * Q[j * k + t];
                         QVQ[i * k + j] = s;
                     }
-                e.T = mul(e.B, QVQ, k, k, k);
+                e.T = factor_mul(e.B, QVQ, k, k, k);
                 e.make_L();
                 d0 = d;
                 d = dn;
@@ -243,18 +213,18 @@ int rotate_engine(const factor_results &rec, const double *Ld0, bool display, ro
         for (size_t i = 0; i < P.size(); ++i) P[i] = e.L[i] * std::pow(std::fabs(e.L[i]), rec.power - 1);
         for (int i = 0; i < p; ++i)
             for (int j = 0; j < k; ++j) e.L[i * k + j] *= h[i];
-        mat LtP = tmul(e.L, P, p, k, k);
-        e.A = tmul(e.L, e.L, p, k, k);
-        if (int rc = invsym(&e.A, k)) return rc;
-        mat U = mul(e.A, LtP, k, k, k);
+        mat LtP = factor_tmul(e.L, P, p, k, k);
+        e.A = factor_tmul(e.L, e.L, p, k, k);
+        if (int rc = factor_invsym(&e.A, k)) return rc;
+        mat U = factor_mul(e.A, LtP, k, k, k);
         e.B = U;
-        e.A = tmul(U, U, k, k, k);
-        if (int rc = invsym(&e.A, k)) return rc;
+        e.A = factor_tmul(U, U, k, k, k);
+        if (int rc = factor_invsym(&e.A, k)) return rc;
         mat S(static_cast<size_t>(k) * k, 0.0);
         for (int j = 0; j < k; ++j) S[j * k + j] = std::sqrt(e.A[j * k + j]);
         e.A = S;
-        out->M2 = mul(U, S, k, k, k);
-        e.L = mul(e.L, out->M2, p, k, k);
+        out->M2 = factor_mul(U, S, k, k, k);
+        e.L = factor_mul(e.L, out->M2, p, k, k);
     } else {
         for (int i = 0; i < p; ++i)
             for (int j = 0; j < k; ++j) e.L[i * k + j] *= h[i];

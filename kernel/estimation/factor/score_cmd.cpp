@@ -11,6 +11,7 @@
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/gen_promote.h"
 #include "kernel/estimation/est_state.h"
+#include "kernel/estimation/factor/factor_dense.h"
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/expr/expr_eval.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr double MISSING = 0x1p1023;
-using mat = std::vector<double>;
+using mat = factor_mat;
 
 // Reads an estimation-class matrix as a full row-major array.
 bool read_est(const char *name, mat *out, int *rows, int *cols)
@@ -52,31 +53,8 @@ int store_est(const char *name, const mat &m, int rows, int cols, uint32_t stora
     return mat_store(name, storage, m.data(), cols, 0, rows - 1, 0, cols - 1) ? 0 : 950;
 }
 
-mat mul(const mat &A, const mat &B, int n, int l, int m)
-{
-    mat C(static_cast<size_t>(n) * m, 0.0);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j) {
-            double s = 0;
-            for (int t = 0; t < l; ++t) s += A[i * l + t] * B[t * m + j];
-            C[i * m + j] = s;
-        }
-    return C;
-}
 
-mat tmul(const mat &A, const mat &B, int l, int n, int m)
-{
-    mat C(static_cast<size_t>(n) * m, 0.0);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j) {
-            double s = 0;
-            for (int t = 0; t < l; ++t) s += A[t * n + i] * B[t * m + j];
-            C[i * m + j] = s;
-        }
-    return C;
-}
 
-int invsym(mat *A, int k) { return k > 0 ? mat_invsym_sweep_stride(A->data(), k, 0, k - 1, nullptr, -1) : 0; }
 
 int text(const std::string &t) { return disp_text_at(LEVEL_TEXT, t); }
 
@@ -146,7 +124,7 @@ int cmd_score8(int)
     int cr = 0, cc = 0, r1, c1, sr = 0, scn = 0;
     if (!read_est("Co", &Co, &cr, &cc) || cr != p || cc != p) return err_report(301);
     if (!rec.coinverted) {
-        if (int rc = invsym(&Co, p)) return rc;
+        if (int rc = factor_invsym(&Co, p)) return rc;
         if (int rc = store_est("Co", Co, p, p, MAT_SYMMETRIC)) return rc;
         rec.coinverted = 1;
     }
@@ -170,12 +148,12 @@ int cmd_score8(int)
         mat PiL(static_cast<size_t>(p) * m);
         for (int i = 0; i < p; ++i)
             for (int j = 0; j < m; ++j) PiL[i * m + j] = sL[i * m + j] / Psi[i];
-        mat A = tmul(sL, PiL, p, m, m);
-        if (int rc = invsym(&A, m)) return rc;
+        mat A = factor_tmul(sL, PiL, p, m, m);
+        if (int rc = factor_invsym(&A, m)) return rc;
         if (int rc = store_est("A", A, m, m)) return rc;
-        B = mul(PiL, A, p, m, m);
+        B = factor_mul(PiL, A, p, m, m);
     } else {
-        B = mul(Co, sL, p, p, m);
+        B = factor_mul(Co, sL, p, p, m);
         if (rec.rotation == ROTATE_PROMAX && rec.userotated) {
             mat M2;
             int mr = 0, mc = 0;
@@ -183,10 +161,10 @@ int cmd_score8(int)
             mat T2(static_cast<size_t>(m) * m);
             for (int i = 0; i < m; ++i)
                 for (int j = 0; j < m; ++j) T2[i * m + j] = M2[i * mc + j];
-            mat A = tmul(T2, T2, m, m, m);
-            if (int rc = invsym(&A, m)) return rc;
+            mat A = factor_tmul(T2, T2, m, m, m);
+            if (int rc = factor_invsym(&A, m)) return rc;
             if (int rc = store_est("A", A, m, m)) return rc;
-            B = mul(B, A, p, m, m);
+            B = factor_mul(B, A, p, m, m);
         }
     }
     if (int rc = store_est("B", B, p, m)) return rc;
@@ -198,7 +176,7 @@ int cmd_score8(int)
             const double g = psi * psi <= 1 ? std::sqrt(1 - psi * psi) : 0;
             for (int j = 0; j < m; ++j) AB[i * m + j] = g * B[i * m + j];
         }
-        mat scov = tmul(B, AB, p, m, m);
+        mat scov = factor_tmul(B, AB, p, m, m);
         if (int rc = store_est("scov", scov, m, m)) return rc;
         for (int j = 0; j < m && j < 13; ++j) legacy_result_set(3 + j, scov[j * m + j]);
     }
