@@ -179,7 +179,10 @@ int cmd_regress(int)
     reg_options o;
     o.format = format;
     vce_work w;
-    const bool iv = ctx->group_count > 0 && ctx->group_start[0] > 0;
+    // The instrument group (with a factor-variable list, from the list).
+    const int32_t ngroups = ctx->fvlist ? ctx->fvlist->n_bound_lists : ctx->group_count;
+    const int32_t gstart = ctx->fvlist ? ctx->fvlist->bound_list_bounds[0] : ctx->group_start[0];
+    const bool iv = ngroups > 0 && gstart > 0;
     if (fit) {
         opt_switch(tok(), ctx, "AnovaExtras", 11, 0);
         double dv[1] = {0};
