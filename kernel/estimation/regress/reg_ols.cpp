@@ -288,7 +288,8 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         if (absorb) {
             w->absorb_var = o->absorb_var;
             w->absorb_groups = G;
-            w->absorb_nested = w->cluster_var == o->absorb_var ? 1 : 0;
+            // With fe the groups stay out of the cluster degrees of freedom.
+            w->absorb_nested = o->fe;
         }
         matst.matrix_class = MAT_CLASS_EST;
         if ((rc = vce_robust_post(ctx, w, A, q))) return fail(rc);

@@ -57,7 +57,8 @@ int not_combined(const char *what)
     return 184;
 }
 
-// The number of varlist entries: design columns of a factor-variable list.
+// The number of varlist entries (terms of a factor-variable list), the
+// dependent variable included.
 int entry_count(const syntax_ctx *ctx)
 {
     if (ctx->fvlist) return ctx->fvlist->n_terms;
@@ -203,7 +204,9 @@ int cmd_regress(int)
         o.optsweep = opt_switch(tok(), ctx, "optsweep", 8, 0) == 1;
         o.tsscons = opt_switch(tok(), ctx, "tsscons", 7, 0) == 1;
         if (o.tsscons) o.rssmat = 1;
-        if (entry_count(ctx) < 1 && !o.constant) return err_report(102);
+        // A fit without regressors needs its constant: there would be no
+        // coefficient at all.
+        if (entry_count(ctx) < 2 && !o.constant) return err_report(102);
         if (o.hascons) o.constant = 1;
         if (!opt_string_arg(tok(), ctx, "depname", 3, o.depname, 370, 1)) return 9710;
         if (int rc = vce_opts_parse(ctx, &w, 5, "score")) return rc;
