@@ -9,6 +9,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/estimation/esample.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
@@ -194,6 +195,10 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
     if (int rc = store_record("probit", &kept, sizeof kept, k)) return rc;
     if (int rc = store_record("tobit", lim, sizeof *lim, k)) return rc;
     (void)mode;
+    // The fit scalars: N, ll_0, ll, df_m = k - 2, df_r = N - df_m and the
+    // likelihood-ratio statistic.
+    const int df_m = k - 2;
+    est_post_ml_scalars(0, ctx->N, ctx->ll_0, ctx->ll, df_m, ctx->N - df_m, MISSING, ctx->offset_var, ctx->status);
     return 0;
 }
 
@@ -285,6 +290,7 @@ int tobit_display(bool show_coef)
     std::memcpy(&ctx, pc, sizeof ctx);
     std::memcpy(&lim, pl, sizeof lim);
     if (ctx.k > setting_matsize()) return err_report(908);
+    est_results_to_legacy();
     if (show_coef && interp.quiet_level == 0) {
         const char *title = est.est_state == EST_STATE_TOBIT ? "Tobit estimates" : "Censored normal regression";
         if (int rc = est_header_top(&ctx, title)) return rc;

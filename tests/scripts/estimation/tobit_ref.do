@@ -26,6 +26,8 @@ program define chk
 end
 _tobit y x, ll(1.5) ul(5)
 chk full 1e-5 1e-4
+display (abs(e(ll) - ref_full_ll) < 1e-6) " " (abs(e(ll_0) - ref_cons_ll) < 1e-6) " " e(N) " " e(df_m) " " e(df_r) " " e(chi2type)
+display _result(1) " " (abs(_result(2) - ref_full_ll) < 1e-6)
 display "`e(cmd)' `e(depvar)' `e(predict)' `e(properties)' " e(llopt) " " e(ulopt)
 display "`: colnames e(b)'"
 * replay, and replay after other results
@@ -41,9 +43,11 @@ display "`e(cmd)' `e(censored)'"
 generate w = x / 5.5
 _tobit y x [aw=w], ll(1.5) ul(5) nolog
 chk aw 1e-5 1e-4
+display (abs(e(ll) - ref_aw_ll) < 1e-6) " `e(wtype)'"
 * noconstant: no constant-only model
 _tobit y x, ll(1.5) ul(5) noconstant nolog
 chk nocons 1e-5 1e-4
+display (abs(e(ll) - ref_nocons_ll) < 1e-6) " [" e(ll_0) "] [" e(F) "]"
 * ll without a number censors at the sample minimum (y is a float)
 _tobit y x, ll ul(5) nolog
 display e(llopt)
