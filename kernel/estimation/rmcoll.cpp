@@ -9,6 +9,7 @@
 #include "kernel/data/gen_promote.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/estimation/esample.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rmcoll_seams.h"
@@ -223,6 +224,7 @@ int rmcoll_current()
         ret_set_scalar("n0", n0, RESULT_VISIBLE);
         ret_set_scalar("n1", n1, RESULT_VISIBLE);
         if (int r = est_rules_to_matrix(0)) return r;
+        if (int r = est_means_to_matrix(0)) return r;
     }
     // 15.
     if (ologit || oprobit)

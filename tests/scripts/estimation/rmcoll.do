@@ -15,7 +15,7 @@ _rmcoll
 return list
 * logit: ln(n1/n0); probit: invnormal(n1/n), lowered by the mean offset
 _rmcoll y x1 x2, logit
-display r(n0) " " r(n1) " " (abs(r(b0) - ln(13/17)) < 1e-14) " [`r(varlist)'] " rowsof(r(rules))
+display r(n0) " " r(n1) " " (abs(r(b0) - ln(13/17)) < 1e-14) " [`r(varlist)'] " rowsof(r(rules)) " `: colnames r(mns)'"
 _rmcoll y x1 x2, probit offset(off)
 display (abs(r(b0) - (invnormal(13/30) - .155)) < 1e-14)
 _rmcoll y x1 x2, probit asis
