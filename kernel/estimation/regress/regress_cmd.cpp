@@ -9,6 +9,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/eret_post.h"
 #include "kernel/estimation/esample.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/regress/reg_accum.h"
@@ -44,8 +45,6 @@
 namespace {
 
 parse_ctx *tok() { return &interp.parse; }
-
-const char *var_name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 
 // One paragraph "TEXT may not be combined" and 184.
 // The packed message "%s not allowed".
@@ -87,8 +86,8 @@ std::string depvar_text(const syntax_ctx *ctx)
 {
     if (ctx->var_count < 1) return "";
     const syntax_var_ref &r = ctx->var_refs[0];
-    if (r.op && r.var > 0) return std::string(ts_op_text(r.op, true)) + var_name_of(r.var);
-    return var_name_of(ctx->varlist[0]);
+    if (r.op && r.var > 0) return std::string(ts_op_text(r.op, true)) + est_var_name(r.var);
+    return est_var_name(ctx->varlist[0]);
 }
 
 }  // namespace
