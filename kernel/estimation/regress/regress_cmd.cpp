@@ -64,6 +64,18 @@ int entry_count(const syntax_ctx *ctx)
     return ctx->var_count;
 }
 
+// The list uses the analysis-of-variance notation: a "/" between terms, or
+// "|" or "@" in an interaction.
+bool anova_notation(const fvlist *fv)
+{
+    if (!fv) return false;
+    if (fv->has_slash) return true;
+    for (int i = 0; i < fv->n_terms; ++i)
+        if (fv->terms[i]->kind == FVT_ITERM && static_cast<const fv_iterm *>(fv->terms[i]->record)->has_join)
+            return true;
+    return false;
+}
+
 int ols_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
 {
     const size_t ms = static_cast<size_t>(ksettings.matsize);
@@ -136,6 +148,10 @@ int cmd_regress(int)
     ctx->varlist_setting = SYNTAX_ALLOWED;
     ctx->varlist_existing = 1;
     ctx->fv_setting = interp.version >= 1100 ? 1 : SYNTAX_NOT_ALLOWED;
+    // The analysis-of-variance notation parses; without AnovaExtras the
+    // fit refuses it.
+    ctx->fv_slash = 1;
+    ctx->fv_at = 1;
     ctx->tsops_setting = SYNTAX_ALLOWED;
     ctx->weight_setting = SYNTAX_ALLOWED;
     ctx->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
@@ -184,7 +200,7 @@ int cmd_regress(int)
     const int32_t gstart = ctx->fvlist ? ctx->fvlist->bound_list_bounds[0] : ctx->group_start[0];
     const bool iv = ngroups > 0 && gstart > 0;
     if (fit) {
-        opt_switch(tok(), ctx, "AnovaExtras", 11, 0);
+        if (opt_switch(tok(), ctx, "AnovaExtras", 11, 0) != 1 && anova_notation(ctx->fvlist)) return err_report(198);
         double dv[1] = {0};
         if (opt_number_args(tok(), ctx, "dof", 3, dv, 1, false) == 1) {
             if (!(dv[0] > 0 && dv[0] < 2147483647.0)) return err_report(198);

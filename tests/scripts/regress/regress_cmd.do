@@ -74,6 +74,8 @@ sort g
 capture noisily by g: _regress y x
 capture noisily _regress, mse1
 capture noisily _regress y, noconstant
+capture noisily _regress y x / x2
+capture noisily _regress y i.g|x
 capture noisily _regress y x (x2), absorb(g)
 capture noisily _regress y x (i.g)
 capture noisily _regress y x x2 (x), checkorder
