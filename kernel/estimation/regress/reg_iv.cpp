@@ -333,8 +333,8 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     reg_pass pass = reg_pass_make(ctx, b.data(), k - (r.constant ? 1 : 0), r.constant != 0, true);
     std::vector<int64_t> list;
     bool parallel = false;
-    if (reg_pass_parallel(pass, ctx->last - ctx->first + 1)) {
-        reg_sample_obs_list(list, ctx->first, ctx->last, pass.marker_var);
+    if (reg_pass_parallel(pass, pass.last - pass.first + 1)) {
+        reg_sample_obs_list(list, pass.first, pass.last, pass.marker_var);
         parallel = reg_pass_parallel(pass, static_cast<int64_t>(list.size()));
     }
     double rss = 0;

@@ -46,9 +46,9 @@ struct pass_plan {
     {
         if (decided) return;
         decided = true;
-        const int64_t range = p.ctx->last - p.ctx->first + 1;
+        const int64_t range = p.last - p.first + 1;
         if (!reg_pass_parallel(p, range)) return;
-        reg_sample_obs_list(list, p.ctx->first, p.ctx->last, p.marker_var);
+        reg_sample_obs_list(list, p.first, p.last, p.marker_var);
         parallel = reg_pass_parallel(p, static_cast<int64_t>(list.size()));
         if (!parallel) std::vector<int64_t>().swap(list);
     }

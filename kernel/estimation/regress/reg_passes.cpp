@@ -66,7 +66,7 @@ double fitted(const reg_pass &p, int64_t obs)
 // y - x'b in one read of the record.
 double residual(const reg_pass &p, int64_t obs)
 {
-    if (!p.plain) return residual(p, obs);
+    if (!p.plain) return y_of(p, obs) - fitted(p, obs);
     const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs));
     double f = 0;
     for (int j = 1; j <= p.k; ++j)
@@ -208,6 +208,9 @@ reg_pass reg_pass_make(const syntax_ctx *ctx, const double *b, int k, bool const
         p.fweight = ctx->weight_kind == WEIGHT_FW;
     }
     p.threshold = direct ? par_thresholds.MIN_REG2IV : par_thresholds.MIN_REG2;
+    const int64_t nobs = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
+    p.first = ctx->first < 1 ? 1 : ctx->first;
+    p.last = ctx->last > nobs ? nobs : ctx->last;
     // Plain variables are read straight from the records.
     if (direct || !(ctx->virtual_columns && ctx->fvlist)) {
         const dsa_store *s = dsa_sys.cur;
@@ -246,8 +249,8 @@ bool reg_pass_parallel(const reg_pass &p, int64_t n)
 int reg_rss(const reg_pass &p, double *out)
 {
     neumaier_sum s;
-    for (int64_t o = p.ctx->first; o <= p.ctx->last; ++o) {
-        if (poll_run(o - p.ctx->first)) return 1;
+    for (int64_t o = p.first; o <= p.last; ++o) {
+        if (poll_run(o - p.first)) return 1;
         if (!in_sample(p, o)) continue;
         const double e = residual(p, o);
         double q = e * e;
@@ -270,8 +273,8 @@ int reg_rss_par(const reg_pass &p, const std::vector<int64_t> &list, double *out
 
 int reg_write_residuals(const reg_pass &p, int score_var)
 {
-    for (int64_t o = p.ctx->first; o <= p.ctx->last; ++o) {
-        if (poll_run(o - p.ctx->first)) return 1;
+    for (int64_t o = p.first; o <= p.last; ++o) {
+        if (poll_run(o - p.first)) return 1;
         if (!in_sample(p, o)) continue;
         double e = residual(p, o);
         if (p.weight_var) e *= weight(p, o);
@@ -292,8 +295,8 @@ int reg_write_residuals_par(const reg_pass &p, const std::vector<int64_t> &list,
 int reg_hc_scores(const reg_pass &p, const double *V, bool hc2, int score_var, bool *lev_one)
 {
     std::vector<double> u(static_cast<size_t>(p.k) + 1);
-    for (int64_t o = p.ctx->first; o <= p.ctx->last; ++o) {
-        if (poll_run(o - p.ctx->first)) return 1;
+    for (int64_t o = p.first; o <= p.last; ++o) {
+        if (poll_run(o - p.first)) return 1;
         if (!in_sample(p, o)) continue;
         bool one = false;
         put(score_var, o, hc_score(p, V, hc2, o, u.data(), &one));
