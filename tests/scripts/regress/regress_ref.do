@@ -98,10 +98,47 @@ matrix se = (sqrt(el(e(V), 1, 1)), sqrt(el(e(V), 2, 2)))
 close se ref_ab_se 1e-10
 display (reldif(e(r2), ref_ab_s[1, 1]) < 1e-12) (reldif(e(rss), ref_ab_s[1, 2]) < 1e-10)
 display (reldif(e(tss), ref_ab_s[1, 3]) < 1e-12) " " e(df_r) " " e(df_a) " " e(absvar)
+* Factor variables give the same slopes, standard errors and fit.
+quietly _regress y x1 x2 i.g
+matrix bb = e(b)
+matrix bb = bb[1, 1..2]
+close bb ref_ab_b 1e-10
+matrix se = (sqrt(el(e(V), 1, 1)), sqrt(el(e(V), 2, 2)))
+close se ref_ab_se 1e-10
+display (reldif(e(r2), ref_ab_s[1, 1]) < 1e-12) (reldif(e(rss), ref_ab_s[1, 2]) < 1e-10) " " e(df_m) " " e(df_r)
 quietly _regress y x1, absorb(g)
 display (reldif(_b[x1], ref_ab1[1, 1]) < 1e-10) (reldif(_se[x1], ref_ab1[1, 2]) < 1e-10) (reldif(e(F), ref_ab1[1, 3]) < 1e-10)
+* Factor variables give the same slopes, standard errors and fit.
+quietly _regress y x1 x2 i.g
+matrix bb = e(b)
+matrix bb = bb[1, 1..2]
+close bb ref_ab_b 1e-10
+matrix se = (sqrt(el(e(V), 1, 1)), sqrt(el(e(V), 2, 2)))
+close se ref_ab_se 1e-10
+display (reldif(e(r2), ref_ab_s[1, 1]) < 1e-12) (reldif(e(rss), ref_ab_s[1, 2]) < 1e-10) " " e(df_m) " " e(df_r)
 quietly _regress y x1, absorb(g) cluster(g)
 display e(N_clust) " " e(df_r)
+* The solve from the stored inverse (bmat), the sums of squares from the
+* matrices (rssmat) and the plain pivot order (optsweep) give the same fit.
+quietly _regress y x1 x2
+matrix b0 = e(b)
+matrix V0 = e(V)
+scalar r0 = e(rss)
+foreach o in bmat rssmat optsweep "bmat rssmat" {
+  quietly _regress y x1 x2, `o'
+  matrix b1 = e(b)
+  matrix V1 = e(V)
+  display "`o' " (mreldif(b1, b0) < 1e-12) (mreldif(V1, V0) < 1e-12) (reldif(e(rss), r0) < 1e-10)
+}
+quietly _regress y x1 x2, absorb(g)
+scalar r0 = e(rss)
+quietly _regress y x1 x2, absorb(g) rssmat
+display "absorb rssmat " (reldif(e(rss), r0) < 1e-10)
+quietly _regress y x1 x2 x1, bmat
+matrix b1 = e(b)
+display "`: colnames b1'"
+quietly _regress y x1 x2, depname(L2.z)
+display e(depvar)
 * Two-stage least squares: the endogenous regressor first.
 quietly _regress y x1 x2 (x1 z1)
 close e(b) ref_iv_b 1e-10
