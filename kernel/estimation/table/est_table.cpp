@@ -228,7 +228,7 @@ int est_header_stats(const mlk_context *ctx)
 
     used = has_r2p ? 0 : est_header_crit(ctx->crittype, ctx->ll);
     text_at(LEVEL_TEXT, blanks(50 - used) + "Prob > chi2     = ");
-    text_at(LEVEL_RESULT, num("%10.4f", bif_chi2tail(df, chi2)));
+    text_at(LEVEL_RESULT, num("%10.4f", bif_chi2tail(chi2, df)));
     text_at(LEVEL_TEXT, "\n");
     if (has_r2p) {
         used = est_header_crit(ctx->crittype, ctx->ll);
