@@ -92,14 +92,16 @@ bool stripe_has_equations(const ms_stripe *ms)
     return false;
 }
 
-// est_fv_stripe_flag from the stripe's feature counters, or a point in the
-// dependent-variable name.
+}  // namespace
+
 uint8_t fv_stripe_flag(const char *depname)
 {
     const ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND);
     if (cn && (cn->nfterms || cn->niterms || cn->nops)) return 1;
     return depname && std::strchr(depname, '.') ? 1 : 0;
 }
+
+namespace {
 
 // properties(): trimmed, every word a name.
 int check_properties(char *text)

@@ -51,6 +51,11 @@ int eret_repost_names(const char *bname, int V_given);
 // V divided by the residual variance of the kernel regression's record.
 void vce_unscale_regress(const matrix_handle *V);
 
+// est_fv_stripe_flag of posted results: the stripe "colnames" has factor,
+// interaction or operator terms, or the dependent-variable name holds a
+// point.
+uint8_t fv_stripe_flag(const char *depname);
+
 // e(wtype) and e(wexp) of the command's weight clause (nothing without
 // one).
 void est_post_weight_info(syntax_ctx *syntax);

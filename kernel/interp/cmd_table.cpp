@@ -82,6 +82,7 @@
 #include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
 #include "kernel/estimation/ml/ml_bysum_cmds.h"
+#include "kernel/estimation/regress/regress_cmd.h"
 #include "kernel/estimation/vce/robust_cmd.h"
 #include "kernel/estimation/qreg/qreg_cmd.h"
 #include "kernel/estimation/vce/svy_cmd.h"
@@ -181,7 +182,7 @@ const cmd_entry table[] = {
     {"_pctile", 7, GATE_NONE, EXTRA_NONE, cmd_pctile, 0, nullptr},
     {"_probit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_recast", 7, GATE_NONE, EXTRA_NONE, cmd_recast, 0, nullptr},
-    {"_regress", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_regress", 8, GATE_NONE, EXTRA_NONE, cmd_regress, 0, nullptr},
     {"_renamefile", 11, GATE_NONE, EXTRA_NONE, cmd_renamefile, 0, nullptr},
     {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rename", 7, GATE_NONE, EXTRA_NONE, cmd_rename, 0, nullptr},

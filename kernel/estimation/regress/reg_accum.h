@@ -1,0 +1,25 @@
+// The first half of the least-squares fit of _regress: the weighted cross
+// products of the command's columns, centred and swept into the bordered
+// inverse with collinear columns dropped, and the objects the fit, the
+// display and the predictions read ("regress", "colnames", "mns", "xTy",
+// "VCE", "s2", "H").
+#pragma once
+
+struct syntax_ctx;
+struct reg_options;
+
+// A (matsize x matsize) receives the uninverted cross products of the k
+// coefficients from index 0 (or, with bmat, the inverse at 2..k+1), "VCE"
+// the inverse. 0, 2000 (empty sample, e() cleared) or a code.
+int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, double *work);
+// Centred cross products of columns start..end into the inverse: with
+// bordered, first the raw bordered matrix with the constant is inverted
+// (keeping "L" and "H"), then A over start..end.
+int reg_center_xpx(syntax_ctx *ctx, int fv_order, double *A, int first_col, int start, int end, int constant,
+                   int last_pivot, int bordered);
+// Rows and columns of the stored "VCE" whose diagonal in A (index i of
+// start..end) is exactly 0 set to 0.
+void reg_vce_zero_dropped(const double *A, int start, int end);
+// The column variances "s2" of columns 1..count of the accumulated array
+// (about the means unless centred). 0, 2000 (no observations) or 950.
+int reg_s2_store(const double *values, int count, bool centred);

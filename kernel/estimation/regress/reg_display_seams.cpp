@@ -1,0 +1,10 @@
+// The version-10 anova coefficient table as it answers without those
+// models; see reg_display_seams.h.
+#include "kernel/estimation/regress/reg_display_seams.h"
+
+#include "kernel/interp/interp_state.h"
+
+int reg_anova_coef_table(const anova10_model *, int, const double *, const double *, const char *)
+{
+    return interp.break_flag ? 1 : 0;
+}

@@ -1,0 +1,479 @@
+// Instrumental-variables cross products and the two-stage least-squares
+// fit; see reg_iv.h.
+#include "kernel/estimation/regress/reg_iv.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/estimation/eret_post.h"
+#include "kernel/estimation/esample.h"
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/regress/est_wald.h"
+#include "kernel/estimation/regress/reg_accum.h"
+#include "kernel/estimation/regress/reg_ols.h"
+#include "kernel/estimation/regress/reg_passes.h"
+#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/vce/vce_sandwich.h"
+#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/neumaier.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/matfn/mat_sweep.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_types.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/matrix/tsop.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr double MISSING_VALUE = 0x1p1023;
+
+int failure_exit()
+{
+    eret_clear(0);
+    return interp.break_flag ? 1 : 950;
+}
+
+bool same_entry(const syntax_ctx *ctx, int a, int b)
+{
+    if (ctx->varlist[a] != ctx->varlist[b]) return false;
+    const ts_operator *x = ctx->var_refs[a].op, *y = ctx->var_refs[b].op;
+    if (!x || !y) return x == y;
+    return std::memcmp(x, y, sizeof(ts_operator)) == 0;
+}
+
+void swap_entries(syntax_ctx *ctx, int a, int b)
+{
+    std::swap(ctx->varlist[a], ctx->varlist[b]);
+    std::swap(ctx->var_refs[a], ctx->var_refs[b]);
+}
+
+void drop_est(const char *name)
+{
+    if (void *p = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(p);
+}
+
+const char *var_name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
+
+int64_t trunc_i64(double x)
+{
+    if (!(x == x) || x >= 9.223372036854776e18) return INT64_MAX;
+    if (x <= -9.223372036854776e18) return INT64_MIN;
+    return static_cast<int64_t>(x);
+}
+
+}  // namespace
+
+int reg_iv_order(syntax_ctx *ctx, int *first_exog, int *m)
+{
+    const int g0 = ctx->group_start[0];
+    const int n = ctx->var_count;
+    // The instruments' entries before any exchange.
+    std::vector<int32_t> ivars(ctx->varlist + g0, ctx->varlist + n);
+    std::vector<syntax_var_ref> irefs(ctx->var_refs + g0, ctx->var_refs + n);
+    int slot = 1;
+    for (int i = 1; i < g0; ++i) {
+        bool exog = false;
+        for (int j = g0; j < n && !exog; ++j) exog = same_entry(ctx, i, j);
+        if (!exog) swap_entries(ctx, i, slot++);
+    }
+    int c = g0;
+    for (size_t j = 0; j < ivars.size(); ++j) {
+        bool among = false;
+        for (int i = 1; i < g0 && !among; ++i) {
+            const ts_operator *x = ctx->var_refs[i].op, *y = irefs[j].op;
+            among = ctx->varlist[i] == ivars[j] &&
+                    ((!x && !y) || (x && y && std::memcmp(x, y, sizeof(ts_operator)) == 0));
+        }
+        if (among) continue;
+        ctx->varlist[c] = ivars[j];
+        ctx->var_refs[c] = irefs[j];
+        ++c;
+    }
+    ctx->var_count = c;
+    *first_exog = slot;
+    *m = g0;
+    return 0;
+}
+
+int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
+{
+    const int64_t ms = ksettings.matsize;
+    // 1, 2.
+    if (ctx->group_count != 1 || ctx->group_start[0] < 2) return err_report(198);
+    const int n_inst = ctx->var_count - ctx->group_start[0];
+    if (o->checkorder && n_inst < ctx->group_start[0] - 1) return err_report(481);
+    // 3.
+    int first_exog = 0, m = 0;
+    reg_iv_order(ctx, &first_exog, &m);
+    const int e = first_exog - 1;
+    const int c = ctx->var_count;
+    // 4.
+    if (c > ms - 2) return err_report(908);
+    const int cons = o->constant ? 1 : 0;
+    const bool deviation = o->constant && !o->hascons;
+    // 5. The groups are spent: the accumulation sees one plain list.
+    const int32_t groups = ctx->group_count;
+    ctx->group_count = 0;
+    xaccum_opts xo{};
+    xo.reuse_marker = 1;
+    xo.use_formats = o->format;
+    xo.show_means = o->means;
+    xo.deviations = deviation ? 1 : 0;
+    xo.cluster_var = 0;
+    xo.reserve_rows = 1;
+    xo.constant = 1;
+    xo.quiet_sumw = 1;
+    xo.store_weights = 1;
+    int rc = xpx_accum(ctx, &xo, A);
+    ctx->group_count = groups;
+    if (rc != 0 && rc != 2000) return rc;
+    eret_clear(0);
+    if (rc == 2000) return 2000;
+    matst.matrix_class = MAT_CLASS_EST;
+    const int k = m - 1 + cons;
+    const int o_idx = 2 + e;
+    const int L = c - 1 - e + cons;
+    const double N = A[0];
+    // 6, 7. The record and the stripe.
+    reg_results r{};
+    r.sum_y = A[1];
+    r.yy = A[ms + 1];
+    r.N = N;
+    r.stepwise = -1;
+    {
+        std::string op, name;
+        if (o->depname[0]) {
+            if ((rc = ts_split_opname(&op, &name, o->depname))) return rc;
+        } else {
+            const syntax_var_ref &ref = ctx->var_refs[0];
+            name = var_name_of(ref.op && ref.var > 0 ? ref.var : ctx->varlist[0]);
+            if (ref.op) op = ts_op_text(ref.op, true);
+        }
+        std::snprintf(r.depvar, sizeof r.depvar, "%s", name.c_str());
+        std::snprintf(r.depop, sizeof r.depop, "%s", op.c_str());
+    }
+    r.constant = o->constant;
+    r.hascons = o->hascons;
+    r.nonfw = ctx->has_weight && ctx->weight_kind != WEIGHT_FW;
+    r.deviation = deviation;
+    ms_drop("colnames", MAT_EST_STRIPE_KIND, 0);
+    ms_stripe *cs = ms_create("colnames", MAT_EST_STRIPE_KIND, k);
+    if (!cs || reg_results_put(&r, k)) return failure_exit();
+    // 8. "mns": the sums of the regressors and excluded instruments, then N.
+    {
+        std::vector<double> mns(static_cast<size_t>(c - 1 + cons));
+        for (int j = 2; j <= c; ++j) mns[static_cast<size_t>(j - 2)] = A[j];
+        if (cons) mns[static_cast<size_t>(c - 1)] = N;
+        if (!mat_store("mns", MAT_FULL, mns.data(), static_cast<int64_t>(mns.size()), 0, 0, 0,
+                       static_cast<int32_t>(mns.size()) - 1))
+            return failure_exit();
+    }
+    if (deviation)
+        for (int j = 1; j <= c; ++j) A[j] = A[j * ms] = 0;
+    // The blocks, bordered for the constant. Index of column l of the
+    // instruments: o_idx + l, the constant last.
+    auto xcol = [&](int i) { return 2 + i; };           // regressor i < m - 1
+    auto zcol = [&](int l) { return o_idx + l; };       // instrument l < L - cons
+    const int nr = m - 1, nz = L - cons;
+    auto at = [&](int i, int j) { return A[i * ms + j]; };
+    std::vector<double> xrx(static_cast<size_t>(k) * k), xry(static_cast<size_t>(k)), xz(static_cast<size_t>(k) * L),
+        zy(static_cast<size_t>(L));
+    for (int i = 0; i < k; ++i) {
+        const int ri = i < nr ? xcol(i) : 0;
+        for (int j = 0; j < k; ++j) {
+            const int rj = j < nr ? xcol(j) : 0;
+            xrx[static_cast<size_t>(i) * k + j] = at(ri, rj);
+        }
+        xry[static_cast<size_t>(i)] = at(1, ri);
+        for (int l = 0; l < L; ++l) {
+            const int cl = l < nz ? zcol(l) : 0;
+            xz[static_cast<size_t>(i) * L + l] = at(ri, cl);
+        }
+    }
+    for (int l = 0; l < L; ++l) zy[static_cast<size_t>(l)] = at(1, l < nz ? zcol(l) : 0);
+    // 9.
+    if (!mat_store("xrx", MAT_SYMMETRIC, xrx.data(), k, 0, k - 1, 0, k - 1) ||
+        !mat_store("xry", MAT_FULL, xry.data(), k, 0, 0, 0, k - 1) ||
+        !mat_store("x'z", MAT_FULL, xz.data(), L, 0, k - 1, 0, L - 1) ||
+        !mat_store("z'y", MAT_FULL, zy.data(), L, 0, 0, 0, L - 1))
+        return failure_exit();
+    // 10.
+    if ((rc = reg_s2_store(A, m + 1 <= c ? m + 1 : m, deviation))) {
+        eret_clear(0);
+        return err_report(rc);
+    }
+    {
+        matrix_handle s2;
+        if (mat_lookup("s2", &s2) && s2.cols > m) mat_put_el(&s2, 0, m, 0.0);
+        else if (mat_lookup("s2", &s2) && s2.cols == m) {
+            std::vector<double> v(static_cast<size_t>(m) + 1, 0.0);
+            for (int j = 0; j < m; ++j) v[static_cast<size_t>(j)] = mat_el(&s2, 0, j);
+            if (!mat_store("s2", MAT_FULL, v.data(), m + 1, 0, 0, 0, m)) return failure_exit();
+        }
+    }
+    // 11, 12. The instruments' inverse (Z'Z)^-1.
+    std::vector<double> Z(static_cast<size_t>(ms) * ms, 0.0);
+    for (int l = 0; l < L; ++l)
+        for (int j = 0; j < L; ++j) {
+            const int cl = l < nz ? zcol(l) : 0, cj = j < nz ? zcol(j) : 0;
+            Z[static_cast<size_t>(l) * ms + j] = at(cl, cj);
+        }
+    if ((rc = mat_invsym_sweep(Z.data(), 0, L - 1, nullptr, -1))) return rc == 909 ? 950 : failure_exit();
+    if (!mat_store("z'z", MAT_SYMMETRIC, Z.data(), ms, 0, L - 1, 0, L - 1)) return failure_exit();
+    // 13. P = X'Z (Z'Z)^-1.
+    std::vector<double> P(static_cast<size_t>(k) * L);
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < L; ++j) {
+            win_poll(winpoll.pollrate[1]);
+            if (interp.break_flag) return failure_exit();
+            double s = 0;
+            for (int l = 0; l < L; ++l) s += xz[static_cast<size_t>(i) * L + l] * Z[static_cast<size_t>(l) * ms + j];
+            P[static_cast<size_t>(i) * L + j] = s;
+        }
+    if (!mat_store("z'z", MAT_FULL, P.data(), L, 0, k - 1, 0, L - 1)) return failure_exit();
+    // 14. The second stage: X'Z (Z'Z)^-1 Z'y and X'Z (Z'Z)^-1 Z'X.
+    std::vector<double> xty(static_cast<size_t>(k));
+    for (int i = 0; i < k; ++i) {
+        win_poll(winpoll.pollrate[1]);
+        if (interp.break_flag) return failure_exit();
+        double s = 0;
+        for (int l = 0; l < L; ++l) s += P[static_cast<size_t>(i) * L + l] * zy[static_cast<size_t>(l)];
+        xty[static_cast<size_t>(i)] = s;
+        for (int j = 0; j <= i; ++j) {
+            double t = 0;
+            for (int l = 0; l < L; ++l) t += xz[static_cast<size_t>(j) * L + l] * P[static_cast<size_t>(i) * L + l];
+            A[i * ms + j] = A[j * ms + i] = t;
+        }
+    }
+    // 15.
+    if (w && w->robust) {
+        w->transform = 1;
+        w->transform_first = 1 + e;
+        w->transform_end = c;
+        std::snprintf(w->transform_name, sizeof w->transform_name, "%s", "z'z");
+    } else {
+        drop_est("z'z");
+    }
+    drop_est("z'y");
+    drop_est("x'z");
+    if (!mat_store("xTy", MAT_FULL, xty.data(), k, 0, 0, 0, k - 1)) return failure_exit();
+    // 16.
+    if ((rc = mat_invsym_sweep(A, 0, k - 1, nullptr, o->hascons ? k - 1 : -1))) return rc == 909 ? 950 : failure_exit();
+    if (!mat_store("VCE", MAT_SYMMETRIC, A, ms, 0, k - 1, 0, k - 1)) return failure_exit();
+    // 17.
+    if ((rc = ms_append_varlist(ctx, cs, nullptr, 1, k - cons + 1, cons))) return failure_exit();
+    cs->fvstate = 2;
+    // 18. A robust fit in deviation form reads P in raw form.
+    if (w && w->robust && deviation) {
+        matrix_handle hm;
+        const double *mn = mat_lookup("mns", &hm);
+        if (!mn) return 9772;
+        for (int i = 0; i < k - 1; ++i) {
+            double s = mat_el(&hm, 0, i) / N;
+            for (int l = 0; l < L - 1; ++l) s -= P[static_cast<size_t>(i) * L + l] * mat_el(&hm, 0, e + l) / N;
+            P[static_cast<size_t>(i) * L + L - 1] = s;
+        }
+        if (!mat_store("z'z", MAT_FULL, P.data(), L, 0, k - 1, 0, L - 1)) return failure_exit();
+    }
+    return interp.break_flag ? failure_exit() : 0;
+}
+
+int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
+{
+    const int64_t ms = ksettings.matsize;
+    std::vector<double> V, wv, b;
+    try {
+        V.assign(static_cast<size_t>(ms) * ms, 0.0);
+        wv.assign(static_cast<size_t>(ms), 0.0);
+        b.assign(static_cast<size_t>(ms), 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    matst.matrix_class = MAT_CLASS_EST;
+    // 1.
+    reg_results r{};
+    int32_t k = 0;
+    if (!reg_results_get(&r) || !nobj_find("regress", MAT_CLASS_EST, &k)) return failure_exit();
+    mat_copy_out("xTy", wv.data(), ms);
+    mat_copy_out("VCE", V.data(), ms);
+    // 2.
+    int rank = k;
+    for (int i = 0; i < k; ++i)
+        if (V[static_cast<size_t>(i) * ms + i] == 0.0) --rank;
+    // 3.
+    for (int i = 0; i < k; ++i) {
+        neumaier_sum s;
+        for (int j = 0; j < k; ++j) s.add(V[static_cast<size_t>(i) * ms + j] * wv[static_cast<size_t>(j)]);
+        b[static_cast<size_t>(i)] = s.value();
+    }
+    // 4.
+    const double N = r.N;
+    const int64_t Ni = trunc_i64(N);
+    int64_t df_r = o->dof >= 0 ? o->dof : o->mse1 ? Ni : Ni - rank;
+    const bool cons_like = r.constant || o->tsscons;
+    const int64_t df_t = cons_like ? Ni - 1 : Ni;
+    const int df_m = cons_like ? rank - 1 : rank;
+    const bool deviation = r.deviation != 0;
+    const double ybar = r.sum_y / N;
+    double *Vd = V.data();
+    auto Vat = [&](int i, int j) -> double & { return Vd[static_cast<size_t>(i) * ms + j]; };
+    // 5. The constant of the deviation form.
+    if (deviation) {
+        mat_copy_out("mns", wv.data(), ms);
+        neumaier_sum c;
+        c.add(ybar);
+        for (int j = 0; j < k - 1; ++j) c.add(-((wv[static_cast<size_t>(j)] / N) * b[static_cast<size_t>(j)]));
+        b[static_cast<size_t>(k - 1)] = c.value();
+        for (int i = 0; i < k - 1; ++i) {
+            win_poll(winpoll.pollrate[1]);
+            if (interp.break_flag) return failure_exit();
+            neumaier_sum s;
+            for (int j = 0; j < k - 1; ++j)
+                if (Vat(j, j) != 0.0) s.add((wv[static_cast<size_t>(j)] / N) * Vat(i, j));
+            Vat(k - 1, i) = Vat(i, k - 1) = -s.value();
+        }
+        neumaier_sum d;
+        d.add(1.0 / N);
+        for (int i = 0; i < k - 1; ++i) d.add(-((wv[static_cast<size_t>(i)] / N) * Vat(i, k - 1)));
+        Vat(k - 1, k - 1) = d.value();
+        if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
+    }
+    // 6. The residuals with the observed regressors.
+    reg_pass pass = reg_pass_make(ctx, b.data(), k - (r.constant ? 1 : 0), r.constant != 0, true);
+    std::vector<int64_t> list;
+    bool parallel = false;
+    if (reg_pass_parallel(pass, ctx->last - ctx->first + 1)) {
+        reg_sample_obs_list(list, ctx->first, ctx->last, pass.marker_var);
+        parallel = reg_pass_parallel(pass, static_cast<int64_t>(list.size()));
+    }
+    double rss = 0;
+    int rc = parallel ? reg_rss_par(pass, list, &rss) : reg_rss(pass, &rss);
+    if (rc) return rc == 909 ? err_report(909) : (eret_clear(0), rc);
+    if (rss < 0) rss = 0;
+    // 7, 8, 9.
+    double tss = r.yy;
+    if (cons_like && !deviation) tss -= r.sum_y * r.sum_y / N;
+    double mss = tss - rss;
+    const double mse = o->mse1 ? 1.0 : df_r < 1 ? 0.0 : rss / static_cast<double>(df_r);
+    double r2 = tss > 0 ? 1 - rss / tss : MISSING_VALUE;
+    if (r2 < 0) r2 = MISSING_VALUE;
+    // 10. The model F: the Wald statistic of the slopes under the
+    // classical variance, b_s' (V_ss)^-1 b_s / (df_m mse).
+    double F = MISSING_VALUE;
+    if (!r.constant || df_m < 1 || tss <= 0) {
+        r2 = MISSING_VALUE;
+    } else {
+        if (mat_invsym_sweep(Vd, 0, k - 2, nullptr, -1)) return failure_exit();
+        neumaier_sum q;
+        for (int i = 0; i < k - 1; ++i) {
+            win_poll(winpoll.pollrate[1]);
+            q.add(b[static_cast<size_t>(i)] * b[static_cast<size_t>(i)] * Vat(i, i));
+            for (int j = 0; j < i; ++j) q.add(2 * b[static_cast<size_t>(i)] * b[static_cast<size_t>(j)] * Vat(i, j));
+        }
+        F = mse > 0 ? q.value() / (mse * df_m) : MISSING_VALUE;
+        mat_copy_out("VCE", Vd, ms);
+    }
+    // 11.
+    const double r2_a = r2 != MISSING_VALUE && df_r > 0
+                            ? 1 - (1 - r2) * static_cast<double>(df_t) / static_cast<double>(df_r)
+                            : MISSING_VALUE;
+    // 12.
+    if (interp.break_flag) return failure_exit();
+    // 13. The robust variance.
+    const bool robust = w && w->robust;
+    if (robust) {
+        w->sample_var = static_cast<uint32_t>(touse.touse_outcome_var);
+        w->weight_var = touse.touse_weight_var;
+        w->absorb_var = 0;
+        w->absorb_groups = 0;
+        w->index_count = 0;
+        w->first_var = 0;
+        bool lev_one = false;
+        if (w->hc2 || w->hc3)
+            rc = parallel ? reg_hc_scores_par(pass, list, Vd, w->hc2, w->score_var, &lev_one)
+                          : reg_hc_scores(pass, Vd, w->hc2, w->score_var, &lev_one);
+        else
+            rc = parallel ? reg_write_residuals_par(pass, list, w->score_var)
+                          : reg_write_residuals(pass, w->score_var);
+        if (rc) return rc == 909 ? err_report(909) : (eret_clear(0), rc);
+        w->n_params = rank;
+        w->n = N >= MISSING_VALUE ? N : std::floor(N + 0.5);
+        w->n_covariates = k - (r.constant ? 1 : 0);
+        w->constant = r.constant;
+        w->regress_df = 1;
+        w->zero_factor = lev_one ? 1 : 0;
+        w->no_adjust = (w->hc2 || w->hc3) ? 1 : 0;
+        if ((rc = vce_robust_post(ctx, w, Vd, wv.data()))) {
+            eret_clear(0);
+            return rc;
+        }
+        df_r = static_cast<int64_t>(w->df_r);
+        if (w->hc2 || w->hc3) eret_set_vcetype(w->hc2 ? "Robust HC2" : "Robust HC3");
+        matst.matrix_class = MAT_CLASS_EST;
+        drop_est(w->transform_name);
+        if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
+    }
+    // 14.
+    matst.matrix_class = MAT_CLASS_EST;
+    if (!mat_store("_b", MAT_FULL, b.data(), ms, 0, 0, 0, k - 1)) return failure_exit();
+    // 15.
+    int dfm = df_m;
+    if (robust) {
+        int got = 0;
+        double chi2 = MISSING_VALUE;
+        est_wald_chi2_nocons(&got, &chi2, -1, k, r.constant ? 1 : 0, b.data(), Vd);
+        F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
+    }
+    // 16.
+    r.rss = rss;
+    r.tss = tss;
+    r.mss = mss;
+    r.mse = mse;
+    r.r2 = r2;
+    r.r2_a = r2_a;
+    r.F = F;
+    r.df_r = df_r;
+    r.df_t = df_t;
+    r.rank = rank;
+    r.df_m = dfm;
+    if (reg_results_put(&r, k)) return failure_exit();
+    reg_results_to_legacy(&r);
+    est_post_weight_info(ctx);
+    eret_set_scalar("N", legacy_result(1), RESULT_VISIBLE);
+    eret_set_scalar("df_m", legacy_result(3), RESULT_VISIBLE);
+    eret_set_scalar("df_r", legacy_result(5), RESULT_VISIBLE);
+    eret_set_scalar("rmse", legacy_result(9), RESULT_VISIBLE);
+    eret_set_scalar("F", F, RESULT_VISIBLE);
+    eret_set_scalar("r2", r2, RESULT_VISIBLE);
+    eret_set_scalar("mss", mss, RESULT_VISIBLE);
+    eret_set_scalar("rss", rss, RESULT_VISIBLE);
+    eret_set_scalar("r2_a", r2_a, RESULT_VISIBLE);
+    eret_set_macro("predict", "regriv_p", RESULT_VISIBLE);
+    eret_set_macro("model", "iv", RESULT_VISIBLE);
+    return 0;
+}
+
+int reg_iv_fit(syntax_ctx *ctx, reg_options *o, vce_work *w)
+{
+    const size_t ms = static_cast<size_t>(ksettings.matsize);
+    std::vector<double> A;
+    try {
+        A.assign(ms * ms, 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    int rc = reg_accum_iv(ctx, o, w, A.data());
+    std::vector<double>().swap(A);
+    if (rc) return rc;
+    return reg_2sls_run(ctx, o, w);
+}

@@ -1,0 +1,366 @@
+// The least-squares fit and its posting; see reg_ols.h.
+#include "kernel/estimation/regress/reg_ols.h"
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/data/dsa_store.h"
+#include "kernel/estimation/eret_post.h"
+#include "kernel/estimation/esample.h"
+#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/regress/est_wald.h"
+#include "kernel/estimation/regress/reg_passes.h"
+#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/estimation/regress/reg_solve.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/vce/vce_sandwich.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/neumaier.h"
+#include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_types.h"
+#include "kernel/matrix/syntax_ctx.h"
+
+namespace {
+
+constexpr double MISSING_VALUE = 0x1p1023;
+constexpr double R2_ONE = 0.99999999999999;
+
+int fail(int rc)
+{
+    eret_clear(0);
+    return rc;
+}
+
+const char *var_name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
+
+int64_t trunc_i64(double x)
+{
+    if (!(x == x) || x >= 9.223372036854776e18) return INT64_MAX;
+    if (x <= -9.223372036854776e18) return INT64_MIN;
+    return static_cast<int64_t>(x);
+}
+
+// The parallel decision of the data passes, made once and kept with its
+// observation list.
+struct pass_plan {
+    bool decided = false, parallel = false;
+    std::vector<int64_t> list;
+    void decide(const reg_pass &p)
+    {
+        if (decided) return;
+        decided = true;
+        const int64_t range = p.ctx->last - p.ctx->first + 1;
+        if (!reg_pass_parallel(p, range)) return;
+        reg_sample_obs_list(list, p.ctx->first, p.ctx->last, p.marker_var);
+        parallel = reg_pass_parallel(p, static_cast<int64_t>(list.size()));
+        if (!parallel) std::vector<int64_t>().swap(list);
+    }
+};
+
+}  // namespace
+
+int reg_post_v_modelbased(const syntax_ctx *ctx, const double *A, int k, double scale)
+{
+    const ms_stripe *cs = ms_find_stripe("colnames", MAT_EST_STRIPE_KIND);
+    if (!cs) return 950;
+    const int64_t ms = ksettings.matsize;
+    std::vector<double> V(static_cast<size_t>(k > 0 ? k : 1) * static_cast<size_t>(k > 0 ? k : 1));
+    double f = scale;
+    if (ctx->has_weight && ctx->weight_kind == WEIGHT_AW && ctx->mean_weight > 0) f /= ctx->mean_weight;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) V[static_cast<size_t>(i) * k + j] = A[i * ms + j] * f;
+    const int32_t saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_E;
+    const bool ok = k > 0 && mat_store("V_modelbased", MAT_SYMMETRIC, V.data(), k, 0, k - 1, 0, k - 1);
+    matst.matrix_class = saved;
+    if (!ok) return 950;
+    ms_stripe *rs = ms_create_for_matrix("V_modelbased", MAT_CLASS_E, 0, k);
+    if (!rs || ms_copy_range(rs, cs, 0, k, 0)) return 950;
+    ms_stripe *cl = ms_create_for_matrix("V_modelbased", MAT_CLASS_E, 1, k);
+    if (!cl || ms_copy_range(cl, cs, 0, k, 0)) return 950;
+    return 0;
+}
+
+void reg_post_fit_scalars(const reg_results *r)
+{
+    eret_set_scalar("N", legacy_result(1), RESULT_VISIBLE);
+    eret_set_scalar("df_m", r->df_m, RESULT_VISIBLE);
+    eret_set_scalar("df_r", static_cast<double>(r->df_r), RESULT_VISIBLE);
+    eret_set_scalar("F", r->F, RESULT_VISIBLE);
+    eret_set_scalar("r2", r->r2, RESULT_VISIBLE);
+    eret_set_scalar("rmse", r->mse < 0 ? MISSING_VALUE : std::sqrt(r->mse), RESULT_VISIBLE);
+    eret_set_scalar("mss", r->mss, RESULT_VISIBLE);
+    eret_set_scalar("rss", r->rss, RESULT_VISIBLE);
+    eret_set_scalar("r2_a", r->r2_a, RESULT_VISIBLE);
+}
+
+int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, double *b)
+{
+    const int64_t ms = ksettings.matsize;
+    // 1.
+    reg_results r{};
+    if (!reg_results_get(&r)) return fail(301);
+    int32_t kattr = 0;
+    nobj_find("regress", MAT_CLASS_EST, &kattr);
+    const int k = kattr;
+    matst.matrix_class = MAT_CLASS_EST;
+    const bool deviation = r.deviation != 0;
+    const int a = deviation ? k - 1 : k;
+    const bool absorb = o->absorb_var != 0;
+    const int64_t G = o->absorb_groups;
+    const bool robust = w && w->robust;
+    // 2. Coefficients.
+    for (int i = 0; i < ms; ++i) b[i] = 0;
+    if (o->bmat) {
+        if (int rc = reg_solve_inverse(b, a, A, q)) return fail(rc);
+    } else {
+        std::vector<double> z, s;
+        try {
+            z.assign(static_cast<size_t>(ms), 0.0);
+            s.assign(static_cast<size_t>(ms), 0.0);
+        } catch (...) {
+            return err_report(909);
+        }
+        if (int rc = reg_solve_chol(b, a, A, q, z.data(), s.data())) return fail(rc);
+        // The inverse of all k coefficients, for the leverage and the sandwich.
+        mat_copy_out("VCE", A, ms);
+    }
+    // 3.
+    int rank = k;
+    for (int i = 0; i < k; ++i)
+        if (A[i * ms + i] == 0.0) --rank;
+    // 4.
+    const double N = r.N;
+    const int64_t Ni = trunc_i64(N);
+    // 5.
+    int64_t df_r = o->dof >= 0 ? o->dof : o->mse1 ? Ni : Ni - rank;
+    double df_rr = o->dof >= 0 ? static_cast<double>(o->dof) : o->mse1 ? N : N - rank;
+    if (absorb && !(robust && o->fe)) {
+        df_r -= G - 1;
+        df_rr -= static_cast<double>(G - 1);
+    }
+    // 6.
+    const bool cons_like = r.constant || o->tsscons;
+    const int64_t df_t = cons_like ? Ni - 1 : Ni;
+    const int df_m = cons_like ? rank - 1 : rank;
+    const double yy = r.yy, sy = r.sum_y, ybar = sy / N;
+    double tss = 0, rss = 0, mss = 0, mse = 0;
+    // 8 first: the constant of the deviation form, which the passes need.
+    neumaier_sum S;
+    for (int i = 0; i < a; ++i) S.add(q[i] * b[i]);
+    const double Sv = S.value();
+    if (deviation) {
+        mat_copy_out("mns", q, ms);
+        neumaier_sum c;
+        c.add(ybar);
+        for (int i = 0; i < a; ++i) c.add(-((q[i] / N) * b[i]));
+        b[a] = c.value();
+        mat_copy_out("xTy", q, ms);
+    }
+    reg_pass pass = reg_pass_make(ctx, b, k - (r.constant ? 1 : 0), r.constant != 0, false);
+    pass_plan plan;
+    auto absorbed_sums = [&]() -> int {
+        if (df_m == 0 && !r.constant) {
+            rss = yy;
+            mss = 0;
+            return 0;
+        }
+        const int64_t n = static_cast<int64_t>(N + 0.5);
+        if (int rc = reg_absorb_rss(pass, o->absorb_var, ctx->obs_count > 0 ? ctx->obs_count : n, &rss)) return rc;
+        if (rss < 0) rss = 0;
+        const double base = o->fe ? yy : tss;
+        mss = base - rss;
+        if (mss < 0) {
+            mss = 0;
+            rss = base;
+        }
+        return 0;
+    };
+    const int64_t npos = ctx->obs_count;
+    if (o->rssmat) {
+        // 7. From the matrices.
+        if (absorb) {
+            if (int rc = reg_tss_about(pass, npos, ybar, &tss)) return fail(rc);
+            if (int rc = absorbed_sums()) return fail(rc);
+        } else {
+            if (!deviation && cons_like) {
+                tss = yy - sy * sy / N;
+                mss = Sv - sy * sy / N;
+            } else {
+                tss = yy;
+                mss = Sv;
+            }
+            rss = yy - Sv;
+            if (rss < 0) {
+                rss = 0;
+                mss = tss;
+            }
+            if (mss < 0) mss = 0;
+        }
+    } else {
+        // 9. By data passes.
+        if (G > 1) {
+            if (int rc = reg_tss_about(pass, npos, ybar, &tss)) return fail(rc);
+        } else {
+            tss = !deviation && cons_like ? yy - sy * sy / N : yy;
+        }
+        if (absorb) {
+            if (int rc = absorbed_sums()) return fail(rc);
+        } else if (df_m == 0) {
+            rss = tss;
+            mss = 0;
+        } else {
+            plan.decide(pass);
+            int rc = plan.parallel ? reg_rss_par(pass, plan.list, &rss) : reg_rss(pass, &rss);
+            if (rc) return fail(rc == 909 ? err_report(909) : rc);
+            if (rss < 0) rss = 0;
+            mss = tss - rss;
+            if (mss < 0) {
+                rss = tss;
+                mss = 0;
+            }
+        }
+    }
+    mse = o->mse1 ? 1.0 : df_r > 0 ? rss / df_rr : 0.0;
+    // 10.
+    double r2;
+    if (o->fe) r2 = mss > 0 ? 1 - rss / (mss + rss) : MISSING_VALUE;
+    else {
+        r2 = tss > 0 ? 1 - rss / tss : MISSING_VALUE;
+        if (r2 != MISSING_VALUE && r2 > R2_ONE) mss = tss;
+    }
+    if (r2 != MISSING_VALUE && r2 > R2_ONE) {
+        r2 = 1;
+        rss = 0;
+        mse = o->mse1 ? 1.0 : 0.0;
+    }
+    if (r2 < 0) r2 = MISSING_VALUE;
+    // 11.
+    double F;
+    if (df_m == 0) F = 0;
+    else if (mse > 0 && df_m > 0) F = G > 1 ? (yy - rss) / df_m / mse : mss / df_m / mse;
+    else F = MISSING_VALUE;
+    if (F < 0) F = MISSING_VALUE;
+    // 12.
+    const double r2_a = r2 != MISSING_VALUE && df_rr > 0 ? 1 - (1 - r2) * static_cast<double>(df_t) / df_rr
+                                                         : MISSING_VALUE;
+    // 13.
+    if (interp.break_flag) return fail(1);
+    // 14. The robust variance.
+    if (robust) {
+        w->sample_var = static_cast<uint32_t>(touse.touse_outcome_var);
+        w->weight_var = touse.touse_weight_var;
+        w->absorb_var = 0;
+        w->absorb_groups = 0;
+        w->absorb_nested = 0;
+        w->index_count = 0;
+        w->transform = 0;
+        w->zero_factor = 0;
+        w->no_adjust = 0;
+        w->first_var = 0;
+        bool lev_one = false;
+        int rc;
+        if (w->hc2 || w->hc3) {
+            plan.decide(pass);
+            rc = plan.parallel ? reg_hc_scores_par(pass, plan.list, A, w->hc2, w->score_var, &lev_one)
+                               : reg_hc_scores(pass, A, w->hc2, w->score_var, &lev_one);
+        } else if (absorb) {
+            rc = reg_absorb_scores(pass, o->absorb_var, w->score_var, npos);
+        } else {
+            plan.decide(pass);
+            rc = plan.parallel ? reg_write_residuals_par(pass, plan.list, w->score_var)
+                               : reg_write_residuals(pass, w->score_var);
+        }
+        if (rc) return fail(rc == 909 ? err_report(909) : rc);
+        w->n_params = rank;
+        w->n = N >= MISSING_VALUE ? N : std::floor(N + 0.5);
+        w->n_covariates = k - (r.constant ? 1 : 0);
+        w->constant = r.constant;
+        w->regress_df = 1;
+        w->zero_factor = lev_one ? 1 : 0;
+        w->no_adjust = (w->hc2 || w->hc3) ? 1 : 0;
+        if ((rc = reg_post_v_modelbased(ctx, A, k, mse))) return fail(rc);
+        if (absorb) {
+            w->absorb_var = o->absorb_var;
+            w->absorb_groups = G;
+            // With fe the groups stay out of the cluster degrees of freedom.
+            w->absorb_nested = o->fe;
+        }
+        matst.matrix_class = MAT_CLASS_EST;
+        if ((rc = vce_robust_post(ctx, w, A, q))) return fail(rc);
+        if (w->hc2 || w->hc3) eret_set_vcetype(w->hc2 ? "Robust HC2" : "Robust HC3");
+        df_r = static_cast<int64_t>(w->df_r);
+        df_rr = static_cast<double>(w->df_r);
+        matst.matrix_class = MAT_CLASS_EST;
+        if (!mat_store("VCE", MAT_SYMMETRIC, A, ms, 0, k - 1, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
+    } else if (w && w->score_var && w->has_score) {
+        plan.decide(pass);
+        int rc = plan.parallel ? reg_write_residuals_par(pass, plan.list, w->score_var)
+                               : reg_write_residuals(pass, w->score_var);
+        if (rc) return fail(rc == 909 ? err_report(909) : rc);
+    }
+    // 15.
+    matst.matrix_class = MAT_CLASS_EST;
+    if (!mat_store("_b", MAT_FULL, b, ms, 0, 0, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
+    // 16. The robust F is the Wald test of the slopes.
+    int dfm = df_m;
+    if (robust) {
+        if (df_m == 0) F = 0;
+        else {
+            int got = 0;
+            double chi2 = MISSING_VALUE;
+            est_wald_chi2_nocons(&got, &chi2, df_m, k, cons_like ? 1 : 0, b, A);
+            dfm = got;
+            F = chi2 != MISSING_VALUE && dfm > 0 ? chi2 / dfm : MISSING_VALUE;
+        }
+    }
+    // 17.
+    r.rss = rss;
+    r.tss = tss;
+    r.mss = mss;
+    r.mse = mse;
+    r.r2 = r2;
+    r.r2_a = r2_a;
+    r.F = F;
+    r.df_r = df_r;
+    r.df_t = df_t;
+    r.rank = rank;
+    r.df_m = dfm;
+    if (reg_results_put(&r, k)) return fail(950);
+    reg_results_to_legacy(&r);
+    est_post_weight_info(ctx);
+    // 18.
+    reg_post_fit_scalars(&r);
+    // 19.
+    if (absorb) {
+        eret_set_scalar("df_a", static_cast<double>(G - 1), RESULT_VISIBLE);
+        eret_drop("absvar");
+        eret_drop("_estimates_name");
+        eret_set_macro("absvar", var_name_of(o->absorb_var), RESULT_VISIBLE);
+        eret_set_scalar("tss", tss, RESULT_VISIBLE);
+    }
+    // 20.
+    if (w && w->score_var && w->has_score)
+        eret_set_macro("scorevars", var_name_of(w->score_var), RESULT_VISIBLE);
+    // 21.
+    eret_set_macro("estat_cmd", "regress_estat", RESULT_VISIBLE);
+    eret_set_macro("model", "ols", RESULT_VISIBLE);
+    eret_set_macro("predict", "regres_p", RESULT_VISIBLE);
+    // 22.
+    const double Nt = static_cast<double>(Ni);
+    if (rss > 0 && rss < MISSING_VALUE)
+        eret_set_scalar("ll", -0.5 * Nt * (std::log(2 * M_PI) + std::log(rss / Nt) + 1), RESULT_VISIBLE);
+    if (r.constant && rss < MISSING_VALUE && mss < MISSING_VALUE) {
+        double h = mss + rss;
+        if (h > 0) {
+            if (absorb) h = yy;
+            eret_set_scalar("ll_0", -0.5 * Nt * (std::log(2 * M_PI) + std::log(h / Nt) + 1), RESULT_VISIBLE);
+        }
+    }
+    return 0;
+}
