@@ -13,6 +13,7 @@
 #include "kernel/estimation/esample.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -37,16 +38,6 @@ double cell(int var, int64_t obs)
     const dsa_store *s = dsa_sys.cur;
     return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(obs)));
 }
-
-// One row of the "rules" record: a dropped regressor's value, observation
-// count, rule kind and outcome flag.
-struct rules_row {
-    double value;
-    int64_t count;
-    uint8_t kind;
-    uint8_t outcome;
-};
-static_assert(sizeof(rules_row) == 24, "the rules record has 24-byte rows");
 
 // The numeric e() scalar of that name, or missing.
 double e_number(const char *name)
@@ -130,7 +121,7 @@ int est_rules_to_matrix(int e_flag)
             return err_report(909);
         }
         std::vector<double> M(static_cast<size_t>(n) * 4);
-        const auto *rows = static_cast<const rules_row *>(p);
+        const auto *rows = static_cast<const rule_record *>(p);
         for (int i = 0; i < n; ++i) {
             M[static_cast<size_t>(i) * 4 + 0] = rows[i].kind;
             M[static_cast<size_t>(i) * 4 + 1] = rows[i].value;

@@ -33,6 +33,8 @@ display "`: colnames e(b)'"
 generate w = 1 + mod(_n, 2)
 _qreg y x1 [w = w], nolog
 * Errors.
+capture noisily _regress
+display _rc
 capture noisily _qreg y x1, quantile(0)
 display _rc
 capture noisily _qreg y x1, quantile(1.5)

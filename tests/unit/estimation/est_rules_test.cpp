@@ -11,6 +11,7 @@
 #include "kernel/estimation/esample.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/interp_state.h"
