@@ -50,6 +50,8 @@ display _rc
 generate g = mod(_n, 3)
 capture noisily _qreg i.g x1
 display _rc
+capture noisily _qreg y i.g
+display _rc
 * Without a varlist there is nothing to do.
 _qreg
 display "nothing"
