@@ -73,7 +73,7 @@ int main()
         return sc * sc;
     });
     if (t_post1 < 0) {
-        std::printf("vce_robust_post: r(%d) (the cross-product engine is not in the kernel)\n",
+        std::printf("vce_robust_post: r(%d)\n",
                     static_cast<int>(-t_post1));
     } else {
         print_ratio("vce_robust_post, processors 1", t_post1, t_hand, "hand loop");

@@ -420,33 +420,35 @@ int ml_sample_list(int sample_var, std::vector<int64_t> *out)
     if (par_processors() != 1) par_partition(N, par_thresholds.MIN_ML, &chunk, &parallel);
     const int T = parallel ? par.threads : 1;
     par.threads = par_processors();
-    std::vector<std::vector<int64_t>> parts;
-    std::vector<uint8_t> failed;
+    const uint64_t off = s->off[sample_var - 1];
+    auto marked = [&](int64_t i) { return dsa_record(s, static_cast<uint64_t>(i))[off] != 0; };
+    // Each range is counted, then written at its place in the list (the
+    // ranges in order), so the list is made without a second copy.
+    std::vector<int64_t> start(static_cast<size_t>(T) + 1, 0);
+    auto count = [&](int t) {
+        const int64_t lo = t * chunk + 1, hi = std::min(N, (t + 1) * chunk);
+        int64_t n = 0;
+        for (int64_t i = lo; i <= hi; ++i) n += marked(i) ? 1 : 0;
+        start[static_cast<size_t>(t) + 1] = n;
+    };
+    if (T == 1) count(0);
+    else ml_run_threads(T, count);
+    for (int t = 0; t < T; ++t) start[static_cast<size_t>(t) + 1] += start[static_cast<size_t>(t)];
     try {
-        parts.resize(static_cast<size_t>(T));
-        failed.assign(static_cast<size_t>(T), 0);
         out->clear();
-        out->reserve(static_cast<size_t>(N));
+        out->resize(static_cast<size_t>(start[static_cast<size_t>(T)]));
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    const uint64_t off = s->off[sample_var - 1];
-    auto scan = [&](int t) {
+    int64_t *dst = out->data();
+    auto fill = [&](int t) {
         const int64_t lo = t * chunk + 1, hi = std::min(N, (t + 1) * chunk);
-        std::vector<int64_t> *dst = T == 1 ? out : &parts[static_cast<size_t>(t)];
-        try {
-            if (T > 1) dst->reserve(static_cast<size_t>(std::max<int64_t>(0, hi - lo + 1)));
-            for (int64_t i = lo; i <= hi; ++i)
-                if (dsa_record(s, static_cast<uint64_t>(i))[off] != 0) dst->push_back(i);
-        } catch (const std::bad_alloc &) {
-            failed[static_cast<size_t>(t)] = 1;
-        }
+        int64_t p = start[static_cast<size_t>(t)];
+        for (int64_t i = lo; i <= hi; ++i)
+            if (marked(i)) dst[p++] = i;
     };
-    if (T == 1) scan(0);
-    else ml_run_threads(T, scan);
-    for (uint8_t f : failed)
-        if (f) return err_report(909);
-    for (const auto &p : parts) out->insert(out->end(), p.begin(), p.end());
+    if (T == 1) fill(0);
+    else ml_run_threads(T, fill);
     return 0;
 }
 

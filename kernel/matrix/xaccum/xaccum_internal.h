@@ -6,6 +6,7 @@
 // Positions p = 1..N address the plan's sample list (observation sample[p-1],
 // weight weights[p-1]); a kernel call covers positions [first, end).
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -269,6 +270,9 @@ bool xaccum_fetch_levels(const syntax_ctx *ctx, int64_t obs, bool keep_absent, i
 // record at offsets found once, and the row is missing when any of them is
 // at or above "."; otherwise the fetch above. The kernels pass over or stop
 // at a missing row whatever it holds, so both give them the same sums.
+// How many observations ahead the dense kernels ask for a record.
+constexpr int64_t XACCUM_AHEAD = 16;
+
 struct xaccum_dense_reader {
     const syntax_ctx *ctx;
     const xaccum_opts *opts;
@@ -276,6 +280,7 @@ struct xaccum_dense_reader {
     int n;
     bool fast = false;
     std::vector<uint32_t> off;
+    uint32_t lo = 0, hi = 0;   // the first and last byte of the row in a record
     xaccum_dense_reader(const syntax_ctx *c, const xaccum_opts *o, const int32_t *cols, int count)
         : ctx(c), opts(o), columns(cols), n(count)
     {
@@ -283,6 +288,16 @@ struct xaccum_dense_reader {
         if (!fast) return;
         off.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) off[static_cast<size_t>(i)] = xaccum_reader.cols[static_cast<size_t>(columns ? columns[i] : i)].off;
+        lo = *std::min_element(off.begin(), off.end());
+        hi = *std::max_element(off.begin(), off.end()) + 7;
+    }
+    // Asks for the record of a later observation ahead of its use.
+    void prefetch(int64_t obs) const
+    {
+        if (!fast) return;
+        const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs));
+        __builtin_prefetch(rec + lo);
+        if (hi - lo >= 64) __builtin_prefetch(rec + hi);
     }
     bool operator()(int64_t obs, double *out) const
     {

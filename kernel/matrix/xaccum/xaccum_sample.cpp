@@ -122,11 +122,11 @@ int32_t *xaccum_thread_blocks::ints(int64_t n)
 namespace {
 
 template <class T>
-T *alloc_array(int64_t n)
+T *alloc_array(int64_t n, bool zeroed = true)
 {
     const size_t bytes = sizeof(T) * static_cast<size_t>(n > 0 ? n : 1);
     void *p = mem_alloc(bytes);
-    if (p) std::memset(p, 0, bytes);
+    if (p && zeroed) std::memset(p, 0, bytes);
     return static_cast<T *>(p);
 }
 
@@ -210,7 +210,9 @@ int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan
     const int64_t r = hi >= lo ? hi - lo + 1 : 0;
     const int var = opts->marker_var;
     mem_free(plan->sample);
-    plan->sample = alloc_array<int64_t>(r + 1);
+    // Not zeroed: the scan writes every position it reports (and its
+    // threads take the pages in their own parts).
+    plan->sample = alloc_array<int64_t>(r + 1, false);
     plan->n = 0;
     if (!plan->sample) return err_report(909);
     int64_t *list = plan->sample;

@@ -57,18 +57,24 @@ __attribute__((always_inline)) inline void row_axpy(double *row, int64_t n, cons
     }
 }
 
+// Row j of the packed triangle. (Not a lambda: a lambda's body is compiled
+// for the base processor, whatever the target of the function around it.)
+template <class V>
+__attribute__((always_inline)) inline void one_row(double *block, int32_t j, const double *f, const double *x,
+                                                   int64_t stride, int nq)
+{
+    double *row = block + static_cast<int64_t>(j) * (j + 1) / 2;
+    const double *fj = f + static_cast<int64_t>(j) * XACCUM_TILE;
+    if (nq == XACCUM_TILE) row_axpy<V, XACCUM_TILE>(row, j + 1, fj, x, stride, nq);
+    else row_axpy<V, 0>(row, j + 1, fj, x, stride, nq);
+}
+
 template <class V>
 __attribute__((always_inline)) inline void rows(double *block, int32_t a0, int32_t a1, int32_t b0, int32_t b1,
                                                 const double *f, const double *x, int64_t stride, int nq)
 {
-    auto one = [&](int32_t j) {
-        double *row = block + static_cast<int64_t>(j) * (j + 1) / 2;
-        const double *fj = f + static_cast<int64_t>(j) * XACCUM_TILE;
-        if (nq == XACCUM_TILE) row_axpy<V, XACCUM_TILE>(row, j + 1, fj, x, stride, nq);
-        else row_axpy<V, 0>(row, j + 1, fj, x, stride, nq);
-    };
-    for (int32_t j = a0; j < a1; ++j) one(j);
-    for (int32_t j = b0; j < b1; ++j) one(j);
+    for (int32_t j = a0; j < a1; ++j) one_row<V>(block, j, f, x, stride, nq);
+    for (int32_t j = b0; j < b1; ++j) one_row<V>(block, j, f, x, stride, nq);
 }
 
 // m ? a : b lane by lane (m all ones or all zeros).
@@ -84,8 +90,8 @@ __attribute__((always_inline)) inline V select(I m, V a, V b)
     return v;
 }
 
-// |v| lane by lane. (Helpers that take or give vectors are always inlined:
-// a call between the two forms would pass them differently.)
+// |v| lane by lane. (Helpers that take or give vectors are always inlined,
+// never lambdas: a call between the two forms would pass them differently.)
 template <class V, class I>
 __attribute__((always_inline)) inline V absolute(V v)
 {

@@ -147,6 +147,7 @@ int xaccum_xdx_dense(const xaccum_kargs &k)
             if (brk) return brk;
             continue;
         }
+        if (p + XACCUM_AHEAD < k.end) rd_fast.prefetch(k.sample[p - 1 + XACCUM_AHEAD]);
         if (rd_fast(k.sample[p - 1], tile.data() + static_cast<size_t>(nq) * width)) {
             if (k.skip) continue;
             *k.missing = 1;

@@ -25,6 +25,17 @@ display _rc
 generate g = cond(_n == 1, 1, 2)
 sort g
 by g: correlate x y
+* A negative variance under importance weights has no standard deviation:
+* the cells of its variable are missing, as for a constant.
+drop _all
+set obs 5
+generate x = _n
+generate y = _n^2 - 3 * _n
+generate z = mod(_n, 2)
+generate w = cond(_n == 5, -1, 1)
+correlate x y z [iw=w]
+display r(rho)
+correlate x y z [iw=w], covariance
 * Blocks of (linesize - 14) / 9 columns, or all with wrap.
 drop _all
 set obs 30

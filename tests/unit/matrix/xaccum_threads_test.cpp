@@ -100,7 +100,9 @@ TEST_F(XaccumThreads, RowSplitsAreTheSerialResultExactly)
             EXPECT_EQ(lo, lo1) << m.what;
             EXPECT_EQ(hi, hi1) << m.what;
         }
-        if (absorb) EXPECT_EQ(g1, m.absorb == 7 ? (3000 + 6) / 7 : 12) << m.what;
+        if (absorb) {
+            EXPECT_EQ(g1, m.absorb == 7 ? (3000 + 6) / 7 : 12) << m.what;
+        }
     }
 }
 
