@@ -31,8 +31,6 @@ constexpr double MISSING_VALUE = 0x1p1023;
 
 bool missing(double x) { return !(x < MISSING_VALUE); }
 
-const char *var_name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
-
 double cell(int var, int64_t obs)
 {
     const dsa_store *s = dsa_sys.cur;
@@ -46,6 +44,8 @@ double e_number(const char *name)
 }
 
 }  // namespace
+
+const char *est_var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 
 void est_post_ml_scalars(int wald, int64_t N, double ll_0, double ll, int df_m, int64_t df_r, double stat,
                          int offset_var, uint8_t status)
@@ -67,7 +67,7 @@ void est_post_ml_scalars(int wald, int64_t N, double ll_0, double ll, int df_m, 
     }
     eret_set_macro("chi2type", wald ? "Wald" : "LR", RESULT_VISIBLE);
     if (lr && ll_0 != 0) eret_set_scalar("r2_p", 1 - ll / ll_0, RESULT_VISIBLE);
-    if (offset_var > 0) eret_set_macro("offset", var_name_of(offset_var), RESULT_VISIBLE);
+    if (offset_var > 0) eret_set_macro("offset", est_var_name(offset_var), RESULT_VISIBLE);
     if (interp.version >= 1200) eret_set_scalar("converged", status != 0 && status != 3 ? 1 : 0, RESULT_VISIBLE);
 }
 
@@ -102,7 +102,7 @@ void est_post_scorevars(int first, int count)
     std::string text;
     for (int v = first; v < first + count && v <= static_cast<int>(dsa_sys.mirror.K); ++v) {
         if (!text.empty()) text += ' ';
-        text += var_name_of(v);
+        text += est_var_name(v);
     }
     eret_set_macro("scorevars", text.c_str(), RESULT_VISIBLE);
 }

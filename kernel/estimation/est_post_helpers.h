@@ -9,6 +9,9 @@
 
 struct mlk_context;
 
+// The name of dataset variable v (1-based).
+const char *est_var_name(int v);
+
 // N, ll_0 (when not missing), ll, df_m; with df_r (not -1) e(df_r) and
 // e(F), else e(chi2); e(chi2type); e(r2_p); e(offset); e(converged) from
 // version 12 on. The weight information first.

@@ -8,6 +8,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/esample.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/estimation/stored_results.h"
@@ -43,8 +44,9 @@ bool store_sym(const char *name, const double *A, int lo, int hi)
     return mat_store(name, MAT_SYMMETRIC, A, ksettings.matsize, lo, hi, lo, hi) != nullptr;
 }
 
-// The name and operator text of the dependent variable.
-int depvar_names(syntax_ctx *ctx, const reg_options *o, reg_results *r)
+}  // namespace
+
+int reg_depvar_names(const syntax_ctx *ctx, const reg_options *o, reg_results *r)
 {
     std::string op, name;
     if (o->depname[0]) {
@@ -53,16 +55,13 @@ int depvar_names(syntax_ctx *ctx, const reg_options *o, reg_results *r)
         const int v = ctx->varlist[0];
         const ts_operator *tsop = ctx->var_refs ? ctx->var_refs[0].op : nullptr;
         const int base = tsop && ctx->var_refs[0].var > 0 ? ctx->var_refs[0].var : v;
-        if (base > 0 && base <= static_cast<int>(dsa_sys.mirror.K))
-            name = dsa_sys.mirror.nam + static_cast<size_t>(base - 1) * DSA_NAME_SLOT;
+        if (base > 0 && base <= static_cast<int>(dsa_sys.mirror.K)) name = est_var_name(base);
         if (tsop) op = ts_op_text(tsop, true);
     }
     std::snprintf(r->depvar, sizeof r->depvar, "%s", name.c_str());
     std::snprintf(r->depop, sizeof r->depop, "%s", op.c_str());
     return 0;
 }
-
-}  // namespace
 
 int reg_s2_store(const double *values, int count, bool centred)
 {
@@ -208,7 +207,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     r.yy = A[ms + 1];
     r.N = A[0];
     r.stepwise = -1;
-    if ((rc = depvar_names(ctx, o, &r))) return rc;
+    if ((rc = reg_depvar_names(ctx, o, &r))) return rc;
     r.constant = o->constant;
     r.hascons = o->hascons;
     r.nonfw = ctx->has_weight && ctx->weight_kind != WEIGHT_FW;

@@ -7,6 +7,7 @@
 
 struct syntax_ctx;
 struct reg_options;
+struct reg_results;
 
 // A (matsize x matsize) receives the uninverted cross products of the k
 // coefficients from index 0 (or, with bmat, the inverse at 2..k+1), "VCE"
@@ -20,6 +21,10 @@ int reg_center_xpx(syntax_ctx *ctx, int fv_order, double *A, int first_col, int 
 // Rows and columns of the stored "VCE" whose diagonal in A (index i of
 // start..end) is exactly 0 set to 0.
 void reg_vce_zero_dropped(const double *A, int start, int end);
+// The dependent variable's name and operator text into the record: from
+// depname() when given, else from the first varlist entry. 0 or the code
+// of depname()'s split.
+int reg_depvar_names(const syntax_ctx *ctx, const reg_options *o, reg_results *r);
 // The column variances "s2" of columns 1..count of the accumulated array
 // (about the means unless centred). 0, 2000 (no observations) or 950.
 int reg_s2_store(const double *values, int count, bool centred);

@@ -10,6 +10,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/eret_post.h"
 #include "kernel/estimation/esample.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_accum.h"
@@ -60,15 +61,6 @@ void swap_entries(syntax_ctx *ctx, int a, int b)
 void drop_est(const char *name)
 {
     if (void *p = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(p);
-}
-
-const char *var_name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
-
-int64_t trunc_i64(double x)
-{
-    if (!(x == x) || x >= 9.223372036854776e18) return INT64_MAX;
-    if (x <= -9.223372036854776e18) return INT64_MIN;
-    return static_cast<int64_t>(x);
 }
 
 }  // namespace
@@ -150,18 +142,7 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     r.yy = A[ms + 1];
     r.N = N;
     r.stepwise = -1;
-    {
-        std::string op, name;
-        if (o->depname[0]) {
-            if ((rc = ts_split_opname(&op, &name, o->depname))) return rc;
-        } else {
-            const syntax_var_ref &ref = ctx->var_refs[0];
-            name = var_name_of(ref.op && ref.var > 0 ? ref.var : ctx->varlist[0]);
-            if (ref.op) op = ts_op_text(ref.op, true);
-        }
-        std::snprintf(r.depvar, sizeof r.depvar, "%s", name.c_str());
-        std::snprintf(r.depop, sizeof r.depop, "%s", op.c_str());
-    }
+    if ((rc = reg_depvar_names(ctx, o, &r))) return rc;
     r.constant = o->constant;
     r.hascons = o->hascons;
     r.nonfw = ctx->has_weight && ctx->weight_kind != WEIGHT_FW;
@@ -318,7 +299,7 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     }
     // 4.
     const double N = r.N;
-    const int64_t Ni = trunc_i64(N);
+    const int64_t Ni = reg_n_int(N);
     int64_t df_r = o->dof >= 0 ? o->dof : o->mse1 ? Ni : Ni - rank;
     const bool cons_like = r.constant || o->tsscons;
     const int64_t df_t = cons_like ? Ni - 1 : Ni;
@@ -352,8 +333,8 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     reg_pass pass = reg_pass_make(ctx, b.data(), k - (r.constant ? 1 : 0), r.constant != 0, true);
     std::vector<int64_t> list;
     bool parallel = false;
-    if (reg_pass_parallel(pass, ctx->last - ctx->first + 1)) {
-        reg_sample_obs_list(list, ctx->first, ctx->last, pass.marker_var);
+    if (reg_pass_parallel(pass, pass.last - pass.first + 1)) {
+        reg_sample_obs_list(list, pass.first, pass.last, pass.marker_var);
         parallel = reg_pass_parallel(pass, static_cast<int64_t>(list.size()));
     }
     double rss = 0;
@@ -435,17 +416,7 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
         F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
     }
     // 16.
-    r.rss = rss;
-    r.tss = tss;
-    r.mss = mss;
-    r.mse = mse;
-    r.r2 = r2;
-    r.r2_a = r2_a;
-    r.F = F;
-    r.df_r = df_r;
-    r.df_t = df_t;
-    r.rank = rank;
-    r.df_m = dfm;
+    reg_results_fit(&r, rss, tss, mss, mse, r2, r2_a, F, df_r, df_t, rank, dfm);
     if (reg_results_put(&r, k)) return failure_exit();
     reg_results_to_legacy(&r);
     est_post_weight_info(ctx);

@@ -7,6 +7,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/eret_post.h"
 #include "kernel/estimation/esample.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_passes.h"
@@ -36,15 +37,6 @@ int fail(int rc)
     return rc;
 }
 
-const char *var_name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
-
-int64_t trunc_i64(double x)
-{
-    if (!(x == x) || x >= 9.223372036854776e18) return INT64_MAX;
-    if (x <= -9.223372036854776e18) return INT64_MIN;
-    return static_cast<int64_t>(x);
-}
-
 // The parallel decision of the data passes, made once and kept with its
 // observation list.
 struct pass_plan {
@@ -54,9 +46,9 @@ struct pass_plan {
     {
         if (decided) return;
         decided = true;
-        const int64_t range = p.ctx->last - p.ctx->first + 1;
+        const int64_t range = p.last - p.first + 1;
         if (!reg_pass_parallel(p, range)) return;
-        reg_sample_obs_list(list, p.ctx->first, p.ctx->last, p.marker_var);
+        reg_sample_obs_list(list, p.first, p.last, p.marker_var);
         parallel = reg_pass_parallel(p, static_cast<int64_t>(list.size()));
         if (!parallel) std::vector<int64_t>().swap(list);
     }
@@ -136,7 +128,7 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         if (A[i * ms + i] == 0.0) --rank;
     // 4.
     const double N = r.N;
-    const int64_t Ni = trunc_i64(N);
+    const int64_t Ni = reg_n_int(N);
     // 5.
     int64_t df_r = o->dof >= 0 ? o->dof : o->mse1 ? Ni : Ni - rank;
     double df_rr = o->dof >= 0 ? static_cast<double>(o->dof) : o->mse1 ? N : N - rank;
@@ -320,17 +312,7 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         }
     }
     // 17.
-    r.rss = rss;
-    r.tss = tss;
-    r.mss = mss;
-    r.mse = mse;
-    r.r2 = r2;
-    r.r2_a = r2_a;
-    r.F = F;
-    r.df_r = df_r;
-    r.df_t = df_t;
-    r.rank = rank;
-    r.df_m = dfm;
+    reg_results_fit(&r, rss, tss, mss, mse, r2, r2_a, F, df_r, df_t, rank, dfm);
     if (reg_results_put(&r, k)) return fail(950);
     reg_results_to_legacy(&r);
     est_post_weight_info(ctx);
@@ -341,12 +323,12 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         eret_set_scalar("df_a", static_cast<double>(G - 1), RESULT_VISIBLE);
         eret_drop("absvar");
         eret_drop("_estimates_name");
-        eret_set_macro("absvar", var_name_of(o->absorb_var), RESULT_VISIBLE);
+        eret_set_macro("absvar", est_var_name(o->absorb_var), RESULT_VISIBLE);
         eret_set_scalar("tss", tss, RESULT_VISIBLE);
     }
     // 20.
     if (w && w->score_var && w->has_score)
-        eret_set_macro("scorevars", var_name_of(w->score_var), RESULT_VISIBLE);
+        eret_set_macro("scorevars", est_var_name(w->score_var), RESULT_VISIBLE);
     // 21.
     eret_set_macro("estat_cmd", "regress_estat", RESULT_VISIBLE);
     eret_set_macro("model", "ols", RESULT_VISIBLE);

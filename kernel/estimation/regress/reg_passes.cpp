@@ -34,23 +34,46 @@ void put(int var, int64_t obs, double x)
     dsa_put_number(s, var, static_cast<uint64_t>(obs), s->typ[var - 1], x);
 }
 
-double y_of(const reg_pass &p, int64_t obs)
-{
-    return p.direct ? cell(p.ctx->varlist[0], obs) : syn_value(p.ctx, 0, obs);
-}
-
 double x_of(const reg_pass &p, int j, int64_t obs)
 {
+    if (p.plain) {
+        const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs));
+        return dsa_cell_number(static_cast<storage_type>(p.typ[static_cast<size_t>(j)]),
+                               rec + p.off[static_cast<size_t>(j)]);
+    }
     return p.direct ? cell(p.ctx->varlist[j], obs) : syn_value(p.ctx, j, obs);
 }
+
+double y_of(const reg_pass &p, int64_t obs) { return x_of(p, 0, obs); }
 
 // The fitted value x'b (with the constant).
 double fitted(const reg_pass &p, int64_t obs)
 {
     double f = 0;
-    for (int j = 1; j <= p.k; ++j) f += x_of(p, j, obs) * p.b[j - 1];
+    if (p.plain) {
+        const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs));
+        for (int j = 1; j <= p.k; ++j)
+            f += dsa_cell_number(static_cast<storage_type>(p.typ[static_cast<size_t>(j)]),
+                                 rec + p.off[static_cast<size_t>(j)]) *
+                 p.b[j - 1];
+    } else {
+        for (int j = 1; j <= p.k; ++j) f += x_of(p, j, obs) * p.b[j - 1];
+    }
     if (p.constant) f += p.b[p.k];
     return f;
+}
+
+// y - x'b in one read of the record.
+double residual(const reg_pass &p, int64_t obs)
+{
+    if (!p.plain) return y_of(p, obs) - fitted(p, obs);
+    const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs));
+    double f = 0;
+    for (int j = 1; j <= p.k; ++j)
+        f += dsa_cell_number(static_cast<storage_type>(p.typ[static_cast<size_t>(j)]), rec + p.off[static_cast<size_t>(j)]) *
+             p.b[j - 1];
+    if (p.constant) f += p.b[p.k];
+    return dsa_cell_number(static_cast<storage_type>(p.typ[0]), rec + p.off[0]) - f;
 }
 
 double weight(const reg_pass &p, int64_t obs) { return p.weight_var ? cell(p.weight_var, obs) : 1.0; }
@@ -59,6 +82,14 @@ bool in_sample(const reg_pass &p, int64_t obs) { return cell(p.marker_var, obs) 
 
 // Observation at position pos of the absorbed layout.
 int64_t at_pos(const reg_pass &p, int64_t pos) { return static_cast<int64_t>(cell(p.marker_var, pos)); }
+
+// The serial loops poll once per run of 1024 observations, as 1024 polls
+// would; true on Break.
+bool poll_run(int64_t i)
+{
+    if ((i & 1023) == 0) win_poll_n(winpoll.pollrate[1], 1024);
+    return interp.break_flag != 0;
+}
 
 // Polls for the calling thread: only thread 0 (the main thread) talks to
 // the window system; every thread reads the Break flag.
@@ -86,7 +117,7 @@ double hc_score(const reg_pass &p, const double *V, bool hc2, int64_t obs, doubl
 {
     for (int j = 1; j <= p.k; ++j) u[j - 1] = x_of(p, j, obs);
     if (p.constant) u[p.k] = 1.0;
-    double e = y_of(p, obs) - fitted(p, obs);
+    double e = residual(p, obs);
     double h = leverage(p, V, u, p.k + (p.constant ? 1 : 0));
     const double w = weight(p, obs);
     if (p.weight_var && !p.fweight) h *= w;
@@ -121,12 +152,12 @@ void list_body(int64_t lo, int64_t hi, int32_t piece, void *data)
         if (stop(piece, &counter)) continue;
         const int64_t obs = (*j->list)[static_cast<size_t>(i)];
         if (j->what == 0) {
-            const double e = y_of(p, obs) - fitted(p, obs);
+            const double e = residual(p, obs);
             double q = e * e;
             if (p.weight_var) q *= weight(p, obs);
             j->sums[static_cast<size_t>(piece)].add(q);
         } else if (j->what == 1) {
-            double e = y_of(p, obs) - fitted(p, obs);
+            double e = residual(p, obs);
             if (p.weight_var) e *= weight(p, obs);
             put(j->score_var, obs, e);
         } else {
@@ -177,6 +208,23 @@ reg_pass reg_pass_make(const syntax_ctx *ctx, const double *b, int k, bool const
         p.fweight = ctx->weight_kind == WEIGHT_FW;
     }
     p.threshold = direct ? par_thresholds.MIN_REG2IV : par_thresholds.MIN_REG2;
+    const int64_t nobs = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
+    p.first = ctx->first < 1 ? 1 : ctx->first;
+    p.last = ctx->last > nobs ? nobs : ctx->last;
+    // Plain variables are read straight from the records.
+    if (direct || !(ctx->virtual_columns && ctx->fvlist)) {
+        const dsa_store *s = dsa_sys.cur;
+        bool ok = ctx->var_count > k;
+        for (int j = 0; j <= k && ok; ++j) {
+            const int v = ctx->varlist[j];
+            ok = v > 0 && v <= static_cast<int>(s->K) && s->typ[v - 1] >= ST_DOUBLE;
+            if (ok) {
+                p.off.push_back(s->off[v - 1]);
+                p.typ.push_back(s->typ[v - 1]);
+            }
+        }
+        p.plain = ok;
+    }
     return p;
 }
 
@@ -201,11 +249,10 @@ bool reg_pass_parallel(const reg_pass &p, int64_t n)
 int reg_rss(const reg_pass &p, double *out)
 {
     neumaier_sum s;
-    for (int64_t o = p.ctx->first; o <= p.ctx->last; ++o) {
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return 1;
+    for (int64_t o = p.first; o <= p.last; ++o) {
+        if (poll_run(o - p.first)) return 1;
         if (!in_sample(p, o)) continue;
-        const double e = y_of(p, o) - fitted(p, o);
+        const double e = residual(p, o);
         double q = e * e;
         if (p.weight_var) q *= weight(p, o);
         s.add(q);
@@ -226,11 +273,10 @@ int reg_rss_par(const reg_pass &p, const std::vector<int64_t> &list, double *out
 
 int reg_write_residuals(const reg_pass &p, int score_var)
 {
-    for (int64_t o = p.ctx->first; o <= p.ctx->last; ++o) {
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return 1;
+    for (int64_t o = p.first; o <= p.last; ++o) {
+        if (poll_run(o - p.first)) return 1;
         if (!in_sample(p, o)) continue;
-        double e = y_of(p, o) - fitted(p, o);
+        double e = residual(p, o);
         if (p.weight_var) e *= weight(p, o);
         put(score_var, o, e);
     }
@@ -249,9 +295,8 @@ int reg_write_residuals_par(const reg_pass &p, const std::vector<int64_t> &list,
 int reg_hc_scores(const reg_pass &p, const double *V, bool hc2, int score_var, bool *lev_one)
 {
     std::vector<double> u(static_cast<size_t>(p.k) + 1);
-    for (int64_t o = p.ctx->first; o <= p.ctx->last; ++o) {
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return 1;
+    for (int64_t o = p.first; o <= p.last; ++o) {
+        if (poll_run(o - p.first)) return 1;
         if (!in_sample(p, o)) continue;
         bool one = false;
         put(score_var, o, hc_score(p, V, hc2, o, u.data(), &one));

@@ -28,6 +28,12 @@ struct reg_pass {
     bool fweight = false;       // the effective weight kind is fweight
     int marker_var = 0;         // the sample marker (or, absorbed, the index of positions)
     int64_t threshold = 100;    // minimum chunk of the parallel forms
+    int64_t first = 1, last = 0; // the context's in range within the dataset
+    // Plain columns (no design columns): each observation's cells are read
+    // from its record by these offsets and storage types, y first.
+    bool plain = false;
+    std::vector<int64_t> off;
+    std::vector<uint16_t> typ;
 };
 
 // A pass set up from the context, the sample marker and the weight of the

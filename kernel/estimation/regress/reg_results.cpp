@@ -38,3 +38,26 @@ bool reg_hides_omitted_cons()
     reg_results r;
     return reg_results_get(&r) && r.hascons;
 }
+
+int64_t reg_n_int(double N)
+{
+    if (!(N == N) || N >= 9.223372036854776e18) return INT64_MAX;
+    if (N <= -9.223372036854776e18) return INT64_MIN;
+    return static_cast<int64_t>(N);
+}
+
+void reg_results_fit(reg_results *r, double rss, double tss, double mss, double mse, double r2, double r2_a,
+                     double F, int64_t df_r, int64_t df_t, int32_t rank, int32_t df_m)
+{
+    r->rss = rss;
+    r->tss = tss;
+    r->mss = mss;
+    r->mse = mse;
+    r->r2 = r2;
+    r->r2_a = r2_a;
+    r->F = F;
+    r->df_r = df_r;
+    r->df_t = df_t;
+    r->rank = rank;
+    r->df_m = df_m;
+}

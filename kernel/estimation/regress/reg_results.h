@@ -58,6 +58,12 @@ struct reg_options {
     char depname[370] = "";
 };
 
+// N as an integer: truncated toward zero, saturated to the 64-bit range.
+int64_t reg_n_int(double N);
+// Writes the statistics of a fit into the record.
+void reg_results_fit(reg_results *r, double rss, double tss, double mss, double mse, double r2, double r2_a,
+                     double F, int64_t df_r, int64_t df_t, int32_t rank, int32_t df_m);
+
 // The record of the last regression copied into *out; false when there is
 // none (or it is too short).
 bool reg_results_get(reg_results *out);

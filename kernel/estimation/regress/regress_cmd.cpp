@@ -9,6 +9,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/eret_post.h"
 #include "kernel/estimation/esample.h"
+#include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/est_state.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/regress/reg_accum.h"
@@ -45,8 +46,6 @@ namespace {
 
 parse_ctx *tok() { return &interp.parse; }
 
-const char *var_name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
-
 // One paragraph "TEXT may not be combined" and 184.
 // The packed message "%s not allowed".
 constexpr int MSG_NOT_ALLOWED = 25;
@@ -63,6 +62,18 @@ int entry_count(const syntax_ctx *ctx)
 {
     if (ctx->fvlist) return ctx->fvlist->n_terms;
     return ctx->var_count;
+}
+
+// The list uses the analysis-of-variance notation: a "/" between terms, or
+// "|" or "@" in an interaction.
+bool anova_notation(const fvlist *fv)
+{
+    if (!fv) return false;
+    if (fv->has_slash) return true;
+    for (int i = 0; i < fv->n_terms; ++i)
+        if (fv->terms[i]->kind == FVT_ITERM && static_cast<const fv_iterm *>(fv->terms[i]->record)->has_join)
+            return true;
+    return false;
 }
 
 int ols_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
@@ -87,8 +98,8 @@ std::string depvar_text(const syntax_ctx *ctx)
 {
     if (ctx->var_count < 1) return "";
     const syntax_var_ref &r = ctx->var_refs[0];
-    if (r.op && r.var > 0) return std::string(ts_op_text(r.op, true)) + var_name_of(r.var);
-    return var_name_of(ctx->varlist[0]);
+    if (r.op && r.var > 0) return std::string(ts_op_text(r.op, true)) + est_var_name(r.var);
+    return est_var_name(ctx->varlist[0]);
 }
 
 }  // namespace
@@ -137,6 +148,10 @@ int cmd_regress(int)
     ctx->varlist_setting = SYNTAX_ALLOWED;
     ctx->varlist_existing = 1;
     ctx->fv_setting = interp.version >= 1100 ? 1 : SYNTAX_NOT_ALLOWED;
+    // The analysis-of-variance notation parses; without AnovaExtras the
+    // fit refuses it.
+    ctx->fv_slash = 1;
+    ctx->fv_at = 1;
     ctx->tsops_setting = SYNTAX_ALLOWED;
     ctx->weight_setting = SYNTAX_ALLOWED;
     ctx->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
@@ -185,7 +200,7 @@ int cmd_regress(int)
     const int32_t gstart = ctx->fvlist ? ctx->fvlist->bound_list_bounds[0] : ctx->group_start[0];
     const bool iv = ngroups > 0 && gstart > 0;
     if (fit) {
-        opt_switch(tok(), ctx, "AnovaExtras", 11, 0);
+        if (opt_switch(tok(), ctx, "AnovaExtras", 11, 0) != 1 && anova_notation(ctx->fvlist)) return err_report(198);
         double dv[1] = {0};
         if (opt_number_args(tok(), ctx, "dof", 3, dv, 1, false) == 1) {
             if (!(dv[0] > 0 && dv[0] < 2147483647.0)) return err_report(198);

@@ -188,10 +188,9 @@ int factor_block(syntax_ctx *ctx, fvlist *fv, const ms_stripe *ms, int first, in
         --k;
     }
     ctx->virtual_columns = 1;
-    // Plain weighted cross products of the design columns: the plain
-    // kernels read them through the context.
+    // Weighted cross products of the design columns: the cross-product
+    // engine sums a factor's levels by blocks.
     xaccum_opts opts{};
-    opts.oldbuildraw = 1;
     opts.first_col_mode = 1;
     opts.fv_getter = 1;
     opts.constant = cons.use ? 1 : 0;

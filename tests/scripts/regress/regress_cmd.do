@@ -28,6 +28,17 @@ generate g = _n > 2
 _regress y x, absorb(g) notable
 replace g = mod(_n, 3)
 _regress y x, absorb(g) cluster(g) notable
+* A leverage of one (d picks out one observation): its HC3 score is 0 and
+* the variance is zero, as it is for HC2.
+generate double d = _n == 1
+_regress y x d, hc3 notable score(sc3)
+matrix V = e(V)
+display sc3[1] " " el(V, 1, 1) " " el(V, 3, 3) " " e(vcetype)
+drop sc3
+_regress y x d, hc2 notable
+matrix V = e(V)
+display el(V, 1, 1) " " el(V, 2, 2)
+drop d
 * A collinear regressor is noted and omitted; not under version 10.
 _regress y x x2, notable
 version 10: _regress y x x2, notable
@@ -63,6 +74,8 @@ sort g
 capture noisily by g: _regress y x
 capture noisily _regress, mse1
 capture noisily _regress y, noconstant
+capture noisily _regress y x / x2
+capture noisily _regress y i.g|x
 capture noisily _regress y x (x2), absorb(g)
 capture noisily _regress y x (i.g)
 capture noisily _regress y x x2 (x), checkorder

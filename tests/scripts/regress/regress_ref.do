@@ -98,8 +98,24 @@ matrix se = (sqrt(el(e(V), 1, 1)), sqrt(el(e(V), 2, 2)))
 close se ref_ab_se 1e-10
 display (reldif(e(r2), ref_ab_s[1, 1]) < 1e-12) (reldif(e(rss), ref_ab_s[1, 2]) < 1e-10)
 display (reldif(e(tss), ref_ab_s[1, 3]) < 1e-12) " " e(df_r) " " e(df_a) " " e(absvar)
+* Factor variables give the same slopes, standard errors and fit.
+quietly _regress y x1 x2 i.g
+matrix bb = e(b)
+matrix bb = bb[1, 1..2]
+close bb ref_ab_b 1e-10
+matrix se = (sqrt(el(e(V), 1, 1)), sqrt(el(e(V), 2, 2)))
+close se ref_ab_se 1e-10
+display (reldif(e(r2), ref_ab_s[1, 1]) < 1e-12) (reldif(e(rss), ref_ab_s[1, 2]) < 1e-10) " " e(df_m) " " e(df_r)
 quietly _regress y x1, absorb(g)
 display (reldif(_b[x1], ref_ab1[1, 1]) < 1e-10) (reldif(_se[x1], ref_ab1[1, 2]) < 1e-10) (reldif(e(F), ref_ab1[1, 3]) < 1e-10)
+* Factor variables give the same slopes, standard errors and fit.
+quietly _regress y x1 x2 i.g
+matrix bb = e(b)
+matrix bb = bb[1, 1..2]
+close bb ref_ab_b 1e-10
+matrix se = (sqrt(el(e(V), 1, 1)), sqrt(el(e(V), 2, 2)))
+close se ref_ab_se 1e-10
+display (reldif(e(r2), ref_ab_s[1, 1]) < 1e-12) (reldif(e(rss), ref_ab_s[1, 2]) < 1e-10) " " e(df_m) " " e(df_r)
 quietly _regress y x1, absorb(g) cluster(g)
 display e(N_clust) " " e(df_r)
 * Two-stage least squares: the endogenous regressor first.

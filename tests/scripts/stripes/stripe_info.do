@@ -98,8 +98,10 @@ _ms_build_fvinfo D
 version 10: matrix list r(H)
 _ms_build_fvinfo D, ADDCONS
 version 10: matrix list r(H)
+* With factor variables H comes from the regression's sweep of the design.
 capture _ms_build_fvinfo B
 display _rc
+capture noisily version 10: matrix list r(H)
 _msdebug nosuch u
 capture noisily _msdebug D uu
 display _rc

@@ -88,15 +88,21 @@ TEST_F(StripeDesign, IdentityBlocksAndTheConstant)
     EXPECT_EQ(h_order(&identity), 2);
 }
 
-TEST_F(StripeDesign, FactorVariablesNeedTheRegressionInverse)
+TEST_F(StripeDesign, FactorVariablesTakeTheRegressionInverse)
 {
     for (int64_t o = 1; o <= 6; ++o) dsa_put_double(s, 4, o, 1 + (o % 2));   // g
     dsa_mirror_load(s);
     err_capture cap;
-    // The sweep inversion is the regression's: without it no H is stored.
-    EXPECT_EQ(build({"y:1b.g", "y:2.g", "y:_cons"}, 0, -1), 9999);
+    // The regression's sweep inverts the design's cross products with the
+    // base level dropped; H L has the base level's row 0 and the
+    // identity over the estimable columns.
+    EXPECT_EQ(build({"y:1b.g", "y:2.g", "y:_cons"}, 0, -1), 0);
     bool identity = false;
-    EXPECT_EQ(h_order(&identity), 0);
+    EXPECT_EQ(h_order(&identity), 3);
+    matrix_handle h;
+    ASSERT_TRUE(mat_lookup("H", &h));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(mat_el(&h, i, j), i == j && i > 0 ? 1.0 : 0.0) << i << "," << j;
     EXPECT_EQ(ctx.fvlist, nullptr);
     EXPECT_EQ(fv_slot_objects(0), 0);
     ksettings.matsize = 2;
