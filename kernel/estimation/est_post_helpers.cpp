@@ -13,6 +13,7 @@
 #include "kernel/estimation/esample.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -104,6 +105,40 @@ void est_post_scorevars(int first, int count)
         text += est_var_name(v);
     }
     eret_set_macro("scorevars", text.c_str(), RESULT_VISIBLE);
+}
+
+int est_rules_to_matrix(int e_flag)
+{
+    const int32_t saved = matst.matrix_class;
+    const int cls = e_flag ? MAT_CLASS_E : MAT_CLASS_R;
+    int32_t n = 0;
+    const void *p = nobj_find("rules", MAT_CLASS_EST, &n);
+    matst.matrix_class = cls;
+    if (p && n > 0) {
+        const ms_stripe *names = ms_find_stripe("rules_stripe", MAT_EST_STRIPE_KIND);
+        if (!names) {
+            matst.matrix_class = saved;
+            return err_report(909);
+        }
+        std::vector<double> M(static_cast<size_t>(n) * 4);
+        const auto *rows = static_cast<const rule_record *>(p);
+        for (int i = 0; i < n; ++i) {
+            M[static_cast<size_t>(i) * 4 + 0] = rows[i].kind;
+            M[static_cast<size_t>(i) * 4 + 1] = rows[i].value;
+            M[static_cast<size_t>(i) * 4 + 2] = rows[i].outcome > 1 ? -1.0 : rows[i].outcome;
+            M[static_cast<size_t>(i) * 4 + 3] = static_cast<double>(rows[i].count);
+        }
+        if (!mat_store("rules", MAT_FULL, M.data(), 4, 0, n - 1, 0, 3)) return 950;
+        ms_stripe *rs = ms_create_for_matrix("rules", cls, 0, n);
+        if (!rs) return 950;
+        if (int rc = ms_copy_range(rs, names, 0, n, 0)) return rc;
+    } else {
+        const double zero[4] = {0, 0, 0, 0};
+        if (!mat_store("rules", MAT_FULL, zero, 4, 0, 0, 0, 3)) return 950;
+        if (int rc = ms_set_default_both("rules", cls)) return rc;
+    }
+    matst.matrix_class = saved;
+    return 0;
 }
 
 int est_means_to_matrix(int e_flag)

@@ -25,8 +25,9 @@ int est_post_wald(int df_m, double chi2);
 void est_results_to_legacy();
 // e(scorevars): the names of count variables from first.
 void est_post_scorevars(int first, int count);
-// e(rules) and r(rules) come from est_rules_to_matrix (est_rules.h), beside
-// the "rules" record it keeps.
+// e(rules) (e_flag 1) or r(rules) from the "rules" record; 0, 950 or the
+// stripe's code.
+int est_rules_to_matrix(int e_flag);
 // e(mns) or r(mns) from the estimation matrix "mns" with the stripe of
 // "colnames"; 0, 950 or the matrix routines' code.
 int est_means_to_matrix(int e_flag);

@@ -60,7 +60,7 @@ int body(mlk_context *mc, bool *fit)
         if (int rc = level_parse(&level, level_text, true)) return rc;
     }
     // 3.
-    const bool have_varlist = ctx->var_count > 0;
+    const bool have_varlist = ctx->has_varlist && ctx->var_count > 0;
     if (have_varlist) {
         if (ctx->fvlist) {
             if (int rc = fvlist_check_depvars(ctx->fvlist, true, nullptr, 1)) return rc;

@@ -131,7 +131,6 @@ int qreg_post(qreg_fit_state &f)
     if (!named) return fail_objects();
     reg_results rr{};
     rr.mse = 1.0;
-    rr.N = static_cast<double>(f.ctx->N);
     rr.df_r = f.ctx->N - f.kb;
     rr.stepwise = 0;
     std::snprintf(rr.depvar, sizeof rr.depvar, "%s", f.ctx->depvar);

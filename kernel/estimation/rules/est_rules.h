@@ -6,7 +6,8 @@
 // columns are omitted), the means of the design columns and a
 // least-squares starting vector. Every decision is a rule, kept in the
 // kind-5 object "rules" with the covariate names in the stripe
-// "rules_stripe", and announced by a note.
+// "rules_stripe", and announced by a note. est_rules_to_matrix
+// (est_post_helpers.h) makes e(rules) or r(rules) of them.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +21,7 @@ struct rule_record {
     uint8_t kind;
     uint8_t outcome;
 };
+static_assert(sizeof(rule_record) == 24, "the rules record has 24-byte rows");
 
 // Rule kinds.
 enum : uint8_t {
@@ -58,8 +60,3 @@ int est_report_dropped(const rule_record &rule, const char *name);
 // Appends a rule and its covariate's name; 9522 when matsize rules are
 // already held, 950 without the objects.
 int est_rule_append(const rule_record &rule, const char *name);
-
-// e(rules) (e_class 1) or r(rules): one row per rule (kind, value,
-// outcome, count; an outcome above 1 shows -1) with the covariate names as
-// row names, or a 1 x 4 row of zeros without rules. 0, 909 or 950.
-int est_rules_to_matrix(int e_class);
