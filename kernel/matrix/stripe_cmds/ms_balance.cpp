@@ -500,7 +500,10 @@ int cmd_ms_balance(int)
         for (int i = 0; i < n; ++i) {
             if (int rc2 = ms_get_spec(ms, i, spec)) return rc2;
             if (spec->type == MS_TT_factor || spec->type == MS_TT_interaction || spec->type == MS_TT_product)
+            {
                 ms_spec_drop_factors(spec, static_cast<int>(drops.size()), drops.data(), cons.c_str());
+                for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].basenone = 0;
+            }
             if (int rc2 = ms_append_spec(cs, spec)) return rc2;
         }
         return 0;
