@@ -67,6 +67,20 @@ _fvsum i.g x
 _ms_element_info, element(1) matrix(r(means))
 display "`r(note)' `r(type)' " r(first)
 _fvsum i.g x
+_ms_element_info, element(2) matrix(r(means))
+return list
+_fvsum i.g x
+_ms_display, element(2) matrix(r(means))
+display
+display "`r(term)' `r(level)' " r(output)
+_fvsum i.g x
+_ms_eq_display, equation(1) matrix(r(means))
+display
+display "`r(eq)' " r(k) " " r(output)
+_fvsum i.g x
+capture noisily _ms_eq_display, equation(2) matrix(r(means))
+display _rc
+_fvsum i.g x
 capture noisily _ms_element_info, element(5) matrix(r(means))
 display _rc
 _fvsum i.g x

@@ -1,0 +1,148 @@
+// Row labels of coefficient tables: contrast and level labels of factor
+// records, and the header, operator and level lines of stripe elements
+// drawn through the label writer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/interp/utilities.h"
+#include "kernel/matrix/stripe/ms_display.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
+#include "kernel/matrix/stripe/ms_rowlabel.h"
+#include "tests/unit/interp/err_capture.h"
+#include "tests/unit/matrix/stripe_test_util.h"
+
+namespace {
+
+// A factor record of the given coding over levels with versus levels.
+struct fake_factor {
+    std::vector<int32_t> level, versus;
+    ms_fterm ft{};
+    fake_factor(int coding, std::vector<int32_t> levels, std::vector<int32_t> vs)
+        : level(std::move(levels)), versus(std::move(vs))
+    {
+        ft.name = const_cast<char *>("grp");
+        ft.nlevels = static_cast<int32_t>(level.size());
+        ft.level = level.data();
+        ft.versus = versus.data();
+        ft.base = -1;
+        ft.coding = coding;
+    }
+};
+
+TEST(ContrastLabels, CodingsAndAlignment)
+{
+    std::vector<int32_t> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    fake_factor poly(FVC_p, ten, std::vector<int32_t>(10, -1));
+    // The degree width is that of "quadratic" (and of "degree 10").
+    EXPECT_EQ(fterm_level_width(&poly.ft), 9);
+    EXPECT_EQ(contrast_label(&poly.ft, 0, nullptr), "   (linear)");
+    EXPECT_EQ(contrast_label(&poly.ft, 9, nullptr), "(degree 10)");
+    struct row {
+        int coding;
+        std::vector<int32_t> versus;
+        int index;
+        const char *want;
+    } rows[] = {
+        {FVC_h, {-1, -1, -1}, 1, "(2 vs >2)"},
+        {FVC_h, {-1, 3, -1}, 1, "(2 vs  3)"},
+        {FVC_j, {-1, -1, -1}, 2, "(3 vs <3)"},
+        {FVC_g, {-1, 1, -1}, 1, "(2 vs mean)"},
+        {FVC_r, {-1, 1, 1}, 1, "(2 vs 1)"},
+        {FVC_r, {-1, -1, -1}, 1, "(2 vs base)"},
+        {FVC_a, {-1, -1, -1}, 0, "(1 vs next)"},
+        {FVC_ar, {-1, -1, -1}, 2, "(3 vs prev)"},
+        {FVC_user, {-1, -1, -1}, 1, "(2)"},
+    };
+    for (const row &r : rows) {
+        fake_factor f(r.coding, {1, 2, 3}, r.versus);
+        EXPECT_EQ(contrast_label(&f.ft, r.index, nullptr), r.want) << r.want;
+    }
+    // Compare labels right-align both numbers to the largest level.
+    std::vector<int32_t> twelve{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::vector<int32_t> vs(12, -1);
+    vs[1] = 1;
+    fake_factor cmp(FVC_r, twelve, vs);
+    EXPECT_EQ(contrast_vs_label(&cmp.ft, 1, nullptr), " 2 vs  1");
+    EXPECT_EQ(fv_level_label(7, nullptr, 3), "  7");
+    EXPECT_EQ(fv_level_label(7, nullptr, 0), "7");
+}
+
+TEST(ContrastLabels, WrappingValueLabels)
+{
+    strpool *pool = strpool_new("test");
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(label_wrap_words("a label much wider than the column", 11, 2, pool), 0);
+    ASSERT_EQ(pool->count, 2);
+    EXPECT_EQ(std::string(pool->items[0]), "a label");
+    EXPECT_EQ(std::string(pool->items[1]).substr(std::string(pool->items[1]).size() - 2), "..");
+    strpool_free(pool);
+}
+
+class RowLabels : public ::testing::Test {
+protected:
+    void TearDown() override { ms_drop("R", 11, 0); }
+    // The label lines of element index as the writer draws them.
+    std::string drawn(const ms_stripe *ms, int index)
+    {
+        ms_elinfo info;
+        EXPECT_EQ(ms_elinfo_init(&info), 0);
+        fvdispopts o{};
+        o.width = 12;
+        o.vbar = o.v1bar = 1;
+        o.name = 1;
+        EXPECT_EQ(rowlabel_element(ms, 0, index, nullptr, &info, &o), 0);
+        std::string text;
+        {
+            err_capture cap;
+            ms_label_show(&info, nullptr, &o);
+            text = cap.text();
+        }
+        ms_elinfo_free(&info);
+        return text;
+    }
+};
+
+TEST_F(RowLabels, OperatorsOfOneVariable)
+{
+    ms_stripe *ms = test_stripe("R", 11, {"x", "L.x", "L2.x", "D.x"});
+    ASSERT_NE(ms, nullptr);
+    EXPECT_EQ(drawn(ms, 0), std::string(11, ' ') + "x |\n" + std::string(8, ' ') + "--.  |");
+    EXPECT_EQ(drawn(ms, 1), std::string(8, ' ') + "L1.  |");
+    EXPECT_EQ(drawn(ms, 2), std::string(8, ' ') + "L2.  |");
+    EXPECT_EQ(drawn(ms, 3), std::string(8, ' ') + "D1.  |");
+}
+
+TEST_F(RowLabels, FactorsAndInteractions)
+{
+    ms_stripe *ms = test_stripe("R", 11, {"1b.grp", "2.grp", "3.grp", "1b.grp#c.age", "2.grp#c.age", "x*y", "_cons"});
+    ASSERT_NE(ms, nullptr);
+    ASSERT_EQ(ms_finalize_fv(ms), 0);
+    EXPECT_EQ(drawn(ms, 0), std::string(9, ' ') + "grp |\n" + std::string(10, ' ') + "1  |");
+    EXPECT_EQ(drawn(ms, 1), std::string(10, ' ') + "2  |");
+    EXPECT_EQ(drawn(ms, 3), std::string(3, ' ') + "grp#c.age |\n" + std::string(10, ' ') + "1  |");
+    EXPECT_EQ(drawn(ms, 4), std::string(10, ' ') + "2  |");
+    ms_elinfo info;
+    ASSERT_EQ(ms_elinfo_init(&info), 0);
+    fvdispopts o{};
+    o.width = 12;
+    ASSERT_EQ(rowlabel_element(ms, 0, 5, nullptr, &info, &o), 0);
+    EXPECT_EQ(std::string(info.name->items[0]), "x*y");
+    EXPECT_EQ(info.kind, static_cast<uint32_t>(MS_TT_product));
+    ms_elinfo_free(&info);
+    ASSERT_EQ(ms_elinfo_init(&info), 0);
+    ASSERT_EQ(rowlabel_element(ms, 0, 0, nullptr, &info, &o), 0);
+    EXPECT_EQ(info.newgroup, 1);
+    EXPECT_EQ(info.nlevparts, 1);
+    ms_elinfo_free(&info);
+}
+
+TEST_F(RowLabels, CompactFactorsOnOneLine)
+{
+    ms_stripe *ms = test_stripe("R", 11, {"3.grp", "_cons"});
+    ASSERT_NE(ms, nullptr);
+    EXPECT_EQ(drawn(ms, 0), std::string(7, ' ') + "3.grp |");
+}
+
+}  // namespace
