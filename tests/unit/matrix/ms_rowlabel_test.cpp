@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/dsa_store.h"
+#include "kernel/interp/macro_store.h"
+#include "kernel/interp/prefix_cmds.h"
 #include "kernel/interp/utilities.h"
+#include "tests/unit/data/test_dataset.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_rowlabel.h"
@@ -143,6 +147,54 @@ TEST_F(RowLabels, CompactFactorsOnOneLine)
     ms_stripe *ms = test_stripe("R", 11, {"3.grp", "_cons"});
     ASSERT_NE(ms, nullptr);
     EXPECT_EQ(drawn(ms, 0), std::string(7, ' ') + "3.grp |");
+}
+
+}  // namespace
+
+namespace {
+
+class LabelCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::vector<char> line(65536);
+        ASSERT_EQ(mac_capacity_ensure(), 0);
+        if (!interp.cmdline) interp.cmdline = line.data();
+        store_ = test_dataset_start(4);
+        ASSERT_NE(store_, nullptr);
+    }
+    void TearDown() override
+    {
+        cmd_exec_builtin_string("matrix drop _all");
+        if (store_) dsa_destroy(store_);
+    }
+    std::string run(const char *cmd)
+    {
+        err_capture cap;
+        EXPECT_EQ(cmd_exec_builtin_string(cmd), 0) << cmd;
+        return cap.text();
+    }
+    dsa_store *store_ = nullptr;
+};
+
+TEST_F(LabelCommands, EquationAndElementLabels)
+{
+    ASSERT_EQ(cmd_exec_builtin_string("matrix E = (1, 2, 3, 4, 5)"), 0);
+    ASSERT_EQ(cmd_exec_builtin_string("matrix colnames E = y:x y:L.x y:_cons a_long_equation_name:1b.grp "
+                                      "a_long_equation_name:2.grp"),
+              0);
+    // The equation name in the result style, padded to the width plus one,
+    // then the bar; /name under aux, right-aligned under diparm.
+    EXPECT_EQ(run("_ms_eq_display, equation(1) matrix(E)"), "y            |");
+    EXPECT_EQ(run("_ms_eq_display, equation(1) matrix(E) aux"), "          /y|");
+    EXPECT_EQ(run("_ms_eq_display, equation(1) matrix(E) diparm"), "           y|");
+    EXPECT_EQ(run("_ms_eq_display, equation(2) matrix(E)"), "a_long_equ~e |");
+    EXPECT_EQ(run("_ms_eq_display, equation(1) matrix(E) indent(2) novbar"), "  y             ");
+    // Element rows: the variable's header with its current value, a lag.
+    EXPECT_EQ(run("_ms_display, element(1) matrix(E)"), std::string(11, ' ') + "x |\n" + std::string(8, ' ') + "--.  |");
+    EXPECT_EQ(run("_ms_display, element(2) matrix(E)"), std::string(8, ' ') + "L1.  |");
+    // A factor of a base and one other level is labelled on one line.
+    EXPECT_EQ(run("_ms_display, element(1) matrix(E) equation(#2) baselevels"), std::string(7, ' ') + "1.grp |");
 }
 
 }  // namespace
