@@ -34,6 +34,10 @@ version 10: matrix list r(at)
 _fvsum i.g x
 _ms_at_parse (zero) _continuous (base) _factors, matrix(r(means)) asobserved
 display "`r(statlist)'"
+* The rows are counted against matsize after each covariate.
+_fvsum i.g x
+capture noisily _ms_at_parse x=(1/300) g=(1 2 3), matrix(r(means))
+display _rc
 * dydx(): a factor gives its levels with the base level.
 foreach spec in "g" "2.g" "_c" "_f" "_all" {
     _fvsum i.g x

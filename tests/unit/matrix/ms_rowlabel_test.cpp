@@ -14,6 +14,7 @@
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_rowlabel.h"
+#include "kernel/matrix/stripe_cmds/ms_margins.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/matrix/stripe_test_util.h"
 
@@ -195,6 +196,35 @@ TEST_F(LabelCommands, EquationAndElementLabels)
     EXPECT_EQ(run("_ms_display, element(2) matrix(E)"), std::string(8, ' ') + "L1.  |");
     // A factor of a base and one other level is labelled on one line.
     EXPECT_EQ(run("_ms_display, element(1) matrix(E) equation(#2) baselevels"), std::string(7, ' ') + "1.grp |");
+}
+
+}  // namespace
+
+namespace {
+
+// margin runs margins with the rest of its line: a line that would not fit
+// the command-line buffer is refused before it is run.
+TEST_F(LabelCommands, MarginLineIsBounded)
+{
+    const uint64_t cap = mac_line_capacity();
+    std::string rest(static_cast<size_t>(cap - 8), 'x');
+    parse_ctx saved;
+    parse_ctx_save(&interp.parse, &saved);
+    parse_ctx_point(&interp.parse, rest.data());
+    {
+        err_capture cap_out;
+        EXPECT_EQ(cmd_margin(0), 1004);
+        EXPECT_NE(cap_out.text().find("command too long"), std::string::npos);
+    }
+    std::string shorter = "x, dydx(*)";
+    parse_ctx_point(&interp.parse, shorter.data());
+    {
+        err_capture cap_out;
+        // The margins program is not part of the kernel: it is looked for
+        // and not found.
+        EXPECT_EQ(cmd_margin(0), 199);
+    }
+    parse_ctx_restore(&interp.parse, &saved);
 }
 
 }  // namespace
