@@ -982,12 +982,9 @@ int rowlabel_element_alt(const ms_stripe *ms, int first, int index, char *scratc
     const int type = term_type(el->term);
     const char *eqname = el->eq ? el->eq->eq : "";
     if (std::strlen(eqname) >= 1338) return 198;
-    ms_elspec *eq = ms_spec_new();
+    ms_spec_scope eq_scope;
+    ms_elspec *eq = eq_scope.p;
     if (!eq) return 950;
-    struct eq_free {
-        ms_elspec *p;
-        ~eq_free() { ms_spec_free(p); }
-    } ef{eq};
     parse_ctx local{};
     const int version = interp.version >= 1100 ? interp.version : 1100;
     const bool parsed = eqname[0] && ms_spec_parse(&local, eq, eqname, version, 1, 2, 1) == 0;

@@ -25,6 +25,7 @@
 #include "kernel/matrix/numlist.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/matrix/stripe_cmds/ms_margins.h"
 #include "kernel/output/disp.h"
 
@@ -121,14 +122,9 @@ int cmd_makecns(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *ctx = &interp.syntax;
-    char *line = pc->position;
-    while (*line == ' ') ++line;
-    char *comma = std::strchr(line, ',');
-    std::string list = comma ? std::string(line, comma) : std::string(line);
+    std::string list = ms_text_before_comma(pc);
+    while (!list.empty() && list[0] == ' ') list.erase(0, 1);
     while (!list.empty() && list.back() == ' ') list.pop_back();
-    pc->position = comma ? comma : line + std::strlen(line);
-    pc->token_start = nullptr;
-    pc->pushed_back = 0;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool cnsnotes = opt_switch(pc, ctx, "cnsnotes", 7, 1) == 1;
     bool displaycns = opt_switch(pc, ctx, "displaycns", 2, 0) == 1;

@@ -342,12 +342,9 @@ int at_spec_parse(at_state &s, const std::string &text)
 {
     for (at_rec &r : s.recs)
         if (r.kind == MS_TT_factor && !r.allfree) r.level.assign(static_cast<size_t>(r.ncols), {});
-    ms_elspec *spec = ms_spec_new();
+    ms_spec_scope spec_scope;
+    ms_elspec *spec = spec_scope.p;
     if (!spec) return 950;
-    struct spec_free {
-        ms_elspec *p;
-        ~spec_free() { ms_spec_free(p); }
-    } sf{spec};
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
     parse_ctx pc{};
@@ -464,12 +461,9 @@ int at_values_build(at_state &s, int m)
         if (r.kind == MS_TT_factor && !r.allfree && r.st.stat == AT_BASE)
             if (int rc = at_rec_add_base(s, t, r)) return rc;
     }
-    ms_elspec *spec = ms_spec_new();
+    ms_spec_scope spec_scope;
+    ms_elspec *spec = spec_scope.p;
     if (!spec) return 950;
-    struct spec_free {
-        ms_elspec *p;
-        ~spec_free() { ms_spec_free(p); }
-    } sf{spec};
     // The column stripe's elements, the statlist and the terms that make
     // the rows.
     std::vector<std::pair<int, int>> elements;   // (term, level)

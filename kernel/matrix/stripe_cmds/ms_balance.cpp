@@ -441,9 +441,7 @@ int cmd_ms_balance(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *ctx = &interp.syntax;
-    char *line = pc->position;
-    char *comma = std::strchr(line, ',');
-    const std::string list = comma ? std::string(line, comma) : std::string(line);
+    const std::string list = ms_text_before_comma(pc);
     ms_stripe *ms = ms_find_stripe("colnames", MAT_EST_STRIPE_KIND);
     const int32_t saved_class = matst.matrix_class;
     matst.matrix_class = MAT_CLASS_EST;
@@ -451,9 +449,6 @@ int cmd_ms_balance(int)
     const double *b = ms ? mat_lookup("_b", &bh) : nullptr;
     matst.matrix_class = saved_class;
     if (!ms || ms->nel == 0 || !b) return err_report(301);
-    pc->position = comma ? comma : line + std::strlen(line);
-    pc->token_start = nullptr;
-    pc->pushed_back = 0;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool strict = opt_switch(pc, ctx, "strict", 6, 0) == 1;
     const bool reweight = opt_switch(pc, ctx, "reweight", 3, 0) == 1;
@@ -471,12 +466,9 @@ int cmd_ms_balance(int)
     std::vector<double> coef(b, b + (bh.cols < n ? bh.cols : n));
     coef.resize(static_cast<size_t>(n), 0.0);
     ret_clear();
-    ms_elspec *spec = ms_spec_new();
+    ms_spec_scope spec_scope;
+    ms_elspec *spec = spec_scope.p;
     if (!spec) return 950;
-    struct spec_free {
-        ms_elspec *p;
-        ~spec_free() { ms_spec_free(p); }
-    } sf{spec};
     auto fail = [](int rc) {
         ret_clear();
         return rc;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr size_t MATARG_MAX = 132;
 constexpr const char *COPY_NAME = "<ms_work>";
 constexpr int COPY_KIND = 11;
 
@@ -57,7 +56,7 @@ int ms_matspec_parse(const char *text, ms_matspec *out)
     return 0;
 }
 
-int ms_matarg_word(parse_ctx *pc, std::string *word)
+int ms_matarg_word(parse_ctx *pc, std::string *word, size_t longest, bool syntax_error)
 {
     const char *p = pc->position;
     while (*p == ' ') ++p;
@@ -68,8 +67,19 @@ int ms_matarg_word(parse_ctx *pc, std::string *word)
     pc->token_start = nullptr;
     pc->pushed_back = 0;
     if (word->empty()) return err_on_or_off("matrix name");
-    if (word->size() > MATARG_MAX) return err_invalid("matrix name");
+    if (word->size() > longest) return syntax_error ? err_report(198) : err_invalid("matrix name");
     return 0;
+}
+
+std::string ms_text_before_comma(parse_ctx *pc)
+{
+    char *line = pc->position;
+    char *comma = std::strchr(line, ',');
+    std::string before = comma ? std::string(line, comma) : std::string(line);
+    pc->position = comma ? comma : line + std::strlen(line);
+    pc->token_start = nullptr;
+    pc->pushed_back = 0;
+    return before;
 }
 
 void ms_show_paragraph(const std::string &text)

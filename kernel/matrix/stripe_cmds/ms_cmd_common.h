@@ -34,7 +34,13 @@ int ms_matspec_parse(const char *text, ms_matspec *out);
 // The first word of the line, read up to a blank or a comma: missing gives
 // "matrix name required" (100), longer than 132 bytes "invalid matrix name"
 // (198).
-int ms_matarg_word(parse_ctx *pc, std::string *word);
+int ms_matarg_word(parse_ctx *pc, std::string *word, size_t longest = 132, bool syntax_error = false);
+// longest: the longest word taken; syntax_error: a longer word is "invalid
+// syntax" (198) rather than "invalid matrix name".
+
+// The text of the line before its first comma; the context is left at
+// that comma (or at the end of the line) for the options.
+std::string ms_text_before_comma(parse_ctx *pc);
 
 // A result text under noisily or debug: "{res}{p 2 2 2}", the text,
 // "{p_end}".

@@ -119,12 +119,7 @@ int cmd_ms_dydx_parse(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *ctx = &interp.syntax;
-    char *line = pc->position;
-    char *comma = std::strchr(line, ',');
-    const std::string list = comma ? std::string(line, comma) : std::string(line);
-    pc->position = comma ? comma : line + std::strlen(line);
-    pc->token_start = nullptr;
-    pc->pushed_back = 0;
+    const std::string list = ms_text_before_comma(pc);
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool ey = opt_switch(pc, ctx, "ey", 2, 0) == 1;
     const bool ex = opt_switch(pc, ctx, "ex", 2, 0) == 1;
@@ -149,12 +144,9 @@ int cmd_ms_dydx_parse(int)
         }
     }
     const uint64_t cap = mac_line_capacity();
-    ms_elspec *spec = ms_spec_new();
+    ms_spec_scope spec_scope;
+    ms_elspec *spec = spec_scope.p;
     if (!spec) return err_report(950);
-    struct spec_free {
-        ms_elspec *p;
-        ~spec_free() { ms_spec_free(p); }
-    } sf{spec};
     ret_clear();
     std::vector<char> buf(list.begin(), list.end());
     buf.push_back('\0');

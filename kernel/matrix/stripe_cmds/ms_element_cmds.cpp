@@ -323,12 +323,9 @@ int cmd_ms_eq_display(int)
     }
     std::string bare = name;
     if (!bare.empty() && bare[0] == '/') bare.erase(0, 1);
-    ms_elspec *spec = ms_spec_new();
+    ms_spec_scope spec_scope;
+    ms_elspec *spec = spec_scope.p;
     if (!spec) return err_report(950);
-    struct spec_free {
-        ms_elspec *p;
-        ~spec_free() { ms_spec_free(p); }
-    } sf{spec};
     const int version = interp.version >= 1500 ? interp.version : std::max<int>(interp.version, 1100);
     parse_ctx local{};
     const bool term = ms_spec_parse(&local, spec, bare.c_str(), version, 1, 2, 1) == 0;

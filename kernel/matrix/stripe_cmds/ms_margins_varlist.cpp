@@ -150,18 +150,13 @@ int cmd_unab_stripe(int)
     parse_ctx *pc = &interp.parse;
     syntax_ctx *ctx = &interp.syntax;
     ret_clear();
-    char *line = pc->position;
-    char *comma = std::strchr(line, ',');
     const uint64_t cap = mac_line_capacity();
     workbuf_scope work(cap);
     if (!work.p) {
         err_print("unexpectedly out of memory\n");
         return 9710;
     }
-    const std::string varlist = comma ? std::string(line, comma) : std::string(line);
-    pc->position = comma ? comma : line + std::strlen(line);
-    pc->token_start = nullptr;
-    pc->pushed_back = 0;
+    const std::string varlist = ms_text_before_comma(pc);
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     const bool needbase = opt_switch(pc, ctx, "needbase", 8, 0) == 1;

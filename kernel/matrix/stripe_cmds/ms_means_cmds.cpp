@@ -41,22 +41,6 @@ struct list_release {
     ~list_release() { fvlist_reset_slot(ctx, 0); }
 };
 
-// The first word: the matrix name, up to a blank or comma.
-int matrix_word(parse_ctx *pc, std::string *word)
-{
-    const char *p = pc->position;
-    while (*p == ' ') ++p;
-    const char *q = p;
-    while (*q && *q != ' ' && *q != ',') ++q;
-    word->assign(p, q);
-    pc->position = const_cast<char *>(q);
-    pc->token_start = nullptr;
-    pc->pushed_back = 0;
-    if (word->empty()) return err_on_or_off("matrix name");
-    if (word->size() > 129) return err_report(198);
-    return 0;
-}
-
 // A plain name with eclass: b, _b, V and VCE the estimation results, any
 // other name an e() matrix; without it a global matrix.
 struct named_stripe {
@@ -97,6 +81,17 @@ void sample_settings(syntax_ctx *ctx, bool weights)
     ctx->by_setting = SYNTAX_NOT_ALLOWED;
 }
 
+// The matrix word, then the sample of the command (if, in and, for
+// _ms_means, weights) with the options; the context's list released
+// first.
+int sample_command_start(parse_ctx *pc, syntax_ctx *ctx, bool weights, std::string *word)
+{
+    if (int rc = ms_matarg_word(pc, word, 129, true)) return rc;
+    fvlist_reset_slot(ctx, 0);
+    sample_settings(ctx, weights);
+    return syntax_parse(pc, ctx);
+}
+
 // The fvignore() copy of a stripe, dropped when the holder goes.
 struct fvignore_copy {
     ms_stripe *ms = nullptr;
@@ -131,11 +126,8 @@ int cmd_ms_means(int)
     parse_ctx *pc = &interp.parse;
     syntax_ctx *ctx = &interp.syntax;
     std::string word;
-    if (int rc = matrix_word(pc, &word)) return rc;
-    fvlist_reset_slot(ctx, 0);
     list_release release{ctx};
-    sample_settings(ctx, true);
-    if (int rc = syntax_parse(pc, ctx)) return rc;
+    if (int rc = sample_command_start(pc, ctx, true, &word)) return rc;
     char eqspec[MS_EQ_MAX + 2] = "";
     opt_string_arg_raw(pc, ctx, "equation", 2, eqspec, sizeof eqspec);
     const bool eclass = opt_switch(pc, ctx, "eclass", 1, 0) == 1;
@@ -202,11 +194,8 @@ int cmd_ms_chainrule(int)
     parse_ctx *pc = &interp.parse;
     syntax_ctx *ctx = &interp.syntax;
     std::string word;
-    if (int rc = matrix_word(pc, &word)) return rc;
-    fvlist_reset_slot(ctx, 0);
     list_release release{ctx};
-    sample_settings(ctx, false);
-    if (int rc = syntax_parse(pc, ctx)) return rc;
+    if (int rc = sample_command_start(pc, ctx, false, &word)) return rc;
     const bool eclass = opt_switch(pc, ctx, "eclass", 1, 0) == 1;
     if (int rc = opt_report_leftover(pc, ctx)) return rc;
     named_stripe ns;
@@ -348,12 +337,9 @@ int cmd_ms_dzb_dx(int)
     const int k = ms->nel;
     std::vector<double> coef(static_cast<size_t>(k), 0.0);
     for (int i = 0; i < k && i < h.cols; ++i) coef[static_cast<size_t>(i)] = b[i];
-    ms_elspec *spec = ms_spec_new();
+    ms_spec_scope spec_scope;
+    ms_elspec *spec = spec_scope.p;
     if (!spec) return err_report(950);
-    struct spec_free {
-        ms_elspec *p;
-        ~spec_free() { ms_spec_free(p); }
-    } sf{spec};
     auto matches = [&](const ms_part &p) {
         return target == p.name && (target_op.empty() || target_op == p.op);
     };

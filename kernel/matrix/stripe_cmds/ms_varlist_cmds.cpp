@@ -272,12 +272,9 @@ int cmd_ms_extract_varlist(int)
             err_print("op. sys. refuses to provide memory\n");
             return 909;
         }
-        ms_elspec *spec = ms_spec_new();
+        ms_spec_scope spec_scope;
+        ms_elspec *spec = spec_scope.p;
         if (!spec) return err_report(950);
-        struct spec_free {
-            ms_elspec *p;
-            ~spec_free() { ms_spec_free(p); }
-        } sf{spec};
         for (int k = 0; k < fv->n_terms; ++k) {
             const fv_term *t = fv->terms[k];
             int rc = 0;
