@@ -72,6 +72,11 @@ int main()
     set_processors(1);
     const double t1 = best_time(3, [] { timed("_ms_means M"); });
     const std::vector<double> m1 = r_means();
+    for (int p : {2, 4}) {
+        set_processors(p);
+        const double tp = best_time(3, [] { timed("_ms_means M"); });
+        std::printf("_ms_means with processors %d: %.3f s (processors 1: %.3f s)\n", p, tp, t1);
+    }
     set_processors(8);
     const double t8 = best_time(3, [] { timed("_ms_means M"); });
     const std::vector<double> m8 = r_means();
