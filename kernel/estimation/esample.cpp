@@ -2,6 +2,7 @@
 // variable "(e)".
 #include "kernel/estimation/esample.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -97,10 +98,42 @@ bool str_empty(const touse_chunk_job *job, int64_t obs)
     return dsa_cell_at(s, job->var_s, (uint64_t)obs)[0] == '\0';
 }
 
+// A run of adjacent double cells in the record: n doubles from offset off.
+struct cell_run {
+    uint32_t off, n;
+};
+
+// One of the n doubles at p is at or above "." (or not a number).
+inline bool doubles_missing(const char *p, uint32_t n)
+{
+    // Two cells per comparison; a lane holds all ones where !(x < .).
+    typedef double pair_d __attribute__((vector_size(16)));
+    typedef int64_t pair_i __attribute__((vector_size(16)));
+    const double dot = 0x1p1023;
+    const pair_d dots = {dot, dot};
+    pair_i bad = {0, 0};
+    uint32_t q = 0;
+    for (; q + 2 <= n; q += 2) {
+        pair_d x;
+        std::memcpy(&x, p + 8 * q, sizeof x);
+        bad |= ~(x < dots);
+    }
+    int64_t b = bad[0] | bad[1];
+    if (q < n) {
+        double x;
+        std::memcpy(&x, p + 8 * q, sizeof x);
+        b |= !(x < dot);
+    }
+    return b != 0;
+}
+
 // The record offsets and storage types of what the marker reads and
 // writes, found once per range so that the loop works on the record itself.
+// The tests only read, so their order is free: the double variables are
+// tested as runs of adjacent cells, each cell once.
 struct mark_cells {
-    std::vector<uint32_t> off;          // the numeric variables that must be non-missing
+    std::vector<cell_run> runs;         // the double variables that must be non-missing
+    std::vector<uint32_t> off;          // the other numeric ones
     std::vector<storage_type> typ;
     bool all_double = true;
     bool str_test = false;              // var_s is a string variable
@@ -110,30 +143,42 @@ struct mark_cells {
     bool has_marker = false;
     uint32_t m_off = 0, o_off = 0, w_off = 0;
 
-    void add(const dsa_store *s, int v)
+    void add(const dsa_store *s, int v, std::vector<uint32_t> *doubles)
     {
+        if (s->typ[v - 1] == ST_DOUBLE) {
+            doubles->push_back(s->off[v - 1]);
+            return;
+        }
         off.push_back(s->off[v - 1]);
         typ.push_back(s->typ[v - 1]);
-        if (s->typ[v - 1] != ST_DOUBLE)
-            all_double = false;
+        all_double = false;
     }
     void open(const touse_chunk_job *job)
     {
         const dsa_store *s = dsa_sys.cur;
         const syntax_ctx *sc = job->syntax;
+        std::vector<uint32_t> doubles;
         for (int k = 0; k < sc->var_count; k++)
             if (sc->varlist[k] > 0)
-                add(s, sc->varlist[k]);
+                add(s, sc->varlist[k], &doubles);
         if (job->var_a)
-            add(s, job->var_a);
+            add(s, job->var_a, &doubles);
         if (job->var_s) {
             if (job->s_is_str || job->s_is_strl)
                 str_test = true;
             else
-                add(s, job->var_s);
+                add(s, job->var_s, &doubles);
         }
         if (job->var_b)
-            add(s, job->var_b);
+            add(s, job->var_b, &doubles);
+        std::sort(doubles.begin(), doubles.end());
+        doubles.erase(std::unique(doubles.begin(), doubles.end()), doubles.end());
+        for (uint32_t o : doubles) {
+            if (!runs.empty() && runs.back().off + 8 * runs.back().n == o)
+                runs.back().n++;
+            else
+                runs.push_back({o, 1});
+        }
         if (job->mode == 3 && sc->var_count > 0) {
             first_var = sc->varlist[0];
             if (first_var > 0) {
@@ -151,17 +196,10 @@ struct mark_cells {
     bool any_missing(const char *rec) const
     {
         const double dot = 0x1p1023;
-        const size_t n = off.size();
-        if (all_double) {
-            for (size_t j = 0; j < n; j++) {
-                double x;
-                std::memcpy(&x, rec + off[j], sizeof x);
-                if (!(x < dot))
-                    return true;
-            }
-            return false;
-        }
-        for (size_t j = 0; j < n; j++)
+        for (const cell_run &r : runs)
+            if (doubles_missing(rec + r.off, r.n))
+                return true;
+        for (size_t j = 0; j < off.size(); j++)
             if (!(dsa_cell_number(typ[j], rec + off[j]) < dot))
                 return true;
         return false;
@@ -319,8 +357,8 @@ int64_t mark_run_plain(mark_loop *L, int64_t a, int64_t b)
 {
     touse_chunk_job *job = L->job;
     const mark_cells &c = *L->c;
-    const uint32_t *off = c.off.data();
-    const size_t n = c.off.size();
+    const cell_run *runs = c.runs.data();
+    const size_t n_runs = c.runs.size();
     const uint32_t m_off = c.m_off, o_off = c.o_off, w_off = c.w_off, y_off = c.first_off;
     const bool mode3 = job->mode == 3;
     const bool read_y = mode3 && job->syntax->var_count > 0;
@@ -348,14 +386,8 @@ int64_t mark_run_plain(mark_loop *L, int64_t a, int64_t b)
             return false;
         }
         bool in = true;
-        for (size_t j = 0; j < n; j++) {
-            double x;
-            std::memcpy(&x, rec + off[j], sizeof x);
-            if (!(x < dot)) {
-                in = false;
-                break;
-            }
-        }
+        for (size_t j = 0; j < n_runs && in; j++)
+            in = !doubles_missing(rec + runs[j].off, runs[j].n);
         put_cell_double(rec, w_off, dot);
         if (in) {
             if (mode3) {
