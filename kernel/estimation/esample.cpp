@@ -32,6 +32,9 @@
 #if KORVA_PARALLEL
 #include <omp.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 touse_state touse;
 
@@ -106,25 +109,32 @@ struct cell_run {
 // One of the n doubles at p is at or above "." (or not a number).
 inline bool doubles_missing(const char *p, uint32_t n)
 {
-    // Two cells per comparison; a lane holds all ones where !(x < .).
-    typedef double pair_d __attribute__((vector_size(16)));
-    typedef int64_t pair_i __attribute__((vector_size(16)));
     const double dot = 0x1p1023;
-    const pair_d dots = {dot, dot};
-    pair_i bad = {0, 0};
     uint32_t q = 0;
-    for (; q + 2 <= n; q += 2) {
-        pair_d x;
-        std::memcpy(&x, p + 8 * q, sizeof x);
-        bad |= ~(x < dots);
+    bool ok = true;
+#if defined(__SSE2__)
+    // Two cells per comparison, four per step; good keeps all ones in a
+    // lane while every value it saw lay below ".".
+    const __m128d dots = _mm_set1_pd(dot);
+    __m128d good = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; q + 4 <= n; q += 4) {
+        const __m128d a = _mm_loadu_pd(reinterpret_cast<const double *>(p + 8 * q));
+        const __m128d b = _mm_loadu_pd(reinterpret_cast<const double *>(p + 8 * q + 16));
+        good = _mm_and_pd(good, _mm_and_pd(_mm_cmplt_pd(a, dots), _mm_cmplt_pd(b, dots)));
     }
-    int64_t b = bad[0] | bad[1];
-    if (q < n) {
+    if (q + 2 <= n) {
+        const __m128d a = _mm_loadu_pd(reinterpret_cast<const double *>(p + 8 * q));
+        good = _mm_and_pd(good, _mm_cmplt_pd(a, dots));
+        q += 2;
+    }
+    ok = _mm_movemask_pd(good) == 3;
+#endif
+    for (; q < n; q++) {
         double x;
         std::memcpy(&x, p + 8 * q, sizeof x);
-        b |= !(x < dot);
+        ok = ok && x < dot;
     }
-    return b != 0;
+    return !ok;
 }
 
 // The record offsets and storage types of what the marker reads and
