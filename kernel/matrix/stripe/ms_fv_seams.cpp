@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/interp/utilities.h"
+#include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_text.h"
@@ -46,7 +48,12 @@ int rowlabel_element(const ms_stripe *ms, int first, int index, char *scratch, m
     row->newgroup = 1;
     row->mark_base = ms_is_base(ms, index);
     row->mark_omit = ms->heap[index].h_el->omit;
-    return strpool_add(row->name, text.data());
+    if (int rc = strpool_add(row->name, text.data())) return rc;
+    // A text wider than the label column is shown abbreviated, as a
+    // second entry.
+    const int width = opts && opts->width > 0 ? opts->width : 12;
+    if (ustr_display_width(text.data(), -1, 0) <= width) return 0;
+    return strpool_add(row->name, ts_varname_lookup(text.data(), width));
 }
 
 int rowlabel_element_alt(const ms_stripe *ms, int first, int index, char *scratch, ms_elinfo *row,

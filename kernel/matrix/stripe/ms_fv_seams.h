@@ -4,7 +4,8 @@
 // tables), which is not in the kernel yet. Each answers as it does for a
 // stripe without factor-variable information: nothing is resolved (fvstate
 // stays 0, no cell is implied), every mean and sum of weights reads ".",
-// and a row label is the element's one-line stripe text.
+// and a row label is the element's one-line stripe text, abbreviated with
+// "~" when wider than the label column.
 #pragma once
 #include <cstdint>
 
