@@ -374,6 +374,17 @@ TEST_F(Marker, HiddenSampleVariable)
     // No variables and no observations: nothing to make.
     EXPECT_EQ(esample_ensure(), 0);
     EXPECT_EQ(touse.touse_var, 0);
+    // Marking into that absent (e), with and without the outcome: there is
+    // no marker cell to write and no observation to read.
+    touse.touse_nocheck = 1;
+    for (int mode : {2, 3}) {
+        ASSERT_EQ(parse(""), 0);
+        EXPECT_EQ(touse_mark(&sc, 1, mode, 0, 0, 0), 0) << mode;
+        EXPECT_EQ(sc.obs_count, 0) << mode;
+        EXPECT_EQ(touse.touse_var, 0) << mode;
+        dsa_drop_vars_after(s, 0, 1);
+    }
+    touse.touse_nocheck = 0;
     int a = add(ST_DOUBLE, "a");
     add(ST_DOUBLE, "b");
     obs(4);
