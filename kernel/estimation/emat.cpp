@@ -237,6 +237,12 @@ int cns_from_text(const char *text)
 {
     cns_request req;
     if (int rc = cns_request_init(&req)) return rc;
+    return cns_apply_text(&req, text);
+}
+
+int cns_apply_text(cns_request *request, const char *text)
+{
+    cns_request &req = *request;
     std::string spec = text;
     const int kind = test_spec_kind(spec.data());
     if (kind == SPEC_EMPTY) return 0;

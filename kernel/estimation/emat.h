@@ -42,6 +42,10 @@ int cns_makecns(int32_t state, const char *text);
 int makecns_from_numbers(const char *spec, char *scratch);
 // Appends the rows of one stored constraint to "Cns".
 int cns_from_text(const char *text);
+// The rows of one constraint text appended through a prepared request:
+// an equation between two linear expressions or a term form; an empty
+// text adds nothing, an unrecognised one is 198.
+int cns_apply_text(cns_request *req, const char *text);
 
 // The matrix subcommands (the rest of the line is read from the command
 // line).

@@ -25,6 +25,14 @@ const char *ms_name_seps(int version);
 // that a parse per element costs no fresh 270 KB.
 ms_elspec *ms_spec_new();
 void ms_spec_free(ms_elspec *spec);
+// A parsed record held for one scope (p null when memory ran out).
+struct ms_spec_scope {
+    ms_elspec *p = ms_spec_new();
+    ms_spec_scope() = default;
+    ms_spec_scope(const ms_spec_scope &) = delete;
+    ms_spec_scope &operator=(const ms_spec_scope &) = delete;
+    ~ms_spec_scope() { ms_spec_free(p); }
+};
 // Clears a record: the equation, the counts and the parts in use.
 void ms_spec_clear(ms_elspec *spec);
 void ms_part_reset(ms_part *p);

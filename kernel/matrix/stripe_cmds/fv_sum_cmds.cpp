@@ -77,7 +77,22 @@ int list_over_sample(syntax_ctx *ctx, fvlist *fv, bool size_test)
     return rc;
 }
 
-double column_mean(const fvlist *fv, int j)
+
+// A matrix of r() with the given stripes (ms_store_r_matrix).
+int store_r(const char *name, const std::vector<double> &data, int rows, int cols, const ms_stripe_builder &row_stripe,
+            const ms_stripe_builder &col_stripe)
+{
+    return ms_store_r_matrix(name, data.data(), rows, cols, row_stripe, col_stripe);
+}
+
+ms_stripe_builder numbered(const char *prefix) { return ms_numbered(prefix); }
+ms_stripe_builder one_name(const std::string &op, const std::string &name) { return ms_one_name(op, name); }
+
+std::string op_of(const ts_operator *op, uint8_t has) { return has ? ts_op_text(op, false) : ""; }
+
+}  // namespace
+
+double fvcol_mean(const fvlist *fv, int j)
 {
     const fv_ivar *col = fv->ivars[j];
     const fv_term *t = col->term;
@@ -96,43 +111,6 @@ double column_mean(const fvlist *fv, int j)
     default: return MISS;
     }
 }
-
-// A matrix of r() with the given stripes: rows x cols data, the column
-// stripe by col_stripe (null: default "c" names), the row stripe by
-// row_stripe (null: default "r" names).
-template <class RowStripe, class ColStripe>
-int store_r(const char *name, const std::vector<double> &data, int rows, int cols, RowStripe row_stripe,
-            ColStripe col_stripe)
-{
-    const int saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_R;
-    struct restore {
-        int saved;
-        ~restore() { matst.matrix_class = saved; }
-    } r{saved};
-    if (!mat_store(name, MAT_FULL, data.data(), cols, 0, rows - 1, 0, cols - 1)) return 950;
-    ret_note_matrix();
-    ms_stripe *rs = ms_create_for_matrix(name, MAT_CLASS_R, 0, rows);
-    ms_stripe *cs = rs ? ms_create_for_matrix(name, MAT_CLASS_R, 1, cols) : nullptr;
-    if (!rs || !cs) return 950;
-    if (int rc = row_stripe(rs)) return rc == 1 ? 1 : 950;
-    if (int rc = col_stripe(cs)) return rc == 1 ? 1 : 950;
-    return 0;
-}
-
-auto numbered(const char *prefix)
-{
-    return [prefix](ms_stripe *s) { return ms_fill_numbered(s, prefix); };
-}
-
-auto one_name(const std::string &op, const std::string &name)
-{
-    return [op, name](ms_stripe *s) { return ms_append(s, nullptr, 0, op.c_str(), name.c_str()); };
-}
-
-std::string op_of(const ts_operator *op, uint8_t has) { return has ? ts_op_text(op, false) : ""; }
-
-}  // namespace
 
 // ---- _fvsum --------------------------------------------------------------------------
 
@@ -182,7 +160,7 @@ int cmd_fvsum(int)
     ret_set_scalar("N", static_cast<double>(fv->n_obs), RESULT_VISIBLE);
     std::string text;
     for (int j = fv->n_ivars - 1; j >= 0; --j) {
-        means[static_cast<size_t>(j)] = column_mean(fv, j);
+        means[static_cast<size_t>(j)] = fvcol_mean(fv, j);
         text.clear();
         if (int rc = fvcol_name(fv->ivars[j], &text, cap, true, true)) return rc;
         ret_set_macro(("ivar" + std::to_string(j + 1)).c_str(), text.c_str(), RESULT_VISIBLE);

@@ -30,6 +30,10 @@ int cmd_ms_build_fvinfo(int);
 int cmd_ms_modify(int);
 
 int cmd_fvsum(int);
+// The mean of design column j after a means or level pass (a latent
+// column 0, a column without its record missing).
+struct fvlist;
+double fvcol_mean(const fvlist *fv, int j);
 int cmd_fv_term_info(int);
 
 // The entry values of _ms_omit_info (with code: 3 empty, 2 base, 1
