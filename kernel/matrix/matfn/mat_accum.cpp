@@ -242,9 +242,16 @@ int vecaccum_body(double *v)
     // (the marker then leaves out the observations whose lag is missing).
     if (int rc = operated_to_temps(ctx)) return rc;
     clear_results();
+    // The sums of a plain list are taken while the sample is marked, so
+    // that the data are read once; they are used when the marking handed
+    // over every observation and the columns are still those summed.
+    vecaccum_pass pass;
+    touse_run_sink sink{vecaccum_pass::take_run, &pass, 0};
+    const bool fused = !xpx_list_has_operators(ctx);
+    if (fused) pass.start(ctx, ctx->var_count, !noconstant, v);
     const uint8_t saved = touse.touse_nocheck;
     touse.touse_nocheck = anysumok ? 1 : 0;
-    int rc = touse_mark(ctx, 0, 3, 0, 0, 0);
+    int rc = touse_mark_sink(ctx, 0, 3, 0, 0, 0, fused ? &sink : nullptr);
     touse.touse_nocheck = saved;
     if (rc) return rc;
     if ((rc = syn_fv_expand(ctx, touse.touse_var, touse.touse_weight_var, false))) return rc;
@@ -277,7 +284,12 @@ int vecaccum_body(double *v)
         count = ctx->obs_count;
         sumw = ctx->has_weight ? opts.sum_w : static_cast<double>(count);
     } else {
-        if ((rc = vecaccum_sums(ctx, ncols, cons, v, &count, &sumw))) return rc;
+        if (fused && sink.covered && pass.same_columns(ctx, ncols)) {
+            count = pass.n;
+            sumw = pass.W;
+        } else if ((rc = vecaccum_sums(ctx, ncols, cons, v, &count, &sumw))) {
+            return rc;
+        }
         if (aw && sumw > 0.0) {
             const double scale = sumw / static_cast<double>(count);
             for (int j = 0; j < k; ++j) v[j] /= scale;
