@@ -6,46 +6,50 @@
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/gen_promote.h"
+#include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
 
-bool is_missing_text(const char *t)
+bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+
+// "." or ".a" to ".z".
+bool is_missing_text(const char *t, int32_t n)
 {
-    return t[0] == '.' && (t[1] == '\0' || (t[1] >= 'a' && t[1] <= 'z' && t[2] == '\0'));
+    return t[0] == '.' && (n == 1 || (n == 2 && t[1] >= 'a' && t[1] <= 'z'));
 }
 
 // [sign] digits [. digits] with a digit other than 0 after the point and
 // nothing else: a decimal number that is not an integer.
-bool fraction_text(const char *p)
+bool fraction_text(const char *p, const char *e)
 {
-    if (*p == '+' || *p == '-') ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p != '.') return false;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    while (p < e && is_digit(*p)) ++p;
+    if (p == e || *p != '.') return false;
     bool nonzero = false;
-    for (++p; *p >= '0' && *p <= '9'; ++p) nonzero = nonzero || *p != '0';
-    return nonzero && *p == '\0';
+    for (++p; p < e && is_digit(*p); ++p) nonzero = nonzero || *p != '0';
+    return nonzero && p == e;
 }
 
 // [sign] digits [. digits] [e|E [sign] digits] with a digit somewhere: a
 // number in the common form (anything else is looked at by the full check).
-bool valid_number_fast(const char *p)
+bool valid_number_fast(const char *p, const char *e)
 {
-    if (*p == '+' || *p == '-') ++p;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
     bool any = false;
-    while (*p >= '0' && *p <= '9') ++p, any = true;
-    if (*p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p) any = true;
+    while (p < e && is_digit(*p)) ++p, any = true;
+    if (p < e && *p == '.')
+        for (++p; p < e && is_digit(*p); ++p) any = true;
     if (!any) return false;
-    if (*p == 'e' || *p == 'E') {
+    if (p < e && (*p == 'e' || *p == 'E')) {
         ++p;
-        if (*p == '+' || *p == '-') ++p;
-        if (!(*p >= '0' && *p <= '9')) return false;
-        while (*p >= '0' && *p <= '9') ++p;
+        if (p < e && (*p == '+' || *p == '-')) ++p;
+        if (!(p < e && is_digit(*p))) return false;
+        while (p < e && is_digit(*p)) ++p;
     }
-    return *p == '\0';
+    return p == e;
 }
 
 uint8_t type_of_storage(storage_type t)
@@ -67,6 +71,7 @@ void make_stops(insheet_reader *r, int delim)
     for (uint8_t c : {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(0)}) r->stop_in[c] = true;
     std::memcpy(r->stop_out, r->stop_in, sizeof r->stop_out);
     r->stop_out[static_cast<uint8_t>(delim)] = true;
+    textin_stops_make(&r->fast, {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(0), static_cast<uint8_t>(delim)});
     r->stops_for = delim;
 }
 
@@ -259,6 +264,41 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
     f->len = len;
 }
 
+bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *line)
+{
+    if (!r->line_start || r->pos >= r->end) return false;
+    const uint8_t *d = r->data, *p = d + r->pos, *e = d + r->end;
+    if (*p == ' ' || *p == '\n' || *p == '\r') return false;
+    if (r->stops_for != delim) make_stops(r, delim);
+    size_t n = 0;
+    for (;;) {
+        const uint8_t *b = p;
+        p = textin_find_stop(r->fast, p, e);
+        if (p == e) return false;
+        const uint8_t c = *p;
+        // A quote (even as the delimiter) or a NUL asks for the general
+        // reading, as does a field over the limit.
+        if (c == '"' || c == 0 || p - b > limit) return false;
+        const uint8_t *fb = b, *fe = p;
+        while (fb < fe && *fb == ' ') ++fb;
+        while (fe > fb && fe[-1] == ' ') --fe;
+        const insheet_span span{reinterpret_cast<const char *>(fb), static_cast<int32_t>(fe - fb)};
+        if (n < line->fields.size()) line->fields[n] = span;
+        else line->fields.push_back(span);
+        ++n;
+        ++p;
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (p < e && *p == '\n') ++p;
+            break;
+        }
+    }
+    line->n = n;
+    r->pos = static_cast<size_t>(p - d);
+    ++r->line;
+    return true;
+}
+
 int insheet_detect_delim(insheet_reader *r, int *delim)
 {
     int c1, t1;
@@ -290,23 +330,29 @@ int insheet_detect_delim(insheet_reader *r, int *delim)
 
 void insheet_type_field(insheet_types *t, size_t col, const insheet_field &f, bool dbl)
 {
-    if (f.len == 0 || is_missing_text(f.text)) return;
+    insheet_type_text(t, col, f.text, f.len, dbl);
+}
+
+void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len, bool dbl)
+{
+    if (len == 0 || is_missing_text(p, len)) return;
     t->widen(col + 1);
-    if (f.len > t->longest[col]) t->longest[col] = f.len;
+    if (len > t->longest[col]) t->longest[col] = len;
     uint8_t &type = t->type[col];
     if (type == IT_STRING) return;
     const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
+    const char *e = p + len;
     // A number with a point and a digit other than 0 after it, and no
     // exponent, is no integer: it asks for float (double) whatever its
     // value and needs no conversion; nor does any number in a column that
     // is already double.
-    if (fraction_text(f.text)) {
+    if (fraction_text(p, e)) {
         if (fraction > type) type = fraction;
         return;
     }
-    if (type == IT_DOUBLE && valid_number_fast(f.text)) return;
+    if (type == IT_DOUBLE && valid_number_fast(p, e)) return;
     double x;
-    if (num_text_to_double_opt(f.text, &x, false)) {
+    if (textin_number_text(p, static_cast<size_t>(len), &x, false)) {
         type = IT_STRING;
         return;
     }
@@ -331,6 +377,7 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
                        insheet_scan *first)
 {
     insheet_field f;
+    insheet_line line;
     bool on_first = first != nullptr;
     for (int64_t k = 0;; ++k) {
         if ((k & 1023) == 0) {
@@ -338,6 +385,16 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
             if (interp.break_flag) return 1;
         }
         insheet_scan *into = on_first ? first : out;
+        if (insheet_line_fast(r, delim, limit, &line)) {
+            const size_t n = line.n;
+            const size_t typed = std::min(n, max_cols);
+            into->types.widen(typed);
+            for (size_t c = 0; c < typed; ++c) insheet_type_text(&into->types, c, line.fields[c].p, line.fields[c].len, dbl);
+            ++into->lines;
+            if (static_cast<int64_t>(n) > into->columns) into->columns = static_cast<int64_t>(n);
+            on_first = false;
+            continue;
+        }
         int64_t fields = 0;
         for (;;) {
             insheet_field_read(r, delim, limit, &f);

@@ -4,10 +4,16 @@
 // cells, and the whole input file as bytes cut into chunks that begin at
 // line starts, for the readers that work on several threads.
 #pragma once
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernel/data/dsa_store.h"
 
@@ -18,6 +24,7 @@ constexpr int TEXTIN_NUMBER_TEXT = 32000;         // bytes of a value read as a 
 // when each chunk would hold more than chunk_min bytes.
 struct textin_state {
     int64_t chunk_min = 1 << 20;
+    int chunks_per_thread = 8;
 };
 extern textin_state textin_sys;
 
@@ -42,6 +49,94 @@ void textin_finish(bool keep_vars);
 // empty). 0, or the strL store's code after its message.
 int textin_put_string(dsa_store *s, int v, uint64_t r, const char *bytes, int64_t len, bool binary);
 
+// The bytes [p, p + n) (no NUL among them) into the cell of a str#
+// variable of type t: as many as fit, NUL-terminated when shorter than the
+// cell.
+inline void textin_put_str_span(char *cell, storage_type t, const char *p, size_t n)
+{
+    if (n < t) {
+        std::memcpy(cell, p, n);
+        cell[n] = '\0';
+    } else {
+        std::memcpy(cell, p, t);
+    }
+}
+
+// A set of up to six bytes that end a run of ordinary bytes; the run is
+// measured 16 bytes at a time where the processor has the instructions.
+struct textin_stops {
+    bool table[256] = {};
+#if defined(__SSE2__)
+    __m128i v[6];
+#endif
+};
+void textin_stops_make(textin_stops *s, std::initializer_list<uint8_t> bytes);
+
+// The first byte of [p, e) in the set, or e.
+inline const uint8_t *textin_find_stop(const textin_stops &s, const uint8_t *p, const uint8_t *e)
+{
+#if defined(__SSE2__)
+    while (e - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(x, s.v[0]), _mm_cmpeq_epi8(x, s.v[1]));
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, s.v[2]), _mm_cmpeq_epi8(x, s.v[3])));
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, s.v[4]), _mm_cmpeq_epi8(x, s.v[5])));
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m))) return p + __builtin_ctz(bits);
+        p += 16;
+    }
+#endif
+    while (p < e && !s.table[*p]) ++p;
+    return p;
+}
+
+// The value of a number in its common form, read in place from the bytes
+// [p, p + n): an optional sign, digits with an optional point and an
+// optional e or E exponent, nothing else. Up to 18 digits without a point
+// or an exponent are an exact integer; the rest is the correctly rounded
+// double of the decimal (from_chars'). False (nothing written) for any
+// other text and for a value out of the range of doubles: the full reading
+// of numbers then decides. Where it gives a value, the full reading gives
+// the same.
+bool textin_plain_number_slow(const char *p, size_t n, double *out);
+inline bool textin_plain_number(const char *p, size_t n, double *out)
+{
+    // Powers of ten that doubles hold exactly.
+    static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *q = p, *e = p + n;
+    bool negative = false;
+    if (q < e && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    const char *digits = q;
+    uint64_t v = 0;
+    while (q < e && static_cast<unsigned>(*q - '0') < 10) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+    const int64_t whole = q - digits;
+    if (q == e) {
+        if (whole > 0 && whole <= 18) {
+            *out = negative ? -static_cast<double>(v) : static_cast<double>(v);
+            return true;
+        }
+        return textin_plain_number_slow(p, n, out);
+    }
+    // A decimal of at most 19 digits with a point and no exponent: its
+    // digits as an integer of at most 2^53 over a power of ten of at most
+    // 10^22 are two exact doubles, and their quotient is the correctly
+    // rounded value.
+    if (*q != '.' || whole > 19) return textin_plain_number_slow(p, n, out);
+    const char *frac = ++q;
+    while (q < e && static_cast<unsigned>(*q - '0') < 10) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+    const int64_t places = q - frac;
+    if (q != e || whole + places > 19 || whole + places == 0 || places > 22 || v > (uint64_t{1} << 53))
+        return textin_plain_number_slow(p, n, out);
+    const double x = static_cast<double>(v) / pow10[places];
+    *out = negative ? -x : x;
+    return true;
+}
+
+// The number of the bytes [p, p + n) (no NUL among them) as the full
+// reading of numbers gives it (missing values too when allow_missing):
+// false with *out set, true when the text is no number.
+bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing);
+
 // The whole input file as bytes: mapped when the descriptor is a regular
 // file, else read to its end into memory.
 struct textin_bytes {
@@ -64,5 +159,11 @@ std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t
 
 // The plan of a reading on several threads: the number of chunks and
 // threads for size bytes (1 and 1 when the file is small or one processor
-// is set).
+// is set). There are several chunks per thread, each over chunk_min bytes.
 void textin_plan(size_t size, int *chunks, int *threads);
+
+// Runs body(k, arg) for k = 0 .. n - 1 on `threads` threads, each thread
+// taking the next chunk nobody has taken yet, so that a thread that gets
+// less of the processors leaves more of the chunks to the others. What a
+// chunk does must depend on k only.
+void textin_run_chunks(int64_t n, int threads, void (*body)(int64_t k, void *arg), void *arg);
