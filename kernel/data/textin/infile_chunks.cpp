@@ -133,8 +133,15 @@ void store_chunk(chunks_job *pj, chunk &p)
     int64_t rec = p.base / n + 1;
     int64_t j = p.base % n;
     char *record = nullptr;   // of rec, once looked up
+    const char *tpl = dsa_record(s, 0);
     for (int64_t i = 0; i < p.values; ++i) {
         if (rec > pj->last) break;
+        // A record whose values all lie in the chunk starts here as the
+        // template of missing values; the others were filled beforehand.
+        if (j == 0 && rec >= pj->first) {
+            record = dsa_record(s, static_cast<uint64_t>(rec - pj->first + 1));
+            if (i + n <= p.values) std::memcpy(record, tpl, s->lrec);
+        }
         const place &at = places[static_cast<size_t>(j)];
         const int c = free_value_start(src, st);
         if (c < 0 || src.at() >= end) break;
@@ -204,11 +211,22 @@ void store_body(int64_t k, void *arg)
     store_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
 }
 
-void fill_records(int64_t lo, int64_t hi, int32_t, void *arg)
+// Fills with the template of missing values the records kept that hold
+// the first or the last value of a chunk: those a chunk shares with its
+// neighbours, and the last record when it is unfinished.
+void fill_shared_records(const chunks_job &pj)
 {
-    const dsa_store *s = static_cast<const dsa_store *>(arg);
+    dsa_store *s = dsa_sys.cur;
     const char *tpl = dsa_record(s, 0);
-    for (int64_t r = lo + 1; r <= hi; ++r) std::memcpy(dsa_record(s, static_cast<uint64_t>(r)), tpl, s->lrec);
+    const int64_t n = pj.entries;
+    for (const chunk &p : *pj.parts) {
+        if (p.values == 0) continue;
+        for (const int64_t value : {p.base, p.base + p.values - 1}) {
+            const int64_t rec = value / n + 1;
+            if (rec >= pj.first && rec <= pj.last)
+                std::memcpy(dsa_record(s, static_cast<uint64_t>(rec - pj.first + 1)), tpl, s->lrec);
+        }
+    }
 }
 
 // Whether comma mode comes on near the start of the file.
@@ -322,9 +340,7 @@ int infile_read_chunks(infile_job *job, int fd)
             file_close(fd);
             return rc;
         }
-        // Every new record starts as the template of missing values, the
-        // records shared out among the threads.
-        par_for_chunks(nobs, (nobs + threads - 1) / threads, threads, fill_records, s);
+        fill_shared_records(pj);
     }
     for (int j = 0; j < sc->var_count; ++j) {
         place at;

@@ -21,18 +21,6 @@ bool is_missing_text(const char *t, int32_t n)
     return t[0] == '.' && (n == 1 || (n == 2 && t[1] >= 'a' && t[1] <= 'z'));
 }
 
-// [sign] digits [. digits] with a digit other than 0 after the point and
-// nothing else: a decimal number that is not an integer.
-bool fraction_text(const char *p, const char *e)
-{
-    if (p < e && (*p == '+' || *p == '-')) ++p;
-    while (p < e && is_digit(*p)) ++p;
-    if (p == e || *p != '.') return false;
-    bool nonzero = false;
-    for (++p; p < e && is_digit(*p); ++p) nonzero = nonzero || *p != '0';
-    return nonzero && p == e;
-}
-
 // [sign] digits [. digits] [e|E [sign] digits] with a digit somewhere: a
 // number in the common form (anything else is looked at by the full check).
 bool valid_number_fast(const char *p, const char *e)
@@ -341,20 +329,34 @@ void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len,
     uint8_t &type = t->type[col];
     if (type == IT_STRING) return;
     const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
-    const char *e = p + len;
-    // A number with a point and a digit other than 0 after it, and no
-    // exponent, is no integer: it asks for float (double) whatever its
-    // value and needs no conversion; nor does any number in a column that
-    // is already double.
-    if (fraction_text(p, e)) {
-        if (fraction > type) type = fraction;
-        return;
-    }
-    if (type == IT_DOUBLE && valid_number_fast(p, e)) return;
+    const char *e = p + len, *q = p;
+    // The common forms in one look: an integer of up to 18 digits is its
+    // own value; a number with a point and a digit other than 0 after it,
+    // and no exponent, is no integer: it asks for float (double) whatever
+    // its value and needs no conversion.
+    bool negative = false;
+    if (*q == '+' || *q == '-') negative = *q++ == '-';
+    const char *digits = q;
+    uint64_t v = 0;
+    while (q < e && is_digit(*q)) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
     double x;
-    if (textin_number_text(p, static_cast<size_t>(len), &x, false)) {
-        type = IT_STRING;
-        return;
+    if (q == e && q > digits && q - digits <= 18) {
+        x = negative ? -static_cast<double>(v) : static_cast<double>(v);
+    } else {
+        if (q < e && *q == '.') {
+            bool nonzero = false;
+            for (++q; q < e && is_digit(*q); ++q) nonzero = nonzero || *q != '0';
+            if (q == e && nonzero) {
+                if (fraction > type) type = fraction;
+                return;
+            }
+        }
+        // Nor does any number in a column that is already double.
+        if (type == IT_DOUBLE && valid_number_fast(p, e)) return;
+        if (textin_number_text(p, static_cast<size_t>(len), &x, false)) {
+            type = IT_STRING;
+            return;
+        }
     }
     uint8_t need = type_of_storage(type_promote_for_value(ST_BYTE, x));
     if (need == IT_FLOAT && dbl) need = IT_DOUBLE;
