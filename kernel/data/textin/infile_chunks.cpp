@@ -110,7 +110,7 @@ void count_body(int64_t k, void *arg)
 double number_of(chunks_job *pj, int j, const char *p, size_t len, const char *name, int64_t obs, std::string *notes)
 {
     double x;
-    if (!textin_number_text(p, len, &x, true)) return x;
+    if (!textin_number_text(p, len, &x, true, reinterpret_cast<const char *>(pj->data + pj->size))) return x;
     const std::string text(p, len);
     if (input_number_value(text.c_str(), (*pj->job->labels)[static_cast<size_t>(j)], &x)) return x;
     *notes += input_number_note(text.c_str(), name, obs);

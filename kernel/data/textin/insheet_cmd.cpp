@@ -77,6 +77,7 @@ void scan_body(int64_t k, void *arg)
     insheet_reader r;
     insheet_reader_init(&r, job->in.data, job->chunks[static_cast<size_t>(k)], job->chunks[static_cast<size_t>(k) + 1],
                         0);
+    r.readable = job->in.size;
     if (insheet_scan_lines(&r, job->delim, job->limit, job->dbl, sj->max_cols, &(*sj->out)[static_cast<size_t>(k)],
                            k == 0 ? sj->first : nullptr))
         sj->broke[static_cast<size_t>(k)] = 1;
@@ -130,16 +131,16 @@ struct store_job {
 };
 
 // The text [p, p + len) (no NUL among its bytes) into a cell of type t:
-// a string as far as it fits, a number as read (missing when it reads as
-// none).
-inline void store_cell(char *cell, storage_type t, const char *p, int32_t len)
+// a string as far as it fits, a number as read (missing, dot, when it
+// reads as none). The bytes up to safe may be looked at.
+inline void store_cell(char *cell, storage_type t, const char *p, int32_t len, const char *safe, double dot)
 {
     if (!storage_type_is_numeric(t)) {
         textin_put_str_span(cell, t, p, static_cast<size_t>(len));
         return;
     }
-    double x = missing_double(0);
-    if (len > 0 && textin_number_text(p, static_cast<size_t>(len), &x, true)) x = missing_double(0);
+    double x = dot;
+    if (len > 0 && textin_number_text(p, static_cast<size_t>(len), &x, true, safe)) x = dot;
     dsa_put_number_at(cell, t, x);
 }
 
@@ -149,6 +150,9 @@ void store_chunk(store_job *sj, size_t k)
     dsa_store *s = store();
     insheet_reader r;
     insheet_reader_init(&r, job->in.data, job->chunks[k], job->chunks[k + 1], job->chunk_phys[k]);
+    r.readable = job->in.size;
+    const char *safe = reinterpret_cast<const char *>(job->in.data + job->in.size);
+    const double dot = missing_double(0);
     insheet_field f;
     insheet_line line;
     const int64_t ncol = job->columns;
@@ -178,8 +182,9 @@ void store_chunk(store_job *sj, size_t k)
             std::memcpy(rec, tpl, lrec);
             const size_t have = std::min(line.n, static_cast<size_t>(ncol));
             for (size_t c = 0; c < have; ++c)
-                store_cell(rec + offs[c], types[c], line.fields[c].p, line.fields[c].len);
-            for (size_t c = have; c < static_cast<size_t>(ncol); ++c) store_cell(rec + offs[c], types[c], "", 0);
+                store_cell(rec + offs[c], types[c], line.fields[c].p, line.fields[c].len, safe, dot);
+            for (size_t c = have; c < static_cast<size_t>(ncol); ++c)
+                store_cell(rec + offs[c], types[c], "", 0, nullptr, dot);
             continue;
         }
         insheet_field_read(&r, job->delim, job->limit, &f);
@@ -203,7 +208,7 @@ void store_chunk(store_job *sj, size_t k)
                 }
             }
             ended = ended || f.eol;
-            store_cell(rec + offs[static_cast<size_t>(c)], types[c], f.text, f.len);
+            store_cell(rec + offs[static_cast<size_t>(c)], types[c], f.text, f.len, f.text + sizeof f.text, dot);
         }
     }
     sj->done[k] = obs - sj->base[k];

@@ -60,6 +60,7 @@ void make_stops(insheet_reader *r, int delim)
     std::memcpy(r->stop_out, r->stop_in, sizeof r->stop_out);
     r->stop_out[static_cast<uint8_t>(delim)] = true;
     textin_stops_make(&r->fast, {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(0), static_cast<uint8_t>(delim)});
+    r->fast_delim = delim != '"' && delim != '\n' && delim != '\r' && delim != 0;
     r->stops_for = delim;
 }
 
@@ -104,6 +105,7 @@ void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, s
     r->data = data;
     r->pos = begin;
     r->end = end;
+    r->readable = end;
     r->line = line;
     r->line_start = true;
     r->at_end = false;
@@ -258,28 +260,33 @@ bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *li
     const uint8_t *d = r->data, *p = d + r->pos, *e = d + r->end;
     if (*p == ' ' || *p == '\n' || *p == '\r') return false;
     if (r->stops_for != delim) make_stops(r, delim);
-    size_t n = 0;
+    // A delimiter that is a quote, a line end or a NUL asks for the general
+    // reading throughout.
+    if (!r->fast_delim) return false;
+    const uint8_t dl = static_cast<uint8_t>(delim);
+    if (line->fields.size() < 16) line->fields.resize(16);
+    insheet_span *out = line->fields.data();
+    size_t cap = line->fields.size(), n = 0;
     for (;;) {
         const uint8_t *b = p;
         p = textin_find_stop(r->fast, p, e);
-        if (p == e) return false;
-        const uint8_t c = *p;
-        // A quote (even as the delimiter) or a NUL asks for the general
-        // reading, as does a field over the limit.
-        if (c == '"' || c == 0 || p - b > limit) return false;
-        const uint8_t *fb = b, *fe = p;
-        while (fb < fe && *fb == ' ') ++fb;
-        while (fe > fb && fe[-1] == ' ') --fe;
-        const insheet_span span{reinterpret_cast<const char *>(fb), static_cast<int32_t>(fe - fb)};
-        if (n < line->fields.size()) line->fields[n] = span;
-        else line->fields.push_back(span);
-        ++n;
-        ++p;
-        if (c == '\n') break;
-        if (c == '\r') {
-            if (p < e && *p == '\n') ++p;
-            break;
+        // A field over the limit, one that runs to the end, a quote and a
+        // NUL ask for the general reading.
+        if (p == e || p - b > limit) return false;
+        const uint8_t c = *p++;
+        if (c != dl && c != '\n' && c != '\r') return false;
+        const uint8_t *fe = p - 1;
+        while (b < fe && *b == ' ') ++b;
+        while (fe > b && fe[-1] == ' ') --fe;
+        if (n == cap) {
+            line->fields.resize(2 * cap);
+            out = line->fields.data();
+            cap = line->fields.size();
         }
+        out[n++] = insheet_span{reinterpret_cast<const char *>(b), static_cast<int32_t>(fe - b)};
+        if (c == dl) continue;
+        if (c == '\r' && p < e && *p == '\n') ++p;
+        break;
     }
     line->n = n;
     r->pos = static_cast<size_t>(p - d);
@@ -318,10 +325,10 @@ int insheet_detect_delim(insheet_reader *r, int *delim)
 
 void insheet_type_field(insheet_types *t, size_t col, const insheet_field &f, bool dbl)
 {
-    insheet_type_text(t, col, f.text, f.len, dbl);
+    insheet_type_text(t, col, f.text, f.len, dbl, f.text + sizeof f.text);
 }
 
-void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len, bool dbl)
+void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len, bool dbl, const char *safe)
 {
     if (len == 0 || is_missing_text(p, len)) return;
     t->widen(col + 1);
@@ -334,18 +341,20 @@ void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len,
     // own value; a number with a point and a digit other than 0 after it,
     // and no exponent, is no integer: it asks for float (double) whatever
     // its value and needs no conversion.
-    bool negative = false;
+    if (!safe) safe = e;
+    bool negative = false, nonzero = false;
     if (*q == '+' || *q == '-') negative = *q++ == '-';
     const char *digits = q;
     uint64_t v = 0;
-    while (q < e && is_digit(*q)) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+    q = textin_digits(q, e, safe, &v, &nonzero);
     double x;
     if (q == e && q > digits && q - digits <= 18) {
         x = negative ? -static_cast<double>(v) : static_cast<double>(v);
     } else {
         if (q < e && *q == '.') {
-            bool nonzero = false;
-            for (++q; q < e && is_digit(*q); ++q) nonzero = nonzero || *q != '0';
+            uint64_t frac = 0;
+            nonzero = false;
+            q = textin_digits(q + 1, e, safe, &frac, &nonzero);
             if (q == e && nonzero) {
                 if (fraction > type) type = fraction;
                 return;
@@ -353,7 +362,7 @@ void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len,
         }
         // Nor does any number in a column that is already double.
         if (type == IT_DOUBLE && valid_number_fast(p, e)) return;
-        if (textin_number_text(p, static_cast<size_t>(len), &x, false)) {
+        if (textin_number_text(p, static_cast<size_t>(len), &x, false, safe)) {
             type = IT_STRING;
             return;
         }
@@ -391,7 +400,9 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
             const size_t n = line.n;
             const size_t typed = std::min(n, max_cols);
             into->types.widen(typed);
-            for (size_t c = 0; c < typed; ++c) insheet_type_text(&into->types, c, line.fields[c].p, line.fields[c].len, dbl);
+            const char *safe = reinterpret_cast<const char *>(r->data + r->readable);
+            for (size_t c = 0; c < typed; ++c)
+                insheet_type_text(&into->types, c, line.fields[c].p, line.fields[c].len, dbl, safe);
             ++into->lines;
             if (static_cast<int64_t>(n) > into->columns) into->columns = static_cast<int64_t>(n);
             on_first = false;

@@ -30,8 +30,10 @@ struct insheet_reader {
     bool stop_in[256];         // bytes a run of field characters ends at, in quotes
     bool stop_out[256];        // and out of them
     textin_stops fast;         // the same out of quotes, for lines read in place
+    bool fast_delim = false;   // lines may be read in place with this delimiter
     size_t pos = 0;            // next byte
     size_t end = 0;            // end of what is read
+    size_t readable = 0;       // end of the bytes that may be looked at (at least end)
     int64_t line = 0;          // the line counter of messages
     bool line_start = true;    // the next character begins a line
     bool at_end = false;       // the end has been met
@@ -106,8 +108,9 @@ int insheet_detect_delim(insheet_reader *r, int *delim);
 // Looks at one field of a column for its type: empty fields and missing
 // values change nothing; dbl turns float into double.
 void insheet_type_field(insheet_types *t, size_t col, const insheet_field &f, bool dbl);
-// The same for the text [p, p + len) (no NUL among its bytes).
-void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len, bool dbl);
+// The same for the text [p, p + len) (no NUL among its bytes); the bytes
+// up to safe (null for p + len) may be looked at.
+void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len, bool dbl, const char *safe = nullptr);
 // The storage type of a column.
 uint16_t insheet_storage_type(uint8_t type, int32_t longest);
 

@@ -155,9 +155,9 @@ bool textin_plain_number_slow(const char *p, size_t n, double *out)
     return true;
 }
 
-bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing)
+bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing, const char *safe)
 {
-    if (textin_plain_number(p, n, out)) return false;
+    if (textin_plain_number(p, n, out, safe)) return false;
     char small[128];
     std::string big;
     char *text = small;

@@ -89,6 +89,44 @@ inline const uint8_t *textin_find_stop(const textin_stops &s, const uint8_t *p, 
     return p;
 }
 
+// Reads the ASCII digits that begin [q, e) into *v (v = v * 10^k + the k
+// digits, modulo 2^64), sets *nonzero when one of them is not 0 and
+// returns the end of the run. The bytes up to safe (at least e) may be
+// looked at: eight at a time while they are there.
+inline const char *textin_digits(const char *q, const char *e, const char *safe, uint64_t *v, bool *nonzero)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static constexpr uint64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    while (safe - q >= 8 && q < e) {
+        uint64_t x;
+        std::memcpy(&x, q, 8);
+        // Byte by byte: the digit's value, and its top bit set for a byte
+        // that is no digit. A borrow or carry only reaches bytes after the
+        // first that is no digit, which are not used.
+        const uint64_t t = x - 0x3030303030303030ull;
+        const uint64_t bad = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        size_t k = bad ? static_cast<size_t>(__builtin_ctzll(bad)) >> 3 : 8;
+        if (k > static_cast<size_t>(e - q)) k = static_cast<size_t>(e - q);
+        if (k == 0) return q;
+        // The k digits as the last of eight, behind zeros, then their value.
+        uint64_t d = k == 8 ? t : t << (8 * (8 - k));
+        if (d) *nonzero = true;
+        d = d * 10 + (d >> 8);
+        d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;
+        *v = *v * pow10[k] + d;
+        q += k;
+        if (k < 8) return q;
+    }
+#endif
+    for (; q < e && static_cast<unsigned>(*q - '0') < 10; ++q) {
+        if (*q != '0') *nonzero = true;
+        *v = *v * 10 + static_cast<uint64_t>(*q - '0');
+    }
+    return q;
+}
+
 // The value of a number in its common form, read in place from the bytes
 // [p, p + n): an optional sign, digits with an optional point and an
 // optional e or E exponent, nothing else. Up to 18 digits without a point
@@ -96,19 +134,21 @@ inline const uint8_t *textin_find_stop(const textin_stops &s, const uint8_t *p, 
 // double of the decimal (from_chars'). False (nothing written) for any
 // other text and for a value out of the range of doubles: the full reading
 // of numbers then decides. Where it gives a value, the full reading gives
-// the same.
+// the same. The bytes up to safe (at least p + n; null for p + n) may be
+// looked at.
 bool textin_plain_number_slow(const char *p, size_t n, double *out);
-inline bool textin_plain_number(const char *p, size_t n, double *out)
+inline bool textin_plain_number(const char *p, size_t n, double *out, const char *safe = nullptr)
 {
     // Powers of ten that doubles hold exactly.
     static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char *q = p, *e = p + n;
-    bool negative = false;
+    if (!safe) safe = e;
+    bool negative = false, nonzero = false;
     if (q < e && (*q == '+' || *q == '-')) negative = *q++ == '-';
     const char *digits = q;
     uint64_t v = 0;
-    while (q < e && static_cast<unsigned>(*q - '0') < 10) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+    q = textin_digits(q, e, safe, &v, &nonzero);
     const int64_t whole = q - digits;
     if (q == e) {
         if (whole > 0 && whole <= 18) {
@@ -123,7 +163,7 @@ inline bool textin_plain_number(const char *p, size_t n, double *out)
     // rounded value.
     if (*q != '.' || whole > 19) return textin_plain_number_slow(p, n, out);
     const char *frac = ++q;
-    while (q < e && static_cast<unsigned>(*q - '0') < 10) v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+    q = textin_digits(q, e, safe, &v, &nonzero);
     const int64_t places = q - frac;
     if (q != e || whole + places > 19 || whole + places == 0 || places > 22 || v > (uint64_t{1} << 53))
         return textin_plain_number_slow(p, n, out);
@@ -134,8 +174,9 @@ inline bool textin_plain_number(const char *p, size_t n, double *out)
 
 // The number of the bytes [p, p + n) (no NUL among them) as the full
 // reading of numbers gives it (missing values too when allow_missing):
-// false with *out set, true when the text is no number.
-bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing);
+// false with *out set, true when the text is no number. The bytes up to
+// safe (null for p + n) may be looked at.
+bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing, const char *safe = nullptr);
 
 // The whole input file as bytes: mapped when the descriptor is a regular
 // file, else read to its end into memory.

@@ -1,6 +1,7 @@
 // The readers that work on the file's bytes in place must give what the
 // general readers give: numbers read from a span against the full reading
-// of a NUL-terminated text, insheet lines read in place against the same
+// of a NUL-terminated text (and eight bytes at a time against byte by
+// byte, as a column's type too), insheet lines read in place against the same
 // lines read field by field, free-format values read in place against
 // free_value_take, and the run finder against a byte-by-byte search.
 #include <gtest/gtest.h>
@@ -67,13 +68,23 @@ TEST(InPlaceNumbers, GiveWhatTheFullReadingGives)
         cases.push_back(s);
     }
     int in_place = 0;
+    const char tail[] = "0123456789.,e-";
     for (const std::string &c : cases) {
+        // The text alone, and followed by bytes that may be looked at (read
+        // eight at a time) but are not part of it.
+        std::string padded = c;
+        for (int k = 0; k < 12; ++k) padded += tail[g() % (sizeof tail - 1)];
         for (bool allow : {false, true}) {
-            double a = 12345, b = 12345;
+            double a = 12345, b = 12345, w = 12345;
             const bool bad_a = textin_number_text(c.data(), c.size(), &a, allow);
+            const bool bad_w = textin_number_text(padded.data(), c.size(), &w, allow, padded.data() + padded.size());
             const bool bad_b = num_text_to_double_opt(c.c_str(), &b, allow);
             ASSERT_EQ(bad_a, bad_b) << "[" << c << "]";
-            if (!bad_a) ASSERT_TRUE(same_double(a, b)) << "[" << c << "] " << a << " " << b;
+            ASSERT_EQ(bad_w, bad_b) << "[" << c << "]";
+            if (!bad_a) {
+                ASSERT_TRUE(same_double(a, b)) << "[" << c << "] " << a << " " << b;
+                ASSERT_TRUE(same_double(w, b)) << "[" << c << "] " << w << " " << b;
+            }
         }
         double x;
         if (textin_plain_number(c.data(), c.size(), &x)) ++in_place;
@@ -83,6 +94,32 @@ TEST(InPlaceNumbers, GiveWhatTheFullReadingGives)
     for (const char *common : {"12", "-7", "123.456", "-0.5", "1e5", "12345678.123456789"}) {
         double x;
         EXPECT_TRUE(textin_plain_number(common, std::strlen(common), &x)) << common;
+    }
+}
+
+TEST(InPlaceNumbers, TypesOfAColumnWithBytesAfterTheText)
+{
+    // A column's type from texts read eight bytes at a time (the bytes after
+    // each text may be looked at) is the type from texts read byte by byte.
+    std::mt19937 g(8);
+    const char tail[] = "0123456789.,e-x";
+    for (int round = 0; round < 4000; ++round) {
+        insheet_types bytewise, wordwise;
+        const bool dbl = round % 2;
+        const int n = 1 + static_cast<int>(g() % 6);
+        for (int k = 0; k < n; ++k) {
+            std::string text = random_decimal(g);
+            if (g() % 9 == 0) text = std::to_string(static_cast<int64_t>(g()) - 2147483648LL);
+            std::string padded = text;
+            for (int j = 0; j < 10; ++j) padded += tail[g() % (sizeof tail - 1)];
+            const int32_t len = static_cast<int32_t>(text.size());
+            insheet_type_text(&bytewise, 0, text.data(), len, dbl);
+            insheet_type_text(&wordwise, 0, padded.data(), len, dbl, padded.data() + padded.size());
+        }
+        bytewise.widen(1);
+        wordwise.widen(1);
+        ASSERT_EQ(bytewise.type, wordwise.type) << round;
+        ASSERT_EQ(bytewise.longest, wordwise.longest) << round;
     }
 }
 
@@ -136,8 +173,9 @@ TEST(InPlaceLines, ReadAsFieldByField)
     std::mt19937 g(17);
     int fast = 0, lines = 0;
     for (int round = 0; round < 3000; ++round) {
-        const int delim = round % 3 == 0 ? ',' : round % 3 == 1 ? '\t' : ';';
-        const int limit = round % 5 == 0 ? 4 : INSHEET_FIELD_MAX;
+        static const int delims[] = {',', '\t', ';', ' ', '"'};
+        const int delim = delims[round % 5];
+        const int limit = round % 7 == 0 ? 4 : INSHEET_FIELD_MAX;
         std::string text;
         const int n = 1 + static_cast<int>(g() % 30);
         for (int k = 0; k < n; ++k) {
