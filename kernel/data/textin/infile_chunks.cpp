@@ -60,6 +60,7 @@ struct place {
 };
 
 struct chunks_job {
+    const textin_bytes *in = nullptr;
     const uint8_t *data = nullptr;
     size_t size = 0;
     std::vector<chunk> *parts = nullptr;
@@ -208,7 +209,9 @@ void store_chunk(chunks_job *pj, chunk &p)
 void store_body(int64_t k, void *arg)
 {
     auto *pj = static_cast<chunks_job *>(arg);
-    store_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
+    chunk &p = (*pj->parts)[static_cast<size_t>(k)];
+    store_chunk(pj, p);
+    textin_bytes_done(pj->in, p.lo, p.hi);
 }
 
 // Fills with the template of missing values the records kept that hold
@@ -267,6 +270,7 @@ int infile_read_chunks(infile_job *job, int fd)
         parts[k].hi = starts[k + 1];
     }
     chunks_job pj;
+    pj.in = &in;
     pj.data = in.data;
     pj.size = in.size;
     pj.parts = &parts;

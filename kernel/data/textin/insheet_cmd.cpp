@@ -68,6 +68,7 @@ struct scan_job {
     std::vector<int64_t> *phys;   // line counter at each chunk's end
     size_t max_cols;
     std::vector<uint8_t> broke;   // per chunk: stopped by Break
+    std::vector<uint8_t> open;    // per chunk: its end was met inside quotes
 };
 
 void scan_body(int64_t k, void *arg)
@@ -81,26 +82,46 @@ void scan_body(int64_t k, void *arg)
     if (insheet_scan_lines(&r, job->delim, job->limit, job->dbl, sj->max_cols, &(*sj->out)[static_cast<size_t>(k)],
                            k == 0 ? sj->first : nullptr))
         sj->broke[static_cast<size_t>(k)] = 1;
+    if (r.ended_in_quotes) sj->open[static_cast<size_t>(k)] = 1;
     (*sj->phys)[static_cast<size_t>(k)] = r.line;
 }
 
 // Counts fields and lines and scans the types of all lines, the first
-// apart; the chunks are fixed here. 0 or 1 (Break).
+// apart; the chunks are fixed here. The chunks are first cut as if no
+// quoted text held a line end where a chunk is cut; when a chunk other
+// than the last ends inside quotes, that was wrong, and the chunks are cut
+// again after the quotes are counted and scanned again. 0 or 1 (Break).
 int scan_all(insheet_job *job, insheet_scan *rest, insheet_scan *first)
 {
     int nchunks = 1, threads = 1;
     textin_plan(job->in.size - job->start, &nchunks, &threads);
-    job->chunks = textin_line_chunks(job->in.data, job->start, job->in.size, nchunks, threads, true);
     job->threads = threads;
+    std::vector<insheet_scan> parts;
+    std::vector<int64_t> phys;
+    for (const bool assume_closed : {true, false}) {
+        job->chunks =
+            textin_line_chunks(job->in.data, job->start, job->in.size, nchunks, threads, true, assume_closed);
+        const size_t np = job->chunks.size() - 1;
+        parts.assign(np, insheet_scan{});
+        phys.assign(np, 0);
+        *first = insheet_scan{};
+        scan_job sj{job,
+                    &parts,
+                    first,
+                    &phys,
+                    static_cast<size_t>(std::max(ksettings.maxvar, 1)),
+                    std::vector<uint8_t>(np, 0),
+                    std::vector<uint8_t>(np, 0)};
+        textin_run_chunks(static_cast<int64_t>(np), threads, scan_body, &sj);
+        for (uint8_t b : sj.broke)
+            if (b) return 1;
+        if (interp.break_flag) return 1;
+        bool cut_right = true;
+        for (size_t k = 0; k + 1 < np; ++k)
+            if (sj.open[k]) cut_right = false;
+        if (cut_right) break;
+    }
     const size_t np = job->chunks.size() - 1;
-    std::vector<insheet_scan> parts(np);
-    std::vector<int64_t> phys(np, 0);
-    scan_job sj{job, &parts, first, &phys, static_cast<size_t>(std::max(ksettings.maxvar, 1)),
-                 std::vector<uint8_t>(np, 0)};
-    textin_run_chunks(static_cast<int64_t>(np), threads, scan_body, &sj);
-    for (uint8_t b : sj.broke)
-        if (b) return 1;
-    if (interp.break_flag) return 1;
     job->chunk_lines.assign(np, 0);
     job->chunk_phys.assign(np, 0);
     int64_t line = job->start_line;
@@ -212,6 +233,7 @@ void store_chunk(store_job *sj, size_t k)
         }
     }
     sj->done[k] = obs - sj->base[k];
+    textin_bytes_done(&job->in, job->chunks[k], job->chunks[k + 1]);
 }
 
 void store_body(int64_t k, void *arg) { store_chunk(static_cast<store_job *>(arg), static_cast<size_t>(k)); }

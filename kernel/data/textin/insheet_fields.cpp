@@ -109,6 +109,7 @@ void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, s
     r->line = line;
     r->line_start = true;
     r->at_end = false;
+    r->ended_in_quotes = false;
     r->stops_for = -1;
 }
 
@@ -211,6 +212,7 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
         const int c = insheet_reader_char(r);
         if (c == INSHEET_END) {
             f->eol = f->eof = true;
+            if (inq) r->ended_in_quotes = true;
             break;
         }
         f->any = true;

@@ -37,6 +37,7 @@ struct insheet_reader {
     int64_t line = 0;          // the line counter of messages
     bool line_start = true;    // the next character begins a line
     bool at_end = false;       // the end has been met
+    bool ended_in_quotes = false;  // the end was met inside quotes
 };
 
 struct insheet_field {

@@ -1,6 +1,7 @@
 // Shared routines of the text-data readers.
 #include "kernel/data/textin/textin_common.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,6 +204,17 @@ void textin_bytes_release(textin_bytes *in)
     std::vector<uint8_t>().swap(in->copy);
 }
 
+void textin_bytes_done(const textin_bytes *in, size_t begin, size_t end)
+{
+    if (!in->mapped || end <= begin) return;
+    const long ps = sysconf(_SC_PAGESIZE);
+    const size_t page = ps > 0 ? static_cast<size_t>(ps) : 4096;
+    // The mapping starts on a page; its last page holds the file's end.
+    const size_t from = (begin + page - 1) / page * page;
+    const size_t to = end >= in->size ? (in->size + page - 1) / page * page : end / page * page;
+    if (to > from) madvise(const_cast<uint8_t *>(in->data) + from, to - from, MADV_DONTNEED);
+}
+
 void textin_plan(size_t size, int *chunks, int *threads)
 {
     int64_t chunk = 0;
@@ -252,7 +264,7 @@ void textin_run_chunks(int64_t n, int threads, void (*body)(int64_t k, void *arg
 }
 
 std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t end, int chunks, int threads,
-                                       bool quotes)
+                                       bool quotes, bool assume_closed)
 {
     std::vector<size_t> out{begin};
     if (chunks > 1 && end > begin) {
@@ -263,7 +275,7 @@ std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t
         std::vector<uint8_t> odd(static_cast<size_t>(chunks), 0), before(static_cast<size_t>(chunks), 0);
         std::vector<size_t> start(static_cast<size_t>(chunks), 0);
         chunk_job job{data, rough.data(), odd.data(), start.data(), before.data(), end, quotes};
-        if (quotes) {
+        if (quotes && !assume_closed) {
             par_for_chunks(chunks, 1, threads, count_quotes, &job);
             for (int k = 1; k < chunks; ++k)
                 before[static_cast<size_t>(k)] = before[static_cast<size_t>(k) - 1] ^ odd[static_cast<size_t>(k) - 1];

@@ -189,14 +189,23 @@ struct textin_bytes {
 // 0, or 691 when a read fails (nothing printed).
 int textin_bytes_load(int fd, textin_bytes *in);
 void textin_bytes_release(textin_bytes *in);
+// Lets the mapping of a file give back its pages of [begin, end) that
+// hold nothing but those bytes (they are read again from the file should
+// they be looked at), so that the threads that read the chunks share the
+// work of the release; nothing for a copy in memory.
+void textin_bytes_done(const textin_bytes *in, size_t begin, size_t end);
 
 // Cuts [begin, end) into at most `chunks` ranges that begin at line starts
 // (after a line feed); with quotes, only where the double quotes before
 // the line feed are even in number, so that no chunk begins inside a
 // quoted text. Returns the starts of the ranges, the first being begin,
-// followed by end. The counting runs on `threads` threads.
+// followed by end. The counting runs on `threads` threads. With
+// assume_closed the quotes before each place where a range is looked for
+// are taken to be even in number without counting them: a range then
+// begins inside a quoted text exactly when the reading of the range before
+// it ends inside quotes, and the caller checks that.
 std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t end, int chunks, int threads,
-                                       bool quotes);
+                                       bool quotes, bool assume_closed = false);
 
 // The plan of a reading on several threads: the number of chunks and
 // threads for size bytes (1 and 1 when the file is small or one processor
