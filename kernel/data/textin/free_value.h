@@ -241,7 +241,7 @@ const textin_stops &free_bare_stops();
 // free_value_take takes them, and true is returned. Otherwise false and
 // nothing more is read: free_value_take reads the value. stops is
 // free_bare_stops().
-inline bool free_value_in_place(free_span_src &src, free_state &st, int c, const textin_stops &stops,
+[[gnu::always_inline]] inline bool free_value_in_place(free_span_src &src, free_state &st, int c, const textin_stops &stops,
                                 const char **text, int64_t *len)
 {
     if (c == ',' || c == '\n' || c == '"' || c == '\'' || c == 0) return false;

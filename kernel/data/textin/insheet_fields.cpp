@@ -81,6 +81,52 @@ bool count_line(insheet_reader *r, int *commas, int *tabs)
     }
 }
 
+// The type of a column with the text [p, p + len) (neither empty nor a
+// missing value) among its fields.
+[[gnu::always_inline]] inline void type_text(uint8_t *column_type, int32_t *longest, const char *p, int32_t len, bool dbl, const char *safe)
+{
+    if (len > *longest) *longest = len;
+    uint8_t &type = *column_type;
+    if (type == IT_STRING) return;
+    const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
+    const char *e = p + len, *q = p;
+    // The common forms in one look: an integer of up to 18 digits is its
+    // own value; a number with a point and a digit other than 0 after it,
+    // and no exponent, is no integer: it asks for float (double) whatever
+    // its value and needs no conversion.
+    if (!safe) safe = e;
+    bool negative = false, nonzero = false;
+    if (*q == '+' || *q == '-') negative = *q++ == '-';
+    const char *digits = q;
+    uint64_t v = 0;
+    q = textin_digits(q, e, safe, &v, &nonzero);
+    double x;
+    if (q == e && q > digits && q - digits <= 18) {
+        // Up to 100 every type holds it.
+        if (!negative && v <= 100) return;
+        x = negative ? -static_cast<double>(v) : static_cast<double>(v);
+    } else {
+        if (q < e && *q == '.') {
+            uint64_t frac = 0;
+            nonzero = false;
+            q = textin_digits(q + 1, e, safe, &frac, &nonzero);
+            if (q == e && nonzero) {
+                if (fraction > type) type = fraction;
+                return;
+            }
+        }
+        // Nor does any number in a column that is already double.
+        if (type == IT_DOUBLE && valid_number_fast(p, e)) return;
+        if (textin_number_text(p, static_cast<size_t>(len), &x, false, safe)) {
+            type = IT_STRING;
+            return;
+        }
+    }
+    uint8_t need = type_of_storage(type_promote_for_value(ST_BYTE, x));
+    if (need == IT_FLOAT && dbl) need = IT_DOUBLE;
+    if (need > type) type = need;
+}
+
 }  // namespace
 
 void insheet_types::widen(size_t n)
@@ -334,44 +380,7 @@ void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len,
 {
     if (len == 0 || is_missing_text(p, len)) return;
     t->widen(col + 1);
-    if (len > t->longest[col]) t->longest[col] = len;
-    uint8_t &type = t->type[col];
-    if (type == IT_STRING) return;
-    const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
-    const char *e = p + len, *q = p;
-    // The common forms in one look: an integer of up to 18 digits is its
-    // own value; a number with a point and a digit other than 0 after it,
-    // and no exponent, is no integer: it asks for float (double) whatever
-    // its value and needs no conversion.
-    if (!safe) safe = e;
-    bool negative = false, nonzero = false;
-    if (*q == '+' || *q == '-') negative = *q++ == '-';
-    const char *digits = q;
-    uint64_t v = 0;
-    q = textin_digits(q, e, safe, &v, &nonzero);
-    double x;
-    if (q == e && q > digits && q - digits <= 18) {
-        x = negative ? -static_cast<double>(v) : static_cast<double>(v);
-    } else {
-        if (q < e && *q == '.') {
-            uint64_t frac = 0;
-            nonzero = false;
-            q = textin_digits(q + 1, e, safe, &frac, &nonzero);
-            if (q == e && nonzero) {
-                if (fraction > type) type = fraction;
-                return;
-            }
-        }
-        // Nor does any number in a column that is already double.
-        if (type == IT_DOUBLE && valid_number_fast(p, e)) return;
-        if (textin_number_text(p, static_cast<size_t>(len), &x, false, safe)) {
-            type = IT_STRING;
-            return;
-        }
-    }
-    uint8_t need = type_of_storage(type_promote_for_value(ST_BYTE, x));
-    if (need == IT_FLOAT && dbl) need = IT_DOUBLE;
-    if (need > type) type = need;
+    type_text(&t->type[col], &t->longest[col], p, len, dbl, safe);
 }
 
 uint16_t insheet_storage_type(uint8_t type, int32_t longest)
@@ -403,8 +412,13 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
             const size_t typed = std::min(n, max_cols);
             into->types.widen(typed);
             const char *safe = reinterpret_cast<const char *>(r->data + r->readable);
-            for (size_t c = 0; c < typed; ++c)
-                insheet_type_text(&into->types, c, line.fields[c].p, line.fields[c].len, dbl, safe);
+            uint8_t *types = into->types.type.data();
+            int32_t *longest = into->types.longest.data();
+            for (size_t c = 0; c < typed; ++c) {
+                const insheet_span &f = line.fields[c];
+                if (f.len > 0 && !is_missing_text(f.p, f.len))
+                    type_text(types + c, longest + c, f.p, f.len, dbl, safe);
+            }
             ++into->lines;
             if (static_cast<int64_t>(n) > into->columns) into->columns = static_cast<int64_t>(n);
             on_first = false;

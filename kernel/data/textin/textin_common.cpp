@@ -156,9 +156,8 @@ bool textin_plain_number_slow(const char *p, size_t n, double *out)
     return true;
 }
 
-bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing, const char *safe)
+bool textin_number_text_full(const char *p, size_t n, double *out, bool allow_missing)
 {
-    if (textin_plain_number(p, n, out, safe)) return false;
     char small[128];
     std::string big;
     char *text = small;

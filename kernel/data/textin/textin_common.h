@@ -137,7 +137,7 @@ inline const char *textin_digits(const char *q, const char *e, const char *safe,
 // the same. The bytes up to safe (at least p + n; null for p + n) may be
 // looked at.
 bool textin_plain_number_slow(const char *p, size_t n, double *out);
-inline bool textin_plain_number(const char *p, size_t n, double *out, const char *safe = nullptr)
+[[gnu::always_inline]] inline bool textin_plain_number(const char *p, size_t n, double *out, const char *safe = nullptr)
 {
     // Powers of ten that doubles hold exactly.
     static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -157,17 +157,32 @@ inline bool textin_plain_number(const char *p, size_t n, double *out, const char
         }
         return textin_plain_number_slow(p, n, out);
     }
-    // A decimal of at most 19 digits with a point and no exponent: its
-    // digits as an integer of at most 2^53 over a power of ten of at most
-    // 10^22 are two exact doubles, and their quotient is the correctly
-    // rounded value.
-    if (*q != '.' || whole > 19) return textin_plain_number_slow(p, n, out);
-    const char *frac = ++q;
-    q = textin_digits(q, e, safe, &v, &nonzero);
-    const int64_t places = q - frac;
-    if (q != e || whole + places > 19 || whole + places == 0 || places > 22 || v > (uint64_t{1} << 53))
+    // A decimal of at most 19 digits, with a point, an exponent or both,
+    // whose digits make an integer of at most 2^53 and whose power of ten
+    // is at most 22 away from 0: the integer and the power are two exact
+    // doubles, and their product or quotient is the correctly rounded value.
+    if (whole > 19) return textin_plain_number_slow(p, n, out);
+    int64_t places = 0;
+    if (*q == '.') {
+        const char *frac = ++q;
+        q = textin_digits(q, e, safe, &v, &nonzero);
+        places = q - frac;
+    }
+    if (whole + places > 19 || whole + places == 0 || v > (uint64_t{1} << 53))
         return textin_plain_number_slow(p, n, out);
-    const double x = static_cast<double>(v) / pow10[places];
+    int64_t power = -places;
+    if (q < e && (*q == 'e' || *q == 'E')) {
+        ++q;
+        bool down = false;
+        if (q < e && (*q == '+' || *q == '-')) down = *q++ == '-';
+        const char *exp_digits = q;
+        int64_t k = 0;
+        while (q < e && static_cast<unsigned>(*q - '0') < 10 && q - exp_digits < 6) k = k * 10 + (*q++ - '0');
+        if (q == exp_digits) return textin_plain_number_slow(p, n, out);
+        power += down ? -k : k;
+    }
+    if (q != e || power < -22 || power > 22) return textin_plain_number_slow(p, n, out);
+    const double x = power < 0 ? static_cast<double>(v) / pow10[-power] : static_cast<double>(v) * pow10[power];
     *out = negative ? -x : x;
     return true;
 }
@@ -176,7 +191,12 @@ inline bool textin_plain_number(const char *p, size_t n, double *out, const char
 // reading of numbers gives it (missing values too when allow_missing):
 // false with *out set, true when the text is no number. The bytes up to
 // safe (null for p + n) may be looked at.
-bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing, const char *safe = nullptr);
+bool textin_number_text_full(const char *p, size_t n, double *out, bool allow_missing);
+inline bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing, const char *safe = nullptr)
+{
+    if (textin_plain_number(p, n, out, safe)) return false;
+    return textin_number_text_full(p, n, out, allow_missing);
+}
 
 // The whole input file as bytes: mapped when the descriptor is a regular
 // file, else read to its end into memory.
