@@ -81,6 +81,18 @@ bool count_line(insheet_reader *r, int *commas, int *tabs)
     }
 }
 
+// The type a column needs for the integer of magnitude v: what the
+// promotion of stored values gives for it (the largest value of each
+// integer type lies below its missing values, the smallest is the
+// negative of the largest code).
+uint8_t integer_type(bool negative, uint64_t v)
+{
+    if (negative ? v <= 127 : v < MV_BYTE) return IT_BYTE;
+    if (negative ? v <= 32767 : v < MV_INT) return IT_INT;
+    if (negative ? v <= 2147483647 : v < MV_LONG) return IT_LONG;
+    return IT_DOUBLE;
+}
+
 // The type of a column with the text [p, p + len) (neither empty nor a
 // missing value) among its fields.
 [[gnu::always_inline]] inline void type_text(uint8_t *column_type, int32_t *longest, const char *p, int32_t len, bool dbl, const char *safe)
@@ -102,9 +114,9 @@ bool count_line(insheet_reader *r, int *commas, int *tabs)
     q = textin_digits(q, e, safe, &v, &nonzero);
     double x;
     if (q == e && q > digits && q - digits <= 18) {
-        // Up to 100 every type holds it.
-        if (!negative && v <= 100) return;
-        x = negative ? -static_cast<double>(v) : static_cast<double>(v);
+        const uint8_t need = integer_type(negative, v);
+        if (need > type) type = need;
+        return;
     } else {
         if (q < e && *q == '.') {
             uint64_t frac = 0;
@@ -410,14 +422,14 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
         if (insheet_line_fast(r, delim, limit, &line)) {
             const size_t n = line.n;
             const size_t typed = std::min(n, max_cols);
-            into->types.widen(typed);
             const char *safe = reinterpret_cast<const char *>(r->data + r->readable);
-            uint8_t *types = into->types.type.data();
-            int32_t *longest = into->types.longest.data();
+            insheet_types &t = into->types;
             for (size_t c = 0; c < typed; ++c) {
                 const insheet_span &f = line.fields[c];
-                if (f.len > 0 && !is_missing_text(f.p, f.len))
-                    type_text(types + c, longest + c, f.p, f.len, dbl, safe);
+                if (f.len == 0 || is_missing_text(f.p, f.len)) continue;
+                // Columns are known from the first that holds a value.
+                if (c >= t.type.size()) t.widen(c + 1);
+                type_text(&t.type[c], &t.longest[c], f.p, f.len, dbl, safe);
             }
             ++into->lines;
             if (static_cast<int64_t>(n) > into->columns) into->columns = static_cast<int64_t>(n);

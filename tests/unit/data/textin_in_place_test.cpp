@@ -190,6 +190,13 @@ TEST(InPlaceLines, ReadAsFieldByField)
         insheet_reader r;
         insheet_reader_init(&r, d, 0, text.size(), 0);
         insheet_line line;
+        // The types of the scan (lines in place where they can be) against
+        // those of every field read field by field.
+        insheet_types by_field;
+        insheet_scan scanned;
+        insheet_reader sr;
+        insheet_reader_init(&sr, d, 0, text.size(), 0);
+        insheet_scan_lines(&sr, delim, limit, false, 64, &scanned, nullptr);
         for (int step = 0; step < 200 && r.pos < r.end; ++step) {
             const line_read want = by_fields(r, delim, limit);
             insheet_reader fr = r;
@@ -208,9 +215,16 @@ TEST(InPlaceLines, ReadAsFieldByField)
             }
             ++lines;
             insheet_field f;
-            do insheet_field_read(&r, delim, limit, &f);
-            while (!f.eol);
+            size_t k = 0;
+            do {
+                insheet_field_read(&r, delim, limit, &f);
+                if (!f.any && f.eof) break;
+                if (k < 64) insheet_type_field(&by_field, k, f, false);
+                ++k;
+            } while (!f.eol);
         }
+        ASSERT_EQ(scanned.types.type, by_field.type) << text;
+        ASSERT_EQ(scanned.types.longest, by_field.longest) << text;
     }
     // Both ways are taken often.
     EXPECT_GT(fast, lines / 5);

@@ -287,6 +287,9 @@ TEST(InsheetFields, TheTypeOfAColumn)
         {{"-2147483648"}, false, ST_DOUBLE},    {{"123456789012345678"}, false, ST_DOUBLE},
         {{"1234567890123456789", "1"}, false, ST_DOUBLE}, {{"1.5x"}, false, 4},
         {{"1.5e1"}, false, ST_BYTE},            {{"2.5", "1e300"}, false, ST_DOUBLE},
+        {{"-127", "-32767"}, false, ST_INT},    {{"32740"}, false, ST_INT},
+        {{"32741"}, false, ST_LONG},            {{"-32768"}, false, ST_LONG},
+        {{"2147483620", "-2147483647"}, false, ST_LONG}, {{"-0.0", "-0"}, true, ST_BYTE},
     };
     for (const row &r : rows) {
         insheet_types t;
