@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_textdata.h"
 #include "bench/bench_util.h"
 
 namespace {
@@ -44,50 +45,6 @@ double raw_read(const std::string &path, int64_t *size)
     return t;
 }
 
-std::string word(std::mt19937_64 &g)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-    const int n = 1 + static_cast<int>(g() % 12);
-    std::string w;
-    for (int i = 0; i < n; ++i) w += letters[g() % 26];
-    return w;
-}
-
-// Writes the file; false on failure.
-bool make_file(const std::string &path, int64_t lines, bool header)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::mt19937_64 g(12345);
-    std::uniform_real_distribution<double> u(-1000.0, 1000.0);
-    if (header) std::fputs("id,small1,small2,x1,x2,x3,fl,s1,s2\n", f);
-    std::string line;
-    char num[64];
-    for (int64_t i = 1; i <= lines; ++i) {
-        line = std::to_string(i);
-        auto field = [&](const std::string &text) {
-            line += ',';
-            if (g() % 100 != 0) line += text;   // about 1% empty
-        };
-        field(std::to_string(g() % 100));
-        field(std::to_string(g() % 30000));
-        for (int k = 0; k < 3; ++k) {
-            std::snprintf(num, sizeof num, "%.*g", 1 + static_cast<int>(g() % 17), u(g));
-            field(num);
-        }
-        std::snprintf(num, sizeof num, "%.6g", u(g) / 7);
-        field(num);
-        for (int k = 0; k < 2; ++k) {
-            std::string w = word(g);
-            if (g() % 100 == 0) w = "\"" + w.substr(0, w.size() / 2) + "," + w.substr(w.size() / 2) + "\"";
-            field(w);
-        }
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), f);
-    }
-    return std::fclose(f) == 0;
-}
-
 double best(const std::string &line, dsa_store *s)
 {
     double t = 1e30;
@@ -112,7 +69,7 @@ int main(int argc, char **argv)
     if (!mkdtemp(dir)) return 1;
     const std::string csv = std::string(dir) + "/f.csv";
     const std::string raw = std::string(dir) + "/f.raw";
-    if (!make_file(csv, lines, true) || !make_file(raw, lines, false)) return 1;
+    if (!bench_text_file(csv, lines, true) || !bench_text_file(raw, lines, false)) return 1;
 
     int64_t size = 0;
     double t_raw = 1e30;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/data/discard_neighbours.h"
+#include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/interp_state.h"

@@ -17,6 +17,7 @@
 #include "kernel/data/dta_stream.h"
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
@@ -269,14 +270,11 @@ int cmd_describe(int)
         if ((int64_t)label.size() < ls - 46) {
             describe_count_line("  obs:", N, label.c_str());
         } else {
-            text_cursor c{label.c_str(), 0, 0, 0};
+            text_cursor c = text_cursor_new(label.c_str());
             text_cursor_next_word2(&c, ls - 48, 1);
-            describe_count_line("  obs:", N, label.substr((size_t)c.start, (size_t)c.length).c_str());
-            for (;;) {
-                text_cursor_next_word2(&c, ls - 48, 1);
-                if (c.length == 0) break;
-                res(std::string(48, ' ') + kmcl_escape(label.substr((size_t)c.start, (size_t)c.length)) + "\n");
-            }
+            describe_count_line("  obs:", N, std::string(c.start, (size_t)c.length).c_str());
+            while (text_cursor_next_word2(&c, ls - 48, 1) > 0)
+                res(std::string(48, ' ') + kmcl_escape(std::string(c.start, (size_t)c.length)) + "\n");
         }
         describe_count_line(" vars:", (uint64_t)(K - e), dt.c_str());
         if (detail) describe_count_line("width:", W - (uint64_t)e, "");
@@ -405,15 +403,11 @@ int describe_using(char *using_at, uint64_t macrolen)
         if (lab.size() <= 32) {
             out(LEVEL_TEXT, k + "{res}" + kmcl_escape(lab) + "\n");
         } else {
-            text_cursor c{hdr.label, 0, 0, 0};
+            text_cursor c = text_cursor_new(lab.c_str());
             text_cursor_next_word2(&c, 31, 1);
-            std::string first = lab.substr((size_t)c.start, (size_t)c.length);
-            out(LEVEL_TEXT, k + "{res}" + kmcl_escape(first));
-            for (;;) {
-                text_cursor_next_word2(&c, 31, 1);
-                if (c.length == 0) break;
-                res("\n" + std::string(48, ' ') + kmcl_escape(lab.substr((size_t)c.start, (size_t)c.length)));
-            }
+            out(LEVEL_TEXT, k + "{res}" + kmcl_escape(std::string(c.start, (size_t)c.length)));
+            while (text_cursor_next_word2(&c, 31, 1) > 0)
+                res("\n" + std::string(48, ' ') + kmcl_escape(std::string(c.start, (size_t)c.length)));
             out(LEVEL_TEXT, "\n");
         }
         ret_set_macro("datalabel", hdr.label, -1);

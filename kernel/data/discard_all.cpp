@@ -12,6 +12,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/shutdown_neighbours.h"
+#include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"

@@ -1,6 +1,6 @@
 // discard_all's and debug's neighbours on the terminal host: no dialog,
-// graph window, graph file, Kavu function or memory, Java machine or class
-// item exists to release or list.
+// graph window, graph file, Kavu function or memory or Java machine exists
+// to release or list.
 #include "kernel/data/discard_neighbours.h"
 
 dlg_open_table_t dlg_open_table = {};
@@ -12,4 +12,3 @@ void graph_tempfile_discard() {}
 void kv_clear_autoloaded() {}
 void javacall_discard() {}
 void kv_memory_dump() {}
-void cls_summary_dump(bool, bool, int) {}

@@ -1,6 +1,6 @@
 // What discard_all and the debug report need from subsystems that are not
 // built yet: the open dialogs, the graph layer, Kavu's automatically loaded
-// functions and memory, the Java call class and the class system's summary.
+// functions and memory and the Java call class.
 // Each answers as its subsystem does when nothing of its kind is open or
 // loaded.
 #pragma once
@@ -31,7 +31,6 @@ void kv_clear_autoloaded();
 // virtual machine (nothing when none runs).
 void javacall_discard();
 
-// The debug report's views of the Kavu memory and of the class system:
-// with neither running there is nothing to list.
+// The debug report's view of the Kavu memory: with none running there is
+// nothing to list.
 void kv_memory_dump();
-void cls_summary_dump(bool top, bool summary, int type);

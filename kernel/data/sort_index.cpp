@@ -136,10 +136,19 @@ int sort_index_by_var(syntax_ctx *ctx, int var, int index_var, int64_t from, int
     if (order == 1) {
         reverse(seq, from, to);
     } else if (order == 2) {
-        if (sort_shuffle(from, to, (to - from + 1) / 2,
-                         [index_var](int64_t a, int64_t b) { sort_swap_index(index_var, a, b); }))
-            return 1;
         storage_type t = s->typ[var - 1];
+        const int64_t nswaps = (to - from + 1) / 2;
+        // The keys read as words once, in position order, then shuffled
+        // and sorted in memory: the same order as shuffling the positions.
+        if (storage_type_is_numeric(t) || parallel_worth(to - from + 1)) {
+            const int rc = sort_index_words(ctx, index_var, from, to, SORT_MODE_ONE_VAR, 1, &var, nswaps);
+            if (rc > 0)
+                return rc;
+            if (rc == 0)
+                return interp.break_flag ? 1 : 0;
+        }
+        if (sort_shuffle(from, to, nswaps, [index_var](int64_t a, int64_t b) { sort_swap_index(index_var, a, b); }))
+            return 1;
         if (storage_type_is_numeric(t) || parallel_worth(to - from + 1)) {
             if (int rc = sort_index_parallel(ctx, index_var, from, to, SORT_MODE_ONE_VAR, 1, &var))
                 return rc;

@@ -351,6 +351,66 @@ int dataset_words(const sort_keyset &ks, int64_t first, int64_t last)
     return rc;
 }
 
+// The index sort through a word array of NW words: the observations held
+// in positions from..to of the index variable, each beside its key words
+// (read in the order the positions hold), shuffled by nswaps swaps of the
+// sort generator as the positions themselves would be, sorted by the words
+// (the same comparisons as the records') and written back. -1 when the
+// array cannot be had.
+template <int NW>
+int index_words(const sort_keyset &ks, int index_var, int64_t from, int64_t to, int64_t nswaps)
+{
+    const int64_t n = to - from + 1;
+    auto *e = alloc_elems<sort_elem<NW>>(n);
+    if (!e)
+        return -1;
+    dsa_store *s = dsa_sys.cur;
+    int64_t chunk;
+    int32_t threads;
+    sort_pass_plan(n, true, &chunk, &threads);
+    struct fill_job {
+        const sort_keyset *ks;
+        sort_elem<NW> *e;
+        const dsa_store *s;
+        int index_var;
+        int64_t from;
+    } job{&ks, e, s, index_var, from};
+    par_for_chunks(n, chunk, threads,
+                   [](int64_t lo, int64_t hi, int32_t, void *data) {
+                       auto *jb = static_cast<fill_job *>(data);
+                       for (int64_t j = lo; j < hi; ++j) {
+                           const int64_t o =
+                               dsa_get_double_as_int(jb->s, jb->index_var, static_cast<uint64_t>(jb->from + j));
+                           jb->e[j].obs = o;
+                           sort_words_fill(*jb->ks, o, jb->e[j].w);
+                       }
+                   },
+                   &job);
+    const bool stopped = nswaps > 0 && sort_shuffle(from, to, nswaps, [e, from](int64_t a, int64_t b) {
+        sort_elem<NW> t = e[a - from];
+        e[a - from] = e[b - from];
+        e[b - from] = t;
+    });
+    auto cmp = [](const sort_elem<NW> &a, const sort_elem<NW> &b) { return sort_elem_cmp(a, b); };
+    int rc = stopped ? 1 : sample_sort(e, n, cmp);
+    if (rc == 0)
+        for (int64_t j = 0; j < n; ++j)
+            dsa_put_int_as_double(s, index_var, static_cast<uint64_t>(from + j), e[j].obs);
+    mem_free(e);
+    return rc;
+}
+
+int index_words_dispatch(const sort_keyset &ks, int index_var, int64_t from, int64_t to, int nw, int64_t nswaps)
+{
+    switch (nw) {
+    case 1: return index_words<1>(ks, index_var, from, to, nswaps);
+    case 2: return index_words<2>(ks, index_var, from, to, nswaps);
+    case 3: return index_words<3>(ks, index_var, from, to, nswaps);
+    case 4: return index_words<4>(ks, index_var, from, to, nswaps);
+    default: return -1;
+    }
+}
+
 int dataset_words_dispatch(const sort_keyset &ks, int64_t first, int64_t last, int nw)
 {
     switch (nw) {
@@ -429,6 +489,18 @@ int sort_dataset_parallel(int64_t first, int64_t last)
     return rc;
 }
 
+int sort_index_words(syntax_ctx *ctx, int index_var, int64_t from, int64_t to, int mode, int count,
+                     const int32_t *vars, int64_t nswaps)
+{
+    if (to - from + 1 < 2)
+        return -1;
+    // Over contiguous memory rather than through the records.
+    sort_keyset ks;
+    load_mode_keys(&ks, ctx, mode, count, vars);
+    const int nw = sort_words_count(ks);
+    return nw ? index_words_dispatch(ks, index_var, from, to, nw, nswaps) : -1;
+}
+
 int sort_index_parallel(syntax_ctx *ctx, int index_var, int64_t from, int64_t to, int mode, int count,
                         const int32_t *vars)
 {
@@ -436,12 +508,16 @@ int sort_index_parallel(syntax_ctx *ctx, int index_var, int64_t from, int64_t to
     const int64_t n = to - from + 1;
     if (n < 2)
         return 0;
+    // Keys that can be read as words are sorted as words.
+    int rc = sort_index_words(ctx, index_var, from, to, mode, count, vars, 0);
+    if (rc >= 0)
+        return rc;
     int64_t *keys = alloc_i64(n);
     if (!keys)
         return err_report(909);
     for (int64_t j = 0; j < n; ++j)
         keys[j] = dsa_get_double_as_int(s, index_var, static_cast<uint64_t>(from + j));
-    int rc = sort_sample_parallel(ctx, keys, n, mode, count, vars);
+    rc = sort_sample_parallel(ctx, keys, n, mode, count, vars);
     if (rc == 0)
         for (int64_t j = 0; j < n; ++j)
             dsa_put_int_as_double(s, index_var, static_cast<uint64_t>(from + j), keys[j]);

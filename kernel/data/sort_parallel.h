@@ -28,6 +28,12 @@ int sort_dataset_parallel(int64_t first, int64_t last);
 // failure. 0, 1 (Break) or 909.
 int sort_index_parallel(syntax_ctx *ctx, int index_var, int64_t from, int64_t to, int mode, int count,
                         const int32_t *vars);
+// The same through an array of the keys read as order-preserving words,
+// after nswaps swaps of the sort generator (as sort_shuffle would make
+// them on the positions; 0 for none): 0, 1 (Break) or 909, and -1 (nothing
+// done) when the keys cannot be read as words or the array cannot be had.
+int sort_index_words(syntax_ctx *ctx, int index_var, int64_t from, int64_t to, int mode, int count,
+                     const int32_t *vars, int64_t nswaps);
 // Compares observations a and b under the mode.
 int sort_cmp_parallel(syntax_ctx *ctx, int64_t a, int64_t b, int mode, int count, const int32_t *vars);
 // The serial quicksort scheme over keys[lo..hi]; only thread 0 polls the

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "kernel/data/char_store.h"
+#include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/creturn.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/cls/cls_item.h"
 #include "kernel/winhost/l10n_texts.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 constexpr char SEP_NAME[] = " \"'`:;,={}";
 constexpr int KIND_MAX = 128;
 constexpr int SRET_MACRO_KIND = 30;
+constexpr double DLG_MISSING = 0x1p1023;   // the system missing value "."
 
 bool resources_loaded = false;
 
@@ -117,8 +120,15 @@ char *dlg_arg_text(const char *text, char *out)
         return out;
     }
     if (first == "class") {
-        // Class objects come with the class programming system; until
-        // then no object exists and the text is empty.
+        // A double member gives its value, a string member its text.
+        cls_item *it = cls_follow_quiet(dlg_find_object(tok_next(&pc, SEP_NAME)));
+        if (cls_kind_of(it) == CLS_DOUBLE) {
+            const double x = cls_get_double(it);
+            if (x < DLG_MISSING)
+                std::snprintf(out, DLG_TEXT_SIZE, "%g", x);
+        } else if (cls_kind_of(it) == CLS_STRING) {
+            put(out, cls_get_string(it));
+        }
         return out;
     }
     if (first == "literal")

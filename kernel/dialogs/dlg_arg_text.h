@@ -1,6 +1,7 @@
 // Evaluating a dialog-language argument into text: a result reference
 // (c(), e(), r(), s()), "resource [kind] key", "global name", "char
-// owner[name]", "class object", "literal word", or the text itself.
+// owner[name]", "class object" (a double or string member), "literal word",
+// or the text itself.
 #pragma once
 
 constexpr int DLG_TEXT_SIZE = 5400;   // bytes of an evaluated text, NUL included

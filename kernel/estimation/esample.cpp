@@ -147,7 +147,7 @@ void touse_mark_chunk(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thre
         }
         if (in) {
             if (job->mode == 3)
-                put_double(ov, i, expr_cell_number(sc->varlist[0], i) != 0.0 ? 2.0 : 1.0);
+                put_double(ov, i, sc->var_count > 0 && expr_cell_number(sc->varlist[0], i) != 0.0 ? 2.0 : 1.0);
             put_marker(mv, i, 1);
             job->count++;
         } else {
@@ -165,8 +165,6 @@ int prepare(syntax_ctx *sc, int reuse, int mode)
 {
     if (dsa_sys.cur == nullptr)
         return err_report(950);
-    if (mode == 3 && sc->var_count < 1)
-        return err_report(102);
     if (!reuse) {
         int v = make_temp(ST_BYTE);
         if (v < 0)

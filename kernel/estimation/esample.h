@@ -2,8 +2,8 @@
 // belong to its sample (if condition, weight, non-missing variables,
 // non-empty strings), written into a byte marker variable, with the usable
 // weight of every observation in a double variable and, in mode 3, a
-// marker-and-outcome code (0 out, 1 in with the first variable 0, 2 in with
-// it non-zero). The hidden variable "(e)" holds the sample of the current
+// marker-and-outcome code (0 out, 1 in with the first variable 0 or
+// without variables, 2 in with it non-zero). The hidden variable "(e)" holds the sample of the current
 // estimation results and is what e(sample) reads.
 #pragma once
 #include <cstdint>

@@ -151,11 +151,7 @@ size_t trim_in_place(char *text)
 
 char *dfmt_number_copy(char *out, const char *format, double x)
 {
-    if (out == numfmt.display_buffer) {
-        dfmt_number(format, x, 0);
-        return out;
-    }
-    return dfmt_number_to(out, format, x);
+    return dfmt_number_into(out, format, x, 0);
 }
 
 char *dfmt_justify(char *text, int width, int justification)

@@ -227,23 +227,17 @@ void range_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     range_job *job = static_cast<range_job *>(data);
     // Each piece works on its own borrowed copy of the record, taking its
     // temporary strings from the pool of the thread it runs on.
-    compiled_expr *copy = static_cast<compiled_expr *>(std::malloc(sizeof(compiled_expr)));
+    compiled_expr *copy = expr_thread_copy(job->src);
     if (!copy) {
         (*job->codes)[piece] = 909;
         return;
     }
-    std::memcpy(copy, job->src, sizeof(compiled_expr));   // a byte copy owns no literals
-    int pool = 0;
-#if KORVA_PARALLEL
-    pool = omp_get_thread_num();
-#endif
-    copy->pool_id = pool < STRVAL_POOLS && strval_sys.pool[pool].active ? pool : -1;
     fill_command_window(job->sc, copy);
     const double stopped = copy->stop_gives_zero ? 0.0 : MISS;
     if (int depth = copy->stop_code ? 0 : expr_block_depth(copy)) {
         expr_run_block(copy, depth, job->first + lo, hi - lo, job->out + lo);   // delivers clean values
         (*job->codes)[piece] = 0;
-        std::free(copy);
+        expr_thread_copy_free(copy);
         return;
     }
     for (int64_t i = lo; i < hi; ++i) {
@@ -256,10 +250,25 @@ void range_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
         job->out[i] = clean(x);
     }
     (*job->codes)[piece] = copy->stop_code;
-    std::free(copy);
+    expr_thread_copy_free(copy);
 }
 
 }  // namespace
+
+compiled_expr *expr_thread_copy(const compiled_expr *e)
+{
+    auto *copy = static_cast<compiled_expr *>(std::malloc(sizeof(compiled_expr)));
+    if (!copy) return nullptr;
+    std::memcpy(static_cast<void *>(copy), e, sizeof(compiled_expr));   // a byte copy owns no literals
+    int pool = 0;
+#if KORVA_PARALLEL
+    pool = omp_get_thread_num();
+#endif
+    copy->pool_id = pool < STRVAL_POOLS && strval_sys.pool[pool].active ? pool : -1;
+    return copy;
+}
+
+void expr_thread_copy_free(compiled_expr *copy) { std::free(copy); }
 
 int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t last, double *out,
                         int threads)

@@ -56,6 +56,13 @@ void expr_drop_temp_matrices();
 int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t last, double *out,
                         int threads);
 
+// A byte copy of e for the thread running now, taking its temporary
+// strings from that thread's pool (none past the pools there are); null
+// when memory runs out. The copy owns no literals: release it with
+// expr_thread_copy_free.
+compiled_expr *expr_thread_copy(const compiled_expr *e);
+void expr_thread_copy_free(compiled_expr *copy);
+
 // Matrix evaluation's process-wide state: the temporary-matrix counter,
 // the flag that a scalar was made a 1 x 1 matrix, and the work area.
 struct expr_matrix_state {

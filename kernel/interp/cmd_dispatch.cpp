@@ -22,7 +22,8 @@
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/programs/cls_dot.h"
+#include "kernel/programs/cls/cls_cmd.h"
+#include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
@@ -139,7 +140,7 @@ int cmd_dispatch_builtin()
             set_command_word(next);
         } else {
             int rc = cls_dot_command();
-            if (cls.held_returns)
+            if (cls_return_pending())
                 cls_clear_return();
             return rc;
         }

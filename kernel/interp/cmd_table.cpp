@@ -12,6 +12,8 @@
 #include "kernel/interp/do_runner.h"
 #include "kernel/interp/eclass_check.h"
 #include "kernel/interp/error_cmd.h"
+#include "kernel/interp/help_lookup.h"
+#include "kernel/interp/search_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
 #include "kernel/interp/about_cmd.h"
@@ -20,6 +22,7 @@
 #include "kernel/interp/query_cmd.h"
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/macro_cmds.h"
+#include "kernel/matrix/stripe_cmds/ms_cmds.h"
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/char_store.h"
 #include "kernel/data/checksum_cmd.h"
@@ -59,9 +62,14 @@
 #include "kernel/data/textin/infix_cmd.h"
 #include "kernel/data/textin/input_cmd.h"
 #include "kernel/data/textin/insheet_cmd.h"
+#include "kernel/data/textout/textout_cmds.h"
+#include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
+#include "kernel/output/view_cmd.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/file_handle.h"
 #include "kernel/programs/file_dir_cmds.h"
 #include "kernel/programs/hexdump_cmd.h"
@@ -93,10 +101,14 @@
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/expr_classify.h"
+#include "kernel/estimation/count_cmd.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/estimation/result_cmds.h"
 #include "kernel/estimation/test_cmd.h"
 #include "kernel/estimation/scalars.h"
+#include "kernel/estimation/summary/assert_cmd.h"
+#include "kernel/estimation/summary/summarize_cmd.h"
+#include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
@@ -116,7 +128,7 @@ const cmd_entry table[] = {
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clogit_lf", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_cls", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_cls", 4, GATE_NONE, EXTRA_NONE, cmd_cls, 0, nullptr},
     {"_cluster", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_clustermat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -130,9 +142,9 @@ const cmd_entry table[] = {
     {"_dyntext", 7, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_dynweave", 5, GATE_NONE, EXTRA_NONE, do_cmd, 5, nullptr},
     {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
-    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
-    {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, cmd_findhlpalias, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_GEEBT", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_GEEUC", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -171,7 +183,7 @@ const cmd_entry table[] = {
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_rmall, 0, nullptr},
     {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
+    {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_svy", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_tobit", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
@@ -205,29 +217,29 @@ const cmd_entry table[] = {
     {"_ms_at_parse", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_dydx_parse", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_balance", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_msparse", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_msdebug", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_parse_parts", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_msparse", 8, GATE_NONE, EXTRA_NONE, cmd_msparse, 0, nullptr},
+    {"_msdebug", 8, GATE_NONE, EXTRA_NONE, cmd_msdebug, 0, nullptr},
+    {"_ms_parse_parts", 15, GATE_NONE, EXTRA_NONE, cmd_ms_parse_parts, 0, nullptr},
     {"_ms_means", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_chainrule", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_dzb_dx", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_eq_info", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_lf_info", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ms_eq_info", 11, GATE_NONE, EXTRA_NONE, cmd_ms_eq_info, 0, nullptr},
+    {"_ms_lf_info", 11, GATE_NONE, EXTRA_NONE, cmd_ms_lf_info, 0, nullptr},
     {"_ms_element_info", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_display", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_eq_display", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_omit_info", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_empty_info", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_op_info", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_omit_unset", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_build_info", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ms_omit_info", 13, GATE_NONE, EXTRA_NONE, cmd_ms_omit_info, 0, nullptr},
+    {"_ms_empty_info", 14, GATE_NONE, EXTRA_NONE, cmd_ms_empty_info, 0, nullptr},
+    {"_ms_op_info", 11, GATE_NONE, EXTRA_NONE, cmd_ms_op_info, 0, nullptr},
+    {"_ms_omit_unset", 14, GATE_NONE, EXTRA_NONE, cmd_ms_omit_unset, 0, nullptr},
+    {"_ms_build_info", 14, GATE_NONE, EXTRA_NONE, cmd_ms_build_info, 0, nullptr},
     {"_fv_check_depvar", 16, GATE_NONE, EXTRA_NONE, cmd_fv_check_depvar, 0, nullptr},
-    {"_fv_term_info", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_fv_term_info", 13, GATE_NONE, EXTRA_NONE, cmd_fv_term_info, 0, nullptr},
     {"_fvparse", 8, GATE_NONE, EXTRA_NONE, cmd_fvparse, 0, nullptr},
     {"_lvset", 6, GATE_NONE, EXTRA_NONE, cmd_lvset, 0, nullptr},
     {"_lvlist", 6, GATE_NONE, EXTRA_NONE, cmd_lvlist, 0, nullptr},
     {"_lvparse", 8, GATE_NONE, EXTRA_NONE, cmd_lvparse, 0, nullptr},
-    {"_fvsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_fvsum", 5, GATE_NONE, EXTRA_NONE, cmd_fvsum, 0, nullptr},
     {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, cmd_fvisclear, 0, nullptr},
     {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, cmd_check_eclass, 0, nullptr},
     {"_ms_dlg_list_test", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -235,22 +247,22 @@ const cmd_entry table[] = {
     {"_at_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_pred_strip_contrast", 20, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_strip_contrast", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_view", 5, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"_view", 5, GATE_NONE, EXTRA_NONE, cmd_view_topic, 1, nullptr},
     {"_unab", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, cmd_ms_findomitted, 0, nullptr},
+    {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, cmd_ms_setvalues, 0, nullptr},
     {"_s57", 4, GATE_NONE, EXTRA_NONE, cmd_s57, 0, nullptr},
     {"_spctest", 8, GATE_NONE, EXTRA_NONE, cmd_spctest, 0, nullptr},
-    {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, cmd_post_fvinfo, 0, nullptr},
+    {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, cmd_ms_build_fvinfo, 0, nullptr},
+    {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, cmd_ms_modify, 0, nullptr},
     // Group A
     {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
-    {"assert", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"assert", 2, GATE_NONE, EXTRA_NONE, cmd_assert, 0, nullptr},
     // Group B
     {"by", 2, GATE_NONE, EXTRA_NONE, cmd_by, 0, nullptr},
     {"bysort", 3, GATE_NONE, EXTRA_NONE, cmd_by, 1, nullptr},
@@ -264,8 +276,8 @@ const cmd_entry table[] = {
     {"cd", 2, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
-    {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"class", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"chelp", 2, GATE_NONE, EXTRA_NONE, cmd_chelp, 0, nullptr},
+    {"class", 5, GATE_NONE, EXTRA_NONE, cmd_class, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
@@ -274,7 +286,7 @@ const cmd_entry table[] = {
     {"continue", 8, GATE_NONE, EXTRA_NONE, cmd_continue, 0, nullptr},
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
-    {"count", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
@@ -308,9 +320,9 @@ const cmd_entry table[] = {
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
     {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdasave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"fdause", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
+    {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
+    {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
     {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
@@ -359,12 +371,12 @@ const cmd_entry table[] = {
     {"list", 1, GATE_NONE, EXTRA_NONE, cmd_list, 0, nullptr},
     {"ls", 2, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
     {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
+    {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"log", 3, GATE_NONE, EXTRA_NONE, log_cmd, 0, nullptr},
     {"log_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group M
     {"macro", 2, GATE_NONE, EXTRA_NONE, mac_cmd_macro, 0, nullptr},
-    {"man", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"man", 3, GATE_NONE, EXTRA_NONE, cmd_chelp, 0, nullptr},
     {"mark", 4, GATE_NONE, EXTRA_MARK, cmd_mark, 0, mark_parallel},
     {"markout", 7, GATE_NONE, EXTRA_NONE, cmd_markout, 0, nullptr},
     {"marksample", 10, GATE_NONE, EXTRA_NONE, cmd_marksample, 0, nullptr},
@@ -394,8 +406,8 @@ const cmd_entry table[] = {
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"outfile", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"outsheet", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
+    {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
     {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -435,7 +447,7 @@ const cmd_entry table[] = {
     {"sleep", 5, GATE_NONE, EXTRA_NONE, cmd_sleep, 0, nullptr},
     {"snapshot", 8, GATE_NONE, EXTRA_NONE, cmd_snapshot, 0, nullptr},
     {"sreturn", 4, GATE_NONE, EXTRA_NONE, cmd_sreturn, 0, nullptr},
-    {"summarize", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"summarize", 2, GATE_NONE, EXTRA_NONE, cmd_summarize, 0, nullptr},
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -443,7 +455,7 @@ const cmd_entry table[] = {
     {"serset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group T
-    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},
     {"tabulate", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
@@ -465,7 +477,7 @@ const cmd_entry table[] = {
     {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"version", 4, GATE_NONE, EXTRA_NONE, cmd_version, 0, nullptr},
     {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
-    {"view", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"view", 4, GATE_NONE, EXTRA_NONE, cmd_view, 0, nullptr},
     // Group W
     {"while", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 1, nullptr},
     {"which", 4, GATE_NONE, EXTRA_NONE, cmd_which, 0, nullptr},
@@ -476,8 +488,8 @@ const cmd_entry table[] = {
     {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X
-    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"xmluse", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"xmlsave", 6, GATE_NONE, EXTRA_NONE, cmd_xmlsave, 0, nullptr},
+    {"xmluse", 6, GATE_NONE, EXTRA_NONE, cmd_xmluse, 0, nullptr},
     {"xshell", 3, GATE_NONE, EXTRA_NONE, cmd_winexec, 1, nullptr},
 };
 
@@ -504,6 +516,12 @@ const cmd_entry skip_table[] = {
     {"version", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
     {"while", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+};
+
+// Internal words outside the lettered groups, matched only in full: the
+// help check that help programs run.
+const cmd_entry exact_words[] = {
+    {"HELPCHK", 7, GATE_NONE, EXTRA_NONE, cmd_chelp, 1, nullptr},
 };
 
 bool gate_open(cmd_gate gate)
@@ -536,8 +554,12 @@ const int cmd_skip_table_size = sizeof(skip_table) / sizeof(skip_table[0]);
 
 const cmd_entry *cmd_match_entry(const char *word, bool built_only)
 {
-    if (!in_group(word[0]))
+    if (!in_group(word[0])) {
+        for (const cmd_entry &e : exact_words)
+            if (std::strcmp(word, e.word) == 0)
+                return &e;
         return nullptr;
+    }
     for (int i = 0; i < cmd_table_size; ++i) {
         const cmd_entry *e = &cmd_table[i];
         if (e->word[0] != word[0] || (built_only && !e->handler) || !gate_open(e->gate))

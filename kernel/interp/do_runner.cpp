@@ -36,7 +36,8 @@
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/cls_dot.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/programs/program_store.h"
@@ -88,6 +89,7 @@ struct do_frame {
     uint8_t temp_vars_made = 0;
     uint8_t temp_holds_made = 0;
     uint8_t temp_handles_made = 0;
+    uint8_t cls_temp_names = 0;            // the class system's temporary-names flag
     int32_t est_restore_slot = 0;          // the caller's held results marked for automatic restore
     int32_t preserve_level = 0;
     uint8_t quiet_level = 0;
@@ -304,6 +306,7 @@ int do_setup(do_frame *f, int mode)
     f->temp_vars_made = interp.temp_vars_made;
     f->temp_holds_made = interp.temp_holds_made;
     f->temp_handles_made = interp.temp_handles_made;
+    f->cls_temp_names = cls.temp_names_used;
     f->preserve_level = preserve_st.slot;
     if (mode != DO_MODE_INCLUDE)
         preserve_st.slot = -1;   // the unit's own slot
@@ -383,6 +386,7 @@ int do_setup(do_frame *f, int mode)
         interp.temp_vars_made = 0;
         interp.temp_holds_made = 0;
         interp.temp_handles_made = 0;
+        cls.temp_names_used = 0;
         f->est_restore_slot = estimates_frame_enter();
     }
 
@@ -470,6 +474,10 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (interp.temp_handles_made)
             filehandle_close_temporary(f->tempname_count);
         interp.temp_handles_made = f->temp_handles_made;
+        // Class items under temporary names end with the level too.
+        if (cls.temp_names_used)
+            cls_release_level(f->tempname_count);
+        cls.temp_names_used = f->cls_temp_names;
         level_end_results(f->tempname_count, ending_class == 'r');
         interp.tempname_count = f->tempname_count;
         interp.use_console_font_length = f->use_console_font_length;
@@ -491,7 +499,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     // 8. The level's kind steps back; the class system's returned value
     // goes unless a member program keeps it.
     --interp.local_kind;
-    if (!class_member_flag && cls.held_returns)
+    if (!class_member_flag && cls_return_pending())
         cls_clear_return();
 
     // 9. The end of a do-file.

@@ -26,6 +26,7 @@
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/startup_memory.h"
 #include "kernel/interp/shutdown_neighbours.h"
+#include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/startup_prefs.h"
 #include "kernel/interp/sys_dirs.h"
 #include "kernel/output/disp.h"

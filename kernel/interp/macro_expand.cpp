@@ -29,6 +29,8 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/programs/cls/cls_eval.h"
+#include "kernel/programs/cls/cls_return.h"
 
 namespace {
 
@@ -606,9 +608,20 @@ int mac_global_value(char *line, size_t start, size_t end, const char *name)
         return replace_span(line, start, end, buf.p);
     }
     if (name[0] == '_' && name[1] == '.') {
-        // The class system gives the text of an object reference; it is not
-        // part of this build, so the reference gives "".
-        return replace_span(line, start, end, "");
+        // The class system gives the text of an object reference. Its
+        // evaluation may run member programs that expand lines of their
+        // own: the expander's state is kept around it.
+        const std::string ref = name + 2;
+        const int32_t depth = interp.mac_depth, skip = interp.mac_skip;
+        const uint8_t old_rules = interp.mac_old_rules;
+        std::unique_ptr<parse_save> parse(new parse_save(interp.parse));
+        const std::string value = cls_macro_expand(ref.c_str());
+        parse_ctx_restore(&interp.parse, parse.get());
+        interp.mac_depth = depth;
+        interp.mac_skip = skip;
+        interp.mac_old_rules = old_rules;
+        cls_clear_return();
+        return replace_span(line, start, end, value.c_str());
     }
     if (name[0] == '_' && name[1] == '=') {
         workbuf_scope buf(mac_capacity());

@@ -641,13 +641,11 @@ int fn_piece(parse_ctx *pc, char *out)
         text_wrap_words(out, piece, width, text.c_str(), brk);
         return 0;
     }
-    text_cursor c{text.c_str(), 0, 0, 0};
-    for (int64_t i = 0; i < piece; i++) {
-        text_cursor_next_word2(&c, width, brk);
-        if (c.length == 0)
+    text_cursor c = text_cursor_new(text.c_str());
+    for (int64_t i = 0; i < piece; i++)
+        if (text_cursor_next_word2(&c, width, brk) == 0)
             return 0;
-    }
-    std::memcpy(out, text.c_str() + c.start, static_cast<size_t>(c.length));
+    std::memcpy(out, c.start, static_cast<size_t>(c.length));
     out[c.length] = '\0';
     return 0;
 }

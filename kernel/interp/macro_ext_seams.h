@@ -21,16 +21,8 @@ const char *storage_type_name(storage_type t);
 
 // The set macro function's values and the :log note: kernel/interp/set_cmd_macro.h.
 
-// The piece-th line when text is wrapped word by word into lines of width
-// bytes ("" past the last), and the column-measured cursor walk.
-void text_wrap_words(char *out, int64_t piece, int64_t width, const char *text, int break_words);
-struct text_cursor {
-    const char *text;   // the text walked
-    int64_t pos;        // byte where the next line starts
-    int64_t start;      // the current line: start and length in bytes
-    int64_t length;
-};
-void text_cursor_next_word2(text_cursor *c, int64_t width, int break_words);
+// text_wrap_words and the text cursor: kernel/estimation/summary/text_cursor.h.
+#include "kernel/estimation/summary/text_cursor.h"
 
 // builtin_unabbrev: kernel/interp/builtin_by_lookup.h.
 #include "kernel/interp/builtin_by_lookup.h"

@@ -9,7 +9,8 @@
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/set_cmd.h"
 #include "kernel/interp/startup_prefs.h"
-#include "kernel/programs/class_objects.h"
+#include "kernel/programs/cls/cls_copy.h"
+#include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/win_poll.h"
@@ -122,7 +123,7 @@ int set_profiling()
     if (int rc = set_on_off(&interp.parse, &flag, 1))
         return rc;
     setv.profiling = flag;
-    if (flag && !cls_global_find("__profile"))
-        return cls_new_global("__profile", "null");
+    if (flag && !cls_global("__profile"))
+        return cls_new_global(nullptr, "__profile", "null", false);
     return 0;
 }

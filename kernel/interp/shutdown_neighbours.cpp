@@ -1,8 +1,7 @@
-// Shutdown's neighbours on the terminal host: no class items, sersets,
-// window preferences or fonts exist to release.
+// Shutdown's neighbours on the terminal host: no sersets, window
+// preferences or fonts exist to release.
 #include "kernel/interp/shutdown_neighbours.h"
 
-void cls_free_all() {}
 void serset_drop_current() {}
 void serset_drop(int) {}
 void prefs_save_all() {}

@@ -1,11 +1,9 @@
 // What the kernel shutdown releases in subsystems that keep nothing open
-// yet: class items, sersets, the window layer's saved preferences and its
-// shared fonts. Each answers as its subsystem does when
-// nothing of its kind exists (there is nothing to release or save).
+// yet: sersets, the window layer's saved preferences and its shared fonts.
+// Each answers as its subsystem does when nothing of its kind exists (there
+// is nothing to release or save).
 #pragma once
 
-// Destroys all class items.
-void cls_free_all();
 // postfile_close_all, snapshot_erase and s57_stream_close: kernel/data/copies/.
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/copies/s57_cmd.h"

@@ -17,6 +17,7 @@
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/batch_mode.h"
@@ -215,10 +216,16 @@ bool matsize_probe(int32_t n)
 
 int kernel_memory_init()
 {
-    if (membuf_init_all())
+    // The class system starts with an empty table.
+    if (int rc = cls_system_init())
+        return rc;
+    if (membuf_init_all()) {
+        cls_free_all();
         return 5;
+    }
     if (matsize_probe(ksettings.matsize)) {
         membuf_free_all();
+        cls_free_all();
         return 6;
     }
     return 0;

@@ -29,7 +29,8 @@ bool membuf_init_all();
 void membuf_free_all();
 // Checks that n x (n + 11) doubles can be had; sets matsize; true on failure.
 bool matsize_probe(int32_t n);
-// 0; 5 when the buffers were refused; 6 when the matrix area was refused.
+// 0; -950 when the class table cannot be made; 5 when the buffers were
+// refused; 6 when the matrix area was refused.
 int kernel_memory_init();
 // kernel_memory_init with the start-up's fallback to the default limits;
 // 0, or non-zero when even the defaults failed.

@@ -27,7 +27,9 @@
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/mat_submatrix.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_svd.h"
+#include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/matfn/mat_cat.h"
 #include "kernel/matrix/matfn/mat_score.h"
 #include "kernel/matrix/std_syntax.h"
@@ -85,6 +87,21 @@ int sub_score(int) { return mat_score_cmd(); }
 int sub_dispcns(int) { return mat_dispcns_cmd(); }
 int sub_makecns(int) { return mat_makecns_cmd(); }
 
+// accum and vecaccum: the work area, and afterwards every part of the
+// factor-variable list their parse made, whatever the result.
+int sub_accum(int vector)
+{
+    const int64_t ms = ksettings.matsize;
+    const int64_t n = vector ? (ms > 0 ? ms : 1) : (ms + 1) * (ms + 1);
+    double *work = static_cast<double *>(mem_alloc(static_cast<size_t>(n) * sizeof(double)));
+    const int rc = !work ? err_report(909) : vector ? mat_vecaccum_cmd(work) : mat_accum_cmd(work);
+    mem_free(work);
+    fvlist_reset_slot(&interp.syntax, 0);
+    return rc;
+}
+int sub_glsaccum(int) { return mat_glsaccum_cmd(); }
+int sub_opaccum(int) { return mat_opaccum_cmd(); }
+
 struct subcommand {
     const char *word;
     int min;          // 0: the whole word only
@@ -96,7 +113,7 @@ struct subcommand {
 const subcommand table[] = {
     {"input", 2, false, sub_input, 0},
     {"define", 3, false, sub_define, 0},
-    {"accum", 2, false, not_built, 0},
+    {"accum", 2, false, sub_accum, 0},
     {"cat", 0, false, sub_cat, 0},
     {"colprefix", 4, false, sub_prefix, 1},
     {"coleq", 4, false, sub_names, 3},
@@ -107,8 +124,8 @@ const subcommand table[] = {
     {"drop", 0, false, sub_drop, 0},
     {"eigenvalues", 8, false, sub_eigenvalues, 0},
     {"list", 1, true, sub_list, 0},
-    {"glsaccum", 4, false, not_built, 0},
-    {"opaccum", 0, false, not_built, 0},
+    {"glsaccum", 4, false, sub_glsaccum, 0},
+    {"opaccum", 0, false, sub_opaccum, 0},
     {"makeCns", 6, false, sub_makecns, 0},
     {"mlout", 4, false, sub_mlout, 0},
     {"post", 0, false, not_built, 0},
@@ -119,7 +136,7 @@ const subcommand table[] = {
     {"substitute", 3, false, sub_define, 0},
     {"svd", 0, false, sub_svd, 0},
     {"symeigen", 4, false, sub_symeigen, 0},
-    {"vecaccum", 4, false, not_built, 0},
+    {"vecaccum", 4, false, sub_accum, 1},
     {"repost", 0, false, not_built, 0},
     {"rename", 3, false, sub_rename, 0},
 };

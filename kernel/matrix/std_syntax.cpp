@@ -447,21 +447,39 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
     return syntax_save_by(ctx);
 }
 
-int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx)
+int syntax_parse_using_prefixed(parse_ctx *pc, syntax_ctx *ctx)
 {
     static std::string line;
     static parse_ctx at;
-    parse_save saved;
-    parse_ctx_save(pc, &saved);
-    const std::string first = tok_next(pc, TOK_SEP_COMMAND);
-    parse_ctx_restore(pc, &saved);
-    if (first.empty() || first == "using" || first == ",") return syntax_parse(pc, ctx);
     line = std::string("using ") + pc->position;
     parse_ctx_point(&at, line.data());
     int rc = syntax_parse(&at, ctx);
     pc->position += std::strlen(pc->position);
     pc->pushed_back = 0;
     return rc;
+}
+
+int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx)
+{
+    parse_save saved;
+    parse_ctx_save(pc, &saved);
+    const std::string first = tok_next(pc, TOK_SEP_COMMAND);
+    parse_ctx_restore(pc, &saved);
+    if (first.empty() || first == "using" || first == ",") return syntax_parse(pc, ctx);
+    return syntax_parse_using_prefixed(pc, ctx);
+}
+
+int syntax_parse_using_rule(parse_ctx *pc, syntax_ctx *ctx)
+{
+    parse_save saved;
+    parse_ctx_save(pc, &saved);
+    const std::string first = tok_next(pc, TOK_SEP_COMMAND);
+    bool as_typed = !first.empty() && name_is_syntax_word(first.c_str());
+    for (std::string t = first; !as_typed && !t.empty(); t = tok_next(pc, TOK_SEP_COMMAND))
+        if (t == "using") as_typed = true;
+    parse_ctx_restore(pc, &saved);
+    if (as_typed) return syntax_parse(pc, ctx);
+    return syntax_parse_using_prefixed(pc, ctx);
 }
 
 int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx)

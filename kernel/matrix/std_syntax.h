@@ -38,6 +38,15 @@ int syntax_parse_options(parse_ctx *pc, uint8_t using_setting, uint8_t options_s
 // "using" or "," or is empty. The rewritten line (which the parsed options
 // point into) lives until the next call.
 int syntax_parse_using_first(parse_ctx *pc, syntax_ctx *ctx);
+// syntax_parse with "using" put in front of the rest of the line, always;
+// the rewritten line lives until the next call.
+int syntax_parse_using_prefixed(parse_ctx *pc, syntax_ctx *ctx);
+// syntax_parse with the using rule of the commands whose file name may come
+// first (fdasave, xmlsave, xmluse): when the rest of the line neither
+// begins with one of the words of name_is_syntax_word nor holds the word
+// "using" anywhere, "using" is put in front of it. The rewritten line
+// lives until the next call.
+int syntax_parse_using_rule(parse_ctx *pc, syntax_ctx *ctx);
 // syntax_parse_options with the first word read as the using file.
 int syntax_parse_options_using_first(parse_ctx *pc, uint8_t using_setting, uint8_t options_setting = SYNTAX_ALLOWED);
 // The reduced form: only if, in and options, in any order.

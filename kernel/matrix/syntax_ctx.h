@@ -147,6 +147,10 @@ struct syntax_ctx {
 
     // 17. an optional work buffer owned by the context
     void *work;
+
+    // 18. the mean analytic weight that the cross-product kernels divided
+    // the weights by (left for the command that called them)
+    double mean_weight;
 };
 
 // Zeroes the context, sets the default settings and allocates its two

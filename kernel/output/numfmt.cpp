@@ -3,6 +3,7 @@
 #include "kernel/output/numfmt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,18 +36,9 @@ struct value_digits {
 
 void digits_of(double ax, value_digits *g)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.18e", ax);
-    int n = 0;
-    const char *p = buf;
-    g->d[n++] = *p++;
-    if (*p == '.') ++p;
-    while (*p >= '0' && *p <= '9' && n < 19) g->d[n++] = *p++;
-    while (*p && *p != 'e') ++p;
-    int e = (*p == 'e') ? std::atoi(p + 1) : 0;
-    while (n < 47) g->d[n++] = '0';
+    g->E = dfmt_sig_digits(ax, g->d);
+    std::memset(g->d + 19, '0', 47 - 19);
     g->d[47] = '\0';
-    g->E = e + 1;
 }
 
 // Rounds the digit string half up to n significant digits.
@@ -65,7 +57,7 @@ void round_digits(value_digits *g, int n)
             ++g->E;
         }
     }
-    for (int k = n; k < 47; ++k) g->d[k] = '0';
+    std::memset(g->d + n, '0', static_cast<size_t>(47 - n));
 }
 
 // Groups the integer digits of body (no sign) with "," by threes.
@@ -83,9 +75,8 @@ void group_digits(const char *body, char *out)
 // Writes the finished field: right-justified, blanks, the sign position
 // ("-" or a blank) and the body, total characters wide; left-justified, a
 // "-" only for a negative value, the body, then blanks up to total.
-void put_field(char *out, int just, int total, bool neg, const char *body)
+void put_field_n(char *out, int just, int total, bool neg, const char *body, size_t blen)
 {
-    size_t blen = std::strlen(body);
     size_t o = 0;
     if (just >= 0) {
         int pad = total - 1 - static_cast<int>(blen);
@@ -100,6 +91,11 @@ void put_field(char *out, int just, int total, bool neg, const char *body)
         while (static_cast<int>(o) < total) out[o++] = ' ';
     }
     out[o] = '\0';
+}
+
+void put_field(char *out, int just, int total, bool neg, const char *body)
+{
+    put_field_n(out, just, total, neg, body, std::strlen(body));
 }
 
 // Pads a text that has no sign position of its own to total characters.
@@ -148,20 +144,25 @@ bool general_fit(int w, bool sep, const value_digits &in, char *body, int *len)
     int ilen = E2 > 0 ? E2 : 0;
     std::memcpy(ipart, g.d, static_cast<size_t>(ilen));
     ipart[ilen] = '\0';
+    size_t itext = static_cast<size_t>(ilen);   // length of ipart
     if (sep && E2 > 3) {
         char grouped[kBody];
         group_digits(ipart, grouped);
-        if (static_cast<int>(std::strlen(grouped)) <= w - 1) std::strcpy(ipart, grouped);
+        const size_t glen = std::strlen(grouped);
+        if (static_cast<int>(glen) <= w - 1) {
+            std::memcpy(ipart, grouped, glen + 1);
+            itext = glen;
+        }
     }
     int fstart = ilen;
     int fend = P;
     while (fend > fstart && g.d[fend - 1] == '0') --fend;
     int flen = fend - fstart;
     int zeros = (E2 < 0) ? -E2 : 0;
-    int L = 1 + static_cast<int>(std::strlen(ipart)) + (flen > 0 ? 1 + zeros + flen : 0);
+    int L = 1 + static_cast<int>(itext) + (flen > 0 ? 1 + zeros + flen : 0);
     if (L > w) return false;
 
-    size_t o = std::strlen(ipart);
+    size_t o = itext;
     std::memcpy(body, ipart, o);
     if (flen > 0) {
         body[o++] = '.';
@@ -468,6 +469,88 @@ struct buffer_guard {
 
 }  // namespace
 
+int dfmt_sig_digits(double ax, char *out)
+{
+    // |x| = m * 2^e2. Over most of the range the 19 digits come from one
+    // 128-bit product m * 10^k, shifted right by -e2 and rounded to nearest
+    // (ties to even, as printf rounds); elsewhere from to_chars.
+    uint64_t bits;
+    std::memcpy(&bits, &ax, 8);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int e2 = biased - 1075;
+    static const uint64_t p10[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                     100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+                                     1000000000000ull, 10000000000000ull, 100000000000000ull,
+                                     1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+                                     1000000000000000000ull, 10000000000000000000ull};
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto write19 = [&](uint64_t q) {
+        out[18] = static_cast<char>('0' + q % 10);
+        q /= 10;
+        for (int i = 16; i >= 0; i -= 2) {
+            const unsigned r = static_cast<unsigned>(q % 100);
+            q /= 100;
+            out[i] = pairs[2 * r];
+            out[i + 1] = pairs[2 * r + 1];
+        }
+    };
+    if (biased != 0 && e2 < 0 && e2 >= -66) {
+        // 10^k * m must fit in 128 bits: k <= 22.
+        int d10 = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int k = 18 - d10;
+            if (k < 0 || k > 22) break;
+            const unsigned __int128 p = k <= 19 ? static_cast<unsigned __int128>(p10[k])
+                                                : static_cast<unsigned __int128>(p10[19]) * p10[k - 19];
+            const unsigned __int128 n = p * m;
+            const int sh = -e2;
+            const unsigned __int128 q128 = n >> sh;
+            if (q128 < p10[18]) {
+                --d10;
+                continue;
+            }
+            if (q128 >= p10[19]) {
+                ++d10;
+                continue;
+            }
+            uint64_t q = static_cast<uint64_t>(q128);
+            const unsigned __int128 rem = n & ((static_cast<unsigned __int128>(1) << sh) - 1);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (sh - 1);
+            if (rem > half || (rem == half && (q & 1))) ++q;
+            int E = d10 + 1;
+            if (q == p10[19]) {
+                q = p10[18];
+                ++E;
+            }
+            write19(q);
+            return E;
+        }
+    } else if (biased != 0 && e2 >= 0 && e2 <= 10) {
+        const uint64_t n = m << e2;   // below 2^63: at most 19 digits, exact
+        int digits = 1;
+        while (digits < 19 && n >= p10[digits]) ++digits;
+        write19(n * p10[19 - digits]);
+        return digits;
+    }
+    // to_chars gives exactly the text of printf's "%.18e".
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific, 18);
+    *r.ptr = '\0';
+    int n = 0;
+    const char *p = buf;
+    out[n++] = *p++;
+    if (*p == '.') ++p;
+    while (*p >= '0' && *p <= '9' && n < 19) out[n++] = *p++;
+    while (n < 19) out[n++] = '0';
+    while (*p && *p != 'e') ++p;
+    const int e = (*p == 'e') ? std::atoi(p + 1) : 0;
+    return e + 1;
+}
+
 void number_format_parse(number_format *out, const char *format)
 {
     number_format f{};
@@ -511,7 +594,11 @@ void number_format_parse(number_format *out, const char *format)
 
 const char *dfmt_number(const char *format, double x, int string_flag)
 {
-    char *out = numfmt.display_buffer;
+    return dfmt_number_into(numfmt.display_buffer, format, x, string_flag);
+}
+
+char *dfmt_number_into(char *out, const char *format, double x, int string_flag)
+{
     if (!format) format = "%9.0g";
     if (x == 0) x = 0.0;  // a negative zero prints like zero
 
@@ -550,7 +637,38 @@ const char *dfmt_number(const char *format, double x, int string_flag)
 
     number_format f;
     number_format_parse(&f, format);
+    return dfmt_number_prepared(out, f, x);
+}
+
+bool dfmt_number_prepare(const char *format, number_format *out)
+{
+    if (!format || format[0] != '%') return false;
+    const char *q = format + 1;
+    if (*q == '-' || *q == '~') ++q;
+    if (*q == 'd' || *q == 't') return false;
+    if ((q[0] == '2' && q[1] == '1' && q[2] == 'x') || (q[0] == '1' && q[1] == '6' && (q[2] == 'H' || q[2] == 'L')) ||
+        (q[0] == '8' && (q[1] == 'H' || q[1] == 'L')))
+        return false;
+    number_format_parse(out, format);
+    return true;
+}
+
+char *dfmt_number_prepared(char *out, const number_format &f, double x)
+{
+    if (x == 0) x = 0.0;
     bool neg = x < 0;
+    // A whole number that fits a plain general format is its digits: the
+    // general fit below would give the same text.
+    if (f.type == 'g' && f.decimals == 0 && f.thousands != 'c' && f.width >= 4 && std::fabs(x) < 1e15 &&
+        x == std::trunc(x)) {
+        char body[24];
+        const std::to_chars_result r = std::to_chars(body, body + sizeof body - 1, static_cast<int64_t>(std::fabs(x)));
+        *r.ptr = '\0';
+        if (r.ptr - body <= f.width - 2) {
+            put_field_n(out, f.justification, f.width + f.extra, neg, body, static_cast<size_t>(r.ptr - body));
+            return out;
+        }
+    }
     value_digits g;
     digits_of(std::fabs(x), &g);
 
@@ -565,7 +683,7 @@ const char *dfmt_number(const char *format, double x, int string_flag)
         int len;
         if (general_fit(f.width, f.thousands == 'c', g, body, &len) ||
             (f.thousands == 'c' && general_fit(f.width, false, g, body, &len)))
-            put_field(out, f.justification, f.width + f.extra, neg, body);
+            put_field_n(out, f.justification, f.width + f.extra, neg, body, static_cast<size_t>(len - 1));
         else
             exp_field(out, f, f.width, 0, neg, g);
     } else {

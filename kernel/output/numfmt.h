@@ -36,12 +36,30 @@ struct number_format {
     char type;               // 'f', 'g', 'e' (any other letter formats as 'e')
 };
 
+// The first 19 significant digits of ax (not negative, not missing) as
+// printf's "%.18e" rounds them, into out[0..18]; returns E, the value being
+// 0.d1d2... x 10^E (1 for zero).
+int dfmt_sig_digits(double ax, char *out);
+
 // Parses a numeric format text into *out; every text gives some record.
 void number_format_parse(number_format *out, const char *format);
 
 // Formats x into the display buffer and returns it. string_flag is handed
 // to the string format used for missing values.
 const char *dfmt_number(const char *format, double x, int string_flag);
+
+// The same written into out (at least DISPLAY_BUFFER_SIZE bytes unless the
+// result is known to be shorter); the display buffer is not touched, so
+// threads may format at once (business-calendar formats must have been
+// loaded before).
+char *dfmt_number_into(char *out, const char *format, double x, int string_flag);
+
+// A plain e, f or g format parsed once for many numbers: true with *out
+// filled, false for a format that needs dfmt_number (dates, byte images,
+// hexadecimal). dfmt_number_prepared then formats a number that is not
+// missing exactly as dfmt_number_into does, on any thread.
+bool dfmt_number_prepare(const char *format, number_format *out);
+char *dfmt_number_prepared(char *out, const number_format &f, double x);
 
 // The same copied into dest (at least DISPLAY_BUFFER_SIZE bytes unless the
 // result is known to be shorter); the display buffer keeps its content.

@@ -9,7 +9,9 @@
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
-#include "kernel/programs/class_objects.h"
+#include "kernel/programs/cls/cls_copy.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/console_line.h"
@@ -386,32 +388,45 @@ int echo_command_line(int blank_line)
     return 0;
 }
 
+namespace {
+
+// The member object name of a profiler object, made (of class null) when
+// it is missing; null on failure.
+cls_item *profile_member(cls_item *object, const char *name)
+{
+    cls_item *m = cls_follow_quiet(cls_member(object, name));
+    if (!m && cls_add_object_member_null(object, name, &m) != 0)
+        return nullptr;
+    return cls_kind_of(m) == CLS_CLASS ? m : nullptr;
+}
+
+// Adds x to the double member name (made with x when missing).
+int profile_add(cls_item *object, const char *name, double x)
+{
+    cls_item *m = cls_member(object, name);
+    if (!m)
+        return cls_add_double_member(object, name, x);
+    return cls_set_double(m, cls_get_double(m) + x);
+}
+
+}  // namespace
+
 int profiler_record(const char *scope, double seconds, int count)
 {
     if (!scope || !*scope || !interp.from_program || std::strcmp(scope, "profiler") == 0)
         return 0;
-    cls_object *profile = cls_global_find("__profile");
-    if (!profile)
+    cls_item *profile = cls_follow_quiet(cls_global("__profile"));
+    if (cls_kind_of(profile) != CLS_CLASS)
         return err_report(4050);
-    cls_object *file = cls_member_object(profile, scope);
+    cls_item *file = profile_member(profile, scope);
     if (!file)
         return err_report(4050);
     char name[131];
     std::snprintf(name, sizeof name, "P%.128s", interp.program_name);
-    cls_object *prog = cls_member_object(file, name);
+    cls_item *prog = profile_member(file, name);
     if (!prog)
         return err_report(4050);
-    double t = 0, n = 0;
-    bool existed = cls_member_double(prog, "t", &t) && cls_member_double(prog, "n", &n);
-    if (!existed) {
-        t = seconds;
-        n = count ? 1 : 0;
-    } else {
-        t += seconds;
-        if (count)
-            n += 1;
-    }
-    if (cls_member_set_double(prog, "t", t) || cls_member_set_double(prog, "n", n))
+    if (profile_add(prog, "t", seconds) || profile_add(prog, "n", count ? 1 : 0))
         return err_report(4050);
     return 0;
 }

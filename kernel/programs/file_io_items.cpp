@@ -16,7 +16,9 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/parse_ctx.h"
-#include "kernel/programs/class_objects.h"
+#include "kernel/programs/cls/cls_eval.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/serset_seams.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -243,7 +245,9 @@ int file_classwrite_cmd()
     cls_item *item = ref.empty() ? nullptr : cls_find_in_context(ref.c_str());
     if (!item) return 4012;
     if (!next_word(pc).empty()) return err_report(198);
-    const std::string text = cls_item_write_text(item);
+    // A string contributes its text, any other item its value text.
+    const std::string text = cls_kind_of(item) == CLS_STRING ? std::string(cls_get_string(item))
+                                                             : cls_value_text(64, item);
     if (filehandle_write(h, text.data(), static_cast<int64_t>(text.size()))) return err_report(691);
     return 0;
 }

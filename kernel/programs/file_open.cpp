@@ -322,6 +322,82 @@ int file_check_replace(const char *name, int verbose)
     return 608;
 }
 
+bool file_local_path(const char *name, std::string *out)
+{
+    if (!name) return false;
+    if (name[0] == '"') ++name;
+    return local_name(name, *out);
+}
+
+int file_out_open(file_out *f, const char *name, bool replace, int flags)
+{
+    net_error_clear();
+    f->fd = -1;
+    f->temp.clear();
+    f->name = name ? name : "";
+    if (!f->name.empty() && f->name[0] == '"') f->name.erase(0, 1);
+    if (is_url(f->name.c_str())) {
+        if (!quiet(flags)) err_report(633);
+        return 633;
+    }
+    if (!local_name(f->name.c_str(), f->path)) {
+        if (!quiet(flags)) file_error_rc(603, f->name.c_str());
+        return 603;
+    }
+    struct stat st {};
+    const bool present = ::stat(f->path.c_str(), &st) == 0;
+    if (present && !replace) {
+        if (!quiet(flags)) file_error_rc(602, f->name.c_str());
+        return 602;
+    }
+    if (present) {
+        // Only a file that could be written may be replaced.
+        int probe = file_open_flags(f->path.c_str(), O_WRONLY);
+        if (probe < 0) {
+            if (!quiet(flags)) file_error_rc(608, f->name.c_str());
+            return 608;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            f->fd = probe;
+            return 0;
+        }
+        close(probe);
+    } else if (replace && !quiet(flags)) {
+        note_not_found(f->name.c_str());
+    }
+    f->fd = file_temp_beside(f->path.c_str(), &f->temp);
+    if (f->fd < 0) {
+        f->temp.clear();
+        if (!quiet(flags)) file_error_rc(603, f->name.c_str());
+        return 603;
+    }
+    return 0;
+}
+
+int file_out_commit(file_out *f)
+{
+    if (f->fd < 0) return 693;
+    const int closed = close(f->fd);
+    f->fd = -1;
+    if (f->temp.empty()) return closed == 0 ? 0 : 693;
+    if (closed != 0) {
+        unlink(f->temp.c_str());
+        f->temp.clear();
+        return 693;
+    }
+    const int moved = file_rename_over(f->temp, f->path.c_str());
+    f->temp.clear();
+    return moved == 0 ? 0 : 603;
+}
+
+void file_out_abandon(file_out *f)
+{
+    if (f->fd >= 0) close(f->fd);
+    f->fd = -1;
+    if (!f->temp.empty()) unlink(f->temp.c_str());
+    f->temp.clear();
+}
+
 int file_temp_beside(const char *path, std::string *temp)
 {
     std::string target = path ? path : "";

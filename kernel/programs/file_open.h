@@ -79,6 +79,32 @@ int path_remove_tree(const char *path);
 int file_temp_beside(const char *path, std::string *temp);
 int file_rename_over(const std::string &temp, const char *path);
 
+// A file written whole under the existence rules of file_open with
+// FOPEN_WRITE: without replace an existing file is refused (602, "already
+// exists"); with it a missing one gets the "(note: file ... not found)"
+// line and an existing one must be writable (608 otherwise). The bytes go
+// to a temporary file beside the target, which file_out_commit moves onto
+// it; file_out_abandon drops it. So a writer that fails or is interrupted
+// leaves the old file, or no file, as it was. A target that exists but is
+// no regular file (a device) is written in place.
+struct file_out {
+    int fd = -1;
+    std::string name;   // as typed, for messages
+    std::string path;   // the target's local path
+    std::string temp;   // the temporary file; empty when writing the target itself
+};
+// 0, or the code after its message (none with FOPEN_QUIET in flags).
+int file_out_open(file_out *f, const char *name, bool replace, int flags = 0);
+// Closes the file and moves it onto the target. 0; 693 when the close
+// fails, 603 when the move fails (the temporary file removed, nothing
+// printed).
+int file_out_commit(file_out *f);
+// Closes and removes what was written; the target is left as it was.
+void file_out_abandon(file_out *f);
+// The local path of a typed name ("~" expanded, a leading double quote
+// dropped); false when it does not fit the path buffer.
+bool file_local_path(const char *name, std::string *out);
+
 // The file paragraph: "file <name> <msg>" with a hanging indent, in the
 // error style. msg is KMCL; the name is plain text.
 void file_error_msg(const char *name, const char *msg);

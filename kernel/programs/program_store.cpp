@@ -648,6 +648,40 @@ bool program_already_defined(const char *name)
     return true;
 }
 
+void *program_find_in_scope(const char *name, const char *scope)
+{
+    return find_exact(name, scope ? scope : "", NOBJ_PROGRAM);
+}
+
+int program_define_line(const char *name, const char *line)
+{
+    if (void *old = find_exact(name, "", NOBJ_PROGRAM)) {
+        if (static_cast<program_record *>(old)->running)
+            return 0;
+        nobj_free(old);
+    }
+    char stored[PROGRAM_FIXED_SIZE];
+    const int n = program_line_store(line, stored, (int)sizeof stored);
+    if (n < 0)
+        return err_report(-n);
+    const size_t start = PROGRAM_FIXED_SIZE + 2 * sizeof(int32_t);
+    const size_t size = start + (size_t)n;
+    void *obj = nobj_alloc(name, NOBJ_PROGRAM, 1, size);
+    if (!obj)
+        return 950;
+    std::memset(obj, 0, start);
+    program_record *rec = static_cast<program_record *>(obj);
+    rec->ado_serial = ado.file_id;
+    rec->last_use = interp.use_clock;
+    rec->class_program = 1;
+    rec->version = interp.version;
+    int32_t *offsets = reinterpret_cast<int32_t *>(static_cast<char *>(obj) + PROGRAM_FIXED_SIZE);
+    offsets[0] = (int32_t)start;
+    offsets[1] = (int32_t)size;
+    std::memcpy(static_cast<char *>(obj) + start, stored, (size_t)n);
+    return 0;
+}
+
 int program_store_body(const char *name_in, int return_class, int byable, int sortpreserve,
                        const char *properties, const char *first_line)
 {

@@ -65,6 +65,12 @@ void *program_find(const char *name, const char *scope, int mode, int *kind_out 
 // scope (found 1), or null with found telling whether a public program
 // named like the scope exists.
 void *program_find_visible(const char *name, const char *scope, int *found = nullptr);
+// The program of that name whose scope is exactly scope (no public
+// fallback), or null.
+void *program_find_in_scope(const char *name, const char *scope);
+// Defines the public program name with the single stored line line,
+// replacing one that is not running; marks it a class program. 0 or 950.
+int program_define_line(const char *name, const char *line);
 // Drops the public program or plug-in of that name with its file's private
 // programs and plug-ins; false when nothing was dropped (none, or running).
 bool program_drop(const char *name);

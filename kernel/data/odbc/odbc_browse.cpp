@@ -7,7 +7,7 @@
 
 #include "kernel/data/odbc/odbc_cmd.h"
 #include "kernel/data/odbc/odbc_diag.h"
-#include "kernel/data/odbc/odbc_info_seams.h"
+#include "kernel/data/odbc/odbc_info.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/interp_state.h"
@@ -85,12 +85,12 @@ int odbc_list(odbc_conn *c)
     odbc_text("\n");
     odbc_text("Data Source Name" + odbc_pad(16, LIST_DRIVER_COLUMN) + "Driver\n");
     odbc_kmcl(HLINE);
-    odbc_info_reset(&odbc_info.DS);
-    odbc_info_reset(&odbc_info.DSDESC);
-    odbc_info_reset(&odbc_info.DSLABEL);
-    odbc_info.DS.push_back("");
-    odbc_info.DSDESC.push_back("");
-    odbc_info.DSLABEL.push_back(l10n_ui_ex(0, "ODBC_DATA_SOURCES"));
+    cls_item *ds = odbc_info_reset("DS");
+    cls_item *dsdesc = odbc_info_reset("DSDESC");
+    cls_item *dslabel = odbc_info_reset("DSLABEL");
+    odbc_info_push(ds, "");
+    odbc_info_push(dsdesc, "");
+    odbc_info_push(dslabel, l10n_ui_ex(0, "ODBC_DATA_SOURCES"));
     bool first = true;
     for (;;) {
         std::string name, desc;
@@ -111,16 +111,16 @@ int odbc_list(odbc_conn *c)
         // The end of the list, or a call that keeps failing: the list ends.
         if (!odbc_ok(r)) break;
         if (first) {
-            odbc_info.DSLABEL[0] = l10n_ui_ex(0, "ODBC_SELECT_ONE");
+            odbc_info_set(dslabel, 0, l10n_ui_ex(0, "ODBC_SELECT_ONE"));
             if (!odbc_sess.resources_loaded) odbc_sess.resources_loaded = ui_resources_load();
             first = false;
         }
         odbc_kmcl(odbc_link("odbc query \"" + name + "\", dialog(complete)", name, name));
         odbc_text(odbc_pad(odbc_width(name, ansi), LIST_DRIVER_COLUMN));
         odbc_text(desc + "\n");
-        odbc_info.DS.push_back(name);
-        odbc_info.DSDESC.push_back(desc);
-        odbc_info.DSLABEL.push_back(name + " -- " + desc);
+        odbc_info_push(ds, name);
+        odbc_info_push(dsdesc, desc);
+        odbc_info_push(dslabel, name + " -- " + desc);
         if (interp.break_flag) return interp.break_flag;
     }
     odbc_kmcl(HLINE);
@@ -244,7 +244,7 @@ int odbc_query(odbc_conn *c)
     odbc_kmcl("DataSource: {result:" + kmcl_escape(conn_mode ? "ConnectionString" : p.dsn) + "}\n");
     odbc_kmcl("Path      : {result:" + kmcl_escape(database) + "}\n");
     odbc_kmcl(HLINE);
-    odbc_info_reset(&odbc_info.TABLE);
+    cls_item *tables = odbc_info_reset("TABLE");
     // Rows until the end of the result set; a fetch that fails ends it too.
     while (odbc_ok(odbc_fetch(c->hstmt))) {
         const std::string table = table_col.text();
@@ -254,10 +254,10 @@ int odbc_query(odbc_conn *c)
             const std::string sch = schema_col.text();
             const std::string both = sch + "." + table;
             odbc_kmcl(odbc_link("odbc desc \"" + both + "\"", both, both) + "\n");
-            odbc_info.TABLE.push_back(sch.empty() ? table : both);
+            odbc_info_push(tables, sch.empty() ? table : both);
         } else {
             odbc_kmcl(odbc_link("odbc desc \"" + table + "\"", table, table) + "\n");
-            odbc_info.TABLE.push_back(table);
+            odbc_info_push(tables, table);
         }
         if (interp.break_flag) break;
     }
@@ -360,17 +360,17 @@ int odbc_describe(odbc_conn *c)
     describe_row("Variable Name", "Variable Type", true, ansi);
     odbc_text("\n");
     odbc_kmcl(HLINE);
-    odbc_info_reset(&odbc_info.VARIABLES);
-    odbc_info_reset(&odbc_info.VARLABELS);
+    cls_item *variables = odbc_info_reset("VARIABLES");
+    cls_item *varlabels = odbc_info_reset("VARLABELS");
     while (odbc_ok(odbc_fetch(c->hstmt))) {
         const std::string name = name_col.text();
         describe_row(name, type_col.text(), false, ansi);
         odbc_text("\n");
-        odbc_info.VARIABLES.push_back(name);
+        odbc_info_push(variables, name);
         std::string key = name;
         for (char &ch : key)
             if (ch == ' ') ch = '_';
-        odbc_info.VARLABELS.push_back(key + "=\"" + name + "\"");
+        odbc_info_push(varlabels, key + "=\"" + name + "\"");
         if (interp.break_flag) break;
     }
     return listing_end(c);

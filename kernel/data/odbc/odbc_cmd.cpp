@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/data/odbc/odbc_diag.h"
-#include "kernel/data/odbc/odbc_info_seams.h"
+#include "kernel/data/odbc/odbc_info.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"

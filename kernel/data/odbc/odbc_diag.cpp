@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/data/odbc/odbc_info_seams.h"
+#include "kernel/data/odbc/odbc_info.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/expr/strval.h"

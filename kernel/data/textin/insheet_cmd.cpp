@@ -289,19 +289,6 @@ int make_names(insheet_job *job)
     return 0;
 }
 
-// The one character of delimiter(): quoted or not; 0 when the text is not
-// one character.
-int delimiter_char(const char *raw)
-{
-    std::string t = raw;
-    const size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
-    t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
-    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
-    if (t.size() >= 4 && t.compare(0, 2, "`\"") == 0 && t.compare(t.size() - 2, 2, "\"'") == 0)
-        t = t.substr(2, t.size() - 4);
-    return t.size() == 1 ? static_cast<unsigned char>(t[0]) : 0;
-}
-
 }  // namespace
 
 bool insheet_clean_name(char *text, bool keep_case)
@@ -454,7 +441,7 @@ int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job)
     interp.opt_last_matched = 0;
     opt_string_arg_raw(&tok, sc, "delimiter", 5, raw, sizeof raw);
     if (const int at = interp.opt_last_matched; at > 0) {
-        job->delim = delimiter_char(raw);
+        job->delim = text_delimiter_char(raw);
         job->has_delim = job->delim != 0;
         if (!job->has_delim) sc->option_flags[at - 1] = OPT_SEEN;
     }

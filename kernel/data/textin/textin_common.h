@@ -237,3 +237,7 @@ void textin_plan(size_t size, int *chunks, int *threads);
 // less of the processors leaves more of the chunks to the others. What a
 // chunk does must depend on k only.
 void textin_run_chunks(int64_t n, int threads, void (*body)(int64_t k, void *arg), void *arg);
+
+// The one character of a delimiter() argument as typed, quoted or not
+// (blanks around it dropped); 0 when the text is not one character.
+int text_delimiter_char(const char *raw);

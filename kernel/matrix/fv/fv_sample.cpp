@@ -34,20 +34,6 @@ inline bool is_missing(double x) { return !(x < MISS); }
 
 int64_t n_obs() { return dsa_sys.cur ? static_cast<int64_t>(dsa_sys.mirror.N) : 0; }
 
-// A private byte copy of an expression for the evaluating thread.
-compiled_expr *private_copy(const compiled_expr *e)
-{
-    auto *c = static_cast<compiled_expr *>(std::malloc(sizeof(compiled_expr)));
-    if (!c) return nullptr;
-    std::memcpy(static_cast<void *>(c), e, sizeof(compiled_expr));
-    int pool = 0;
-#if KORVA_PARALLEL
-    pool = omp_get_thread_num();
-#endif
-    c->pool_id = pool < STRVAL_POOLS && strval_sys.pool[pool].active ? pool : -1;
-    return c;
-}
-
 }  // namespace
 
 // ---- the sample ----------------------------------------------------------------
@@ -92,16 +78,16 @@ int fv_sample_reader::open(const fv_sample &s, bool private_copies)
         return 0;
     }
     own_ = true;
-    if (use_if && !(ifx_ = private_copy(s.ctx->if_expr))) return 909;
-    if (use_w && !(wx_ = private_copy(s.ctx->exp_expr))) return 909;
+    if (use_if && !(ifx_ = expr_thread_copy(s.ctx->if_expr))) return 909;
+    if (use_w && !(wx_ = expr_thread_copy(s.ctx->exp_expr))) return 909;
     return 0;
 }
 
 fv_sample_reader::~fv_sample_reader()
 {
     if (!own_) return;
-    std::free(ifx_);
-    std::free(wx_);
+    expr_thread_copy_free(ifx_);
+    expr_thread_copy_free(wx_);
 }
 
 void fv_sample_reader::load(int64_t lo, int n, uint8_t *in, double *w)

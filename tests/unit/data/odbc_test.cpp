@@ -15,13 +15,15 @@
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/odbc/odbc_api.h"
 #include "kernel/data/odbc/odbc_cmd.h"
-#include "kernel/data/odbc/odbc_info_seams.h"
+#include "kernel/data/odbc/odbc_info.h"
 #include "kernel/data/odbc/odbc_split.h"
 #include "kernel/data/odbc/odbc_sql_build.h"
 #include "kernel/data/strl_cell.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/startup_prefs.h"
+#include "kernel/programs/cls/cls_array.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {
@@ -48,6 +50,15 @@ struct fake_lib {
         if (handle) dlclose(handle);
     }
 };
+
+// The texts of an array member of the __ODBC_INFO object.
+std::vector<std::string> info_list(const char *member)
+{
+    std::vector<std::string> out;
+    cls_item *a = cls_follow_quiet(cls_member(cls_global("__ODBC_INFO"), member));
+    for (int k = 0; k <= cls_array_count(a); ++k) out.push_back(cls_item_text(a, k));
+    return out;
+}
 
 size_t count_of(const std::string &text, const std::string &what)
 {
@@ -442,7 +453,7 @@ TEST_F(Odbc, QueryAndDescribePassEmptyTextsToMonetdbAndAskExcelForAllTables)
     fake->set("driver_name", "MonetDB");
     EXPECT_EQ(run("odbc query src"), 0);
     EXPECT_NE(log().find("SQLTablesW '' '' '' 'TABLE'"), std::string::npos) << log();
-    EXPECT_EQ(odbc_info.TABLE, (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(info_list("TABLE"), (std::vector<std::string>{"t1", "t2"}));
     fake->reset();
     fake->set("tables", "t1");
     fake->set("server_name", "EXCEL");
@@ -452,8 +463,8 @@ TEST_F(Odbc, QueryAndDescribePassEmptyTextsToMonetdbAndAskExcelForAllTables)
     fake->set("columns", "n:t\nOrder Date|DATE\nid|INTEGER");
     EXPECT_EQ(run("odbc describe \"s.tab.x\", dsn(src) useemptystr"), 0);
     EXPECT_NE(log().find("SQLColumnsW '' 's' 'tab.x' ''"), std::string::npos) << log();
-    EXPECT_EQ(odbc_info.VARIABLES, (std::vector<std::string>{"Order Date", "id"}));
-    EXPECT_EQ(odbc_info.VARLABELS, (std::vector<std::string>{"Order_Date=\"Order Date\"", "id=\"id\""}));
+    EXPECT_EQ(info_list("VARIABLES"), (std::vector<std::string>{"Order Date", "id"}));
+    EXPECT_EQ(info_list("VARLABELS"), (std::vector<std::string>{"Order_Date=\"Order Date\"", "id=\"id\""}));
 }
 
 TEST(OdbcSplit, StatementsEndAtSemicolonsOutsideStringsAndComments)

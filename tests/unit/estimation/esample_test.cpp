@@ -111,6 +111,13 @@ TEST_F(Marker, VariablesIfAndInDecide)
     const double expect[8] = {1, 2, 0, 1, 2, 2, 1, 2};
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(dsa_get_double(s, touse.touse_outcome_var, i + 1), expect[i]);
+    // Mode 3 without variables (an accumulation of the constant alone):
+    // every observation of the sample has code 1.
+    ASSERT_EQ(parse("y in 2/4"), 0);
+    sc.var_count = 0;
+    ASSERT_EQ(touse_mark(&sc, 0, 3, 0, 0, 0), 0);
+    EXPECT_EQ(sc.obs_count, 3);
+    for (int i = 2; i <= 4; i++) EXPECT_EQ(dsa_get_double(s, touse.touse_outcome_var, i), 1.0);
 }
 
 TEST_F(Marker, Weights)

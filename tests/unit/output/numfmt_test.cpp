@@ -3,6 +3,9 @@
 // labels, date hand-off and format widening.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -316,3 +319,39 @@ TEST(NumfmtParse, NumberFormatRecord)
 }
 
 }  // namespace
+
+// The 19 significant digits behind every number format are those of
+// printf's "%.18e" (rounded to nearest, ties to even) over the whole range:
+// whole numbers, fractions near the ends of the 128-bit path, ties, powers
+// of ten, subnormals and random bit patterns.
+TEST(NumfmtDigits, SameAsPrintf)
+{
+    auto check = [](double ax) {
+        char want[64];
+        std::snprintf(want, sizeof want, "%.18e", ax);
+        std::string digits(1, want[0]);
+        digits.append(want + 2, 18);
+        const int e = std::atoi(std::strchr(want, 'e') + 1);
+        char got[20] = {};
+        const int E = dfmt_sig_digits(ax, got);
+        ASSERT_EQ(std::string(got, 19), digits) << want;
+        ASSERT_EQ(E, e + 1) << want;
+    };
+    const double fixed[] = {0.0, 1.0, 0.1, 0.5, 2.5e-5, 1e-4, 9.9999999999999991e-5, 1e15, 9007199254740991.0,
+                            9007199254740992.0, 1e19, 1.8446744073709552e19, 123456789012345678.0, 0.3333333333333333,
+                            5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 1234.5, 0.125, 3.0517578125e-05};
+    for (double x : fixed) check(x);
+    for (int p = -30; p <= 30; ++p) check(std::pow(10.0, p));
+    uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 300000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double x;
+        uint64_t bits = state & 0x7FEFFFFFFFFFFFFFull;
+        if (i % 2) bits = (state & 0x000FFFFFFFFFFFFFull) | ((uint64_t{1023 - 70 + (state >> 58) * 2}) << 52);
+        std::memcpy(&x, &bits, 8);
+        if (i % 7 == 0) x = static_cast<double>(static_cast<float>(x));
+        if (std::isfinite(x)) check(std::fabs(x));
+    }
+}

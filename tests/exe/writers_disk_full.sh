@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The text, transport and XML writers under a file-size limit (the writes
+# past it fail, as on a full disk): each reports its failure with its code,
+# the file it was to replace stays as it was, and no temporary file is left.
+source "$(dirname "$0")/lib/common.sh" "$1"
+has() { grep -qF -- "$1" out.txt; }
+no_temp() { ! ls -a | grep -q '^\.korva-'; }
+
+cat > make.do <<'DO'
+set obs 200000
+gen double x = _n / 7
+gen str20 s = "value " + string(_n)
+DO
+# writer_case COMMAND FILE CODE MESSAGE
+writer_case() {
+  local cmd=$1 file=$2 code=$3 msg=$4
+  printf 'old contents\n' > "$file"
+  cp "$file" before.txt
+  { cat make.do; echo "$cmd"; } > job.do
+  # Writes past 256 KiB fail (with the signal ignored, as EFBIG).
+  (trap '' XFSZ; ulimit -f 256; exec "$korva" -q < job.do > out.txt 2>&1)
+  check "$cmd: message" has "$msg"
+  check "$cmd: r($code)" has "r($code);"
+  check "$cmd: old file kept" cmp -s "$file" before.txt
+  check "$cmd: no temporary file" no_temp
+}
+writer_case "outsheet using f.out, replace" f.out 699 "insufficient disk space"
+writer_case "_export_delimited using f.csv, replace" f.csv 699 "insufficient disk space"
+writer_case "outfile using f.raw, replace" f.raw 699 "insufficient disk space"
+writer_case "outfile using f.dct, dictionary replace" f.dct 699 "insufficient disk space"
+writer_case "xmlsave f.xml, replace" f.xml 693 "I/O error on write"
+writer_case "fdasave f.xpt, replace" f.xpt 693 "I/O error on write"
+# Without a file to replace, a failed writing leaves none.
+rm -f f.out
+{ cat make.do; echo "outsheet using f.out"; } > job.do
+(trap '' XFSZ; ulimit -f 256; exec "$korva" -q < job.do > out.txt 2>&1)
+check "new file: r(699)" has "r(699);"
+check "new file: none left" test ! -e f.out
+check "new file: no temporary file" no_temp
+exit $fail

@@ -1,0 +1,1 @@
+s|<time_stamp>[^<]*</time_stamp>|<time_stamp>TIME</time_stamp>|

@@ -1,0 +1,63 @@
+* fdause and fdadescribe over transport files written by another writer:
+* SAS formats to display formats and value-label names, the value labels
+* of formats.xpf, three members, and every corruption point.
+fdause kinds
+_describe
+list, nolabel
+fdause good/kinds, clear
+list
+_label list
+* the formats file under its upper-case name
+fdause upper/kinds, clear
+_label list
+fdause upper/kinds, clear novallabels
+_label list
+_describe
+* refused formats files
+fdause split/kinds, clear
+fdause bigb/kinds, clear
+fdause range/kinds, clear
+fdause type/kinds, clear
+* members by name, in any case; names of 9 characters are refused
+fdadescribe three
+display r(n_members) " [" "`r(members)'" "] " r(N) " " r(k) " " r(size)
+fdadescribe three, member(Second)
+display r(N)
+fdause three, clear member(THIRD)
+display length(s) " " _N
+fdause three, clear member(fourth)
+fdause three, clear member(toolongname)
+* blank observations: the one that ends the last record is padding
+fdause blanks, clear
+display _N
+* a string variable with a value label
+fdause strfmt, clear
+fdause strfmt, clear novallabels
+list
+* missing-value codes; another one-byte pattern is read as "."
+fdause codes, clear
+list
+* corrupted files
+fdause point1, clear
+fdause point2, clear
+fdause point3, clear
+fdause point4, clear
+fdause point5, clear
+fdause point6, clear
+fdause point7, clear
+fdause point8, clear
+fdause point9, clear
+fdause point10, clear
+fdause notxpt, clear
+fdause short, clear
+fdause cut, clear
+display _N
+fdause empty, clear
+fdadescribe empty
+fdause huge, clear
+* data in memory that changed
+set obs 1
+gen z = 1
+fdause kinds
+fdause kinds, replace
+display _N
