@@ -14,3 +14,20 @@ def keep(path, text, what):
     with open(path, "w") as f:
         f.write(text)
     return 0
+
+
+def keep_bytes(path, data, what):
+    """keep() for a binary file."""
+    if "--check" in sys.argv:
+        try:
+            with open(path, "rb") as f:
+                same = f.read() == data
+        except OSError:
+            same = False
+        if not same:
+            print("%s differs from what %s give now" % (path, what))
+            return 1
+        return 0
+    with open(path, "wb") as f:
+        f.write(data)
+    return 0

@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from xpt_ibm_ref import encode  # noqa: E402
+from _keep import keep_bytes  # noqa: E402
 
 STAMP = b'01JAN24:10:20:30'
 LIB = b'HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!000000000000000000000000000000  '
@@ -66,11 +67,13 @@ def library(*members):
 
 def main():
     here = os.path.join(os.path.dirname(__file__), '..', 'scripts', 'xport', 'fdause_cases.files')
-    os.makedirs(here, exist_ok=True)
+    if '--check' not in sys.argv:
+        os.makedirs(here, exist_ok=True)
+    failed = []
 
+    # Written, or with --check compared with the kept fixture.
     def put(name, data):
-        with open(os.path.join(here, name), 'wb') as f:
-            f.write(data)
+        failed.append(keep_bytes(os.path.join(here, name), data, 'the transport writer'))
 
     nvars = [('id', 'N', 8, 'identifier', ''), ('when', 'N', 8, '', 'DATE'),
              ('stamp', 'N', 8, '', 'DATETIME'), ('ans', 'N', 8, 'answer', 'YESNO'),
@@ -142,7 +145,8 @@ def main():
     # NAMESTR lengths far beyond the file's size.
     wide = [('c%d' % i, 'C', 32767, '', '') for i in range(20)]
     put('huge.xpt', library(member('H', wide, [])))
+    return 1 if any(failed) else 0
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())

@@ -11,12 +11,17 @@ Writes tests/unit/data/xpt_ibm_ref.txt with
   E <double as 16 hex digits> <IBM bytes as 16 hex digits>   10,000 doubles
   D <IBM bytes> <double>   IBM numbers with full 56-bit fractions, decoded by
                            truncation to 53 significant bits
-Run by hand; the unit test reads the file.
+Run by hand; the unit test reads the file. With --check the kept file is
+compared with what the encoder gives and left as it is.
 """
 import os
 import random
 import struct
+import sys
 from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from _keep import keep  # noqa: E402
 
 
 def encode(x):
@@ -69,15 +74,13 @@ def main():
         if x != 0:
             values.append(x)
     out = os.path.join(os.path.dirname(__file__), '..', 'unit', 'data', 'xpt_ibm_ref.txt')
-    with open(out, 'w') as f:
-        for x in values:
-            f.write('E %s %s\n' % (hexd(x), encode(x).hex()))
-        for _ in range(300):
-            e = rng.randint(-60, 60) + 64
-            frac = rng.randint(1 << 52, (1 << 56) - 1)
-            b = bytes([rng.choice([0, 0x80]) | e]) + frac.to_bytes(7, 'big')
-            f.write('D %s %s\n' % (b.hex(), hexd(decode(b))))
-
+    lines = ['E %s %s\n' % (hexd(x), encode(x).hex()) for x in values]
+    for _ in range(300):
+        e = rng.randint(-60, 60) + 64
+        frac = rng.randint(1 << 52, (1 << 56) - 1)
+        b = bytes([rng.choice([0, 0x80]) | e]) + frac.to_bytes(7, 'big')
+        lines.append('D %s %s\n' % (b.hex(), hexd(decode(b))))
+    return keep(out, ''.join(lines), 'the rational encoder')
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())
