@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kernel/interp/help_lookup.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/output/help_pager.h"
@@ -40,7 +42,9 @@ TEST(HelpTopic, NormalisedToTheFileName)
 
 class AliasFile : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "help_alias_test.maint";
+    // One name per process: test runs of several build trees share the
+    // temporary folder.
+    std::string path = ::testing::TempDir() + "help_alias_test." + std::to_string(getpid()) + ".maint";
     void write(const std::string &bytes)
     {
         FILE *f = std::fopen(path.c_str(), "wb");
