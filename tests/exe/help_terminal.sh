@@ -99,10 +99,18 @@ mkfifo slow.kmcl
 printf 'log translate slow broken\ndisplay "goes on"\n' > brk.do
 "$korva" -q < brk.do > brk.out 2>&1 &
 pid=$!
-{ printf '{kmcl}\n'; head -c 600 /dev/zero | tr '\0' 'a'; printf '\n'; sleep 1.5; printf 'more\n'; } > slow.kmcl &
+# The writer's open of the FIFO returns only once korva has opened it to
+# translate, so the marker file says the command is under way: the Break is
+# sent then, and the rest of the file follows only after it, however slowly
+# a loaded machine runs either side.
+{ printf '{kmcl}\n'; head -c 600 /dev/zero | tr '\0' 'a'; printf '\n'; : > opened
+  for _ in $(seq 600); do [ -e sent ] && break; sleep 0.05; done
+  sleep 0.3; printf 'more\n'; } > slow.kmcl &
 writer=$!
-sleep 0.7
+for _ in $(seq 600); do [ -e opened ] && break; sleep 0.05; done
+sleep 0.2
 kill -INT "$pid"
+: > sent
 wait "$writer"
 wait "$pid"
 check "translate break: r(1)" grep -qx "r(1);" brk.out
