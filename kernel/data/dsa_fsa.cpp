@@ -14,6 +14,7 @@
 #include "kernel/data/dsa_support.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/parallel.h"
 
 // ---- observation index --------------------------------------------------
 
@@ -79,7 +80,43 @@ int fsa_set_blocks(dsa_store *s, uint32_t n)
     return 0;
 }
 
+namespace {
+
+struct fill_job {
+    dsa_store *s;
+    uint64_t first, last;
+};
+
+// The entries of blocks lo .. hi - 1 (counted from first's block) within
+// [first, last].
+void fill_blocks(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    const auto *job = static_cast<const fill_job *>(arg);
+    const uint64_t b0 = job->first >> FSA_BLOCK_SHIFT;
+    const uint64_t from = std::max(job->first, (b0 + static_cast<uint64_t>(lo)) << FSA_BLOCK_SHIFT);
+    const uint64_t to = std::min(job->last, ((b0 + static_cast<uint64_t>(hi)) << FSA_BLOCK_SHIFT) - 1);
+    if (from <= to) fsa_fill_serial(job->s, from, to);
+}
+
+// Least number of blocks an index fill spreads over threads.
+constexpr uint64_t PARALLEL_BLOCKS_MIN = 4;
+
+}  // namespace
+
 void fsa_fill(dsa_store *s, uint64_t first, uint64_t last)
+{
+    if (s->n_per_S == 0 || last < first) return;
+    const uint64_t blocks = (last >> FSA_BLOCK_SHIFT) - (first >> FSA_BLOCK_SHIFT) + 1;
+    const int32_t threads = static_cast<int32_t>(std::min<uint64_t>(blocks, static_cast<uint64_t>(par_processors())));
+    if (blocks < PARALLEL_BLOCKS_MIN || threads < 2) {
+        fsa_fill_serial(s, first, last);
+        return;
+    }
+    fill_job job{s, first, last};
+    par_for_chunks(static_cast<int64_t>(blocks), 1, threads, fill_blocks, &job);
+}
+
+void fsa_fill_serial(dsa_store *s, uint64_t first, uint64_t last)
 {
     dsa_fsa &f = s->fsa;
     const uint64_t per = s->n_per_S;

@@ -39,7 +39,10 @@ int fsa_suspend(dsa_store *s);
 int fsa_refresh(dsa_store *s);
 int fsa_update(dsa_store *s, uint64_t records, int force);
 int fsa_set_blocks(dsa_store *s, uint32_t n);
+// Writes the entries of records first..last for the present partition; a
+// long range is written block by block on several threads.
 void fsa_fill(dsa_store *s, uint64_t first, uint64_t last);
+void fsa_fill_serial(dsa_store *s, uint64_t first, uint64_t last);
 int fsa_report(dsa_store *s);
 int fsa_memory_error(dsa_store *s, uint32_t extra_blocks);
 

@@ -12,6 +12,8 @@
 #include "kernel/data/dsa_fsa.h"
 #include "kernel/data/dsa_support.h"
 #include "kernel/interp/err_msg.h"
+#include "kernel/interp/mem_block.h"
+#include "kernel/interp/parallel.h"
 
 static constexpr uint64_t GIB = 1ull << 30;
 
@@ -382,12 +384,78 @@ int dsa_adjust_width(dsa_store *s, uint64_t n)
 
 // ---- segment counts -------------------------------------------------------
 
+namespace {
+
+// Segments obtained at once on several threads: the first touch of a
+// fresh segment (its block header) costs a page fault that clears a huge
+// page, which many threads do side by side.
+struct fresh_segments {
+    char **blocks;
+    uint64_t bytes;
+};
+
+void alloc_segments(int64_t lo, int64_t hi, int32_t, void *arg)
+{
+    auto *job = static_cast<fresh_segments *>(arg);
+    for (int64_t k = lo; k < hi; ++k) job->blocks[k] = static_cast<char *>(dsa_blk_alloc(job->bytes));
+}
+
+// Least number of new segments for which they are obtained in parallel.
+constexpr uint64_t PARALLEL_SEGMENTS_MIN = 4;
+
+// Adds segments up to n at once on several threads when memory is that of
+// the system, no limit can be met on the way and every allocation
+// succeeds: 0. -1 when that does not apply (nothing changed: the segments
+// are then obtained one by one, with the messages of a refusal), or the
+// code of a segment table that could not grow (its message printed).
+int add_segments_parallel(dsa_store *s, uint64_t n)
+{
+    const uint64_t add = n - s->S;
+    if (add < PARALLEL_SEGMENTS_MIN || par_processors() < 2 || mem.source != nullptr) return -1;
+    if (dsa_sys.memory_max && s->state == DSA_RUNNING) {
+        uint64_t total;
+        if (__builtin_mul_overflow(add, s->segment_size, &total) ||
+            __builtin_add_overflow(total, dsa_memory_in_use(), &total) || dsa_sys.memory_max < total)
+            return -1;
+    }
+    if (int rc = dsa_grow_segtab(s, static_cast<int64_t>(add))) return rc;
+    std::vector<char *> blocks(add, nullptr);
+    fresh_segments job{blocks.data(), s->segment_size};
+    const int32_t threads = static_cast<int32_t>(std::min<uint64_t>(add, static_cast<uint64_t>(par_processors())));
+    par_for_chunks(static_cast<int64_t>(add), 1, threads, alloc_segments, &job);
+    bool all = true;
+    for (char *b : blocks) all = all && b != nullptr;
+    if (!all) {
+        for (char *b : blocks)
+            if (b) dsa_blk_free(b);
+        return -1;
+    }
+    for (char *b : blocks) {
+        s->seg[s->S++] = b;
+        dsa_sys.seg_bytes += s->segment_size;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int dsa_add_segments(dsa_store *s, uint64_t n)
 {
     s->down_pending = 0;
     if (n > s->segtab.max) {
         s->stats.adjS_incr_f++;
         return dsa_msg_too_many_segments(s);
+    }
+    if (n > s->S) {
+        const int prc = add_segments_parallel(s, n);
+        if (prc == 0) {
+            s->stats.adjS_incr_s++;
+            return 0;
+        }
+        if (prc > 0) {
+            s->stats.adjS_incr_f++;
+            return prc;
+        }
     }
     const uint32_t S0 = s->S;
     int rc = 0;

@@ -2,11 +2,14 @@
 // forms, and its bytes are scanned whole and in chunks cut at line starts
 // outside quotes, which must find the same lines, columns and types as one
 // scan. The free-format value reader reads the same bytes from memory and
-// from the file and must give the same values.
+// from the file and must give the same values; lines and values read in
+// place must give what the general readers give.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +90,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (one.lines != four.lines || one.columns != four.columns || one.types.type != four.types.type ||
                 one.types.longest != four.types.longest)
                 __builtin_trap();
+        }
+    }
+    // Lines read in place give what the same lines read field by field
+    // give, with every delimiter insheet may use.
+    for (int delim : {',', '\t', ';', ' '}) {
+        insheet_reader r;
+        insheet_reader_init(&r, data, 0, size, 0);
+        insheet_line line;
+        insheet_field f;
+        for (int step = 0; step < 100000 && r.pos < r.end; ++step) {
+            insheet_reader fast = r;
+            const bool in_place = insheet_line_fast(&fast, delim, INSHEET_FIELD_MAX, &line);
+            size_t k = 0;
+            do {
+                insheet_field_read(&r, delim, INSHEET_FIELD_MAX, &f);
+                if (in_place && (k >= line.n || line.fields[k].len != f.len ||
+                                 std::memcmp(line.fields[k].p, f.text, static_cast<size_t>(f.len)) != 0))
+                    __builtin_trap();
+                ++k;
+            } while (!f.eol);
+            if (in_place && (k != line.n || fast.pos != r.pos || fast.line != r.line)) __builtin_trap();
+        }
+    }
+    // Free-format values read in place give what free_value_take gives.
+    {
+        free_span_src a{data, data + size}, b{data, data + size};
+        free_state sa, sb;
+        free_value va, vb;
+        for (int n = 0; n < 100000; ++n) {
+            const int ca = free_value_start(a, sa), cb = free_value_start(b, sb);
+            if (ca != cb) __builtin_trap();
+            if (ca < 0) break;
+            free_value_take(a, sa, ca, va, 64);
+            const char *p;
+            int64_t len;
+            if (free_value_in_place(b, sb, cb, free_bare_stops(), &p, &len)) {
+                if (std::min<int64_t>(len, 64) != va.len || len != va.full || va.quoted ||
+                    std::memcmp(p, va.raw(), static_cast<size_t>(va.len)) != 0)
+                    __builtin_trap();
+            } else {
+                free_value_take(b, sb, cb, vb, 64);
+            }
+            if (a.p != b.p || sa.comma_mode != sb.comma_mode) __builtin_trap();
         }
     }
     // The free-format values from memory and from the file.

@@ -16,3 +16,13 @@ bool free_value_reserve(free_value &v, int64_t n)
     v.cap = cap;
     return true;
 }
+
+const textin_stops &free_bare_stops()
+{
+    static const textin_stops stops = [] {
+        textin_stops t;
+        textin_stops_make(&t, {uint8_t(0), uint8_t('\r'), uint8_t('\n'), uint8_t(' '), uint8_t('\t'), uint8_t(',')});
+        return t;
+    }();
+    return stops;
+}

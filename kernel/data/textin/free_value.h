@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "kernel/data/label_bytes.h"
+#include "kernel/data/textin/textin_common.h"
 
 // The value just read. buf[0] holds a double quote, the text follows from
 // buf[1] and is NUL-terminated; text() is the text with the quote in front
@@ -229,3 +230,35 @@ struct free_span_src {
     }
     void skip(size_t k) { p += k; }
 };
+
+// The bytes that end an unquoted value, for values read in place.
+const textin_stops &free_bare_stops();
+
+// Reads the value that begins with c (from free_value_start on a span) in
+// place when it is unquoted and holds no NUL byte: *text and *len are then
+// its bytes in the span, whole (what a value reader keeps is the first
+// min(len, keep, limit) of them), the bytes after it are taken as
+// free_value_take takes them, and true is returned. Otherwise false and
+// nothing more is read: free_value_take reads the value. stops is
+// free_bare_stops().
+[[gnu::always_inline]] inline bool free_value_in_place(free_span_src &src, free_state &st, int c, const textin_stops &stops,
+                                const char **text, int64_t *len)
+{
+    if (c == ',' || c == '\n' || c == '"' || c == '\'' || c == 0) return false;
+    const uint8_t *b = src.p - 1, *e = src.end;
+    const uint8_t *p = textin_find_stop(stops, src.p, e);
+    if (p < e && *p == 0) return false;
+    *text = reinterpret_cast<const char *>(b);
+    *len = p - b;
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    if (p < e) {
+        if (*p == ',') {
+            st.comma_mode = true;
+            ++p;
+        } else if (st.comma_mode && (*p == '\n' || *p == '\r')) {
+            p += *p == '\r' && p + 1 < e && p[1] == '\n' ? 2 : 1;
+        }
+    }
+    src.p = p;
+    return true;
+}

@@ -19,6 +19,7 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/gen_promote.h"
+#include "kernel/data/label_bytes.h"
 #include "kernel/data/textin/infile_free.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/err_msg.h"
@@ -47,7 +48,19 @@ struct chunk {
     int rc = 0;
 };
 
+// What a list place stores into: its variable (0 or less for _skip), the
+// cell's offset in the record, the storage type, the bytes of a value kept
+// and the variable's name.
+struct place {
+    int var = 0;
+    uint32_t off = 0;
+    storage_type type = 0;
+    int64_t keep = 0;
+    const char *name = "";
+};
+
 struct chunks_job {
+    const textin_bytes *in = nullptr;
     const uint8_t *data = nullptr;
     size_t size = 0;
     std::vector<chunk> *parts = nullptr;
@@ -56,6 +69,7 @@ struct chunks_job {
     free_state st0{};
     int64_t entries = 0;
     int64_t first = 1, last = 1;   // records kept
+    std::vector<place> places;
 };
 
 // Counts the values of one chunk under its starting comma mode.
@@ -65,13 +79,16 @@ void count_chunk(chunks_job *pj, chunk &p)
     st.comma_mode = p.comma_in;
     free_span_src src{pj->data + p.lo, pj->data + pj->size};
     const uint8_t *end = pj->data + p.hi;
+    const textin_stops &bare = free_bare_stops();
     free_value v;
     int64_t n = 0;
     p.resume = p.lo;
     for (;;) {
         const int c = free_value_start(src, st);
         if (c < 0 || src.at() >= end) break;
-        free_value_take(src, st, c, v, 0);
+        const char *text;
+        int64_t len;
+        if (!free_value_in_place(src, st, c, bare, &text, &len)) free_value_take(src, st, c, v, 0);
         p.resume = static_cast<size_t>(src.p - pj->data);
         ++n;
         if ((n & 4095) == 0) {
@@ -83,62 +100,104 @@ void count_chunk(chunks_job *pj, chunk &p)
     p.switched = !p.comma_in && st.comma_mode;
 }
 
-void count_body(int64_t lo, int64_t hi, int32_t, void *arg)
+void count_body(int64_t k, void *arg)
 {
     auto *pj = static_cast<chunks_job *>(arg);
-    for (int64_t k = lo; k < hi; ++k)
-        if (pj->redo.empty() || pj->redo[static_cast<size_t>(k)]) count_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
+    if (pj->redo.empty() || pj->redo[static_cast<size_t>(k)]) count_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
+}
+
+// The number of the text [p, p + len) (no NUL among its bytes) for list
+// place j, or a missing value and the note of a text that is no number.
+double number_of(chunks_job *pj, int j, const char *p, size_t len, const char *name, int64_t obs, std::string *notes)
+{
+    double x;
+    if (!textin_number_text(p, len, &x, true, reinterpret_cast<const char *>(pj->data + pj->size))) return x;
+    const std::string text(p, len);
+    if (input_number_value(text.c_str(), (*pj->job->labels)[static_cast<size_t>(j)], &x)) return x;
+    *notes += input_number_note(text.c_str(), name, obs);
+    return missing_double(0);
 }
 
 // Reads the values of one chunk again and stores those of the records
 // kept.
 void store_chunk(chunks_job *pj, chunk &p)
 {
-    const infile_job *job = pj->job;
-    const syntax_ctx *sc = job->sc;
     dsa_store *s = dsa_sys.cur;
     free_state st = pj->st0;
     st.comma_mode = p.comma_in;
     free_span_src src{pj->data + p.lo, pj->data + pj->size};
     const uint8_t *end = pj->data + p.hi;
+    const textin_stops &bare = free_bare_stops();
     free_value v;
     const int64_t n = pj->entries;
+    const std::vector<place> &places = pj->places;
+    int64_t rec = p.base / n + 1;
+    int64_t j = p.base % n;
+    char *record = nullptr;   // of rec, once looked up
+    const char *tpl = dsa_record(s, 0);
     for (int64_t i = 0; i < p.values; ++i) {
-        const int64_t idx = p.base + i;
-        const int64_t rec = idx / n + 1;
         if (rec > pj->last) break;
-        const int j = static_cast<int>(idx % n);
-        const int var = sc->varlist[j];
+        // A record whose values all lie in the chunk starts here as the
+        // template of missing values; the others were filled beforehand.
+        if (j == 0 && rec >= pj->first) {
+            record = dsa_record(s, static_cast<uint64_t>(rec - pj->first + 1));
+            if (i + n <= p.values) std::memcpy(record, tpl, s->lrec);
+        }
+        const place &at = places[static_cast<size_t>(j)];
         const int c = free_value_start(src, st);
         if (c < 0 || src.at() >= end) break;
-        free_value_take(src, st, c, v, rec < pj->first ? 0 : infile_keep_for(var));
-        if (v.failed) {
-            p.rc = 909;
-            return;
-        }
-        if (st.limit > 0 && v.full > st.limit)
-            p.notes += "{bf:Data over " + std::to_string(st.limit) + " characters truncated}\n";
-        if (rec >= pj->first && var > 0) {
-            const uint64_t obs = static_cast<uint64_t>(rec - pj->first + 1);
-            const storage_type t = s->typ[var - 1];
-            if (!storage_type_is_numeric(t)) {
-                textin_put_string(s, var, obs, v.raw(), v.len, v.nul);
-            } else {
-                char *text = const_cast<char *>(v.text());
-                size_t len = v.nul ? std::strlen(text) : static_cast<size_t>(v.len) + (v.quoted ? 1 : 0);
-                while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
-                double x;
-                if (len == 0) {
-                    x = missing_double(0);
-                } else if (!input_number_value(text, (*job->labels)[static_cast<size_t>(j)], &x)) {
-                    p.notes += input_number_note(text, dsa_slot(s->nam, static_cast<uint32_t>(var - 1)),
-                                                 static_cast<int64_t>(obs));
-                    x = missing_double(0);
+        const bool kept = rec >= pj->first && at.var > 0;
+        const uint64_t obs = static_cast<uint64_t>(rec - pj->first + 1);
+        const char *text;
+        int64_t len;
+        if (free_value_in_place(src, st, c, bare, &text, &len)) {
+            if (st.limit > 0 && len > st.limit)
+                p.notes += "{bf:Data over " + std::to_string(st.limit) + " characters truncated}\n";
+            if (kept) {
+                if (!record) record = dsa_record(s, obs);
+                const int64_t lim = std::min(len, st.limit > 0 ? std::min<int64_t>(at.keep, st.limit) : at.keep);
+                char *cell = record + at.off;
+                if (!storage_type_is_numeric(at.type))
+                    textin_put_str_span(cell, at.type, text, static_cast<size_t>(lim));
+                else
+                    dsa_put_number_at(cell, at.type,
+                                      number_of(pj, static_cast<int>(j), text, static_cast<size_t>(lim), at.name,
+                                                static_cast<int64_t>(obs), &p.notes));
+            }
+        } else {
+            free_value_take(src, st, c, v, rec < pj->first ? 0 : at.keep);
+            if (v.failed) {
+                p.rc = 909;
+                return;
+            }
+            if (st.limit > 0 && v.full > st.limit)
+                p.notes += "{bf:Data over " + std::to_string(st.limit) + " characters truncated}\n";
+            if (kept) {
+                if (!record) record = dsa_record(s, obs);
+                char *cell = record + at.off;
+                if (!storage_type_is_numeric(at.type)) {
+                    dsa_put_str_at(cell, at.type, v.raw(), std::strlen(v.raw()));
+                } else {
+                    char *vt = const_cast<char *>(v.text());
+                    size_t vl = v.nul ? std::strlen(vt) : static_cast<size_t>(v.len) + (v.quoted ? 1 : 0);
+                    while (vl > 0 && vt[vl - 1] == ' ') vt[--vl] = '\0';
+                    double x;
+                    if (vl == 0) {
+                        x = missing_double(0);
+                    } else if (!input_number_value(vt, (*pj->job->labels)[static_cast<size_t>(j)], &x)) {
+                        p.notes += input_number_note(vt, at.name, static_cast<int64_t>(obs));
+                        x = missing_double(0);
+                    }
+                    dsa_put_number_at(cell, at.type, x);
                 }
-                dsa_put_number(s, var, obs, t, x);
             }
         }
         p.stored = i + 1;
+        if (++j == n) {
+            j = 0;
+            ++rec;
+            record = nullptr;
+        }
         if ((i & 4095) == 4095) {
             win_poll(1);   // nothing on a worker thread
             if (interp.break_flag) return;
@@ -147,17 +206,30 @@ void store_chunk(chunks_job *pj, chunk &p)
     p.complete = true;
 }
 
-void store_body(int64_t lo, int64_t hi, int32_t, void *arg)
+void store_body(int64_t k, void *arg)
 {
     auto *pj = static_cast<chunks_job *>(arg);
-    for (int64_t k = lo; k < hi; ++k) store_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
+    chunk &p = (*pj->parts)[static_cast<size_t>(k)];
+    store_chunk(pj, p);
+    textin_bytes_done(pj->in, p.lo, p.hi);
 }
 
-void fill_records(int64_t lo, int64_t hi, int32_t, void *arg)
+// Fills with the template of missing values the records kept that hold
+// the first or the last value of a chunk: those a chunk shares with its
+// neighbours, and the last record when it is unfinished.
+void fill_shared_records(const chunks_job &pj)
 {
-    const dsa_store *s = static_cast<const dsa_store *>(arg);
+    dsa_store *s = dsa_sys.cur;
     const char *tpl = dsa_record(s, 0);
-    for (int64_t r = lo + 1; r <= hi; ++r) std::memcpy(dsa_record(s, static_cast<uint64_t>(r)), tpl, s->lrec);
+    const int64_t n = pj.entries;
+    for (const chunk &p : *pj.parts) {
+        if (p.values == 0) continue;
+        for (const int64_t value : {p.base, p.base + p.values - 1}) {
+            const int64_t rec = value / n + 1;
+            if (rec >= pj.first && rec <= pj.last)
+                std::memcpy(dsa_record(s, static_cast<uint64_t>(rec - pj.first + 1)), tpl, s->lrec);
+        }
+    }
 }
 
 // Whether comma mode comes on near the start of the file.
@@ -183,7 +255,8 @@ int infile_read_chunks(infile_job *job, int fd)
     const size_t size = static_cast<size_t>(sb.st_size);
     int nchunks = 1, threads = 1;
     textin_plan(size, &nchunks, &threads);
-    if (nchunks < 2) return -1;
+    // A large file is read from memory in chunks also on one thread.
+    if (nchunks < 2 && static_cast<int64_t>(size) <= textin_sys.chunk_min) return -1;
     textin_bytes in;
     if (textin_bytes_load(fd, &in) != 0 || !in.mapped) {
         textin_bytes_release(&in);
@@ -197,6 +270,7 @@ int infile_read_chunks(infile_job *job, int fd)
         parts[k].hi = starts[k + 1];
     }
     chunks_job pj;
+    pj.in = &in;
     pj.data = in.data;
     pj.size = in.size;
     pj.parts = &parts;
@@ -211,7 +285,7 @@ int infile_read_chunks(infile_job *job, int fd)
     // the first chunk that switched it on are counted again.
     const bool soon = comma_soon(pj, parts[0].hi);
     for (int k = 1; k < np; ++k) parts[static_cast<size_t>(k)].comma_in = soon;
-    par_for_chunks(np, 1, threads, count_body, &pj);
+    textin_run_chunks(np, threads, count_body, &pj);
     if (!soon) {
         int k = 0;
         while (k < np && !parts[static_cast<size_t>(k)].switched) ++k;
@@ -221,7 +295,7 @@ int infile_read_chunks(infile_job *job, int fd)
                 parts[static_cast<size_t>(m)].comma_in = true;
                 pj.redo[static_cast<size_t>(m)] = 1;
             }
-            par_for_chunks(np, 1, threads, count_body, &pj);
+            textin_run_chunks(np, threads, count_body, &pj);
         }
     }
     // A value that ends at a line end without its closing quote goes on to
@@ -270,11 +344,20 @@ int infile_read_chunks(infile_job *job, int fd)
             file_close(fd);
             return rc;
         }
-        // Every new record starts as the template of missing values, the
-        // records shared out among the threads.
-        par_for_chunks(nobs, (nobs + threads - 1) / threads, threads, fill_records, s);
+        fill_shared_records(pj);
     }
-    par_for_chunks(np, 1, threads, store_body, &pj);
+    for (int j = 0; j < sc->var_count; ++j) {
+        place at;
+        at.var = sc->varlist[j];
+        if (at.var > 0) {
+            at.off = s->off[at.var - 1];
+            at.type = s->typ[at.var - 1];
+            at.keep = infile_keep_for(at.var);
+            at.name = dsa_slot(s->nam, static_cast<uint32_t>(at.var - 1));
+        }
+        pj.places.push_back(at);
+    }
+    textin_run_chunks(np, threads, store_body, &pj);
     textin_bytes_release(&in);
     file_close(fd);
 

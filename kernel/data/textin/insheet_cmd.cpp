@@ -67,38 +67,61 @@ struct scan_job {
     insheet_scan *first;
     std::vector<int64_t> *phys;   // line counter at each chunk's end
     size_t max_cols;
-    int rc = 0;
+    std::vector<uint8_t> broke;   // per chunk: stopped by Break
+    std::vector<uint8_t> open;    // per chunk: its end was met inside quotes
 };
 
-void scan_body(int64_t lo, int64_t hi, int32_t, void *arg)
+void scan_body(int64_t k, void *arg)
 {
     auto *sj = static_cast<scan_job *>(arg);
     insheet_job *job = sj->job;
-    for (int64_t k = lo; k < hi; ++k) {
-        insheet_reader r;
-        insheet_reader_init(&r, job->in.data, job->chunks[static_cast<size_t>(k)],
-                            job->chunks[static_cast<size_t>(k) + 1], 0);
-        if (insheet_scan_lines(&r, job->delim, job->limit, job->dbl, sj->max_cols, &(*sj->out)[static_cast<size_t>(k)],
-                               k == 0 ? sj->first : nullptr))
-            sj->rc = 1;
-        (*sj->phys)[static_cast<size_t>(k)] = r.line;
-    }
+    insheet_reader r;
+    insheet_reader_init(&r, job->in.data, job->chunks[static_cast<size_t>(k)], job->chunks[static_cast<size_t>(k) + 1],
+                        0);
+    r.readable = job->in.size;
+    if (insheet_scan_lines(&r, job->delim, job->limit, job->dbl, sj->max_cols, &(*sj->out)[static_cast<size_t>(k)],
+                           k == 0 ? sj->first : nullptr))
+        sj->broke[static_cast<size_t>(k)] = 1;
+    if (r.ended_in_quotes) sj->open[static_cast<size_t>(k)] = 1;
+    (*sj->phys)[static_cast<size_t>(k)] = r.line;
 }
 
 // Counts fields and lines and scans the types of all lines, the first
-// apart; the chunks are fixed here. 0 or 1 (Break).
+// apart; the chunks are fixed here. The chunks are first cut as if no
+// quoted text held a line end where a chunk is cut; when a chunk other
+// than the last ends inside quotes, that was wrong, and the chunks are cut
+// again after the quotes are counted and scanned again. 0 or 1 (Break).
 int scan_all(insheet_job *job, insheet_scan *rest, insheet_scan *first)
 {
     int nchunks = 1, threads = 1;
     textin_plan(job->in.size - job->start, &nchunks, &threads);
-    job->chunks = textin_line_chunks(job->in.data, job->start, job->in.size, nchunks, threads, true);
     job->threads = threads;
+    std::vector<insheet_scan> parts;
+    std::vector<int64_t> phys;
+    for (const bool assume_closed : {true, false}) {
+        job->chunks =
+            textin_line_chunks(job->in.data, job->start, job->in.size, nchunks, threads, true, assume_closed);
+        const size_t np = job->chunks.size() - 1;
+        parts.assign(np, insheet_scan{});
+        phys.assign(np, 0);
+        *first = insheet_scan{};
+        scan_job sj{job,
+                    &parts,
+                    first,
+                    &phys,
+                    static_cast<size_t>(std::max(ksettings.maxvar, 1)),
+                    std::vector<uint8_t>(np, 0),
+                    std::vector<uint8_t>(np, 0)};
+        textin_run_chunks(static_cast<int64_t>(np), threads, scan_body, &sj);
+        for (uint8_t b : sj.broke)
+            if (b) return 1;
+        if (interp.break_flag) return 1;
+        bool cut_right = true;
+        for (size_t k = 0; k + 1 < np; ++k)
+            if (sj.open[k]) cut_right = false;
+        if (cut_right) break;
+    }
     const size_t np = job->chunks.size() - 1;
-    std::vector<insheet_scan> parts(np);
-    std::vector<int64_t> phys(np, 0);
-    scan_job sj{job, &parts, first, &phys, static_cast<size_t>(std::max(ksettings.maxvar, 1))};
-    par_for_chunks(static_cast<int64_t>(np), 1, threads, scan_body, &sj);
-    if (sj.rc || interp.break_flag) return 1;
     job->chunk_lines.assign(np, 0);
     job->chunk_phys.assign(np, 0);
     int64_t line = job->start_line;
@@ -128,24 +151,62 @@ struct store_job {
     int64_t cap = 0;                  // observations the store takes
 };
 
+// The text [p, p + len) (no NUL among its bytes) into a cell of type t:
+// a string as far as it fits, a number as read (missing, dot, when it
+// reads as none). The bytes up to safe may be looked at.
+inline void store_cell(char *cell, storage_type t, const char *p, int32_t len, const char *safe, double dot)
+{
+    if (!storage_type_is_numeric(t)) {
+        textin_put_str_span(cell, t, p, static_cast<size_t>(len));
+        return;
+    }
+    double x = dot;
+    if (len > 0 && textin_number_text(p, static_cast<size_t>(len), &x, true, safe)) x = dot;
+    dsa_put_number_at(cell, t, x);
+}
+
 void store_chunk(store_job *sj, size_t k)
 {
     insheet_job *job = sj->job;
     dsa_store *s = store();
     insheet_reader r;
     insheet_reader_init(&r, job->in.data, job->chunks[k], job->chunks[k + 1], job->chunk_phys[k]);
+    r.readable = job->in.size;
+    const char *safe = reinterpret_cast<const char *>(job->in.data + job->in.size);
+    const double dot = missing_double(0);
     insheet_field f;
+    insheet_line line;
     const int64_t ncol = job->columns;
     if (k == 0 && job->header) {
         do insheet_field_read(&r, job->delim, job->limit, &f);
         while (!f.eol);
     }
+    std::vector<uint32_t> offs(static_cast<size_t>(ncol));
+    for (int64_t c = 0; c < ncol; ++c) offs[static_cast<size_t>(c)] = s->off[sj->vars[static_cast<size_t>(c)] - 1];
+    const storage_type *types = sj->types.data();
     const char *tpl = dsa_record(s, 0);
+    const size_t lrec = s->lrec;
     int64_t obs = sj->base[k];
-    for (int64_t line = 0;; ++line) {
-        if ((line & 1023) == 0) {
+    for (int64_t n = 0;; ++n) {
+        if ((n & 1023) == 0) {
             win_poll(winpoll.pollrate[0]);   // nothing on a worker thread
             if (interp.break_flag) break;
+        }
+        if (insheet_line_fast(&r, job->delim, job->limit, &line)) {
+            if (obs >= sj->cap) {
+                sj->rc[k] = 901;
+                sj->stop_line[k] = r.line;
+                break;
+            }
+            ++obs;
+            char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+            std::memcpy(rec, tpl, lrec);
+            const size_t have = std::min(line.n, static_cast<size_t>(ncol));
+            for (size_t c = 0; c < have; ++c)
+                store_cell(rec + offs[c], types[c], line.fields[c].p, line.fields[c].len, safe, dot);
+            for (size_t c = have; c < static_cast<size_t>(ncol); ++c)
+                store_cell(rec + offs[c], types[c], "", 0, nullptr, dot);
+            continue;
         }
         insheet_field_read(&r, job->delim, job->limit, &f);
         if (!f.any && f.eof) break;
@@ -155,9 +216,8 @@ void store_chunk(store_job *sj, size_t k)
             break;
         }
         ++obs;
-        const uint64_t o = static_cast<uint64_t>(obs);
-        char *rec = dsa_record(s, o);
-        std::memcpy(rec, tpl, s->lrec);
+        char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+        std::memcpy(rec, tpl, lrec);
         bool ended = false;
         for (int64_t c = 0; c < ncol; ++c) {
             if (c > 0) {
@@ -169,25 +229,14 @@ void store_chunk(store_job *sj, size_t k)
                 }
             }
             ended = ended || f.eol;
-            const storage_type t = sj->types[static_cast<size_t>(c)];
-            char *cell = rec + s->off[sj->vars[static_cast<size_t>(c)] - 1];
-            if (!storage_type_is_numeric(t)) {
-                dsa_put_str_at(cell, t, f.text, static_cast<size_t>(f.len));
-                continue;
-            }
-            double x = missing_double(0);
-            if (f.len > 0 && num_text_to_double_opt(f.text, &x, true)) x = missing_double(0);
-            dsa_put_number_at(cell, t, x);
+            store_cell(rec + offs[static_cast<size_t>(c)], types[c], f.text, f.len, f.text + sizeof f.text, dot);
         }
-        sj->done[k] = obs - sj->base[k];
     }
     sj->done[k] = obs - sj->base[k];
+    textin_bytes_done(&job->in, job->chunks[k], job->chunks[k + 1]);
 }
 
-void store_body(int64_t lo, int64_t hi, int32_t, void *arg)
-{
-    for (int64_t k = lo; k < hi; ++k) store_chunk(static_cast<store_job *>(arg), static_cast<size_t>(k));
-}
+void store_body(int64_t k, void *arg) { store_chunk(static_cast<store_job *>(arg), static_cast<size_t>(k)); }
 
 // ---- names ---------------------------------------------------------------------------
 
@@ -337,7 +386,7 @@ int insheet_read(syntax_ctx *sc, insheet_job *job)
     if (sj.cap > 0)
         if (int rc = dsa_add_obs_unfilled(s, sj.cap)) return rc;
     if (job->data_lines > cap) sj.cap = cap;
-    par_for_chunks(static_cast<int64_t>(np), 1, threads, store_body, &sj);
+    textin_run_chunks(static_cast<int64_t>(np), threads, store_body, &sj);
     // What was stored in order: every chunk up to one that stopped.
     int64_t kept = 0;
     int rc = 0;

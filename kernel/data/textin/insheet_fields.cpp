@@ -6,46 +6,38 @@
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/gen_promote.h"
+#include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
 
-bool is_missing_text(const char *t)
-{
-    return t[0] == '.' && (t[1] == '\0' || (t[1] >= 'a' && t[1] <= 'z' && t[2] == '\0'));
-}
+bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
-// [sign] digits [. digits] with a digit other than 0 after the point and
-// nothing else: a decimal number that is not an integer.
-bool fraction_text(const char *p)
+// "." or ".a" to ".z".
+bool is_missing_text(const char *t, int32_t n)
 {
-    if (*p == '+' || *p == '-') ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p != '.') return false;
-    bool nonzero = false;
-    for (++p; *p >= '0' && *p <= '9'; ++p) nonzero = nonzero || *p != '0';
-    return nonzero && *p == '\0';
+    return t[0] == '.' && (n == 1 || (n == 2 && t[1] >= 'a' && t[1] <= 'z'));
 }
 
 // [sign] digits [. digits] [e|E [sign] digits] with a digit somewhere: a
 // number in the common form (anything else is looked at by the full check).
-bool valid_number_fast(const char *p)
+bool valid_number_fast(const char *p, const char *e)
 {
-    if (*p == '+' || *p == '-') ++p;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
     bool any = false;
-    while (*p >= '0' && *p <= '9') ++p, any = true;
-    if (*p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p) any = true;
+    while (p < e && is_digit(*p)) ++p, any = true;
+    if (p < e && *p == '.')
+        for (++p; p < e && is_digit(*p); ++p) any = true;
     if (!any) return false;
-    if (*p == 'e' || *p == 'E') {
+    if (p < e && (*p == 'e' || *p == 'E')) {
         ++p;
-        if (*p == '+' || *p == '-') ++p;
-        if (!(*p >= '0' && *p <= '9')) return false;
-        while (*p >= '0' && *p <= '9') ++p;
+        if (p < e && (*p == '+' || *p == '-')) ++p;
+        if (!(p < e && is_digit(*p))) return false;
+        while (p < e && is_digit(*p)) ++p;
     }
-    return *p == '\0';
+    return p == e;
 }
 
 uint8_t type_of_storage(storage_type t)
@@ -67,6 +59,8 @@ void make_stops(insheet_reader *r, int delim)
     for (uint8_t c : {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(0)}) r->stop_in[c] = true;
     std::memcpy(r->stop_out, r->stop_in, sizeof r->stop_out);
     r->stop_out[static_cast<uint8_t>(delim)] = true;
+    textin_stops_make(&r->fast, {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(0), static_cast<uint8_t>(delim)});
+    r->fast_delim = delim != '"' && delim != '\n' && delim != '\r' && delim != 0;
     r->stops_for = delim;
 }
 
@@ -85,6 +79,64 @@ bool count_line(insheet_reader *r, int *commas, int *tabs)
         else if (!inq && c == ',') ++*commas;
         else if (!inq && c == '\t') ++*tabs;
     }
+}
+
+// The type a column needs for the integer of magnitude v: what the
+// promotion of stored values gives for it (the largest value of each
+// integer type lies below its missing values, the smallest is the
+// negative of the largest code).
+uint8_t integer_type(bool negative, uint64_t v)
+{
+    if (negative ? v <= 127 : v < MV_BYTE) return IT_BYTE;
+    if (negative ? v <= 32767 : v < MV_INT) return IT_INT;
+    if (negative ? v <= 2147483647 : v < MV_LONG) return IT_LONG;
+    return IT_DOUBLE;
+}
+
+// The type of a column with the text [p, p + len) (neither empty nor a
+// missing value) among its fields.
+[[gnu::always_inline]] inline void type_text(uint8_t *column_type, int32_t *longest, const char *p, int32_t len, bool dbl, const char *safe)
+{
+    if (len > *longest) *longest = len;
+    uint8_t &type = *column_type;
+    if (type == IT_STRING) return;
+    const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
+    const char *e = p + len, *q = p;
+    // The common forms in one look: an integer of up to 18 digits is its
+    // own value; a number with a point and a digit other than 0 after it,
+    // and no exponent, is no integer: it asks for float (double) whatever
+    // its value and needs no conversion.
+    if (!safe) safe = e;
+    bool negative = false, nonzero = false;
+    if (*q == '+' || *q == '-') negative = *q++ == '-';
+    const char *digits = q;
+    uint64_t v = 0;
+    q = textin_digits(q, e, safe, &v, &nonzero);
+    double x;
+    if (q == e && q > digits && q - digits <= 18) {
+        const uint8_t need = integer_type(negative, v);
+        if (need > type) type = need;
+        return;
+    } else {
+        if (q < e && *q == '.') {
+            uint64_t frac = 0;
+            nonzero = false;
+            q = textin_digits(q + 1, e, safe, &frac, &nonzero);
+            if (q == e && nonzero) {
+                if (fraction > type) type = fraction;
+                return;
+            }
+        }
+        // Nor does any number in a column that is already double.
+        if (type == IT_DOUBLE && valid_number_fast(p, e)) return;
+        if (textin_number_text(p, static_cast<size_t>(len), &x, false, safe)) {
+            type = IT_STRING;
+            return;
+        }
+    }
+    uint8_t need = type_of_storage(type_promote_for_value(ST_BYTE, x));
+    if (need == IT_FLOAT && dbl) need = IT_DOUBLE;
+    if (need > type) type = need;
 }
 
 }  // namespace
@@ -111,9 +163,11 @@ void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, s
     r->data = data;
     r->pos = begin;
     r->end = end;
+    r->readable = end;
     r->line = line;
     r->line_start = true;
     r->at_end = false;
+    r->ended_in_quotes = false;
     r->stops_for = -1;
 }
 
@@ -216,6 +270,7 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
         const int c = insheet_reader_char(r);
         if (c == INSHEET_END) {
             f->eol = f->eof = true;
+            if (inq) r->ended_in_quotes = true;
             break;
         }
         f->any = true;
@@ -259,6 +314,46 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
     f->len = len;
 }
 
+bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *line)
+{
+    if (!r->line_start || r->pos >= r->end) return false;
+    const uint8_t *d = r->data, *p = d + r->pos, *e = d + r->end;
+    if (*p == ' ' || *p == '\n' || *p == '\r') return false;
+    if (r->stops_for != delim) make_stops(r, delim);
+    // A delimiter that is a quote, a line end or a NUL asks for the general
+    // reading throughout.
+    if (!r->fast_delim) return false;
+    const uint8_t dl = static_cast<uint8_t>(delim);
+    if (line->fields.size() < 16) line->fields.resize(16);
+    insheet_span *out = line->fields.data();
+    size_t cap = line->fields.size(), n = 0;
+    for (;;) {
+        const uint8_t *b = p;
+        p = textin_find_stop(r->fast, p, e);
+        // A field over the limit, one that runs to the end, a quote and a
+        // NUL ask for the general reading.
+        if (p == e || p - b > limit) return false;
+        const uint8_t c = *p++;
+        if (c != dl && c != '\n' && c != '\r') return false;
+        const uint8_t *fe = p - 1;
+        while (b < fe && *b == ' ') ++b;
+        while (fe > b && fe[-1] == ' ') --fe;
+        if (n == cap) {
+            line->fields.resize(2 * cap);
+            out = line->fields.data();
+            cap = line->fields.size();
+        }
+        out[n++] = insheet_span{reinterpret_cast<const char *>(b), static_cast<int32_t>(fe - b)};
+        if (c == dl) continue;
+        if (c == '\r' && p < e && *p == '\n') ++p;
+        break;
+    }
+    line->n = n;
+    r->pos = static_cast<size_t>(p - d);
+    ++r->line;
+    return true;
+}
+
 int insheet_detect_delim(insheet_reader *r, int *delim)
 {
     int c1, t1;
@@ -290,29 +385,14 @@ int insheet_detect_delim(insheet_reader *r, int *delim)
 
 void insheet_type_field(insheet_types *t, size_t col, const insheet_field &f, bool dbl)
 {
-    if (f.len == 0 || is_missing_text(f.text)) return;
+    insheet_type_text(t, col, f.text, f.len, dbl, f.text + sizeof f.text);
+}
+
+void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len, bool dbl, const char *safe)
+{
+    if (len == 0 || is_missing_text(p, len)) return;
     t->widen(col + 1);
-    if (f.len > t->longest[col]) t->longest[col] = f.len;
-    uint8_t &type = t->type[col];
-    if (type == IT_STRING) return;
-    const uint8_t fraction = dbl ? IT_DOUBLE : IT_FLOAT;
-    // A number with a point and a digit other than 0 after it, and no
-    // exponent, is no integer: it asks for float (double) whatever its
-    // value and needs no conversion; nor does any number in a column that
-    // is already double.
-    if (fraction_text(f.text)) {
-        if (fraction > type) type = fraction;
-        return;
-    }
-    if (type == IT_DOUBLE && valid_number_fast(f.text)) return;
-    double x;
-    if (num_text_to_double_opt(f.text, &x, false)) {
-        type = IT_STRING;
-        return;
-    }
-    uint8_t need = type_of_storage(type_promote_for_value(ST_BYTE, x));
-    if (need == IT_FLOAT && dbl) need = IT_DOUBLE;
-    if (need > type) type = need;
+    type_text(&t->type[col], &t->longest[col], p, len, dbl, safe);
 }
 
 uint16_t insheet_storage_type(uint8_t type, int32_t longest)
@@ -331,6 +411,7 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
                        insheet_scan *first)
 {
     insheet_field f;
+    insheet_line line;
     bool on_first = first != nullptr;
     for (int64_t k = 0;; ++k) {
         if ((k & 1023) == 0) {
@@ -338,6 +419,23 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
             if (interp.break_flag) return 1;
         }
         insheet_scan *into = on_first ? first : out;
+        if (insheet_line_fast(r, delim, limit, &line)) {
+            const size_t n = line.n;
+            const size_t typed = std::min(n, max_cols);
+            const char *safe = reinterpret_cast<const char *>(r->data + r->readable);
+            insheet_types &t = into->types;
+            for (size_t c = 0; c < typed; ++c) {
+                const insheet_span &f = line.fields[c];
+                if (f.len == 0 || is_missing_text(f.p, f.len)) continue;
+                // Columns are known from the first that holds a value.
+                if (c >= t.type.size()) t.widen(c + 1);
+                type_text(&t.type[c], &t.longest[c], f.p, f.len, dbl, safe);
+            }
+            ++into->lines;
+            if (static_cast<int64_t>(n) > into->columns) into->columns = static_cast<int64_t>(n);
+            on_first = false;
+            continue;
+        }
         int64_t fields = 0;
         for (;;) {
             insheet_field_read(r, delim, limit, &f);

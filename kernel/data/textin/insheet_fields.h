@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/data/textin/textin_common.h"
+
 constexpr int INSHEET_END = 1000;        // the end of the input
 constexpr int INSHEET_FIELD_MAX = 2045;  // characters of a field (244 before version 13)
 constexpr int INSHEET_NAME_MAX = 320;    // characters of a header field used as a name
@@ -27,11 +29,15 @@ struct insheet_reader {
     int stops_for = -1;        // the delimiter the tables below are made for
     bool stop_in[256];         // bytes a run of field characters ends at, in quotes
     bool stop_out[256];        // and out of them
+    textin_stops fast;         // the same out of quotes, for lines read in place
+    bool fast_delim = false;   // lines may be read in place with this delimiter
     size_t pos = 0;            // next byte
     size_t end = 0;            // end of what is read
+    size_t readable = 0;       // end of the bytes that may be looked at (at least end)
     int64_t line = 0;          // the line counter of messages
     bool line_start = true;    // the next character begins a line
     bool at_end = false;       // the end has been met
+    bool ended_in_quotes = false;  // the end was met inside quotes
 };
 
 struct insheet_field {
@@ -41,6 +47,18 @@ struct insheet_field {
     bool eof = false;          // the field ended the input
     bool any = false;          // at least one character was read for it
     bool truncated = false;    // characters beyond the limit were dropped
+};
+
+// A field read in place: its text is [p, p + len) of the input.
+struct insheet_span {
+    const char *p;
+    int32_t len;
+};
+
+// The fields of one line read in place; n of them are in use.
+struct insheet_line {
+    std::vector<insheet_span> fields;
+    size_t n = 0;
 };
 
 // Column types: 1 byte, 2 int, 3 long, 4 float, 5 double, 6 string.
@@ -75,6 +93,15 @@ int insheet_rewind(const uint8_t *data, size_t size, size_t *start, int64_t *lin
 // The next field; limit is the longest text kept.
 void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *f);
 
+// Reads the line that begins at the reader's position in place when it
+// needs none of the general reading's care: its first byte is no blank
+// and no line end, it holds no double quote and no NUL byte, no field is
+// longer than limit and a line end ends it before the reader's end. Then
+// the fields (without their leading and trailing blanks) go into *line,
+// the reader stands at the next line and true is returned; otherwise
+// false, nothing read. Reading such a line field by field gives the same.
+bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *line);
+
 // Chooses the delimiter from the lines read from r: 0 with *delim set, or
 // 615 (nothing printed). The reader's line counter tells where it stopped.
 int insheet_detect_delim(insheet_reader *r, int *delim);
@@ -82,6 +109,9 @@ int insheet_detect_delim(insheet_reader *r, int *delim);
 // Looks at one field of a column for its type: empty fields and missing
 // values change nothing; dbl turns float into double.
 void insheet_type_field(insheet_types *t, size_t col, const insheet_field &f, bool dbl);
+// The same for the text [p, p + len) (no NUL among its bytes); the bytes
+// up to safe (null for p + len) may be looked at.
+void insheet_type_text(insheet_types *t, size_t col, const char *p, int32_t len, bool dbl, const char *safe = nullptr);
 // The storage type of a column.
 uint16_t insheet_storage_type(uint8_t type, int32_t longest);
 

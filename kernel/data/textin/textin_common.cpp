@@ -1,9 +1,11 @@
 // Shared routines of the text-data readers.
 #include "kernel/data/textin/textin_common.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/strl_cell.h"
 #include "kernel/interp/interp_state.h"
+#include "kernel/interp/names.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/output/disp.h"
 #include "platform/memory.h"
@@ -110,6 +113,64 @@ int textin_put_string(dsa_store *s, int v, uint64_t r, const char *bytes, int64_
     return 0;
 }
 
+void textin_stops_make(textin_stops *s, std::initializer_list<uint8_t> bytes)
+{
+    std::memset(s->table, 0, sizeof s->table);
+    uint8_t b[6] = {};
+    size_t k = 0;
+    for (uint8_t c : bytes) {
+        s->table[c] = true;
+        if (k < 6) b[k++] = c;
+    }
+    // Unused places repeat the first byte.
+    for (size_t i = k; i < 6; ++i) b[i] = b[0];
+#if defined(__SSE2__)
+    for (size_t i = 0; i < 6; ++i) s->v[i] = _mm_set1_epi8(static_cast<char>(b[i]));
+#endif
+}
+
+bool textin_plain_number_slow(const char *p, size_t n, double *out)
+{
+    const char *text = p, *e = p + n;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    const char *digits = p;
+    while (p < e && static_cast<unsigned>(*p - '0') < 10) ++p;
+    bool any = p > digits;
+    if (p < e && *p == '.') {
+        ++p;
+        while (p < e && static_cast<unsigned>(*p - '0') < 10) ++p, any = true;
+    }
+    if (!any) return false;
+    if (p < e && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < e && (*p == '+' || *p == '-')) ++p;
+        if (!(p < e && static_cast<unsigned>(*p - '0') < 10)) return false;
+        while (p < e && static_cast<unsigned>(*p - '0') < 10) ++p;
+    }
+    if (p != e) return false;
+    const char *from = text[0] == '+' ? text + 1 : text;
+    double x;
+    const std::from_chars_result r = std::from_chars(from, e, x);
+    if (r.ec != std::errc() || r.ptr != e) return false;
+    *out = x;
+    return true;
+}
+
+bool textin_number_text_full(const char *p, size_t n, double *out, bool allow_missing)
+{
+    char small[128];
+    std::string big;
+    char *text = small;
+    if (n >= sizeof small) {
+        big.assign(p, n);
+        text = big.data();
+    } else {
+        std::memcpy(small, p, n);
+        small[n] = '\0';
+    }
+    return num_text_to_double_opt(text, out, allow_missing);
+}
+
 int textin_bytes_load(int fd, textin_bytes *in)
 {
     in->data = plat_file_map(fd, &in->size);
@@ -142,6 +203,17 @@ void textin_bytes_release(textin_bytes *in)
     std::vector<uint8_t>().swap(in->copy);
 }
 
+void textin_bytes_done(const textin_bytes *in, size_t begin, size_t end)
+{
+    if (!in->mapped || end <= begin) return;
+    const long ps = sysconf(_SC_PAGESIZE);
+    const size_t page = ps > 0 ? static_cast<size_t>(ps) : 4096;
+    // The mapping starts on a page; its last page holds the file's end.
+    const size_t from = (begin + page - 1) / page * page;
+    const size_t to = end >= in->size ? (in->size + page - 1) / page * page : end / page * page;
+    if (to > from) madvise(const_cast<uint8_t *>(in->data) + from, to - from, MADV_DONTNEED);
+}
+
 void textin_plan(size_t size, int *chunks, int *threads)
 {
     int64_t chunk = 0;
@@ -153,11 +225,45 @@ void textin_plan(size_t size, int *chunks, int *threads)
         return;
     }
     *threads = par.threads;
-    *chunks = static_cast<int>((static_cast<int64_t>(size) + chunk - 1) / chunk);
+    const int64_t most = std::max<int64_t>(static_cast<int64_t>(size) / std::max<int64_t>(textin_sys.chunk_min, 1), 1);
+    const int64_t want = static_cast<int64_t>(par.threads) * std::max(textin_sys.chunks_per_thread, 1);
+    *chunks = static_cast<int>(std::max<int64_t>(std::min(want, most), par.threads));
+}
+
+namespace {
+
+struct run_job {
+    std::atomic<int64_t> next{0};
+    int64_t n;
+    void (*body)(int64_t, void *);
+    void *arg;
+};
+
+void run_worker(int64_t, int64_t, int32_t, void *p)
+{
+    auto *job = static_cast<run_job *>(p);
+    for (int64_t k; (k = job->next.fetch_add(1, std::memory_order_relaxed)) < job->n;) job->body(k, job->arg);
+}
+
+}  // namespace
+
+void textin_run_chunks(int64_t n, int threads, void (*body)(int64_t k, void *arg), void *arg)
+{
+    if (n <= 0) return;
+    if (threads <= 1 || n == 1) {
+        for (int64_t k = 0; k < n; ++k) body(k, arg);
+        return;
+    }
+    run_job job;
+    job.n = n;
+    job.body = body;
+    job.arg = arg;
+    const int64_t t = std::min<int64_t>(threads, n);
+    par_for_chunks(t, 1, static_cast<int32_t>(t), run_worker, &job);
 }
 
 std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t end, int chunks, int threads,
-                                       bool quotes)
+                                       bool quotes, bool assume_closed)
 {
     std::vector<size_t> out{begin};
     if (chunks > 1 && end > begin) {
@@ -168,7 +274,7 @@ std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t
         std::vector<uint8_t> odd(static_cast<size_t>(chunks), 0), before(static_cast<size_t>(chunks), 0);
         std::vector<size_t> start(static_cast<size_t>(chunks), 0);
         chunk_job job{data, rough.data(), odd.data(), start.data(), before.data(), end, quotes};
-        if (quotes) {
+        if (quotes && !assume_closed) {
             par_for_chunks(chunks, 1, threads, count_quotes, &job);
             for (int k = 1; k < chunks; ++k)
                 before[static_cast<size_t>(k)] = before[static_cast<size_t>(k) - 1] ^ odd[static_cast<size_t>(k) - 1];

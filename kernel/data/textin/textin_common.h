@@ -4,10 +4,16 @@
 // cells, and the whole input file as bytes cut into chunks that begin at
 // line starts, for the readers that work on several threads.
 #pragma once
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernel/data/dsa_store.h"
 
@@ -18,6 +24,7 @@ constexpr int TEXTIN_NUMBER_TEXT = 32000;         // bytes of a value read as a 
 // when each chunk would hold more than chunk_min bytes.
 struct textin_state {
     int64_t chunk_min = 1 << 20;
+    int chunks_per_thread = 8;
 };
 extern textin_state textin_sys;
 
@@ -42,6 +49,155 @@ void textin_finish(bool keep_vars);
 // empty). 0, or the strL store's code after its message.
 int textin_put_string(dsa_store *s, int v, uint64_t r, const char *bytes, int64_t len, bool binary);
 
+// The bytes [p, p + n) (no NUL among them) into the cell of a str#
+// variable of type t: as many as fit, NUL-terminated when shorter than the
+// cell.
+inline void textin_put_str_span(char *cell, storage_type t, const char *p, size_t n)
+{
+    if (n < t) {
+        std::memcpy(cell, p, n);
+        cell[n] = '\0';
+    } else {
+        std::memcpy(cell, p, t);
+    }
+}
+
+// A set of up to six bytes that end a run of ordinary bytes; the run is
+// measured 16 bytes at a time where the processor has the instructions.
+struct textin_stops {
+    bool table[256] = {};
+#if defined(__SSE2__)
+    __m128i v[6];
+#endif
+};
+void textin_stops_make(textin_stops *s, std::initializer_list<uint8_t> bytes);
+
+// The first byte of [p, e) in the set, or e.
+inline const uint8_t *textin_find_stop(const textin_stops &s, const uint8_t *p, const uint8_t *e)
+{
+#if defined(__SSE2__)
+    while (e - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(x, s.v[0]), _mm_cmpeq_epi8(x, s.v[1]));
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, s.v[2]), _mm_cmpeq_epi8(x, s.v[3])));
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, s.v[4]), _mm_cmpeq_epi8(x, s.v[5])));
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m))) return p + __builtin_ctz(bits);
+        p += 16;
+    }
+#endif
+    while (p < e && !s.table[*p]) ++p;
+    return p;
+}
+
+// Reads the ASCII digits that begin [q, e) into *v (v = v * 10^k + the k
+// digits, modulo 2^64), sets *nonzero when one of them is not 0 and
+// returns the end of the run. The bytes up to safe (at least e) may be
+// looked at: eight at a time while they are there.
+inline const char *textin_digits(const char *q, const char *e, const char *safe, uint64_t *v, bool *nonzero)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static constexpr uint64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    while (safe - q >= 8 && q < e) {
+        uint64_t x;
+        std::memcpy(&x, q, 8);
+        // Byte by byte: the digit's value, and its top bit set for a byte
+        // that is no digit. A borrow or carry only reaches bytes after the
+        // first that is no digit, which are not used.
+        const uint64_t t = x - 0x3030303030303030ull;
+        const uint64_t bad = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        size_t k = bad ? static_cast<size_t>(__builtin_ctzll(bad)) >> 3 : 8;
+        if (k > static_cast<size_t>(e - q)) k = static_cast<size_t>(e - q);
+        if (k == 0) return q;
+        // The k digits as the last of eight, behind zeros, then their value.
+        uint64_t d = k == 8 ? t : t << (8 * (8 - k));
+        if (d) *nonzero = true;
+        d = d * 10 + (d >> 8);
+        d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;
+        *v = *v * pow10[k] + d;
+        q += k;
+        if (k < 8) return q;
+    }
+#endif
+    for (; q < e && static_cast<unsigned>(*q - '0') < 10; ++q) {
+        if (*q != '0') *nonzero = true;
+        *v = *v * 10 + static_cast<uint64_t>(*q - '0');
+    }
+    return q;
+}
+
+// The value of a number in its common form, read in place from the bytes
+// [p, p + n): an optional sign, digits with an optional point and an
+// optional e or E exponent, nothing else. Up to 18 digits without a point
+// or an exponent are an exact integer; the rest is the correctly rounded
+// double of the decimal (from_chars'). False (nothing written) for any
+// other text and for a value out of the range of doubles: the full reading
+// of numbers then decides. Where it gives a value, the full reading gives
+// the same. The bytes up to safe (at least p + n; null for p + n) may be
+// looked at.
+bool textin_plain_number_slow(const char *p, size_t n, double *out);
+[[gnu::always_inline]] inline bool textin_plain_number(const char *p, size_t n, double *out, const char *safe = nullptr)
+{
+    // Powers of ten that doubles hold exactly.
+    static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *q = p, *e = p + n;
+    if (!safe) safe = e;
+    bool negative = false, nonzero = false;
+    if (q < e && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    const char *digits = q;
+    uint64_t v = 0;
+    q = textin_digits(q, e, safe, &v, &nonzero);
+    const int64_t whole = q - digits;
+    if (q == e) {
+        if (whole > 0 && whole <= 18) {
+            *out = negative ? -static_cast<double>(v) : static_cast<double>(v);
+            return true;
+        }
+        return textin_plain_number_slow(p, n, out);
+    }
+    // A decimal of at most 19 digits, with a point, an exponent or both,
+    // whose digits make an integer of at most 2^53 and whose power of ten
+    // is at most 22 away from 0: the integer and the power are two exact
+    // doubles, and their product or quotient is the correctly rounded value.
+    if (whole > 19) return textin_plain_number_slow(p, n, out);
+    int64_t places = 0;
+    if (*q == '.') {
+        const char *frac = ++q;
+        q = textin_digits(q, e, safe, &v, &nonzero);
+        places = q - frac;
+    }
+    if (whole + places > 19 || whole + places == 0 || v > (uint64_t{1} << 53))
+        return textin_plain_number_slow(p, n, out);
+    int64_t power = -places;
+    if (q < e && (*q == 'e' || *q == 'E')) {
+        ++q;
+        bool down = false;
+        if (q < e && (*q == '+' || *q == '-')) down = *q++ == '-';
+        const char *exp_digits = q;
+        int64_t k = 0;
+        while (q < e && static_cast<unsigned>(*q - '0') < 10 && q - exp_digits < 6) k = k * 10 + (*q++ - '0');
+        if (q == exp_digits) return textin_plain_number_slow(p, n, out);
+        power += down ? -k : k;
+    }
+    if (q != e || power < -22 || power > 22) return textin_plain_number_slow(p, n, out);
+    const double x = power < 0 ? static_cast<double>(v) / pow10[-power] : static_cast<double>(v) * pow10[power];
+    *out = negative ? -x : x;
+    return true;
+}
+
+// The number of the bytes [p, p + n) (no NUL among them) as the full
+// reading of numbers gives it (missing values too when allow_missing):
+// false with *out set, true when the text is no number. The bytes up to
+// safe (null for p + n) may be looked at.
+bool textin_number_text_full(const char *p, size_t n, double *out, bool allow_missing);
+inline bool textin_number_text(const char *p, size_t n, double *out, bool allow_missing, const char *safe = nullptr)
+{
+    if (textin_plain_number(p, n, out, safe)) return false;
+    return textin_number_text_full(p, n, out, allow_missing);
+}
+
 // The whole input file as bytes: mapped when the descriptor is a regular
 // file, else read to its end into memory.
 struct textin_bytes {
@@ -53,19 +209,34 @@ struct textin_bytes {
 // 0, or 691 when a read fails (nothing printed).
 int textin_bytes_load(int fd, textin_bytes *in);
 void textin_bytes_release(textin_bytes *in);
+// Lets the mapping of a file give back its pages of [begin, end) that
+// hold nothing but those bytes (they are read again from the file should
+// they be looked at), so that the threads that read the chunks share the
+// work of the release; nothing for a copy in memory.
+void textin_bytes_done(const textin_bytes *in, size_t begin, size_t end);
 
 // Cuts [begin, end) into at most `chunks` ranges that begin at line starts
 // (after a line feed); with quotes, only where the double quotes before
 // the line feed are even in number, so that no chunk begins inside a
 // quoted text. Returns the starts of the ranges, the first being begin,
-// followed by end. The counting runs on `threads` threads.
+// followed by end. The counting runs on `threads` threads. With
+// assume_closed the quotes before each place where a range is looked for
+// are taken to be even in number without counting them: a range then
+// begins inside a quoted text exactly when the reading of the range before
+// it ends inside quotes, and the caller checks that.
 std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t end, int chunks, int threads,
-                                       bool quotes);
+                                       bool quotes, bool assume_closed = false);
 
 // The plan of a reading on several threads: the number of chunks and
 // threads for size bytes (1 and 1 when the file is small or one processor
-// is set).
+// is set). There are several chunks per thread, each over chunk_min bytes.
 void textin_plan(size_t size, int *chunks, int *threads);
+
+// Runs body(k, arg) for k = 0 .. n - 1 on `threads` threads, each thread
+// taking the next chunk nobody has taken yet, so that a thread that gets
+// less of the processors leaves more of the chunks to the others. What a
+// chunk does must depend on k only.
+void textin_run_chunks(int64_t n, int threads, void (*body)(int64_t k, void *arg), void *arg);
 
 // The one character of a delimiter() argument as typed, quoted or not
 // (blanks around it dropped); 0 when the text is not one character.

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "kernel/interp/parallel.h"
+
 static constexpr uint64_t MIB = 1ull << 20;
 
 TEST_F(StoreTest, StartsWithDefaultGeometry)
@@ -284,6 +286,61 @@ TEST_F(StoreTest, SegmentSizeRestartsEmptyStore)
     EXPECT_EQ(s->segment_size, 2 * MIB);
     EXPECT_EQ(s->n_per_S, 2 * MIB / 4000);
     EXPECT_EQ(dsa_sys.cur, s);
+}
+
+// What a store that grows to n records of one long variable looks like
+// (segments, stride, bytes held) and whether every record's cell is where
+// the division says and keeps what was put there.
+struct grown {
+    uint32_t S;
+    uint64_t width, n_per_S, seg_bytes;
+    bool cells_right;
+};
+
+grown grow_to(dsa_store *s, int v, uint64_t n)
+{
+    const uint64_t before = dsa_sys.seg_bytes;
+    EXPECT_EQ(dsa_add_obs(s, static_cast<int64_t>(n), 1), 0);
+    grown g{s->S, s->width, s->n_per_S, dsa_sys.seg_bytes - before, true};
+    for (uint64_t r = 1; r <= n; ++r) dsa_put_long(s, v, r, static_cast<int32_t>(r * 7));
+    std::vector<char *> with;
+    for (uint64_t r = 0; r < s->_No_; r += 4099) with.push_back(dsa_cell_at(s, v, r));
+    EXPECT_TRUE(s->fsa.on);
+    fsa_suspend(s);
+    size_t i = 0;
+    for (uint64_t r = 0; r < s->_No_; r += 4099) g.cells_right = g.cells_right && dsa_cell_at(s, v, r) == with[i++];
+    EXPECT_EQ(dsa_fsa_resume(s), 0);
+    for (uint64_t r = 1; r <= n; r += 1013) g.cells_right = g.cells_right && dsa_get_long(s, v, r) == int32_t(r * 7);
+    return g;
+}
+
+TEST_F(StoreTest, ManySegmentsAndIndexBlocksAtOnceOnSeveralThreads)
+{
+    // Three million records in segments of 2 MiB: a dozen segments and six
+    // blocks of the index at once, with one processor and with eight.
+    const uint64_t n = 3000000;
+    auto run = [&](int processors) {
+        dsa_destroy(s);
+        s = dsa_create(1, 0);
+        EXPECT_EQ(dsa_start(s), 0);
+        EXPECT_EQ(dsa_set_segment_size(2 * MIB), 0);
+        s = dsa_sys.cur;
+        const int v = add(ST_LONG, "x");
+        par_set_processors(processors);
+        const grown g = grow_to(s, v, n);
+        par_set_processors(1);
+        return g;
+    };
+    const grown one = run(1);
+    const grown eight = run(8);
+    EXPECT_GE(one.S, 4u);
+    EXPECT_EQ(one.S, eight.S);
+    EXPECT_EQ(one.width, eight.width);
+    EXPECT_EQ(one.n_per_S, eight.n_per_S);
+    EXPECT_EQ(one.seg_bytes, eight.seg_bytes);
+    EXPECT_TRUE(one.cells_right);
+    EXPECT_TRUE(eight.cells_right);
+    EXPECT_GE(s->fsa.nblocks, 4u);
 }
 
 TEST_F(StoreTest, SegmentCountChecks)

@@ -2,8 +2,9 @@
 // made to stress the places where chunks meet (quotes over line ends,
 // doubled quotes, blank lines, CR LF and lone CR, comma mode coming on
 // late, notes of unreadable numbers and long values) are read with
-// processors 1 and 8, chunks made as small as 16 bytes, and the datasets
-// are compared cell for cell with the output.
+// processors 1 and 8, chunks made as small as 16 bytes, and with one
+// processor over the file in memory; the datasets are compared cell for
+// cell with the output.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,8 +82,15 @@ protected:
         const int rc8 = test_run_line(line, &printed);
         const std::string eight = snapshot(printed);
         dataset_clear(1);
+        // One thread over the file in memory, as a large file is read.
+        par_set_processors(1);
+        const int rc_mem = test_run_line(line, &printed);
+        const std::string in_memory = snapshot(printed);
+        dataset_clear(1);
         EXPECT_EQ(rc1, rc8) << line;
         EXPECT_EQ(one, eight) << line;
+        EXPECT_EQ(rc1, rc_mem) << line;
+        EXPECT_EQ(one, in_memory) << line;
         EXPECT_GT(one.size(), 40u) << one;
     }
 };

@@ -281,6 +281,15 @@ TEST(InsheetFields, TheTypeOfAColumn)
         {{".a", ""}, false, ST_BYTE},           {{"1.0X+3"}, false, ST_BYTE},
         {{"1.50", "abc"}, false, 4},            {{"1.0"}, false, ST_BYTE},
         {{"0.5", "2147483620"}, false, ST_FLOAT}, {{"1.5", "2147483621"}, false, ST_DOUBLE},
+        {{"-0", "+100", "00012"}, false, ST_BYTE}, {{"1.", "-.0", "1.00"}, false, ST_BYTE},
+        {{".5"}, false, ST_FLOAT},              {{"-1.5", "-32767"}, true, ST_DOUBLE},
+        {{"-128"}, false, ST_INT},              {{"-2147483647"}, false, ST_LONG},
+        {{"-2147483648"}, false, ST_DOUBLE},    {{"123456789012345678"}, false, ST_DOUBLE},
+        {{"1234567890123456789", "1"}, false, ST_DOUBLE}, {{"1.5x"}, false, 4},
+        {{"1.5e1"}, false, ST_BYTE},            {{"2.5", "1e300"}, false, ST_DOUBLE},
+        {{"-127", "-32767"}, false, ST_INT},    {{"32740"}, false, ST_INT},
+        {{"32741"}, false, ST_LONG},            {{"-32768"}, false, ST_LONG},
+        {{"2147483620", "-2147483647"}, false, ST_LONG}, {{"-0.0", "-0"}, true, ST_BYTE},
     };
     for (const row &r : rows) {
         insheet_types t;
