@@ -6,7 +6,7 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 shift || true
-pkgs="g++ cmake ninja-build pkg-config libgtest-dev libicu-dev zlib1g-dev libminizip-dev libedit-dev libcurl4-openssl-dev openssl clang python3 libboost-dev python3-numpy python3-scipy python3-mpmath liblapack-dev libopenblas-dev
+pkgs="g++ cmake ninja-build pkg-config libgtest-dev libicu-dev zlib1g-dev libminizip-dev libedit-dev libcurl4-openssl-dev openssl clang python3 libboost-dev python3-numpy python3-scipy python3-statsmodels python3-mpmath liblapack-dev libopenblas-dev
   unixodbc-dev libodbc2 odbcinst libsqliteodbc sqlite3 odbc-postgresql postgresql"
 missing=""
 for p in $pkgs; do

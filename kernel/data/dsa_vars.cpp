@@ -161,6 +161,13 @@ void dsa_fill_new_var(dsa_store *s, int v)
     fill_new_cells(s, v, static_cast<size_t>(storage_type_width(s->typ[v - 1])));
 }
 
+void dsa_fill_new_var_range(dsa_store *s, int v, uint64_t first, uint64_t last)
+{
+    if (s->_No_ == 0) return;
+    if (last > s->_No_ - 1) last = s->_No_ - 1;
+    for (uint64_t r = first; r <= last; ++r) set_missing_cell(s, v, r, true);
+}
+
 void dsa_fill_missing(dsa_store *s, uint64_t first, uint64_t last)
 {
     if (s->_No_ == 0) return;

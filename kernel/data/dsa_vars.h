@@ -16,6 +16,10 @@ int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *f
 // record (what dsa_add_var does for a new variable), split over threads
 // for many records.
 void dsa_fill_new_var(dsa_store *s, int v);
+// The same for records first..last only (record 0, the template of missing
+// values, when first is 0): the cells of a variable made unfilled that its
+// maker does not write itself.
+void dsa_fill_new_var_range(dsa_store *s, int v, uint64_t first, uint64_t last);
 int dsa_add_obs(dsa_store *s, int64_t n, int fill);
 // Appends n records without writing missing values into them: only for a
 // caller that then writes every byte of each new record's lrec bytes (the

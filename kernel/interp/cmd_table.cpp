@@ -29,6 +29,7 @@
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/compress_cmd.h"
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/data/correlate_cmd.h"
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/copies/preserve_restore.h"
 #include "kernel/data/copies/s57_cmd.h"
@@ -80,6 +81,11 @@
 #include "kernel/programs/window_cmd.h"
 #include "kernel/programs/zip_archive.h"
 #include "kernel/interp/temp_cmds.h"
+#include "kernel/estimation/ml/ml_bysum_cmds.h"
+#include "kernel/estimation/vce/robust_cmd.h"
+#include "kernel/estimation/vce/svy_cmd.h"
+#include "kernel/estimation/ml/ml_eval_cmds.h"
+#include "kernel/estimation/ml/ml_sum_cmds.h"
 #include "kernel/interp/block_flow.h"
 #include "kernel/interp/prefix_cmds.h"
 #include "kernel/programs/program_store.h"
@@ -163,7 +169,7 @@ const cmd_entry table[] = {
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
-    {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, cmd__mlmatbysum, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ologit", 7, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
@@ -179,13 +185,13 @@ const cmd_entry table[] = {
     {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_rename", 7, GATE_NONE, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"_return", 4, GATE_NONE, EXTRA_NONE, cmd_return_hold, 0, nullptr},
-    {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, cmd_robust, 0, nullptr},
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_rmall, 0, nullptr},
     {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_svy", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_svy", 4, GATE_NONE, EXTRA_NONE, cmd_svy, 0, nullptr},
     {"_tobit", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_XTRENORM", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -288,7 +294,7 @@ const cmd_entry table[] = {
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
     {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"correlate", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"correlate", 3, GATE_NONE, EXTRA_NONE, cmd_correlate, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
     {"creturn", 4, GATE_NONE, EXTRA_NONE, cmd_creturn, 0, nullptr},
     {"clist", 2, GATE_NONE, EXTRA_NONE, cmd_clist, 0, nullptr},
@@ -385,11 +391,11 @@ const cmd_entry table[] = {
     {"matrix", 3, GATE_NONE, EXTRA_NONE, cmd_matrix, 0, nullptr},
     {"memory", 6, GATE_NONE, EXTRA_NONE, cmd_memory, 0, nullptr},
     {"mkdir", 5, GATE_NONE, EXTRA_NONE, cmd_mkdir, 0, nullptr},
-    {"mleval", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlvecsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlmatsum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"mlmatbysum", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"mleval", 6, GATE_NONE, EXTRA_NONE, cmd_mleval, 0, nullptr},
+    {"mlsum", 5, GATE_NONE, EXTRA_NONE, cmd_mlsum, 0, nullptr},
+    {"mlvecsum", 8, GATE_NONE, EXTRA_NONE, cmd_mlvecsum, 0, nullptr},
+    {"mlmatsum", 8, GATE_NONE, EXTRA_NONE, cmd_mlmatsum, 0, nullptr},
+    {"mlmatbysum", 8, GATE_NONE, EXTRA_NONE, cmd_mlmatbysum, 0, nullptr},
     {"more", 3, GATE_NONE, EXTRA_NONE, cmd_more, 0, nullptr},
     {"move", 3, GATE_NONE, EXTRA_NONE, cmd_move, 0, nullptr},
     {"margin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

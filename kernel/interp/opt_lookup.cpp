@@ -350,6 +350,15 @@ int opt_varlist_arg(parse_ctx *tok, syntax_ctx *opts, const char *name, int min,
     }
 }
 
+int opt_one_var(parse_ctx *tok, syntax_ctx *opts, const char *name, int min)
+{
+    std::vector<int32_t> vars;
+    const int n = opt_varlist_arg(tok, opts, name, min, &vars, 0);
+    if (n == 1) return vars[0];
+    if (n > 1 && interp.opt_last_matched) opts->option_flags[interp.opt_last_matched - 1] = OPT_SEEN;
+    return 0;
+}
+
 int opt_file_arg(parse_ctx *tok, syntax_ctx *opts, int min, char dst[], const char *name, bool allow_replace)
 {
     int idx = opt_find(tok, opts, name, min, true);

@@ -77,6 +77,10 @@ int opt_varlist_arg(parse_ctx *tok, syntax_ctx *opts, const char *name, int min,
 // name, 2 file name and replace. dst holds at least 5,287 bytes.
 int opt_file_arg(parse_ctx *tok, syntax_ctx *opts, int min, char dst[], const char *name, bool allow_replace);
 
+// An option naming exactly one existing variable: its number, 0 when absent
+// or bad; an option naming more variables is marked incorrectly specified.
+int opt_one_var(parse_ctx *tok, syntax_ctx *opts, const char *name, int min);
+
 // 0 when every option was used, else the message about the first one and 198.
 int opt_report_leftover(parse_ctx *tok, syntax_ctx *opts);
 

@@ -17,6 +17,7 @@
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
+#include "kernel/data/dsa_vars.h"
 #include "kernel/data/strl_gso.h"
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
@@ -229,8 +230,17 @@ int mark_run(bool parallel_allowed)
     job.zeroweight = zeroweight;
     if (int rc = job.by.setup(noby)) return rc;
     if (name.empty()) return err_nothing_found_name("");
-    if (int rc = varname_check_new(name.c_str(), ST_BYTE)) return rc;
+    // The marker is made unfilled: the loop writes each of its cells.
+    interp.defer_var_fill = 1;
+    const int made = varname_check_new(name.c_str(), ST_BYTE);
+    interp.defer_var_fill = 0;
+    if (made) return made;
     job.marker = static_cast<int>(dsa_sys.mirror.K);
+    const bool unfilled = interp.unfilled_var == job.marker;
+    if (unfilled) {
+        interp.unfilled_var = 0;
+        dsa_fill_new_var_range(dsa_sys.cur, job.marker, 0, 0);
+    }
 
     const int64_t N = n_obs();
     int rc = 0;
@@ -254,7 +264,12 @@ int mark_run(bool parallel_allowed)
     } else {
         rc = mark_chunk(job, 1, N + 1, 0, false);
     }
-    if (rc) return report_worker_rc(rc);
+    if (rc) {
+        // A loop stopped early leaves cells unwritten: the variable (dropped
+        // with the failed command) holds missing values instead.
+        if (unfilled) dsa_fill_new_var(dsa_sys.cur, job.marker);
+        return report_worker_rc(rc);
+    }
     data_changed_var(job.marker);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
     return 0;

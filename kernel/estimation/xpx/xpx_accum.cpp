@@ -19,7 +19,7 @@
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/xaccum_engine_seams.h"
+#include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"
@@ -148,10 +148,10 @@ int xpx_accum_run(syntax_ctx *ctx, xaccum_opts *opts, double *out, float *mins, 
     // Any weight total is accepted only for importance weights without
     // deviations.
     if (!(iw && !opts->deviations)) touse.touse_nocheck = 0;
-    // On the plain path the marker and the kernels read operated columns
-    // from temporaries that hold their values, so that an observation whose
-    // lag or lead is missing leaves the sample.
-    if (!uses_engine(ctx, opts) && (ctx->tsop_count > 0 || (ctx->fvlist && ctx->fvlist->has_tsop)))
+    // The marker and the kernels (plain or the engine, which read plain
+    // values) read operated columns from temporaries that hold their values,
+    // so that an observation whose lag or lead is missing leaves the sample.
+    if (ctx->tsop_count > 0 || (ctx->fvlist && ctx->fvlist->has_tsop))
         if (int rc = syn_fv_tsop_temps(ctx)) return rc;
     const int var_s = opts->absorb_var ? opts->absorb_var : opts->extra_var;
     if (int rc = touse_mark(ctx, opts->reuse_marker, 3, 0, var_s, 0)) return rc;

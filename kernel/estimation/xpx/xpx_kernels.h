@@ -16,6 +16,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "kernel/estimation/xpx/xpx_fetch.h"
 
@@ -72,6 +73,31 @@ int xpx_move_block(void *dst, void *src, int64_t count);
 // constant (k = ncols - 1, plus 1 with cons); the sample count and the
 // plain total of the weights. 0 or 1 after Break.
 int vecaccum_sums(syntax_ctx *ctx, int ncols, bool cons, double *v, int64_t *count, double *sumw);
+
+// The same sums taken run by run in observation order: vecaccum_sums walks
+// the in range through it, and the sample marker can hand it each run it
+// has just marked (touse_mark_sink), so that the data are read once. start
+// zeroes the sums; the readers are set up at the first run, once the
+// marker's temporaries exist.
+struct vecaccum_pass {
+    syntax_ctx *ctx = nullptr;
+    int ncols = 0, k = 0;
+    bool cons = false;
+    double *v = nullptr;
+    int64_t n = 0;                 // the sample count
+    double W = 0.0;                // the plain total of the weights
+    std::vector<int32_t> list;     // the varlist as it was at start
+    xpx_reader rd;
+    std::vector<double> x;
+    bool opened = false;
+
+    void start(syntax_ctx *c, int columns, bool with_cons, double *out);
+    void add(int64_t lo, int64_t hi);
+    // The context still lists the plain columns the sums were taken over.
+    bool same_columns(const syntax_ctx *c, int columns) const;
+    // The run taker for touse_mark_sink; data is the pass.
+    static void take_run(int64_t lo, int64_t hi, void *data);
+};
 
 // ---- shared by the kernels ---------------------------------------------------
 

@@ -29,7 +29,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/xaccum_engine_seams.h"
+#include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -238,12 +238,20 @@ int vecaccum_body(double *v)
     if (int rc = syn_vars_from_fvlist(ctx, ctx->fvlist)) return rc;
     if (int rc = fvlist_check_depvars(ctx->fvlist, false, nullptr, 1)) return rc;
     const bool engine = !oldbuildraw && xpx_list_has_operators(ctx);
-    if (!engine)
-        if (int rc = operated_to_temps(ctx)) return rc;
+    // Both paths read operated columns from temporaries holding their values
+    // (the marker then leaves out the observations whose lag is missing).
+    if (int rc = operated_to_temps(ctx)) return rc;
     clear_results();
+    // The sums of a plain list are taken while the sample is marked, so
+    // that the data are read once; they are used when the marking handed
+    // over every observation and the columns are still those summed.
+    vecaccum_pass pass;
+    touse_run_sink sink{vecaccum_pass::take_run, &pass, 0};
+    const bool fused = !xpx_list_has_operators(ctx);
+    if (fused) pass.start(ctx, ctx->var_count, !noconstant, v);
     const uint8_t saved = touse.touse_nocheck;
     touse.touse_nocheck = anysumok ? 1 : 0;
-    int rc = touse_mark(ctx, 0, 3, 0, 0, 0);
+    int rc = touse_mark_sink(ctx, 0, 3, 0, 0, 0, fused ? &sink : nullptr);
     touse.touse_nocheck = saved;
     if (rc) return rc;
     if ((rc = syn_fv_expand(ctx, touse.touse_var, touse.touse_weight_var, false))) return rc;
@@ -265,6 +273,7 @@ int vecaccum_body(double *v)
             opts.wgt_kind = ctx->weight_kind;
             opts.wgt_var = touse.touse_weight_var;
         }
+        xacc.value = syn_value;
         fvcol_list *list = syn_column_list(ctx, 0);
         xaccum_plan *plan = list ? xaccum_plan_create(&opts, list, 0) : nullptr;
         if (!list || !plan) rc = err_report(909);
@@ -275,7 +284,12 @@ int vecaccum_body(double *v)
         count = ctx->obs_count;
         sumw = ctx->has_weight ? opts.sum_w : static_cast<double>(count);
     } else {
-        if ((rc = vecaccum_sums(ctx, ncols, cons, v, &count, &sumw))) return rc;
+        if (fused && sink.covered && pass.same_columns(ctx, ncols)) {
+            count = pass.n;
+            sumw = pass.W;
+        } else if ((rc = vecaccum_sums(ctx, ncols, cons, v, &count, &sumw))) {
+            return rc;
+        }
         if (aw && sumw > 0.0) {
             const double scale = sumw / static_cast<double>(count);
             for (int j = 0; j < k; ++j) v[j] /= scale;

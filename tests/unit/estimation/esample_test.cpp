@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_memory.h"
+#include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/dsa_vars.h"
@@ -15,6 +17,8 @@
 #include "kernel/interp/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
+#include "kernel/winhost/win_poll.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -216,11 +220,171 @@ TEST_F(Marker, ParallelMarksAndSumsEqualSerial)
     }
 }
 
+// What the temporaries hold in every observation: the marking rule's
+// values in the in range, and elsewhere (outside it, the weight without a
+// weight clause, the observations a stopped loop did not reach) what a new
+// variable holds, the missing value; so does the template record 0.
+TEST_F(Marker, EveryCellOfTheTemporariesIsWritten)
+{
+    int y = add(ST_DOUBLE, "y");
+    int x = add(ST_DOUBLE, "x");
+    int w = add(ST_DOUBLE, "w");
+    obs(8);
+    const double ys[8] = {0, 1, 7, 0, 1, 1, 0, 1};
+    const double ws[8] = {1, 2, 0, 3, -1, 2, 1, 1};
+    for (int i = 0; i < 8; i++) {
+        set(y, i + 1, ys[i]);
+        set(x, i + 1, i + 1);
+        set(w, i + 1, ws[i]);
+    }
+    set(x, 3, missing_double(1));
+    const double M = missing_double(0);
+    struct {
+        const char *line;
+        int rc;
+        std::vector<int> marks;
+        std::vector<double> outcome, weight;
+    } cases[] = {
+        {"y x", 0, {1, 1, 0, 1, 1, 1, 1, 1}, {1, 2, 0, 1, 2, 2, 1, 2}, {M, M, M, M, M, M, M, M}},
+        {"y x in 2/5", 0, {0, 1, 0, 1, 1, 0, 0, 0}, {M, 2, 0, 1, 2, M, M, M}, {M, M, M, M, M, M, M, M}},
+        {"y x if x > 2", 0, {0, 0, 0, 1, 1, 1, 1, 1}, {0, 0, 0, 1, 2, 2, 1, 2}, {M, M, M, M, M, M, M, M}},
+        {"y x [aw=w] if x > 2", 0, {0, 0, 0, 1, 0, 1, 1, 1}, {0, 0, 0, 1, 0, 2, 1, 2}, {0, 0, 0, 3, 0, 2, 1, 1}},
+        {"y x [aw=w] if x > 2 in 3/7", 0, {0, 0, 0, 1, 0, 1, 1, 0}, {M, M, 0, 1, 0, 2, 1, M},
+         {M, M, 0, 3, 0, 2, 1, M}},
+        // The loop stops at the non-integer frequency weight of observation 4.
+        {"y x [fw=w] if x != 2", 401, {1, 0, 0, 101, 101, 101, 101, 101}, {1, 0, 0, M, M, M, M, M},
+         {1, 0, 0, M, M, M, M, M}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        set(w, 4, c.rc == 401 ? 2.5 : 3.0);
+        ASSERT_EQ(parse(c.line), 0);
+        EXPECT_EQ(touse_mark(&sc, 0, 3, 0, 0, 0), c.rc);
+        EXPECT_EQ(marks(), c.marks);
+        std::vector<double> o, wt;
+        for (uint64_t i = 1; i <= 8; i++) {
+            o.push_back(dsa_get_double(s, touse.touse_outcome_var, i));
+            wt.push_back(dsa_get_double(s, touse.touse_weight_var, i));
+        }
+        EXPECT_EQ(o, c.outcome);
+        EXPECT_EQ(wt, c.weight);
+        EXPECT_EQ(dsa_get_byte(s, touse.touse_var, 0), 101);
+        EXPECT_EQ(dsa_get_double(s, touse.touse_outcome_var, 0), M);
+        EXPECT_EQ(dsa_get_double(s, touse.touse_weight_var, 0), M);
+    }
+}
+
+// Variables of the narrow storage types mark as their values read as
+// doubles do, extended missing codes included.
+TEST_F(Marker, NarrowStorageTypesMarkLikeDoubles)
+{
+    const storage_type types[] = {ST_BYTE, ST_INT, ST_LONG, ST_FLOAT};
+    std::vector<int> narrow, wide;
+    for (int t = 0; t < 4; t++) {
+        narrow.push_back(add(types[t], ("n" + std::to_string(t)).c_str()));
+        wide.push_back(add(ST_DOUBLE, ("d" + std::to_string(t)).c_str()));
+    }
+    const int64_t n = 40;
+    obs(n);
+    for (int64_t i = 1; i <= n; i++)
+        for (int t = 0; t < 4; t++) {
+            // Every seventh value (shifted per variable) missing, some .b.
+            const int64_t k = i + 3 * t;
+            const double v = k % 7 == 0 ? missing_double(k % 2 ? 2 : 0) : (double)((k % 5) - 2);
+            dsa_put_number(s, narrow[t], (uint64_t)i, types[t], v);
+            set(wide[t], i, v);
+        }
+    auto run = [&](const char *line) {
+        EXPECT_EQ(parse(line), 0);
+        EXPECT_EQ(touse_mark(&sc, 0, 3, 0, 0, 0), 0);
+        std::vector<double> o;
+        for (uint64_t i = 1; i <= (uint64_t)n; i++)
+            o.push_back(dsa_get_double(s, touse.touse_outcome_var, i));
+        return std::make_pair(marks(), o);
+    };
+    const auto a = run("n0 n1 n2 n3");
+    const auto b = run("d0 d1 d2 d3");
+    EXPECT_EQ(a.first, b.first);
+    EXPECT_EQ(a.second, b.second);
+    int64_t in = 0;
+    for (int m : a.first) in += m;
+    EXPECT_GT(in, 0);
+    EXPECT_LT(in, n);
+}
+
+// Records without room for the temporaries are widened once for all of
+// them.
+TEST_F(Marker, TemporariesWidenTheRecordsOnce)
+{
+    int y = add(ST_DOUBLE, "y");
+    int x = add(ST_DOUBLE, "x");
+    obs(1000);
+    for (int i = 1; i <= 1000; i++) {
+        set(y, i, i % 3);
+        set(x, i, i);
+    }
+    s->free_big = 0;   // a widening leaves no room beyond what it was asked for
+    ASSERT_EQ(dsa_adjust_width(s, s->lrec), 0);
+    const int64_t before = s->stats.repart_wider_s;
+    ASSERT_EQ(parse("y x"), 0);
+    ASSERT_EQ(touse_mark(&sc, 0, 3, 0, 0, 0), 0);
+    EXPECT_EQ(s->stats.repart_wider_s - before, 1);
+    EXPECT_EQ(sc.obs_count, 1000);
+    EXPECT_EQ(dsa_get_double(s, y, 1000), 1.0);
+}
+
+// The serial loop calls the window poll before every observation, so that
+// Break stops it at once; the cells it did not reach hold missing values.
+TEST_F(Marker, SerialLoopPollsBeforeEveryObservation)
+{
+    int y = add(ST_DOUBLE, "y");
+    int w = add(ST_DOUBLE, "w");
+    obs(600);
+    for (int i = 1; i <= 600; i++) {
+        set(y, i, i % 3);
+        set(w, i, 1 + i % 2);
+    }
+    const int32_t rate = winpoll.pollrate[0];
+    const uint32_t polltime = winpoll.polltime;
+    for (const char *line : {"y", "y [fw=w] if y != 1", "y in 11/410"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(parse(line), 0);
+        winpoll.pollrate[0] = 1 << 30;
+        winpoll.calls = 0;
+        ASSERT_EQ(touse_mark(&sc, 0, 3, 0, 0, 0), 0);
+        EXPECT_EQ(winpoll.calls, sc.last - sc.first + 1);
+        // Break asked for before the loop: taken at the first observation.
+        winpoll.pollrate[0] = 1;
+        winpoll.polltime = 0;
+        interp.breaks_enabled = 1;
+        console_request_break();
+        EXPECT_EQ(touse_mark(&sc, 0, 3, 0, 0, 0), 1);
+        winpoll.pollrate[0] = rate;
+        winpoll.polltime = polltime;
+        interp.break_flag = 0;
+        for (int64_t i = sc.first; i <= sc.last; i++) {
+            ASSERT_EQ(dsa_get_byte(s, touse.touse_var, (uint64_t)i), 101) << i;
+            ASSERT_EQ(dsa_get_double(s, touse.touse_weight_var, (uint64_t)i), missing_double(0)) << i;
+        }
+    }
+}
+
 TEST_F(Marker, HiddenSampleVariable)
 {
     // No variables and no observations: nothing to make.
     EXPECT_EQ(esample_ensure(), 0);
     EXPECT_EQ(touse.touse_var, 0);
+    // Marking into that absent (e), with and without the outcome: there is
+    // no marker cell to write and no observation to read.
+    touse.touse_nocheck = 1;
+    for (int mode : {2, 3}) {
+        ASSERT_EQ(parse(""), 0);
+        EXPECT_EQ(touse_mark(&sc, 1, mode, 0, 0, 0), 0) << mode;
+        EXPECT_EQ(sc.obs_count, 0) << mode;
+        EXPECT_EQ(touse.touse_var, 0) << mode;
+        dsa_drop_vars_after(s, 0, 1);
+    }
+    touse.touse_nocheck = 0;
     int a = add(ST_DOUBLE, "a");
     add(ST_DOUBLE, "b");
     obs(4);

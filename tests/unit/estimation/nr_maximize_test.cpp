@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/ml/mlopt_seams.h"
+#include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/mem_block.h"
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/matrix/syntax_ctx.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {
@@ -30,7 +32,10 @@ protected:
     {
         saved_matsize = ksettings.matsize;
         ksettings.matsize = MS;
-        mlopt_parse(nullptr, nullptr, &ctx, false);
+        // The defaults of the iteration options: a command without options.
+        syntax_ctx none{};
+        parse_ctx tok{};
+        mlopt_parse(&tok, &none, &ctx, 0);
         ctx.zero_ll_converged = 1;
         ctx.log = 1;
         b.assign(MS, 0.0);

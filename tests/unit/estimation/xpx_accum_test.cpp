@@ -554,6 +554,72 @@ TEST_F(Xpx, BreakInsideARegionReturnsOneAndFreesEverything)
     xpx.getter = nullptr;
 }
 
+// The sums of matrix vecaccum taken while the sample is marked, in the
+// marker's runs, equal those of a pass of their own after it and those of
+// the plain loop over observations, bit for bit: every sum adds its terms
+// in observation order. A parallel marking hands nothing over.
+TEST_F(Xpx, VecaccumSumsTakenWhileMarkingEqualASeparatePass)
+{
+    const design d = make_design(this, 3000);
+    const std::string lists[] = {"x1 x2 x3 x4 x5 x6 x7", "x7 x1 x2 x3 x4 x5 x6 x7 x1 x2 x3", "x1 f x2"};
+    const std::string tails[] = {"", " [aw=wa]", " [fw=wf]", " [iw=wi] if x1 > 20 in 5/2900"};
+    for (const std::string &list : lists)
+        for (const std::string &tail : tails)
+            for (bool cons : {true, false}) {
+                SCOPED_TRACE(list + tail + (cons ? "" : ", noconstant"));
+                ASSERT_EQ(parse(list + tail), 0);
+                syntax_ctx *sc = &interp.syntax;
+                const int nc = sc->var_count;
+                const int k = nc - 1 + (cons ? 1 : 0);
+                std::vector<double> fused(static_cast<size_t>(k) + 1, -1.0), second(fused);
+                vecaccum_pass pass;
+                touse_run_sink sink{vecaccum_pass::take_run, &pass, 0};
+                pass.start(sc, nc, cons, fused.data());
+                ASSERT_EQ(touse_mark_sink(sc, 0, 3, 0, 0, 0, &sink), 0);
+                EXPECT_EQ(sink.covered, 1);
+                EXPECT_TRUE(pass.same_columns(sc, nc));
+                // The plain loop.
+                std::vector<double> ref(static_cast<size_t>(k), 0.0);
+                int64_t n = 0;
+                double W = 0.0;
+                for (int64_t i = sc->first; i <= sc->last; ++i) {
+                    if (get(touse.touse_outcome_var, i) == 0.0) continue;
+                    ++n;
+                    double t = get(sc->varlist[0], i);
+                    if (sc->has_weight) {
+                        const double w = get(touse.touse_weight_var, i);
+                        t *= w;
+                        W += w;
+                    }
+                    for (int u = 1; u < nc; ++u) ref[static_cast<size_t>(u - 1)] += get(sc->varlist[u], i) * t;
+                    if (cons) ref[static_cast<size_t>(k - 1)] += t;
+                }
+                ASSERT_GT(n, 100);
+                EXPECT_EQ(pass.n, n);
+                EXPECT_EQ(pass.W, W);
+                for (int j = 0; j < k; ++j) EXPECT_EQ(fused[static_cast<size_t>(j)], ref[static_cast<size_t>(j)]) << j;
+                EXPECT_EQ(fused[static_cast<size_t>(k)], -1.0);   // nothing written past the k sums
+                int64_t n2 = 0;
+                double W2 = 0.0;
+                ASSERT_EQ(vecaccum_sums(sc, nc, cons, second.data(), &n2, &W2), 0);
+                EXPECT_EQ(n2, n);
+                EXPECT_EQ(W2, W);
+                for (int j = 0; j < k; ++j) EXPECT_EQ(second[static_cast<size_t>(j)], ref[static_cast<size_t>(j)]) << j;
+                drop_temps();
+            }
+    par_thresholds.MIN_SETFA = 10;
+    par_set_processors(4);
+    ASSERT_EQ(parse("x1 x2 x3"), 0);
+    std::vector<double> v(4);
+    vecaccum_pass pass;
+    touse_run_sink sink{vecaccum_pass::take_run, &pass, 1};
+    pass.start(&interp.syntax, 3, true, v.data());
+    ASSERT_EQ(touse_mark_sink(&interp.syntax, 0, 3, 0, 0, 0, &sink), 0);
+    EXPECT_EQ(sink.covered, 0);
+    EXPECT_EQ(pass.n, 0);
+    drop_temps();
+}
+
 TEST_F(Xpx, DispatcherRefusesMoreColumnsThanTheMatrixHolds)
 {
     std::vector<int> cols;

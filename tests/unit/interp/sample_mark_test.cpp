@@ -132,6 +132,9 @@ TEST_F(SampleMark, MarkHonoursIfInAndWeights)
         EXPECT_EQ(values("m"), c.expected) << c.line;
         EXPECT_EQ(out, c.note) << c.line;
         EXPECT_EQ(s->typ[find("m") - 1], ST_BYTE) << c.line;
+        // Every observation is written by the loop; the template record
+        // holds the missing value as for any new variable.
+        EXPECT_EQ(dsa_get_byte(s, find("m"), 0), 101) << c.line;
         // The marker outlives the command.
         EXPECT_EQ(interp.committed_vars, static_cast<int32_t>(s->K)) << c.line;
         drop_new();
