@@ -142,24 +142,10 @@ int oneway_comparisons(int method, const comparison_ctx &c, double ms_w, int64_t
     if (text(blanks((77 - static_cast<int>(m.size())) / 2) + m + "\n")) return 1;
     const int k = static_cast<int>(c.sc.cells.size());
     if (k < 2) return 0;
-    const double M = static_cast<double>(k) * (k - 1) / 2;
     auto probability = [&](int j, int l) {
-        const double nj = static_cast<double>(c.st[static_cast<size_t>(j)].obs), nl = static_cast<double>(c.st[static_cast<size_t>(l)].obs);
-        const double se = std::sqrt((1 / nj + 1 / nl) * ms_w);
-        // No variance within the groups leaves no standard error.
-        if (!usable(ms_w) || !usable(se) || se == 0) return MISS;
-        const double t = std::fabs(c.st[static_cast<size_t>(j)].mean - c.st[static_cast<size_t>(l)].mean) / se;
-        const double df = static_cast<double>(df_w);
-        double p;
-        if (method == 2) {
-            p = bif_Ftail(t * t / (k - 1), k - 1, df);
-        } else {
-            const double q = bif_tprob(t, df);
-            if (!(q < MISS)) return MISS;
-            p = method == 1 ? M * q : 1 - std::pow(1 - q, M);
-        }
-        if (!usable(p)) return MISS;
-        return std::min(p, 1.0);
+        const summary_stats &a = c.st[static_cast<size_t>(j)], &b = c.st[static_cast<size_t>(l)];
+        return oneway_pair_probability(method, a.mean, b.mean, static_cast<double>(a.obs), static_cast<double>(b.obs), ms_w,
+                                       static_cast<double>(df_w), k);
     };
     const int per = c.o.wrap ? k - 1 : 6;
     for (int b0 = 0; b0 < k - 1; b0 += per) {
@@ -190,6 +176,27 @@ int oneway_comparisons(int method, const comparison_ctx &c, double ms_w, int64_t
 }
 
 }  // namespace
+
+double oneway_pair_probability(int method, double mean_j, double mean_c, double n_j, double n_c, double ms_w, double df_w,
+                               int k)
+{
+    const double se = std::sqrt((1 / n_j + 1 / n_c) * ms_w);
+    // Without variance within the groups there is no standard error and
+    // no probability.
+    if (!usable(ms_w) || !usable(se) || se == 0) return MISS;
+    const double t = std::fabs(mean_j - mean_c) / se;
+    double p;
+    if (method == 2) {
+        p = bif_Ftail(t * t / (k - 1), k - 1, df_w);
+    } else {
+        const double q = bif_tprob(t, df_w);
+        if (!(q < MISS)) return MISS;
+        const double M = static_cast<double>(k) * (k - 1) / 2;
+        p = method == 1 ? M * q : 1 - std::pow(1 - q, M);
+    }
+    if (!usable(p)) return MISS;
+    return std::min(p, 1.0);
+}
 
 int oneway_anova_table(const summary_cells &sc, const summary_options &o, const summary_stats &total,
                        double ss_within, const std::vector<summary_stats> &st)

@@ -86,6 +86,13 @@ int tab_summarize_table(summary_cells &sc, summary_options &o, summary_stats *to
                         std::vector<summary_stats> *cell_stats, bool markdown);
 int tab_summarize_table2(summary_cells &sc, summary_options &o, bool markdown);
 
+// The adjusted probability of the difference of two group means (method 1
+// Bonferroni, 2 Scheffe, 3 Sidak) with the within-groups mean square and
+// degrees of freedom and k groups, capped at 1; missing when it cannot be
+// computed (no variance within the groups, no degrees of freedom).
+double oneway_pair_probability(int method, double mean_j, double mean_c, double n_j, double n_c, double ms_w, double df_w,
+                               int k);
+
 // The analysis of variance, Bartlett's test and the comparisons. 0, 1
 // after a Break.
 int oneway_anova_table(const summary_cells &sc, const summary_options &o, const summary_stats &total,

@@ -232,12 +232,14 @@ int tabulate_one_way(uint8_t *clear, double *freq, int64_t *first, int32_t *orde
     result_clear_all();
     *clear = 0;
     const vlab_set *labels = o.label && !is_str && vlab_name_of(var)[0] ? vlab_find(vlab_name_of(var)) : nullptr;
-    ret_set_scalar("N", 0, RESULT_VISIBLE);
-    ret_set_scalar("r", 0, RESULT_VISIBLE);
-    legacy_result_set(1, 0);
-    legacy_result_set(2, 0);
     const int32_t rows = reg.last + 1;
-    if (rows == 0) return text("no observations\n");
+    if (rows == 0) {
+        ret_set_scalar("N", 0, RESULT_VISIBLE);
+        ret_set_scalar("r", 0, RESULT_VISIBLE);
+        legacy_result_set(1, 0);
+        legacy_result_set(2, 0);
+        return text("no observations\n");
+    }
     if (o.freq)
         if (newline()) return 1;
 

@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 
-// Limits of the one-way table: distinct values, and the sizes of the
-// caller's arrays (frequencies with the total, representative
+#include "kernel/interp/edition.h"
+
+// Limits of the one-way table: distinct values (3,000 in the VZ edition),
+// and the sizes of the caller's arrays (frequencies with the total, representative
 // observations, display order with the row count).
-constexpr int32_t TAB1_MAX_ROWS = 12000;
+constexpr int32_t TAB1_MAX_ROWS = edition::code == 1 ? 3000 : 12000;
 constexpr int32_t TAB1_FREQ_SIZE = 12002;
 constexpr int32_t TAB1_FIRST_SIZE = 12002;
 constexpr int32_t TAB1_ORDER_SIZE = 12004;

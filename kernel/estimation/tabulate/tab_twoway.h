@@ -11,10 +11,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/edition.h"
+
 constexpr int TAB2_STRIDE = 81;          // cells per row of the cell array
-constexpr int TAB2_MAX_ROWS = 1200;
-constexpr int TAB2_MAX_COLS = 80;
-constexpr int TAB2_CELLS = (TAB2_MAX_ROWS + 1) * TAB2_STRIDE;
+// Most rows and columns (300 and 20 in the VZ edition); the cell array
+// keeps its stride whatever the table's size.
+constexpr int TAB2_MAX_ROWS = edition::code == 1 ? 300 : 1200;
+constexpr int TAB2_MAX_COLS = edition::code == 1 ? 20 : 80;
+constexpr int TAB2_CELLS = (1200 + 1) * TAB2_STRIDE;
 constexpr int TAB2_NAME = 129;
 
 // The options of the two-way table; key 0 off, 1 on, 2 automatic; exact 0
