@@ -122,20 +122,32 @@ int compare_at(const summary_key &k, int64_t obs, double v, int64_t at)
     return tab_value_compare(k.var, true, obs, at);
 }
 
+int compare_key(const summary_key &k, int64_t obs, double v, int64_t at, double cell_value)
+{
+    if (!k.is_str) return v < cell_value ? -1 : v > cell_value ? 1 : 0;
+    return tab_value_compare(k.var, true, obs, at);
+}
+
 int compare_cell(const summary_cells &sc, int64_t obs, double rv, double cv, const summary_cell &c)
 {
-    const int r = compare_at(sc.row, obs, rv, c.obs);
+    const int r = compare_key(sc.row, obs, rv, c.obs, c.rv);
     if (r || !sc.col.var) return r;
-    return compare_at(sc.col, obs, cv, c.obs);
+    return compare_key(sc.col, obs, cv, c.obs, c.cv);
 }
+
+// The cell found last, tried first: observations often come in runs.
+thread_local int last_found = -1;
 
 int search(const summary_cells &sc, int64_t obs, double rv, double cv)
 {
-    int lo = 0, hi = static_cast<int>(sc.cells.size());
+    const int n = static_cast<int>(sc.cells.size());
+    if (last_found >= 0 && last_found < n && compare_cell(sc, obs, rv, cv, sc.cells[static_cast<size_t>(last_found)]) == 0)
+        return last_found;
+    int lo = 0, hi = n;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const int c = compare_cell(sc, obs, rv, cv, sc.cells[static_cast<size_t>(mid)]);
-        if (c == 0) return mid;
+        if (c == 0) return last_found = mid;
         if (c < 0) hi = mid;
         else lo = mid + 1;
     }
@@ -144,16 +156,18 @@ int search(const summary_cells &sc, int64_t obs, double rv, double cv)
 
 double key_value(const summary_key &k, int64_t obs) { return k.var && !k.is_str ? tab_number_at(k.var, obs) : MISS; }
 
-// The sum of squares about mean m of the observations whose cell is in
-// [first, last) and, with a column value, carries it (at obs_col).
-int margin_ss(const summary_cells &sc, summary_cell *acc, const std::vector<char> &member)
+// The sum of squares about the accumulator's mean of the observations
+// whose cells are members (all of them for the total).
+int margin_ss(const summary_cells &sc, summary_cell *acc, const std::vector<char> &member, bool total)
 {
     const double mean = acc->wx.value() / acc->w.value();
     const double scale = sc.weights && sc.n > 0 ? sc.W / static_cast<double>(sc.n) : 1.0;
     return each_obs(sc, [&](const obs_block &b, int i) {
-        const int64_t obs = b.lo + i;
-        const int k = search(sc, obs, b.rk[static_cast<size_t>(i)], b.ck[static_cast<size_t>(i)]);
-        if (k < 0 || !member[static_cast<size_t>(k)]) return 0;
+        // Every observation of the sample has its cell in the total.
+        if (!total) {
+            const int k = search(sc, b.lo + i, b.rk[static_cast<size_t>(i)], b.ck[static_cast<size_t>(i)]);
+            if (k < 0 || !member[static_cast<size_t>(k)]) return 0;
+        }
         const double d = b.x[static_cast<size_t>(i)] - mean;
         acc->ss.add(sc.weights ? b.w[static_cast<size_t>(i)] / scale * d * d : d * d);
         return 0;
@@ -178,7 +192,7 @@ int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> 
         acc.w.c = comp;
     }
     if (acc.w.s > 0)
-        if (int rc = margin_ss(sc, &acc, member)) return rc;
+        if (int rc = margin_ss(sc, &acc, member, total)) return rc;
     *out = sumcell_stats(sc, acc);
     return 0;
 }
@@ -231,6 +245,8 @@ int sumcell_collect(summary_cells *sc)
             k = -1 - k;
             summary_cell c;
             c.obs = obs;
+            c.rv = b.rk[static_cast<size_t>(i)];
+            c.cv = b.ck[static_cast<size_t>(i)];
             sc->cells.insert(sc->cells.begin() + k, c);
         }
         summary_cell &c = sc->cells[static_cast<size_t>(k)];

@@ -35,6 +35,7 @@ struct summary_cell {
     neumaier_sum wx, ss, w;
     int64_t count = 0;
     int64_t obs = 0;
+    double rv = 0, cv = 0;   // numeric row and column values at obs
 };
 
 struct summary_cells {
