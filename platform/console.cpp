@@ -2,8 +2,10 @@
 // Break.
 #include "platform/console.h"
 
-#include <csignal>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
@@ -19,6 +21,14 @@ void on_sigint(int)
 bool console_is_tty()
 {
     return isatty(STDIN_FILENO) == 1;
+}
+
+int console_columns()
+{
+    struct winsize ws {};
+    if (isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0)
+        return 0;
+    return ws.ws_col;
 }
 
 void console_install_break()

@@ -6,6 +6,10 @@
 // True when standard input is a terminal (an interactive session).
 bool console_is_tty();
 
+// The width in columns of the terminal on standard output; 0 when standard
+// output is no terminal or reports no size.
+int console_columns();
+
 // Installs the Ctrl-C handler that records a Break request.
 void console_install_break();
 

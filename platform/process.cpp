@@ -22,6 +22,33 @@ int plat_spawn(const std::vector<std::string> &argv)
     return posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
 }
 
+bool plat_find_program(const std::string &name, std::string &out)
+{
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) {
+        if (access(name.c_str(), X_OK) != 0) return false;
+        out = name;
+        return true;
+    }
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t b = 0;
+    while (b <= dirs.size()) {
+        size_t e = dirs.find(':', b);
+        if (e == std::string::npos) e = dirs.size();
+        std::string dir = dirs.substr(b, e - b);
+        if (dir.empty()) dir = ".";
+        const std::string cand = dir + "/" + name;
+        struct stat st;
+        if (stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(cand.c_str(), X_OK) == 0) {
+            out = cand;
+            return true;
+        }
+        b = e + 1;
+    }
+    return false;
+}
+
 int plat_self_exe(std::string &out)
 {
     char buf[PATH_MAX + 1];

@@ -9,6 +9,9 @@
 // Starts argv[0] with the arguments and this process's environment and
 // standard files; does not wait. 0, or the errno of the failure.
 int plat_spawn(const std::vector<std::string> &argv);
+// The first executable file of that name in the folders of PATH, in out;
+// false when there is none. A name holding "/" is taken as it is.
+bool plat_find_program(const std::string &name, std::string &out);
 // The running program's file (the target of /proc/self/exe); 0 or 1.
 int plat_self_exe(std::string &out);
 // True when both paths name one existing file (device and inode).

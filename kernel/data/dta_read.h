@@ -32,6 +32,8 @@ int dta_seek_check(dtaio *io, int64_t offset, int whence);
 int dta_tell(int64_t *pos, dtaio *io);
 // Compares the current offset with a map entry; 612 when they differ.
 int dta_check_map_pos(dtaio *io, int64_t offset, const char *what);
+// The message of a file that ends before what its header describes; 612.
+int dta_file_ended();
 // The messages of a string longer than allowed (612) and of an invalid
 // header (688).
 int dta_string_too_long(int64_t max, int64_t found);

@@ -32,10 +32,7 @@ int read_failure(int64_t got, int64_t want)
 {
     int code = got < 0 ? (int)-got : 612;
     if (got >= 0 && got < want) code = 612;
-    if (code == 612) {
-        corrupt_paragraph(".dta file corrupt", "The file unexpectedly ended before it should have.\n");
-        return 612;
-    }
+    if (code == 612) return dta_file_ended();
     if (code == 691 || code == 692 || code == 693) {
         corrupt_paragraph(".dta file corrupt",
                           "There was an I/O error.  This suggests the\n"
@@ -48,6 +45,12 @@ int read_failure(int64_t got, int64_t want)
 }
 
 }  // namespace
+
+int dta_file_ended()
+{
+    corrupt_paragraph(".dta file corrupt", "The file unexpectedly ended before it should have.\n");
+    return 612;
+}
 
 int dta_get_bytes(dtaio *io, void *buf, int64_t n)
 {

@@ -93,6 +93,11 @@ int dta_strl_reader_sdsr(dta_strl_fetcher **out, const int32_t *strls, int n, dt
     };
     f->hdr = *hdr;
     f->n_strl = n;
+    // Every record holds n strL cells of 8 bytes, so the data section bounds
+    // the observation count: a header that claims more is a file cut short,
+    // not a request for memory in proportion to the claim.
+    int64_t span = hdr->map[DTA_MAP_STRLS] - hdr->map[DTA_MAP_DATA];
+    if (span < 0 || hdr->N > span / (8 * (int64_t)n)) return fail(dta_file_ended());
     try {
         f->column.assign((size_t)hdr->K + 1, 0);
         for (int k = 0; k < n; ++k)

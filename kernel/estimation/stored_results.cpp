@@ -185,6 +185,8 @@ void ret_set_macro(const char *name, const char *text, int attr)
     cursor_clear();
 }
 
+void ret_note_matrix() { results.r_fast.flags |= RFLAG_STORE; }
+
 void ret_drop(const char *name)
 {
     drop_class_result(results.r_fast, name, 20, 21, 22, 23, 24);

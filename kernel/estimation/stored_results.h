@@ -78,6 +78,9 @@ void ret_set_scalar(const char *name, double value, int attr);
 // An empty text stores nothing.
 void ret_set_macro(const char *name, const char *text, int attr);
 void ret_drop(const char *name);
+// Records that a matrix was stored in r() (kinds 22 to 24) outside the
+// setters above, so that the next ret_clear frees it.
+void ret_note_matrix();
 int ret_lookup(const char *name);
 
 // ---- e() ------------------------------------------------------------------

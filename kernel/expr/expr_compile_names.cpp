@@ -13,6 +13,7 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/expr_compile.h"
+#include "kernel/expr/expr_compile_fvterm.h"
 #include "kernel/estimation/scalars.h"
 #include "kernel/expr/expr_names.h"
 #include "kernel/expr/expr_ops.h"
@@ -211,8 +212,15 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
         return coefficient(e, text.c_str(), text.c_str() + text.size());
     }
 
-    // 5. Variables, then the number forms.
+    // 5. Variables (a name with operators as a term), then the number
+    // forms.
     bool ambiguous = false;
+    double number = 0;
+    if (expr_cs.variable_mode && !subscript && name.find('.') != std::string::npos && name[0] != '.' &&
+        num_text_to_double_opt(name.c_str(), &number, true)) {
+        const int rc = expr_variable_term(e, true, name, first, end, &ambiguous);
+        if (rc >= 0) return rc;
+    }
     if (expr_cs.variable_mode && !subscript) {
         int v = expr_find_variable(e, name.c_str());
         if (v > 0) return expr_emit_variable(e, v);

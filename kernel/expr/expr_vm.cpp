@@ -18,6 +18,8 @@
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
+#include "kernel/matrix/stripe/ms_exprterm.h"
+#include "kernel/matrix/tsop.h"
 #include "kernel/output/numfmt.h"
 
 expr_vm_state expr_vm;
@@ -123,6 +125,57 @@ inline int call_builtin(expr_frame *f, int32_t op, const int32_t *operands)
     // rather than leave the stacks unbalanced.
     if (!fn) return 133;
     return fn(f, operands);
+}
+
+// The operator text of a string literal (none for a negative index).
+void op_text(const compiled_expr *e, int32_t lit, char *dst)
+{
+    dst[0] = '\0';
+    if (lit >= 0) strval_copy_n(dst, e->strlits[lit], EXPR_FVTERM_OP);
+}
+
+// The term of a factor-variable instruction decoded into the evaluating
+// thread's own record; *ip is left on its last operand word.
+void decode_fvterm(const compiled_expr *e, int32_t op, const int32_t *code, int32_t *ip, expr_fvterm *t)
+{
+    std::memset(t, 0, sizeof *t);
+    switch (op) {
+    case EOP_FV_VAR:
+        t->kind = 0;
+        t->omit = 1;
+        op_text(e, code[++*ip], t->cont[0].op);
+        t->cont[0].var = code[++*ip];
+        t->ncont = 1;
+        break;
+    case EOP_FV_LEVEL:
+        t->kind = 1;
+        t->fac[0].level = static_cast<int32_t>(e->numlits[code[++*ip]]);
+        t->base[0] = static_cast<uint8_t>(code[++*ip]);
+        t->omit = static_cast<uint8_t>(code[++*ip]);
+        op_text(e, code[++*ip], t->fac[0].op);
+        t->fac[0].var = code[++*ip];
+        t->nfacs = 1;
+        break;
+    default: {
+        t->kind = 3;
+        t->omit = static_cast<uint8_t>(code[++*ip]);
+        t->nfacs = code[++*ip];
+        for (int k = 0; k < t->nfacs; ++k) {
+            t->fac[k].level = static_cast<int32_t>(e->numlits[code[++*ip]]);
+            t->base[k] = static_cast<uint8_t>(code[++*ip]);
+            t->facomit[k] = static_cast<uint8_t>(code[++*ip]);
+            op_text(e, code[++*ip], t->fac[k].op);
+            t->fac[k].var = code[++*ip];
+        }
+        t->ncont = code[++*ip];
+        for (int k = 0; k < t->ncont; ++k) {
+            t->contomit[k] = static_cast<uint8_t>(code[++*ip]);
+            op_text(e, code[++*ip], t->cont[k].op);
+            t->cont[k].var = code[++*ip];
+        }
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -291,6 +344,21 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                 goto stopped;
             }
             *++s = t;
+            break;
+        }
+        case EOP_TSVAR: {
+            // The operator text is parsed into a record of this run.
+            char text[EXPR_FVTERM_OP];
+            op_text(e, code[++ip], text);
+            const int v = code[++ip];
+            ts_operator tsop;
+            *++n = ts_op_parse(&tsop, text) ? MISS : ts_op_value_mt(&tsop, v, obs);
+            break;
+        }
+        case EOP_FV_VAR: case EOP_FV_LEVEL: case EOP_FV_INTER: {
+            expr_fvterm t;
+            decode_fvterm(e, op, code, &ip, &t);
+            *++n = ms_interaction_value(&t, obs);
             break;
         }
         case OP_u_n: *++n = static_cast<double>(obs - e->group_first + 1); break;
@@ -738,6 +806,87 @@ void binary(int32_t op, double *__restrict a, int k, B b, bool old_missing)
     }
 }
 
+// True when the factor-variable instruction at code[ip] reads no operated
+// values (the block evaluator computes those from the cells); *words gets
+// its operand count.
+bool fv_block_form(const int32_t *code, int32_t ip, int *words)
+{
+    const int32_t op = code[ip];
+    *words = expr_op_operand_words(code, ip);
+    switch (op) {
+    case EOP_FV_VAR: return code[ip + 1] < 0;
+    case EOP_FV_LEVEL: return code[ip + 4] < 0;
+    case EOP_FV_INTER: {
+        const int32_t f = code[ip + 2];
+        for (int k = 0; k < f; ++k)
+            if (code[ip + 3 + 5 * k + 3] >= 0) return false;
+        const int32_t c = code[ip + 3 + 5 * f];
+        for (int k = 0; k < c; ++k)
+            if (code[ip + 4 + 5 * f + 3 * k + 1] >= 0) return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The values of a factor-variable term over a block into t, as
+// ms_interaction_value gives them one at a time: parts read a column at a
+// time, a missing part making the value missing.
+template <typename R>
+void fv_block(const compiled_expr *e, const int32_t *code, int32_t ip, const R &rr, int64_t o0, int k, double *t,
+              double *col)
+{
+    const dsa_store *st = dsa_sys.cur;
+    switch (code[ip]) {
+    case EOP_FV_VAR:
+        load_column(st, code[ip + 2], rr, o0, k, col);
+        for (int i = 0; i < k; ++i) t[i] = is_miss(col[i]) ? MISS : 0.0;
+        return;
+    case EOP_FV_LEVEL: {
+        const double level = static_cast<int32_t>(e->numlits[code[ip + 1]]);
+        const bool zero = code[ip + 2] || code[ip + 3];
+        load_column(st, code[ip + 5], rr, o0, k, col);
+        for (int i = 0; i < k; ++i) {
+            const double x = col[i];
+            const double hit = !zero && x == level ? 1.0 : 0.0;
+            t[i] = is_miss(x) ? MISS : hit;
+        }
+        return;
+    }
+    default: {
+        const double start = code[ip + 1] ? 0.0 : 1.0;
+        for (int i = 0; i < k; ++i) t[i] = start;
+        const int32_t f = code[ip + 2];
+        for (int q = 0; q < f; ++q) {
+            const int32_t *g = code + ip + 3 + 5 * q;
+            const double level = static_cast<int32_t>(e->numlits[g[0]]);
+            load_column(st, g[4], rr, o0, k, col);
+            // Selects rather than branches, so that the loop vectorises; a
+            // missing value stays missing.
+            for (int i = 0; i < k; ++i) {
+                const double x = col[i], ti = t[i];
+                const bool miss = is_miss(ti) || is_miss(x);
+                const double kept = std::trunc(x) != level ? 0.0 : ti;
+                t[i] = miss ? MISS : kept;
+            }
+        }
+        const int32_t c = code[ip + 3 + 5 * f];
+        for (int q = 0; q < c; ++q) {
+            const int32_t *g = code + ip + 4 + 5 * f + 3 * q;
+            load_column(st, g[2], rr, o0, k, col);
+            for (int i = 0; i < k; ++i) {
+                const double x = col[i], ti = t[i];
+                const bool miss = is_miss(ti) || is_miss(x);
+                const double p = ti * x;
+                const double prod = ti == 0.0 ? ti : (std::fabs(p) < MISS ? p : MISS);
+                t[i] = miss ? MISS : prod;
+            }
+        }
+        return;
+    }
+    }
+}
+
 // One block of k observations from o0: the bottom of the stack is bottom
 // (the caller's output), the levels above it and a column buffer lie in
 // scratch (depth blocks). A literal or a variable pushed right before a
@@ -784,6 +933,11 @@ void run_program(const compiled_expr *e, const R &rr, int64_t o0, int k, int dep
             } else {
                 load_column(st, arg, rr, o0, k, t);
             }
+            continue;
+        }
+        if (op == EOP_FV_VAR || op == EOP_FV_LEVEL || op == EOP_FV_INTER) {
+            fv_block(e, code, ip, rr, o0, k, at(++level), colbuf);
+            ip += expr_op_operand_words(code, ip);
             continue;
         }
         int a = 0;
@@ -841,6 +995,15 @@ int expr_block_depth(const compiled_expr *e)
             ++ip;
             ++depth;
             break;
+        case EOP_FV_VAR:
+        case EOP_FV_LEVEL:
+        case EOP_FV_INTER: {
+            int words = 0;
+            if (!fv_block_form(e->code, ip, &words)) return 0;
+            ip += words;
+            ++depth;
+            break;
+        }
         case EOP_OR: case EOP_AND:
         case EOP_EQ: case EOP_NE: case EOP_GE: case EOP_LE: case EOP_LT: case EOP_GT:
         case EOP_ADD: case EOP_SUB: case EOP_MUL: case EOP_DIV:
@@ -869,8 +1032,11 @@ void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, d
     const int32_t last = e->code_last;
     bool reads_data = false;
     for (int32_t ip = 0; ip <= last; ++ip) {
-        if (code[ip] == EOP_NVAR) reads_data = true;
+        if (code[ip] == EOP_NVAR || code[ip] == EOP_FV_VAR || code[ip] == EOP_FV_LEVEL || code[ip] == EOP_FV_INTER)
+            reads_data = true;
         if (code[ip] == EOP_PUSH_NUM || code[ip] == EOP_NVAR) ++ip;
+        else if (code[ip] == EOP_FV_VAR || code[ip] == EOP_FV_LEVEL || code[ip] == EOP_FV_INTER)
+            ip += expr_op_operand_words(code, ip);
     }
 
     for (int64_t done = 0; done < count;) {

@@ -12,6 +12,8 @@
 #include "kernel/interp/do_runner.h"
 #include "kernel/interp/eclass_check.h"
 #include "kernel/interp/error_cmd.h"
+#include "kernel/interp/help_lookup.h"
+#include "kernel/interp/search_cmd.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/line_directives.h"
 #include "kernel/interp/about_cmd.h"
@@ -20,6 +22,7 @@
 #include "kernel/interp/query_cmd.h"
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/macro_cmds.h"
+#include "kernel/matrix/stripe_cmds/ms_cmds.h"
 #include "kernel/data/by_cmd.h"
 #include "kernel/data/char_store.h"
 #include "kernel/data/checksum_cmd.h"
@@ -64,6 +67,7 @@
 #include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/output/kmcl_log_cmd.h"
+#include "kernel/output/view_cmd.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/file_handle.h"
@@ -141,7 +145,7 @@ const cmd_entry table[] = {
     {"_estimates", 4, GATE_V800, EXTRA_NONE, estimates_cmd, 3, nullptr},
     {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
-    {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, cmd_findhlpalias, 0, nullptr},
     {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_GEEBT", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_GEEUC", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -180,7 +184,7 @@ const cmd_entry table[] = {
     {"_rotate_mat", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"__rmall", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_rmall, 0, nullptr},
     {"_rmcoll", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
+    {"_search", 7, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_svy", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_tobit", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
@@ -214,29 +218,29 @@ const cmd_entry table[] = {
     {"_ms_at_parse", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_dydx_parse", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_balance", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_msparse", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_msdebug", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_parse_parts", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_msparse", 8, GATE_NONE, EXTRA_NONE, cmd_msparse, 0, nullptr},
+    {"_msdebug", 8, GATE_NONE, EXTRA_NONE, cmd_msdebug, 0, nullptr},
+    {"_ms_parse_parts", 15, GATE_NONE, EXTRA_NONE, cmd_ms_parse_parts, 0, nullptr},
     {"_ms_means", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_chainrule", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_dzb_dx", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_eq_info", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_lf_info", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ms_eq_info", 11, GATE_NONE, EXTRA_NONE, cmd_ms_eq_info, 0, nullptr},
+    {"_ms_lf_info", 11, GATE_NONE, EXTRA_NONE, cmd_ms_lf_info, 0, nullptr},
     {"_ms_element_info", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_display", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_ms_eq_display", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_omit_info", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_empty_info", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_op_info", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_omit_unset", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_build_info", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ms_omit_info", 13, GATE_NONE, EXTRA_NONE, cmd_ms_omit_info, 0, nullptr},
+    {"_ms_empty_info", 14, GATE_NONE, EXTRA_NONE, cmd_ms_empty_info, 0, nullptr},
+    {"_ms_op_info", 11, GATE_NONE, EXTRA_NONE, cmd_ms_op_info, 0, nullptr},
+    {"_ms_omit_unset", 14, GATE_NONE, EXTRA_NONE, cmd_ms_omit_unset, 0, nullptr},
+    {"_ms_build_info", 14, GATE_NONE, EXTRA_NONE, cmd_ms_build_info, 0, nullptr},
     {"_fv_check_depvar", 16, GATE_NONE, EXTRA_NONE, cmd_fv_check_depvar, 0, nullptr},
-    {"_fv_term_info", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_fv_term_info", 13, GATE_NONE, EXTRA_NONE, cmd_fv_term_info, 0, nullptr},
     {"_fvparse", 8, GATE_NONE, EXTRA_NONE, cmd_fvparse, 0, nullptr},
     {"_lvset", 6, GATE_NONE, EXTRA_NONE, cmd_lvset, 0, nullptr},
     {"_lvlist", 6, GATE_NONE, EXTRA_NONE, cmd_lvlist, 0, nullptr},
     {"_lvparse", 8, GATE_NONE, EXTRA_NONE, cmd_lvparse, 0, nullptr},
-    {"_fvsum", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_fvsum", 5, GATE_NONE, EXTRA_NONE, cmd_fvsum, 0, nullptr},
     {"_fvisclear", 10, GATE_NONE, EXTRA_NONE, cmd_fvisclear, 0, nullptr},
     {"_check_eclass", 13, GATE_NONE, EXTRA_CHECK_ECLASS, cmd_check_eclass, 0, nullptr},
     {"_ms_dlg_list_test", 17, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -244,15 +248,15 @@ const cmd_entry table[] = {
     {"_at_strip_contrast", 18, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_pred_strip_contrast", 20, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_strip_contrast", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_view", 5, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"_view", 5, GATE_NONE, EXTRA_NONE, cmd_view_topic, 1, nullptr},
     {"_unab", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_ms_findomitted", 14, GATE_NONE, EXTRA_NONE, cmd_ms_findomitted, 0, nullptr},
+    {"_ms_setvalues", 12, GATE_NONE, EXTRA_NONE, cmd_ms_setvalues, 0, nullptr},
     {"_s57", 4, GATE_NONE, EXTRA_NONE, cmd_s57, 0, nullptr},
     {"_spctest", 8, GATE_NONE, EXTRA_NONE, cmd_spctest, 0, nullptr},
-    {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_post_fvinfo", 12, GATE_NONE, EXTRA_NONE, cmd_post_fvinfo, 0, nullptr},
+    {"_ms_build_fvinfo", 16, GATE_NONE, EXTRA_NONE, cmd_ms_build_fvinfo, 0, nullptr},
+    {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, cmd_ms_modify, 0, nullptr},
     // Group A
     {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -273,7 +277,7 @@ const cmd_entry table[] = {
     {"cd", 2, GATE_NONE, EXTRA_NONE, cmd_cd, 0, nullptr},
     {"char", 4, GATE_NONE, EXTRA_NONE, cmd_char, 0, nullptr},
     {"checksum", 8, GATE_NONE, EXTRA_NONE, cmd_checksum, 0, nullptr},
-    {"chelp", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"chelp", 2, GATE_NONE, EXTRA_NONE, cmd_chelp, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, cmd_class, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
     {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
@@ -368,12 +372,12 @@ const cmd_entry table[] = {
     {"list", 1, GATE_NONE, EXTRA_NONE, cmd_list, 0, nullptr},
     {"ls", 2, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
     {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, nullptr, 0, nullptr},
+    {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"log", 3, GATE_NONE, EXTRA_NONE, log_cmd, 0, nullptr},
     {"log_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group M
     {"macro", 2, GATE_NONE, EXTRA_NONE, mac_cmd_macro, 0, nullptr},
-    {"man", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"man", 3, GATE_NONE, EXTRA_NONE, cmd_chelp, 0, nullptr},
     {"mark", 4, GATE_NONE, EXTRA_MARK, cmd_mark, 0, mark_parallel},
     {"markout", 7, GATE_NONE, EXTRA_NONE, cmd_markout, 0, nullptr},
     {"marksample", 10, GATE_NONE, EXTRA_NONE, cmd_marksample, 0, nullptr},
@@ -474,7 +478,7 @@ const cmd_entry table[] = {
     {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"version", 4, GATE_NONE, EXTRA_NONE, cmd_version, 0, nullptr},
     {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
-    {"view", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"view", 4, GATE_NONE, EXTRA_NONE, cmd_view, 0, nullptr},
     // Group W
     {"while", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 1, nullptr},
     {"which", 4, GATE_NONE, EXTRA_NONE, cmd_which, 0, nullptr},
@@ -515,6 +519,12 @@ const cmd_entry skip_table[] = {
     {"while", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
 };
 
+// Internal words outside the lettered groups, matched only in full: the
+// help check that help programs run.
+const cmd_entry exact_words[] = {
+    {"HELPCHK", 7, GATE_NONE, EXTRA_NONE, cmd_chelp, 1, nullptr},
+};
+
 bool gate_open(cmd_gate gate)
 {
     switch (gate) {
@@ -545,8 +555,12 @@ const int cmd_skip_table_size = sizeof(skip_table) / sizeof(skip_table[0]);
 
 const cmd_entry *cmd_match_entry(const char *word, bool built_only)
 {
-    if (!in_group(word[0]))
+    if (!in_group(word[0])) {
+        for (const cmd_entry &e : exact_words)
+            if (std::strcmp(word, e.word) == 0)
+                return &e;
         return nullptr;
+    }
     for (int i = 0; i < cmd_table_size; ++i) {
         const cmd_entry *e = &cmd_table[i];
         if (e->word[0] != word[0] || (built_only && !e->handler) || !gate_open(e->gate))

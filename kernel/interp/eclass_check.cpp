@@ -1,7 +1,9 @@
-// The estimation-class test behind _check_eclass.
+// The estimation-class test behind _check_eclass, and the e(cmd) post.
 #include "kernel/interp/eclass_check.h"
 
 #include "kernel/estimation/est_state.h"
+#include "kernel/estimation/stored_results.h"
+#include "kernel/interp/macro_store.h"
 #include "kernel/interp/set_cmd.h"
 
 int _check_eclass()
@@ -27,4 +29,15 @@ int cmd_check_eclass(int arg)
 {
     (void)arg;
     return _check_eclass();
+}
+
+int est_post_cmd(const char *cmd, const char *depvar)
+{
+    const bool have_cmd = cmd && cmd[0], have_depvar = depvar && depvar[0];
+    int rc = 0;
+    if (have_cmd) rc = mac_store("S_E_cmd", cmd);
+    if (have_depvar) rc = mac_store("S_E_depv", depvar);
+    if (have_cmd) rc = eret_set_macro("cmd", cmd, RESULT_VISIBLE);
+    if (have_depvar) rc = eret_set_macro("depvar", depvar, RESULT_VISIBLE);
+    return rc;
 }

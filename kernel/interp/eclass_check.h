@@ -1,5 +1,6 @@
-// The estimation-class test of post-estimation code: which class of
-// results the current estimation kind belongs to.
+// The estimation-class test of post-estimation code (which class of
+// results the current estimation kind belongs to) and the posting of a
+// kernel estimator's command name and dependent variable.
 #pragma once
 
 // The class code 0 to 11 of the current estimation kind (est.est_state);
@@ -10,3 +11,8 @@ int _check_eclass();
 // The built-in command _check_eclass: the class code, which the dispatcher
 // turns into 0, or into "last estimates not found" and 301 for class 0.
 int cmd_check_eclass(int arg);
+
+// Stores the global macros S_E_cmd and S_E_depv and the e() macros cmd and
+// depvar, in this order; an empty text stores nothing for its item. The
+// code of the last store: 0, or 950 when e(depvar) could not be stored.
+int est_post_cmd(const char *cmd, const char *depvar);

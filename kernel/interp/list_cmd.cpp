@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
@@ -25,7 +27,14 @@
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/interp/varlist_parse.h"
+#include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_display.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/syn_columns.h"
+#include "kernel/matrix/tsop.h"
+#include "kernel/matrix/tsrevar.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"
@@ -254,7 +263,7 @@ static std::string header_text(const list_job &job, int col, int line, int width
     const int first = nh - static_cast<int>(lines.size());
     if (line < first) return std::string();
     const std::string &label = lines[static_cast<size_t>(line - first)];
-    if (job.opt.subvarname) {
+    if (job.opt.subvarname && !(col < static_cast<int>(c.fv_col.size()) && c.fv_col[static_cast<size_t>(col)])) {
         int len = 0;
         const char *t = char_get(var_name(v), "varname", &len);
         if (t && len > 0) {
@@ -318,6 +327,10 @@ struct parsed {
     std::vector<int32_t> constant_named;
     bool constant_all = false;
     bool fvall = false;
+    // Columns of factor-variable and time-series elements: temporaries
+    // holding their values, with the header lines of their labels.
+    std::unordered_map<int32_t, std::vector<std::string>> labels;
+    std::unordered_set<int32_t> virtual_vars;
 };
 
 int list_parse_options(parse_ctx *pc, syntax_ctx *ctx, bool is_flist, parsed *p)
@@ -355,7 +368,6 @@ int list_parse_options(parse_ctx *pc, syntax_ctx *ctx, bool is_flist, parsed *p)
     o.absolute = static_cast<uint8_t>(opt_switch(pc, ctx, "absolute", 3, 0));
     o.debug = static_cast<uint8_t>(opt_switch(pc, ctx, "debug", 5, 0));
     const int trim_on = opt_switch(pc, ctx, "trim", 2, 1);
-    p->fvall = opt_switch(pc, ctx, "fvall", 5, 0) == 1;
     o.alloc2 = opt_int_arg(pc, ctx, "alloc2", 6, 0);
     o.textheader = static_cast<uint8_t>(opt_switch(pc, ctx, "textheader", 5, 0));
 
@@ -527,11 +539,78 @@ void list_column_widths(list_job &job, list_columns &c, const std::vector<int64_
 }
 
 // Header labels: one line per plain variable, its name.
-void list_header_labels(list_columns &c)
+// Header labels: one line per plain variable, its name; the lines of its
+// stripe label for a factor-variable or time-series element.
+void list_header_labels(list_columns &c, const parsed &p)
 {
     c.header.assign(c.var.size(), {});
-    for (size_t i = 0; i < c.var.size(); ++i) c.header[i].push_back(var_name(c.var[i]));
+    c.fv_col.assign(c.var.size(), 0);
     c.header_lines = 1;
+    for (size_t i = 0; i < c.var.size(); ++i) {
+        const auto at = p.labels.find(c.var[i]);
+        if (at == p.labels.end() || at->second.empty()) {
+            c.header[i].push_back(var_name(c.var[i]));
+            continue;
+        }
+        c.header[i] = at->second;
+        c.fv_col[i] = 1;
+        c.header_lines = std::max<int32_t>(c.header_lines, static_cast<int32_t>(at->second.size()));
+    }
+}
+
+// The design columns of a varlist with factor-variable or time-series
+// elements: each column that is not a plain variable gets a temporary
+// holding its values over the command's range (fvall: levels over every
+// observation rather than the listed ones), labelled by its stripe text.
+int list_fv_columns(syntax_ctx *ctx, parsed *p)
+{
+    fvlist *fv = ctx->fvlist;
+    const bool operators = fv->has_tsop || ctx->tsop_count > 0;
+    if (!fvlist_has_fv_features(fv) && !operators) {
+        for (int i = 0; i < ctx->var_count; ++i) p->listed.push_back(ctx->varlist[i]);
+        return 0;
+    }
+    if (operators)
+        if (int rc = ts_load_tsset()) return rc;
+    if (int rc = syn_fv_levels(ctx, fv, p->fvall ? -1 : 0, 0)) return rc;
+    if (int rc = fvlist_finish(fv)) return rc;
+    // A base or omitted level is listed with its values.
+    fv->ignore_omitted = 1;
+    const int n = fv->n_ivars;
+    ms_drop("list", 11, 0);
+    ms_stripe *ms = ms_create("list", 11, n);
+    if (!ms) return err_report(950);
+    struct drop_stripe {
+        ~drop_stripe() { ms_drop("list", 11, 0); }
+    } drop;
+    if (int rc = ms_append_fvlist(ms, nullptr, fv, 0, n, 1, 0)) return err_report(rc == 1 ? 1 : 950);
+    strpool **pools = ms_element_label_pools(ms, 8, 0, 0, 0);
+    if (!pools) return err_report(950);
+    int rc = 0;
+    for (int j = 0; j < n && rc == 0; ++j) {
+        const fv_ivar *col = fv->ivars[j];
+        int var = 0;
+        const fv_term *t = col->term;
+        const auto *s = t && t->kind == FVT_VAR ? static_cast<const fv_svar *>(t->record) : nullptr;
+        if (s && !s->has_tsop && !col->omitted && s->var > 0) {
+            var = s->var;
+        } else {
+            if ((rc = fvlist_column_source(ctx, fv, j, &var))) break;
+            if (s && s->var_base > 0) revar_copy_format(var, s->var_base);
+            p->virtual_vars.insert(var);
+            std::vector<std::string> lines;
+            const strpool *pool = pools[j];
+            // Entry 0 is the equation; the label's lines follow it, or the
+            // label in one piece when it fits.
+            for (int q = 1; pool && q < pool->count; ++q)
+                if (pool->items[q] && pool->items[q][0]) lines.emplace_back(pool->items[q]);
+            if (lines.size() > 1) lines.erase(lines.begin());
+            p->labels[var] = lines;
+        }
+        p->listed.push_back(var);
+    }
+    ms_element_label_pools_free(ms, pools);
+    return rc;
 }
 
 // ---- the table ----------------------------------------------------------------------
@@ -576,9 +655,14 @@ int header_lines(const list_job &job)
         list_put(" ", LEVEL_TEXT, false);
         bar(job);
         for (size_t i = 0; i < c.var.size(); ++i) {
-            list_put(" ", LEVEL_TEXT, false);
-            list_put(list_header_cell(job, static_cast<int>(i), line), level, false);
-            list_put(" ", LEVEL_TEXT, false);
+            const std::string cell = list_header_cell(job, static_cast<int>(i), line);
+            const std::string t = trim(cell);
+            // A label line that ends a prefix ("1b.", "L.") or an
+            // interaction part stands one column further right.
+            const bool prefix = i < c.fv_col.size() && c.fv_col[i] && !t.empty() && (t.back() == '.' || t.back() == '#');
+            list_put(prefix ? "  " : " ", LEVEL_TEXT, false);
+            list_put(cell, level, false);
+            if (!prefix) list_put(" ", LEVEL_TEXT, false);
             if (int rc = between(job, i)) return rc;
         }
     }
@@ -688,10 +772,15 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
     ctx->exp_setting = SYNTAX_NOT_ALLOWED;
     ctx->options_setting = SYNTAX_ALLOWED;
     ctx->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
+    ctx->fv_setting = 1;
+    ctx->tsops_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, ctx)) return rc;
 
     parsed p;
-    if (ctx->has_varlist) {
+    p.fvall = opt_switch(pc, ctx, "fvall", 5, 0) == 1;
+    if (ctx->has_varlist && ctx->fvlist) {
+        if (int rc = list_fv_columns(ctx, &p)) return rc;
+    } else if (ctx->has_varlist) {
         for (int i = 0; i < ctx->var_count; ++i) p.listed.push_back(ctx->varlist[i]);
     } else {
         for (int v = 1; v <= static_cast<int>(dsa_sys.mirror.K); ++v) p.listed.push_back(v);
@@ -729,7 +818,8 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
     std::vector<uint8_t> bits;
     if (p.constant_all) {
         for (size_t k = 0; k < p.listed.size(); ++k) {
-            if (list_is_constant(p.listed[k], rows) && static_cast<int>(k) != o.labvar_col) {
+            if (!p.virtual_vars.count(p.listed[k]) && list_is_constant(p.listed[k], rows) &&
+                static_cast<int>(k) != o.labvar_col) {
                 constants.var.push_back(p.listed[k]);
             } else {
                 table.var.push_back(p.listed[k]);
@@ -785,7 +875,7 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
     job.sums = &sums;
 
     if (!constants.var.empty()) {
-        list_header_labels(constants);
+        list_header_labels(constants, p);
         list_job cj = job;
         cj.opt.any_summary = 0;
         list_column_widths(cj, constants, rows);
@@ -799,7 +889,7 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
         s += "(no variables vary in " + std::to_string(n) + " observation" + (n == 1 ? "" : "s") + ")\n";
         return list_put(s, LEVEL_TEXT, false);
     }
-    list_header_labels(table);
+    list_header_labels(table, p);
     list_column_widths(job, table, rows);
     job.cols = &table;
     return run_listing(job, rows, summary_lines);
@@ -812,6 +902,7 @@ int list(int is_flist)
     areas_used = 0;
     const uint8_t saved_level = interp.output_level;
     int rc = list_run(&interp.parse, &interp.syntax, is_flist != 0);
+    fvlist_reset_slot(&interp.syntax, 0);
     areas_used = 0;
     if (rc == 0) interp.output_level = saved_level;
     return rc;

@@ -58,6 +58,7 @@ struct list_columns {
     std::vector<const vlab_set *> labels;
     std::vector<uint8_t> sum_bits;     // summary bits per column
     std::vector<std::vector<std::string>> header;  // header label lines, bottom-aligned
+    std::vector<uint8_t> fv_col;       // the column holds a factor-variable or time-series element
     int32_t rowlabel_width = 1;
     uint8_t show_obs = 0;
     uint8_t constant_block = 0;

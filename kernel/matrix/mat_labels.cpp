@@ -21,7 +21,7 @@
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
-#include "kernel/matrix/stripe/ms_fv_seams.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_spec.h"

@@ -16,7 +16,6 @@
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/fv/fv_seams.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/tsop.h"

@@ -219,6 +219,21 @@ int kmcl_log_take_failure()
     return kmcl_log_take_failure_errno(&err);
 }
 
+bool kmcl_log_forget_failure(int fd)
+{
+    for (int i = 0; i < kmcl_log.failed_count; ++i) {
+        if (kmcl_log.failed_fd[i] != fd)
+            continue;
+        for (int j = i + 1; j < kmcl_log.failed_count; ++j) {
+            kmcl_log.failed_fd[j - 1] = kmcl_log.failed_fd[j];
+            kmcl_log.failed_errno[j - 1] = kmcl_log.failed_errno[j];
+        }
+        --kmcl_log.failed_count;
+        return true;
+    }
+    return false;
+}
+
 int kmcl_log_take_failure_errno(int *err)
 {
     if (kmcl_log.failed_count == 0)

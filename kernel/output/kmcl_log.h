@@ -68,6 +68,9 @@ int logset_write(log_file_set *set, const char *bytes, int32_t count);
 // line end when add_newline is set; 0 or -1.
 int kmcl_text_log_write(const char *text, int add_newline);
 
+// Takes the recorded write failure of one descriptor out of the list (its
+// owner reports it itself); true when one was recorded.
+bool kmcl_log_forget_failure(int fd);
 // Takes the next descriptor whose write failed and that is not yet
 // reported; -1 when none.
 int kmcl_log_take_failure();

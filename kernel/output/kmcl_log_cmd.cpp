@@ -14,7 +14,7 @@
 
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/estimation/stored_results.h"
-#include "kernel/interp/do_neighbours.h"
+#include "kernel/output/log_translate.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"

@@ -47,16 +47,6 @@ bool have_window()
     return term_editor_editing();
 }
 
-// The number of characters in the first bytes of a UTF-8 text.
-int chars_of(const std::string &text, size_t bytes)
-{
-    int n = 0;
-    for (size_t i = 0; i < bytes && i < text.size(); ++i)
-        if (((unsigned char)text[i] & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
 void show_candidates(const std::vector<std::string> &list)
 {
     // The completion list of the editor: the candidates under the line.
@@ -72,7 +62,8 @@ void show_candidates(const std::vector<std::string> &list)
 void key_tab()
 {
     std::string text = term_editor_get_text();
-    int caret = chars_of(text, (size_t)term_editor_caret());
+    // The caret goes over as a byte offset into the UTF-8 text.
+    int caret = term_editor_caret();
     std::string insert, partial;
     std::vector<std::string> candidates;
     tab_complete(text.c_str(), &insert, caret, &partial, &candidates);

@@ -14,8 +14,12 @@ mkfifo in1
 "$korva" -q < in1 > int.out 2> int.err &
 pid=$!
 exec 3> in1
+# Start-up is slow in the sanitizer build on a loaded machine: wait until a
+# first command has run (its output reaches the file at the next prompt),
+# then give the long command time to start.
+printf 'display "ready"\n' >&3
+wait_for int.out "^ready" || echo "note: no prompt after 5 seconds"
 printf 'sleep 20000\n' >&3
-# Output reaches the file at the next prompt: give the command time to start.
 sleep 1
 kill -INT "$pid"
 check "Break banner" wait_for int.out "--Break--"
@@ -33,6 +37,8 @@ mkfifo in2
 "$korva" -q < in2 > term.out 2> term.err &
 pid=$!
 exec 4> in2
+printf 'display "ready"\n' >&4
+wait_for term.out "^ready" || echo "note: no prompt after 5 seconds"
 printf 'sleep 20000\n' >&4
 sleep 1
 kill -TERM "$pid"

@@ -215,6 +215,8 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
     cut = cut_source().build()
+    shared = shared_data().build()
+    at = shared.index(b"<N>") + 3
     files = {
         "u_lsf.dta": using_data(False).build(),
         "u_msf.dta": using_data(True).build(),
@@ -222,6 +224,8 @@ def main():
         # Cut inside the data section: three of the four records of 24
         # bytes remain, and five bytes of the fourth.
         "u_cut.dta": cut[: cut.index(b"<data>") + len(b"<data>") + 3 * 24 + 5],
+        # A header that claims 2^32 observations of a file holding four.
+        "u_bign.dta": shared[:at] + struct.pack("<Q", 2 ** 32) + shared[at + 8:],
     }
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:

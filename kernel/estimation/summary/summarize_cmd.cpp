@@ -20,7 +20,7 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_display.h"
-#include "kernel/matrix/stripe/ms_fv_seams.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/tsop.h"

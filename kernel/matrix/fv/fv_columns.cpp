@@ -19,7 +19,6 @@
 #include "kernel/interp/mem_block.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/fv/fv_seams.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
 

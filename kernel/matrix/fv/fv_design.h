@@ -136,6 +136,23 @@ int fvlist_column_label2(const fvlist *fv, int j, char *dst);
 int fvlist_column_eqname(const fvlist *fv, int j, char *dst, int cap);
 int fvlist_omitted_note(fvlist *fv, int j, bool noisy, int *changed);
 int fvlist_column_order_list(const fvlist *fv, bool with_cons, bool cons_last, int from, int32_t *out);
+// Orders the design columns from .. ncols-1 by groups: omitted columns in
+// group 10; an interaction in group (factor parts) + 1 with continuous
+// parts, else (factor parts); every other column in group 0. Columns keep
+// their order within a group; with_cons puts the constant (numbered
+// ncols + 1) first in group 0, or last in group 10 under cons_last. table
+// (room for 11 x ncols) receives the 1-based numbers group by group,
+// counts[11] the size of each group. 0.
+int fvlist_column_order(const fvlist *fv, bool with_cons, bool cons_last, int from, int32_t *table, int ncols,
+                        int32_t *counts);
+// The summary of a list: its counts, the text of every term and, once its
+// columns are made, each column's name, omitted mark, mean and sum of
+// weights. buf (cap bytes) takes each term's text. 0, or 1000 when a text
+// does not fit.
+int fvlist_summary(const fvlist *fv, std::string *buf, size_t cap);
+// "note: NAME identifies no observations in the sample" as a paragraph in
+// the text style.
+void fv_note_no_obs(const char *name);
 int fvlist_check_depvars(const fvlist *fv, bool depvar_word, const char *name, int n);
 void fvlist_zero_omitted_diagonal(const fvlist *fv, int from, double *m);
 bool fvlist_has_operators(const fvlist *fv);

@@ -36,6 +36,8 @@ inline int fv_terms_reserve(fvlist *fv, int need)
 
 // Frees an interaction record with its cell tables and contrast rows.
 void iterm_free(fv_iterm *t);
+// Frees the per-level arrays of a factor record (the pointers become null).
+void free_fvar_arrays(fv_fvar *f);
 
 // The kind of family base in the slot of list fv.
 inline int fv_kind(const fvlist *fv, int base) { return base + fvlist_slot(fv); }

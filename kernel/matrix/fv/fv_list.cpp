@@ -14,9 +14,6 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/output/disp.h"
 
-namespace {
-
-// Frees the per-level arrays of a factor record.
 void free_fvar_arrays(fv_fvar *f)
 {
     nobj_free(f->levels);
@@ -29,6 +26,8 @@ void free_fvar_arrays(fv_fvar *f)
     f->means = f->freq = f->ucontrast = nullptr;
     f->omitted = f->ignore = nullptr;
 }
+
+namespace {
 
 void set_fvar_kind(fv_fvar *f, int slot)
 {

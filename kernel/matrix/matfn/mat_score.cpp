@@ -28,7 +28,8 @@
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
-#include "kernel/matrix/matfn/mat_score_seams.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -38,6 +39,17 @@
 namespace {
 
 constexpr int64_t BLOCK = 1024;
+
+// Elements first .. end-1 carry factor variables, interactions or latent
+// terms (anything but plain, possibly operated, names).
+bool has_fv_columns(const ms_stripe *ms, int first, int end)
+{
+    for (int i = first; i < end; ++i) {
+        const ms_term *t = ms->heap[i].h_el->term;
+        if (t && t->type != MS_TT_simple) return true;
+    }
+    return false;
+}
 
 struct score_state {
     bool replace = false;
@@ -50,6 +62,9 @@ struct score_state {
     std::vector<int32_t> vars;          // > 0 variable, 0 "_cons", < 0 no variable
     std::vector<ts_operator *> ops;
     bool has_ops = false;
+    // The equation's design columns when its stripe has factor variables,
+    // interactions or latent terms (then read through the list).
+    fvlist *design = nullptr;
 };
 
 struct score_job {
@@ -62,6 +77,10 @@ struct score_job {
 // The value of column j at observations o .. o+n-1.
 void load_column(const score_state &st, size_t j, int64_t o, int64_t n, double *out)
 {
+    if (st.design) {
+        fvlist_column_values(st.design, static_cast<int>(j), o, o + n - 1, out, false);
+        return;
+    }
     const int v = st.vars[j];
     if (st.ops[j]) {
         ts_op_fill(st.ops[j], v, o, o + n - 1, out);
@@ -89,11 +108,11 @@ void score_piece(int64_t lo, int64_t hi, int32_t, void *data)
         std::fill(miss, miss + n, 0);
         for (size_t j = 0; j < st.coef.size(); ++j) {
             const double b = st.coef[j];
-            if (st.vars[j] == 0) {
+            if (!st.design && st.vars[j] == 0) {
                 for (int64_t i = 0; i < n; ++i) acc[i] = acc[i] + b;
                 continue;
             }
-            if (st.vars[j] < 0) continue;
+            if (!st.design && st.vars[j] < 0) continue;
             load_column(st, j, o0, n, x);
             for (int64_t i = 0; i < n; ++i) {
                 double v = x[i];
@@ -186,8 +205,19 @@ int parse(score_state *st, syntax_ctx *ctx)
     const size_t nc = st->coef.size();
     st->vars.assign(nc, 0);
     st->ops.assign(nc, nullptr);
-    if (ms_has_fv_columns(cs, first, end)) {
-        if (int rc = fvlist_from_stripe(cs, first, end)) return rc;
+    if (has_fv_columns(cs, first, end)) {
+        // Names that are no variables read 0 under forcezero; omitted
+        // columns read 0.
+        fvlist *fv = nullptr;
+        bool has_ts = false;
+        if (int rc = fvlist_from_stripe(cs, ms_run_of_element(cs, first), ms_run_of_element(cs, end),
+                                        st->forcezero, true, &fv, &has_ts))
+            return rc;
+        ctx->fvlist = fv;
+        st->design = fv;
+        if (fv->n_ivars != static_cast<int>(nc)) return err_report(503);
+        st->has_ops = has_ts;
+        return 0;
     }
     int count = 0, has_ops = 0;
     if (int rc = ms_to_varlist(cs, first, end, st->forcezero, st->ops.data(), nullptr, st->vars.data(),
@@ -248,6 +278,7 @@ int mat_score_cmd()
     } catch (const std::bad_alloc &) {
         rc = err_report(909);
     }
+    fvlist_reset_slot(ctx, 0);
     // A variable made for the score goes again when the score fails.
     if (rc && st.created && st.target == static_cast<int>(dsa_sys.mirror.K)) dsa_drop_var(dsa_sys.cur, st.target);
     // A variable made for good is kept past the command.

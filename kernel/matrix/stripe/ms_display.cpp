@@ -21,7 +21,7 @@
 #include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
-#include "kernel/matrix/stripe/ms_fv_seams.h"
+#include "kernel/matrix/stripe/ms_label_seams.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_spec.h"

@@ -367,13 +367,17 @@ int ms_add_term(ms_stripe *ms)
 int ms_add_sterm(ms_stripe *ms, const ms_part *part)
 {
     ms_term *t;
-    return add_term_common(ms, part, MS_TT_simple, sizeof(ms_sterm), true, &t);
+    if (int rc = add_term_common(ms, part, MS_TT_simple, sizeof(ms_sterm), true, &t)) return rc;
+    static_cast<ms_sterm *>(t->rec)->mean = MS_MISSING;
+    return 0;
 }
 
 int ms_add_sterm_named(ms_stripe *ms, const ms_part *part, int name_row)
 {
     ms_term *t;
-    return add_term_common(ms, part, MS_TT_simple, sizeof(ms_sterm), true, &t, name_row);
+    if (int rc = add_term_common(ms, part, MS_TT_simple, sizeof(ms_sterm), true, &t, name_row)) return rc;
+    static_cast<ms_sterm *>(t->rec)->mean = MS_MISSING;
+    return 0;
 }
 
 int ms_add_error_term(ms_stripe *ms, const ms_part *part)
@@ -559,8 +563,9 @@ int fterm_add_level(ms_stripe *ms, ms_fterm *ft, int32_t level, int32_t versus)
         }
         std::memset(lv, 0, ncap * sizeof(int32_t));
         std::memset(vs, 0, ncap * sizeof(int32_t));
-        std::memset(mn, 0, ncap * sizeof(double));
-        std::memset(sw, 0, ncap * sizeof(double));
+        // Means and sums of weights read "." until they are computed.
+        std::fill_n(mn, ncap, MS_MISSING);
+        std::fill_n(sw, ncap, MS_MISSING);
         if (ft->nlevels) {
             std::memcpy(lv, ft->level, ft->nlevels * sizeof(int32_t));
             std::memcpy(vs, ft->versus, ft->nlevels * sizeof(int32_t));
@@ -612,8 +617,8 @@ int iterm_add_combo(ms_stripe *ms, ms_iterm *it, const int32_t *levels, const in
             return 950;
         }
         std::memset(lv, 0, ncap * sizeof(int32_t));
-        std::memset(mn, 0, ncap * sizeof(double));
-        std::memset(sw, 0, ncap * sizeof(double));
+        std::fill_n(mn, ncap, MS_MISSING);
+        std::fill_n(sw, ncap, MS_MISSING);
         std::memset(im, 0, ncap);
         const int64_t used = static_cast<int64_t>(it->ncombos) * it->nfacs;
         if (used) std::memcpy(lv, it->levels, used * sizeof(int32_t));

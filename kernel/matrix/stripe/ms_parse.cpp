@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr double MS_MISSING = 8.98846567431158e307;   // "."
-
 const char SEP_ELEMENT_11[] = " \"'`:.@#|[]";
 const char SEP_ELEMENT_OLD[] = " \"'`:.[]";
 const char SEP_NAME_OLD[] = ".";

@@ -23,6 +23,10 @@ constexpr int MS_NAME_MAX = 128;       // name of a variable, level variable or 
 constexpr int MS_FNNAME_MAX = 131;     // name of a function of a stored term
 constexpr int MS_PARTS = 8;            // parts of each kind in one element
 
+// The missing value "." of the factor-variable information: what a mean or
+// sum of weights that was never computed reads.
+constexpr double MS_MISSING = 0x1p1023;
+
 enum ms_term_type : int32_t {
     MS_TT_simple = 0,
     MS_TT_error = 1,

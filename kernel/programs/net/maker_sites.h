@@ -6,6 +6,9 @@
 #pragma once
 
 constexpr const char *KORVA_SITE_URL = "https://www.korva.example";
+// The page of tips on the PDF documentation, named when no PDF reader can
+// be started.
+constexpr const char *KORVA_PDF_TIPS_URL = "https://www.korva.example/support/pdf-documentation";
 constexpr const char *KORVA_UPDATE_PAGE = "https://www.korva.example/updates";
 // The update site that update contacts by default and that the word KORVA
 // names, and the update folder of this release below it: a web site's

@@ -54,3 +54,7 @@ quietly set obs 1
 gen x = 1
 capture noisily _append using u_cut
 display _rc " " c(k) " " _N
+* A header that claims far more observations than the file holds is a
+* corrupt file, found before any memory is taken for the claim.
+capture noisily _append using u_bign
+display _rc " " c(k) " " _N

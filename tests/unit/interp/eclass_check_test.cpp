@@ -1,8 +1,12 @@
 // The class codes of the estimation kinds behind _check_eclass.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kernel/estimation/est_state.h"
+#include "kernel/estimation/stored_results.h"
 #include "kernel/interp/eclass_check.h"
+#include "kernel/interp/macro_store.h"
 #include "kernel/interp/set_cmd.h"
 
 namespace {
@@ -29,6 +33,42 @@ TEST(CheckEclass, ClassOfEveryKind)
     }
     est.est_state = saved;
     set_shared.marginscmd = saved_flag;
+}
+
+// The command name and dependent variable an estimator posts; an empty
+// text stores nothing for its item.
+TEST(EstPostCmd, StoresTheGivenItems)
+{
+    ASSERT_EQ(mac_capacity_ensure(), 0);
+    auto e_macro = [](const char *name) {
+        if (eret_lookup(name) == 0) return std::string("<none>");
+        char buf[256];
+        result_found_text(buf, sizeof buf);
+        return std::string(buf);
+    };
+    auto global = [](const char *name) {
+        const char *v = mac_value(name);
+        return std::string(v ? v : "<none>");
+    };
+    eret_clear(0);
+    mac_store("S_E_cmd", "");
+    mac_store("S_E_depv", "");
+    EXPECT_EQ(est_post_cmd("regress", "price"), 0);
+    EXPECT_EQ(global("S_E_cmd"), "regress");
+    EXPECT_EQ(global("S_E_depv"), "price");
+    EXPECT_EQ(e_macro("cmd"), "regress");
+    EXPECT_EQ(e_macro("depvar"), "price");
+
+    eret_clear(0);
+    mac_store("S_E_cmd", "");
+    mac_store("S_E_depv", "");
+    EXPECT_EQ(est_post_cmd("factor", ""), 0);
+    EXPECT_EQ(global("S_E_cmd"), "factor");
+    EXPECT_EQ(global("S_E_depv"), "<none>");
+    EXPECT_EQ(e_macro("cmd"), "factor");
+    EXPECT_EQ(e_macro("depvar"), "<none>");
+    eret_clear(0);
+    mac_store("S_E_cmd", "");
 }
 
 }  // namespace

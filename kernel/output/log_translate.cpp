@@ -1,0 +1,227 @@
+// The KMCL translators.
+#include "kernel/output/log_translate.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/utilities.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_log.h"
+#include "kernel/output/kmcl_stream.h"
+#include "kernel/programs/file_open.h"
+#include "kernel/programs/adopath.h"
+#include "kernel/programs/path_rules.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
+constexpr int READ_BLOCK = 512;
+constexpr int WIDTH_DEFAULT = 79, WIDTH_MIN = 40, WIDTH_MAX = 255;
+constexpr const char HELP_SCRIPT[] = "/help.cgi";
+constexpr const char SEARCH_SCRIPT[] = "/search.cgi";
+
+struct translate_options {
+    bool replace = false, book = false, yebf = false, whbf = false, links = false;
+    int width = WIDTH_DEFAULT;
+    std::string help_script = HELP_SCRIPT, search_script = SEARCH_SCRIPT;
+};
+
+int parse_options(parse_ctx *pc, int kind, translate_options *o)
+{
+    if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
+    parse_ctx tok{};
+    syntax_ctx *sc = &interp.syntax;
+    o->replace = opt_switch(&tok, sc, "replace", 7, 0) == 1;
+    o->width = opt_int_arg(&tok, sc, "ll", 2, WIDTH_DEFAULT);
+    o->book = opt_switch(&tok, sc, "book", 4, 0) == 1;
+    if (kind != TRANSLATE_TEXT) {
+        o->yebf = opt_switch(&tok, sc, "yebf", 4, 0) == 1;
+        o->whbf = opt_switch(&tok, sc, "whbf", 4, 0) == 1;
+    }
+    if (kind == TRANSLATE_TEX) o->links = opt_switch(&tok, sc, "links", 4, 0) == 1;
+    if (kind == TRANSLATE_WEBHTML) {
+        char buf[PATH_BUF_SIZE];
+        if (!opt_string_arg(&tok, sc, "helpcgi", 7, buf, sizeof buf, 1)) return 909;
+        if (buf[0]) o->help_script = buf;
+        if (!opt_string_arg(&tok, sc, "searchcgi", 9, buf, sizeof buf, 1)) return 909;
+        if (buf[0]) o->search_script = buf;
+    }
+    if (int rc = opt_report_leftover(&tok, sc)) return rc;
+    return int_range_check("ll", o->width, WIDTH_MIN, WIDTH_MAX);
+}
+
+// The name with the extension added when its last part has none, "~"
+// expanded and made absolute.
+int finish_name(std::string *name, const char *ext)
+{
+    const size_t slash = name->find_last_of("/\\:");
+    const size_t dot = name->find_last_of('.');
+    if ((dot == std::string::npos || (slash != std::string::npos && dot < slash)) && name->back() != ':')
+        *name += ext;
+    char buf[PATH_BUF_SIZE];
+    if (name->size() >= sizeof buf) return 198;
+    std::memcpy(buf, name->c_str(), name->size() + 1);
+    if (path_expand_home(buf, 0) != 0 || path_make_absolute(buf) != 0) return 198;
+    *name = buf;
+    return 0;
+}
+
+// Feeds the source into the stream, 512 bytes at a time; the Break flag
+// after a block, else 0. A last line without its line end is ended, so it
+// is not lost.
+int feed(int fd, kmcl_stream *s)
+{
+    uint8_t cr = 0;
+    char block[READ_BLOCK];
+    char last = '\n';
+    for (;;) {
+        const int n = fd_read_all(fd, block, READ_BLOCK);
+        if (n > 0) {
+            kmcl_write_lines(&cr, s, block, n);
+            last = block[n - 1];
+        }
+        // A block may take long to come (a pipe, a slow disk): Break is
+        // looked for after every one.
+        win_poll_now();
+        if (interp.break_flag) return interp.break_flag;
+        if (n < READ_BLOCK) break;
+    }
+    if (last != '\n' && last != '\r') kmcl_write_lines(&cr, s, "\n", 1);
+    return 0;
+}
+
+// Plain text: the stream's text log set writes the lines. 0, the Break
+// code, 693 when a write failed, 9813 or 9814.
+int translate_text(int src, int dst, int width)
+{
+    kmcl_stream *s = kmcl_stream_new(0);
+    if (!s) return 9813;
+    s->line_width = width;
+    kmcl_log_buffer_out(&s->text_logs, s->text_log_buffer);
+    if (s->logs_locked || logset_update(&s->text_logs, dst, LOGSET_ADD) != 0) {
+        kmcl_stream_free(s);
+        return 9814;
+    }
+    const int rc = feed(src, s);
+    kmcl_flush(s);
+    kmcl_log_buffer_out(&s->text_logs, s->text_log_buffer);
+    const bool failed = s->text_logs.open[0] == 0;
+    s->text_logs.count = 0;
+    kmcl_stream_free(s);
+    kmcl_log_forget_failure(dst);
+    if (rc) return rc;
+    return failed ? 693 : 0;
+}
+
+int translate_markup(int src, markup_device *d, const translate_options &o)
+{
+    kmcl_stream *s = kmcl_stream_new(0);
+    if (!s) return 9813;
+    s->underline_capable = 1;
+    s->line_width = o.width;
+    translation_styles_fill(o.yebf, o.whbf, o.links);
+    const bool html = d->kind != TRANSLATE_TEX;
+    s->line_callback = html ? html_emit_line : o.book ? tex_emit_line_book : tex_emit_line;
+    s->event_callback = s->line_callback;
+    s->device_data = d;
+    if (html) markup_write(d, "<pre>\n");
+    const int rc = feed(src, s);
+    kmcl_stream_free(s);
+    if (html) markup_write(d, rc ? "</pre>\n" : "</pre>");
+    if (rc) return rc;
+    return d->failed ? 693 : 0;
+}
+
+std::string take_string(parse_ctx *pc, int *rc)
+{
+    char buf[PARSE_TOKEN_SIZE];
+    *rc = tok_next_string(pc, buf);
+    return *rc ? std::string() : std::string(buf);
+}
+
+}  // namespace
+
+bool translate_source_has_suffix(const char *name)
+{
+    const size_t len = std::strlen(name);
+    for (size_t i = len, seen = 0; i > 1 && seen < 7; --i, ++seen) {
+        const char c = name[i - 1];
+        if (c == '/' || c == '\\' || c == ':') return false;
+        if (c == '.') return true;
+    }
+    return false;
+}
+
+int log_translate(int kind)
+{
+    parse_ctx *pc = &interp.parse;
+    int rc = 0;
+    std::string source = take_string(pc, &rc);
+    if (rc) return err_report(rc);
+    // A destination follows unless the line ends or the options begin.
+    std::string destination;
+    {
+        parse_save at;
+        parse_ctx_save(pc, &at);
+        const std::string next = tok_next(pc, TOK_SEP_STRING);
+        parse_ctx_restore(pc, &at);
+        if (!next.empty() && next != ",") {
+            destination = take_string(pc, &rc);
+            if (rc) return err_report(rc);
+        }
+    }
+    if (destination.empty()) {
+        if (translate_source_has_suffix(source.c_str())) {
+            disp_text_at(LEVEL_ERROR, "must specify file to be written if source has .suffix\n");
+            return 198;
+        }
+        destination = source;
+    }
+    translate_options o;
+    if ((rc = parse_options(pc, kind, &o))) return rc;
+    const bool html = kind == TRANSLATE_HTML || kind == TRANSLATE_WEBHTML;
+    if ((rc = finish_name(&source, ".kmcl")) || (rc = finish_name(&destination, html ? ".html" : ".log")))
+        return err_report(rc);
+
+    char src_name[PATH_BUF_SIZE];
+    std::snprintf(src_name, sizeof src_name, "%s", source.c_str());
+    const int src = file_open(src_name, 0);
+    if (src < 0) return -src;
+    char dst_name[PATH_BUF_SIZE];
+    std::snprintf(dst_name, sizeof dst_name, "%s", destination.c_str());
+    const int dst = file_open(dst_name, FOPEN_WRITE | (o.replace ? FOPEN_REPLACE : 0));
+    if (dst < 0) {
+        file_close(src);
+        return -dst;
+    }
+    if (kind == TRANSLATE_TEXT) {
+        rc = translate_text(src, dst, o.width);
+    } else {
+        markup_device d;
+        d.fd = dst;
+        d.kind = kind;
+        d.book = o.book;
+        d.help_script = o.help_script;
+        d.search_script = o.search_script;
+        rc = translate_markup(src, &d, o);
+    }
+    const bool closed = file_close(dst) == 0;
+    file_close(src);
+    if (rc == 0 && !closed) rc = 693;
+    if (rc == 0) {
+        disp_text_at(LEVEL_TEXT, "(file " + destination + " written)\n");
+        return 0;
+    }
+    if (rc == 1 || rc == 693) file_unlink(destination.c_str());
+    if (rc == 693) return file_error_rc(693, destination.c_str());
+    return rc;
+}

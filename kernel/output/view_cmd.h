@@ -1,0 +1,49 @@
+// view and _view, help requests from outside the command loop, and the
+// launches of outside programs that links need (the web browser and the
+// PDF reader of the manuals). On the terminal a link text is followed
+// through a small verb table: help, search, net, ado, update, news and view
+// (or file) make pages, browse opens an address in the browser, manpage and
+// mansection open a manual; a text without one of these verbs is a file.
+#pragma once
+#include <string>
+
+#include "kernel/output/viewer_pages.h"
+
+// The link kinds of the verbs the terminal follows.
+enum : int {
+    LINK_BROWSER = 9,
+    LINK_MANPAGE = 28,
+    LINK_MANSECTION = 29,
+};
+
+struct viewer_link_state {
+    bool link_running = false;   // a link is being followed
+    term_viewer window;          // the terminal's page device
+};
+extern viewer_link_state viewer_links;
+
+// The kind of a typed link text, the text rewritten to its argument: the
+// first word compared with the verbs (case included); without a verb the
+// text is viewed as a file (view_default) or asked help for.
+int viewer_link_dispatch(std::string *text, bool view_default);
+// Follows a link (a negative kind: the verb decides, -2 meaning view for
+// an unknown verb); true when a page was shown.
+bool viewer_open_topic(const char *text, int kind);
+
+// Opens an address in the web browser (xdg-open, the address one
+// argument); an address that begins with "-" is refused.
+void viewer_launch_browser(const char *address);
+// Opens a PDF manual of the installation's "docs" folder, at a page (kind
+// 1) or a named destination (kind 2) when one is given.
+void viewer_open_manual(const char *file, const char *destination, int destination_kind);
+
+// The interface's help request on the global parse context: 1 in batch
+// mode or when refused, else 0.
+int viewer_help_command();
+// A help topic shown from outside the command loop: the first 1,023 bytes
+// of the text, with the global parse context kept.
+void help_show_topic(const char *topic);
+
+// The handlers of view and _view.
+int cmd_view(int arg);
+int cmd_view_topic(int arg);

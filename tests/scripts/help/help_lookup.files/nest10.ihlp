@@ -1,0 +1,2 @@
+level 10
+INCLUDE help nest11

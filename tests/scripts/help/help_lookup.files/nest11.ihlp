@@ -1,0 +1,2 @@
+level 11
+INCLUDE help nest12

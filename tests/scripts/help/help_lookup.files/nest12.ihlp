@@ -1,0 +1,2 @@
+level 12
+INCLUDE help nest13

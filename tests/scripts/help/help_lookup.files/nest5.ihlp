@@ -1,0 +1,2 @@
+level 5
+INCLUDE help nest6

@@ -1,0 +1,2 @@
+level 6
+INCLUDE help nest7

@@ -1,0 +1,2 @@
+level 7
+INCLUDE help nest8

@@ -1,0 +1,2 @@
+level 8
+INCLUDE help nest9

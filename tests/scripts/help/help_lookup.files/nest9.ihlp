@@ -1,0 +1,2 @@
+level 9
+INCLUDE help nest10

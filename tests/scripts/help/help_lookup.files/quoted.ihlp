@@ -1,0 +1,1 @@
+A quoted include.
