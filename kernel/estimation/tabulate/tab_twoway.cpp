@@ -74,9 +74,10 @@ std::vector<int> items_of(const tab2_opts &o)
     return v;
 }
 
-int tab2_key(const tab2_opts &o, const std::vector<int> &items)
+// The key is drawn in the KMCL table style only: a markdown table has none.
+int tab2_key(const tab2_opts &o, const std::vector<int> &items, bool markdown)
 {
-    if (o.key == 0 || (o.key == 2 && items.size() < 2)) return 0;
+    if (markdown || o.key == 0 || (o.key == 2 && items.size() < 2)) return 0;
     int longest = 0;
     for (int i : items) longest = std::max(longest, static_cast<int>(std::strlen(ITEM_NAMES[i])));
     const int w = longest + 2;
@@ -372,7 +373,7 @@ int tabulate_two_way(uint8_t *clear, double *cells, int64_t *row_first, int64_t 
     }
 
     const std::vector<int> items = items_of(o);
-    if (tab2_key(o, items)) return 1;
+    if (tab2_key(o, items, markdown)) return 1;
     tab_value_sort(&rreg, row_order);
     tab_value_sort(&creg, col_order);
     auto at = [&](int32_t i, int32_t j) -> double & { return cells[static_cast<size_t>(i) * TAB2_STRIDE + j]; };
