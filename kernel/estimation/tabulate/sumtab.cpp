@@ -11,6 +11,7 @@
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"
+#include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/strval_fit.h"
 #include "kernel/interp/interp_state.h"
@@ -19,18 +20,12 @@
 
 namespace {
 
-constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1;
+using namespace tab_text;
+
 constexpr double MISS = TAB_MISSING;
 
-std::string blanks(int n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
-std::string hline(int n) { return "{hline " + std::to_string(n) + "}"; }
-int text(const std::string &t) { return disp_text_at(LEVEL_TEXT, t); }
-int kmcl(const std::string &k) { return disp_kmcl_at(LEVEL_TEXT, k); }
-int result(const std::string &t) { return disp_text_at(LEVEL_RESULT, t); }
 std::string num(const char *fmt, double x) { return dfmt_number(fmt, x, 0); }
 
-const char *format_of(int v) { return dsa_sys.mirror.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT; }
-const char *vlab_name_of(int v) { return dsa_sys.mirror.lbl + static_cast<size_t>(v - 1) * DSA_LBL_SLOT; }
 
 // Formats and value labels of a table.
 struct sumtab_formats {

@@ -1,5 +1,6 @@
 // The header cells of the frequency tables; see tab_header.h.
 #include "kernel/estimation/tabulate/tab_header.h"
+#include "kernel/estimation/tabulate/tab_text.h"
 
 #include <vector>
 
@@ -12,13 +13,11 @@
 
 namespace {
 
-constexpr uint8_t LEVEL_TEXT = 1;
+using namespace tab_text;
+
 
 int cols(const std::string &s) { return static_cast<int>(ustr_display_width(s.c_str(), static_cast<int64_t>(s.size()), 0)); }
-std::string blanks(int n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
 
-int text(const std::string &t) { return disp_text_at(LEVEL_TEXT, t); }
-int kmcl(const std::string &k) { return disp_kmcl_at(LEVEL_TEXT, k); }
 
 // The lines of a text wrapped with hard breaks at width bytes.
 std::vector<std::string> wrap_bytes(const std::string &s, int width)

@@ -17,6 +17,7 @@
 #include "kernel/estimation/stored_results.h"
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"
+#include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
@@ -32,19 +33,13 @@
 
 namespace {
 
-constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1;
+using namespace tab_text;
+
 constexpr int NAME_ARG = 129;   // 128 bytes and the NUL
 
-std::string blanks(int n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
-std::string hline(int n) { return "{hline " + std::to_string(n) + "}"; }
-int text(const std::string &t) { return disp_text_at(LEVEL_TEXT, t); }
-int kmcl(const std::string &k) { return disp_kmcl_at(LEVEL_TEXT, k); }
-int result(const std::string &t) { return disp_text_at(LEVEL_RESULT, t); }
 int newline() { return kmcl("\n"); }
 
 const char *name_of(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
-const char *format_of(int v) { return dsa_sys.mirror.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT; }
-const char *vlab_name_of(int v) { return dsa_sys.mirror.lbl + static_cast<size_t>(v - 1) * DSA_LBL_SLOT; }
 
 struct oneway_opts {
     bool plot = false, label = true, missing = false, freq = true, sort = false;

@@ -11,6 +11,7 @@
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"
+#include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -19,15 +20,14 @@
 
 namespace {
 
+using namespace tab_text;
+
 constexpr double MISS = 0x1p1023;
 constexpr double INT32_LIMIT = 2147483647.0;
-constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
 bool usable(double x) { return std::isfinite(x) && x < MISS; }
 double clean(double x) { return usable(x) ? x : MISS; }
 
-int text(const std::string &t) { return disp_text_at(LEVEL_TEXT, t); }
-int result(const std::string &t) { return disp_text_at(LEVEL_RESULT, t); }
 std::string num(const char *fmt, double x) { return dfmt_number(fmt, x, 0); }
 
 // "name(df) = value   Pr = p", the label ending in column 25.
