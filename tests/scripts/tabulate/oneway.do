@@ -57,3 +57,14 @@ oneway y g [aw=g], noanova tabulate
 * errors
 oneway y
 oneway y g, foo
+* under by: one analysis per group
+drop _all
+input g x y
+1 1 2
+1 2 3
+1 2 4
+2 1 4
+2 1 5
+2 2 7
+end
+by g, sort: oneway y x

@@ -91,3 +91,12 @@ display r(N) " " r(r) " " rowsof(big)
 matrix drop big
 tabulate u, matcell(big)
 display rowsof(big)
+* under by: one table per group
+drop _all
+input g x
+1 1
+1 2
+2 1
+2 1
+end
+by g, sort: tabulate x
