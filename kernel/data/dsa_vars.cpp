@@ -145,7 +145,7 @@ int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *f
     // A caller that writes every cell itself may ask (once) to skip this;
     // the variable is then named in interp.unfilled_var until it calls
     // dsa_fill_new_var or has written the cells.
-    if (interp.defer_var_fill && s->_No_ > 0 && storage_type_is_numeric(type)) {
+    if (interp.defer_var_fill && s->_No_ > 0 && (storage_type_is_numeric(type) || storage_type_is_str(type))) {
         interp.defer_var_fill = 0;
         interp.unfilled_var = static_cast<int32_t>(v + 1);
         return 0;

@@ -8,7 +8,7 @@
 struct syntax_ctx;
 
 // Adds a variable at the end; its cells get the type's missing value. With
-// interp.defer_var_fill set, a numeric variable is left unfilled instead
+// interp.defer_var_fill set, a numeric or str# variable is left unfilled instead
 // (the flag is cleared and the variable named in interp.unfilled_var): the
 // caller then writes every cell or calls dsa_fill_new_var.
 int dsa_add_var(dsa_store *s, storage_type type, const char *name, const char *format);

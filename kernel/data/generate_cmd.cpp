@@ -63,11 +63,12 @@ void print_text(const char *text)
 }
 
 // The if-condition at obs: 1 selected, 0 not; -1 when it carries a failure.
+// The condition's observation fields are filled once for the command.
 int selected(fill_job &job, int64_t obs)
 {
     if (!job.if_e) return 1;
     double v;
-    if (expr_eval_obs_rc(job.sc, job.if_e, obs, &v)) return -1;
+    if (expr_eval_obs_at(job.if_e, obs, &v)) return -1;
     return v != 0 ? 1 : 0;
 }
 
@@ -92,18 +93,23 @@ void fill_numeric_serial(fill_job &job, const uint8_t *mask)
         }
         return;
     }
+    if (!mask) {
+        int64_t m = 0;
+        gen_num_slice(job.if_e, job.exp_e, job.var, job.first, job.last, 0, &m);
+        if (job.count) job.missing += static_cast<uint64_t>(m);
+        return;
+    }
     for (int64_t i = job.first; i <= job.last; ++i) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return;
-        int sel = mask ? mask[i - job.first] : selected(job, i);
+        int sel = mask[i - job.first];
         if (sel < 0) return;
         if (!sel) {
-            if (!mask) dsa_put_number(s, job.var, static_cast<uint64_t>(i), t, MISS);
             if (job.count) ++job.missing;
             continue;
         }
         double x;
-        if (expr_eval_obs_rc(job.sc, job.exp_e, i, &x)) return;
+        if (expr_eval_obs_at(job.exp_e, i, &x)) return;
         dsa_put_number(s, job.var, static_cast<uint64_t>(i), t, x);
         if (job.count && !(x < MISS)) ++job.missing;
     }
@@ -212,10 +218,14 @@ bool binary_with_nul(strval v, int64_t n)
     return std::memchr(strval_data(v), 0, static_cast<size_t>(n)) != nullptr;
 }
 
-void fill_str(fill_job &job)
+// The string fill of a variable made with the auto-string type, widened
+// (or made strL) as its values need: one observation at a time, in order.
+void fill_str_widening(fill_job &job)
 {
     dsa_store *s = dsa_sys.cur;
     const int64_t N = static_cast<int64_t>(dsa_nobs(s));
+    const int pool = job.exp_e->pool_id;
+    expr_eval_window(nullptr, job.exp_e);
     for (int64_t i = job.first; i <= job.last; ++i) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return;
@@ -228,32 +238,77 @@ void fill_str(fill_job &job)
             continue;
         }
         strval val = nullptr;
-        if (expr_eval_value(job.exp_e, i, &val)) {
-            strval_free(job.exp_e->pool_id, val);
+        if (expr_eval_value_at(job.exp_e, i, &val)) {
+            strval_free(pool, val);
             return;
         }
         const int64_t len = strval_length(val);
         if (len == 0 && job.count) ++job.missing;
         const storage_type w = s->typ[job.var - 1];
-        if (gen.auto_string && len > 0 && storage_type_is_str(w)) {
+        if (len > 0 && storage_type_is_str(w)) {
             storage_type want = 0;
             if (binary_with_nul(val, len)) want = ST_STRL;
             else if (len > w) want = len <= ST_STR_MAX ? static_cast<storage_type>(len) : static_cast<storage_type>(ST_STRL);
             if (want) {
                 const int64_t nobs = want == ST_STRL ? i - 1 : N;
                 if (int rc = var_recast(job.var, want, nobs)) {
-                    strval_free(job.exp_e->pool_id, val);
+                    strval_free(pool, val);
                     job.rc = rc;
                     return;
                 }
                 data_change_counters.vars_changed = 1;
             }
         }
-        if (int kind = dsa_put_str_gso_consume(job.var, r, val, job.exp_e->pool_id)) {
+        const storage_type now = s->typ[job.var - 1];
+        if (storage_type_is_str(now)) {
+            // The cells past the ones written hold zeros (a new variable).
+            genrep_put_str_cell(dsa_cell_at(s, job.var, r), now, val, true);
+            strval_free(pool, val);
+            continue;
+        }
+        if (int kind = dsa_put_str_gso_consume(job.var, r, val, pool)) {
             job.fail_kind = kind;
             return;
         }
     }
+}
+
+// The string fill of a str# variable of the type given: each observation's
+// value written fresh into its cell, on threads when both expressions allow
+// it (each thread on its own slice with its own copies of the records).
+void fill_str(fill_job &job)
+{
+    if (gen.auto_string) {
+        fill_str_widening(job);
+        return;
+    }
+    expr_eval_window(nullptr, job.exp_e);
+    const int64_t n = job.last - job.first + 1;
+    const bool safe = job.exp_e->parallel_safe && (!job.if_e || job.if_e->parallel_safe);
+    int64_t chunk = n;
+    bool parallel = false;
+    if (safe && par_processors() > 1) par_partition(n, par_thresholds.MIN_GEN, &chunk, &parallel);
+    int32_t threads = par.threads;
+    int64_t missing = 0;
+    if (!parallel || threads <= 1) {
+        gen_str_slice(job.if_e, job.exp_e, job.var, job.first, job.last, 0, &missing);
+    } else {
+        genrep_slots slots{};
+        genrep_fit_threads(n, &threads, &chunk);
+        missing = gen_str_pass(job.if_e, job.exp_e, job.first, n, chunk, threads, job.var, &slots);
+        // The first failure in thread order is the one a single thread meets first.
+        for (int t = 0; t < threads; ++t) {
+            if (slots.if_kind[t]) {
+                take_first_kind(job.if_e, &slots.if_kind[t], 1);
+                break;
+            }
+            if (slots.exp_kind[t]) {
+                take_first_kind(job.exp_e, &slots.exp_kind[t], 1);
+                break;
+            }
+        }
+    }
+    if (job.count) job.missing += static_cast<uint64_t>(missing);
 }
 
 // Equal values: byte comparison of two plain texts, otherwise the order.
@@ -528,14 +583,20 @@ int cmd_generate(int)
 
     int rc = 0;
     const storage_type t = s->typ[var - 1];
-    // Cells of a new variable made without its fill: a plain arithmetic
-    // program over all observations writes every one of them; else they
-    // get their missing values now.
-    const bool writes_all = interp.unfilled_var == var && job.first == 1 &&
-                            job.last == static_cast<int64_t>(dsa_nobs(s)) && !job.if_e &&
-                            storage_type_is_numeric(t) && expr_block_depth(job.exp_e) > 0;
+    // Cells of a new variable made without its fill: the numeric fills
+    // over all observations write every one of them ("." where the
+    // if-condition is false), and so does the string store of a str#
+    // variable (which writes its cells whole); else they get their missing
+    // values now, and a fill that stops early leaves the rest to the guard.
+    const bool all_obs = interp.unfilled_var == var && job.first == 1 &&
+                         job.last == static_cast<int64_t>(dsa_nobs(s));
+    const bool writes_all = all_obs && (storage_type_is_numeric(t) || (storage_type_is_str(t) && !gen.auto_string));
     if (interp.unfilled_var && !writes_all) guard.fill_now();
     if (job.last >= job.first) {
+        // The observation fields of both expressions, as each evaluation
+        // would fill them (the byte copies of the parallel passes carry them).
+        expr_eval_window(job.sc, job.exp_e);
+        if (job.if_e) expr_eval_window(job.sc, job.if_e);
         if (storage_type_is_numeric(t)) rc = fill_numeric(job);
         else if (t == ST_STRL) fill_strl(job);
         else fill_str(job);

@@ -95,6 +95,9 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
     dsa_store *s = dsa_sys.cur;
     uint64_t ch = 0, tm = 0;
     int32_t counter = 0;
+    // The observation fields, as each evaluation of the command fills them.
+    if (ife.e) expr_eval_window(sc, ife.e);
+    expr_eval_window(sc, exe.e);
     auto apply = [&](int64_t i, double x) {
         const uint64_t r = static_cast<uint64_t>(i);
         if (!is_float) {
@@ -155,7 +158,7 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
             if (interp.break_flag) continue;
             if (ife.e) {
                 double v;
-                expr_eval_obs_rc(sc, ife.e, i, &v);
+                expr_eval_obs_at(ife.e, i, &v);
                 if (v == 0) {
                     if (ife.e->stop_code) {
                         *if_kind = static_cast<int32_t>(ife.e->stop_code);
@@ -165,7 +168,7 @@ void replace_slice(const compiled_expr *if_src, const compiled_expr *exp_src, sy
                 }
             }
             double x;
-            if (int rc = expr_eval_obs_rc(sc, exe.e, i, &x)) {
+            if (int rc = expr_eval_obs_at(exe.e, i, &x)) {
                 *rc_out = rc;
                 break;
             }
@@ -254,6 +257,7 @@ int64_t gen_if_pass(const compiled_expr *if_e, syntax_ctx *sc, int64_t chunk, in
             slots->if_kind[t] = KIND_MEMORY;
             return;
         }
+        expr_eval_window(sc, c.e);
         int32_t counter = 0;
         int64_t cnt = 0;
         const int64_t lo = first + t * chunk;
@@ -262,7 +266,7 @@ int64_t gen_if_pass(const compiled_expr *if_e, syntax_ctx *sc, int64_t chunk, in
             poll_thread0(tid, &counter);
             if (interp.break_flag) continue;
             double v;
-            expr_eval_obs_rc(sc, c.e, i, &v);
+            expr_eval_obs_at(c.e, i, &v);
             if (v != 0) {
                 mask[i - first] = 1;
                 ++cnt;
@@ -306,19 +310,231 @@ int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t
                 expr_eval_obs_range(sc, c.e, first + a, first + b - 1, buf.data(), 1);
                 missing += dsa_put_number_run(s, var, first + a, type, buf.data(), b - a);
             }
+        } else if (!obs) {
+            expr_eval_window(sc, c.e);
+            if (lo < hi) gen_num_slice(nullptr, c.e, var, first + lo, first + hi - 1, tid, &missing);
         } else {
+            expr_eval_window(sc, c.e);
             for (int64_t k = lo; k < hi; ++k) {
                 poll_thread0(tid, &counter);
                 if (interp.break_flag) break;
                 const int64_t i = obs ? obs[k] : first + k;
                 double x;
-                if (expr_eval_obs_rc(sc, c.e, i, &x)) break;
+                if (expr_eval_obs_at(c.e, i, &x)) break;
                 dsa_put_number(s, var, static_cast<uint64_t>(i), type, x);
                 if (!(x < MISS)) ++missing;
             }
         }
         if (c.e->stop_code) slots->exp_kind[t] = static_cast<int32_t>(c.e->stop_code);
         counts[t] = count ? missing : 0;
+    });
+    int64_t total = 0;
+    for (int t = 0; t < threads; ++t) total += counts[t];
+    return total;
+}
+
+namespace {
+
+// The text of a short value at d into a cell of width w, whole (the bytes
+// after the text zeroed); the text's block holds more than w bytes after d
+// (a cell is at most 2,045 bytes wide), so it is read eight bytes at a time
+// and the end of the text found in each word. Returns the bytes of text.
+int64_t put_short_whole(char *cell, uint16_t w, const char *d)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    uint64_t i = 0;
+    for (; i + 8 <= w; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, d + i, sizeof x);
+        const uint64_t zero = (x - ONES) & ~x & HIGHS;  // the lowest marked byte is the first NUL
+        if (zero) {
+            const int b = __builtin_ctzll(zero) >> 3;
+            x &= (zero ^ (zero - 1)) >> 8;  // the bytes before the NUL
+            std::memcpy(cell + i, &x, sizeof x);
+            // The rest of the cell: zero words, the last one overlapping
+            // (below eight bytes: the word just written, shifted).
+            const uint64_t rest = w - i - 8;
+            if (rest > 16) {
+                std::memset(cell + i + 8, 0, rest);
+            } else if (rest >= 8) {
+                const uint64_t z = 0;
+                std::memcpy(cell + i + 8, &z, sizeof z);
+                std::memcpy(cell + w - 8, &z, sizeof z);
+            } else if (rest > 0) {
+                const uint64_t y = x >> (8 * rest);
+                std::memcpy(cell + w - 8, &y, sizeof y);
+            }
+            return static_cast<int64_t>(i) + b;
+        }
+        std::memcpy(cell + i, &x, sizeof x);
+    }
+    int64_t n = static_cast<int64_t>(i);
+    while (n < w && d[n]) {
+        cell[n] = d[n];
+        ++n;
+    }
+    for (int64_t k = n; k < w; ++k) cell[k] = 0;
+    return n;
+}
+
+}  // namespace
+
+int64_t genrep_put_str_cell(char *cell, uint16_t w, strval v, bool fresh)
+{
+    const char *d = strval_data(v);
+    if (fresh && strval_is_short(v)) return put_short_whole(cell, w, d);
+    // A short value is a text: only its bytes up to the cell's width count.
+    const int64_t n = strval_is_short(v) ? static_cast<int64_t>(strnlen(d, w)) : std::min<int64_t>(strval_length(v), w);
+    if (n > 0) std::memcpy(cell, d, static_cast<size_t>(n));
+    if (n < w) {
+        if (fresh) std::memset(cell + n, 0, static_cast<size_t>(w - n));
+        else cell[n] = 0;
+    }
+    return n;
+}
+
+namespace {
+
+// Observations of a slice whose cells the string store looks up at a time.
+constexpr int64_t STR_BLOCK = 256;
+
+// Observations ahead whose record is fetched.
+constexpr int64_t STR_AHEAD = 8;
+
+// The stores' consumers of a run over one block of a slice: the cells of
+// observations first.. are cells[0..count-1].
+struct slice_sink {
+    char *const *cells = nullptr;  // set by store_blocks
+    int64_t first = 0;
+    int64_t count = 0;
+    compiled_expr *if_e = nullptr;
+    int tid = 0;
+    int32_t counter = 0;
+    int64_t missing = 0;
+};
+struct str_slice_sink : slice_sink {
+    uint16_t w = 0;
+    int pool = -1;
+    void unselected(char *cell) const { std::memset(cell, 0, w); }
+    // Writes v (and releases it); true for an empty value.
+    bool put(char *cell, double, strval v) const
+    {
+        const bool empty = (strval_is_short(v) ? put_short_whole(cell, w, v + 1) : genrep_put_str_cell(cell, w, v, true)) == 0;
+        strval_free(pool, v);
+        return empty;
+    }
+};
+struct num_slice_sink : slice_sink {
+    storage_type type = ST_DOUBLE;
+    void unselected(char *cell) const { dsa_put_number_at(cell, type, MISS); }
+    bool put(char *cell, double x, strval) const
+    {
+        dsa_put_number_at(cell, type, x);
+        return !(x < MISS);
+    }
+};
+
+// With an if-condition: the Break and the condition before each
+// observation (an unselected one gets "" or "."), as the serial loops have
+// them.
+template <typename K>
+int slice_before(void *ctx, int64_t i)
+{
+    K &k = *static_cast<K *>(ctx);
+    if (interp.break_flag) return -1;
+    if (k.if_e->stop_code) return -1;
+    const double c = expr_eval_scalar(k.if_e, i);
+    if (k.if_e->stop_code) return -1;
+    if (c != 0) return 1;
+    k.unselected(k.cells[i - k.first]);
+    ++k.missing;
+    return 0;
+}
+
+template <typename K>
+bool slice_take(void *ctx, int64_t i, double x, strval v)
+{
+    K &k = *static_cast<K *>(ctx);
+    // The record a few observations on (its cells are read and written
+    // soon): fetched while this one is written.
+    const int64_t j = i - k.first;
+    if (j + STR_AHEAD < k.count) __builtin_prefetch(k.cells[j + STR_AHEAD], 1);
+    if (k.put(k.cells[j], x, v)) ++k.missing;
+    // Without a condition the Break is looked at after each value, which
+    // is before the next observation's.
+    return k.if_e || !interp.break_flag;
+}
+
+// Runs exp_e over lo..hi a block of cells at a time into one of the sinks
+// (whose own fields k holds): the records of a block are looked up once,
+// for the store's cells and for the evaluator's reads. The slice's count
+// of missing values is added to *missing.
+template <typename K>
+void run_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid, K &k,
+               int64_t *missing)
+{
+    dsa_store *s = dsa_sys.cur;
+    k.if_e = if_e;
+    k.tid = tid;
+    expr_value_sink sink{if_e ? slice_before<K> : nullptr, slice_take<K>, &k};
+    char *cells[STR_BLOCK], *records[STR_BLOCK];
+    const uint32_t off = s->off[var - 1];
+    k.cells = cells;
+    sink.records = records;
+    for (int64_t a = lo; a <= hi; a += STR_BLOCK) {
+        // The window system is polled once a block, as the block
+        // evaluator's loops poll it.
+        poll_thread0(k.tid, &k.counter);
+        if (interp.break_flag || exp_e->stop_code || (if_e && if_e->stop_code)) break;
+        const int64_t b = std::min(hi, a + STR_BLOCK - 1);
+        dsa_for_cells(s, var, a, b, [&](char *cell, int64_t j) {
+            cells[j] = cell;
+            records[j] = cell - off;
+        });
+        for (int64_t j = 0; j < STR_AHEAD && j <= b - a; ++j) __builtin_prefetch(cells[j], 1);
+        k.first = a;
+        k.count = b - a + 1;
+        expr_eval_values(exp_e, a, b, sink);
+    }
+    *missing += k.missing;
+}
+
+}  // namespace
+
+void gen_num_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing)
+{
+    num_slice_sink k;
+    k.type = dsa_sys.cur->typ[var - 1];
+    run_slice(if_e, exp_e, var, lo, hi, tid, k, missing);
+}
+
+void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing)
+{
+    str_slice_sink k;
+    k.w = dsa_sys.cur->typ[var - 1];
+    k.pool = exp_e->pool_id;
+    run_slice(if_e, exp_e, var, lo, hi, tid, k, missing);
+}
+
+int64_t gen_str_pass(const compiled_expr *if_e, const compiled_expr *exp_e, int64_t first, int64_t n,
+                     int64_t chunk, int32_t threads, int var, genrep_slots *slots)
+{
+    if (n <= 0) return 0;
+    genrep_fit_threads(n, &threads, &chunk);
+    int64_t counts[GENREP_MAX_THREADS] = {};
+    run_region(threads, [&](int t, int tid) {
+        private_copy ife(if_e, tid), exe(exp_e, tid);
+        if (ife.failed || exe.failed) {
+            slots->exp_kind[t] = KIND_MEMORY;
+            return;
+        }
+        const int64_t lo = first + t * chunk;
+        const int64_t hi = std::min(first + n - 1, first + (t + 1) * chunk - 1);
+        if (lo <= hi) gen_str_slice(ife.e, exe.e, var, lo, hi, tid, &counts[t]);
+        if (ife.e && ife.e->stop_code) slots->if_kind[t] = static_cast<int32_t>(ife.e->stop_code);
+        else if (exe.e->stop_code) slots->exp_kind[t] = static_cast<int32_t>(exe.e->stop_code);
     });
     int64_t total = 0;
     for (int t = 0; t < threads; ++t) total += counts[t];

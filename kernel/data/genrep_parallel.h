@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/strval.h"
 
 struct syntax_ctx;
 struct gen_job;
@@ -53,6 +54,39 @@ int64_t gen_if_pass(const compiled_expr *if_e, syntax_ctx *sc, int64_t chunk, in
 // (else 0); slot exp_kind gets each copy's failure kind.
 int64_t gen_store_pass(const compiled_expr *exp_e, syntax_ctx *sc, const int64_t *obs, int64_t first, int64_t n,
                        int64_t chunk, int32_t threads, int var, int count, genrep_slots *slots);
+
+// A string value written into a str# cell of width w: its first
+// min(length, w) bytes (a binary value's NUL bytes included), then a NUL
+// when that is shorter than the cell; with fresh the rest of the cell is
+// zeroed too, as the cells of a new variable are, so that a new variable
+// whose every cell is written this way need not be filled first. Returns
+// the bytes written (0: an empty value).
+int64_t genrep_put_str_cell(char *cell, uint16_t w, strval v, bool fresh);
+
+// One slice lo..hi of generate's string store into the str# variable var,
+// on the records given (an original on the command's own thread, or a
+// thread's byte copies): each observation gets its value, or "" where the
+// if-condition (if_e, may be null) is false, written fresh. The fields of
+// both records must be filled for the command (expr_eval_window). tid 0
+// polls the window system. Adds the empty values and the unselected
+// observations to *missing; stops at the first failure, which stays in the
+// failing record's stop_code.
+void gen_str_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing);
+
+// One slice lo..hi of generate's numeric store for a program that the
+// block evaluator does not take, with the same rules: each observation's
+// value stored with var's type, "." where the if-condition (if_e, may be
+// null) is false; adds the missing values to *missing; stops at the first
+// failure, which stays in the failing record's stop_code.
+void gen_num_slice(compiled_expr *if_e, compiled_expr *exp_e, int var, int64_t lo, int64_t hi, int tid,
+                   int64_t *missing);
+
+// The same over first..first+n-1 on threads threads (slice t from
+// first + t*chunk), each on byte copies of the records; slots exp_kind and
+// if_kind get each copy's failure kind. Returns the count for *missing.
+int64_t gen_str_pass(const compiled_expr *if_e, const compiled_expr *exp_e, int64_t first, int64_t n,
+                     int64_t chunk, int32_t threads, int var, genrep_slots *slots);
 
 // replace into a double or float variable over first..last: real changes
 // and (with report) changes to missing are added to the two counters; slot

@@ -66,11 +66,12 @@ void print_text(const char *text)
 }
 
 // The if-condition at obs: 1 takes part, 0 not, -1 it carries a failure.
+// The condition's observation fields are filled once for the command.
 int takes_part(replace_run &job, int64_t obs)
 {
     if (!job.if_e) return 1;
     double v;
-    if (expr_eval_obs_rc(job.sc, job.if_e, obs, &v)) return -1;
+    if (expr_eval_obs_at(job.if_e, obs, &v)) return -1;
     return v != 0 ? 1 : 0;
 }
 
@@ -128,7 +129,7 @@ void loop_integer(replace_run &job, int64_t first, int64_t last)
         if (sel < 0) return;
         if (!sel) continue;
         double x;
-        if (int rc = expr_eval_obs_rc(job.sc, job.exp_e, i, &x)) {
+        if (int rc = expr_eval_obs_at(job.exp_e, i, &x)) {
             job.fail_kind = rc;
             return;
         }
@@ -200,6 +201,14 @@ bool current_value(replace_run &job, int64_t i, strval *out)
     return true;
 }
 
+// Whether a str# cell of width w holds exactly the bytes of v (the order of
+// the two values is 0).
+bool cell_holds(const char *cell, storage_type w, strval v)
+{
+    const int64_t n = static_cast<int64_t>(strnlen(cell, w));
+    return strval_length(v) == n && std::memcmp(strval_data(v), cell, static_cast<size_t>(n)) == 0;
+}
+
 void loop_str(replace_run &job, int64_t first, int64_t last)
 {
     dsa_store *s = dsa_sys.cur;
@@ -211,18 +220,25 @@ void loop_str(replace_run &job, int64_t first, int64_t last)
         if (sel < 0) return;
         if (!sel) continue;
         strval val = nullptr;
-        if (int rc = expr_eval_value(job.exp_e, i, &val)) {
+        if (int rc = expr_eval_value_at(job.exp_e, i, &val)) {
             strval_free(pool, val);
             job.fail_kind = rc;
             return;
         }
-        strval old = nullptr;
-        if (!current_value(job, i, &old)) {
-            strval_free(pool, val);
-            return;
+        const storage_type before = s->typ[job.var - 1];
+        bool equal;
+        if (storage_type_is_str(before)) {
+            // A str# cell is compared where it is.
+            equal = cell_holds(dsa_cell_at(s, job.var, static_cast<uint64_t>(i)), before, val);
+        } else {
+            strval old = nullptr;
+            if (!current_value(job, i, &old)) {
+                strval_free(pool, val);
+                return;
+            }
+            equal = same_value(val, old);
+            strval_free(pool, old);
         }
-        const bool equal = same_value(val, old);
-        strval_free(pool, old);
         if (equal) {
             strval_free(pool, val);
             continue;
@@ -244,7 +260,13 @@ void loop_str(replace_run &job, int64_t first, int64_t last)
             }
         }
         const storage_type now = s->typ[job.var - 1];
-        if (storage_type_is_str(now) && len > now) ++job.n.truncated;
+        if (storage_type_is_str(now)) {
+            if (len > now) ++job.n.truncated;
+            genrep_put_str_cell(dsa_cell_at(s, job.var, static_cast<uint64_t>(i)), now, val, false);
+            strval_free(pool, val);
+            ++job.n.changes;
+            continue;
+        }
         if (int kind = dsa_put_str_gso_consume(job.var, static_cast<uint64_t>(i), val, pool)) {
             job.fail_kind = kind;
             return;
@@ -413,6 +435,10 @@ int cmd_replace(int)
     const int64_t last = std::min<int64_t>(ctx->last, static_cast<int64_t>(dsa_nobs(s)));
     const storage_type t = job.work_type;
     if (last >= first) {
+        // The observation fields, as each evaluation would fill them: a
+        // number's range is the command's, a string's the by-group's.
+        expr_eval_window(exp_string ? nullptr : ctx, job.exp_e);
+        if (job.if_e) expr_eval_window(ctx, job.if_e);
         if (t == ST_STRL) loop_strl(job, first, last);
         else if (storage_type_is_str(t)) loop_str(job, first, last);
         else if (t == ST_DOUBLE || t == ST_FLOAT) loop_real(job, first, last, true);

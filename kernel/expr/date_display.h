@@ -4,9 +4,11 @@
 // helpers that table printers share (the string format of the same width,
 // widening a format to a column, one labelled cell).
 //
-// Nothing stores the details of a parsed format: every renderer parses the
-// format text again. Output goes to the shared display buffer (5,300
-// bytes) or to a caller's buffer of that size.
+// The renderers parse the format text at every call (string(), which
+// renders the same format at observation after observation, keeps the
+// parse of its last date format itself and calls dfmt_datetime). Output
+// goes to the shared display buffer (5,300 bytes) or to a caller's buffer
+// of that size.
 #pragma once
 #include <cstdint>
 

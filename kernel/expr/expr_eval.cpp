@@ -139,6 +139,38 @@ int expr_eval_value(compiled_expr *e, int64_t obs, strval *value_out)
     return static_cast<int>(e->stop_code);
 }
 
+void expr_eval_window(syntax_ctx *sc, compiled_expr *e) { fill_command_window(sc, e); }
+
+int expr_eval_obs_at(compiled_expr *e, int64_t obs, double *number_out)
+{
+    if (e->stop_code) {
+        *number_out = e->stop_gives_zero ? 0.0 : MISS;
+        return static_cast<int>(e->stop_code);
+    }
+    double x = MISS;
+    expr_run(e, obs, &x, nullptr);
+    *number_out = clean(x);
+    return static_cast<int>(e->stop_code);
+}
+
+int expr_eval_value_at(compiled_expr *e, int64_t obs, strval *value_out)
+{
+    if (e->stop_code) {
+        *value_out = strval_take(e->pool_id);
+        return static_cast<int>(e->stop_code);
+    }
+    strval v = nullptr;
+    double x;
+    expr_run(e, obs, &x, &v);
+    *value_out = v;
+    return static_cast<int>(e->stop_code);
+}
+
+void expr_eval_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink)
+{
+    expr_run_values(e, first, last, sink);
+}
+
 int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer)
 {
     fill_group_window(e);

@@ -34,6 +34,20 @@ double expr_eval_scalar(compiled_expr *e, int64_t obs);
 // stop code; *value_out belongs to the caller (strval_free with the
 // record's pool_id).
 int expr_eval_value(compiled_expr *e, int64_t obs, strval *value_out);
+// The observation fields of e filled as expr_eval_obs_rc (sc given) or
+// expr_eval_value (sc null) fill them before each run, for a loop of
+// expr_eval_scalar or expr_eval_value_at calls over one command's
+// observations (and for the byte copies a parallel loop makes of e).
+void expr_eval_window(syntax_ctx *sc, compiled_expr *e);
+// expr_eval_obs_rc with the observation fields as they stand.
+int expr_eval_obs_at(compiled_expr *e, int64_t obs, double *number_out);
+// expr_eval_value with the observation fields as they stand.
+int expr_eval_value_at(compiled_expr *e, int64_t obs, strval *value_out);
+// Evaluates observations first..last in order with the observation fields
+// as they stand, as a loop of expr_eval_obs_at or expr_eval_value_at calls
+// would, handing each result to the sink (expr_vm.h: expr_run_values).
+struct expr_value_sink;
+void expr_eval_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink);
 // The result's text copied into buffer (at least EXPR_STRING_BUF bytes; at
 // most 2,045 bytes of text and a NUL) and the result released.  Returns
 // the record's stop code, so that a failed evaluation is reported as its

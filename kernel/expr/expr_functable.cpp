@@ -572,6 +572,7 @@ void expr_builtins_install()
     expr_builtin_register(OP_atan2, h2<bif_atan2>);
     expr_builtin_register(OP_u_ibeta_old, h3<bif_ibeta_old>);
     expr_builtin_register(OP_uniform0, h_uniform0);
+    expr_builtin_register(OP_string, expr_string_handler);
     regex_fn_install();
     dist_fn_install();
     rng_fn_install();

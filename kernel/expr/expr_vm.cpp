@@ -2,6 +2,9 @@
 #include "kernel/expr/expr_vm.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/date_display.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/rng_builtins.h"
@@ -47,10 +51,69 @@ inline const char *as_text(char *buf, strval v)
     return strval_copy_n(buf, v, EXPR_TEXT_BUF);
 }
 
+// The same for a reader that leaves the text as it is: a text value that
+// the copy would not cut is read in place (a text value ends with its NUL).
+inline const char *text_to_read(char *buf, strval v)
+{
+    if (strval_type(v) == STRVAL_TEXT && strval_length(v) < EXPR_TEXT_BUF) return strval_data(v);
+    return as_text(buf, v);
+}
+
 inline int compare_str(strval a, strval b)
 {
     if (strval_is_short(a) && strval_is_short(b)) return std::strcmp(a + 1, b + 1);
     return strval_order(a, b);
+}
+
+// A pool copy of a short value; null when memory ran out.
+inline strval copy_short(int k, strval v)
+{
+    const size_t n = std::strlen(v + 1);
+    strval t = strval_take(k);
+    if (t) std::memcpy(t + 1, v + 1, n + 1);
+    return t;
+}
+
+// A str# cell or a short literal read in place: a shared text value (the
+// release leaves it alone) whose payload is the cell's or the literal's own
+// bytes. Only a cell whose text ends before the cell does is read this way,
+// so that the payload ends with its NUL as every text value's does. A run
+// makes at most EXPR_CELL_VIEWS of them (each read has its own, as values
+// move down the stack), on its own stack frame: a view that is the run's
+// result is copied before the run returns it.
+constexpr int EXPR_CELL_VIEWS = 16;
+struct cell_view {
+    gso_header h;
+    const char *payload;
+};
+
+inline strval view_cell(cell_view *c, const char *cell, size_t n)
+{
+    c->h.type = GSO_TEXT;
+    c->h.style = GSO_STYLE_BLOCK;
+    c->h.flags = GSO_FLAG_BORROWED;
+    c->h.unused = 0;
+    c->h.storlen = static_cast<int32_t>(n + 1);
+    c->payload = cell;
+    return reinterpret_cast<strval>(c);
+}
+
+// The n bytes of a text as a short value; null when memory ran out.
+inline strval copy_text(int k, const char *bytes, size_t n)
+{
+    strval t = strval_take(k);
+    if (!t) return nullptr;
+    std::memcpy(t + 1, bytes, n);
+    t[1 + n] = 0;
+    return t;
+}
+
+// A run's result that is one of its cell views, made a value of its own.
+inline strval own_result(int k, strval v, const cell_view *views, int nviews)
+{
+    const cell_view *c = reinterpret_cast<const cell_view *>(v);
+    if (c < views || c >= views + nviews) return v;
+    return copy_text(k, c->payload, static_cast<size_t>(c->h.storlen - 1));
 }
 
 // Blanks trimmed at both ends of a NUL-terminated text in place.
@@ -70,11 +133,18 @@ strval new_text(int k, const char *t, size_t n)
 
 // string(x) and string(x, fmt): x rendered with the format while the
 // decimal-comma setting is off, leading blanks dropped, at most 2,045 bytes.
-strval render_number(int k, double x, const char *format)
+strval render_number(int k, double x, const char *format, const date_format *date = nullptr)
 {
     uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
-    const char *r = dfmt_number(format, x, 0);
+    const char *r;
+    if (date && !double_is_missing(x)) {
+        // The kept parse of a date format: what dfmt_number renders a
+        // number by such a format with.
+        r = dfmt_datetime(numfmt.display_buffer, date, x == 0 ? 0.0 : x);
+    } else {
+        r = dfmt_number(format, x, 0);
+    }
     numfmt.dp_comma = saved;
     while (*r == ' ') ++r;
     size_t n = std::strlen(r);
@@ -82,7 +152,74 @@ strval render_number(int k, double x, const char *format)
     return new_text(k, r, n);
 }
 
+// Whether string(x, fmt) is given an invalid format. The format is most
+// often the same text at every observation: the last text checked and its
+// answer are kept (per thread) so that it is parsed once, and so is the
+// parse of a date format (other than a business-calendar one, whose parse
+// loads its calendar), which *date then names (null for other formats).
+struct format_check {
+    char text[48];
+    size_t len = sizeof text;  // sizeof text: nothing kept
+    bool bad = false;
+    bool dated = false;        // date holds the text's parse
+    date_format date;
+};
+thread_local format_check last_format;
+
+// The parse that dfmt_number would render by: a text that reads as a date
+// format after "%" and a justification, other than %tb.
+bool date_parse_of(const char *t, date_format *f)
+{
+    const char *q = t[0] == '%' ? t + 1 : t;
+    if (*q == '-' || *q == '~') ++q;
+    if (*q != 'd' && *q != 't') return false;
+    if (q[0] == 't' && q[1] == 'b') return false;
+    return dfmt_parse(f, t) == 0 && f->type != 'b';
+}
+
+bool format_invalid(const char *t, const date_format **date)
+{
+    format_check &c = last_format;
+    size_t n = 0;
+    while (n < c.len && t[n] && t[n] == c.text[n]) ++n;
+    if (n == c.len && !t[n]) {
+        *date = c.dated ? &c.date : nullptr;
+        return c.bad;
+    }
+    n += std::strlen(t + n);
+    fmt_spec fmt_rec;
+    const bool bad = fmt_parse(t, 1, &fmt_rec);
+    *date = nullptr;
+    if (n < sizeof c.text) {
+        std::memcpy(c.text, t, n);
+        c.len = n;
+        c.bad = bad;
+        c.dated = !bad && date_parse_of(t, &c.date);
+        if (c.dated) *date = &c.date;
+    }
+    return bad;
+}
+
 }  // namespace
+
+int expr_string_handler(expr_frame *f, const int32_t *operands)
+{
+    const int pool = f->e->pool_id;
+    const double x = *f->n--;
+    if (operands[0] == 1) {
+        strval r = render_number(pool, x, "%9.0g");
+        if (!r) return 1;
+        *++f->s = r;
+        return 0;
+    }
+    const char *t = text_to_read(f->text1, *f->s);
+    const date_format *date = nullptr;
+    strval r = format_invalid(t, &date) ? strval_take(pool) : render_number(pool, x, t, date);
+    if (!r) return 1;
+    strval_free(pool, *f->s);
+    *f->s = r;
+    return 0;
+}
 
 int expr_builtin_register(int32_t op, expr_builtin fn)
 {
@@ -180,14 +317,114 @@ void decode_fvterm(const compiled_expr *e, int32_t op, const int32_t *code, int3
 
 }  // namespace
 
-void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out)
+namespace {
+
+// Variable v at observation obs as EOP_NVAR pushes it. Doubles, the common
+// case, are read straight from the segment.
+inline double read_number(const dsa_store *st, int v, int64_t obs, const char *record = nullptr)
 {
+    if (st->typ[v - 1] == ST_DOUBLE) {
+        double x;
+        const char *cell = record ? record + st->off[v - 1] : dsa_cell_at(st, v, static_cast<uint64_t>(obs));
+        std::memcpy(&x, cell, sizeof x);
+        return x;
+    }
+    return expr_cell_number(v, obs);
+}
+
+// The length of the text of a str# cell of width w (up to its first NUL):
+// eight bytes at a time, the last eight read again from the cell's end, so
+// that no byte outside the cell is read.
+inline size_t cell_text_len(const char *cell, size_t w)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+#if defined(__SSE2__)
+    if (w >= 16) {
+        // Sixteen bytes at a time, the last sixteen again from the end.
+        const __m128i nul = _mm_setzero_si128();
+        size_t i = 0;
+        for (; i + 16 <= w; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cell + i));
+            const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, nul)));
+            if (m) return i + static_cast<size_t>(__builtin_ctz(m));
+        }
+        if (i == w) return w;
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cell + w - 16));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, nul)));
+        return m ? w - 16 + static_cast<size_t>(__builtin_ctz(m)) : w;
+    }
+#endif
+    if (w < 8) {
+        size_t n = 0;
+        while (n < w && cell[n]) ++n;
+        return n;
+    }
+    size_t i = 0;
+    uint64_t x, zero;
+    for (; i + 8 <= w; i += 8) {
+        std::memcpy(&x, cell + i, sizeof x);
+        zero = (x - ONES) & ~x & HIGHS;
+        if (zero) return i + (__builtin_ctzll(zero) >> 3);
+    }
+    if (i == w) return w;
+    std::memcpy(&x, cell + w - 8, sizeof x);
+    zero = (x - ONES) & ~x & HIGHS;
+    return zero ? w - 8 + (__builtin_ctzll(zero) >> 3) : w;
+}
+
+// String variable v at observation o as EOP_SVAR pushes it into *out: a
+// str# cell read in place (a view from views[*nviews] while there are
+// some) or copied, any other type through the cell readers. Returns 0, or
+// the code that stops the run (*out then holds nothing to release).
+inline __attribute__((always_inline)) int read_string(int pool, const dsa_store *st, int v, int64_t o, cell_view *views, int *nviews, strval *out, const char *record = nullptr)
+{
+    const storage_type type = st->typ[v - 1];
+    if (storage_type_is_str(type)) {
+        const char *cell = record ? record + st->off[v - 1] : dsa_cell_at(st, v, static_cast<uint64_t>(o));
+        const size_t len = cell_text_len(cell, type);
+        if (len < type && *nviews < EXPR_CELL_VIEWS) {
+            *out = view_cell(&views[(*nviews)++], cell, len);
+            return 0;
+        }
+        *out = copy_text(pool, cell, len);
+        return *out ? 0 : 1;
+    }
+    int rc = 0;
+    strval t = dsa_get_str_tmp(pool, v, static_cast<uint64_t>(o), &rc);
+    if (rc) {
+        strval_free(pool, t);
+        *out = nullptr;
+        return rc;
+    }
+    *out = t;
+    return 0;
+}
+
+// The stacks, the handlers' frame and the views of one run, kept from run to
+// run by a caller that evaluates many observations.
+struct run_space {
     double nstack[EXPR_N_STACK + 1];
     strval sstack[EXPR_S_STACK + 1];
     char mstack[EXPR_M_STACK + 1][EXPR_M_SLOT];
     expr_frame f;
+    cell_view views[EXPR_CELL_VIEWS];
+};
+
+// One run of the program for observation obs on the space w. With
+// Borrow, a string result that is one of the run's views is delivered as
+// it is (valid until the next run on w) instead of as a copy.
+template <bool Borrow>
+inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t obs, run_space &w,
+                                                    double *numeric_out, strval *value_out)
+{
+    double *const nstack = w.nstack;
+    strval *const sstack = w.sstack;
+    char(*const mstack)[EXPR_M_SLOT] = w.mstack;
+    expr_frame &f = w.f;
     f.e = e;
     f.obs = obs;
+    cell_view *const views = w.views;
+    int nviews = 0;
 
     // Stack pointers address the top entry; entry 0 of each array is a
     // guard so that "empty" is a valid address.
@@ -212,8 +449,17 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         // ---- structure and literals --------------------------------------
         case EOP_PUSH_NUM: *++n = e->numlits[code[++ip]]; break;
         case EOP_PUSH_STR: {
+            // Long literals are shared (never released); a short one is
+            // read in place as a cell is, or copied into a pool block when
+            // the run's views are used up.
             strval lit = e->strlits[code[++ip]];
-            strval v = strval_is_long(lit) || lit == nullptr ? lit : strval_dup(pool, lit);
+            strval v = lit;
+            if (strval_is_short(lit)) {
+                if (nviews < EXPR_CELL_VIEWS) v = view_cell(&views[nviews++], lit + 1, std::strlen(lit + 1));
+                else v = copy_short(pool, lit);
+            } else if (lit != nullptr && !strval_is_long(lit)) {
+                v = strval_dup(pool, lit);
+            }
             if (lit != nullptr && !v) { stop = 1; goto stopped; }
             *++s = v;
             break;
@@ -309,13 +555,8 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
 
         // ---- data access and system values -------------------------------
         case EOP_NVAR: {
-            // Doubles, the common case, are read straight from the segment.
             int v = code[++ip];
-            const dsa_store *st = dsa_sys.cur;
-            if (st->typ[v - 1] == ST_DOUBLE)
-                std::memcpy(++n, dsa_cell_at(st, v, static_cast<uint64_t>(obs)), sizeof(double));
-            else
-                *++n = expr_cell_number(v, obs);
+            *++n = read_number(dsa_sys.cur, v, obs);
             break;
         }
         case EOP_NVAR_AT: {
@@ -336,10 +577,8 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
                     break;
                 }
             }
-            int rc = 0;
-            strval t = dsa_get_str_tmp(pool, v, static_cast<uint64_t>(o), &rc);
-            if (rc) {
-                strval_free(pool, t);
+            strval t;
+            if (int rc = read_string(pool, dsa_sys.cur, v, o, views, &nviews, &t)) {
                 stop = rc;
                 goto stopped;
             }
@@ -483,29 +722,11 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         }
         case OP_fmtwidth: {
             strval v = *s--;
-            const char *t = as_text(f.text1, v);
+            const char *t = text_to_read(f.text1, v);
             fmt_spec fmt_rec;
             bool bad = fmt_parse(t, 3, &fmt_rec);
             strval_free(pool, v);
             *++n = bad ? MISS : static_cast<double>(fmt_rec.width);
-            break;
-        }
-        case OP_string: {
-            int cnt = code[++ip];
-            double x = *n--;
-            strval r;
-            if (cnt == 1) {
-                r = render_number(pool, x, "%9.0g");
-                if (!r) { stop = 1; goto stopped; }
-                *++s = r;
-            } else {
-                const char *t = as_text(f.text1, *s);
-                fmt_spec fmt_rec;
-                r = fmt_parse(t, 1, &fmt_rec) ? strval_take(pool) : render_number(pool, x, t);
-                if (!r) { stop = 1; goto stopped; }
-                strval_free(pool, *s);
-                *s = r;
-            }
             break;
         }
         case OP_char: {
@@ -578,8 +799,15 @@ void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_
         return;
     case EXPR_RESULT_STRING:
         if (s > sstack) {
-            if (value_out) *value_out = sstack[1];
-            else strval_free(pool, sstack[1]);
+            if (value_out) {
+                *value_out = Borrow ? sstack[1] : own_result(pool, sstack[1], views, nviews);
+                if (!*value_out) {
+                    stop = 1;
+                    goto stopped;
+                }
+            } else {
+                strval_free(pool, sstack[1]);
+            }
             for (strval *p = s; p > sstack + 1; --p) strval_free(pool, *p);
         } else if (value_out) {
             *value_out = strval_take(pool);
@@ -610,6 +838,211 @@ stopped_no_strings:
     } else if (value_out) {
         *value_out = strval_take(pool);
     }
+}
+
+// The instructions the loop computes itself: the cases of its switch
+// (keep the two alike). Every other instruction that is not a no-op is a
+// call of its built-in's handler, made by the switch's default branch.
+constexpr bool computed_in_loop(int32_t op)
+{
+    switch (op) {
+    case EOP_ADD: case EOP_AND: case EOP_DIV: case EOP_DUP: case EOP_EQ: case EOP_GE: case EOP_GT: case EOP_LE:
+    case EOP_LT: case EOP_MARK: case EOP_MISS_BEGIN: case EOP_MISS_END: case EOP_MISS_NUM: case EOP_MISS_STR:
+    case EOP_MNAME: case EOP_MNAME_E: case EOP_MNAME_R: case EOP_MNAME_RET: case EOP_MNAME_STR: case EOP_MUL:
+    case EOP_NE: case EOP_NEG: case EOP_NOT: case EOP_NVAR: case EOP_NVAR_AT: case EOP_OR: case EOP_POW:
+    case EOP_PUSH_NUM: case EOP_PUSH_STR: case EOP_RUNSUM: case EOP_SCAT: case EOP_SEQ: case EOP_SGE:
+    case EOP_SGT: case EOP_SLE: case EOP_SLT: case EOP_SNE: case EOP_SREPEAT: case EOP_SUB: case EOP_SVAR:
+    case EOP_SVAR_AT: case OP_abs: case OP_acos: case OP_asin: case OP_atan: case OP_ceil: case OP_char:
+    case OP_cond_str: case OP_cos: case OP_digamma: case OP_dofd: case OP_exp: case OP_floor: case OP_fmtwidth:
+    case OP_group: case OP_hours: case OP_invnormal: case OP_invokememoryerror: case OP_length:
+    case OP_lngamma: case OP_lnnormalden1: case OP_lnnormalden2: case OP_log: case OP_log10: case OP_minutes:
+    case OP_msofhours: case OP_msofminutes: case OP_msofseconds: case OP_normal: case OP_normalden1:
+    case OP_normalden2: case OP_real: case OP_seconds: case OP_sign: case OP_sin: case OP_sqrt: case OP_tan:
+    case OP_trigamma: case OP_trunc: case OP_u_N: case OP_u_by: case OP_u_byindex: case OP_u_bylastcall:
+    case OP_u_byn1: case OP_u_byn2: case OP_u_cons: case OP_u_n: case OP_u_rc: case OP_u_result:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A program that pushes its operands (numeric and string literals, this
+// observation's variables) and then calls one built-in's handler: run over
+// many observations without the instruction loop, the literals set up once
+// and each observation's cells read onto the stacks as the loop reads them.
+struct call_plan {
+    static constexpr int MAX_ARGS = 8;
+    // Each stack's entries in the order the program pushes them: a
+    // literal's value, or (var > 0) the variable read at each observation.
+    int nn = 0, ns = 0;
+    double num_lit[MAX_ARGS];
+    int32_t num_var[MAX_ARGS];
+    strval str_lit[MAX_ARGS];
+    int32_t str_var[MAX_ARGS];
+    cell_view literal_views[MAX_ARGS];  // short string literals read in place
+    int32_t op = 0;                     // the built-in
+    const int32_t *operands = nullptr;
+    expr_builtin fn = nullptr;
+};
+
+// Whether e is such a program; fills the plan (whose literal views then
+// serve every observation: they are never changed nor released).
+bool make_call_plan(compiled_expr *e, call_plan *plan)
+{
+    if (e->result_kind != EXPR_RESULT_NUMERIC && e->result_kind != EXPR_RESULT_STRING) return false;
+    const int32_t *code = e->code;
+    const int32_t last = e->code_last;
+    int32_t ip = 0;
+    while (ip < last) {
+        const int32_t op = code[ip], arg = code[ip + 1];
+        if (op == EOP_PUSH_NUM || op == EOP_NVAR) {
+            if (plan->nn == call_plan::MAX_ARGS) return false;
+            plan->num_lit[plan->nn] = op == EOP_PUSH_NUM ? e->numlits[arg] : 0.0;
+            plan->num_var[plan->nn++] = op == EOP_NVAR ? arg : 0;
+        } else if (op == EOP_PUSH_STR || op == EOP_SVAR) {
+            if (plan->ns == call_plan::MAX_ARGS) return false;
+            strval v = nullptr;
+            if (op == EOP_PUSH_STR) {
+                // Null and long literals are pushed as they are, short ones
+                // as views; anything else is left to the loop.
+                v = e->strlits[arg];
+                if (strval_is_short(v)) v = view_cell(&plan->literal_views[plan->ns], v + 1, std::strlen(v + 1));
+                else if (v != nullptr && !strval_is_long(v)) return false;
+            }
+            plan->str_lit[plan->ns] = v;
+            plan->str_var[plan->ns++] = op == EOP_SVAR ? arg : 0;
+        } else {
+            break;
+        }
+        ip += 2;
+    }
+    if (ip > last) {
+        // Only pushes: the result is the bottom entry of its stack.
+        return ip == last + 1 && plan->nn + plan->ns > 0;
+    }
+    const int32_t op = code[ip];
+    if (expr_op_is_nop(op) || computed_in_loop(op)) return false;
+    if (ip + expr_op_operand_words(code, ip) != last) return false;
+    if (!expr_vm.builtins[op] && !expr_vm.installed) {
+        expr_vm.installed = 1;
+        expr_builtins_install();
+    }
+    if (!expr_vm.builtins[op]) return false;
+    plan->op = op;
+    plan->operands = code + ip + 1;
+    plan->fn = expr_vm.builtins[op];
+    return true;
+}
+
+// One observation of a call plan on w (whose frame names e and an empty M
+// stack): the operands pushed, the handler called, the bottom entry of the
+// result's stack delivered (a string that is one of the views as it is)
+// and every other string released, as the loop does. Returns 0 or the code
+// that stops the run (recorded in e).
+inline __attribute__((always_inline)) int run_call_plan(compiled_expr *e, const call_plan &plan, int pool, const dsa_store *st, int64_t obs,
+                         const char *record, run_space &w, double *x, strval *v)
+{
+    int nviews = 0;
+    int rc = 0;
+    for (int k = 0; k < plan.nn; ++k)
+        w.nstack[k + 1] = plan.num_var[k] ? read_number(st, plan.num_var[k], obs, record) : plan.num_lit[k];
+    double *n = w.nstack + plan.nn;
+    strval *s = w.sstack;
+    for (int k = 0; k < plan.ns; ++k) {
+        strval t = plan.str_lit[k];
+        if (plan.str_var[k]) {
+            rc = read_string(pool, st, plan.str_var[k], obs, w.views, &nviews, &t, record);
+            if (rc) goto stopped;
+        }
+        *++s = t;
+    }
+    if (plan.fn) {
+        w.f.obs = obs;
+        w.f.n = n;
+        w.f.s = s;
+        rc = plan.fn(&w.f, plan.operands);
+        n = w.f.n;
+        s = w.f.s;
+        if (rc) goto stopped;
+    }
+    if (e->result_kind == EXPR_RESULT_NUMERIC) {
+        *x = n > w.nstack ? w.nstack[1] : MISS;
+        for (strval *q = s; q > w.sstack; --q) strval_free(pool, *q);
+        return 0;
+    }
+    if (s > w.sstack) {
+        *v = w.sstack[1];
+        for (strval *q = s; q > w.sstack + 1; --q) strval_free(pool, *q);
+        return 0;
+    }
+    *v = strval_take(pool);
+    return 0;
+stopped:
+    for (strval *q = s; q > w.sstack; --q) strval_free(pool, *q);
+    if (e->stop_code == 0) e->stop_code = static_cast<uint32_t>(rc);
+    return rc;
+}
+
+// An infinity or NaN (all exponent bits set) becomes ".".
+inline double clean_number(double x)
+{
+    return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? MISS : x;
+}
+
+// The observations first..last for the sink, each run by run(obs,
+// record, &x, &v) (the record from the sink, or null), which leaves a
+// failure in e->stop_code.
+template <typename Run>
+inline __attribute__((always_inline)) void run_values(compiled_expr *e, int64_t first, int64_t last,
+                                                      const expr_value_sink &sink, Run run)
+{
+    const int pool = e->pool_id;
+    for (int64_t obs = first; obs <= last; ++obs) {
+        if (sink.before) {
+            const int go = sink.before(sink.ctx, obs);
+            if (go < 0) return;
+            if (go == 0) continue;
+        }
+        double x = MISS;
+        strval v = nullptr;
+        run(obs, sink.records ? sink.records[obs - first] : nullptr, &x, &v);
+        if (e->stop_code) {
+            strval_free(pool, v);
+            return;
+        }
+        if (!sink.take(sink.ctx, obs, clean_number(x), v)) return;
+    }
+}
+
+}  // namespace
+
+void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out)
+{
+    run_space w;
+    run_once<false>(e, obs, w, numeric_out, value_out);
+}
+
+void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink)
+{
+    if (e->stop_code) return;
+    run_space w;
+    call_plan plan;
+    if (make_call_plan(e, &plan)) {
+        // No running sums in such a program: nothing to restart.
+        const int pool = e->pool_id;
+        const dsa_store *st = dsa_sys.cur;
+        w.sstack[0] = nullptr;
+        w.f.e = e;
+        w.f.m = w.mstack;
+        run_values(e, first, last, sink,
+                   [&](int64_t obs, const char *record, double *x, strval *v) __attribute__((always_inline)) {
+                       run_call_plan(e, plan, pool, st, obs, record, w, x, v);
+                   });
+        return;
+    }
+    run_values(e, first, last, sink, [&](int64_t obs, const char *, double *x, strval *v) __attribute__((always_inline)) {
+        run_once<true>(e, obs, w, x, v);
+    });
 }
 
 // ---- block evaluation of plain numeric programs -------------------------------

@@ -15,6 +15,14 @@
 // lngamma, digamma, trigamma, normal and invnormal, and keeps a missing
 // argument of trunc, before their handlers are called.
 //
+// String operands are read in place where they can be: a str# cell whose
+// text ends inside the cell and a short literal are pushed as shared text
+// values (releasing them does nothing) whose payload is the cell's or the
+// literal's own bytes; handlers read them as any value and never keep or
+// change an argument. A run's result is always its caller's own value,
+// except for the consumers of expr_run_values, which are handed such a
+// value as it is, for the length of their call.
+//
 // Only the evaluation entry points (expr_eval.h) call expr_run.
 #pragma once
 #include <cstdint>
@@ -58,6 +66,12 @@ struct expr_vm_state {
 };
 extern expr_vm_state expr_vm;
 
+// The handler of string(x) and string(x, fmt) (the operand word is the
+// argument count): x rendered with the format while the decimal-comma
+// setting is off, leading blanks dropped, at most 2,045 bytes; an invalid
+// format gives "".
+int expr_string_handler(expr_frame *f, const int32_t *operands);
+
 // Sets the handler of opcode op; 198 for an opcode outside 1..634.
 int expr_builtin_register(int32_t op, expr_builtin fn);
 
@@ -74,6 +88,30 @@ void expr_builtins_install();
 // short value for a string.  Either out pointer may be null when the
 // caller does not want that kind.
 void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out);
+
+// The consumer of a run over many observations (expr_run_values).
+// before (may be null): 1 to evaluate the observation, 0 to pass over it,
+// -1 to end the run there. take: the observation's result, a number (an
+// infinity or NaN made ".") or a string value; a string is the consumer's
+// to release with strval_free and is valid only until the next
+// observation's run (copy what is kept). take returns false to end the
+// run.
+// records (may be null): the record of each observation of the run,
+// records[obs - first], which the run may then read its cells from.
+struct expr_value_sink {
+    int (*before)(void *ctx, int64_t obs);
+    bool (*take)(void *ctx, int64_t obs, double x, strval v);
+    void *ctx;
+    char *const *records = nullptr;
+};
+
+// Runs the program for observations first..last in order exactly as a call
+// of expr_run per observation would (the same instructions in the same
+// order), on one set of stacks, handing each result to sink.take. Stops at
+// a failure (recorded in e->stop_code as expr_run records it; the failing
+// observation's result is not handed on) and does not start on a record
+// that failed before.
+void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink);
 
 // The block evaluator for plain numeric programs (numeric literals,
 // numeric variables, the arithmetic, comparison and logical operators,

@@ -21,8 +21,6 @@ struct empty_value {
 };
 empty_value g_empty = {{GSO_TEXT, 0, GSO_FLAG_BORROWED, 0, 1}, {0}};
 
-const char k_empty_text[1] = {0};
-
 inline bool is_ref(strval v) { return v && !gso_is_status(v); }
 inline GSO *as_gso(strval v) { return reinterpret_cast<GSO *>(v); }
 
@@ -128,50 +126,11 @@ int strval_pool_count(int k)
 
 strval strval_empty() { return reinterpret_cast<strval>(&g_empty.header); }
 
-bool strval_is_short(strval v) { return is_ref(v) && v[0] == 0; }
-
-bool strval_is_long(strval v) { return is_ref(v) && v[0] != 0; }
-
-const char *strval_data(strval v)
-{
-    if (!is_ref(v)) return k_empty_text;
-    if (v[0] == 0) return v + 1;
-    return gso_data(as_gso(v));
-}
-
-int64_t strval_length(strval v)
-{
-    if (!is_ref(v)) return 0;
-    if (v[0] == 0) return static_cast<int64_t>(std::strlen(v + 1));
-    const GSO *g = as_gso(v);
-    int64_t n = std::max<int64_t>(g->storlen, 0);
-    if (g->type == GSO_TEXT) n = std::max<int64_t>(n - 1, 0);
-    return n;
-}
-
-int strval_type(strval v)
-{
-    if (!is_ref(v) || v[0] == 0) return STRVAL_TEXT;
-    return as_gso(v)->type;
-}
-
 // ---- constructors and release ---------------------------------------------
 
-strval strval_take(int k)
-{
-    if (pool_usable(k)) {
-        strval_pool_rec &p = strval_sys.pool[k];
-        if (p.top >= p.bottom) {
-            strval b = *p.top;
-            --p.top;
-            b[0] = b[1] = 0;
-            return b;
-        }
-    }
-    return new_pool_block();
-}
+strval strval_take_new() { return new_pool_block(); }
 
-strval strval_make(int k, int type, int64_t n, const void *bytes)
+strval strval_make_any(int k, int type, int64_t n, const void *bytes)
 {
     const bool text = type == STRVAL_TEXT;
     if (n < 0) n = 0;
@@ -226,7 +185,7 @@ strval strval_dup(int k, strval v)
     return strval_alloc(k, g->type, std::max<int64_t>(g->storlen, 0), gso_data(as_gso(v)));
 }
 
-void strval_free(int k, strval v)
+void strval_free_slow(int k, strval v)
 {
     if (!is_ref(v)) return;
     if (v[0] == 0) {
@@ -301,7 +260,7 @@ int strval_compare(strval a, strval b)
         if (g->type == GSO_TEXT) n = std::max<int64_t>(n - 1, 0);
         return n;
     };
-    auto data = [](strval v) -> const char * { return is_ref(v) ? gso_data(as_gso(v)) : k_empty_text; };
+    auto data = [](strval v) -> const char * { return is_ref(v) ? gso_data(as_gso(v)) : strval_no_text; };
     return order_bytes(data(a), len(a), data(b), len(b));
 }
 

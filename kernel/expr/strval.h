@@ -14,6 +14,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "kernel/data/strl_gso.h"
 
 using strval = char *;
 
@@ -29,8 +32,10 @@ constexpr int64_t STRVAL_STORLEN_MAX = 2147483647;
 // Kept for callers that size a buffer for one short value's text.
 constexpr int STRVAL_TMP_SIZE = 2056;
 
-// One free list of short blocks.
-struct strval_pool_rec {
+// One free list of short blocks. Each pool is taken from and given back to
+// by one thread only: a record of its own cache line keeps the threads'
+// counters apart.
+struct alignas(64) strval_pool_rec {
     strval *slots = nullptr;   // the slot array (a kernel memory block)
     strval *bottom = nullptr;  // first slot
     strval *top = nullptr;     // last filled slot; bottom - 1 when empty
@@ -62,29 +67,83 @@ void strval_pools_stop();
 int strval_pool_count(int k);
 
 // ---- reading ----------------------------------------------------------------
+// The readers and the pool fast paths are inline: the evaluator calls them
+// for every string of every observation.
+
+// The text that null and status references read as.
+inline constexpr char strval_no_text[1] = {0};
+
+// True for a real address (not null, not a status reference).
+inline bool strval_is_ref(strval v) { return v && !gso_is_status(v); }
 
 // The shared empty value: a read-only long empty text marked shared, so
 // that releasing it does nothing.
 strval strval_empty();
 // True for a short value (a real address whose first byte is 0).
-bool strval_is_short(strval v);
+inline bool strval_is_short(strval v) { return strval_is_ref(v) && v[0] == 0; }
 // True for a long value (a real address whose first byte is not 0).
-bool strval_is_long(strval v);
+inline bool strval_is_long(strval v) { return strval_is_ref(v) && v[0] != 0; }
 // The bytes of v (the static empty text for null and status references).
-const char *strval_data(strval v);
+inline const char *strval_data(strval v)
+{
+    if (!strval_is_ref(v)) return strval_no_text;
+    if (v[0] == 0) return v + 1;
+    return gso_data(reinterpret_cast<GSO *>(v));
+}
 // The length of v's text or bytes (a text's NUL not counted).
-int64_t strval_length(strval v);
+inline int64_t strval_length(strval v)
+{
+    if (!strval_is_ref(v)) return 0;
+    if (v[0] == 0) return static_cast<int64_t>(std::strlen(v + 1));
+    const GSO *g = reinterpret_cast<const GSO *>(v);
+    int64_t n = g->storlen > 0 ? g->storlen : 0;
+    if (g->type == GSO_TEXT && n > 0) --n;
+    return n;
+}
 // 130 for null, status and short values; else the value's own type.
-int strval_type(strval v);
+inline int strval_type(strval v)
+{
+    if (!strval_is_ref(v) || v[0] == 0) return STRVAL_TEXT;
+    return reinterpret_cast<const GSO *>(v)->type;
+}
 
 // ---- constructors and release ---------------------------------------------
 
+// The out-of-line halves of strval_take and strval_free: a new pool block,
+// and the release of a long value or of a short one that its pool has no
+// room for.
+strval strval_take_new();
+void strval_free_slow(int k, strval v);
+
 // An empty short value: the top block of pool k, or a new pool block.
-strval strval_take(int k);
+inline strval strval_take(int k)
+{
+    if (k >= 0 && k < STRVAL_POOLS) {
+        strval_pool_rec &p = strval_sys.pool[k];
+        if (p.active && p.top >= p.bottom) {
+            strval b = *p.top--;
+            b[0] = b[1] = 0;
+            return b;
+        }
+    }
+    return strval_take_new();
+}
 // The built-ins' constructor: n is the storage length (a text's counts its
 // NUL, 0 taken as 1). Bytes may be null (content left to the caller; a
 // text's NUL is written in any case).
-strval strval_make(int k, int type, int64_t n, const void *bytes);
+strval strval_make_any(int k, int type, int64_t n, const void *bytes);
+inline strval strval_make(int k, int type, int64_t n, const void *bytes)
+{
+    // A short text of at least its NUL: a pool block (the common case).
+    if (type == STRVAL_TEXT && n >= 1 && n <= STRVAL_SHORT_STORLEN) {
+        strval s = strval_take(k);
+        if (!s) return nullptr;
+        if (bytes && n > 1) std::memcpy(s + 1, bytes, static_cast<size_t>(n - 1));
+        s[n] = 0;
+        return s;
+    }
+    return strval_make_any(k, type, n, bytes);
+}
 // The copying constructor for a source that already ends with its NUL: n
 // bytes copied, no terminator added.
 strval strval_alloc(int k, int type, int64_t n, const void *bytes);
@@ -92,7 +151,21 @@ strval strval_alloc(int k, int type, int64_t n, const void *bytes);
 strval strval_dup(int k, strval v);
 // Releases v: short values back to pool k when it has room, long values
 // unless shared or static (flags >= 64); null and status references ignored.
-void strval_free(int k, strval v);
+inline void strval_free(int k, strval v)
+{
+    if (!strval_is_ref(v)) return;
+    if (v[0] != 0) {
+        // A shared or static long value stays.
+        if (reinterpret_cast<const GSO *>(v)->flags >= 64) return;
+    } else if (k >= 0 && k < STRVAL_POOLS) {
+        strval_pool_rec &p = strval_sys.pool[k];
+        if (p.active && p.top < p.limit) {
+            *++p.top = v;
+            return;
+        }
+    }
+    strval_free_slow(k, v);
+}
 
 // ---- copies into C buffers -------------------------------------------------
 

@@ -30,11 +30,13 @@ int h_Cmdyhms(expr_frame *f, const int32_t *)
     return 0;
 }
 
-// The text of a string argument: a short value's own bytes, else a copy of
-// at most 2,047 bytes into buf.
+// The text of a string argument: a short value's own bytes, a long text
+// that a copy would not cut also in place (a text value ends with its NUL),
+// else a copy of at most 2,047 bytes into buf.
 inline const char *text_of(strval v, char *buf)
 {
     if (v && strval_is_short(v)) return v + 1;
+    if (strval_type(v) == STRVAL_TEXT && strval_length(v) < EXPR_TEXT_BUF) return strval_data(v);
     return strval_copy_n(buf, v, EXPR_TEXT_BUF);
 }
 

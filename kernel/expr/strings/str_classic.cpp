@@ -21,49 +21,11 @@ inline int joint_type(strval a, strval b)
 
 }  // namespace
 
-int64_t str_pos_arg(double x)
-{
-    if (!(x < MISS)) return 2147483647;
-    if (x < -2147483648.0) return -2147483648LL;
-    if (x > 2147483647.0) return 2147483647;
-    return static_cast<int64_t>(x);
-}
-
-strval str_empty(int k, int type)
-{
-    return type == STRVAL_TEXT ? strval_take(k) : strval_make(k, STRVAL_BINARY, 0, nullptr);
-}
-
-strval str_of_type(int k, int type, const char *bytes, int64_t n)
-{
-    if (n <= 0) return str_empty(k, type);
-    return strval_make(k, type, type == STRVAL_TEXT ? n + 1 : n, bytes);
-}
-
 // ---- substrings and copies ---------------------------------------------------------
-
-strval substr_of(int k, int type, const char *d, int64_t L, int64_t p, int64_t c)
-{
-    c = std::max<int64_t>(c, 0);
-    if (p < 0) {
-        p = L + 1 + p;
-        if (p < 1) return str_empty(k, type);
-    }
-    if (p == 0 || p > L) return str_empty(k, type);
-    const int64_t count = std::min(c, L - p + 1);
-    return str_of_type(k, type, d + p - 1, count);
-}
 
 strval substr_bytes(int k, strval s, int64_t p, int64_t c)
 {
     return substr_of(k, strval_type(s), strval_data(s), strval_length(s), p, c);
-}
-
-bool bytes_are_ascii(const char *d, int64_t n)
-{
-    unsigned char any = 0;
-    for (int64_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(d[i]);
-    return any < 0x80;
 }
 
 strval bif_substr(int k, strval s, double n1, double n2)

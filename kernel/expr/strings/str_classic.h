@@ -10,27 +10,66 @@
 // a period decimal point): the caller must not release it twice.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/expr/strval.h"
 
 // A position or count argument as an integer: missing gives 2^31 - 1,
 // values beyond the 32-bit range its ends, others truncated toward zero.
-int64_t str_pos_arg(double x);
+inline int64_t str_pos_arg(double x)
+{
+    if (!(x < 0x1p1023)) return 2147483647;
+    if (x < -2147483648.0) return -2147483648LL;
+    if (x > 2147483647.0) return 2147483647;
+    return static_cast<int64_t>(x);
+}
 
 // The empty value of a result type (text: a short empty text; binary: a
 // long binary value of length 0).
-strval str_empty(int k, int type);
+inline strval str_empty(int k, int type)
+{
+    return type == STRVAL_TEXT ? strval_take(k) : strval_make(k, STRVAL_BINARY, 0, nullptr);
+}
 // A new value of the type holding n bytes.
-strval str_of_type(int k, int type, const char *bytes, int64_t n);
+inline strval str_of_type(int k, int type, const char *bytes, int64_t n)
+{
+    if (n <= 0) return str_empty(k, type);
+    return strval_make(k, type, type == STRVAL_TEXT ? n + 1 : n, bytes);
+}
 
 // substr(s, n1, n2) and its kernel over integer positions (p < 0 counts
 // from the end; c bytes at most).
 strval bif_substr(int k, strval s, double n1, double n2);
 strval substr_bytes(int k, strval s, int64_t p, int64_t c);
 // The same over the L bytes at d, for a result of the given type.
-strval substr_of(int k, int type, const char *d, int64_t L, int64_t p, int64_t c);
-// True when every one of the n bytes is below 0x80.
-bool bytes_are_ascii(const char *d, int64_t n);
+inline strval substr_of(int k, int type, const char *d, int64_t L, int64_t p, int64_t c)
+{
+    if (c < 0) c = 0;
+    if (p < 0) {
+        p = L + 1 + p;
+        if (p < 1) return str_empty(k, type);
+    }
+    if (p == 0 || p > L) return str_empty(k, type);
+    const int64_t count = c < L - p + 1 ? c : L - p + 1;
+    return str_of_type(k, type, d + p - 1, count);
+}
+// True when every one of the n bytes is below 0x80: eight bytes at a time,
+// the last eight read again from the end rather than byte by byte.
+inline bool bytes_are_ascii(const char *d, int64_t n)
+{
+    uint64_t any = 0, w;
+    if (n >= 8) {
+        for (int64_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, d + i, sizeof w);
+            any |= w;
+        }
+        std::memcpy(&w, d + n - 8, sizeof w);
+        any |= w;
+    } else {
+        for (int64_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(d[i]);
+    }
+    return (any & 0x8080808080808080ull) == 0;
+}
 
 strval bif_lower(int k, strval s);
 strval bif_upper(int k, strval s);

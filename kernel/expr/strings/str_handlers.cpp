@@ -40,10 +40,9 @@ int h_str(expr_frame *f, const int32_t *)
 {
     const int k = f->e->pool_id;
     call_args<NS, NN> a(f);
-    const strval *s = a.s;
     strval r = F(k, a.s, a.n);
     for (int i = 0; i < NS; ++i)
-        if (s[i] != r) strval_free(k, s[i]);
+        if (a.s[i] != r) strval_free(k, a.s[i]);
     // No value: memory ran out, and the run stops.
     if (!r) return 1;
     *++f->s = r;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strval.h"
 
 U_NAMESPACE_BEGIN
@@ -127,7 +128,7 @@ strval bif_ustrregexs(int k, double n);
 // ---- shared by the members ----
 
 // The common number rule.
-int32_t ustr_int_arg(double x);
+inline int32_t ustr_int_arg(double x) { return static_cast<int32_t>(str_pos_arg(x)); }
 // A locale argument copied into buf (size bytes, cut at a NUL); null or
 // empty gives function_locale.
 const char *ustr_locale_arg(strval loc, char *buf, int64_t size);

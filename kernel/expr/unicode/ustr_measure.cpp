@@ -15,8 +15,6 @@
 
 // ---- the common rules ------------------------------------------------------------------
 
-int32_t ustr_int_arg(double x) { return static_cast<int32_t>(str_pos_arg(x)); }
-
 const char *ustr_locale_arg(strval loc, char *buf, int64_t size)
 {
     if (!loc || strval_length(loc) == 0) return function_locale;

@@ -30,3 +30,13 @@ generate long p23 = sum(p == 23)
 generate long qok = sum(q == id * 2 + 1)
 display m[1] " " m[2] " " m[_N]
 display mm[_N] " " m22[_N] " " p23[_N] " " qok[_N]
+* Programs the block evaluator does not take (function calls) over new
+* cells where dropped variables were: the same.
+drop m p q mm m22 p23 qok
+generate double a = _n * 10
+generate double b = _n * 100
+drop a b
+generate double u = length("abc") if _n > 4
+generate long u2 = strpos(string(_n), "2")
+generate str3 u3 = substr("abcdef", _n, 1) if _n != 3
+display u[1] " " u[4] " " u[5] " " u[6] " " u2[1] " " u2[2] " " u3[1] "|" u3[3] "|" u3[6] "|" u3[7]

@@ -167,6 +167,47 @@ TEST_F(GenRep, EqualStrLValuesAreSharedUnlessNocoalesce)
     EXPECT_EQ(first_t->rec->linkcnt, 1000u);
 }
 
+// A new str# variable is not filled before generate writes it: each cell is
+// written whole, so no byte of the variables that held the memory before
+// shows behind a text, also where the if-condition is false.
+TEST_F(GenRep, NewStringCellsAreWrittenWhole)
+{
+    auto check = [&](const char *name, auto text_of) {
+        const int v = find(name);
+        ASSERT_GT(v, 0);
+        const int w = dsa_sys.cur->typ[v - 1];
+        for (int64_t i = 1; i <= N; ++i) {
+            const std::string want = text_of(i);
+            const char *cell = dsa_cell(v, static_cast<uint64_t>(i));
+            ASSERT_EQ(std::string(cell, strnlen(cell, w)), want) << name << " " << i;
+            for (int k = static_cast<int>(want.size()); k < w; ++k) ASSERT_EQ(cell[k], 0) << name << " " << i << " " << k;
+        }
+    };
+    const char *const cases[] = {
+        "generate str20 z = substr(\"abcdefghijklmnop\", 1, mod(_n, 17))",
+        "generate str20 z = \"ab\" if mod(_n, 3) == 0",
+        "generate str20 z = substr(\"abcdefghijklmnop\", 1, mod(_n, 17)) in 5/1990",
+        "generate str40 z = substr(\"abcdefghijklmnopqrstuvwxyz\", 1, mod(_n, 27))",
+    };
+    ASSERT_EQ(run("generate byte keep = 1"), 0);   // the observations stay when junk goes
+    for (int c = 0; c < 4; ++c) {
+        for (int procs : {1, 8}) {
+            par_set_processors(procs);
+            ASSERT_EQ(run("generate str40 junk = \"x\" * 40"), 0);
+            ASSERT_EQ(run("drop junk"), 0);
+            ASSERT_EQ(run(cases[c]), 0) << cases[c];
+            check("z", [&](int64_t i) -> std::string {
+                if (c == 1) return i % 3 == 0 ? "ab" : "";
+                if (c == 2 && (i < 5 || i > 1990)) return "";
+                if (c == 3) return std::string("abcdefghijklmnopqrstuvwxyz").substr(0, static_cast<size_t>(i % 27));
+                return std::string("abcdefghijklmnop").substr(0, static_cast<size_t>(i % 17));
+            });
+            ASSERT_EQ(run("drop z"), 0);
+        }
+    }
+    par_set_processors(1);
+}
+
 // Thread bodies asked for 65 threads: the region runs at most 64, and the
 // slices still cover every observation.
 class GenRepThreads : public GenRep {
@@ -224,6 +265,45 @@ TEST_F(GenRepThreads, StoreAndIfPassesCoverEveryObservation)
         }
     }
     for (int t = 0; t < GENREP_MAX_THREADS; ++t) EXPECT_EQ(s2.if_kind[t], 0);
+}
+
+// The string store over 65 threads: the cells of one thread's store,
+// written whole over cells that held other bytes, and the same count of
+// empty and unselected values.
+TEST_F(GenRepThreads, StringStoreCoversEveryObservation)
+{
+    ASSERT_EQ(run("generate str12 a = string(x, \"%12.0f\")"), 0);
+    // Three texts of one byte (x = 2, 5, 8) have no second byte; g == 3 for
+    // seven observations; no text has a ninth byte.
+    struct row { const char *line; int64_t empty; } rows[] = {
+        {"generate str6 want = substr(a, 2, 4)", 3},
+        {"generate str6 want = substr(a, 2, 4) if g != 3", 10},
+        {"generate str6 want = substr(a, 9, 4)", N},
+    };
+    for (const row &r : rows) {
+        compiled_expr *e = exp_of(r.line);
+        compiled_expr *ife = interp.syntax.has_if ? interp.syntax.if_expr : nullptr;
+        ASSERT_EQ(dsa_add_var(s, 6, "z", "%6s"), 0);
+        dsa_mirror_load(s);
+        interp.committed_vars = static_cast<int32_t>(s->K);
+        const int z = find("z"), want = find("want");
+        for (int64_t i = 1; i <= N; ++i) std::memset(dsa_cell(z, static_cast<uint64_t>(i)), 'q', 6);
+        genrep_slots slots{};
+        const int64_t missing = gen_str_pass(ife, e, 1, N, (N + 64) / 65, 65, z, &slots);
+        int64_t empty = 0;
+        for (int64_t i = 1; i <= N; ++i) {
+            const char *got = dsa_cell(z, static_cast<uint64_t>(i));
+            const char *exp = dsa_cell(want, static_cast<uint64_t>(i));
+            ASSERT_EQ(std::string(got, strnlen(got, 6)), std::string(exp, strnlen(exp, 6))) << r.line << " " << i;
+            const size_t n = strnlen(got, 6);
+            for (size_t k = n; k < 6; ++k) ASSERT_EQ(got[k], 0) << r.line << " " << i;
+            if (n == 0) ++empty;
+        }
+        EXPECT_EQ(missing, empty) << r.line;
+        EXPECT_EQ(missing, r.empty) << r.line;
+        for (int t = 0; t < GENREP_MAX_THREADS; ++t) EXPECT_EQ(slots.exp_kind[t] | slots.if_kind[t], 0);
+        ASSERT_EQ(run("drop z want"), 0);
+    }
 }
 
 TEST_F(GenRepThreads, ReplaceBodiesCountEveryChange)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
@@ -233,10 +234,15 @@ TEST_F(ExprVm, StringCondChoosesAndReleases)
         prog p;
         if (r.n == 4) p.str("s3");
         p.str("s2").str("s1").num(r.x).w(OP_cond_str).w(r.n).kind(1);
-        int before = strval_pool_count(0);
+        // A pool holding more blocks than a run takes: every block the run
+        // takes goes back to it, so nothing leaked on the way.
+        strval held[4];
+        for (strval &b : held) b = strval_take(0);
+        for (strval b : held) strval_free(0, b);
+        const int before = strval_pool_count(0);
+        EXPECT_GE(before, 4);
         EXPECT_EQ(p.text(), r.want);
-        // Every block went back to the pool: nothing leaked on the way.
-        EXPECT_EQ(strval_pool_count(0), std::max(before, r.n - 1));
+        EXPECT_EQ(strval_pool_count(0), before);
     }
 }
 
@@ -427,6 +433,180 @@ TEST_F(ExprVmData, ExplicitSubscriptsAndObservationNumbers)
     lag.w(OP_u_n).num(1).w(EOP_SUB).w(EOP_NVAR_AT).w(x);
     EXPECT_TRUE(same(expr_eval_obs(nullptr, lag.get(), 2), MISS));
     EXPECT_EQ(expr_eval_obs(nullptr, lag.get(), 3), 20);
+}
+
+// String cells and short literals are read in place: a result that is one
+// of them is the run's own copy, a value read in place never goes into a
+// pool, texts that fill their cell and runs with more reads than the run
+// keeps in place read the same.
+TEST_F(ExprVmData, StringCellsAndLiteralsReadInPlace)
+{
+    ASSERT_EQ(dsa_add_obs(s, 3, 1), 0);
+    const int t = add(static_cast<storage_type>(4), "t");
+    dsa_put_str(s, t, 1, "ab");
+    dsa_put_str(s, t, 2, "wxyz");   // fills its cell: no NUL inside it
+    dsa_put_str(s, t, 3, "");
+    auto value_of = [](prog &p, int64_t obs) {
+        strval v = nullptr;
+        EXPECT_EQ(expr_eval_value(p.get(), obs, &v), 0);
+        std::string text(strval_data(v), static_cast<size_t>(strval_length(v)));
+        const bool own = v == nullptr || strval_is_short(v) ||
+                         !(reinterpret_cast<GSO *>(v)->flags & GSO_FLAG_BORROWED);
+        strval_free(p->pool_id, v);
+        return std::make_pair(text, own);
+    };
+    struct row { const char *what; int64_t obs; const char *want; } rows[] = {
+        {"t", 1, "ab"}, {"t", 2, "wxyz"}, {"t", 3, ""},
+        {"\"\" + t", 1, "ab"}, {"t + \"\"", 2, "wxyz"}, {"lit", 1, "lit"}, {"\"\" + lit", 1, "lit"},
+    };
+    for (const row &r : rows) {
+        prog p;
+        const std::string w = r.what;
+        if (w == "t") p.w(EOP_SVAR).w(t);
+        else if (w == "\"\" + t") p.str("").w(EOP_SVAR).w(t).w(EOP_SCAT);
+        else if (w == "t + \"\"") p.w(EOP_SVAR).w(t).str("").w(EOP_SCAT);
+        else if (w == "lit") p.str("lit");
+        else p.str("").str("lit").w(EOP_SCAT);
+        p.kind(1);
+        const auto got = value_of(p, r.obs);
+        EXPECT_EQ(got.first, r.want) << r.what << " at " << r.obs;
+        EXPECT_TRUE(got.second) << r.what << ": the result must be the caller's own value";
+    }
+    // The result stays what it was when the cell changes afterwards.
+    prog keep;
+    keep.w(EOP_SVAR).w(t).kind(1);
+    strval v = nullptr;
+    ASSERT_EQ(expr_eval_value(keep.get(), 1, &v), 0);
+    dsa_put_str(s, t, 1, "zz");
+    EXPECT_STREQ(strval_data(v), "ab");
+    strval_free(keep->pool_id, v);
+
+    // Twenty reads joined: more than a run reads in place.
+    prog many;
+    many.w(EOP_SVAR).w(t);
+    for (int k = 1; k < 20; ++k) many.str("-").w(EOP_SCAT).w(EOP_SVAR).w(t).w(EOP_SCAT);
+    many.kind(1);
+    std::string want = "wxyz";
+    for (int k = 1; k < 20; ++k) want += "-wxyz";
+    EXPECT_EQ(many.text(2), want);
+
+    // length() of a cell and of a literal: the pool neither gains nor loses.
+    strval held[4];
+    for (strval &b : held) b = strval_take(0);
+    for (strval b : held) strval_free(0, b);
+    const int before = strval_pool_count(0);
+    prog len;
+    len.w(EOP_SVAR).w(t).w(OP_length).str("four").w(OP_length).w(EOP_ADD);
+    EXPECT_EQ(len.run(2), 8);
+    EXPECT_EQ(strval_pool_count(0), before);
+}
+
+// A run over many observations gives what runs one observation at a time
+// give, for programs the loop runs and for programs of pushes and one call;
+// a call that fails ends it there, the failing observation not handed on.
+TEST_F(ExprVmData, RangeRunsGiveWhatSingleRunsGive)
+{
+    constexpr int N = 6;
+    ASSERT_EQ(dsa_add_obs(s, N, 1), 0);
+    const int t = add(static_cast<storage_type>(6), "t");
+    const int x = add(ST_DOUBLE, "x");
+    const char *const texts[N] = {"abcdef", "x", "", "wxyz", "axbx", "abc"};
+    for (int o = 1; o <= N; ++o) {
+        dsa_put_str(s, t, o, texts[o - 1]);
+        dsa_put_double(s, x, o, o == 4 ? MISS : o * 1.25);
+    }
+    struct result {
+        std::vector<int64_t> obs;
+        std::vector<std::string> text;
+        std::vector<double> num;
+    };
+    auto take = [](void *ctx, int64_t obs, double v, strval sv) {
+        result &r = *static_cast<result *>(ctx);
+        r.obs.push_back(obs);
+        r.num.push_back(v);
+        r.text.emplace_back(strval_data(sv), static_cast<size_t>(strval_length(sv)));
+        strval_free(0, sv);
+        return true;
+    };
+    auto one_by_one = [](prog &p, int64_t first, int64_t last) {
+        result r;
+        for (int64_t o = first; o <= last; ++o) {
+            strval v = nullptr;
+            double d = MISS;
+            const int rc = p->result_kind == 1 ? expr_eval_value(p.get(), o, &v) : expr_eval_obs_at(p.get(), o, &d);
+            if (rc) {
+                strval_free(0, v);
+                break;
+            }
+            r.obs.push_back(o);
+            r.num.push_back(p->result_kind == 1 ? MISS : d);
+            r.text.emplace_back(strval_data(v), static_cast<size_t>(strval_length(v)));
+            strval_free(0, v);
+        }
+        return r;
+    };
+    auto build = [&](int which, prog &p) {
+        switch (which) {
+        case 0: p.num(3).num(2).w(EOP_SVAR).w(t).w(OP_substr).kind(1); break;        // substr(t, 2, 3)
+        case 1: p.str("%9.2f").w(EOP_NVAR).w(x).w(OP_string).w(2).kind(1); break;     // string(x, "%9.2f")
+        case 2: p.w(EOP_SVAR).w(t).str("-").w(EOP_SCAT).kind(1); break;                // t + "-"
+        case 3: p.w(EOP_SVAR).w(t).kind(1); break;                                     // t
+        case 4: p.str("x").w(EOP_SVAR).w(t).w(OP_strpos); break;                       // strpos(t, "x")
+        default: p.str("lit").kind(1); break;                                          // "lit"
+        }
+    };
+    for (int which = 0; which < 6; ++which) {
+        prog a, b;
+        build(which, a);
+        build(which, b);
+        const result want = one_by_one(a, 2, N);
+        result got;
+        expr_eval_values(b.get(), 2, N, expr_value_sink{nullptr, take, &got});
+        EXPECT_EQ(got.obs, want.obs) << which;
+        EXPECT_EQ(got.text, want.text) << which;
+        ASSERT_EQ(got.num.size(), want.num.size()) << which;
+        for (size_t k = 0; k < got.num.size(); ++k) EXPECT_TRUE(same(got.num[k], want.num[k])) << which << " " << k;
+        EXPECT_EQ(b->stop_code, 0u);
+    }
+
+    // Observations passed over by the consumer are not run.
+    {
+        prog p;
+        build(0, p);
+        result got;
+        auto odd = [](void *, int64_t obs) { return obs % 2 ? 1 : 0; };
+        expr_eval_values(p.get(), 1, N, expr_value_sink{odd, take, &got});
+        EXPECT_EQ(got.obs, (std::vector<int64_t>{1, 3, 5}));
+        EXPECT_EQ(got.text, (std::vector<std::string>{"bcd", "", "xbx"}));
+    }
+
+    // upper() made to fail at observation 4: the run ends there with its
+    // code, every string released.
+    expr_builtins_install();
+    expr_vm.installed = 1;
+    const expr_builtin saved = expr_vm.builtins[OP_upper];
+    expr_vm.builtins[OP_upper] = [](expr_frame *f, const int32_t *) { return f->obs == 4 ? 1 : 0; };
+    for (bool plain : {true, false}) {
+        prog p;
+        // plain: a push and the call; else the loop runs it (a concatenation first).
+        if (plain) p.w(EOP_SVAR).w(t).w(OP_upper).kind(1);
+        else p.w(EOP_SVAR).w(t).str("").w(EOP_SCAT).w(OP_upper).kind(1);
+        strval held[4];
+        for (strval &h : held) h = strval_take(0);
+        for (strval h : held) strval_free(0, h);
+        const int before = strval_pool_count(0);
+        result got;
+        expr_eval_values(p.get(), 1, N, expr_value_sink{nullptr, take, &got});
+        EXPECT_EQ(got.obs, (std::vector<int64_t>{1, 2, 3})) << plain;
+        EXPECT_EQ(got.text, (std::vector<std::string>{"abcdef", "x", ""})) << plain;
+        EXPECT_EQ(p->stop_code, 1u) << plain;
+        EXPECT_EQ(strval_pool_count(0), before) << plain;
+        // A record that failed before is not run again.
+        result again;
+        expr_eval_values(p.get(), 1, N, expr_value_sink{nullptr, take, &again});
+        EXPECT_TRUE(again.obs.empty());
+    }
+    expr_vm.builtins[OP_upper] = saved;
 }
 
 TEST_F(ExprVmData, ByGroupValues)
