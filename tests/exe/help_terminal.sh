@@ -99,9 +99,13 @@ mkfifo slow.kmcl
 printf 'log translate slow broken\ndisplay "goes on"\n' > brk.do
 "$korva" -q < brk.do > brk.out 2>&1 &
 pid=$!
-{ printf '{kmcl}\n'; head -c 600 /dev/zero | tr '\0' 'a'; printf '\n'; sleep 1.5; printf 'more\n'; } > slow.kmcl &
+# The writer's open of the FIFO returns only once korva has opened it to
+# translate, so the marker file says the command is under way: the Break is
+# sent then, however slowly the session started.
+{ printf '{kmcl}\n'; head -c 600 /dev/zero | tr '\0' 'a'; printf '\n'; : > opened; sleep 1.5; printf 'more\n'; } > slow.kmcl &
 writer=$!
-sleep 0.7
+for _ in $(seq 600); do [ -e opened ] && break; sleep 0.05; done
+sleep 0.2
 kill -INT "$pid"
 wait "$writer"
 wait "$pid"
