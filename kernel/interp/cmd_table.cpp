@@ -123,6 +123,7 @@
 #include "kernel/estimation/summary/assert_cmd.h"
 #include "kernel/estimation/summary/summarize_cmd.h"
 #include "kernel/estimation/summary/tabdisp.h"
+#include "kernel/estimation/tabulate/tabulate_cmd.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/expr/dates/bcal_names.h"
@@ -419,7 +420,7 @@ const cmd_entry table[] = {
     // Group O
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
     {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
-    {"oneway", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"oneway", 2, GATE_NONE, EXTRA_NONE, cmd_tabulate, 1, nullptr},
     {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
     {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
@@ -470,7 +471,7 @@ const cmd_entry table[] = {
     {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group T
     {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},
-    {"tabulate", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"tabulate", 2, GATE_NONE, EXTRA_NONE, cmd_tabulate, 0, nullptr},
     {"tempvar", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempname", 8, GATE_NONE, EXTRA_NONE, cmd_tempname, 1, nullptr},
     {"tempfile", 7, GATE_NONE, EXTRA_NONE, cmd_tempname, 0, nullptr},

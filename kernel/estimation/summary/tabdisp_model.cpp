@@ -21,7 +21,7 @@
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/wide_lines.h"
 #include "kernel/winhost/win_poll.h"
 
 tabdisp_state tabdisp_sys;
@@ -380,20 +380,8 @@ int tabdisp_build(tabdisp_table *t)
     measure(t);
     if (t->stub_default) t->stub = t->content_stub > 9 ? t->content_stub : 9;
 
-    // A markdown table is drawn in lines of up to 255 columns.
-    const int32_t saved = interp.linesize;
-    kmcl_stream *stream = interp.current_stream;
-    const int32_t saved_stream = stream ? stream->line_width : 0;
-    if (t->markdown) {
-        interp.linesize = 255;
-        if (stream) stream->line_width = 255;
-    }
-    int rc = t->nvars == 1 ? layout_one(t) : t->nvars == 2 ? layout_two(t) : layout_three(t);
-    if (t->markdown) {
-        interp.linesize = clamp(saved, 40, 255);
-        if (stream) stream->line_width = clamp(saved_stream, 40, 255);
-    }
-    return rc;
+    const wide_lines lines(t->markdown);
+    return t->nvars == 1 ? layout_one(t) : t->nvars == 2 ? layout_two(t) : layout_three(t);
 }
 
 }  // namespace

@@ -23,12 +23,12 @@ end
 two a
 two a b
 two a b c s
-program one
+program onevar
     syntax varname
     display "`varlist'"
 end
-one b
-one a b
+onevar b
+onevar a b
 program none
     syntax [varlist(default=none)]
     display "[`varlist']"

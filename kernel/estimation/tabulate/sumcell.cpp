@@ -1,0 +1,337 @@
+// The cells of the summary form: collection, search, statistics and
+// margins; see sumcell.h.
+#include "kernel/estimation/tabulate/sumcell.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kernel/data/dsa_number.h"
+#include "kernel/data/dsa_store.h"
+#include "kernel/estimation/tabulate/tab_values.h"
+#include "kernel/expr/expr_eval.h"
+#include "kernel/interp/err_msg.h"
+#include "kernel/interp/interp_state.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr double MISS = TAB_MISSING;
+
+// The observations lo .. lo + n - 1 as the cells read them: whether each
+// is used, its summarized value, raw weight and numeric key values.
+struct obs_block {
+    int64_t lo = 0;
+    int n = 0;
+    std::vector<uint8_t> use = std::vector<uint8_t>(TAB_BLOCK);
+    std::vector<double> x = std::vector<double>(TAB_BLOCK), w = std::vector<double>(TAB_BLOCK),
+                        rk = std::vector<double>(TAB_BLOCK), ck = std::vector<double>(TAB_BLOCK);
+};
+
+bool string_empty(int var, int64_t obs, int *rc)
+{
+    const char *p;
+    int64_t len;
+    bool binary;
+    *rc = tab_str_bytes(var, obs, &p, &len, &binary);
+    return len == 0;
+}
+
+// Reads one block (sumcell_read_obs for each observation). 0, a strL code.
+int read_block(const summary_cells &sc, obs_block *b, int64_t lo, int n)
+{
+    syntax_ctx *ctx = &interp.syntax;
+    const int64_t hi = lo + n - 1;
+    b->lo = lo;
+    b->n = n;
+    std::fill(b->use.begin(), b->use.begin() + n, 1);
+    if (ctx->has_if) {
+        expr_eval_obs_range(ctx, ctx->if_expr, lo, hi, b->w.data(), 1);
+        for (int i = 0; i < n; ++i)
+            if (b->w[static_cast<size_t>(i)] == 0) b->use[static_cast<size_t>(i)] = 0;
+    }
+    if (sc.weights) {
+        expr_eval_obs_range(ctx, ctx->exp_expr, lo, hi, b->w.data(), 1);
+        for (int i = 0; i < n; ++i) {
+            const double w = b->w[static_cast<size_t>(i)];
+            if (!(w < MISS) || w <= 0) b->use[static_cast<size_t>(i)] = 0;
+        }
+    } else {
+        std::fill(b->w.begin(), b->w.begin() + n, 1.0);
+    }
+    const dsa_store *s = dsa_sys.cur;
+    dsa_read_numbers(s, sc.sumvar, lo, hi, b->x.data());
+    for (int i = 0; i < n; ++i)
+        if (!(b->x[static_cast<size_t>(i)] < MISS)) b->use[static_cast<size_t>(i)] = 0;
+    for (int k = 0; k < 2; ++k) {
+        const summary_key &key = k == 0 ? sc.row : sc.col;
+        std::vector<double> &v = k == 0 ? b->rk : b->ck;
+        if (!key.var) {
+            std::fill(v.begin(), v.begin() + n, MISS);
+            continue;
+        }
+        if (!key.is_str) {
+            dsa_read_numbers(s, key.var, lo, hi, v.data());
+            if (!sc.keep_missing)
+                for (int i = 0; i < n; ++i)
+                    if (!(v[static_cast<size_t>(i)] < MISS)) b->use[static_cast<size_t>(i)] = 0;
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!b->use[static_cast<size_t>(i)]) continue;
+            int rc = 0;
+            const bool empty = string_empty(key.var, lo + i, &rc);
+            if (rc) return rc;
+            if (empty && !sc.keep_missing) b->use[static_cast<size_t>(i)] = 0;
+        }
+    }
+    return 0;
+}
+
+// Runs body(block, i) over every used observation of the sample, block by
+// block, polling once per block. 0, 1 (Break), a strL code or body's code.
+template <typename F>
+int each_obs(const summary_cells &sc, F body)
+{
+    syntax_ctx *ctx = &interp.syntax;
+    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
+    const int64_t lo = ctx->first < 1 ? 1 : ctx->first, hi = ctx->last > N ? N : ctx->last;
+    obs_block b;
+    for (int64_t o = lo; o <= hi; o += TAB_BLOCK) {
+        const int n = static_cast<int>(std::min<int64_t>(TAB_BLOCK, hi - o + 1));
+        if (int rc = read_block(sc, &b, o, n)) return rc;
+        for (int i = 0; i < n; ++i)
+            if (b.use[static_cast<size_t>(i)])
+                if (int rc = body(b, i)) return rc;
+        win_poll_n(winpoll.pollrate[0], n);
+        if (interp.break_flag) return 1;
+    }
+    return 0;
+}
+
+// Orders key value v of observation obs (a number, or read at obs for a
+// string key) against the key value of observation at.
+int compare_at(const summary_key &k, int64_t obs, double v, int64_t at)
+{
+    if (!k.is_str) {
+        const double y = tab_number_at(k.var, at);
+        return v < y ? -1 : v > y ? 1 : 0;
+    }
+    return tab_value_compare(k.var, true, obs, at);
+}
+
+int compare_key(const summary_key &k, int64_t obs, double v, int64_t at, double cell_value)
+{
+    if (!k.is_str) return v < cell_value ? -1 : v > cell_value ? 1 : 0;
+    return tab_value_compare(k.var, true, obs, at);
+}
+
+int compare_cell(const summary_cells &sc, int64_t obs, double rv, double cv, const summary_cell &c)
+{
+    const int r = compare_key(sc.row, obs, rv, c.obs, c.rv);
+    if (r || !sc.col.var) return r;
+    return compare_key(sc.col, obs, cv, c.obs, c.cv);
+}
+
+// The cell found last, tried first: observations often come in runs.
+thread_local int last_found = -1;
+
+int search(const summary_cells &sc, int64_t obs, double rv, double cv)
+{
+    const int n = static_cast<int>(sc.cells.size());
+    if (last_found >= 0 && last_found < n && compare_cell(sc, obs, rv, cv, sc.cells[static_cast<size_t>(last_found)]) == 0)
+        return last_found;
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = compare_cell(sc, obs, rv, cv, sc.cells[static_cast<size_t>(mid)]);
+        if (c == 0) return last_found = mid;
+        if (c < 0) hi = mid;
+        else lo = mid + 1;
+    }
+    return -1 - lo;
+}
+
+double key_value(const summary_key &k, int64_t obs) { return k.var && !k.is_str ? tab_number_at(k.var, obs) : MISS; }
+
+// The sum of squares about the accumulator's mean of the observations
+// whose cells are members (all of them for the total).
+int margin_ss(const summary_cells &sc, summary_cell *acc, const std::vector<char> &member, bool total)
+{
+    const double mean = acc->wx.value() / acc->w.value();
+    const double scale = sc.weights && sc.n > 0 ? sc.W / static_cast<double>(sc.n) : 1.0;
+    return each_obs(sc, [&](const obs_block &b, int i) {
+        // Every observation of the sample has its cell in the total.
+        if (!total) {
+            const int k = search(sc, b.lo + i, b.rk[static_cast<size_t>(i)], b.ck[static_cast<size_t>(i)]);
+            if (k < 0 || !member[static_cast<size_t>(k)]) return 0;
+        }
+        const double d = b.x[static_cast<size_t>(i)] - mean;
+        acc->ss.add(sc.weights ? b.w[static_cast<size_t>(i)] / scale * d * d : d * d);
+        return 0;
+    });
+}
+
+int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> &member, bool total)
+{
+    summary_cell acc;
+    double comp = 0;
+    for (size_t k = 0; k < sc.cells.size(); ++k) {
+        if (!member[k]) continue;
+        const summary_cell &c = sc.cells[k];
+        acc.wx.add(c.wx.value());
+        acc.w.add(c.w.value());
+        comp += c.w.c;
+        acc.count += c.count;
+    }
+    if (total) {
+        // The normalized weights of the sample add up to n.
+        acc.w.s = static_cast<double>(sc.n);
+        acc.w.c = comp;
+    }
+    if (acc.w.s > 0)
+        if (int rc = margin_ss(sc, &acc, member, total)) return rc;
+    *out = sumcell_stats(sc, acc);
+    return 0;
+}
+
+}  // namespace
+
+int sumcell_key_compare(const summary_key &k, int64_t a, int64_t b)
+{
+    return compare_at(k, a, key_value(k, a), b);
+}
+
+int sumcell_search(const summary_cells &sc, int64_t obs)
+{
+    return search(sc, obs, key_value(sc.row, obs), key_value(sc.col, obs));
+}
+
+int sumcell_next_row(const summary_cells &sc, int i)
+{
+    const int64_t at = sc.cells[static_cast<size_t>(i)].obs;
+    for (size_t k = static_cast<size_t>(i) + 1; k < sc.cells.size(); ++k)
+        if (sumcell_key_compare(sc.row, sc.cells[k].obs, at) > 0) return static_cast<int>(k);
+    return 0;
+}
+
+int sumcell_collect(summary_cells *sc)
+{
+    syntax_ctx *ctx = &interp.syntax;
+    const bool fw_check = sc->weights && !sc->analytic;
+    if (sc->weights) {
+        neumaier_sum W;
+        int64_t n = 0;
+        int rc = each_obs(*sc, [&](const obs_block &b, int i) {
+            const double w = b.w[static_cast<size_t>(i)];
+            if (fw_check && w != std::floor(w)) return err_report(401);
+            W.add(w);
+            ++n;
+            return 0;
+        });
+        if (rc) return rc;
+        sc->W = W.value();
+        sc->n = n;
+    }
+    (void)ctx;
+    const double scale = sc->weights && sc->n > 0 ? sc->W / static_cast<double>(sc->n) : 0;
+    int rc = each_obs(*sc, [&](const obs_block &b, int i) {
+        const int64_t obs = b.lo + i;
+        int k = search(*sc, obs, b.rk[static_cast<size_t>(i)], b.ck[static_cast<size_t>(i)]);
+        if (k < 0) {
+            if (static_cast<int>(sc->cells.size()) + 1 > SUMCELL_MAX) return err_report(134);
+            k = -1 - k;
+            summary_cell c;
+            c.obs = obs;
+            c.rv = b.rk[static_cast<size_t>(i)];
+            c.cv = b.ck[static_cast<size_t>(i)];
+            sc->cells.insert(sc->cells.begin() + k, c);
+        }
+        summary_cell &c = sc->cells[static_cast<size_t>(k)];
+        ++c.count;
+        const double x = b.x[static_cast<size_t>(i)];
+        if (sc->weights) {
+            const double w = b.w[static_cast<size_t>(i)] / scale;
+            c.w.add(w);
+            c.wx.add(w * x);
+        } else {
+            c.wx.add(x);
+        }
+        return 0;
+    });
+    if (rc) return rc;
+    int64_t n = 0;
+    for (summary_cell &c : sc->cells) {
+        n += c.count;
+        if (!sc->weights) c.w = neumaier_sum{static_cast<double>(c.count), 0};
+    }
+    sc->n = n;
+    if (!sc->weights) sc->W = static_cast<double>(n);
+    std::vector<double> mean(sc->cells.size(), MISS);
+    for (size_t k = 0; k < sc->cells.size(); ++k)
+        if (sc->cells[k].w.value() > 0) mean[k] = sc->cells[k].wx.value() / sc->cells[k].w.value();
+    return each_obs(*sc, [&](const obs_block &b, int i) {
+        const int k = search(*sc, b.lo + i, b.rk[static_cast<size_t>(i)], b.ck[static_cast<size_t>(i)]);
+        if (k < 0 || !(mean[static_cast<size_t>(k)] < MISS)) return 0;
+        const double d = b.x[static_cast<size_t>(i)] - mean[static_cast<size_t>(k)];
+        sc->cells[static_cast<size_t>(k)].ss.add(sc->weights ? b.w[static_cast<size_t>(i)] / scale * d * d : d * d);
+        return 0;
+    });
+}
+
+summary_stats sumcell_stats(const summary_cells &sc, const summary_cell &acc)
+{
+    summary_stats st;
+    if (!(acc.w.s > 0)) {
+        st.mean = st.sd = MISS;
+        return st;
+    }
+    const double S = acc.w.value();
+    st.mean = acc.wx.value() / S;
+    double v = acc.ss.value() / S;
+    st.ss = acc.ss.value();
+    double d;
+    if (sc.weights) {
+        st.freq = S / static_cast<double>(sc.n) * sc.W;
+        if (sc.analytic) {
+            st.obs = acc.count;
+            d = static_cast<double>(acc.count);
+        } else {
+            st.obs = static_cast<int64_t>(std::floor(st.freq + 0.5));
+            d = st.freq;
+            st.ss = st.freq / S * st.ss;
+        }
+    } else {
+        st.freq = static_cast<double>(acc.count);
+        st.obs = acc.count;
+        d = S;
+    }
+    if (d >= 2) v = v * d / (d - 1);
+    st.sd = v >= 0 ? std::sqrt(v) : MISS;
+    return st;
+}
+
+int sumcell_row_margin(summary_stats *out, const summary_cells &sc, int i)
+{
+    std::vector<char> member(sc.cells.size(), 0);
+    const int64_t at = sc.cells[static_cast<size_t>(i)].obs;
+    for (size_t k = static_cast<size_t>(i); k < sc.cells.size(); ++k) {
+        if (sumcell_key_compare(sc.row, sc.cells[k].obs, at) != 0) break;
+        member[k] = 1;
+    }
+    return margin(out, sc, member, false);
+}
+
+int sumcell_col_margin(summary_stats *out, const summary_cells &sc, int64_t obs)
+{
+    std::vector<char> member(sc.cells.size(), 0);
+    for (size_t k = 0; k < sc.cells.size(); ++k) member[k] = sumcell_key_compare(sc.col, sc.cells[k].obs, obs) == 0;
+    return margin(out, sc, member, false);
+}
+
+int sumcell_total(summary_stats *out, const summary_cells &sc)
+{
+    return margin(out, sc, std::vector<char>(sc.cells.size(), 1), true);
+}
