@@ -24,14 +24,9 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
-from _keep import keep  # noqa: E402
+from _keep import keep, mat  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "scripts", "estimation", "var_stderr.values")
-
-
-def mat(name, a):
-    rows = [", ".join(repr(float(x)) for x in row) for row in np.atleast_2d(a)]
-    return "matrix %s = (%s)\n" % (name, " \\ ".join(rows))
 
 
 def fill(rows, cols, seed):

@@ -17,14 +17,9 @@ from scipy import stats
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written beside the scripts
 sys.path.insert(0, HERE)
-from _keep import keep  # noqa: E402
+from _keep import keep, mat  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "scripts", "estimation", "test_wald_ref.values")
-
-
-def mat(name, a):
-    rows = [", ".join(repr(float(x)) for x in row) for row in np.atleast_2d(a)]
-    return "matrix %s = (%s)\n" % (name, " \\ ".join(rows))
 
 
 def wald(b, V, R, r):

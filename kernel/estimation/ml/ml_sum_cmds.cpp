@@ -119,6 +119,20 @@ int engine_sum(syntax_ctx *ctx, int kind, int split, bool cons1, bool cons2, int
     return rc;
 }
 
+// The sum of the command's =exp over the sample variable svar, with the
+// weight variable wvar (0 without) and the command's if condition; the
+// caller sets the shape and the columns.
+ml_sum_spec command_spec(syntax_ctx *ctx, int svar, int wvar)
+{
+    ml_sum_spec s;
+    s.ctx = ctx;
+    s.ifx = ctx->has_if ? ctx->if_expr : nullptr;
+    s.ex = ctx->exp_expr;
+    s.sample_var = svar;
+    s.wvar = wvar;
+    return s;
+}
+
 int vecsum_body(syntax_ctx *ctx, const sum_args &a)
 {
     if (int rc = ml_eq_check(a.eq1)) return rc;
@@ -143,12 +157,7 @@ int vecsum_body(syntax_ctx *ctx, const sum_args &a)
         rc = engine_sum(ctx, ML_SUM_VECTOR, 0, k > 0 && ml_column_is_constant(ctx, k - 1), false, svar, wvar,
                         g.data(), &missing);
     } else {
-        ml_sum_spec s;
-        s.ctx = ctx;
-        s.ifx = ctx->has_if ? ctx->if_expr : nullptr;
-        s.ex = ctx->exp_expr;
-        s.sample_var = svar;
-        s.wvar = wvar;
+        ml_sum_spec s = command_spec(ctx, svar, wvar);
         s.shape = ML_SUM_VECTOR;
         s.a = k;
         s.cons_a = k > 0 && ml_column_is_constant(ctx, k - 1);
@@ -175,12 +184,7 @@ int matsum_body(syntax_ctx *ctx, const sum_args &a)
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    ml_sum_spec s;
-    s.ctx = ctx;
-    s.ifx = ctx->has_if ? ctx->if_expr : nullptr;
-    s.ex = ctx->exp_expr;
-    s.sample_var = svar;
-    s.wvar = wvar;
+    ml_sum_spec s = command_spec(ctx, svar, wvar);
     s.shape = a.eq1 == a.eq2 ? ML_SUM_TRIANGLE : ML_SUM_BLOCK;
     s.a = eqs.a;
     s.c = eqs.c;

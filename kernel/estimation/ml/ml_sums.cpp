@@ -247,6 +247,24 @@ bool plan_allowed(const ml_sum_spec &s)
     return par_processors() != 1 && s.ex->parallel_safe && (!s.ifx || s.ifx->parallel_safe);
 }
 
+// After the threads of a split have joined: polls once, then sets *rc to 1
+// on Break, or to 909 (reported) when a thread could not open its reader.
+// True when the split ended so and its sums must not be combined.
+bool threads_stopped(const std::vector<uint8_t> &failed, int T, int *rc)
+{
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag) {
+        *rc = 1;
+        return true;
+    }
+    for (int t = 0; t < T; ++t)
+        if (failed[static_cast<size_t>(t)]) {
+            *rc = err_report(909);
+            return true;
+        }
+    return false;
+}
+
 // The observation step of every thread of the observation split: list
 // positions lo..hi-1 into the thread's own accumulator.
 struct obs_job {
@@ -388,16 +406,7 @@ bool ml_sum_obs_par(const ml_sum_spec &spec, double *out, int64_t stride, bool *
                                    : spec.shape == ML_SUM_TRIANGLE ? mlmatsum_obs_par_body
                                                                    : mlmatsum_xy_par_body;
     ml_run_threads(T, [&](int t) { body(&job, t); });
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
-        *rc = 1;
-        return true;
-    }
-    for (int t = 0; t < T; ++t)
-        if (failed[static_cast<size_t>(t)]) {
-            *rc = err_report(909);
-            return true;
-        }
+    if (threads_stopped(failed, T, rc)) return true;
     zero_result(spec, out, stride);
     int64_t total = 0;
     for (int t = 0; t < T; ++t) {
@@ -501,16 +510,7 @@ bool ml_sum_band_par(const ml_sum_spec &spec, double *out, int64_t stride, bool 
     }
     band_job job{&spec, &list, b, &band_a, &band_b, &skipped, &failed, 0};
     ml_run_threads(T, [&](int t) { mlmatsum_par_body(&job, t); });
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
-        *rc = 1;
-        return true;
-    }
-    for (int t = 0; t < T; ++t)
-        if (failed[static_cast<size_t>(t)]) {
-            *rc = err_report(909);
-            return true;
-        }
+    if (threads_stopped(failed, T, rc)) return true;
     int64_t total = 0;
     for (int t = 0; t < T; ++t) {
         int a0, a1, b0, b1;

@@ -63,6 +63,22 @@ int reg_depvar_names(const syntax_ctx *ctx, const reg_options *o, reg_results *r
     return 0;
 }
 
+int reg_record_begin(const syntax_ctx *ctx, const reg_options *o, const double *A, int64_t ms, bool deviation,
+                     reg_results *r)
+{
+    *r = reg_results{};
+    r->sum_y = A[1];
+    r->yy = A[ms + 1];
+    r->N = A[0];
+    r->stepwise = -1;
+    if (int rc = reg_depvar_names(ctx, o, r)) return rc;
+    r->constant = o->constant;
+    r->hascons = o->hascons;
+    r->nonfw = ctx->has_weight && ctx->weight_kind != WEIGHT_FW;
+    r->deviation = deviation;
+    return 0;
+}
+
 int reg_s2_store(const double *values, int count, bool centred)
 {
     const int64_t ms = ksettings.matsize;
@@ -203,15 +219,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     if (interp.break_flag) return 1;
     // 7, 8. Names, the stripe and the record.
     reg_results r{};
-    r.sum_y = A[1];
-    r.yy = A[ms + 1];
-    r.N = A[0];
-    r.stepwise = -1;
-    if ((rc = reg_depvar_names(ctx, o, &r))) return rc;
-    r.constant = o->constant;
-    r.hascons = o->hascons;
-    r.nonfw = ctx->has_weight && ctx->weight_kind != WEIGHT_FW;
-    r.deviation = deviation;
+    if ((rc = reg_record_begin(ctx, o, A, ms, deviation, &r))) return rc;
     ms_drop("colnames", MAT_EST_STRIPE_KIND, 0);
     ms_stripe *cs = ms_create("colnames", MAT_EST_STRIPE_KIND, k);
     if (!cs) return store_failed();

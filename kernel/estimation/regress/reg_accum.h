@@ -5,6 +5,8 @@
 // "VCE", "s2", "H").
 #pragma once
 
+#include <cstdint>
+
 struct syntax_ctx;
 struct reg_options;
 struct reg_results;
@@ -25,6 +27,12 @@ void reg_vce_zero_dropped(const double *A, int start, int end);
 // depname() when given, else from the first varlist entry. 0 or the code
 // of depname()'s split.
 int reg_depvar_names(const syntax_ctx *ctx, const reg_options *o, reg_results *r);
+// A fresh record for a least-squares fit from the accumulated array A
+// (row stride ms): N, the sum of y and y'y from A, the dependent variable's
+// names, the constant flags, the weight kind and the deviation form. 0 or
+// the code of reg_depvar_names().
+int reg_record_begin(const syntax_ctx *ctx, const reg_options *o, const double *A, int64_t ms, bool deviation,
+                     reg_results *r);
 // The column variances "s2" of columns 1..count of the accumulated array
 // (about the means unless centred). 0, 2000 (no observations) or 950.
 int reg_s2_store(const double *values, int count, bool centred);

@@ -138,15 +138,7 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     const double N = A[0];
     // 6, 7. The record and the stripe.
     reg_results r{};
-    r.sum_y = A[1];
-    r.yy = A[ms + 1];
-    r.N = N;
-    r.stepwise = -1;
-    if ((rc = reg_depvar_names(ctx, o, &r))) return rc;
-    r.constant = o->constant;
-    r.hascons = o->hascons;
-    r.nonfw = ctx->has_weight && ctx->weight_kind != WEIGHT_FW;
-    r.deviation = deviation;
+    if ((rc = reg_record_begin(ctx, o, A, ms, deviation, &r))) return rc;
     ms_drop("colnames", MAT_EST_STRIPE_KIND, 0);
     ms_stripe *cs = ms_create("colnames", MAT_EST_STRIPE_KIND, k);
     if (!cs || reg_results_put(&r, k)) return failure_exit();

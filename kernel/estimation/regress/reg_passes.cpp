@@ -476,13 +476,10 @@ int run_positions(pos_job &j)
     return interp.break_flag ? 1 : 0;
 }
 
-}  // namespace
-
-int reg_tss_about(const reg_pass &p, int64_t N, double centre, double *out)
+// run_positions, then the sum of its pieces' slots in piece order into *out
+// (set whatever the code).
+int run_positions_total(pos_job &j, double *out)
 {
-    pos_job j{&p, 0};
-    j.N = N;
-    j.centre = centre;
     const int rc = run_positions(j);
     double s = 0;
     for (double v : j.slots) s += v;
@@ -490,16 +487,22 @@ int reg_tss_about(const reg_pass &p, int64_t N, double centre, double *out)
     return rc;
 }
 
+}  // namespace
+
+int reg_tss_about(const reg_pass &p, int64_t N, double centre, double *out)
+{
+    pos_job j{&p, 0};
+    j.N = N;
+    j.centre = centre;
+    return run_positions_total(j, out);
+}
+
 int reg_absorb_rss(const reg_pass &p, int absorb_var, int64_t N, double *out)
 {
     pos_job j{&p, 1};
     j.N = N;
     j.absorb_var = absorb_var;
-    const int rc = run_positions(j);
-    double s = 0;
-    for (double v : j.slots) s += v;
-    *out = s;
-    return rc;
+    return run_positions_total(j, out);
 }
 
 int reg_absorb_scores(const reg_pass &p, int absorb_var, int score_var, int64_t N)

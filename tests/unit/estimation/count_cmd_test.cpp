@@ -15,29 +15,22 @@
 #include "kernel/winhost/win_poll.h"
 #include "platform/console.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/estimation/parallel_dataset_fixture.h"
 
 namespace {
 
-class Count : public ::testing::Test {
+class Count : public ParallelDataset {
 protected:
-    dsa_store *s = nullptr;
-    parallel_thresholds saved;
     void SetUp() override
     {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        saved = par_thresholds;
+        ParallelDataset::SetUp();
+        if (HasFatalFailure()) return;
         par_set_processors(1);
     }
     void TearDown() override
     {
-        par_set_processors(1);
-        par_thresholds = saved;
         interp.break_flag = 0;
-        dataset_clear(1);
-        dsa_destroy(s);
+        ParallelDataset::TearDown();
     }
     double r_N()
     {

@@ -22,28 +22,13 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/estimation/est_dataset_fixture.h"
 
 namespace {
 
-class EstRules : public ::testing::Test {
+class EstRules : public EstDataset {
 protected:
-    dsa_store *s = nullptr;
     std::vector<char> line;
-    void SetUp() override
-    {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        interp.by_phase = 0;
-    }
-    void TearDown() override
-    {
-        eret_clear(0);
-        dataset_clear(1);
-        dsa_destroy(s);
-    }
-    void run(const std::string &l) { ASSERT_EQ(test_run_line(l), 0) << l; }
     // Parses and marks a varlist, then runs the set-up for a logit model.
     int check(const std::string &varlist, std::string *out, uint8_t post = 1, int32_t model = 4, bool cons = true)
     {

@@ -11,29 +11,18 @@
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/output/kmcl_stream.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/estimation/est_dataset_fixture.h"
 
 namespace {
 
-class Qreg : public ::testing::Test {
+class Qreg : public EstDataset {
 protected:
-    dsa_store *s = nullptr;
-    void SetUp() override
-    {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        interp.by_phase = 0;
-    }
     void TearDown() override
     {
         interp.break_flag = 0;
         interp.pending_break = 0;
-        eret_clear(0);
-        dataset_clear(1);
-        dsa_destroy(s);
+        EstDataset::TearDown();
     }
-    void run(const std::string &l) { ASSERT_EQ(test_run_line(l), 0) << l; }
 };
 
 TEST_F(Qreg, BreakInTheLogEndsTheFit)

@@ -15,28 +15,17 @@
 #include "kernel/interp/parallel.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/estimation/parallel_dataset_fixture.h"
 
 namespace {
 
-class Tobit : public ::testing::Test {
+class Tobit : public ParallelDataset {
 protected:
-    dsa_store *s = nullptr;
-    parallel_thresholds saved;
     void SetUp() override
     {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        saved = par_thresholds;
+        ParallelDataset::SetUp();
+        if (HasFatalFailure()) return;
         par_set_processors(1);
-    }
-    void TearDown() override
-    {
-        par_set_processors(1);
-        par_thresholds = saved;
-        dataset_clear(1);
-        dsa_destroy(s);
     }
     struct fit {
         std::vector<double> b;

@@ -21,29 +21,19 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/estimation/est_dataset_fixture.h"
 
 namespace {
 
-class Vce : public ::testing::Test {
+class Vce : public EstDataset {
 protected:
-    dsa_store *s = nullptr;
     std::vector<char> line;
     void SetUp() override
     {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        interp.by_phase = 0;
+        EstDataset::SetUp();
+        if (HasFatalFailure()) return;
         interp.by_last_group = 1;
     }
-    void TearDown() override
-    {
-        eret_clear(0);
-        dataset_clear(1);
-        dsa_destroy(s);
-    }
-    void run(const std::string &l) { ASSERT_EQ(test_run_line(l), 0) << l; }
     int var(const char *name) { return varname_find_exact(name); }
     // Parses the rest of a command line (varlist, if, in, weights, options)
     // into the global context.

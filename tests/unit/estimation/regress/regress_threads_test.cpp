@@ -17,6 +17,7 @@
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/estimation/parallel_dataset_fixture.h"
 
 namespace {
 
@@ -24,17 +25,12 @@ struct fit {
     std::vector<double> values;  // e() scalars, then e(b), e(V), then the scores
 };
 
-class RegressThreads : public ::testing::Test {
+class RegressThreads : public ParallelDataset {
 protected:
-    dsa_store *s = nullptr;
-    parallel_thresholds saved;
     void SetUp() override
     {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        saved = par_thresholds;
+        ParallelDataset::SetUp();
+        if (HasFatalFailure()) return;
         par_thresholds.MIN_REG2 = 3;
         par_thresholds.MIN_REG2IV = 3;
         ASSERT_EQ(test_run_line("set obs 1201"), 0);
@@ -48,13 +44,6 @@ protected:
         // otherwise orders the observations within a group at random, so
         // that two runs would add them in different orders.
         ASSERT_EQ(test_run_line("sort g"), 0);
-    }
-    void TearDown() override
-    {
-        par_set_processors(1);
-        par_thresholds = saved;
-        dataset_clear(1);
-        dsa_destroy(s);
     }
     fit run(const std::string &line, int procs)
     {
