@@ -14,14 +14,19 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/matrix/syn_columns.h"
@@ -58,9 +63,18 @@ std::string condition(const char *name, const char *op, double value)
     return std::string(name) + " " + op + " " + trimmed_g(value);
 }
 
-// Column j of the varlist (1 = first covariate) with its operator.
+// Whether the context works on factor-variable design columns.
+bool design_mode(const syntax_ctx *ctx) { return ctx->virtual_columns && ctx->fvlist; }
+
+// Column j of the varlist (1 = first covariate) with its operator; in
+// design mode the design column's name.
 std::string column_name(const syntax_ctx *ctx, int j)
 {
+    if (design_mode(ctx)) {
+        std::string name;
+        if (j >= 0 && j < ctx->fvlist->n_ivars) fvcol_name(ctx->fvlist->ivars[j], &name, mac_capacity(), false, false);
+        return name;
+    }
     int v = ctx->varlist[j];
     std::string s;
     if (ctx->var_refs && ctx->var_refs[j].op) {
@@ -251,7 +265,8 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     mctx->N = static_cast<int64_t>(nr);
 
     // Design columns: the covariates at 2 .. m+1, the constant after them.
-    int m = ctx->var_count - 1;
+    const bool design = design_mode(ctx);
+    int m = xpx_column_count(ctx) - 1;
     const bool cons = mctx->has_cons != 0;
     const int last = 1 + m + (cons ? 1 : 0);
     if (cons) {
@@ -286,6 +301,16 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
         if (at(2 + j, 2 + j) != 0.0) continue;
         keep[static_cast<size_t>(j)] = 0;
         const bool is_cons = cons && j == ncols - 1;
+        if (design && !is_cons) {
+            // A design column stays in the list marked omitted; base levels
+            // and o.-marked terms are omitted already and make no rule.
+            const bool marked = ctx->fvlist->ivars[1 + j]->omitted != 0;
+            if (!marked && post)
+                if (int rc = est_rule_append(rule_record{0.0, 0, RULE_COLLINEAR, 0}, column_name(ctx, 1 + j).c_str()))
+                    return rc;
+            if (int rc = syn_note_omitted(ctx, 1 + j, true, nullptr)) return rc;
+            continue;
+        }
         const std::string name = is_cons ? std::string("_cons") : column_name(ctx, 1 + j);
         rule_record r{0.0, 0, RULE_COLLINEAR, 0};
         if (post)
@@ -295,6 +320,13 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     std::vector<double> bk, mk;
     int removed = 0;
     for (int j = 0; j < ncols; ++j) {
+        if (design && !(cons && j == ncols - 1)) {
+            // Design mode keeps every column: an omitted one with b = 0.
+            const bool kept = keep[static_cast<size_t>(j)] != 0;
+            bk.push_back(kept ? b[static_cast<size_t>(j)] : 0.0);
+            mk.push_back(mn[static_cast<size_t>(j)]);
+            continue;
+        }
         if (keep[static_cast<size_t>(j)]) {
             bk.push_back(b[static_cast<size_t>(j)]);
             mk.push_back(mn[static_cast<size_t>(j)]);
@@ -303,7 +335,7 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
         if (cons && j == ncols - 1) mctx->has_cons = 0;
         else varlist_remove(ctx, 1 + j - removed++);
     }
-    m = ctx->var_count - 1;
+    m = xpx_column_count(ctx) - 1;
     if (!post) return 0;
     const int k = m + (mctx->has_cons ? 1 : 0);
     mctx->k = k;
@@ -312,7 +344,13 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     matst.matrix_class = MAT_CLASS_EST;
     ms_drop("colnames", STRIPE_KIND, 0);
     ms_stripe *cn = ms_create("colnames", STRIPE_KIND, k > 0 ? k : 1);
-    int rc = cn ? ms_append_varlist(ctx, cn, nullptr, 1, ctx->var_count, mctx->has_cons) : 950;
+    int rc = 950;
+    if (cn && design) {
+        rc = syn_stripe_names(ctx, cn, nullptr, 1, m + 1, 1, mctx->has_cons);
+        if (!rc) rc = ms_finalize_fv(cn);
+    } else if (cn) {
+        rc = ms_append_varlist(ctx, cn, nullptr, 1, ctx->var_count, mctx->has_cons);
+    }
     if (!rc && k > 0) {
         if (!mat_store("_b", MAT_FULL, bk.data(), k, 0, 0, 0, k - 1)) rc = 950;
         else if (!mat_store("mns", MAT_FULL, mk.data(), k, 0, 0, 0, k - 1)) rc = 950;
@@ -375,7 +413,7 @@ int est_check_rules(uint8_t post, mlk_context *ctx, const int32_t *order, uint8_
     if (ctx->model == 22) ctx->model = MODEL_LOGIT;
     if (ctx->est_flag > 1) ctx->est_flag = 0;
     // 2. matsize.
-    if (sc->var_count > setting_matsize() - 2) return err_report(908);
+    if (xpx_column_count(sc) > setting_matsize() - 2) return err_report(908);
     // 3, 4.
     if (blank_line && (interp.by_phase != 0 || ctx->log)) text("\n");
     interp.output_level = LEVEL_TEXT;
@@ -387,7 +425,7 @@ int est_check_rules(uint8_t post, mlk_context *ctx, const int32_t *order, uint8_
     // 6, 7.
     if (!rc && post && binary) rc = perfect_prediction(sc, ctx, post != 0);
     if (!rc) {
-        if (sc->var_count > 1 || ctx->has_cons) rc = collinearity(sc, ctx, order, post != 0, ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT);
+        if (xpx_column_count(sc) > 1 || ctx->has_cons) rc = collinearity(sc, ctx, order, post != 0, ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT);
         else rc = err_report(102);
     }
     // 8.
