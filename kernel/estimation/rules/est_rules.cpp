@@ -14,14 +14,18 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
+#include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/matrix/syn_columns.h"
@@ -251,7 +255,10 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     mctx->N = static_cast<int64_t>(nr);
 
     // Design columns: the covariates at 2 .. m+1, the constant after them.
-    int m = ctx->var_count - 1;
+    // A factor-variable list in virtual mode gives its design columns, its
+    // base and omitted columns entering the sweep with a zero diagonal.
+    fvlist *fv = ctx->virtual_columns ? ctx->fvlist : nullptr;
+    int m = xpx_column_count(ctx) - 1;
     const bool cons = mctx->has_cons != 0;
     const int last = 1 + m + (cons ? 1 : 0);
     if (cons) {
@@ -270,6 +277,7 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
         ord.push_back(m + 2);
     }
     ord.push_back(-1);
+    if (fv) fvlist_zero_omitted_diagonal(fv, 1, A.data());
     if (ncols > 0)
         if (int rc = mat_invsym_sweep(A.data(), 2, last, ord.data(), -1)) return rc;
 
@@ -284,8 +292,21 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     std::vector<uint8_t> keep(static_cast<size_t>(ncols), 1);
     for (int j = 0; j < ncols; ++j) {
         if (at(2 + j, 2 + j) != 0.0) continue;
-        keep[static_cast<size_t>(j)] = 0;
         const bool is_cons = cons && j == ncols - 1;
+        if (fv && !is_cons) {
+            // The list marks the column omitted and prints its note; a base
+            // or already omitted column is not recorded again.
+            int changed = 0;
+            if (int rc = syn_note_omitted(ctx, 1 + j, true, &changed)) return rc;
+            if (!changed) continue;
+            std::string name;
+            if (int rc = fvcol_name(fv->ivars[1 + j], &name, mac_capacity(), false, false)) return rc;
+            const rule_record r{0.0, 0, fvlist_column_freq(fv, 1 + j) == 0 ? RULE_EMPTY_LEVEL : RULE_COLLINEAR, 0};
+            if (post)
+                if (int rc = est_rule_append(r, name.c_str())) return rc;
+            continue;
+        }
+        keep[static_cast<size_t>(j)] = 0;
         const std::string name = is_cons ? std::string("_cons") : column_name(ctx, 1 + j);
         rule_record r{0.0, 0, RULE_COLLINEAR, 0};
         if (post)
@@ -303,7 +324,7 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
         if (cons && j == ncols - 1) mctx->has_cons = 0;
         else varlist_remove(ctx, 1 + j - removed++);
     }
-    m = ctx->var_count - 1;
+    m = xpx_column_count(ctx) - 1;
     if (!post) return 0;
     const int k = m + (mctx->has_cons ? 1 : 0);
     mctx->k = k;
@@ -312,14 +333,20 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     matst.matrix_class = MAT_CLASS_EST;
     ms_drop("colnames", STRIPE_KIND, 0);
     ms_stripe *cn = ms_create("colnames", STRIPE_KIND, k > 0 ? k : 1);
-    int rc = cn ? ms_append_varlist(ctx, cn, nullptr, 1, ctx->var_count, mctx->has_cons) : 950;
+    int rc = cn ? syn_stripe_names(ctx, cn, nullptr, 1, m + 1, 1, mctx->has_cons) : 950;
+    if (!rc && fv) rc = ms_finalize_fv(cn);
     if (!rc && k > 0) {
         if (!mat_store("_b", MAT_FULL, bk.data(), k, 0, 0, 0, k - 1)) rc = 950;
         else if (!mat_store("mns", MAT_FULL, mk.data(), k, 0, 0, 0, k - 1)) rc = 950;
     }
     matst.matrix_class = saved;
     if (rc) return rc == 1 ? 1 : 950;
-    std::snprintf(mctx->depvar, sizeof mctx->depvar, "%s", column_name(ctx, 0).c_str());
+    std::string dep = column_name(ctx, 0);
+    if (fv) {
+        const int v = syn_column_var(ctx, 0);
+        dep = v >= 1 && v <= static_cast<int>(dsa_sys.mirror.K) ? dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT : "";
+    }
+    std::snprintf(mctx->depvar, sizeof mctx->depvar, "%s", dep.c_str());
     return 0;
 }
 
@@ -375,7 +402,7 @@ int est_check_rules(uint8_t post, mlk_context *ctx, const int32_t *order, uint8_
     if (ctx->model == 22) ctx->model = MODEL_LOGIT;
     if (ctx->est_flag > 1) ctx->est_flag = 0;
     // 2. matsize.
-    if (sc->var_count > setting_matsize() - 2) return err_report(908);
+    if (xpx_column_count(sc) > setting_matsize() - 2) return err_report(908);
     // 3, 4.
     if (blank_line && (interp.by_phase != 0 || ctx->log)) text("\n");
     interp.output_level = LEVEL_TEXT;
@@ -387,7 +414,7 @@ int est_check_rules(uint8_t post, mlk_context *ctx, const int32_t *order, uint8_
     // 6, 7.
     if (!rc && post && binary) rc = perfect_prediction(sc, ctx, post != 0);
     if (!rc) {
-        if (sc->var_count > 1 || ctx->has_cons) rc = collinearity(sc, ctx, order, post != 0, ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT);
+        if (xpx_column_count(sc) > 1 || ctx->has_cons) rc = collinearity(sc, ctx, order, post != 0, ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT);
         else rc = err_report(102);
     }
     // 8.
