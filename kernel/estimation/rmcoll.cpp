@@ -22,6 +22,8 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/parse_engine.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/syntax_ctx.h"
@@ -64,6 +66,28 @@ bool joined(const syntax_ctx *sc, int first, std::string *out)
     return out->size() < mac_capacity();
 }
 
+// The design columns marked omitted (base levels, o. marks, collinear).
+int omitted_columns(const syntax_ctx *sc)
+{
+    int n = 0;
+    for (int j = 1; j < sc->fvlist->n_ivars; ++j) n += sc->fvlist->ivars[j]->omitted ? 1 : 0;
+    return n;
+}
+
+// The design columns after the sample marker, with their base and omitted
+// marks, joined by blanks; 1000 when the text would not fit a macro.
+int design_joined(const syntax_ctx *sc, std::string *out)
+{
+    out->clear();
+    for (int j = 1; j < sc->fvlist->n_ivars; ++j) {
+        std::string name;
+        if (int rc = fvcol_name(sc->fvlist->ivars[j], &name, mac_capacity(), true, false)) return rc;
+        if (!out->empty()) *out += ' ';
+        *out += name;
+    }
+    return out->size() < mac_capacity() ? 0 : 1000;
+}
+
 int by_zero(int rc)
 {
     if (interp.by_phase != 0 && (rc == 2000 || rc == 2001)) return 0;
@@ -72,10 +96,10 @@ int by_zero(int rc)
 
 // Both forms: an optional plain varlist (time-series operators allowed),
 // if, in, any weight and options; allowed under by.
-int parse_line(syntax_ctx *sc, parse_ctx *tok)
+int parse_line(syntax_ctx *sc, parse_ctx *tok, bool fv = false)
 {
     sc->varlist_setting = SYNTAX_ALLOWED;
-    sc->fv_setting = 3;
+    sc->fv_setting = fv ? 1 : 3;
     sc->tsops_setting = 0;
     sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
     sc->weight_setting = SYNTAX_ALLOWED;
@@ -126,7 +150,10 @@ int rmcoll_current()
     parse_ctx *tok = &interp.parse;
     // 1.
     result_clear_all();
-    if (int rc = parse_line(sc, tok)) return rc;
+    if (int rc = parse_line(sc, tok, true)) return rc;
+    // A list without factor-variable features is taken as a plain varlist.
+    const bool fv = syn_has_fv_parts(sc);
+    if (!fv) fvlist_reset_slot(sc, 0);
     mlk_context mc{};
     mc.has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", 3, 1));
     mc.keep_collinear = opt_find(tok, sc, "collinear", 3, false) != 0;
@@ -162,6 +189,9 @@ int rmcoll_current()
         disp_text_at(LEVEL_ERROR, "only one of force or expand is allowed\n");
         return 198;
     }
+    // The model checks (perfect prediction, cut points, base outcomes) work
+    // on plain covariates.
+    if (fv && models) return err_report(6102);
     // 4.
     if (!sc->has_varlist || sc->var_count == 0) {
         if (models) {
@@ -181,7 +211,11 @@ int rmcoll_current()
         if (int rc = syn_add_constant_var(sc)) return rc;
         skipline = false;
     }
-    const int before = sc->var_count;
+    // Factor variables: the design columns over the sample, base levels and
+    // o. marks omitted from the start.
+    if (fv)
+        if (int rc = syn_fv_expand(sc, touse.touse_var, touse.touse_weight_var, false)) return rc;
+    const int before = fv ? omitted_columns(sc) : sc->var_count;
     // 9.
     if (wgtmsg) wgt_note_assumed(sc, WEIGHT_AW);
     // 10.
@@ -190,10 +224,15 @@ int rmcoll_current()
     if (rc < 0) return by_zero(2000);
     // 12.
     std::string list;
-    if (!joined(sc, models ? 0 : 1, &list)) return 1000;
+    if (fv) {
+        if (int r = design_joined(sc, &list)) return r;
+    } else if (!joined(sc, models ? 0 : 1, &list)) {
+        return 1000;
+    }
     ret_set_macro("varlist", list.c_str(), RESULT_VISIBLE);
     // 13.
-    ret_set_scalar("k_omitted", static_cast<double>(before - sc->var_count), RESULT_VISIBLE);
+    const int omitted = fv ? omitted_columns(sc) - before : before - sc->var_count;
+    ret_set_scalar("k_omitted", static_cast<double>(omitted), RESULT_VISIBLE);
     // 14.
     if (logit || probit) {
         const double n1 = mc.est_values[EST_DEP_SUM], n0 = mc.est_values[EST_DEP_REST];
@@ -246,5 +285,7 @@ int cmd_rmcoll(int)
 {
     syntax_ctx *sc = &interp.syntax;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
-    return interp.version >= 1100 ? rmcoll_current() : rmcoll_core();
+    const int rc = interp.version >= 1100 ? rmcoll_current() : rmcoll_core();
+    if (sc->fvlist) fvlist_reset_slot(sc, 0);
+    return rc;
 }

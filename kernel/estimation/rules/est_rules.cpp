@@ -21,6 +21,7 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/matrix/stripe/ms_build.h"
@@ -62,9 +63,18 @@ std::string condition(const char *name, const char *op, double value)
     return std::string(name) + " " + op + " " + trimmed_g(value);
 }
 
-// Column j of the varlist (1 = first covariate) with its operator.
+// Whether the context works on factor-variable design columns.
+bool design_mode(const syntax_ctx *ctx) { return ctx->virtual_columns && ctx->fvlist; }
+
+// Column j of the varlist (1 = first covariate) with its operator; in
+// design mode the design column's name.
 std::string column_name(const syntax_ctx *ctx, int j)
 {
+    if (design_mode(ctx)) {
+        std::string name;
+        if (j >= 0 && j < ctx->fvlist->n_ivars) fvcol_name(ctx->fvlist->ivars[j], &name, mac_capacity(), false, false);
+        return name;
+    }
     int v = ctx->varlist[j];
     std::string s;
     if (ctx->var_refs && ctx->var_refs[j].op) {
@@ -255,9 +265,10 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     mctx->N = static_cast<int64_t>(nr);
 
     // Design columns: the covariates at 2 .. m+1, the constant after them.
-    // A factor-variable list in virtual mode gives its design columns, its
-    // base and omitted columns entering the sweep with a zero diagonal.
-    fvlist *fv = ctx->virtual_columns ? ctx->fvlist : nullptr;
+    const bool design = design_mode(ctx);
+    // A factor-variable list gives its design columns, its base and omitted
+    // columns entering the sweep with a zero diagonal.
+    fvlist *fv = design ? ctx->fvlist : nullptr;
     int m = xpx_column_count(ctx) - 1;
     const bool cons = mctx->has_cons != 0;
     const int last = 1 + m + (cons ? 1 : 0);
@@ -293,17 +304,16 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     for (int j = 0; j < ncols; ++j) {
         if (at(2 + j, 2 + j) != 0.0) continue;
         const bool is_cons = cons && j == ncols - 1;
-        if (fv && !is_cons) {
-            // The list marks the column omitted and prints its note; a base
-            // or already omitted column is not recorded again.
+        if (design && !is_cons) {
+            // A design column stays in the list marked omitted, which prints
+            // its note; base levels and columns omitted already make no rule.
             int changed = 0;
             if (int rc = syn_note_omitted(ctx, 1 + j, true, &changed)) return rc;
             if (!changed) continue;
-            std::string name;
-            if (int rc = fvcol_name(fv->ivars[1 + j], &name, mac_capacity(), false, false)) return rc;
-            const rule_record r{0.0, 0, fvlist_column_freq(fv, 1 + j) == 0 ? RULE_EMPTY_LEVEL : RULE_COLLINEAR, 0};
+            const rule_record r{0.0, 0,
+                                fvlist_column_freq(ctx->fvlist, 1 + j) == 0 ? RULE_EMPTY_LEVEL : RULE_COLLINEAR, 0};
             if (post)
-                if (int rc = est_rule_append(r, name.c_str())) return rc;
+                if (int rc = est_rule_append(r, column_name(ctx, 1 + j).c_str())) return rc;
             continue;
         }
         keep[static_cast<size_t>(j)] = 0;
@@ -316,6 +326,13 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     std::vector<double> bk, mk;
     int removed = 0;
     for (int j = 0; j < ncols; ++j) {
+        if (design && !(cons && j == ncols - 1)) {
+            // Design mode keeps every column: an omitted one with b = 0.
+            const bool kept = keep[static_cast<size_t>(j)] != 0;
+            bk.push_back(kept ? b[static_cast<size_t>(j)] : 0.0);
+            mk.push_back(mn[static_cast<size_t>(j)]);
+            continue;
+        }
         if (keep[static_cast<size_t>(j)]) {
             bk.push_back(b[static_cast<size_t>(j)]);
             mk.push_back(mn[static_cast<size_t>(j)]);
@@ -333,8 +350,13 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     matst.matrix_class = MAT_CLASS_EST;
     ms_drop("colnames", STRIPE_KIND, 0);
     ms_stripe *cn = ms_create("colnames", STRIPE_KIND, k > 0 ? k : 1);
-    int rc = cn ? syn_stripe_names(ctx, cn, nullptr, 1, m + 1, 1, mctx->has_cons) : 950;
-    if (!rc && fv) rc = ms_finalize_fv(cn);
+    int rc = 950;
+    if (cn && design) {
+        rc = syn_stripe_names(ctx, cn, nullptr, 1, m + 1, 1, mctx->has_cons);
+        if (!rc) rc = ms_finalize_fv(cn);
+    } else if (cn) {
+        rc = ms_append_varlist(ctx, cn, nullptr, 1, ctx->var_count, mctx->has_cons);
+    }
     if (!rc && k > 0) {
         if (!mat_store("_b", MAT_FULL, bk.data(), k, 0, 0, 0, k - 1)) rc = 950;
         else if (!mat_store("mns", MAT_FULL, mk.data(), k, 0, 0, 0, k - 1)) rc = 950;

@@ -39,7 +39,9 @@ struct tobit_model {
     int32_t weight_var = 0;        // the weights, 0 unweighted
     int32_t offset_var = 0;        // added to the prediction, 0 none
     bool aweights = false;         // weights scale sigma instead of weighting terms
-    int32_t p = 0;                 // regressors in the current model (design columns 1 .. p)
+    int32_t p = 0;                 // regressors in the current model (the first p of cols)
+    std::vector<int32_t> cols;     // the context column of each regressor (factor-variable
+                                   // lists: the design columns not omitted)
     bool cons = false;
     int32_t threads = 1;           // from the partitioner; 1 runs the serial loop
     int64_t chunk = 0;

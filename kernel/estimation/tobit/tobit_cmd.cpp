@@ -8,6 +8,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
+#include "kernel/estimation/eret_post.h"
 #include "kernel/estimation/esample.h"
 #include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/est_state.h"
@@ -33,6 +34,8 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_fvdesign.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/syntax_ctx.h"
@@ -96,12 +99,62 @@ int store_record(const char *name, const void *data, size_t size, int32_t attr)
     return nobj_alloc_copy(name, MAT_CLASS_EST, attr, data, size) ? 0 : 950;
 }
 
+// e(b), e(V), the means and the stripe of a fit on factor-variable design
+// columns: every design column has its place, an omitted one (base level,
+// o. mark or collinear) with b = 0 and V = 0, marked in the stripe as the
+// linear regression marks it; sigma comes last as "_se". b and H (stride
+// matsize) hold the k fitted parameters in the order of m->cols.
+int post_design(const mlk_context *ctx, const tobit_model *m, const double *b, const double *H, int k)
+{
+    syntax_ctx *sc = &interp.syntax;
+    const int64_t ms = setting_matsize();
+    const int pf = sc->fvlist->n_ivars - 1;
+    const bool cons = ctx->has_cons != 0;
+    const int kf = pf + (cons ? 1 : 0) + 1;
+    if (kf > ms) return err_report(908);
+    std::vector<int> at(static_cast<size_t>(k));
+    for (int j = 0; j < m->p; ++j) at[static_cast<size_t>(j)] = m->cols[static_cast<size_t>(j)] - 1;
+    if (cons) at[static_cast<size_t>(m->p)] = pf;
+    at[static_cast<size_t>(k - 1)] = kf - 1;
+    std::vector<double> bf(static_cast<size_t>(kf), 0.0), Vf(static_cast<size_t>(kf) * kf, 0.0);
+    std::vector<double> mns(static_cast<size_t>(kf), MISSING);
+    std::vector<uint8_t> fitted(static_cast<size_t>(kf), 0);
+    for (int i = 0; i < k; ++i) {
+        const size_t r = static_cast<size_t>(at[static_cast<size_t>(i)]);
+        bf[r] = b[i];
+        fitted[r] = 1;
+        for (int j = 0; j < k; ++j) Vf[r * kf + static_cast<size_t>(at[static_cast<size_t>(j)])] = H[i * ms + j];
+    }
+    matrix_handle hm;
+    if (mat_lookup("mns", &hm))
+        for (int j = 0; j < kf - 1 && j < hm.cols; ++j) mns[static_cast<size_t>(j)] = mat_el(&hm, 0, j);
+    if (!mat_store("VCE", MAT_SYMMETRIC, Vf.data(), kf, 0, kf - 1, 0, kf - 1)) return 950;
+    if (!mat_store("mns", MAT_FULL, mns.data(), kf, 0, 0, 0, kf - 1)) return 950;
+    if (!mat_store("_b", MAT_FULL, bf.data(), kf, 0, 0, 0, kf - 1)) return 950;
+    if (void *old = nobj_find_payload("colnames", STRIPE_KIND)) nobj_free(old);
+    ms_stripe *cn = ms_create("colnames", STRIPE_KIND, kf);
+    if (!cn) return 950;
+    if (int rc = syn_stripe_names(sc, cn, nullptr, 1, pf + 1, 1, cons ? 1 : 0)) return rc;
+    if (ms_append(cn, nullptr, 0, nullptr, "_se")) return 950;
+    for (int j = 0; j < kf - 1 && j < cn->nel; ++j) {
+        if (fitted[static_cast<size_t>(j)]) continue;
+        ms_element *el = cn->heap[j].h_el;
+        if (el && !el->omit) {
+            el->omit = 1;
+            ++cn->nomit;
+        }
+    }
+    if (int rc = ms_finalize_fv(cn)) return rc;
+    cn->fvstate = 2;
+    return 0;
+}
+
 // The fit: counts, the constant-only model, the full model, and e().
 int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
 {
     syntax_ctx *sc = &interp.syntax;
     const int ms = setting_matsize();
-    const int p = sc->var_count - 1;
+    const int p = static_cast<int>(m->cols.size());
     const bool cons = ctx->has_cons != 0;
     const int k = p + (cons ? 1 : 0) + 1;
     std::vector<double> b, g, H;
@@ -178,6 +231,9 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
 
     // 5. e(): V, the means, b, the stripe and the kept records.
     matst.matrix_class = MAT_CLASS_EST;
+    if (sc->virtual_columns && sc->fvlist)
+        if (int rc = post_design(ctx, m, b.data(), H.data(), k)) return rc;
+    if (!(sc->virtual_columns && sc->fvlist)) {
     std::vector<double> mns(static_cast<size_t>(k), MISSING);
     matrix_handle hm;
     if (mat_lookup("mns", &hm))
@@ -190,6 +246,7 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
     if (!cn || ms_append_varlist(sc, cn, nullptr, 1, sc->var_count, cons ? 1 : 0) ||
         ms_append(cn, nullptr, 0, nullptr, "_se"))
         return 950;
+    }
     mlk_context kept = *ctx;
     kept.model_data = nullptr;
     if (int rc = store_record("probit", &kept, sizeof kept, k)) return rc;
@@ -208,6 +265,7 @@ int tobit_post(mlk_context *ctx, const tobit_limits *lim, int mode)
     syntax_ctx *sc = &interp.syntax;
     est.est_state = mode ? EST_STATE_TOBIT : EST_STATE_CNREG;
     est.est_fv_stripe_flag = 0;
+    const bool design = sc->virtual_columns && sc->fvlist;
     char buf[64];
     if (!mode) {
         const char *nm = dsa_sys.mirror.nam + static_cast<size_t>(lim->censor_var - 1) * DSA_NAME_SLOT;
@@ -222,7 +280,11 @@ int tobit_post(mlk_context *ctx, const tobit_limits *lim, int mode)
     eret_set_macro("crittype", ctx->crittype[0] ? ctx->crittype : "log likelihood", RESULT_VISIBLE);
     const std::string dep = depvar_name(sc);
     std::snprintf(ctx->depvar, sizeof ctx->depvar, "%s", dep.c_str());
-    return est_post_cmd(mode ? "tobit" : "cnreg", dep.c_str());
+    if (design)
+        if (int rc = eret_fv_design_post(ms_find_stripe("colnames", MAT_EST_STRIPE_KIND))) return rc;
+    const int rc = est_post_cmd(mode ? "tobit" : "cnreg", dep.c_str());
+    if (design) est.est_fv_stripe_flag = fv_stripe_flag(dep.c_str());
+    return rc;
 }
 
 int fit_setup(mlk_context *ctx, tobit_limits *lim, int mode)
@@ -230,6 +292,10 @@ int fit_setup(mlk_context *ctx, tobit_limits *lim, int mode)
     syntax_ctx *sc = &interp.syntax;
     // 1. The sample, with the censoring and offset variables.
     if (int rc = touse_mark(sc, 1, 3, lim->censor_var, 0, ctx->offset_var)) return rc < 0 ? 2000 : rc;
+    // Factor variables, interactions and o. marks: the regressors are the
+    // design columns over the sample.
+    if (syn_has_fv_parts(sc))
+        if (int rc = syn_fv_expand(sc, touse.touse_var, touse.touse_weight_var, false)) return rc;
     tobit_model m;
     m.sc = sc;
     m.lim = lim;
@@ -245,6 +311,14 @@ int fit_setup(mlk_context *ctx, tobit_limits *lim, int mode)
     // 4. The common set-up: dropped terms, means.
     ctx->model = 1;
     if (int rc = est_check_rules(1, ctx, nullptr, 1)) return rc < 0 ? 2000 : rc;
+    // The regressors the likelihood reads: the covariates left, or the
+    // design columns not omitted.
+    if (sc->virtual_columns && sc->fvlist) {
+        for (int j = 1; j < sc->fvlist->n_ivars; ++j)
+            if (!sc->fvlist->ivars[j]->omitted) m.cols.push_back(j);
+    } else {
+        for (int j = 1; j < sc->var_count; ++j) m.cols.push_back(j);
+    }
     // 5, 6.
     if (int rc = tobit_fit(ctx, &m, lim, mode)) {
         eret_clear(0);
@@ -345,7 +419,6 @@ int body(int mode)
     if (fit) {
         if (sc->fvlist) {
             if (int rc = fvlist_check_depvars(sc->fvlist, true, nullptr, 1)) return rc;
-            if (fvlist_has_fv_features(sc->fvlist)) return err_report(6102);
         }
         wgt_note_assumed(sc, WEIGHT_AW);
         ctx.has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", 3, 1));
