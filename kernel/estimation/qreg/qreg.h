@@ -34,6 +34,7 @@ struct qreg_fit_state {
     int ms = 0;                 // matsize
     int k = 0;                  // design columns (covariates, then the constant)
     int kb = 0;                 // basis rows (design columns not omitted)
+    std::vector<uint8_t> omitted; // per design column (1-based): base or omitted
     int m = 0;                  // covariates
     bool cons = true;
     bool weighted = false;

@@ -133,11 +133,16 @@ int qreg_basic_solution(qreg_fit_state &f)
 {
     dsa_store *ds = dsa_sys.cur;
     // 1.
+    // The columns in the basis first, in design order, the omitted ones last.
+    int next = 1;
     for (int j = 0; j <= f.k; ++j) {
         f.g[static_cast<size_t>(j)] = 0;
         f.b[static_cast<size_t>(j)] = 0;
-        f.order[static_cast<size_t>(j)] = j;
+        if (j >= 1 && !f.omitted[static_cast<size_t>(j)]) f.order[static_cast<size_t>(next++)] = j;
     }
+    for (int j = 1; j <= f.k; ++j)
+        if (f.omitted[static_cast<size_t>(j)]) f.order[static_cast<size_t>(next++)] = j;
+    f.order[0] = 0;
     for (auto &o : f.bobs) o = 0;
     // 2.
     if (qreg_factor(f, 1, 1) < 0) return err_report(2001);
@@ -190,7 +195,7 @@ int qreg_basic_solution(qreg_fit_state &f)
 int qreg_initial(qreg_fit_state &f)
 {
     // 1.
-    if (f.syn->var_count > f.ms) return err_report(908);
+    if (f.m + 1 > f.ms) return err_report(908);
     // 2. The temporary variables.
     dsa_store *ds = dsa_sys.cur;
     const struct {

@@ -3,6 +3,7 @@
 #include "kernel/estimation/qreg/qreg_cmd.h"
 
 #include <new>
+#include <vector>
 
 #include "kernel/estimation/esample.h"
 #include "kernel/estimation/legacy_results.h"
@@ -10,6 +11,7 @@
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
@@ -19,6 +21,7 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 namespace {
@@ -64,9 +67,6 @@ int body(mlk_context *mc, bool *fit)
     if (have_varlist) {
         if (ctx->fvlist) {
             if (int rc = fvlist_check_depvars(ctx->fvlist, true, nullptr, 1)) return rc;
-            // Factor-variable covariates need the design-column set-up,
-            // which this fit does not do.
-            if (fvlist_has_fv_features(ctx->fvlist)) return err_report(6102);
         }
         mc->has_cons = static_cast<uint8_t>(opt_switch(tok, ctx, "constant", 1, 1));
         mc->model = MODEL_QREG;
@@ -80,7 +80,29 @@ int body(mlk_context *mc, bool *fit)
         return 198;
     }
     if (int rc = touse_mark(ctx, 1, 3, 0, 0, 0)) return by_quiet(rc < 0 ? 2000 : rc);
-    if (int rc = est_check_rules(1, mc, nullptr, 1)) return by_quiet(rc < 0 ? 2000 : rc);
+    // Factor variables become design columns over the sample, their base
+    // levels marked; the set-up sweeps them in the list's order.
+    std::vector<int32_t> order;
+    if (ctx->fvlist && fvlist_has_fv_features(ctx->fvlist)) {
+        if (int rc = syn_fv_expand(ctx, touse.touse_var, touse.touse_weight_var, false)) return by_quiet(rc);
+        if (ctx->virtual_columns) {
+            fvlist *fv = ctx->fvlist;
+            std::vector<int32_t> idx;
+            try {
+                idx.assign(static_cast<size_t>(fv->n_ivars) + 2, -1);
+                order.reserve(idx.size());
+            } catch (const std::bad_alloc &) {
+                return err_report(950);
+            }
+            if (int rc = fvlist_column_order_list(fv, mc->has_cons != 0, false, 1, idx.data())) return rc;
+            // Matrix positions (design column j at j + 1, the covariates from
+            // 2) become covariate numbers from 0, the constant last.
+            for (size_t i = 0; i < idx.size() && idx[i] >= 0; ++i)
+                if (idx[i] >= 2) order.push_back(idx[i] - 2);
+            order.push_back(-1);
+        }
+    }
+    if (int rc = est_check_rules(1, mc, order.empty() ? nullptr : order.data(), 1)) return by_quiet(rc < 0 ? 2000 : rc);
     // 4.
     if (ctx->has_weight) wgt_note_assumed(ctx, WEIGHT_AW);
     *fit = true;
@@ -95,14 +117,24 @@ int qreg_fit(mlk_context *ctx)
     f.ctx = ctx;
     f.syn = &interp.syntax;
     f.ms = setting_matsize();
-    f.m = f.syn->var_count - 1;
+    f.m = xpx_column_count(f.syn) - 1;
     f.cons = ctx->has_cons != 0;
     f.k = f.m + (f.cons ? 1 : 0);
     f.kb = f.k;
     f.weighted = f.syn->has_weight != 0;
     f.q = ctx->est_values[QREG_Q];
     f.accuracy = ctx->est_values[QREG_ACCURACY];
-    if (f.syn->var_count > f.ms) return err_report(908);
+    if (f.m + 1 > f.ms) return err_report(908);
+    // Base and omitted design columns take no part in the basis.
+    const fvlist *fv = f.syn->virtual_columns ? f.syn->fvlist : nullptr;
+    try {
+        f.omitted.assign(static_cast<size_t>(f.k) + 1, 0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    if (fv)
+        for (int j = 1; j <= f.m; ++j)
+            if (fv->ivars[j]->omitted) f.omitted[static_cast<size_t>(j)] = 1, --f.kb;
     const size_t n1 = static_cast<size_t>(f.ms) + 1;
     try {
         f.B.assign(static_cast<size_t>(f.ms) * static_cast<size_t>(f.ms), 0.0);

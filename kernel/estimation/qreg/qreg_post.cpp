@@ -19,6 +19,9 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
+#include "kernel/matrix/syn_columns.h"
+#include "kernel/estimation/eret_post.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/matrix/tsop.h"
@@ -126,7 +129,9 @@ int qreg_post(qreg_fit_state &f)
     const bool ok = k == 0 || (mat_store("mns", MAT_FULL, f.g.data() + 1, k, 0, 0, 0, k - 1) &&
                                mat_store("_b", MAT_FULL, f.b.data() + 1, k, 0, 0, 0, k - 1));
     ms_stripe *cn = ok ? ms_create("colnames", STRIPE_KIND, k > 0 ? k : 1) : nullptr;
-    const bool named = cn && ms_append_varlist(ctx, cn, nullptr, 1, ctx->var_count, f.cons ? 1 : 0) == 0;
+    const bool fv = ctx->virtual_columns && ctx->fvlist;
+    const bool named = cn && syn_stripe_names(ctx, cn, nullptr, 1, f.m + 1, 1, f.cons ? 1 : 0) == 0 &&
+                       (!fv || ms_finalize_fv(cn) == 0);
     matst.matrix_class = saved;
     if (!named) return fail_objects();
     reg_results rr{};
@@ -138,7 +143,7 @@ int qreg_post(qreg_fit_state &f)
     rr.hascons = 1;
     if (reg_results_put(&rr, k)) return fail_objects();
     est.est_state = 15;
-    est.est_fv_stripe_flag = 0;
+    est.est_fv_stripe_flag = fv ? fv_stripe_flag(f.ctx->depvar) : 0;
     const double values[9] = {static_cast<double>(f.ctx->N),
                               sum_w,
                               static_cast<double>(f.kb - (f.cons ? 1 : 0)),

@@ -266,6 +266,9 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
 
     // Design columns: the covariates at 2 .. m+1, the constant after them.
     const bool design = design_mode(ctx);
+    // A factor-variable list gives its design columns, its base and omitted
+    // columns entering the sweep with a zero diagonal.
+    fvlist *fv = design ? ctx->fvlist : nullptr;
     int m = xpx_column_count(ctx) - 1;
     const bool cons = mctx->has_cons != 0;
     const int last = 1 + m + (cons ? 1 : 0);
@@ -285,6 +288,7 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
         ord.push_back(m + 2);
     }
     ord.push_back(-1);
+    if (fv) fvlist_zero_omitted_diagonal(fv, 1, A.data());
     if (ncols > 0)
         if (int rc = mat_invsym_sweep(A.data(), 2, last, ord.data(), -1)) return rc;
 
@@ -299,18 +303,20 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     std::vector<uint8_t> keep(static_cast<size_t>(ncols), 1);
     for (int j = 0; j < ncols; ++j) {
         if (at(2 + j, 2 + j) != 0.0) continue;
-        keep[static_cast<size_t>(j)] = 0;
         const bool is_cons = cons && j == ncols - 1;
         if (design && !is_cons) {
-            // A design column stays in the list marked omitted; base levels
-            // and o.-marked terms are omitted already and make no rule.
-            const bool marked = ctx->fvlist->ivars[1 + j]->omitted != 0;
-            if (!marked && post)
-                if (int rc = est_rule_append(rule_record{0.0, 0, RULE_COLLINEAR, 0}, column_name(ctx, 1 + j).c_str()))
-                    return rc;
-            if (int rc = syn_note_omitted(ctx, 1 + j, true, nullptr)) return rc;
+            // A design column stays in the list marked omitted, which prints
+            // its note; base levels and columns omitted already make no rule.
+            int changed = 0;
+            if (int rc = syn_note_omitted(ctx, 1 + j, true, &changed)) return rc;
+            if (!changed) continue;
+            const rule_record r{0.0, 0,
+                                fvlist_column_freq(ctx->fvlist, 1 + j) == 0 ? RULE_EMPTY_LEVEL : RULE_COLLINEAR, 0};
+            if (post)
+                if (int rc = est_rule_append(r, column_name(ctx, 1 + j).c_str())) return rc;
             continue;
         }
+        keep[static_cast<size_t>(j)] = 0;
         const std::string name = is_cons ? std::string("_cons") : column_name(ctx, 1 + j);
         rule_record r{0.0, 0, RULE_COLLINEAR, 0};
         if (post)
@@ -357,7 +363,12 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     }
     matst.matrix_class = saved;
     if (rc) return rc == 1 ? 1 : 950;
-    std::snprintf(mctx->depvar, sizeof mctx->depvar, "%s", column_name(ctx, 0).c_str());
+    std::string dep = column_name(ctx, 0);
+    if (fv) {
+        const int v = syn_column_var(ctx, 0);
+        dep = v >= 1 && v <= static_cast<int>(dsa_sys.mirror.K) ? dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT : "";
+    }
+    std::snprintf(mctx->depvar, sizeof mctx->depvar, "%s", dep.c_str());
     return 0;
 }
 

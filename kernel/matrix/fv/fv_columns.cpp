@@ -363,19 +363,28 @@ int fvlist_column_eqname(const fvlist *fv, int j, char *dst, int cap)
     return rc;
 }
 
+double fvlist_column_freq(const fvlist *fv, int j)
+{
+    if (j < 0 || j >= fv->n_ivars) return 1;
+    const fv_ivar *col = fv->ivars[j];
+    const fv_term *t = col->term;
+    if (t->kind == FVT_FACTOR) {
+        const auto *f = static_cast<const fv_fvar *>(t->record);
+        return f->freq ? f->freq[col->level] : 0;
+    }
+    if (t->kind == FVT_ITERM) {
+        const auto *it = static_cast<const fv_iterm *>(t->record);
+        return it->row_freq ? it->row_freq[col->level] : 0;
+    }
+    return 1;
+}
+
 int fvlist_omitted_note(fvlist *fv, int j, bool noisy, int *changed)
 {
     if (j < 0 || j >= fv->n_ivars) return 0;
     fv_ivar *col = fv->ivars[j];
     fv_term *t = col->term;
-    double freq = 1;
-    if (t->kind == FVT_FACTOR) {
-        const auto *f = static_cast<const fv_fvar *>(t->record);
-        freq = f->freq ? f->freq[col->level] : 0;
-    } else if (t->kind == FVT_ITERM) {
-        const auto *it = static_cast<const fv_iterm *>(t->record);
-        freq = it->row_freq ? it->row_freq[col->level] : 0;
-    }
+    const double freq = fvlist_column_freq(fv, j);
     if (!fv->ignore_omitted && col->omitted && freq != 0) return 0;
     if (noisy) {
         std::string name;

@@ -134,6 +134,9 @@ int fvlist_column_level_at(const fvlist *fv, int j, int64_t obs);
 int fvlist_column_var(const fvlist *fv, int j);
 int fvlist_column_label2(const fvlist *fv, int j, char *dst);
 int fvlist_column_eqname(const fvlist *fv, int j, char *dst, int cap);
+// The observations (sum of weights) of the sample at design column j's
+// level or cell; 1 for a column that is no level.
+double fvlist_column_freq(const fvlist *fv, int j);
 int fvlist_omitted_note(fvlist *fv, int j, bool noisy, int *changed);
 int fvlist_column_order_list(const fvlist *fv, bool with_cons, bool cons_last, int from, int32_t *out);
 // Orders the design columns from .. ncols-1 by groups: omitted columns in

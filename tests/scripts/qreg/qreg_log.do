@@ -50,8 +50,9 @@ display _rc
 generate g = mod(_n, 3)
 capture noisily _qreg i.g x1
 display _rc
-capture noisily _qreg y i.g
-display _rc
+* Factor-variable covariates are fitted (see qreg_factor.do).
+capture noisily _qreg y i.g, nolog
+display _rc "  `: colnames e(b)'"
 * Without a varlist there is nothing to do.
 _qreg
 display "nothing"

@@ -20,6 +20,7 @@
 #include "kernel/interp/parse_engine.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
@@ -30,7 +31,8 @@ class EstRules : public EstDataset {
 protected:
     std::vector<char> line;
     // Parses and marks a varlist, then runs the set-up for a logit model.
-    int check(const std::string &varlist, std::string *out, uint8_t post = 1, int32_t model = 4, bool cons = true)
+    int check(const std::string &varlist, std::string *out, uint8_t post = 1, int32_t model = 4, bool cons = true,
+              bool fv = false)
     {
         line.assign(varlist.begin(), varlist.end());
         line.push_back('\0');
@@ -38,10 +40,12 @@ protected:
         syntax_ctx_ensure(ctx);
         syntax_ctx_reset(ctx);
         ctx->options_setting = SYNTAX_ALLOWED;
+        if (fv) ctx->fv_setting = 1;
         parse_ctx_point(&interp.parse, line.data());
         EXPECT_EQ(syntax_parse(&interp.parse, ctx), 0);
         EXPECT_EQ(esample_ensure(), 0);
         EXPECT_EQ(touse_mark(ctx, 1, 3, 0, 0, 0), 0);
+        if (fv) EXPECT_EQ(syn_fv_expand(ctx, touse.touse_var, touse.touse_weight_var, false), 0);
         mlk_context c{};
         c.model = model;
         c.has_cons = cons;
@@ -146,6 +150,28 @@ TEST_F(EstRules, CollinearityRulesAndTheirMatrix)
     ASSERT_EQ(check("y x1 x2", &out, 0, 15), 0);
     EXPECT_EQ(out, "note: x2 omitted because of collinearity\n");
     EXPECT_EQ(nobj_find_payload("rules", 5), nullptr);
+}
+
+// With a factor-variable list the design columns stay in place: base
+// columns are not recorded, an empty cell is a kind-7 rule and a collinear
+// covariate a kind-4 rule, and the stripe carries the marks.
+TEST_F(EstRules, FactorVariableColumns)
+{
+    run("set obs 18");
+    run("generate y = mod(_n * 3, 7) + _n / 4");
+    run("generate g = 1 + mod(_n, 3)");
+    run("generate h = mod(_n * 5, 2)");
+    run("generate x = mod(_n * 5, 9)");
+    run("generate x2 = x / 2");
+    std::string out;
+    ASSERT_EQ(check("y i.g#i.h x x2 if !(g == 3 & h == 1)", &out, 1, 15, true, true), 0);
+    EXPECT_NE(out.find("note: 3.g#1.h identifies no observations in the sample"), std::string::npos) << out;
+    EXPECT_NE(out.find("note: x2 omitted because of collinearity"), std::string::npos) << out;
+    EXPECT_EQ(out.find("1b.g"), std::string::npos) << out;
+    EXPECT_EQ(rules(), (std::vector<double>{7, 0, 0, 0, 4, 0, 0, 0}));
+    const ms_stripe *cn = ms_find_stripe("colnames", 49);
+    ASSERT_NE(cn, nullptr);
+    EXPECT_EQ(cn->nel, 9);
 }
 
 TEST_F(EstRules, FullRulesArrayAndNotes)
