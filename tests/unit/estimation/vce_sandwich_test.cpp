@@ -265,8 +265,12 @@ TEST_F(Vce, ClusterNoteEndsInColumn78)
         mac_store("S_E_cvn", "");
         mac_store("S_E_cn", "");
         ASSERT_EQ(eret_set_macro("clustvar", r.clustvar, RESULT_VISIBLE), 0);
-        if (r.count[0]) ASSERT_EQ(eret_set_scalar("N_clust", std::atof(r.count), RESULT_VISIBLE), 0);
-        if (r.prefix[0]) ASSERT_EQ(eret_set_macro("prefix", r.prefix, RESULT_VISIBLE), 0);
+        if (r.count[0]) {
+            ASSERT_EQ(eret_set_scalar("N_clust", std::atof(r.count), RESULT_VISIBLE), 0);
+        }
+        if (r.prefix[0]) {
+            ASSERT_EQ(eret_set_macro("prefix", r.prefix, RESULT_VISIBLE), 0);
+        }
         err_capture cap;
         vce_note_print();
         const std::string out = cap.text();
