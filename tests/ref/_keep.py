@@ -4,18 +4,18 @@ exits 1 when the kept file differs from what it computes now. mat()
 writes a matrix as the do-file line that defines it.
 
 The check allows the last digits of a number to move: numpy's results
-depend on which BLAS the machine has and on how many threads it runs, and
-an optimiser's end point moves with them. Numbers that agree to 1e-7 (or
-within 1e-13 of zero) still count as the kept values; the tests compare
-the system's results with the kept values at their own, tighter or looser,
-tolerances. Every other character must be the same."""
+depend on which BLAS the machine has and on how many threads it runs.
+Numbers that agree to 1e-10 relative (or within 1e-13 of zero) still count
+as the kept values; a script whose values come from an optimiser, whose end
+point moves further with the BLAS, passes a looser rel. Every other
+character must be the same."""
 import re
 import sys
 
 _NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 
 
-def _same_values(kept, now):
+def _same_values(kept, now, rel):
     if kept == now:
         return True
     a, b = _NUMBER.split(kept), _NUMBER.split(now)
@@ -25,7 +25,7 @@ def _same_values(kept, now):
         if x == y:
             continue
         fx, fy = float(x), float(y)
-        if abs(fx - fy) > max(1e-13, 1e-7 * max(abs(fx), abs(fy))):
+        if abs(fx - fy) > max(1e-13, rel * max(abs(fx), abs(fy))):
             return False
     return True
 
@@ -39,10 +39,10 @@ def mat(name, a):
     return "matrix %s = (%s)\n" % (name, " \\ ".join(rows))
 
 
-def keep(path, text, what):
+def keep(path, text, what, rel=1e-10):
     if "--check" in sys.argv:
         with open(path) as f:
-            if not _same_values(f.read(), text):
+            if not _same_values(f.read(), text, rel):
                 print("%s differs from what %s give now" % (path, what))
                 return 1
         return 0

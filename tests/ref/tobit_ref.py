@@ -73,7 +73,9 @@ def main():
         out.append(mat("ref_%s_b" % name, b))
         out.append(mat("ref_%s_se" % name, se))
         out.append("scalar ref_%s_ll = %r\n" % (name, float(ll)))
-    return keep(OUT, "".join(out), "scipy")
+    # The maximiser stops within about 1e-8 of the optimum, and where it
+    # stops moves with the machine's BLAS: the tests compare at 1e-6.
+    return keep(OUT, "".join(out), "scipy", rel=1e-7)
 
 
 if __name__ == "__main__":
