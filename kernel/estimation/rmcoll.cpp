@@ -241,11 +241,15 @@ int rmcoll_current()
         else if (list->n_ivars == 0) err_report(171);
         else if (int r = fvlist_means(sc, list, touse.touse_var, touse.touse_weight_var)) return r;
     }
-    // 12.
+    // 12. From the dependent variable with a model, else after the constant's
+    // slot: with expand the design columns, otherwise the terms as written
+    // (collinear ones with their omitted marks), or the plain names.
     std::string list;
+    const int first = models ? 0 : 1;
     if (fv) {
-        if (int r = design_joined(sc, models ? 0 : 1, &list)) return r;
-    } else if (!joined(sc, models ? 0 : 1, &list)) {
+        const int r = expand ? design_joined(sc, first, &list) : fvlist_terms_text_scratch(sc->fvlist, &list, first, -1);
+        if (r) return r;
+    } else if (!joined(sc, first, &list)) {
         return 1000;
     }
     ret_set_macro("varlist", list.c_str(), RESULT_VISIBLE);

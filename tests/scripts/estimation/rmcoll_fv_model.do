@@ -1,6 +1,7 @@
 * _rmcoll's model options on factor-variable lists: a design column that
 * predicts the outcome perfectly is dropped with its observations, marked
-* o. in r(varlist) and recorded as a rule; the start values come from the
+* omitted in r(varlist) (among its term's levels, with expand as a column)
+* and recorded as a rule; the start values come from the
 * sample that is left (statsmodels' constant-only fits,
 * tests/ref/rmcoll_ref.py); the ordered and multinomial outcomes reach the
 * collinearity check on the design columns.
@@ -20,6 +21,8 @@ display reldif(r(b0), ref_logit_b0) < 1e-12
 display "`: rownames r(rules)' " el(r(rules), 1, 1) " " el(r(rules), 1, 2) " " el(r(rules), 1, 3) " " el(r(rules), 1, 4)
 matrix M = r(mns)
 display "`: colnames r(mns)' " (mreldif(M, ref_mns) < 1e-13)
+quietly _rmcoll y i.g x, logit expand
+display "`r(varlist)' " r(k_omitted)
 _rmcoll y i.g x, probit
 display "`r(varlist)' " (reldif(r(b0), ref_probit_b0) < 1e-12)
 _rmcoll y i.g x, probit offset(off)
@@ -46,6 +49,8 @@ scalar fv_n0 = r(n0)
 * r(rules) is copied like any matrix, its columns with their default names.
 matrix fv_rules = r(rules)
 display "`: rownames fv_rules' | `: colnames fv_rules'"
+quietly _rmcoll y i.g z, logit expand
+display "`r(varlist)' " r(k_omitted)
 generate g2 = g == 2
 generate g3 = g == 3
 quietly _rmcoll y g2 g3 z, logit
