@@ -44,12 +44,20 @@ struct predict_rule {
 static_assert(sizeof(predict_rule) == 16, "a rule record is 16 bytes");
 
 // The per-observation values of one design row: the context's own (serial
-// loops) or one thread's (parallel loops).
+// loops) or one thread's (parallel loops). Value-initialize it (braces):
+// the fields after `skip` start at zero and belong to the row filling,
+// which keeps there the record of the observation and the segment it
+// found last, so that a loop over nearby observations finds each record
+// without a division.
 struct predict_row_state {
     double *row;            // the design row
     double offset_value;    // after the log when the offset is an exposure
     double dep_value;
     uint8_t skip;           // the observation gives a missing value
+    const char *rec;        // the observation's record (set by the row filling)
+    const void *seg_store;  // the store, first and end record and base of the last segment
+    uint64_t seg_first, seg_end;
+    const char *seg_base;
 };
 
 struct predict_ctx {
@@ -95,6 +103,8 @@ struct predict_ctx {
     fvlist *fv;                 // non-null: rows are filled through this factor-variable list
     ts_operator **col_ops;      // per design column the operator, or null (plain maps)
     uint8_t ops_in_use;         // some column or the dependent variable is operated
+    predict_row_state own;      // the serial row filling's record and segment (ctx->own.rec after
+                                // predict_fill_row is the observation's record)
 };
 
 // Clears every field (arrays null, equations -1, scale 1).
@@ -153,6 +163,8 @@ double predict_stat_value_mt(const predict_ctx *ctx, int64_t obs, const predict_
 
 // Stores x into the new variable at obs by the store rule of its type.
 void predict_store(const predict_ctx *ctx, int64_t obs, double x);
+// The same in the record the row filling found for the observation.
+void predict_store_row(const predict_ctx *ctx, const predict_row_state *rs, double x);
 
 // ---- observation loops --------------------------------------------------------------------
 // The observations of [first, last] that pass `if` (a missing result
@@ -175,6 +187,10 @@ typedef int (*predict_chunk_fn)(const predict_ctx *ctx, const int32_t *map, cons
 // once over the whole list on the kernel's thread. 0, 909 or a code.
 int predict_run_parallel(predict_ctx *ctx, const int32_t *map, int32_t row_len, predict_chunk_fn chunk,
                          void *data);
+
+// The worker of the single-equation engine (a predict_chunk_fn).
+int predict_chunk(const predict_ctx *ctx, const int32_t *map, const int64_t *list, int64_t lo, int64_t hi,
+                  int32_t thread, predict_row_state *rs, int64_t *missing, void *data);
 
 // ---- engines ------------------------------------------------------------------------------
 // One equation (the regression family, yes/no-outcome and other

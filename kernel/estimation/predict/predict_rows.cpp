@@ -41,9 +41,20 @@ inline double cell(int v, int64_t obs)
     return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(obs)));
 }
 
-inline double var_value(int v, const ts_operator *op, int64_t obs)
+// The address of record r: through the observation index when it covers
+// r, else by the segment, remembered in rs for the records that follow.
+inline const char *record(const dsa_store *s, uint64_t r, predict_row_state *rs)
 {
-    return op ? ts_op_value_mt(op, v, obs) : cell(v, obs);
+    const dsa_fsa &f = s->fsa;
+    if (f.on && r < f.n) return dsa_record(s, r);
+    if (rs->seg_store != s || r < rs->seg_first || r >= rs->seg_end) {
+        const uint64_t seg = r / s->n_per_S;
+        rs->seg_store = s;
+        rs->seg_first = seg * s->n_per_S;
+        rs->seg_end = rs->seg_first + s->n_per_S;
+        rs->seg_base = s->seg[seg];
+    }
+    return rs->seg_base + (r - rs->seg_first) * s->width;
 }
 
 // Offset, design row and dependent value into rs; false at the first
@@ -51,8 +62,14 @@ inline double var_value(int v, const ts_operator *op, int64_t obs)
 template <bool FV>
 bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predict_row_state *rs)
 {
+    // The observation's record is found once; plain cells are read at
+    // their offsets in it.
+    const dsa_store *s = dsa_sys.cur;
+    const char *rec = record(s, static_cast<uint64_t>(obs), rs);
+    rs->rec = rec;
+    auto at = [&](int v) { return dsa_cell_number(s->typ[v - 1], rec + s->off[v - 1]); };
     if (ctx->offset_var > 0) {
-        double o = cell(ctx->offset_var, obs);
+        double o = at(ctx->offset_var);
         if (is_missing(o)) return false;
         if (ctx->offset_log) {
             if (!(o > 0)) return false;
@@ -68,18 +85,19 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
         if (m < 0) {
             x = 0;
         } else if (m == 0) {
-            x = ctx->constant_var > 0 ? cell(ctx->constant_var, obs) : 1.0;
+            x = ctx->constant_var > 0 ? at(ctx->constant_var) : 1.0;
         } else if (FV) {
             x = fvlist_column_value(ctx->fv, m - 1, obs);
         } else {
-            x = var_value(m, ctx->col_ops ? ctx->col_ops[i] : nullptr, obs);
+            const ts_operator *op = ctx->col_ops ? ctx->col_ops[i] : nullptr;
+            x = op ? ts_op_value_mt(op, m, obs) : at(m);
         }
         if (is_missing(x)) return false;
         row[i] = x;
     }
     if (ctx->needs_dep) {
         if (ctx->depvar <= 0) return false;
-        const double y = var_value(ctx->depvar, ctx->depop, obs);
+        const double y = ctx->depop ? ts_op_value_mt(ctx->depop, ctx->depvar, obs) : at(ctx->depvar);
         if (is_missing(y)) return false;
         rs->dep_value = y;
     }
@@ -332,9 +350,11 @@ template <bool FV>
 void fill_own(predict_ctx *ctx, int64_t obs, const int32_t *map)
 {
     ctx->skip = 1;
+    ctx->own.rec = nullptr;
     const syntax_ctx *syn = ctx->syn;
     if (syn && syn->has_if && expr_eval_obs(ctx->syn, syn->if_expr, obs) == 0) return;
-    predict_row_state rs{ctx->row, ctx->offset_value, ctx->dep_value, 1};
+    predict_row_state &rs = ctx->own;
+    rs.row = ctx->row;
     const bool ok = fill_values<FV>(ctx, obs, map, &rs);
     ctx->offset_value = rs.offset_value;
     ctx->dep_value = rs.dep_value;
@@ -365,6 +385,12 @@ void predict_store(const predict_ctx *ctx, int64_t obs, double x)
 {
     dsa_store *s = dsa_sys.cur;
     dsa_put_number(s, ctx->newvar, static_cast<uint64_t>(obs), s->typ[ctx->newvar - 1], x);
+}
+
+void predict_store_row(const predict_ctx *ctx, const predict_row_state *rs, double x)
+{
+    const dsa_store *s = dsa_sys.cur;
+    dsa_put_number_at(const_cast<char *>(rs->rec) + s->off[ctx->newvar - 1], s->typ[ctx->newvar - 1], x);
 }
 
 int64_t predict_obs_list(predict_ctx *ctx, int64_t *list, int64_t first, int64_t last)

@@ -6,6 +6,8 @@
 // order, so the new variable and its count of missing values do not depend
 // on the number of threads.
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "kernel/data/dsa_store.h"
@@ -34,7 +36,63 @@ void in_range(const predict_ctx *ctx, int64_t *first, int64_t *last)
     *last = l;
 }
 
-int single_chunk(const predict_ctx *ctx, const int32_t *map, const int64_t *list, int64_t lo, int64_t hi,
+int serial_loop(predict_ctx *ctx, const int32_t *map)
+{
+    int64_t first, last;
+    in_range(ctx, &first, &last);
+    int64_t miss = 0;
+    for (int64_t obs = first; obs <= last; ++obs) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 1;
+        predict_fill_row(ctx, obs, map);
+        const double x = predict_stat_value(ctx, obs);
+        if (!(x < MISS)) ++miss;
+        if (ctx->own.rec) predict_store_row(ctx, &ctx->own, x);
+        else predict_store(ctx, obs, x);
+    }
+    ctx->missing += miss;
+    return 0;
+}
+
+// Doubles from one thread's row to the next: the row and its spare
+// element rounded up to whole cache lines, with one line between threads,
+// so that no two threads write into the same line.
+size_t row_stride(int32_t row_len)
+{
+    constexpr size_t LINE = 64 / sizeof(double);
+    return (static_cast<size_t>(row_len + 1) + LINE - 1) / LINE * LINE + LINE;
+}
+
+struct region {
+    const predict_ctx *ctx;
+    const int32_t *map;
+    const int64_t *list;
+    predict_chunk_fn chunk;
+    void *data;
+    int32_t row_len;
+    std::vector<double> *rows;
+    std::vector<int> *codes;
+    std::vector<int64_t> *missing;
+    int64_t *fill_list;         // non-null: each thread writes its own part of the list
+    int64_t first;              // as observations first, first + 1, ...
+};
+
+void region_body(int64_t lo, int64_t hi, int32_t t, void *p)
+{
+    region *r = static_cast<region *>(p);
+    const size_t ts = static_cast<size_t>(t);
+    if (r->fill_list)
+        for (int64_t k = lo; k < hi; ++k) r->fill_list[k] = r->first + k;
+    predict_row_state rs{};
+    rs.row = r->rows->data() + ts * row_stride(r->row_len);
+    int64_t miss = 0;
+    (*r->codes)[ts] = r->chunk(r->ctx, r->map, r->list, lo, hi, t, &rs, &miss, r->data);
+    (*r->missing)[ts] = miss;
+}
+
+}  // namespace
+
+int predict_chunk(const predict_ctx *ctx, const int32_t *map, const int64_t *list, int64_t lo, int64_t hi,
                  int32_t thread, predict_row_state *rs, int64_t *missing, void *)
 {
     int32_t counter = 0;
@@ -51,52 +109,11 @@ int single_chunk(const predict_ctx *ctx, const int32_t *map, const int64_t *list
         else predict_fill_row_mt(ctx, obs, map, rs);
         const double x = predict_stat_value_mt(ctx, obs, rs);
         if (!(x < MISS)) ++miss;
-        predict_store(ctx, obs, x);
+        predict_store_row(ctx, rs, x);
     }
     *missing = miss;
     return 0;
 }
-
-int serial_loop(predict_ctx *ctx, const int32_t *map)
-{
-    int64_t first, last;
-    in_range(ctx, &first, &last);
-    int64_t miss = 0;
-    for (int64_t obs = first; obs <= last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
-        predict_fill_row(ctx, obs, map);
-        const double x = predict_stat_value(ctx, obs);
-        if (!(x < MISS)) ++miss;
-        predict_store(ctx, obs, x);
-    }
-    ctx->missing += miss;
-    return 0;
-}
-
-struct region {
-    const predict_ctx *ctx;
-    const int32_t *map;
-    const int64_t *list;
-    predict_chunk_fn chunk;
-    void *data;
-    int32_t row_len;
-    std::vector<double> *rows;
-    std::vector<int> *codes;
-    std::vector<int64_t> *missing;
-};
-
-void region_body(int64_t lo, int64_t hi, int32_t t, void *p)
-{
-    region *r = static_cast<region *>(p);
-    const size_t ts = static_cast<size_t>(t);
-    predict_row_state rs{r->rows->data() + ts * static_cast<size_t>(r->row_len + 1), 0, 0, 1};
-    int64_t miss = 0;
-    (*r->codes)[ts] = r->chunk(r->ctx, r->map, r->list, lo, hi, t, &rs, &miss, r->data);
-    (*r->missing)[ts] = miss;
-}
-
-}  // namespace
 
 int predict_run_parallel(predict_ctx *ctx, const int32_t *map, int32_t row_len, predict_chunk_fn chunk,
                          void *data)
@@ -104,13 +121,13 @@ int predict_run_parallel(predict_ctx *ctx, const int32_t *map, int32_t row_len, 
     int64_t first, last;
     in_range(ctx, &first, &last);
     const int64_t r = last >= first ? last - first + 1 : 0;
-    std::vector<int64_t> list;
-    try {
-        list.resize(static_cast<size_t>(r > 0 ? r : 1));
-    } catch (...) {
-        return err_report(909);
-    }
-    const int64_t n = r > 0 ? predict_obs_list(ctx, list.data(), first, last) : 0;
+    // The list is written before it is read: no need to clear it first.
+    std::unique_ptr<int64_t[]> list(new (std::nothrow) int64_t[static_cast<size_t>(r > 0 ? r : 1)]);
+    if (!list) return err_report(909);
+    // Without `if` every observation of the range is listed, and the
+    // threads write the list themselves.
+    const bool identity = !(ctx->syn && ctx->syn->has_if);
+    const int64_t n = r <= 0 ? 0 : identity ? r : predict_obs_list(ctx, list.get(), first, last);
     int64_t size = n;
     bool parallel = false;
     if (par_processors() > 1) par_partition(n, par_thresholds.MIN_PREDICT, &size, &parallel);
@@ -121,20 +138,24 @@ int predict_run_parallel(predict_ctx *ctx, const int32_t *map, int32_t row_len, 
         std::vector<int> codes;
         std::vector<int64_t> counts;
         try {
-            rows.assign(static_cast<size_t>(T) * static_cast<size_t>(row_len + 1), 0.0);
+            rows.assign(static_cast<size_t>(T) * row_stride(row_len), 0.0);
             codes.assign(static_cast<size_t>(T), 0);
             counts.assign(static_cast<size_t>(T), 0);
         } catch (...) {
             return err_report(909);
         }
-        region reg{ctx, map, list.data(), chunk, data, row_len, &rows, &codes, &counts};
+        region reg{ctx, map, list.get(), chunk, data, row_len, &rows, &codes, &counts,
+                   identity ? list.get() : nullptr, first};
         par_for_chunks(n, size, T, region_body, &reg);
         for (int32_t t = 0; t < T; ++t)
             if (codes[static_cast<size_t>(t)]) return codes[static_cast<size_t>(t)];
         for (int32_t t = 0; t < T; ++t) miss += counts[static_cast<size_t>(t)];
     } else {
-        predict_row_state rs{ctx->row, 0, 0, 1};
-        if (int rc = chunk(ctx, map, list.data(), 0, n, 0, &rs, &miss, data)) return rc;
+        if (identity)
+            for (int64_t k = 0; k < n; ++k) list[k] = first + k;
+        predict_row_state rs{};
+        rs.row = ctx->row;
+        if (int rc = chunk(ctx, map, list.get(), 0, n, 0, &rs, &miss, data)) return rc;
     }
     ctx->missing += miss + (r - n);
     return 0;
@@ -160,7 +181,7 @@ int predict_single(int newvar, const ms_stripe *stripe, predict_ctx *ctx)
     if (!rc) rc = predict_tsset_if_needed(ctx);
     if (!rc) {
         if (par_processors() == 1) rc = serial_loop(ctx, map);
-        else rc = predict_run_parallel(ctx, map, ctx->design_columns, single_chunk, nullptr);
+        else rc = predict_run_parallel(ctx, map, ctx->design_columns, predict_chunk, nullptr);
     }
     std::free(map);
     predict_ctx_release(ctx);
