@@ -67,7 +67,9 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
     const dsa_store *s = dsa_sys.cur;
     const char *rec = record(s, static_cast<uint64_t>(obs), rs);
     rs->rec = rec;
-    auto at = [&](int v) { return dsa_cell_number(s->typ[v - 1], rec + s->off[v - 1]); };
+    const storage_type *typ = s->typ;
+    const auto *off = s->off;
+    auto at = [typ, off, rec](int v) { return dsa_cell_number(typ[v - 1], rec + off[v - 1]); };
     if (ctx->offset_var > 0) {
         double o = at(ctx->offset_var);
         if (is_missing(o)) return false;
@@ -79,17 +81,20 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
     }
     double *row = rs->row;
     const int n = ctx->design_columns;
+    ts_operator *const *ops = ctx->col_ops;
+    const int constant_var = ctx->constant_var;
+    const fvlist *fv = ctx->fv;
     for (int i = 0; i < n; ++i) {
         const int32_t m = map[i];
         double x;
         if (m < 0) {
             x = 0;
         } else if (m == 0) {
-            x = ctx->constant_var > 0 ? at(ctx->constant_var) : 1.0;
+            x = constant_var > 0 ? at(constant_var) : 1.0;
         } else if (FV) {
-            x = fvlist_column_value(ctx->fv, m - 1, obs);
+            x = fvlist_column_value(fv, m - 1, obs);
         } else {
-            const ts_operator *op = ctx->col_ops ? ctx->col_ops[i] : nullptr;
+            const ts_operator *op = ops ? ops[i] : nullptr;
             x = op ? ts_op_value_mt(op, m, obs) : at(m);
         }
         if (is_missing(x)) return false;
@@ -159,7 +164,15 @@ double leverage(const predict_ctx *ctx, const double *x)
         const double *Vi = ctx->variance + static_cast<int64_t>(i) * stride;
         double s = xi * xi * Vi[i];
         const double twoxi = 2 * xi;
-        for (int j = i + 1; j < n; ++j) s += twoxi * x[j] * Vi[j];
+        // Four terms a step, still added one after another in column order.
+        int j = i + 1;
+        for (; j + 3 < n; j += 4) {
+            s += twoxi * x[j] * Vi[j];
+            s += twoxi * x[j + 1] * Vi[j + 1];
+            s += twoxi * x[j + 2] * Vi[j + 2];
+            s += twoxi * x[j + 3] * Vi[j + 3];
+        }
+        for (; j < n; ++j) s += twoxi * x[j] * Vi[j];
         h += s;
     }
     return h;

@@ -41,9 +41,17 @@ int serial_loop(predict_ctx *ctx, const int32_t *map)
     int64_t first, last;
     in_range(ctx, &first, &last);
     int64_t miss = 0;
+    // One poll per observation, made in runs of POLL_RUN observations.
+    constexpr int32_t POLL_RUN = 256;
+    int32_t due = 0;
     for (int64_t obs = first; obs <= last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (due == 0) {
+            const int64_t left = last - obs + 1;
+            due = left < POLL_RUN ? static_cast<int32_t>(left) : POLL_RUN;
+            win_poll_n(winpoll.pollrate[0], due);
+            if (interp.break_flag) return 1;
+        }
+        --due;
         predict_fill_row(ctx, obs, map);
         const double x = predict_stat_value(ctx, obs);
         if (!(x < MISS)) ++miss;
