@@ -217,4 +217,28 @@ TEST_F(PredictEngine, CountsAndRefusals)
     EXPECT_EQ(predict("_predict double t", 301), "last estimates not found\n");
 }
 
+TEST_F(PredictEngine, LaggedRegressorIsReadWithinThePanel)
+{
+    run("set obs 6");
+    column("id", {1, 1, 1, 2, 2, 2});
+    column("t", {1, 2, 3, 1, 2, 3});
+    column("x", {1, 2, 3, 4, 5, 6});
+    run("sort id t");
+    run("char _dta[_TStvar] t");
+    run("char _dta[_TSpanel] id");
+    post("(2, 1)", "L.x _cons", 18, "(1, 0 \\ 0, 4)");
+    EXPECT_EQ(predict("_predict double p"), "(2 missing values generated)\n");
+    const std::vector<double> p = values("p");
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_GE(p[0], MISS);
+    EXPECT_GE(p[3], MISS);
+    EXPECT_EQ(p[1], 3.0);
+    EXPECT_EQ(p[2], 5.0);
+    EXPECT_EQ(p[4], 9.0);
+    EXPECT_EQ(p[5], 11.0);
+    // Its standard error reads the same lagged value.
+    predict("_predict double s, stdp");
+    EXPECT_EQ(values("s")[2], std::sqrt(2.0 * 2.0 * 1 + 4));
+}
+
 }  // namespace
