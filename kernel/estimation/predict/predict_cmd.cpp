@@ -95,15 +95,6 @@ int32_t find_stat(std::initializer_list<stat_opt> list)
     return -1;
 }
 
-int lookup_var(const char *name)
-{
-    const dsa_mirror &m = dsa_sys.mirror;
-    const int v = varname_lookup(name, 1, false, m.nam, static_cast<int>(m.K));
-    if (v < 0) return v;
-    if (v == 0 || v > static_cast<int>(m.K)) return -111;
-    return v;
-}
-
 std::string trim(const std::string &s)
 {
     const size_t a = s.find_first_not_of(' ');
@@ -242,7 +233,7 @@ int predict_offset_setup(predict_ctx *ctx)
     char name[256];
     bool exposure = false;
     if (!est_offset_name(name, &exposure, ctx->eq1 < 0 ? -1 : ctx->eq1)) return 0;
-    const int v = lookup_var(name);
+    const int v = predict_var_lookup(name);
     if (v < 0) return -v;
     ctx->offset_var = v;
     ctx->offset_log = exposure ? 1 : 0;
@@ -283,7 +274,7 @@ int predict_main(double *variance, double *row, double *coef, predict_rule *rule
     char cbuf[129] = "";
     if (!opt_string_arg(tok(), syn, "constant", 3, cbuf, sizeof cbuf, 1)) return 9710;
     if (cbuf[0]) {
-        const int v = lookup_var(cbuf);
+        const int v = predict_var_lookup(cbuf);
         if (v < 0) return -v;
         ctx.constant_var = v;
     }

@@ -107,6 +107,10 @@ struct predict_ctx {
                                 // predict_fill_row is the observation's record)
 };
 
+// A variable by its name or unambiguous abbreviation: its number, or minus
+// the code after the lookup's message.
+int predict_var_lookup(const char *name);
+
 // Clears every field (arrays null, equations -1, scale 1).
 void predict_ctx_init(predict_ctx *ctx);
 

@@ -226,16 +226,16 @@ double stat_value(const predict_ctx *ctx, int64_t obs, const double *row, double
     return r < MISS && r > -HUGE_VAL ? r : MISS;
 }
 
-int lookup_var(const char *name)
+}  // namespace
+
+int predict_var_lookup(const char *name)
 {
     const dsa_mirror &m = dsa_sys.mirror;
     const int v = varname_lookup(name, 1, false, m.nam, static_cast<int>(m.K));
     if (v < 0) return v;
-    if (v == 0 || v > static_cast<int>(m.K)) return -111;
+    if (v == 0 || v > static_cast<int>(m.K)) return -err_variable_not_found(name);
     return v;
 }
-
-}  // namespace
 
 void predict_ctx_init(predict_ctx *ctx)
 {
@@ -283,7 +283,7 @@ int predict_colmap_plain(predict_ctx *ctx, const ms_stripe *ms, int first, int e
             map[j] = 0;
             continue;
         }
-        const int v = lookup_var(name);
+        const int v = predict_var_lookup(name);
         if (v < 0) return -v;
         map[j] = v;
         if (!prefix[0]) continue;

@@ -22,10 +22,8 @@ constexpr double MISS = 0x1p1023;
 // abbreviation, operator text parsed into the context's own record).
 int take_dependent(predict_ctx *ctx, const reg_results &rec)
 {
-    const dsa_mirror &m = dsa_sys.mirror;
-    const int v = varname_lookup(rec.depvar, 1, false, m.nam, static_cast<int>(m.K));
+    const int v = predict_var_lookup(rec.depvar);
     if (v < 0) return -v;
-    if (v == 0 || v > static_cast<int>(m.K)) return err_report(111);
     ctx->depvar = v;
     ctx->depop = nullptr;
     char op[sizeof rec.depop + 1];
