@@ -1,4 +1,4 @@
-// The prediction context of _predict and the pieces every prediction
+// The prediction context of _predict and what every prediction
 // engine shares: the statistic codes, the perfect-prediction rule records,
 // the context itself, the map from coefficient columns to variables, the
 // filling of one design row, the formulas of the statistics, the list of

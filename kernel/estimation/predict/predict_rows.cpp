@@ -1,4 +1,4 @@
-// The pieces every prediction engine shares: the column map from the
+// What every prediction engine shares: the column map from the
 // coefficient stripe, the filling of one design row at an observation, the
 // formulas of the statistics, the store into the new variable and the list
 // of observations that pass `if`. Every routine here reads the dataset, the
