@@ -132,6 +132,9 @@ int est_rules_to_matrix(int e_flag)
         ms_stripe *rs = ms_create_for_matrix("rules", cls, 0, n);
         if (!rs) return 950;
         if (int rc = ms_copy_range(rs, names, 0, n, 0)) return rc;
+        // The columns get the default names c1 .. c4 (as without rules), so
+        // that the matrix can be copied like any other.
+        if (int rc = ms_set_default("rules", cls, 1, "c")) return rc;
     } else {
         const double zero[4] = {0, 0, 0, 0};
         if (!mat_store("rules", MAT_FULL, zero, 4, 0, 0, 0, 3)) return 950;

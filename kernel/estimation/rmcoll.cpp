@@ -20,10 +20,12 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"
+#include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/parse_engine.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/syntax_ctx.h"
@@ -74,18 +76,26 @@ int omitted_columns(const syntax_ctx *sc)
     return n;
 }
 
-// The design columns after the sample marker, with their base and omitted
-// marks, joined by blanks; 1000 when the text would not fit a macro.
-int design_joined(const syntax_ctx *sc, std::string *out)
+// The design columns from first on (0: the dependent variable, 1: after
+// the sample marker put in its slot), with their base and omitted marks,
+// joined by blanks; 1000 when the text would not fit a macro.
+int design_joined(const syntax_ctx *sc, int first, std::string *out)
 {
     out->clear();
-    for (int j = 1; j < sc->fvlist->n_ivars; ++j) {
+    for (int j = first; j < sc->fvlist->n_ivars; ++j) {
         std::string name;
         if (int rc = fvcol_name(sc->fvlist->ivars[j], &name, mac_capacity(), true, false)) return rc;
         if (!out->empty()) *out += ' ';
         *out += name;
     }
     return out->size() < mac_capacity() ? 0 : 1000;
+}
+
+// The rows of the set-up's "rules" record.
+int rules_held()
+{
+    int32_t n = 0;
+    return nobj_find("rules", MAT_CLASS_EST, &n) ? n : 0;
 }
 
 int by_zero(int rc)
@@ -189,9 +199,6 @@ int rmcoll_current()
         disp_text_at(LEVEL_ERROR, "only one of force or expand is allowed\n");
         return 198;
     }
-    // The model checks (perfect prediction, cut points, base outcomes) work
-    // on plain covariates.
-    if (fv && models) return err_report(6102);
     // 4.
     if (!sc->has_varlist || sc->var_count == 0) {
         if (models) {
@@ -215,6 +222,9 @@ int rmcoll_current()
     // o. marks omitted from the start.
     if (fv)
         if (int rc = syn_fv_expand(sc, touse.touse_var, touse.touse_weight_var, false)) return rc;
+    // 8.
+    if (fv && models)
+        if (int rc = fvlist_check_depvars(sc->fvlist, false, nullptr, 1)) return rc;
     const int before = fv ? omitted_columns(sc) : sc->var_count;
     // 9.
     if (wgtmsg) wgt_note_assumed(sc, WEIGHT_AW);
@@ -222,10 +232,19 @@ int rmcoll_current()
     const int rc = est_check_rules(models ? 1 : 0, &mc, nullptr, skipline ? 1 : 0);
     if (rc > 0) return rc;
     if (rc < 0) return by_zero(2000);
+    // 11. Columns dropped by a perfect-prediction rule took observations out
+    // of the sample: the design columns' means are taken again over what is
+    // left.
+    if (fv && (logit || probit) && rules_held() > 0) {
+        fvlist *list = sc->fvlist;
+        if (list->state < 4) err_report(172);
+        else if (list->n_ivars == 0) err_report(171);
+        else if (int r = fvlist_means(sc, list, touse.touse_var, touse.touse_weight_var)) return r;
+    }
     // 12.
     std::string list;
     if (fv) {
-        if (int r = design_joined(sc, &list)) return r;
+        if (int r = design_joined(sc, models ? 0 : 1, &list)) return r;
     } else if (!joined(sc, models ? 0 : 1, &list)) {
         return 1000;
     }

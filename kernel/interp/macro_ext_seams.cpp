@@ -27,8 +27,6 @@ const char *storage_type_name(storage_type t)
     }
 }
 
-// ---- matrices: no matrix exists --------------------------------------------
-
 // ---- sersets and the dataset label ---------------------------------------------
 
 int serset_query_points(parse_ctx *, char *out)

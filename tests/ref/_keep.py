@@ -1,8 +1,33 @@
 """Writing or checking the reference values a tests/ref script computes:
 without arguments the kept file is rewritten; with --check the script
 exits 1 when the kept file differs from what it computes now. mat()
-writes a matrix as the do-file line that defines it."""
+writes a matrix as the do-file line that defines it.
+
+The check allows the last digits of a number to move: numpy's results
+depend on which BLAS the machine has and on how many threads it runs, and
+an optimiser's end point moves with them. Numbers that agree to 1e-7 (or
+within 1e-13 of zero) still count as the kept values; the tests compare
+the system's results with the kept values at their own, tighter or looser,
+tolerances. Every other character must be the same."""
+import re
 import sys
+
+_NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+
+
+def _same_values(kept, now):
+    if kept == now:
+        return True
+    a, b = _NUMBER.split(kept), _NUMBER.split(now)
+    if a != b:
+        return False
+    for x, y in zip(_NUMBER.findall(kept), _NUMBER.findall(now)):
+        if x == y:
+            continue
+        fx, fy = float(x), float(y)
+        if abs(fx - fy) > max(1e-13, 1e-7 * max(abs(fx), abs(fy))):
+            return False
+    return True
 
 
 def mat(name, a):
@@ -17,7 +42,7 @@ def mat(name, a):
 def keep(path, text, what):
     if "--check" in sys.argv:
         with open(path) as f:
-            if f.read() != text:
+            if not _same_values(f.read(), text):
                 print("%s differs from what %s give now" % (path, what))
                 return 1
         return 0

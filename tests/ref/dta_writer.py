@@ -212,8 +212,15 @@ def cut_source():
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "."
-    os.makedirs(out, exist_ok=True)
+    # --check compares the files with the fixtures kept beside the merge
+    # test; otherwise they are written to the folder named (default ".").
+    check = "--check" in sys.argv
+    if check:
+        out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "merge",
+                           "merge_files.files")
+    else:
+        out = sys.argv[1] if len(sys.argv) > 1 else "."
+        os.makedirs(out, exist_ok=True)
     cut = cut_source().build()
     shared = shared_data().build()
     at = shared.index(b"<N>") + 3
@@ -227,10 +234,16 @@ def main():
         # A header that claims 2^32 observations of a file holding four.
         "u_bign.dta": shared[:at] + struct.pack("<Q", 2 ** 32) + shared[at + 8:],
     }
+    if check:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        from _keep import keep_bytes
+
+        return max(keep_bytes(os.path.join(out, name), data, "this writer") for name, data in files.items())
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

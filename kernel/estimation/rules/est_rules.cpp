@@ -161,8 +161,13 @@ int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
     }
     dsa_store *s = dsa_sys.cur;
     const int mv = touse.touse_outcome_var;
+    // A factor-variable list gives its design columns; those marked omitted
+    // (base levels, o. marks, earlier perfect predictors) are not in the
+    // model and are not looked at.
+    const fvlist *fv = design_mode(ctx) ? ctx->fvlist : nullptr;
+    auto in_model = [&](int j) { return !fv || !fv->ivars[j]->omitted; };
     for (;;) {
-        const int m = ctx->var_count - 1;
+        const int m = xpx_column_count(ctx) - 1;
         if (m < 1 && !mctx->has_cons) return err_report(102);
         for (int i = 0; i < 2 * ms; ++i) lo[static_cast<size_t>(i)] = 1e30f, hi[static_cast<size_t>(i)] = -1e30f;
         int64_t n[2] = {0, 0};
@@ -173,6 +178,7 @@ int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
             const int g = mark == 2 ? 1 : 0;
             ++n[g];
             for (int j = 1; j <= m; ++j) {
+                if (!in_model(j)) continue;
                 const float x = static_cast<float>(syn_value_ts(ctx, j, o));
                 const size_t at = static_cast<size_t>(g * ms + j);
                 if (x < lo[at]) lo[at] = x;
@@ -191,6 +197,7 @@ int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
         }
         bool fired = false;
         for (int j = 1; j <= m && !fired; ++j) {
+            if (!in_model(j)) continue;
             const float mn0 = lo[static_cast<size_t>(j)], mx0 = hi[static_cast<size_t>(j)];
             const float mn1 = lo[static_cast<size_t>(ms + j)], mx1 = hi[static_cast<size_t>(ms + j)];
             if (mn0 == mx0 && mn1 == mx1 && mn0 == mn1) continue;  // constant: left to the collinearity step
@@ -219,7 +226,17 @@ int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
             r.value = static_cast<double>(b);
             if (int rc = set_aside(ctx, j, b, &r.count)) return rc;
             const std::string name = column_name(ctx, j);
-            varlist_remove(ctx, j);
+            // A design column stays in the list marked omitted (its note is
+            // the rule's, not the collinearity note); a plain covariate
+            // leaves the varlist.
+            int changed = 1;
+            if (fv) {
+                changed = 0;
+                if (int rc = syn_note_omitted(ctx, j, false, &changed)) return rc;
+            } else {
+                varlist_remove(ctx, j);
+            }
+            if (!changed) continue;
             if (post) {
                 if (int rc = est_rule_append(r, name.c_str())) return rc;
             }

@@ -19,10 +19,13 @@
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/utilities.h"
 #include "kernel/interp/varlist_parse.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_rowlabel.h"
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/matrix/tsop.h"
@@ -388,6 +391,22 @@ struct column_label {
     std::string name, prefix, eq;
 };
 
+// An interaction (or product) element has no variable name and no level
+// prefix of its own: its name is the row-label header of its term
+// ("g#c.x", "g#h") and its prefix the level text of its cell ("2", "1 0"),
+// so that the cells of one term stand under one header as a factor's levels
+// do, and a term without factors ("c.x#c.x") is a name line of its own.
+void interaction_label(const ms_stripe *ms, int j, column_label *out)
+{
+    ms_elinfo row;
+    if (ms_elinfo_init(&row)) return;
+    if (rowlabel_element(ms, 0, j, nullptr, &row, nullptr) == 0) {
+        if (row.name && row.name->count > 0) out->name = row.name->items[0];
+        if (row.level && row.level->count > 0) out->prefix = row.level->items[0];
+    }
+    ms_elinfo_free(&row);
+}
+
 bool label_of(const syntax_ctx *ctx, const ms_stripe *ms, int j, column_label *out)
 {
     out->name.clear();
@@ -396,9 +415,14 @@ bool label_of(const syntax_ctx *ctx, const ms_stripe *ms, int j, column_label *o
     if (ms) {
         if (j < 0 || j >= ms->nel) return false;
         char buf[1400];
-        if (ms_element_varname(ms, j, buf) == 0) out->name = buf;
-        buf[0] = 0;
-        if (ms_level_prefix(ms, j, 0, buf) == 0) out->prefix = buf;
+        const ms_term *term = ms->heap[j].h_el ? ms->heap[j].h_el->term : nullptr;
+        if (term && (term->type == MS_TT_interaction || term->type == MS_TT_product)) {
+            interaction_label(ms, j, out);
+        } else {
+            if (ms_element_varname(ms, j, buf) == 0) out->name = buf;
+            buf[0] = 0;
+            if (ms_level_prefix(ms, j, 0, buf) == 0) out->prefix = buf;
+        }
         buf[0] = 0;
         if (ms_element_eqname(ms, j, buf) == 0) out->eq = buf;
         if (out->eq == "_") out->eq.clear();

@@ -20,6 +20,6 @@ display "`r(varlist)' " r(k_omitted)
 * the same plain list as before
 _rmcoll x x2 g
 display "`r(varlist)' " r(k_omitted)
-* the model checks take plain covariates
+* the model checks run on the design columns: each level of g decides g1
 capture noisily _rmcoll g1 i.g x, logit
 display _rc

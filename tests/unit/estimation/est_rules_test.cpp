@@ -14,10 +14,12 @@
 #include "kernel/estimation/est_post_helpers.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/expr/expr_vm.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parse_engine.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syn_columns.h"
@@ -172,6 +174,35 @@ TEST_F(EstRules, FactorVariableColumns)
     const ms_stripe *cn = ms_find_stripe("colnames", 49);
     ASSERT_NE(cn, nullptr);
     EXPECT_EQ(cn->nel, 9);
+}
+
+// A design column that predicts a binary outcome is a perfect-prediction
+// rule like a plain covariate: its note, its row in e(rules), the
+// observations it decides set aside; it stays in the list marked omitted
+// (the base column is not looked at), and no collinearity note follows.
+TEST_F(EstRules, FactorVariablePerfectPrediction)
+{
+    run("set obs 18");
+    run("generate g = 1 + mod(_n, 3)");
+    run("generate y = g == 3 | mod(_n, 4) == 0");
+    run("generate x = mod(_n * 5, 9)");
+    std::string out;
+    ASSERT_EQ(check("y i.g x", &out, 1, 4, true, true), 0);
+    EXPECT_EQ(out, "note: 3.g != 0 predicts success perfectly\n"
+                   "      3.g dropped and 6 obs not used\n"
+                   "\n");
+    EXPECT_EQ(n_used, 12);
+    EXPECT_EQ(rules(), (std::vector<double>{1, 0, 1, 6}));
+    const fvlist *fv = interp.syntax.fvlist;
+    ASSERT_NE(fv, nullptr);
+    ASSERT_EQ(fv->n_ivars, 5);
+    EXPECT_EQ(fv->ivars[1]->omitted, 1);  // 1b.g
+    EXPECT_EQ(fv->ivars[2]->omitted, 0);  // 2.g
+    EXPECT_EQ(fv->ivars[3]->omitted, 1);  // 3.g, dropped
+    EXPECT_EQ(fv->ivars[4]->omitted, 0);  // x
+    int64_t kept = 0;
+    for (int64_t o = 1; o <= 18; ++o) kept += expr_cell_number(touse.touse_var, o) != 0;
+    EXPECT_EQ(kept, 12);
 }
 
 TEST_F(EstRules, FullRulesArrayAndNotes)
