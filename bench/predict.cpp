@@ -66,7 +66,7 @@ int main()
     reg_results rec;
     if (!reg_results_get(&rec)) return 1;
     std::vector<double> out(static_cast<size_t>(SCORE_N));
-    const double base = baseline(cols, V, std::sqrt(rec.mse), &out, 1);
+    double base = baseline(cols, V, std::sqrt(rec.mse), &out, 1);
     // The hand loop and the command agree.
     set_processors(1);
     timed("_predict double chk, stdp");
@@ -84,6 +84,8 @@ int main()
         char what[64];
         // The machine may be shared: the better of two rounds of three.
         stdp[slot] = std::min(best_of("_predict double p, stdp", s, k0), best_of("_predict double p, stdp", s, k0));
+        // The baseline again beside it, the best of every measurement kept.
+        base = std::min(base, baseline(cols, V, std::sqrt(rec.mse), &out, 1));
         std::snprintf(what, sizeof what, "_predict stdp, processors %d", T);
         print_ratio(what, stdp[slot], base, "hand loop, 1 thread");
         const double xb = best_of("_predict double p, xb", s, k0);

@@ -105,7 +105,12 @@ struct predict_ctx {
     uint8_t ops_in_use;         // some column or the dependent variable is operated
     predict_row_state own;      // the serial row filling's record and segment (ctx->own.rec after
                                 // predict_fill_row is the observation's record)
+    int32_t *col_off;           // null, or per design column the record offset of a plain double
+                                // variable, PREDICT_COL_ONE or PREDICT_COL_ZERO (predict_col_offsets)
 };
+
+constexpr int32_t PREDICT_COL_ONE = -1;    // the constant column without constant()
+constexpr int32_t PREDICT_COL_ZERO = -2;   // a column that reads 0
 
 // A variable by its name or unambiguous abbreviation: its number, or minus
 // the code after the lookup's message.
@@ -147,6 +152,11 @@ int predict_colmap_plain(predict_ctx *ctx, const ms_stripe *ms, int first, int e
 int predict_colmap_fv(predict_ctx *ctx, const ms_stripe *ms, int eq1, int eq2, int32_t *map);
 // The map entries of elements [first, end): 0, 171, 174 or 111.
 int predict_colmap_fv_range(const fvlist *fv, const ms_stripe *ms, int first, int end, int32_t *map);
+// When every column of a plain map is a double variable without an
+// operator, the constant without constant(), or a column that reads 0, sets
+// ctx->col_off to their record offsets, through which the row filling then
+// reads the row; otherwise leaves it null. 0 or 909.
+int predict_col_offsets(predict_ctx *ctx, const int32_t *map);
 // Loads the tsset declaration when operators are in use. 0 or its code.
 int predict_tsset_if_needed(const predict_ctx *ctx);
 

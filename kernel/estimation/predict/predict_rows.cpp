@@ -81,6 +81,25 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
     }
     double *row = rs->row;
     const int n = ctx->design_columns;
+    if (!FV && ctx->col_off) {
+        // Every column a double at a fixed place in the record, or 1, or 0.
+        const int32_t *co = ctx->col_off;
+        for (int i = 0; i < n; ++i) {
+            const int32_t o = co[i];
+            double x;
+            if (o >= 0) std::memcpy(&x, rec + o, sizeof x);
+            else x = o == PREDICT_COL_ONE ? 1.0 : 0.0;
+            if (is_missing(x)) return false;
+            row[i] = x;
+        }
+        if (ctx->needs_dep) {
+            if (ctx->depvar <= 0) return false;
+            const double y = ctx->depop ? ts_op_value_mt(ctx->depop, ctx->depvar, obs) : at(ctx->depvar);
+            if (is_missing(y)) return false;
+            rs->dep_value = y;
+        }
+        return true;
+    }
     ts_operator *const *ops = ctx->col_ops;
     const int constant_var = ctx->constant_var;
     const fvlist *fv = ctx->fv;
@@ -250,6 +269,8 @@ void predict_ctx_release(predict_ctx *ctx)
 {
     std::free(ctx->col_ops);
     ctx->col_ops = nullptr;
+    std::free(ctx->col_off);
+    ctx->col_off = nullptr;
     if (ctx->fv) {
         fvlist_free(ctx->fv, true);
         if (ctx->syn && ctx->syn->fvlist == ctx->fv) ctx->syn->fvlist = nullptr;
@@ -335,6 +356,27 @@ int predict_colmap_fv(predict_ctx *ctx, const ms_stripe *ms, int eq1, int eq2, i
     if (eq2 != -1) {
         if (int rc = ms_eq_range(ms, eq2, 0, &first, &end)) return rc;
         if (int rc = predict_colmap_fv_range(fv, ms, first, end, map)) return rc;
+    }
+    return 0;
+}
+
+int predict_col_offsets(predict_ctx *ctx, const int32_t *map)
+{
+    std::free(ctx->col_off);
+    ctx->col_off = nullptr;
+    if (ctx->fv) return 0;
+    const dsa_store *s = dsa_sys.cur;
+    const int n = ctx->design_columns;
+    for (int i = 0; i < n; ++i) {
+        const int32_t m = map[i];
+        if (m == 0 && ctx->constant_var > 0) return 0;
+        if (m > 0 && (s->typ[m - 1] != ST_DOUBLE || (ctx->col_ops && ctx->col_ops[i]))) return 0;
+    }
+    ctx->col_off = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * static_cast<size_t>(n > 0 ? n : 1)));
+    if (!ctx->col_off) return err_report(909);
+    for (int i = 0; i < n; ++i) {
+        const int32_t m = map[i];
+        ctx->col_off[i] = m < 0 ? PREDICT_COL_ZERO : m == 0 ? PREDICT_COL_ONE : static_cast<int32_t>(s->off[m - 1]);
     }
     return 0;
 }

@@ -186,6 +186,7 @@ int predict_single(int newvar, const ms_stripe *stripe, predict_ctx *ctx)
         if (ctx->syn) ctx->syn->tsop_count = 0;
         rc = predict_colmap_plain(ctx, stripe, 0, ctx->columns, map);
     }
+    if (!rc) rc = predict_col_offsets(ctx, map);
     if (!rc) rc = predict_tsset_if_needed(ctx);
     if (!rc) {
         if (par_processors() == 1) rc = serial_loop(ctx, map);
