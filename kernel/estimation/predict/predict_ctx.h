@@ -58,6 +58,7 @@ struct predict_row_state {
     const void *seg_store;  // the store, first and end record and base of the last segment
     uint64_t seg_first, seg_end;
     const char *seg_base;
+    double xb_sum;          // with ctx->col_off: the row times the coefficients, formed while filling
 };
 
 struct predict_ctx {

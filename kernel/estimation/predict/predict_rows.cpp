@@ -84,6 +84,8 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
     if (!FV && ctx->col_off) {
         // Every column a double at a fixed place in the record, or 1, or 0.
         const int32_t *co = ctx->col_off;
+        const double *b = ctx->coef;
+        double xb = 0;
         for (int i = 0; i < n; ++i) {
             const int32_t o = co[i];
             double x;
@@ -91,7 +93,9 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
             else x = o == PREDICT_COL_ONE ? 1.0 : 0.0;
             if (is_missing(x)) return false;
             row[i] = x;
+            xb += x * b[i];
         }
+        rs->xb_sum = xb;
         if (ctx->needs_dep) {
             if (ctx->depvar <= 0) return false;
             const double y = ctx->depop ? ts_op_value_mt(ctx->depop, ctx->depvar, obs) : at(ctx->depvar);
@@ -152,7 +156,7 @@ double probability(int32_t kind, double index)
 // The linear prediction of the row, or the rule's verdict (+-1e37) for an
 // observation a perfect-prediction rule covers; MISS for a covered
 // observation without `rules`.
-double index_of(const predict_ctx *ctx, int64_t obs, const double *row, double offset)
+double index_of(const predict_ctx *ctx, int64_t obs, const double *row, double offset, const double *xb_sum)
 {
     for (int r = 0; r < ctx->rule_count; ++r) {
         const predict_rule &rule = ctx->rules[r];
@@ -165,9 +169,13 @@ double index_of(const predict_ctx *ctx, int64_t obs, const double *row, double o
         else positive = v < rule.value;
         return positive ? 1e37 : -1e37;
     }
-    const double *b = ctx->coef;
     double xb = 0;
-    for (int i = 0; i < ctx->columns; ++i) xb += row[i] * b[i];
+    if (xb_sum) {
+        xb = *xb_sum;
+    } else {
+        const double *b = ctx->coef;
+        for (int i = 0; i < ctx->columns; ++i) xb += row[i] * b[i];
+    }
     if (ctx->offset_var > 0) xb += offset;
     return xb;
 }
@@ -197,12 +205,13 @@ double leverage(const predict_ctx *ctx, const double *x)
     return h;
 }
 
-double stat_value(const predict_ctx *ctx, int64_t obs, const double *row, double offset, double dep, bool skip)
+double stat_value(const predict_ctx *ctx, int64_t obs, const double *row, double offset, double dep, bool skip,
+                  const double *xb_sum)
 {
     if (skip) return MISS;
     double index = MISS;
     if (ctx->needs_index) {
-        index = index_of(ctx, obs, row, offset);
+        index = index_of(ctx, obs, row, offset, xb_sum);
         if (is_missing(index)) return MISS;
     }
     const double resid = ctx->needs_dep ? dep - index : MISS;
@@ -369,6 +378,7 @@ int predict_col_offsets(predict_ctx *ctx, const int32_t *map)
     const int n = ctx->design_columns;
     for (int i = 0; i < n; ++i) {
         const int32_t m = map[i];
+        if (n != ctx->columns) return 0;
         if (m == 0 && ctx->constant_var > 0) return 0;
         if (m > 0 && (s->typ[m - 1] != ST_DOUBLE || (ctx->col_ops && ctx->col_ops[i]))) return 0;
     }
@@ -428,12 +438,14 @@ void predict_fill_row_fv(predict_ctx *ctx, int64_t obs, const int32_t *map) { fi
 
 double predict_stat_value(predict_ctx *ctx, int64_t obs)
 {
-    return stat_value(ctx, obs, ctx->row, ctx->offset_value, ctx->dep_value, ctx->skip != 0);
+    return stat_value(ctx, obs, ctx->row, ctx->offset_value, ctx->dep_value, ctx->skip != 0,
+                      ctx->col_off ? &ctx->own.xb_sum : nullptr);
 }
 
 double predict_stat_value_mt(const predict_ctx *ctx, int64_t obs, const predict_row_state *rs)
 {
-    return stat_value(ctx, obs, rs->row, rs->offset_value, rs->dep_value, rs->skip != 0);
+    return stat_value(ctx, obs, rs->row, rs->offset_value, rs->dep_value, rs->skip != 0,
+                      ctx->col_off ? &rs->xb_sum : nullptr);
 }
 
 void predict_store(const predict_ctx *ctx, int64_t obs, double x)
