@@ -18,6 +18,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/expr/expr_vm.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -50,7 +51,7 @@ protected:
         const int k = varname_find_exact(name);
         EXPECT_GT(k, 0) << name;
         if (k <= 0) return out;
-        for (uint64_t i = 1; i <= dsa_sys.mirror.N; ++i) out.push_back(dsa_get_double(dsa_sys.cur, k, i));
+        for (uint64_t i = 1; i <= dsa_sys.mirror.N; ++i) out.push_back(expr_cell_number(k, static_cast<int64_t>(i)));
         return out;
     }
     std::string label(const char *name)
@@ -215,6 +216,26 @@ TEST_F(PredictEngine, CountsAndRefusals)
     // No results of a kind the command serves: 301.
     est.est_state = 7;
     EXPECT_EQ(predict("_predict double t", 301), "last estimates not found\n");
+}
+
+TEST_F(PredictEngine, RegressorsOfEveryStorageType)
+{
+    run("set obs 4");
+    run("generate double xd = _n / 4");
+    run("generate float xf = _n / 4");
+    run("generate byte xb = _n");
+    run("replace xf = . in 2");
+    run("replace xb = .a in 3");
+    post("(2, 1, 0.5, 3)", "xd xf xb _cons", 18);
+    EXPECT_EQ(predict("_predict double p"), "(2 missing values generated)\n");
+    const std::vector<double> p = values("p");
+    EXPECT_EQ(p[0], 0.5 + 0.25 + 0.5 + 3);
+    EXPECT_GE(p[1], MISS);
+    EXPECT_GE(p[2], MISS);
+    EXPECT_EQ(p[3], 2 + 1 + 2 + 3.0);
+    // A float new variable holds the rounded value.
+    predict("_predict p2");
+    EXPECT_EQ(values("p2")[0], static_cast<double>(static_cast<float>(4.25)));
 }
 
 TEST_F(PredictEngine, LaggedRegressorIsReadWithinThePanel)
