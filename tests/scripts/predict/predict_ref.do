@@ -76,6 +76,8 @@ display ds[32] " " missing(dz[32]) " " missing(dr[32])
 * One residual degree of freedom: rstudent is missing everywhere.
 quietly _regress y x1 x2 in 1/4
 _predict double few in 1/4, rstudent
+quietly count if missing(few) in 1/4
+display r(N)
 * Analytic weights: stdp and hat, and no statistic that needs the
 * unweighted residual variance.
 quietly _regress y x1 x2 [aweight = w]
