@@ -11,6 +11,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/do_runner.h"
 #include "kernel/interp/eclass_check.h"
+#include "kernel/estimation/predict/predict_cmd.h"
 #include "kernel/interp/error_cmd.h"
 #include "kernel/interp/help_lookup.h"
 #include "kernel/interp/search_cmd.h"
@@ -185,7 +186,7 @@ const cmd_entry table[] = {
     {"_oprobit", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_order", 6, GATE_NONE, EXTRA_NONE, cmd_order, 0, nullptr},
     {"_parse", 6, GATE_NONE, EXTRA_NONE, cmd_parse_groups, 0, nullptr},
-    {"_predict", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_predict", 8, GATE_NONE, EXTRA_NONE, cmd_predict, 0, nullptr},
     {"_pctile", 7, GATE_NONE, EXTRA_NONE, cmd_pctile, 0, nullptr},
     {"_probit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_recast", 7, GATE_NONE, EXTRA_NONE, cmd_recast, 0, nullptr},
@@ -437,7 +438,7 @@ const cmd_entry table[] = {
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"push", 4, GATE_NONE, EXTRA_NONE, cmd_push, 0, nullptr},
     {"pwd", 3, GATE_NONE, EXTRA_NONE, cmd_pwd, 0, nullptr},
-    {"predict", 3, GATE_BELOW_V600, EXTRA_NONE, nullptr, 0, nullptr},
+    {"predict", 3, GATE_BELOW_V600, EXTRA_NONE, cmd_predict, 0, nullptr},
     // Group Q
     {"quietly", 3, GATE_NONE, EXTRA_NONE, quietly, 1, nullptr},
     {"query", 1, GATE_NONE, EXTRA_NONE, cmd_query, 0, nullptr},

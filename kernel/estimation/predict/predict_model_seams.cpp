@@ -1,0 +1,32 @@
+// The model engines' set-up as far as the kernel keeps the models: each
+// loads its model into a fresh record, and without one there is nothing to
+// predict from (909).
+#include "kernel/estimation/predict/predict_model_seams.h"
+
+#include "kernel/estimation/anova_seams.h"
+#include "kernel/interp/err_msg.h"
+
+int predict_anova10(int, const void *record, predict_ctx *)
+{
+    anova10_model *m = anova10_model_load(record);
+    if (!m) return err_report(909);
+    // The model's own row filling comes with the models themselves.
+    anova10_model_free(m);
+    return err_report(909);
+}
+
+int predict_manova10(int, const void *record, predict_ctx *)
+{
+    anova10_model *m = manova10_model_load(record);
+    if (!m) return err_report(909);
+    manova10_model_free(m);
+    return err_report(909);
+}
+
+int predict_manova(int, const void *record, predict_ctx *)
+{
+    manova_model *m = manova_model_load(record);
+    if (!m) return err_report(909);
+    manova_model_free(m);
+    return err_report(909);
+}
