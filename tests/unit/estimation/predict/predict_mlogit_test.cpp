@@ -12,15 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/estimation/est_state.h"
 #include "kernel/estimation/predict/predict_multi.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/varname.h"
-#include "kernel/matrix/mat_store.h"
-#include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
+#include "tests/unit/estimation/predict/predict_test_post.h"
 
 namespace {
 
@@ -42,52 +36,11 @@ protected:
         run("generate g = mod(_n, 3) + 1");
     }
 
-    static void store_global(const char *name, const double *v, int rows, int cols)
-    {
-        matst.matrix_class = MAT_CLASS_GLOBAL;
-        ASSERT_NE(mat_store(name, MAT_FULL, v, cols, 0, rows - 1, 0, cols - 1), nullptr) << name;
-    }
-    static void store_est(const char *name, const double *v, int rows, int cols)
-    {
-        matst.matrix_class = MAT_CLASS_EST;
-        ASSERT_NE(mat_store(name, MAT_FULL, v, cols, 0, rows - 1, 0, cols - 1), nullptr) << name;
-    }
-
-    // Posts the stripe (with V when given) through ereturn post, then makes
-    // the results those of a multinomial fit: "_b" one row per outcome with
-    // coefficients, the outcome values in "_bv" with the base outcome last,
-    // and estimation kind 10.
-    void post_mlogit(const std::string &names, const double *b, int rows, int cols, const double *V)
-    {
-        std::vector<double> flat(b, b + rows * cols);
-        store_global("b", flat.data(), 1, rows * cols);
-        run("matrix colnames b = " + names);
-        if (V) {
-            store_global("V", V, rows * cols, rows * cols);
-            run("matrix rownames V = " + names);
-            run("matrix colnames V = " + names);
-            run("ereturn post b V");
-        } else {
-            run("ereturn post b");
-        }
-        store_est("_b", b, rows, cols);
-        const double bv[3] = {2, 3, 1};
-        store_est("_bv", bv, 1, 3);
-        est.est_state = 10;
-    }
     void post_plain()
     {
-        post_mlogit("o2:x1 o2:x2 o2:_cons o3:x1 o3:x2 o3:_cons", ref_b_plain, 2, 3, ref_V_plain);
+        predict_test_post_mlogit("o2:x1 o2:x2 o2:_cons o3:x1 o3:x2 o3:_cons", ref_b_plain, 2, 3, ref_V_plain);
     }
-
-    static std::vector<double> values(const char *name)
-    {
-        const int v = varname_find_exact(name);
-        std::vector<double> out;
-        if (v <= 0) return out;
-        for (int i = 1; i <= ref_n; ++i) out.push_back(dsa_get_double(dsa_sys.cur, v, static_cast<uint64_t>(i)));
-        return out;
-    }
+    static std::vector<double> values(const char *name) { return predict_test_values(name, ref_n); }
     // Every observation against the reference (NAN: missing expected).
     static void expect_near(const char *name, const double *ref, double tol, const char *what)
     {
@@ -165,7 +118,7 @@ TEST_F(PredictMlogit, IndexesAndStandardErrors)
 
 TEST_F(PredictMlogit, FactorVariableStripeServesEveryOutcome)
 {
-    post_mlogit("o2:1b.g o2:2.g o2:3.g o2:x1 o2:_cons o3:1b.g o3:2.g o3:3.g o3:x1 o3:_cons", ref_b_fv, 2, 5,
+    predict_test_post_mlogit("o2:1b.g o2:2.g o2:3.g o2:x1 o2:_cons o3:1b.g o3:2.g o3:3.g o3:x1 o3:_cons", ref_b_fv, 2, 5,
                 nullptr);
     // The second outcome with a row, and the base outcome, which has no
     // elements of its own: both read the observation through the first
