@@ -89,6 +89,11 @@ double predict_multi_value(const predict_ctx *ctx, const predict_multi_plan *pla
                            predict_row_state *rs)
 {
     double *row = rs->row;
+    // The row filling writes the first design_columns entries; the index
+    // runs over all columns. Class 4 keeps its other blocks there; with
+    // one coefficient row (class 7) there is nothing past the first.
+    const int32_t k = ctx->design_columns;
+    predict_zero_range(row, k, ctx->columns);
     if (!plan->blocks) {
         // The index becomes the difference of the two equations' indexes and
         // the quadratic form its variance.
@@ -98,8 +103,6 @@ double predict_multi_value(const predict_ctx *ctx, const predict_multi_plan *pla
         if (plan->difference && plan->same && !is_missing(x)) x = 0;
         return x;
     }
-    const int32_t k = ctx->design_columns;
-    predict_zero_range(row, k, ctx->columns);
     if (plan->probability) return rs->skip ? MISS : probability(ctx, obs, rs);
     predict_move_block(ctx, row, 0, ctx->eq1);
     // The equations are ordered, so a second equation other than the base
