@@ -96,3 +96,18 @@ _predict double lagse, stdp
 close lag1 ref_lag 1e-13
 close lagse ref_lagse 1e-13
 list id t lag1 in 1/8
+* The columns must stay below matsize.
+drop _all
+set obs 3
+generate x = _n
+set matsize 10
+matrix b = J(1, 10, 1)
+matrix colnames b = a:x a:x a:x a:x a:_cons b:x b:x b:x b:x b:_cons
+ereturn post b, clear
+capture _predict double p, equation(#2)
+display _rc
+matrix b = J(1, 9, 1)
+matrix colnames b = a:x a:x a:x a:x a:_cons b:x b:x b:x b:_cons
+ereturn post b, clear
+_predict double p, equation(#2)
+list
