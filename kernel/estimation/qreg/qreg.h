@@ -75,6 +75,18 @@ void qreg_solve_transposed(const qreg_fit_state &f, double *d, const double *g);
 // The numbers of the observations in range whose marker is not 0; their
 // count.
 int64_t qreg_sample_list(const qreg_fit_state &f, int64_t *out);
+// The pivot search over the candidate ratios a[1..n]: the position of the
+// largest element above x, the first one when several share the maximum.
+// qreg_argmax_slice scans positions from..to (both inclusive) and gives -1
+// when none of them exceeds x (so also when from > to). qreg_argmax_merge
+// combines per-thread answers in thread order: a slot replaces the choice
+// so far only when it is not -1 and its element is strictly larger, which
+// gives the serial scan's position. qreg_argmax runs the scan on several
+// threads above MIN_QUANT1b; -1 none, -909 when the per-thread slots cannot
+// be had.
+int64_t qreg_argmax_slice(const double *a, int64_t from, int64_t to, double x);
+int64_t qreg_argmax_merge(const double *a, const int64_t *slots, int32_t nslots);
+int64_t qreg_argmax(const double *a, int64_t n, double x);
 // The iterations with their log. 0, 1 (Break while printing), the Break
 // code or 909.
 int qreg_lp_iterate(qreg_fit_state &f);

@@ -52,7 +52,10 @@ struct loop_data {
     std::vector<double> *partial;  // one objective part per piece
 };
 
-// Step 5: the direction value of every listed observation.
+// Step 5: the direction value of every listed observation, h = x'z times
+// the weight, times the sign t of the step; 0 for a basis observation.
+// Only the first piece polls; after Break every piece skips the rest of its
+// observations.
 void direction_body(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
     auto *d = static_cast<loop_data *>(data);
@@ -60,15 +63,17 @@ void direction_body(int64_t lo, int64_t hi, int32_t piece, void *data)
     dsa_store *ds = dsa_sys.cur;
     std::vector<double> x(static_cast<size_t>(f.m + 3));
     for (int64_t i = lo; i < hi; ++i) {
+        if (interp.break_flag) break;
         const int64_t o = d->list[i];
         const int32_t s = dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o));
         double D = 0;
         if (s != 0) {
             double y, w;
             qreg_obs(f, o, x.data(), &y, &w);
-            double xz = 0;
-            for (int j = 1; j <= f.k; ++j) xz += x[static_cast<size_t>(j)] * d->z[j];
-            D = d->t * w * xz;
+            double h = 0;
+            for (int j = 1; j <= f.k; ++j) h += x[static_cast<size_t>(j)] * d->z[j];
+            if (f.weighted) h *= w;
+            D = d->t * h;
         }
         dsa_put_double(ds, f.v_dir, static_cast<uint64_t>(o), D);
         if (piece == 0 && ((i - lo) & 4095) == 0) win_poll(winpoll.pollrate[0]);
@@ -92,51 +97,9 @@ void residual_body(int64_t lo, int64_t hi, int32_t piece, void *data)
         r -= d->P * dsa_get_double(ds, f.v_dir, static_cast<uint64_t>(o)) / w;
         dsa_put_double(ds, f.v_resid, static_cast<uint64_t>(o), r);
         const int32_t s = dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o));
-        sum += w * r * psi[s + 1];
+        sum += r * psi[s + 1] * w;
     }
     (*d->partial)[static_cast<size_t>(piece)] = sum;
-}
-
-// The first slot of S holding the largest ratio above rho; 0 when none.
-struct search_data {
-    const double *ratio;
-    double rho;
-    std::vector<int64_t> *best;
-};
-
-void search_body(int64_t lo, int64_t hi, int32_t piece, void *data)
-{
-    auto *d = static_cast<search_data *>(data);
-    int64_t best = 0;
-    double bv = d->rho;
-    for (int64_t j = lo + 1; j <= hi; ++j)
-        if (d->ratio[j] > bv) bv = d->ratio[j], best = j;
-    (*d->best)[static_cast<size_t>(piece)] = best;
-}
-
-int64_t largest_above(const std::vector<double> &ratio, int64_t nS, double rho, std::vector<int64_t> &best)
-{
-    int64_t chunk = nS;
-    bool parallel = false;
-    if (par_processors() > 1) par_partition(nS, par_thresholds.MIN_QUANT1b, &chunk, &parallel);
-    if (!parallel || chunk <= 0) {
-        int64_t b = 0;
-        double bv = rho;
-        for (int64_t j = 1; j <= nS; ++j)
-            if (ratio[static_cast<size_t>(j)] > bv) bv = ratio[static_cast<size_t>(j)], b = j;
-        return b;
-    }
-    const int64_t pieces = (nS + chunk - 1) / chunk;
-    best.assign(static_cast<size_t>(pieces), 0);
-    search_data d{ratio.data(), rho, &best};
-    par_for_chunks(nS, chunk, par.threads, search_body, &d);
-    // In piece order, a later piece wins only with a strictly larger ratio.
-    int64_t b = 0;
-    for (int64_t p = 0; p < pieces; ++p) {
-        const int64_t c = best[static_cast<size_t>(p)];
-        if (c && (!b || ratio[static_cast<size_t>(c)] > ratio[static_cast<size_t>(b)])) b = c;
-    }
-    return b;
 }
 
 // Runs a loop over the sample list, in parallel when it is worth it.
@@ -169,7 +132,6 @@ int qreg_lp_iterate(qreg_fit_state &f)
     const double psi[3] = {f.q - 1, 0.0, f.q};
     std::vector<double> x(static_cast<size_t>(f.m + 3)), z(static_cast<size_t>(f.k + 1)), unit(static_cast<size_t>(f.k + 1));
     std::vector<double> partial;
-    std::vector<int64_t> best;
     double *dual = f.dual.data();
     auto sign_of = [&](int64_t o) { return dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o)); };
     auto dir_of = [&](int64_t o) { return dsa_get_double(ds, f.v_dir, static_cast<uint64_t>(o)); };
@@ -228,6 +190,7 @@ int qreg_lp_iterate(qreg_fit_state &f)
         // 5. Direction values.
         loop_data ld{&f, list.data(), z.data(), t, 0, &partial};
         run_list(n, direction_body, &ld);
+        win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) {
             rc = interp.break_flag;
             break;
@@ -257,8 +220,12 @@ int qreg_lp_iterate(qreg_fit_state &f)
                 set_slot(nS, o);
             } else {
                 for (;;) {
-                    const int64_t j = largest_above(ratio, nS, rho, best);
-                    if (!j) {
+                    const int64_t j = qreg_argmax(ratio.data(), nS, rho);
+                    if (j == -909) {
+                        rc = err_report(909);
+                        break;
+                    }
+                    if (j < 0) {
                         pivot = o, P = rho, cP = c;
                         break;
                     }
@@ -276,9 +243,11 @@ int qreg_lp_iterate(qreg_fit_state &f)
                     set_slot(j, o);
                     break;
                 }
+                if (rc) break;
                 T = Tp;
             }
         }
+        if (rc) break;
         if (interp.break_flag) {
             rc = interp.break_flag;
             break;

@@ -1,0 +1,67 @@
+// The pivot search of the quantile regression's line search: the position
+// of the largest candidate ratio above a bound, on several threads when
+// the candidate set is large. Each thread scans one contiguous range and
+// the ranges' answers are merged in thread order, so the position found is
+// the one the serial scan finds, whatever the number of threads.
+#include <new>
+#include <vector>
+
+#include "kernel/estimation/qreg/qreg.h"
+#include "kernel/interp/parallel.h"
+
+namespace {
+
+struct argmax_data {
+    const double *a;
+    double x;
+    int64_t *slots;
+};
+
+// Thread t's range, positions lo + 1 .. hi.
+void argmax_body(int64_t lo, int64_t hi, int32_t t, void *p)
+{
+    auto *d = static_cast<argmax_data *>(p);
+    d->slots[t] = qreg_argmax_slice(d->a, lo + 1, hi, d->x);
+}
+
+}  // namespace
+
+int64_t qreg_argmax_slice(const double *a, int64_t from, int64_t to, double x)
+{
+    int64_t best = -1;
+    double bv = x;
+    for (int64_t j = from; j <= to; ++j)
+        if (a[j] > bv) bv = a[j], best = j;
+    return best;
+}
+
+int64_t qreg_argmax_merge(const double *a, const int64_t *slots, int32_t nslots)
+{
+    if (nslots <= 0) return -1;
+    int64_t r = slots[0];
+    for (int32_t t = 1; t < nslots; ++t) {
+        const int64_t s = slots[t];
+        if (r == -1) r = s;
+        else if (s != -1 && a[s] > a[r]) r = s;
+    }
+    return r;
+}
+
+int64_t qreg_argmax(const double *a, int64_t n, double x)
+{
+    int64_t chunk = n;
+    bool parallel = false;
+    if (par_processors() > 1) par_partition(n, par_thresholds.MIN_QUANT1b, &chunk, &parallel);
+    if (!parallel || chunk <= 0 || par.threads <= 1) return qreg_argmax_slice(a, 1, n, x);
+    const int32_t T = par.threads;
+    // A thread whose range starts past n runs nothing and keeps -1.
+    std::vector<int64_t> slots;
+    try {
+        slots.assign(static_cast<size_t>(T), -1);
+    } catch (const std::bad_alloc &) {
+        return -909;
+    }
+    argmax_data d{a, x, slots.data()};
+    par_for_chunks(n, chunk, T, argmax_body, &d);
+    return qreg_argmax_merge(a, slots.data(), T);
+}
