@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "kernel/data/dsa_store.h"
+#include "kernel/estimation/predict/predict_chunk_loop.h"
 #include "kernel/interp/eclass_check.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -139,24 +140,11 @@ int predict_chunk_multi(const predict_ctx *ctx, const int32_t *map, const int64_
                         int32_t thread, predict_row_state *rs, int64_t *missing, void *data)
 {
     const auto *plan = static_cast<const predict_multi_plan *>(data);
-    int32_t counter = 0;
-    int64_t miss = 0;
-    const bool fv = ctx->fv != nullptr;
-    for (int64_t i = lo; i < hi; ++i) {
-        if (thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
-        if (interp.break_flag) {
-            *missing = miss;
-            return 1;
-        }
-        const int64_t obs = list[i];
-        if (fv) predict_fill_row_fv_mt(ctx, obs, map, rs);
-        else predict_fill_row_mt(ctx, obs, map, rs);
+    return predict_chunk_loop(ctx, map, list, lo, hi, thread, rs, missing, [ctx, plan, rs](int64_t obs) {
         const double x = predict_multi_value(ctx, plan, obs, rs);
-        if (is_missing(x)) ++miss;
         predict_store(ctx, obs, x);
-    }
-    *missing = miss;
-    return 0;
+        return is_missing(x);
+    });
 }
 
 namespace {

@@ -57,6 +57,19 @@ inline const char *record(const dsa_store *s, uint64_t r, predict_row_state *rs)
     return rs->seg_base + (r - rs->seg_first) * s->width;
 }
 
+// The dependent variable's value into rs when the statistic needs it;
+// false when it is missing.
+template <class Cell>
+bool dep_value(const predict_ctx *ctx, int64_t obs, const Cell &at, predict_row_state *rs)
+{
+    if (!ctx->needs_dep) return true;
+    if (ctx->depvar <= 0) return false;
+    const double y = ctx->depop ? ts_op_value_mt(ctx->depop, ctx->depvar, obs) : at(ctx->depvar);
+    if (is_missing(y)) return false;
+    rs->dep_value = y;
+    return true;
+}
+
 // Offset, design row and dependent value into rs; false at the first
 // missing value (rs->skip then stays set).
 template <bool FV>
@@ -96,13 +109,7 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
             xb += x * b[i];
         }
         rs->xb_sum = xb;
-        if (ctx->needs_dep) {
-            if (ctx->depvar <= 0) return false;
-            const double y = ctx->depop ? ts_op_value_mt(ctx->depop, ctx->depvar, obs) : at(ctx->depvar);
-            if (is_missing(y)) return false;
-            rs->dep_value = y;
-        }
-        return true;
+        return dep_value(ctx, obs, at, rs);
     }
     ts_operator *const *ops = ctx->col_ops;
     const int constant_var = ctx->constant_var;
@@ -123,13 +130,7 @@ bool fill_values(const predict_ctx *ctx, int64_t obs, const int32_t *map, predic
         if (is_missing(x)) return false;
         row[i] = x;
     }
-    if (ctx->needs_dep) {
-        if (ctx->depvar <= 0) return false;
-        const double y = ctx->depop ? ts_op_value_mt(ctx->depop, ctx->depvar, obs) : at(ctx->depvar);
-        if (is_missing(y)) return false;
-        rs->dep_value = y;
-    }
-    return true;
+    return dep_value(ctx, obs, at, rs);
 }
 
 // The probability of a positive outcome or the relative hazard of an index.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_store.h"
+#include "kernel/estimation/predict/predict_chunk_loop.h"
 #include "kernel/estimation/predict/predict_ctx.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
@@ -103,24 +104,11 @@ void region_body(int64_t lo, int64_t hi, int32_t t, void *p)
 int predict_chunk(const predict_ctx *ctx, const int32_t *map, const int64_t *list, int64_t lo, int64_t hi,
                  int32_t thread, predict_row_state *rs, int64_t *missing, void *)
 {
-    int32_t counter = 0;
-    int64_t miss = 0;
-    const bool fv = ctx->fv != nullptr;
-    for (int64_t k = lo; k < hi; ++k) {
-        if (thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
-        if (interp.break_flag) {
-            *missing = miss;
-            return 1;
-        }
-        const int64_t obs = list[k];
-        if (fv) predict_fill_row_fv_mt(ctx, obs, map, rs);
-        else predict_fill_row_mt(ctx, obs, map, rs);
+    return predict_chunk_loop(ctx, map, list, lo, hi, thread, rs, missing, [ctx, rs](int64_t obs) {
         const double x = predict_stat_value_mt(ctx, obs, rs);
-        if (!(x < MISS)) ++miss;
         predict_store_row(ctx, rs, x);
-    }
-    *missing = miss;
-    return 0;
+        return !(x < MISS);
+    });
 }
 
 int predict_run_parallel(predict_ctx *ctx, const int32_t *map, int32_t row_len, predict_chunk_fn chunk,
