@@ -182,6 +182,9 @@ void predict_store(const predict_ctx *ctx, int64_t obs, double x);
 void predict_store_row(const predict_ctx *ctx, const predict_row_state *rs, double x);
 
 // ---- observation loops --------------------------------------------------------------------
+// The `in` range of the command, clamped to the dataset.
+void predict_in_range(const predict_ctx *ctx, int64_t *first, int64_t *last);
+
 // The observations of [first, last] that pass `if` (a missing result
 // passes) into list; missing is stored in the new variable at the others.
 // Returns the list's length.

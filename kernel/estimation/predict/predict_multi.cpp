@@ -31,19 +31,6 @@ constexpr double MISS = 0x1p1023;   // the system missing value "."
 
 inline bool is_missing(double x) { return !(x < MISS); }
 
-// The `in` range of the command clamped to the dataset.
-void in_range(const predict_ctx *ctx, int64_t *first, int64_t *last)
-{
-    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    int64_t f = 1, l = N;
-    if (ctx->syn) {
-        f = ctx->syn->first < 1 ? 1 : ctx->syn->first;
-        l = ctx->syn->last > N || ctx->syn->last < 1 ? N : ctx->syn->last;
-    }
-    *first = f;
-    *last = l;
-}
-
 // The term exp(e) of one outcome's index in the probability's sum: missing
 // above 709 (it would overflow), 0 below -709.
 double outcome_term(double e)
@@ -121,7 +108,7 @@ double predict_multi_value(const predict_ctx *ctx, const predict_multi_plan *pla
 int predict_loop_multi(predict_ctx *ctx, const int32_t *map, const predict_multi_plan *plan)
 {
     int64_t first, last;
-    in_range(ctx, &first, &last);
+    predict_in_range(ctx, &first, &last);
     int64_t miss = 0;
     for (int64_t obs = first; obs <= last; ++obs) {
         win_poll(winpoll.pollrate[0]);

@@ -24,23 +24,10 @@ namespace {
 
 constexpr double MISS = 0x1p1023;
 
-// The `in` range of the command clamped to the dataset.
-void in_range(const predict_ctx *ctx, int64_t *first, int64_t *last)
-{
-    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    int64_t f = 1, l = N;
-    if (ctx->syn) {
-        f = ctx->syn->first < 1 ? 1 : ctx->syn->first;
-        l = ctx->syn->last > N || ctx->syn->last < 1 ? N : ctx->syn->last;
-    }
-    *first = f;
-    *last = l;
-}
-
 int serial_loop(predict_ctx *ctx, const int32_t *map)
 {
     int64_t first, last;
-    in_range(ctx, &first, &last);
+    predict_in_range(ctx, &first, &last);
     int64_t miss = 0;
     // One poll per observation, made in runs of POLL_RUN observations.
     constexpr int32_t POLL_RUN = 256;
@@ -101,6 +88,18 @@ void region_body(int64_t lo, int64_t hi, int32_t t, void *p)
 
 }  // namespace
 
+void predict_in_range(const predict_ctx *ctx, int64_t *first, int64_t *last)
+{
+    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
+    int64_t f = 1, l = N;
+    if (ctx->syn) {
+        f = ctx->syn->first < 1 ? 1 : ctx->syn->first;
+        l = ctx->syn->last > N || ctx->syn->last < 1 ? N : ctx->syn->last;
+    }
+    *first = f;
+    *last = l;
+}
+
 int predict_chunk(const predict_ctx *ctx, const int32_t *map, const int64_t *list, int64_t lo, int64_t hi,
                  int32_t thread, predict_row_state *rs, int64_t *missing, void *)
 {
@@ -115,7 +114,7 @@ int predict_run_parallel(predict_ctx *ctx, const int32_t *map, int32_t row_len, 
                          void *data)
 {
     int64_t first, last;
-    in_range(ctx, &first, &last);
+    predict_in_range(ctx, &first, &last);
     const int64_t r = last >= first ? last - first + 1 : 0;
     // The list is written before it is read: no need to clear it first.
     std::unique_ptr<int64_t[]> list(new (std::nothrow) int64_t[static_cast<size_t>(r > 0 ? r : 1)]);
