@@ -10,6 +10,7 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/expr/compiled_expr.h"
 #include "kernel/estimation/emat.h"
+#include "kernel/estimation/eret_post.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/drop_names.h"
 #include "kernel/interp/err_msg.h"
@@ -45,10 +46,6 @@ const char MAT_SCRATCH_SUB[] = "<matsub>";
 namespace {
 
 parse_ctx *tok() { return &interp.parse; }
-
-// Subcommands whose handlers belong to matrix operations not in the kernel
-// yet answer as an unrecognized command.
-int not_built(int) { return err_report(199); }
 
 int sub_input(int) { return mat_input_cmd(); }
 int sub_define(int) { return mat_define_cmd(); }
@@ -101,6 +98,9 @@ int sub_accum(int vector)
 }
 int sub_glsaccum(int) { return mat_glsaccum_cmd(); }
 int sub_opaccum(int) { return mat_opaccum_cmd(); }
+// Posting estimation results, as `ereturn post` and `ereturn repost` do.
+int sub_post(int) { return eret_post_cmd(); }
+int sub_repost(int) { return eret_repost_cmd(); }
 
 struct subcommand {
     const char *word;
@@ -128,7 +128,7 @@ const subcommand table[] = {
     {"opaccum", 0, false, sub_opaccum, 0},
     {"makeCns", 6, false, sub_makecns, 0},
     {"mlout", 4, false, sub_mlout, 0},
-    {"post", 0, false, not_built, 0},
+    {"post", 0, false, sub_post, 0},
     {"rowprefix", 4, false, sub_prefix, 0},
     {"roweq", 4, false, sub_names, 2},
     {"rownames", 4, false, sub_names, 0},
@@ -137,7 +137,7 @@ const subcommand table[] = {
     {"svd", 0, false, sub_svd, 0},
     {"symeigen", 4, false, sub_symeigen, 0},
     {"vecaccum", 4, false, sub_accum, 1},
-    {"repost", 0, false, not_built, 0},
+    {"repost", 0, false, sub_repost, 0},
     {"rename", 3, false, sub_rename, 0},
 };
 

@@ -104,3 +104,14 @@ version 7: estimates dir
 version 7: estimates unhold old
 version 7: estimates list
 capture noisily estimates list
+* matrix post and matrix repost are ereturn post and ereturn repost
+mk b "(1, 2)"
+mk V "(4, 1 \ 1, 9)" rows
+matrix post b V
+display _b[x] " " _se[x]
+program define mrep, eclass
+  matrix repost `0'
+end
+mk b "(7, 8)"
+mrep b = b
+display _b[x] " " _se[x]
