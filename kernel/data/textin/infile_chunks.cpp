@@ -135,6 +135,7 @@ void store_chunk(chunks_job *pj, chunk &p)
     int64_t j = p.base % n;
     char *record = nullptr;   // of rec, once looked up
     const char *tpl = dsa_record(s, 0);
+    const char *safe = reinterpret_cast<const char *>(pj->data + pj->size);
     for (int64_t i = 0; i < p.values; ++i) {
         if (rec > pj->last) break;
         // A record whose values all lie in the chunk starts here as the
@@ -159,8 +160,8 @@ void store_chunk(chunks_job *pj, chunk &p)
                 char *cell = record + at.off;
                 if (!storage_type_is_numeric(at.type))
                     textin_put_str_span(cell, at.type, text, static_cast<size_t>(lim));
-                else
-                    dsa_put_number_at(cell, at.type,
+                else if (!textin_put_plain_integer(cell, at.type, text, static_cast<size_t>(lim), safe))
+                    textin_put_number(cell, at.type,
                                       number_of(pj, static_cast<int>(j), text, static_cast<size_t>(lim), at.name,
                                                 static_cast<int64_t>(obs), &p.notes));
             }

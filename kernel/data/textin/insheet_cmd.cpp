@@ -160,9 +160,10 @@ inline void store_cell(char *cell, storage_type t, const char *p, int32_t len, c
         textin_put_str_span(cell, t, p, static_cast<size_t>(len));
         return;
     }
+    if (len > 0 && textin_put_plain_integer(cell, t, p, static_cast<size_t>(len), safe)) return;
     double x = dot;
     if (len > 0 && textin_number_text(p, static_cast<size_t>(len), &x, true, safe)) x = dot;
-    dsa_put_number_at(cell, t, x);
+    textin_put_number(cell, t, x);
 }
 
 void store_chunk(store_job *sj, size_t k)

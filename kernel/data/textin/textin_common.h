@@ -16,6 +16,7 @@
 #endif
 
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/gen_promote.h"
 
 constexpr int64_t TEXTIN_STRL_MAX = 2000000000;   // the longest strL value
 constexpr int TEXTIN_NUMBER_TEXT = 32000;         // bytes of a value read as a number
@@ -196,6 +197,63 @@ inline bool textin_number_text(const char *p, size_t n, double *out, bool allow_
 {
     if (textin_plain_number(p, n, out, safe)) return false;
     return textin_number_text_full(p, n, out, allow_missing);
+}
+
+// Stores x into the numeric cell of type t as dsa_put_number_at does,
+// the common cases (a double, and a float in the range of normal floats)
+// without a call.
+inline void textin_put_number(char *cell, storage_type t, double x)
+{
+    if (t == ST_DOUBLE) {
+        std::memcpy(cell, &x, sizeof x);
+        return;
+    }
+    if (t == ST_FLOAT) {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        const unsigned e = static_cast<unsigned>((b >> 52) & 0x7FF);
+        if (e >= 0x380 && e < 0x47E) {
+            const float f = static_cast<float>(x);
+            std::memcpy(cell, &f, sizeof f);
+            return;
+        }
+    }
+    dsa_put_number_at(cell, t, x);
+}
+
+// When the text [p, p + n) is an integer of up to 18 digits with an
+// optional sign, and t is an integer type that holds its value as an
+// ordinary value, stores it into the cell (what the conversion of its
+// exact double gives) and returns true; otherwise false, nothing written
+// (a value at or beyond a type's power of two, or above its largest
+// ordinary value, is missing there and goes the general way). The bytes
+// up to safe (null for p + n) may be looked at.
+inline bool textin_put_plain_integer(char *cell, storage_type t, const char *p, size_t n, const char *safe)
+{
+    if (t != ST_BYTE && t != ST_INT && t != ST_LONG) return false;
+    const char *q = p, *e = p + n;
+    if (q == e) return false;
+    bool negative = false, nonzero = false;
+    if (*q == '+' || *q == '-') negative = *q++ == '-';
+    const char *digits = q;
+    uint64_t v = 0;
+    q = textin_digits(q, e, safe ? safe : e, &v, &nonzero);
+    if (q != e || q == digits || q - digits > 18) return false;
+    const int64_t x = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    if (t == ST_BYTE) {
+        if (x <= -128 || x > 100) return false;
+        const int8_t y = static_cast<int8_t>(x);
+        std::memcpy(cell, &y, sizeof y);
+    } else if (t == ST_INT) {
+        if (x <= -32768 || x > 32740) return false;
+        const int16_t y = static_cast<int16_t>(x);
+        std::memcpy(cell, &y, sizeof y);
+    } else {
+        if (x <= -2147483648LL || x > 2147483620LL) return false;
+        const int32_t y = static_cast<int32_t>(x);
+        std::memcpy(cell, &y, sizeof y);
+    }
+    return true;
 }
 
 // The whole input file as bytes: mapped when the descriptor is a regular
