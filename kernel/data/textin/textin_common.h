@@ -128,6 +128,41 @@ inline const char *textin_digits(const char *q, const char *e, const char *safe,
     return q;
 }
 
+// The correctly rounded double of v * 10^power (v above 2^53, power from
+// -22 to 22) where the processor's extended doubles (64 bits of mantissa)
+// make it cheap: v and 10^power are exact there, their one product or
+// quotient is the exact value rounded once, and its rounding to a double is
+// the exact value's rounding unless the extended result lies just on the
+// midpoint between two doubles (the exact value may then lie on either side
+// of it). False, nothing written, in that case and where there are no such
+// extended doubles (or they are set to round otherwise).
+[[gnu::always_inline]] inline bool textin_wide_decimal(uint64_t v, int64_t power, double *out)
+{
+#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+    static constexpr long double pow10[23] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                              1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                              1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+    // Only with the control word's 64-bit precision and rounding to nearest.
+    uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    if ((cw & 0xF00) != 0x300) return false;
+    const long double w = static_cast<long double>(v);
+    const long double r = power < 0 ? w / pow10[-power] : w * pow10[power];
+    // The 64 bits of the mantissa, the leading one included: the 11 below a
+    // double's 53 are 0x400 at a midpoint.
+    uint64_t m;
+    std::memcpy(&m, &r, sizeof m);
+    if ((m & 0x7FF) == 0x400) return false;
+    *out = static_cast<double>(r);
+    return true;
+#else
+    (void)v;
+    (void)power;
+    (void)out;
+    return false;
+#endif
+}
+
 // The value of a number in its common form, read in place from the bytes
 // [p, p + n): an optional sign, digits with an optional point and an
 // optional e or E exponent, nothing else. Up to 18 digits without a point
@@ -169,8 +204,7 @@ bool textin_plain_number_slow(const char *p, size_t n, double *out);
         q = textin_digits(q, e, safe, &v, &nonzero);
         places = q - frac;
     }
-    if (whole + places > 19 || whole + places == 0 || v > (uint64_t{1} << 53))
-        return textin_plain_number_slow(p, n, out);
+    if (whole + places > 19 || whole + places == 0) return textin_plain_number_slow(p, n, out);
     int64_t power = -places;
     if (q < e && (*q == 'e' || *q == 'E')) {
         ++q;
@@ -183,6 +217,11 @@ bool textin_plain_number_slow(const char *p, size_t n, double *out);
         power += down ? -k : k;
     }
     if (q != e || power < -22 || power > 22) return textin_plain_number_slow(p, n, out);
+    if (v > (uint64_t{1} << 53)) {
+        if (!textin_wide_decimal(v, power, out)) return textin_plain_number_slow(p, n, out);
+        if (negative) *out = -*out;
+        return true;
+    }
     const double x = power < 0 ? static_cast<double>(v) / pow10[-power] : static_cast<double>(v) * pow10[power];
     *out = negative ? -x : x;
     return true;

@@ -381,3 +381,36 @@ TEST(InPlaceLines, LongLinesReadAsFieldByField)
     }
     EXPECT_GT(fast, 200);
 }
+
+// Decimals of 16 to 19 digits, whose integers pass 2^53, read in place
+// against the full reading (and the midpoints between two doubles among
+// them, written out exactly).
+TEST(InPlaceNumbers, WideDecimalsGiveWhatTheFullReadingGives)
+{
+    std::mt19937_64 g(41);
+    std::vector<std::string> cases = {"9007199254740993", "9007199254740993.0", "900719925474099.35",
+                                      "1234567890123456789e3", "-1234567890123456789e-22", "9999999999999999999e22",
+                                      "1000000000000000001e-22", "0.9007199254740993"};
+    // v * 2^-k midpoints: an odd multiple of a half-unit of the last place.
+    for (int k = 0; k < 200; ++k) {
+        const uint64_t m = ((uint64_t{1} << 53) | (g() & ((uint64_t{1} << 53) - 1))) * 2 + 1;   // 54 bits, odd
+        // m / 2 exactly as a decimal: m * 5 * 10^-1.
+        cases.push_back(std::to_string(m * 5 / 10) + (m * 5 % 10 ? ".5" : ""));
+    }
+    for (int k = 0; k < 200000; ++k) {
+        const int digits = 16 + static_cast<int>(g() % 4);
+        std::string d;
+        for (int i = 0; i < digits; ++i) d += static_cast<char>('0' + (i == 0 ? 1 + g() % 9 : g() % 10));
+        const int point = static_cast<int>(g() % (digits + 1));
+        std::string s = (g() % 2 ? "-" : "") + d.substr(0, static_cast<size_t>(point));
+        if (point < digits) s += "." + d.substr(static_cast<size_t>(point));
+        if (g() % 4 == 0) s += "e" + std::to_string(static_cast<int>(g() % 30) - 15);
+        cases.push_back(s);
+    }
+    for (const std::string &t : cases) {
+        double want, got;
+        ASSERT_FALSE(textin_number_text_full(t.c_str(), t.size(), &want, false)) << t;
+        ASSERT_FALSE(textin_number_text(t.data(), t.size(), &got, false)) << t;
+        ASSERT_TRUE(same_double(want, got)) << t;
+    }
+}
