@@ -119,9 +119,8 @@ uint8_t integer_type(bool negative, uint64_t v)
         return;
     } else {
         if (q < e && *q == '.') {
-            uint64_t frac = 0;
             nonzero = false;
-            q = textin_digits(q + 1, e, safe, &frac, &nonzero);
+            q = textin_digit_run(q + 1, e, safe, &nonzero);
             if (q == e && nonzero) {
                 if (fraction > type) type = fraction;
                 return;
