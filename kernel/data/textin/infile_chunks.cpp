@@ -106,16 +106,27 @@ void count_body(int64_t k, void *arg)
     if (pj->redo.empty() || pj->redo[static_cast<size_t>(k)]) count_chunk(pj, (*pj->parts)[static_cast<size_t>(k)]);
 }
 
-// The number of the text [p, p + len) (no NUL among its bytes) for list
-// place j, or a missing value and the note of a text that is no number.
-double number_of(chunks_job *pj, int j, const char *p, size_t len, const char *name, int64_t obs, std::string *notes)
+// The text that is no number in its common form: the full reading, a
+// value label, or the note.
+[[gnu::noinline]] double number_of_rest(chunks_job *pj, int j, const char *p, size_t len, const char *name, int64_t obs,
+                                        std::string *notes)
 {
     double x;
-    if (!textin_number_text(p, len, &x, true, reinterpret_cast<const char *>(pj->data + pj->size))) return x;
+    if (!textin_number_text_full(p, len, &x, true)) return x;
     const std::string text(p, len);
     if (input_number_value(text.c_str(), (*pj->job->labels)[static_cast<size_t>(j)], &x)) return x;
     *notes += input_number_note(text.c_str(), name, obs);
     return missing_double(0);
+}
+
+// The number of the text [p, p + len) (no NUL among its bytes) for list
+// place j, or a missing value and the note of a text that is no number.
+[[gnu::always_inline]] inline double number_of(chunks_job *pj, int j, const char *p, size_t len, const char *name,
+                                               int64_t obs, std::string *notes)
+{
+    double x;
+    if (textin_plain_number(p, len, &x, reinterpret_cast<const char *>(pj->data + pj->size))) return x;
+    return number_of_rest(pj, j, p, len, name, obs, notes);
 }
 
 // Reads the values of one chunk again and stores those of the records
@@ -135,6 +146,7 @@ void store_chunk(chunks_job *pj, chunk &p)
     int64_t j = p.base % n;
     char *record = nullptr;   // of rec, once looked up
     const char *tpl = dsa_record(s, 0);
+    const char *safe = reinterpret_cast<const char *>(pj->data + pj->size);
     for (int64_t i = 0; i < p.values; ++i) {
         if (rec > pj->last) break;
         // A record whose values all lie in the chunk starts here as the
@@ -159,8 +171,8 @@ void store_chunk(chunks_job *pj, chunk &p)
                 char *cell = record + at.off;
                 if (!storage_type_is_numeric(at.type))
                     textin_put_str_span(cell, at.type, text, static_cast<size_t>(lim));
-                else
-                    dsa_put_number_at(cell, at.type,
+                else if (!textin_put_plain_integer(cell, at.type, text, static_cast<size_t>(lim), safe))
+                    textin_put_number(cell, at.type,
                                       number_of(pj, static_cast<int>(j), text, static_cast<size_t>(lim), at.name,
                                                 static_cast<int64_t>(obs), &p.notes));
             }

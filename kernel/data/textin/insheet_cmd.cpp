@@ -154,15 +154,17 @@ struct store_job {
 // The text [p, p + len) (no NUL among its bytes) into a cell of type t:
 // a string as far as it fits, a number as read (missing, dot, when it
 // reads as none). The bytes up to safe may be looked at.
-inline void store_cell(char *cell, storage_type t, const char *p, int32_t len, const char *safe, double dot)
+[[gnu::always_inline]] inline void store_cell(char *cell, storage_type t, const char *p, int32_t len, const char *safe,
+                                              double dot)
 {
     if (!storage_type_is_numeric(t)) {
         textin_put_str_span(cell, t, p, static_cast<size_t>(len));
         return;
     }
+    if (len > 0 && textin_put_plain_integer(cell, t, p, static_cast<size_t>(len), safe)) return;
     double x = dot;
     if (len > 0 && textin_number_text(p, static_cast<size_t>(len), &x, true, safe)) x = dot;
-    dsa_put_number_at(cell, t, x);
+    textin_put_number(cell, t, x);
 }
 
 void store_chunk(store_job *sj, size_t k)

@@ -119,9 +119,8 @@ uint8_t integer_type(bool negative, uint64_t v)
         return;
     } else {
         if (q < e && *q == '.') {
-            uint64_t frac = 0;
             nonzero = false;
-            q = textin_digits(q + 1, e, safe, &frac, &nonzero);
+            q = textin_digit_run(q + 1, e, safe, &nonzero);
             if (q == e && nonzero) {
                 if (fraction > type) type = fraction;
                 return;
@@ -327,15 +326,42 @@ bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *li
     if (line->fields.size() < 16) line->fields.resize(16);
     insheet_span *out = line->fields.data();
     size_t cap = line->fields.size(), n = 0;
+    // The stop bytes are found 16 at a time: mask holds those of the block
+    // at base not yet taken, q is the first byte not yet looked at. A field
+    // ends at the next stop byte after its start.
+    const uint8_t *b = p, *q = p, *base = p;
+    uint32_t mask = 0;
     for (;;) {
-        const uint8_t *b = p;
-        p = textin_find_stop(r->fast, p, e);
-        // A field over the limit, one that runs to the end, a quote and a
-        // NUL ask for the general reading.
-        if (p == e || p - b > limit) return false;
-        const uint8_t c = *p++;
+        while (mask == 0) {
+#if defined(__SSE2__)
+            if (e - q >= 16) {
+                const textin_stops &st = r->fast;
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+                __m128i m = _mm_or_si128(_mm_cmpeq_epi8(x, st.v[0]), _mm_cmpeq_epi8(x, st.v[1]));
+                m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, st.v[2]), _mm_cmpeq_epi8(x, st.v[3])));
+                m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, st.v[4]), _mm_cmpeq_epi8(x, st.v[5])));
+                mask = static_cast<uint32_t>(_mm_movemask_epi8(m));
+                base = q;
+                q += 16;
+                continue;
+            }
+#endif
+            const uint8_t *t = q;
+            while (t < e && !r->fast.table[*t]) ++t;
+            // A field that runs to the end asks for the general reading.
+            if (t == e) return false;
+            base = t;
+            mask = 1;
+            q = t + 1;
+        }
+        const uint8_t *stop = base + __builtin_ctz(mask);
+        mask &= mask - 1;
+        // A field over the limit, a quote and a NUL ask for the general
+        // reading.
+        if (stop - b > limit) return false;
+        const uint8_t c = *stop;
         if (c != dl && c != '\n' && c != '\r') return false;
-        const uint8_t *fe = p - 1;
+        const uint8_t *fe = stop;
         while (b < fe && *b == ' ') ++b;
         while (fe > b && fe[-1] == ' ') --fe;
         if (n == cap) {
@@ -344,7 +370,9 @@ bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *li
             cap = line->fields.size();
         }
         out[n++] = insheet_span{reinterpret_cast<const char *>(b), static_cast<int32_t>(fe - b)};
+        b = stop + 1;
         if (c == dl) continue;
+        p = stop + 1;
         if (c == '\r' && p < e && *p == '\n') ++p;
         break;
     }

@@ -16,6 +16,7 @@
 #endif
 
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/gen_promote.h"
 
 constexpr int64_t TEXTIN_STRL_MAX = 2000000000;   // the longest strL value
 constexpr int TEXTIN_NUMBER_TEXT = 32000;         // bytes of a value read as a number
@@ -127,6 +128,66 @@ inline const char *textin_digits(const char *q, const char *e, const char *safe,
     return q;
 }
 
+// The correctly rounded double of v * 10^power (v above 2^53, power from
+// -22 to 22) where the processor's extended doubles (64 bits of mantissa)
+// make it cheap: v and 10^power are exact there, their one product or
+// quotient is the exact value rounded once, and its rounding to a double is
+// the exact value's rounding unless the extended result lies just on the
+// midpoint between two doubles (the exact value may then lie on either side
+// of it). False, nothing written, in that case and where there are no such
+// extended doubles (or they are set to round otherwise).
+[[gnu::always_inline]] inline bool textin_wide_decimal(uint64_t v, int64_t power, double *out)
+{
+#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+    static constexpr long double pow10[23] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                              1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                              1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+    // Only with the control word's 64-bit precision and rounding to nearest.
+    uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    if ((cw & 0xF00) != 0x300) return false;
+    const long double w = static_cast<long double>(v);
+    const long double r = power < 0 ? w / pow10[-power] : w * pow10[power];
+    // The 64 bits of the mantissa, the leading one included: the 11 below a
+    // double's 53 are 0x400 at a midpoint.
+    uint64_t m;
+    std::memcpy(&m, &r, sizeof m);
+    if ((m & 0x7FF) == 0x400) return false;
+    *out = static_cast<double>(r);
+    return true;
+#else
+    (void)v;
+    (void)power;
+    (void)out;
+    return false;
+#endif
+}
+
+// The end of the run of ASCII digits that begins [q, e), as textin_digits
+// finds it, without their value; sets *nonzero when one of them is not 0.
+inline const char *textin_digit_run(const char *q, const char *e, const char *safe, bool *nonzero)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (safe - q >= 8 && q < e) {
+        uint64_t x;
+        std::memcpy(&x, q, 8);
+        const uint64_t t = x - 0x3030303030303030ull;
+        const uint64_t bad = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
+        size_t k = bad ? static_cast<size_t>(__builtin_ctzll(bad)) >> 3 : 8;
+        if (k > static_cast<size_t>(e - q)) k = static_cast<size_t>(e - q);
+        if (k == 0) return q;
+        // The digits' values are the low bytes of t; those beyond the k
+        // digits are shifted out.
+        if (k == 8 ? t : t << (8 * (8 - k))) *nonzero = true;
+        q += k;
+        if (k < 8) return q;
+    }
+#endif
+    for (; q < e && static_cast<unsigned>(*q - '0') < 10; ++q)
+        if (*q != '0') *nonzero = true;
+    return q;
+}
+
 // The value of a number in its common form, read in place from the bytes
 // [p, p + n): an optional sign, digits with an optional point and an
 // optional e or E exponent, nothing else. Up to 18 digits without a point
@@ -168,8 +229,7 @@ bool textin_plain_number_slow(const char *p, size_t n, double *out);
         q = textin_digits(q, e, safe, &v, &nonzero);
         places = q - frac;
     }
-    if (whole + places > 19 || whole + places == 0 || v > (uint64_t{1} << 53))
-        return textin_plain_number_slow(p, n, out);
+    if (whole + places > 19 || whole + places == 0) return textin_plain_number_slow(p, n, out);
     int64_t power = -places;
     if (q < e && (*q == 'e' || *q == 'E')) {
         ++q;
@@ -182,6 +242,11 @@ bool textin_plain_number_slow(const char *p, size_t n, double *out);
         power += down ? -k : k;
     }
     if (q != e || power < -22 || power > 22) return textin_plain_number_slow(p, n, out);
+    if (v > (uint64_t{1} << 53)) {
+        if (!textin_wide_decimal(v, power, out)) return textin_plain_number_slow(p, n, out);
+        if (negative) *out = -*out;
+        return true;
+    }
     const double x = power < 0 ? static_cast<double>(v) / pow10[-power] : static_cast<double>(v) * pow10[power];
     *out = negative ? -x : x;
     return true;
@@ -196,6 +261,63 @@ inline bool textin_number_text(const char *p, size_t n, double *out, bool allow_
 {
     if (textin_plain_number(p, n, out, safe)) return false;
     return textin_number_text_full(p, n, out, allow_missing);
+}
+
+// Stores x into the numeric cell of type t as dsa_put_number_at does,
+// the common cases (a double, and a float in the range of normal floats)
+// without a call.
+inline void textin_put_number(char *cell, storage_type t, double x)
+{
+    if (t == ST_DOUBLE) {
+        std::memcpy(cell, &x, sizeof x);
+        return;
+    }
+    if (t == ST_FLOAT) {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        const unsigned e = static_cast<unsigned>((b >> 52) & 0x7FF);
+        if (e >= 0x380 && e < 0x47E) {
+            const float f = static_cast<float>(x);
+            std::memcpy(cell, &f, sizeof f);
+            return;
+        }
+    }
+    dsa_put_number_at(cell, t, x);
+}
+
+// When the text [p, p + n) is an integer of up to 18 digits with an
+// optional sign, and t is an integer type that holds its value as an
+// ordinary value, stores it into the cell (what the conversion of its
+// exact double gives) and returns true; otherwise false, nothing written
+// (a value at or beyond a type's power of two, or above its largest
+// ordinary value, is missing there and goes the general way). The bytes
+// up to safe (null for p + n) may be looked at.
+inline bool textin_put_plain_integer(char *cell, storage_type t, const char *p, size_t n, const char *safe)
+{
+    if (t != ST_BYTE && t != ST_INT && t != ST_LONG) return false;
+    const char *q = p, *e = p + n;
+    if (q == e) return false;
+    bool negative = false, nonzero = false;
+    if (*q == '+' || *q == '-') negative = *q++ == '-';
+    const char *digits = q;
+    uint64_t v = 0;
+    q = textin_digits(q, e, safe ? safe : e, &v, &nonzero);
+    if (q != e || q == digits || q - digits > 18) return false;
+    const int64_t x = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    if (t == ST_BYTE) {
+        if (x <= -128 || x > 100) return false;
+        const int8_t y = static_cast<int8_t>(x);
+        std::memcpy(cell, &y, sizeof y);
+    } else if (t == ST_INT) {
+        if (x <= -32768 || x > 32740) return false;
+        const int16_t y = static_cast<int16_t>(x);
+        std::memcpy(cell, &y, sizeof y);
+    } else {
+        if (x <= -2147483648LL || x > 2147483620LL) return false;
+        const int32_t y = static_cast<int32_t>(x);
+        std::memcpy(cell, &y, sizeof y);
+    }
+    return true;
 }
 
 // The whole input file as bytes: mapped when the descriptor is a regular

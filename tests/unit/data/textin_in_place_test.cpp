@@ -287,3 +287,130 @@ TEST(InPlaceValues, ReadAsFreeValueTake)
 }
 
 }  // namespace
+
+// ---- storing numbers into cells -----------------------------------------------------------
+
+// The integer texts stored straight into integer cells, and the doubles
+// stored by the inlined conversion, give the bytes the general store gives.
+TEST(InPlaceCells, StoreWhatTheGeneralStoreStores)
+{
+    const std::vector<std::string> ints = {
+        "0", "-0", "+0", "1", "-1", "100", "101", "102", "-126", "-127", "-128", "-129", "127", "255", "32740",
+        "32741", "32767", "-32767", "-32768", "-32769", "2147483620", "2147483621", "2147483647", "-2147483647",
+        "-2147483648", "-2147483649", "000123", "123456789012345678", "-123456789012345678", "1234567890123456789",
+        "12a", "1.0", "", "-", "+", "1e2", " 1"};
+    const storage_type types[] = {ST_BYTE, ST_INT, ST_LONG, ST_FLOAT, ST_DOUBLE};
+    for (const std::string &t : ints)
+        for (const storage_type st : types) {
+            char want[8] = {}, got[8] = {};
+            double x;
+            if (!textin_number_text_full(t.c_str(), t.size(), &x, true)) {
+                dsa_put_number_at(want, st, x);
+                if (!textin_put_plain_integer(got, st, t.data(), t.size(), nullptr)) textin_put_number(got, st, x);
+                EXPECT_EQ(std::memcmp(want, got, sizeof want), 0) << t << " type " << st;
+            } else {
+                EXPECT_FALSE(textin_put_plain_integer(got, st, t.data(), t.size(), nullptr)) << t;
+            }
+        }
+    std::vector<double> xs = {0.0, -0.0, 1.5, -2.75, 1e-38, 1.1754943508222875e-38, 1.1754942e-38, 1e-40, 3.4e38,
+                              3.4028234663852886e38, 3.4028235677973366e38, 1e39, -1e39, 1e300, 0x1p1023,
+                              0x1.01p1023, 0x1.1ap1023, 0.1, 1.0 / 3};
+    std::mt19937_64 g(5);
+    for (int k = 0; k < 2000; ++k) {
+        uint64_t b = g();
+        double x;
+        std::memcpy(&x, &b, sizeof x);
+        if (!std::isnan(x)) xs.push_back(x);
+    }
+    for (const double x : xs)
+        for (const storage_type st : types) {
+            char want[8] = {}, got[8] = {};
+            dsa_put_number_at(want, st, x);
+            textin_put_number(got, st, x);
+            EXPECT_EQ(std::memcmp(want, got, sizeof want), 0) << x << " type " << st;
+        }
+}
+
+// Lines of many fields and of fields of many lengths, read in place
+// (sixteen bytes looked at together) against field by field.
+TEST(InPlaceLines, LongLinesReadAsFieldByField)
+{
+    std::mt19937 g(29);
+    int fast = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int delim = round % 2 ? ',' : '\t';
+        std::string text;
+        const int lines = 1 + static_cast<int>(g() % 4);
+        for (int l = 0; l < lines; ++l) {
+            const int fields = 1 + static_cast<int>(g() % 40);
+            for (int f = 0; f < fields; ++f) {
+                if (f > 0) text += static_cast<char>(delim);
+                const int len = static_cast<int>(g() % (g() % 8 == 0 ? 40 : 9));
+                for (int k = 0; k < len; ++k) {
+                    const unsigned c = g() % 40;
+                    text += c == 0 ? ' ' : c == 1 && round % 5 == 0 ? '"' : static_cast<char>('a' + c % 26);
+                }
+            }
+            const unsigned end = g() % 3;
+            text += end == 0 ? "\n" : end == 1 ? "\r\n" : "\r";
+        }
+        if (round % 7 == 0) text.pop_back();   // no final line end
+        const uint8_t *d = reinterpret_cast<const uint8_t *>(text.data());
+        insheet_reader r;
+        insheet_reader_init(&r, d, 0, text.size(), 0);
+        const int limit = round % 3 == 0 ? 20 : INSHEET_FIELD_MAX;
+        insheet_line line;
+        while (r.pos < r.end) {
+            const line_read want = by_fields(r, delim, limit);
+            insheet_reader fr = r;
+            if (insheet_line_fast(&fr, delim, limit, &line)) {
+                ++fast;
+                ASSERT_EQ(line.n, want.fields.size()) << text;
+                for (size_t k = 0; k < line.n; ++k)
+                    ASSERT_EQ(std::string(line.fields[k].p, static_cast<size_t>(line.fields[k].len)), want.fields[k])
+                        << text;
+                ASSERT_EQ(fr.pos, want.pos) << text;
+                ASSERT_EQ(fr.line, want.line) << text;
+            } else {
+                ASSERT_EQ(fr.pos, r.pos) << text;
+            }
+            insheet_field f;
+            do insheet_field_read(&r, delim, limit, &f);
+            while (!f.eol);
+        }
+    }
+    EXPECT_GT(fast, 200);
+}
+
+// Decimals of 16 to 19 digits, whose integers pass 2^53, read in place
+// against the full reading (and the midpoints between two doubles among
+// them, written out exactly).
+TEST(InPlaceNumbers, WideDecimalsGiveWhatTheFullReadingGives)
+{
+    std::mt19937_64 g(41);
+    std::vector<std::string> cases = {"9007199254740993", "9007199254740993.0", "900719925474099.35",
+                                      "1234567890123456789e3", "-1234567890123456789e-22", "9999999999999999999e22",
+                                      "1000000000000000001e-22", "0.9007199254740993"};
+    // v * 2^-k midpoints: an odd multiple of a half-unit of the last place.
+    for (int k = 0; k < 200; ++k) {
+        const uint64_t m = ((uint64_t{1} << 53) | (g() & ((uint64_t{1} << 53) - 1))) * 2 + 1;   // 54 bits, odd
+        // m / 2 exactly as a decimal: m * 5 * 10^-1.
+        cases.push_back(std::to_string(m * 5 / 10) + (m * 5 % 10 ? ".5" : ""));
+    }
+    for (int k = 0; k < 200000; ++k) {
+        const int digits = 16 + static_cast<int>(g() % 4);
+        std::string d;
+        for (int i = 0; i < digits; ++i) d += static_cast<char>('0' + (i == 0 ? 1 + g() % 9 : g() % 10));
+        const int point = static_cast<int>(g() % (digits + 1));
+        std::string s = (g() % 2 ? "-" : "") + d.substr(0, static_cast<size_t>(point));
+        if (point < digits) s += "." + d.substr(static_cast<size_t>(point));
+        if (g() % 4 == 0) s += "e" + std::to_string(static_cast<int>(g() % 30) - 15);
+        cases.push_back(s);
+    }
+    for (const std::string &t : cases) {
+        double want, got;
+        ASSERT_FALSE(textin_number_text_full(t.c_str(), t.size(), &want, false)) << t;
+        ASSERT_FALSE(textin_number_text(t.data(), t.size(), &got, false)) << t;
+        ASSERT_TRUE(same_double(want, got)) << t;
+    }
+}
