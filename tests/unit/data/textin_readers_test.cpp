@@ -320,7 +320,9 @@ TEST(InsheetFields, TheDelimiterChoice)
         insheet_reader_init(&rd, reinterpret_cast<const uint8_t *>(r.in.data()), 0, r.in.size(), 0);
         int delim = 0;
         EXPECT_EQ(insheet_detect_delim(&rd, &delim), r.rc) << r.in;
-        if (r.rc == 0) EXPECT_EQ(delim, r.delim) << r.in;
+        if (r.rc == 0) {
+            EXPECT_EQ(delim, r.delim) << r.in;
+        }
     }
     size_t start = 0;
     int64_t lines = 0;
