@@ -693,6 +693,118 @@ char *dfmt_number_prepared(char *out, const number_format &f, double x)
     return out;
 }
 
+namespace {
+
+// The general fit of general_fit (no separators) written straight from the
+// 19 significant digits: out gets "-" for a negative value and the body,
+// which is what the right-justified field shows after its leading blanks;
+// returns the length, or -1 where general_fit fails (the caller then takes
+// the whole formatter's way).
+int fit_trimmed(int w, const char *digits19, int E, bool neg, char *out)
+{
+    const int P = E >= 0 ? w - 2 : w + E - 2;
+    if (P < std::max(w - 6, 2)) return -1;
+    if (E > 0 && P < E) return -1;
+    // The digits rounded half up to P significant ones, as round_digits
+    // does: only the digit after the last kept one decides.
+    char d[48];
+    std::memcpy(d, digits19, 19);
+    int nd = 19;   // digits in d; those beyond are zeros
+    int E2 = E;
+    if (P < 19) {
+        nd = P;
+        if (d[P] >= '5') {
+            int i = P - 1;
+            while (i >= 0 && d[i] == '9') d[i--] = '0';
+            if (i >= 0) {
+                ++d[i];
+            } else {
+                d[0] = '1';
+                ++E2;
+            }
+        }
+    }
+    if (E2 > P) return -1;
+    const int ilen = E2 > 0 ? E2 : 0;
+    int fend = std::min(P, nd);
+    while (fend > ilen && d[fend - 1] == '0') --fend;
+    const int flen = fend > ilen ? fend - ilen : 0;
+    const int zeros = E2 < 0 ? -E2 : 0;
+    const int L = 1 + ilen + (flen > 0 ? 1 + zeros + flen : 0);
+    if (L > w) return -1;
+    int o = 0;
+    if (neg) out[o++] = '-';
+    for (int i = 0; i < ilen; ++i) out[o++] = i < nd ? d[i] : '0';
+    if (flen > 0) {
+        out[o++] = '.';
+        for (int i = 0; i < zeros; ++i) out[o++] = '0';
+        std::memcpy(out + o, d + ilen, static_cast<size_t>(flen));
+        o += flen;
+    }
+    return o;
+}
+
+}  // namespace
+
+size_t dfmt_number_trimmed(char *out, const number_format &f, double x)
+{
+    if (f.type == 'g' && f.justification >= 0 && f.thousands != 'c' && !f.decimal_comma) {
+        if (x == 0) x = 0.0;
+        const bool neg = x < 0;
+        const double ax = std::fabs(x);
+        if (f.decimals == 0) {
+            if (f.width >= 4 && ax < 1e15 && x == std::trunc(x)) {
+                char body[24];
+                const std::to_chars_result r = std::to_chars(body, body + sizeof body, static_cast<int64_t>(ax));
+                const size_t n = static_cast<size_t>(r.ptr - body);
+                if (static_cast<int>(n) <= f.width - 2) {
+                    size_t o = 0;
+                    if (neg) out[o++] = '-';
+                    std::memcpy(out + o, body, n);
+                    return o + n;
+                }
+            }
+            char d[20];
+            const int E = dfmt_sig_digits(ax, d);
+            const int n = fit_trimmed(f.width, d, E, neg, out);
+            if (n >= 0) return static_cast<size_t>(n);
+        } else {
+            // The choice of general_digits between a general fit in a
+            // narrower width and exponential notation.
+            const int w = std::max(f.width, 4);
+            int dd = std::min(f.decimals, w - 2);
+            dd = std::max(dd, 2);
+            char d[20];
+            const int E = dfmt_sig_digits(ax, d);
+            int v = -1;
+            if (E <= 0) {
+                const int need = dd - E + 2;
+                if (dd > w - 6) {
+                    if (need <= w)
+                        v = need;
+                    else if (E >= -6)
+                        v = w;
+                } else if (E >= -4 && need <= w) {
+                    v = need;
+                }
+            } else if (E <= w - 2) {
+                v = std::max(std::min(w, dd + 2), E + 2);
+            }
+            if (v > 0) {
+                const int n = fit_trimmed(v, d, E, neg, out);
+                if (n >= 0) return static_cast<size_t>(n);
+            }
+        }
+    }
+    char buf[DISPLAY_BUFFER_SIZE];
+    dfmt_number_prepared(buf, f, x);
+    const char *p = buf;
+    while (*p == ' ') ++p;
+    const size_t n = std::strlen(p);
+    std::memcpy(out, p, n);
+    return n;
+}
+
 char *dfmt_number_to(char *dest, const char *format, double x)
 {
     buffer_guard keep;

@@ -115,11 +115,12 @@ void put_number(const delim_layout &lay, const delim_column &c, double x, line_o
             return;
         }
     }
+    if (c.prepared && !double_is_missing(x)) {
+        out->used += dfmt_number_trimmed(out->room(DISPLAY_BUFFER_SIZE), c.number, x);
+        return;
+    }
     char buf[DISPLAY_BUFFER_SIZE];
-    if (c.prepared && !double_is_missing(x))
-        dfmt_number_prepared(buf, c.number, x);
-    else
-        dfmt_number_into(buf, c.format, x, 0);
+    dfmt_number_into(buf, c.format, x, 0);
     const char *p = buf;
     while (*p == ' ') ++p;
     out->put(p, std::strlen(p));
