@@ -488,15 +488,25 @@ int dfmt_sig_digits(double ax, char *out)
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    auto write19 = [&](uint64_t q) {
-        out[18] = static_cast<char>('0' + q % 10);
-        q /= 10;
-        for (int i = 16; i >= 0; i -= 2) {
-            const unsigned r = static_cast<unsigned>(q % 100);
-            q /= 100;
-            out[i] = pairs[2 * r];
-            out[i + 1] = pairs[2 * r + 1];
+    // Eight digits of v < 10^8 at o, by pairs in 32-bit arithmetic.
+    auto write8 = [&](uint32_t v, char *o) {
+        for (int i = 6; i >= 0; i -= 2) {
+            const uint32_t r = v % 100;
+            v /= 100;
+            o[i] = pairs[2 * r];
+            o[i + 1] = pairs[2 * r + 1];
         }
+    };
+    // q < 10^19 as 3 + 8 + 8 digits.
+    auto write19 = [&](uint64_t q) {
+        const uint64_t top = q / 100000000;
+        const uint32_t hi3 = static_cast<uint32_t>(top / 100000000);
+        const uint32_t r = hi3 % 100;
+        out[0] = static_cast<char>('0' + hi3 / 100);
+        out[1] = pairs[2 * r];
+        out[2] = pairs[2 * r + 1];
+        write8(static_cast<uint32_t>(top % 100000000), out + 3);
+        write8(static_cast<uint32_t>(q - top * 100000000), out + 11);
     };
     if (biased != 0 && e2 < 0 && e2 >= -66) {
         // 10^k * m must fit in 128 bits: k <= 22.

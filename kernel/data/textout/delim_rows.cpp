@@ -46,9 +46,10 @@ struct line_out {
     // At least n writable bytes at the end.
     char *room(size_t n)
     {
-        if (s->size() - used < n) s->resize(std::max(s->size() * 2, used + n + 4096));
+        if (s->size() - used < n) grow(n);
         return s->data() + used;
     }
+    [[gnu::noinline]] void grow(size_t n) { s->resize(std::max(s->size() * 2, used + n + 4096)); }
     void put(char c) { *room(1) = c, ++used; }
     void put(const char *p, size_t n)
     {
