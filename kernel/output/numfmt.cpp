@@ -790,7 +790,10 @@ int fit_trimmed(int w, bool have_q, uint64_t q, const char *digits19, int E, boo
     if (L > w) return -1;
     int o = 0;
     if (neg) out[o++] = '-';
-    for (int i = 0; i < ilen; ++i) out[o++] = i < nd ? d[i] : '0';
+    const int icopy = std::min(ilen, nd);
+    std::memcpy(out + o, d, static_cast<size_t>(icopy));
+    o += icopy;
+    for (int i = icopy; i < ilen; ++i) out[o++] = '0';
     if (flen > 0) {
         out[o++] = '.';
         for (int i = 0; i < zeros; ++i) out[o++] = '0';
