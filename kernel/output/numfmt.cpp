@@ -813,15 +813,13 @@ size_t dfmt_number_trimmed(char *out, const number_format &f, double x)
         const double ax = std::fabs(x);
         if (f.decimals == 0) {
             if (f.width >= 4 && ax < 1e15 && x == std::trunc(x)) {
-                char body[24];
-                const std::to_chars_result r = std::to_chars(body, body + sizeof body, static_cast<int64_t>(ax));
-                const size_t n = static_cast<size_t>(r.ptr - body);
-                if (static_cast<int>(n) <= f.width - 2) {
-                    size_t o = 0;
-                    if (neg) out[o++] = '-';
-                    std::memcpy(out + o, body, n);
-                    return o + n;
-                }
+                // The digits go straight after the sign; a text too wide
+                // is written over by the ways below.
+                const size_t o = neg ? 1 : 0;
+                out[0] = '-';
+                const std::to_chars_result r = std::to_chars(out + o, out + o + 24, static_cast<int64_t>(ax));
+                const size_t n = static_cast<size_t>(r.ptr - (out + o));
+                if (static_cast<int>(n) <= f.width - 2) return o + n;
             }
             uint64_t q = 0;
             char d[20];
