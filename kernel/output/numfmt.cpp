@@ -469,35 +469,32 @@ struct buffer_guard {
 
 }  // namespace
 
-int dfmt_sig_digits(double ax, char *out)
+namespace {
+
+const uint64_t kPow10[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                             100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                             10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                             100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+const char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+constexpr int kNoDigits = -100000;
+
+// The 19 significant digits of ax as printf's "%.18e" rounds them, as the
+// integer *q (10^18 <= *q < 10^19), returning E as dfmt_sig_digits does;
+// kNoDigits outside the range where they come from integer arithmetic.
+int sig_digits_q(double ax, uint64_t *q_out)
 {
     // |x| = m * 2^e2. Over most of the range the 19 digits come from one
     // 128-bit product m * 10^k, shifted right by -e2 and rounded to nearest
-    // (ties to even, as printf rounds); elsewhere from to_chars.
+    // (ties to even, as printf rounds).
     uint64_t bits;
     std::memcpy(&bits, &ax, 8);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
     const int e2 = biased - 1075;
-    static const uint64_t p10[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
-                                     100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
-                                     1000000000000ull, 10000000000000ull, 100000000000000ull,
-                                     1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
-                                     1000000000000000000ull, 10000000000000000000ull};
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    auto write19 = [&](uint64_t q) {
-        out[18] = static_cast<char>('0' + q % 10);
-        q /= 10;
-        for (int i = 16; i >= 0; i -= 2) {
-            const unsigned r = static_cast<unsigned>(q % 100);
-            q /= 100;
-            out[i] = pairs[2 * r];
-            out[i + 1] = pairs[2 * r + 1];
-        }
-    };
+    const uint64_t *p10 = kPow10;
     if (biased != 0 && e2 < 0 && e2 >= -66) {
         // 10^k * m must fit in 128 bits: k <= 22.
         int d10 = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
@@ -526,15 +523,58 @@ int dfmt_sig_digits(double ax, char *out)
                 q = p10[18];
                 ++E;
             }
-            write19(q);
+            *q_out = q;
             return E;
         }
     } else if (biased != 0 && e2 >= 0 && e2 <= 10) {
         const uint64_t n = m << e2;   // below 2^63: at most 19 digits, exact
         int digits = 1;
         while (digits < 19 && n >= p10[digits]) ++digits;
-        write19(n * p10[19 - digits]);
+        *q_out = n * p10[19 - digits];
         return digits;
+    }
+    return kNoDigits;
+}
+
+// Eight digits of v < 10^8 at o, by pairs in 32-bit arithmetic.
+inline void write8(uint32_t v, char *o)
+{
+    for (int i = 6; i >= 0; i -= 2) {
+        const uint32_t r = v % 100;
+        v /= 100;
+        o[i] = kPairs[2 * r];
+        o[i + 1] = kPairs[2 * r + 1];
+    }
+}
+
+// The nd digits of a < 10^nd (leading zeros included) at o.
+inline void write_digits(uint64_t a, int nd, char *o)
+{
+    int i = nd;
+    while (i > 8) {
+        write8(static_cast<uint32_t>(a % 100000000), o + i - 8);
+        a /= 100000000;
+        i -= 8;
+    }
+    uint32_t v = static_cast<uint32_t>(a);
+    for (; i >= 2; i -= 2) {
+        const uint32_t r = v % 100;
+        v /= 100;
+        o[i - 2] = kPairs[2 * r];
+        o[i - 1] = kPairs[2 * r + 1];
+    }
+    if (i == 1) o[0] = static_cast<char>('0' + v);
+}
+
+}  // namespace
+
+int dfmt_sig_digits(double ax, char *out)
+{
+    uint64_t q = 0;
+    const int E = sig_digits_q(ax, &q);
+    if (E != kNoDigits) {
+        write_digits(q, 19, out);
+        return E;
     }
     // to_chars gives exactly the text of printf's "%.18e".
     char buf[64];
@@ -691,6 +731,141 @@ char *dfmt_number_prepared(char *out, const number_format &f, double x)
     }
     if (f.decimal_comma) swap_point_comma(out);
     return out;
+}
+
+namespace {
+
+// The general fit of general_fit (no separators) written straight from the
+// significant digits: out gets "-" for a negative value and the body,
+// which is what the right-justified field shows after its leading blanks;
+// returns the length, or -1 where general_fit fails (the caller then takes
+// the whole formatter's way). The value is 0.d1d2... x 10^E; its 19 digits
+// come either as the integer q (have_q) or as the text digits19.
+int fit_trimmed(int w, bool have_q, uint64_t q, const char *digits19, int E, bool neg, char *out)
+{
+    const int P = E >= 0 ? w - 2 : w + E - 2;
+    if (P < std::max(w - 6, 2)) return -1;
+    if (E > 0 && P < E) return -1;
+    // The digits rounded half up to P significant ones, as round_digits
+    // does: only the digit after the last kept one decides.
+    char d[48];
+    int nd = 19;   // digits in d; those beyond are zeros
+    int E2 = E;
+    if (have_q) {
+        if (P < 19) {
+            const uint64_t unit = kPow10[19 - P];
+            uint64_t a = q / unit;
+            if (q - a * unit >= unit / 2) ++a;
+            if (a == kPow10[P]) {
+                a = kPow10[P - 1];
+                ++E2;
+            }
+            nd = P;
+            q = a;
+        }
+        write_digits(q, nd, d);
+    } else {
+        std::memcpy(d, digits19, 19);
+        if (P < 19) {
+            nd = P;
+            if (d[P] >= '5') {
+                int i = P - 1;
+                while (i >= 0 && d[i] == '9') d[i--] = '0';
+                if (i >= 0) {
+                    ++d[i];
+                } else {
+                    d[0] = '1';
+                    ++E2;
+                }
+            }
+        }
+    }
+    if (E2 > P) return -1;
+    const int ilen = E2 > 0 ? E2 : 0;
+    int fend = std::min(P, nd);
+    while (fend > ilen && d[fend - 1] == '0') --fend;
+    const int flen = fend > ilen ? fend - ilen : 0;
+    const int zeros = E2 < 0 ? -E2 : 0;
+    const int L = 1 + ilen + (flen > 0 ? 1 + zeros + flen : 0);
+    if (L > w) return -1;
+    int o = 0;
+    if (neg) out[o++] = '-';
+    const int icopy = std::min(ilen, nd);
+    std::memcpy(out + o, d, static_cast<size_t>(icopy));
+    o += icopy;
+    for (int i = icopy; i < ilen; ++i) out[o++] = '0';
+    if (flen > 0) {
+        out[o++] = '.';
+        for (int i = 0; i < zeros; ++i) out[o++] = '0';
+        std::memcpy(out + o, d + ilen, static_cast<size_t>(flen));
+        o += flen;
+    }
+    return o;
+}
+
+}  // namespace
+
+size_t dfmt_number_trimmed(char *out, const number_format &f, double x)
+{
+    if (f.type == 'g' && f.justification >= 0 && f.thousands != 'c' && !f.decimal_comma) {
+        if (x == 0) x = 0.0;
+        const bool neg = x < 0;
+        const double ax = std::fabs(x);
+        if (f.decimals == 0) {
+            if (f.width >= 4 && ax < 1e15 && x == std::trunc(x)) {
+                // The digits go straight after the sign; a text too wide
+                // is written over by the ways below.
+                const size_t o = neg ? 1 : 0;
+                out[0] = '-';
+                const std::to_chars_result r = std::to_chars(out + o, out + o + 24, static_cast<int64_t>(ax));
+                const size_t n = static_cast<size_t>(r.ptr - (out + o));
+                if (static_cast<int>(n) <= f.width - 2) return o + n;
+            }
+            uint64_t q = 0;
+            char d[20];
+            int E = sig_digits_q(ax, &q);
+            const bool have_q = E != kNoDigits;
+            if (!have_q) E = dfmt_sig_digits(ax, d);
+            const int n = fit_trimmed(f.width, have_q, q, d, E, neg, out);
+            if (n >= 0) return static_cast<size_t>(n);
+        } else {
+            // The choice of general_digits between a general fit in a
+            // narrower width and exponential notation.
+            const int w = std::max(f.width, 4);
+            int dd = std::min(f.decimals, w - 2);
+            dd = std::max(dd, 2);
+            uint64_t q = 0;
+            char d[20];
+            int E = sig_digits_q(ax, &q);
+            const bool have_q = E != kNoDigits;
+            if (!have_q) E = dfmt_sig_digits(ax, d);
+            int v = -1;
+            if (E <= 0) {
+                const int need = dd - E + 2;
+                if (dd > w - 6) {
+                    if (need <= w)
+                        v = need;
+                    else if (E >= -6)
+                        v = w;
+                } else if (E >= -4 && need <= w) {
+                    v = need;
+                }
+            } else if (E <= w - 2) {
+                v = std::max(std::min(w, dd + 2), E + 2);
+            }
+            if (v > 0) {
+                const int n = fit_trimmed(v, have_q, q, d, E, neg, out);
+                if (n >= 0) return static_cast<size_t>(n);
+            }
+        }
+    }
+    char buf[DISPLAY_BUFFER_SIZE];
+    dfmt_number_prepared(buf, f, x);
+    const char *p = buf;
+    while (*p == ' ') ++p;
+    const size_t n = std::strlen(p);
+    std::memcpy(out, p, n);
+    return n;
 }
 
 char *dfmt_number_to(char *dest, const char *format, double x)

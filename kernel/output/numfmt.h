@@ -60,6 +60,9 @@ char *dfmt_number_into(char *out, const char *format, double x, int string_flag)
 // missing exactly as dfmt_number_into does, on any thread.
 bool dfmt_number_prepare(const char *format, number_format *out);
 char *dfmt_number_prepared(char *out, const number_format &f, double x);
+// The text of dfmt_number_prepared without its leading blanks, written to
+// out (at least DISPLAY_BUFFER_SIZE bytes) without a NUL; its length.
+size_t dfmt_number_trimmed(char *out, const number_format &f, double x);
 
 // The same copied into dest (at least DISPLAY_BUFFER_SIZE bytes unless the
 // result is known to be shorter); the display buffer keeps its content.

@@ -1,6 +1,7 @@
 // Lines of delimited text.
 #include "kernel/data/textout/delim_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernel/data/clist_cmd.h"
@@ -35,22 +36,47 @@ const char *label_of(const vlab_set *set, double x, int max, size_t *len)
     return t;
 }
 
+// The end of a string being filled: room is made in large steps, so that
+// a field is written with plain stores; done() cuts the string to what was
+// written.
+struct line_out {
+    std::string *s;
+    size_t used;
+    explicit line_out(std::string *t) : s(t), used(t->size()) { s->resize(std::max(s->capacity(), used + 4096)); }
+    // At least n writable bytes at the end.
+    char *room(size_t n)
+    {
+        if (s->size() - used < n) grow(n);
+        return s->data() + used;
+    }
+    [[gnu::noinline]] void grow(size_t n) { s->resize(std::max(s->size() * 2, used + n + 4096)); }
+    void put(char c) { *room(1) = c, ++used; }
+    void put(const char *p, size_t n)
+    {
+        std::memcpy(room(n), p, n);
+        used += n;
+    }
+    void done() { s->resize(used); }
+};
+
 // A string field by the layout's rules.
-void put_string(const delim_layout &lay, const char *p, size_t n, std::string *out)
+void put_string(const delim_layout &lay, const char *p, size_t n, line_out *out)
 {
     if (lay.sheet) {
         if (lay.quote == DELIM_QUOTE_ALWAYS) {
-            out->push_back('"');
-            out->append(p, n);
-            out->push_back('"');
+            char *o = out->room(n + 2);
+            o[0] = '"';
+            std::memcpy(o + 1, p, n);
+            o[n + 1] = '"';
+            out->used += n + 2;
             return;
         }
         while (n > 0 && *p == ' ') ++p, --n;
-        out->append(p, n);
+        out->put(p, n);
         return;
     }
     if (lay.quote == DELIM_QUOTE_NEVER) {
-        out->append(p, n);
+        out->put(p, n);
         return;
     }
     bool quoted = lay.quote == DELIM_QUOTE_ALWAYS;
@@ -64,41 +90,78 @@ void put_string(const delim_layout &lay, const char *p, size_t n, std::string *o
         }
     }
     if (has_quote && lay.double_quotes) quoted = true;
-    if (quoted) out->push_back('"');
+    char *o = out->room(2 * n + 2);
+    size_t k = 0;
+    if (quoted) o[k++] = '"';
     if (has_quote && lay.double_quotes) {
         for (size_t i = 0; i < n; ++i) {
-            if (p[i] == '"') out->push_back('"');
-            out->push_back(p[i]);
+            if (p[i] == '"') o[k++] = '"';
+            o[k++] = p[i];
         }
     } else {
-        out->append(p, n);
+        std::memcpy(o + k, p, n);
+        k += n;
     }
-    if (quoted) out->push_back('"');
+    if (quoted) o[k++] = '"';
+    out->used += k;
 }
 
-void put_number(const delim_layout &lay, const delim_column &c, double x, std::string *out)
+void put_number(const delim_layout &lay, const delim_column &c, double x, line_out *out)
 {
     if (x == 0x1p1023) return;   // "." gives an empty field
     size_t len = 0;
-    if (const char *label = label_of(c.labels, x, lay.label_max, &len)) {
-        put_string(lay, label, len, out);
+    if (c.labels) {
+        if (const char *label = label_of(c.labels, x, lay.label_max, &len)) {
+            put_string(lay, label, len, out);
+            return;
+        }
+    }
+    if (c.prepared && !double_is_missing(x)) {
+        out->used += dfmt_number_trimmed(out->room(DISPLAY_BUFFER_SIZE), c.number, x);
         return;
     }
     char buf[DISPLAY_BUFFER_SIZE];
-    if (c.prepared && !double_is_missing(x))
-        dfmt_number_prepared(buf, c.number, x);
-    else
-        dfmt_number_into(buf, c.format, x, 0);
+    dfmt_number_into(buf, c.format, x, 0);
     const char *p = buf;
     while (*p == ' ') ++p;
-    out->append(p);
+    out->put(p, std::strlen(p));
+}
+
+void put_line(const delim_layout &lay, int64_t obs, line_out *out)
+{
+    const dsa_store *s = dsa_sys.cur;
+    const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+    const size_t ncols = lay.cols.size();
+    for (size_t k = 0; k < ncols; ++k) {
+        const delim_column &c = lay.cols[k];
+        if (k) out->put(lay.delim);
+        const char *cell = rec + s->off[c.var - 1];
+        if (storage_type_is_str(c.type)) {
+            put_string(lay, cell, strnlen(cell, c.type), out);
+        } else if (c.type == ST_STRL) {
+            int64_t n = 0;
+            bool binary = false;
+            const char *p = dsa_str_cell_bytes(s, c.var, static_cast<uint64_t>(obs), &n, &binary);
+            if (lay.strl_max >= 0) {
+                // Read as text: up to its first NUL, and not past the limit.
+                if (binary) n = static_cast<int64_t>(strnlen(p, static_cast<size_t>(n)));
+                if (n > lay.strl_max) n = lay.strl_max;
+            }
+            put_string(lay, p, static_cast<size_t>(n), out);
+        } else {
+            put_number(lay, c, dsa_cell_number(c.type, cell), out);
+        }
+    }
+    out->put(TEXTOUT_EOL, 2);
 }
 
 int delim_piece(const void *layout, int64_t lo, int64_t hi, const uint8_t *keep, std::string *out)
 {
     const delim_layout &lay = *static_cast<const delim_layout *>(layout);
+    line_out o(out);
     for (int64_t obs = lo; obs <= hi; ++obs)
-        if (!keep || keep[obs - lo]) delim_line(lay, obs, out);
+        if (!keep || keep[obs - lo]) put_line(lay, obs, &o);
+    o.done();
     return 0;
 }
 
@@ -133,29 +196,9 @@ void delim_header(const delim_layout &lay, std::string *out)
 
 void delim_line(const delim_layout &lay, int64_t obs, std::string *out)
 {
-    const dsa_store *s = dsa_sys.cur;
-    const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
-    for (size_t k = 0; k < lay.cols.size(); ++k) {
-        const delim_column &c = lay.cols[k];
-        if (k) out->push_back(lay.delim);
-        const char *cell = rec + s->off[c.var - 1];
-        if (storage_type_is_str(c.type)) {
-            put_string(lay, cell, strnlen(cell, c.type), out);
-        } else if (c.type == ST_STRL) {
-            int64_t n = 0;
-            bool binary = false;
-            const char *p = dsa_str_cell_bytes(s, c.var, static_cast<uint64_t>(obs), &n, &binary);
-            if (lay.strl_max >= 0) {
-                // Read as text: up to its first NUL, and not past the limit.
-                if (binary) n = static_cast<int64_t>(strnlen(p, static_cast<size_t>(n)));
-                if (n > lay.strl_max) n = lay.strl_max;
-            }
-            put_string(lay, p, static_cast<size_t>(n), out);
-        } else {
-            put_number(lay, c, dsa_cell_number(c.type, cell), out);
-        }
-    }
-    out->append(TEXTOUT_EOL);
+    line_out o(out);
+    put_line(lay, obs, &o);
+    o.done();
 }
 
 int delim_write_rows(text_sink *s, syntax_ctx *sc, const delim_layout &lay)

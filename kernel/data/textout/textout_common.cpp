@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "kernel/data/save_cmd.h"
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr size_t SINK_FLUSH_AT = 1 << 20;
+constexpr size_t SINK_DIRECT_AT = 1 << 16;
 // Observations per piece of lines, and the least a thread must have for
 // the writing to be split at all.
 constexpr int64_t PIECE_OBS = 8192;
@@ -107,8 +109,11 @@ int text_sink_open(text_sink *s, const char *name, bool replace)
 void text_sink_put(text_sink *s, const char *bytes, size_t n)
 {
     if (s->failed) return;
-    if (s->pending.size() + n > SINK_FLUSH_AT && !s->pending.empty()) text_sink_flush(s);
-    if (n >= SINK_FLUSH_AT) {
+    // A large block goes to the file as it is, after what is pending.
+    if (n >= SINK_DIRECT_AT || s->pending.size() + n > SINK_FLUSH_AT) {
+        if (!s->pending.empty()) text_sink_flush(s);
+    }
+    if (n >= SINK_DIRECT_AT) {
         write_bytes(s, bytes, n);
         return;
     }
@@ -223,32 +228,93 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
         return rc;
     }
 #if KORVA_PARALLEL
-    // Batch i is formatted while batch i - 1 is written by thread 0, which
-    // then helps with the pieces left.
-    int cur = 0;
-    bool have_prev = false;
-    while (rc == 0 && (next <= last || have_prev)) {
-        batch &now = b[cur];
-        batch &prev = b[1 - cur];
-        const bool have_now = next <= last;
-        if (have_now && (rc = prepare(now))) break;
-        if (!have_now) now.pieces = 0;
-        std::atomic<int64_t> grab{0};
-        int write_rc = 0;
-#pragma omp parallel num_threads(threads)
-        {
-            if (omp_get_thread_num() == 0 && have_prev) write_rc = batch_write(s, prev);
-            for (int64_t k; (k = grab.fetch_add(1)) < now.pieces;)
-                format_piece(now, k, layout, fn, &now.text[static_cast<size_t>(k)], &now.rc[static_cast<size_t>(k)]);
+    // The if-condition of every observation first (on the threads, in
+    // steps). Then one team formats the pieces in order of their number
+    // into a ring of slots, each piece waiting for its slot to be written;
+    // thread 0 writes the finished pieces in order and formats a piece
+    // itself whenever the next one is not ready. No thread waits for the
+    // others between pieces.
+    std::vector<uint8_t> keep;
+    const bool has_keep = sc->has_if && sc->if_expr;
+    if (has_keep) {
+        keep.resize(static_cast<size_t>(n));
+        std::vector<double> v;
+        const int64_t step = PIECE_OBS * 4 * threads;
+        for (int64_t lo = first; lo <= last; lo += step) {
+            const int64_t hi = std::min(last, lo + step - 1);
+            v.resize(static_cast<size_t>(hi - lo + 1));
+            rc = expr_eval_obs_range(sc, sc->if_expr, lo, hi, v.data(), threads);
+            omp_set_num_threads(par_processors());
+            if (rc) return rc;
+            for (size_t i = 0; i < v.size(); ++i) keep[static_cast<size_t>(lo - first) + i] = v[i] != 0;
+            win_poll(winpoll.pollrate[0]);
+            if (interp.break_flag) return 1;
         }
-        omp_set_num_threads(par_processors());
-        rc = write_rc;
-        if (s->failed) break;
-        have_prev = have_now;
-        cur = 1 - cur;
-        win_poll(winpoll.pollrate[0]);
-        if (rc == 0 && interp.break_flag) rc = 1;
     }
+    const int64_t pieces = (n + PIECE_OBS - 1) / PIECE_OBS;
+    const int64_t window = 4 * static_cast<int64_t>(threads);
+    std::vector<std::string> text(static_cast<size_t>(window));
+    std::vector<int> piece_rc(static_cast<size_t>(window), 0);
+    std::vector<std::atomic<int64_t>> ready(static_cast<size_t>(window));
+    for (auto &r : ready) r.store(-1, std::memory_order_relaxed);
+    std::atomic<int64_t> grab{0};      // the next piece to format
+    std::atomic<int64_t> written{0};   // the pieces written so far
+    std::atomic<bool> stop{false};
+    auto format_one = [&](int64_t k) {
+        const size_t slot = static_cast<size_t>(k % window);
+        const int64_t lo = first + k * PIECE_OBS;
+        const int64_t hi = std::min(last, lo + PIECE_OBS - 1);
+        std::string &out = text[slot];
+        out.clear();
+        piece_rc[slot] = fn(layout, lo, hi, has_keep ? keep.data() + (lo - first) : nullptr, &out);
+        ready[slot].store(k, std::memory_order_release);
+    };
+#pragma omp parallel num_threads(threads)
+    {
+        if (omp_get_thread_num() == 0) {
+            int64_t w = 0;
+            while (w < pieces) {
+                const size_t slot = static_cast<size_t>(w % window);
+                if (ready[slot].load(std::memory_order_acquire) == w) {
+                    // The first failing piece's code ends the writing: its
+                    // lines and those after it are not written.
+                    if (piece_rc[slot]) {
+                        rc = piece_rc[slot];
+                        break;
+                    }
+                    text_sink_put(s, text[slot]);
+                    if (s->failed) break;
+                    written.store(++w, std::memory_order_release);
+                    if (w % window == 0) {
+                        win_poll(winpoll.pollrate[0]);
+                        if (interp.break_flag) {
+                            rc = 1;
+                            break;
+                        }
+                    }
+                    continue;
+                }
+                int64_t k = grab.load(std::memory_order_relaxed);
+                if (k < pieces && k - window < w && grab.compare_exchange_weak(k, k + 1)) {
+                    format_one(k);
+                    continue;
+                }
+                std::this_thread::yield();
+            }
+            stop.store(true, std::memory_order_release);
+        } else {
+            for (;;) {
+                const int64_t k = grab.fetch_add(1);
+                if (k >= pieces) break;
+                // The slot is free once the piece a window before is written.
+                while (written.load(std::memory_order_acquire) <= k - window && !stop.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                if (stop.load(std::memory_order_acquire)) break;
+                format_one(k);
+            }
+        }
+    }
+    omp_set_num_threads(par_processors());
 #endif
     return rc;
 }

@@ -26,7 +26,8 @@ struct text_sink {
 // Opens the target (the existence rules of file_out_open); 0 or the code
 // after its message.
 int text_sink_open(text_sink *s, const char *name, bool replace);
-// Adds bytes; the buffer goes to the file once it holds about 1 MiB.
+// Adds bytes; the buffer goes to the file once it holds about 1 MiB, and
+// a block of 64 KiB or more goes to it directly.
 void text_sink_put(text_sink *s, const char *bytes, size_t n);
 inline void text_sink_put(text_sink *s, const std::string &t) { text_sink_put(s, t.data(), t.size()); }
 // Writes what is pending; false when the write did not complete.

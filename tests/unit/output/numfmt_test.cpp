@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
@@ -353,5 +354,55 @@ TEST(NumfmtDigits, SameAsPrintf)
         std::memcpy(&x, &bits, 8);
         if (i % 7 == 0) x = static_cast<double>(static_cast<float>(x));
         if (std::isfinite(x)) check(std::fabs(x));
+    }
+}
+
+// The trimmed text is the prepared text without its leading blanks, for
+// general formats of every width and digit count (the ones written
+// straight from the digits) and for others (the whole formatter's way).
+TEST(NumfmtTrimmed, SameAsThePreparedTextWithoutItsBlanks)
+{
+    std::vector<std::string> formats;
+    for (int w = 1; w <= 30; ++w)
+        for (int d = 0; d <= 20; d += (d < 4 ? 1 : 3)) formats.push_back("%" + std::to_string(w) + "." + std::to_string(d) + "g");
+    for (const char *f : {"%18.17g", "%18.8g", "%18.0g", "%10.0g", "%9.0g", "%12.0gc", "%-9.0g", "%-18.17g", "%9,0g",
+                          "%10.2f", "%010.3f", "%10.3e", "%12.2fc", "%28.3g", "%4.0g"})
+        formats.emplace_back(f);
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 9.5, 99.5, 0.1, 0.05, 9.9999995, 99999999.5, 999999995.0,
+                                  1e15, 1e15 - 1, -1e15 + 1, 123456789012345.0, 1e-5, 9.99999e-5, 1e-7, 1e100, 1e-100,
+                                  5e-324, 1.7976931348623157e308, 2.5e-5, 0.000123456789, 12345.678901234567};
+    for (int p = -25; p <= 25; ++p) {
+        values.push_back(std::pow(10.0, p));
+        values.push_back(-9.999999999 * std::pow(10.0, p));
+        values.push_back(4.99999999999 * std::pow(10.0, p));
+    }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const double u = static_cast<double>(next() >> 11) / 9007199254740992.0 - 0.5;
+        const int digits = 1 + static_cast<int>(next() % 17);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*g", digits, u * std::pow(10.0, static_cast<int>(next() % 24) - 10));
+        values.push_back(std::atof(text));
+        values.push_back(static_cast<double>(static_cast<float>(u * 2000)));
+        values.push_back(std::round(u * 1e9));
+    }
+    for (const std::string &format : formats) {
+        number_format f{};
+        ASSERT_TRUE(dfmt_number_prepare(format.c_str(), &f)) << format;
+        for (double x : values) {
+            char want[DISPLAY_BUFFER_SIZE];
+            dfmt_number_prepared(want, f, x);
+            const char *p = want;
+            while (*p == ' ') ++p;
+            char got[DISPLAY_BUFFER_SIZE];
+            const size_t n = dfmt_number_trimmed(got, f, x);
+            ASSERT_EQ(std::string(got, n), std::string(p)) << format << " " << x;
+        }
     }
 }
