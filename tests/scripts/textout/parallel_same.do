@@ -11,7 +11,7 @@ _label define yn 1 "yes"
 gen byte y = mod(_n, 3)
 _label values y yn
 foreach p in 1 4 {
-    set processors `p'
+    quietly set processors `p'
     outsheet using sheet`p'
     _export_delimited using export`p' if mod(_n, 7) != 3
     outfile using free`p'
