@@ -246,7 +246,9 @@ TEST_F(Macros, OldRulesPassIsBounded)
         int rc = -1;
         std::string got = expand(c.line, &rc);
         EXPECT_EQ(rc, c.rc) << c.line;
-        if (c.out) EXPECT_EQ(got, c.out) << c.line;
+        if (c.out) {
+            EXPECT_EQ(got, c.out) << c.line;
+        }
     }
 }
 

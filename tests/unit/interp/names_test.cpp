@@ -246,7 +246,9 @@ TEST(NumericLiterals, ThirtyTwoBit)
     for (const I &c : cases) {
         int32_t v = 12345;
         EXPECT_EQ(num_text_to_double(c.text, &v), c.rc) << c.text;
-        if (c.rc == 0) EXPECT_EQ(v, c.value) << c.text;
+        if (c.rc == 0) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
@@ -290,7 +292,9 @@ TEST(StrictIntegers, Unsigned)
     for (const U &c : cases) {
         uint32_t v = 99;
         EXPECT_EQ(uint_text_parse(&v, c.text), c.invalid) << c.text;
-        if (!c.invalid) EXPECT_EQ(v, c.value) << c.text;
+        if (!c.invalid) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
@@ -318,7 +322,9 @@ TEST(StrictIntegers, Signed)
     for (const S &c : cases) {
         int64_t v = 99;
         EXPECT_EQ(int_text_parse_signed(&v, c.text), c.invalid) << c.text;
-        if (!c.invalid) EXPECT_EQ(v, c.value) << c.text;
+        if (!c.invalid) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
