@@ -133,19 +133,22 @@ strval new_text(int k, const char *t, size_t n)
 
 // string(x) and string(x, fmt): x rendered with the format while the
 // decimal-comma setting is off, leading blanks dropped, at most 2,045 bytes.
+// The text is made in a buffer of the call's own and the setting is
+// switched off for this thread alone, so threads may render at once.
 strval render_number(int k, double x, const char *format, const date_format *date = nullptr)
 {
-    uint8_t saved = numfmt.dp_comma;
-    numfmt.dp_comma = 0;
+    const uint8_t saved = numfmt_point_only;
+    numfmt_point_only = 1;
+    char buf[DFMT_BUFFER];
     const char *r;
     if (date && !double_is_missing(x)) {
         // The kept parse of a date format: what dfmt_number renders a
         // number by such a format with.
-        r = dfmt_datetime(numfmt.display_buffer, date, x == 0 ? 0.0 : x);
+        r = dfmt_datetime(buf, date, x == 0 ? 0.0 : x);
     } else {
-        r = dfmt_number(format, x, 0);
+        r = dfmt_number_into(buf, format, x, 0);
     }
-    numfmt.dp_comma = saved;
+    numfmt_point_only = saved;
     while (*r == ' ') ++r;
     size_t n = std::strlen(r);
     if (n > static_cast<size_t>(STRVAL_SHORT_MAX)) n = STRVAL_SHORT_MAX;
