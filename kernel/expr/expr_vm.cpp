@@ -131,6 +131,9 @@ strval new_text(int k, const char *t, size_t n)
     return strval_make(k, STRVAL_TEXT, static_cast<int64_t>(n) + 1, t);
 }
 
+// The widest date format rendered straight into a short value's block.
+constexpr int32_t DATE_IN_BLOCK = 1024;
+
 // string(x) and string(x, fmt): x rendered with the format while the
 // decimal-comma setting is off, leading blanks dropped, at most 2,045 bytes.
 // The text is made in a buffer of the call's own and the setting is
@@ -139,6 +142,22 @@ strval render_number(int k, double x, const char *format, const date_format *dat
 {
     const uint8_t saved = numfmt_point_only;
     numfmt_point_only = 1;
+    // A date format whose texts are at most its width or 711 bytes (nine
+    // for each of at most 79 codes), a width that leaves the text short:
+    // the text is made in the value's own block, with no copy.
+    if (date && !double_is_missing(x) && date->width <= DATE_IN_BLOCK && date->explicit_width <= DATE_IN_BLOCK) {
+        strval t = strval_take(k);
+        if (t) {
+            char *r = dfmt_datetime(t + 1, date, x == 0 ? 0.0 : x);
+            if (*r == ' ') {
+                const char *b = r;
+                while (*b == ' ') ++b;
+                std::memmove(r, b, std::strlen(b) + 1);
+            }
+        }
+        numfmt_point_only = saved;
+        return t;
+    }
     char buf[DFMT_BUFFER];
     const char *r;
     if (date && !double_is_missing(x)) {
