@@ -152,8 +152,7 @@ int main(int argc, char **argv)
     std::printf("generate str9 x = string(d, \"%%td\")\n");
     std::printf("  hand-written loop     %8.3f s\n", t_render);
     std::printf("  processors 1          %8.3f s   ratio to hand loop %.2f\n", g[0][2], g[0][2] / t_render);
-    std::printf("  processors 8          %8.3f s   speed-up over 1 %.2f (string() keeps to one thread)\n", g[1][2],
-                g[0][2] / g[1][2]);
+    std::printf("  processors 8          %8.3f s   speed-up over 1 %.2f\n", g[1][2], g[0][2] / g[1][2]);
     std::printf("generate double b = bofd(\"bench\", d)\n");
     std::printf("  bcal_bofd loop        %8.3f s   %.1f million observations per second\n", t_bofd, N / t_bofd / 1e6);
     std::printf("  processors 1          %8.3f s   %.1f million observations per second, ratio %.2f\n", g[0][3],

@@ -40,6 +40,16 @@ char *put(char *p, const char *text, bool lower_first = false)
 // v (non-negative, below 10^9) in at least digits digits with leading zeros.
 char *put_digits(char *p, int v, int digits)
 {
+    // Two digits (days, months, the halves of a year) and one.
+    if (v < 100 && digits <= 2) {
+        if (v >= 10 || digits == 2) {
+            p[0] = static_cast<char>('0' + v / 10);
+            p[1] = static_cast<char>('0' + v % 10);
+            return p + 2;
+        }
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
     char tmp[12];
     int n = 0;
     do {

@@ -476,6 +476,68 @@ bool random_by_count(compiled_expr *e, const char *name, const char *first, cons
     return call_form(forms, e, name, first, end, EXPR_CLEARS_BOTH, rc);
 }
 
+// The text of the last top-level argument of (first, end), blanks trimmed
+// (quotes skipped as the argument splitter skips them).
+void last_argument(const char *first, const char *end, const char **a, const char **b)
+{
+    if (end - first >= 2 && *first == '(' && end[-1] == ')') {
+        ++first;
+        --end;
+    }
+    const char *start = first;
+    int depth = 0;
+    for (const char *p = first; p < end;) {
+        if (*p == '"') {
+            ++p;
+            while (p < end && *p != '"') ++p;
+            if (p < end) ++p;
+            continue;
+        }
+        if (*p == '`' && p + 1 < end && p[1] == '"') {
+            p += 2;
+            int nest = 1;
+            while (p < end && nest > 0) {
+                if (p + 1 < end && p[0] == '`' && p[1] == '"') {
+                    ++nest;
+                    p += 2;
+                } else if (p + 1 < end && p[0] == '"' && p[1] == '\'') {
+                    --nest;
+                    p += 2;
+                } else {
+                    ++p;
+                }
+            }
+            continue;
+        }
+        if (*p == '(' || *p == '[') ++depth;
+        else if (*p == ')' || *p == ']') --depth;
+        else if (*p == ',' && depth == 0) start = p + 1;
+        ++p;
+    }
+    while (start < end && *start == ' ') ++start;
+    while (end > start && end[-1] == ' ') --end;
+    *a = start;
+    *b = end;
+}
+
+// Whether string(x, fmt) may render on several threads at once: fmt is a
+// plain quoted literal (the same text at every observation) that is no
+// business-calendar format (whose parse may load the calendar) and no
+// leap-second clock format (whose rendering may load the leap seconds).
+// Every other format reaches only the per-call buffers of the renderer.
+bool reentrant_format(const compiled_expr *e, int32_t start, const char *first, const char *end)
+{
+    if (e->code_last < start + 1 || e->code[start] != EOP_PUSH_STR) return false;
+    const char *a, *b;
+    last_argument(first, end, &a, &b);
+    if (b - a < 2 || *a != '"' || b[-1] != '"') return false;
+    if (std::memchr(a + 1, '"', static_cast<size_t>(b - a - 2))) return false;
+    const char *q = a + 1;
+    if (*q == '%') ++q;
+    if (*q == '-' || *q == '~') ++q;
+    return !(q[0] == 't' && (q[1] == 'b' || q[1] == 'C'));
+}
+
 bool is_one_of(const char *name, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
@@ -497,8 +559,13 @@ int special(compiled_expr *e, const char *name, const char *first, const char *e
             const int k[] = {ET_NUM};
             return call_fixed(e, first, end, k, 1, OP_string, 1, ET_STR, EXPR_CLEARS_BOTH);
         }
+        // The format (the last argument) is compiled first.
         const int k[] = {ET_NUM, ET_STR};
-        return call_fixed(e, first, end, k, 2, OP_string, 2, ET_STR, EXPR_CLEARS_BOTH);
+        const int32_t start = e->code_last + 1;
+        if (int rc = call_fixed(e, first, end, k, 2, OP_string, 2, ET_STR, EXPR_CLEARS_NONE)) return rc;
+        if (reentrant_format(e, start, first, end)) e->one_pass_safe = 0;
+        else clear_flags(e, EXPR_CLEARS_BOTH);
+        return 0;
     }
     if (!std::strcmp(name, "sum")) return call_sum(e, first, end);
     if (is_one_of(name, {"scalar", "matrix"})) return call_restricted(first, end, 0);

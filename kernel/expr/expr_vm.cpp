@@ -131,21 +131,43 @@ strval new_text(int k, const char *t, size_t n)
     return strval_make(k, STRVAL_TEXT, static_cast<int64_t>(n) + 1, t);
 }
 
+// The widest date format rendered straight into a short value's block.
+constexpr int32_t DATE_IN_BLOCK = 1024;
+
 // string(x) and string(x, fmt): x rendered with the format while the
 // decimal-comma setting is off, leading blanks dropped, at most 2,045 bytes.
+// The text is made in a buffer of the call's own and the setting is
+// switched off for this thread alone, so threads may render at once.
 strval render_number(int k, double x, const char *format, const date_format *date = nullptr)
 {
-    uint8_t saved = numfmt.dp_comma;
-    numfmt.dp_comma = 0;
+    const uint8_t saved = numfmt_point_only;
+    numfmt_point_only = 1;
+    // A date format whose texts are at most its width or 711 bytes (nine
+    // for each of at most 79 codes), a width that leaves the text short:
+    // the text is made in the value's own block, with no copy.
+    if (date && !double_is_missing(x) && date->width <= DATE_IN_BLOCK && date->explicit_width <= DATE_IN_BLOCK) {
+        strval t = strval_take(k);
+        if (t) {
+            char *r = dfmt_datetime(t + 1, date, x == 0 ? 0.0 : x);
+            if (*r == ' ') {
+                const char *b = r;
+                while (*b == ' ') ++b;
+                std::memmove(r, b, std::strlen(b) + 1);
+            }
+        }
+        numfmt_point_only = saved;
+        return t;
+    }
+    char buf[DFMT_BUFFER];
     const char *r;
     if (date && !double_is_missing(x)) {
         // The kept parse of a date format: what dfmt_number renders a
         // number by such a format with.
-        r = dfmt_datetime(numfmt.display_buffer, date, x == 0 ? 0.0 : x);
+        r = dfmt_datetime(buf, date, x == 0 ? 0.0 : x);
     } else {
-        r = dfmt_number(format, x, 0);
+        r = dfmt_number_into(buf, format, x, 0);
     }
-    numfmt.dp_comma = saved;
+    numfmt_point_only = saved;
     while (*r == ' ') ++r;
     size_t n = std::strlen(r);
     if (n > static_cast<size_t>(STRVAL_SHORT_MAX)) n = STRVAL_SHORT_MAX;

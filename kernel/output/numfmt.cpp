@@ -17,6 +17,7 @@
 #include "kernel/interp/fmt_parse.h"
 
 numfmt_state numfmt;
+thread_local uint8_t numfmt_point_only = 0;
 
 namespace {
 
@@ -628,7 +629,7 @@ void number_format_parse(number_format *out, const char *format)
     }
     if (f.decimals > f.width) f.decimals = 0;
     if (f.type != 'f' || f.thousands == 'c') f.leading_zeros = 0;
-    if (numfmt.dp_comma) f.decimal_comma = 1;
+    if (numfmt.dp_comma && !numfmt_point_only) f.decimal_comma = 1;
     *out = f;
 }
 

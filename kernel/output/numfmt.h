@@ -23,6 +23,12 @@ struct numfmt_state {
 };
 extern numfmt_state numfmt;
 
+// Set on a thread while it formats with the decimal-comma setting off
+// (string() does so): the formatters of that thread write "." whatever
+// dp_comma says, and the setting itself is not touched, so other threads
+// keep it.
+extern thread_local uint8_t numfmt_point_only;
+
 // A numeric format text parsed for formatting (made fresh for every call).
 struct number_format {
     int32_t justification;   // 1 right, -1 left

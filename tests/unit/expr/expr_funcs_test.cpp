@@ -100,6 +100,13 @@ TEST(FunctionCalls, SafetyFlags)
         {"rhypergeometric(10,3,2)", 0, 0},
         {"invokememoryerror()", 0, 1},
         {"length(string(1))", 0, 0},
+        // A quoted format renders on any thread; a calendar or leap-second
+        // format, or a format computed at run time, keeps to one.
+        {"length(string(1,\"%td\"))", 1, 0},
+        {"length(string(1,\"%-9.2f\"))", 1, 0},
+        {"length(string(1,\"%tbcal\"))", 0, 0},
+        {"length(string(1,\"%tCDDmonCCYY\"))", 0, 0},
+        {"length(string(1,\"%t\"+\"d\"))", 0, 0},
         // replay() reads the running program's local macro 0 at run time.
         {"replay()", 0, 1},
         {"normal(1)+ibeta(2,3,.5)", 1, 1},
