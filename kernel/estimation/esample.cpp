@@ -678,6 +678,37 @@ int touse_mark_sink(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, i
     return finish(sc, count, iw, rc);
 }
 
+namespace {
+
+struct zero_job {
+    dsa_store *s;
+    int v;
+};
+
+void zero_piece(int64_t lo, int64_t hi, int32_t, void *data)
+{
+    const zero_job *z = static_cast<const zero_job *>(data);
+    dsa_for_cells(z->s, z->v, lo + 1, hi, [](char *p, int64_t) { *p = 0; });
+}
+
+// Writes 0 into every cell of the byte variable v, in pieces of the
+// observations on the granted threads.
+void zero_byte_var(dsa_store *s, int v, int64_t N)
+{
+    int64_t chunk = N;
+    bool parallel = false;
+    if (par_processors() > 1)
+        par_partition(N, par_thresholds.MIN_SETFA, &chunk, &parallel);
+    zero_job z{s, v};
+    if (!parallel || par.threads < 2) {
+        zero_piece(0, N, 0, &z);
+        return;
+    }
+    par_for_chunks(N, chunk, par.threads, zero_piece, &z);
+}
+
+}  // namespace
+
 int esample_ensure()
 {
     int v = varname_find_exact(ESAMPLE_NAME);
@@ -709,7 +740,7 @@ int esample_ensure()
     touse.touse_var = v;
     int64_t N = (int64_t)dsa_nobs(s);
     if (N > 0)
-        dsa_for_cells(s, v, 1, N, [](char *p, int64_t) { *p = 0; });
+        zero_byte_var(s, v, N);
     return 0;
 }
 

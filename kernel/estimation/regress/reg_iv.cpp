@@ -323,11 +323,11 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     }
     // 6. The residuals with the observed regressors.
     reg_pass pass = reg_pass_make(ctx, b.data(), k - (r.constant ? 1 : 0), r.constant != 0, true);
-    std::vector<int64_t> list;
+    reg_obs_list list;
     bool parallel = false;
     if (reg_pass_parallel(pass, pass.last - pass.first + 1)) {
-        reg_sample_obs_list(list, pass.first, pass.last, pass.marker_var);
-        parallel = reg_pass_parallel(pass, static_cast<int64_t>(list.size()));
+        reg_sample_obs(list, pass);
+        parallel = reg_pass_parallel(pass, list.size());
     }
     double rss = 0;
     int rc = parallel ? reg_rss_par(pass, list, &rss) : reg_rss(pass, &rss);

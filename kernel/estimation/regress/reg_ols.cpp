@@ -41,16 +41,16 @@ int fail(int rc)
 // observation list.
 struct pass_plan {
     bool decided = false, parallel = false;
-    std::vector<int64_t> list;
+    reg_obs_list list;
     void decide(const reg_pass &p)
     {
         if (decided) return;
         decided = true;
         const int64_t range = p.last - p.first + 1;
         if (!reg_pass_parallel(p, range)) return;
-        reg_sample_obs_list(list, p.first, p.last, p.marker_var);
-        parallel = reg_pass_parallel(p, static_cast<int64_t>(list.size()));
-        if (!parallel) std::vector<int64_t>().swap(list);
+        reg_sample_obs(list, p);
+        parallel = reg_pass_parallel(p, list.size());
+        if (!parallel) std::vector<int64_t>().swap(list.obs);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "kernel/estimation/regress/reg_passes.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "kernel/data/dsa_cell.h"
@@ -133,7 +134,7 @@ double hc_score(const reg_pass &p, const double *V, bool hc2, int64_t obs, doubl
 
 struct list_job {
     const reg_pass *p;
-    const std::vector<int64_t> *list;
+    const reg_obs_list *list;
     std::vector<neumaier_sum> sums;
     std::vector<uint8_t> ones;
     std::vector<std::unique_ptr<double[]>> rows;
@@ -148,14 +149,17 @@ void list_body(int64_t lo, int64_t hi, int32_t piece, void *data)
     auto *j = static_cast<list_job *>(data);
     const reg_pass &p = *j->p;
     int32_t counter = 0;
+    // The piece's sum stays local until its end: the pieces' slots share
+    // cache lines.
+    neumaier_sum sum = j->sums[static_cast<size_t>(piece)];
     for (int64_t i = lo; i < hi; ++i) {
         if (stop(piece, &counter)) continue;
-        const int64_t obs = (*j->list)[static_cast<size_t>(i)];
+        const int64_t obs = j->list->at(i);
         if (j->what == 0) {
             const double e = residual(p, obs);
             double q = e * e;
             if (p.weight_var) q *= weight(p, obs);
-            j->sums[static_cast<size_t>(piece)].add(q);
+            sum.add(q);
         } else if (j->what == 1) {
             double e = residual(p, obs);
             if (p.weight_var) e *= weight(p, obs);
@@ -166,13 +170,14 @@ void list_body(int64_t lo, int64_t hi, int32_t piece, void *data)
             if (one) j->ones[static_cast<size_t>(piece)] = 1;
         }
     }
+    j->sums[static_cast<size_t>(piece)] = sum;
 }
 
 // Runs a list loop over the granted threads; 909 when the per-thread rows
 // cannot be had.
 int run_list(list_job &j)
 {
-    const int64_t n = static_cast<int64_t>(j.list->size());
+    const int64_t n = j.list->size();
     int64_t chunk = n;
     bool parallel = false;
     par_partition(n, j.p->threshold, &chunk, &parallel);
@@ -228,13 +233,100 @@ reg_pass reg_pass_make(const syntax_ctx *ctx, const double *b, int k, bool const
     return p;
 }
 
+namespace {
+
+// The scan behind reg_sample_obs_list: each piece of the range lists its
+// sample observations on its own; the pieces are then joined in order.
+struct obs_list_job {
+    int64_t first;
+    int marker_var;
+    std::vector<std::vector<int64_t>> *parts;
+    std::vector<int64_t> *list;
+    const std::vector<int64_t> *starts;
+    std::vector<uint8_t> *failed;   // per piece: its list could not be had
+};
+
+void obs_list_scan(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    auto *j = static_cast<obs_list_job *>(data);
+    std::vector<int64_t> &mine = (*j->parts)[static_cast<size_t>(piece)];
+    try {
+        mine.reserve(static_cast<size_t>(hi - lo));
+    } catch (...) {
+        (*j->failed)[static_cast<size_t>(piece)] = 1;
+        return;
+    }
+    const dsa_store *s = dsa_sys.cur;
+    const storage_type t = s->typ[j->marker_var - 1];
+    for (int64_t o = j->first + lo; o < j->first + hi; ++o)
+        if (dsa_cell_number(t, dsa_cell_at(s, j->marker_var, static_cast<uint64_t>(o))) != 0) mine.push_back(o);
+}
+
+void obs_list_join(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    auto *j = static_cast<obs_list_job *>(data);
+    (void)hi;
+    (void)lo;
+    std::vector<int64_t> &mine = (*j->parts)[static_cast<size_t>(piece)];
+    if (!mine.empty())
+        std::memcpy(j->list->data() + (*j->starts)[static_cast<size_t>(piece)], mine.data(),
+                    mine.size() * sizeof(int64_t));
+    std::vector<int64_t>().swap(mine);
+}
+
+}  // namespace
+
 int64_t reg_sample_obs_list(std::vector<int64_t> &list, int64_t first, int64_t last, int marker_var)
 {
     list.clear();
     if (last < first) return 0;
-    for (int64_t o = first; o <= last; ++o)
-        if (cell(marker_var, o) != 0) list.push_back(o);
-    return static_cast<int64_t>(list.size());
+    const int64_t n = last - first + 1;
+    int64_t chunk = n;
+    bool parallel = false;
+    if (par_processors() > 1) par_partition(n, par_thresholds.MIN_REG2, &chunk, &parallel);
+    if (!parallel) {
+        for (int64_t o = first; o <= last; ++o)
+            if (cell(marker_var, o) != 0) list.push_back(o);
+        return static_cast<int64_t>(list.size());
+    }
+    const int32_t T = par.threads;
+    const int64_t pieces = (n + chunk - 1) / chunk;
+    std::vector<std::vector<int64_t>> parts(static_cast<size_t>(pieces));
+    std::vector<int64_t> starts(static_cast<size_t>(pieces), 0);
+    std::vector<uint8_t> failed(static_cast<size_t>(pieces), 0);
+    obs_list_job j{first, marker_var, &parts, &list, &starts, &failed};
+    par_for_chunks(n, chunk, T, obs_list_scan, &j);
+    for (uint8_t f : failed)
+        if (f) {
+            // Without room for the pieces' lists the observations are
+            // listed in one pass.
+            std::vector<std::vector<int64_t>>().swap(parts);
+            for (int64_t o = first; o <= last; ++o)
+                if (cell(marker_var, o) != 0) list.push_back(o);
+            return static_cast<int64_t>(list.size());
+        }
+    int64_t total = 0;
+    for (int64_t k = 0; k < pieces; ++k) {
+        starts[static_cast<size_t>(k)] = total;
+        total += static_cast<int64_t>(parts[static_cast<size_t>(k)].size());
+    }
+    list.resize(static_cast<size_t>(total));
+    par_for_chunks(pieces, 1, T, obs_list_join, &j);
+    return total;
+}
+
+int64_t reg_sample_obs(reg_obs_list &s, const reg_pass &p)
+{
+    s.obs.clear();
+    s.first = p.first;
+    const int64_t range = p.last >= p.first ? p.last - p.first + 1 : 0;
+    s.whole = !p.ctx->has_weight && p.ctx->obs_count == range;
+    if (s.whole) {
+        s.n = range;
+        return range;
+    }
+    s.n = reg_sample_obs_list(s.obs, p.first, p.last, p.marker_var);
+    return s.n;
 }
 
 bool reg_pass_parallel(const reg_pass &p, int64_t n)
@@ -261,7 +353,7 @@ int reg_rss(const reg_pass &p, double *out)
     return 0;
 }
 
-int reg_rss_par(const reg_pass &p, const std::vector<int64_t> &list, double *out)
+int reg_rss_par(const reg_pass &p, const reg_obs_list &list, double *out)
 {
     list_job j{&p, &list, {}, {}, {}};
     if (int rc = run_list(j)) return rc;
@@ -283,7 +375,7 @@ int reg_write_residuals(const reg_pass &p, int score_var)
     return 0;
 }
 
-int reg_write_residuals_par(const reg_pass &p, const std::vector<int64_t> &list, int score_var)
+int reg_write_residuals_par(const reg_pass &p, const reg_obs_list &list, int score_var)
 {
     list_job j{&p, &list, {}, {}, {}};
     j.what = 1;
@@ -305,7 +397,7 @@ int reg_hc_scores(const reg_pass &p, const double *V, bool hc2, int score_var, b
     return 0;
 }
 
-int reg_hc_scores_par(const reg_pass &p, const std::vector<int64_t> &list, const double *V, bool hc2,
+int reg_hc_scores_par(const reg_pass &p, const reg_obs_list &list, const double *V, bool hc2,
                       int score_var, bool *lev_one)
 {
     list_job j{&p, &list, {}, {}, {}};

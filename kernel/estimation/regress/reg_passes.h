@@ -12,6 +12,7 @@
 // context (column 0 y), or, for the instrumental-variables fit, directly
 // from the varlist's variables.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,9 +41,23 @@ struct reg_pass {
 // sample marking.
 reg_pass reg_pass_make(const syntax_ctx *ctx, const double *b, int k, bool constant, bool direct);
 
+// The sample observations of a parallel pass in increasing order: listed,
+// or (whole) every observation first .. first + n - 1.
+struct reg_obs_list {
+    std::vector<int64_t> obs;
+    bool whole = false;
+    int64_t first = 1, n = 0;
+    int64_t size() const { return whole ? n : static_cast<int64_t>(obs.size()); }
+    int64_t at(int64_t i) const { return whole ? first + i : obs[static_cast<size_t>(i)]; }
+};
+
 // The numbers of the sample observations in the context's in-range, in
 // increasing order; their count.
 int64_t reg_sample_obs_list(std::vector<int64_t> &list, int64_t first, int64_t last, int marker_var);
+// The sample of the pass: the whole in-range without a list when the
+// context's unweighted sample count covers it, else the listed
+// observations. Their count.
+int64_t reg_sample_obs(reg_obs_list &s, const reg_pass &p);
 // Whether the partitioner grants a parallel run over n items at the pass's
 // threshold.
 bool reg_pass_parallel(const reg_pass &p, int64_t n);
@@ -50,16 +65,16 @@ bool reg_pass_parallel(const reg_pass &p, int64_t n);
 // Sum of w e^2 over the sample (compensated). Serial over the range with
 // the sample test, or parallel over list. 0 or the Break code.
 int reg_rss(const reg_pass &p, double *out);
-int reg_rss_par(const reg_pass &p, const std::vector<int64_t> &list, double *out);
+int reg_rss_par(const reg_pass &p, const reg_obs_list &list, double *out);
 // Writes e (times w when weighted) into score_var.
 int reg_write_residuals(const reg_pass &p, int score_var);
-int reg_write_residuals_par(const reg_pass &p, const std::vector<int64_t> &list, int score_var);
+int reg_write_residuals_par(const reg_pass &p, const reg_obs_list &list, int score_var);
 // HC2 (hc2) or HC3 scores e / sqrt(1 - h) or e / (1 - h), h = x'Vx the
 // leverage from the unscaled inverse V (row stride matsize, lower
 // triangle), times w for weights other than fweights. A leverage of one or
 // more gives the score 0 and sets *lev_one.
 int reg_hc_scores(const reg_pass &p, const double *V, bool hc2, int score_var, bool *lev_one);
-int reg_hc_scores_par(const reg_pass &p, const std::vector<int64_t> &list, const double *V, bool hc2,
+int reg_hc_scores_par(const reg_pass &p, const reg_obs_list &list, const double *V, bool hc2,
                       int score_var, bool *lev_one);
 
 // Absorbed layout: positions 1..N of the marker hold the sample's

@@ -78,6 +78,8 @@ TEST_F(RegressThreads, ResultsAgreeAcrossThreadCounts)
         "_regress y x1 x2, robust",
         "_regress y x1 x2 [pweight = w], hc3",
         "_regress y x1 x2, hc2",
+        "_regress y x1 x2 if mod(_n, 5) != 2, hc2",
+        "_regress y x1 x2 in 3/1190, robust",
         "_regress y x1 x2, absorb(g) robust",
         "_regress y x1 x2 [fweight = w], absorb(g) cluster(g)",
         "_regress y x1 x2 (x1 z), robust",
