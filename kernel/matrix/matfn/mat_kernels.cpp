@@ -121,29 +121,31 @@ double mm_checked(const double *a, const double *B, int64_t ldb, int64_t n, int3
 
 }  // namespace
 
-void mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing)
+double mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing)
 {
     std::fill(col_missing, col_missing + cb, 0);
+    std::vector<double> colmax(static_cast<size_t>(cb), 0.0);
     for (int64_t k = 0; k < n; ++k) {
         const double *b = B + k * ldb;
-        for (int32_t j = 0; j < cb; ++j)
+        for (int32_t j = 0; j < cb; ++j) {
             if (mat_is_missing(b[j])) col_missing[j] = 1;
+            colmax[static_cast<size_t>(j)] = std::max(colmax[static_cast<size_t>(j)], std::fabs(b[j]));
+        }
     }
+    double bmax = 0;
+    for (int32_t j = 0; j < cb; ++j)
+        if (!col_missing[j]) bmax = std::max(bmax, colmax[static_cast<size_t>(j)]);
+    return bmax;
 }
 
 void mm_product_rows(double *C, int64_t ldc, const double *A, int64_t lda, const double *B, int64_t ldb,
-                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing)
+                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing, double bmax)
 {
     if (i1 <= i0) return;
     // A row whose partial sums cannot reach "." runs in the fast blocks: its
     // accumulators are bounded by n * max|a| * max|b| (with room for the
-    // rounding of n additions). Other rows take the checked path.
-    double bmax = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        const double *b = B + k * ldb;
-        for (int32_t j = 0; j < cb; ++j)
-            if (!col_missing[j]) bmax = std::max(bmax, std::fabs(b[j]));
-    }
+    // rounding of n additions), bmax being max|b| over the columns without
+    // missing values. Other rows take the checked path.
     const double bound = 0x1p1000;
     std::vector<uint8_t> row_state(static_cast<size_t>(i1 - i0));   // 0 fast, 1 missing, 2 checked
     for (int32_t i = i0; i < i1; ++i) {

@@ -31,9 +31,10 @@ inline double mat_result(double x)
 // above "." (it stays "." thereafter). col_missing[j] is non-zero when
 // column j of B holds a missing value (mm_column_missing).
 void mm_product_rows(double *C, int64_t ldc, const double *A, int64_t lda, const double *B, int64_t ldb,
-                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing);
-// col_missing[j] for the cb columns of B (n rows).
-void mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing);
+                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing, double bmax);
+// col_missing[j] for the cb columns of B (n rows); returns bmax, the
+// largest |b| over the columns without missing values (0 when none).
+double mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing);
 
 // ---- sweep ---------------------------------------------------------------------
 // One pivot of the sweep on the n x n block at A (row stride lda) whose
