@@ -91,13 +91,14 @@ struct mul_job {
     int64_t n;
     int32_t cb;
     const uint8_t *colmiss;
+    double bmax;
 };
 
 void mul_piece(int64_t lo, int64_t hi, int32_t, void *data)
 {
     const mul_job *j = static_cast<const mul_job *>(data);
     mm_product_rows(j->C, j->ldc, j->A, j->lda, j->B, j->ldb, static_cast<int32_t>(lo), static_cast<int32_t>(hi),
-                    j->n, j->cb, j->colmiss);
+                    j->n, j->cb, j->colmiss, j->bmax);
 }
 
 }  // namespace
@@ -313,8 +314,8 @@ int mat_mul(const char *dst, const char *A, const char *B, double *work)
         const double *ad = full_data(a, &acopy);
         const double *bd = full_data(b, &bcopy);
         colmiss.resize(static_cast<size_t>(b.h.cols));
-        mm_column_missing(bd, b.h.cols, b.h.rows, b.h.cols, colmiss.data());
-        mul_job job{work, ms, ad, a.h.cols, bd, b.h.cols, a.h.cols, b.h.cols, colmiss.data()};
+        const double bmax = mm_column_missing(bd, b.h.cols, b.h.rows, b.h.cols, colmiss.data());
+        mul_job job{work, ms, ad, a.h.cols, bd, b.h.cols, a.h.cols, b.h.cols, colmiss.data(), bmax};
         int32_t chunk = a.h.rows;
         bool parallel = false;
         if (par_processors() != 1 && !sparse)
@@ -322,7 +323,7 @@ int mat_mul(const char *dst, const char *A, const char *B, double *work)
         if (parallel && par.threads > 1)
             par_for_chunks(a.h.rows, chunk, par.threads, mul_piece, &job);
         else
-            mm_product_rows(work, ms, ad, a.h.cols, bd, b.h.cols, 0, a.h.rows, a.h.cols, b.h.cols, colmiss.data());
+            mm_product_rows(work, ms, ad, a.h.cols, bd, b.h.cols, 0, a.h.rows, a.h.cols, b.h.cols, colmiss.data(), bmax);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }

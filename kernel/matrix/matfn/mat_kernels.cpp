@@ -121,29 +121,31 @@ double mm_checked(const double *a, const double *B, int64_t ldb, int64_t n, int3
 
 }  // namespace
 
-void mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing)
+double mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing)
 {
     std::fill(col_missing, col_missing + cb, 0);
+    std::vector<double> colmax(static_cast<size_t>(cb), 0.0);
     for (int64_t k = 0; k < n; ++k) {
         const double *b = B + k * ldb;
-        for (int32_t j = 0; j < cb; ++j)
+        for (int32_t j = 0; j < cb; ++j) {
             if (mat_is_missing(b[j])) col_missing[j] = 1;
+            colmax[static_cast<size_t>(j)] = std::max(colmax[static_cast<size_t>(j)], std::fabs(b[j]));
+        }
     }
+    double bmax = 0;
+    for (int32_t j = 0; j < cb; ++j)
+        if (!col_missing[j]) bmax = std::max(bmax, colmax[static_cast<size_t>(j)]);
+    return bmax;
 }
 
 void mm_product_rows(double *C, int64_t ldc, const double *A, int64_t lda, const double *B, int64_t ldb,
-                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing)
+                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing, double bmax)
 {
     if (i1 <= i0) return;
     // A row whose partial sums cannot reach "." runs in the fast blocks: its
     // accumulators are bounded by n * max|a| * max|b| (with room for the
-    // rounding of n additions). Other rows take the checked path.
-    double bmax = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        const double *b = B + k * ldb;
-        for (int32_t j = 0; j < cb; ++j)
-            if (!col_missing[j]) bmax = std::max(bmax, std::fabs(b[j]));
-    }
+    // rounding of n additions), bmax being max|b| over the columns without
+    // missing values. Other rows take the checked path.
     const double bound = 0x1p1000;
     std::vector<uint8_t> row_state(static_cast<size_t>(i1 - i0));   // 0 fast, 1 missing, 2 checked
     for (int32_t i = i0; i < i1; ++i) {
@@ -207,32 +209,51 @@ void axpy_neg(double *x, const double *p, double c, int32_t lo, int32_t hi)
 
 void sweep_pivot_row(const double *A, int64_t lda, int32_t n, const uint8_t *status, int32_t k, double *pk)
 {
-    for (int32_t j = 0; j < n; ++j) pk[j] = sweep_el(A, lda, status, k, j);
+    sweep_pivot_row_range(A, lda, status, k, pk, 0, n);
+}
+
+void sweep_pivot_row_range(const double *A, int64_t lda, const uint8_t *status, int32_t k, double *pk, int32_t lo,
+                           int32_t hi)
+{
+    for (int32_t j = lo; j < hi; ++j) pk[j] = sweep_el(A, lda, status, k, j);
 }
 
 void sweep_update_rows(double *A, int64_t lda, int32_t n, const uint8_t *status, int32_t k, const double *pk,
                        int32_t rlo, int32_t rhi)
 {
-    const double d = A[k * lda + k];
+    const double d = pk[k];
     for (int32_t i = rlo; i < rhi; ++i) {
         if (i == k) continue;
-        const double c = sweep_el(A, lda, status, i, k) / d;
         double *row = A + i * lda;
         if (i < k) {
+            const double c = row[k] / d;
             axpy_neg(row, pk, c, i, k);
             axpy_neg(row, pk, c, k + 1, n);
         } else {
-            axpy_neg(row, pk, c, i, n);
+            // element(i, k) is the stored (k, i), which pk holds unchanged.
+            const double e = (status[i] == 1) != (status[k] == 1) ? -pk[i] : pk[i];
+            axpy_neg(row, pk, e / d, i, n);
         }
     }
+}
+
+void sweep_finish_column(double *A, int64_t lda, int32_t k, double d, int32_t rlo, int32_t rhi)
+{
+    const int32_t hi = std::min(rhi, k);
+    for (int32_t i = rlo; i < hi; ++i) A[i * lda + k] = -A[i * lda + k] / d;
+}
+
+void sweep_finish_row(double *A, int64_t lda, int32_t n, int32_t k, double d)
+{
+    for (int32_t j = k + 1; j < n; ++j) A[k * lda + j] = A[k * lda + j] / d;
+    A[k * lda + k] = 1 / d;
 }
 
 void sweep_finish_pivot(double *A, int64_t lda, int32_t n, uint8_t *status, int32_t k)
 {
     const double d = A[k * lda + k];
-    for (int32_t i = 0; i < k; ++i) A[i * lda + k] = -A[i * lda + k] / d;
-    for (int32_t j = k + 1; j < n; ++j) A[k * lda + j] = A[k * lda + j] / d;
-    A[k * lda + k] = 1 / d;
+    sweep_finish_column(A, lda, k, d, 0, k);
+    sweep_finish_row(A, lda, n, k, d);
     status[k] = status[k] == 1 ? 0 : 1;
 }
 

@@ -31,9 +31,10 @@ inline double mat_result(double x)
 // above "." (it stays "." thereafter). col_missing[j] is non-zero when
 // column j of B holds a missing value (mm_column_missing).
 void mm_product_rows(double *C, int64_t ldc, const double *A, int64_t lda, const double *B, int64_t ldb,
-                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing);
-// col_missing[j] for the cb columns of B (n rows).
-void mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing);
+                     int32_t i0, int32_t i1, int64_t n, int32_t cb, const uint8_t *col_missing, double bmax);
+// col_missing[j] for the cb columns of B (n rows); returns bmax, the
+// largest |b| over the columns without missing values (0 when none).
+double mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint8_t *col_missing);
 
 // ---- sweep ---------------------------------------------------------------------
 // One pivot of the sweep on the n x n block at A (row stride lda) whose
@@ -44,11 +45,20 @@ void mm_column_missing(const double *B, int64_t ldb, int64_t n, int32_t cb, uint
 // element(k, j) * c; pk holds element(k, j) for every j (sweep_pivot_row).
 void sweep_update_rows(double *A, int64_t lda, int32_t n, const uint8_t *status, int32_t k, const double *pk,
                        int32_t rlo, int32_t rhi);
+// The update reads row k only through pk (and each row i only itself), so
+// row k and other rows may change on other threads meanwhile.
 // element(k, j) for j = 0 .. n-1 into pk (pk[k] is the diagonal).
 void sweep_pivot_row(const double *A, int64_t lda, int32_t n, const uint8_t *status, int32_t k, double *pk);
+// The same for j = lo .. hi-1 only.
+void sweep_pivot_row_range(const double *A, int64_t lda, const uint8_t *status, int32_t k, double *pk, int32_t lo,
+                           int32_t hi);
 // Step 2 of a pivot: column k above the diagonal becomes -value / d, row k
 // right of the diagonal value / d, the diagonal 1 / d; the status toggles.
 void sweep_finish_pivot(double *A, int64_t lda, int32_t n, uint8_t *status, int32_t k);
+// Parts of step 2 with the pivot's diagonal d: column k in rows rlo .. rhi-1
+// (those above the diagonal), and row k with the diagonal.
+void sweep_finish_column(double *A, int64_t lda, int32_t k, double d, int32_t rlo, int32_t rhi);
+void sweep_finish_row(double *A, int64_t lda, int32_t n, int32_t k, double d);
 
 // ---- LU ------------------------------------------------------------------------
 // Crout's LU decomposition with scaled partial pivoting of the n x n block

@@ -88,7 +88,7 @@ void load_column(const score_state &st, size_t j, int64_t o, int64_t n, double *
     }
     const dsa_store *s = dsa_sys.cur;
     if (s->typ[v - 1] == ST_DOUBLE) {
-        for (int64_t i = 0; i < n; ++i) std::memcpy(&out[i], dsa_cell_at(s, v, static_cast<uint64_t>(o + i)), sizeof(double));
+        dsa_for_cells(s, v, o, o + n - 1, [out](const char *cell, int64_t k) { std::memcpy(&out[k], cell, sizeof(double)); });
         return;
     }
     for (int64_t i = 0; i < n; ++i) out[i] = expr_cell_number(v, o + i);
@@ -125,6 +125,13 @@ void score_piece(int64_t lo, int64_t hi, int32_t, void *data)
                 }
                 acc[i] = acc[i] + b * v;
             }
+        }
+        if (!job->mask) {
+            // The block's results go in one run of cells.
+            for (int64_t i = 0; i < n; ++i)
+                if (miss[i]) acc[i] = MAT_MISSING;
+            dsa_put_number_run(s, st.target, o0, job->type, acc, n);
+            continue;
         }
         for (int64_t i = 0; i < n; ++i) {
             const int64_t o = o0 + i;

@@ -17,6 +17,13 @@
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 
+#if KORVA_PARALLEL
+#include <omp.h>
+#include <sched.h>
+
+#include <atomic>
+#endif
+
 sweep_settings sweep_cfg;
 
 namespace {
@@ -46,8 +53,9 @@ void trace_text(const char *text)
 }
 
 // The pivot of step j: the forced order first, then the largest current
-// diagonal among the pivots not swept (keep only at the last step).
-int32_t choose_pivot(const double *A, int64_t stride, int32_t n, const uint8_t *status, int32_t first,
+// diagonal among the pivots not swept (keep only at the last step). The
+// diagonal element i is diag[i * dstep].
+int32_t choose_pivot(const double *diag, int64_t dstep, int32_t n, const uint8_t *status, int32_t first,
                      const int32_t *order, int32_t *order_pos, int32_t keep_rel, int32_t step)
 {
     if (!sweep_cfg.choose) return step;
@@ -56,10 +64,148 @@ int32_t choose_pivot(const double *A, int64_t stride, int32_t n, const uint8_t *
     int32_t best = -1;
     for (int32_t i = 0; i < n; ++i) {
         if (status[i] != 0 || i == keep_rel) continue;
-        if (best < 0 || A[i * stride + i] > A[best * stride + best]) best = i;
+        if (best < 0 || diag[i * dstep] > diag[best * dstep]) best = i;
     }
     return best < 0 ? step : best;
 }
+
+void trace_pivot(int32_t k, double d, double tol)
+{
+    char line[80];
+    std::snprintf(line, sizeof line, "*%2d %12.5e %12.5e", k, d, tol);
+    trace_text(line);
+}
+
+// A dropped pivot: its column above the diagonal and its row from the
+// diagonal on become 0.
+void drop_pivot(double *B, int64_t stride, int32_t n, int32_t k)
+{
+    for (int32_t i = 0; i < k; ++i) B[i * stride + k] = 0;
+    for (int32_t j = k; j < n; ++j) B[k * stride + j] = 0;
+}
+
+void copy_upper_to_lower(double *B, int64_t stride, int32_t rlo, int32_t rhi)
+{
+    for (int32_t i = rlo; i < rhi; ++i)
+        for (int32_t j = 0; j < i; ++j) B[i * stride + j] = B[j * stride + i];
+}
+
+#if KORVA_PARALLEL
+// A barrier for the sweep's team, met twice per step: a thread that waits
+// spins briefly, then yields its processor, so that on a busy machine the
+// team's late threads get to run instead of waiting behind sleeping
+// neighbours' wake-ups.
+struct team_barrier {
+    std::atomic<int32_t> arrived{0};
+    std::atomic<uint32_t> round{0};
+    int32_t size = 1;
+
+    void wait()
+    {
+        const uint32_t r = round.load(std::memory_order_acquire);
+        if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == size) {
+            arrived.store(0, std::memory_order_relaxed);
+            round.store(r + 1, std::memory_order_release);
+            return;
+        }
+        for (int spin = 0; round.load(std::memory_order_acquire) == r; ++spin) {
+            if (spin >= 2000) sched_yield();
+#if defined(__x86_64__) || defined(__i386__)
+            else __builtin_ia32_pause();
+#endif
+        }
+    }
+};
+
+// The n sweep steps and the copy into the lower triangle on one team of
+// threads that stays together for the whole inversion. Thread t owns the
+// rows of the partitioner's pieces t, t + threads, ...: it gathers their
+// part of the pivot row, updates them, finishes column k in them (and row k
+// when it owns it) and keeps their diagonal elements in diag, from which
+// every thread picks the same next pivot with its own copy of the status.
+// Every element therefore takes the same operations in the same order as
+// on one thread. Thread 0 alone traces and polls for Break. 1 after Break.
+int sweep_steps_team(double *B, int64_t stride, int32_t n, uint8_t *status, const double *tol, double *pk,
+                     double *diag, uint8_t *status_copies, int32_t first, const int32_t *order, int32_t keep_rel,
+                     int32_t chunk, int32_t threads)
+{
+    const int32_t pieces = (n + chunk - 1) / chunk;
+    for (int32_t i = 0; i < n; ++i) diag[i] = B[i * stride + i];
+    int stop = 0;
+    team_barrier bar;
+#pragma omp parallel num_threads(threads)
+    {
+        const int32_t nt = omp_get_num_threads(), t = omp_get_thread_num();
+#pragma omp single
+        bar.size = nt;
+        uint8_t *st = status;
+        if (t > 0) {
+            st = status_copies + static_cast<size_t>(t - 1) * static_cast<size_t>(n);
+            std::memcpy(st, status, static_cast<size_t>(n));
+        }
+        int32_t order_pos = 0;
+        for (int32_t step = 0; step < n; ++step) {
+            const int32_t k = choose_pivot(diag, 1, n, st, first, order, &order_pos, keep_rel, step);
+            const double d = diag[k];
+            const bool drop = tol[k] > d;
+            if (t == 0 && sweep_cfg.trace) trace_pivot(k + first, d, tol[k]);
+            for (int32_t p = t; p < pieces; p += nt) {
+                const int32_t lo = p * chunk, hi = std::min(n, lo + chunk);
+                if (drop) {
+                    for (int32_t i = lo; i < hi && i < k; ++i) B[i * stride + k] = 0;
+                    if (k >= lo && k < hi)
+                        for (int32_t j = k; j < n; ++j) B[k * stride + j] = 0;
+                } else {
+                    sweep_pivot_row_range(B, stride, st, k, pk, lo, hi);
+                }
+            }
+            if (drop) {
+                st[k] = 2;
+                if (t == 0) {
+                    if (sweep_cfg.trace) {
+                        trace_text("*");
+                        trace_text("\n");
+                    }
+                    win_poll(winpoll.pollrate[0]);
+                    stop = interp.break_flag ? 1 : 0;
+                }
+                bar.wait();
+                // Every thread has read this diagonal by now.
+                if (t == 0) diag[k] = 0;
+                bar.wait();
+                if (stop) break;
+                continue;
+            }
+            bar.wait();
+            for (int32_t p = t; p < pieces; p += nt) {
+                const int32_t lo = p * chunk, hi = std::min(n, lo + chunk);
+                sweep_update_rows(B, stride, n, st, k, pk, lo, hi);
+                sweep_finish_column(B, stride, k, d, lo, hi);
+                for (int32_t i = lo; i < hi; ++i)
+                    if (i != k) diag[i] = B[i * stride + i];
+                if (k >= lo && k < hi) {
+                    sweep_finish_row(B, stride, n, k, d);
+                    diag[k] = B[k * stride + k];
+                }
+            }
+            st[k] = st[k] == 1 ? 0 : 1;
+            if (t == 0) {
+                if (sweep_cfg.trace) trace_text("\n");
+                win_poll(winpoll.pollrate[0]);
+                stop = interp.break_flag ? 1 : 0;
+            }
+            bar.wait();
+            if (stop) break;
+        }
+        if (!stop)
+            for (int32_t p = t; p < pieces; p += nt) {
+                const int32_t lo = p * chunk, hi = std::min(n, lo + chunk);
+                copy_upper_to_lower(B, stride, lo, hi);
+            }
+    }
+    return stop;
+}
+#endif
 
 // One pivot with its pivot row in pk: the row update runs on several
 // threads when the partitioner says so; each row is written by one thread.
@@ -133,19 +279,35 @@ int mat_invsym_sweep_stride(double *A, int64_t stride, int32_t first, int32_t la
         status[k] = 0;
     }
     const int32_t keep_rel = keep >= first && keep <= last ? keep - first : -1;
-    int32_t order_pos = 0;
-    for (int32_t step = 0; step < n && rc == 0; ++step) {
-        const int32_t k = choose_pivot(B, stride, n, status, first, order, &order_pos, keep_rel, step);
-        const double d = B[k * stride + k];
-        if (sweep_cfg.trace) {
-            char line[80];
-            std::snprintf(line, sizeof line, "*%2d %12.5e %12.5e", k + first, d, tol[k]);
-            trace_text(line);
+    bool team = false;
+#if KORVA_PARALLEL
+    // The row loop's plan depends on n alone, so one plan serves every step.
+    int32_t chunk = n;
+    bool parallel = false;
+    if (rc == 0) par_partition32(n, static_cast<int32_t>(par_thresholds.MIN_MATRIN2), &chunk, &parallel);
+    if (rc == 0 && parallel && par.threads > 1) {
+        const int32_t threads = par.threads;
+        const size_t extra = static_cast<size_t>(n) * sizeof(double) +
+                             static_cast<size_t>(threads - 1) * static_cast<size_t>(n);
+        char *more = static_cast<char *>(mem_alloc(extra));
+        // Without room for the team's arrays the steps run on this thread.
+        if (more) {
+            team = true;
+            rc = sweep_steps_team(B, stride, n, status, tol, pk, reinterpret_cast<double *>(more),
+                                  reinterpret_cast<uint8_t *>(more) + static_cast<size_t>(n) * sizeof(double),
+                                  first, order, keep_rel, chunk, threads);
+            mem_free(more);
         }
+    }
+#endif
+    int32_t order_pos = 0;
+    for (int32_t step = 0; step < n && rc == 0 && !team; ++step) {
+        const int32_t k = choose_pivot(B, stride + 1, n, status, first, order, &order_pos, keep_rel, step);
+        const double d = B[k * stride + k];
+        if (sweep_cfg.trace) trace_pivot(k + first, d, tol[k]);
         if (tol[k] > d) {
             status[k] = 2;
-            for (int32_t i = 0; i < k; ++i) B[i * stride + k] = 0;
-            for (int32_t j = k; j < n; ++j) B[k * stride + j] = 0;
+            drop_pivot(B, stride, n, k);
             if (sweep_cfg.trace) trace_text("*");
         } else {
             pivot_with_row(B, stride, n, status, k, pk);
@@ -155,8 +317,7 @@ int mat_invsym_sweep_stride(double *A, int64_t stride, int32_t first, int32_t la
         if (interp.break_flag) rc = 1;
     }
     if (rc == 0) {
-        for (int32_t i = 0; i < n; ++i)
-            for (int32_t j = 0; j < i; ++j) B[i * stride + j] = B[j * stride + i];
+        if (!team) copy_upper_to_lower(B, stride, 0, n);
         if (sweep_cfg.trace) sweep_trace("output", A, stride, first, last);
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) rc = 1;

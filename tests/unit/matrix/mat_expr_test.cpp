@@ -335,6 +335,75 @@ TEST_F(MatExpr, SweepOrderKeepBlocksAndTrace)
     EXPECT_EQ(at(2, 2), 0);   // below its tolerance: dropped
 }
 
+TEST_F(MatExpr, SweepOnATeamOfThreadsMatchesOneThread)
+{
+    // X'X of 200 x 120 draws whose columns 30, 31 and 77 repeat earlier
+    // columns (so pivots are dropped), with a negative diagonal element: the
+    // inverse, the dropped rows and the trace do not depend on the thread
+    // count, for every pivot rule.
+    const int32_t n = 120, obs = 200, stride = 131;
+    std::vector<double> x(static_cast<size_t>(obs) * n);
+    uint64_t r = 0x2545F4914F6CDD1Dull;
+    for (double &v : x) {
+        r ^= r << 13;
+        r ^= r >> 7;
+        r ^= r << 17;
+        v = static_cast<double>(r % 100001) / 50000.0 - 1.0;
+    }
+    for (int32_t o = 0; o < obs; ++o) {
+        double *row = x.data() + static_cast<size_t>(o) * n;
+        row[30] = row[3];
+        row[31] = row[4] + row[5];
+        row[77] = 2 * row[70];
+    }
+    std::vector<double> xx(static_cast<size_t>(n) * stride, 0.0);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            double t = 0;
+            for (int32_t o = 0; o < obs; ++o) t += x[static_cast<size_t>(o) * n + i] * x[static_cast<size_t>(o) * n + j];
+            xx[static_cast<size_t>(i) * stride + j] = t;
+        }
+    xx[static_cast<size_t>(50) * stride + 50] = -1;
+    const int32_t order[] = {100, 7, 31, -1};
+    struct sweep_case {
+        const int32_t *order;
+        int32_t keep;
+        uint8_t choose;
+        uint8_t trace;
+    };
+    const sweep_case cases[] = {{nullptr, -1, 1, 0}, {order, 12, 1, 1}, {nullptr, 5, 1, 0}, {nullptr, -1, 0, 1}};
+    for (const sweep_case &c : cases) {
+        std::vector<double> one = xx, eight = xx;
+        sweep_cfg.choose = c.choose;
+        sweep_cfg.trace = c.trace;
+        err_capture cap1;
+        par_set_processors(1);
+        ASSERT_EQ(mat_invsym_sweep_stride(one.data(), stride, 0, n - 1, c.order, c.keep), 0);
+        const std::string t1 = cap1.text();
+        err_capture cap8;
+        par_set_processors(8);
+        ASSERT_EQ(mat_invsym_sweep_stride(eight.data(), stride, 0, n - 1, c.order, c.keep), 0);
+        const std::string t8 = cap8.text();
+        par_set_processors(1);
+        sweep_cfg.choose = 1;
+        sweep_cfg.trace = 0;
+        EXPECT_EQ(std::memcmp(one.data(), eight.data(), sizeof(double) * one.size()), 0)
+            << "keep " << c.keep << " choose " << int(c.choose);
+        EXPECT_EQ(t1, t8);
+        if (c.trace) EXPECT_NE(t1.find("matrin output"), std::string::npos);
+        // Some pivot was dropped: its row holds zeros.
+        int32_t zero_rows = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            bool all_zero = true;
+            for (int32_t j = 0; j < n; ++j) all_zero = all_zero && one[static_cast<size_t>(i) * stride + j] == 0;
+            zero_rows += all_zero;
+        }
+        EXPECT_GE(zero_rows, 3);
+        // The first element beyond the block is untouched.
+        EXPECT_EQ(one[n], 0);
+    }
+}
+
 TEST_F(MatExpr, RidgeInversionRetriesAndStopsWhereNoRidgeHelps)
 {
     const int32_t ms = ksettings.matsize;
