@@ -164,28 +164,12 @@ inline const char *textin_digits(const char *q, const char *e, const char *safe,
 }
 
 // The end of the run of ASCII digits that begins [q, e), as textin_digits
-// finds it, without their value; sets *nonzero when one of them is not 0.
+// finds it, without their value (the compiler drops the unused value);
+// sets *nonzero when one of them is not 0.
 inline const char *textin_digit_run(const char *q, const char *e, const char *safe, bool *nonzero)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    while (safe - q >= 8 && q < e) {
-        uint64_t x;
-        std::memcpy(&x, q, 8);
-        const uint64_t t = x - 0x3030303030303030ull;
-        const uint64_t bad = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
-        size_t k = bad ? static_cast<size_t>(__builtin_ctzll(bad)) >> 3 : 8;
-        if (k > static_cast<size_t>(e - q)) k = static_cast<size_t>(e - q);
-        if (k == 0) return q;
-        // The digits' values are the low bytes of t; those beyond the k
-        // digits are shifted out.
-        if (k == 8 ? t : t << (8 * (8 - k))) *nonzero = true;
-        q += k;
-        if (k < 8) return q;
-    }
-#endif
-    for (; q < e && static_cast<unsigned>(*q - '0') < 10; ++q)
-        if (*q != '0') *nonzero = true;
-    return q;
+    uint64_t v = 0;
+    return textin_digits(q, e, safe, &v, nonzero);
 }
 
 // The value of a number in its common form, read in place from the bytes
