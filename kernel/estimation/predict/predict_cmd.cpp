@@ -145,6 +145,21 @@ int resolve_eq(const std::string &text, int32_t *out)
     return 0;
 }
 
+// The equation text of outcome() or equation(): the first equation is the
+// text up to the first comma, resolved first (its not-found message and
+// 303); then a comma without stddp, or stddp without one, is invalid syntax
+// (198), and with stddp the text after the comma is the second equation.
+template <class Resolve>
+int split_equations(predict_ctx *ctx, const std::string &text, const Resolve &resolve)
+{
+    const size_t comma = text.find(',');
+    if (int rc = resolve(comma == std::string::npos ? text : text.substr(0, comma), &ctx->eq1)) return rc;
+    const bool stddp = ctx->statistic == PREDICT_STDDP;
+    if (stddp != (comma != std::string::npos)) return err_report(198);
+    if (stddp) return resolve(text.substr(comma + 1), &ctx->eq2);
+    return 0;
+}
+
 }  // namespace
 
 bool predict_opt_xb()
@@ -163,17 +178,9 @@ int predict_parse_equation(predict_ctx *ctx, bool chosen)
     interp.opt_last_matched = 0;
     opt_string_arg_raw(tok(), syn, "outcome", 1, buf.data(), static_cast<int>(buf.size()));
     if (!buf[0]) opt_string_arg_raw(tok(), syn, "equation", 1, buf.data(), static_cast<int>(buf.size()));
-    std::string text = buf[0] ? std::string(buf.data()) : std::string("#1");
+    const std::string text = buf[0] ? std::string(buf.data()) : std::string("#1");
     // 3, 4.
-    const size_t comma = text.find(',');
-    const bool stddp = ctx->statistic == PREDICT_STDDP;
-    if (!stddp && comma != std::string::npos) return err_report(198);
-    if (stddp && comma == std::string::npos) return err_report(198);
-    const std::string first = comma == std::string::npos ? text : text.substr(0, comma);
-    if (int rc = resolve_eq(first, &ctx->eq1)) return rc;
-    if (stddp)
-        if (int rc = resolve_eq(text.substr(comma + 1), &ctx->eq2)) return rc;
-    return 0;
+    return split_equations(ctx, text, resolve_eq);
 }
 
 int predict_parse_equation_bn(predict_ctx *ctx, bool chosen)
@@ -185,19 +192,12 @@ int predict_parse_equation_bn(predict_ctx *ctx, bool chosen)
     opt_string_arg_raw(tok(), syn, "outcome", 1, buf, sizeof buf);
     if (!buf[0]) opt_string_arg_raw(tok(), syn, "equation", 1, buf, sizeof buf);
     const std::string text = buf[0] ? std::string(buf) : std::string("#1");
-    int32_t neq = 0;
     const ms_stripe *bn = ms_find_stripe("_bn", STRIPE_KIND);
     if (!bn) return err_report(301);
-    nobj_find("_bn", STRIPE_KIND, &neq);
-    neq = bn->nel;
-    const size_t comma = text.find(',');
-    const bool stddp = ctx->statistic == PREDICT_STDDP;
-    if (!stddp && comma != std::string::npos) return err_report(198);
-    if (stddp && comma == std::string::npos) return err_report(198);
-    auto resolve = [&](const std::string &raw, int32_t *out) {
+    const int32_t neq = bn->nel;
+    auto resolve = [bn, neq](const std::string &raw, int32_t *out) {
         const std::string t = trim(raw);
-        size_t i = 0;
-        if (i < t.size() && t[0] == '#') {
+        if (!t.empty() && t[0] == '#') {
             size_t j = 1;
             if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
             bool digits = j < t.size();
@@ -218,10 +218,7 @@ int predict_parse_equation_bn(predict_ctx *ctx, bool chosen)
         *out = q - 1;
         return 0;
     };
-    if (int rc = resolve(comma == std::string::npos ? text : text.substr(0, comma), &ctx->eq1)) return rc;
-    if (stddp)
-        if (int rc = resolve(text.substr(comma + 1), &ctx->eq2)) return rc;
-    return 0;
+    return split_equations(ctx, text, resolve);
 }
 
 int predict_offset_setup(predict_ctx *ctx)

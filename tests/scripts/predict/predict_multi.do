@@ -59,6 +59,11 @@ capture noisily _predict double e5, equation(#1,#2)
 display _rc
 capture noisily _predict double e6, stddp equation(#1,#4)
 display _rc
+* The first equation is looked up before the comma is judged.
+capture noisily _predict double e7, equation(#5,#2)
+display _rc
+capture noisily _predict double e8, stddp equation(#5)
+display _rc
 capture confirm variable e3
 display _rc
 * The estimation offset, and the log of an exposure.
