@@ -236,7 +236,7 @@ double stat_value(const predict_ctx *ctx, int64_t obs, const double *row, double
     }
     case PREDICT_COOKSD: {
         if (!scale_ok) return MISS;
-        const double div = (1 - h) * (ctx->rank * (scale * scale) * (1 - h));
+        const double div = (1 - h) * (ctx->rank * ctx->s2 * (1 - h));
         r = div == 0 ? MISS : h * resid * resid / div;
         break;
     }
