@@ -211,15 +211,18 @@ program _ereturn_display
 			local termshown 1
 			_ms_display, element(`i') eq(#`e') width(`W') `first' `diopts' `fvopts'
 			scalar `bj' = `b'[1, `j']
-			scalar `vj' = cond(`hasV', `V'[`j', `j'], 0)
+			scalar `vj' = 0
+			if `hasV' scalar `vj' = `V'[`j', `j']
 			if "`legend'" != "" {
 				local nm : word `j' of `names'
 				local which = cond("`coeflegend'" != "", "_b", "_se")
-				display as result "  " `cfmt' `bj' as text "  `which'[`nm']"
+				Cell c1 `cfmt' 9 `bj'
+				display as result "  `c1'" as text "  `which'[`nm']"
 				continue
 			}
 			if !`hasV' {
-				display as result "  " `cfmt' `bj' "  "
+				Cell c1 `cfmt' 9 `bj'
+				display as result "  `c1'  "
 				continue
 			}
 			if `"`note'"' != "" & `bj' == 0 {
@@ -227,18 +230,25 @@ program _ereturn_display
 				continue
 			}
 			Stats `bj' `vj' `df' `mult' "`eform'" `est' `se' `t' `p' `lo' `hi'
-			local line "  `: display `cfmt' `est''  `: display `cfmt' `se''"
-			if !`showp' {
-				local line "`line' `: display `sfmt' `t''"
-			}
-			else {
-				local line "`line' `: display `sfmt' `t''   `: display `pfmt' `p''"
+			Cell c1 `cfmt' 9 `est'
+			Cell c2 `cfmt' 9 `se'
+			Cell c3 `sfmt' 8 `t'
+			local line "  `c1'  `c2' `c3'"
+			if `showp' {
+				Cell c4 `pfmt' 5 `p'
+				local line "`line'   `c4'"
 			}
 			if "`beta'" != "" {
-				if `std' < . local line "`line'                `: display `cfmt' `std''"
+				if `std' < . {
+					scalar `t' = `std'
+					Cell c5 `cfmt' 9 `t'
+					local line "`line'                `c5'"
+				}
 			}
 			else if "`ci'" == "" {
-				local line "`line'    `: display `cfmt' `lo''   `: display `cfmt' `hi''"
+				Cell c5 `cfmt' 9 `lo'
+				Cell c6 `cfmt' 9 `hi'
+				local line "`line'    `c5'   `c6'"
 			}
 			display as result "`line'"
 		}
@@ -280,4 +290,13 @@ program Stats
 		scalar `lo' = .
 		scalar `hi' = .
 	}
+end
+
+* A number in a display format, right-aligned in its column's width, into
+* the caller's local NAME.
+program Cell
+	args name fmt width x
+	local s : display `fmt' `x'
+	local s : display %`width's `"`s'"'
+	c_local `name' `"`s'"'
 end
