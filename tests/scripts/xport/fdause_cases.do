@@ -56,6 +56,7 @@ fdause empty, clear
 fdadescribe empty
 fdause huge, clear
 * data in memory that changed
+drop _all
 set obs 1
 gen z = 1
 fdause kinds
