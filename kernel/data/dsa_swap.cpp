@@ -194,3 +194,8 @@ void dsa_hold_restore(dsa_held_dataset *h)
     note_change();
     h->active = false;
 }
+
+dsa_held_dataset::~dsa_held_dataset()
+{
+    if (active) dsa_hold_restore(this);
+}

@@ -42,6 +42,8 @@ struct dsa_held_dataset {
     bool has_fn = false, has_fndate = false;
     int32_t data_changed = 0;
     int32_t committed_vars = 0;
+    // A hold that was neither committed nor restored is restored.
+    ~dsa_held_dataset();
 };
 
 // Sets the dataset in memory aside (mode above); 0, or 909 when the new

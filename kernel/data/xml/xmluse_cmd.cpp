@@ -586,13 +586,13 @@ int cmd_xmluse(int)
     xmluse_run = xmluse_state{};
     std::string doctype;
     if (int rc = read_options(sc, &doctype)) return rc;
+    xmluse_run.doctype_given = !doctype.empty();
+    if (path_default_ext(sc, "xml")) return err_report(7197);
     // With clear the file is read into a new empty dataset; otherwise it is
     // added to the variables in memory (which have no observations). Either
     // way what was in memory is as before when the load fails.
     dsa_held_dataset held;
     if (int rc = dsa_hold_begin(&held, clear && data ? DSA_HOLD_EMPTY : DSA_HOLD_KEEP)) return rc;
-    xmluse_run.doctype_given = !doctype.empty();
-    if (path_default_ext(sc, "xml")) return err_report(7197);
     const std::string file = sc->using_name;
     xmluse_run.file = file;
 
