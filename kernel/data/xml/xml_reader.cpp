@@ -94,11 +94,18 @@ void attrs_free(xml_attr *a)
 
 void append_child(xml_doc *doc, xml_node *parent, xml_node *node)
 {
+    // The list's end is remembered and every node knows its predecessor,
+    // so that a long run of siblings is built and trimmed in linear time.
     node->parent = parent;
     node->next = nullptr;
-    xml_node **at = parent ? &parent->child : &doc->top;
-    while (*at) at = &(*at)->next;
-    *at = node;
+    xml_node **last = parent ? &parent->last_child : &doc->top_last;
+    xml_node **head = parent ? &parent->child : &doc->top;
+    node->prev = *last;
+    if (*last)
+        (*last)->next = node;
+    else
+        *head = node;
+    *last = node;
 }
 
 // Reads the attributes after the element's name; errors print their
@@ -255,6 +262,7 @@ void free_top(xml_doc *doc)
         n = next;
     }
     doc->top = nullptr;
+    doc->top_last = nullptr;
 }
 
 int parse_with(xml_reader *r, xml_doc *doc)
@@ -442,14 +450,19 @@ int xml_tree_add_child(xml_doc *doc, xml_node *parent, xml_node *node)
 int xml_node_unlink(xml_doc *doc, xml_node *node)
 {
     if (!doc || !node) return 1;
-    xml_node **at = node->parent ? &node->parent->child : &doc->top;
-    for (; *at; at = &(*at)->next)
-        if (*at == node) {
-            *at = node->next;
-            node->next = nullptr;
-            return 0;
-        }
-    return 1;
+    xml_node **head = node->parent ? &node->parent->child : &doc->top;
+    xml_node **last = node->parent ? &node->parent->last_child : &doc->top_last;
+    if (node->prev ? node->prev->next != node : *head != node) return 1;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        *head = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        *last = node->prev;
+    node->next = node->prev = nullptr;
+    return 0;
 }
 
 int xml_escape(std::string *text, size_t capacity)
