@@ -464,12 +464,16 @@ int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job)
 
     // 5. The file, and the start of its data.
     if (path_default_ext(sc, "raw")) return err_report(7197);
-    const int fd = file_open(sc->using_name, FOPEN_TEXT);
+    const int fd = textin_open(sc->using_name, FOPEN_TEXT, "insheet");
     if (fd < 0) return -fd;
     job->fd = fd;
-    if (textin_bytes_load(fd, &job->in)) {
+    // Of a stream only what a field can keep is held in memory.
+    const int delim = job->tab ? '\t' : job->comma ? ',' : job->has_delim ? job->delim : 0;
+    if (int rc = textin_bytes_load(fd, &job->in, job->limit + 2, delim)) {
+        textin_bytes_release(&job->in);
         file_close(fd);
-        return err_report(691);
+        job->fd = -1;
+        return rc == 1 ? 1 : err_report(rc);
     }
     if (int rc = insheet_rewind(job->in.data, job->in.size, &job->start, &job->start_line)) {
         textin_bytes_release(&job->in);
@@ -511,7 +515,12 @@ int cmd_insheet(int)
     syntax_ctx sc;
     if (int rc = syntax_ctx_init(&sc)) return rc;
     insheet_job job;
-    const int rc = insheet_parse(&interp.parse, &sc, &job);
+    textin_hold hold;
+    if (int rc = textin_hold_begin(&interp.parse, &hold)) {
+        syntax_ctx_free(&sc);
+        return rc;
+    }
+    const int rc = textin_hold_end(&hold, insheet_parse(&interp.parse, &sc, &job));
     if (job.fd >= 0) {
         textin_bytes_release(&job.in);
         file_close(job.fd);
