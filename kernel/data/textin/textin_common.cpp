@@ -256,8 +256,8 @@ int textin_bytes_load(int fd, textin_bytes *in, int64_t squeeze, int delim)
     in->mapped = false;
     in->copy.clear();
     bool ends[256] = {};
-    for (uint8_t c : {uint8_t('"'), uint8_t('\r'), uint8_t('\n'), uint8_t('\t'), uint8_t(','), static_cast<uint8_t>(delim)})
-        ends[c] = true;
+    for (uint8_t c : {uint8_t('"'), uint8_t('\r'), uint8_t('\n'), uint8_t('\t'), uint8_t(',')}) ends[c] = true;
+    if (delim > 0 && delim < 256) ends[delim] = true;
     // The stretch being read: its leading blanks and the bytes after them.
     int64_t blanks = 0, rest = 0;
     uint8_t buf[65536];
