@@ -323,6 +323,7 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
                 inq = quoted = true;
                 n = 0;
                 f->truncated = false;
+                nul = false;
                 continue;
             }
             if (r->pos < r->end && r->data[r->pos] == '"') {
@@ -340,9 +341,12 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
         } else if (!inq && c == delim) {
             break;
         }
-        if (c == 0) nul = true;
-        if (n < limit) t[n++] = static_cast<char>(put);
-        else f->truncated = true;
+        if (n < limit) {
+            if (c == 0) nul = true;   // among the characters kept
+            t[n++] = static_cast<char>(put);
+        } else {
+            f->truncated = true;
+        }
     }
     t[n] = '\0';
     int32_t len = nul ? static_cast<int32_t>(std::strlen(t)) : n;
