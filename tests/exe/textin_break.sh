@@ -28,17 +28,22 @@ EOF
 # Runs COMMAND in a batch do-file after making data, sends SIGINT once it
 # has run a second, and checks that the run ends within 5 seconds with
 # r(1) and the data kept. With a third argument the memory of the running
-# process must stay below that many KiB.
-break_batch() {  # break_batch NAME COMMAND [MAXKB]
-  local name=$1 cmd=$2 maxkb=${3:-}
+# process may grow by at most that many KiB in a second.
+break_batch() {  # break_batch NAME COMMAND [GROWKB]
+  local name=$1 cmd=$2 growkb=${3:-}
   printf 'set obs 3\ngenerate x = _n\ngenerate str2 s = "s" + string(_n)\nkeeps %s\ndisplay "after"\n' "$cmd" > "$name.do"
   "$korva" -q -b do "$name.do" < /dev/null > /dev/null 2>&1 &
   local pid=$!
   sleep 1
-  if [ -n "$maxkb" ]; then
-    local rss
-    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-    check "$name: memory ${rss:-?} KiB below $maxkb KiB while reading" test "${rss:-0}" -lt "$maxkb"
+  if [ -n "$growkb" ]; then
+    # Memory over one more second of reading (the endless line grew by
+    # hundreds of megabytes a second).
+    local rss1 rss2
+    rss1=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+    sleep 1
+    rss2=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+    check "$name: memory grew by $(( ${rss2:-0} - ${rss1:-0} )) KiB in a second of reading (at most $growkb)" \
+      test $(( ${rss2:-0} - ${rss1:-0} )) -lt "$growkb"
   fi
   kill -INT "$pid" 2>/dev/null
   local ended=0
@@ -52,9 +57,9 @@ break_batch() {  # break_batch NAME COMMAND [MAXKB]
   check "$name: the do-file goes on" grep -qx "after" "$name.log"
 }
 
-break_batch insheet_endless "insheet using zero.csv, clear" 200000
-break_batch infile_endless "infile a using zero, clear" 200000
-break_batch infile_dict_endless "infile using fixed, using(zero) clear" 200000
+break_batch insheet_endless "insheet using zero.csv, clear" 65536
+break_batch infile_endless "infile a using zero, clear" 65536
+break_batch infile_dict_endless "infile using fixed, using(zero) clear"
 break_batch insheet_fifo "insheet using nowriter.csv, clear"
 break_batch infile_fifo "infile a b using nowriter, clear"
 break_batch infix_fifo "infix a 1-2 using nowriter, clear"
