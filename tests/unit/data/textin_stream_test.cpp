@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -125,6 +126,58 @@ TEST(TextinStream, AnEndlessLineCostsNoMemory)
     ASSERT_EQ(load_through_pipe(text, &in, 10, 0), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(in.data), in.size), "a,xxxxxxxxxx,b\n");
     textin_bytes_release(&in);
+}
+
+// The resident memory of this process, in KiB.
+long resident_kib()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+}
+
+TEST(TextinStream, ALongLineOfAMappedFileGivesItsPagesBack)
+{
+    // 96 MB in one field of a mapped file: reading it a block at a time
+    // keeps a few blocks of it in memory, not the whole line.
+    char name[] = "/tmp/textin_longXXXXXX";
+    const int w = mkstemp(name);
+    ASSERT_GE(w, 0);
+    const std::string block(size_t{1} << 20, 'x');
+    ASSERT_EQ(write(w, "a,", 2), 2);
+    for (int i = 0; i < 96; ++i) ASSERT_EQ(write(w, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    ASSERT_EQ(write(w, ",b\n", 3), 3);
+    close(w);
+    const int fd = open(name, O_RDONLY);
+    ASSERT_GE(fd, 0);
+    textin_bytes in;
+    ASSERT_EQ(textin_bytes_load(fd, &in), 0);
+    ASSERT_TRUE(in.mapped);
+    const long before = resident_kib();
+    insheet_reader r;
+    insheet_reader_init(&r, in.data, 0, in.size, 0);
+    r.in = &in;
+    insheet_field f;
+    std::vector<std::string> got;
+    do {
+        insheet_field_read(&r, ',', INSHEET_FIELD_MAX, &f);
+        got.emplace_back(f.text, static_cast<size_t>(f.len));
+    } while (!f.eol);
+    const long after = resident_kib();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "a");
+    EXPECT_EQ(got[1], std::string(INSHEET_FIELD_MAX, 'x'));
+    EXPECT_TRUE(f.eol);
+    EXPECT_EQ(got[2], "b");
+    EXPECT_LT(after - before, 48 * 1024) << before << " KiB before, " << after << " KiB after";
+    textin_bytes_release(&in);
+    close(fd);
+    unlink(name);
 }
 
 // Break pressed (as Ctrl-C does) after ms milliseconds.
