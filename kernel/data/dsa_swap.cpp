@@ -98,12 +98,16 @@ void note_change()
 int begin_empty(dsa_held_dataset *h)
 {
     dsa_store *old = dsa_sys.cur;
-    dsa_store *fresh = store_like(old);
-    if (!fresh) return 909;
+    // A store without variables or observations holds nothing to keep: the
+    // load uses it, and no second store takes memory beside it.
+    const bool empty = old->K == 0 && old->_No_ == 0;
+    dsa_store *fresh = empty ? nullptr : store_like(old);
+    if (!empty && !fresh) return 909;
     save_texts(h);
     for (int i = 0; i < 4; ++i) nobj_hold_kind(&h->objects[i], HELD_KINDS[i]);
-    h->store = old;
-    dsa_make_current(fresh);
+    h->store = fresh ? old : nullptr;
+    if (fresh) dsa_make_current(fresh);
+    else if (old->srt) old->srt[0] = 0;
     while (void *p = nobj_find_payload("S_FN", NOBJ_GLOBAL_MACRO)) nobj_free(p);
     while (void *p = nobj_find_payload("S_FNDATE", NOBJ_GLOBAL_MACRO)) nobj_free(p);
     interp.data_label[0] = '\0';
@@ -148,7 +152,7 @@ int dsa_hold_begin(dsa_held_dataset *h, int mode)
 void dsa_hold_commit(dsa_held_dataset *h)
 {
     if (!h->active) return;
-    if (h->mode == DSA_HOLD_EMPTY) dsa_destroy(h->store);
+    if (h->mode == DSA_HOLD_EMPTY && h->store) dsa_destroy(h->store);
     h->store = nullptr;
     for (nobj_held &o : h->objects) nobj_held_free(&o);
     h->active = false;
@@ -157,10 +161,18 @@ void dsa_hold_commit(dsa_held_dataset *h)
 void dsa_hold_restore(dsa_held_dataset *h)
 {
     if (!h->active) return;
-    if (h->mode == DSA_HOLD_EMPTY) {
+    if (h->mode == DSA_HOLD_EMPTY && h->store) {
         dsa_store *built = dsa_make_current(h->store);
         if (built && built != h->store) dsa_destroy(built);
         h->store = nullptr;
+    } else if (h->mode == DSA_HOLD_EMPTY) {
+        // The load ran on the store it found empty: empty it again.
+        dsa_store *s = dsa_sys.cur;
+        dsa_truncate_obs(s, 0);
+        dsa_truncate_vars(s, 0);
+        if (s->srt) s->srt[0] = 0;
+        dsa_mirror_load(s);
+        dsa_maybe_downsize(s);
     } else {
         dsa_store *s = dsa_sys.cur;
         dsa_truncate_obs(s, 0);
@@ -181,4 +193,9 @@ void dsa_hold_restore(dsa_held_dataset *h)
     restore_texts(h);
     note_change();
     h->active = false;
+}
+
+dsa_held_dataset::~dsa_held_dataset()
+{
+    if (active) dsa_hold_restore(this);
 }

@@ -18,7 +18,8 @@
 enum dsa_hold_mode : int {
     // The load starts from an empty dataset without value labels, as after
     // dataset_clear(1): the old store is set aside and a new empty store
-    // with the same settings becomes current.
+    // with the same settings becomes current (a store with no variables
+    // and no observations is used as it is).
     DSA_HOLD_EMPTY = 0,
     // The load adds to the dataset in memory, which has no observations:
     // the store stays current and copies of what the load may change are
@@ -29,7 +30,7 @@ enum dsa_hold_mode : int {
 struct dsa_held_dataset {
     int mode = DSA_HOLD_EMPTY;
     bool active = false;
-    dsa_store *store = nullptr;         // DSA_HOLD_EMPTY: the old store
+    dsa_store *store = nullptr;         // DSA_HOLD_EMPTY: the old store, null when it was empty
     nobj_held objects[4];               // value labels, variable labels, characteristics, calendars
     // DSA_HOLD_KEEP: the variables and their texts and the sort list.
     uint32_t K = 0;
@@ -41,6 +42,8 @@ struct dsa_held_dataset {
     bool has_fn = false, has_fndate = false;
     int32_t data_changed = 0;
     int32_t committed_vars = 0;
+    // A hold that was neither committed nor restored is restored.
+    ~dsa_held_dataset();
 };
 
 // Sets the dataset in memory aside (mode above); 0, or 909 when the new

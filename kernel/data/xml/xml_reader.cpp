@@ -47,13 +47,17 @@ int syntax_error()
 
 // Reads more into the buffer until the text from the position holds a
 // ">": 1; -1 at the end of the input; 0 after a read error; 610 when one
-// piece would outgrow its bound or holds a NUL byte.
+// piece would outgrow its bound or holds a NUL byte; 2 when Break was
+// pressed (input without end, or slow to come, is never waited for
+// without polling).
 int reader_next(xml_reader *r)
 {
     r->buf.erase(0, r->pos);
     r->pos = 0;
     for (;;) {
         if (r->buf.size() > XML_MAX_PIECE) return 610;
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 2;
         char chunk[READ_STEP];
         ssize_t got;
         if (r->mem) {
@@ -180,10 +184,13 @@ int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
     if (interp.break_flag) return 1;
     if (depth > XML_MAX_DEPTH) return syntax_error();
     while (r->state == 1) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 1;
         const size_t lt = r->buf.find('<', r->pos);
         const size_t gt = lt == std::string::npos ? std::string::npos : r->buf.find('>', lt);
         if (gt == std::string::npos) {
             const int got = reader_next(r);
+            if (got == 2) return 1;
             if (got == 610) return syntax_error();
             if (got == 0) return err_report(692);
             if (got < 0) return depth > 0 ? syntax_error() : 0;
