@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,4 +143,44 @@ int plat_file_write_locked(const char *path)
     }
     close(fd);
     return rc;
+}
+
+long plat_read_stoppable(int fd, void *buf, unsigned long n, bool (*stop)())
+{
+    for (;;) {
+        if (stop && stop()) return -2;
+        struct pollfd p {};
+        p.fd = fd;
+        p.events = POLLIN;
+        const int k = poll(&p, 1, 100);
+        if (k == 0 || (k < 0 && errno == EINTR)) continue;
+        const ssize_t got = ::read(fd, buf, n);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        return static_cast<long>(got);
+    }
+}
+
+int plat_open_read_stoppable(const char *path, bool (*stop)())
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        // Without a writer a FIFO opened this way reports nothing to poll
+        // until one has written or has closed its end.
+        for (;;) {
+            if (stop && stop()) {
+                ::close(fd);
+                return -2;
+            }
+            struct pollfd p {};
+            p.fd = fd;
+            p.events = POLLIN;
+            const int k = poll(&p, 1, 100);
+            if (k > 0 || (k < 0 && errno != EINTR)) break;
+        }
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
 }

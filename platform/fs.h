@@ -13,6 +13,18 @@ int plat_is_dir(const char *path);
 // 1 when path opens for reading, else 0.
 int plat_file_opens(const char *path);
 
+// Reading that a stop request can end: the descriptor is waited for in
+// steps of 100 ms, and stop (may be null) is asked before every read and
+// between the steps, so that a pipe, a FIFO or a device that sends nothing
+// does not hold the caller. Returns the bytes read, 0 at the end, -1 after
+// a failed read (errno set), -2 when stop said so.
+long plat_read_stoppable(int fd, void *buf, unsigned long n, bool (*stop)());
+// Opens path for reading. A FIFO is opened without waiting for a writer
+// and then waited for in steps, asking stop, until a writer has sent bytes
+// or come and gone; the descriptor then reads as usual (blocking). The
+// descriptor, -1 when the open fails (errno set), -2 when stop said so.
+int plat_open_read_stoppable(const char *path, bool (*stop)());
+
 // The whole file into text. A missing file reads as empty (true); false when
 // it exists but cannot be read. With no_follow a symbolic link is refused.
 bool plat_read_file(const std::string &path, std::string &text, bool no_follow = false);

@@ -12,7 +12,9 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/output/disp.h"
+#include "kernel/data/textin/textin_common.h"
 #include "kernel/programs/file_open.h"
+#include "platform/fs.h"
 
 void text_reader_init(text_reader *r, int fd)
 {
@@ -28,8 +30,10 @@ void reader_fill(text_reader *r)
 {
     int32_t got = 0;
     while (r->fd >= 0 && got < TEXT_READER_BUF) {
-        ssize_t n = ::read(r->fd, r->buf + got, static_cast<size_t>(TEXT_READER_BUF - got));
-        if (n < 0 && errno == EINTR) continue;
+        // Break ends a read that waits (a pipe or a device) as the end of
+        // the input does; the caller sees the Break flag.
+        const long n = plat_read_stoppable(r->fd, r->buf + got, static_cast<unsigned long>(TEXT_READER_BUF - got),
+                                           textin_break_now);
         if (n <= 0) break;   // a failed read counts as the end of the input
         got += static_cast<int32_t>(n);
     }

@@ -545,10 +545,15 @@ void tok_peek_continues()
 void opt_clear_precheck(parse_ctx *pc)
 {
     if (dsa_sys.mirror.K == 0 && dsa_sys.mirror.N == 0) return;
+    if (opt_clear_given(pc)) dataset_clear(1);
+}
+
+bool opt_clear_given(parse_ctx *pc)
+{
     parse_ctx saved;
     parse_ctx_save(pc, &saved);
     int depth = 0;
-    bool in_options = false;
+    bool in_options = false, found = false;
     for (;;) {
         const char *t = tok_next(pc, SYNTAX_SEP_STD);
         if (!*t) break;
@@ -559,12 +564,13 @@ void opt_clear_precheck(parse_ctx *pc)
         } else if (depth == 0 && std::strcmp(t, ",") == 0) {
             in_options = !in_options;
         } else if (depth == 0 && in_options && std::strcmp(t, "clear") == 0) {
-            dataset_clear(1);
+            found = true;
             break;
         }
     }
     parse_ctx_restore(pc, &saved);
     pc->pushed_back = 0;
+    return found;
 }
 
 namespace {

@@ -61,6 +61,9 @@ void tok_peek_continues();
 // option "clear" and clears the dataset at once when found; the parse
 // position is kept.
 void opt_clear_precheck(parse_ctx *pc);
+// True when the rest of the line gives the option "clear" (the same scan,
+// whatever the dataset holds); the parse position is kept.
+bool opt_clear_given(parse_ctx *pc);
 
 // True for the empty text and for "with", "using", "if", "in", "%", "=", ",".
 bool name_is_syntax_word(const char *text);

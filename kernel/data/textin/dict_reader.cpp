@@ -19,6 +19,7 @@
 #include "kernel/interp/utilities.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/programs/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool read_line(dict_reader *r, bool ebcdic)
             rec[n++] = static_cast<char>(c);
         }
         if (n > DICT_LINE_MAX) {
-            err_report(611);
+            r->failed = err_report(611);
             mark_spent(r);
             r->reclen = 0;
             put_record(r, 0);
@@ -185,7 +186,7 @@ int dict_data_open(syntax_ctx *sc, dict_reader *r, const char *name, bool quiet)
         return 198;
     }
     r->data_name = sc->using_name;
-    const int fd = file_open(sc->using_name, quiet ? FOPEN_QUIET : 0);
+    const int fd = textin_open(sc->using_name, quiet ? FOPEN_QUIET : 0, r->command);
     if (fd < 0) return -fd;
     r->fd = fd;
     r->closed = false;
@@ -206,9 +207,9 @@ int dict_reader_byte(dict_reader *r)
         if (r->closed || r->spent) return END;
         int32_t got = 0;
         while (got < DICT_RECORD_SIZE) {
-            const ssize_t n = ::read(r->fd, r->readbuf.get() + got, static_cast<size_t>(DICT_RECORD_SIZE - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            const long n = plat_read_stoppable(r->fd, r->readbuf.get() + got,
+                                               static_cast<unsigned long>(DICT_RECORD_SIZE - got), textin_break_now);
+            if (n <= 0) break;   // the end, a failed read, or Break
             got += static_cast<int32_t>(n);
         }
         r->buffered = got;

@@ -32,6 +32,8 @@ struct dict_reader {
     bool token_back = false;        // the next token request gives the current token again
     bool inline_columns = false;      // infix: the columns are described on the command line
     bool spent = false;             // a line was too long: the file reads as ended
+    int failed = 0;                 // 611 once a line was too long
+    const char *command = "infile"; // the command reading, for messages
     std::string data_name;          // the last name dict_data_open tried
     std::unique_ptr<char[]> record;       // the current line or record, NUL-terminated
     int64_t reclen = 0;             // its length
@@ -111,7 +113,8 @@ void dict_layout_sort(dict_layout *layout);
 // (fewer at the end of the record), 0 a free field.
 void dict_field_extract(dict_reader *r, int32_t width, bool ebcdic);
 
-// Reads every observation of the range of sc; the command's code.
+// Reads every observation of the range of sc; the command's code (611
+// when a line was too long, after the observations before it).
 int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_layout *layout);
 // One observation whose first line is the current record.
 int infile_dict_read(syntax_ctx *sc, dict_reader *r, dict_layout *layout);

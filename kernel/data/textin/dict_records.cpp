@@ -123,17 +123,17 @@ int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
         sc->last = SYNTAX_OBS_MAX;
     }
     for (int32_t k = 0; k < layout->first_line; ++k)
-        if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return 0;
+        if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return r->failed;
     for (int64_t o = 1; o < sc->first; ++o) {
         for (int32_t k = 0; k < layout->lines; ++k) {
             win_poll(winpoll.pollrate[0]);
             if (interp.break_flag) return 1;
-            if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return 0;
+            if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return r->failed;
         }
     }
     for (int64_t o = sc->first; o <= sc->last; ++o) {
         if (dict_record_read(r, layout->lrecl, layout->ebcdic)) break;
         if (int rc = infile_dict_read(sc, r, layout)) return rc;
     }
-    return 0;
+    return r->failed;
 }

@@ -222,7 +222,7 @@ int infile_free_open(syntax_ctx *sc, std::vector<vlab_set *> *labels, int64_t by
         drop_all_vars();
         return err_report(7197);
     }
-    const int fd = file_open(sc->using_name, 0);
+    const int fd = textin_open(sc->using_name, 0, "infile");
     if (fd < 0) {
         drop_all_vars();
         return -fd;
@@ -301,7 +301,12 @@ int cmd_infile(int)
 {
     syntax_ctx sc;
     if (int rc = syntax_ctx_init(&sc)) return rc;
-    const int rc = infile_free(&sc);
+    textin_hold hold;
+    if (int rc = textin_hold_begin(&interp.parse, &hold)) {
+        syntax_ctx_free(&sc);
+        return rc;
+    }
+    const int rc = textin_hold_end(&hold, infile_free(&sc));
     syntax_ctx_free(&sc);
     return rc;
 }

@@ -329,10 +329,13 @@ int cmd_infix(int)
     syntax_ctx sc;
     if (int rc = syntax_ctx_init(&sc)) return rc;
     dict_reader r;
+    r.command = "infix";
     int rc = dict_reader_init(&r);
     dict_layout layout;
     if (rc == 0) rc = dict_layout_alloc(&layout);
-    if (rc == 0) rc = infix_cmd(&sc, &r, &layout);
+    textin_hold hold;
+    if (rc == 0 && (rc = textin_hold_begin(&interp.parse, &hold)) == 0)
+        rc = textin_hold_end(&hold, infix_cmd(&sc, &r, &layout));
     dict_reader_close(&r);
     dict_layout_free(&layout);
     syntax_ctx_free(&sc);

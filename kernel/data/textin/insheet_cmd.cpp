@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_memory.h"
 #include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
@@ -79,6 +81,7 @@ void scan_body(int64_t k, void *arg)
     insheet_reader_init(&r, job->in.data, job->chunks[static_cast<size_t>(k)], job->chunks[static_cast<size_t>(k) + 1],
                         0);
     r.readable = job->in.size;
+    r.in = &job->in;
     if (insheet_scan_lines(&r, job->delim, job->limit, job->dbl, sj->max_cols, &(*sj->out)[static_cast<size_t>(k)],
                            k == 0 ? sj->first : nullptr))
         sj->broke[static_cast<size_t>(k)] = 1;
@@ -127,6 +130,9 @@ int scan_all(insheet_job *job, insheet_scan *rest, insheet_scan *first)
     int64_t line = job->start_line;
     for (size_t k = 0; k < np; ++k) {
         job->chunk_phys[k] = line;
+        // The first line with a NUL byte in a field, counted in the file.
+        for (const insheet_scan *part : {k == 0 ? first : nullptr, &parts[k]})
+            if (part && part->nul_line > 0 && rest->nul_line == 0) rest->nul_line = line + part->nul_line;
         line += phys[k];
         rest->lines += parts[k].lines;
         rest->columns = std::max(rest->columns, parts[k].columns);
@@ -174,6 +180,7 @@ void store_chunk(store_job *sj, size_t k)
     insheet_reader r;
     insheet_reader_init(&r, job->in.data, job->chunks[k], job->chunks[k + 1], job->chunk_phys[k]);
     r.readable = job->in.size;
+    r.in = &job->in;
     const char *safe = reinterpret_cast<const char *>(job->in.data + job->in.size);
     const double dot = missing_double(0);
     insheet_field f;
@@ -242,12 +249,29 @@ void store_body(int64_t k, void *arg) { store_chunk(static_cast<store_job *>(arg
 
 // ---- names ---------------------------------------------------------------------------
 
-bool name_free(const std::string &name) { return varname_find_exact(name.c_str()) == 0; }
-
+// The variables are made into a dataset without any: the names taken are
+// kept in a set, so that each column costs the same whatever their number.
 int make_names(insheet_job *job)
 {
+    std::unordered_set<std::string> taken;
+    taken.reserve(static_cast<size_t>(job->columns) * 2);
+    auto name_free = [&](const std::string &name) { return taken.count(name) == 0; };
+    int next_v = 1;   // no v# below it is free (names are only ever added)
+    // The store's variable tables and record grow once for all columns
+    // rather than a little at a time, which would copy them over and over.
+    auto column_type = [&](int64_t i) {
+        const size_t col = static_cast<size_t>(i - 1);
+        const uint8_t type = col < job->types.type.size() ? job->types.type[col] : static_cast<uint8_t>(IT_BYTE);
+        const int32_t longest = col < job->types.longest.size() ? job->types.longest[col] : 0;
+        return static_cast<storage_type>(insheet_storage_type(type, longest));
+    };
+    int64_t width = 0;
+    for (int64_t i = 1; i <= job->columns; ++i) width += storage_type_width(column_type(i));
+    if (job->columns > 0)
+        if (int rc = dsa_reserve(store(), job->columns, width, 0)) return rc;
     insheet_reader r;
     insheet_reader_init(&r, job->in.data, job->start, job->in.size, job->start_line);
+    r.in = &job->in;
     insheet_field f;
     bool first_ended = !job->header;
     for (int64_t i = 1; i <= job->columns; ++i) {
@@ -268,22 +292,27 @@ int make_names(insheet_job *job)
         if (!name_free(name)) {
             name = def;
             if (!name_free(name)) {
-                int j = 1;
+                int j = next_v;
                 while (j <= ksettings.maxvar && !name_free("v" + std::to_string(j))) ++j;
                 if (j > ksettings.maxvar) {
                     job->line_no = r.line;
                     return err_report(9263);
                 }
+                next_v = j;
                 name = "v" + std::to_string(j);
             }
         }
-        const size_t col = static_cast<size_t>(i - 1);
-        const uint8_t type = col < job->types.type.size() ? job->types.type[col] : static_cast<uint8_t>(IT_BYTE);
-        const int32_t longest = col < job->types.longest.size() ? job->types.longest[col] : 0;
-        if (int rc = varname_check_new(name.c_str(), insheet_storage_type(type, longest))) {
+        // The name is known to be usable and free: made without the
+        // look-up of the names in the dataset.
+        interp.varname_internal = 1;
+        const int rc = varname_check_new(name.c_str(), column_type(i));
+        interp.varname_internal = 0;
+        if (rc) {
             job->line_no = r.line;
             return rc;
         }
+        if (name[0] == '_' && name[1] == '_') interp.temp_vars_made = 1;
+        taken.insert(name);
         if (name != cand) var_label_set(static_cast<int>(dsa_sys.mirror.K), cand.c_str(), nullptr);
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
@@ -325,6 +354,7 @@ int insheet_read(syntax_ctx *sc, insheet_job *job)
     else if (!job->has_delim) {
         insheet_reader r;
         insheet_reader_init(&r, job->in.data, job->start, job->in.size, job->start_line);
+        r.in = &job->in;
         const int rc = insheet_detect_delim(&r, &job->delim);
         if (rc) {
             job->line_no = r.line;
@@ -335,6 +365,10 @@ int insheet_read(syntax_ctx *sc, insheet_job *job)
     insheet_scan rest, first;
     if (scan_all(job, &rest, &first)) return 1;
     if (rest.truncated || first.truncated) textin_truncation_note(job->limit);
+    // A NUL byte ends the text of a field (what follows it in the field is
+    // not read): said once, with the first line where it happens.
+    if (rest.nul_line > 0)
+        textin_text("(note: NUL byte in line " + std::to_string(rest.nul_line) + " of file; the field's text ends at it)\n");
     job->columns = std::max(rest.columns, first.columns);
     const int64_t lines = rest.lines + first.lines;
     // 3. Limits.
@@ -464,12 +498,16 @@ int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job)
 
     // 5. The file, and the start of its data.
     if (path_default_ext(sc, "raw")) return err_report(7197);
-    const int fd = file_open(sc->using_name, FOPEN_TEXT);
+    const int fd = textin_open(sc->using_name, FOPEN_TEXT, "insheet");
     if (fd < 0) return -fd;
     job->fd = fd;
-    if (textin_bytes_load(fd, &job->in)) {
+    // Of a stream only what a field can keep is held in memory.
+    const int delim = job->tab ? '\t' : job->comma ? ',' : job->has_delim ? job->delim : 0;
+    if (int rc = textin_bytes_load(fd, &job->in, job->limit + 2, delim)) {
+        textin_bytes_release(&job->in);
         file_close(fd);
-        return err_report(691);
+        job->fd = -1;
+        return rc == 1 ? 1 : err_report(rc);
     }
     if (int rc = insheet_rewind(job->in.data, job->in.size, &job->start, &job->start_line)) {
         textin_bytes_release(&job->in);
@@ -511,7 +549,12 @@ int cmd_insheet(int)
     syntax_ctx sc;
     if (int rc = syntax_ctx_init(&sc)) return rc;
     insheet_job job;
-    const int rc = insheet_parse(&interp.parse, &sc, &job);
+    textin_hold hold;
+    if (int rc = textin_hold_begin(&interp.parse, &hold)) {
+        syntax_ctx_free(&sc);
+        return rc;
+    }
+    const int rc = textin_hold_end(&hold, insheet_parse(&interp.parse, &sc, &job));
     if (job.fd >= 0) {
         textin_bytes_release(&job.in);
         file_close(job.fd);

@@ -15,6 +15,38 @@ namespace {
 
 bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
+// Bytes of a run looked at in one go.
+constexpr size_t RUN_BLOCK = size_t{1} << 24;
+
+// The end of the run of bytes not in stop that begins at the reader's
+// position, or of its first block.
+const uint8_t *run_end(const insheet_reader *r, const bool *stop)
+{
+    const uint8_t *p = r->data + r->pos, *e = r->data + r->end;
+    const uint8_t *lim = static_cast<size_t>(e - p) > RUN_BLOCK ? p + RUN_BLOCK : e;
+    while (p < lim && !stop[*p]) ++p;
+    return p;
+}
+
+// The reader has passed a whole block [from, to) of a run: its pages go
+// back, and after Break the rest of the input reads as ended.
+void run_block_passed(insheet_reader *r, size_t from, size_t to)
+{
+    if (to - from < RUN_BLOCK) return;
+    if (r->in) textin_bytes_done(r->in, from, to);
+    win_poll(1);   // nothing on a worker thread
+    if (interp.break_flag) r->pos = r->end;
+}
+
+// The bytes a line's count of commas and tabs looks at.
+struct count_stop_table {
+    bool stop[256] = {};
+    count_stop_table()
+    {
+        for (uint8_t c : {uint8_t('"'), uint8_t('\n'), uint8_t('\r'), uint8_t(','), uint8_t('\t')}) stop[c] = true;
+    }
+};
+
 // "." or ".a" to ".z".
 bool is_missing_text(const char *t, int32_t n)
 {
@@ -69,8 +101,19 @@ void make_stops(insheet_reader *r, int delim)
 bool count_line(insheet_reader *r, int *commas, int *tabs)
 {
     *commas = *tabs = 0;
+    static const count_stop_table stops;
     bool inq = false, any = false;
     for (;;) {
+        if (!r->line_start && r->pos < r->end) {
+            const size_t from = r->pos;
+            const uint8_t *q = run_end(r, stops.stop);
+            if (q > r->data + from) {
+                any = true;
+                r->pos = static_cast<size_t>(q - r->data);
+                run_block_passed(r, from, r->pos);
+                continue;
+            }
+        }
         const int c = insheet_reader_char(r);
         if (c == INSHEET_END) return any;
         any = true;
@@ -168,6 +211,7 @@ void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, s
     r->at_end = false;
     r->ended_in_quotes = false;
     r->stops_for = -1;
+    r->in = nullptr;
 }
 
 int insheet_reader_byte(insheet_reader *r)
@@ -234,7 +278,7 @@ int insheet_rewind(const uint8_t *data, size_t size, size_t *start, int64_t *lin
 void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *f)
 {
     f->len = 0;
-    f->eol = f->eof = f->any = f->truncated = false;
+    f->eol = f->eof = f->any = f->truncated = f->nul = false;
     f->text[0] = '\0';
     if (r->at_end) {
         f->eol = f->eof = true;
@@ -247,9 +291,8 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
     char *t = f->text;
     for (;;) {
         if (!r->line_start && r->pos < r->end) {
-            const uint8_t *p = r->data + r->pos, *q = p, *e = r->data + r->end;
-            const bool *stop = inq ? stop_in : stop_out;
-            while (q < e && !stop[*q]) ++q;
+            const uint8_t *p = r->data + r->pos;
+            const uint8_t *q = run_end(r, inq ? stop_in : stop_out);
             if (q > p) {
                 f->any = true;
                 const int32_t k = static_cast<int32_t>(q - p);
@@ -263,6 +306,7 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
                     f->truncated = true;
                 }
                 r->pos = static_cast<size_t>(q - r->data);
+                run_block_passed(r, static_cast<size_t>(p - r->data), r->pos);
                 continue;
             }
         }
@@ -279,6 +323,7 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
                 inq = quoted = true;
                 n = 0;
                 f->truncated = false;
+                nul = false;
                 continue;
             }
             if (r->pos < r->end && r->data[r->pos] == '"') {
@@ -296,12 +341,16 @@ void insheet_field_read(insheet_reader *r, int delim, int limit, insheet_field *
         } else if (!inq && c == delim) {
             break;
         }
-        if (c == 0) nul = true;
-        if (n < limit) t[n++] = static_cast<char>(put);
-        else f->truncated = true;
+        if (n < limit) {
+            if (c == 0) nul = true;   // among the characters kept
+            t[n++] = static_cast<char>(put);
+        } else {
+            f->truncated = true;
+        }
     }
     t[n] = '\0';
     int32_t len = nul ? static_cast<int32_t>(std::strlen(t)) : n;
+    f->nul = nul;
     if (!quoted) {
         int32_t a = 0;
         while (a < len && t[a] == ' ') ++a;
@@ -334,6 +383,7 @@ bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *li
     for (;;) {
         while (mask == 0) {
 #if defined(__SSE2__)
+            if (q - b > limit) return false;
             if (e - q >= 16) {
                 const textin_stops &st = r->fast;
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
@@ -346,6 +396,9 @@ bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *li
                 continue;
             }
 #endif
+            // A field over the limit asks for the general reading: no
+            // need to look further for its end.
+            if (q - b > limit) return false;
             const uint8_t *t = q;
             while (t < e && !r->fast.table[*t]) ++t;
             // A field that runs to the end asks for the general reading.
@@ -469,6 +522,7 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
             insheet_field_read(r, delim, limit, &f);
             if (fields == 0 && !f.any && f.eof) return 0;
             if (f.truncated) into->truncated = true;
+            if (f.nul && into->nul_line == 0) into->nul_line = r->line;
             if (static_cast<size_t>(fields) < max_cols) insheet_type_field(&into->types, static_cast<size_t>(fields), f, dbl);
             ++fields;
             if (f.eol) break;

@@ -5,6 +5,11 @@
 // outside quotes, so that chunks can be scanned on several threads with the
 // results of one serial scan.
 //
+// A run of field characters is read a block at a time: after every block
+// of a long run the pages of a mapped file it covered are given back and
+// Break is polled (it makes the rest of the input read as ended), so that
+// a line of any length costs little memory and can be stopped.
+//
 // Characters: CR LF and a lone CR are line feeds; at the start of every
 // line the line counter goes up, leading blanks are skipped and a line of
 // blanks only is skipped whole. Fields: a double quote outside quotes
@@ -38,6 +43,7 @@ struct insheet_reader {
     bool line_start = true;    // the next character begins a line
     bool at_end = false;       // the end has been met
     bool ended_in_quotes = false;  // the end was met inside quotes
+    const textin_bytes *in = nullptr;  // the file's bytes, when their pages may be given back
 };
 
 struct insheet_field {
@@ -47,6 +53,7 @@ struct insheet_field {
     bool eof = false;          // the field ended the input
     bool any = false;          // at least one character was read for it
     bool truncated = false;    // characters beyond the limit were dropped
+    bool nul = false;          // a NUL byte ended its text
 };
 
 // A field read in place: its text is [p, p + len) of the input.
@@ -78,6 +85,7 @@ struct insheet_scan {
     int64_t columns = 0;       // most fields in one line
     insheet_types types;       // of the lines scanned
     bool truncated = false;
+    int64_t nul_line = 0;      // the reader's line counter at the first field with a NUL byte, 0 for none
 };
 
 void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, size_t end, int64_t line);

@@ -2,6 +2,7 @@
 #include "kernel/data/textin/textin_common.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,13 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/parallel.h"
+#include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/file_open.h"
+#include "kernel/programs/url_download.h"
+#include "kernel/winhost/win_poll.h"
+#include "platform/console.h"
+#include "platform/fs.h"
 #include "platform/memory.h"
 
 namespace {
@@ -86,6 +93,73 @@ void textin_kmcl(const std::string &kmcl) { disp_kmcl_at(LEVEL_TEXT, kmcl); }
 void textin_truncation_note(int limit)
 {
     textin_kmcl("{bf:Data over " + std::to_string(limit) + " characters truncated}\n");
+}
+
+bool textin_break_now()
+{
+    if (console_break_pending()) win_take_console_break();
+    return interp.break_flag != 0;
+}
+
+namespace {
+
+// The encoding a byte-order mark at the start of a file names, or null.
+const char *bom_encoding(const uint8_t *b, ssize_t n)
+{
+    if (n >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return "UTF-32LE";
+    if (n >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return "UTF-32BE";
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return "UTF-16LE";
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return "UTF-16BE";
+    return nullptr;
+}
+
+}  // namespace
+
+int textin_open(char *name, int flags, const char *cmd)
+{
+    const bool quiet = (flags & FOPEN_QUIET) != 0;
+    if (name && name[0] == '"') std::memmove(name, name + 1, std::strlen(name));
+    std::string path;
+    struct stat st {};
+    int fd = -1;
+    if (name && !is_url(name) && file_local_path(name, &path) && ::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            if (!quiet) file_error_rc(603, name);
+            return -603;
+        }
+        if (S_ISFIFO(st.st_mode)) {
+            fd = plat_open_read_stoppable(path.c_str(), textin_break_now);
+            if (fd == -2) return -1;
+        }
+    }
+    if (fd < 0) fd = file_open(name, flags);
+    if (fd < 0) return fd;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        uint8_t head[4];
+        const ssize_t n = pread(fd, head, sizeof head, 0);
+        if (const char *enc = bom_encoding(head, n)) {
+            file_close(fd);
+            if (!quiet)
+                file_error_msg(name, (std::string("is ") + enc + " text; " + cmd + " reads only ASCII and UTF-8 text")
+                                         .c_str());
+            return -610;
+        }
+    }
+    return fd;
+}
+
+int textin_hold_begin(parse_ctx *pc, textin_hold *h)
+{
+    if (dsa_sys.mirror.K == 0 && dsa_sys.mirror.N == 0) return 0;
+    if (!opt_clear_given(pc)) return 0;
+    return dsa_hold_begin(&h->held, DSA_HOLD_EMPTY);
+}
+
+int textin_hold_end(textin_hold *h, int rc)
+{
+    if (rc) dsa_hold_restore(&h->held);
+    else dsa_hold_commit(&h->held);
+    return rc;
 }
 
 void textin_finish(bool keep_vars)
@@ -171,7 +245,7 @@ bool textin_number_text_full(const char *p, size_t n, double *out, bool allow_mi
     return num_text_to_double_opt(text, out, allow_missing);
 }
 
-int textin_bytes_load(int fd, textin_bytes *in)
+int textin_bytes_load(int fd, textin_bytes *in, int64_t squeeze, int delim)
 {
     in->data = plat_file_map(fd, &in->size);
     if (in->data) {
@@ -181,13 +255,32 @@ int textin_bytes_load(int fd, textin_bytes *in)
     // Not a regular file (or an empty one): read what comes.
     in->mapped = false;
     in->copy.clear();
+    bool ends[256] = {};
+    for (uint8_t c : {uint8_t('"'), uint8_t('\r'), uint8_t('\n'), uint8_t('\t'), uint8_t(',')}) ends[c] = true;
+    if (delim > 0 && delim < 256) ends[delim] = true;
+    // The stretch being read: its leading blanks and the bytes after them.
+    int64_t blanks = 0, rest = 0;
     uint8_t buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = plat_read_stoppable(fd, buf, sizeof buf, textin_break_now);
+        if (n == -2) return 1;
         if (n < 0) return 691;
         if (n == 0) break;
-        in->copy.insert(in->copy.end(), buf, buf + n);
+        if (squeeze <= 0) {
+            in->copy.insert(in->copy.end(), buf, buf + n);
+            continue;
+        }
+        for (long i = 0; i < n; ++i) {
+            const uint8_t c = buf[i];
+            if (ends[c]) {
+                blanks = rest = 0;
+            } else if (c == ' ' && rest == 0) {
+                if (++blanks > squeeze) continue;
+            } else if (++rest > squeeze) {
+                continue;
+            }
+            in->copy.push_back(c);
+        }
     }
     in->data = in->copy.data();
     in->size = in->copy.size();

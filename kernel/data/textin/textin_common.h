@@ -16,7 +16,10 @@
 #endif
 
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_swap.h"
 #include "kernel/data/gen_promote.h"
+
+struct parse_ctx;
 
 constexpr int64_t TEXTIN_STRL_MAX = 2000000000;   // the longest strL value
 constexpr int TEXTIN_NUMBER_TEXT = 32000;         // bytes of a value read as a number
@@ -37,6 +40,33 @@ void textin_text(const std::string &text);
 void textin_kmcl(const std::string &kmcl);
 // "Data over <limit> characters truncated", in bold.
 void textin_truncation_note(int limit);
+
+// True once Break has been pressed: a Break request of the console is
+// taken into the interpreter here (kernel thread only), so that a read
+// that waits on a pipe or a device ends at once.
+bool textin_break_now();
+
+// Opens a file for one of the reading commands (cmd names it in messages):
+// file_open's rules and messages (no messages with FOPEN_QUIET in flags),
+// and also: a folder is refused as a file that could not be opened (603);
+// a FIFO is waited for until a writer comes, and Break ends the wait
+// (-1, nothing printed); a regular file that begins with the byte-order
+// mark of UTF-16 or UTF-32 is refused (610), being in an encoding the
+// readers do not read. The descriptor, or minus the return code.
+int textin_open(char *name, int flags, const char *cmd);
+
+// A reading command given `clear` while data are in memory reads into a
+// new dataset and keeps the one in memory aside until it is done, so that
+// a failed (or broken) reading leaves the data in memory exactly as they
+// were. textin_hold_begin holds the data when the rest of the command line
+// gives `clear` (0, or 909 after its message, nothing changed);
+// textin_hold_end puts them back when rc is not 0, else frees them, and
+// returns rc.
+struct textin_hold {
+    dsa_held_dataset held;
+};
+int textin_hold_begin(parse_ctx *pc, textin_hold *h);
+int textin_hold_end(textin_hold *h, int rc);
 
 // The end of a reading into a dataset that was empty: with observations
 // the data-changed counter goes up; without any, unless keep_vars, every
@@ -312,8 +342,14 @@ struct textin_bytes {
     bool mapped = false;
     std::vector<uint8_t> copy;
 };
-// 0, or 691 when a read fails (nothing printed).
-int textin_bytes_load(int fd, textin_bytes *in);
+// 0, 691 when a read fails, or 1 after Break (nothing printed). With
+// squeeze > 0 a file that is no regular file keeps, of every stretch of
+// bytes between two of the bytes a field reading stops at (a double quote,
+// CR, LF, tab, comma and the byte delim), at most squeeze of its leading
+// blanks and squeeze of the bytes after them: a reader that keeps fewer
+// than squeeze characters of a field reads the same fields, and an endless
+// line costs no memory.
+int textin_bytes_load(int fd, textin_bytes *in, int64_t squeeze = 0, int delim = 0);
 void textin_bytes_release(textin_bytes *in);
 // Lets the mapping of a file give back its pages of [begin, end) that
 // hold nothing but those bytes (they are read again from the file should

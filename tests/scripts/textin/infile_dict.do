@@ -66,7 +66,9 @@ infile using badarg, clear
 infile using nosuch, clear
 infile using, clear
 infile using first, clear foo
+* a failed reading leaves the data in memory as they were
 display c(k)
+drop _all
 infile using first
 infile using first
 sort x

@@ -351,7 +351,9 @@ TEST_F(DictLimits, SkipsThatAddUpPastTwoToThe31)
     EXPECT_NE(out.find("record too long"), std::string::npos);
     EXPECT_EQ(dsa_sys.mirror.N, 0u);
     // A field that moves past the record in a later observation drops
-    // only that observation.
+    // only that observation (read into an empty dataset: with data in
+    // memory a failed reading gives those back).
+    dataset_clear(1);
     write("e.raw", "1 2\n12 3\n4 5\n");
     const std::string d2 =
         "dictionary using " + dir + "/e.raw {\n a _skip(524286) b\n}\n";
@@ -373,6 +375,8 @@ TEST_F(DictLimits, InfixTakesMaxvarLessOneEntries)
     EXPECT_EQ(dsa_sys.mirror.K, static_cast<uint32_t>(most));
     EXPECT_EQ(dsa_sys.mirror.N, 1u);
     const std::string over = std::to_string(most + 1);
+    // Into an empty dataset, so that nothing is to be given back.
+    dataset_clear(1);
     EXPECT_EQ(test_run_line("infix x1-x" + over + " 1-" + over + " using " + data + ", clear", &out), 907);
     EXPECT_NE(out.find("maxvar too small"), std::string::npos);
     EXPECT_EQ(dsa_sys.mirror.K, 0u);
