@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,4 +143,12 @@ int plat_file_write_locked(const char *path)
     }
     close(fd);
     return rc;
+}
+
+int plat_free_bytes(int dirfd, uint64_t *bytes)
+{
+    struct statvfs st;
+    if (fstatvfs(dirfd, &st) != 0) return errno;
+    *bytes = static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
+    return 0;
 }
