@@ -71,13 +71,13 @@ struct expr_cframe {
 struct expr_compile_state {
     expr_cframe *frame = nullptr;  // the current compile frame
     int32_t nesting = 0;           // parser levels open now (all compiles together)
-    // A range the parser has just seen to hold no binary operator at its
-    // top level (the operand of a unary operator or of a transpose: its
-    // parent's text less the sign or the quote), and whether the power
-    // operator was looked for too.
-    const char *bare_first = nullptr;
-    const char *bare_end = nullptr;
-    uint8_t bare_power = 0;
+    // A part the parser is about to compile, whose operator searches below
+    // known_level (and of the power operator, with known_power) are known
+    // to find nothing: its text was searched as a piece of a larger one.
+    const char *known_first = nullptr;
+    const char *known_end = nullptr;
+    uint8_t known_level = 0;
+    uint8_t known_power = 0;
     uint8_t matrix_mode = 0;       // matrices may be produced and combined
     uint8_t variable_mode = 1;     // names may denote dataset variables
     uint8_t names_restricted = 0;  // names restricted to scalars and matrices

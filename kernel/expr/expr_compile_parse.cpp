@@ -322,6 +322,30 @@ const binop BINOPS[] = {
     {"/", EOP_DIV, 0},
 };
 
+// The operator searches of expr_parse in their order, as levels: the row
+// and column joins, the binary operators, the Kronecker product, then
+// nothing more (the power operator is tracked on its own, as its place
+// depends on the version).
+constexpr int LEVEL_ROW_JOIN = 0;
+constexpr int LEVEL_COL_JOIN = 1;
+constexpr int LEVEL_BINOPS = 2;
+constexpr int LEVEL_KRON = LEVEL_BINOPS + static_cast<int>(sizeof BINOPS / sizeof BINOPS[0]);
+constexpr int LEVEL_NONE = LEVEL_KRON + 1;
+
+// Compiles a part of a text that was searched: the searches below level
+// (and power, with power_seen) find nothing in it, as the part's top level
+// is a piece of the searched text's (a split at the rightmost operator of
+// a level leaves none of that level to its right). So a chain of
+// operators is searched once, not again at every link.
+int parse_part(const char *first, const char *end, int level, bool power_seen)
+{
+    expr_cs.known_first = first;
+    expr_cs.known_end = end;
+    expr_cs.known_level = static_cast<uint8_t>(level);
+    expr_cs.known_power = power_seen;
+    return expr_parse(first, end);
+}
+
 bool occurs_after_first(const char *first, const char *end, char c)
 {
     return end - first > 1 && std::memchr(first + 1, c, end - first - 1) != nullptr;
@@ -335,11 +359,11 @@ int as_matrix_operand()
     return expr_emit(EOP_M1X1, -1, ET_MAT);
 }
 
-int join(const char *first, const char *op, const char *end, int opcode)
+int join(const char *first, const char *op, const char *end, int opcode, int level)
 {
-    if (int rc = expr_parse(first, op)) return rc;
+    if (int rc = parse_part(first, op, level, false)) return rc;
     if (int rc = as_matrix_operand()) return rc;
-    if (int rc = expr_parse(op + 1, end)) return rc;
+    if (int rc = parse_part(op + 1, end, level + 1, false)) return rc;
     if (int rc = as_matrix_operand()) return rc;
     if (int rc = expr_pop_types(ET_MAT, 2)) return rc;
     expr_cs.frame->e->needs_matrix_work = 1;
@@ -368,21 +392,17 @@ int binary(const binop &b)
     return expr_emit(b.num_op, -1, ET_NUM);
 }
 
-// The operand of a unary operator at first: its parent found no binary
-// operator at the top level of [first, end), so none lies in the operand
-// (the operand less the sign, when it is not bracketed as a whole).
+// The operand of a unary operator at first: the text less the sign, which
+// the searches of every level found empty; power was searched too before
+// version 5 (or known empty already).
 int unary_operand(const char *first, const char *end, bool power_seen)
 {
-    expr_cs.bare_first = first + 1;
-    expr_cs.bare_end = end;
-    expr_cs.bare_power = power_seen;
-    return expr_parse(first + 1, end);
+    return parse_part(first + 1, end, LEVEL_NONE, power_seen || interp.version < 500);
 }
 
-int unary(const char *first, const char *end, bool *done)
+int unary(const char *first, const char *end, bool power_seen, bool *done)
 {
     *done = false;
-    bool power_seen = interp.version < 500;  // power was tried before the unary operators
     if (*first == '!' || *first == '~') {
         *done = true;
         if (int rc = unary_operand(first, end, power_seen)) return rc;
@@ -415,8 +435,8 @@ int power(const char *first, const char *end, bool *done)
     const char *op = expr_find_operator(first, end, "^");
     if (!op) return 0;
     *done = true;
-    if (int rc = expr_parse(first, op)) return rc;
-    if (int rc = expr_parse(op + 1, end)) return rc;
+    if (int rc = parse_part(first, op, LEVEL_NONE, false)) return rc;
+    if (int rc = parse_part(op + 1, end, LEVEL_NONE, true)) return rc;
     if (int rc = expr_pop_types(ET_NUM, 2)) return rc;
     return expr_emit(EOP_POW, -1, ET_NUM);
 }
@@ -539,9 +559,11 @@ int expr_parse(const char *first, const char *end)
         nesting_scope() { ++expr_cs.nesting; }
         ~nesting_scope() { --expr_cs.nesting; }
     } nesting;
-    bool bare = first == expr_cs.bare_first && end == expr_cs.bare_end;
-    bool power_seen = bare && expr_cs.bare_power;
-    expr_cs.bare_first = expr_cs.bare_end = nullptr;
+    // What the caller's searches found empty already (see parse_part).
+    const bool known = first == expr_cs.known_first && end == expr_cs.known_end;
+    int level = known ? expr_cs.known_level : 0;
+    bool power_seen = known && expr_cs.known_power;
+    expr_cs.known_first = expr_cs.known_end = nullptr;
     if (expr_cs.nesting > EXPR_MAX_NESTING) return expr_throw(130);
 
     // 1. Enclosing brackets; in a matrix expression a parenthesised group is
@@ -551,7 +573,8 @@ int expr_parse(const char *first, const char *end)
         if (*first == '(') stripped_paren = true;
         ++first;
         --end;
-        bare = power_seen = false;
+        level = 0;
+        power_seen = false;
     }
     if (expr_cs.matrix_mode && stripped_paren && !expr_cs.join_mode) {
         expr_cs.join_mode = 1;
@@ -563,33 +586,32 @@ int expr_parse(const char *first, const char *end)
     // 2. Nothing to compile.
     if (first >= end) return expr_throw(198);
 
-    // 3. Row and column joins (steps 3 to 5 find nothing in the operand of
-    // a unary operator or a transpose: its parent searched them already).
-    if (expr_cs.join_mode && !bare) {
-        if (occurs_after_first(first, end, '\\'))
+    // 3. Row and column joins.
+    if (expr_cs.join_mode) {
+        if (level <= LEVEL_ROW_JOIN && occurs_after_first(first, end, '\\'))
             if (const char *op = expr_find_operator(first, end, "\\"))
-                return join(first, op, end, EOP_MROWJOIN);
-        if (occurs_after_first(first, end, ','))
+                return join(first, op, end, EOP_MROWJOIN, LEVEL_ROW_JOIN);
+        if (level <= LEVEL_COL_JOIN && occurs_after_first(first, end, ','))
             if (const char *op = expr_find_operator(first, end, ","))
-                return join(first, op, end, EOP_MCOLJOIN);
+                return join(first, op, end, EOP_MCOLJOIN, LEVEL_COL_JOIN);
     }
 
     // 4. Binary operators in table order.
-    for (const binop &b : BINOPS) {
-        if (bare) break;
+    for (int k = std::max(level - LEVEL_BINOPS, 0); k < LEVEL_KRON - LEVEL_BINOPS; ++k) {
+        const binop &b = BINOPS[k];
         if (!occurs_after_first(first, end, b.text[0])) continue;
         const char *op = expr_find_operator(first, end, b.text);
         if (!op) continue;
-        if (int rc = expr_parse(first, op)) return rc;
-        if (int rc = expr_parse(op + std::strlen(b.text), end)) return rc;
+        if (int rc = parse_part(first, op, LEVEL_BINOPS + k, false)) return rc;
+        if (int rc = parse_part(op + std::strlen(b.text), end, LEVEL_BINOPS + k + 1, false)) return rc;
         return binary(b);
     }
 
     // 5. Kronecker product.
-    if (expr_cs.matrix_mode && !bare && occurs_after_first(first, end, '#')) {
+    if (expr_cs.matrix_mode && level <= LEVEL_KRON && occurs_after_first(first, end, '#')) {
         if (const char *op = expr_find_operator(first, end, "#")) {
-            if (int rc = expr_parse(first, op)) return rc;
-            if (int rc = expr_parse(op + 1, end)) return rc;
+            if (int rc = parse_part(first, op, LEVEL_KRON, false)) return rc;
+            if (int rc = parse_part(op + 1, end, LEVEL_NONE, false)) return rc;
             if (int rc = expr_pop_types(ET_MAT, 2)) return rc;
             e->needs_matrix_work = 1;
             return expr_emit(EOP_MKRON, -1, ET_MAT);
@@ -601,7 +623,7 @@ int expr_parse(const char *first, const char *end)
     bool done = false;
     int rc;
     if (interp.version >= 500) {
-        rc = unary(first, end, &done);
+        rc = unary(first, end, power_seen, &done);
         if (done) return rc;
         if (!power_seen) {
             rc = power(first, end, &done);
@@ -612,17 +634,14 @@ int expr_parse(const char *first, const char *end)
             rc = power(first, end, &done);
             if (done) return rc;
         }
-        rc = unary(first, end, &done);
+        rc = unary(first, end, power_seen, &done);
         if (done) return rc;
     }
 
     // 7. Transpose.
     if (expr_cs.matrix_mode && end - first >= 2 && end[-1] == '\'' && end[-2] != '"') {
         // The operand holds no operator that steps 3 to 6 did not find here.
-        expr_cs.bare_first = first;
-        expr_cs.bare_end = end - 1;
-        expr_cs.bare_power = 1;
-        if ((rc = expr_parse(first, end - 1))) return rc;
+        if ((rc = parse_part(first, end - 1, LEVEL_NONE, true))) return rc;
         switch (expr_top_type()) {
         case ET_NUM: return 0;  // a scalar is its own transpose
         case ET_MAT:
