@@ -127,6 +127,12 @@ int expr_parse(const char *first, const char *end);
 // whole text is enclosed, split at the top-level commas; with compile set,
 // each argument parsed, last to first.  *count receives the count.
 int expr_compile_args(const char *first, const char *end, int compile, int *count);
+// p opens a bracket at the top level of a scan of [first, end): the position
+// past its partner (end when that is not before end), or null when the
+// compile's text index does not cover the scan.
+const char *expr_group_end(const char *first, const char *p, const char *end);
+// The commas of [first, end) outside quotes and brackets, in order.
+void expr_top_level_commas(const char *first, const char *end, std::vector<const char *> *cuts);
 // True when [first, end) starts with ( or [ and its partner is the last
 // character.
 bool expr_enclosed(const char *first, const char *end);

@@ -203,6 +203,12 @@ bool expr_index_build(expr_text_index *ix, const char *text, size_t n)
     return true;
 }
 
+const char *expr_group_end(const char *first, const char *p, const char *end)
+{
+    const expr_text_index *ix = usable_index(first, end);
+    return ix ? past_group(ix, p, end) : nullptr;
+}
+
 bool expr_enclosed(const char *first, const char *end)
 {
     if (end - first < 2) return false;
@@ -656,16 +662,9 @@ int expr_parse(const char *first, const char *end)
     return primary(first, end);
 }
 
-int expr_compile_args(const char *first, const char *end, int compile, int *count)
+void expr_top_level_commas(const char *first, const char *end, std::vector<const char *> *cuts)
 {
-    *count = 0;
-    if (expr_enclosed(first, end)) {
-        ++first;
-        --end;
-    }
-    if (first >= end) return 0;
-    // Top-level commas, outside quotes.
-    std::vector<const char *> cuts;
+    cuts->clear();
     const expr_text_index *ix = usable_index(first, end);
     int depth = 0;
     const char *p = first;
@@ -680,9 +679,21 @@ int expr_compile_args(const char *first, const char *end, int compile, int *coun
         }
         if (*p == '(' || *p == '[') ++depth;
         else if (*p == ')' || *p == ']') --depth;
-        else if (*p == ',' && depth == 0) cuts.push_back(p);
+        else if (*p == ',' && depth == 0) cuts->push_back(p);
         ++p;
     }
+}
+
+int expr_compile_args(const char *first, const char *end, int compile, int *count)
+{
+    *count = 0;
+    if (expr_enclosed(first, end)) {
+        ++first;
+        --end;
+    }
+    if (first >= end) return 0;
+    std::vector<const char *> cuts;
+    expr_top_level_commas(first, end, &cuts);
     *count = static_cast<int>(cuts.size()) + 1;
     if (!compile) return 0;
     // Last argument first, so that the first argument ends on top.
