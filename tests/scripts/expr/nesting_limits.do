@@ -36,6 +36,13 @@ capture noisily display `e'
 display _rc
 capture noisily matrix A = `e'
 display _rc
+* 50,000 nested subscripts of a variable and of a matrix.
+local e = 50000*"x[" + "1" + 50000*"]"
+capture noisily generate y = `e'
+display _rc
+local e = 50000*"B[1," + "1" + 50000*"]"
+capture noisily display `e'
+display _rc
 * Nothing changed: no new variable or matrix, the same data.
 capture confirm variable y
 display _rc

@@ -608,11 +608,13 @@ TEST_F(ExprCompile, DeepNestingCompilesInLinearTime)
         repeated("max(1,", 100000) + "1" + repeated(")", 100000),
         "1" + repeated("+(1)", 100000),
         repeated("-", 200000) + "1",
+        repeated("x[", 100000) + "1" + repeated("]", 100000),
     };
+    names table{"x"};
     for (const std::string &t : texts) {
         record rec;
         const auto start = std::chrono::steady_clock::now();
-        compile(rec, t);
+        compile(rec, t, EXPR_EXPECT_EITHER, &table);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 5.0) << t.substr(0, 12);
     }
