@@ -4,6 +4,7 @@
 #include <ftw.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -183,4 +184,12 @@ int plat_open_read_stoppable(const char *path, bool (*stop)())
     const int fl = fcntl(fd, F_GETFL);
     if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;
+}
+
+int plat_free_bytes(int dirfd, uint64_t *bytes)
+{
+    struct statvfs st;
+    if (fstatvfs(dirfd, &st) != 0) return errno;
+    *bytes = static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
+    return 0;
 }

@@ -1,5 +1,6 @@
 // File-system helpers for the kernel's file layer.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Walks the tree below path depth first without following symbolic links
@@ -38,3 +39,6 @@ int plat_write_file_atomic(const std::string &dir, const std::string &path, cons
 // could be had, 1 when another process holds a lock on the file, -1 when
 // the file does not exist or cannot be opened for writing.
 int plat_file_write_locked(const char *path);
+// The bytes an unprivileged writer may still put on the file system that
+// holds the open folder (or file) dirfd. 0, or the errno of the failure.
+int plat_free_bytes(int dirfd, uint64_t *bytes);

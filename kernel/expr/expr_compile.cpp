@@ -182,8 +182,11 @@ int expr_compile_text(parse_ctx *, const char *text, compiled_expr *e, int expec
     e->parallel_safe = 1;
     e->one_pass_safe = 1;
 
+    size_t length = std::strlen(text);
+    expr_text_index index;
     expr_cframe frame;
     frame.e = e;
+    if (expr_index_build(&index, text, length)) frame.index = &index;
     expr_cs.in_missing = 0;
     expr_cs.matrix_mode = (expected == EXPR_EXPECT_MATRIX || expected == EXPR_EXPECT_NUM_OR_MAT);
     expr_cs.variable_mode = !expr_cs.matrix_mode;
@@ -192,7 +195,7 @@ int expr_compile_text(parse_ctx *, const char *text, compiled_expr *e, int expec
 
     expr_cframe *previous = expr_cs.frame;
     expr_cs.frame = &frame;
-    int rc = expr_parse(text, text + std::strlen(text));
+    int rc = expr_parse(text, text + length);
     expr_cs.frame = previous;
     if (rc != 0) return rc;
 

@@ -10,7 +10,9 @@
 // message of a code and returns its public code; expr_unwind returns it
 // without printing (the message was printed already).  Write `return expr_throw(130);`.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kernel/expr/compiled_expr.h"
 
@@ -26,6 +28,34 @@ constexpr int EXPR_TYPE_DEPTH = 250;  // type-stack entries
 constexpr int EXPR_LIVE_STRINGS = 10; // string entries pending at once
 constexpr int EXPR_LIVE_MATRICES = 20;
 constexpr int EXPR_NAME_MAX = 1337;   // characters of the name part of a primary
+// Nesting of the parser (operators, brackets of calls and subscripts) at
+// once: every level below the top emits at least one code word, so a
+// deeper text could not compile anyway; the bound keeps the recursion off
+// the end of the stack.
+constexpr int EXPR_MAX_NESTING = EXPR_MAX_CODE;
+
+// The bracket partners and quote extents of the text of one compile, found
+// in one pass, so that the parser's scans step over a bracketed group or a
+// quote at once instead of walking it again at every level.  Per position
+// of the text:
+//   jump:  an opening ( or [: its partner (either kind, as the depth
+//          counters see it), -1 when none; a closing ) or ]: its opening
+//          partner, -1 when none; a quote opening: the position after the
+//          quote (the text's length when it does not close); inside a
+//          quote: -2 - the position of its opening; else -1.
+//   same:  an opening ( or [: its partner of the same kind, -1 when none.
+//   depth: the bracket depth before the position, counting every ( [ up
+//          and every ) ] down outside quotes.
+struct expr_text_index {
+    const char *base = nullptr;
+    const char *end = nullptr;
+    std::vector<int32_t> jump;
+    std::vector<int32_t> same;
+    std::vector<int32_t> depth;
+};
+// Fills ix for text[0, n); false (ix left empty, the scans then walk the
+// text) when memory is short or the text is too long for the index.
+bool expr_index_build(expr_text_index *ix, const char *text, size_t n);
 
 // One compile (one per expr_compile_text, current for the whole compile).
 struct expr_cframe {
@@ -34,11 +64,20 @@ struct expr_cframe {
     int32_t strings = 0;   // string entries on the type stack
     int32_t matrices = 0;  // matrix entries on the type stack
     uint8_t types[EXPR_TYPE_DEPTH] = {};
+    const expr_text_index *index = nullptr;  // of the compiled text; null: none
 };
 
 // The compiler's process-wide state (main thread only; not re-entrant).
 struct expr_compile_state {
     expr_cframe *frame = nullptr;  // the current compile frame
+    int32_t nesting = 0;           // parser levels open now (all compiles together)
+    // A part the parser is about to compile, whose operator searches below
+    // known_level (and of the power operator, with known_power) are known
+    // to find nothing: its text was searched as a piece of a larger one.
+    const char *known_first = nullptr;
+    const char *known_end = nullptr;
+    uint8_t known_level = 0;
+    uint8_t known_power = 0;
     uint8_t matrix_mode = 0;       // matrices may be produced and combined
     uint8_t variable_mode = 1;     // names may denote dataset variables
     uint8_t names_restricted = 0;  // names restricted to scalars and matrices
@@ -81,12 +120,19 @@ int expr_string_to_matrix();
 
 // ---- parser -------------------------------------------------------------------
 
-// Compiles the text [first, end) and leaves exactly one new type entry.
+// Compiles the text [first, end) and leaves exactly one new type entry;
+// 130 when the parser would nest deeper than EXPR_MAX_NESTING levels.
 int expr_parse(const char *first, const char *end);
 // The bracketed list [first, end): one enclosing pair stripped when the
 // whole text is enclosed, split at the top-level commas; with compile set,
 // each argument parsed, last to first.  *count receives the count.
 int expr_compile_args(const char *first, const char *end, int compile, int *count);
+// p opens a bracket at the top level of a scan of [first, end): the position
+// past its partner (end when that is not before end), or null when the
+// compile's text index does not cover the scan.
+const char *expr_group_end(const char *first, const char *p, const char *end);
+// The commas of [first, end) outside quotes and brackets, in order.
+void expr_top_level_commas(const char *first, const char *end, std::vector<const char *> *cuts);
 // True when [first, end) starts with ( or [ and its partner is the last
 // character.
 bool expr_enclosed(const char *first, const char *end);

@@ -49,6 +49,13 @@ int char_count(const std::string &s)
 // brackets), counted without compiling them.
 int count_parts(const char *first, const char *end)
 {
+    // Without compound quotes the quotes are the ones the parser's comma
+    // split sees, and that split steps over nested brackets at once.
+    if (!std::memchr(first, '`', static_cast<size_t>(end - first))) {
+        std::vector<const char *> cuts;
+        expr_top_level_commas(first, end, &cuts);
+        return static_cast<int>(cuts.size()) + 1;
+    }
     int parts = 1, depth = 0;
     for (const char *p = first; p < end; ++p) {
         char c = *p;

@@ -15,16 +15,24 @@ namespace {
 
 // Walks [first, end) outside quotes and brackets and calls at(p) for each
 // top-level character; stops at the first p for which at returns true and
-// gives it, or null when none does.
+// gives it, or null when none does. Without compound quotes in the text
+// the quotes are the ones the compiler's text index saw, so a bracketed
+// group is stepped over at once.
 template <class At>
 const char *scan_top_level(const char *first, const char *end, At at)
 {
+    const bool simple_quotes = !std::memchr(first, '`', static_cast<size_t>(end - first));
     int depth = 0;
     for (const char *p = first; p < end; ++p) {
         if (*p == '"') {
             while (++p < end && *p != '"') {}
             if (p >= end) break;
         } else if (*p == '(' || *p == '[') {
+            if (depth == 0 && simple_quotes)
+                if (const char *past = expr_group_end(first, p, end)) {
+                    p = past - 1;
+                    continue;
+                }
             ++depth;
         } else if (*p == ')' || *p == ']') {
             --depth;
@@ -83,6 +91,11 @@ bool expr_read_number(const char *first, const char *end, double *value)
     while (first < end && *first == ' ') ++first;
     while (end > first && end[-1] == ' ') --end;
     if (first == end) return true;
+    // A bracket is never part of a number: such a text (which may be most
+    // of the line) is not copied.
+    const char *p = first;
+    while (p < end && *p != '(' && *p != '[') ++p;
+    if (p < end) return true;
     std::string t(first, end);
     if (t.find_first_of(" ,") != std::string::npos) return true;
     return num_text_to_double_opt(t.c_str(), value, false);

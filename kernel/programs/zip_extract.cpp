@@ -3,7 +3,9 @@
 // without following symbolic links, and each file is written under a
 // fresh temporary name in its folder and renamed into place once its data
 // and CRC are good, so that a failed member leaves no partial file and an
-// existing link is never written through.
+// existing link is never written through. A member is refused before
+// anything is written when its size exceeds the free space of its folder's
+// disk. Sizes past 32 bits come from the member's zip64 extra field.
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
@@ -29,6 +31,7 @@
 #include "kernel/programs/zip_archive.h"
 #include "kernel/programs/zip_crypt.h"
 #include "kernel/winhost/win_poll.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -55,14 +58,56 @@ struct quiet_gate {
 struct member_info {
     unz_file_info64 info{};
     std::string name;
+    bool zip64 = false;  // a size was taken from the zip64 extra field
 };
+
+constexpr ZPOS64_T SIZE_IN_EXTRA = 0xffffffffu;  // the 32-bit field says: see the zip64 field
+
+uint64_t little_endian(const unsigned char *p, int n)
+{
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The sizes a zip64 extra field (id 1) gives for the 32-bit fields that
+// hold 0xffffffff, in the order the format stores them. The library takes
+// the field only where its own width check lets it, so the sizes are read
+// here; true when one was.
+bool zip64_sizes(const unsigned char *extra, size_t n, unz_file_info64 *info)
+{
+    ZPOS64_T *fields[] = {&info->uncompressed_size, &info->compressed_size};
+    bool found = false;
+    size_t at = 0;
+    while (at + 4 <= n) {
+        const uint64_t id = little_endian(extra + at, 2), len = little_endian(extra + at + 2, 2);
+        const unsigned char *data = extra + at + 4;
+        if (at + 4 + len > n) break;
+        if (id == 1) {
+            size_t used = 0;
+            for (ZPOS64_T *f : fields) {
+                if (*f != SIZE_IN_EXTRA) continue;
+                if (used + 8 > len) break;
+                *f = little_endian(data + used, 8);
+                used += 8;
+                found = true;
+            }
+            break;
+        }
+        at += 4 + len;
+    }
+    return found;
+}
 
 // The current member's information and full name; false on failure.
 bool current_member(unzFile uf, member_info *m)
 {
     std::vector<char> buf(NAME_BUF + 1);
-    if (unzGetCurrentFileInfo64(uf, &m->info, buf.data(), NAME_BUF, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    std::vector<unsigned char> extra(NAME_BUF);
+    if (unzGetCurrentFileInfo64(uf, &m->info, buf.data(), NAME_BUF, extra.data(), NAME_BUF, nullptr, 0) != UNZ_OK)
+        return false;
     m->name.assign(buf.data(), std::min<size_t>(m->info.size_filename, NAME_BUF));
+    m->zip64 = zip64_sizes(extra.data(), std::min<size_t>(m->info.size_file_extra, NAME_BUF), &m->info);
     return true;
 }
 
@@ -129,15 +174,19 @@ struct timespec member_time(const unz_file_info64 &info)
     return ts;
 }
 
-// The data of the current member. Members without a password come through
-// minizip; a member with one is read raw, decrypted (its header's last
-// byte must be the CRC's high byte, or for members written with a data
-// descriptor the time's, else the password does not fit), inflated and its
-// CRC checked here.
+// The data of the current member. Members without a password and with
+// 32-bit sizes come through minizip; the others are read raw from the
+// archive's descriptor, for as many bytes as the member's 64-bit
+// compressed size gives, decrypted when there is a password (its header's
+// last byte must be the CRC's high byte, or for members written with a
+// data descriptor the time's, else the password does not fit), inflated,
+// and their CRC and size checked here.
 struct member_stream {
     unzFile uf;
     const unz_file_info64 &info;
+    int archive_fd;
     bool encrypted = false;
+    bool raw_path = false;
     bool opened = false;
     bool deflated = false;
     bool inflating = false;
@@ -147,9 +196,14 @@ struct member_stream {
     z_stream zs{};
     uLong crc = 0;
     uint64_t total = 0;
+    uint64_t data_at = 0;    // archive offset of the next raw byte
+    uint64_t raw_left = 0;   // raw bytes of the member not read yet
     std::vector<unsigned char> in;
 
-    member_stream(unzFile f, const unz_file_info64 &i) : uf(f), info(i), encrypted((i.flag & 1) != 0) {}
+    member_stream(unzFile f, const member_info &m, int fd)
+        : uf(f), info(m.info), archive_fd(fd), encrypted((m.info.flag & 1) != 0), raw_path(encrypted || m.zip64)
+    {
+    }
     ~member_stream()
     {
         if (inflating) inflateEnd(&zs);
@@ -157,18 +211,21 @@ struct member_stream {
 
     bool open(const char *password)
     {
-        if (!encrypted) return opened = unzOpenCurrentFile(uf) == UNZ_OK;
-        if (!password) return false;
+        if (!raw_path) return opened = unzOpenCurrentFile(uf) == UNZ_OK;
+        if (encrypted && !password) return false;
         int method = 0, level = 0;
         if (unzOpenCurrentFile2(uf, &method, &level, 1) != UNZ_OK) return false;
         opened = true;
-        unsigned char head[ZIP_CRYPT_HEADER];
-        const int want = (info.flag & 8) ? static_cast<int>((info.dosDate >> 8) & 0xff)
-                                         : static_cast<int>((info.crc >> 24) & 0xff);
-        if ((method != 0 && method != Z_DEFLATED) ||
-            unzReadCurrentFile(uf, head, ZIP_CRYPT_HEADER) != ZIP_CRYPT_HEADER ||
-            zip_crypt_open(&keys, password, head) != want)
-            return false;
+        if (method != 0 && method != Z_DEFLATED) return false;
+        data_at = unzGetCurrentFileZStreamPos64(uf);
+        raw_left = info.compressed_size;
+        if (encrypted) {
+            unsigned char head[ZIP_CRYPT_HEADER];
+            const int want = (info.flag & 8) ? static_cast<int>((info.dosDate >> 8) & 0xff)
+                                             : static_cast<int>((info.crc >> 24) & 0xff);
+            if (raw_bytes(head, ZIP_CRYPT_HEADER) != ZIP_CRYPT_HEADER) return false;
+            if (zip_crypt_open(&keys, password, head) != want) return false;
+        }
         deflated = method == Z_DEFLATED;
         crc = crc32(0L, Z_NULL, 0);
         if (deflated) {
@@ -179,11 +236,27 @@ struct member_stream {
         return true;
     }
 
+    // Up to n raw bytes of the member; the count, 0 at its end, -1 on error.
+    int raw_bytes(unsigned char *buf, int n)
+    {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), raw_left));
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t r = pread(archive_fd, buf + got, want - got, static_cast<off_t>(data_at + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return -1;  // the archive ends inside the member
+            got += static_cast<size_t>(r);
+        }
+        data_at += got;
+        raw_left -= got;
+        return static_cast<int>(got);
+    }
+
     // Raw bytes of the member, decrypted; the count, 0 at the end, -1 on error.
     int raw(unsigned char *buf, int n)
     {
-        int got = unzReadCurrentFile(uf, buf, static_cast<unsigned>(n));
-        if (got > 0) zip_crypt_decode(&keys, buf, static_cast<size_t>(got));
+        int got = raw_bytes(buf, n);
+        if (got > 0 && encrypted) zip_crypt_decode(&keys, buf, static_cast<size_t>(got));
         return got;
     }
 
@@ -191,7 +264,7 @@ struct member_stream {
     // negative code.
     int read(char *buf, int n)
     {
-        if (!encrypted) return unzReadCurrentFile(uf, buf, static_cast<unsigned>(n));
+        if (!raw_path) return unzReadCurrentFile(uf, buf, static_cast<unsigned>(n));
         auto *out = reinterpret_cast<unsigned char *>(buf);
         int made = 0;
         if (finished) return 0;
@@ -218,9 +291,12 @@ struct member_stream {
             }
             made = n - static_cast<int>(zs.avail_out);
         }
+        if (made < 0) return made;
         if (made > 0) {
             crc = crc32(crc, out, static_cast<uInt>(made));
             total += static_cast<uint64_t>(made);
+            // More data than the member declares: the archive is damaged.
+            if (total > info.uncompressed_size) return UNZ_BADZIPFILE;
         }
         return made;
     }
@@ -232,7 +308,7 @@ struct member_stream {
         if (!opened) return 0;
         opened = false;
         const int closed = unzCloseCurrentFile(uf);
-        if (!encrypted) return closed;
+        if (!raw_path) return closed;
         if (finished && (crc != info.crc || total != info.uncompressed_size)) return UNZ_CRCERROR;
         return closed;
     }
@@ -255,9 +331,19 @@ int create_temporary(int dirfd, const std::string &leaf, std::string *tmp)
     return -1;
 }
 
+// The member does not fit on the disk: its size, or the bytes written so
+// far, exceed what was free. 693, the code of a failed write.
+int no_room(const member_info &m, uint64_t size, uint64_t free_bytes, const quiet_gate &q)
+{
+    const std::string text = "is too large for the free disk space: " + std::to_string(size) + " bytes to write, " +
+                             std::to_string(free_bytes) + " bytes free";
+    q.file_message(m.name, text.c_str());
+    return 693;
+}
+
 // Extracts the current member. 0, a positive return code, or a negative
 // minizip code (a CRC mismatch found when the member is closed).
-int extract_entry(unzFile uf, const zip_job &job, const quiet_gate &q)
+int extract_entry(unzFile uf, int archive_fd, const zip_job &job, const quiet_gate &q)
 {
     member_info m;
     if (!current_member(uf, &m) || m.name.size() > ZIP_MEMBER_NAME_MAX) {
@@ -274,7 +360,7 @@ int extract_entry(unzFile uf, const zip_job &job, const quiet_gate &q)
     }
     const std::string &leaf = parts.back();
     const char *password = job.password;
-    member_stream ms(uf, m.info);
+    member_stream ms(uf, m, archive_fd);
     if (!ms.open(password)) {
         ms.close();
         q.error("    error unzipping file: " + m.name + "\n");
@@ -288,6 +374,14 @@ int extract_entry(unzFile uf, const zip_job &job, const quiet_gate &q)
         return ms.close();
     }
     if (dirfd < 0) dirfd = open_folders(parts, parts.size() - 1, true);
+    // The space the member declares must be free before anything is written.
+    uint64_t free_bytes = 0;
+    const bool room_known = dirfd >= 0 && plat_free_bytes(dirfd, &free_bytes) == 0;
+    if (room_known && m.info.uncompressed_size > free_bytes) {
+        close(dirfd);
+        ms.close();
+        return no_room(m, m.info.uncompressed_size, free_bytes, q);
+    }
     std::string tmp;
     int out = dirfd >= 0 ? create_temporary(dirfd, leaf, &tmp) : -1;
     if (out < 0) {
@@ -299,6 +393,7 @@ int extract_entry(unzFile uf, const zip_job &job, const quiet_gate &q)
     q.text("    inflating: " + m.name + "\n");
     std::vector<char> buf(ZIP_BLOCK);
     int rc = 0;
+    uint64_t written = 0;
     for (;;) {
         int n = ms.read(buf.data(), ZIP_BLOCK);
         if (n == 0) break;
@@ -308,9 +403,20 @@ int extract_entry(unzFile uf, const zip_job &job, const quiet_gate &q)
             rc = 692;
             break;
         }
+        written += static_cast<uint64_t>(n);
+        if (room_known && written > free_bytes) {
+            rc = no_room(m, written, free_bytes, q);
+            break;
+        }
         if (fd_write_all(out, buf.data(), n) != n) {
-            q.file_message(m.name, "I/O error on write");
-            rc = 693;
+            if (errno == ENOSPC || errno == EDQUOT) {
+                uint64_t now = 0;
+                plat_free_bytes(out, &now);
+                rc = no_room(m, m.info.uncompressed_size, written - static_cast<uint64_t>(n) + now, q);
+            } else {
+                q.file_message(m.name, "I/O error on write");
+                rc = 693;
+            }
             break;
         }
         win_poll(winpoll.pollrate[0]);
@@ -357,7 +463,7 @@ int check_names(const std::vector<std::string> &names, const quiet_gate &q)
     return unsafe ? 691 : 0;
 }
 
-int extract_all(unzFile uf, const zip_job &job, const quiet_gate &q)
+int extract_all(unzFile uf, int archive_fd, const zip_job &job, const quiet_gate &q)
 {
     std::vector<std::string> names;
     if (int rc = zip_list_members(uf, &names)) return q.report(rc);
@@ -365,7 +471,7 @@ int extract_all(unzFile uf, const zip_job &job, const quiet_gate &q)
     if (names.empty()) return 0;
     if (unzGoToFirstFile(uf) != UNZ_OK) return q.report(691);
     for (;;) {
-        int rc = extract_entry(uf, job, q);
+        int rc = extract_entry(uf, archive_fd, job, q);
         if (rc > 0) return rc;
         if (rc < 0) return q.report(691);
         int next = unzGoToNextFile(uf);
@@ -376,7 +482,7 @@ int extract_all(unzFile uf, const zip_job &job, const quiet_gate &q)
     }
 }
 
-int extract_one(unzFile uf, const zip_job &job, const char *member, const quiet_gate &q)
+int extract_one(unzFile uf, int archive_fd, const zip_job &job, const char *member, const quiet_gate &q)
 {
     const bool searchable = std::strlen(member) < ZIP_MEMBER_NAME_MAX;
     std::vector<std::string> names;
@@ -393,7 +499,7 @@ int extract_one(unzFile uf, const zip_job &job, const char *member, const quiet_
     if (unzGoToFirstFile(uf) != UNZ_OK) return q.report(691);
     for (size_t i = 0; i < found; ++i)
         if (unzGoToNextFile(uf) != UNZ_OK) return q.report(691);
-    int rc = extract_entry(uf, job, q);
+    int rc = extract_entry(uf, archive_fd, job, q);
     return rc == 0 ? 0 : rc == 1 ? 1 : q.report(691);
 }
 
@@ -454,11 +560,15 @@ int zip_extract(zip_job *job, const char *member, int quiet)
     const quiet_gate q{quiet != 0};
     if (!job || !job->archive) return q.report(1000);
     unzFile uf = unzOpen64(job->archive);
-    if (!uf) {
+    // Raw member data is read through a descriptor of its own.
+    const int archive_fd = uf ? open(job->archive, O_RDONLY | O_CLOEXEC) : -1;
+    if (!uf || archive_fd < 0) {
+        if (uf) unzClose(uf);
         q.error("cannot open " + std::string(job->archive) + " or " + job->archive + ".zip\n");
         return 601;
     }
-    int rc = member ? extract_one(uf, *job, member, q) : extract_all(uf, *job, q);
+    int rc = member ? extract_one(uf, archive_fd, *job, member, q) : extract_all(uf, archive_fd, *job, q);
+    close(archive_fd);
     unzCloseCurrentFile(uf);
     if (unzClose(uf) != UNZ_OK && !rc) rc = q.report(691);
     return rc;

@@ -164,7 +164,9 @@ bool add_entry(zipFile zf, const zip_job &job, const std::string &path, char *bu
         return true;
     }
     const bool encrypt = job.password != nullptr;
-    const int zip64 = found && st.st_size >= 0xffffffffLL ? 1 : 0;
+    // Zip64 fields when the size is past 2 GiB (or unknown), so that a file
+    // that grows while it is read still gets 64-bit sizes.
+    const int zip64 = !found || st.st_size > 0x7fffffffLL ? 1 : 0;
     encrypted_member em{zf};
     if (zipOpenNewFileInZip4_64(zf, entry.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, job.level,
                                 encrypt ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,

@@ -7,8 +7,10 @@
 # nested references that take minutes to build. One input may take 10
 # seconds, the regular-expression engine 60: a pattern that backtracks
 # until the engine's step budget stops it runs that long in the
-# instrumented build. Fails when any target crashes or an input outlasts
-# its limit.
+# instrumented build. The expression compiler takes inputs of up to 128 KiB,
+# long enough to reach its nesting and code limits (its seeds hold the
+# texts of 50,000 terms and 60,000 nots that once overflowed the stack).
+# Fails when any target crashes or an input outlasts its limit.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,14 +29,16 @@ for exe in "$build"/fuzz/fuzz_*; do
   [ -d "$seeds" ] || seeds=""
   t=$seconds
   per_input=10
+  max_len=()
   case $name in
     fuzz_dta_reader) t=$((seconds * 3)) ;;
     fuzz_macro_expand) t=$((seconds * 12)) ;;
     fuzz_regex) per_input=60 ;;
+    fuzz_expr_compile) max_len=(-max_len=131072) ;;
   esac
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
-  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 "${dict[@]}" \
+  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 "${dict[@]}" "${max_len[@]}" \
     -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
     >"$work/$name/log" 2>&1 &
   pids+=($!)

@@ -4,6 +4,7 @@
 // the ownership of string literals across byte copies of a record.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -543,6 +544,80 @@ TEST_F(ExprCompile, AValueThatIsAlreadySharedIsNotOwned)
     kmcl_capture_begin(&cap);
     EXPECT_EQ(expr_string_value_literal(rec.get(), nullptr, &k), 9567);
     EXPECT_EQ(joined(kmcl_capture_end(&cap)), "invalid NULL string literal");
+}
+
+// ---- nesting and long texts -------------------------------------------------------------
+
+std::string repeated(const std::string &s, int n)
+{
+    std::string out;
+    out.reserve(s.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Chains and nests too deep for the program end in "expression too long"
+// as the parser goes down, not by running off the stack; a chain just
+// inside the code limit still compiles.
+TEST_F(ExprCompile, DeepTextsEndInExpressionTooLong)
+{
+    interp.version = 1510;
+    struct row {
+        const char *what;
+        std::string text;
+        int expected;
+        int rc;
+    };
+    const row rows[] = {
+        {"50,000 terms", "1" + repeated("+1", 49999), EXPR_EXPECT_EITHER, 130},
+        {"60,000 nots", repeated("!", 60000) + "1", EXPR_EXPECT_EITHER, 130},
+        {"100,000 minus signs", repeated("-", 100000) + "1", EXPR_EXPECT_EITHER, 130},
+        {"100,000 minus signs, matrix", repeated("-", 100000) + "1", EXPR_EXPECT_NUM_OR_MAT, 130},
+        {"string sum", "\"a\"" + repeated("+\"a\"", 49999), EXPR_EXPECT_EITHER, 130},
+        {"power chain", "2" + repeated("^2", 49999), EXPR_EXPECT_EITHER, 130},
+        {"100,000 calls", repeated("abs(", 100000) + "1" + repeated(")", 100000), EXPR_EXPECT_EITHER, 130},
+        {"transposes", "(1,2)" + repeated("'", 100000), EXPR_EXPECT_NUM_OR_MAT, 130},
+        {"negated groups", repeated("-(", 50000) + "1" + repeated(")", 50000), EXPR_EXPECT_EITHER, 130},
+        {"2,398 minus signs", repeated("-", 2398) + "1", EXPR_EXPECT_EITHER, 0},
+        {"1,200 system names", "_n" + repeated("+_n", 1199), EXPR_EXPECT_EITHER, 0},
+        {"100,000 parentheses", repeated("(", 100000) + "1" + repeated(")", 100000), EXPR_EXPECT_EITHER, 0},
+        {"100,000 parentheses, matrix", repeated("(", 100000) + "1" + repeated(")", 100000),
+         EXPR_EXPECT_NUM_OR_MAT, 0},
+    };
+    for (const row &r : rows) {
+        record rec;
+        compile_result c = compile(rec, r.text, r.expected);
+        EXPECT_EQ(c.rc, r.rc) << r.what;
+        EXPECT_EQ(c.shown, r.rc ? "expression too long" : "") << r.what;
+        EXPECT_EQ(expr_cs.nesting, 0) << r.what;
+    }
+    // The parser is usable afterwards.
+    record after;
+    ASSERT_EQ(compile(after, "-(1+2)*3").rc, 0);
+    EXPECT_EQ(after->code[after->code_last], EOP_MUL);
+}
+
+// Scanning is linear in the text: deep nesting used to walk the rest of
+// the text again at every level (100,000 parentheses took seconds, 100,000
+// calls minutes). The bound is generous so that a loaded machine passes.
+TEST_F(ExprCompile, DeepNestingCompilesInLinearTime)
+{
+    const std::string texts[] = {
+        repeated("(", 100000) + "1" + repeated(")", 100000),
+        repeated("abs(", 100000) + "1" + repeated(")", 100000),
+        repeated("max(1,", 100000) + "1" + repeated(")", 100000),
+        "1" + repeated("+(1)", 100000),
+        repeated("-", 200000) + "1",
+        repeated("x[", 100000) + "1" + repeated("]", 100000),
+    };
+    names table{"x"};
+    for (const std::string &t : texts) {
+        record rec;
+        const auto start = std::chrono::steady_clock::now();
+        compile(rec, t, EXPR_EXPECT_EITHER, &table);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0) << t.substr(0, 12);
+    }
 }
 
 }  // namespace
