@@ -216,6 +216,15 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
     // forms.
     bool ambiguous = false;
     double number = 0;
+    // In linear-test mode a name with factor-variable or time-series
+    // operators (2.g, 3b.g, 1.g#c.x, L.x) names a coefficient, read as its
+    // _b[] form is. A sign inside the name splits it first (the term
+    // reader below does that), and each half comes back here.
+    if (expr_cs.linear_test && !subscript && name.find_first_of(".#") != std::string::npos && name[0] != '.' &&
+        name.find_first_of("+-", 1) == std::string::npos && num_text_to_double_opt(name.c_str(), &number, true)) {
+        const std::string text = "_b[" + name + "]";
+        return coefficient(e, text.c_str(), text.c_str() + text.size());
+    }
     if (expr_cs.variable_mode && !subscript && name.find('.') != std::string::npos && name[0] != '.' &&
         num_text_to_double_opt(name.c_str(), &number, true)) {
         const int rc = expr_variable_term(e, true, name, first, end, &ambiguous);
