@@ -544,7 +544,7 @@ int label_save()
     bool replace = option_given(&tok, "replace", 7);
     if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
     path_default_ext(&interp.syntax, "do");
-    std::string path = interp.syntax.using_name;
+    std::string path = path_typed_name(&interp.syntax);
     std::vector<char> open_name(path.begin(), path.end());
     open_name.push_back('\0');
     int fd = file_open(open_name.data(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0));

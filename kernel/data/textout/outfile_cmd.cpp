@@ -340,7 +340,7 @@ int cmd_outfile(int)
 
     if (path_default_ext(sc, lay.dictionary ? "dct" : "raw")) return err_report(7197);
     text_sink out;
-    if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
+    if (int rc = text_sink_open(&out, path_typed_name(sc), replace)) return rc;
     dp_period_scope dp;
     if (lay.dictionary) {
         std::string head;

@@ -400,7 +400,9 @@ int write_sheet(save_job &j)
 
 int save_write(save_job &j, bool replace, bool dtd, bool sheet)
 {
-    const std::string name = j.sc->using_name;
+    // Messages show the name as typed; the dataset's file is the absolute one.
+    const std::string name = path_typed_name(j.sc);
+    const std::string file = j.sc->using_name;
     if (int rc = text_sink_open(&j.out, name.c_str(), replace)) return rc;
     const int rc = sheet ? write_sheet(j) : write_dta(j, dtd);
     if (rc || !text_sink_flush(&j.out)) {
@@ -414,7 +416,7 @@ int save_write(save_job &j, bool replace, bool dtd, bool sheet)
         return 693;
     }
     disp_text_at(1, "file " + name + " saved\n");
-    xml_dataset_name_set(name.c_str());
+    xml_dataset_name_set(file.c_str());
     char stamp[DTA_TIMESTAMP_MAX + 8] = {};
     dta_timestamp_text(stamp);
     mac_store("S_FNDATE", stamp);
