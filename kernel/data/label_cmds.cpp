@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/label_lang.h"
@@ -132,6 +132,8 @@ int label_parse_options(bool want_using)
 
 void label_counter_advance() { ++data_change_counters.counter[LABEL_COUNTER]; }
 void vlname_counter_advance() { ++data_change_counters.counter[VLNAME_COUNTER]; }
+
+const char *data_label_text() { return interp.data_label; }
 
 bool data_label_set(const char *text)
 {

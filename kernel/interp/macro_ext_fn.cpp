@@ -21,6 +21,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_cmds.h"
+#include "kernel/data/label_cmds.h"
 #include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/macro_list_fn.h"
 #include "kernel/interp/macro_store.h"
@@ -656,7 +657,7 @@ int fn_data(parse_ctx *pc, char *out)
         return err_report(198);
     if (int rc = require_end(pc))
         return rc;
-    std::snprintf(out, cap(), "%s", data_label_get());
+    std::snprintf(out, cap(), "%s", data_label_text());
     return break_code();
 }
 

@@ -1,16 +1,14 @@
-// Services of other subsystems that the extended macro functions read.
-// Some are complete here (storage-type names, the "~" variable lookup); the
-// others stand in for subsystems that are not in the kernel yet and answer
-// as those do when the object asked about does not exist.
+// Services of other subsystems that the extended macro functions read:
+// where each one lives, and the serset query, which stands in for the
+// graph subsystem that is not in the kernel yet and answers as it does
+// when no serset exists.
 #pragma once
 #include <cstdint>
 
 #include "kernel/data/dsa_types.h"
 #include "kernel/interp/parse_ctx.h"
 
-// "double", "float", "long", "int", "byte", "strL", or "str#" for a fixed
-// string type, in a static buffer.
-const char *storage_type_name(storage_type t);
+// storage_type_name: kernel/data/dsa_types.h.
 
 // varname_lookup_wild: the variable a typed name denotes, with abbreviation
 // and the "~" wildcard (kernel/interp/varlist_parse.h).
@@ -30,5 +28,4 @@ const char *storage_type_name(storage_type t);
 // The serset query of the graph subsystem.
 int serset_query_points(parse_ctx *pc, char *out);
 
-// The dataset label, "" when none.
-const char *data_label_get();
+// The dataset label: data_label_text in kernel/data/label_cmds.h.

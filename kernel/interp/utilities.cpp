@@ -13,7 +13,7 @@
 #include <string>
 
 #include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/interp/interp_state.h"

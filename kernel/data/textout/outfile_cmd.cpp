@@ -19,7 +19,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
+#include "kernel/data/dsa_types.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/matrix/std_syntax.h"

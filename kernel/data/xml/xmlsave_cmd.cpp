@@ -23,7 +23,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
+#include "kernel/data/dsa_types.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/more_beep.h"
 #include "kernel/interp/nobj_store.h"
@@ -195,7 +195,7 @@ int write_header(save_job &j)
     line(j, l + 1, "<nvar>" + std::to_string(j.vars.size()) + "</nvar>");
     line(j, l + 1, "<nobs>" + std::to_string(j.nobs) + "</nobs>");
     std::string label;
-    if (int rc = escaped(data_label_get(), CAP_LABEL, &label)) return rc;
+    if (int rc = escaped(data_label_text(), CAP_LABEL, &label)) return rc;
     line(j, l + 1, "<data_label>" + label + "</data_label>");
     char stamp[DTA_TIMESTAMP_MAX + 8] = {};
     dta_timestamp_text(stamp);
