@@ -2,13 +2,53 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
+
+// One number from a small text file (a control-group setting); false when
+// the file is missing or holds no number ("max" means no limit).
+bool read_number_file(const char *path, unsigned long long *out)
+{
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    char text[64] = {};
+    const bool got = std::fgets(text, sizeof text, f) != nullptr;
+    std::fclose(f);
+    return got && std::sscanf(text, "%llu", out) == 1;
+}
+
+// MemAvailable and SwapFree of /proc/meminfo, in bytes.
+bool meminfo_available(unsigned long long *bytes)
+{
+    FILE *f = std::fopen("/proc/meminfo", "r");
+    if (!f)
+        return false;
+    char line[256];
+    unsigned long long avail = 0, swap = 0, kb = 0;
+    bool have_avail = false;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+            avail = kb;
+            have_avail = true;
+        } else if (std::sscanf(line, "SwapFree: %llu kB", &kb) == 1) {
+            swap = kb;
+        }
+    }
+    std::fclose(f);
+    if (!have_avail)
+        return false;
+    *bytes = (avail + swap) * 1024ull;
+    return true;
+}
 
 }  // namespace
 
@@ -72,4 +112,26 @@ int plat_file_unmap(const unsigned char *p, size_t len)
     if (p == nullptr)
         return 0;
     return munmap(const_cast<unsigned char *>(p), len) == 0 ? 0 : errno;
+}
+
+bool plat_memory_available(unsigned long long *bytes)
+{
+    unsigned long long avail = 0;
+    if (!meminfo_available(&avail)) {
+        struct sysinfo si;
+        if (sysinfo(&si) != 0)
+            return false;
+        const unsigned long long unit = si.mem_unit ? si.mem_unit : 1;
+        avail = ((unsigned long long)si.freeram + si.bufferram + si.freeswap) * unit;
+    }
+    // A control group's limit (cgroup v2, as seen from inside the group).
+    unsigned long long limit = 0, used = 0;
+    if (read_number_file("/sys/fs/cgroup/memory.max", &limit) &&
+        read_number_file("/sys/fs/cgroup/memory.current", &used)) {
+        const unsigned long long room = limit > used ? limit - used : 0;
+        if (room < avail)
+            avail = room;
+    }
+    *bytes = avail;
+    return true;
 }

@@ -16,3 +16,9 @@ int plat_pages_unmap(void *p, size_t len);
 const unsigned char *plat_file_map(int fd, size_t *len);
 // Releases a mapping of plat_file_map; 0 or the error number.
 int plat_file_unmap(const unsigned char *p, size_t len);
+
+// The bytes of memory the system can still give this process: the memory
+// it reports available (free plus reclaimable) and free swap, bounded by
+// the memory limit of the process's control group when one is set. False
+// when the system does not tell.
+bool plat_memory_available(unsigned long long *bytes);

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when run as root and they are
 # missing), then configures and builds one build folder.
-#   scripts/setup.sh BUILD_DIR [extra cmake arguments]
+#   scripts/setup.sh BUILD_DIR [--target NAME] [extra cmake arguments]
+# With --target only that target (and what it depends on) is built;
+# without, every target.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 shift || true
+target=()
+if [ "${1:-}" = "--target" ]; then
+  target=(--target "$2")
+  shift 2
+fi
 pkgs="g++ cmake ninja-build pkg-config libgtest-dev libicu-dev zlib1g-dev libminizip-dev libedit-dev libcurl4-openssl-dev openssl clang python3 libboost-dev python3-numpy python3-scipy python3-statsmodels python3-mpmath liblapack-dev libopenblas-dev
   unixodbc-dev libodbc2 odbcinst libsqliteodbc sqlite3 odbc-postgresql postgresql"
 missing=""
@@ -23,4 +30,4 @@ if [ -n "$missing" ]; then
   fi
 fi
 cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" ${target[@]+"${target[@]}"}

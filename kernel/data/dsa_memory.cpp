@@ -14,6 +14,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/parallel.h"
+#include "platform/memory.h"
 
 static constexpr uint64_t GIB = 1ull << 30;
 
@@ -157,6 +158,35 @@ static int grow_var_tables(dsa_store *s, int64_t add)
 
 // ---- reserve and repartition ----------------------------------------------
 
+int dsa_check_growth(dsa_store *s, uint64_t lrec, uint64_t records, uint64_t vars)
+{
+    if (uint64_t(s->S) * s->n_per_S >= records && s->width >= lrec) return 0;
+    const uint64_t L = std::max<uint64_t>({lrec, vars, 1});
+    const uint64_t R = std::max<uint64_t>(records, 1);
+    uint64_t prod;
+    // A size past 64 bits is refused by the repartition with its own words.
+    if (__builtin_mul_overflow(L, R, &prod)) return 0;
+    uint64_t per = s->segment_size / L;
+    if (per == 0) per = 1;
+    const unsigned __int128 segs = (R + per - 1) / per;
+    unsigned __int128 add = segs > s->S ? (segs - s->S) * s->segment_size : 0;
+    // The observation index takes two bytes a record while it is kept.
+    if (s->fsa.on && R <= FSA_LIMIT) {
+        const uint64_t blocks = (R + FSA_BLOCK_ENTRIES - 1) >> FSA_BLOCK_SHIFT;
+        if (blocks > s->fsa.nblocks) add += (unsigned __int128)(blocks - s->fsa.nblocks) * FSA_BLOCK_ENTRIES * 2;
+    }
+    if (add == 0) return 0;
+    const uint64_t bytes = add > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(add);
+    if (dsa_sys.memory_max && s->state == DSA_RUNNING) {
+        uint64_t total;
+        if (__builtin_add_overflow(bytes, dsa_memory_in_use(), &total) || dsa_sys.memory_max < total)
+            return dsa_msg_over_max_memory(s, bytes);
+    }
+    unsigned long long avail = 0;
+    if (plat_memory_available(&avail) && bytes > avail) return dsa_msg_os_refused(s, bytes);
+    return 0;
+}
+
 int dsa_reserve(dsa_store *s, int64_t add_vars, int64_t add_lrec, int64_t add_records)
 {
     if (add_vars <= 0 || add_lrec <= 0) add_vars = add_lrec = 0;
@@ -181,6 +211,7 @@ int dsa_reserve(dsa_store *s, int64_t add_vars, int64_t add_lrec, int64_t add_re
         if (s->noisy) err_report(901);
         return 901;
     }
+    if (int rc = dsa_check_growth(s, new_lrec, new_n, uint64_t(s->K) + add_vars)) return rc;
     dsa_fsa &f = s->fsa;
     if (f.on && new_n > FSA_LIMIT) {
         fsa_suspend(s);

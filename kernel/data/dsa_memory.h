@@ -17,6 +17,11 @@ int dsa_grow_srt(dsa_store *s, int64_t add);
 int dsa_grow_slots(dsa_store *s, dsa_slots *table, int64_t add, char **mirror_pointer);
 int dsa_grow_segtab(dsa_store *s, int64_t add);
 
+// Before records or width are added: refuses (909, with the message when
+// the store is noisy) a growth to `records` records of `lrec` bytes whose
+// new segments would pass max_memory or the memory the system can still
+// give, so that nothing is allocated for a request that cannot be met.
+int dsa_check_growth(dsa_store *s, uint64_t lrec, uint64_t records, uint64_t vars);
 int dsa_reserve(dsa_store *s, int64_t add_vars, int64_t add_lrec, int64_t add_records);
 int dsa_repartition(dsa_store *s, int64_t lrec_needed, uint64_t records_needed, uint64_t vars_needed);
 int dsa_adjust_width(dsa_store *s, uint64_t new_width);

@@ -70,7 +70,11 @@ int record_or_end(dtaio *io, const dta_header *hdr)
 // null the bytes are read and dropped.
 int read_value(dtaio *io, const dta_gso_header &rec, dsa_store *s, int var, uint64_t obs)
 {
-    if (rec.type == DTA_GSO_TEXT && rec.len == 0) return err_report(9765);
+    // A text holds at least its NUL: a length of 0 is a corrupt record.
+    if (rec.type == DTA_GSO_TEXT && rec.len == 0) {
+        dta_strl_corrupt("length of a {bf:strL} text is recorded\nas 0.\n");
+        return 9765;
+    }
     if (int rc = dta_check_room(io, rec.len)) return rc;
     if (!s) return dta_seek_check(io, rec.len, 1);
     dsa_put_strl_ref(s, var, obs, nullptr);

@@ -62,7 +62,11 @@ int mapping_failed()
 int read_gso(dta_strl_fetcher *f, const dta_gso_header &rec, gso_header **value)
 {
     *value = nullptr;
-    if (rec.type == DTA_GSO_TEXT && rec.len == 0) return err_report(9765);
+    // A text holds at least its NUL: a length of 0 is a corrupt record.
+    if (rec.type == DTA_GSO_TEXT && rec.len == 0) {
+        dta_strl_corrupt("length of a {bf:strL} text is recorded\nas 0.\n");
+        return 9765;
+    }
     if (int rc = dta_check_room(f->io2, rec.len)) return rc;
     if (rec.type == DTA_GSO_TEXT && rec.len == 1) {
         char nul;

@@ -1,8 +1,9 @@
 // The use command and the whole-file loader. The loader reads the file's
 // sections in file order through the reader, builds the new dataset in the
 // current store and finishes with the bookkeeping every load shares. A
-// failure before the header was accepted leaves the data in memory as they
-// were; any later failure leaves an empty dataset, never a partial one.
+// failure of the loader leaves an empty dataset, never a partial one; the
+// command runs it on a new store while the dataset in memory is held aside,
+// and puts that back when the load fails.
 #include "kernel/data/use_cmd.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "kernel/data/dsa_memory.h"
 #include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_swap.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/dta_old.h"
 #include "kernel/data/dta_read.h"
@@ -565,19 +567,26 @@ int cmd_use(int)
     if (rc == 0) {
         g_line = subset ? rest : parse_text;
         const int ifin = sx.has_if || sx.has_in;
-        if (subset) {
-            if (!clear && dsa_sys.data_changed) {
-                rc = err_report(4);
-            } else {
+        // The file is read into a new dataset; the one in memory comes
+        // back as it was when the load fails.
+        dsa_held_dataset held;
+        if (!clear && dsa_sys.data_changed) {
+            rc = err_report(4);
+        } else if ((rc = dsa_hold_begin(&held, DSA_HOLD_EMPTY)) == 0) {
+            if (subset) {
                 use_job job;
                 job.clear = 1;
                 job.label = (uint8_t)label;
                 job.ifin = (uint8_t)ifin;
                 job.line = g_line.c_str();
                 rc = use_subset(&job);
+            } else {
+                rc = data_load_dta(1, label, ifin);
             }
-        } else {
-            rc = data_load_dta(clear, label, ifin);
+            if (rc)
+                dsa_hold_restore(&held);
+            else
+                dsa_hold_commit(&held);
         }
         if (rc == 0) {
             char shown[PATH_BUF_SIZE];

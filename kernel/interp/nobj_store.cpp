@@ -407,6 +407,113 @@ void *nobj_iterate(void *payload, char *name_out, int kind, int *int_out)
     return nobj_payload(next);
 }
 
+// --- held objects ---
+
+namespace {
+
+uint32_t kn_place(const nobj_rec *rec)
+{
+    uint32_t pos = 0;
+    for (const nobj_rec *r = nobj_tables.kn_table[rec->kn_hash]; r && r != rec; r = r->kn_next)
+        ++pos;
+    return pos;
+}
+
+uint32_t name_place(const nobj_rec *rec)
+{
+    uint32_t pos = 0;
+    for (const nobj_rec *r = nobj_tables.name_table[rec->name_hash]; r && r != rec; r = r->name_next)
+        ++pos;
+    return pos;
+}
+
+// Fills the places of h's objects while they are still in the tables.
+void hold_places(nobj_held *h, int kind)
+{
+    h->kind = kind;
+    h->recs.clear();
+    h->kn_pos.clear();
+    h->name_pos.clear();
+    for (nobj_rec *r = nobj_tables.kind_heads[kind]; r; r = r->kind_next) {
+        h->recs.push_back(r);
+        h->kn_pos.push_back(kn_place(r));
+        h->name_pos.push_back(name_place(r));
+    }
+}
+
+}  // namespace
+
+void nobj_hold_kind(nobj_held *h, int kind)
+{
+    if (!kind_ok(kind))
+        return;
+    hold_places(h, kind);
+    for (nobj_rec *r : h->recs) {
+        unlink_name(r);
+        unlink_kn(r);
+    }
+    for (nobj_rec *r : h->recs)
+        r->kind_prev = r->kind_next = nullptr;
+    nobj_tables.kind_heads[kind] = nullptr;
+}
+
+int nobj_hold_copy_kind(nobj_held *h, int kind)
+{
+    if (!kind_ok(kind))
+        return 0;
+    hold_places(h, kind);
+    for (size_t i = 0; i < h->recs.size(); ++i) {
+        const nobj_rec *src = h->recs[i];
+        void *block = mem_alloc(sizeof(nobj_rec) + src->length);
+        if (block == nullptr) {
+            h->recs.resize(i);
+            nobj_held_free(h);
+            return 909;
+        }
+        nobj_rec *r = static_cast<nobj_rec *>(block);
+        memcpy(r, src, sizeof(nobj_rec) + src->length);
+        r->capacity = src->length;
+        r->name_prev = r->name_next = r->kind_prev = r->kind_next = r->kn_prev = r->kn_next = nullptr;
+        h->recs[i] = r;
+    }
+    return 0;
+}
+
+void nobj_unhold(nobj_held *h)
+{
+    if (!kind_ok(h->kind))
+        return;
+    nobj_free_kind(h->kind);
+    const size_t n = h->recs.size();
+    // Linking in front: the last of the kind's list first, and in each
+    // chain the object that stood furthest back first.
+    for (size_t i = n; i-- > 0;)
+        link_kind(h->recs[i]);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return h->kn_pos[a] > h->kn_pos[b]; });
+    for (size_t i : order)
+        link_kn(h->recs[i]);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return h->name_pos[a] > h->name_pos[b]; });
+    for (size_t i : order)
+        link_name(h->recs[i]);
+    h->recs.clear();
+    h->kn_pos.clear();
+    h->name_pos.clear();
+    h->kind = -1;
+}
+
+void nobj_held_free(nobj_held *h)
+{
+    for (nobj_rec *r : h->recs)
+        mem_free(r);
+    h->recs.clear();
+    h->kn_pos.clear();
+    h->name_pos.clear();
+    h->kind = -1;
+}
+
 // --- swap file ---
 
 namespace {

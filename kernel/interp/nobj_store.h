@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int NOBJ_BUCKETS = 20009;       // buckets of each hash table
 constexpr int NOBJ_KINDS = 6361;          // kinds 0 .. 6,360
@@ -104,6 +105,27 @@ void *nobj_first_of_kind(int kind, char *name_out, int *kind_out);
 int nobj_hash(const char *name, int kind);
 int nobj_name_hash(const char *name);
 void *nobj_report_nomem(const char *name, int kind);
+
+// Objects of one kind held outside the store's tables, invisible to every
+// lookup, until they are put back or freed: the objects themselves (taken
+// out) or copies of them. Putting them back restores the kind's list and
+// each object's place among the objects of its kind and name.
+struct nobj_held {
+    int kind = -1;
+    std::vector<nobj_rec *> recs;       // in the order of the kind's list
+    std::vector<uint32_t> kn_pos;       // places in their kind-and-name chains
+    std::vector<uint32_t> name_pos;     // places in their name chains
+};
+// Takes every object of kind out of the tables into h.
+void nobj_hold_kind(nobj_held *h, int kind);
+// Copies every object of kind into h, the objects staying where they are;
+// 909 (nothing held) when memory runs out.
+int nobj_hold_copy_kind(nobj_held *h, int kind);
+// Frees the objects of h's kind now in the store, then puts h's objects
+// back; h is empty afterwards.
+void nobj_unhold(nobj_held *h);
+// Frees the objects of h.
+void nobj_held_free(nobj_held *h);
 
 // Swap file: every object in ascending kind order, each as its 216-byte
 // record image and its length bytes of payload, then an end record of kind

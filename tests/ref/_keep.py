@@ -6,18 +6,36 @@ writes a matrix as the do-file line that defines it.
 The check allows the last digits of a number to move: numpy's results
 depend on which BLAS the machine has and on how many threads it runs.
 Numbers that agree to 1e-10 relative (or within 1e-13 of zero) still count
-as the kept values; a script whose values come from an optimiser, whose end
-point moves further with the BLAS, passes a looser rel. Every other
-character must be the same."""
+as the kept values. Values that are the end point of an optimiser or of an
+iteration move further with the BLAS (where the iteration stops depends on
+the last bits of its sums), so a script gives those lines the tolerance at
+which the tests that read them compare: rel is either one tolerance for
+every line, or a list of (regular expression, tolerance) pairs, where the
+first expression that matches a line at its start gives its tolerance and
+lines that none matches keep 1e-10. Every other character must be the
+same."""
 import re
 import sys
 
 _NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 
 
+def _line_rel(line, rel):
+    if not isinstance(rel, (list, tuple)):
+        return rel
+    for pattern, tol in rel:
+        if re.match(pattern, line):
+            return tol
+    return 1e-10
+
+
 def _same_values(kept, now, rel):
     if kept == now:
         return True
+    if isinstance(rel, (list, tuple)):
+        kept_lines, now_lines = kept.splitlines(), now.splitlines()
+        return len(kept_lines) == len(now_lines) and all(
+            _same_values(k, n, _line_rel(k, rel)) for k, n in zip(kept_lines, now_lines))
     a, b = _NUMBER.split(kept), _NUMBER.split(now)
     if a != b:
         return False

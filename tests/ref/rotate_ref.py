@@ -69,7 +69,12 @@ def main():
     hz[hz == 0] = 1
     zl, _ = varimax(z / hz[:, None])
     out.append(arr("ROT_HORST_ZERO_L", zl * hz[:, None]))
-    return keep(OUT, "".join(out), "numpy")
+    # The loadings are where the iteration stopped, which moves with the
+    # BLAS (by about 3e-7 for the Horst rotations); the tests compare them at
+    # 1e-4 and the raw criterion at 1e-8. The input and the promax pattern
+    # of a closed form keep the default.
+    rel = [(r"#define ROT_(VARIMAX|HORST|HORST_ZERO)_L ", 1e-4), (r"#define ROT_\w+_CRIT ", 1e-8)]
+    return keep(OUT, "".join(out), "numpy", rel=rel)
 
 
 if __name__ == "__main__":

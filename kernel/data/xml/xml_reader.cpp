@@ -47,13 +47,17 @@ int syntax_error()
 
 // Reads more into the buffer until the text from the position holds a
 // ">": 1; -1 at the end of the input; 0 after a read error; 610 when one
-// piece would outgrow its bound or holds a NUL byte.
+// piece would outgrow its bound or holds a NUL byte; 2 when Break was
+// pressed (input without end, or slow to come, is never waited for
+// without polling).
 int reader_next(xml_reader *r)
 {
     r->buf.erase(0, r->pos);
     r->pos = 0;
     for (;;) {
         if (r->buf.size() > XML_MAX_PIECE) return 610;
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 2;
         char chunk[READ_STEP];
         ssize_t got;
         if (r->mem) {
@@ -90,11 +94,18 @@ void attrs_free(xml_attr *a)
 
 void append_child(xml_doc *doc, xml_node *parent, xml_node *node)
 {
+    // The list's end is remembered and every node knows its predecessor,
+    // so that a long run of siblings is built and trimmed in linear time.
     node->parent = parent;
     node->next = nullptr;
-    xml_node **at = parent ? &parent->child : &doc->top;
-    while (*at) at = &(*at)->next;
-    *at = node;
+    xml_node **last = parent ? &parent->last_child : &doc->top_last;
+    xml_node **head = parent ? &parent->child : &doc->top;
+    node->prev = *last;
+    if (*last)
+        (*last)->next = node;
+    else
+        *head = node;
+    *last = node;
 }
 
 // Reads the attributes after the element's name; errors print their
@@ -180,10 +191,13 @@ int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
     if (interp.break_flag) return 1;
     if (depth > XML_MAX_DEPTH) return syntax_error();
     while (r->state == 1) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 1;
         const size_t lt = r->buf.find('<', r->pos);
         const size_t gt = lt == std::string::npos ? std::string::npos : r->buf.find('>', lt);
         if (gt == std::string::npos) {
             const int got = reader_next(r);
+            if (got == 2) return 1;
             if (got == 610) return syntax_error();
             if (got == 0) return err_report(692);
             if (got < 0) return depth > 0 ? syntax_error() : 0;
@@ -248,6 +262,7 @@ void free_top(xml_doc *doc)
         n = next;
     }
     doc->top = nullptr;
+    doc->top_last = nullptr;
 }
 
 int parse_with(xml_reader *r, xml_doc *doc)
@@ -435,14 +450,19 @@ int xml_tree_add_child(xml_doc *doc, xml_node *parent, xml_node *node)
 int xml_node_unlink(xml_doc *doc, xml_node *node)
 {
     if (!doc || !node) return 1;
-    xml_node **at = node->parent ? &node->parent->child : &doc->top;
-    for (; *at; at = &(*at)->next)
-        if (*at == node) {
-            *at = node->next;
-            node->next = nullptr;
-            return 0;
-        }
-    return 1;
+    xml_node **head = node->parent ? &node->parent->child : &doc->top;
+    xml_node **last = node->parent ? &node->parent->last_child : &doc->top_last;
+    if (node->prev ? node->prev->next != node : *head != node) return 1;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        *head = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        *last = node->prev;
+    node->next = node->prev = nullptr;
+    return 0;
 }
 
 int xml_escape(std::string *text, size_t capacity)

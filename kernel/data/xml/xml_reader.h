@@ -42,7 +42,9 @@ struct xml_node {
     std::string text;     // of a text node, entities decoded
     xml_attr *attrs = nullptr;
     xml_node *child = nullptr;
+    xml_node *last_child = nullptr;  // end of the child list, or null to walk it
     xml_node *next = nullptr;
+    xml_node *prev = nullptr;        // the sibling before, for unlinking in place
     xml_node *parent = nullptr;
     uint8_t declaration = 0;
     int32_t kind = XML_OTHER;
@@ -61,6 +63,7 @@ struct xml_handler {
 
 struct xml_doc {
     xml_node *top = nullptr;        // top-level nodes, linked by next
+    xml_node *top_last = nullptr;   // end of that list, or null to walk it
     xml_handler *handlers = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "kernel/data/char_store.h"
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_swap.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/gen_promote.h"
 #include "kernel/data/label_cmds.h"
@@ -103,7 +104,14 @@ int on_header(xml_doc *doc, xml_node *header)
                        "cannot process that many observations.\n{p_end}\n");
         return 1001;
     }
-    if (int rc = xmluse_set_nobs(n)) return rc;
+    // The observations are made as their o elements arrive, so that a
+    // count the file does not hold takes no memory; the count read must
+    // equal the o elements present (checked when the file ends).
+    xmluse_run.nobs = n;
+    if (n < static_cast<int64_t>(dsa_sys.mirror.N)) {
+        dsa_truncate_obs(store(), static_cast<uint64_t>(n));
+        dsa_mirror_load(store());
+    }
     xml_node *label = xml_find_child_opt(header, "data_label");
     if (!label) {
         err_print("malformed XML document\nno data_label element found\n");
@@ -271,11 +279,15 @@ int on_chars(xml_doc *, xml_node *list)
 int on_obs(xml_doc *, xml_node *o)
 {
     const int64_t obs = ++xmluse_run.counter;
-    if (obs > static_cast<int64_t>(dsa_sys.mirror.N)) {
+    if (obs > xmluse_run.nobs) {
         err_print("malformed XML document\nmore o elements than nobs\n");
         return xmluse_form_error();
     }
     dsa_store *s = store();
+    if (obs > static_cast<int64_t>(dsa_sys.mirror.N)) {
+        if (int rc = dsa_add_obs(s, obs - static_cast<int64_t>(dsa_sys.mirror.N), 1)) return rc;
+        dsa_mirror_load(s);
+    }
     const int K = static_cast<int>(dsa_sys.mirror.K);
     int pos = 0;
     for (xml_node *c = o->child; c; c = c->next) {
@@ -379,6 +391,10 @@ int load_dta(const char *file)
     if (rc == 0) rc = xml_parse_file(file, &doc);
     xml_doc_free(&doc);
     if (rc) return rc;
+    if (xmluse_run.counter != xmluse_run.nobs) {
+        err_print("malformed XML document\nfewer o elements than nobs\n");
+        return xmluse_form_error();
+    }
     xml_dataset_name_set(file);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
     return 0;
@@ -398,6 +414,10 @@ int detect_doctype(const char *file)
     std::string piece;
     int rc = -1;
     for (;;) {
+        if (polled_break()) {
+            rc = 1;
+            break;
+        }
         char chunk[1024];
         const int64_t got = fd_read_all(fd, chunk, sizeof chunk);
         if (got <= 0) break;
@@ -416,14 +436,13 @@ int detect_doctype(const char *file)
         piece.erase(0, piece.size() - 1);
     }
     file_close(fd);
-    if (rc == 0) return 0;
+    if (rc >= 0) return rc;
     return xmluse_error(115);
 }
 
 int read_options(syntax_ctx *sc, std::string *doctype)
 {
     parse_ctx tok{};
-    opt_switch(&tok, sc, "clear", 5, 0);
     xmluse_run.firstrow = opt_switch(&tok, sc, "firstrow", 5, 0) != 0;
     xmluse_run.missing = opt_switch(&tok, sc, "missing", 4, 0) != 0;
     xmluse_run.allstring = opt_switch(&tok, sc, "allstring", 3, 0) != 0;
@@ -554,19 +573,26 @@ int cmd_xmluse(int)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &interp.syntax;
-    opt_clear_precheck(pc);
     sc->options_setting = SYNTAX_ALLOWED;
     sc->using_setting = SYNTAX_REQUIRED;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
     sc->in_setting = SYNTAX_NOT_ALLOWED;
     if (int rc = syntax_parse_using_rule(pc, sc)) return rc;
-    if (dsa_sys.mirror.N > 0) return err_report(18);
+    parse_ctx tok{};
+    const bool clear = opt_switch(&tok, sc, "clear", 5, 0) != 0;
+    const bool data = dsa_sys.mirror.K > 0 || dsa_sys.mirror.N > 0;
+    if (dsa_sys.mirror.N > 0 && !clear) return err_report(18);
     xmluse_run = xmluse_state{};
     std::string doctype;
     if (int rc = read_options(sc, &doctype)) return rc;
     xmluse_run.doctype_given = !doctype.empty();
     if (path_default_ext(sc, "xml")) return err_report(7197);
+    // With clear the file is read into a new empty dataset; otherwise it is
+    // added to the variables in memory (which have no observations). Either
+    // way what was in memory is as before when the load fails.
+    dsa_held_dataset held;
+    if (int rc = dsa_hold_begin(&held, clear && data ? DSA_HOLD_EMPTY : DSA_HOLD_KEEP)) return rc;
     const std::string file = sc->using_name;
     xmluse_run.file = file;
 
@@ -590,9 +616,9 @@ int cmd_xmluse(int)
         }
     }
     if (rc == 0) rc = xmluse_run.doctype == "dta" ? load_dta(file.c_str()) : xmluse_excel(file.c_str());
-    if (rc) {
-        xml_dataset_name_set("");
-        dataset_clear(1);
-    }
+    if (rc)
+        dsa_hold_restore(&held);
+    else
+        dsa_hold_commit(&held);
     return rc;
 }

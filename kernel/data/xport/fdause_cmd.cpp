@@ -12,6 +12,7 @@
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_swap.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/vlab.h"
 #include "kernel/data/xport/xport_cmds.h"
@@ -481,7 +482,13 @@ int cmd_fdause(int)
     xpt_reader r;
     const int fd = open_file(sc, &r);
     if (fd < 0) return -fd;
-    dataset_clear(1);
+    // The member is read into a new dataset; the one in memory comes back
+    // as it was when the load fails.
+    dsa_held_dataset held;
+    if (int hrc = dsa_hold_begin(&held, DSA_HOLD_EMPTY)) {
+        file_close(fd);
+        return hrc;
+    }
     std::vector<xpt_var> vars;
     xpt_member m;
     int rc = xpt_check_library(&r);
@@ -492,9 +499,10 @@ int cmd_fdause(int)
     file_close(fd);
     if (rc == 0 && labels) rc = read_formats_file(sc->using_name, vars);
     if (rc) {
-        dataset_clear(1);
+        dsa_hold_restore(&held);
         return rc;
     }
+    dsa_hold_commit(&held);
     data_changed_advance();
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
     return 0;

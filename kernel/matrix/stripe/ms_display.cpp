@@ -196,6 +196,9 @@ void ms_elinfo_stats(ms_elinfo *info, int index)
 {
     const int cls = _check_eclass();
     const bool linear = cls == 1 || cls == 2 || cls == 10;
+    // Standardized coefficients do not depend on the variance, so a robust
+    // least-squares fit (class 8) has them too; its variance is not scaled.
+    const bool standardized = linear || cls == 8;
     const int32_t saved = matst.matrix_class;
     matst.matrix_class = MAT_CLASS_EST;
     matrix_handle b;
@@ -209,7 +212,7 @@ void ms_elinfo_stats(ms_elinfo *info, int index)
         return;
     }
     info->coef = mat_el(&b, 0, index);
-    if (linear) {
+    if (standardized) {
         matrix_handle s2;
         if (mat_lookup("s2", &s2) && s2.cols + s2.rows > index + 1) {
             const int32_t n = s2.rows > s2.cols ? s2.rows : s2.cols;

@@ -1,9 +1,6 @@
 * _predict after _regress, its weighted and robust forms, _qreg and posted
 * results, against statsmodels and numpy: tests/ref/predict_ref.py.
 quietly run predict_ref.values
-program define _ereturn_display
-  exit
-end
 * vclose VAR REF TOL: 1 when every observation is within TOL of REF (by
 * reldif), then the number of observations where exactly one is missing.
 program define vclose

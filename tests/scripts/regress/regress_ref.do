@@ -1,9 +1,5 @@
 * _regress against statsmodels and numpy: tests/ref/regress_ref.py.
 quietly run regress_ref.values
-* The coefficient table is not part of these checks.
-program define _ereturn_display
-  exit
-end
 program define close
   args name ref tol
   tempname M

@@ -56,8 +56,28 @@ fdause empty, clear
 fdadescribe empty
 fdause huge, clear
 * data in memory that changed
+drop _all
 set obs 1
 gen z = 1
 fdause kinds
 fdause kinds, replace
 display _N
+* a failed fdause of an existing file, at any point, leaves the dataset in
+* memory as it was: values, labels, characteristics, name and changed flag
+generate z = _n
+_label define kl 1 "one"
+_label values z kl
+char z[note] "kept"
+_label data "In memory"
+_datasignature
+local sig "`r(datasignature)'"
+foreach f in point1 point4 point8 point10 notxpt short cut empty huge split/kinds {
+  capture fdause `f', clear
+  display "`f': " _rc
+  _datasignature
+  assert "`r(datasignature)'" == "`sig'"
+}
+_describe
+_label list
+char list
+display c(changed) " $S_FN"

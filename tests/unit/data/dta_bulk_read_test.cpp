@@ -103,18 +103,21 @@ TEST_F(DtaBulkRead, LoadsTheSavedBytes)
     EXPECT_TRUE(std::equal(part.begin(), part.end(), before.begin() + (12345 - 1) * K));
 }
 
-TEST_F(DtaBulkRead, CutShortFileLeavesNoData)
+TEST_F(DtaBulkRead, CutShortFileKeepsTheDataInMemory)
 {
     make_data();
+    const std::vector<std::string> before = cells();
     const std::string file = dir + "/a.dta";
     std::string out;
     ASSERT_EQ(run("save " + file, &out), 0) << out;
-    // Cut the file in the middle of its observations.
+    // Cut the file in the middle of its observations: the load fails after
+    // most of the records were read, and the dataset in memory stays.
     ASSERT_EQ(truncate(file.c_str(), 1000 + 20 * N), 0);
     EXPECT_NE(run("use " + file + ", clear", &out), 0);
     s = dsa_sys.cur;
-    EXPECT_EQ(dsa_nobs(s), 0u);
-    EXPECT_EQ(s->K, 0u);
+    ASSERT_EQ(dsa_nobs(s), (uint64_t)N);
+    ASSERT_EQ(s->K, 5u);
+    EXPECT_TRUE(cells() == before);
 }
 
 }  // namespace

@@ -311,7 +311,8 @@ public:
     {
         ASSERT_EQ(test_remove_dir(dir), 0);
         dataset_clear(1);
-        dsa_destroy(s);
+        // A successful use replaces the store the test started with.
+        dsa_destroy(dsa_sys.cur);
         dsa_sys.data_changed = 0;
     }
     std::string path(const char *name) const { return dir + "/" + name; }
@@ -343,10 +344,20 @@ public:
     // A small dataset in memory that a failing use must leave alone.
     void keep_data()
     {
-        ASSERT_EQ(dsa_add_var(s, ST_INT, "kept", "%8.0g"), 0);
-        ASSERT_EQ(dsa_add_obs(s, 2, 1), 0);
-        dsa_put_int(s, 1, 1, 7);
-        dsa_mirror_load(s);
+        dsa_store *c = cur();
+        ASSERT_EQ(dsa_add_var(c, ST_INT, "kept", "%8.0g"), 0);
+        ASSERT_EQ(dsa_add_obs(c, 2, 1), 0);
+        dsa_put_int(c, 1, 1, 7);
+        dsa_mirror_load(c);
+    }
+    // The variables, observation count, label and sort list in memory, to
+    // compare before and after a load that fails.
+    std::string shape() const
+    {
+        std::string t = std::to_string(cur()->K) + ":" + std::to_string(dsa_nobs(cur())) + ":" + interp.data_label;
+        for (uint32_t v = 1; v <= cur()->K; ++v) t += " " + name((int)v) + "/" + fmt((int)v) + "/" + lbl((int)v);
+        for (uint32_t k = 0; cur()->srt[k]; ++k) t += " s" + std::to_string(cur()->srt[k]);
+        return t;
     }
     bool data_kept() const { return cur()->K == 1 && name(1) == "kept" && dsa_nobs(cur()) == 2; }
     bool data_empty() const { return cur()->K == 0 && dsa_nobs(cur()) == 0; }
@@ -434,11 +445,13 @@ TEST_F(DtaRead, UsingFormsIfInAndOptions)
         EXPECT_EQ(run("use \"" + p + "\"" + b.opts, &out), 198) << b.opts;
         EXPECT_EQ(out, b.msg);
     }
+    const std::string loaded = shape();
     EXPECT_EQ(run("use \"" + p + "\" in 1/20, clear", &out), 198);
     EXPECT_EQ(out, "(Small data)\nobservation numbers out of range\n");
-    EXPECT_TRUE(data_empty());
+    EXPECT_EQ(shape(), loaded);
 
     // Changed data are not thrown away without clear.
+    dataset_clear(1);
     keep_data();
     dsa_sys.data_changed = 1;
     EXPECT_EQ(run("use \"" + p + "\"", &out), 4);
@@ -491,10 +504,11 @@ TEST_F(DtaRead, SubsetInFileOrderWithSortCut)
     EXPECT_EQ(cur()->K, 3u);
     ASSERT_EQ(run("use b c using \"" + p + "\", clear", &out), 0);
     EXPECT_EQ(cur()->srt[0], 0);
+    const std::string loaded = shape();
     EXPECT_NE(run("use a using \"" + p + "\" if b > 1, clear", &out), 0);
-    EXPECT_TRUE(data_empty());
+    EXPECT_EQ(shape(), loaded);
     EXPECT_EQ(run("use z using \"" + p + "\", clear", &out), 111);
-    EXPECT_TRUE(data_empty());
+    EXPECT_EQ(shape(), loaded);
 }
 
 // strL values: owned, shared with an earlier cell, empty; whole, partial
@@ -600,8 +614,8 @@ TEST_F(DtaRead, StrlKeysThatCannotHold)
     EXPECT_TRUE(data_empty());
 }
 
-// Damaged files: the message, the code, and the data in memory untouched
-// when the header is refused, empty after a later failure.
+// Damaged files: the message, the code, and the data in memory untouched,
+// whether the header is refused or a later part of the file.
 TEST_F(DtaRead, DamagedFiles)
 {
     tagged_file good = small_file(118, false);
@@ -618,29 +632,25 @@ TEST_F(DtaRead, DamagedFiles)
         int rc;
         const char *first_line;
         const char *text;
-        bool header_refused;
     } cases[] = {
-        {"too modern", with(rel_at, "120"), 610, ".dta too modern", "is from a more recent version of Korva.", true},
-        {"release text", with(rel_at, "1x8"), 688, ".dta file is corrupt", "has an invalid header.", true},
-        {"release 115 tagged", with(rel_at, "115"), 688, ".dta file is corrupt", "has an invalid header.", true},
-        {"release 256", with(rel_at, "256"), 688, ".dta file is corrupt", "has an invalid header.", true},
-        {"byte order", with(b.find("LSF"), "XSF"), 688, ".dta file is corrupt", "has an invalid header.", true},
+        {"too modern", with(rel_at, "120"), 610, ".dta too modern", "is from a more recent version of Korva."},
+        {"release text", with(rel_at, "1x8"), 688, ".dta file is corrupt", "has an invalid header."},
+        {"release 115 tagged", with(rel_at, "115"), 688, ".dta file is corrupt", "has an invalid header."},
+        {"release 256", with(rel_at, "256"), 688, ".dta file is corrupt", "has an invalid header."},
+        {"byte order", with(b.find("LSF"), "XSF"), 688, ".dta file is corrupt", "has an invalid header."},
         {"timestamp 18", with(b.find("<timestamp>") + 11, bytes(1, 18)), 612, ".dta file corrupt",
-         "Expected to read character string of up to 17 bytes were 18 found.", true},
+         "Expected to read character string of up to 17 bytes were 18 found."},
         {"truncated", b.substr(0, good.data_at + 5), 612, ".dta file corrupt",
-         "The file unexpectedly ended before it should have.", false},
+         "The file unexpectedly ended before it should have."},
         {"type code 0", with(b.find("<variable_types>") + 16, bytes(2, '\0')), 610, "file not Korva format",
-         "File uses code 0.", false},
+         "File uses code 0."},
         {"type code 2046", with(b.find("<variable_types>") + 16, cell<uint16_t>(2046)), 610,
-         "file not Korva format", "File uses invalid codes other than code 0.", false},
-        {"marker", with(b.find("</formats>"), "</formatz>"), 688, ".dta file corrupt", "was not found in the file",
-         false},
+         "file not Korva format", "File uses invalid codes other than code 0."},
+        {"marker", with(b.find("</formats>"), "</formatz>"), 688, ".dta file corrupt", "was not found in the file"},
         {"sort entry", with(b.find("<sortlist>") + 10, cell<uint16_t>(9)), 688, ".dta file corrupt",
-         "sort order", false},
-        {"variable name", with(b.find("<varnames>") + 10, "1x"), 688, ".dta file corrupt", "not a valid name",
-         false},
-        {"chars too short", with(b.find("<ch>") + 4, cell<uint32_t>(258)), 688, "characteristics too short", "",
-         false},
+         "sort order"},
+        {"variable name", with(b.find("<varnames>") + 10, "1x"), 688, ".dta file corrupt", "not a valid name"},
+        {"chars too short", with(b.find("<ch>") + 4, cell<uint32_t>(258)), 688, "characteristics too short", ""},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -652,8 +662,7 @@ TEST_F(DtaRead, DamagedFiles)
         std::string body = out.rfind("(Small data)\n", 0) == 0 ? out.substr(13) : out;
         EXPECT_EQ(body.substr(0, body.find('\n')), c.first_line) << out;
         EXPECT_NE(flat(out).find(c.text), std::string::npos) << out;
-        if (c.header_refused) EXPECT_TRUE(data_kept());
-        else EXPECT_TRUE(data_empty());
+        EXPECT_TRUE(data_kept());
     }
 }
 

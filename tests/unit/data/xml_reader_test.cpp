@@ -192,6 +192,39 @@ TEST(XmlReader, Bounds)
     EXPECT_EQ(parse(tag, {{"a", record}}).rc, 0);
 }
 
+TEST(XmlReader, LongRunsOfSiblingsInterleavedWithDroppedOnes)
+{
+    // 200,000 kept siblings with a dropped one and a comment after each:
+    // the list is appended to and trimmed at its end in linear time, and
+    // the kept nodes stay in order.
+    std::string xml = "<a>";
+    for (int i = 0; i < 200000; ++i) xml += "<k>" + std::to_string(i) + "</k><d/><!-- c -->";
+    xml += "</a>";
+    std::vector<std::string> texts;
+    static std::vector<std::string> *out;
+    out = &texts;
+    auto collect = [](xml_doc *, xml_node *n) {
+        for (xml_node *k = n->child; k; k = k->next)
+            if (k->name == "k" && k->child) out->push_back(k->child->text);
+        return 0;
+    };
+    parsed p = parse(xml, {{"k", [](xml_doc *, xml_node *) { return -1; }}, {"d", record}, {"a", +collect}});
+    EXPECT_EQ(p.rc, 0);
+    EXPECT_EQ(seen.size(), 200000u);
+    ASSERT_EQ(texts.size(), 200000u);
+    for (size_t i = 0; i < texts.size(); i += 9973) EXPECT_EQ(texts[i], std::to_string(i));
+    // A node that is not in its list cannot be unlinked twice.
+    xml_doc doc;
+    xml_node *x = new xml_node;
+    EXPECT_EQ(xml_tree_add_child(&doc, nullptr, x), 0);
+    EXPECT_EQ(xml_node_unlink(&doc, x), 0);
+    EXPECT_EQ(xml_node_unlink(&doc, x), 1);
+    EXPECT_EQ(doc.top, nullptr);
+    EXPECT_EQ(doc.top_last, nullptr);
+    xml_node_free(x);
+    xml_doc_free(&doc);
+}
+
 TEST(XmlReader, Finding)
 {
     xml_doc doc;

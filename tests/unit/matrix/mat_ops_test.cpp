@@ -257,14 +257,14 @@ TEST_F(MatOps, UnknownWordsReachTheProgramWithTheWholeLine)
 {
     start_dataset();
     // A line as long as the command line itself: the hand-off text is
-    // sized from its parts.
+    // sized from its parts, and _matrix_cmds refuses the word.
     std::string line = "nosuchword " + std::string(mac_capacity() - 20, 'x');
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back('\0');
     parse_ctx_point(&interp.parse, buf.data());
     err_capture cap;
-    EXPECT_EQ(mat_subcmd_dispatch(), 199);
-    EXPECT_NE(cap.text().find("_matrix_cmds"), std::string::npos);
+    EXPECT_EQ(mat_subcmd_dispatch(), 198);
+    EXPECT_NE(cap.text().find("unknown matrix subcommand nosuchword"), std::string::npos);
 }
 
 }  // namespace

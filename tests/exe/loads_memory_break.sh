@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Loads and growth at the limits of memory, and Break while xmluse reads
+# input without end. Under a virtual-memory limit (ulimit -v) a request the
+# system cannot give ends in r(909) and a load that cannot be held ends the
+# same way, with the dataset in memory as it was; a header claiming two
+# billion observations takes no memory; Ctrl-C ends xmluse of endless input
+# (a link to /dev/zero, a FIFO that never stops) with r(1), the data kept.
+source "$(dirname "$0")/lib/common.sh" "$1"
+export LC_ALL=C.UTF-8 KORVA_TEST=1
+
+# The fixtures: a dataset file larger than the headroom given below, and a
+# small XML file whose header claims 2,000,000,000 observations.
+printf 'set obs 20000000\ngenerate double x = _n\nsave big\n' | "$korva" -q > make.out 2>&1
+check "fixture big.dta written" test -s big.dta
+{
+  printf '<?xml version="1.0" encoding="US-ASCII" standalone="yes"?>\n<dta>\n'
+  printf '<header><ds_format>113</ds_format><byteorder>LOHI</byteorder><filetype>1</filetype>'
+  printf '<nvar>1</nvar><nobs>2000000000</nobs><data_label></data_label><time_stamp></time_stamp></header>\n'
+  printf "<descriptors><typelist><type varname='x'>double</type></typelist>"
+  printf "<varlist><variable varname='x'/></varlist><srtlist></srtlist><fmtlist></fmtlist><lbllist></lbllist></descriptors>\n"
+  printf '<variable_labels></variable_labels><expansion></expansion>\n<data><o><v>1</v></o><o><v>2</v></o></data>\n'
+  printf '<value_labels></value_labels>\n</dta>\n'
+} > claim.xml
+
+# The session's own size at rest, so that the limit leaves it a fixed
+# headroom of 150 MB on any machine.
+(printf 'set obs 10\nsleep 3000\n' | "$korva" -q > /dev/null 2>&1) &
+sleep 1.5
+kpid=$(pgrep -n -P "$!" korva || pgrep -n -f "$korva -q")
+base=$(awk '/^VmSize:/ {print $2}' "/proc/$kpid/status" 2>/dev/null)
+wait
+check "session size read (${base:-none})" test -n "${base:-}"
+limit=$(( ${base:-200000} + 150000 ))
+
+cat > limited.do <<'EOF2'
+set obs 10
+generate double a = _n
+generate str3 s = "s" + string(_n)
+_datasignature
+local sig "`r(datasignature)'"
+capture noisily set obs 100000000
+display "set obs: " _rc " " _N
+capture use big, clear
+display "use: " _rc " " _N
+capture noisily xmluse claim, clear
+display "xmluse: " _rc " " _N
+_datasignature
+assert "`r(datasignature)'" == "`sig'"
+display "kept"
+EOF2
+( ulimit -v "$limit"; timeout 120 "$korva" -q < limited.do > limited.out 2>&1 )
+rc=$?
+check "limited run: status 0 (got $rc)" test "$rc" -eq 0
+check "limited: set obs refused with 909" grep -qx 'set obs: 909 10' limited.out
+check "limited: the operating system's refusal is explained" grep -qx 'op. sys. refuses to provide memory' limited.out
+check "limited: use refused with 909" grep -qx 'use: 909 10' limited.out
+check "limited: xmluse refuses the count with 610" grep -qx 'xmluse: 610 10' limited.out
+check "limited: fewer o elements than nobs" grep -qx 'fewer o elements than nobs' limited.out
+check "limited: data as before" grep -qx 'kept' limited.out
+
+# The same refusals without a limit: the request is checked against the
+# memory the system can give before anything is allocated.
+cat > unlimited.do <<'EOF2'
+set obs 10
+generate double a = _n
+_datasignature
+local sig "`r(datasignature)'"
+capture noisily set obs 1000000000000
+display "set obs: " _rc " " _N
+_datasignature
+assert "`r(datasignature)'" == "`sig'"
+display "kept"
+EOF2
+start=$(date +%s)
+timeout 60 "$korva" -q < unlimited.do > unlimited.out 2>&1
+rc=$?
+check "unlimited run: status 0 (got $rc)" test "$rc" -eq 0
+check "unlimited: set obs refused with 909" grep -qx 'set obs: 909 10' unlimited.out
+check "unlimited: refused at once" test $(( $(date +%s) - start )) -lt 20
+check "unlimited: data as before" grep -qx 'kept' unlimited.out
+
+# Break during xmluse of endless input.
+ln -s /dev/zero zero.xml
+mkfifo endless.xml
+# Every opening of the FIFO gets the start of a dataset and then elements
+# without end, each of which marks the dataset form; the writer stops by
+# itself after 60 seconds.
+python3 - endless.xml > /dev/null 2>&1 <<'EOF2' &
+import os, sys, time
+end = time.time() + 60
+while time.time() < end:
+    try:
+        fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
+    except OSError:
+        time.sleep(0.05)
+        continue
+    os.set_blocking(fd, True)
+    try:
+        os.write(fd, b'<?xml version="1.0"?>\n<dta>')
+        while time.time() < end:
+            os.write(fd, b'<byteorder>LOHI</byteorder>\n' * 256)
+    except OSError:
+        pass
+    os.close(fd)
+EOF2
+writer=$!
+for input in zero endless; do
+  (printf 'set obs 3\ngenerate a = _n\n_datasignature\n'
+   printf 'xmluse %s.xml, clear\n' "$input"
+   sleep 5
+   printf '_datasignature\ndisplay "next"\n') | timeout 60 "$korva" -q > "break_$input.out" 2>&1 &
+  pid=$!
+  sleep 2.5
+  pkill -INT -P "$pid" -x korva 2>/dev/null || true
+  wait "$pid"
+  rc=$?
+  check "break $input: session ended normally (got $rc)" test "$rc" -eq 0
+  check "break $input: --Break--" grep -qx -- '--Break--' "break_$input.out"
+  check "break $input: r(1)" grep -qx 'r(1);' "break_$input.out"
+  check "break $input: the next command ran" grep -qx 'next' "break_$input.out"
+  check "break $input: data as before" \
+    test "$(grep -c '^  3:1(' "break_$input.out")" = 2 -a "$(grep '^  3:1(' "break_$input.out" | sort -u | wc -l)" = 1
+done
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+
+if [ "$fail" -ne 0 ]; then
+  for f in limited.out unlimited.out break_zero.out break_endless.out; do echo "== $f"; cat "$f"; done
+fi
+exit "$fail"
