@@ -128,3 +128,51 @@ int plat_machine(std::string &out)
     out = u.machine;
     return 0;
 }
+
+namespace {
+
+void copy_text(char *buffer, int size, const std::string &s)
+{
+    if (!buffer || size <= 0) return;
+    size_t n = s.size() < static_cast<size_t>(size - 1) ? s.size() : static_cast<size_t>(size - 1);
+    std::memcpy(buffer, s.data(), n);
+    buffer[n] = '\0';
+}
+
+}  // namespace
+
+bool cwd_text(char *buffer, int size)
+{
+    std::string cwd;
+    if (plat_getcwd(cwd) != 0 || cwd.empty()) {
+        copy_text(buffer, size, "");
+        return false;
+    }
+    while (cwd.size() > 1 && cwd.back() == '/') cwd.pop_back();
+    copy_text(buffer, size, cwd);
+    return true;
+}
+
+char *user_name(char *buffer, int size)
+{
+    std::string name;
+    struct passwd pw, *found = nullptr;
+    char work[4096];
+    if (getpwuid_r(geteuid(), &pw, work, sizeof work, &found) == 0 && found && found->pw_name)
+        name = found->pw_name;
+    else if (const char *env = std::getenv("USER"))
+        name = env;
+    copy_text(buffer, size, name);
+    return buffer;
+}
+
+int net_hostname(char *buffer, int size)
+{
+    if (!buffer || size <= 0) return 1;
+    buffer[0] = '\0';
+    std::string host(5288, '\0');
+    if (gethostname(host.data(), host.size() - 1) != 0) return 1;
+    host.resize(std::strlen(host.c_str()));
+    copy_text(buffer, size, host);
+    return 0;
+}

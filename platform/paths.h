@@ -22,3 +22,13 @@ long plat_pid();
 // The kernel release and the machine type of the running system (uname).
 int plat_os_release(std::string &out);
 int plat_machine(std::string &out);
+
+// The same texts in caller buffers of size bytes (cut to fit):
+// the absolute working folder without a trailing separator ("/" stays
+// "/"); false, with the empty text, when the system cannot tell it.
+bool cwd_text(char *buffer, int size);
+// The operating system's user name; the empty text when unknown.
+char *user_name(char *buffer, int size);
+// 0 with the host name in buffer (at most size - 1 bytes); non-zero, with
+// the empty text, when the name cannot be had.
+int net_hostname(char *buffer, int size);

@@ -31,7 +31,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/executor.h"
 #include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/mem_block.h"
 #include "kernel/interp/nobj_store.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/data/by_cmd.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/generate_cmd.h"

@@ -18,7 +18,6 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/opt_lookup.h"

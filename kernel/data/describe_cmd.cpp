@@ -22,7 +22,7 @@
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
+#include "kernel/data/dsa_types.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/parse_ctx.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/data/dsa_support.h"
 #include "kernel/interp/err_msg.h"

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/data/dsa_neighbours.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/mem_block.h"
+#include "kernel/interp/memory_cmd.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/programs/path_helpers.h"
 #include "platform/clock.h"
 
 void *dsa_blk_alloc(size_t bytes) { return mem_alloc(bytes); }

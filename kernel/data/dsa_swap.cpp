@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_fsa.h"
 #include "kernel/data/dsa_memory.h"
-#include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/save_cmd.h"
 #include "kernel/interp/err_msg.h"

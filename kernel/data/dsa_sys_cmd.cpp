@@ -7,7 +7,7 @@
 
 #include "kernel/data/dsa_fsa.h"
 #include "kernel/data/dsa_memory.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/data/dsa_support.h"
 #include "kernel/interp/err_msg.h"

@@ -1,6 +1,7 @@
 // Storage-type widths, type names and the missing-value codes of each type.
 #include "kernel/data/dsa_types.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,22 @@ storage_type storage_type_code(const char *name)
     long n = std::strtol(num, &end, 10);
     if (n < 1 || n > ST_STR_MAX) return 0;
     return static_cast<storage_type>(n);
+}
+
+const char *storage_type_name(storage_type t)
+{
+    static char buf[16];
+    switch (t) {
+    case ST_DOUBLE: case ST_OLD_DOUBLE: return "double";
+    case ST_FLOAT: case ST_OLD_FLOAT: return "float";
+    case ST_LONG: case ST_OLD_LONG: return "long";
+    case ST_INT: case ST_OLD_INT: return "int";
+    case ST_BYTE: case ST_OLD_BYTE: return "byte";
+    case ST_STRL: case ST_FILEPOS: return "strL";
+    default:
+        std::snprintf(buf, sizeof buf, "str%d", static_cast<int>(t));
+        return buf;
+    }
 }
 
 static int clamp_code(int k) { return (k < 0 || k > 26) ? 0 : k; }

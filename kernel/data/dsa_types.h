@@ -40,6 +40,10 @@ int storage_type_width(storage_type t);
 // Type name to code: "float", "double", "int", "long", "byte", "strL" or
 // "str#" with # in 1..2045; anything else gives 0.
 storage_type storage_type_code(const char *name);
+// Code to type name: "double", "float", "long", "int", "byte", "strL" (also
+// for the file-position type, which holds strL keys), or "str#" for a
+// fixed string type, in a static buffer.
+const char *storage_type_name(storage_type t);
 
 // ---- missing values -----------------------------------------------------
 // Every numeric type keeps 27 missing values, "." and ".a" to ".z"; any

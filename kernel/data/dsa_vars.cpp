@@ -8,13 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/data/char_store.h"
 #include "kernel/data/dsa_cell.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_fsa.h"
 #include "kernel/data/dsa_memory.h"
-#include "kernel/data/dsa_neighbours.h"
-#include "kernel/estimation/stored_results.h"
 #include "kernel/data/dsa_support.h"
 #include "kernel/data/strl_cell.h"
+#include "kernel/estimation/stored_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_store.h"

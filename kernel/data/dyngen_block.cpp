@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/gen_promote.h"
 #include "kernel/expr/compiled_expr.h"

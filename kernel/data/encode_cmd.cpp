@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/gen_promote.h"
 #include "kernel/data/sort_index.h"

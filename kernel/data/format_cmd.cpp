@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/data/display_cmd.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/var_order_cmds.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
 #include "kernel/data/label_lang.h"
@@ -132,6 +132,8 @@ int label_parse_options(bool want_using)
 
 void label_counter_advance() { ++data_change_counters.counter[LABEL_COUNTER]; }
 void vlname_counter_advance() { ++data_change_counters.counter[VLNAME_COUNTER]; }
+
+const char *data_label_text() { return interp.data_label; }
 
 bool data_label_set(const char *text)
 {
@@ -544,7 +546,7 @@ int label_save()
     bool replace = option_given(&tok, "replace", 7);
     if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
     path_default_ext(&interp.syntax, "do");
-    std::string path = interp.syntax.using_name;
+    std::string path = path_typed_name(&interp.syntax);
     std::vector<char> open_name(path.begin(), path.end());
     open_name.push_back('\0');
     int fd = file_open(open_name.data(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0));

@@ -258,7 +258,10 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
     int K = s ? (int)s->K : 0;
     if (s && !all) K = esample_var_drop();
     save_target t;
-    t.name = interp.syntax.using_name;
+    t.name = path_typed_name(&interp.syntax);
+    // The absolute form names the dataset's file from now on, so that a
+    // later save, replace finds it from any folder.
+    const std::string file = interp.syntax.using_name;
     int rc = 0;
     dtaio *io = open_target(t, replace, &rc);
     if (!io) return rc;
@@ -278,13 +281,13 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
     }
     if ((rc = close_target(io, t, false)) != 0) return rc;
     // A typed save (not in batch mode, not preserve's) joins the recent files.
-    recent_file_note(t.name.c_str(), save_internal_marker);
+    recent_file_note(file.c_str(), save_internal_marker);
 
     print_text("file " + t.name + " saved\n");
     dsa_sys.data_changed = 0;
-    mac_store("S_FN", t.name.c_str());
+    mac_store("S_FN", file.c_str());
     mac_store("S_FNDATE", hdr.timestamp);
-    str_copy_n(dataset_file_name, t.name.c_str(), sizeof dataset_file_name);
+    str_copy_n(dataset_file_name, file.c_str(), sizeof dataset_file_name);
     window_title_update(1);
     return 0;
 }

@@ -18,7 +18,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
+#include "kernel/data/dsa_types.h"
 #include "kernel/interp/varname.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"

@@ -7,6 +7,7 @@ struct dyndoc_frame;
 // in the command-line buffer; failure goes to the frame, and the
 // end-of-input flag is set at the end.
 void dyndoc_process_line(void *source, int flag, int a, int b, dyndoc_frame *doc);
-// The frame's return code and continue flag.
+// The frame's pending error code (0 none) and its continue-after-error
+// flag; 0 and 1 without a frame.
 int dyndoc_frame_rc(const dyndoc_frame *doc);
 int dyndoc_frame_continue(const dyndoc_frame *doc);

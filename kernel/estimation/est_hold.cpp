@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/data/char_store.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/var_order_cmds.h"

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/bcal.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_types.h"
+#include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/expr_compile.h"
 #include "kernel/expr/expr_compile_fvterm.h"
@@ -223,6 +225,15 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
     // forms.
     bool ambiguous = false;
     double number = 0;
+    // In linear-test mode a name with factor-variable or time-series
+    // operators (2.g, 3b.g, 1.g#c.x, L.x) names a coefficient, read as its
+    // _b[] form is. A sign inside the name splits it first (the term
+    // reader below does that), and each half comes back here.
+    if (expr_cs.linear_test && !subscript && name.find_first_of(".#") != std::string::npos && name[0] != '.' &&
+        name.find_first_of("+-", 1) == std::string::npos && num_text_to_double_opt(name.c_str(), &number, true)) {
+        const std::string text = "_b[" + name + "]";
+        return coefficient(e, text.c_str(), text.c_str() + text.size());
+    }
     if (expr_cs.variable_mode && !subscript && name.find('.') != std::string::npos && name[0] != '.' &&
         num_text_to_double_opt(name.c_str(), &number, true)) {
         const int rc = expr_variable_term(e, true, name, first, end, &ambiguous);
@@ -399,6 +410,41 @@ int expr_has_eprop(compiled_expr *e, const char *first, const char *end)
     return expr_push_number(e, value);
 }
 
+namespace {
+
+// A bound of tin() or twithin() on a business-calendar variable: the text
+// read as a daily date and turned into a business date. A day that is no
+// business day becomes the calendar's first business date when it lies
+// before the calendar, its last (plus 0.5 for twithin) when after it, and
+// else half a day before the next business date, so that the test takes
+// the business days on the right side of it. Missing when there is no
+// calendar or the text is no date.
+double business_bound(const bcal *calendar, const std::string &text, bool within)
+{
+    const double miss = missing_double(0);
+    if (!calendar) return miss;
+    const double d = date_parse_datetime(text.c_str(), "DMY", miss, 'd');
+    if (!(d > -679350.0 && d < 2936549.0)) return miss;
+    const int32_t day = static_cast<int32_t>(d);
+    auto business = [&](int32_t date) {
+        const int32_t b = bcal_bofd(calendar, date);
+        return b == BCAL_NODATE ? miss : static_cast<double>(b);
+    };
+    const double b = business(day);
+    if (b < miss) return b;
+    if (day < calendar->min_cdate) return business(calendar->min_cdate);
+    if (day > calendar->max_cdate) {
+        const double last = business(calendar->max_cdate);
+        return last < miss && within ? last + 0.5 : last;
+    }
+    const int32_t next = bcal_next_bday(calendar, day);
+    if (next == BCAL_NODATE) return miss;
+    const double after = business(next);
+    return after < miss ? after - 0.5 : miss;
+}
+
+}  // namespace
+
 int expr_time_range(compiled_expr *e, int within, const char *first, const char *end)
 {
     int length = 0;
@@ -429,11 +475,12 @@ int expr_time_range(compiled_expr *e, int within, const char *first, const char 
     if (lower.empty() && upper.empty()) return expr_push_number(e, 1.0);
 
     int test = within ? EOP_LT : EOP_LE;
+    // A %tb variable's calendar, loaded on first use; none leaves every
+    // bound missing.
+    const bcal *calendar = unit == 'b' ? bcal_load_by_name(("%" + std::string(f)).c_str()) : nullptr;
     auto bound = [&](const std::string &t, double *x) {
         if (unit == 'b') {
-            // Business calendars are read by the calendar loader, not built
-            // here: a bound of a %tb variable reads as missing.
-            *x = missing_double(0);
+            *x = business_bound(calendar, t, within != 0);
         } else if (unit == 'd') {
             *x = date_parse_datetime(t.c_str(), "DMY", missing_double(0), 'd');
         } else {

@@ -21,6 +21,7 @@
 #include "kernel/estimation/rng_kiss32.h"
 #include "kernel/estimation/rng_mt64.h"
 #include "kernel/estimation/rng_mt64s.h"
+#include "kernel/estimation/rng_sort.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/ado_autoload.h"
 #include "kernel/interp/creturn_neighbours.h"
@@ -28,7 +29,6 @@
 #include "kernel/interp/edition.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parallel.h"
@@ -43,6 +43,8 @@
 #include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
 
 setting_values setv;
 

@@ -1,88 +1,11 @@
-// Clock, user, host and working-folder texts over POSIX, and the stand-ins
-// for the jitter seed.
+// Stand-ins for the graph subsystem (the jitter seed) and the Java bridge
+// (its heap size and library path, read from the stored settings).
 #include "kernel/interp/creturn_neighbours.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <string>
 
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/winhost/win_prefs.h"
-#include "platform/paths.h"
-
-namespace {
-
-void copy_text(char *buffer, int size, const std::string &s)
-{
-    if (!buffer || size <= 0) return;
-    size_t n = s.size() < static_cast<size_t>(size - 1) ? s.size() : static_cast<size_t>(size - 1);
-    std::memcpy(buffer, s.data(), n);
-    buffer[n] = '\0';
-}
-
-}  // namespace
-
-char *clock_text(char *buffer, int want_time)
-{
-    static const char *const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    time_t now = time(nullptr);
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    if (want_time) {
-        std::snprintf(buffer, 32, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
-        return buffer;
-    }
-    int year = tmv.tm_year + 1900;
-    if (tmv.tm_mon < 0 || tmv.tm_mon > 11 || tmv.tm_mday < 1 || tmv.tm_mday > 31 || year < -999 ||
-        year > 9999) {
-        std::snprintf(buffer, 32, " invld date");
-        return buffer;
-    }
-    std::snprintf(buffer, 32, "%2d %s%5d", tmv.tm_mday, months[tmv.tm_mon], year);
-    return buffer;
-}
-
-bool cwd_text(char *buffer, int size)
-{
-    std::string cwd;
-    if (plat_getcwd(cwd) != 0 || cwd.empty()) {
-        copy_text(buffer, size, "");
-        return false;
-    }
-    while (cwd.size() > 1 && cwd.back() == '/') cwd.pop_back();
-    copy_text(buffer, size, cwd);
-    return true;
-}
-
-char *user_name(char *buffer, int size)
-{
-    std::string name;
-    struct passwd pw, *found = nullptr;
-    char work[4096];
-    if (getpwuid_r(geteuid(), &pw, work, sizeof work, &found) == 0 && found && found->pw_name)
-        name = found->pw_name;
-    else if (const char *env = std::getenv("USER"))
-        name = env;
-    copy_text(buffer, size, name);
-    return buffer;
-}
-
-int net_hostname(char *buffer, int size)
-{
-    if (!buffer || size <= 0) return 1;
-    buffer[0] = '\0';
-    std::string host(5288, '\0');
-    if (gethostname(host.data(), host.size() - 1) != 0) return 1;
-    host.resize(std::strlen(host.c_str()));
-    copy_text(buffer, size, host);
-    return 0;
-}
 
 double jitter_seed_new()
 {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "kernel/data/dsa_memory.h"
-#include "kernel/data/dsa_neighbours.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/memory_cmd.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/char_store.h"
 #include "kernel/data/display_cmd.h"
 #include "kernel/data/dsa_store.h"
+#include "kernel/data/dsa_types.h"
+#include "kernel/data/label_cmds.h"
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/expr_names.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/ado_autoload.h"
+#include "kernel/interp/builtin_by_lookup.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/macro_cmds.h"
@@ -30,6 +35,7 @@
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/set_cmd_macro.h"
 #include "kernel/interp/utilities.h"
+#include "kernel/interp/varlist_parse.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/mat_macfn.h"
 #include "kernel/matrix/std_syntax.h"
@@ -656,7 +662,7 @@ int fn_data(parse_ctx *pc, char *out)
         return err_report(198);
     if (int rc = require_end(pc))
         return rc;
-    std::snprintf(out, cap(), "%s", data_label_get());
+    std::snprintf(out, cap(), "%s", data_label_text());
     return break_code();
 }
 

@@ -11,7 +11,6 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/interp/ado_autoload.h"
-#include "kernel/interp/creturn_neighbours.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"

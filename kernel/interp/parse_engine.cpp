@@ -80,19 +80,6 @@ bool int_word(const std::string &w, int32_t *out)
     return true;
 }
 
-const char *type_name(storage_type t, char *buf)
-{
-    switch (t) {
-    case ST_BYTE: case ST_OLD_BYTE: return "byte";
-    case ST_INT: case ST_OLD_INT: return "int";
-    case ST_LONG: case ST_OLD_LONG: return "long";
-    case ST_FLOAT: case ST_OLD_FLOAT: return "float";
-    case ST_DOUBLE: case ST_OLD_DOUBLE: return "double";
-    case ST_STRL: return "strL";
-    default: std::snprintf(buf, 16, "str%d", static_cast<int>(t)); return buf;
-    }
-}
-
 const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 storage_type var_type(int v) { return dsa_sys.mirror.typ[v - 1]; }
 
@@ -371,12 +358,11 @@ int parse_engine(char *out)
         parse_local_put("typlist", "");
         if (ctx->var_count > 0) {
             std::string types;
-            char buf[16];
             for (int i = 0; i < ctx->var_count; ++i) {
                 int v = ctx->varlist[i];
                 if (v < 1 || v > static_cast<int>(dsa_sys.mirror.K)) continue;
                 if (!types.empty()) types += ' ';
-                types += type_name(var_type(v), buf);
+                types += storage_type_name(var_type(v));
             }
             if (int r = parse_local_put("typlist", types)) return r;
             if (!vl.generate && dsa_sys.cur && static_cast<int32_t>(dsa_sys.mirror.K) > interp.committed_vars)

@@ -5,13 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/dsa_types.h"
+#include "kernel/estimation/rng_kiss32.h"
+#include "kernel/estimation/rng_mt64.h"
+#include "kernel/estimation/rng_mt64s.h"
+#include "kernel/estimation/rng_sort.h"
 #include "kernel/interp/ado_autoload.h"
-#include "kernel/interp/creturn_neighbours.h"
 #include "kernel/interp/creturn_settings.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/set_cmd.h"
 #include "kernel/interp/startup_prefs.h"

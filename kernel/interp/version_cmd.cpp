@@ -8,7 +8,6 @@
 #include "kernel/data/dsa_types.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/interp/cmd_dispatch.h"
-#include "kernel/interp/creturn_neighbours.h"
 #include "kernel/estimation/legacy_results.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"

@@ -213,6 +213,7 @@ int parse_elements_inner(parse_ctx *pc, syntax_ctx *ctx, bool *token_left_over)
     ctx->has_if = 0;
     ctx->has_weight = 0;
     ctx->using_name[0] = '\0';
+    ctx->using_typed[0] = '\0';
     ctx->option_count = 0;
     if (interp.by_phase != 0) ctx->has_in = 1;
     if (ctx->in_setting == SYNTAX_IN_ALLOWED_WIDE) {
@@ -493,6 +494,7 @@ int syntax_parse_ifin(parse_ctx *pc, syntax_ctx *ctx)
     ctx->has_if = 0;
     ctx->has_weight = 0;
     ctx->using_name[0] = '\0';
+    ctx->using_typed[0] = '\0';
     ctx->option_count = 0;
     ctx->in_text[0] = '\0';
     bool left = false;

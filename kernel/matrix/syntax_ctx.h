@@ -116,8 +116,11 @@ struct syntax_ctx {
     int32_t option_count;
     uint8_t option_flags[SYNTAX_OPTION_MAX];
 
-    // 8. the using-file name, empty when none
+    // 8. the using-file name, empty when none; path_default_ext makes it
+    // absolute and keeps the name as typed (with the extension it added)
+    // in using_typed, which messages show
     char using_name[SYNTAX_USING_SIZE];
+    char using_typed[SYNTAX_USING_SIZE];
 
     // 9. number of variables in the varlist
     int32_t var_count;

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/estimation/stored_results.h"
 #include "kernel/output/log_translate.h"
 #include "kernel/interp/err_msg.h"

@@ -59,8 +59,9 @@ int parse_options(parse_ctx *pc, int kind, translate_options *o)
     return int_range_check("ll", o->width, WIDTH_MIN, WIDTH_MAX);
 }
 
-// The name with the extension added when its last part has none, "~"
-// expanded and made absolute.
+// The name with the extension added when its last part has none and "~"
+// expanded; a relative name stays relative, so that messages show it as
+// typed.
 int finish_name(std::string *name, const char *ext)
 {
     const size_t slash = name->find_last_of("/\\:");
@@ -70,7 +71,7 @@ int finish_name(std::string *name, const char *ext)
     char buf[PATH_BUF_SIZE];
     if (name->size() >= sizeof buf) return 198;
     std::memcpy(buf, name->c_str(), name->size() + 1);
-    if (path_expand_home(buf, 0) != 0 || path_make_absolute(buf) != 0) return 198;
+    if (path_expand_home(buf, 0) != 0) return 198;
     *name = buf;
     return 0;
 }

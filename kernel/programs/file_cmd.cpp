@@ -115,12 +115,9 @@ int file_open_cmd()
     if (int rc = open_options(&rq)) return rc;
     auto *h = static_cast<file_handle *>(nobj_alloc(name.c_str(), NOBJ_FILE_HANDLE, 0, sizeof(file_handle)));
     if (!h) return 950;
-    // A relative name is taken from the current folder now, so that a later
-    // cd does not move the handle; a web address is left as it is.
-    char path[PATH_BUF_SIZE];
-    std::snprintf(path, sizeof path, "%s", interp.syntax.using_name);
-    path_make_absolute(path, sizeof path);
-    int fd = open_descriptor(path, rq);
+    // The file is opened now, so a later cd does not move the handle; the
+    // name goes to the open routine as typed, which its messages show.
+    int fd = open_descriptor(interp.syntax.using_name, rq);
     if (fd < 0) {
         nobj_free(h);
         return -fd;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/programs/adopath.h"

@@ -249,7 +249,7 @@ int cmd_postfile(int)
         str_copy_n(postfile_name(h, i), vars[(size_t)i].name.c_str(), POSTFILE_NAME_SLOT);
         at += (uint32_t)storage_type_width(vars[(size_t)i].type);
     }
-    if (int rc = postfile_create(h, replace)) {
+    if (int rc = postfile_create(h, replace, path_typed_name(sc))) {
         drop_handle(h);
         return rc;
     }

@@ -48,8 +48,11 @@ void postfile_close_all();
 // ---- the file side (postfile_file.cpp) ---------------------------------------
 // Creates the file of a new handle: a complete dataset with the handle's
 // variables and no observations, release 118 (119 above 32,767
-// variables). replace: an existing file is overwritten. 0 or a code.
-int postfile_create(postfile_handle *h, int replace);
+// variables). replace: an existing file is overwritten. typed is the name
+// as typed (with its extension), which the open messages show; it names
+// the same file as the handle's path while the folder has not changed.
+// 0 or a code.
+int postfile_create(postfile_handle *h, int replace, const char *typed);
 // Appends the buffered records to the file and rewrites its observation
 // count; nothing when none are buffered. A failed write leaves the file as
 // it was before the block. 0, 1 for Break (the block is written) or a code.

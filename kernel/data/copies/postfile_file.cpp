@@ -89,11 +89,11 @@ void postfile_store_text(uint8_t *field, int w, const char *text, size_t len)
 
 // ---- creating the file -----------------------------------------------------------------
 
-int postfile_create(postfile_handle *h, int replace)
+int postfile_create(postfile_handle *h, int replace, const char *typed)
 {
     const int n = h->n;
     int rc = 0;
-    dtaio *io = dtaio_open(h->path, FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0), 65536, 1, &rc);
+    dtaio *io = dtaio_open(typed, FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0), 65536, 1, &rc);
     if (!io) return rc;
     io->delete_on_failure = 1;
     dta_header hdr{};

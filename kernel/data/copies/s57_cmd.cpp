@@ -11,7 +11,7 @@
 
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dta_stream.h"
 #include "kernel/data/sort_index.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kernel/data/copies/internal_copy.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/estimation/stored_results.h"

@@ -17,7 +17,7 @@
 
 #include "kernel/data/dsa_cell.h"
 #include "kernel/data/dsa_memory.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/dta_read.h"

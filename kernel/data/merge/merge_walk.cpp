@@ -18,7 +18,6 @@
 #include "kernel/data/merge/merge_ctx.h"
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/names.h"
 #include "kernel/interp/varname.h"
 #include "kernel/output/disp.h"

@@ -8,7 +8,7 @@
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/vlab.h"
 #include "kernel/interp/cmd_dispatch.h"

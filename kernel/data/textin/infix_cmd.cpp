@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/textin/dict_reader.h"

@@ -8,7 +8,7 @@
 
 #include "kernel/data/clist_cmd.h"
 #include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/gen_promote.h"

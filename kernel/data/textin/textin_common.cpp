@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_vars.h"
 #include "kernel/data/strl_cell.h"
 #include "kernel/interp/interp_state.h"

@@ -216,7 +216,7 @@ int delim_write_file(syntax_ctx *sc, delim_layout *lay, bool label, bool names, 
     if (int rc = delim_columns(sc, label, lay, numeric_format)) return rc;
     if (path_default_ext(sc, extension)) return err_report(7197);
     text_sink out;
-    if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
+    if (int rc = text_sink_open(&out, path_typed_name(sc), replace)) return rc;
     if (names) {
         std::string head;
         delim_header(*lay, &head);

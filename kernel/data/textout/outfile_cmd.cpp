@@ -19,7 +19,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
+#include "kernel/data/dsa_types.h"
 #include "kernel/interp/opt_lookup.h"
 #include "kernel/interp/utilities.h"
 #include "kernel/matrix/std_syntax.h"
@@ -340,7 +340,7 @@ int cmd_outfile(int)
 
     if (path_default_ext(sc, lay.dictionary ? "dct" : "raw")) return err_report(7197);
     text_sink out;
-    if (int rc = text_sink_open(&out, sc->using_name, replace)) return rc;
+    if (int rc = text_sink_open(&out, path_typed_name(sc), replace)) return rc;
     dp_period_scope dp;
     if (lay.dictionary) {
         std::string head;

@@ -23,7 +23,7 @@
 #include "kernel/interp/err_msg.h"
 #include "kernel/interp/fmt_parse.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
+#include "kernel/data/dsa_types.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/more_beep.h"
 #include "kernel/interp/nobj_store.h"
@@ -195,7 +195,7 @@ int write_header(save_job &j)
     line(j, l + 1, "<nvar>" + std::to_string(j.vars.size()) + "</nvar>");
     line(j, l + 1, "<nobs>" + std::to_string(j.nobs) + "</nobs>");
     std::string label;
-    if (int rc = escaped(data_label_get(), CAP_LABEL, &label)) return rc;
+    if (int rc = escaped(data_label_text(), CAP_LABEL, &label)) return rc;
     line(j, l + 1, "<data_label>" + label + "</data_label>");
     char stamp[DTA_TIMESTAMP_MAX + 8] = {};
     dta_timestamp_text(stamp);
@@ -400,7 +400,9 @@ int write_sheet(save_job &j)
 
 int save_write(save_job &j, bool replace, bool dtd, bool sheet)
 {
-    const std::string name = j.sc->using_name;
+    // Messages show the name as typed; the dataset's file is the absolute one.
+    const std::string name = path_typed_name(j.sc);
+    const std::string file = j.sc->using_name;
     if (int rc = text_sink_open(&j.out, name.c_str(), replace)) return rc;
     const int rc = sheet ? write_sheet(j) : write_dta(j, dtd);
     if (rc || !text_sink_flush(&j.out)) {
@@ -414,7 +416,7 @@ int save_write(save_job &j, bool replace, bool dtd, bool sheet)
         return 693;
     }
     disp_text_at(1, "file " + name + " saved\n");
-    xml_dataset_name_set(name.c_str());
+    xml_dataset_name_set(file.c_str());
     char stamp[DTA_TIMESTAMP_MAX + 8] = {};
     dta_timestamp_text(stamp);
     mac_store("S_FNDATE", stamp);

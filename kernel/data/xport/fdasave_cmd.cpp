@@ -615,7 +615,7 @@ int cmd_fdasave(int)
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
 
     if (path_default_ext(sc, "xpt")) return err_report(7197);
-    j.xpt_name = sc->using_name;
+    j.xpt_name = path_typed_name(sc);
     const size_t dot = j.xpt_name.rfind('.');
     if (dot != std::string::npos && j.xpt_name.compare(dot, std::string::npos, ".xpt") == 0 &&
         j.xpt_name.find('/', dot) == std::string::npos)

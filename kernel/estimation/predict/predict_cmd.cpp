@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/generate_cmd.h"
 #include "kernel/data/gen_promote.h"

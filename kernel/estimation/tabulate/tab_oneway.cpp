@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_neighbours.h"
+#include "kernel/data/dsa_changes.h"
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/vlab.h"
 #include "kernel/estimation/legacy_results.h"

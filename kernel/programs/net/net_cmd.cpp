@@ -420,10 +420,11 @@ int net_load_site(const char *site_in, bool show)
     if (requested == netst.site && netst.site_loaded) return show ? site_page(&net_toc) : 0;
     std::string arg;
     if (int rc = path_arg_check(&arg, requested.c_str())) return rc;
+    const std::string typed = arg;
     arg = resolved(arg);
     const bool web = path_is_url(arg.c_str());
     if (!web && arg[0] != '/') {
-        err_print(arg + " is not an absolute path or a URL\n");
+        err_print(typed + " is not an absolute path or a URL\n");
         return 198;
     }
     if (netst.site_loaded && arg == netst.site) return show ? site_page(&net_toc) : 0;

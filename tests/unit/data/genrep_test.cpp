@@ -21,7 +21,6 @@
 #include "kernel/data/vlab.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_ext_seams.h"
 #include "kernel/interp/macro_store.h"
 #include "kernel/interp/parallel.h"
 #include "kernel/interp/prefix_cmds.h"

@@ -342,16 +342,17 @@ TEST(PathNames, CurrentFolderAndDefaultExtension)
     std::string here;
     ASSERT_EQ(plat_getcwd(here), 0);
 
-    struct row { const char *in; std::string prefixed; std::string with_ext; };
+    // typed: the name kept for messages, as typed with the extension.
+    struct row { const char *in; std::string prefixed; std::string with_ext; std::string typed; };
     const row rows[] = {
-        {"data/x", here + "/data/x", here + "/data/x.dta"},
-        {"x.v2/y", here + "/x.v2/y", here + "/x.v2/y.dta"},
-        {"/a/b.csv", "/a/b.csv", "/a/b.csv"},
-        {"/a/b", "/a/b", "/a/b.dta"},
-        {"~/f", "~/f", "~/f.dta"},
-        {"http://host/f", "http://host/f", "http://host/f.dta"},
-        {"f.", here + "/f.", here + "/f."},
-        {"", here + "/", ""},
+        {"data/x", here + "/data/x", here + "/data/x.dta", "data/x.dta"},
+        {"x.v2/y", here + "/x.v2/y", here + "/x.v2/y.dta", "x.v2/y.dta"},
+        {"/a/b.csv", "/a/b.csv", "/a/b.csv", "/a/b.csv"},
+        {"/a/b", "/a/b", "/a/b.dta", "/a/b.dta"},
+        {"~/f", "~/f", "~/f.dta", "~/f.dta"},
+        {"http://host/f", "http://host/f", "http://host/f.dta", "http://host/f.dta"},
+        {"f.", here + "/f.", here + "/f.", "f."},
+        {"", here + "/", "", ""},
     };
     for (const row &r : rows) {
         char path[PATH_NAME_SIZE];
@@ -364,6 +365,7 @@ TEST(PathNames, CurrentFolderAndDefaultExtension)
         std::strcpy(ctx.using_name, r.in);
         EXPECT_EQ(path_default_ext(&ctx, "dta"), 0);
         EXPECT_EQ(std::string(ctx.using_name), r.with_ext) << r.in;
+        EXPECT_EQ(std::string(path_typed_name(&ctx)), *r.in ? r.typed : std::string()) << r.in;
     }
     // A result that does not fit is refused and the name left alone.
     std::string longname(PATH_NAME_SIZE - 2, 'n');

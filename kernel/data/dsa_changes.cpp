@@ -1,9 +1,5 @@
-// Neighbouring services of the dataset store, as they answer while their
-// subsystems are absent.
-#include "kernel/data/dsa_neighbours.h"
-
-#include <cstdio>
-#include <cstring>
+// The dataset's change counts.
+#include "kernel/data/dsa_changes.h"
 
 #include "kernel/data/dsa_store.h"
 #include "kernel/interp/interp_state.h"

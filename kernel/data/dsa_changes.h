@@ -1,0 +1,20 @@
+// Change counts of the dataset: the counters the interface compares after
+// commands to know which windows to refresh, and the dataset-changed
+// count behind "data have changed since last saved".
+#pragma once
+#include <cstdint>
+
+struct data_change_counters_t {
+    int32_t counter[9];       // the counters the interface compares after commands
+    uint8_t vars_changed;     // variables changed
+    uint8_t flag_a;
+    uint8_t flag_b;
+};
+extern data_change_counters_t data_change_counters;
+
+// Counts one change of variable v (1-based) in the dataset-changed counter;
+// names beginning with "__" or "(" never count, a name beginning with a
+// single "_" only under version 11.1 or later.
+void data_changed_var(int v);
+// Advances the dataset-changed counter, wrapping from 32,766 to 1.
+void data_changed_advance();
