@@ -4,8 +4,10 @@
 // its bounds leaves; the direction z = B^-1 e_h; the direction value of
 // every observation; the line search, which finds the weighted median of
 // the break points without sorting them by keeping the candidates below
-// the current pivot in a bounded set S; the sign changes of the crossed
-// observations; the exchange; and the new residuals and objective.
+// the current pivot in a bounded set S (a tournament tree over its slots
+// gives its largest ratio without a scan of the set); the sign changes of
+// the crossed observations; the exchange; and the new residuals and
+// objective.
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -128,6 +130,8 @@ int qreg_lp_iterate(qreg_fit_state &f)
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
+    qreg_ratio_tree tree;
+    if (qreg_tree_open(tree, ratio.data(), N > 0 ? N : 1)) return err_report(909);
     const int64_t n = qreg_sample_list(f, list.data());
     const double psi[3] = {f.q - 1, 0.0, f.q};
     std::vector<double> x(static_cast<size_t>(f.m + 3)), z(static_cast<size_t>(f.k + 1)), unit(static_cast<size_t>(f.k + 1));
@@ -198,6 +202,7 @@ int qreg_lp_iterate(qreg_fit_state &f)
         // 6. The line search.
         double P = 1e38, small_ratio = 1e38, T = 0, cP = 0;
         int64_t pivot = 0, small_obs = 0, nS = 0;
+        qreg_tree_clear(tree);
         for (int64_t li = 0; li < n; ++li) {
             if ((li & 4095) == 0) {
                 win_poll(winpoll.pollrate[0]);
@@ -220,11 +225,7 @@ int qreg_lp_iterate(qreg_fit_state &f)
                 set_slot(nS, o);
             } else {
                 for (;;) {
-                    const int64_t j = qreg_argmax(ratio.data(), nS, rho);
-                    if (j == -909) {
-                        rc = err_report(909);
-                        break;
-                    }
+                    const int64_t j = qreg_tree_top(tree, nS, rho);
                     if (j < 0) {
                         pivot = o, P = rho, cP = c;
                         break;
@@ -234,16 +235,18 @@ int qreg_lp_iterate(qreg_fit_state &f)
                     if (Tp - cj >= Wh) {
                         ratio[static_cast<size_t>(j)] = ratio[static_cast<size_t>(nS)];
                         set_slot(j, slot_obs(nS));
+                        qreg_tree_drop_last(tree, nS);
                         --nS;
+                        qreg_tree_update(tree, j);
                         Tp -= cj;
                         continue;
                     }
                     pivot = oj, P = ratio[static_cast<size_t>(j)], cP = cj;
                     ratio[static_cast<size_t>(j)] = rho;
+                    qreg_tree_update(tree, j);
                     set_slot(j, o);
                     break;
                 }
-                if (rc) break;
                 T = Tp;
             }
         }
