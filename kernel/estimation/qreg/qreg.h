@@ -8,7 +8,9 @@
 //
 // Per-observation state lives in temporary dataset variables (residual,
 // sign, direction and a work list), so that beyond the matsize-sized
-// arrays the fit needs only the sample list and the candidate ratios.
+// arrays the fit needs only the sample list and the line search's
+// candidate set (ratio, slope and observation of each slot, and the
+// tournament tree over the slots).
 #pragma once
 #include <cstdint>
 #include <vector>
