@@ -653,7 +653,10 @@ int cmd_generate(int)
     if (gen.by_unfilled && job.last >= job.first) {
         gen.by_filled = job.last;
         by_guard.written = true;
-        if (interp.by_last_group && gen.by_filled < static_cast<int64_t>(dsa_nobs(s))) by_fill_rest();
+        if (interp.by_last_group) {
+            if (gen.by_filled < static_cast<int64_t>(dsa_nobs(s))) by_fill_rest();
+            gen.by_unfilled = 0;
+        }
     }
     if (under_by) gen.missing = job.missing;
     if (under_by && !interp.by_last_group) return 0;
