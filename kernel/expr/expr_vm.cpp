@@ -1316,12 +1316,19 @@ void fv_block(const compiled_expr *e, const int32_t *code, int32_t ip, const R &
             const int32_t *g = code + ip + 3 + 5 * q;
             const double level = static_cast<int32_t>(e->numlits[g[0]]);
             load_column(st, g[4], rr, o0, k, col);
-            // Selects rather than branches, so that the loop vectorises; a
-            // missing value stays missing.
+            // trunc(x) == level, for the integer level, as the closed
+            // interval of the doubles that truncate to it: [level, below
+            // level + 1] above zero, [above level - 1, level] below, the
+            // doubles strictly between -1 and 1 at zero. Compares and
+            // selects (no branch, no rounding), so that the loop
+            // vectorises; a missing value stays missing.
+            const double a = level > 0 ? level : std::nextafter(level - 1, level);
+            const double b = level < 0 ? level : std::nextafter(level + 1, level);
             for (int i = 0; i < k; ++i) {
                 const double x = col[i], ti = t[i];
-                const bool miss = is_miss(ti) || is_miss(x);
-                const double kept = std::trunc(x) != level ? 0.0 : ti;
+                const bool miss = is_miss(ti) | is_miss(x);
+                const bool in = (x >= a) & (x <= b);
+                const double kept = in ? ti : 0.0;
                 t[i] = miss ? MISS : kept;
             }
         }
@@ -1331,7 +1338,7 @@ void fv_block(const compiled_expr *e, const int32_t *code, int32_t ip, const R &
             load_column(st, g[2], rr, o0, k, col);
             for (int i = 0; i < k; ++i) {
                 const double x = col[i], ti = t[i];
-                const bool miss = is_miss(ti) || is_miss(x);
+                const bool miss = is_miss(ti) | is_miss(x);
                 const double p = ti * x;
                 const double prod = ti == 0.0 ? ti : (std::fabs(p) < MISS ? p : MISS);
                 t[i] = miss ? MISS : prod;
