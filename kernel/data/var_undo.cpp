@@ -11,9 +11,11 @@
 #include "kernel/data/dsa_store.h"
 #include "kernel/data/gen_promote.h"
 #include "kernel/data/strl_cell.h"
+#include "kernel/data/sort_move.h"
 #include "kernel/data/var_recast.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/parallel.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void copy_piece(int64_t lo, int64_t hi, int32_t, void *data)
 void copy_cells(var_undo *u, bool to_cells)
 {
     const int64_t n = u->last - u->first + 1;
-    copy_job job{dsa_sys.cur, u->var, u->first, static_cast<size_t>(storage_type_width(u->type)), u->cells.data(),
+    copy_job job{dsa_sys.cur, u->var, u->first, static_cast<size_t>(storage_type_width(u->type)), u->cells,
                  to_cells};
     int64_t chunk = n;
     bool parallel = false;
@@ -68,7 +70,7 @@ int put_converted(var_undo *u)
     const size_t w = static_cast<size_t>(storage_type_width(u->type));
     int rc = 0;
     for (int64_t i = u->first; i <= u->last; ++i) {
-        const char *old = u->cells.data() + static_cast<size_t>(i - u->first) * w;
+        const char *old = u->cells + static_cast<size_t>(i - u->first) * w;
         const uint64_t r = static_cast<uint64_t>(i);
         if (storage_type_is_numeric(u->type)) {
             dsa_put_number(s, u->var, r, now, dsa_cell_number(u->type, old));
@@ -91,6 +93,24 @@ int put_converted(var_undo *u)
     return rc;
 }
 
+// A column's copy is large: fresh pages, as large as the system gives them
+// (fewer faults while it is filled), returned whole when it is dropped.
+bool alloc_cells(var_undo *u, size_t len)
+{
+    u->cells = static_cast<char *>(plat_pages_map(len));
+    if (!u->cells) return false;
+    u->cells_len = len;
+    sort_large_pages(u->cells, len);
+    return true;
+}
+
+void free_cells(var_undo *u)
+{
+    if (u->cells) plat_pages_unmap(u->cells, u->cells_len);
+    u->cells = nullptr;
+    u->cells_len = 0;
+}
+
 }  // namespace
 
 int var_undo_take(var_undo *u, int var, int64_t first, int64_t last)
@@ -109,10 +129,9 @@ int var_undo_take(var_undo *u, int var, int64_t first, int64_t last)
     const size_t n = static_cast<size_t>(last - first + 1);
     try {
         if (u->type == ST_STRL) u->refs.resize(n);
-        else u->cells.resize(n * static_cast<size_t>(storage_type_width(u->type)));
+        else if (!alloc_cells(u, n * static_cast<size_t>(storage_type_width(u->type)))) return 909;
     } catch (const std::bad_alloc &) {
         u->refs = {};
-        u->cells = {};
         return 909;
     }
     if (u->type == ST_STRL) {
@@ -154,15 +173,17 @@ int var_undo_restore(var_undo *u)
     if (interp.pending_break && enabled) interp.pending_break = 0;
     interp.break_flag = flag;
     u->held = false;
-    u->cells = {};
+    free_cells(u);
     u->refs = {};
     return rc;
 }
+
+var_undo::~var_undo() { free_cells(this); }
 
 void var_undo_release(var_undo *u)
 {
     for (Dsaigso *rec : u->refs) strl_value_release(rec);
     u->refs = {};
-    u->cells = {};
+    free_cells(u);
     u->held = false;
 }

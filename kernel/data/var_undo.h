@@ -19,8 +19,14 @@ struct var_undo {
     storage_type type = 0;         // the type when the copy was taken
     std::string format;            // its display format then (a type change back may alter it)
     int64_t first = 1, last = 0;   // observations copied
-    std::vector<char> cells;       // numeric and str#: the cells' bytes in observation order
+    char *cells = nullptr;         // numeric and str#: the cells' bytes in observation order (fresh pages)
+    size_t cells_len = 0;
     std::vector<Dsaigso *> refs;   // strL: the held value record of each cell (null: empty)
+
+    var_undo() = default;
+    var_undo(const var_undo &) = delete;
+    var_undo &operator=(const var_undo &) = delete;
+    ~var_undo();  // returns the pages of the copy (strL holds are dropped by var_undo_release)
 };
 
 // Copies variable var's cells first..last of the current dataset into u

@@ -66,7 +66,7 @@ TYPE = "display \"`: type %s'\""
 NO_Y = "capture confirm new variable y\rdisplay _rc"
 # name, set-up (run when it differs from the case before: a Break leaves
 # the data as they were), the long command, (check command, text it must
-# print) or None
+# print; a raw pattern when it begins with a backslash) or None
 cases = [
     ("replace double", NUM, "replace x = x + 1 + 0*(%s)" % L, None),
     ("replace double if", NUM, "replace x = x + 1 if %s > -1" % L, None),
@@ -82,7 +82,10 @@ cases = [
      (TYPE % "s", "\r\nstr3\r\n")),
     ("replace strL", STR, "replace t = t + \"x\" + substr(string(%s),1,0)" % L,
      ("display t[1] \"|\" t[3000000]", "\r\nv1|v3000000\r\n")),
-    ("_regress", REG, "_regress y x1-x12", ("display e(N)", "\r\n100\r\n")),
+    # The earlier results stay, or (Break after the new estimation began)
+    # are cleared whole; never a part of the new ones.
+    ("_regress", REG, "_regress y x1-x12",
+     ("display e(N) \"|\" e(df_m) \"|\" e(r2)", r"\r\n(100\|1\|0?\.\d+|\.\|\.\|\.)\r\n")),
 ]
 ok = read_until(PROMPT, 30)
 failed = 0
@@ -110,7 +113,7 @@ for name, setup, long_cmd, check in cases:
         got = ""
         for line in check[0].split("\r"):
             got = run(line)
-        if check[1] not in got:
+        if not re.search(check[1] if check[1].startswith("\\r") else re.escape(check[1]), got):
             problems.append("%r printed %r" % (check[0], got))
     for p in problems:
         print("FAILED: %s: %s" % (name, p))
