@@ -41,6 +41,7 @@ struct fetch_target {
     bool append = false;  // with FOPEN_APPEND: the temporary file is added to the target
     bool direct = false;  // the descriptor is the target's own
     int fd = -1;
+    const char *verify = nullptr;  // source whose checksum file the copy must match
 };
 
 bool ends_in_colon(const char *name)
@@ -136,12 +137,38 @@ int fetch_close(fetch_target *t, const char *local, int flags, int rc)
 {
     if (t->direct) {
         file_close(t->fd);
-        if (rc) file_unlink(local);
-        return rc;
+        if (rc) {
+            file_unlink(local);
+            return rc;
+        }
+        // Written in place: the checksum can only be tested afterwards.
+        if (t->verify) {
+            if (int bad = checksum_file(t->verify, local)) {
+                if (!(flags & FOPEN_QUIET)) err_print(std::string(t->verify) + " not copied\n");
+                struct stat st {};
+                if (::stat(t->out.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) file_unlink(local);
+                return -bad;
+            }
+        }
+        return 0;
     }
     if (rc) {
         file_out_abandon(&t->out);
         return rc;
+    }
+    // A copy that must match the site's checksum file is tested while it is
+    // still the temporary file, so a mismatch leaves the target as it was.
+    if (t->verify) {
+        if (fsync(t->out.fd) != 0) {
+            file_out_abandon(&t->out);
+            if (!(flags & FOPEN_QUIET)) file_error_rc(693, local);
+            return -693;
+        }
+        if (int bad = checksum_file(t->verify, t->out.temp.c_str())) {
+            file_out_abandon(&t->out);
+            if (!(flags & FOPEN_QUIET)) err_print(std::string(t->verify) + " not copied\n");
+            return -bad;
+        }
     }
     int moved;
     if (t->append) {
@@ -157,15 +184,16 @@ int fetch_close(fetch_target *t, const char *local, int flags, int rc)
     return -moved;
 }
 
-}  // namespace
-
-int url_fetch(const char *url, const char *local, int flags)
+// url_fetch, with the copy tested against the checksum file of verify (the
+// source address) before it replaces the target, when verify is given.
+int fetch_to(const char *url, const char *local, int flags, const char *verify)
 {
     http_conn *conn = &http_connection;
     http_conn_init(conn);
     if (int rc = url_parse(conn, url)) return rc;
     fetch_target t;
     if (int rc = fetch_open(&t, local, flags)) return rc;
+    t.verify = verify;
     if (flags & FOPEN_PUBLIC) fchmod(t.fd, 0644);
     int rc;
     if (std::strcmp(http_module.scheme, "http") == 0) {
@@ -178,30 +206,37 @@ int url_fetch(const char *url, const char *local, int flags)
     return fetch_close(&t, local, flags, rc);
 }
 
-int url_copy(const char *source, const char *target, int flags)
+// url_copy with the checksum test of fetch_to.
+int copy_to(const char *source, const char *target, int flags, const char *verify)
 {
     if (!is_url(source)) return file_copy_local(source, target, flags | FOPEN_WRITE);
     net_error_clear();
     const int tries = std::strncmp(source, PACKAGE_ARCHIVE, std::strlen(PACKAGE_ARCHIVE)) == 0 ? PACKAGE_ARCHIVE_TRIES : 1;
     int rc = 0;
     for (int i = 0; i < tries; ++i) {
-        rc = url_fetch(source, target, flags | FOPEN_WRITE);
+        rc = fetch_to(source, target, flags | FOPEN_WRITE, verify);
         if (rc != NET_RECV) break;
         net_error_clear();
     }
     return net_report_outcome(rc, source, flags & FOPEN_QUIET);
 }
 
+}  // namespace
+
+int url_fetch(const char *url, const char *local, int flags)
+{
+    return fetch_to(url, local, flags, nullptr);
+}
+
+int url_copy(const char *source, const char *target, int flags)
+{
+    return copy_to(source, target, flags, nullptr);
+}
+
 int url_copy_checked(const char *source, const char *target, int flags)
 {
-    if (int rc = url_copy(source, target, flags)) return rc;
-    if (!is_url(source) || !file_layer.checksum || (flags & FOPEN_NOCHECKSUM)) return 0;
-    if (int rc = checksum_file(source, target)) {
-        if (!(flags & FOPEN_QUIET)) err_print(std::string(source) + " not copied\n");
-        file_unlink(target);
-        return rc;
-    }
-    return 0;
+    const bool verify = is_url(source) && file_layer.checksum && !(flags & FOPEN_NOCHECKSUM);
+    return copy_to(source, target, flags, verify ? source : nullptr);
 }
 
 int file_copy_local(const char *source, const char *target, int flags)

@@ -115,6 +115,19 @@ wait "$pid"
 check "keep break: --Break-- r(1)" bash -c "grep -qx -- '--Break--' keep_brk.out && grep -qx 'r(1);' keep_brk.out"
 check "keep break: the session goes on" grep -qx "after" keep_brk.out
 check "keep break: old file unchanged" cmp -s keep_brk.txt keep_brk.orig
+# With checksums on, a copy that does not match its site's checksum file is
+# refused before it replaces anything; one that matches replaces the file.
+printf 'old contents of sum\n' > keep_sum.txt
+cp keep_sum.txt keep_sum.orig
+printf 'set checksum on\ncopy http://%s/a.txt keep_sum.txt, replace\n' "$S" > keep_sum.do
+"$korva" -q < keep_sum.do > keep_sum.out 2>&1
+check "keep sum: checksum error r(639)" grep -qx 'r(639);' keep_sum.out
+check "keep sum: not copied" grep -qxF "http://$S/a.txt not copied" keep_sum.out
+check "keep sum: old file unchanged" cmp -s keep_sum.txt keep_sum.orig
+printf 'set checksum on\ncopy http://%s/b.txt keep_sum.txt, replace\n' "$S" > keep_sumok.do
+"$korva" -q < keep_sumok.do > keep_sumok.out 2>&1
+check "keep sum: a matching copy replaces" cmp -s keep_sum.txt root/b.txt
+check "keep: no temporary file left after a checksum test" no_temporary
 # A complete download replaces the old file, or is added to its end.
 printf 'old\n' > keep_ok.txt
 printf 'old\n' > keep_okapp.txt
