@@ -75,7 +75,10 @@ extern expr_vm_state expr_vm;
 // format gives "".
 int expr_string_handler(expr_frame *f, const int32_t *operands);
 
-// Sets the handler of opcode op; 198 for an opcode outside 1..634.
+// Sets the handler of opcode op; 198 for an opcode outside 1..634. Used by
+// the installers; any other caller replaces a handler only after
+// expr_builtins_ready (the filling would replace it otherwise), and not
+// while threads evaluate.
 int expr_builtin_register(int32_t op, expr_builtin fn);
 
 // Defined beside the built-in function table (in the same source file as

@@ -666,6 +666,9 @@ TEST_F(ExprVm, EntryPointsReportTheStopCode)
 
     // A string evaluation that fails passes its code up instead of
     // handing back "" as if it were the value.
+    // The table is filled first, so that its filling does not replace the
+    // stand-in.
+    expr_builtins_ready();
     expr_builtin saved = expr_vm.builtins[OP_upper];
     expr_builtin_register(OP_upper, failing_upper);
     prog up;

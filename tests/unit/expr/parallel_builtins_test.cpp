@@ -251,19 +251,31 @@ std::vector<call_case> all_calls()
 {
     const auto &args = argument_texts();
     std::vector<call_case> calls;
+    // Names of one opcode (int and trunc, ln and log, ...) share its
+    // handler: the first name runs it.
+    std::vector<bool> seen(EOP_MAX_CODE + 1, false);
+    auto first_of = [&](uint16_t op) {
+        if (seen[op]) return false;
+        seen[op] = true;
+        return true;
+    };
     auto add = [&](const char *name, int count, uint8_t kind, int version = 0) {
         const auto it = args.find(name);
         calls.push_back(
             {row_call(name, it != args.end() ? it->second : default_args(count, static_cast<char>(kind))), version});
     };
-    for (const expr_func_row *r = expr_main_table; r->opcode; ++r) add(r->name, r->count, r->kind == 1 ? 1 : 0);
+    for (const expr_func_row *r = expr_main_table; r->opcode; ++r)
+        if (first_of(r->opcode)) add(r->name, r->count, r->kind == 1 ? 1 : 0);
     // An old name that the main table also has is never reached.
     for (const expr_func_row *r = expr_oldname_table; r->opcode; ++r)
-        if (!expr_func_find(expr_main_table, r->name)) add(r->name, r->count, 0, r->highest_version);
-    for (const expr_func_row *r = expr_variadic_table; r->opcode; ++r) add(r->name, r->count, 0);
+        if (!expr_func_find(expr_main_table, r->name) && first_of(r->opcode))
+            add(r->name, r->count, 0, r->highest_version);
+    for (const expr_func_row *r = expr_variadic_table; r->opcode; ++r)
+        if (first_of(r->opcode)) add(r->name, r->count, 0);
     for (const expr_form_row *r = expr_form_table; r->opcode; ++r) {
         // One call per name; the name's other forms are in EXTRA_FORM_CALLS.
         if (r != expr_form_table && std::strcmp(r[-1].name, r->name) == 0) continue;
+        if (!first_of(r->opcode)) continue;
         const auto it = args.find(r->name);
         std::string a;
         if (it != args.end()) {
@@ -276,7 +288,8 @@ std::vector<call_case> all_calls()
     for (const char *c : EXTRA_FORM_CALLS) calls.push_back({c});
     for (const char *c : BY_NAME_CALLS) calls.push_back({c});
     // The matrix functions last: defining their matrix runs the evaluator.
-    for (const expr_func_row *r = expr_matscalar_table; r->opcode; ++r) add(r->name, 1, 0);
+    for (const expr_func_row *r = expr_matscalar_table; r->opcode; ++r)
+        if (first_of(r->opcode)) add(r->name, 1, 0);
     return calls;
 }
 
@@ -416,14 +429,14 @@ TEST_F(ParallelBuiltins, FirstBuiltinCallOnThreads)
 }
 
 // Observations over which a function is timed (one evaluation each, until
-// the timing has taken 2 ms), the time that its one-processor run over the observations it gets may take,
-// and the fewest observations it gets (125 for each of 8 threads; its
-// first run has these). A function as cheap as arithmetic runs over all N;
-// the searches of the inverse distribution functions, thousands of times
-// dearer, over fewer, so that the test keeps to a minute.
+// the timing has taken 2 ms), the time that its one-processor run may
+// take, and the fewest observations it gets (125 for each of 8 threads;
+// its first run has these). A function as cheap as arithmetic runs over
+// all N; the searches of the inverse distribution functions, thousands of
+// times dearer, over fewer, so that the test keeps well within a minute.
 constexpr int64_t TIMED_OBS = 2000;
 constexpr double TIMING_BUDGET = 0.002;
-constexpr double SERIAL_BUDGET = 0.012;
+constexpr double SERIAL_BUDGET = 0.008;
 constexpr int64_t MIN_OBS = 1000;
 
 TEST_F(ParallelBuiltins, EightProcessorsGiveTheBytesOfOne)
