@@ -4,9 +4,9 @@ its derivatives for the unit test of dgammapda, dgammapdada, dgammapdx,
 dgammapdxdx, dgammapdadx and _gammap_old
 (tests/unit/expr/gamma_deriv_ref.inc), computed with mpmath at 50 digits:
 P from mpmath's gammainc, the a-derivatives by mpmath's numerical
-differentiation of it. The grid has integer and non-integer shapes and
-arguments on both sides of x = a + 1, where the evaluator moves from the
-series to the continued fraction.
+differentiation of P or of Q = 1 - P, whichever is below 1/2. The grid has
+integer and non-integer shapes and arguments on both sides of x = a + 1,
+where the evaluator moves from the series to the continued fraction.
 
     gamma_deriv_ref.py            rewrite the kept values
     gamma_deriv_ref.py --check    exit 1 when the kept values differ
@@ -35,13 +35,23 @@ def P(a, x):
     return mp.gammainc(a, 0, x, regularized=True)
 
 
+def Q(a, x):
+    return mp.gammainc(a, x, mp.inf, regularized=True)
+
+
 def values(a, x):
     """The six quantities at the doubles a and x (taken exactly)."""
     a, x = mp.mpf(float(a)), mp.mpf(float(x))
     f = mp.exp((a - 1) * mp.log(x) - x - mp.loggamma(a))
+    # The a-derivatives of the smaller of P and Q = 1 - P, whose digits are
+    # not lost to the 1 it is near.
+    if P(a, x) < 0.5:
+        d1, d2 = mp.diff(lambda s: P(s, x), a), mp.diff(lambda s: P(s, x), a, 2)
+    else:
+        d1, d2 = -mp.diff(lambda s: Q(s, x), a), -mp.diff(lambda s: Q(s, x), a, 2)
     return [
-        mp.diff(lambda s: P(s, x), a),  # dP/da
-        mp.diff(lambda s: P(s, x), a, 2),  # d2P/da2
+        d1,  # dP/da
+        d2,  # d2P/da2
         f,  # dP/dx
         ((a - 1) / x - 1) * f,  # d2P/dx2
         (mp.log(x) - mp.digamma(a)) * f,  # d2P/dadx

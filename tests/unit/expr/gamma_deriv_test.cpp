@@ -32,16 +32,19 @@ TEST(GammaDeriv, ValueAndDerivativesMatchMpmath)
 {
     constexpr double TOL = 1e-12;
     for (const gamma_ref &r : REF) {
-        // The a-derivatives: the digamma error times P or Q (at most 1),
-        // for the second one also twice the first derivative's digamma
-        // error times |ln x - digamma(a)| and the trigamma error.
-        const double spread = 2 * std::fabs(std::log(r.x) - bif_digamma(r.a)) + 1;
+        // The digamma and trigamma errors enter the a-derivatives
+        // multiplied by P where the series is used and by Q where the
+        // continued fraction is; the second derivative's digamma error
+        // also by 2 |ln x - digamma(a)| and twice the first derivative.
+        const double F = (r.x < r.a + 1 || r.x < 1) ? r.p : 1 - r.p;
+        const double spread = 2 * std::fabs(std::log(r.x) - bif_digamma(r.a));
+        const double psi2 = F * (PSI1_ERR + PSI_ERR * spread) + 2 * PSI_ERR * std::fabs(r.dpda);
         const struct {
             const char *name;
             double got, want, psi;
         } cases[] = {
-            {"dgammapda", bif_dgammapda(r.a, r.x), r.dpda, PSI_ERR},
-            {"dgammapdada", bif_dgammapdada(r.a, r.x), r.dpdada, PSI_ERR * spread + PSI1_ERR},
+            {"dgammapda", bif_dgammapda(r.a, r.x), r.dpda, F * PSI_ERR},
+            {"dgammapdada", bif_dgammapdada(r.a, r.x), r.dpdada, psi2},
             {"dgammapdx", bif_dgammapdx(r.a, r.x), r.dpdx, 0},
             {"dgammapdxdx", bif_dgammapdxdx(r.a, r.x), r.dpdxdx, 0},
             {"dgammapdadx", bif_dgammapdadx(r.a, r.x), r.dpdadx, PSI_ERR * r.dpdx},
