@@ -16,6 +16,7 @@
 #include "kernel/data/genrep_parallel.h"
 #include "kernel/data/replace_cmd.h"
 #include "kernel/data/strl_cell.h"
+#include "kernel/data/var_undo.h"
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/nobj_store.h"
 #include "kernel/interp/parallel.h"
@@ -192,13 +193,23 @@ int by_replace(uint8_t *handled)
     const by_group_split split = group_split();
     std::unique_ptr<int64_t[]> starts(new int64_t[GENREP_MAX_THREADS]());
     uint64_t sums[4] = {0, 0, 0, 0};
+    // The variable as it was, put back when Break stops the groups part-way
+    // (without the memory for the copy Break leaves the changes made).
+    var_undo before;
+    var_undo_take(&before, job->var, 1, static_cast<int64_t>(dsa_nobs(dsa_sys.cur)));
     set_region_threads(threads);
     by_replace_starts(chunk, threads, &split, starts.get());
     by_replace_body(chunk, threads, starts.get(), job.get(), &split, sums, &slots);
     reset_region_threads(threads);
     drop_saved_parse();
 
-    if (int rc = region_outcome(slots, threads, interp.keep_var_count)) return rc;
+    if (int rc = region_outcome(slots, threads, interp.keep_var_count)) {
+        if (interp.break_flag)
+            if (int undo_rc = var_undo_restore(&before)) return undo_rc;
+        var_undo_release(&before);
+        return rc;
+    }
+    var_undo_release(&before);
     const uint64_t changes = sums[0], to_missing = sums[1], truncated = sums[2], type_missing = sums[3];
     if (changes > 0) {
         data_changed_var(job->count_var);

@@ -36,6 +36,11 @@ struct gen_state {
     uint8_t coalesce = 1;
     int32_t target = 0;        // place the variable moves to, 0 none
     uint64_t missing = 0;      // carried from group to group under by
+    // Under by: the new numeric variable made without its fill of missing
+    // values (0 none), whose cells the groups have written up to
+    // observation by_filled.
+    int32_t by_unfilled = 0;
+    int64_t by_filled = 0;
 };
 gen_state gen;
 
@@ -474,6 +479,30 @@ struct unfilled_guard {
     }
 };
 
+// Under by: the cells of the new variable past those the groups have
+// written get their missing values, and the groups stop skipping the fill.
+void by_fill_rest()
+{
+    const int v = gen.by_unfilled;
+    gen.by_unfilled = 0;
+    dsa_store *s = dsa_sys.cur;
+    if (v > 0 && s && v <= static_cast<int>(s->K))
+        dsa_fill_new_var_range(s, v, static_cast<uint64_t>(gen.by_filled + 1), dsa_nobs(s));
+}
+
+// Fills the rest when a group leaves before its fill has written its
+// observations (a failure, a Break, or a fill that stopped early).
+struct by_unfilled_guard {
+    bool written = false;
+    by_unfilled_guard() = default;
+    by_unfilled_guard(const by_unfilled_guard &) = delete;
+    by_unfilled_guard &operator=(const by_unfilled_guard &) = delete;
+    ~by_unfilled_guard()
+    {
+        if (!written && gen.by_unfilled) by_fill_rest();
+    }
+};
+
 }  // namespace
 
 int cmd_generate(int)
@@ -492,9 +521,12 @@ int cmd_generate(int)
     // Outside the by prefix the new variable is made without its fill of
     // missing values: the block store below writes every cell, and every
     // other way out fills them first (unfilled_guard).
+    // Under by the first group makes it so as well; the groups then write
+    // its cells in order (by_unfilled_guard).
     unfilled_guard guard;
+    by_unfilled_guard by_guard;
     interp.unfilled_var = 0;
-    interp.defer_var_fill = !under_by;
+    interp.defer_var_fill = !later_group;
     const int parse_rc = syntax_parse(pc, ctx);
     interp.defer_var_fill = 0;
     if (parse_rc) return parse_rc;
@@ -588,6 +620,14 @@ int cmd_generate(int)
     // if-condition is false), and so does the string store of a str#
     // variable (which writes its cells whole); else they get their missing
     // values now, and a fill that stops early leaves the rest to the guard.
+    if (interp.by_phase == 1 && interp.unfilled_var == var && storage_type_is_numeric(t)) {
+        gen.by_unfilled = var;
+        gen.by_filled = 0;
+        interp.unfilled_var = 0;
+    }
+    // A group that does not start where the written cells end (an in
+    // range) finds the cells before it filled first.
+    if (gen.by_unfilled && job.first != gen.by_filled + 1) by_fill_rest();
     const bool all_obs = interp.unfilled_var == var && job.first == 1 &&
                          job.last == static_cast<int64_t>(dsa_nobs(s));
     const bool writes_all = all_obs && (storage_type_is_numeric(t) || (storage_type_is_str(t) && !gen.auto_string));
@@ -610,6 +650,14 @@ int cmd_generate(int)
     if (interp.break_flag) return interp.break_flag;
 
     interp.unfilled_var = 0;   // every cell written
+    if (gen.by_unfilled && job.last >= job.first) {
+        gen.by_filled = job.last;
+        by_guard.written = true;
+        if (interp.by_last_group) {
+            if (gen.by_filled < static_cast<int64_t>(dsa_nobs(s))) by_fill_rest();
+            gen.by_unfilled = 0;
+        }
+    }
     if (under_by) gen.missing = job.missing;
     if (under_by && !interp.by_last_group) return 0;
     if (!quiet()) report_missing_generated(job.missing, 1);

@@ -12,6 +12,7 @@
 #include "kernel/data/genrep_parallel.h"
 #include "kernel/data/strl_cell.h"
 #include "kernel/data/var_recast.h"
+#include "kernel/data/var_undo.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/err_msg.h"
@@ -34,6 +35,11 @@ struct rep_counts {
     uint64_t truncated = 0;
 };
 rep_counts carried;
+
+// The variable as it was before the command, put back when Break stops it.
+// Under by it covers every observation and is taken in the first group, so
+// that Break in any group undoes the groups already done too.
+var_undo before_change;
 
 // One run of the command (or one by-group).
 struct replace_run {
@@ -434,6 +440,11 @@ int cmd_replace(int)
     const int64_t first = ctx->first;
     const int64_t last = std::min<int64_t>(ctx->last, static_cast<int64_t>(dsa_nobs(s)));
     const storage_type t = job.work_type;
+    // Without the memory for the copy the command still runs; Break then
+    // leaves the changes made so far.
+    if (interp.by_phase == 0) var_undo_take(&before_change, var, first, last);
+    else if (interp.by_phase == 1 || !before_change.held || before_change.var != var)
+        var_undo_take(&before_change, var, 1, static_cast<int64_t>(dsa_nobs(s)));
     if (last >= first) {
         // The observation fields, as each evaluation would fill them: a
         // number's range is the command's, a string's the by-group's.
@@ -445,6 +456,13 @@ int cmd_replace(int)
         else loop_integer(job, first, last);
     }
 
+    if (interp.break_flag) {
+        // Break: the variable goes back to what it was and the command
+        // ends with the Break code, at the prompt as in a program.
+        if (int rc = var_undo_restore(&before_change)) return rc;
+        return 1;
+    }
+    if (interp.by_phase == 0 || interp.by_last_group) var_undo_release(&before_change);
     if (interp.by_phase != 0) carried = job.n;
     if (job.n.changes > 0) {
         data_changed_var(job.var);
@@ -452,15 +470,20 @@ int cmd_replace(int)
     }
     int kind = job.fail_kind;
     if (!kind && job.if_e && job.if_e->stop_code) kind = static_cast<int>(job.if_e->stop_code);
-    if (kind) return report_failure(kind, job.n.changes);
+    if (kind) {
+        var_undo_release(&before_change);
+        return report_failure(kind, job.n.changes);
+    }
 
     if (!quiet() && (interp.by_phase == 0 || interp.by_last_group)) {
         if (job.final_type != job.start_type)
             compress_note_change(job.name.c_str(), job.start_type, job.final_type, 0);
         print_notes(job.n);
     }
-    if (job.result) return job.result;
-    if (interp.do_depth > 0) return interp.break_flag;
+    if (job.result) {
+        var_undo_release(&before_change);
+        return job.result;
+    }
     return 0;
 }
 

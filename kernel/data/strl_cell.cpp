@@ -260,6 +260,42 @@ int strl_share(dsa_store *s, int v, uint64_t r, int v2, uint64_t r2)
     return 0;
 }
 
+Dsaigso *strl_cell_hold(dsa_store *s, int v, uint64_t r)
+{
+    Dsablob *node = dsa_get_strl_cell(s, v, r);
+    if (!node || strl_is_status(node) || !node->rec) return nullptr;
+    node->rec->linkcnt++;
+    return node->rec;
+}
+
+int strl_cell_restore(dsa_store *s, int v, uint64_t r, Dsaigso *held)
+{
+    Dsablob *node = dsa_get_strl_cell(s, v, r);
+    if (node && strl_is_status(node)) node = nullptr;
+    if (!held) {
+        if (node) {
+            strl_list_unlink_free(node);
+            dsa_put_strl_ref(s, v, r, nullptr);
+        }
+        return 0;
+    }
+    if (node) {
+        // The hold becomes the node's reference.
+        if (node->rec == held) {
+            strl_value_release(held);
+        } else {
+            strl_value_release(node->rec);
+            node->rec = held;
+        }
+        return 0;
+    }
+    Dsablob *made = node_insert_after(s->strl_head, held);
+    strl_value_release(held);  // the new node holds it now
+    if (!made) return STRL_NOMEM;
+    dsa_put_strl_ref(s, v, r, made);
+    return 0;
+}
+
 int dsa_put_strl_text(dsa_store *s, int v, uint64_t r, strval value)
 {
     if (s->typ[v - 1] != ST_STRL) return 0;

@@ -59,6 +59,13 @@ int strl_put(dsa_store *s, int v, uint64_t r, GSO *value);
 Dsablob *strl_node_share(Dsablob *head, Dsablob *node, Dsablob *source);
 int strl_share(dsa_store *s, int v, uint64_t r, int v2, uint64_t r2);
 
+// An extra reference to the value record of strL cell (v, r), null for an
+// empty cell: while it is held the record outlives any change of the cell.
+// strl_cell_restore makes the cell refer to a record so held again (null:
+// empty), taking the hold over; 0 or a strL status.
+Dsaigso *strl_cell_hold(dsa_store *s, int v, uint64_t r);
+int strl_cell_restore(dsa_store *s, int v, uint64_t r, Dsaigso *held);
+
 int dsa_put_strl_text(dsa_store *s, int v, uint64_t r, strval value);
 int dsa_put_strl_gso(dsa_store *s, int v, uint64_t r, strval value);
 int dsa_put_strl_bytes(dsa_store *s, int v, uint64_t r, int type, int64_t length, const void *bytes);

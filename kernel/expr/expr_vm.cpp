@@ -7,6 +7,7 @@
 #endif
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "kernel/data/by_cmd.h"
@@ -250,6 +251,17 @@ int expr_builtin_register(int32_t op, expr_builtin fn)
     return 0;
 }
 
+void expr_builtins_ready()
+{
+    // Threads of a parallel region may all meet their first built-in at
+    // once: one of them fills the table, the others wait until it is full.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        expr_builtins_install();
+        expr_vm.installed.store(true, std::memory_order_release);
+    });
+}
+
 double expr_cell_number(int v, int64_t obs)
 {
     const dsa_store *st = dsa_sys.cur;
@@ -273,12 +285,7 @@ inline int64_t subscript_obs(const compiled_expr *e, double s)
 // Calls the handler of a built-in, installing the table on first need.
 inline int call_builtin(expr_frame *f, int32_t op, const int32_t *operands)
 {
-    expr_builtin fn = expr_vm.builtins[op];
-    if (!fn && !expr_vm.installed) {
-        expr_vm.installed = 1;
-        expr_builtins_install();
-        fn = expr_vm.builtins[op];
-    }
+    const expr_builtin fn = expr_builtin_of(op);
     // A program names only built-ins of the function table, so a missing
     // handler means that table and this build disagree: stop the run
     // rather than leave the stacks unbalanced.
@@ -945,14 +952,11 @@ bool make_call_plan(compiled_expr *e, call_plan *plan)
     const int32_t op = code[ip];
     if (expr_op_is_nop(op) || computed_in_loop(op)) return false;
     if (ip + expr_op_operand_words(code, ip) != last) return false;
-    if (!expr_vm.builtins[op] && !expr_vm.installed) {
-        expr_vm.installed = 1;
-        expr_builtins_install();
-    }
-    if (!expr_vm.builtins[op]) return false;
+    const expr_builtin fn = expr_builtin_of(op);
+    if (!fn) return false;
     plan->op = op;
     plan->operands = code + ip + 1;
-    plan->fn = expr_vm.builtins[op];
+    plan->fn = fn;
     return true;
 }
 
@@ -1316,12 +1320,19 @@ void fv_block(const compiled_expr *e, const int32_t *code, int32_t ip, const R &
             const int32_t *g = code + ip + 3 + 5 * q;
             const double level = static_cast<int32_t>(e->numlits[g[0]]);
             load_column(st, g[4], rr, o0, k, col);
-            // Selects rather than branches, so that the loop vectorises; a
-            // missing value stays missing.
+            // trunc(x) == level, for the integer level, as the closed
+            // interval of the doubles that truncate to it: [level, below
+            // level + 1] above zero, [above level - 1, level] below, the
+            // doubles strictly between -1 and 1 at zero. Compares and
+            // selects (no branch, no rounding), so that the loop
+            // vectorises; a missing value stays missing.
+            const double a = level > 0 ? level : std::nextafter(level - 1, level);
+            const double b = level < 0 ? level : std::nextafter(level + 1, level);
             for (int i = 0; i < k; ++i) {
                 const double x = col[i], ti = t[i];
-                const bool miss = is_miss(ti) || is_miss(x);
-                const double kept = std::trunc(x) != level ? 0.0 : ti;
+                const bool miss = is_miss(ti) | is_miss(x);
+                const bool in = (x >= a) & (x <= b);
+                const double kept = in ? ti : 0.0;
                 t[i] = miss ? MISS : kept;
             }
         }
@@ -1331,7 +1342,7 @@ void fv_block(const compiled_expr *e, const int32_t *code, int32_t ip, const R &
             load_column(st, g[2], rr, o0, k, col);
             for (int i = 0; i < k; ++i) {
                 const double x = col[i], ti = t[i];
-                const bool miss = is_miss(ti) || is_miss(x);
+                const bool miss = is_miss(ti) | is_miss(x);
                 const double p = ti * x;
                 const double prod = ti == 0.0 ? ti : (std::fabs(p) < MISS ? p : MISS);
                 t[i] = miss ? MISS : prod;

@@ -25,6 +25,7 @@
 //
 // Only the evaluation entry points (expr_eval.h) call expr_run.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/expr/expr_ops.h"
@@ -55,10 +56,12 @@ using expr_builtin = int (*)(expr_frame *f, const int32_t *operands);
 
 // The evaluator's process-wide state: the handler table, filled once by the
 // built-in function table's installer, the call counter of the
-// invokememoryerror() test hook and the saved results.
+// invokememoryerror() test hook and the saved results. The table is only
+// read once `installed` is set (with release order, after the last row was
+// written), so a thread that sees it set sees every handler.
 struct expr_vm_state {
     expr_builtin builtins[EOP_MAX_CODE + 1] = {};
-    uint8_t installed = 0;
+    std::atomic<bool> installed{false};
     int32_t memerror_count = 0;
     // The kernel's table of 21 saved results that _result(n) reads and
     // commands fill.
@@ -72,14 +75,29 @@ extern expr_vm_state expr_vm;
 // format gives "".
 int expr_string_handler(expr_frame *f, const int32_t *operands);
 
-// Sets the handler of opcode op; 198 for an opcode outside 1..634.
+// Sets the handler of opcode op; 198 for an opcode outside 1..634. Used by
+// the installers; any other caller replaces a handler only after
+// expr_builtins_ready (the filling would replace it otherwise), and not
+// while threads evaluate.
 int expr_builtin_register(int32_t op, expr_builtin fn);
 
 // Defined beside the built-in function table (in the same source file as
 // the table, so that linking the compiler links it): registers the handler
-// of every built-in the table holds.  The evaluator calls it once, the first
-// time it meets an opcode without a handler.
+// of every built-in the table holds.  Called once, by expr_builtins_ready.
 void expr_builtins_install();
+
+// Fills the handler table unless that was done: exactly once in the
+// process, whichever threads ask at the same time (those wait until the
+// table is complete).
+void expr_builtins_ready();
+
+// The handler of opcode op (null when it has none), the table filled first
+// when it is not yet. Safe on any thread.
+inline expr_builtin expr_builtin_of(int32_t op)
+{
+    if (!expr_vm.installed.load(std::memory_order_acquire)) expr_builtins_ready();
+    return expr_vm.builtins[op];
+}
 
 // Runs the program of e for observation obs: a numeric result goes to
 // *numeric_out, a string result (or the value naming a result matrix) to

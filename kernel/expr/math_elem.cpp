@@ -370,31 +370,42 @@ double sf_hypot(double a, double b)
 double sf_epsilon(double x)
 {
     if (missing(x)) return DOT;
-    if (math_sys.epsilon == 1.0) {
+    // Computed once, on first use, through volatile steps so the compiler
+    // cannot fold it; the initialisation of a local static is done by one
+    // thread while any others calling at the same time wait.
+    static const double eps = [] {
         double e = 0;
-        // Computed through volatile steps so the compiler cannot fold it.
         volatile double a = 4.0 / 3.0;
         while (e == 0) {
             volatile double b = a - 1;
             volatile double c = b + b + b;
             e = std::fabs(c - 1);
         }
-        math_sys.epsilon = e;
-    }
-    return std::fabs(x) * math_sys.epsilon;
+        return e;
+    }();
+    return std::fabs(x) * eps;
 }
+
+namespace {
+
+struct factorial_table {
+    double f[60];
+    constexpr factorial_table() : f{}
+    {
+        f[0] = 1;
+        for (int i = 1; i < 60; ++i) f[i] = i * f[i - 1];
+    }
+};
+constexpr factorial_table FACT;
+
+}  // namespace
 
 double sf_factorial(double n)
 {
     if (missing(n) || !(n >= 0) || n > 167 || n != std::floor(n)) return DOT;
-    if (math_sys.fact_unbuilt) {
-        math_sys.fact[0] = 1;
-        for (int i = 1; i < 60; ++i) math_sys.fact[i] = i * math_sys.fact[i - 1];
-        math_sys.fact_unbuilt = 0;
-    }
     const int k = static_cast<int>(n);
-    if (k < 60) return math_sys.fact[k];
-    double r = math_sys.fact[59];
+    if (k < 60) return FACT.f[k];
+    double r = FACT.f[59];
     for (int i = 60; i <= k; ++i) r *= i;
     return r;
 }

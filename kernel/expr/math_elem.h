@@ -4,8 +4,8 @@
 // the inverse standard normal, the legacy uniform generator, and scalar
 // kernels with missing-value rules that other code reuses.
 //
-// Every kernel is a pure function of doubles (the legacy generator and two
-// idempotent caches aside): a missing argument, a domain error or an
+// Every kernel is a pure function of doubles (the legacy generator aside),
+// safe on any thread: a missing argument, a domain error or an
 // overflow gives "." (2^1023); underflow gives 0; nothing is reported.
 #pragma once
 #include <cstdint>
@@ -13,9 +13,6 @@
 // The process-wide state of the elementary kernels.
 struct math_state {
     uint32_t legacy_seed = 1001;   // legacy congruential generator, always odd
-    double epsilon = 1.0;          // machine epsilon, computed on first use
-    uint8_t fact_unbuilt = 1;      // the factorial table is not yet filled
-    double fact[60] = {};
 };
 extern math_state math_sys;
 

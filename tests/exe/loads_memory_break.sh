@@ -4,7 +4,8 @@
 # system cannot give ends in r(909) and a load that cannot be held ends the
 # same way, with the dataset in memory as it was; a header claiming two
 # billion observations takes no memory; Ctrl-C ends xmluse of endless input
-# (a link to /dev/zero, a FIFO that never stops) with r(1), the data kept.
+# (a link to /dev/zero) and its wait for the writer of a FIFO with r(1), the
+# data kept.
 source "$(dirname "$0")/lib/common.sh" "$1"
 export LC_ALL=C.UTF-8 KORVA_TEST=1
 
@@ -79,38 +80,22 @@ check "unlimited: set obs refused with 909" grep -qx 'set obs: 909 10' unlimited
 check "unlimited: refused at once" test $(( $(date +%s) - start )) -lt 20
 check "unlimited: data as before" grep -qx 'kept' unlimited.out
 
-# Break during xmluse of endless input.
+# Break during xmluse of endless input (a link to /dev/zero), and while
+# xmluse waits for the writer of a FIFO that never gets one.
 ln -s /dev/zero zero.xml
 mkfifo endless.xml
-# Every opening of the FIFO gets the start of a dataset and then elements
-# without end, each of which marks the dataset form; the writer stops by
-# itself after 60 seconds.
-python3 - endless.xml > /dev/null 2>&1 <<'EOF2' &
-import os, sys, time
-end = time.time() + 60
-while time.time() < end:
-    try:
-        fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
-    except OSError:
-        time.sleep(0.05)
-        continue
-    os.set_blocking(fd, True)
-    try:
-        os.write(fd, b'<?xml version="1.0"?>\n<dta>')
-        while time.time() < end:
-            os.write(fd, b'<byteorder>LOHI</byteorder>\n' * 256)
-    except OSError:
-        pass
-    os.close(fd)
-EOF2
-writer=$!
 for input in zero endless; do
   (printf 'set obs 3\ngenerate a = _n\n_datasignature\n'
    printf 'xmluse %s.xml, clear\n' "$input"
    sleep 5
    printf '_datasignature\ndisplay "next"\n') | timeout 60 "$korva" -q > "break_$input.out" 2>&1 &
   pid=$!
-  sleep 2.5
+  # Break once the command has started, however slow the machine is.
+  for _ in $(seq 300); do
+    grep -q '^\. xmluse' "break_$input.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  sleep 0.5
   pkill -INT -P "$pid" -x korva 2>/dev/null || true
   wait "$pid"
   rc=$?
@@ -121,8 +106,6 @@ for input in zero endless; do
   check "break $input: data as before" \
     test "$(grep -c '^  3:1(' "break_$input.out")" = 2 -a "$(grep '^  3:1(' "break_$input.out" | sort -u | wc -l)" = 1
 done
-kill "$writer" 2>/dev/null
-wait "$writer" 2>/dev/null
 
 if [ "$fail" -ne 0 ]; then
   for f in limited.out unlimited.out break_zero.out break_endless.out; do echo "== $f"; cat "$f"; done

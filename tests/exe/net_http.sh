@@ -80,6 +80,64 @@ check "break: the session goes on" grep -qx "after" brk.out
 check "break: within seconds ($took)" test "$took" -lt 10
 check "break: no partial file" test ! -e brk.txt
 
+# --- a failed download never touches the file it was to replace ------------------
+# Each case: an old target, "copy URL target, replace" (or append), the exact
+# message and code, the old file byte for byte, and no temporary file left.
+# NAME|PATH|OPTION|MESSAGE|CODE
+cat > keep.cases <<'CASES'
+short|/short|replace|unexpected end of file|612
+s500|/s500|replace|server reported server error|675
+nothttp|/nothttp|replace|unexpected response from server|674
+endless|/endless|replace|reply too long from server: more than 1073741824 bytes without a stated length|691
+shortapp|/short|append|unexpected end of file|612
+s500app|/s500|append|server reported server error|675
+CASES
+while IFS='|' read -r name path opt msg code; do
+  printf 'old contents of %s\n' "$name" > "keep_$name.txt"
+  cp "keep_$name.txt" "keep_$name.orig"
+  printf 'copy http://%s%s keep_%s.txt, %s\n' "$S" "$path" "$name" "$opt" > "keep_$name.do"
+  "$korva" -q < "keep_$name.do" > "keep_$name.out" 2>&1
+  check "keep $name: message" grep -qxF -- "$msg" "keep_$name.out"
+  check "keep $name: r($code)" grep -qx "r($code);" "keep_$name.out"
+  check "keep $name: old file unchanged" cmp -s "keep_$name.txt" "keep_$name.orig"
+done < keep.cases
+no_temporary() { ! ls -a | grep -q '^\.korva-'; }
+check "keep: no temporary file left" no_temporary
+# Break during a slow download with a stated length.
+printf 'old contents of brk\n' > keep_brk.txt
+cp keep_brk.txt keep_brk.orig
+printf 'copy http://%s/slowlen keep_brk.txt, replace\ndisplay "after"\n' "$S" > keep_brk.do
+"$korva" -q < keep_brk.do > keep_brk.out 2>&1 &
+pid=$!
+sleep 1.5
+kill -INT "$pid"
+wait "$pid"
+check "keep break: --Break-- r(1)" bash -c "grep -qx -- '--Break--' keep_brk.out && grep -qx 'r(1);' keep_brk.out"
+check "keep break: the session goes on" grep -qx "after" keep_brk.out
+check "keep break: old file unchanged" cmp -s keep_brk.txt keep_brk.orig
+# With checksums on, a copy that does not match its site's checksum file is
+# refused before it replaces anything; one that matches replaces the file.
+printf 'old contents of sum\n' > keep_sum.txt
+cp keep_sum.txt keep_sum.orig
+printf 'set checksum on\ncopy http://%s/a.txt keep_sum.txt, replace\n' "$S" > keep_sum.do
+"$korva" -q < keep_sum.do > keep_sum.out 2>&1
+check "keep sum: checksum error r(639)" grep -qx 'r(639);' keep_sum.out
+check "keep sum: not copied" grep -qxF "http://$S/a.txt not copied" keep_sum.out
+check "keep sum: old file unchanged" cmp -s keep_sum.txt keep_sum.orig
+printf 'set checksum on\ncopy http://%s/b.txt keep_sum.txt, replace\n' "$S" > keep_sumok.do
+"$korva" -q < keep_sumok.do > keep_sumok.out 2>&1
+check "keep sum: a matching copy replaces" cmp -s keep_sum.txt root/b.txt
+check "keep: no temporary file left after a checksum test" no_temporary
+# A complete download replaces the old file, or is added to its end.
+printf 'old\n' > keep_ok.txt
+printf 'old\n' > keep_okapp.txt
+printf 'copy http://%s/len200 keep_ok.txt, replace\ncopy http://%s/len200 keep_okapp.txt, append\n' "$S" "$S" \
+  > keep_ok.do
+"$korva" -q < keep_ok.do > keep_ok.out 2>&1
+check "keep: a complete download replaces" cmp -s keep_ok.txt root/len200.ok
+check "keep: a complete download is appended" cmp -s keep_okapp.txt <(printf 'old\n'; cat root/len200.ok)
+check "keep: no temporary file left after success" no_temporary
+
 # --- through a proxy ---------------------------------------------------------------
 run proxy
 check "proxy: expected log" same_log proxy

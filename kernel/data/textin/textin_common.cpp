@@ -121,18 +121,14 @@ int textin_open(char *name, int flags, const char *cmd)
     if (name && name[0] == '"') std::memmove(name, name + 1, std::strlen(name));
     std::string path;
     struct stat st {};
-    int fd = -1;
-    if (name && !is_url(name) && file_local_path(name, &path) && ::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            if (!quiet) file_error_rc(603, name);
-            return -603;
-        }
-        if (S_ISFIFO(st.st_mode)) {
-            fd = plat_open_read_stoppable(path.c_str(), textin_break_now);
-            if (fd == -2) return -1;
-        }
+    if (name && !is_url(name) && file_local_path(name, &path) && ::stat(path.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        if (!quiet) file_error_rc(603, name);
+        return -603;
     }
-    if (fd < 0) fd = file_open(name, flags);
+    // A FIFO without a writer is waited for by the open routine, which
+    // ends the wait on Break with -1.
+    const int fd = file_open(name, flags);
     if (fd < 0) return fd;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         uint8_t head[4];

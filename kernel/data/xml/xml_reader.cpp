@@ -334,6 +334,7 @@ int xml_parse_file(const char *name, xml_doc *doc)
     char path[PATH_BUF_SIZE];
     std::snprintf(path, sizeof path, "%s", name ? name : "");
     const int fd = file_open(path, FOPEN_QUIET);
+    if (fd == -1) return 1;  // Break while a FIFO waited for its writer
     if (fd < 0) {
         file_error_msg(name ? name : "", "could not be opened");
         return 603;

@@ -407,6 +407,7 @@ int detect_doctype(const char *file)
     char path[PATH_BUF_SIZE];
     std::snprintf(path, sizeof path, "%s", file);
     const int fd = file_open(path, FOPEN_QUIET);
+    if (fd == -1) return 1;  // Break while a FIFO waited for its writer
     if (fd < 0) {
         file_error_msg(file, "could not be opened");
         return 603;
@@ -600,7 +601,9 @@ int cmd_xmluse(int)
 
     int rc = 0;
     std::string local;
-    const int fd = file_local_path(file.c_str(), &local) ? file_open_flags(local.c_str(), O_RDONLY) : -1;
+    // Only whether the file can be opened: without waiting, since a FIFO
+    // would otherwise wait here for a writer that Break could not end.
+    const int fd = file_local_path(file.c_str(), &local) ? file_open_flags(local.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     if (fd < 0) {
         file_error_msg(shown.c_str(), "not found");
         rc = 601;

@@ -8,7 +8,9 @@
 //
 // Per-observation state lives in temporary dataset variables (residual,
 // sign, direction and a work list), so that beyond the matsize-sized
-// arrays the fit needs only the sample list and the candidate ratios.
+// arrays the fit needs only the sample list and the line search's
+// candidate set (ratio, slope and observation of each slot, and the
+// tournament tree over the slots).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -87,6 +89,33 @@ int64_t qreg_sample_list(const qreg_fit_state &f, int64_t *out);
 int64_t qreg_argmax_slice(const double *a, int64_t from, int64_t to, double x);
 int64_t qreg_argmax_merge(const double *a, const int64_t *slots, int32_t nslots);
 int64_t qreg_argmax(const double *a, int64_t n, double x);
+// The candidate set of the line search as a tournament tree over its slots:
+// every node holds the slot of the largest ratio below it, the lower slot
+// when two are equal, so the root is the slot the serial scan
+// (qreg_argmax_slice over 1..n) finds, in O(log n) per change instead of a
+// scan of the whole set per search. The set grows at its end without
+// touching the tree; qreg_tree_top brings the appended slots in first.
+// Slot 0 marks an empty node.
+struct qreg_ratio_tree {
+    const double *a = nullptr;   // the ratios, 1-based
+    int64_t leaves = 0;          // a power of two, at least the capacity
+    int64_t built = 0;           // slots 1..built are in the tree
+    int64_t high = 0;            // the most slots in the tree since the last clear
+    std::vector<int64_t> node;   // node[1] the root; slot j's leaf at leaves + j - 1
+};
+// Room for capacity slots of the ratios a; 909 when it cannot be had.
+int qreg_tree_open(qreg_ratio_tree &t, const double *a, int64_t capacity);
+// Empties the tree, in time proportional to the slots it held.
+void qreg_tree_clear(qreg_ratio_tree &t);
+// The slot of the largest ratio above x among slots 1..n (n the set's
+// size now, at least the slots already in the tree), the first one when
+// several share it; -1 when none is above x.
+int64_t qreg_tree_top(qreg_ratio_tree &t, int64_t n, double x);
+// Slot j's ratio has changed.
+void qreg_tree_update(qreg_ratio_tree &t, int64_t j);
+// The set loses its last slot n (after slot j < n took its ratio, or n
+// itself was removed).
+void qreg_tree_drop_last(qreg_ratio_tree &t, int64_t n);
 // The iterations with their log. 0, 1 (Break while printing), the Break
 // code or 909.
 int qreg_lp_iterate(qreg_fit_state &f);

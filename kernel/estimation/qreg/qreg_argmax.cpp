@@ -65,3 +65,86 @@ int64_t qreg_argmax(const double *a, int64_t n, double x)
     par_for_chunks(n, chunk, T, argmax_body, &d);
     return qreg_argmax_merge(a, slots.data(), T);
 }
+
+namespace {
+
+// The better of two slots, l from the left (lower) subtree: the larger
+// ratio, l when they are equal; an empty slot loses.
+inline int64_t tree_better(const double *a, int64_t l, int64_t r)
+{
+    if (r == 0) return l;
+    if (l == 0) return r;
+    return a[r] > a[l] ? r : l;
+}
+
+// Recomputes the ancestors of leaves lo..hi (node numbers), level by level.
+void tree_rebuild_up(qreg_ratio_tree &t, int64_t lo, int64_t hi)
+{
+    int64_t *nd = t.node.data();
+    while (lo > 1) {
+        lo >>= 1;
+        hi >>= 1;
+        for (int64_t i = lo; i <= hi; ++i) nd[i] = tree_better(t.a, nd[2 * i], nd[2 * i + 1]);
+    }
+}
+
+}  // namespace
+
+int qreg_tree_open(qreg_ratio_tree &t, const double *a, int64_t capacity)
+{
+    int64_t leaves = 1;
+    while (leaves < capacity) leaves <<= 1;
+    try {
+        t.node.assign(static_cast<size_t>(2 * leaves), 0);
+    } catch (const std::bad_alloc &) {
+        return 909;
+    }
+    t.a = a;
+    t.leaves = leaves;
+    t.built = t.high = 0;
+    return 0;
+}
+
+void qreg_tree_clear(qreg_ratio_tree &t)
+{
+    if (t.high > 0) {
+        int64_t lo = t.leaves, hi = t.leaves + t.high - 1;
+        int64_t *nd = t.node.data();
+        for (;;) {
+            for (int64_t i = lo; i <= hi; ++i) nd[i] = 0;
+            if (lo == 1) break;
+            lo >>= 1;
+            hi >>= 1;
+        }
+    }
+    t.built = t.high = 0;
+}
+
+int64_t qreg_tree_top(qreg_ratio_tree &t, int64_t n, double x)
+{
+    if (n > t.built) {
+        const int64_t lo = t.leaves + t.built, hi = t.leaves + n - 1;
+        for (int64_t i = lo; i <= hi; ++i) t.node[static_cast<size_t>(i)] = i - t.leaves + 1;
+        tree_rebuild_up(t, lo, hi);
+        t.built = n;
+        if (n > t.high) t.high = n;
+    }
+    const int64_t j = t.node[1];
+    return j != 0 && t.a[j] > x ? j : -1;
+}
+
+void qreg_tree_update(qreg_ratio_tree &t, int64_t j)
+{
+    if (j < 1 || j > t.built) return;
+    const int64_t i = t.leaves + j - 1;
+    tree_rebuild_up(t, i, i);
+}
+
+void qreg_tree_drop_last(qreg_ratio_tree &t, int64_t n)
+{
+    if (n < 1 || n > t.built) return;
+    const int64_t i = t.leaves + n - 1;
+    t.node[static_cast<size_t>(i)] = 0;
+    tree_rebuild_up(t, i, i);
+    t.built = n - 1;
+}

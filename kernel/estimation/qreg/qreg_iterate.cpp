@@ -4,10 +4,13 @@
 // its bounds leaves; the direction z = B^-1 e_h; the direction value of
 // every observation; the line search, which finds the weighted median of
 // the break points without sorting them by keeping the candidates below
-// the current pivot in a bounded set S; the sign changes of the crossed
-// observations; the exchange; and the new residuals and objective.
+// the current pivot in a bounded set S (a tournament tree over its slots
+// gives its largest ratio without a scan of the set); the sign changes of
+// the crossed observations; the exchange; and the new residuals and
+// objective.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -43,6 +46,31 @@ std::string num(const char *fmt, double x)
     return dfmt_number_to(buf, fmt, x);
 }
 
+// The record offsets of the fit's temporary variables: each loop finds an
+// observation's record once and reads and writes its cells there.
+struct cell_offsets {
+    uint32_t resid, sign, dir;
+};
+
+cell_offsets offsets_of(const qreg_fit_state &f)
+{
+    const dsa_store *ds = dsa_sys.cur;
+    return {ds->off[f.v_resid - 1], ds->off[f.v_sign - 1], ds->off[f.v_dir - 1]};
+}
+
+template <typename T>
+inline T cell_get(const char *rec, uint32_t off)
+{
+    T v;
+    std::memcpy(&v, rec + off, sizeof v);
+    return v;
+}
+template <typename T>
+inline void cell_put(char *rec, uint32_t off, T v)
+{
+    std::memcpy(rec + off, &v, sizeof v);
+}
+
 struct loop_data {
     qreg_fit_state *f;
     const int64_t *list;
@@ -50,32 +78,40 @@ struct loop_data {
     double t;
     double P;
     std::vector<double> *partial;  // one objective part per piece
+    cell_offsets at;
 };
 
-// Step 5: the direction value of every listed observation, h = x'z times
-// the weight, times the sign t of the step; 0 for a basis observation.
-// Only the first piece polls; after Break every piece skips the rest of its
-// observations.
+// Step 5 for one observation in its record: h = x'z times the weight,
+// times the sign t of the step; 0 for a basis observation (sign s 0). x
+// has room for y and the covariates: x[1] is y, x[j + 1] covariate j, and
+// the constant's column is 1.
+inline double direction_value(const qreg_fit_state &f, const char *rec, int64_t o, int32_t s, const double *z, double t,
+                              double *x)
+{
+    if (s == 0) return 0;
+    f.rd.columns(rec, o, x, 1, f.m + 2);
+    double h = 0;
+    for (int j = 1; j <= f.m; ++j) h += x[j + 1] * z[j];
+    if (f.cons) h += 1.0 * z[f.k];
+    if (f.weighted) h *= f.rd.weight(rec);
+    return t * h;
+}
+
+// Step 5 over the list: every listed observation's direction value is
+// stored. Only the first piece polls; after Break every piece skips the
+// rest of its observations.
 void direction_body(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
     auto *d = static_cast<loop_data *>(data);
-    qreg_fit_state &f = *d->f;
+    const qreg_fit_state &f = *d->f;
     dsa_store *ds = dsa_sys.cur;
     std::vector<double> x(static_cast<size_t>(f.m + 3));
     for (int64_t i = lo; i < hi; ++i) {
         if (interp.break_flag) break;
         const int64_t o = d->list[i];
-        const int32_t s = dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o));
-        double D = 0;
-        if (s != 0) {
-            double y, w;
-            qreg_obs(f, o, x.data(), &y, &w);
-            double h = 0;
-            for (int j = 1; j <= f.k; ++j) h += x[static_cast<size_t>(j)] * d->z[j];
-            if (f.weighted) h *= w;
-            D = d->t * h;
-        }
-        dsa_put_double(ds, f.v_dir, static_cast<uint64_t>(o), D);
+        char *rec = dsa_record(ds, static_cast<uint64_t>(o));
+        const double D = direction_value(f, rec, o, cell_get<int32_t>(rec, d->at.sign), d->z, d->t, x.data());
+        cell_put(rec, d->at.dir, D);
         if (piece == 0 && ((i - lo) & 4095) == 0) win_poll(winpoll.pollrate[0]);
     }
 }
@@ -88,27 +124,37 @@ void residual_body(int64_t lo, int64_t hi, int32_t piece, void *data)
     qreg_fit_state &f = *d->f;
     dsa_store *ds = dsa_sys.cur;
     const double psi[3] = {f.q - 1, 0.0, f.q};
+    const cell_offsets at = d->at;
     double sum = 0;
     for (int64_t i = lo; i < hi; ++i) {
         const int64_t o = d->list[i];
-        const char *rec = f.rd.record(o);
+        char *rec = dsa_record(ds, static_cast<uint64_t>(o));
         const double w = f.weighted ? f.rd.weight(rec) : 1.0;
-        double r = dsa_get_double(ds, f.v_resid, static_cast<uint64_t>(o));
-        r -= d->P * dsa_get_double(ds, f.v_dir, static_cast<uint64_t>(o)) / w;
-        dsa_put_double(ds, f.v_resid, static_cast<uint64_t>(o), r);
-        const int32_t s = dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o));
+        double r = cell_get<double>(rec, at.resid);
+        r -= d->P * cell_get<double>(rec, at.dir) / w;
+        cell_put(rec, at.resid, r);
+        const int32_t s = cell_get<int32_t>(rec, at.sign);
         sum += r * psi[s + 1] * w;
     }
     (*d->partial)[static_cast<size_t>(piece)] = sum;
+}
+
+// Whether a loop over the n listed observations runs on several threads,
+// and then the chunk of each.
+bool list_parallel(int64_t n, int64_t *chunk)
+{
+    bool parallel = false;
+    *chunk = n;
+    if (par_processors() > 1) par_partition(n, par_thresholds.MIN_QUANT1b, chunk, &parallel);
+    return parallel && *chunk > 0;
 }
 
 // Runs a loop over the sample list, in parallel when it is worth it.
 void run_list(int64_t n, void (*body)(int64_t, int64_t, int32_t, void *), loop_data *d)
 {
     int64_t chunk = n;
-    bool parallel = false;
-    if (par_processors() > 1) par_partition(n, par_thresholds.MIN_QUANT1b, &chunk, &parallel);
-    if (!parallel || chunk <= 0) chunk = n > 0 ? n : 1;
+    const bool parallel = list_parallel(n, &chunk);
+    if (!parallel) chunk = n > 0 ? n : 1;
     const int64_t pieces = n > 0 ? (n + chunk - 1) / chunk : 1;
     d->partial->assign(static_cast<size_t>(pieces), 0.0);
     if (n > 0) par_for_chunks(n, chunk, parallel ? par.threads : 1, body, d);
@@ -122,23 +168,31 @@ int qreg_lp_iterate(qreg_fit_state &f)
     const int64_t N = f.syn->last - f.syn->first + 1;
     std::vector<int64_t> list;
     std::vector<double> ratio;
+    // Beside each slot's ratio, its observation and slope (sign and
+    // direction value do not change during the search), so that a search's
+    // moves never read the records of the observations in the set.
+    struct slot_entry {
+        double slope;
+        int64_t obs;
+    };
+    std::vector<slot_entry> slot;
     try {
         list.resize(static_cast<size_t>(N > 0 ? N : 1));
         ratio.resize(static_cast<size_t>(N > 0 ? N : 1) + 1);
+        slot.resize(static_cast<size_t>(N > 0 ? N : 1) + 1);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
+    qreg_ratio_tree tree;
+    if (qreg_tree_open(tree, ratio.data(), N > 0 ? N : 1)) return err_report(909);
     const int64_t n = qreg_sample_list(f, list.data());
     const double psi[3] = {f.q - 1, 0.0, f.q};
     std::vector<double> x(static_cast<size_t>(f.m + 3)), z(static_cast<size_t>(f.k + 1)), unit(static_cast<size_t>(f.k + 1));
     std::vector<double> partial;
     double *dual = f.dual.data();
     auto sign_of = [&](int64_t o) { return dsa_get_long(ds, f.v_sign, static_cast<uint64_t>(o)); };
-    auto dir_of = [&](int64_t o) { return dsa_get_double(ds, f.v_dir, static_cast<uint64_t>(o)); };
-    auto slot_obs = [&](int64_t j) { return static_cast<int64_t>(dsa_get_double(ds, f.v_list, static_cast<uint64_t>(j))); };
-    auto set_slot = [&](int64_t j, int64_t o) { dsa_put_double(ds, f.v_list, static_cast<uint64_t>(j), static_cast<double>(o)); };
-    auto weight_of = [&](int64_t o) { return f.weighted ? f.rd.weight(f.rd.record(o)) : 1.0; };
 
+    const cell_offsets at = offsets_of(f);
     int rc = 0;
     int i = 1;
     for (;; ++i) {
@@ -187,29 +241,43 @@ int qreg_lp_iterate(qreg_fit_state &f)
         for (auto &u : unit) u = 0;
         unit[static_cast<size_t>(h)] = 1;
         qreg_solve(f, h - 1, z.data(), unit.data());
-        // 5. Direction values.
-        loop_data ld{&f, list.data(), z.data(), t, 0, &partial};
-        run_list(n, direction_body, &ld);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
-            rc = interp.break_flag;
-            break;
+        // 5. Direction values: on threads in a pass of their own, else
+        // computed and stored by the line search as it reaches each
+        // observation, which saves a pass over the records.
+        loop_data ld{&f, list.data(), z.data(), t, 0, &partial, at};
+        int64_t chunk = 0;
+        const bool fused = !list_parallel(n, &chunk);
+        if (!fused) {
+            run_list(n, direction_body, &ld);
+            win_poll(winpoll.pollrate[0]);
+            if (interp.break_flag) {
+                rc = interp.break_flag;
+                break;
+            }
         }
         // 6. The line search.
         double P = 1e38, small_ratio = 1e38, T = 0, cP = 0;
         int64_t pivot = 0, small_obs = 0, nS = 0;
+        qreg_tree_clear(tree);
         for (int64_t li = 0; li < n; ++li) {
             if ((li & 4095) == 0) {
                 win_poll(winpoll.pollrate[0]);
                 if (interp.break_flag) break;
             }
             const int64_t o = list[static_cast<size_t>(li)];
-            const int32_t s = sign_of(o);
-            const double D = dir_of(o);
+            char *rec = dsa_record(ds, static_cast<uint64_t>(o));
+            const int32_t s = cell_get<int32_t>(rec, at.sign);
+            double D;
+            if (fused) {
+                D = direction_value(f, rec, o, s, z.data(), t, x.data());
+                cell_put(rec, at.dir, D);
+            } else {
+                D = cell_get<double>(rec, at.dir);
+            }
             const double c = s * D;
             if (c <= f.accuracy) continue;
-            const double r = dsa_get_double(ds, f.v_resid, static_cast<uint64_t>(o));
-            const double rho = r / D * weight_of(o);
+            const double r = cell_get<double>(rec, at.resid);
+            const double rho = r / D * (f.weighted ? f.rd.weight(rec) : 1.0);
             if (rho > 0 && rho < small_ratio) small_ratio = rho, small_obs = o;
             if (!(rho < P)) continue;
             T += c;
@@ -217,33 +285,31 @@ int qreg_lp_iterate(qreg_fit_state &f)
             if (Tp < Wh) {
                 ++nS;
                 ratio[static_cast<size_t>(nS)] = rho;
-                set_slot(nS, o);
+                slot[static_cast<size_t>(nS)] = {c, o};
             } else {
                 for (;;) {
-                    const int64_t j = qreg_argmax(ratio.data(), nS, rho);
-                    if (j == -909) {
-                        rc = err_report(909);
-                        break;
-                    }
+                    const int64_t j = qreg_tree_top(tree, nS, rho);
                     if (j < 0) {
                         pivot = o, P = rho, cP = c;
                         break;
                     }
-                    const int64_t oj = slot_obs(j);
-                    const double cj = sign_of(oj) * dir_of(oj);
+                    const int64_t oj = slot[static_cast<size_t>(j)].obs;
+                    const double cj = slot[static_cast<size_t>(j)].slope;
                     if (Tp - cj >= Wh) {
                         ratio[static_cast<size_t>(j)] = ratio[static_cast<size_t>(nS)];
-                        set_slot(j, slot_obs(nS));
+                        slot[static_cast<size_t>(j)] = slot[static_cast<size_t>(nS)];
+                        qreg_tree_drop_last(tree, nS);
                         --nS;
+                        qreg_tree_update(tree, j);
                         Tp -= cj;
                         continue;
                     }
                     pivot = oj, P = ratio[static_cast<size_t>(j)], cP = cj;
                     ratio[static_cast<size_t>(j)] = rho;
-                    set_slot(j, o);
+                    qreg_tree_update(tree, j);
+                    slot[static_cast<size_t>(j)] = {c, o};
                     break;
                 }
-                if (rc) break;
                 T = Tp;
             }
         }
@@ -267,7 +333,7 @@ int qreg_lp_iterate(qreg_fit_state &f)
         }
         // 9. The crossed observations change side.
         for (int64_t j = 1; j <= nS; ++j) {
-            const int64_t o = slot_obs(j);
+            const int64_t o = slot[static_cast<size_t>(j)].obs;
             const int32_t s = sign_of(o);
             double y, w;
             qreg_obs(f, o, x.data(), &y, &w);

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "kernel/data/dsa_number.h"
 #include "kernel/data/dsa_store.h"
@@ -100,6 +101,36 @@ inline double rvce_cell(const dsa_store *ds, const char *rec, int v)
         return x;
     }
     return dsa_cell_number(t, p);
+}
+// The cells of a design without factor variables or time-series
+// operators whose covariates and scores are all doubles: their record
+// offsets, found once for a pass, so that the pass reads each value
+// straight from the record without a type test or an operator check.
+struct rvce_plain_cells {
+    bool on = false;
+    std::vector<int64_t> xoff;   // per coefficient its variable's offset, -1 the constant
+    std::vector<uint32_t> soff;  // per equation its score variable's offset
+};
+// Fills p for the current dataset (p->on false when the design is not
+// plain, or the offsets cannot be had).
+void rvce_plain_open(const rvce_design *d, rvce_plain_cells *p);
+inline double rvce_plain_at(const char *rec, int64_t off)
+{
+    double x;
+    std::memcpy(&x, rec + off, sizeof x);
+    return x;
+}
+// rvce_score_vector for a plain design, from the observation's record.
+inline void rvce_score_vector_plain(const rvce_design *d, const rvce_plain_cells &p, const char *rec, double *s)
+{
+    for (int e = 0; e < d->n_eq; ++e) {
+        const double se = rvce_plain_at(rec, p.soff[static_cast<size_t>(e)]);
+        const int j0 = d->eq_ranges[2 * e], j1 = d->eq_ranges[2 * e + 1];
+        for (int j = j0; j <= j1; ++j) {
+            const int64_t off = p.xoff[static_cast<size_t>(j)];
+            s[j] = se * (off < 0 ? 1.0 : rvce_plain_at(rec, off));
+        }
+    }
 }
 // C = A*B for two square named matrices (name, class) of the order of A,
 // into buf (row stride matsize); sums from the first term.

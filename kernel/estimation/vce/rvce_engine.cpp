@@ -126,6 +126,8 @@ int rvce_mark_sample(rvce_design *d, rvce_visit visit, void *data)
     int64_t n = 0;
     d->sum_w = d->sum_wsub = 0;
     d->n_sub = 0;
+    rvce_plain_cells plain;
+    rvce_plain_open(d, &plain);
     for (int64_t i = first; i <= last; ++i) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
@@ -137,6 +139,11 @@ int rvce_mark_sample(rvce_design *d, rvce_visit visit, void *data)
         auto at = [&](int v) { return rvce_cell(ds, rec, v); };
         if (d->use_fv) {
             for (int j = 0; j < d->fv->n_ivars && in; ++j) in = fvlist_column_value(d->fv, j, i) < MISS;
+        } else if (plain.on) {
+            for (uint32_t j = 0; j < d->n_xvars && in; ++j) {
+                const int64_t off = plain.xoff[j];
+                if (off >= 0) in = rvce_plain_at(rec, off) < MISS;
+            }
         } else {
             for (uint32_t j = 0; j < d->n_xvars && in; ++j) {
                 const int v = d->xvars[j];
@@ -145,7 +152,8 @@ int rvce_mark_sample(rvce_design *d, rvce_visit visit, void *data)
                 in = x < MISS;
             }
         }
-        for (int e = 0; e < d->n_eq && in; ++e) in = at(d->score_vars[e]) < MISS;
+        for (int e = 0; e < d->n_eq && in; ++e)
+            in = (plain.on ? rvce_plain_at(rec, plain.soff[static_cast<size_t>(e)]) : at(d->score_vars[e])) < MISS;
         if (in && design)
             in = svy_value_present(static_cast<int>(d->strata_var), i, true) &&
                  svy_value_present(d->psu_var, i, true) &&

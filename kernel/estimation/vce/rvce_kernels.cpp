@@ -99,6 +99,36 @@ int finish_no_design(rvce_design *d, double *M, double *srs, double m, double F)
 
 int64_t rvce_index_obs(const rvce_design *d, int64_t r) { return dsa_get_double_as_int(dsa_sys.cur, d->sample_var, static_cast<uint64_t>(r)); }
 
+void rvce_plain_open(const rvce_design *d, rvce_plain_cells *p)
+{
+    p->on = false;
+    if (d->use_fv || d->n_eq <= 0) return;
+    const dsa_store *ds = dsa_sys.cur;
+    // Every coefficient an equation's range names must have its entry.
+    size_t nx = d->n_xvars;
+    for (int e = 0; e < d->n_eq; ++e)
+        if (d->eq_ranges[2 * e + 1] >= 0) nx = std::max(nx, static_cast<size_t>(d->eq_ranges[2 * e + 1]) + 1);
+    try {
+        p->xoff.assign(nx, -1);
+        p->soff.assign(static_cast<size_t>(d->n_eq), 0);
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    for (size_t j = 0; j < nx; ++j) {
+        if (d->xops && d->xops[j]) return;
+        const int v = d->xvars[j];
+        if (v == 0) continue;
+        if (ds->typ[v - 1] != ST_DOUBLE) return;
+        p->xoff[j] = ds->off[v - 1];
+    }
+    for (int e = 0; e < d->n_eq; ++e) {
+        const int v = d->score_vars[e];
+        if (ds->typ[v - 1] != ST_DOUBLE) return;
+        p->soff[static_cast<size_t>(e)] = ds->off[v - 1];
+    }
+    p->on = true;
+}
+
 void rvce_score_vector(const rvce_design *d, int64_t obs, double *s)
 {
     const dsa_store *ds = dsa_sys.cur;
@@ -172,6 +202,7 @@ namespace {
 struct marked_job {
     score_batch batch;
     double *M, *srs;
+    rvce_plain_cells plain;
 };
 
 int marked_visit(rvce_design *d, int64_t obs, double w, void *data)
@@ -179,7 +210,10 @@ int marked_visit(rvce_design *d, int64_t obs, double w, void *data)
     marked_job *job = static_cast<marked_job *>(data);
     if (d->subpop_var && cell(dsa_sys.cur, d->subpop_var, obs) == 0.0) return 0;
     double *row = job->batch.row(d->k);
-    rvce_score_vector(d, obs, row);
+    if (job->plain.on)
+        rvce_score_vector_plain(d, job->plain, dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs)), row);
+    else
+        rvce_score_vector(d, obs, row);
     if (d->vsrs) vce_outer_accum(d->k, row, job->srs, job->M, w);
     job->batch.add(obs_factor(d, w), d->k, job->M);
     return 0;
@@ -193,6 +227,7 @@ int rvce_marked_kernel(rvce_design *d, double *M, double *srs)
     job.M = M;
     job.srs = srs;
     if (job.batch.open(d->k)) return err_report(909);
+    rvce_plain_open(d, &job.plain);
     if (int rc = rvce_mark_sample(d, marked_visit, &job)) return rc;
     job.batch.flush(d->k, M);
     if (d->n_obs == 0) {

@@ -143,6 +143,16 @@ double sf_gamma_deriv_cf(double a, double x, double lg, int index)
     double dA1 = 0, dB1 = 0, dA2 = 0, dB2 = -x;
     double eA1 = 0, eB1 = 0, eA2 = 0, eB2 = 0;  // second derivatives
     double A3, B3, dA3, dB3, eA3, eB3;
+    // The convergent's first and second derivatives with respect to a. They
+    // converge more slowly than the convergent itself, and for an integer a
+    // the fraction for the value ends (a zero alpha) while theirs goes on,
+    // so the loop ends only when those that the index needs have settled
+    // too: changed by no more than 1e-16 of the terms each is the
+    // difference of (relative to itself, a derivative near 0 would wander
+    // at the rounding of those terms and never settle).
+    double g1 = (dA2 - g * dB2) / B2;
+    double g2 = (eA2 - g * eB2 - 2 * g1 * dB2) / B2;
+    bool value_done = false;
     for (int step = 1;; ++step) {
         if (step > CAP) return DOT;
         sf_idle_poll();
@@ -158,11 +168,20 @@ double sf_gamma_deriv_cf(double a, double x, double lg, int index)
         eB3 = -2 * dB2 + b * eB2 + 2 * k * dB1 - alpha * eB1;
         if (B3 != 0) {
             const double rr = A3 / B3;
-            if (std::fabs(rr - g) < std::fabs(rr) * 1e-16) {
+            const double r1 = (dA3 - rr * dB3) / B3;
+            const double r2 = (eA3 - rr * eB3 - 2 * r1 * dB3) / B3;
+            // Once settled the value is kept: for an integer a the steps
+            // after the fraction's end only add rounding to it.
+            if (!value_done) {
+                value_done = std::fabs(rr - g) < std::fabs(rr) * 1e-16;
                 g = rr;
-                break;
             }
-            g = rr;
+            const bool d1 = std::fabs(r1 - g1) <= 1e-16 * (std::fabs(dA3) + std::fabs(rr * dB3)) / std::fabs(B3);
+            const bool d2 = std::fabs(r2 - g2) <=
+                            1e-16 * (std::fabs(eA3) + std::fabs(rr * eB3) + 2 * std::fabs(r1 * dB3)) / std::fabs(B3);
+            g1 = r1;
+            g2 = r2;
+            if (value_done && (index < 3 || d1) && (index != 4 || d2)) break;
         }
         A1 = A2;
         B1 = B2;
@@ -191,8 +210,6 @@ double sf_gamma_deriv_cf(double a, double x, double lg, int index)
             eB2 /= 1e30;
         }
     }
-    const double g1 = (dA3 - g * dB3) / B3;
-    const double g2 = (eA3 - g * eB3 - 2 * g1 * dB3) / B3;
     if (index == 5) return capdot(g * p);
     if (index == 3) return capdot(-(g1 * p + g * p1));
     return capdot(-(g2 * p + 2 * g1 * p1 + g * p2));

@@ -293,6 +293,12 @@ int mat_invsym_sweep_stride(double *A, int64_t stride, int32_t first, int32_t la
         // Without room for the team's arrays the steps run on this thread.
         if (more) {
             team = true;
+            // A step updates row i from its diagonal on, n - i elements: in
+            // one run of rows per thread the first thread would do twice
+            // the average. Eight pieces per thread, dealt out in turn, give
+            // every thread nearly the same share (each row keeps its
+            // operations whoever owns it).
+            chunk = std::max<int32_t>(1, (n + 8 * threads - 1) / (8 * threads));
             rc = sweep_steps_team(B, stride, n, status, tol, pk, reinterpret_cast<double *>(more),
                                   reinterpret_cast<uint8_t *>(more) + static_cast<size_t>(n) * sizeof(double),
                                   first, order, keep_rel, chunk, threads);

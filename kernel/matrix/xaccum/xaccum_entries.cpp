@@ -150,9 +150,17 @@ int syn_accum_xx_worker(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xa
         }
     opts->missing_found = 0;
     opts->k_absorb = 0;
-    // 3: the sample list, in group order when groups are absorbed.
-    if (int rc = opts->numbered_sample ? xaccum_obs_from_index(ctx, opts, plan) : xaccum_obs_from_marker(ctx, opts, plan))
+    // 3: the sample list, in group order when groups are absorbed. Scores
+    // without weights or groups: the scan of the marker also squares the
+    // scores into the weights (step 5's multipliers), saving a pass over
+    // the records.
+    const bool scores_in_scan = opts->score_path && !opts->numbered_sample && !opts->absorb_var && !opts->wgt_var;
+    if (scores_in_scan) {
+        if (int rc = xaccum_obs_and_scores_sq(ctx, opts, plan, opts->score_var)) return rc;
+    } else if (int rc = opts->numbered_sample ? xaccum_obs_from_index(ctx, opts, plan)
+                                              : xaccum_obs_from_marker(ctx, opts, plan)) {
         return rc;
+    }
     const int64_t N = plan->n;
     if (opts->absorb_var && !opts->score_path && N > 1) {
         const int32_t keys[2] = {opts->absorb_var, 0};
@@ -176,12 +184,16 @@ int syn_accum_xx_worker(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xa
         }
     } else {
         opts->sum_w = static_cast<double>(N);
-        if (opts->score_path)
+        if (opts->score_path && !scores_in_scan)
             if (int rc = xaccum_weights_var(ctx, opts, plan)) return rc;
     }
     // 5: score multipliers.
-    if (opts->score_path)
+    if (scores_in_scan) {
+        opts->wgt_kind = WEIGHT_IW;
+        if (int rc = xaccum_weight_total(ctx, opts, plan)) return rc;
+    } else if (opts->score_path) {
         if (int rc = score_weights(ctx, opts, list, plan)) return rc;
+    }
     // 6: the column sums; a missing value ends here. For the plain
     // products the dense sums come with the dense block in one pass when
     // both would split the observations alike.

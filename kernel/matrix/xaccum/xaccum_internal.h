@@ -319,6 +319,11 @@ struct xaccum_dense_reader {
 
 int xaccum_obs_from_index(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan);
 int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan);
+// The same scan, which also makes the weights the squared scores of
+// score_var at the listed observations (what xaccum_weights_sq makes from
+// weights of 1), read from the records the scan visits anyway; a missing
+// score sets the options' missing flag.
+int xaccum_obs_and_scores_sq(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan, int score_var);
 int xaccum_obs_reload(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan);
 int xaccum_obs_ml(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan);
 int xaccum_weights_exp(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan);

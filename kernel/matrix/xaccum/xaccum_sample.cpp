@@ -202,7 +202,12 @@ int xaccum_obs_from_index(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan)
     return 0;
 }
 
-int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan)
+namespace {
+
+// The marker scan; with score_var > 0 it also writes h[position] = s^2 for
+// each listed observation and raises the missing flag of its part at a
+// missing score.
+int obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan, int score_var)
 {
     const int64_t NN = n_obs();
     const int64_t lo = ctx->first >= 1 ? ctx->first : 1;
@@ -216,23 +221,42 @@ int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan
     plan->n = 0;
     if (!plan->sample) return err_report(909);
     int64_t *list = plan->sample;
+    double *h = nullptr;
+    if (score_var > 0) {
+        h = alloc_array<double>(r + 1, false);
+        if (!h) return err_report(909);
+        mem_free(plan->saved_weights);
+        plan->saved_weights = nullptr;
+        mem_free(plan->weights);
+        plan->weights = h;
+    }
     const dsa_store *s = dsa_sys.cur;
     const storage_type typ = s->typ[var - 1];
     const uint32_t off = s->off[var - 1];
+    const storage_type styp = score_var > 0 ? s->typ[score_var - 1] : static_cast<storage_type>(ST_DOUBLE);
+    const uint32_t soff = score_var > 0 ? s->off[score_var - 1] : 0;
     // Thread t scans its part of the range and writes what it finds from
     // position t*c on; the parts are then moved down in thread order.
-    auto scan = [&](int32_t t, int64_t from, int64_t to, int64_t at, int64_t *count) {
+    auto scan = [&](int32_t t, int64_t from, int64_t to, int64_t at, int64_t *count, uint8_t *missing) {
         xaccum_poll poll(xaccum_obs_interval());
         int64_t n = 0;
         for (int64_t o = from; o <= to; ++o) {
             if (t == 0) poll.tick();
             if (xaccum_break()) return xaccum_break();
-            const char *cell = dsa_record(s, static_cast<uint64_t>(o)) + off;
+            const char *rec = dsa_record(s, static_cast<uint64_t>(o));
+            const char *cell = rec + off;
             double x;
             if (typ == ST_DOUBLE) std::memcpy(&x, cell, sizeof x);
             else x = dsa_cell_number(typ, cell);
             const int64_t k = obs_number(x);
             list[at + n] = o;
+            if (h && k != 0) {
+                const double sc = dsa_cell_number(styp, rec + soff);
+                // A missing score would square to an enormous weight: it
+                // is reported like any missing value.
+                if (xaccum_missing(sc)) *missing = 1;
+                h[at + n] = sc * sc;
+            }
             n += k != 0 ? 1 : 0;
         }
         *count = n;
@@ -241,7 +265,9 @@ int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan
     const xaccum_split sp = xaccum_split_obs(r, par_thresholds.MIN_SETFA);
     int64_t N = 0;
     if (sp.T <= 1) {
-        if (int rc = scan(0, lo, hi, 0, &N)) return rc;
+        uint8_t missing = 0;
+        if (int rc = scan(0, lo, hi, 0, &N, &missing)) return rc;
+        if (missing) opts->missing_found = 1;
     } else {
         xaccum_threads th(sp.T);
         std::vector<int64_t> counts(static_cast<size_t>(sp.T), 0);
@@ -249,13 +275,16 @@ int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan
             const int64_t from = lo + static_cast<int64_t>(t) * sp.chunk;
             int64_t to = from + sp.chunk - 1;
             if (to > hi) to = hi;
-            th.code[static_cast<size_t>(t)] =
-                from <= hi ? scan(t, from, to, static_cast<int64_t>(t) * sp.chunk, &counts[static_cast<size_t>(t)]) : 0;
+            const auto k = static_cast<size_t>(t);
+            th.code[k] = from <= hi ? scan(t, from, to, static_cast<int64_t>(t) * sp.chunk, &counts[k], &th.missing[k]) : 0;
         });
         if (int rc = th.settle(opts)) return rc;
         for (int32_t t = 0; t < sp.T; ++t) {
             const int64_t from = static_cast<int64_t>(t) * sp.chunk, n = counts[static_cast<size_t>(t)];
-            if (from != N && n > 0) std::memmove(list + N, list + from, sizeof(int64_t) * static_cast<size_t>(n));
+            if (from != N && n > 0) {
+                std::memmove(list + N, list + from, sizeof(int64_t) * static_cast<size_t>(n));
+                if (h) std::memmove(h + N, h + from, sizeof(double) * static_cast<size_t>(n));
+            }
             N += n;
         }
     }
@@ -275,6 +304,18 @@ int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan
                                      });
     }
     return 0;
+}
+
+}  // namespace
+
+int xaccum_obs_from_marker(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan)
+{
+    return obs_from_marker(ctx, opts, plan, 0);
+}
+
+int xaccum_obs_and_scores_sq(syntax_ctx *ctx, xaccum_opts *opts, xaccum_plan *plan, int score_var)
+{
+    return obs_from_marker(ctx, opts, plan, score_var);
 }
 
 int xaccum_obs_reload(syntax_ctx *, xaccum_opts *opts, xaccum_plan *plan)

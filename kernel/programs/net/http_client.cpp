@@ -357,6 +357,9 @@ int read_head(http_conn *conn, bool body, int64_t *length)
         return rc;
     }
     trace(std::string("received: ") + http_module.line_buf);
+    // A reply that does not begin as HTTP does (another protocol on the
+    // port, or a bare body) cannot be read.
+    if (std::strncmp(http_module.line_buf, "HTTP/", 5) != 0) return sticky(NET_BAD_STATUS);
     int outcome = http_status_outcome(status_code(http_module.line_buf));
     if (outcome == NET_NOT_FOUND) return outcome;
     if (outcome && outcome != NET_MOVED && outcome != NET_FOUND) return sticky(outcome);
@@ -532,6 +535,10 @@ int http_read_reply(http_conn *conn)
                 return sticky(NET_BREAK);
             }
             received += k;
+            if (length < 0 && received > HTTP_BODY_MAX) {
+                status_clear();
+                return sticky(NET_BODY_LONG);
+            }
             if (length > 0) progress(received, length);
             if (int rc = write_body(conn, piece, static_cast<int>(k))) return rc;
             if (length > 0 && received >= length) break;
@@ -608,6 +615,12 @@ int net_report_outcome(int code, const char *url, int quiet)
     if (code == 0) return 0;
     if (code < 0) return -code;
     if (code >= 5000 && code <= 5499) return code;
+    if (code == NET_BODY_LONG) {
+        if (!quiet)
+            err_print("reply too long from server: more than " + std::to_string(HTTP_BODY_MAX) +
+                      " bytes without a stated length\n");
+        return 691;
+    }
     struct row {
         int outcome, rc;
         const char *own;  // a message of its own, else the standard text of rc

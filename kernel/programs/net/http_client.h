@@ -18,6 +18,10 @@ constexpr int HTTP_HOST_MAX = 5286;   // characters of a URL's host
 constexpr int HTTP_LINE_MAX = 2046;   // characters of a reply line
 constexpr int HTTP_RECV_SIZE = 1024;  // receive buffer of the character reader
 constexpr int HTTP_BODY_PIECE = 2048; // bytes received at a time for the body
+// The longest body read from a reply that does not state its length: a
+// server that sends more (an endless stream) ends the download with
+// NET_BODY_LONG rather than filling the disk.
+constexpr int64_t HTTP_BODY_MAX = int64_t(1) << 30;
 
 // The connection record, reset at the start of every request.
 struct http_conn {
@@ -55,6 +59,7 @@ enum : int {
     NET_PROXY_SEND = 19,
     NET_PROXY_HOST = 20,
     NET_TIMEOUT = 21,
+    NET_BODY_LONG = 22,
     NET_MOVED = 301,
     NET_FOUND = 302,
     NET_CLIENT_ERROR = 400,

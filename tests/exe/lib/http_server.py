@@ -17,7 +17,9 @@ other.
 The routes file is JSON: {"/path": {...}} where a reply has
   "raw":   the reply's bytes (status line, headers, body) as text,
   "stall": seconds to wait after sending "raw" before closing,
-  "silent": seconds to wait before sending anything.
+  "silent": seconds to wait before sending anything,
+  "endless": after "raw", bytes "x" without end, until the client closes
+             (or at most 30 seconds).
 A reply is looked up by the request's whole target (with its query), then
 by its path alone.
 """
@@ -97,6 +99,11 @@ def main():
                 if reply is not None:
                     time.sleep(reply.get("silent", 0))
                     sock.sendall(reply.get("raw", "").encode("latin-1"))
+                    if reply.get("endless"):
+                        filler = b"x" * 65536
+                        end = time.time() + 30
+                        while time.time() < end:
+                            sock.sendall(filler)
                     time.sleep(reply.get("stall", 0))
                     return
                 file = os.path.join(args.root, path.lstrip("/"))

@@ -17,6 +17,7 @@
 #include "kernel/interp/interp_state.h"
 #include "kernel/interp/kernel_startup.h"
 #include "kernel/interp/macro_store.h"
+#include "kernel/interp/parallel.h"
 #include "kernel/interp/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
@@ -162,6 +163,65 @@ TEST_F(Vce, FrequencyWeightsCountAsCopiesAndStringClustersAsNumbers)
     EXPECT_NEAR(numeric[0], m00, 1e-12);
     EXPECT_NEAR(numeric[1], m10, 1e-12);
     EXPECT_NEAR(numeric[2], m11, 1e-12);
+}
+
+// The plain route (a marked sample, no weights, no clusters): the squared
+// scores are taken from the records the sample scan reads. The meat equals
+// the sum of s^2 (x, 1)(x, 1)' over the marked observations only (a
+// missing score outside the sample is not read), alike on 1 and 8
+// processors with the scan split into parts; a missing score inside the
+// sample ends in 459.
+TEST_F(Vce, PlainRouteSquaresTheScoresOfTheMarkedSample)
+{
+    const parallel_thresholds saved = par_thresholds;
+    run("set obs 3001");
+    run("generate double y = mod(_n * 7, 13)");
+    run("generate double x = mod(_n * 5, 11) / 3 - 1");
+    run("generate byte mark = mod(_n, 4) != 0");
+    run("generate double sc = cond(mark, mod(_n * 3, 17) / 4 - 2, .)");
+    auto plain = [&](int procs, int *rc) {
+        par_set_processors(procs);
+        par_thresholds.MIN_SETFA = 2;
+        par_thresholds.MIN_SUMM = 2;
+        EXPECT_EQ(parse("y x"), 0);
+        vce_work w;
+        vce_work_init(&interp.syntax, &w);
+        w.score_var = var("sc");
+        w.sample_var = static_cast<uint32_t>(var("mark"));
+        w.n = 2251;
+        w.no_adjust = 1;
+        const int64_t ms = ksettings.matsize;
+        std::vector<double> V(static_cast<size_t>(ms * ms), 0.0), X(static_cast<size_t>(ms), 0.0);
+        V[0] = V[ms + 1] = 1.0;
+        err_capture cap;
+        *rc = vce_robust_post(&interp.syntax, &w, V.data(), X.data());
+        par_set_processors(1);
+        par_thresholds = saved;
+        return std::vector<double>{V[0], V[ms], V[ms + 1]};
+    };
+    int rc1 = -1, rc8 = -1;
+    const std::vector<double> one = plain(1, &rc1), eight = plain(8, &rc8);
+    ASSERT_EQ(rc1, 0);
+    ASSERT_EQ(rc8, 0);
+    double m00 = 0, m10 = 0, m11 = 0;
+    for (int i = 1; i <= 3001; ++i) {
+        if (i % 4 == 0) continue;
+        const double xx = (i * 5 % 11) / 3.0 - 1, ss = (i * 3 % 17) / 4.0 - 2;
+        m00 += ss * ss * xx * xx;
+        m10 += ss * ss * xx;
+        m11 += ss * ss;
+    }
+    const double want[3] = {m00, m10, m11};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(one[i], want[i], 1e-11 * std::fabs(want[i])) << i;
+        EXPECT_NEAR(eight[i], want[i], 1e-11 * std::fabs(want[i])) << i;
+    }
+    run("replace sc = . in 2001");
+    int rc = 0;
+    plain(1, &rc);
+    EXPECT_EQ(rc, 459);
+    plain(8, &rc);
+    EXPECT_EQ(rc, 459);
 }
 
 TEST_F(Vce, OptionsAndTheirRefusals)

@@ -666,6 +666,9 @@ TEST_F(ExprVm, EntryPointsReportTheStopCode)
 
     // A string evaluation that fails passes its code up instead of
     // handing back "" as if it were the value.
+    // The table is filled first, so that its filling does not replace the
+    // stand-in.
+    expr_builtins_ready();
     expr_builtin saved = expr_vm.builtins[OP_upper];
     expr_builtin_register(OP_upper, failing_upper);
     prog up;
@@ -729,6 +732,7 @@ TEST_F(ExprVmData, ParallelResultsEqualOneThread)
     EXPECT_EQ(one[1], 2 * 1.0 + (-4.0) / 3.0 - 0);
     // A failure at observation 700 stops both the same way: the code is
     // the record's, and later observations yield the stopped result.
+    expr_builtins_ready();  // filled first, so that its filling keeps the stand-in
     expr_builtin saved_h = expr_vm.builtins[OP_exp];
     expr_builtin_register(OP_exp, failing_num);
     for (int threads : {1, 4}) {

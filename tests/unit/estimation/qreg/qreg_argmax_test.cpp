@@ -110,4 +110,55 @@ TEST_F(QregArgmax, ThreadsFindTheSerialPosition)
     EXPECT_EQ(qreg_argmax(a.data(), 1000, 8.0), -1);
 }
 
+// The tournament tree against the serial scan, through the line search's
+// own moves on one set: appends at the end (not yet in the tree), searches,
+// removal of a slot with the last slot moving into it (the last slot itself
+// included), replacement of a slot's ratio, and clearing between steps
+// after sets of different sizes. Ratios with many ties make the first-slot
+// rule matter.
+TEST_F(QregArgmax, TreeFindsTheScansSlot)
+{
+    for (int64_t cap : {1, 2, 5, 64, 300}) {
+        std::vector<double> a(static_cast<size_t>(cap) + 1, 0.0);
+        qreg_ratio_tree t;
+        ASSERT_EQ(qreg_tree_open(t, a.data(), cap), 0);
+        uint32_t s = static_cast<uint32_t>(cap) * 7919u;
+        auto next = [&](uint32_t m) {
+            s = s * 1664525u + 1013904223u;
+            return (s >> 8) % m;
+        };
+        for (int step = 0; step < 40; ++step) {
+            qreg_tree_clear(t);
+            int64_t n = 0;
+            EXPECT_EQ(qreg_tree_top(t, 0, -1e300), -1);
+            for (int move = 0; move < 400; ++move) {
+                const uint32_t kind = next(10);
+                if (kind < 4 && n < cap) {
+                    a[static_cast<size_t>(++n)] = static_cast<double>(next(12)) / 4.0;
+                } else if (kind < 7) {
+                    const double x = static_cast<double>(next(14)) / 4.0 - 0.5;
+                    const int64_t want = qreg_argmax_slice(a.data(), 1, n, x);
+                    const int64_t got = qreg_tree_top(t, n, x);
+                    ASSERT_EQ(got, want) << "cap " << cap << " step " << step << " move " << move << " n " << n;
+                    if (got < 0) continue;
+                    if (kind < 6) {
+                        a[static_cast<size_t>(got)] = a[static_cast<size_t>(n)];
+                        qreg_tree_drop_last(t, n);
+                        --n;
+                        qreg_tree_update(t, got);
+                    } else {
+                        a[static_cast<size_t>(got)] = static_cast<double>(next(12)) / 4.0;
+                        qreg_tree_update(t, got);
+                    }
+                } else if (n > 0) {
+                    // Any slot may change, also one appended after the last search.
+                    const int64_t j = 1 + static_cast<int64_t>(next(static_cast<uint32_t>(n)));
+                    a[static_cast<size_t>(j)] = static_cast<double>(next(12)) / 4.0;
+                    qreg_tree_update(t, j);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Break in the middle of a command that changes the data: Ctrl-C on a
+# pseudo-terminal (and SIGINT in batch mode) ends replace, generate, sort,
+# _regress and their by forms with --Break-- and r(1), and the data are
+# exactly as before (the same _datasignature; a replaced variable keeps its
+# storage type, a generated one is not left behind, earlier estimation
+# results stay).
+source "$(dirname "$0")/lib/common.sh" "$1"
+
+cat > pty_break.py <<'PY'
+import os, pty, re, select, sys, time
+
+korva = sys.argv[1]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(korva, [korva, "-q"])
+out = b""
+PROMPT = "\n. \r"  # the prompt as the line editor draws it, styles taken out
+
+def text():
+    """What came since out was emptied, without the terminal's escapes."""
+    return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", out.decode("utf-8", "replace"))
+
+def read_until(marker, timeout):
+    global out
+    end = time.time() + timeout
+    while time.time() < end:
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                return False
+            if not chunk:
+                return False
+            out += chunk
+            if marker in text():
+                return True
+    return False
+
+marks = 0
+
+def run(line, timeout=120):
+    """Types a line and waits until it is done (a display typed after it has
+    printed its mark, which its echo does not hold); what it printed."""
+    global out, marks
+    marks += 1
+    mark = "#@%d" % marks
+    out = b""
+    os.write(fd, line.encode() + b"\r" + ('display "#" "@%d"\r' % marks).encode())
+    read_until("\n" + mark + "\r", timeout)
+    return text()
+
+def signature():
+    m = re.search(r"^\s*(\d+:\d+\(\d+\):\d+:\d+)\s*$", run("_datasignature"), re.M)
+    return m.group(1) if m else None
+
+L = "lngamma(x)+lngamma(x+1)+lngamma(x+2)+lngamma(x+3)"
+NUM = ["drop _all", "set obs 20000000", "gen double x = _n", "gen long g = ceil(_n/1000)", "sort g",
+       "gen byte b = mod(_n, 100)", "gen double u = runiform()"]
+STR = ["drop _all", "set obs 3000000", "gen str3 s = \"abc\"", "gen strL t = \"v\" + string(_n)", "gen double x = _n"]
+REG = ["drop _all", "set obs 10000000", "set processors 1"] + \
+      ["quietly gen double x%d = runiform()" % i for i in range(1, 13)] + \
+      ["gen double y = x1 + rnormal()", "capture _regress y x1 in 1/100"]
+TYPE = "display \"`: type %s'\""
+NO_Y = "capture confirm new variable y\rdisplay _rc"
+# name, set-up (run when it differs from the case before: a Break leaves
+# the data as they were), the long command, (check command, text it must
+# print; a raw pattern when it begins with a backslash) or None
+cases = [
+    ("replace double", NUM, "replace x = x + 1 + 0*(%s)" % L, None),
+    ("replace double if", NUM, "replace x = x + 1 if %s > -1" % L, None),
+    ("replace byte promoted to int", NUM, "replace b = cond(_n==1, 1000, b + 1 + 0*(%s))" % L,
+     (TYPE % "b", "\r\nbyte\r\n")),
+    ("generate", NUM, "gen double y = x + 0*(%s)" % L, (NO_Y, "\r\n0\r\n")),
+    ("sort", NUM, "sort u", None),
+    ("by: replace (threads)", NUM + ["sort g"], "by g: replace x = x + 1 + 0*(%s)" % L, None),
+    ("by: replace byte promoted", NUM, "by g: replace b = cond(_n==1, 1000, b + 1 + 0*(%s))" % L,
+     (TYPE % "b", "\r\nbyte\r\n")),
+    ("by: generate", NUM, "by g: gen double y = x + 0*(%s)" % L, (NO_Y, "\r\n0\r\n")),
+    ("replace str3 promoted to str4", STR, "replace s = s + \"d\" + substr(string(%s),1,0)" % L,
+     (TYPE % "s", "\r\nstr3\r\n")),
+    ("replace strL", STR, "replace t = t + \"x\" + substr(string(%s),1,0)" % L,
+     ("display t[1] \"|\" t[3000000]", "\r\nv1|v3000000\r\n")),
+    # The earlier results stay, or (Break after the new estimation began)
+    # are cleared whole; never a part of the new ones.
+    ("_regress", REG, "_regress y x1-x12",
+     ("display e(N) \"|\" e(df_m) \"|\" e(r2)", r"\r\n(100\|1\|0?\.\d+|\.\|\.\|\.)\r\n")),
+]
+ok = read_until(PROMPT, 30)
+failed = 0
+previous = None
+for name, setup, long_cmd, check in cases:
+    if setup != previous:
+        for line in setup:
+            run(line)
+        previous = setup
+    before = signature()
+    out = b""
+    os.write(fd, long_cmd.encode() + b"\r")
+    read_until("\r\n", 10)
+    time.sleep(1.2)
+    os.write(fd, b"\x03")
+    broke = read_until("r(1);", 60)
+    shown = text()
+    after = signature()
+    problems = []
+    if not broke or not re.search("(--|\u2500\u2500)Break(--|\u2500\u2500)", shown):
+        problems.append("no Break banner and r(1): %r" % shown[-300:])
+    if before is None or before != after:
+        problems.append("data changed: %s -> %s" % (before, after))
+    if check:
+        got = ""
+        for line in check[0].split("\r"):
+            got = run(line)
+        if not re.search(check[1] if check[1].startswith("\\r") else re.escape(check[1]), got):
+            problems.append("%r printed %r" % (check[0], got))
+    for p in problems:
+        print("FAILED: %s: %s" % (name, p))
+    failed += bool(problems)
+os.write(fd, b"exit, clear\r")
+end = time.time() + 20
+while time.time() < end:
+    done, st = os.waitpid(pid, os.WNOHANG)
+    if done:
+        break
+    read_until("\x00", 0.1)
+else:
+    os.kill(pid, 9)
+    print("FAILED: the session did not end")
+    failed += 1
+sys.exit(1 if failed or not ok else 0)
+PY
+check "terminal: Break leaves the data as before" python3 pty_break.py "$korva"
+
+# Batch mode: SIGINT during replace in a do-file; capture lets the do-file
+# show the code and the data afterwards.
+cat > job.do <<'EOF'
+set obs 20000000
+gen double x = _n
+_datasignature
+display "started"
+capture noisily replace x = x + 1 + 0*(lngamma(x)+lngamma(x+1)+lngamma(x+2)+lngamma(x+3))
+display "rc=" _rc
+_datasignature
+count if x != _n
+EOF
+"$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
+pid=$!
+for _ in $(seq 300); do grep -q '^started' job.log 2>/dev/null && break; sleep 0.1; done
+sleep 1.2
+kill -INT "$pid"
+wait "$pid"
+sigs=$(grep -E '^ *[0-9]+:[0-9]+\([0-9]+\):[0-9]+:[0-9]+ *$' job.log | sort -u | wc -l)
+check "batch: r(1)" grep -qx "rc=1" job.log
+check "batch: the same signature before and after" test "$sigs" = 1
+check "batch: no observation changed" grep -qx "  0" job.log
+exit $fail
