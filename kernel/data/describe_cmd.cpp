@@ -370,7 +370,8 @@ int describe_using(char *using_at, uint64_t macrolen)
     if (path_default_ext(&sx, "dta")) return err_report(7197);
 
     int rc = 0;
-    dtaio *io = dtaio_open(sx.using_name, 0, DTAIO_DEFAULT_CAP, 1, &rc);
+    // Opened by the name as typed, which the messages then show.
+    dtaio *io = dtaio_open(path_typed_name(&sx), 0, DTAIO_DEFAULT_CAP, 1, &rc);
     if (!io) return rc;
     struct closer {
         dtaio *io;

@@ -604,8 +604,10 @@ int use_open_file(use_job *job)
 {
     if (path_default_ext(&interp.syntax, "dta")) return err_report(198);
     str_copy_n(job->path, interp.syntax.using_name, sizeof job->path);
+    // The stream opens the name as typed, so that its messages show it;
+    // S_FN gets the absolute path.
     int rc = 0;
-    job->io = dtaio_open(job->path, FOPEN_UNUSED400, DTAIO_DEFAULT_CAP, 1, &rc);
+    job->io = dtaio_open(path_typed_name(&interp.syntax), FOPEN_UNUSED400, DTAIO_DEFAULT_CAP, 1, &rc);
     if (!job->io) return rc;
     job->hdr = dta_header{};
     job->hdr.filetype = 1;

@@ -202,7 +202,8 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
     // current folder.
     std::snprintf(interp.syntax.using_name, sizeof interp.syntax.using_name, "%s", name);
     default_extension();
-    std::snprintf(name, sizeof name, "%s", interp.syntax.using_name);
+    // The file is opened by its name as typed, which the messages show.
+    std::snprintf(name, sizeof name, "%s", path_typed_name(&interp.syntax));
     *include_search = system || adopath;
     char path[PATH_BUF_SIZE];
     if (*include_search) {
@@ -225,7 +226,7 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
         f->reader = textfile_open(path, &rc);
         return f->reader ? 0 : rc;
     }
-    std::snprintf(path, sizeof path, "%s", interp.syntax.using_name);
+    std::snprintf(path, sizeof path, "%s", name);
     int rc = 0;
     f->reader = textfile_open(path, &rc);
     return f->reader ? 0 : rc;

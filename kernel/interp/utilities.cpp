@@ -399,10 +399,13 @@ int path_add_ext(char *name, const char *extension)
 int path_default_ext(syntax_ctx *ctx, const char *extension)
 {
     char *name = ctx->using_name;
+    // A name made absolute by an earlier call keeps the form typed then
+    // (readers add the extension of the dictionary, then of the data).
+    char typed[PATH_NAME_SIZE];
+    const char *from = path_typed_name(ctx);
+    std::memcpy(typed, from, std::strlen(from) + 1);
     ctx->using_typed[0] = '\0';
     if (name[0] == '\0') return 0;
-    char typed[PATH_NAME_SIZE];
-    std::memcpy(typed, name, std::strlen(name) + 1);
     if (path_prefix_cwd(name) != 0) return 1;
     if (path_add_ext(name, extension) != 0) return 1;
     // The typed form is never longer than the absolute one, so it fits.

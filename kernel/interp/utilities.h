@@ -110,7 +110,8 @@ constexpr int PATH_NAME_SIZE = 5287;   // file-name buffers: 5,286 bytes and a N
 int path_prefix_cwd(char path[]);
 // The same on the using-file name of the context, then appends "." and the
 // extension when the file name has none. 0 or 1 as above. The name as
-// typed, with that extension, is kept in the context's using_typed.
+// typed, with that extension, is kept in the context's using_typed; on a
+// name that an earlier call made absolute, the form typed then is kept.
 int path_default_ext(syntax_ctx *ctx, const char *extension);
 // The using-file name as typed with its default extension, for messages
 // ("file a1.dta saved"); the using name itself when path_default_ext has

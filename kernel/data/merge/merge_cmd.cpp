@@ -378,7 +378,7 @@ int cmd_merge(int)
     if (!job.update && job.replace) return end_job(&job, replace_without_update());
     if ((rc = opt_report_leftover(&tok, sc))) return end_job(&job, rc);
     if (path_default_ext(sc, "dta")) return end_job(&job, err_report(7197));
-    str_copy_n(job.path, sc->using_name, sizeof job.path);
+    str_copy_n(job.path, path_typed_name(sc), sizeof job.path);
     rc = merge_run(&job);
     if (!rc) rc = merge_walk(&job);
     return end_job(&job, rc);
@@ -401,7 +401,7 @@ int cmd_append(int)
     if ((rc = opt_report_leftover(&tok, sc))) return end_job(&job, rc);
     if (interp.version < 1100 && job.master->K == 0) return end_job(&job, err_report(3));
     if (path_default_ext(sc, "dta")) return end_job(&job, err_report(7197));
-    str_copy_n(job.path, sc->using_name, sizeof job.path);
+    str_copy_n(job.path, path_typed_name(sc), sizeof job.path);
     rc = merge_run(&job);
     if (rc) return end_job(&job, rc);
 

@@ -104,7 +104,7 @@ struct merge_ctx {
 
     dtaio *io = nullptr;
     dta_header hdr;
-    char path[PATH_BUF_SIZE] = {};
+    char path[PATH_BUF_SIZE] = {};   // the using file as typed, with its extension
 
     int rollback = MERGE_RB_NONE;
 

@@ -185,8 +185,11 @@ int dict_data_open(syntax_ctx *sc, dict_reader *r, const char *name, bool quiet)
         if (!quiet) err_report(7197);
         return 198;
     }
-    r->data_name = sc->using_name;
-    const int fd = textin_open(sc->using_name, quiet ? FOPEN_QUIET : 0, r->command);
+    // Opened by the name as typed, which the messages then show.
+    char typed[SYNTAX_USING_SIZE];
+    str_copy_n(typed, path_typed_name(sc), sizeof typed);
+    r->data_name = typed;
+    const int fd = textin_open(typed, quiet ? FOPEN_QUIET : 0, r->command);
     if (fd < 0) return -fd;
     r->fd = fd;
     r->closed = false;

@@ -89,7 +89,8 @@ void dict_layout_reset(dict_layout *layout);
 
 // Closes the open file, puts name into the command's using-file name with
 // the default extension "raw" and opens it for reading; 0 or the file
-// layer's code (no message when quiet). The name is kept in data_name.
+// layer's code (no message when quiet). The file is opened, and kept in
+// data_name, by its name as typed, which the messages show.
 int dict_data_open(syntax_ctx *sc, dict_reader *r, const char *name, bool quiet);
 
 // The next byte, or 0xFFFF at the end of the file.

@@ -222,7 +222,10 @@ int infile_free_open(syntax_ctx *sc, std::vector<vlab_set *> *labels, int64_t by
         drop_all_vars();
         return err_report(7197);
     }
-    const int fd = textin_open(sc->using_name, 0, "infile");
+    // Opened by the name as typed, which the messages then show.
+    char typed[SYNTAX_USING_SIZE];
+    str_copy_n(typed, path_typed_name(sc), sizeof typed);
+    const int fd = textin_open(typed, 0, "infile");
     if (fd < 0) {
         drop_all_vars();
         return -fd;

@@ -296,11 +296,16 @@ int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
     if (int rc = infix_layout_parse(sc, r, layout, &missing)) return fail(r, rc);
     // The file the data come from unless using() names another: the
     // dictionary's data file, or the dictionary itself.
+    // The parse below empties the using name; both forms come back after it.
     const std::string data = dictionary ? std::string(sc->using_name) : std::string();
+    const std::string data_typed = dictionary ? std::string(path_typed_name(sc)) : std::string();
     if (dictionary) parse_ctx_restore(pc, &after);
     settings(sc, dictionary);
     if (int rc = syntax_parse(pc, sc)) return fail(r, rc);
-    if (dictionary) str_copy_n(sc->using_name, data.c_str(), SYNTAX_USING_SIZE);
+    if (dictionary) {
+        str_copy_n(sc->using_name, data.c_str(), SYNTAX_USING_SIZE);
+        str_copy_n(sc->using_typed, data_typed.c_str(), SYNTAX_USING_SIZE);
+    }
 
     parse_ctx tok{};
     char file[SYNTAX_USING_SIZE] = {};

@@ -498,7 +498,10 @@ int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job)
 
     // 5. The file, and the start of its data.
     if (path_default_ext(sc, "raw")) return err_report(7197);
-    const int fd = textin_open(sc->using_name, FOPEN_TEXT, "insheet");
+    // Opened by the name as typed, which the messages then show.
+    char typed[SYNTAX_USING_SIZE];
+    str_copy_n(typed, path_typed_name(sc), sizeof typed);
+    const int fd = textin_open(typed, FOPEN_TEXT, "insheet");
     if (fd < 0) return -fd;
     job->fd = fd;
     // Of a stream only what a field can keep is held in memory.

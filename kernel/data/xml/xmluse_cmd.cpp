@@ -596,6 +596,8 @@ int cmd_xmluse(int)
     if (int rc = dsa_hold_begin(&held, clear && data ? DSA_HOLD_EMPTY : DSA_HOLD_KEEP)) return rc;
     const std::string file = sc->using_name;
     xmluse_run.file = file;
+    // Messages show the name as typed; the dataset's file is the absolute one.
+    const std::string shown = path_typed_name(sc);
 
     int rc = 0;
     std::string local;
@@ -603,15 +605,15 @@ int cmd_xmluse(int)
     // would otherwise wait here for a writer that Break could not end.
     const int fd = file_local_path(file.c_str(), &local) ? file_open_flags(local.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     if (fd < 0) {
-        file_error_msg(file.c_str(), "not found");
+        file_error_msg(shown.c_str(), "not found");
         rc = 601;
     } else {
         ::close(fd);
-        rc = detect_doctype(file.c_str());
+        rc = detect_doctype(shown.c_str());
     }
     if (rc == 0) {
         if (!xmluse_run.doctype_given) {
-            text("(using doctype(" + xmluse_run.doctype + ") for " + file + ")\n");
+            text("(using doctype(" + xmluse_run.doctype + ") for " + shown + ")\n");
             disp_flush();
         } else if (doctype != xmluse_run.doctype) {
             err_print("incompatible XML doctype\n");

@@ -90,13 +90,16 @@ void format_map(xpt_var *v)
     if (!k && label_name_ok(v->format)) std::snprintf(v->vlab, sizeof v->vlab, "%s", v->format);
 }
 
-// Opens the file (default extension .xpt); the descriptor or minus the code.
+// Opens the file (default extension .xpt) by its name as typed, which the
+// messages show; the descriptor or minus the code.
 int open_file(syntax_ctx *sc, xpt_reader *r)
 {
     if (path_default_ext(sc, "xpt")) return -err_report(7197);
-    const int fd = file_open(sc->using_name, 0);
+    char name[SYNTAX_USING_SIZE];
+    str_copy_n(name, path_typed_name(sc), sizeof name);
+    const int fd = file_open(name, 0);
     if (fd < 0) return fd;
-    xpt_reader_start(r, fd, sc->using_name);
+    xpt_reader_start(r, fd, name);
     return fd;
 }
 
@@ -497,7 +500,7 @@ int cmd_fdause(int)
     if (rc == 0) rc = create_vars(vars);
     if (rc == 0) rc = read_data(&r, vars);
     file_close(fd);
-    if (rc == 0 && labels) rc = read_formats_file(sc->using_name, vars);
+    if (rc == 0 && labels) rc = read_formats_file(r.name, vars);
     if (rc) {
         dsa_hold_restore(&held);
         return rc;
@@ -524,7 +527,7 @@ int cmd_fdadescribe(int)
     int rc = xpt_check_library(&r);
     result_clear_all();
     xpt_member m;
-    const std::string file = sc->using_name;
+    const std::string file = r.name;
     if (rc == 0 && !member.empty()) {
         rc = find_member(&r, member, &m);
         if (rc == 0) rc = describe_member(&r, &m, file);

@@ -34,3 +34,42 @@ quietly log close tr
 log translate tr tr
 capture noisily log translate tr tr
 capture noisily net from relative/dir
+* The readers name the file as typed, too; S_FN stays absolute.
+capture noisily use nosuch, clear
+capture noisily use lbl.do, clear
+use a1, clear
+display "$S_FN"
+capture noisily _describe zz using a1
+capture noisily _describe using nosuch
+capture noisily _append using nosuch
+sort x
+capture noisily _merge x using nosuch
+replace x = 1
+sort x
+save dup
+use a1, clear
+sort x
+_merge x using dup
+capture noisily xmluse nosuch, clear
+xmluse x1, clear
+display "$S_FN"
+capture noisily fdause nosuch, clear
+capture noisily fdadescribe nosuch
+mkdir lone
+copy t1.xpt lone/t1.xpt
+fdause lone/t1, clear
+capture noisily insheet using nosuch, clear
+capture noisily infile x using nosuch, clear
+capture noisily infix using nosuch, clear
+file open fh using d1.dct, write
+file write fh "dictionary using gone {" _n "x" _n "}" _n
+file close fh
+capture noisily infile using d1, clear
+file open fh using d2.dct, write
+file write fh "infix dictionary using gone {" _n "x 1-1" _n "}" _n
+file close fh
+capture noisily infix using d2, clear
+capture noisily file open fr using nosuch.txt, read
+capture noisily do nosuch
+capture noisily run nosuch
+capture noisily include nosuch

@@ -366,7 +366,20 @@ TEST(PathNames, CurrentFolderAndDefaultExtension)
         EXPECT_EQ(path_default_ext(&ctx, "dta"), 0);
         EXPECT_EQ(std::string(ctx.using_name), r.with_ext) << r.in;
         EXPECT_EQ(std::string(path_typed_name(&ctx)), *r.in ? r.typed : std::string()) << r.in;
+        // A second extension (a dictionary's data) finds one in place and
+        // keeps the name typed first.
+        EXPECT_EQ(path_default_ext(&ctx, "raw"), 0);
+        EXPECT_EQ(std::string(ctx.using_name), r.with_ext) << r.in;
+        EXPECT_EQ(std::string(path_typed_name(&ctx)), *r.in ? r.typed : std::string()) << r.in;
     }
+    // A new name put into the context replaces the typed one.
+    syntax_ctx next{};
+    std::strcpy(next.using_name, "a");
+    EXPECT_EQ(path_default_ext(&next, "dct"), 0);
+    std::strcpy(next.using_name, "b");
+    EXPECT_EQ(path_default_ext(&next, "raw"), 0);
+    EXPECT_EQ(std::string(next.using_name), here + "/b.raw");
+    EXPECT_EQ(std::string(path_typed_name(&next)), "b.raw");
     // A result that does not fit is refused and the name left alone.
     std::string longname(PATH_NAME_SIZE - 2, 'n');
     char path[PATH_NAME_SIZE];
