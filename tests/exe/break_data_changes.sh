@@ -6,11 +6,18 @@
 # storage type, a generated one is not left behind, earlier estimation
 # results stay).
 source "$(dirname "$0")/lib/common.sh" "$1"
+# The sanitizer build runs a command more than ten times slower: a tenth of
+# the observations still keeps every command running past the Break.
+scale=1
+ldd "$korva" 2>/dev/null | grep -q libasan && scale=10
 
 cat > pty_break.py <<'PY'
 import os, pty, re, select, sys, time
 
 korva = sys.argv[1]
+SCALE = int(sys.argv[2])
+def obs(n):
+    return "set obs %d" % (n // SCALE)
 pid, fd = pty.fork()
 if pid == 0:
     os.execv(korva, [korva, "-q"])
@@ -56,9 +63,10 @@ def signature():
     return m.group(1) if m else None
 
 L = "lngamma(x)+lngamma(x+1)+lngamma(x+2)+lngamma(x+3)"
-NUM = ["drop _all", "set obs 20000000", "gen double x = _n", "gen long g = ceil(_n/1000)", "sort g",
+NUM = ["drop _all", obs(20000000), "gen double x = _n", "gen long g = ceil(_n/1000)", "sort g",
        "gen byte b = mod(_n, 100)", "gen double u = runiform()"]
-STR = ["drop _all", "set obs 3000000", "gen str3 s = \"abc\"", "gen strL t = \"v\" + string(_n)", "gen double x = _n"]
+STR = ["drop _all", obs(3000000), "gen str3 s = \"abc\"", "gen strL t = \"v\" + string(_n)", "gen double x = _n"]
+# The regression's passes are optimised in every build: the full count.
 REG = ["drop _all", "set obs 10000000", "set processors 1"] + \
       ["quietly gen double x%d = runiform()" % i for i in range(1, 13)] + \
       ["gen double y = x1 + rnormal()", "capture _regress y x1 in 1/100"]
@@ -81,7 +89,7 @@ cases = [
     ("replace str3 promoted to str4", STR, "replace s = s + \"d\" + substr(string(%s),1,0)" % L,
      (TYPE % "s", "\r\nstr3\r\n")),
     ("replace strL", STR, "replace t = t + \"x\" + substr(string(%s),1,0)" % L,
-     ("display t[1] \"|\" t[3000000]", "\r\nv1|v3000000\r\n")),
+     ("display t[1] \"|\" t[_N]", "\r\nv1|v%d\r\n" % (3000000 // SCALE))),
     # The earlier results stay, or (Break after the new estimation began)
     # are cleared whole; never a part of the new ones.
     ("_regress", REG, "_regress y x1-x12",
@@ -131,12 +139,12 @@ else:
     failed += 1
 sys.exit(1 if failed or not ok else 0)
 PY
-check "terminal: Break leaves the data as before" python3 pty_break.py "$korva"
+check "terminal: Break leaves the data as before" python3 pty_break.py "$korva" "$scale"
 
 # Batch mode: SIGINT during replace in a do-file; capture lets the do-file
 # show the code and the data afterwards.
-cat > job.do <<'EOF'
-set obs 20000000
+cat > job.do <<EOF
+set obs $((20000000 / scale))
 gen double x = _n
 _datasignature
 display "started"

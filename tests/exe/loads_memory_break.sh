@@ -23,15 +23,21 @@ check "fixture big.dta written" test -s big.dta
   printf '<value_labels></value_labels>\n</dta>\n'
 } > claim.xml
 
-# The session's own size at rest, so that the limit leaves it a fixed
-# headroom of 150 MB on any machine.
-(printf 'set obs 10\nsleep 3000\n' | "$korva" -q > /dev/null 2>&1) &
-sleep 1.5
-kpid=$(pgrep -n -P "$!" korva || pgrep -n -f "$korva -q")
-base=$(awk '/^VmSize:/ {print $2}' "/proc/$kpid/status" 2>/dev/null)
-wait
-check "session size read (${base:-none})" test -n "${base:-}"
-limit=$(( ${base:-200000} + 150000 ))
+# The sanitizer build reserves terabytes of address space for its shadow
+# memory and cannot run under a virtual-memory limit at all: there the
+# limited run is left out.
+if ldd "$korva" 2>/dev/null | grep -q libasan; then
+  echo "skipped under the sanitizer build: the run under ulimit -v"
+else
+  # The session's own size at rest, so that the limit leaves it a fixed
+  # headroom of 150 MB on any machine.
+  (printf 'set obs 10\nsleep 3000\n' | "$korva" -q > /dev/null 2>&1) &
+  sleep 1.5
+  kpid=$(pgrep -n -P "$!" korva || pgrep -n -f "$korva -q")
+  base=$(awk '/^VmSize:/ {print $2}' "/proc/$kpid/status" 2>/dev/null)
+  wait
+  check "session size read (${base:-none})" test -n "${base:-}"
+  limit=$(( ${base:-200000} + 150000 ))
 
 cat > limited.do <<'EOF2'
 set obs 10
@@ -49,15 +55,16 @@ _datasignature
 assert "`r(datasignature)'" == "`sig'"
 display "kept"
 EOF2
-( ulimit -v "$limit"; timeout 120 "$korva" -q < limited.do > limited.out 2>&1 )
-rc=$?
-check "limited run: status 0 (got $rc)" test "$rc" -eq 0
-check "limited: set obs refused with 909" grep -qx 'set obs: 909 10' limited.out
-check "limited: the operating system's refusal is explained" grep -qx 'op. sys. refuses to provide memory' limited.out
-check "limited: use refused with 909" grep -qx 'use: 909 10' limited.out
-check "limited: xmluse refuses the count with 610" grep -qx 'xmluse: 610 10' limited.out
-check "limited: fewer o elements than nobs" grep -qx 'fewer o elements than nobs' limited.out
-check "limited: data as before" grep -qx 'kept' limited.out
+  ( ulimit -v "$limit"; timeout 120 "$korva" -q < limited.do > limited.out 2>&1 )
+  rc=$?
+  check "limited run: status 0 (got $rc)" test "$rc" -eq 0
+  check "limited: set obs refused with 909" grep -qx 'set obs: 909 10' limited.out
+  check "limited: the operating system's refusal is explained" grep -qx 'op. sys. refuses to provide memory' limited.out
+  check "limited: use refused with 909" grep -qx 'use: 909 10' limited.out
+  check "limited: xmluse refuses the count with 610" grep -qx 'xmluse: 610 10' limited.out
+  check "limited: fewer o elements than nobs" grep -qx 'fewer o elements than nobs' limited.out
+  check "limited: data as before" grep -qx 'kept' limited.out
+fi
 
 # The same refusals without a limit: the request is checked against the
 # memory the system can give before anything is allocated.
