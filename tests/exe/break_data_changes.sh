@@ -5,56 +5,42 @@
 # exactly as before (the same _datasignature; a replaced variable keeps its
 # storage type, a generated one is not left behind, earlier estimation
 # results stay).
-source "$(dirname "$0")/lib/common.sh" "$1"
+lib=$(cd "$(dirname "$0")/lib" && pwd)
+source "$lib/common.sh" "$1"
 # The sanitizer build runs a command more than ten times slower: a tenth of
 # the observations still keeps every command running past the Break.
 scale=1
 ldd "$korva" 2>/dev/null | grep -q libasan && scale=10
 
 cat > pty_break.py <<'PY'
-import os, pty, re, select, sys, time
+import os, re, sys, time
+from pty_session import Session
 
 korva = sys.argv[1]
 SCALE = int(sys.argv[2])
 def obs(n):
     return "set obs %d" % (n // SCALE)
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(korva, [korva, "-q"])
-out = b""
+s = Session(korva)
 PROMPT = "\n. \r"  # the prompt as the line editor draws it, styles taken out
 
-def text():
-    """What came since out was emptied, without the terminal's escapes."""
-    return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", out.decode("utf-8", "replace"))
+def text(raw=None):
+    """What came since the session's output was emptied, without the
+    terminal's escapes."""
+    return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", (s.out if raw is None else raw).decode("utf-8", "replace"))
 
 def read_until(marker, timeout):
-    global out
-    end = time.time() + timeout
-    while time.time() < end:
-        r, _, _ = select.select([fd], [], [], 0.05)
-        if r:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                return False
-            if not chunk:
-                return False
-            out += chunk
-            if marker in text():
-                return True
-    return False
+    return s.read_until(lambda out: marker in text(out), timeout)
 
 marks = 0
 
 def run(line, timeout=120):
     """Types a line and waits until it is done (a display typed after it has
     printed its mark, which its echo does not hold); what it printed."""
-    global out, marks
+    global marks
     marks += 1
     mark = "#@%d" % marks
-    out = b""
-    os.write(fd, line.encode() + b"\r" + ('display "#" "@%d"\r' % marks).encode())
+    s.out = b""
+    s.type(line + "\r" + 'display "#" "@%d"\r' % marks)
     read_until("\n" + mark + "\r", timeout)
     return text()
 
@@ -104,11 +90,11 @@ for name, setup, long_cmd, check in cases:
             run(line)
         previous = setup
     before = signature()
-    out = b""
-    os.write(fd, long_cmd.encode() + b"\r")
+    s.out = b""
+    s.type(long_cmd + "\r")
     read_until("\r\n", 10)
     time.sleep(1.2)
-    os.write(fd, b"\x03")
+    s.type(b"\x03")
     broke = read_until("r(1);", 60)
     shown = text()
     after = signature()
@@ -126,20 +112,20 @@ for name, setup, long_cmd, check in cases:
     for p in problems:
         print("FAILED: %s: %s" % (name, p))
     failed += bool(problems)
-os.write(fd, b"exit, clear\r")
+s.type("exit, clear\r")
 end = time.time() + 20
 while time.time() < end:
-    done, st = os.waitpid(pid, os.WNOHANG)
+    done, st = os.waitpid(s.pid, os.WNOHANG)
     if done:
         break
     read_until("\x00", 0.1)
 else:
-    os.kill(pid, 9)
+    os.kill(s.pid, 9)
     print("FAILED: the session did not end")
     failed += 1
 sys.exit(1 if failed or not ok else 0)
 PY
-check "terminal: Break leaves the data as before" python3 pty_break.py "$korva" "$scale"
+check "terminal: Break leaves the data as before" env PYTHONPATH="$lib" python3 pty_break.py "$korva" "$scale"
 
 # Batch mode: SIGINT during replace in a do-file; capture lets the do-file
 # show the code and the data afterwards.

@@ -5,7 +5,8 @@
 # terminal) with r(1) and the data in memory as they were; the endless line
 # costs no memory while it is read. Also: insheet of 100,000 columns takes
 # time in proportion to the columns (it took most of a minute).
-source "$(dirname "$0")/lib/common.sh" "$1"
+lib=$(cd "$(dirname "$0")/lib" && pwd)
+source "$lib/common.sh" "$1"
 
 ln -s /dev/zero zero.csv
 ln -s /dev/zero zero.raw
@@ -80,47 +81,31 @@ check "FIFO with a writer: its data" grep -q "|  *1  *2 |" fifo_ok.log
 
 # Ctrl-C at the terminal.
 cat > pty_break.py <<'EOF'
-import os, pty, select, sys, time
+import os, sys
+from pty_session import Session
 korva, command = sys.argv[1], sys.argv[2]
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(korva, [korva, "-q"])
-out = b""
+s = Session(korva)
 def read_for(seconds, marker=None):
-    global out
-    end = time.time() + seconds
-    while time.time() < end:
-        r, _, _ = select.select([fd], [], [], 0.05)
-        if r:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                return False
-            if not chunk:
-                return False
-            out += chunk
-            if marker is not None and marker in out:
-                return True
-    return marker is None
+    return s.read_until(None if marker is None else (lambda out: marker in out), seconds)
 read_for(10, b". ")
-os.write(fd, b'set obs 3\rgenerate x = _n\r')
+s.type('set obs 3\rgenerate x = _n\r')
 read_for(5, b"generate x = _n")
-os.write(fd, b'keeps ' + command.encode() + b'\r')
+s.type('keeps ' + command + '\r')
 read_for(1.0)
-os.write(fd, b"\x03")
+s.type(b"\x03")
 ok = read_for(5, b"data as before: ")
 read_for(0.3)
-os.write(fd, b"exit, clear\r")
+s.type("exit, clear\r")
 read_for(5, b"\x00")
 try:
-    os.waitpid(pid, 0)
+    os.waitpid(s.pid, 0)
 except ChildProcessError:
     pass
-sys.stdout.write(out.decode("utf-8", "replace"))
+sys.stdout.write(s.out.decode("utf-8", "replace"))
 sys.exit(0 if ok else 1)
 EOF
 for cmd in "insheet using zero.csv, clear" "infile a b using nowriter, clear"; do
-  timeout 30 python3 pty_break.py "$korva" "$cmd" > pty.out 2>&1
+  PYTHONPATH="$lib" timeout 30 python3 pty_break.py "$korva" "$cmd" > pty.out 2>&1
   check "terminal Ctrl-C, $cmd: ended" test $? -eq 0
   check "terminal Ctrl-C, $cmd: r(1), data as before" grep -q "rc 1, data as before: 1" pty.out
 done
