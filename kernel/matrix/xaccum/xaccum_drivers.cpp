@@ -139,18 +139,21 @@ int run_obs(const gdriver &g, syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *co
     if (sp.T <= 1) return run_serial(g, ctx, opts, cols, plan);
     xaccum_prepare(ctx);
     const int64_t size = block_size(g, cols);
-    xaccum_thread_blocks mem;
+    // The block copies are cleared by their own threads, in parallel.
+    xaccum_thread_blocks mem, bmem;
+    bmem.zeroed = false;
     std::vector<scratch> sc(static_cast<size_t>(sp.T));
     std::vector<double *> blocks;
     std::vector<int64_t> counts(static_cast<size_t>(sp.T), 0);
     for (int32_t t = 0; t < sp.T; ++t) {
         make_scratch(mem, g, cols, plan, &sc[static_cast<size_t>(t)]);
-        blocks.push_back(mem.doubles(size));
+        blocks.push_back(bmem.doubles(size));
     }
-    if (mem.failed) return err_report(909);
+    if (mem.failed || bmem.failed) return err_report(909);
     xaccum_threads th(sp.T);
     xaccum_region(sp.T, [&](int32_t t) {
         const auto q = static_cast<size_t>(t);
+        xaccum_zero_doubles(blocks[q], size);
         xaccum_gargs k = serial_args(g, ctx, opts, cols, plan);
         k.thread = t;
         k.first = sp.first(t);
@@ -169,10 +172,7 @@ int run_obs(const gdriver &g, syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *co
         for (int32_t t = 0; t < sp.T; ++t) merge_levels(dst, blocks[static_cast<size_t>(t)], plan->comps, L);
         for (int64_t r = 0; r < L; ++r) dst[xaccum_tri(r) + r] += plan->comps[r];
     } else {
-        for (int32_t t = 0; t < sp.T; ++t) {
-            const double *src = blocks[static_cast<size_t>(t)];
-            for (int64_t i = 0; i < size; ++i) dst[i] += src[i];
-        }
+        xaccum_merge_blocks(dst, size, blocks);
     }
     if (g.counts)
         for (int32_t t = 0; t < sp.T; ++t) opts->k_absorb += counts[static_cast<size_t>(t)];

@@ -123,7 +123,9 @@ struct xaccum_threads {
 };
 
 // Zero-filled per-thread blocks of doubles (each 32 doubles longer than
-// asked) or integers (64 longer), freed together.
+// asked) or integers (64 longer), freed together. With zeroed false the
+// blocks come uncleared, for their threads to clear with the two routines
+// below before use.
 struct xaccum_thread_blocks {
     std::vector<void *> blocks;
     ~xaccum_thread_blocks();
@@ -131,7 +133,15 @@ struct xaccum_thread_blocks {
     int32_t *ints(int64_t n);
     void *block(size_t bytes);
     bool failed = false;
+    bool zeroed = true;
 };
+// Clear the whole of a block of doubles(n) or ints(n), padding included.
+void xaccum_zero_doubles(double *p, int64_t n);
+void xaccum_zero_ints(int32_t *p, int64_t n);
+// block[i] += src[t][i] for t = 0, 1, ... in thread order, every entry
+// receiving its additions in that order whatever the split; large blocks
+// are divided among threads by entries.
+void xaccum_merge_blocks(double *block, int64_t n, const std::vector<double *> &src);
 
 // ---- partitioning --------------------------------------------------------------------
 

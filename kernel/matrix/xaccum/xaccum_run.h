@@ -67,7 +67,11 @@ int xaccum_run_obs(const xaccum_job &j, K kernel)
     const int64_t N = j.plan->n;
     const xaccum_split sp = xaccum_split_obs(N, par_thresholds.MIN_BRAW_OBS);
     if (sp.T <= 1) return xaccum_run_serial(j, kernel);
+    // The copies are allocated here but cleared by their own threads, so
+    // that the clearing of T blocks (large for many factor levels) runs in
+    // parallel rather than before the region.
     xaccum_thread_blocks mem;
+    mem.zeroed = false;
     std::vector<double *> blocks, values, sums, comps;
     std::vector<int32_t *> idx;
     for (int32_t t = 0; t < sp.T; ++t) {
@@ -81,6 +85,11 @@ int xaccum_run_obs(const xaccum_job &j, K kernel)
     xaccum_threads th(sp.T);
     xaccum_region(sp.T, [&](int32_t t) {
         const auto q = static_cast<size_t>(t);
+        xaccum_zero_doubles(blocks[q], j.block_size);
+        xaccum_zero_doubles(values[q], j.nvalues);
+        if (idx[q]) xaccum_zero_ints(idx[q], j.nidx);
+        if (sums[q]) xaccum_zero_doubles(sums[q], j.nsums);
+        if (comps[q]) xaccum_zero_doubles(comps[q], j.nsums);
         xaccum_kargs k = xaccum_serial_args(j);
         k.thread = t;
         k.first = sp.first(t);
@@ -94,10 +103,7 @@ int xaccum_run_obs(const xaccum_job &j, K kernel)
         th.code[q] = k.first < k.end ? kernel(k) : 0;
     });
     if (int rc = th.settle(j.opts)) return rc;
-    for (int32_t t = 0; t < sp.T; ++t) {
-        const double *src = blocks[static_cast<size_t>(t)];
-        for (int64_t i = 0; i < j.block_size; ++i) j.block[i] += src[i];
-    }
+    xaccum_merge_blocks(j.block, j.block_size, blocks);
     if (j.sums) {
         xaccum_merge_sums(j.sums, j.plan->comps, j.nsums, sums, comps, true);
         xaccum_settle_comps(j.sums, j.plan->comps, j.nsums, true);

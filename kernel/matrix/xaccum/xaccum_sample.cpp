@@ -104,9 +104,42 @@ void *xaccum_thread_blocks::block(size_t bytes)
         failed = true;
         return nullptr;
     }
-    std::memset(p, 0, bytes);
+    if (zeroed) std::memset(p, 0, bytes);
     blocks.push_back(p);
     return p;
+}
+
+void xaccum_zero_doubles(double *p, int64_t n)
+{
+    std::memset(p, 0, sizeof(double) * static_cast<size_t>((n > 0 ? n : 0) + 32));
+}
+
+void xaccum_zero_ints(int32_t *p, int64_t n)
+{
+    std::memset(p, 0, sizeof(int32_t) * static_cast<size_t>((n > 0 ? n : 0) + 64));
+}
+
+void xaccum_merge_blocks(double *block, int64_t n, const std::vector<double *> &src)
+{
+    auto merge = [&](int64_t lo, int64_t hi) {
+        for (const double *s : src)
+            for (int64_t i = lo; i < hi; ++i) block[i] += s[i];
+    };
+    // Below this many entries the merge is cheaper than a region.
+    constexpr int64_t PARALLEL_MERGE = 1 << 15;
+    const auto T = static_cast<int32_t>(src.size());
+    if (n < PARALLEL_MERGE || T <= 1) {
+        merge(0, n);
+        return;
+    }
+    // Parts of whole cache lines (the block starts on one), so that no two
+    // threads write the same line.
+    const int64_t part = ((n + T - 1) / T + 7) / 8 * 8;
+    xaccum_region(T, [&](int32_t t) {
+        const int64_t lo = static_cast<int64_t>(t) * part;
+        const int64_t hi = lo + part < n ? lo + part : n;
+        if (lo < hi) merge(lo, hi);
+    });
 }
 
 double *xaccum_thread_blocks::doubles(int64_t n)
