@@ -7,10 +7,11 @@
 # results stay).
 lib=$(cd "$(dirname "$0")/lib" && pwd)
 source "$lib/common.sh" "$1"
-# The sanitizer build runs a command more than ten times slower: a tenth of
-# the observations still keeps every command running past the Break.
+# The sanitizer build runs the numeric commands many times slower: a
+# quarter of their observations still keeps each running well past the
+# Break, and saves minutes of set-up.
 scale=1
-ldd "$korva" 2>/dev/null | grep -q libasan && scale=10
+ldd "$korva" 2>/dev/null | grep -q libasan && scale=4
 
 cat > pty_break.py <<'PY'
 import os, re, sys, time
@@ -51,7 +52,8 @@ def signature():
 L = "lngamma(x)+lngamma(x+1)+lngamma(x+2)+lngamma(x+3)"
 NUM = ["drop _all", obs(20000000), "gen double x = _n", "gen long g = ceil(_n/1000)", "sort g",
        "gen byte b = mod(_n, 100)", "gen double u = runiform()"]
-STR = ["drop _all", obs(3000000), "gen str3 s = \"abc\"", "gen strL t = \"v\" + string(_n)", "gen double x = _n"]
+# The string commands are not much slower there: the full count.
+STR = ["drop _all", "set obs 3000000", "gen str3 s = \"abc\"", "gen strL t = \"v\" + string(_n)", "gen double x = _n"]
 # The regression's passes are optimised in every build: the full count.
 REG = ["drop _all", "set obs 10000000", "set processors 1"] + \
       ["quietly gen double x%d = runiform()" % i for i in range(1, 13)] + \
@@ -75,7 +77,7 @@ cases = [
     ("replace str3 promoted to str4", STR, "replace s = s + \"d\" + substr(string(%s),1,0)" % L,
      (TYPE % "s", "\r\nstr3\r\n")),
     ("replace strL", STR, "replace t = t + \"x\" + substr(string(%s),1,0)" % L,
-     ("display t[1] \"|\" t[_N]", "\r\nv1|v%d\r\n" % (3000000 // SCALE))),
+     ("display t[1] \"|\" t[_N]", "\r\nv1|v3000000\r\n")),
     # The earlier results stay, or (Break after the new estimation began)
     # are cleared whole; never a part of the new ones.
     ("_regress", REG, "_regress y x1-x12",
