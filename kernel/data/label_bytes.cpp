@@ -14,6 +14,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/programs/file_open.h"
+#include "kernel/winhost/win_poll.h"
 #include "platform/fs.h"
 
 void text_reader_init(text_reader *r, int fd)
@@ -33,7 +34,7 @@ void reader_fill(text_reader *r)
         // Break ends a read that waits (a pipe or a device) as the end of
         // the input does; the caller sees the Break flag.
         const long n = plat_read_stoppable(r->fd, r->buf + got, static_cast<unsigned long>(TEXT_READER_BUF - got),
-                                           textin_break_now);
+                                           win_break_now);
         if (n <= 0) break;   // a failed read counts as the end of the input
         got += static_cast<int32_t>(n);
     }

@@ -21,19 +21,11 @@
 #include "kernel/programs/url_download.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/fs.h"
 
 file_layer_state file_layer;
 
 namespace {
-
-// Whether Break was pressed (a Ctrl-C of the console is taken first).
-bool break_requested()
-{
-    if (console_break_pending()) win_take_console_break();
-    return interp.break_flag != 0;
-}
 
 // Files are created readable and writable; the user's umask narrows it.
 constexpr int CREATE_MODE = 0666;
@@ -171,7 +163,7 @@ int file_open_local(const char *name, int flags)
     if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
         // A FIFO's open waits for a writer: wait in steps that notice
         // Break, which ends the open with code 1 and no message.
-        fd = plat_open_read_stoppable(path.c_str(), break_requested);
+        fd = plat_open_read_stoppable(path.c_str(), win_break_now);
         if (fd == -2) return -1;
     } else {
         fd = file_open_flags(path.c_str(), O_RDONLY);

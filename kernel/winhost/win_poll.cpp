@@ -102,6 +102,12 @@ int win_poll_counter(int32_t *counter, int32_t interval)
     return 0;
 }
 
+bool win_break_now()
+{
+    if (console_break_pending()) win_take_console_break();
+    return interp.break_flag != 0;
+}
+
 int win_poll_now()
 {
     if (on_worker_thread() || winpoll.window_dialog)

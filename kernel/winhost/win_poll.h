@@ -24,6 +24,10 @@ extern poll_state winpoll;
 // Takes a Break request of the console (Ctrl-C) into the interpreter: the
 // Break flag with breaks enabled, else the pending Break. 1 when one was taken.
 int win_take_console_break();
+// True once Break has been pressed, a Break request of the console taken
+// into the interpreter first (kernel thread only): the stop test of reads
+// and opens that wait on a pipe, a FIFO or a device.
+bool win_break_now();
 
 // Each returns an integer that callers ignore; callers test interp.break_flag.
 int win_poll(int32_t interval);

@@ -19,6 +19,7 @@
 #include "kernel/interp/utilities.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/programs/file_open.h"
+#include "kernel/winhost/win_poll.h"
 #include "platform/fs.h"
 
 namespace {
@@ -211,7 +212,7 @@ int dict_reader_byte(dict_reader *r)
         int32_t got = 0;
         while (got < DICT_RECORD_SIZE) {
             const long n = plat_read_stoppable(r->fd, r->readbuf.get() + got,
-                                               static_cast<unsigned long>(DICT_RECORD_SIZE - got), textin_break_now);
+                                               static_cast<unsigned long>(DICT_RECORD_SIZE - got), win_break_now);
             if (n <= 0) break;   // the end, a failed read, or Break
             got += static_cast<int32_t>(n);
         }

@@ -22,7 +22,6 @@
 #include "kernel/programs/file_open.h"
 #include "kernel/programs/url_download.h"
 #include "kernel/winhost/win_poll.h"
-#include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
 
@@ -93,12 +92,6 @@ void textin_kmcl(const std::string &kmcl) { disp_kmcl_at(LEVEL_TEXT, kmcl); }
 void textin_truncation_note(int limit)
 {
     textin_kmcl("{bf:Data over " + std::to_string(limit) + " characters truncated}\n");
-}
-
-bool textin_break_now()
-{
-    if (console_break_pending()) win_take_console_break();
-    return interp.break_flag != 0;
 }
 
 namespace {
@@ -258,7 +251,7 @@ int textin_bytes_load(int fd, textin_bytes *in, int64_t squeeze, int delim)
     int64_t blanks = 0, rest = 0;
     uint8_t buf[65536];
     for (;;) {
-        const long n = plat_read_stoppable(fd, buf, sizeof buf, textin_break_now);
+        const long n = plat_read_stoppable(fd, buf, sizeof buf, win_break_now);
         if (n == -2) return 1;
         if (n < 0) return 691;
         if (n == 0) break;

@@ -41,10 +41,6 @@ void textin_kmcl(const std::string &kmcl);
 // "Data over <limit> characters truncated", in bold.
 void textin_truncation_note(int limit);
 
-// True once Break has been pressed: a Break request of the console is
-// taken into the interpreter here (kernel thread only), so that a read
-// that waits on a pipe or a device ends at once.
-bool textin_break_now();
 
 // Opens a file for one of the reading commands (cmd names it in messages):
 // file_open's rules and messages (no messages with FOPEN_QUIET in flags),
