@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/estimation/esample.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/std_syntax.h"

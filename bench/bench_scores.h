@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
+#include "kernel/data/store/dsa_cell.h"
 
 #if KORVA_BENCH_BLAS
 extern "C" {

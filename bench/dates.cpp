@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/bcal.h"
-#include "kernel/data/dsa_cell.h"
+#include "kernel/data/bcal/bcal.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/date_parse.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/programs/adopath.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/strval.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/prefix_cmds.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/syntax_ctx.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/strval.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/parallel.h"
-#include "kernel/interp/prefix_cmds.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 
 namespace {
 

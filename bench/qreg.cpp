@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/estimation/results/stored_results.h"
 
 namespace {
 

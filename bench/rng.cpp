@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/estimation/rng_mt64.h"
-#include "kernel/estimation/rng_mt64s.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/estimation/rng/rng_mt64s.h"
 #include "kernel/kavu/rvlib/rv_library.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_scores.h"
-#include "kernel/estimation/esample.h"
+#include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/matrix/std_syntax.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
 #include "kernel/expr/unicode/uni_layer.h"

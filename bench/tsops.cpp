@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bench/bench_util.h"
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/estimation/esample.h"
-#include "kernel/interp/creturn_settings.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/std_syntax.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/gen_promote.h"
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/std_syntax.h"
 
 namespace {

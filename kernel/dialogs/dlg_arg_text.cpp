@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/char_store.h"
+#include "kernel/data/store/char_store.h"
 #include "kernel/dialogs/dlg_find_object.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/creturn.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/settings/creturn.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/winhost/l10n_texts.h"

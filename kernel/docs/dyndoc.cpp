@@ -4,8 +4,8 @@
 // its end at once.
 #include "kernel/docs/dyndoc.h"
 
-#include "kernel/interp/do_runner.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/flow/do_runner.h"
+#include "kernel/interp/core/interp_state.h"
 
 void dyndoc_process_line(void *source, int flag, int a, int b, dyndoc_frame *doc)
 {

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/fmt_parse.h"
+#include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/by_cmd.h"
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/data/genrep/by_cmd.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_parse.h"

@@ -8,7 +8,7 @@
 
 #include "kernel/expr/expr_functable.h"
 #include "kernel/expr/expr_ops.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 
 namespace {
 

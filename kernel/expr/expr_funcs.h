@@ -7,4 +7,4 @@
 // "unknown function name()", 133.
 #pragma once
 
-#include "kernel/expr/expr_compile.h"
+#include "kernel/expr/compile/expr_compile.h"

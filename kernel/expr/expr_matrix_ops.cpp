@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/mat_submatrix.h"

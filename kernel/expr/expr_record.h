@@ -4,8 +4,8 @@
 #pragma once
 #include <new>
 
-#include "kernel/expr/compiled_expr.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/interp/core/mem_block.h"
 
 struct expr_record_holder {
     compiled_expr *rec = nullptr;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/expr/expr_compile.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/expr/compile/expr_compile.h"
 #include "kernel/expr/expr_ops.h"
-#include "kernel/interp/names.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/matrix/mat_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 
 // False (and *value written) when the whole text [first, end), blanks

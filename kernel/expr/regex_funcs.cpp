@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval_fit.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/regex_engine.h"
 

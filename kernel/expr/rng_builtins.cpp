@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kernel/estimation/rng_variates.h"
+#include "kernel/estimation/rng/rng_variates.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/uniform_draws.h"

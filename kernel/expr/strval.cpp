@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/data/strl_gso.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/data/store/strl_gso.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
 
 strval_state strval_sys;
 

@@ -6,7 +6,7 @@
 //     reads as the empty text, is never released and never dereferenced;
 //   - a short value: byte 0, then a NUL-terminated text of at most 2,045
 //     bytes, in a 2,048-byte pool block;
-//   - a long value: a GSO object (kernel/data/strl_gso.h), text (type 130,
+//   - a long value: a GSO object (kernel/data/store/strl_gso.h), text (type 130,
 //     storlen counts a trailing NUL) or binary (any other type).
 //
 // Short blocks are recycled through per-thread free lists ("pools"): every
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/data/strl_gso.h"
+#include "kernel/data/store/strl_gso.h"
 
 using strval = char *;
 

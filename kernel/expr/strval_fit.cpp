@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/estimation/rng_kiss32.h"
-#include "kernel/estimation/rng_mt64.h"
-#include "kernel/estimation/rng_mt64s.h"
+#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/estimation/rng/rng_mt64s.h"
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 
 // One uniform from the generator of the code: the kiss32 uniform, or
 // ((x >> 12) + 0.5) 2^-52 of the next mt64 or mt64s output. Inline: the

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/numlist.h"
 #include "kernel/matrix/std_syntax.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/mat_submatrix.h"

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/estimation/est_state.h"
-#include "kernel/interp/eclass_check.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/estimation/results/est_state.h"
+#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_kernels.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/expr_storage.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/numfmt.h"
 

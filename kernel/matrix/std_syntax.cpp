@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/expr/compiled_expr.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/varlist_parse.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"

@@ -15,9 +15,9 @@
 // groups use, so they stay valid while the loop runs.
 #include <cstring>
 
-#include "kernel/expr/compiled_expr.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/expr/compiled_expr.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
 
 namespace {
 

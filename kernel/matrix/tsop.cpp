@@ -7,18 +7,18 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/varlist_parse.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/varlist_parse.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/std_syntax.h"
 
 tsset_state tsset;

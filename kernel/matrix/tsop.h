@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 // Operator texts of a stripe or a varlist entry are at most this long.

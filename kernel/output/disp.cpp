@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/strl_gso.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/data/store/strl_gso.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/output/renderer_sources.h"

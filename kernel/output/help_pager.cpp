@@ -1,7 +1,7 @@
 // The help pager.
 #include "kernel/output/help_pager.h"
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/textidx.h"
 

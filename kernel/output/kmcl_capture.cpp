@@ -1,7 +1,7 @@
 // The capture device.
 #include "kernel/output/kmcl_capture.h"
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/kmcl_terminal.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_stream.h"
 

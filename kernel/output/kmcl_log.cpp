@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/kmcl_stream.h"
 
 kmcl_log_state kmcl_log;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/renderer_sources.h"

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_directives.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_links.h"

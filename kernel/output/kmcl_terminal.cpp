@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_chars.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/winhost/win_host.h"

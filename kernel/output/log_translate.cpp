@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_log.h"
 #include "kernel/output/kmcl_stream.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/win_poll.h"

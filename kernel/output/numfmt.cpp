@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_types.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/fmt_parse.h"
+#include "kernel/interp/parse/fmt_parse.h"
 
 numfmt_state numfmt;
 thread_local uint8_t numfmt_point_only = 0;

@@ -6,9 +6,9 @@
 #pragma once
 
 // 0 with the alias text (KMCL) of a word, from the KMCL alias files.
-#include "kernel/interp/help_lookup.h"
+#include "kernel/interp/help/help_lookup.h"
 // The text of c(name) comes from the c() values.
-#include "kernel/interp/creturn.h"
+#include "kernel/interp/settings/creturn.h"
 // 0 when the line is the closing tag of a dynamic-document code block ("/"
 // then "dd_do", blanks allowed after the slash), -1 otherwise.
 int dd_is_end_do(const char *line);

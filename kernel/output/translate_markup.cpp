@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/kmcl_stream.h"
 
 translation_styles_table translation_styles;

@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/help_lookup.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/prefix_cmds.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/help/help_lookup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
 #include "kernel/winhost/l10n_texts.h"
 #include "platform/process.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/help_lookup.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/prefix_cmds.h"
-#include "kernel/interp/search_cmd.h"
+#include "kernel/interp/help/help_lookup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/help/search_cmd.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"

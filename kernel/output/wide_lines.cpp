@@ -1,7 +1,7 @@
 // The line width of markdown tables; see wide_lines.h.
 #include "kernel/output/wide_lines.h"
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_stream.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/sys_dirs.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "platform/fs.h"
 #include "platform/paths.h"

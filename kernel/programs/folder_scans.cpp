@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/path_dirs.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/programs/textline_reader.h"
+#include "kernel/programs/file/textline_reader.h"
 
 namespace {
 

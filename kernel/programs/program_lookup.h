@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/programs/plugin_call.h"
+#include "kernel/programs/plugin/plugin_call.h"
 #include "kernel/programs/program_store.h"
 #include "kernel/programs/trace.h"
 

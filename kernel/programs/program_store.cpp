@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/ado_autoload.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/executor.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/renderer_sources.h"
-#include "kernel/programs/plugin_load.h"
+#include "kernel/programs/plugin/plugin_load.h"
 #include "kernel/programs/program_lookup.h"
 
 pgm_state pgm;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/interp/ado_autoload.h"
+#include "kernel/interp/flow/ado_autoload.h"
 
 constexpr int NOBJ_PLUGIN_PROGRAM = 31;
 constexpr int PROGRAM_MAX_LINES = 3500;

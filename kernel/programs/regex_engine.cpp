@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/output/disp.h"
 
 namespace {

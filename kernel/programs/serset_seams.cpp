@@ -1,6 +1,6 @@
 #include "kernel/programs/serset_seams.h"
 
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 
 int serset_file_write(file_handle *h)
 {

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/dsa_changes.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/data/store/dsa_changes.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
 #include "platform/fs.h"
 #include "platform/paths.h"

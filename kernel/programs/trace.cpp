@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/creturn_settings.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "platform/clock.h"
 

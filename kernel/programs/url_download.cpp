@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/utilities.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/programs/net/maker_sites.h"
 #include "kernel/programs/net/url_secure.h"

@@ -1,6 +1,6 @@
 // which, unabcmd and type: what a command word stands for and where it
 // comes from (the full name of a built-in comes from builtin_unabbrev,
-// kernel/interp/builtin_by_lookup.h), and text, KMCL and help files shown
+// kernel/interp/core/builtin_by_lookup.h), and text, KMCL and help files shown
 // in the Results window.
 #pragma once
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "kernel/dialogs/dlg_arg_text.h"
-#include "kernel/interp/cmd_dispatch.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/line_directives.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/flow/line_directives.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/recent_files.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_log.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"

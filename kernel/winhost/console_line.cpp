@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/data/dsa_memory.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_memory.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/dialogs/dlg_dotprompt.h"
 #include "kernel/docs/dyndoc_run.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/line_directives.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/textfile_reader.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/flow/line_directives.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/textfile_reader.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/output/kmcl_stream.h"

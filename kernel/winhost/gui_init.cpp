@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "kernel/interp/names.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/gui_status.h"

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/term_editor.h"
 #include "kernel/winhost/win_poll.h"

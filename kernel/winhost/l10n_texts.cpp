@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/interp/about_cmd.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/help/about_cmd.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/winhost/win_prefs.h"
 #include "platform/paths.h"

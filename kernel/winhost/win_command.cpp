@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/console_line.h"

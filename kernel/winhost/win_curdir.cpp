@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/gui_status.h"

@@ -2,7 +2,7 @@
 // before they are built.
 #include "kernel/winhost/win_neighbours.h"
 
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 
 int wdctl() { return err_report(199); }
 int wdlg() { return err_report(199); }

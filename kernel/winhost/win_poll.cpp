@@ -8,7 +8,7 @@
 #include <omp.h>
 #endif
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "kernel/winhost/app_link.h"

@@ -1,7 +1,7 @@
 // Shell escapes, waits, notify, signals and proxy preferences on Linux.
 #include "kernel/winhost/win_shell.h"
 
-#include "kernel/interp/set_cmd_proxypw.h"
+#include "kernel/interp/settings/set_cmd_proxypw.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"

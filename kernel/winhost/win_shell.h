@@ -20,7 +20,7 @@ extern proxy_prefs_state proxy_prefs;
 // Reads the seven proxy values of section "Network".
 void proxy_settings();
 // The stored proxy password is read by proxy_pw_decode
-// (kernel/interp/set_cmd_proxypw.h).
+// (kernel/interp/settings/set_cmd_proxypw.h).
 
 // The signal handler: records a Break request (SIGINT, SIGTERM, SIGABRT)
 // and, for SIGTERM, the request to end the session. It only stores flags.

@@ -5,8 +5,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/data/bcal.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/data/bcal/bcal.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

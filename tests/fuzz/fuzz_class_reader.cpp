@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/sys_dirs.h"
-#include "kernel/interp/textfile_reader.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/interp/core/textfile_reader.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/cls/cls_define.h"

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/macro_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/macros/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
 #include "platform/fs.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/macro_expand.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/macros/macro_expand.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/interp/prefix_cmds.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/names.h"
+#include "kernel/interp/core/names.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/programs/regex_engine.h"
 #include "tests/fuzz/fuzz_common.h"
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/textin/free_value.h"
 #include "kernel/data/textin/insheet_fields.h"
 #include "kernel/data/textin/textin_common.h"
-#include "kernel/interp/prefix_cmds.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/interp/textfile_reader.h"
+#include "kernel/interp/core/textfile_reader.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

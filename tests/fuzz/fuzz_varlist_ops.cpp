@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"

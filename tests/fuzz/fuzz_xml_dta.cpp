@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/data/xml/xml_cmds.h"
 #include "tests/fuzz/fuzz_common.h"
 

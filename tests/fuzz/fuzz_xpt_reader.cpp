@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/prefix_cmds.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/programs/zip_archive.h"
+#include "kernel/programs/zip/zip_archive.h"
 #include "platform/fs.h"
 #include "tests/fuzz/fuzz_common.h"
 

@@ -2,7 +2,7 @@
 """Reference values of the regularized incomplete gamma integral P(a, x) and
 its derivatives for the unit test of dgammapda, dgammapdada, dgammapdx,
 dgammapdxdx, dgammapdadx and _gammap_old
-(tests/unit/expr/gamma_deriv_ref.inc), computed with mpmath at 50 digits:
+(tests/unit/expr/mathfn/gamma_deriv_ref.inc), computed with mpmath at 50 digits:
 P from mpmath's gammainc, the a-derivatives by mpmath's numerical
 differentiation of P or of Q = 1 - P, whichever is below 1/2. The grid has
 integer and non-integer shapes and arguments on both sides of x = a + 1,
@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True  # nothing written beside the scripts
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-INC = os.path.join(HERE, "..", "unit", "expr", "gamma_deriv_ref.inc")
+INC = os.path.join(HERE, "..", "unit", "expr", "mathfn", "gamma_deriv_ref.inc")
 
 mp.mp.dps = 50
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reference for tests/unit/estimation/rotate_test.cpp: a three-factor
+"""Reference for tests/unit/estimation/factor/rotate_test.cpp: a three-factor
 varimax rotation (raw, and with Kaiser row normalisation) by numpy, iterated
 until the criterion (the sum of the singular values of the gradient
 Phi' (L^3 - L diag(L'L) / p)) no longer changes, and the Horst varimax of the same loadings with a row of zeros inserted
@@ -19,7 +19,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "estimation", "rotate_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "estimation", "factor", "rotate_ref.inc")
 
 PHI = np.array([[0.71, 0.32, -0.18], [0.64, 0.41, 0.22], [0.58, -0.44, 0.31],
                 [0.49, -0.52, -0.27], [0.66, 0.12, 0.48], [0.55, 0.36, -0.41],

@@ -1,13 +1,13 @@
 // The internal save and reload of the copies of preserve and snapshots.
 #include "kernel/data/copies/internal_copy.h"
 
-#include "kernel/data/dsa_vars.h"
-#include "kernel/data/save_cmd.h"
-#include "kernel/data/use_cmd.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/dta/save_cmd.h"
+#include "kernel/data/dta/use_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/program_lookup.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/programs/path_rules.h"
 
 constexpr int NOBJ_POSTFILE = 18;

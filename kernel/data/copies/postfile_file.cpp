@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "kernel/data/copies/postfile_cmd.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dta_read.h"
-#include "kernel/data/dta_stream.h"
-#include "kernel/data/dta_write.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/utilities.h"
-#include "kernel/interp/varname.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/dta/dta_read.h"
+#include "kernel/data/dta/dta_stream.h"
+#include "kernel/data/dta/dta_write.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/varname.h"
+#include "kernel/programs/file/file_open.h"
 
 // ---- conversions ------------------------------------------------------------------
 

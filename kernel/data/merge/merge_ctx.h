@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/data/dta_format.h"
-#include "kernel/data/dta_stream.h"
-#include "kernel/interp/names.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/dta/dta_format.h"
+#include "kernel/data/dta/dta_stream.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/programs/path_rules.h"
 
 struct dsa_store;

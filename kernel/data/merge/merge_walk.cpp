@@ -11,15 +11,15 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dta_read.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/dta/dta_read.h"
 #include "kernel/data/merge/merge_ctx.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

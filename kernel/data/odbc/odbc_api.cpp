@@ -8,7 +8,7 @@
 
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "platform/dynlib.h"
 
 odbc_session odbc_sess;

@@ -9,12 +9,12 @@
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_info.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/std_syntax.h"
 
 const char ODBC_SEP[] = " \"'`~:;,<>/?!@|#$%^&*()-+=[]{}";

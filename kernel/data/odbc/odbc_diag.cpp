@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "kernel/data/odbc/odbc_info.h"
-#include "kernel/estimation/legacy_results.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/strval_fit.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The __ODBC_INFO object of the odbc commands.
 #include "kernel/data/odbc/odbc_info.h"
 
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_item.h"

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/data/odbc/odbc_cmd.h"
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_sql_build.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
-#include "kernel/data/strl_cell.h"
+#include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/winhost/win_poll.h"
 

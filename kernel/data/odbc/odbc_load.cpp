@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/data/odbc/odbc_cmd.h"
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_split.h"
 #include "kernel/data/odbc/odbc_sql_build.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/std_syntax.h"
 
 namespace {

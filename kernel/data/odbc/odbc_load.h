@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/data/odbc/odbc_api.h"
 #include "kernel/data/odbc/odbc_columns.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 
 // The driver kinds that change the column types.
 struct odbc_driver_kinds {

@@ -9,16 +9,16 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/ebcdic.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/files/ebcdic.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/data/textin/textin_common.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/fs.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/parse/parse_ctx.h"
 
 struct syntax_ctx;
 struct vlab_set;

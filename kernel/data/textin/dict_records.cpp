@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/data/gen_promote.h"
-#include "kernel/data/label_bytes.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/dict_reader.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 

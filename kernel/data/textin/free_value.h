@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/label_bytes.h"
+#include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/textin_common.h"
 
 // The value just read. buf[0] holds a double quote, the text follows from

@@ -6,21 +6,21 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/data/dsa_changes.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/textin/textin_common.h"
-#include "kernel/data/vlab.h"
-#include "kernel/interp/cmd_dispatch.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/utilities.h"
-#include "kernel/interp/varname.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/data/label_bytes.h"
+#include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/free_value.h"
 
 struct syntax_ctx;

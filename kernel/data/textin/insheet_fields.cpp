@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/textin/textin_common.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

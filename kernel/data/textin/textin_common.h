@@ -15,9 +15,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_swap.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_swap.h"
+#include "kernel/data/genrep/gen_promote.h"
 
 struct parse_ctx;
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/data/clist_cmd.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/show/clist_cmd.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/data/textout/textout_common.h"
-#include "kernel/data/vlab.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/numfmt.h"
 

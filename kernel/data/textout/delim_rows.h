@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/interp/fmt_parse.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/output/numfmt.h"
 
 struct syntax_ctx;

@@ -8,16 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/data/save_cmd.h"
+#include "kernel/data/dta/save_cmd.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/fmt_parse.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parallel.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"
 

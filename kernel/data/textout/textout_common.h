@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 
 struct syntax_ctx;
 

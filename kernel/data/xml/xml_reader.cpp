@@ -8,10 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/utilities.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

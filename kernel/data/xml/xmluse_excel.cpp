@@ -11,18 +11,18 @@
 #include <regex>
 #include <string>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/xml/xml_reader.h"
 #include "kernel/expr/dates/date_calendar.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/prefix_cmds.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/data/save_cmd.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/dta/save_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/utilities.h"
 
 const char XPT_LIBRARY_HEADER[] = "HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!000000000000000000000000000000";
 const char XPT_MEMBER_HEADER[] = "HEADER RECORD*******MEMBER  HEADER RECORD!!!!!!!000000000000000001600000000140";

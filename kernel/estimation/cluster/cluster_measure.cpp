@@ -1,9 +1,9 @@
 // The dissimilarity measure parser: see the header.
 #include "kernel/estimation/cluster/cluster_measure.h"
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/estimation/legacy_results.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/math_gamma.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "kernel/estimation/fisher/fisher_network.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "kernel/estimation/fisher/fisher_exact.h"
-#include "kernel/estimation/legacy_results.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/math_gamma.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/interp/neumaier.h"
+#include "kernel/interp/core/neumaier.h"
 
 constexpr int FISHER_SLOTS = 10007;
 constexpr int FISHER_TREE_BLOCK = 75000;

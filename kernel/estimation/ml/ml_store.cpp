@@ -1,9 +1,9 @@
 // Storing the evaluator sums; see ml_store.h.
 #include "kernel/estimation/ml/ml_store.h"
 
-#include "kernel/estimation/scalars.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/estimation/results/scalars.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -5,7 +5,7 @@
 // after another on this thread.
 #pragma once
 
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/parallel.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

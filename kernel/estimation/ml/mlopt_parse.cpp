@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
 
 namespace {

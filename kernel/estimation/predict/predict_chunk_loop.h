@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kernel/estimation/predict/predict_ctx.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/win_poll.h"
 
 // step(obs) computes and stores the observation's value and answers

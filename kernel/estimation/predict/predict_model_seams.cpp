@@ -4,7 +4,7 @@
 #include "kernel/estimation/predict/predict_model_seams.h"
 
 #include "kernel/estimation/anova_seams.h"
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 
 int predict_anova10(int, const void *record, predict_ctx *)
 {

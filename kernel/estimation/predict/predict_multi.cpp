@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/predict/predict_chunk_loop.h"
-#include "kernel/interp/eclass_check.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"

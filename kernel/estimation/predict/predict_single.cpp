@@ -10,13 +10,13 @@
 #include <new>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/predict/predict_chunk_loop.h"
 #include "kernel/estimation/predict/predict_ctx.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/predict/predict_ctx.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/tsop.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/winhost/win_poll.h"

@@ -2,7 +2,7 @@
 // models; see reg_display_seams.h.
 #include "kernel/estimation/regress/reg_display_seams.h"
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 
 int reg_anova_coef_table(const anova10_model *, int, const double *, const double *, const char *)
 {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 
 bool reg_results_get(reg_results *out)

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/neumaier.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/winhost/win_poll.h"
 

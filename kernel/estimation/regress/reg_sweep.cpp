@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/creturn_settings.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"

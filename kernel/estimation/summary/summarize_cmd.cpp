@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/summary/summarize_detail.h"
 #include "kernel/estimation/summary/summarize_stats.h"
 #include "kernel/expr/date_display.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/fmt_parse.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_engine.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"

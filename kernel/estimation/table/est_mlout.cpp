@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/eret_post.h"
-#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/results/eret_post.h"
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/ml/ml_mlout.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"

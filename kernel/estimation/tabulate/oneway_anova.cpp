@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
-#include "kernel/estimation/legacy_results.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/estimation/tabulate/tab_text.h"
@@ -19,9 +19,9 @@
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/fmt_parse.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/varlist_parse.h"
+#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/neumaier.h"
+#include "kernel/interp/core/neumaier.h"
 
 constexpr int SUMCELL_MAX = 375;
 

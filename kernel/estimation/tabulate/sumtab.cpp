@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/strval_fit.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/edition.h"
+#include "kernel/interp/core/edition.h"
 
 // Limits of the one-way table: distinct values (3,000 in the VZ edition),
 // and the sizes of the caller's arrays (frequencies with the total, representative

@@ -2,13 +2,13 @@
 // options; see sumcell.h.
 #include <cstring>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/estimation/legacy_results.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_engine.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_engine.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/wide_lines.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/output/disp.h"
 
 namespace tab_text {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/interp/edition.h"
+#include "kernel/interp/core/edition.h"
 
 constexpr int TAB2_STRIDE = 81;          // cells per row of the cell array
 // Most rows and columns (300 and 20 in the VZ edition); the cell array

@@ -4,14 +4,14 @@
 #include <memory>
 #include <new>
 
-#include "kernel/estimation/legacy_results.h"
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_oneway.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_engine.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/wide_lines.h"
 

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/tobit/tobit.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"

@@ -5,9 +5,9 @@
 
 #include "kernel/estimation/var/var_matlib.h"
 #include "kernel/estimation/var/var_stderr.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/output/disp.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "kernel/estimation/var/var_matlib.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/tsop.h"

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 
 struct syntax_ctx;
 struct fvlist;

@@ -6,15 +6,15 @@
 #include <new>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/vce/svy_design.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/matrix/tsop.h"

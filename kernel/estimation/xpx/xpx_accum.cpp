@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/estimation/esample.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/expr/date_display.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"

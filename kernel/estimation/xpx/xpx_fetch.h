@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/gen_promote.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 // A column getter: the value of column j (from 0) at an observation.

@@ -10,15 +10,15 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/gen_promote.h"
-#include "kernel/estimation/esample.h"
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
-#include "kernel/interp/creturn_settings.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -3,15 +3,15 @@
 #include <bit>
 #include <cstring>
 
-#include "kernel/data/gen_promote.h"
-#include "kernel/estimation/esample.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/estimation/results/esample.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/winhost/win_poll.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "kernel/estimation/xpx/xpx_kernels.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -1,10 +1,10 @@
 // Adaptive-quadrature set-up over panels, split by cost across threads.
 #include "kernel/estimation/xtre/xtre_adapt.h"
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/gen_promote.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/winhost/win_poll.h"
 
 std::vector<int64_t> xtre_split_panels(const std::vector<xtre_panel> &panels, int32_t threads, bool squared_cost)

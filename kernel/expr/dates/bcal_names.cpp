@@ -10,14 +10,14 @@
 #include <omp.h>
 #endif
 
-#include "kernel/data/bcal.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/data/bcal/bcal.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 

@@ -9,7 +9,7 @@
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/expr_handlers.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 
 namespace {
 

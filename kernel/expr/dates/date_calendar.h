@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/utilities.h"
 
 constexpr int32_t DATE_INVALID = DATE_INT_MISSING;   // the most negative int plus one
 constexpr int32_t DATE_FIRST_DAY = -679350;          // 01jan0100

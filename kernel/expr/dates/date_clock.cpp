@@ -7,9 +7,9 @@
 
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/dates/date_calendar.h"
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/textline_reader.h"
+#include "kernel/programs/file/textline_reader.h"
 
 leap_tables_state leap_tables;
 

@@ -23,7 +23,7 @@
 #include "kernel/expr/mathfn/hyp2f1.h"
 #include "kernel/expr/mathfn/num_utils.h"
 #include "kernel/expr/mathfn/sf_common.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/sf_common.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 
 using namespace sf;
 

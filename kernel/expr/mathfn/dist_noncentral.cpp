@@ -13,7 +13,7 @@
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/expr/mathfn/sf_search.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 
 using namespace sf;
 

@@ -5,7 +5,7 @@
 #include <omp.h>
 #endif
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/win_poll.h"
 
 bool sf_break_poll()

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/names.h"
-#include "kernel/interp/utilities.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/url_download.h"
 

@@ -1,7 +1,7 @@
 // The evaluator's calls of the byte, file and Unicode string functions.
 #include "kernel/expr/strings/str_handlers.h"
 
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strings/file_funcs.h"

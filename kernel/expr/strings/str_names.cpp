@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/varlist_parse.h"
+#include "kernel/interp/parse/varlist_parse.h"
 
 namespace {
 

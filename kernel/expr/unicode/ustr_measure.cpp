@@ -11,7 +11,7 @@
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 
 // ---- the common rules ------------------------------------------------------------------
 

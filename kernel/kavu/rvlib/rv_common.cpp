@@ -2,7 +2,7 @@
 #include "kernel/kavu/rvlib/rv_common.h"
 
 #include "kernel/expr/math_gamma.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/kavu_vm_seams.h"
 #include "kernel/winhost/win_poll.h"
 

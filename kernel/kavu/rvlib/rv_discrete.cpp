@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "kernel/expr/mathfn/dist_gamma.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/rvlib/rv_common.h"
 #include "kernel/kavu/rvlib/rv_library.h"
 

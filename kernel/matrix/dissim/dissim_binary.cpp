@@ -10,7 +10,7 @@
 // a + b), as the measures are defined.
 #include <cmath>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/dissim/dissim_view.h"
 #include "kernel/winhost/win_poll.h"

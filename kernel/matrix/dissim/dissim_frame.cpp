@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/cluster/cluster_measure.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/dissim/dissim_view.h"
 #include "kernel/matrix/mat_store.h"

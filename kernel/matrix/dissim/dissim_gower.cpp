@@ -5,9 +5,9 @@
 // the two items share no position with both values present.
 #include <cmath>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/dissim/dissim_view.h"
 #include "kernel/winhost/win_poll.h"

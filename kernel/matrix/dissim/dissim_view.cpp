@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

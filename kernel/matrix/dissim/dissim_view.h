@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
 
 struct dissim_view {
     bool obsmode = true;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fv_internal.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/tsop.h"

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/matrix/fv/fvlist.h"
 
 struct compiled_expr;

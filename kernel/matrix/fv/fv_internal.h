@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"
 
 // Makes *arr (a part array named name in the given slot) hold at least

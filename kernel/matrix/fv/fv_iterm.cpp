@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/tsop.h"
 

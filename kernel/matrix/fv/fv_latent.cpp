@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/names.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/names.h"
 
 latent_name_list latent_names;
 

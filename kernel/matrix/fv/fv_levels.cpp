@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/names.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/matrix/fv/fv_internal.h"
 
 // ---- the level tree: a red-black tree keyed by up to eight levels --------------

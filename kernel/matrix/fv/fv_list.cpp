@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/output/disp.h"

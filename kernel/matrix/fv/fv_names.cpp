@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/tsop.h"
 

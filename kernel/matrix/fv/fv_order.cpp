@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"

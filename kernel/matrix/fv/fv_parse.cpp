@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_types.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/varname.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fv/fv_parse_internal.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/tsop_prefix.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/parse/tsop_prefix.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/syntax_ctx.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/varname.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fv/fv_parse_internal.h"
 #include "kernel/matrix/std_syntax.h"

@@ -13,15 +13,15 @@
 #include <omp.h>
 #endif
 
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/neumaier.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/neumaier.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/winhost/win_poll.h"

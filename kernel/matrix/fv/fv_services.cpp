@@ -4,11 +4,11 @@
 // dataset variable holding the values of one design column.
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/gen_promote.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/varname.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/matrix/tsrevar.h"

@@ -4,7 +4,7 @@
 // design columns between lists.
 #include <cstring>
 
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/fv/fv_internal.h"
 
 int fvlist_add_plain_term(fvlist *fv, fv_term **term, const char *name, int var, const ts_operator *tsop,

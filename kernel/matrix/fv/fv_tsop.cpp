@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/tsop_prefix.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/parse/tsop_prefix.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/tsop.h"
 

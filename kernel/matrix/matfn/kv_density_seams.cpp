@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 
 int32_t kv_error_code = 0;

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/estimation/emat.h"
+#include "kernel/estimation/results/emat.h"
 #include "kernel/expr/uniform_draws.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"

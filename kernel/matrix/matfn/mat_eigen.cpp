@@ -12,10 +12,10 @@
 #include <cmath>
 #include <utility>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

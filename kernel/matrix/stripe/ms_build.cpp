@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/varname.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -6,10 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kernel/interp/eclass_check.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/stripe/ms_build.h"

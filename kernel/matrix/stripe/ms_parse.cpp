@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fvop.h"
 #include "kernel/matrix/stripe/ms_find.h"

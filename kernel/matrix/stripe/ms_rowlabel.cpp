@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/expr/utf8_text.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/utilities.h"
-#include "kernel/interp/varlist_parse.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/varlist_parse.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"

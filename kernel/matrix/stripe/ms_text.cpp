@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 
 namespace {
 

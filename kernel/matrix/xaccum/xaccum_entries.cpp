@@ -5,11 +5,11 @@
 // list and weights.
 #include <cmath>
 
-#include "kernel/data/sort_index.h"
+#include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"

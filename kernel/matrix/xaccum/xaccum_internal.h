@@ -13,12 +13,12 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parallel.h"
-#include "kernel/interp/settings_parallel.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/winhost/win_poll.h"

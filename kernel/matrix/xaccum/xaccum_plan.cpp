@@ -3,7 +3,7 @@
 // clearing omitted columns) and the writing of column sums into results.
 #include <cstring>
 
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"

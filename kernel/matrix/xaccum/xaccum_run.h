@@ -3,7 +3,7 @@
 // added into the plan's block in thread order) and the row split (every
 // thread its rows of the shared block over all positions).
 #pragma once
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 
 // What a driver hands its kernel: the full row ranges and the block.

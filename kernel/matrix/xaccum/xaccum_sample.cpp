@@ -12,15 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/gen_promote.h"
-#include "kernel/data/sort_index.h"
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/sort/sort_index.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
-#include "kernel/interp/creturn_settings.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 
 // ---- partitioning and per-thread bookkeeping ---------------------------------------------------

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/programs/cls/cls_value.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/err_msg.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_member_prog.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_define.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/interp/ado_autoload.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/executor.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_expand.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_expand.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_class.h"

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_member.h"

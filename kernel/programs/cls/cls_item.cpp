@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_member_prog.h"
 #include "kernel/programs/cls/cls_ref.h"

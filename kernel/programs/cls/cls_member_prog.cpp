@@ -6,10 +6,10 @@
 #include <string>
 
 #include "kernel/dialogs/dlg_member_seams.h"
-#include "kernel/interp/creturn_settings.h"
-#include "kernel/interp/do_runner.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/flow/do_runner.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_nested.h"

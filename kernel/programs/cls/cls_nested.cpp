@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 
 cls_line_guard::cls_line_guard()
     : generation_(cls.generation),

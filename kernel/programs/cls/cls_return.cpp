@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_value.h"

@@ -7,14 +7,14 @@
 #include <new>
 #include <vector>
 
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_scan.h"
+#include "kernel/expr/compile/expr_scan.h"
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/creturn_settings.h"
-#include "kernel/interp/edition.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/startup_prefs.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/core/edition.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/clock.h"

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/install_utils.h"
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/http_client.h"
@@ -28,7 +28,7 @@
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/programs/textline_reader.h"
+#include "kernel/programs/file/textline_reader.h"
 #include "kernel/programs/url_download.h"
 
 net_state netst = [] {

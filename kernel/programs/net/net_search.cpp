@@ -8,16 +8,16 @@
 #include <optional>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/path_helpers.h"

@@ -6,13 +6,13 @@
 #include <ctime>
 #include <string>
 
-#include "kernel/interp/edition.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/names.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/edition.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/startup_prefs.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/winhost/win_poll.h"
 #include "kernel/winhost/win_shell.h"

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/prefix_cmds.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
 #include "kernel/programs/install_utils.h"
 #include "kernel/programs/net/net_state.h"

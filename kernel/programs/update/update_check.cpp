@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/temp_names.h"

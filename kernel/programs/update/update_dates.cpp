@@ -8,13 +8,13 @@
 #include <ctime>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/math_elem.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/install_utils.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/update/update_site.h"

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/install_utils.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/programs/zip_archive.h"
+#include "kernel/programs/zip/zip_archive.h"
 #include "kernel/winhost/gui_status.h"
 #include "platform/fs.h"
 #include "platform/paths.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/err_msg.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/opt_lookup.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "kernel/data/confirm_cmd.h"
-#include "kernel/data/dir_cmd.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/data/files/dir_cmd.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/programs/file_open.h"
+#include "kernel/programs/file/file_open.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/programs/fs_fixture.h"
 

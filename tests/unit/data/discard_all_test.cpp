@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "kernel/data/discard_all.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/estimation/est_state.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/results/est_state.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "tests/unit/data/dsa_test_util.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_fsa.h"
-#include "kernel/data/dsa_memory.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_fsa.h"
+#include "kernel/data/store/dsa_memory.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/mem_block.h"
 #include "platform/memory.h"
 
 // Refuses every block of at least `refuse_from` bytes, and every request

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_vars.h"
-#include "kernel/data/sort_engine.h"
-#include "kernel/estimation/rng_sort.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/sort/sort_engine.h"
+#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 class SortTest : public StoreTest {

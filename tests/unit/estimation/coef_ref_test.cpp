@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kernel/estimation/anova_seams.h"
-#include "kernel/estimation/est_state.h"
+#include "kernel/estimation/results/est_state.h"
 #include "kernel/expr/coef_ref.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/console.h"
 #include "tests/unit/data/test_dataset.h"

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/interp_state.h"
 #include "tests/unit/data/test_dataset.h"
 
 class EstDataset : public ::testing::Test {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "tests/unit/data/test_dataset.h"
 
 class ParallelDataset : public ::testing::Test {

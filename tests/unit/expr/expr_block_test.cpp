@@ -8,17 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/estimation/rng_mt64.h"
-#include "kernel/estimation/rng_mt64s.h"
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_compile.h"
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/expr/compiled_expr.h"
-#include "kernel/expr/expr_compile.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/compile/expr_compile.h"
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/expr_subscripts.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_record.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/expr/compiled_expr.h"
+#include "kernel/expr/compile/compiled_expr.h"
 
 struct record {
     std::unique_ptr<compiled_expr> e{new compiled_expr()};

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/expr/strval_fit.h"
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/output/kmcl_capture.h"
 
 namespace {

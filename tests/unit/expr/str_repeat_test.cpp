@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dsa_types.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/str_repeat.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/strl_gso.h"
+#include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/strval.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/kernel_startup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_capture.h"
 
 class err_capture {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/rng_kiss32.h"
-#include "kernel/estimation/rng_mt64.h"
-#include "kernel/estimation/rng_mt64s.h"
+#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/estimation/rng/rng_mt64s.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_binomial.h"
@@ -22,7 +22,7 @@
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/uniform_draws.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/kavu_vm_seams.h"
 #include "kernel/kavu/rvlib/rv_library.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 

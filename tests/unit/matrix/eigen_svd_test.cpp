@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/mem_block.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/lapack_glue.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"

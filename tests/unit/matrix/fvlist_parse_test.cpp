@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/char_store.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/startup_prefs.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "tests/unit/matrix/fv_test_util.h"
 

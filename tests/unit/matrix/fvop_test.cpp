@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_types.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/return_hold.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/estimation/results/return_hold.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"

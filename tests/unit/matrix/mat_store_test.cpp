@@ -2,14 +2,14 @@
 // drops, names and the symmetry test.
 #include <gtest/gtest.h>
 
-#include "kernel/estimation/est_state.h"
+#include "kernel/estimation/results/est_state.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/prefix_cmds.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/core/utilities.h"
 #include "tests/unit/data/test_dataset.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/est_state.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/estimation/results/est_state.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/nmat_helpers.h"
 #include "tests/unit/interp/err_capture.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/opt_lookup.h"
-#include "kernel/interp/parse_ctx.h"
-#include "kernel/interp/utilities.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_display.h"

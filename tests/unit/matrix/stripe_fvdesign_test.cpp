@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_cell.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/mat_store.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/expr/compiled_expr.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_store.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/char_store.h"
-#include "kernel/data/dsa_cell.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/tsop.h"
 #include "tests/unit/data/test_dataset.h"

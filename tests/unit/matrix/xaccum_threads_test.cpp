@@ -6,7 +6,7 @@
 // Break.
 #include <cstring>
 
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 #include "tests/unit/matrix/xaccum_test_util.h"

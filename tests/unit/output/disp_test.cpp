@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/strl_gso.h"
+#include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/strval.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/output/kmcl_chars.h"

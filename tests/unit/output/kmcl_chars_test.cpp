@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/output/kmcl_chars.h"
 #include "kernel/output/kmcl_stream.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_stream.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_types.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/expr/date_display.h"
-#include "kernel/interp/nobj_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/output/numfmt.h"
 
 namespace {

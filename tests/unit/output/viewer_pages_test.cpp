@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../programs/fs_fixture.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/prefix_cmds.h"
-#include "kernel/interp/startup_prefs.h"
-#include "kernel/interp/sys_dirs.h"
+#include "tests/unit/programs/fs_fixture.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/interp/core/sys_dirs.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/view_cmd.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ado_fixture.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/sys_dirs.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/sys_dirs.h"
 
 namespace {
 

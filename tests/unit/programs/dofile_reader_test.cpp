@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/programs/dofile_reader.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/programs/plugin_load.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/programs/plugin/plugin_load.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/mem_block.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/output/kmcl_capture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/programs/path_rules.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "kernel/dialogs/dlg_arg_text.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/macro_store.h"
-#include "kernel/interp/parse_ctx.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/programs/window_cmd.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/sys_dirs.h"
+#include "kernel/interp/core/sys_dirs.h"
 #include "kernel/programs/adopath.h"
-#include "../programs/ado_fixture.h"
+#include "tests/unit/programs/ado_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/line_directives.h"
-#include "kernel/interp/macro_store.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/flow/line_directives.h"
+#include "kernel/interp/macros/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/programs/dofile_reader.h"
 #include "kernel/winhost/app_link.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/programs/path_rules.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/winhost/kbd_ring.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "kernel/estimation/fisher/fisher_exact.h"
 #include "kernel/estimation/fisher/fisher_network.h"
-#include "kernel/estimation/legacy_results.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/interp/core/interp_state.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/vlab.h"
-#include "kernel/estimation/est_state.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rules/est_rules.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/nobj_store.h"
-#include "kernel/interp/varname.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kernel/estimation/predict/predict_multi.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 #include "tests/unit/estimation/predict/predict_test_post.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/estimation/qreg/qreg.h"
-#include "kernel/interp/parallel.h"
+#include "kernel/interp/core/parallel.h"
 
 namespace {
 

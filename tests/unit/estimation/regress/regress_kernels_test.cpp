@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_store.h"
-#include "kernel/estimation/est_post_helpers.h"
-#include "kernel/estimation/legacy_results.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/results/est_post_helpers.h"
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_display.h"
@@ -18,9 +18,9 @@
 #include "kernel/estimation/regress/reg_solve.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/estimation/regress/regress_cmd.h"
-#include "kernel/estimation/stored_results.h"
-#include "kernel/interp/interp_state.h"
-#include "kernel/interp/kernel_startup.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"

@@ -4,14 +4,14 @@
 // if the failing row had been described.
 #include <gtest/gtest.h>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/data/sort_index.h"
-#include "kernel/estimation/legacy_results.h"
-#include "kernel/estimation/stored_results.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/sort/sort_index.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/estimation/summary/summarize_detail.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dsa_cell.h"
-#include "kernel/data/dsa_number.h"
-#include "kernel/data/dsa_store.h"
-#include "kernel/data/dsa_vars.h"
-#include "kernel/data/vlab.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"
-#include "kernel/interp/interp_state.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/data/test_dataset.h"
 

@@ -1,0 +1,134 @@
+// Storage-type promotion for stored values.
+#include "kernel/data/genrep/gen_promote.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/vars/var_recast.h"
+#include "kernel/expr/expr_storage.h"
+
+storage_type type_promote_for_value(storage_type type, double x)
+{
+    if (type == ST_DOUBLE || type == ST_FLOAT) return type;
+    if (double_is_missing(x)) return type;
+    if (x != std::floor(x)) return type == ST_LONG ? ST_DOUBLE : ST_FLOAT;
+    if (std::fabs(x) >= 0x1p31) return ST_DOUBLE;
+    const int32_t n = static_cast<int32_t>(x);
+    switch (type) {
+    case ST_BYTE:
+        if (n >= -127 && n <= 100) return ST_BYTE;
+        [[fallthrough]];
+    case ST_INT:
+        if (n >= -32767 && n <= 32740) return ST_INT;
+        [[fallthrough]];
+    case ST_LONG:
+        if (n >= -2147483647 && n <= 2147483620) return ST_LONG;
+        return ST_DOUBLE;
+    default:
+        return type;
+    }
+}
+
+int promote_var_for_value(double x, int var, storage_type *out_type)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type old = s->typ[var - 1];
+    const storage_type want = type_promote_for_value(old, x);
+    *out_type = want;
+    if (want == old) return 0;
+    if (int rc = var_recast(var, want, static_cast<int64_t>(dsa_nobs(s)))) {
+        *out_type = old;
+        return rc;
+    }
+    return 0;
+}
+
+void dsa_put_number_at(char *cell, storage_type t, double x)
+{
+    auto put = [cell](auto y) { std::memcpy(cell, &y, sizeof y); };
+    switch (t) {
+    case ST_DOUBLE: put(x); break;
+    case ST_FLOAT: {
+        float f;
+        dbl_to_float(x, &f);
+        put(f);
+        break;
+    }
+    case ST_LONG: put(dbl_to_long(x)); break;
+    case ST_INT: put(dbl_to_int(x)); break;
+    case ST_BYTE: put(dbl_to_byte(x)); break;
+    case ST_OLD_DOUBLE: put(double_is_missing(x) ? 0x1p1023 : x); break;
+    case ST_OLD_FLOAT: {
+        float f;
+        if (dbl_to_float(x, &f)) f = 0x1p127f;
+        put(f);
+        break;
+    }
+    case ST_OLD_LONG: {
+        const int32_t n = dbl_to_long(x);
+        put(long_is_missing(n) ? int32_t{2147483647} : n);
+        break;
+    }
+    case ST_OLD_INT: {
+        const int16_t n = dbl_to_int(x);
+        put(int_is_missing(n) ? int16_t{32767} : n);
+        break;
+    }
+    case ST_OLD_BYTE: {
+        const int8_t n = dbl_to_byte(x);
+        put(byte_is_missing(n) ? int8_t{127} : n);
+        break;
+    }
+    default: break;
+    }
+}
+
+void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x)
+{
+    if (storage_type_is_numeric(t)) dsa_put_number_at(dsa_cell_at(s, v, r), t, x);
+}
+
+namespace {
+
+template <typename T, typename F>
+int64_t store_each(dsa_store *s, int v, int64_t first, const double *x, int64_t n, F conv)
+{
+    int64_t missing = 0;
+    dsa_for_cells(s, v, first, first + n - 1, [&](char *cell, int64_t k) {
+        const T y = conv(x[k]);
+        std::memcpy(cell, &y, sizeof y);
+        missing += !(x[k] < 0x1p1023);
+    });
+    return missing;
+}
+
+float to_float(double d)
+{
+    float f;
+    dbl_to_float(d, &f);
+    return f;
+}
+
+}  // namespace
+
+int64_t dsa_put_number_run(dsa_store *s, int v, int64_t first, storage_type t, const double *x, int64_t n)
+{
+    switch (t) {
+    case ST_DOUBLE: return store_each<double>(s, v, first, x, n, [](double d) { return d; });
+    case ST_FLOAT: return store_each<float>(s, v, first, x, n, to_float);
+    case ST_LONG: return store_each<int32_t>(s, v, first, x, n, dbl_to_long);
+    case ST_INT: return store_each<int16_t>(s, v, first, x, n, dbl_to_int);
+    case ST_BYTE: return store_each<int8_t>(s, v, first, x, n, dbl_to_byte);
+    default: {
+        int64_t missing = 0;
+        for (int64_t k = 0; k < n; ++k) {
+            dsa_put_number(s, v, static_cast<uint64_t>(first + k), t, x[k]);
+            missing += !(x[k] < 0x1p1023);
+        }
+        return missing;
+    }
+    }
+}

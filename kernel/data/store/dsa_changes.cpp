@@ -1,0 +1,24 @@
+// The dataset's change counts.
+#include "kernel/data/store/dsa_changes.h"
+
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/interp_state.h"
+
+data_change_counters_t data_change_counters = {};
+
+void data_changed_var(int v)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (!s || v < 1 || static_cast<uint32_t>(v) > s->K) return;
+    const char *name = dsa_slot(s->nam, static_cast<uint32_t>(v - 1));
+    if ((name[0] == '_' && name[1] == '_') || name[0] == '(') return;
+    if (name[0] == '_' && interp.version < 1110) return;
+    data_changed_advance();
+}
+
+void data_changed_advance()
+{
+    int32_t &c = dsa_sys.data_changed;
+    c = (c >= 32766) ? 1 : c + 1;
+}
+

@@ -1,0 +1,13 @@
+// The internal _dsasys command: shows the current store's tuning, tables,
+// data geometry, history and observation index, and changes its geometry
+// and limits directly.
+#pragma once
+#include "kernel/data/store/dsa_store.h"
+
+// Command handler: reads its words from the global parse context.
+int cmd_dsasys(int arg);
+
+int dsa_query_tune(dsa_store *s);
+int dsa_query_table(dsa_store *s);
+int dsa_query_data(dsa_store *s);
+int dsa_query_downsize(dsa_store *s);

@@ -1,3 +1,0 @@
-#include "kernel/estimation/est_state.h"
-
-est_globals est;

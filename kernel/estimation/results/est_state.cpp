@@ -1,0 +1,3 @@
+#include "kernel/estimation/results/est_state.h"
+
+est_globals est;

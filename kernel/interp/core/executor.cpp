@@ -1,0 +1,283 @@
+// The command-line executor: fetching lines (cmd_next_line) and running
+// them (cmd_execute_line) at every level, with the report of the return
+// code at the top level and in do-files.
+#include "kernel/interp/core/executor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/docs/dyndoc.h"
+#include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_expand.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_stream.h"
+#include "kernel/programs/program_lookup.h"
+#include "kernel/winhost/console_line.h"
+#include "kernel/winhost/win_poll.h"
+#include "platform/clock.h"
+
+namespace {
+
+// The by prefix's loop state is reset at the start of every line: no group
+// running, and the current group counts as the last one.
+void by_loop_reset()
+{
+    interp.by_phase = 0;
+    interp.by_last_group = 1;
+}
+
+// Points the global parse context at the start of the command-line buffer.
+void point_at_line()
+{
+    parse_ctx_point(&interp.parse, interp.cmdline);
+}
+
+// Copies line index of the running program into the command-line buffer
+// with its indentation byte replaced by a blank.
+void copy_program_line(const void *payload, int index)
+{
+    const char *line = program_line(payload, index);
+    if (!line) {
+        interp.cmdline[0] = '\0';
+        return;
+    }
+    // The indentation byte may be 0, so the text is measured after it.
+    size_t n = 1 + std::strlen(line + 1);
+    if (n >= interp.line_cap)
+        n = interp.line_cap - 1;
+    std::memcpy(interp.cmdline, line, n);
+    interp.cmdline[n] = '\0';
+    interp.cmdline[0] = ' ';
+}
+
+// Step 3 of the line readers: a line that is empty or whose first non-blank
+// character is "*" is a comment; otherwise the parse context is pointed at
+// the start of the buffer.
+bool accept_line()
+{
+    const char *p = interp.cmdline;
+    while (*p == ' ')
+        ++p;
+    if (*p == '\0' || *p == '*')
+        return false;
+    point_at_line();
+    return true;
+}
+
+// Source: the running program. 0 a line is ready (maybe a comment), 1 no
+// more lines.
+int next_program_line()
+{
+    if (!interp.running_program) {
+        int kind = 0;
+        void *p = interp.private_lookup
+                      ? program_find_visible(interp.program_name, interp.program_scope, &kind)
+                      : program_find(interp.program_name, interp.program_scope, 1, &kind);
+        if (!p)
+            return 1;
+        interp.running_program = p;
+        interp.line_count = nobj_record(p)->attribute;
+    }
+    if (interp.line_index >= interp.line_count)
+        return 1;
+    copy_program_line(interp.running_program, interp.line_index);
+    if (interp.trace)
+        trace_print_line(0);
+    ++interp.line_index;
+    return 0;
+}
+
+}  // namespace
+
+int line_hash()
+{
+    uint32_t h = 0;
+    for (const unsigned char *p = (const unsigned char *)interp.cmdline; *p; ++p)
+        h = h * 31u + *p;
+    return (int)(h % 1997333137u);
+}
+
+int cmd_next_line(int from_program, int prompt_flag)
+{
+    for (;;) {
+        if (interp.shutdown)
+            return 1;
+        if (from_program && interp.from_program) {
+            if (next_program_line())
+                return 1;
+        } else {
+            if (interp.file_reader && interp.break_flag)
+                return 1;
+            uint8_t busy = interp.busy;
+            interp.busy = 0;
+            console_read_line((int64_t)interp.line_cap, 1, 0, prompt_flag);
+            while (interp.busy)
+                win_pump_pending(0);
+            interp.busy = busy;
+            if (interp.end_of_input || interp.shutdown)
+                return 1;
+        }
+        if (accept_line())
+            return 0;
+    }
+}
+
+int cmd_next_line_dyndoc(void *source, int flag, dyndoc_frame *doc)
+{
+    for (;;) {
+        if (interp.shutdown)
+            return 1;
+        if (interp.from_program) {
+            if (next_program_line())
+                return 1;
+        } else {
+            if (interp.file_reader && interp.break_flag)
+                return 1;
+            uint8_t busy = interp.busy;
+            interp.busy = 0;
+            dyndoc_process_line(source, flag, 0, 0, doc);
+            while (interp.busy)
+                win_pump_pending(0);
+            interp.busy = busy;
+            if (int rc = dyndoc_frame_rc(doc); rc != 0 && !dyndoc_frame_continue(doc))
+                return rc;
+            if (interp.end_of_input)
+                return 1;
+        }
+        if (accept_line())
+            return 0;
+    }
+}
+
+void cmd_drop_temporaries()
+{
+    dsa_store *store = dsa_sys.cur;
+    if (store && (int64_t)dsa_sys.mirror.K > (int64_t)interp.committed_vars)
+        dsa_drop_vars_after(store, (uint32_t)interp.committed_vars, 0);
+}
+
+int cmd_execute_line()
+{
+    const uint8_t busy = interp.busy;
+    interp.busy = 1;
+
+    if (interp.shutdown) {
+        interp.quit_request = 1;
+        interp.exit_request = 1;
+        interp.busy = busy;
+        return 0;
+    }
+
+    interp.pending_break = 0;
+    interp.break_flag = 0;
+    interp.exit_request = 0;
+    by_loop_reset();
+
+    const bool timed = interp.rmsg != 0;
+    const uint32_t start = timed ? plat_clock_ms() : 0;
+
+    // Macro expansion.
+    int rc = 0;
+    if (!interp.from_program) {
+        if (loop_line_check(&interp.parse)) {
+            // A loop is collected as a whole and expanded line by line as it runs.
+            interp.line_expanded = 0;
+        } else {
+            interp.line_expanded = 1;
+            rc = mac_expand_line();
+        }
+    } else if (interp.exec_switch) {
+        interp.line_expanded = 1;
+        if (interp.trace && interp.traceexpand) {
+            int before = line_hash();
+            rc = mac_expand_line();
+            if (line_hash() != before)
+                trace_print_line(1);
+        } else {
+            rc = mac_expand_line();
+        }
+    }
+
+    if (rc == 0) {
+        point_at_line();
+        const char *word = tok_next(&interp.parse, TOK_SEP_COMMAND);
+        std::strncpy(interp.command_word, word, 128);
+        interp.command_word[128] = '\0';
+        rc = cmd_dispatch_builtin();
+        interp.last_rc = rc;
+        cmd_drop_temporaries();
+        if (interp.exit_request) {
+            if (interp.quit_request)
+                kernel_shutdown(0);
+            else
+                interp.exit_request = 0;
+            interp.busy = busy;
+            return 0;
+        }
+    } else {
+        interp.last_rc = rc;
+    }
+
+    // Timing for rmsg: whole seconds and hundredths rounded half up.
+    int seconds = 0, hundredths = 0;
+    struct tm now_tm {};
+    if (timed) {
+        uint32_t elapsed = plat_clock_ms() - start;
+        std::time_t now = std::time(nullptr);
+        localtime_r(&now, &now_tm);
+        seconds = (int)(elapsed / 1000);
+        hundredths = (int)(((elapsed % 1000) / 5 + 1) / 2);
+        if (hundredths == 100) {
+            ++seconds;
+            hundredths = 0;
+        }
+    }
+
+    interp.output_level = 2;
+    if (interp.from_program) {
+        interp.busy = busy;
+        return 1;
+    }
+
+    // Report.
+    if (rc == 1) {
+        interp.output_level = 3;
+        disp_set_style();
+        if (interp.output_level >= interp.quiet_level) {
+            if (interp.current_stream)
+                interp.current_stream->lines_since_pause = 0;
+            disp_text("");
+            if (interp.current_stream)
+                interp.current_stream->lines_since_pause = 0;
+        }
+        disp_kmcl("{hline 2}Break{hline 2}\n");
+        interp.output_level = 2;
+    }
+    if (rc != 0) {
+        disp_set_style();
+        char text[64];
+        std::snprintf(text, sizeof text, "{search r(%d), local:r(%d);}", rc, rc);
+        disp_kmcl(text);
+        if (!timed)
+            disp_newline();
+    } else if (timed) {
+        disp_text("r;");
+    }
+    if (timed) {
+        char text[64];
+        std::snprintf(text, sizeof text, " t=%d.%02d %d:%02d:%02d\n", seconds, hundredths,
+                      now_tm.tm_hour, now_tm.tm_min, now_tm.tm_sec);
+        disp_text(text);
+        interp.last_elapsed = seconds + hundredths / 100.0;
+    }
+
+    interp.busy = busy;
+    return 1;
+}

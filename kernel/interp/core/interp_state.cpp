@@ -1,0 +1,3 @@
+#include "kernel/interp/core/interp_state.h"
+
+interp_state interp;

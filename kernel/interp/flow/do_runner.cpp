@@ -1,0 +1,785 @@
+// The do-file runner and the exit command. do_run is the one routine that
+// runs a nested unit of lines: set-up (parse, open, save, new level,
+// arguments), the loop of reading and executing lines, and the teardown
+// that puts everything back in a fixed order whatever the outcome.
+#include "kernel/estimation/results/return_hold.h"
+#include "kernel/interp/flow/do_runner.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/genrep/by_cmd.h"
+#include "kernel/data/copies/preserve_restore.h"
+#include "kernel/data/estimates_cmd.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/sort/sort_cmd.h"
+#include "kernel/docs/dyndoc.h"
+#include "kernel/expr/expr_eval.h"
+#include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/textfile_reader.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_log_cmd.h"
+#include "kernel/output/kmcl_stream.h"
+#include "kernel/programs/adopath.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_return.h"
+#include "kernel/programs/file/file_open.h"
+#include "kernel/programs/program_lookup.h"
+#include "kernel/programs/program_store.h"
+#include "kernel/programs/file/file_handle.h"
+#include "kernel/programs/temp_names.h"
+#include "kernel/programs/trace.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/winhost/console_line.h"
+
+namespace {
+
+constexpr int LEVEL_TEXT = 1;
+
+// What one run keeps on its own stack: the reader of its file and the
+// interpreter state it restores at the end.
+struct do_frame {
+    textfile_reader *reader = nullptr;     // the unit's file (not for programs)
+    textfile_reader *prev_reader = nullptr;
+    int32_t prev_file_line = 0;
+    uint8_t stop = 1;
+    dyndoc_frame *doc = nullptr;
+
+    // saved state, in the order of the groups
+    uint8_t trace = 0;
+    int32_t trace_base = 0;                // where trace was set and its depth limit
+    int32_t trace_limit = 0;
+    char trace_scope[129] = {};            // the file scope of a private program, for its trace rules
+    uint8_t more = 0;
+    char program_name[129] = {};
+    char program_scope[129] = {};
+    int32_t line_index = 0;
+    int32_t line_count = 0;
+    void *running_program = nullptr;
+    uint8_t from_program = 0;
+    uint8_t private_lookup = 0;
+    int32_t tempname_count = 0;
+    int32_t tempfile_count = 0;
+    int16_t version = 0;                   // the version words
+    int16_t caller_version = 0;
+    int16_t user_version = 0;
+    uint8_t modern_missing = 0;
+    uint8_t rmsg = 0;
+    uint8_t class_word = 0;
+    uint8_t loop_exit = 0;
+    uint8_t program_by_group = 0;
+    by_prog_state by_current{};            // the caller's by state, back when the unit ends
+    uint8_t use_console_font_length = 0;
+    uint8_t temp_vars_made = 0;
+    uint8_t temp_holds_made = 0;
+    uint8_t temp_handles_made = 0;
+    uint8_t cls_temp_names = 0;            // the class system's temporary-names flag
+    int32_t est_restore_slot = 0;          // the caller's held results marked for automatic restore
+    int32_t preserve_level = 0;
+    uint8_t quiet_level = 0;
+    uint8_t caller_quiet_level = 0;
+    uint8_t dd_showcommand = 1;            // the display switches of the line reader
+    uint8_t dd_showprompt = 1;
+    set_program_settings settings{};       // the set values a unit keeps to itself
+
+    void *program = nullptr;               // the program object of mode 3
+    uint8_t program_was_running = 0;
+};
+
+// The program record's leading fields, when the record is long enough.
+program_cache_fields *program_fields(void *payload)
+{
+    if (!payload)
+        return nullptr;
+    nobj_rec *r = nobj_record(payload);
+    if (r->length < sizeof(program_cache_fields))
+        return nullptr;
+    return static_cast<program_cache_fields *>(payload);
+}
+
+// Options of do, run, include and the dynamic-document commands: the text
+// after the last comma goes through the standard-syntax parser (options
+// only) into the global syntax context. The parser keeps pointers into the
+// text, so the caller's buffer must outlive the option lookups.
+int parse_options(char *text)
+{
+    parse_ctx local{};
+    parse_ctx_point(&local, text);
+    return syntax_parse_options(&local, SYNTAX_NOT_ALLOWED);
+}
+
+// Reads the option switches of the do family; 0 or 198 after the message.
+int read_options(int mode, do_frame *f)
+{
+    parse_ctx tok{};
+    syntax_ctx *sc = &interp.syntax;
+    f->stop = (uint8_t)opt_switch(&tok, sc, "stop", 1, 1);
+    opt_switch(&tok, sc, "delay", 1, 0);
+    if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO) {
+        int e = opt_switch(&tok, sc, "echocmd", 7, -1);
+        if (f->doc)
+            f->doc->echocmd = e;
+        char dir[DO_BASEDIR_SIZE];
+        dir[0] = '\0';
+        if (opt_string_arg_raw(&tok, sc, "basedir", 5, dir, sizeof dir) && f->doc)
+            std::snprintf(f->doc->basedir, sizeof f->doc->basedir, "%s", dir);
+    }
+    return opt_report_leftover(&tok, sc);
+}
+
+// The last comma of the rest of the line, or null.
+char *last_comma(char *p)
+{
+    char *c = std::strrchr(p, ',');
+    return c;
+}
+
+// The file name of a do-file or included file with "do" added unless it
+// has an extension; the name is in the syntax context's using buffer.
+void default_extension()
+{
+    path_default_ext(&interp.syntax, "do");
+}
+
+void close_reader(do_frame *f)
+{
+    if (f->reader) {
+        textfile_close(f->reader);
+        f->reader = nullptr;
+    }
+}
+
+// Steps 4 and 5 of the set-up for the file modes: name, options, open.
+int open_unit_file(int mode, do_frame *f, bool *include_search)
+{
+    char name[SYNTAX_USING_SIZE];
+    if (int rc = tok_next_string(&interp.parse, name))
+        return err_report(rc);
+
+    char *rest = interp.parse.position;
+    bool system = false, adopath = false;
+    if (char *comma = last_comma(rest)) {
+        std::string opts = comma;
+        *comma = '\0';
+        if (int rc = parse_options(&opts[0]))
+            return rc;
+        if (mode == DO_MODE_INCLUDE) {
+            parse_ctx tok{};
+            system = opt_switch(&tok, &interp.syntax, "system", 3, 0) == 1;
+            adopath = opt_switch(&tok, &interp.syntax, "adopath", 3, 0) == 1;
+            if (int rc = opt_report_leftover(&tok, &interp.syntax))
+                return rc;
+        } else if (int rc = read_options(mode, f)) {
+            return rc;
+        }
+    }
+    if (mode == DO_MODE_INCLUDE) {
+        // An included file takes no arguments.
+        const char *t = tok_next(&interp.parse, TOK_SEP_COMMAND);
+        if (t[0] != '\0')
+            return err_report(198);
+        f->stop = 1;
+    }
+
+    // The extension "do" is added first in every mode, so that an included
+    // file is found along the ado-path under the same name as in the
+    // current folder.
+    std::snprintf(interp.syntax.using_name, sizeof interp.syntax.using_name, "%s", name);
+    default_extension();
+    // The file is opened by its name as typed, which the messages show.
+    std::snprintf(name, sizeof name, "%s", path_typed_name(&interp.syntax));
+    *include_search = system || adopath;
+    char path[PATH_BUF_SIZE];
+    if (*include_search) {
+        // The name as given, else its last component along the ado-path.
+        int rc = 0;
+        std::snprintf(path, sizeof path, "%s", name);
+        int fd = file_open_flags(path, 0);
+        if (fd >= 0) {
+            close(fd);
+        } else {
+            const char *base = std::strrchr(name, '/');
+            base = base ? base + 1 : name;
+            char found[PATH_BUF_SIZE];
+            if (!adopath_find(base, nullptr, 1, found)) {
+                file_error_msg(name, "not found");
+                return 601;
+            }
+            std::snprintf(path, sizeof path, "%s", found);
+        }
+        f->reader = textfile_open(path, &rc);
+        return f->reader ? 0 : rc;
+    }
+    std::snprintf(path, sizeof path, "%s", name);
+    int rc = 0;
+    f->reader = textfile_open(path, &rc);
+    return f->reader ? 0 : rc;
+}
+
+// Drops the dataset variables named by temporary names made in the level.
+void drop_level_temp_vars(int32_t saved_counter)
+{
+    dsa_store *s = dsa_sys.cur;
+    if (!s)
+        return;
+    for (uint32_t v = s->K; v >= 1; --v) {
+        const char *name = dsa_slot(s->nam, v - 1);
+        if (temp_name_is_newer(name, saved_counter))
+            dsa_drop_var(s, (int)v);
+    }
+    if ((int64_t)interp.committed_vars > (int64_t)s->K)
+        interp.committed_vars = (int32_t)s->K;
+}
+
+int do_setup(do_frame *f, int mode)
+{
+    // 1. The nesting limit.
+    if (interp.do_depth >= DO_DEPTH_MAX)
+        return err_report(1000);
+
+    // 3, 4. The program's arguments are already in the parse context; a
+    // file unit names its file first.
+    bool include_search = false;
+    if (mode == DO_MODE_PROGRAM) {
+        f->stop = 1;
+    } else {
+        if (int rc = open_unit_file(mode, f, &include_search)) {
+            close_reader(f);
+            return rc;
+        }
+    }
+
+    // 5. The new level and its arguments.
+    if (mode != DO_MODE_INCLUDE) {
+        if (interp.local_kind >= NOBJ_LOCAL_MACRO_LAST) {
+            close_reader(f);
+            return err_report(1000);
+        }
+        ++interp.local_kind;
+        if (int rc = do_args(&interp.parse)) {
+            level_end_results(interp.tempname_count, 0);
+            --interp.local_kind;
+            close_reader(f);
+            return rc;
+        }
+    }
+
+    // 6. Save the state the unit may change.
+    f->trace = interp.trace;
+    f->trace_base = setv.tracedepth_base;
+    f->trace_limit = setv.tracedepth;
+    f->more = interp.more;
+    std::memcpy(f->program_name, interp.program_name, sizeof f->program_name);
+    std::memcpy(f->program_scope, interp.program_scope, sizeof f->program_scope);
+    f->line_index = interp.line_index;
+    f->line_count = interp.line_count;
+    f->running_program = interp.running_program;
+    f->from_program = interp.from_program;
+    f->private_lookup = interp.private_lookup;
+    f->tempname_count = interp.tempname_count;
+    f->tempfile_count = interp.tempfile_count;
+    f->version = interp.version;
+    f->caller_version = interp.caller_version;
+    f->user_version = interp.user_version;
+    f->modern_missing = interp.modern_missing;
+    f->rmsg = interp.rmsg;
+    f->class_word = interp.class_word;
+    f->loop_exit = interp.loop_exit;
+    f->program_by_group = interp.program_by_group;
+    f->by_current = interp.by_prog_current;
+    f->use_console_font_length = interp.use_console_font_length;
+    f->temp_vars_made = interp.temp_vars_made;
+    f->temp_holds_made = interp.temp_holds_made;
+    f->temp_handles_made = interp.temp_handles_made;
+    f->cls_temp_names = cls.temp_names_used;
+    f->preserve_level = preserve_st.slot;
+    if (mode != DO_MODE_INCLUDE)
+        preserve_st.slot = -1;   // the unit's own slot
+    f->dd_showcommand = line_input.dd_showcommand;
+    f->dd_showprompt = line_input.dd_showprompt;
+    set_program_settings_save(&f->settings);
+
+    // 7. Where the lines come from.
+    if (mode == DO_MODE_PROGRAM) {
+        interp.rmsg = 0;
+        interp.from_program = 1;
+        void *prog = program_find(interp.command_word, interp.program_scope, 1);
+        f->program = prog;
+        std::snprintf(interp.program_name, sizeof interp.program_name, "%s", interp.command_word);
+        interp.running_program = prog;
+        interp.line_index = 0;
+        interp.line_count = prog ? nobj_record(prog)->attribute : 0;
+        // The program's declared class decides which results it may set.
+        if (prog && nobj_record(prog)->length >= sizeof(program_record)) {
+            static const char CLASS_WORDS[] = {'n', 'r', 's', 'e'};
+            const uint8_t c = static_cast<const program_record *>(prog)->return_class;
+            interp.class_word = c < 4 ? CLASS_WORDS[c] : 'n';
+        } else {
+            interp.class_word = 'n';
+        }
+        if (program_cache_fields *pf = program_fields(prog)) {
+            f->program_was_running = pf->running;
+            pf->running = 1;
+            pf->last_use = interp.use_clock;
+            interp.private_lookup = pf->file_scope;
+            if (pf->scope[0])
+                std::memcpy(interp.program_scope, pf->scope, sizeof interp.program_scope);
+            else if (pf->file_scope)
+                // A file's main program runs in its file's scope, where the
+                // file's private programs are found.
+                std::snprintf(interp.program_scope, sizeof interp.program_scope, "%s", interp.command_word);
+            std::memcpy(f->trace_scope, pf->scope, sizeof f->trace_scope);
+        }
+        if (interp.trace)
+            trace_program_boundary(0, f->trace_scope, interp.program_name);
+        // A program the by prefix prepared gets its by locals and state;
+        // any other program runs with no by state of its own.
+        const uint8_t by_mode = interp.by_prog_pending.mode;
+        interp.program_by_group = (by_mode == PGM_BY_RECALL || by_mode == PGM_BY_RECALL_NOHEADER) ? 1 : 0;
+        if (by_mode)
+            by_enter_program();
+        else
+            interp.by_prog_current = by_prog_state{};
+    } else {
+        f->prev_reader = interp.file_reader;
+        f->prev_file_line = interp.file_line;
+        interp.file_reader = f->reader;
+        interp.file_line = 0;
+        if (mode != DO_MODE_INCLUDE) {
+            if (ado.do_clears_scope)
+                interp.program_scope[0] = '\0';
+            interp.from_program = 0;
+            interp.private_lookup = 0;
+            interp.class_word = 0;
+            interp.program_by_group = 0;
+        } else {
+            interp.from_program = 0;
+        }
+    }
+
+    // 8. Quietness of the unit.
+    if (mode != DO_MODE_INCLUDE) {
+        f->quiet_level = interp.quiet_level;
+        f->caller_quiet_level = interp.caller_quiet_level;
+        interp.caller_quiet_level = interp.quiet_level;
+        if (mode == DO_MODE_RUN && interp.quiet_level < 3)
+            interp.quiet_level = 3;
+        // Only errors show under run: quiet level 3 still lets the command
+        // echo through, so the line reader is told not to show commands.
+        if (mode == DO_MODE_RUN)
+            line_input.dd_showcommand = 0;
+        interp.temp_vars_made = 0;
+        interp.temp_holds_made = 0;
+        interp.temp_handles_made = 0;
+        cls.temp_names_used = 0;
+        f->est_restore_slot = estimates_frame_enter();
+    }
+
+    // 9. One level deeper; a file unit starts its level's program times.
+    if (mode != DO_MODE_PROGRAM && mode != DO_MODE_INCLUDE && setv.tracetime)
+        trace_time_level_clear(interp.do_depth + 1);
+    ++interp.do_depth;
+
+    // 10. The version in force is the caller's version of the new unit (a
+    // program then sets its own through its first line); the loop state
+    // starts clear in every unit.
+    if (mode != DO_MODE_INCLUDE) {
+        interp.caller_version = interp.version;
+        interp.loop_exit = 0;
+    }
+    return 0;
+}
+
+void do_teardown(do_frame *f, int mode, int class_member_flag)
+{
+    // The class of the unit that ends: step 3 gives back the caller's, but
+    // the unit's own class decides whether its pending return() becomes r().
+    const uint8_t ending_class = interp.class_word;
+    // 2. The source of the lines.
+    if (mode == DO_MODE_PROGRAM) {
+        interp.rmsg = f->rmsg;
+        if (program_cache_fields *pf = program_fields(f->program))
+            if (!f->program_was_running && nobj_find_payload(interp.program_name, NOBJ_PROGRAM) == f->program)
+                pf->running = 0;
+    } else {
+        close_reader(f);
+        interp.file_reader = f->prev_reader;
+        interp.file_line = f->prev_file_line;
+        interp.end_of_input = 0;
+    }
+
+    // 3. Quietness, temporary files, settings; the caller's preserve slot.
+    if (mode != DO_MODE_INCLUDE) {
+        preserve_st.slot = f->preserve_level;
+        interp.quiet_level = f->quiet_level;
+        interp.caller_quiet_level = f->caller_quiet_level;
+        if (interp.version >= 310)
+            temp_files_drop(f->tempfile_count);
+        interp.trace = f->trace;
+        setv.tracedepth_base = f->trace_base;
+        setv.tracedepth = f->trace_limit;
+        interp.version = f->version;
+        interp.caller_version = f->caller_version;
+        interp.user_version = f->user_version;
+        interp.modern_missing = f->modern_missing;
+        if (interp.more != f->more) {
+            interp.more = f->more;
+            if (interp.results_stream)
+                interp.results_stream->more_enabled = interp.more;
+        }
+        interp.class_word = f->class_word;
+        interp.loop_exit = f->loop_exit;
+        line_input.dd_showcommand = f->dd_showcommand;
+        line_input.dd_showprompt = f->dd_showprompt;
+        set_program_settings_restore(&f->settings);
+    }
+
+    // 4. In all modes.
+    interp.from_program = f->from_program;
+    interp.line_index = f->line_index;
+    interp.line_count = f->line_count;
+    interp.private_lookup = f->private_lookup;
+    interp.program_by_group = f->program_by_group;
+    interp.by_prog_current = f->by_current;
+
+    // 5. The level's temporaries and locals.
+    if (mode != DO_MODE_INCLUDE) {
+        if (interp.temp_vars_made)
+            drop_level_temp_vars(f->tempname_count);
+        interp.temp_vars_made = f->temp_vars_made;
+        // Held estimation results marked for restore come back; holds
+        // under this level's temporary names are released.
+        estimates_frame_leave(f->est_restore_slot, f->tempname_count);
+        // _return holds made under temporary names end with the program.
+        if (interp.temp_holds_made)
+            ret_holds_free_temporary(f->tempname_count);
+        interp.temp_holds_made = f->temp_holds_made;
+        // File handles under temporary names are closed with their program,
+        // their pending output written.
+        if (interp.temp_handles_made)
+            filehandle_close_temporary(f->tempname_count);
+        interp.temp_handles_made = f->temp_handles_made;
+        // Class items under temporary names end with the level too.
+        if (cls.temp_names_used)
+            cls_release_level(f->tempname_count);
+        cls.temp_names_used = f->cls_temp_names;
+        level_end_results(f->tempname_count, ending_class == 'r');
+        interp.tempname_count = f->tempname_count;
+        interp.use_console_font_length = f->use_console_font_length;
+    }
+
+    // 6. One level up, where the trace's end line is shown; the program
+    // identity of the caller.
+    --interp.do_depth;
+    if (interp.trace && mode != DO_MODE_INCLUDE)
+        trace_program_boundary(1, f->trace_scope, mode == DO_MODE_PROGRAM ? interp.program_name : nullptr);
+    std::memcpy(interp.program_name, f->program_name, sizeof interp.program_name);
+    std::memcpy(interp.program_scope, f->program_scope, sizeof interp.program_scope);
+    interp.running_program = f->running_program;
+
+    // 7. An included file ends here.
+    if (mode == DO_MODE_INCLUDE)
+        return;
+
+    // 8. The level's kind steps back; the class system's returned value
+    // goes unless a member program keeps it.
+    --interp.local_kind;
+    if (!class_member_flag && cls_return_pending())
+        cls_clear_return();
+
+    // 9. The end of a do-file.
+    if (mode == DO_MODE_DO) {
+        disp_kmcl("\n");
+        uint8_t saved = interp.output_level;
+        interp.output_level = LEVEL_TEXT;
+        if (line_input.dd_showcommand)
+            disp_text("end of do-file\n");
+        interp.output_level = saved;
+        if (interp.do_depth == 0 && ksettings.batch_mode == 0)
+            disp_kmcl("\n");
+    }
+}
+
+}  // namespace
+
+int do_args(parse_ctx *ctx)
+{
+    char *p = ctx->position;
+    while (*p == ' ')
+        ++p;
+    const uint64_t limit = mac_capacity();
+    size_t len = std::strlen(p);
+    if (len > limit)
+        return err_report(1004);
+    if (len == 0)
+        return 0;
+    if (mac_store("_0", p))
+        return 950;
+
+    int n = 0;
+    while (*p) {
+        std::string value;
+        if (p[0] == '`' && p[1] == '"') {
+            // Compound quotes, nested ones counted.
+            int depth = 1;
+            const char *q = p + 2;
+            const char *start = q;
+            while (*q) {
+                if (q[0] == '`' && q[1] == '"') {
+                    ++depth;
+                    q += 2;
+                    continue;
+                }
+                if (q[0] == '"' && q[1] == '\'') {
+                    if (--depth == 0)
+                        break;
+                    q += 2;
+                    continue;
+                }
+                ++q;
+            }
+            value.assign(start, (size_t)(q - start));
+            p = const_cast<char *>(*q ? q + 2 : q);
+        } else if (p[0] == '"') {
+            const char *q = std::strchr(p + 1, '"');
+            if (!q)
+                q = p + std::strlen(p);
+            value.assign(p + 1, (size_t)(q - p - 1));
+            p = const_cast<char *>(*q ? q + 1 : q);
+        } else {
+            const char *q = p;
+            while (*q && *q != ' ' && *q != '"' && !(q[0] == '`' && q[1] == '"'))
+                ++q;
+            value.assign(p, (size_t)(q - p));
+            p = const_cast<char *>(q);
+        }
+        if (value.size() >= limit)
+            return err_report(198);
+        char name[16];
+        std::snprintf(name, sizeof name, "_%d", ++n);
+        if (mac_store(name, value.c_str()))
+            return 950;
+        while (*p == ' ')
+            ++p;
+    }
+    return 0;
+}
+
+int do_run(int mode, int class_member_flag)
+{
+    // 1. Files may not run under the by prefix.
+    if (interp.by_recall_running && mode != DO_MODE_PROGRAM)
+        return err_report(190);
+
+    do_frame f;
+    dyndoc_frame doc;
+    if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO)
+        f.doc = &doc;
+
+    // 2. Set-up; nothing to undo when it fails.
+    if (int rc = do_setup(&f, mode))
+        return rc;
+
+    // A program declared sortpreserve gets the order of the observations
+    // and the recorded sort order back when it ends; it sees the index
+    // variable's name in the local macro _sortindex. Nested programs use
+    // distinct nesting numbers.
+    int rc = 0;
+    static int sortpreserve_nesting = 0;
+    char nesting[16] = {};
+    if (mode == DO_MODE_PROGRAM && f.program && static_cast<const program_record *>(f.program)->sortpreserve) {
+        std::snprintf(nesting, sizeof nesting, "%d", ++sortpreserve_nesting);
+        char index[129];
+        rc = sortpreserve_begin(nesting, index);
+        if (rc == 0 && mac_store("__sortindex", index) != 0) {
+            sortpreserve_end(nesting, 0);
+            rc = 950;
+        }
+        if (rc) {
+            --sortpreserve_nesting;
+            nesting[0] = '\0';
+        }
+    }
+
+    // 3. The lines.
+    bool first = true;
+    for (;;) {
+        if (first && rc != 0)
+            break;  // the sortpreserve start failed: no line runs
+        interp.break_flag = 0;
+        interp.pending_break = 0;
+        int end;
+        if (mode == DO_MODE_PROGRAM) {
+            end = cmd_next_line(1, 0);
+        } else if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO) {
+            if (mode == DO_MODE_DYNTEXT && !first) {
+                uint8_t saved = interp.output_level;
+                interp.output_level = LEVEL_TEXT;
+                disp_newline();
+                interp.output_level = saved;
+            }
+            end = cmd_next_line_dyndoc(f.reader, 0, f.doc);
+            if (end > 1) {
+                rc = end;
+                break;
+            }
+        } else {
+            uint8_t saved = interp.output_level;
+            interp.output_level = LEVEL_TEXT;
+            disp_newline();
+            interp.output_level = saved;
+            end = cmd_next_line(0, 0);
+        }
+        first = false;
+        if (end) {
+            // An included file has no closing text: the prompt shown before
+            // its end of input is ended here, so that the caller's next
+            // prompt starts a line of its own.
+            if (mode == DO_MODE_INCLUDE && line_input.dd_showcommand && interp.quiet_level <= 4) {
+                uint8_t saved = interp.output_level;
+                interp.output_level = 4;
+                disp_kmcl("\n");
+                interp.output_level = saved;
+            }
+            rc = 0;
+            break;
+        }
+        if (interp.break_flag) {
+            rc = 1;
+            break;
+        }
+        ++interp.file_line;
+        uint8_t quiet = interp.quiet_level;
+        if (f.doc && f.doc->quiet_choice)
+            interp.quiet_level = f.doc->quiet_choice == 1 ? 3 : 0;
+        int more = cmd_execute_line();
+        log_report_failures();
+        if (f.doc && f.doc->quiet_choice)
+            interp.quiet_level = quiet;
+        rc = interp.last_rc;
+        if (!more) {
+            rc = interp.last_rc;
+            break;
+        }
+        if (f.stop && rc != 0)
+            break;
+    }
+    if (interp.break_flag && rc == 0)
+        rc = 1;
+
+    // 4. Data the unit preserved comes back.
+    if (mode != DO_MODE_INCLUDE && preserve_st.slot != -1) {
+        if (int r = cmd_restore(RESTORE_PLAIN); r && rc == 0)
+            rc = r;
+    }
+
+    if (nesting[0]) {
+        if (int r = sortpreserve_end(nesting, 1); r && rc == 0)
+            rc = r;
+        --sortpreserve_nesting;
+    }
+
+    // 5. Teardown.
+    do_teardown(&f, mode, class_member_flag);
+
+    // 6. A dynamic document's own error.
+    if (f.doc && f.doc->error_code >= 1) {
+        if (f.doc->error_text.empty()) {
+            disp_kmcl("{err}unexpected error in dynamic tag\n");
+        } else {
+            disp_kmcl(f.doc->error_text.c_str());
+            disp_kmcl("\n");
+        }
+        rc = f.stop ? f.doc->error_code : 0;
+    }
+    return rc;
+}
+
+int do_cmd(int mode)
+{
+    return do_run(mode, 0);
+}
+
+int exit_cmd(int arg)
+{
+    (void)arg;
+    // 1. [=exp] [, clear KORVA]: the options after the last comma.
+    bool clear = false, korva = false;
+    char *rest = interp.parse.position;
+    if (char *comma = std::strrchr(rest, ',')) {
+        std::string opts = comma + 1;
+        *comma = '\0';
+        parse_ctx words{};
+        parse_ctx_point(&words, &opts[0]);
+        for (;;) {
+            const char *w = tok_next(&words, TOK_SEP_COMMAND);
+            if (w[0] == '\0')
+                break;
+            if (std::strcmp(w, "clear") == 0) {
+                clear = true;
+            } else if (std::strcmp(w, "KORVA") == 0) {
+                korva = true;
+            } else {
+                interp.output_level = 3;
+                disp_set_style();
+                std::string msg = std::string("option {bf:") + w + "} not allowed\n";
+                disp_text_mode(msg.c_str(), 1);
+                return 198;
+            }
+        }
+    }
+
+    // 2. Leaving the session with changed data needs clear.
+    const bool leaving = interp.do_depth == 0 || korva;
+    if (leaving && dsa_sys.data_changed != 0 && !clear)
+        return err_report(4);
+
+    // 3. The expression's value is the return code.
+    const char *p = interp.parse.position;
+    while (*p == ' ')
+        ++p;
+    if (*p != '\0') {
+        // The "=" of =exp may be left out: one is pushed back in front.
+        syntax_ctx_reset(&interp.syntax);
+        interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
+        interp.syntax.exp_setting = SYNTAX_REQUIRED;
+        interp.syntax.options_setting = SYNTAX_ALLOWED;
+        if (*p != '=') {
+            std::strcpy(interp.parse.token, "=");
+            interp.parse.pushed_back = 1;
+        }
+        if (int rc = syntax_parse(&interp.parse, &interp.syntax))
+            return rc;
+        double v = expr_eval_obs(&interp.syntax, interp.syntax.exp_expr, 1);
+        int code = v >= 2147483647.0 ? 2147483647 : (int)v;
+        bool by_count = interp.by_recall_running && (code == 2000 || code == 2001);
+        if (code != 0 && !by_count)
+            return code;
+    }
+
+    // 4. The exit request; KORVA also shuts the kernel down.
+    interp.exit_request = 1;
+    if (korva)
+        interp.quit_request = 1;
+    return 0;
+}

@@ -1,0 +1,150 @@
+// about, the Unicode data folder and check, blank trimming and grouping.
+#include "kernel/interp/help/about_cmd.h"
+
+#include <unicode/putil.h>
+#include <unicode/uclean.h>
+#include <unicode/udata.h>
+#include <unicode/uloc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "kernel/expr/unicode/ustr_convert.h"
+#include "kernel/interp/core/edition.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/adopath.h"
+#include "kernel/output/disp.h"
+#include "kernel/winhost/win_prefs.h"
+
+namespace {
+bool icu_dir_done = false;
+
+bool meminfo(const char *key, unsigned long long &kb)
+{
+    std::ifstream in("/proc/meminfo");
+    std::string k;
+    unsigned long long v;
+    std::string unit;
+    while (in >> k >> v >> unit)
+        if (k == key) {
+            kb = v;
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
+int cmd_about(int)
+{
+    interp.output_level = 1;
+    disp_text("\n");
+    std::string l1 = std::string("Korva/") + edition::name + " 15.1\n";
+    disp_text(l1.c_str());
+    disp_text("\n");
+    disp_text("Release 15.1 for Linux\n");
+    disp_text("\n");
+    disp_text("Revision " __DATE__ "\n");
+    disp_text("\n");
+    unsigned long long total = 0, avail = 0;
+    if (meminfo("MemTotal:", total) && total > 0) {
+        meminfo("MemAvailable:", avail);
+        char buf[64];
+        disp_text("\n");
+        const char *labels[2] = {"Total physical memory: ", "Available physical memory: "};
+        unsigned long long vals[2] = {total, avail};
+        for (int i = 0; i < 2; ++i) {
+            interp.output_level = 1;
+            disp_text(labels[i]);
+            std::snprintf(buf, sizeof buf, "%llu KB", vals[i]);
+            int pad = 37 - (int)std::strlen(labels[i]) - (int)std::strlen(buf);
+            std::string line = std::string(pad > 0 ? (size_t)pad : 0, ' ') + buf + "\n";
+            interp.output_level = 0;
+            disp_text(line.c_str());
+        }
+        interp.output_level = 1;
+        disp_text("\n");
+    }
+    return 0;
+}
+
+void icu_data_dir_init()
+{
+    if (icu_dir_done)
+        return;
+    std::string base = sysdirs.korva;
+    std::string dir = base.empty() ? "utilities"
+                                   : base + (base.back() == '/' ? "" : "/") + "utilities";
+    u_setDataDirectory(dir.c_str());
+    icu_dir_done = true;
+}
+
+void icu_locale_init()
+{
+    char buf[201];
+    winpref_get("icu", "locale_functions", "", buf, sizeof buf);
+    if (ustr_copy_locale(buf) != 0) ustr_copy_locale("");
+    if (function_locale[0] == 0) {
+        const char *dflt = uloc_getDefault();
+        if (ustr_copy_locale(dflt ? dflt : "") != 0) ustr_copy_locale("");
+    }
+}
+
+bool icu_data_check()
+{
+    const char *dir = u_getDataDirectory();
+    UErrorCode err = U_ZERO_ERROR;
+    u_init(&err);
+    if (U_SUCCESS(err))
+        return true;
+    icu_data_report(dir ? dir : "", "icudt54l.dat");
+    return false;
+}
+
+void icu_data_report(const char *dir, const char *file)
+{
+    interp.output_level = 3;
+    if (!dir || !*dir) {
+        disp_text("ICU data directory not set\n");
+        return;
+    }
+    std::string t = std::string("{p 0 4 2}\nSome Unicode string functions will not behave correctly") +
+                    " because ICU data file " + file + " cannot be found at directory: \"" + dir +
+                    "\"{p_end}\n";
+    disp_error_kmcl("");
+    disp_kmcl(t.c_str());
+}
+
+char *text_trim_blanks(char *text)
+{
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+    while (*text == ' ') ++text;
+    return text;
+}
+
+char *num_commas(char *t, int w, bool decimal_comma)
+{
+    size_t len = std::strlen(t);
+    if (len < 1 || len > 79 || w >= 80 || w < (int)(len + (len - 1) / 3))
+        return t;
+    std::string s = t;
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    bool neg = false;
+    if (!s.empty() && s[0] == '-') {
+        neg = true;
+        s.erase(0, 1);
+        while (!s.empty() && s[0] == ' ') s.erase(0, 1);
+    }
+    char sep = decimal_comma ? '.' : ',';
+    std::string g = s;
+    for (size_t cut : {3u, 6u, 9u})
+        if (s.size() > cut) g.insert(g.size() - cut - (cut / 3 - 1), 1, sep);
+    int pad = w - (neg ? 1 : 0) - (int)g.size();
+    std::string out = std::string(pad > 0 ? (size_t)pad : 0, ' ') + (neg ? "-" : "") + g;
+    std::memcpy(t, out.c_str(), out.size() + 1);
+    return t;
+}

@@ -1,3 +1,0 @@
-#include "kernel/interp/interp_state.h"
-
-interp_state interp;

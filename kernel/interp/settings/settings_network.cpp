@@ -1,0 +1,320 @@
+// Network, search, Java and outside data-service settings.
+#include "kernel/interp/settings/settings_network.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/set_cmd_proxypw.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/path_helpers.h"
+#include "kernel/winhost/win_prefs.h"
+#include "kernel/winhost/win_shell.h"
+#include "platform/secret_store.h"
+
+settings_network_state settings_net;
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1;
+constexpr uint8_t LEVEL_ERROR = 3;
+constexpr size_t TEXT_MAX = 5286;   // longest host, user, password or path
+
+// The path separator set: a quoted text is one token.
+const char SEP_PATH[] = " \"'`;,<>()=[]{}|";
+
+// The next token with the path separators, its leading quote skipped. 0, or
+// 198 when it is longer than the setting's field.
+int read_path_token(std::string *out)
+{
+    const char *tok = tok_next(&interp.parse, SEP_PATH);
+    if (*tok == '"')
+        ++tok;
+    if (std::strlen(tok) > TEXT_MAX)
+        return err_report(198);
+    *out = tok;
+    return 0;
+}
+
+void record_text(const char *section, const char *name, const std::string &text)
+{
+    winpref_set(section, name, text.c_str());
+}
+
+// The Java settings' acknowledgement. No Java virtual machine is started by
+// the bridge of this build, so the restart note never applies.
+void java_ack(const char *word, bool reset)
+{
+    const bool running = false;
+    char line[160];
+    std::snprintf(line, sizeof line, reset ? "({cmd:%s} preference reset to default%s\n"
+                                           : "({cmd:%s} preference recorded%s\n",
+                  word, running ? "; restart required to take effect)\n" : ")");
+    interp.output_level = LEVEL_TEXT;
+    disp_set_style();
+    disp_kmcl(line);
+}
+
+// The acknowledgement of the proxy settings, printed every time.
+void ack(const char *word)
+{
+    set_pref_recorded_msg(word);
+}
+
+int set_timeout(const char *word, int32_t *field)
+{
+    int32_t n = 0;
+    if (int rc = set_number(&n))
+        return rc;
+    uint8_t permanent = 0;
+    if (int rc = set_opt_perm(&permanent))
+        return rc;
+    if (int rc = int_range_check(word, n, 1, 32000))
+        return rc;
+    *field = n;
+    if (permanent) {
+        set_record_int(word, n);
+        set_pref_recorded_msg(word);
+    }
+    return 0;
+}
+
+int set_proxy_flag(const char *word, bool *field)
+{
+    uint8_t flag = 0;
+    if (int rc = set_on_off(&interp.parse, &flag, 1))
+        return rc;
+    *field = flag != 0;
+    ack(word);
+    return 0;
+}
+
+int set_proxy_text(const char *word, std::string *field)
+{
+    std::string text;
+    if (int rc = read_path_token(&text))
+        return rc;
+    if (int rc = set_rest_empty())
+        return rc;
+    *field = text;
+    ack(word);
+    return 0;
+}
+
+}  // namespace
+
+int set_searchdefault()
+{
+    const char *tok = tok_next(&interp.parse, SET_SEP_FULL);
+    int32_t v = 0;
+    if (std::strcmp(tok, "local") == 0)
+        v = 1;
+    else if (std::strcmp(tok, "net") == 0)
+        v = 2;
+    else if (std::strcmp(tok, "all") == 0)
+        v = 3;
+    else
+        return err_found_where_expected(tok, true, "{cmd:local}, {cmd:net}, or {cmd:all}", false);
+    uint8_t permanent = 0;
+    if (int rc = set_opt_perm(&permanent))
+        return rc;
+    perm_settings.searchdefault = v;
+    if (permanent) {
+        set_record_int("searchdefault", v);
+        set_pref_recorded_msg("searchdefault");
+    }
+    return 0;
+}
+
+int set_timeout1() { return set_timeout("timeout1", &perm_settings.timeout1); }
+int set_timeout2() { return set_timeout("timeout2", &perm_settings.timeout2); }
+int set_httpproxyauth() { return set_proxy_flag("httpproxyauth", &proxy_prefs.use_auth); }
+int set_httpsendport() { return set_proxy_flag("httpsendport", &proxy_prefs.send_port); }
+
+int set_httpproxyport()
+{
+    int32_t n = 0;
+    if (int rc = set_number(&n))
+        return rc;
+    if (int rc = set_rest_empty())
+        return rc;
+    if (int rc = int_range_check("httpproxyport", n, 1, 32000))
+        return rc;
+    proxy_prefs.port = n;
+    ack("httpproxyport");
+    return 0;
+}
+
+int set_httpproxyhost() { return set_proxy_text("httpproxyhost", &proxy_prefs.host); }
+int set_httpproxyuser() { return set_proxy_text("httpproxyuser", &proxy_prefs.user); }
+// The password is never shown; it is kept between runs only in the secrets
+// file, whose password field holds at most 79 bytes: a longer one is refused
+// here rather than acknowledged and then lost when the preferences are saved.
+int set_httpproxypw()
+{
+    std::string text;
+    if (int rc = read_path_token(&text))
+        return rc;
+    if (int rc = set_rest_empty())
+        return rc;
+    if (text.size() > PROXY_PW_MAX) {
+        interp.output_level = LEVEL_ERROR;
+        disp_text("httpproxypw may not be longer than 79 bytes");
+        disp_newline();
+        return 198;
+    }
+    proxy_prefs.password = text;
+    ack("httpproxypw");
+    return 0;
+}
+
+int set_java_heapinit()
+{
+    const char *tok = tok_next(&interp.parse, SET_SEP_FULL);
+    uint64_t bytes = 0;
+    if (!*tok || parse_bytes_kmg(&bytes, tok, 1ull << 20))
+        return err_report(198);
+    int64_t mb = (int64_t)(bytes >> 20);
+    if (mb != 0 && mb > jvm_heap_mb()) {
+        interp.output_level = LEVEL_ERROR;
+        disp_text("java_heapinit must be less than java_heapmax");
+        disp_newline();
+        return 198;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", (int)mb);
+    winpref_set("java", "java_heapinit_64", text);
+    java_ack("java_heapinit", false);
+    return 0;
+}
+
+int set_java_heapmax()
+{
+    const char *tok = tok_next(&interp.parse, SET_SEP_NUM);
+    if (!*tok) {
+        winpref_set("java", "java_heapmax_64", "384");
+        java_ack("java_heapmax", true);
+        return 0;
+    }
+    uint64_t bytes = 0;
+    if (parse_bytes_kmg(&bytes, tok, 1ull << 20))
+        return err_report(198);
+    int64_t mb = (int64_t)(bytes >> 20);
+    if (mb < 64) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%s must be greater than %dM\n", "java_heapmax", 64);
+        interp.output_level = LEVEL_ERROR;
+        disp_text(line);
+        return 198;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", (long long)mb);
+    winpref_set("java", "java_heapmax_64", text);
+    java_ack("java_heapmax", false);
+    return 0;
+}
+
+int set_java_vmpath()
+{
+    std::string path;
+    if (int rc = read_path_token(&path))
+        return rc;
+    if (int rc = set_rest_empty())
+        return rc;
+    if (!path.empty()) {
+        FILE *f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            interp.output_level = LEVEL_ERROR;
+            disp_newline();
+            disp_text((path + " is not a valid path.").c_str());
+            disp_newline();
+            return 601;
+        }
+        std::fclose(f);
+    }
+    record_text("java", "java_vmpath_64", path);
+    java_ack("java_vmpath", false);
+    return 0;
+}
+
+int set_haverdll()
+{
+    std::string path;
+    if (int rc = read_path_token(&path))
+        return rc;
+    if (int rc = set_rest_empty())
+        return rc;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        interp.output_level = LEVEL_ERROR;
+        disp_text((path + " is not a valid path.").c_str());
+        disp_newline();
+        disp_text("you must specify the full path and dll name");
+        disp_newline();
+        settings_net.haverdll.clear();
+        return 601;
+    }
+    std::fclose(f);
+    settings_net.haverdll = path;
+    set_pref_recorded_msg("haverdll");
+    return 0;
+}
+
+int set_haverdir()
+{
+    std::string path;
+    if (int rc = read_path_token(&path))
+        return rc;
+    uint8_t permanent = 0;
+    if (int rc = set_opt_perm(&permanent))
+        return rc;
+    char *dir = perm_settings.haverdir;
+    if (!path.empty()) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            interp.output_level = LEVEL_ERROR;
+            disp_text((path + " is not a valid path.").c_str());
+            disp_newline();
+            dir[0] = '\0';
+            return 601;
+        }
+    }
+    std::snprintf(dir, sizeof perm_settings.haverdir, "%s", path.c_str());
+    if (permanent)
+        winpref_set("set_w", "haverdir", dir);
+    set_pref_recorded_msg("haverdir");
+    return 0;
+}
+
+int set_fredkey()
+{
+    std::string key;
+    if (int rc = read_path_token(&key))
+        return rc;
+    uint8_t permanent = 0;
+    if (int rc = set_opt_perm(&permanent))
+        return rc;
+    size_t a = key.find_first_not_of(' ');
+    size_t b = key.find_last_not_of(' ');
+    key = a == std::string::npos ? std::string() : key.substr(a, b - a + 1);
+    std::snprintf(perm_settings.fredkey, sizeof perm_settings.fredkey, "%s", key.c_str());
+    if (permanent) {
+        // The key is the user's credential: it goes to the secrets file
+        // (mode 0600), never to the general settings file, and is never shown.
+        if (secret_set("fredkey", key) != 0) {
+            interp.output_level = LEVEL_ERROR;
+            disp_text("fredkey could not be recorded");
+            disp_newline();
+            return 603;
+        }
+        set_pref_recorded_msg("fredkey");
+    }
+    return 0;
+}

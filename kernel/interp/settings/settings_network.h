@@ -1,0 +1,36 @@
+// Network, search, Java and outside data-service settings. searchdefault,
+// the time limits, haverdir and fredkey live in perm_settings
+// (kernel/interp/settings/startup_prefs.h), the proxy values in proxy_prefs
+// (kernel/winhost/win_shell.h), the Java values only in the settings file
+// (section "java"); haverdll is kept here for the run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct settings_network_state {
+    std::string haverdll;   // full path of the vendor's database library, not saved
+};
+extern settings_network_state settings_net;
+
+// The Java heap size in MiB the bridge starts the virtual machine with:
+// the larger of the stored java_heapinit_64 (32 when unset) and
+// java_heapmax_64 (384 when unset), and at least 64. Defined with the
+// Java bridge's neighbours (kernel/interp/settings/creturn_neighbours.h).
+int jvm_heap_mb();
+
+int set_searchdefault();
+int set_timeout1();
+int set_timeout2();
+int set_httpproxyauth();
+int set_httpproxyport();
+int set_httpproxyhost();
+int set_httpproxyuser();
+int set_httpproxypw();
+int set_httpsendport();
+
+int set_java_heapinit();
+int set_java_heapmax();
+int set_java_vmpath();
+int set_haverdll();
+int set_haverdir();
+int set_fredkey();

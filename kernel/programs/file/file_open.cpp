@@ -1,0 +1,523 @@
+// The file layer. Names are UTF-8 and go to the system as they are; a
+// leading "~" is expanded before a name is opened, and a name that would
+// not fit the path buffer is refused with the file message rather than cut.
+#include "kernel/programs/file/file_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/adopath.h"
+#include "kernel/programs/net/http_client.h"
+#include "kernel/programs/url_download.h"
+#include "kernel/winhost/win_poll.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+
+file_layer_state file_layer;
+
+namespace {
+
+// Files are created readable and writable; the user's umask narrows it.
+constexpr int CREATE_MODE = 0666;
+
+bool quiet(int flags) { return (flags & FOPEN_QUIET) != 0; }
+
+// Prints at output level lvl and puts the level back afterwards.
+struct level_scope {
+    uint8_t saved;
+    explicit level_scope(uint8_t lvl) : saved(interp.output_level) { interp.output_level = lvl; }
+    ~level_scope() { interp.output_level = saved; }
+};
+
+void note_not_found(const char *name)
+{
+    level_scope lv(1);
+    disp_text("(note: file ");
+    if (name && name[0]) {
+        disp_text(name);
+        disp_text(" ");
+    }
+    disp_text("not found)");
+    disp_newline();
+}
+
+// Copies name into buf with "~" expanded; false when it does not fit.
+bool local_name(const char *name, std::string &buf)
+{
+    if (std::strlen(name) + 1 > PATH_BUF_SIZE) return false;
+    char tmp[PATH_BUF_SIZE];
+    std::strcpy(tmp, name);
+    if (path_expand_home(tmp, 1, sizeof tmp) == 2) return false;
+    buf = tmp;
+    return true;
+}
+
+bool exists_readable(const char *name)
+{
+    int fd = file_open_flags(name, O_RDONLY);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// Waits ms milliseconds in short steps, polling for Break; false when
+// Break ended the wait.
+bool wait_polling(int ms)
+{
+    uint32_t start = plat_clock_ms();
+    while ((int)(plat_clock_ms() - start) < ms) {
+        win_poll_now();
+        if (interp.break_flag) return false;
+        plat_sleep_ms(5);
+    }
+    return true;
+}
+
+int slot_of(int fd)
+{
+    if (fd < 0) return -1;
+    for (int i = 0; i < FILE_URL_SLOTS; ++i)
+        if (file_layer.url_slot[i] == fd) return i;
+    return -1;
+}
+
+void slot_name(int i, char *out, size_t size) { temp_filename(out, 'W', i, 0, size); }
+
+}  // namespace
+
+int file_open_flags(const char *name, int oflags)
+{
+    if (!name) return -1;
+    return open(name, oflags | O_CLOEXEC);
+}
+
+int file_open_mode(const char *name, int oflags, int pmode)
+{
+    if (!name) return -1;
+    return open(name, oflags | O_CLOEXEC, pmode);
+}
+
+int file_open(char *name, int flags, char *name_out, size_t name_out_size)
+{
+    net_error_clear();
+    if (!name) return -601;
+    if (name[0] == '"') std::memmove(name, name + 1, std::strlen(name));
+    if (is_url(name)) return url_open_read(name, flags, name_out, name_out_size);
+    if (name_out) {
+        if (std::strlen(name) + 1 > name_out_size) {
+            if (!quiet(flags)) file_error_rc(603, name);
+            return -603;
+        }
+        std::strcpy(name_out, name);
+    }
+    return file_open_local(name, flags);
+}
+
+int file_open_local(const char *name, int flags)
+{
+    if (flags & FOPEN_APPEND) return file_open_append(name, flags);
+    std::string path;
+    if (!local_name(name, path)) {
+        if (!quiet(flags)) file_error_rc(603, name);
+        return -603;
+    }
+    bool device = false;
+    if ((flags & FOPEN_DEVICE) && !path.empty() && path.back() == ':') {
+        path.pop_back();
+        device = true;
+    }
+    if (flags & FOPEN_WRITE) {
+        if (!device && !(flags & FOPEN_NO_EXIST_RULES)) {
+            bool exists = exists_readable(path.c_str());
+            if (flags & FOPEN_REPLACE) {
+                if (exists) {
+                    int r = file_check_replace(path.c_str(), !quiet(flags));
+                    if (r) return -r;
+                } else if (!quiet(flags)) {
+                    note_not_found(name);
+                }
+            } else if (exists) {
+                if (!quiet(flags)) file_error_rc(602, name);
+                return -602;
+            }
+        }
+        int fd = file_open_mode(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, CREATE_MODE);
+        if (fd < 0) {
+            if (!quiet(flags)) file_error_rc(603, name);
+            return -603;
+        }
+        return fd;
+    }
+    int fd = -1;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        // A FIFO's open waits for a writer: wait in steps that notice
+        // Break, which ends the open with code 1 and no message.
+        fd = plat_open_read_stoppable(path.c_str(), win_break_now);
+        if (fd == -2) return -1;
+    } else {
+        fd = file_open_flags(path.c_str(), O_RDONLY);
+    }
+    if (fd < 0 && (flags & FOPEN_SYSFILE) && path[0] != '.' && path[0] != '/') {
+        char found[PATH_BUF_SIZE];
+        if (path.size() + 1 <= sizeof found) {
+            std::strcpy(found, path.c_str());
+            if (sysfile_find(found, 0)) fd = file_open_flags(found, O_RDONLY);
+        }
+    }
+    if (fd < 0) {
+        if (!quiet(flags)) file_error_rc(601, name);
+        return -601;
+    }
+    return fd;
+}
+
+int file_open_append(const char *name, int flags)
+{
+    std::string path;
+    if (!local_name(name, path)) {
+        if (!quiet(flags)) file_error_rc(603, name);
+        return -603;
+    }
+    bool device = false;
+    if (!path.empty() && path.back() == ':') {
+        path.pop_back();
+        device = true;
+    }
+    if (!device) {
+        int fd = file_open_flags(path.c_str(), O_RDWR | O_APPEND);
+        if (fd >= 0) return fd;
+        if (!quiet(flags)) note_not_found(name);
+    }
+    int fd = file_open_mode(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, CREATE_MODE);
+    if (fd < 0) {
+        if (!quiet(flags)) file_error_rc(603, name);
+        return -603;
+    }
+    return fd;
+}
+
+int file_open_rw(const char *name, int flags)
+{
+    if (!name) return -1;
+    std::string path;
+    if (!local_name(name, path)) return -1;
+    if (!path.empty() && path.back() == ':') return -1;
+    return file_open_flags(path.c_str(), (flags & FOPEN_WRITE) ? O_RDWR : O_RDONLY);
+}
+
+int url_open_read(const char *url, int flags, char *name_out, size_t name_out_size)
+{
+    if (name_out && name_out_size) name_out[0] = '\0';
+    if (!file_layer.checksum) flags |= FOPEN_NOCHECKSUM;
+    if (flags & (FOPEN_WRITE | FOPEN_APPEND)) {
+        if (!quiet(flags)) err_report(633);
+        return -633;
+    }
+    if (flags & FOPEN_NO_URL) {
+        if (!quiet(flags)) err_report(632);
+        return -632;
+    }
+    int slot = -1;
+    for (int i = 0; i < FILE_URL_SLOTS && slot < 0; ++i)
+        if (file_layer.url_slot[i] == -1) slot = i;
+    if (slot < 0) {
+        if (!quiet(flags)) err_report(681);
+        return -681;
+    }
+    char tmp[PATH_BUF_SIZE];
+    if (temp_filename(tmp, 'W', slot, 0, sizeof tmp) != 0) {
+        if (!quiet(flags)) file_error_rc(603, url);
+        return -603;
+    }
+    if (name_out) {
+        if (std::strlen(tmp) + 1 > name_out_size) {
+            if (!quiet(flags)) file_error_rc(603, url);
+            return -603;
+        }
+        std::strcpy(name_out, tmp);
+    }
+    unlink(tmp);
+    // The slot is held while the copy is fetched and tested.
+    file_layer.url_slot[slot] = -2;
+    int r = url_copy(url, tmp, flags);
+    if (r) {
+        file_layer.url_slot[slot] = -1;
+        unlink(tmp);
+        return -r;
+    }
+    if (!(flags & FOPEN_NOCHECKSUM)) {
+        r = checksum_file(url, tmp);
+        if (r) {
+            level_scope lv(3);
+            disp_text(url);
+            disp_text(" not downloaded");
+            disp_newline();
+            file_layer.url_slot[slot] = -1;
+            file_unlink(tmp);
+            return -r;
+        }
+    }
+    int fd = file_open_local(tmp, flags & ~FOPEN_QUIET);
+    if (fd < 0) {
+        file_layer.url_slot[slot] = -1;
+        file_unlink(tmp);
+        return fd;
+    }
+    file_layer.url_slot[slot] = fd;
+    return fd;
+}
+
+int file_close(int fd)
+{
+    int slot = slot_of(fd);
+    int rc = close(fd);
+    if (slot >= 0) {
+        char tmp[PATH_BUF_SIZE];
+        slot_name(slot, tmp, sizeof tmp);
+        file_unlink(tmp);
+        file_layer.url_slot[slot] = -1;
+    }
+    return rc;
+}
+
+int file_unlink(const char *name)
+{
+    if (!name || !name[0]) return -1;
+    std::string target = name;
+    if (file_layer.moveunlink) {
+        char bare[128];
+        temp_filename(bare, 'U', file_layer.unlink_counter, 1, sizeof bare);
+        file_layer.unlink_counter = file_layer.unlink_counter >= 10000 ? 1 : file_layer.unlink_counter + 1;
+        std::string folder;
+        size_t slash = target.rfind('/');
+        if (slash != std::string::npos) folder = target.substr(0, slash + 1);
+        std::string moved = folder + bare;
+        if (rename(name, moved.c_str()) == 0) target = moved;
+    }
+    int rc = unlink(target.c_str());
+    if (rc != 0 && (errno == EACCES || errno == EPERM) && file_layer.unlinktimeout != 0) {
+        // Access denied: at most two more attempts, each after a wait.
+        for (int attempt = 1; attempt < 3 && rc != 0; ++attempt) {
+            if (!wait_polling(file_layer.unlinktimeout)) break;
+            rc = unlink(target.c_str());
+            if (rc != 0 && errno != EACCES && errno != EPERM) break;
+        }
+    } else if (file_layer.postunlinktimeout != 0) {
+        wait_polling(file_layer.postunlinktimeout);
+    }
+    return rc;
+}
+
+int file_check_replace(const char *name, int verbose)
+{
+    int fd = file_open_flags(name, O_WRONLY);
+    if (fd >= 0) {
+        close(fd);
+        if (file_unlink(name) == 0) return 0;
+        return verbose ? file_erase_refused(name) : 608;
+    }
+    if (verbose) file_error_rc(608, name);
+    return 608;
+}
+
+bool file_local_path(const char *name, std::string *out)
+{
+    if (!name) return false;
+    if (name[0] == '"') ++name;
+    return local_name(name, *out);
+}
+
+int file_out_open(file_out *f, const char *name, bool replace, int flags)
+{
+    net_error_clear();
+    f->fd = -1;
+    f->temp.clear();
+    f->name = name ? name : "";
+    if (!f->name.empty() && f->name[0] == '"') f->name.erase(0, 1);
+    if (is_url(f->name.c_str())) {
+        if (!quiet(flags)) err_report(633);
+        return 633;
+    }
+    if (!local_name(f->name.c_str(), f->path)) {
+        if (!quiet(flags)) file_error_rc(603, f->name.c_str());
+        return 603;
+    }
+    struct stat st {};
+    const bool present = ::stat(f->path.c_str(), &st) == 0;
+    if (present && !replace) {
+        if (!quiet(flags)) file_error_rc(602, f->name.c_str());
+        return 602;
+    }
+    if (present) {
+        // Only a file that could be written may be replaced.
+        int probe = file_open_flags(f->path.c_str(), O_WRONLY);
+        if (probe < 0) {
+            if (!quiet(flags)) file_error_rc(608, f->name.c_str());
+            return 608;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            f->fd = probe;
+            return 0;
+        }
+        close(probe);
+    } else if (replace && !quiet(flags)) {
+        note_not_found(f->name.c_str());
+    }
+    f->fd = file_temp_beside(f->path.c_str(), &f->temp);
+    if (f->fd < 0) {
+        f->temp.clear();
+        if (!quiet(flags)) file_error_rc(603, f->name.c_str());
+        return 603;
+    }
+    return 0;
+}
+
+int file_out_commit(file_out *f)
+{
+    if (f->fd < 0) return 693;
+    const int closed = close(f->fd);
+    f->fd = -1;
+    if (f->temp.empty()) return closed == 0 ? 0 : 693;
+    if (closed != 0) {
+        unlink(f->temp.c_str());
+        f->temp.clear();
+        return 693;
+    }
+    const int moved = file_rename_over(f->temp, f->path.c_str());
+    f->temp.clear();
+    return moved == 0 ? 0 : 603;
+}
+
+void file_out_abandon(file_out *f)
+{
+    if (f->fd >= 0) close(f->fd);
+    f->fd = -1;
+    if (!f->temp.empty()) unlink(f->temp.c_str());
+    f->temp.clear();
+}
+
+int file_temp_beside(const char *path, std::string *temp)
+{
+    std::string target = path ? path : "";
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    static uint32_t serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/.korva-%ld-%u-%u", (long)getpid(), ++serial, plat_clock_ms());
+        std::string candidate = dir + name;
+        if (candidate.size() + 1 > PATH_BUF_SIZE) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = file_open_mode(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, CREATE_MODE);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (exists) ::fchmod(fd, st.st_mode & 07777);
+        *temp = candidate;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int file_rename_over(const std::string &temp, const char *path)
+{
+    if (::rename(temp.c_str(), path) == 0) return 0;
+    ::unlink(temp.c_str());
+    return -1;
+}
+
+int file_erase_refused(const char *name)
+{
+    level_scope lv(3);
+    std::string k = "{p 0 4 2}file " + kmcl_escape(name ? name : "") +
+                    " cannot be modified or erased;\nlikely cause is read-only\ndirectory or file\n{p_end}\n";
+    disp_kmcl(k.c_str());
+    return 608;
+}
+
+int path_remove_tree(const char *path)
+{
+    if (!path || !path[0]) return -1;
+    std::string p = path;
+    if (p.size() > 1 && p.back() == '/') p.pop_back();
+    return plat_remove_tree(p.c_str(), file_unlink);
+}
+
+void file_error_msg(const char *name, const char *msg)
+{
+    interp.output_level = 3;
+    disp_set_style();
+    std::string k = "{p 0 4 2}\n";
+    if (name && name[0]) k += "file " + kmcl_escape(name) + "\n";
+    k += msg;
+    k += "\n{p_end}\n";
+    disp_kmcl(k.c_str());
+}
+
+int file_error_rc(int rc, const char *name)
+{
+    const char *msg = nullptr;
+    switch (rc) {
+    case 601: msg = "not found"; break;
+    case 602: msg = "already exists"; break;
+    case 603: msg = "could not be opened"; break;
+    case 608: msg = "is read-only; cannot be modified or erased"; break;
+    case 609: msg = "xp format"; break;
+    case 610: msg = "not Korva format"; break;
+    case 688: msg = "is corrupt"; break;
+    case 692: msg = "I/O error on read"; break;
+    case 693: msg = "I/O error on write"; break;
+    default: break;
+    }
+    bool named = name && name[0];
+    if (rc == 697 || rc == 698) {
+        level_scope lv(1);
+        if (rc == 698) disp_text("(note: ");
+        if (named) {
+            disp_text("file ");
+            disp_text(name);
+            disp_text(" ");
+        } else if (rc == 698) {
+            disp_text("file ");
+        }
+        disp_text(rc == 697 ? "saved" : "not found");
+        if (rc == 698) disp_text(")");
+        disp_newline();
+        return rc;
+    }
+    level_scope lv(3);
+    if (rc == 699) {
+        disp_text("insufficient disk space");
+        disp_newline();
+        return rc;
+    }
+    if (rc == 661) {
+        disp_text("host or ");
+        file_error_msg(name, "not found");
+        return rc;
+    }
+    char other[32];
+    if (!msg) {
+        std::snprintf(other, sizeof other, "error %d", rc);
+        msg = other;
+    }
+    file_error_msg(name, msg);
+    return rc;
+}

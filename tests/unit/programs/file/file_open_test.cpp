@@ -1,0 +1,178 @@
+#include "kernel/programs/file/file_open.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "tests/unit/programs/fs_fixture.h"
+
+namespace {
+
+using FileOpen = temp_tree;
+
+constexpr int Q = FOPEN_QUIET;
+
+TEST_F(FileOpen, ReadingAndTheLeadingQuote)
+{
+    write("data.txt", "hello");
+    std::string quoted = "\"" + at("data.txt");
+    char name[PATH_BUF_SIZE];
+    std::strcpy(name, quoted.c_str());
+    int fd = file_open(name, Q);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(std::string(name), at("data.txt"));  // the quote is dropped in place
+    char buf[8] = {};
+    EXPECT_EQ(read(fd, buf, 5), 5);
+    EXPECT_STREQ(buf, "hello");
+    file_close(fd);
+
+    // A closing quote is kept and makes the name a different file.
+    std::string both = quoted + "\"";
+    std::strcpy(name, both.c_str());
+    EXPECT_EQ(file_open(name, Q), -601);
+    std::strcpy(name, at("missing.txt").c_str());
+    EXPECT_EQ(file_open(name, Q), -601);
+}
+
+TEST_F(FileOpen, ExistenceRulesWhenWriting)
+{
+    write("out.txt", "old");
+    std::string out = at("out.txt");
+    EXPECT_EQ(file_open_local(out.c_str(), FOPEN_WRITE | Q), -602);
+
+    int fd = file_open_local(out.c_str(), FOPEN_WRITE | FOPEN_REPLACE | Q);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "new", 3), 3);
+    close(fd);
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 3);
+
+    // Replace of a missing file creates it.
+    std::string fresh = at("fresh.txt");
+    fd = file_open_local(fresh.c_str(), FOPEN_WRITE | FOPEN_REPLACE | Q);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(exists("fresh.txt"));
+
+    // Without the existence rules an existing file is truncated.
+    fd = file_open_local(out.c_str(), FOPEN_WRITE | FOPEN_NO_EXIST_RULES | Q);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+
+    // A folder that does not exist cannot take a new file.
+    EXPECT_EQ(file_open_local(at("no/such/dir/x").c_str(), FOPEN_WRITE | Q), -603);
+}
+
+TEST_F(FileOpen, ReplaceOfReadOnlyFile)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root can write read-only files";
+    write("ro.txt");
+    chmod(at("ro.txt").c_str(), 0444);
+    EXPECT_EQ(file_open_local(at("ro.txt").c_str(), FOPEN_WRITE | FOPEN_REPLACE | Q), -608);
+    EXPECT_EQ(file_check_replace(at("ro.txt").c_str(), 0), 608);
+}
+
+TEST_F(FileOpen, DevicesAndAppend)
+{
+    // With devices allowed, a final colon is dropped and no existence rule applies.
+    write("dev");
+    std::string dev = at("dev") + ":";
+    int fd = file_open_local(dev.c_str(), FOPEN_WRITE | FOPEN_DEVICE | Q);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_FALSE(exists("dev:"));
+
+    std::string log = at("log.txt");
+    fd = file_open_local(log.c_str(), FOPEN_APPEND | Q);  // missing: created
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "ab", 2), 2);
+    close(fd);
+    fd = file_open_local(log.c_str(), FOPEN_APPEND | Q);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "cd", 2), 2);
+    close(fd);
+    struct stat st;
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+
+    EXPECT_EQ(file_open_rw(dev.c_str(), 0), -1);  // names ending in ":" are refused
+    fd = file_open_rw(log.c_str(), FOPEN_WRITE);
+    ASSERT_GE(fd, 0);
+    close(fd);
+}
+
+TEST_F(FileOpen, TooLongNameRefused)
+{
+    std::string name(PATH_BUF_SIZE + 10, 'a');
+    EXPECT_EQ(file_open_local(name.c_str(), Q), -603);
+    EXPECT_EQ(file_open_local(name.c_str(), FOPEN_WRITE | Q), -603);
+}
+
+TEST_F(FileOpen, UrlRules)
+{
+    char url[PATH_BUF_SIZE] = "http://example.org/a.dta";
+    EXPECT_EQ(file_open(url, FOPEN_WRITE | Q), -633);
+    EXPECT_EQ(file_open(url, FOPEN_APPEND | Q), -633);
+    EXPECT_EQ(file_open(url, FOPEN_NO_URL | Q), -632);
+    // Every slot busy: too many open files.
+    int saved[FILE_URL_SLOTS];
+    std::memcpy(saved, file_layer.url_slot, sizeof saved);
+    for (int &s : file_layer.url_slot) s = -2;
+    EXPECT_EQ(file_open(url, Q), -681);
+    std::memcpy(file_layer.url_slot, saved, sizeof saved);
+    // No way to the network here: the download fails and frees its slot.
+    EXPECT_LT(file_open(url, Q), 0);
+    for (int s : file_layer.url_slot) EXPECT_EQ(s, -1);
+}
+
+TEST_F(FileOpen, ClosingADownloadedCopyDeletesIt)
+{
+    char tmp[PATH_BUF_SIZE];
+    ASSERT_EQ(temp_filename(tmp, 'W', 3, 0), 0);
+    int fd = open(tmp, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    file_layer.url_slot[3] = fd;
+    EXPECT_EQ(file_close(fd), 0);
+    EXPECT_NE(access(tmp, F_OK), 0);
+    EXPECT_EQ(file_layer.url_slot[3], -1);
+
+    write("keep.txt");
+    fd = open(at("keep.txt").c_str(), O_RDONLY);
+    EXPECT_EQ(file_close(fd), 0);
+    EXPECT_TRUE(exists("keep.txt"));
+}
+
+TEST_F(FileOpen, UnlinkWithMoveFirst)
+{
+    write("gone.txt");
+    file_layer.moveunlink = 1;
+    int32_t before = file_layer.unlink_counter;
+    EXPECT_EQ(file_unlink(at("gone.txt").c_str()), 0);
+    file_layer.moveunlink = 0;
+    EXPECT_FALSE(exists("gone.txt"));
+    EXPECT_EQ(file_layer.unlink_counter, before >= 10000 ? 1 : before + 1);
+    EXPECT_NE(file_unlink(at("gone.txt").c_str()), 0);
+}
+
+TEST_F(FileOpen, RemoveTreeDoesNotFollowLinks)
+{
+    mkdir_("outside");
+    write("outside/precious.txt");
+    mkdir_("tree");
+    mkdir_("tree/sub");
+    write("tree/a.txt");
+    write("tree/sub/b.txt");
+    ASSERT_EQ(symlink(at("outside").c_str(), at("tree/link").c_str()), 0);
+    ASSERT_EQ(symlink(at("outside/precious.txt").c_str(), at("tree/sub/flink").c_str()), 0);
+    EXPECT_EQ(path_remove_tree((at("tree") + "/").c_str()), 0);
+    EXPECT_FALSE(exists("tree"));
+    EXPECT_TRUE(exists("outside/precious.txt"));
+}
+
+}  // namespace
