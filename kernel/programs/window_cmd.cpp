@@ -15,7 +15,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/recent_files.h"
-#include "kernel/winhost/win_neighbours.h"
+#include "kernel/programs/win_neighbours.h"
 #include "platform/console.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/dialogs/dlg_member_seams.h"
+#include "kernel/programs/cls/dlg_member_seams.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/flow/do_runner.h"
 #include "kernel/interp/core/err_msg.h"

@@ -19,7 +19,7 @@
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/programs/serset_seams.h"
+#include "kernel/programs/file/serset_seams.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/dialogs/dlg_member_seams.h"
+#include "kernel/programs/cls/dlg_member_seams.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_class.h"

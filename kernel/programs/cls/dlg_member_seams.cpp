@@ -1,7 +1,7 @@
 // Dialog member programs without the dialog runtime: the name lists are
 // the runtime's; a routine changes nothing (no dialog window exists on the
 // terminal host) and returns 0.
-#include "kernel/dialogs/dlg_member_seams.h"
+#include "kernel/programs/cls/dlg_member_seams.h"
 
 #include <cstring>
 #include <initializer_list>

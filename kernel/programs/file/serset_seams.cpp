@@ -1,4 +1,4 @@
-#include "kernel/programs/serset_seams.h"
+#include "kernel/programs/file/serset_seams.h"
 
 #include "kernel/interp/core/err_msg.h"
 
