@@ -12,6 +12,7 @@
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
@@ -148,12 +149,9 @@ void render_codes(char *out, const unsigned char *details, const day_time &t)
 // Text trimmed of blanks at both ends, moved to the start of the buffer.
 size_t trim_in_place(char *text)
 {
-    char *s = text;
-    while (*s == ' ') ++s;
-    size_t n = std::strlen(s);
-    while (n > 0 && s[n - 1] == ' ') --n;
-    std::memmove(text, s, n);
-    text[n] = '\0';
+    const char *s = text_trim_blanks(text);
+    const size_t n = std::strlen(s);
+    std::memmove(text, s, n + 1);
     return n;
 }
 

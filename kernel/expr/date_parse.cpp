@@ -11,6 +11,7 @@
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 
 namespace {
 
@@ -89,11 +90,10 @@ void prepare_text(char *out, const char *text)
 // A trimmed copy of a mask; false when it does not fit.
 bool trimmed_mask(char *out, const char *mask, bool lower_case)
 {
-    while (*mask == ' ') ++mask;
-    size_t n = std::strlen(mask);
-    if (n > TEXT_BUF - 1) return false;
-    while (n > 0 && mask[n - 1] == ' ') --n;
-    for (size_t i = 0; i < n; ++i) out[i] = lower_case ? lower(mask[i]) : mask[i];
+    const std::string_view m = text_trim_left_view(mask);
+    if (m.size() > TEXT_BUF - 1) return false;
+    const size_t n = text_trim_right_view(m).size();
+    for (size_t i = 0; i < n; ++i) out[i] = lower_case ? lower(m[i]) : m[i];
     out[n] = '\0';
     return true;
 }

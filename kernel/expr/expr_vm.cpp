@@ -20,6 +20,7 @@
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/str_repeat.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -115,15 +116,6 @@ inline strval own_result(int k, strval v, const cell_view *views, int nviews)
     const cell_view *c = reinterpret_cast<const cell_view *>(v);
     if (c < views || c >= views + nviews) return v;
     return copy_text(k, c->payload, static_cast<size_t>(c->h.storlen - 1));
-}
-
-// Blanks trimmed at both ends of a NUL-terminated text in place.
-char *trim_blanks(char *t)
-{
-    while (*t == ' ') ++t;
-    size_t n = std::strlen(t);
-    while (n > 0 && t[n - 1] == ' ') t[--n] = '\0';
-    return t;
 }
 
 // A new short or long text value of the given bytes; null when memory ran out.
@@ -743,7 +735,7 @@ inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t ob
         }
         case OP_real: {
             strval v = *s--;
-            char *t = trim_blanks(const_cast<char *>(as_text(f.text1, v)));
+            char *t = text_trim_blanks(const_cast<char *>(as_text(f.text1, v)));
             strval_free(pool, v);
             double x;
             *++n = num_text_to_double_opt(t, &x, true) ? MISS : x;

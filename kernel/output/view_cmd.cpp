@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/help/help_lookup.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -45,13 +46,6 @@ const verb verbs[] = {
 const char *const manual_names[] = {"bayes", "d",  "dsge", "erm", "fmm", "fn", "g",  "gsm", "gsu",
                                     "gsw",   "i",  "irt",  "m",   "me",  "mi", "mv", "p",   "pss",
                                     "r",     "sem", "sp",  "st",  "svy", "te", "ts", "u",   "xt"};
-
-std::string trim(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 void error_line(const std::string &text) { disp_text_at(LEVEL_ERROR, text + "\n"); }
 
@@ -91,11 +85,11 @@ void open_manual_link(int kind, const std::string &text)
 {
     std::string first, second;
     {
-        const std::string t = trim(text);
+        const std::string t = text_trim(text);
         const size_t b = t.find(' ');
         first = t.substr(0, b);
         if (b != std::string::npos) {
-            second = trim(t.substr(b));
+            second = text_trim(t.substr(b));
             const size_t e = second.find(' ');
             if (e != std::string::npos) second.resize(e);
         }
@@ -131,11 +125,11 @@ bool show_page(int kind, const std::string &text)
 
 int viewer_link_dispatch(std::string *text, bool view_default)
 {
-    std::string t = trim(*text);
+    std::string t = text_trim(*text);
     if (t.size() > DISPATCH_TEXT_MAX) t.resize(DISPATCH_TEXT_MAX);
     const size_t b = t.find(' ');
     const std::string word = t.substr(0, b);
-    const std::string rest = b == std::string::npos ? std::string() : trim(t.substr(b));
+    const std::string rest = b == std::string::npos ? std::string() : text_trim(t.substr(b));
     for (const verb &v : verbs) {
         if (word != v.word) continue;
         switch (v.kind) {
@@ -172,7 +166,7 @@ bool viewer_open_topic(const char *text_in, int kind)
     const size_t marker = text.rfind("##");
     if (marker != std::string::npos) text.resize(marker);
     bool shown = false;
-    if (kind < 0 && trim(text).empty()) {
+    if (kind < 0 && text_trim(text).empty()) {
         viewer_links.link_running = false;
         return false;
     }
@@ -195,7 +189,7 @@ bool viewer_open_topic(const char *text_in, int kind)
 
 void viewer_launch_browser(const char *address_in)
 {
-    const std::string address = trim(address_in ? address_in : "");
+    const std::string address = text_trim(address_in ? address_in : "");
     // An address is handed over as one argument; one that begins with "-"
     // would be read as an option of the opener.
     if (address.empty() || address[0] == '-') {
@@ -245,7 +239,7 @@ int viewer_help_command()
     }
     const uint8_t busy = interp.busy;
     interp.busy = 0;
-    const std::string rest = trim(interp.parse.position ? interp.parse.position : "");
+    const std::string rest = text_trim(interp.parse.position ? interp.parse.position : "");
     if (interp.parse.position) interp.parse.position += std::strlen(interp.parse.position);
     if (rest.empty()) viewer_open_topic("contents", PAGE_HELP);
     else viewer_open_topic(rest.c_str(), -1);
@@ -274,7 +268,7 @@ int cmd_view_topic(int)
     const uint8_t busy = interp.busy;
     interp.busy = 0;
     parse_ctx *pc = &interp.parse;
-    const std::string rest = trim(pc->position ? pc->position : "");
+    const std::string rest = text_trim(pc->position ? pc->position : "");
     if (pc->position) pc->position += std::strlen(pc->position);
     if (rest.empty()) viewer_open_topic("contents", PAGE_HELP);
     else viewer_open_topic(rest.c_str(), -2);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/programs/path_rules.h"
 
 char *format_bytes_kmg(char *buffer, uint64_t n)
@@ -28,9 +29,7 @@ bool parse_bytes_kmg(uint64_t *out, const char *text, uint64_t default_unit)
 {
     if (!text)
         return true;
-    std::string t = text;
-    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    const std::string t = text_trim(text);
     if (t.empty() || t.size() > 80 || !std::isdigit((unsigned char)t[0]))
         return true;
     size_t i = 0;

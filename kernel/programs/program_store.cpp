@@ -17,6 +17,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
@@ -346,21 +347,15 @@ int program_drop_cmd()
 // The byable() text: kind 1..3, or 0 when it is not valid.
 int byable_kind(const char *text)
 {
-    std::string t = text;
-    size_t a = t.find_first_not_of(' ');
-    t = a == std::string::npos ? "" : t.substr(a);
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
+    const std::string t = text_trim(text);
     std::string word = t, rest;
     size_t comma = t.find(',');
     if (comma != std::string::npos) {
         word = t.substr(0, comma);
         rest = t.substr(comma + 1);
     }
-    while (!word.empty() && word.back() == ' ')
-        word.pop_back();
-    size_t b = rest.find_first_not_of(' ');
-    rest = b == std::string::npos ? "" : rest.substr(b);
+    word = text_trim(word);
+    rest = text_trim(rest);
     auto abbrev = [](const std::string &w, const char *full, size_t min) {
         return w.size() >= min && w.size() <= std::strlen(full) && std::strncmp(w.c_str(), full, w.size()) == 0;
     };

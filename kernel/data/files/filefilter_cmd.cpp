@@ -16,6 +16,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -93,9 +94,7 @@ std::string option_text(parse_ctx *tok, syntax_ctx *sc, const char *name, bool *
     std::vector<char> buf(PARSE_TOKEN_SIZE);
     opt_string_arg_raw(tok, sc, name, 1, buf.data(), (int)buf.size());
     *given = interp.opt_last_matched != 0;
-    std::string t = buf.data();
-    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
-    t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    std::string t = text_trim(buf.data());
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, t.size() - 2);
     if (t.size() >= 4 && t.compare(0, 2, "`\"") == 0 && t.compare(t.size() - 2, 2, "\"'") == 0)
         return t.substr(2, t.size() - 4);

@@ -20,6 +20,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
@@ -228,9 +229,7 @@ int do_request(parse_ctx *pc, display_run_state &st, bool in_file)
         console_read_line(static_cast<int64_t>(size), in_file ? 1 : 0, 0, 0);
         if (interp.cmdline) answer = interp.cmdline;
     }
-    size_t b = answer.find_first_not_of(' ');
-    size_t e = answer.find_last_not_of(' ');
-    answer = b == std::string::npos ? std::string() : answer.substr(b, e - b + 1);
+    answer = text_trim(answer);
 
     if (line) {
         std::memcpy(interp.cmdline, saved.p, std::strlen(saved.p) + 1);

@@ -22,6 +22,7 @@
 #include "kernel/expr/strval_fit.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -67,14 +68,6 @@ int format_width(const char *f)
     fmt_spec sp{};
     if (fmt_parse(f, 0, &sp)) return 9;
     return sp.width;
-}
-
-std::string trim(const std::string &s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return s.substr(a, b - a);
 }
 
 int64_t text_width(const std::string &s)
@@ -223,7 +216,7 @@ std::string list_cell_text(const list_job &job, int col, int64_t obs)
 {
     const list_columns &c = *job.cols;
     const int w = c.width[col];
-    std::string s = fit_columns(trim(raw_cell(job, col, obs)), w);
+    std::string s = fit_columns(text_trim(raw_cell(job, col, obs)), w);
     return align(s, w, c.cut[col] || format_left(c.var[col]));
 }
 
@@ -248,7 +241,7 @@ std::string list_summary_text(const list_job &job, int col, int kind, bool *text
                                                              : missing_double(0));
         t = dfmt_number(var_format(c.var[col]), x, 0);
     }
-    t = fit_columns(trim(t), w);
+    t = fit_columns(text_trim(t), w);
     return align(t, w, c.cut[col] || format_left(c.var[col]));
 }
 
@@ -474,7 +467,7 @@ int data_width(const list_job &job, int col, const std::vector<int64_t> &rows)
     int64_t w = 1;
     for (int64_t r : rows) {
         if (interp.break_flag) break;
-        w = std::max(w, text_width(trim(raw_cell(job, col, r))));
+        w = std::max(w, text_width(text_trim(raw_cell(job, col, r))));
     }
     return static_cast<int>(std::min<int64_t>(w, 2045));
 }
@@ -517,7 +510,7 @@ void list_column_widths(list_job &job, list_columns &c, const std::vector<int64_
             if (summaries_here && job.sums) {
                 bool ts = false;
                 for (int k = LIST_ROW_MEAN; k <= LIST_ROW_N; ++k)
-                    dw = std::max<int>(dw, static_cast<int>(text_width(trim(list_summary_text(tmp, static_cast<int>(i), k, &ts)))));
+                    dw = std::max<int>(dw, static_cast<int>(text_width(text_trim(list_summary_text(tmp, static_cast<int>(i), k, &ts)))));
             }
             if (static_cast<int>(i) == c.labvar_col) dw = std::max(dw, 4);
             w = std::max(dw, 1);
@@ -656,7 +649,7 @@ int header_lines(const list_job &job)
         bar(job);
         for (size_t i = 0; i < c.var.size(); ++i) {
             const std::string cell = list_header_cell(job, static_cast<int>(i), line);
-            const std::string t = trim(cell);
+            const std::string t = text_trim(cell);
             // A label line that ends a prefix ("1b.", "L.") or an
             // interaction part stands one column further right.
             const bool prefix = i < c.fv_col.size() && c.fv_col[i] && !t.empty() && (t.back() == '.' || t.back() == '#');

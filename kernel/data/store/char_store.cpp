@@ -16,6 +16,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
@@ -214,10 +215,7 @@ bool word_is(const char *w, const char *full, size_t min)
 // unbalanced quotes.
 bool define_text(const char *rest, std::string *text, int *extra)
 {
-    std::string t = rest;
-    size_t b = t.find_first_not_of(' ');
-    t = b == std::string::npos ? std::string() : t.substr(b);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    const std::string t = text_trim(rest);
     *extra = 1;
     if (!t.empty() && t[0] == '"') {
         if (t.size() < 2 || t.back() != '"') return false;

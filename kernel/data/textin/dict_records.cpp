@@ -15,6 +15,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -32,13 +33,7 @@ void drop_last_obs()
 void clean_field(std::string &t, const dict_entry &e, bool numeric)
 {
     if (e.fmt != 'S') {
-        const size_t a = t.find_first_not_of(' ');
-        if (a == std::string::npos) {
-            t.clear();
-        } else {
-            const size_t b = t.find_last_not_of(' ');
-            t = t.substr(a, b - a + 1);
-        }
+        t = text_trim(t);
         if (interp.version < 300 && t.empty()) t = ".";
     }
     if (numeric && t.empty()) t = ".";

@@ -17,6 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
@@ -373,9 +374,7 @@ std::vector<size_t> textin_line_chunks(const uint8_t *data, size_t begin, size_t
 
 int text_delimiter_char(const char *raw)
 {
-    std::string t = raw ? raw : "";
-    const size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
-    t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    std::string t = text_trim(raw ? raw : "");
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
     if (t.size() >= 4 && t.compare(0, 2, "`\"") == 0 && t.compare(t.size() - 2, 2, "\"'") == 0)
         t = t.substr(2, t.size() - 4);

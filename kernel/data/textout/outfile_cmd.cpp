@@ -21,6 +21,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/numfmt.h"
@@ -65,17 +66,6 @@ void pad_to(std::string *t, size_t w, bool right)
         t->insert(0, w - t->size(), ' ');
     else
         t->append(w - t->size(), ' ');
-}
-
-void trim(std::string *t)
-{
-    const size_t a = t->find_first_not_of(' ');
-    if (a == std::string::npos) {
-        t->clear();
-        return;
-    }
-    t->erase(t->find_last_not_of(' ') + 1);
-    t->erase(0, a);
 }
 
 void field_text(const out_layout &lay, const out_column &c, const char *rec, field *f)
@@ -161,7 +151,7 @@ void free_line(const out_layout &lay, int64_t obs, std::string *out)
             bool binary = false;
             const char *p = dsa_str_cell_bytes(dsa_sys.cur, c.var, static_cast<uint64_t>(obs), &n, &binary);
             std::string t(p, static_cast<size_t>(n));
-            if (lay.comma) trim(&t);
+            if (lay.comma) t = text_trim(t);
             const size_t P = lay.comma || t.size() >= static_cast<size_t>(c.width) ? 0 : c.width - t.size();
             const size_t len = t.size() + (lay.quote ? 2 : 0) + (lay.comma ? 0 : P + 2);
             if (lay.dictionary ? c.line_break && (ln.fields || !ln.text.empty())
@@ -183,7 +173,7 @@ void free_line(const out_layout &lay, int64_t obs, std::string *out)
         field_text(lay, c, rec, &f);
         if (lay.comma) {
             if (f.missing) f.text.clear();
-            trim(&f.text);
+            f.text = text_trim(f.text);
         } else {
             f.text.append("  ");
         }

@@ -21,6 +21,7 @@
 #include "kernel/data/xml/xml_reader.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
@@ -83,13 +84,6 @@ int escaped(std::string text, size_t capacity, std::string *out)
     return 0;
 }
 
-std::string trim(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // A number as the forms write it: the given C format, or the shortest exact
 // form when that text would not read back as the same value.
 std::string number_text(double x, storage_type t, bool sheet)
@@ -105,7 +99,7 @@ std::string number_text(double x, storage_type t, bool sheet)
     } else {
         std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(x));
     }
-    return trim(buf);
+    return text_trim(buf);
 }
 
 // The text of a cell; *missing for a missing number.
@@ -117,14 +111,14 @@ std::string cell_text(int v, int64_t obs, bool sheet, bool *missing)
         char buf[ST_STR_MAX + 1];
         dsa_get_str(dsa_sys.cur, v, static_cast<uint64_t>(obs), buf);
         std::string s(buf, std::min(std::strlen(buf), VALUE_KEEP));
-        return sheet ? trim(s) : s;
+        return sheet ? text_trim(s) : s;
     }
     const double x = dsa_cell_number(t, dsa_cell_at(dsa_sys.cur, v, static_cast<uint64_t>(obs)));
     if (double_is_missing(x)) {
         *missing = true;
         char f[FMT_TEXT_MAX + 1], buf[DISPLAY_BUFFER_SIZE];
         fmt_widen(f, var_format(v));
-        return trim(dfmt_number_into(buf, f, x, 0));
+        return text_trim(dfmt_number_into(buf, f, x, 0));
     }
     return number_text(x, t, sheet);
 }
@@ -199,7 +193,7 @@ int write_header(save_job &j)
     line(j, l + 1, "<data_label>" + label + "</data_label>");
     char stamp[DTA_TIMESTAMP_MAX + 8] = {};
     dta_timestamp_text(stamp);
-    line(j, l + 1, "<time_stamp>" + trim(stamp) + "</time_stamp>");
+    line(j, l + 1, "<time_stamp>" + text_trim(stamp) + "</time_stamp>");
     line(j, l, "</header>");
     return 0;
 }

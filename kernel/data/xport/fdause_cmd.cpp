@@ -25,6 +25,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/std_syntax.h"
@@ -248,12 +249,6 @@ int not_label_file(const std::string &path)
     return 610;
 }
 
-std::string trimmed(const unsigned char *p, int n)
-{
-    while (n > 0 && p[n - 1] == ' ') --n;
-    return std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(n));
-}
-
 std::string lower(std::string s)
 {
     for (char &c : s)
@@ -308,7 +303,8 @@ int read_label_rows(xpt_reader *r, const std::string &path, const std::vector<xp
     }
     auto field = [&](const unsigned char *rec, int k) {
         const xpt_var &v = vars[static_cast<size_t>(at[k])];
-        return trimmed(rec + offset[static_cast<size_t>(at[k])], v.length);
+        const char *p = reinterpret_cast<const char *>(rec + offset[static_cast<size_t>(at[k])]);
+        return text_trim_right(std::string_view(p, static_cast<size_t>(v.length)));
     };
     if (int rc = xpt_move_to_obs(r)) return rc;
     std::vector<unsigned char> rec(static_cast<size_t>(width));

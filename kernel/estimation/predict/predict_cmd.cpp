@@ -30,6 +30,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
@@ -93,14 +94,6 @@ int32_t find_stat(std::initializer_list<stat_opt> list)
         if (opt_find(tok(), syn, o.name, o.min, false)) return o.code;
     }
     return -1;
-}
-
-std::string trim(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
 }
 
 // The perfect-prediction rules of the last _logit or _probit fit whose
@@ -196,7 +189,7 @@ int predict_parse_equation_bn(predict_ctx *ctx, bool chosen)
     if (!bn) return err_report(301);
     const int32_t neq = bn->nel;
     auto resolve = [bn, neq](const std::string &raw, int32_t *out) {
-        const std::string t = trim(raw);
+        const std::string t = text_trim(raw);
         if (!t.empty() && t[0] == '#') {
             size_t j = 1;
             if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;

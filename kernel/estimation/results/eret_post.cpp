@@ -24,6 +24,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/parse/varlist_parse.h"
@@ -106,9 +107,7 @@ namespace {
 // properties(): trimmed, every word a name.
 int check_properties(char *text)
 {
-    std::string t = text;
-    size_t a = t.find_first_not_of(' ');
-    t = a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+    const std::string t = text_trim(text);
     size_t p = 0;
     while (p < t.size()) {
         size_t q = t.find(' ', p);

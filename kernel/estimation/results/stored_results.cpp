@@ -15,6 +15,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
@@ -604,11 +605,9 @@ bool prefix_of(const char *tok, const char *word, size_t lo, size_t hi)
 int version_code_parse(int32_t *out, const char *text, bool quiet)
 {
     auto bad = [&]() { return quiet ? 198 : err_report(198); };
-    std::string t = text ? text : "";
-    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
-    if (a == std::string::npos)
+    const std::string t = text_trim(text ? text : "");
+    if (t.empty())
         return bad();
-    t = t.substr(a, b - a + 1);
     if (t.size() > 80)
         return bad();
     size_t dot = t.find('.');

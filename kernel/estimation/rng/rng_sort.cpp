@@ -10,6 +10,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/rng/rng_kiss32.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/output/disp.h"
 
@@ -147,11 +148,7 @@ int rng_state_check(const char *text, char letter1, char letter2)
 
 int sortrng_set_state(const char *text)
 {
-    while (*text == ' ')
-        ++text;
-    std::string s(text);
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
+    const std::string s = text_trim(text);
     int rc = rng_state_check(s.c_str(), 'Z', 'A');
     if (rc == 2) {
         err_print("inappropriate RNG state string");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/core/text_trim.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ int64_t skip_to_line(text_cursor *c)
 // the last non-blank byte.
 int64_t trim_back(const char *p, int64_t e)
 {
-    while (e > 0 && p[e - 1] == ' ') --e;
-    return e;
+    return static_cast<int64_t>(text_trim_right_view(std::string_view(p, static_cast<size_t>(e))).size());
 }
 
 // The line of a text whose rest (rest bytes from p, p[0] not a blank) is

@@ -16,6 +16,7 @@
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/dist_old.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/startup_prefs.h"
@@ -68,13 +69,6 @@ std::string blanks(int n) { return n > 0 ? std::string(static_cast<size_t>(n), '
 std::string right(const std::string &s, int width) { return blanks(width - static_cast<int>(s.size())) + s; }
 
 std::string abbrev12(const std::string &s) { return s.empty() ? s : std::string(name_abbrev_display(s.c_str(), 12)); }
-
-std::string trim(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // Rounded to the nearest integer and clamped to the 32-bit range; a
 // missing value gives the largest.
@@ -160,7 +154,7 @@ int est_header_top(const mlk_context *ctx, const char *title)
 
 int est_header_tol(double value)
 {
-    const std::string v = trim(num("%9.0g", value));
+    const std::string v = text_trim(num("%9.0g", value));
     text_at(LEVEL_TEXT, " " + v + ")");
     return static_cast<int>(v.size()) + 2;
 }
@@ -509,12 +503,12 @@ bool est_offset_name(char *name, bool *exposure, int eq)
         std::snprintf(key, sizeof key, "offset%d", eq < 0 ? 1 : eq + 1);
         if (!eret_text(key, &text)) return false;
     }
-    text = trim(text);
+    text = text_trim(text);
     *exposure = false;
     if (text.compare(0, 3, "ln(") == 0) {
         *exposure = true;
         const size_t close = text.rfind(')');
-        text = trim(text.substr(3, close == std::string::npos || close < 3 ? std::string::npos : close - 3));
+        text = text_trim(text.substr(3, close == std::string::npos || close < 3 ? std::string::npos : close - 3));
     }
     std::snprintf(name, 129, "%s", text.c_str());
     return true;

@@ -27,6 +27,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/syn_columns.h"
@@ -324,9 +325,7 @@ int score_opt_parse(int n, const char *text, int m)
     if (star != std::string::npos) {
         // 2. The stub form.
         if (t.find_first_not_of(' ', star + 1) != std::string::npos) return score_error();
-        std::string stub = t.substr(0, star);
-        const size_t a = stub.find_first_not_of(' ');
-        stub = a == std::string::npos ? std::string() : stub.substr(a, stub.find_last_not_of(' ') - a + 1);
+        const std::string stub = text_trim(std::string_view(t).substr(0, star));
         if (stub.empty()) return err_nothing_found_name("");
         if (!name_fits_width(stub.c_str(), 32)) return err_name_msg(1, stub.c_str());
         if (name_check(stub.c_str(), false)) return err_found_where_expected(stub.c_str(), true, "name", false);

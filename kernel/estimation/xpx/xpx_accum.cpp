@@ -18,6 +18,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"
@@ -27,15 +28,6 @@
 namespace {
 
 constexpr double MISS = 0x1p1023;
-
-std::string trimmed(const char *s)
-{
-    std::string t = s;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    const size_t b = t.find_last_not_of(' ');
-    return t.substr(a, b - a + 1);
-}
 
 void text_style()
 {
@@ -48,7 +40,7 @@ void print_obs_line(double N, bool iw)
 {
     std::string n;
     if (iw) {
-        n = trimmed(dfmt_number("%12.0g", N, 0));
+        n = text_trim(dfmt_number("%12.0g", N, 0));
     } else {
         char buf[32];
         const int64_t v = N > -0x1p63 && N < 0x1p63 ? static_cast<int64_t>(N) : INT64_MIN;
@@ -124,7 +116,7 @@ bool uses_engine(const syntax_ctx *ctx, const xaccum_opts *opts)
 void print_sum_of_wgt(double total)
 {
     text_style();
-    const std::string n = trimmed(dfmt_number("%18.0gc", total, 0));
+    const std::string n = text_trim(dfmt_number("%18.0gc", total, 0));
     disp_text(("(sum of wgt is " + n + ")\n").c_str());
 }
 

@@ -1,4 +1,4 @@
-// about, the Unicode data folder and check, blank trimming and grouping.
+// about, the Unicode data folder and check, and digit grouping.
 #include "kernel/interp/help/about_cmd.h"
 
 #include <unicode/putil.h>
@@ -15,6 +15,7 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/sys_dirs.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_prefs.h"
@@ -117,27 +118,16 @@ void icu_data_report(const char *dir, const char *file)
     disp_kmcl(t.c_str());
 }
 
-char *text_trim_blanks(char *text)
-{
-    size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
-    while (*text == ' ') ++text;
-    return text;
-}
-
 char *num_commas(char *t, int w, bool decimal_comma)
 {
     size_t len = std::strlen(t);
     if (len < 1 || len > 79 || w >= 80 || w < (int)(len + (len - 1) / 3))
         return t;
-    std::string s = t;
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    std::string s = text_trim(t);
     bool neg = false;
     if (!s.empty() && s[0] == '-') {
         neg = true;
-        s.erase(0, 1);
-        while (!s.empty() && s[0] == ' ') s.erase(0, 1);
+        s = text_trim(s.substr(1));
     }
     char sep = decimal_comma ? '.' : ',';
     std::string g = s;

@@ -1,4 +1,4 @@
-// The about command, the Unicode data check, and two text routines.
+// The about command, the Unicode data check, and digit grouping.
 #pragma once
 
 int cmd_about(int arg);
@@ -9,8 +9,6 @@ void icu_locale_init();
 // True when ICU's common data opens (Debian builds carry it inside the library).
 bool icu_data_check();
 void icu_data_report(const char *dir, const char *file);
-// Replaces trailing blanks by NULs; returns past the leading blanks.
-char *text_trim_blanks(char *text);
 // Groups the integer text t (at least 80 bytes) with thousands separators,
 // right-aligned in width w; unchanged when it does not fit.
 char *num_commas(char *t, int w, bool decimal_comma);

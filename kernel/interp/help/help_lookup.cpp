@@ -10,6 +10,7 @@
 
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -129,14 +130,6 @@ std::string expand_and_cut(const std::string &line)
     return out;
 }
 
-std::string trim_blanks(const std::string &s, const char *set = " ")
-{
-    const size_t b = s.find_first_not_of(set);
-    if (b == std::string::npos) return std::string();
-    const size_t e = s.find_last_not_of(set);
-    return s.substr(b, e - b + 1);
-}
-
 // The alias file of a topic's first character: "<c>help_alias.maint" or
 // "<c>kmcl_alias.maint" along the ado path.
 bool alias_file(const std::string &topic, const char *kind, char *path)
@@ -210,7 +203,7 @@ void alias_trim_out(const std::string &line, size_t from, int normalize, std::st
 {
     std::string target = line.substr(from);
     if (target.size() > static_cast<size_t>(PARSE_TOKEN_MAX)) target.resize(PARSE_TOKEN_MAX);
-    *out = normalize ? help_topic_normalize(target.c_str(), PARSE_TOKEN_SIZE) : trim_blanks(target, " \t\r\n");
+    *out = normalize ? help_topic_normalize(target.c_str(), PARSE_TOKEN_SIZE) : text_trim(target, TEXT_WHITE);
 }
 
 }  // namespace
@@ -218,7 +211,7 @@ void alias_trim_out(const std::string &line, size_t from, int normalize, std::st
 std::string help_topic_normalize(const char *topic, size_t size)
 {
     if (size == 0) return std::string();
-    std::string text = trim_blanks(topic ? topic : "");
+    std::string text = text_trim(topic ? topic : "");
     if (text.size() > size - 1) text.resize(size - 1);
     const bool function = text.size() >= 2 && text.compare(text.size() - 2, 2, "()") == 0;
     std::string name;
@@ -273,7 +266,7 @@ int help_alias_lookup(const char *word, char *out)
 
 int help_find_topic(const char *topic_in, int quiet)
 {
-    std::string topic = trim_blanks(topic_in ? topic_in : "");
+    std::string topic = text_trim(topic_in ? topic_in : "");
     std::string code;
     const bool is_rcode = rcode_topic(topic, &code);
     if (is_rcode) topic = code;

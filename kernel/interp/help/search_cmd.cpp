@@ -9,6 +9,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/help/search_index.h"
 #include "kernel/interp/settings/startup_prefs.h"
@@ -22,13 +23,6 @@
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
-
-std::string trim(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 void raw(const char *text) { disp_kmcl_at(LEVEL_TEXT, text); }
 
@@ -98,7 +92,7 @@ int cmd_search(int)
     parse_ctx *pc = &interp.parse;
     char *rest = pc->position ? pc->position : const_cast<char *>("");
     char *comma = std::strchr(rest, ',');
-    std::string words = trim(comma ? std::string(rest, comma) : std::string(rest));
+    std::string words = text_trim(comma ? std::string(rest, comma) : std::string(rest));
     if (words.empty()) return err_report(198);
     if (words.size() > static_cast<size_t>(SEARCH_TEXT_MAX)) words.resize(SEARCH_TEXT_MAX);
     pc->position = comma ? comma : rest + std::strlen(rest);
@@ -173,7 +167,7 @@ int search_page(const char *text_in)
 {
     std::string text = text_in ? text_in : "";
     const size_t comma = text.find(',');
-    std::string words = trim(text.substr(0, comma));
+    std::string words = text_trim(text.substr(0, comma));
     if (words.size() > static_cast<size_t>(SEARCH_TEXT_MAX)) words.resize(SEARCH_TEXT_MAX);
     bool all = false, net = false, local = false;
     if (comma != std::string::npos) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
@@ -76,13 +77,6 @@ int next_line(index_reader *r, std::string *line)
 }
 
 bool blank_line(const std::string &line) { return line.find_first_not_of(' ') == std::string::npos; }
-
-std::string trim(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 void raw(const std::string &text) { disp_kmcl_at(LEVEL_TEXT, text); }
 
@@ -155,10 +149,10 @@ void display_entry(search_query *q, const entry_fields &f)
     if (q->matches == 0 || q->separate) raw("\n");
     ++q->matches;
     // The reference: its first word padded to column 8, then the rest.
-    const std::string ref = trim(f.reference);
+    const std::string ref = text_trim(f.reference);
     const size_t blank = first_blank(ref);
     const std::string first = ref.substr(0, blank);
-    const std::string rest = blank == std::string::npos ? std::string() : trim(ref.substr(blank));
+    const std::string rest = blank == std::string::npos ? std::string() : text_trim(ref.substr(blank));
     std::string line = first;
     int column = search_text_width(first);
     if (column < 8) {
@@ -199,7 +193,7 @@ void display_text_line(const std::string &line)
 std::string field_value(const std::string &line, size_t dot)
 {
     std::string v = dot + 2 <= line.size() ? line.substr(dot + 2) : std::string();
-    v = trim(v);
+    v = text_trim(v);
     if (v.size() > static_cast<size_t>(SEARCH_FIELD_MAX)) v.resize(SEARCH_FIELD_MAX);
     return v;
 }

@@ -13,6 +13,7 @@
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -52,16 +53,6 @@ bool rest_is_blank(const parse_ctx &ctx)
     while (*p == ' ')
         p++;
     return *p == '\0';
-}
-
-std::string trim(const char *s)
-{
-    while (*s == ' ')
-        s++;
-    std::string t = s;
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    return t;
 }
 
 // Splits the rest of the global parse context at blanks.
@@ -185,7 +176,7 @@ int expression_value(char *buffer)
 // Plain text value: blanks trimmed, one pair of outer quotes removed.
 int text_value(const char *from, char *buffer)
 {
-    std::string v = trim(from);
+    std::string v = text_trim(from);
     if (!v.empty() && v[0] == '"') {
         if (v.size() < 2 || v.back() != '"')
             return err_report(198);

@@ -17,6 +17,7 @@
 #include "kernel/expr/compile/expr_scan.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/block_flow.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/core/err_msg.h"
@@ -169,15 +170,6 @@ int replace_span_keep_rules(char *line, size_t start, size_t end, const char *te
 
 int expand_at(char *line, size_t p);
 
-std::string trim_blanks(const std::string &s)
-{
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return std::string();
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 // The stored result that `r(name)', `e(name)', `s(name)' or `return(name)'
 // names, as text in buf (size bytes): numbers by "%18.0g" without blanks,
 // macros as stored, a matrix as "matrix"; "" when there is none. For e()
@@ -219,7 +211,7 @@ int special_ref(char *line, size_t p, size_t open, size_t close)
     const char *rp = static_cast<const char *>(memchr(line + open, ')', close - open));
     std::string out;
     if (rp != nullptr) {
-        std::string args = trim_blanks(std::string(line + open + 1, rp - (line + open + 1)));
+        std::string args = text_trim(std::string(line + open + 1, rp - (line + open + 1)));
         uint8_t saved = numfmt.dp_comma;
         numfmt.dp_comma = 0;
         if (name == "macval") {
@@ -324,10 +316,7 @@ int expand_local(char *line, size_t p)
             v.p[0] = '\0';
             const char *rb = static_cast<const char *>(memchr(line + e + 1, ']', (size_t)close - (size_t)e - 1));
             if (rb) {
-                std::string cname(static_cast<const char *>(line + e + 1), rb);
-                size_t b = cname.find_first_not_of(' ');
-                size_t l = cname.find_last_not_of(' ');
-                cname = b == std::string::npos ? std::string() : cname.substr(b, l - b + 1);
+                const std::string cname = text_trim(std::string_view(line + e + 1, rb));
                 char_get_copy(stored.c_str() + 1, cname.c_str(), v.p, (int64_t)mac_capacity());
             }
             r = replace_span_keep_rules(line, p, (size_t)close + 1, v.p);

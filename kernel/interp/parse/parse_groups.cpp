@@ -10,6 +10,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -21,18 +22,6 @@ namespace {
 
 constexpr size_t NPOS = std::string::npos;
 constexpr int COMMON_MAX = 200;
-
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string trim(const std::string &s)
-{
-    size_t a = s.find_first_not_of(' ');
-    return a == NPOS ? std::string() : rtrim(s.substr(a));
-}
 
 // The end of a quoted string starting at i (just after it), or NPOS.
 size_t quote_end(const std::string &s, size_t i)
@@ -170,7 +159,7 @@ bool matches(const std::string &typed, const std::string &name, int min)
 // Cuts s[a, b) and joins the rest with a single blank.
 std::string cut(const std::string &s, size_t a, size_t b)
 {
-    std::string left = rtrim(s.substr(0, a));
+    std::string left = text_trim_right(s.substr(0, a));
     std::string right = s.substr(b);
     size_t k = right.find_first_not_of(' ');
     right = k == NPOS ? "" : right.substr(k);
@@ -293,11 +282,11 @@ void pg_comma(const std::string &src, bool bindcurly, std::string *lhs, std::str
     size_t c = top_comma(src, bindcurly);
     *has_comma = c != NPOS;
     if (c == NPOS) {
-        *lhs = trim(src);
+        *lhs = text_trim(src);
         rhs->clear();
     } else {
-        *lhs = trim(src.substr(0, c));
-        *rhs = trim(src.substr(c));
+        *lhs = text_trim(src.substr(0, c));
+        *rhs = text_trim(src.substr(c));
     }
 }
 
@@ -416,7 +405,7 @@ int pg_factordot(const std::string &src, int n, std::string *out)
     }
     std::string text = head + (ops.empty() || ops[0] == ' ' ? "" : " ") + ops;
     if (!appended.empty()) append_piece(&text, appended);
-    *out = rtrim(text);
+    *out = text_trim_right(text);
     return 0;
 }
 
@@ -442,7 +431,7 @@ int pg_combine(const std::string &src, std::string *out)
                 }
             if (!hit) break;
             found = true;
-            std::string a = trim(arg_of(ops, *hit));
+            std::string a = text_trim(arg_of(ops, *hit));
             if (!a.empty()) joined += (joined.empty() ? "" : " ") + a;
             ops = cut(ops, hit->start, hit->end);
         }
@@ -450,7 +439,7 @@ int pg_combine(const std::string &src, std::string *out)
     }
     std::string text = head + (ops.empty() || ops[0] == ' ' ? "" : " ") + ops;
     if (!appended.empty()) append_piece(&text, appended);
-    *out = rtrim(text);
+    *out = text_trim_right(text);
     return 0;
 }
 
@@ -474,7 +463,7 @@ int pg_combop(const std::string &src, const std::string &option, int min, bool o
                 break;
             }
         if (!hit) break;
-        std::string a = trim(arg_of(ops, *hit));
+        std::string a = text_trim(arg_of(ops, *hit));
         if (rightmost) joined = a;
         else if (!a.empty()) joined += (joined.empty() ? "" : " ") + a;
         ops = cut(ops, hit->start, hit->end);
@@ -618,8 +607,8 @@ struct expander {
         }
         std::string own;
         add_options(opts, &own);
-        body = trim(body);
-        own = rtrim(own);
+        body = text_trim(body);
+        own = text_trim_right(own);
         if (body.empty() && own.empty()) return;
         groups.push_back(own.empty() ? body : body + ", " + own);
     }
@@ -678,7 +667,7 @@ struct expander {
                     }
                     ++i;
                 }
-                std::string body = trim(s.substr(a, i - a));
+                std::string body = text_trim(s.substr(a, i - a));
                 if (body.empty()) return err_report(198);
                 bool &seen = is_if ? has_if : has_in;
                 if (seen) {
@@ -699,7 +688,7 @@ struct expander {
                     return 198;
                 }
                 has_gw = true;
-                ggw = trim(s.substr(i, e - i));
+                ggw = text_trim(s.substr(i, e - i));
                 i = e;
             } else {
                 size_t a = i;
@@ -771,7 +760,7 @@ int leftover(syntax_ctx *ctx)
 // The option() name of factor, combop and expandarg.
 int option_name(syntax_ctx *ctx, std::string *name, int *min)
 {
-    std::string w = trim(raw_option(ctx, "option", 2, 256));
+    std::string w = text_trim(raw_option(ctx, "option", 2, 256));
     if (w.empty() || !cap_name(w, name, min)) return err_report(197);
     return 0;
 }
@@ -831,7 +820,7 @@ int cmd_parse_groups(int arg)
         put(stored[0], "");
         put(stored[1], "");
         std::string src = get(stored[2]);
-        if (trim(src).empty()) return 0;
+        if (text_trim(src).empty()) return 0;
         std::string lhs, rhs;
         bool has;
         pg_comma(src, curly, &lhs, &rhs, &has);
@@ -851,7 +840,7 @@ int cmd_parse_groups(int arg)
         const char *globals[] = {"_op", "_if", "_in", "_gw"};
         for (const char *g : globals) put(G + g, "");
         std::string src = get(stored[2]);
-        if (trim(src).empty()) return put(L + "_n", "0") ? 950 : 0;
+        if (text_trim(src).empty()) return put(L + "_n", "0") ? 950 : 0;
         expander ex{common, gw};
         int rc = ex.run(src);
         size_t written = 0;
@@ -882,7 +871,7 @@ int cmd_parse_groups(int arg)
             err_print("local macro " + L.substr(1) + "_n not found\n");
             return 111;
         }
-        std::string ntext = trim(get(L + "_n"));
+        std::string ntext = text_trim(get(L + "_n"));
         if (int_text_check(ntext.c_str()) != 0) return err_report(197);
         long count = std::strtol(ntext.c_str(), nullptr, 10);
         if (count < 0) count = 0;
@@ -899,17 +888,17 @@ int cmd_parse_groups(int arg)
         };
         if (count > 1 || globals) {
             for (long k = 1; k <= count; ++k) {
-                std::string g = rtrim(get(L + "_" + std::to_string(k)));
-                if (trim(g).empty()) continue;
+                std::string g = text_trim_right(get(L + "_" + std::to_string(k)));
+                if (text_trim(g).empty()) continue;
                 if (!add((result.empty() ? "(" : " (") + g + ")")) return 198;
             }
             for (const char *g : {"_if", "_in"})
                 if (exists(G + g) && !add(" " + get(G + g))) return 198;
             if (gw && exists(G + "_gw") && !add(" " + get(G + "_gw"))) return 198;
             if (exists(G + "_op") && !add(", " + get(G + "_op"))) return 198;
-            result = trim(result);
+            result = text_trim(result);
         } else {
-            result = trim(get(L + "_1"));
+            result = text_trim(get(L + "_1"));
         }
         put(R, "");
         if (drop) {
@@ -936,18 +925,18 @@ int cmd_parse_groups(int arg)
         int n = opt_int_arg(&tok, ctx, "n", 1, 20);
         if ((rc = leftover(ctx))) return rc;
         put(R, "");
-        if (trim(src).empty()) return 0;
+        if (text_trim(src).empty()) return 0;
         rc = pg_factor(src, name, min, tmpl, rmq, n, &out);
     } else if (sub == "factordot") {
         int n = opt_int_arg(&tok, ctx, "n", 1, 1);
         if ((rc = leftover(ctx))) return rc;
         put(R, "");
-        if (trim(src).empty()) return 0;
+        if (text_trim(src).empty()) return 0;
         rc = pg_factordot(src, n, &out);
     } else if (sub == "combine") {
         if ((rc = leftover(ctx))) return rc;
         put(R, "");
-        if (trim(src).empty()) return 0;
+        if (text_trim(src).empty()) return 0;
         rc = pg_combine(src, &out);
     } else if (sub == "combop") {
         std::string name;
@@ -957,7 +946,7 @@ int cmd_parse_groups(int arg)
         bool rightmost = flag_option(ctx, "rightmost", 1);
         if ((rc = leftover(ctx))) return rc;
         put(R, "");
-        if (trim(src).empty()) return 0;
+        if (text_trim(src).empty()) return 0;
         rc = pg_combop(src, name, min, opsin, rightmost, &out);
     } else {
         std::string name;

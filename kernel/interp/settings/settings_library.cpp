@@ -9,6 +9,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
@@ -128,9 +129,7 @@ int set_kavulibs()
     tok_next(&interp.parse, SET_SEP_FULL);
     if (interp.parse.token[0] != '\0')
         return err_report(198);
-    size_t a = text.find_first_not_of(' ');
-    size_t b = text.find_last_not_of(' ');
-    text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+    text = text_trim(text);
     if (text.size() >= KAVULIBS_MAX)
         return err_report(198);
     if (text.empty())

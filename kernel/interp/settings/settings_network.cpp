@@ -10,6 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/set_cmd_proxypw.h"
 #include "kernel/interp/settings/startup_prefs.h"
@@ -301,9 +302,7 @@ int set_fredkey()
     uint8_t permanent = 0;
     if (int rc = set_opt_perm(&permanent))
         return rc;
-    size_t a = key.find_first_not_of(' ');
-    size_t b = key.find_last_not_of(' ');
-    key = a == std::string::npos ? std::string() : key.substr(a, b - a + 1);
+    key = text_trim(key);
     std::snprintf(perm_settings.fredkey, sizeof perm_settings.fredkey, "%s", key.c_str());
     if (permanent) {
         // The key is the user's credential: it goes to the secrets file

@@ -6,6 +6,7 @@
 
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/programs/cls/cls_value.h"
 
@@ -102,11 +103,6 @@ const char *bracket_end(const char *p)
         ++p;
     }
     return nullptr;
-}
-
-std::string trimmed(const char *b, const char *e)
-{
-    return cls_trim(std::string(b, (size_t)(e - b)));
 }
 
 }  // namespace
@@ -399,7 +395,7 @@ int cls_parse_array_init(const char *text, cls_item **out, const char **end)
         }
         if (*p == '\0')
             return fail(err_report(4030));
-        std::string elem = trimmed(b, e);
+        std::string elem = text_trim(std::string_view(b, (size_t)(e - b)), TEXT_BLANKS_TABS);
         if (!elem.empty()) {
             cls_item *v = nullptr;
             if (int rc = cls_value_from_text(elem.c_str(), 0, nullptr, false, &v))

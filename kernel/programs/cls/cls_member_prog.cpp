@@ -10,6 +10,7 @@
 #include "kernel/interp/flow/do_runner.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_nested.h"
@@ -208,7 +209,7 @@ int cls_run_member_program(const char *name, cls_item *object)
     cls_item *start = nullptr;
     bool supers_only = false;
     if (std::strncmp(name, "Super", 5) == 0 && name[5] == '.') {
-        prog = cls_trim(name + 6);
+        prog = text_trim(name + 6, TEXT_BLANKS_TABS);
         supers_only = true;
         if (cls.class_name[0]) {
             int kind = CLS_CLASSTYPE;
@@ -216,7 +217,7 @@ int cls_run_member_program(const char *name, cls_item *object)
         }
     } else if (std::strncmp(name, "Super", 5) == 0 && name[5] == '(' && std::strchr(name, ')')) {
         const char *close = std::strchr(name, ')');
-        std::string c = cls_trim(std::string(name + 6, (size_t)(close - name - 6)));
+        std::string c = text_trim(std::string(name + 6, (size_t)(close - name - 6)), TEXT_BLANKS_TABS);
         if (c.size() > 128)
             c.resize(128);
         prog = std::strlen(close) >= 2 ? std::string(close + 2) : std::string();

@@ -14,6 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -140,7 +141,7 @@ int style_set_by_name(const std::string &name)
     // 1. The object's own _unabbrev (or the built-in one) expands the name.
     const std::string text = "_unabbrev " + name;
     std::string result = cls_macro_expand(text.c_str());
-    result = cls_trim(result);
+    result = text_trim(result, TEXT_BLANKS_TABS);
     // 2. and 3.
     if (result.empty()) {
         cls_clear_return();
@@ -150,7 +151,7 @@ int style_set_by_name(const std::string &name)
     const int rc = style_apply(result);
     // 4. A style that is not found falls back to the scheme's default.
     if (rc == -1) {
-        if (cls_trim(name) != "scheme")
+        if (text_trim(name, TEXT_BLANKS_TABS) != "scheme")
             return style_set_by_name("scheme");
     }
     return 0;
@@ -200,7 +201,7 @@ int style_apply(const std::string &name_in)
     const int rc = run_with(scheme, "style", question + " " + name);
     // 7.
     if (rc != 0 && rc != -1) {
-        if (cls_trim(name) == "scheme")
+        if (text_trim(name, TEXT_BLANKS_TABS) == "scheme")
             return rc;
         return style_set_by_name("scheme");
     }
@@ -217,7 +218,7 @@ int style_apply(const std::string &name_in)
     }
     cls_clear_return();
     // 9.
-    if (cls_trim(name) == "scheme")
+    if (text_trim(name, TEXT_BLANKS_TABS) == "scheme")
         return 0;
     return style_set_by_name("scheme");
 }
@@ -354,7 +355,7 @@ int style_prog_setstyle()
     if (int rc = opt_report_leftover(&tok, &interp.syntax))
         return rc;
     const std::string n = name.data();
-    if (cls_trim(n).empty())
+    if (text_trim(n, TEXT_BLANKS_TABS).empty())
         return 0;
     return style_set_by_name(n);
 }
@@ -412,7 +413,7 @@ int style_prog_unabbrev()
 int style_prog_restyle()
 {
     std::string args = interp.parse.position ? interp.parse.position : "";
-    std::string n = cls_trim(args);
+    std::string n = text_trim(args, TEXT_BLANKS_TABS);
     if (n.empty() || int_text_check(n.c_str()) != 0)
         return err_report(198);
     return style_restyle_index(std::atoi(n.c_str()));

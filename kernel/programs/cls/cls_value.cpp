@@ -14,6 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
@@ -27,15 +28,6 @@ bool cls_blank_only(const char *p)
     while (*p == ' ' || *p == '\t')
         ++p;
     return *p == '\0';
-}
-
-std::string cls_trim(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return std::string();
-    const size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
 }
 
 namespace {
@@ -174,13 +166,8 @@ int cls_eval_number(const char *text, double *out)
 int cls_value_from_text(const char *rhs, int kind, cls_item *classtype, bool allow_empty, cls_item **out)
 {
     *out = nullptr;
-    const char *p = rhs;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    std::string text = p;
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.pop_back();
-    p = text.c_str();
+    const std::string text = text_trim(rhs, TEXT_BLANKS_TABS);
+    const char *p = text.c_str();
 
     cls_item *item = nullptr;
     if (!*p) {

@@ -29,8 +29,6 @@ int cls_parse_declaration(cls_item **out, std::string *name);
 
 // True when p holds nothing but blanks and tabs.
 bool cls_blank_only(const char *p);
-// s without blanks and tabs at both ends.
-std::string cls_trim(const std::string &s);
 
 // The next token of the global parse context as a text (tok_next with the
 // command-word separators).

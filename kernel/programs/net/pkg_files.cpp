@@ -10,6 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
@@ -23,20 +24,6 @@ toc_desc net_toc;
 char pkg_platform_extra[64] = "";
 
 namespace {
-
-std::string trim(const std::string &s)
-{
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
-std::string trim_right(const std::string &s)
-{
-    size_t b = s.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(0, b + 1);
-}
 
 // The next line as the readers see it: at most 199 characters (the rest
 // of a longer line skipped), tabs as blanks. 1 for a line, 0 at the end,
@@ -100,7 +87,7 @@ void p2col_link(const char *format, const char *name, const char *desc)
 
 int toc_version(const char *line)
 {
-    std::string rest = trim(line + 1);
+    std::string rest = text_trim(line + 1);
     if (rest.empty() || int_text_check(rest.c_str()) != 0 || rest[0] == '-' || rest[0] == '+') return 0;
     if (rest.size() > 9) return 1000000000;
     return std::atoi(rest.c_str());
@@ -130,7 +117,7 @@ int toc_read(toc_desc *toc, textline_reader *reader)
             if (v > 0) toc->version = v;
         } else if (kind == 'd' && (second == ' ' || second == '\0')) {
             if (toc->n_desc >= TOC_DESC_MAX) continue;
-            int ref = toc_pool_copy(toc, trim(line.substr(1)));
+            int ref = toc_pool_copy(toc, text_trim(line.substr(1)));
             if (ref >= 0) toc->desc[toc->n_desc++] = ref;
         } else if ((kind == 'p' || kind == 't' || kind == 'l') && second == ' ') {
             if (toc->n_entries >= TOC_ENTRIES_MAX) break;
@@ -139,7 +126,7 @@ int toc_read(toc_desc *toc, textline_reader *reader)
             parse_ctx_point(&pc, rest.data());
             std::string name = next_token(&pc);
             std::string target = kind == 'l' ? next_token(&pc) : std::string();
-            std::string desc = trim(pc.position ? pc.position : "");
+            std::string desc = text_trim(pc.position ? pc.position : "");
             int i = toc->n_entries;
             toc->kind[i] = kind == 't' ? TOC_DIR : kind == 'p' ? TOC_PKG : TOC_LINK;
             toc->name[i] = toc_pool_copy(toc, name);
@@ -195,8 +182,8 @@ int pkg_add_platform_file(pkg_desc *pkg, char letter, const char *rest)
     std::string names = text.substr(b);
     parse_ctx pc;
     parse_ctx_point(&pc, names.data());
-    std::string first = trim(next_token(&pc));
-    std::string second = trim(next_token(&pc));
+    std::string first = text_trim(next_token(&pc));
+    std::string second = text_trim(next_token(&pc));
     if (first.empty()) {
         err_print(std::string("\"") + letter + " " + word + "\"\n");
         return err_report(641);
@@ -247,13 +234,13 @@ int pkg_read(pkg_desc *pkg, textline_reader *reader, int mode)
         }
         if (kind == 'd' && (second == ' ' || second == '\0')) {
             if (pkg->n_desc >= PKG_DESC_MAX) continue;
-            int ref = pkg_pool_copy(pkg, trim_right(rest).c_str());
+            int ref = pkg_pool_copy(pkg, text_trim_right(rest).c_str());
             if (ref < 0) return err_report(640);
             pkg->desc[pkg->n_desc++] = ref;
             continue;
         }
         if ((kind == 'f' || kind == 'F') && second == ' ') {
-            std::string name = trim(rest);
+            std::string name = text_trim(rest);
             // Paths in the tracking file are read with either separator.
             if (tracking)
                 for (char &c : name)
@@ -266,7 +253,7 @@ int pkg_read(pkg_desc *pkg, textline_reader *reader, int mode)
             continue;
         }
         if (!tracking && kind == 'h' && second == ' ') {
-            std::string need = trim(rest);
+            std::string need = text_trim(rest);
             bool found = false;
             for (int i = 0; i < pkg->n_files && !found; ++i) found = need == base_of(pkg->text(pkg->files[i]));
             if (!found) {
@@ -278,7 +265,7 @@ int pkg_read(pkg_desc *pkg, textline_reader *reader, int mode)
             continue;
         }
         if (tracking && second == ' ' && (kind == 'S' || kind == 'N' || kind == 'D' || kind == 'U')) {
-            std::string value = trim(rest);
+            std::string value = text_trim(rest);
             if (kind == 'S') pkg->source = pkg_pool_copy(pkg, value.c_str());
             else if (kind == 'N') pkg->name = pkg_pool_copy(pkg, value.c_str());
             else if (kind == 'D') std::snprintf(pkg->date, sizeof pkg->date, "%.11s", rest.c_str());
@@ -287,7 +274,7 @@ int pkg_read(pkg_desc *pkg, textline_reader *reader, int mode)
         }
         // Any other line is a description line as a whole.
         if (pkg->n_desc >= PKG_DESC_MAX) continue;
-        int ref = pkg_pool_copy(pkg, trim_right(line).c_str());
+        int ref = pkg_pool_copy(pkg, text_trim_right(line).c_str());
         if (ref >= 0) pkg->desc[pkg->n_desc++] = ref;
     }
 }

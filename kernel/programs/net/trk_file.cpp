@@ -15,6 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
@@ -155,9 +156,7 @@ int trk_copy_bump(const char *trk_path, const char *next_path, int *serial)
     };
     char head[11] = {};
     int n = fd_read_all(in, head, 10);
-    std::string digits = n == 10 ? std::string(head + 2, 8) : std::string();
-    size_t a = digits.find_first_not_of(' '), b = digits.find_last_not_of(' ');
-    digits = a == std::string::npos ? std::string() : digits.substr(a, b - a + 1);
+    const std::string digits = n == 10 ? text_trim(std::string_view(head + 2, 8)) : std::string();
     if (n != 10 || digits.empty() || int_text_check(digits.c_str()) != 0 || digits[0] == '-' || digits[0] == '+' ||
         std::atol(digits.c_str()) >= 99999999) {
         fail(0);
@@ -283,9 +282,7 @@ int trk_remove_entry(const pkg_desc *pkg, const char *folder)
     char first[PKG_LINE_MAX + 1];
     int serial = 1;
     if (textline_read_nonblank(&r, first, sizeof first) > 0 && std::strncmp(first, "* ", 2) == 0) {
-        std::string d = first + 2;
-        size_t a = d.find_first_not_of(' '), b = d.find_last_not_of(' ');
-        d = a == std::string::npos ? std::string() : d.substr(a, b - a + 1);
+        const std::string d = text_trim(first + 2);
         if (!d.empty() && d.size() < 10 && int_text_check(d.c_str()) == 0) serial = std::atoi(d.c_str());
     }
     textline_close(&r);

@@ -11,6 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -41,14 +42,6 @@ std::string setting(const char *name)
     char v[UPDATE_DATE_MAX + 2] = {};
     winpref_get("set_w", name, "", v, sizeof v);
     return v;
-}
-
-std::string trimmed(const std::string &s)
-{
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
 }
 
 // A level for r(): the day number, or missing when the text is no date.
@@ -221,7 +214,7 @@ int update_status_display(bool after_check)
 
     text("\nUpdate status\n\n");
     text("    Last check for updates:  ");
-    if (trimmed(q).empty()) {
+    if (text_trim(q, TEXT_BLANKS_TABS).empty()) {
         kmcl("{hilite:not checked}\n");
         text("    New update available:    ");
         kmcl("{hilite:not checked}\n");
@@ -237,7 +230,7 @@ int update_status_display(bool after_check)
             }
         } else {
             kmcl("{hilite:none}");
-            text("         (as of " + trimmed(q) + ")");
+            text("         (as of " + text_trim(q, TEXT_BLANKS_TABS) + ")");
         }
         text("\n");
     }

@@ -1,5 +1,6 @@
 #include "kernel/programs/update/update_site.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
@@ -28,16 +30,6 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr int INDEX_LINE = 128;   // 127 characters of an index line are read
-
-std::string trimmed(std::string s)
-{
-    for (char &c : s)
-        if (c == '\t') c = ' ';
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 }  // namespace
 
@@ -114,7 +106,10 @@ int update_index_read(textline_reader *r, std::string *folder_out, const std::st
         int got = textline_read_nonblank(r, line, sizeof line);
         if (got == 0) break;
         if (got < 0) return update_site_invalid(site, !is_web, quiet);
-        const std::string text = trimmed(line);
+        // Tabs count as blanks, inside the line too.
+        std::string text = line;
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        text = text_trim(text);
         if (is_web && text == "OFF") {
             if (ksettings.update_oride) continue;
             if (!quiet) err_print(site + " is temporarily unavailable\n");
@@ -125,7 +120,7 @@ int update_index_read(textline_reader *r, std::string *folder_out, const std::st
         while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
         if (i == 0 || i >= text.size() || text[i] != ' ' || i > 9) continue;
         if (std::atoi(text.substr(0, i).c_str()) != UPDATE_RELEASE) continue;
-        const std::string folder = trimmed(text.substr(i));
+        const std::string folder = text_trim(text.substr(i));
         if (folder.empty()) continue;
         *folder_out = folder;
         return 0;

@@ -1,5 +1,6 @@
 // Digit grouping of integer texts and blank trimming.
 #include "kernel/interp/help/about_cmd.h"
+#include "kernel/interp/core/text_trim.h"
 
 #include <gtest/gtest.h>
 
