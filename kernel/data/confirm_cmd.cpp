@@ -17,6 +17,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -28,7 +29,6 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -40,12 +40,6 @@ const char SEP_BLANK[] = " ";
 const char SEP_VARNAME[] = " ,";
 
 parse_ctx *pc() { return &interp.parse; }
-
-int break_code()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 bool abbrev(const char *typed, const char *full, int min) { return cmd_abbrev_match(typed, full, min) != 0; }
 
@@ -63,7 +57,7 @@ bool more_words() { return tok_next(pc(), SEP_BLANK)[0] != '\0'; }
 
 int confirm_existence()
 {
-    if (more_words()) return break_code();
+    if (more_words()) return interp_poll_break();
     return found_where("", "something", 6);
 }
 
@@ -85,7 +79,7 @@ int confirm_names()
         err_print("nothing found where name expected\n");
         return 6;
     }
-    return bad ? 7 : break_code();
+    return bad ? 7 : interp_poll_break();
 }
 
 // A reference name, r(name), e(name) or return(name): the class letter
@@ -154,7 +148,7 @@ int confirm_stored(bool matrix)
         err_print(std::string("nothing found where ") + (matrix ? "matrix" : "scalar") + " name expected\n");
         return 6;
     }
-    return break_code();
+    return interp_poll_break();
 }
 
 int confirm_number(const std::string &qualifier)
@@ -168,7 +162,7 @@ int confirm_number(const std::string &qualifier)
     if (!ok) return found_where(w.c_str(), expected, 7);
     std::string extra = tok_next(pc(), SYNTAX_SEP_NUM);
     if (!extra.empty()) return found_where(extra.c_str(), "nothing", 7);
-    return break_code();
+    return interp_poll_break();
 }
 
 // An existing file (or, with new, a free name that can be created). A file
@@ -250,7 +244,7 @@ int confirm_format(const std::string &qualifier)
     if (!ok) return found_where(t, expected.c_str(), 7);
     std::string extra = tok_next(pc(), SEP_BLANK);
     if (!extra.empty()) return found_where(extra.c_str(), "nothing", 7);
-    return break_code();
+    return interp_poll_break();
 }
 
 // The position of the comma that opens the options, or null.
@@ -304,7 +298,7 @@ int confirm_new_variables()
             return 110;
         }
     }
-    return break_code();
+    return interp_poll_break();
 }
 
 int confirm_variables(const std::string &qualifier)
@@ -349,7 +343,7 @@ int confirm_variables(const std::string &qualifier)
         }
         if (!ok) return found_where(w.c_str(), expected.c_str(), 7);
     }
-    return break_code();
+    return interp_poll_break();
 }
 
 // The forms that may follow a qualifier (or stand alone).

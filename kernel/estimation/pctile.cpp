@@ -13,6 +13,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -20,17 +21,10 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
-
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 int error_text(const char *text, int code)
 {
@@ -58,7 +52,7 @@ int pctile_core(X x, Wt w, bool weighted, int64_t n, int altdef, double D, doubl
             while (C * D < T && j < n) {
                 C_before = C;
                 C += w(++j);
-                if (poll_break()) return 1;
+                if (interp_poll_break()) return 1;
             }
             const int64_t k = j < 1 ? 1 : j;
             double r = x(k);
@@ -119,7 +113,7 @@ int build_list(syntax_ctx *sc, int var, int list_var, int64_t *n_out, double *W_
     neumaier_sum W;
     int64_t n = 0;
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        if (poll_break()) return 1;
+        if (interp_poll_break()) return 1;
         if (sc->has_if && expr_eval_obs(sc, sc->if_expr, i) == 0) continue;
         if (!numeric || double_is_missing(expr_cell_number(var, i))) continue;
         if (weighted) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
 
@@ -66,12 +66,6 @@ private:
     int saved_ = 1;
 };
 
-bool break_seen()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
-
 }  // namespace
 
 void lapack_message(const char *text)
@@ -103,7 +97,7 @@ extern "C" void xerbla_(const char *srname, const int *info, size_t srname_len)
 
 int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi, double *work, int32_t lwork)
 {
-    if (break_seen()) return interp.break_flag;
+    if (interp_poll_break()) return interp.break_flag;
     if (!lapack_load()) {
         lapack_message((std::string(LAPACK_LIBRARY) + " could not be loaded\n").c_str());
         err_print("error in calling eigenvalue routine\n");
@@ -117,7 +111,7 @@ int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi
         double unused = 0;
         reinterpret_cast<dgeev_fn>(lapack.dgeev)("N", "N", &nn, a, &la, wr, wi, &unused, &ldv, &unused, &ldv, work, &lw, &info, 1, 1);
     }
-    if (break_seen()) return interp.break_flag;
+    if (interp_poll_break()) return interp.break_flag;
     if (info > 0) {
         err_print("error in eigenvalue computation\n");
         return 9507;

@@ -17,6 +17,7 @@
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
@@ -32,7 +33,6 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -74,12 +74,6 @@ std::vector<element_label> labels_of(const ms_stripe *ms, int n)
         out[i].name = buf.data();
     }
     return out;
-}
-
-bool broke()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
 }
 
 std::string class_form(const char *qualified)
@@ -148,7 +142,7 @@ int mat_list_body(const char *shown, const char *stored, const matrix_handle *h,
         line += dims;
         if (title && title[0]) line += std::string(":  ") + title;
         disp_text_at(LEVEL_TEXT, line + "\n");
-        if (broke()) return 1;
+        if (interp_poll_break()) return 1;
     }
     if (h->cols == 0) return 0;
     for (int64_t c0 = 0; c0 < h->cols; c0 += p) {
@@ -177,7 +171,7 @@ int mat_list_body(const char *shown, const char *stored, const matrix_handle *h,
                     line += "  " + right(text, w);
                 }
                 disp_text_at(LEVEL_TEXT, line + "\n");
-                if (broke()) return 1;
+                if (interp_poll_break()) return 1;
             }
         }
         for (int64_t r = tri ? c0 : 0; r < h->rows; ++r) {
@@ -189,7 +183,7 @@ int mat_list_body(const char *shown, const char *stored, const matrix_handle *h,
             }
             disp_text_at(LEVEL_RESULT, nums);
             disp_text_at(LEVEL_TEXT, "\n");
-            if (broke()) return 1;
+            if (interp_poll_break()) return 1;
         }
     }
     return 0;
@@ -266,7 +260,7 @@ int mat_dir_list(int width, int class_kind, int32_t attribute)
         disp_text_at(LEVEL_TEXT, result_name(class_kind, e.name.c_str(), width, ":"));
         std::snprintf(dims, sizeof dims, " %d x %d\n", e.rows, e.cols);
         disp_text_at(LEVEL_RESULT, dims);
-        if (broke()) return 1;
+        if (interp_poll_break()) return 1;
     }
     for (int k : kinds)
         for (nobj_rec *r = nobj_tables.kind_heads[k]; r; r = r->kind_next) {
@@ -275,7 +269,7 @@ int mat_dir_list(int width, int class_kind, int32_t attribute)
             disp_text_at(LEVEL_TEXT, result_name(k, r->name, width, ":"));
             std::snprintf(dims, sizeof dims, " %d x %d\n", m->rows, m->cols);
             disp_text_at(LEVEL_RESULT, dims);
-            if (broke()) return 1;
+            if (interp_poll_break()) return 1;
         }
     return 0;
 }

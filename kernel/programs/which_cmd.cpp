@@ -13,6 +13,7 @@
 #include "kernel/interp/core/builtin_by_lookup.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -105,8 +106,6 @@ int not_found_command(const char *name)
     disp_text(" not found as either built-in or ado-file\n");
     return 111;
 }
-
-int break_code() { return interp.break_flag ? 1 : 0; }
 
 // ---- the plain listing -------------------------------------------------------------
 
@@ -313,7 +312,7 @@ int type_kmcl(const char *path)
         }
     }
     file_close(fd);
-    return break_code();
+    return interp_break_code();
 }
 
 int plugin_version_text(const char *path)
@@ -336,7 +335,7 @@ int plugin_version_text(const char *path)
         }
     }
     file_close(fd);
-    return break_code();
+    return interp_break_code();
 }
 
 int which_command(const char *name, bool all, bool usesysdir)

@@ -19,6 +19,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_expand.h"
@@ -32,7 +33,6 @@
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
 
 dyngen_block_state dyngen_state;
 
@@ -73,12 +73,6 @@ struct dyngen_entry {
 std::vector<dyngen_entry> table;
 
 parse_ctx *pc() { return &interp.parse; }
-
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 char *skip_blanks(char *p)
 {
@@ -161,7 +155,7 @@ int parse_target()
     if (v < 0) return v;
     if (v < 1 || v > K) return -err_variable_not_found(name.c_str());
     if (std::strcmp(tok_next(pc(), TOK_SEP_COMMAND), "=") != 0) return -err_report(198);
-    if (int rc = poll_break()) return -rc;
+    if (int rc = interp_poll_break()) return -rc;
     if (!storage_type_is_numeric(dsa_sys.mirror.typ[v - 1])) return -err_report(109);
     const int32_t *srt = dsa_sys.mirror.srt;
     for (int i = 0; srt && srt[i]; ++i)
@@ -464,7 +458,7 @@ int dyngen_run()
     cut_sort_order();
     if (sc->first <= sc->last && !table.empty()) data_changed_advance();
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        if ((rc = poll_break())) break;
+        if ((rc = interp_poll_break())) break;
         if (sc->has_if && expr_eval_obs(sc, sc->if_expr, i) == 0) continue;
         for (dyngen_entry &e : table) {
             if (e.kind == 1)

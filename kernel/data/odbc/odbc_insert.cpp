@@ -18,11 +18,11 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -143,12 +143,6 @@ int prepare_table(insert_job &j, bool ansi)
     return exec_checked(j, sql, ansi);
 }
 
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
-
 // ---- the statement-per-row form ---------------------------------------------------------------
 
 int insert_per_row(insert_job &j)
@@ -157,7 +151,7 @@ int insert_per_row(insert_job &j)
     const bool literal = j.kinds.dbase_excel;
     std::vector<param_rec> params;
     for (int64_t obs = j.sx->first; obs <= j.sx->last; ++obs) {
-        if (int rc = poll_break()) return rc;
+        if (int rc = interp_poll_break()) return rc;
         if (!obs_selected(j, obs)) continue;
         std::vector<std::string> values;
         params.clear();
@@ -417,7 +411,7 @@ int insert_block(insert_job &j)
         }
     };
     for (int64_t b = 0; b < full; ++b) {
-        if (int rc = poll_break()) return rc;
+        if (int rc = interp_poll_break()) return rc;
         fill(BLOCK_ROWS);
         if (int rc = execute(j)) return rc;
     }
@@ -453,7 +447,7 @@ int insert_params(insert_job &j)
         std::vector<param_rec> params;
         if (int rc = bind_row_params(j, &params)) return rc;
         for (int64_t obs = j.sx->first; obs <= j.sx->last; ++obs) {
-            if (int rc = poll_break()) return rc;
+            if (int rc = interp_poll_break()) return rc;
             if (!obs_selected(j, obs)) continue;
             fill_row_params(j, &params, obs);
             if (int rc = execute(j)) return rc;

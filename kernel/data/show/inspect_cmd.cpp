@@ -15,6 +15,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
@@ -22,18 +23,11 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1;
 constexpr int DISTINCT_MAX = 100;
-
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 // An integer value: its own nearest integer, within the 32-bit range.
 bool is_integer(double x) { return x == std::nearbyint(x) && x >= -2147483648.0 && x <= 2147483647.0; }
@@ -99,7 +93,7 @@ int inspect_counts(int var, int scratch, inspect_summary *rec)
     rec->minimum = missing_double(0);
     rec->maximum = -missing_double(0);
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        if (poll_break()) return 1;
+        if (interp_poll_break()) return 1;
         if (sc->has_if && expr_eval_obs(sc, sc->if_expr, i) == 0) {
             dsa_put_long(s, scratch, (uint64_t)i, 0);
             continue;
@@ -146,7 +140,7 @@ int inspect_histogram(int var, int scratch, inspect_summary *rec)
     edge[k - 1] = missing_double(0);
     int64_t counts[5] = {};
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        if (poll_break()) return 1;
+        if (interp_poll_break()) return 1;
         if (dsa_get_long(s, scratch, (uint64_t)i) == 0) continue;
         const double x = expr_cell_number(var, i);
         int j = 0;
@@ -274,7 +268,7 @@ int inspect_output(int var, inspect_summary *rec)
     const double slots[8] = {(double)N, (double)rec->negative, (double)rec->zero, (double)rec->positive,
                              (double)rec->negative_int, (double)rec->positive_int, unique, undocumented};
     for (int i = 0; i < 8; ++i) legacy_result_set(2 + i, slots[i]);
-    return poll_break() ? 1 : 0;
+    return interp_poll_break() ? 1 : 0;
 }
 
 int cmd_inspect(int)

@@ -188,7 +188,7 @@ struct record_seq {
         if (i != j)
             dsa_swap_records(s, static_cast<uint64_t>(i), static_cast<uint64_t>(j));
     }
-    bool stop() const { return sort_poll_break(); }
+    bool stop() const { return interp_poll_break(); }
 };
 
 struct perm_seq {
@@ -200,7 +200,7 @@ struct perm_seq {
         p[i] = p[j];
         p[j] = t;
     }
-    bool stop() const { return sort_poll_break(); }
+    bool stop() const { return interp_poll_break(); }
 };
 
 // The temporary variable of method 2, 0 when none.
@@ -212,7 +212,7 @@ struct obsvar_seq {
     int64_t at(int64_t i) const { return dsa_get_double_as_int(s, v, static_cast<uint64_t>(i)); }
     int cmp(int64_t i, int64_t j) const { return cmp_keys(g_keys, at(i), at(j)); }
     void swap(int64_t i, int64_t j) const { sort_swap_obsvar(i, j); }
-    bool stop() const { return sort_poll_break(); }
+    bool stop() const { return interp_poll_break(); }
 };
 
 // Observation i receives the record that perm names for it; cycles are
@@ -261,7 +261,7 @@ int method_perm(dsa_store *s, int64_t first, int64_t last)
         apply_permutation(
             s, first, last, [p](int64_t i) { return p[i]; }, [p](int64_t i, int64_t v) { p[i] = v; });
     mem_free(p);
-    sort_poll_break();
+    interp_poll_break();
     return interp.break_flag ? 1 : 0;
 }
 
@@ -291,7 +291,7 @@ int method_tempvar(dsa_store *s, int64_t first, int64_t last)
     g_obsvar = 0;
     dsa_drop_vars_after(s, k0, 1);
     load_syntax_keys();
-    sort_poll_break();
+    interp_poll_break();
     return interp.break_flag ? 1 : 0;
 }
 
@@ -305,7 +305,7 @@ int method_swap(dsa_store *s, int64_t first, int64_t last)
         record_seq seq{s};
         sort_quicksort(seq, first, last);
     }
-    sort_poll_break();
+    interp_poll_break();
     return interp.break_flag ? 1 : 0;
 }
 
@@ -330,7 +330,7 @@ struct elem_seq {
         e[i] = e[j];
         e[j] = t;
     }
-    bool stop() const { return sort_poll_break(); }
+    bool stop() const { return interp_poll_break(); }
 };
 
 // The serial sort through a word array: the same shuffle draws over
@@ -381,7 +381,7 @@ int words_serial(dsa_store *s, int64_t first, int64_t last)
         sort_apply_perm(s, p, first, last, false);
     }
     mem_free(e);
-    sort_poll_break();
+    interp_poll_break();
     return interp.break_flag ? 1 : 0;
 }
 
@@ -623,7 +623,7 @@ int sort_if_needed(int stable, int method)
     int64_t i = first;
     int d = 0;
     for (; i < last; ++i) {
-        if (sort_poll_break())
+        if (interp_poll_break())
             return 1;
         d = cmp_keys(g_keys, i, i + 1);
         if (d != 0)
@@ -632,7 +632,7 @@ int sort_if_needed(int stable, int method)
     if (d != 0) {
         bool mixed = false;
         for (++i; i < last; ++i) {
-            if (sort_poll_break())
+            if (interp_poll_break())
                 return 1;
             int c = cmp_keys(g_keys, i, i + 1);
             if (c != 0 && (c < 0) != (d < 0)) {
@@ -647,7 +647,7 @@ int sort_if_needed(int stable, int method)
         } else if (d > 0) {
             int64_t half = (last - first + 1) / 2;
             for (int64_t j = 0; j < half; ++j) {
-                if ((j & 0xFFFF) == 0xFFFF && sort_poll_break())
+                if ((j & 0xFFFF) == 0xFFFF && interp_poll_break())
                     return 1;
                 dsa_swap_records(s, static_cast<uint64_t>(first + j), static_cast<uint64_t>(last - j));
             }

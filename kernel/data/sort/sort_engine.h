@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
 
 struct dsa_store;
 
@@ -138,13 +138,6 @@ inline int sort_elem_cmp(const sort_elem<NW> &a, const sort_elem<NW> &b)
 // kept.
 void sort_apply_perm(dsa_store *s, int64_t *p, int64_t first, int64_t last, bool parallel);
 
-// True once a Break is pending; polls the window system first.
-inline bool sort_poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
-
 // The pre-shuffle: sets the sort generator to [lo, hi] and makes nswaps
 // swaps of two drawn positions. The 32-bit path is stepped inline and its
 // word saved after every swap; its positions are drawn a few swaps ahead
@@ -181,7 +174,7 @@ bool sort_shuffle_ahead(int64_t lo, int64_t hi, int64_t nswaps, Swap swap, Prefe
             if (drawn < nswaps)
                 draw(slot);
             swap(a, b);
-            if ((k & 0xFFFF) == 0xFFFF && sort_poll_break())
+            if ((k & 0xFFFF) == 0xFFFF && interp_poll_break())
                 return true;
         }
         return false;
@@ -190,7 +183,7 @@ bool sort_shuffle_ahead(int64_t lo, int64_t hi, int64_t nswaps, Swap swap, Prefe
         int64_t a = sortrng_kiss64_draw();
         int64_t b = sortrng_kiss64_draw();
         swap(a, b);
-        if ((k & 0xFFFF) == 0xFFFF && sort_poll_break())
+        if ((k & 0xFFFF) == 0xFFFF && interp_poll_break())
             return true;
     }
     return false;

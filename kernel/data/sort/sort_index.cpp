@@ -32,7 +32,7 @@ struct index_seq {
         return sort_keyset_cmp(*ks, index_at(index_var, i), index_at(index_var, j));
     }
     void swap(int64_t i, int64_t j) const { sort_swap_index(index_var, i, j); }
-    bool stop() const { return sort_poll_break(); }
+    bool stop() const { return interp_poll_break(); }
 };
 
 struct int_seq {
@@ -55,7 +55,7 @@ int order_check(Seq &seq, int64_t lo, int64_t hi, bool poll)
 {
     int d = 0;
     for (int64_t i = lo; i < hi; ++i) {
-        if (poll && sort_poll_break())
+        if (poll && interp_poll_break())
             return -1;
         int c = seq.cmp(i, i + 1);
         if (c == 0)
@@ -192,7 +192,7 @@ int sort_index_by_vars(const int32_t *keys, int index_var, int64_t n, int check)
                 return rc;
         } else {
             sort_index_by_vars_serial(1, n);
-            sort_poll_break();
+            interp_poll_break();
         }
     }
     return interp.break_flag ? 1 : 0;

@@ -188,12 +188,12 @@ int sample_sort(E *keys, int64_t n, const Cmp &cmp)
 #if KORVA_PARALLEL
     omp_set_num_threads(par_processors());
 #endif
-    if (sort_poll_break()) {
+    if (interp_poll_break()) {
         free_all(work);
         return 1;
     }
     quicksort_elems(work, 0, q - 1, cmp, 0);
-    if (sort_poll_break()) {
+    if (interp_poll_break()) {
         free_all(work);
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "kernel/data/vars/var_recast.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varname.h"
@@ -22,16 +23,8 @@
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
-
-// 1 when Break was pressed; polls the window system first.
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 
@@ -41,7 +34,7 @@ storage_type smallest_numeric(int v, storage_type type, uint64_t N, int *rc)
 {
     storage_type cand = ST_BYTE;
     for (uint64_t r = 1; r <= N; ++r) {
-        if ((*rc = poll_break())) return type;
+        if ((*rc = interp_poll_break())) return type;
         double x = expr_cell_number(v, static_cast<int64_t>(r));
         if (double_is_missing(x)) continue;
         if (!(std::fabs(x) < 2147483648.0) || x != std::trunc(x) || x > 2147483620.0) return type;
@@ -65,7 +58,7 @@ int64_t longest_fixed(int v, storage_type type, uint64_t N, int *rc)
     const dsa_store *s = dsa_sys.cur;
     int64_t best = 1;
     for (uint64_t r = 1; r <= N; ++r) {
-        if ((*rc = poll_break())) return type;
+        if ((*rc = interp_poll_break())) return type;
         const char *p = dsa_cell_at(s, v, r);
         int64_t n = static_cast<int64_t>(strnlen(p, type));
         if (n >= type) return type;
@@ -116,7 +109,7 @@ int coalesce(int v, uint64_t N, uint64_t *saved)
     });
     uint64_t prev = 0;
     for (uint64_t r : order) {
-        if (int rc = poll_break()) return rc;
+        if (int rc = interp_poll_break()) return rc;
         Dsablob *node = dsa_get_strl_cell(s, v, r);
         if (!node) continue;
         const bool last_link = node->rec->linkcnt == 1;
@@ -141,7 +134,7 @@ int64_t strl_fixed_width(int v, uint64_t N, int *rc)
     const dsa_store *s = dsa_sys.cur;
     int64_t best = 1;
     for (uint64_t r = 1; r <= N; ++r) {
-        if ((*rc = poll_break())) return 0;
+        if ((*rc = interp_poll_break())) return 0;
         const Dsablob *n = dsa_get_strl_cell(s, v, r);
         const GSO *g = n ? n->rec->gso : nullptr;
         if (!g) continue;

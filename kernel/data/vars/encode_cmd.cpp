@@ -14,12 +14,12 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ constexpr int64_t ENCODE_VALUE_MAX = 32000;
 // Bytes of a strL value read to tell an empty string.
 constexpr int64_t EMPTY_TEST_BYTES = 2045;
 constexpr int NAME_OPTION_SIZE = 129;
-
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 // The string encode works on: a binary strL value ends at its first NUL.
 int64_t encoded_length(const char *p, int64_t n, bool binary)
@@ -58,7 +52,7 @@ int check_strl_lengths(syntax_ctx *sc, int source)
     const dsa_store *s = dsa_sys.cur;
     if (s->typ[source - 1] != ST_STRL) return 0;
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        if (int rc = poll_break()) return rc;
+        if (int rc = interp_poll_break()) return rc;
         int64_t n;
         bool binary;
         const char *p = dsa_str_cell_bytes(s, source, (uint64_t)i, &n, &binary);
@@ -87,7 +81,7 @@ int encode_run(int source, int target, const char *set_name, bool extend)
     // variable.
     int64_t rows = 0;
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        if (int rc = poll_break()) return rc;
+        if (int rc = interp_poll_break()) return rc;
         bool part = if_holds(sc, i);
         if (part) {
             int64_t n;
@@ -111,7 +105,7 @@ int encode_run(int source, int target, const char *set_name, bool extend)
         bool have_previous = false;
         double code = dot;
         for (int64_t j = 1; j <= rows; ++j) {
-            if (int rc = poll_break()) return rc;
+            if (int rc = interp_poll_break()) return rc;
             const uint64_t obs = (uint64_t)dsa_get_double(s, scratch, (uint64_t)j);
             int64_t n;
             bool binary;

@@ -23,6 +23,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -33,7 +34,6 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -62,12 +62,6 @@ void line(save_job &j, int level, const std::string &text)
     if (level >= 1) j.out.pending.append(static_cast<size_t>(level), '\t');
     text_sink_put(&j.out, text);
     text_sink_put(&j.out, "\n", 1);
-}
-
-bool polled_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
 }
 
 // The escaped text, or the message and code when it cannot be escaped.
@@ -235,7 +229,7 @@ int write_varlabels(save_job &j)
     const int l = j.L + 1;
     line(j, l, "<variable_labels>");
     for (int v : j.vars) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         char lab[VARLAB_BUF_SIZE] = {};
         var_label_get(v, lab);
         std::string e;
@@ -254,7 +248,7 @@ int write_chars(save_job &j)
     char owner[CHAR_NAME_FIELD], name[CHAR_NAME_FIELD];
     for (void *it = char_next(nullptr, nullptr, owner, name, textbuf.data()); it;
          it = char_next(it, nullptr, owner, name, textbuf.data())) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         std::string n, o, t;
         if (int rc = escaped(name, CAP_CHAR, &n)) return rc;
         if (int rc = escaped(owner, CAP_CHAR, &o)) return rc;
@@ -271,12 +265,12 @@ int write_data(save_job &j)
     line(j, l, "<data>");
     int64_t num = 0;
     for (int64_t o = j.sc->first; o <= j.sc->last; ++o) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         if (!j.keep[static_cast<size_t>(o - j.sc->first)]) continue;
         ++num;
         line(j, l + 1, j.legible ? "<o num='" + std::to_string(num) + "'>" : std::string("<o>"));
         for (int v : j.vars) {
-            if (polled_break()) return 1;
+            if (interp_poll_break()) return 1;
             bool missing;
             std::string e;
             if (int rc = escaped(cell_text(v, o, false, &missing), CAP_VALUE, &e)) return rc;
@@ -299,7 +293,7 @@ int write_vlabs(save_job &j)
         const vlab_set *set = static_cast<const vlab_set *>(p);
         line(j, l + 1, std::string("<vallab name='") + name + "'>");
         for (int i = 0; i < set->n; ++i) {
-            if (polled_break()) return 1;
+            if (interp_poll_break()) return 1;
             std::string e;
             if (int rc = escaped(vlab_entry_text(set, i), CAP_VLAB, &e)) return rc;
             line(j, l + 2, "<label value='" + std::to_string(vlab_val(set)[i]) + "'>" + e + "</label>");
@@ -363,11 +357,11 @@ int write_sheet(save_job &j)
         line(j, n + 3, std::string("<Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">") + var_name(v) + "</Data></Cell>");
     line(j, n + 2, "</Row>");
     for (int64_t o = j.sc->first; o <= j.sc->last; ++o) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         if (!j.keep[static_cast<size_t>(o - j.sc->first)]) continue;
         line(j, n + 2, "<Row>");
         for (int v : j.vars) {
-            if (polled_break()) return 1;
+            if (interp_poll_break()) return 1;
             bool missing;
             const std::string t = cell_text(v, o, true, &missing);
             if (!storage_type_is_str(var_type(v)) && missing) {

@@ -27,6 +27,7 @@
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
@@ -37,7 +38,6 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/program_lookup.h"
-#include "kernel/winhost/win_poll.h"
 
 xmluse_state xmluse_run;
 
@@ -48,12 +48,6 @@ constexpr int64_t OBS_LIMIT = 2147483620;
 void text(const std::string &t) { disp_text_at(1, t); }
 
 dsa_store *store() { return dsa_sys.cur; }
-
-bool polled_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
 
 // The variable a name from the file stands for: its number, or 0 after the
 // lookup's message.
@@ -163,7 +157,7 @@ int on_varlist(xml_doc *doc, xml_node *varlist)
         return xmluse_form_error();
     }
     for (xml_node *c = varlist->child; c; c = c->next) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         xml_attr *a = xml_attr_find(c, "varname");
         if (!a) return missing_attr("varname", "type");
         const std::string &name = a->value;
@@ -210,7 +204,7 @@ int on_sortlist(xml_doc *, xml_node *list)
 int on_vlnames(xml_doc *, xml_node *list)
 {
     for (xml_node *c = list->child; c; c = c->next) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         xml_attr *a = xml_attr_find(c, "varname");
         if (!a) return missing_attr("varname", "lblname");
         const int v = lookup(a->value);
@@ -226,7 +220,7 @@ int on_vlnames(xml_doc *, xml_node *list)
 int on_formats(xml_doc *, xml_node *list)
 {
     for (xml_node *c = list->child; c; c = c->next) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         xml_attr *a = xml_attr_find(c, "varname");
         if (!a) return missing_attr("varname", "fmt");
         if (c->kind != XML_ELEMENT || !c->child) continue;
@@ -245,7 +239,7 @@ int on_formats(xml_doc *, xml_node *list)
 int on_varlabels(xml_doc *, xml_node *list)
 {
     for (xml_node *c = list->child; c; c = c->next) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         xml_attr *a = xml_attr_find(c, "varname");
         if (!a) return missing_attr("varname", "vlabel");
         const int v = lookup(a->value);
@@ -259,7 +253,7 @@ int on_chars(xml_doc *, xml_node *list)
 {
     const size_t limit = static_cast<size_t>(std::min<uint64_t>(mac_capacity(), 67784));
     for (xml_node *c = list->child; c; c = c->next) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         xml_attr *name = xml_attr_find(c, "name");
         if (!name) return missing_attr("name", "char");
         xml_attr *owner = xml_attr_find(c, "vname");
@@ -291,7 +285,7 @@ int on_obs(xml_doc *, xml_node *o)
     const int K = static_cast<int>(dsa_sys.mirror.K);
     int pos = 0;
     for (xml_node *c = o->child; c; c = c->next) {
-        if (polled_break()) return 1;
+        if (interp_poll_break()) return 1;
         ++pos;
         if (xml_attr *a = xml_attr_find(c, "varname")) {
             pos = varname_lookup(a->value.c_str(), 11, false, dsa_sys.mirror.nam, K);
@@ -415,7 +409,7 @@ int detect_doctype(const char *file)
     std::string piece;
     int rc = -1;
     for (;;) {
-        if (polled_break()) {
+        if (interp_poll_break()) {
             rc = 1;
             break;
         }

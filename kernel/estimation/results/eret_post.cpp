@@ -19,6 +19,7 @@
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
@@ -37,7 +38,6 @@
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -49,12 +49,6 @@ constexpr int STRIPE_KIND = MAT_EST_STRIPE_KIND;
 parse_ctx *tok() { return &interp.parse; }
 
 double missing() { return missing_double(0); }
-
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 void drop_estimates_name()
 {
@@ -293,7 +287,7 @@ int check_V(const posted &V, bool fatal, const char *who)
     matrix_handle h;
     mat_lookup(V.name.c_str(), &h);
     if (has_missing(h, true)) return missing_values(who);
-    if (poll_break()) return 1;
+    if (interp_poll_break()) return 1;
     vce_symmetrize(&h);
     int rc = vce_correlation_check(&h);
     if (rc == 506 && !fatal) {
@@ -302,7 +296,7 @@ int check_V(const posted &V, bool fatal, const char *who)
     }
     if (rc == 506) return err_report(506);
     if (rc) return rc;
-    return poll_break();
+    return interp_poll_break();
 }
 
 // The rest of the line after the matrices: a weight of any kind and the
@@ -572,7 +566,7 @@ int eret_post(char *props, char *weight_text)
     if (C.given && C.h.cols != V.h.cols + 1) return err_report(503);
     if (C.given && has_missing(C.h, false)) return missing_values("estimates post");
     if (b.given && has_missing(b.h, false)) return missing_values("estimates post");
-    if (poll_break()) return 1;
+    if (interp_poll_break()) return 1;
 
     const ms_stripe *bstripe = b.given ? ms_find_stripe(b.name.c_str(), 11) : nullptr;
     const bool eqs = stripe_has_equations(bstripe);

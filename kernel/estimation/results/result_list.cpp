@@ -11,6 +11,7 @@
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
@@ -20,18 +21,11 @@
 #include "kernel/matrix/mat_list.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1;
 constexpr int NAME_COLUMN = 22;   // matrices: the name right-aligned to column 22
-
-int poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
-}
 
 char class_letter(int cls)
 {
@@ -179,7 +173,7 @@ int print_group(int cls, const group &g)
             std::string shown = shown_macro(static_cast<const char *>(nobj_payload(r)));
             disp_text_at(LEVEL_RESULT, shown.substr(0, shown.size() - 1));
             disp_text_at(LEVEL_TEXT, "\"\n");
-            if (poll_break()) return interp.break_flag;
+            if (interp_poll_break()) return interp.break_flag;
         }
     }
     if (g.matrices)
@@ -206,7 +200,7 @@ int list_names(parse_ctx *tok, int cls, char *buffer, std::string first)
     }
     const uint64_t cap = mac_capacity();
     for (const std::string &n : names) {
-        if (poll_break()) return interp.break_flag;
+        if (interp_poll_break()) return interp.break_flag;
         const int type = result_lookup_class(cls, n.c_str());
         result_class_word(qual, cls, n.c_str());
         const int pad = 9 - (int)n.size();

@@ -11,12 +11,12 @@
 #include "kernel/estimation/vce/svy_design.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -69,12 +69,6 @@ bool new_unit(const svy_work *w, int64_t q, int64_t r, svy_group_state *st)
 }
 
 void zero(std::vector<double> &v, int k) { std::fill(v.begin(), v.begin() + k, 0.0); }
-
-int poll()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
-}
 
 // Row and column of entry e times t (its diagonal t squared), in the lower
 // triangle and, with vsrs, in the SRS sums.
@@ -223,7 +217,7 @@ int strata_passes(svy_work *w, bool jackknife)
         zero(w->st, k);
         double nh = 0, F = -1.0;
         for (int64_t q = r; q < e; ++q) {
-            if (poll()) return 1;
+            if (interp_poll_break()) return 1;
             if (new_unit(w, q, r, &ps)) nh += 1;
             const int64_t i = svy_row_obs(w, q);
             if (w->fpc)
@@ -243,7 +237,7 @@ int strata_passes(svy_work *w, bool jackknife)
         }
         zero(w->unit, k);
         for (int64_t q = r; q < e; ++q) {
-            if (poll()) return 1;
+            if (interp_poll_break()) return 1;
             if (new_unit(w, q, r, &ps) && q > r) {
                 svy_dev_accum(k, w->unit.data(), w->st.data(), w->M, nh, mh);
                 zero(w->unit, k);
@@ -273,7 +267,7 @@ int svy_var_psu(svy_work *w)
     svy_group_state ps;
     double G = 0, F = -1.0;
     for (int64_t q = 1; q <= w->N; ++q) {
-        if (poll()) return 1;
+        if (interp_poll_break()) return 1;
         if (new_unit(w, q, 1, &ps)) G += 1;
         if (w->fpc)
             if (int rc = svy_fpc_get(&F, w->fpc, svy_row_obs(w, q))) return rc;
@@ -285,7 +279,7 @@ int svy_var_psu(svy_work *w)
     const double a = totals ? G : 1.0;
     zero(w->unit, k);
     for (int64_t q = 1; q <= w->N; ++q) {
-        if (poll()) return 1;
+        if (interp_poll_break()) return 1;
         if (new_unit(w, q, 1, &ps) && q > 1) {
             svy_dev_accum(k, w->unit.data(), Z.data(), w->M, a, 1.0);
             zero(w->unit, k);
@@ -319,7 +313,7 @@ int svy_var_obs(svy_work *w)
     svy_lin_total(w, Z.data());
     double F = -1.0;
     for (int64_t q = 1; q <= w->N; ++q) {
-        if (poll()) return 1;
+        if (interp_poll_break()) return 1;
         const int64_t i = svy_row_obs(w, q);
         if (w->fpc)
             if (int rc = svy_fpc_get(&F, w->fpc, i)) return rc;
@@ -349,7 +343,7 @@ int svy_count_design(svy_work *w)
         const int64_t e = stratum_end(w, r, &hs);
         double nh = 0;
         for (int64_t q = r; q < e; ++q) {
-            if (poll()) return 1;
+            if (interp_poll_break()) return 1;
             if (new_unit(w, q, r, &ps)) nh += 1;
         }
         if (nh < 2) return svy_single_unit(true, "PSU");

@@ -9,6 +9,7 @@
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/mem_block.h"
@@ -21,12 +22,6 @@ xpx_state xpx;
 namespace {
 
 constexpr double MISS = 0x1p1023;
-
-bool poll_rows()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
 
 // One poll per observation and one per column inside it, as n observations
 // of k columns make them.
@@ -148,7 +143,7 @@ int xpx_init_result(double *out, int64_t stride, int k, float *mins, float *maxs
         for (int c = 0; c <= r; ++c) row[c] = 0.0;
         mins[r] = XPX_FLOAT_MISSING;
         maxs[r] = -XPX_FLOAT_MISSING;
-        if (poll_rows()) return 1;
+        if (interp_poll_break()) return 1;
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <omp.h>
 #endif
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/winhost/win_poll.h"
 
 bool sf_break_poll()
@@ -13,8 +13,7 @@ bool sf_break_poll()
 #ifdef _OPENMP
     if (omp_in_parallel() && omp_get_thread_num() != 0) return false;
 #endif
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
+    return interp_poll_break() != 0;
 }
 
 void sf_idle_poll()

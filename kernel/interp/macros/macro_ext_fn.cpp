@@ -24,6 +24,7 @@
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/builtin_by_lookup.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_cmds.h"
 #include "kernel/interp/macros/macro_ext_seams.h"
@@ -61,8 +62,6 @@ constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 constexpr size_t MACFN_PATH_MAX = 5287;
 
 uint64_t cap() { return mac_capacity(); }
-
-int break_code() { return interp.break_flag ? 1 : 0; }
 
 // A prefix of full from min to max characters long.
 bool prefix_ok(const char *word, const char *full, size_t min, size_t max)
@@ -348,7 +347,7 @@ int fn_label(parse_ctx *pc, char *out)
     } else {
         std::snprintf(out, cap(), "%s", strict ? "" : value.c_str());
     }
-    return break_code();
+    return interp_break_code();
 }
 
 // ---- regular expressions ----------------------------------------------------------
@@ -663,7 +662,7 @@ int fn_data(parse_ctx *pc, char *out)
     if (int rc = require_end(pc))
         return rc;
     std::snprintf(out, cap(), "%s", data_label_text());
-    return break_code();
+    return interp_break_code();
 }
 
 int fn_dir(parse_ctx *pc, char *out)
@@ -931,7 +930,7 @@ int fn_constraint(parse_ctx *pc, char *out)
         char name[NOBJ_NAME_MAX + 1];
         for (void *p = nobj_iterate(nullptr, name, 13, nullptr); p; p = nobj_iterate(p, name, 13, nullptr)) {
             if (win_poll(0))
-                return break_code();
+                return interp_break_code();
             if (!append_word(out, &len, name))
                 break;
         }
@@ -991,7 +990,7 @@ int fn_all(parse_ctx *pc, char *out)
         if (!append_word(out, &len, name))
             break;
     }
-    return break_code();
+    return interp_break_code();
 }
 
 int fn_matrix_size(parse_ctx *pc, char *out, bool column, int what)
@@ -1009,7 +1008,7 @@ int fn_matrix_size(parse_ctx *pc, char *out, bool column, int what)
         put_int(out, counts ? static_cast<int64_t>(a.stripe->nfreeparms) : 0);
     else
         put_int(out, counts ? a.stripe->neq_fp : 0);
-    return break_code();
+    return interp_break_code();
 }
 
 }  // namespace

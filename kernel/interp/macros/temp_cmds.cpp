@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_cmds.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr uint8_t LEVEL_ERROR = 3;
-
-int break_code() { return interp.break_flag ? 1 : 0; }
 
 // A local's stored name "_" + token, checked.
 int local_name(const char *token, std::string *stored)
@@ -89,7 +88,7 @@ int cmd_tempname(int arg)
             return rc;
     }
     win_poll(0);
-    return break_code();
+    return interp_break_code();
 }
 
 int cmd_args(int)
@@ -115,7 +114,7 @@ int cmd_args(int)
         }
     }
     workbuf_release(work);
-    return break_code();
+    return interp_break_code();
 }
 
 int cmd_gettoken(int)

@@ -23,6 +23,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -127,8 +128,6 @@ std::string cvalue(const char *name)
     return "";
 }
 
-int break_value() { return interp.break_flag; }
-
 bool abbrev(const char *w, const char *word, size_t least)
 {
     size_t n = std::strlen(w);
@@ -202,7 +201,7 @@ int query_memory_panel()
     query_line(1, "memory", "max_memory", ceiling ? query_bytes_text(ceiling).c_str() : ".", note.c_str());
     note = query_bytes_text(1ull << 20) + "-" + query_bytes_text(32ull << 30);
     query_line(1, "memory", "segmentsize", query_bytes_text(seg).c_str(), note.c_str());
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_output_panel()
@@ -238,7 +237,7 @@ int query_output_panel()
     own("coeftabresults", onoff(set_shared.coeftabresults));
     text_kmcl("{txt}{col 7}{hline}\n");
     own("logtype", perm_settings.logtype == 1 ? "text" : "kmcl", "may be {res:kmcl} or {res:text}");
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_interface_panel()
@@ -303,7 +302,7 @@ int query_network_panel()
     own("httpproxyauth", onoff(proxy_prefs.use_auth));
     own("httpproxyuser", proxy_prefs.user);
     own("httpproxypw", proxy_pw_mask());
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_update_panel()
@@ -312,7 +311,7 @@ int query_update_panel()
     own("update_query", onoff(perm_settings.update_query));
     own("update_interval", num(perm_settings.update_interval));
     own("update_prompt", onoff(perm_settings.update_prompt));
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_trace_panel()
@@ -325,7 +324,7 @@ int query_trace_panel()
     query_line(1, "trace", "traceindent", onoff(perm_settings.traceindent), nullptr);
     query_line(1, "trace", "tracenumber", onoff(perm_settings.tracenumber), nullptr);
     query_line(1, "tracehilite", "tracehilite", cvalue("tracehilite").c_str(), nullptr);
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_kavu_panel()
@@ -341,7 +340,7 @@ int query_kavu_panel()
     // No Kavu library index is built in, so none is ever out of date.
     query_line(1, k, "kavulibs", setv.kavulibs.c_str(), nullptr);
     query_line(1, k, "kavukofirst", onoff(perm_settings.kavukofirst), nullptr);
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_unicode_panel()
@@ -350,7 +349,7 @@ int query_unicode_panel()
     l10n_language();   // reads the identifier on first use
     query_line(1, "set locale_ui", "locale_ui", l10n.locale_id.c_str(), nullptr);
     query_line(1, "set locale_functions", "locale_functions", function_locale, nullptr);
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_other_panel()
@@ -380,7 +379,7 @@ int query_other_panel()
                "may be {res:unicode}, {res:ansi}, or {res:default}");
     query_line(1, "import haver", "haverdir", perm_settings.haverdir, nullptr);
     query_line(1, "import fred", "fredkey", secret_mask(perm_settings.fredkey), nullptr);
-    return break_value();
+    return interp_break_flag();
 }
 
 int query_debug_panel()
@@ -461,7 +460,7 @@ int query_java_panel()
     text_kmcl("\n{col 7}set java_vmpath{col 28}");
     result_kmcl(jvm_dll_path(b, sizeof b));
     text_kmcl("\n");
-    return break_value();
+    return interp_break_flag();
 }
 
 void query_memory_results()
@@ -493,7 +492,7 @@ int query_all()
     if (interp.debug)
         if (int rc = query_debug_panel()) return rc;
     text_kmcl("{hline}\n");
-    return break_value();
+    return interp_break_flag();
 }
 
 int cmd_query(int)

@@ -10,6 +10,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
@@ -44,8 +45,6 @@ bool prefix_of(const char *t, const char *word, size_t min)
     size_t n = std::strlen(t);
     return n >= min && n <= std::strlen(word) && std::strncmp(t, word, n) == 0;
 }
-
-int break_code() { return interp.break_flag ? 1 : 0; }
 
 // Writes a text setting, or deletes its value when empty.
 void record_text(const char *word, const char *text)
@@ -292,7 +291,7 @@ int set_emptycells()
         disp_kmcl("({bf:set emptycells} preference recorded)\n");
     }
     perm_settings.emptycells = v;
-    return break_code();
+    return interp_break_code();
 }
 
 int set_show_option(char letter)
@@ -324,7 +323,7 @@ int set_show_option(char letter)
         recorded_cmd_form(word);
     }
     std::snprintf(field, size, "%s", v.c_str());
-    return break_code();
+    return interp_break_code();
 }
 
 int set_table_format(char letter)
@@ -388,5 +387,5 @@ int set_table_format(char letter)
         record_text(word, fmt.c_str());
         recorded_cmd_form(word);
     }
-    return break_code();
+    return interp_break_code();
 }

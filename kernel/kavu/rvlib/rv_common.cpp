@@ -2,17 +2,16 @@
 #include "kernel/kavu/rvlib/rv_common.h"
 
 #include "kernel/expr/math_gamma.h"
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/kavu/kavu_vm_seams.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace rv {
 
 bool poll_break()
 {
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
-    kavu_vm.error_word = interp.break_flag;
+    const int flag = interp_poll_break();
+    if (!flag) return false;
+    kavu_vm.error_word = flag;
     return true;
 }
 

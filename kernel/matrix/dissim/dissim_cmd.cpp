@@ -12,6 +12,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/names.h"
@@ -25,7 +26,6 @@
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/tsrevar.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -38,12 +38,6 @@ struct dissim_settings {
     double arg = 0;
     uint8_t isdissim = 1;
 };
-
-bool poll_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
 
 // dissim(word) or s2d(word): 0 absent, 1 oneminus, 2 standard, -1 invalid
 // (reported).
@@ -119,7 +113,7 @@ int drop_missing_variables(syntax_ctx *sc)
     const int K = sc->var_count;
     std::vector<uint8_t> drop(static_cast<size_t>(K), 0);
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        if (poll_break()) return 1;
+        if (interp_poll_break()) return 1;
         if (!if_true(sc, obs)) continue;
         for (int i = K - 1; i >= 0; --i)
             if (!drop[i] && missing(value(sc->varlist[i], obs))) drop[i] = 1;
@@ -146,7 +140,7 @@ int build_map(syntax_ctx *sc, const dissim_settings &st, int *mapvar, int64_t *n
     const bool drop_missing = st.obsmode && st.code != MEASURE_GOWER;
     int64_t k = 0;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        if (poll_break()) return 1;
+        if (interp_poll_break()) return 1;
         if (!if_true(sc, obs)) continue;
         if (drop_missing) {
             bool any = false;
@@ -166,7 +160,7 @@ int check_values(syntax_ctx *sc, const dissim_settings &st, int mapvar, int64_t 
     if (!st.allbinary && !st.proportions) return 0;
     const dsa_store *s = dsa_sys.cur;
     for (int64_t k = 1; k <= n; ++k) {
-        if (poll_break()) return 1;
+        if (interp_poll_break()) return 1;
         const int64_t obs = dsa_get_double_as_int(s, mapvar, static_cast<uint64_t>(k));
         for (int i = 0; i < sc->var_count; ++i) {
             const double x = value(sc->varlist[i], obs);
@@ -193,7 +187,7 @@ int mat_dissimilarity_cmd(double *W)
     if (int rc = mat_find_checked(target.c_str(), nullptr)) return rc;
     if (int rc = name_check_reserved(target.c_str())) return rc;
     if (std::strcmp(tok_next(tk, TOK_SEP_COMMAND), "=") != 0) return err_report(198);
-    if (poll_break()) return 1;
+    if (interp_poll_break()) return 1;
     sc->tsops_setting = SYNTAX_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tk, sc)) return rc;
@@ -246,5 +240,5 @@ int mat_dissimilarity_cmd(double *W)
     if (int rc = dissim_store(1, st.obsmode, n, mapvar, st.namesvar)) return rc;
     if (int rc = mat_move(("m" + target).c_str(), (std::string("m") + MAT_SCRATCH1).c_str(), 1)) return rc;
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    return poll_break() ? 1 : 0;
+    return interp_poll_break() ? 1 : 0;
 }

@@ -13,24 +13,13 @@
 #include <utility>
 
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
-
-// The two polls of the kernels: at the start of an outer step, and inside.
-inline bool poll_outer()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
-inline bool poll_inner()
-{
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag != 0;
-}
 
 // tred2 over T, the transpose of V, whose rows j hold the lower triangle's
 // columns (T[j][k] = A[k][j] for k >= j) on entry.
@@ -39,7 +28,7 @@ int tred2_t(int32_t n, double *T, int64_t ld, double *d, double *e)
 #define V(r, c) T[static_cast<int64_t>(c) * ld + (r)]
     for (int32_t j = 0; j < n; ++j) {
         d[j] = V(n - 1, j);
-        if (poll_outer()) return interp.break_flag;
+        if (interp_poll_break()) return interp.break_flag;
     }
     if (n == 1) {
         d[0] = V(0, 0);
@@ -48,7 +37,7 @@ int tred2_t(int32_t n, double *T, int64_t ld, double *d, double *e)
         return 0;
     }
     for (int32_t i = n - 1; i >= 1; --i) {
-        if (poll_outer()) return interp.break_flag;
+        if (interp_poll_break()) return interp.break_flag;
         double scale = 0, h = 0;
         for (int32_t k = 0; k < i; ++k) scale = scale + std::fabs(d[k]);
         if (scale == 0) {
@@ -79,7 +68,7 @@ int tred2_t(int32_t n, double *T, int64_t ld, double *d, double *e)
                 double *__restrict ek = e;
                 for (int32_t k = j + 1; k < i; ++k) ek[k] = ek[k] + col[k] * f;
                 e[j] = g;
-                if (poll_inner()) return interp.break_flag;
+                if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             }
             f = 0;
             for (int32_t j = 0; j < i; ++j) {
@@ -95,13 +84,13 @@ int tred2_t(int32_t n, double *T, int64_t ld, double *d, double *e)
                 for (int32_t k = j; k < i; ++k) col[k] = col[k] - (f * e[k] + g * d[k]);
                 d[j] = V(i - 1, j);
                 V(i, j) = 0;
-                if (poll_inner()) return interp.break_flag;
+                if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             }
         }
         d[i] = h;
     }
     for (int32_t i = 0; i < n - 1; ++i) {
-        if (poll_outer()) return interp.break_flag;
+        if (interp_poll_break()) return interp.break_flag;
         V(n - 1, i) = V(i, i);
         V(i, i) = 1;
         const double h = d[i + 1];
@@ -127,14 +116,14 @@ int tred2_t(int32_t n, double *T, int64_t ld, double *d, double *e)
                 for (int32_t k = 0; k <= i; ++k) c2[k] = c2[k] - g2 * d[k];
                 for (int32_t k = 0; k <= i; ++k) c3[k] = c3[k] - g3 * d[k];
                 for (int q = 0; q < 4; ++q)
-                    if (poll_inner()) return interp.break_flag;
+                    if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             }
             for (; j <= i; ++j) {
                 double *__restrict c0 = &V(0, j);
                 double g = 0;
                 for (int32_t k = 0; k <= i; ++k) g = g + u[k] * c0[k];
                 for (int32_t k = 0; k <= i; ++k) c0[k] = c0[k] - g * d[k];
-                if (poll_inner()) return interp.break_flag;
+                if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             }
         }
         for (int32_t k = 0; k <= i; ++k) V(k, i + 1) = 0;
@@ -145,7 +134,7 @@ int tred2_t(int32_t n, double *T, int64_t ld, double *d, double *e)
     }
     V(n - 1, n - 1) = 1;
     e[0] = 0;
-    if (poll_outer()) return interp.break_flag;
+    if (interp_poll_break()) return interp.break_flag;
     return 0;
 #undef V
 }

@@ -12,18 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 inline double pythag(double a, double b) { return std::sqrt(a * a + b * b); }
-
-inline bool poll()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
 
 // Sums over k = lo .. hi-1 of x[k] y_q[k] for the columns y_q, each in
 // increasing k.
@@ -75,7 +69,7 @@ int svd_golub_reinsch(int32_t m, int32_t n, double *a, int64_t lda, double *w, d
 
     // 1. Householder reduction to bidiagonal form.
     for (int32_t i = 0; i < n; ++i) {
-        if (poll()) return interp.break_flag;
+        if (interp_poll_break()) return interp.break_flag;
         l = i + 1;
         rv[i] = scale * g;
         g = s = scale = 0;
@@ -196,7 +190,7 @@ int svd_golub_reinsch(int32_t m, int32_t n, double *a, int64_t lda, double *w, d
 
     // 4. Diagonalisation of the bidiagonal form.
     for (int32_t k = n - 1; k >= 0; --k) {
-        if (poll()) return interp.break_flag;
+        if (interp_poll_break()) return interp.break_flag;
         for (int its = 0; its < 30; ++its) {
             bool cancel = true;
             int32_t nm = 0;

@@ -14,6 +14,7 @@
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -222,7 +223,7 @@ int file_binary_write(file_handle *h, parse_ctx *pc)
         }
         if (interp.break_flag) return 1;
     }
-    return file_break_result();
+    return interp_break_code();
 }
 
 int file_binary_read(file_handle *h, parse_ctx *pc)
@@ -256,5 +257,5 @@ int file_binary_read(file_handle *h, parse_ctx *pc)
     }
     file_set_eof_result(h);
     if (h->io_error) return rc == 691 ? rc : err_report(691);
-    return rc ? rc : file_break_result();
+    return rc ? rc : interp_break_code();
 }

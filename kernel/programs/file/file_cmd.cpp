@@ -12,6 +12,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -34,8 +35,6 @@ constexpr double SEEK_LIMIT = 9223372036854775808.0;   // 2^63: positions stay b
 std::string next_word(parse_ctx *pc) { return tok_next(pc, " "); }
 
 bool nothing_follows(parse_ctx *pc) { return next_word(pc).empty(); }
-
-int break_result() { return interp.break_flag ? 1 : 0; }
 
 bool is_prefix_of(const std::string &word, const char *name)
 {
@@ -152,7 +151,7 @@ int file_close_cmd()
     file_close(h->descriptor);
     nobj_free(h);
     if (failed) return err_report(691);
-    return break_result();
+    return interp_break_code();
 }
 
 int file_query_cmd()
@@ -175,7 +174,7 @@ int file_query_cmd()
         }
     }
     ret_set_scalar("N", count, RESULT_VISIBLE);
-    return break_result();
+    return interp_break_code();
 }
 
 int file_set_cmd()
@@ -230,7 +229,7 @@ int file_seek_cmd()
     if (kind == SEEK_QUERY) {
         int64_t at = filehandle_tell(h);
         ret_set_scalar("loc", at < 0 ? missing_double(0) : static_cast<double>(at), RESULT_VISIBLE);
-        return break_result();
+        return interp_break_code();
     }
     if (h->buffer_is_output) {
         if (filehandle_flush(h)) return err_report(691);
@@ -243,7 +242,7 @@ int file_seek_cmd()
         if (lseek(fd, 0, SEEK_SET) < 0) return err_report(691);
         h->column = 0;
         ret_set_scalar("loc", 0, RESULT_VISIBLE);
-        return break_result();
+        return interp_break_code();
     }
     if (kind == SEEK_EOF_) {
         off_t end = lseek(fd, 0, SEEK_END);
@@ -253,7 +252,7 @@ int file_seek_cmd()
         }
         h->column = 0;
         ret_set_scalar("loc", static_cast<double>(end), RESULT_VISIBLE);
-        return break_result();
+        return interp_break_code();
     }
     const auto target = static_cast<off_t>(p);
     if (target != 0) {
@@ -268,7 +267,7 @@ int file_seek_cmd()
     }
     h->column = 0;
     ret_set_scalar("loc", static_cast<double>(target), RESULT_VISIBLE);
-    return break_result();
+    return interp_break_code();
 }
 
 int file_debug_cmd()
@@ -284,7 +283,7 @@ int file_debug_cmd()
                   h->binary ? "bin" : "txt", h->byte_order, h->pos, h->len, h->eof, h->buffer_is_output,
                   h->column);
     disp_text(text);
-    return break_result();
+    return interp_break_code();
 }
 
 }  // namespace

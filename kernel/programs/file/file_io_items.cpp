@@ -194,8 +194,6 @@ int file_macro_target_check(const std::string &name)
     return 0;
 }
 
-int file_break_result() { return interp.break_flag ? 1 : 0; }
-
 // ---- the subcommands -------------------------------------------------------------------
 
 int file_write_cmd()

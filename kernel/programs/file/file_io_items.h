@@ -64,9 +64,6 @@ void file_set_eof_result(const file_handle *h);
 // message.
 int file_macro_target_check(const std::string &name);
 
-// The break result of a finished subcommand: 1 after Break, else 0.
-int file_break_result();
-
 // The text and binary forms of the two transfers.
 int file_text_write(file_handle *h, parse_ctx *pc);
 int file_text_read(file_handle *h, parse_ctx *pc);

@@ -10,6 +10,7 @@
 #include "kernel/expr/expr_record.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -157,7 +158,7 @@ int file_text_write(file_handle *h, parse_ctx *pc)
         if (!keep) w.repeat = 1;
         if (interp.break_flag) return 1;
     }
-    return file_break_result();
+    return interp_break_code();
 }
 
 int file_text_read(file_handle *h, parse_ctx *pc)
@@ -222,5 +223,5 @@ int file_text_read(file_handle *h, parse_ctx *pc)
     ret_set_scalar("eof", std::strcmp(status, "eof") == 0 ? 1 : 0, RESULT_VISIBLE);
     ret_set_macro("status", status, RESULT_VISIBLE);
     if (failed) return err_report(691);
-    return file_break_result();
+    return interp_break_code();
 }

@@ -12,6 +12,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -86,12 +87,6 @@ int read_line(char *buf, int maxlen)
     std::memcpy(interp.cmdline, line.data(), kept);
     parse_ctx_restore(&interp.parse, &where);
     return n == 0 ? 1 : 0;
-}
-
-int poll()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
 }
 
 int poll_now()
@@ -413,7 +408,7 @@ void pg_fill_other_slots(pg_callbacks *t, int major)
     t->pg_flush = flush;
     t->pg_set_style = set_style;
     t->pg_read_line = read_line;
-    t->pg_poll = poll;
+    t->pg_poll = interp_poll_break;
     t->pg_poll_now = poll_now;
     t->pg_format = format;
     t->pg_format_labeled = format_labeled;
