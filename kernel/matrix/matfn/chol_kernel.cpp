@@ -2,6 +2,7 @@
 #include "kernel/matrix/matfn/chol_kernel.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/neumaier.h"
@@ -102,36 +103,33 @@ int back(double *x, const double *z, const double *L, int64_t ld, int32_t n, con
     return 0;
 }
 
+// f(the summation as a compile-time constant).
+template <typename F>
+int with_sum(chol_sum sum, F f)
+{
+    switch (sum) {
+    case chol_sum::compensated: return f(std::integral_constant<chol_sum, chol_sum::compensated>{});
+    case chol_sum::running: return f(std::integral_constant<chol_sum, chol_sum::running>{});
+    case chol_sum::products_first: break;
+    }
+    return f(std::integral_constant<chol_sum, chol_sum::products_first>{});
+}
+
 }  // namespace
 
 int chol_factor(double *A, int64_t ld, int32_t n, const chol_rule &r)
 {
-    switch (r.sum) {
-    case chol_sum::compensated: return factor<chol_sum::compensated>(A, ld, n, r);
-    case chol_sum::running: return factor<chol_sum::running>(A, ld, n, r);
-    case chol_sum::products_first: break;
-    }
-    return factor<chol_sum::products_first>(A, ld, n, r);
+    return with_sum(r.sum, [&](auto S) { return factor<S()>(A, ld, n, r); });
 }
 
 int chol_forward(double *z, const double *b, const double *L, int64_t ld, int32_t n, const chol_rule &r)
 {
-    switch (r.sum) {
-    case chol_sum::compensated: return forward<chol_sum::compensated>(z, b, L, ld, n, r);
-    case chol_sum::running: return forward<chol_sum::running>(z, b, L, ld, n, r);
-    case chol_sum::products_first: break;
-    }
-    return forward<chol_sum::products_first>(z, b, L, ld, n, r);
+    return with_sum(r.sum, [&](auto S) { return forward<S()>(z, b, L, ld, n, r); });
 }
 
 int chol_back(double *x, const double *z, const double *L, int64_t ld, int32_t n, const chol_rule &r)
 {
-    switch (r.sum) {
-    case chol_sum::compensated: return back<chol_sum::compensated>(x, z, L, ld, n, r);
-    case chol_sum::running: return back<chol_sum::running>(x, z, L, ld, n, r);
-    case chol_sum::products_first: break;
-    }
-    return back<chol_sum::products_first>(x, z, L, ld, n, r);
+    return with_sum(r.sum, [&](auto S) { return back<S()>(x, z, L, ld, n, r); });
 }
 
 double chol_log_det(const double *L, int64_t ld, int32_t n)
