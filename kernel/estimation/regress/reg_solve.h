@@ -11,7 +11,5 @@ int reg_solve_chol(double *b, int k, double *A, double *rhs, double *z, double *
 // Lower Cholesky of A[0..last][0..last] in place; a column with a diagonal
 // of exactly 0 is skipped. 0, 506 ("matrix not positive definite") or 1.
 int reg_cholesky(double *A, int last);
-int reg_chol_forward(double *z, int k, const double *A, const double *rhs);
-int reg_chol_back(double *b, int k, const double *A, const double *z);
 // b = V x "xTy", V and rhs receiving "VCE" and "xTy". The Break state.
 int reg_solve_inverse(double *b, int k, double *V, double *rhs);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/matrix/matfn/chol_kernel.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 
 int32_t kv_error_code = 0;
@@ -37,44 +38,12 @@ constexpr double LN2PI = 1.8378770664093454836;
 constexpr double LNPI = 1.1447298858494001741;
 constexpr double LN2 = 0.69314718055994530942;
 
-// In-place lower Cholesky factor of the n x n array A (upper triangle left
-// as it was); false when A is not positive definite.
-bool cholesky_lower(double *A, int32_t n)
+// The sum of the squares of z = L^-1 z, solved in place.
+double solved_squares(const double *L, int32_t n, double *z)
 {
-    for (int32_t j = 0; j < n; ++j) {
-        double d = A[j * n + j];
-        for (int32_t k = 0; k < j; ++k) d -= A[j * n + k] * A[j * n + k];
-        if (!(d > 0) || !std::isfinite(d)) return false;
-        const double l = std::sqrt(d);
-        A[j * n + j] = l;
-        for (int32_t i = j + 1; i < n; ++i) {
-            double s = A[i * n + j];
-            for (int32_t k = 0; k < j; ++k) s -= A[i * n + k] * A[j * n + k];
-            A[i * n + j] = s / l;
-        }
-    }
-    return true;
-}
-
-double log_det(const double *L, int32_t n)
-{
-    double s = 0;
-    for (int32_t i = 0; i < n; ++i) s += std::log(L[i * n + i]);
-    return 2 * s;
-}
-
-// z = L^-1 b by forward substitution (b read through get(i)); the sum of
-// the squares of z.
-template <typename Get>
-double forward_solve(const double *L, int32_t n, Get get, double *z)
-{
+    chol_forward(z, z, L, n, n, chol_rule_density);
     double ss = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        double s = get(i);
-        for (int32_t k = 0; k < i; ++k) s -= L[i * n + k] * z[k];
-        z[i] = s / L[i * n + i];
-        ss += z[i] * z[i];
-    }
+    for (int32_t i = 0; i < n; ++i) ss += z[i] * z[i];
     return ss;
 }
 
@@ -88,8 +57,10 @@ double trace_solve(const double *L, const double *K, int32_t n)
         kv_error_code = 3900;
         return MAT_MISSING;
     }
-    for (int32_t c = 0; c < n; ++c)
-        total += forward_solve(L, n, [&](int32_t i) { return i >= c ? K[i * n + c] : 0.0; }, z);
+    for (int32_t c = 0; c < n; ++c) {
+        for (int32_t i = 0; i < n; ++i) z[i] = i >= c ? K[i * n + c] : 0.0;
+        total += solved_squares(L, n, z);
+    }
     mem_free(z);
     return total;
 }
@@ -119,16 +90,17 @@ double kv_lnmvnormalden(int32_t k, const double *mu, double *V, const double *x)
         if (!(std::fabs(mu[i]) <= 8e307) || !(std::fabs(x[i]) <= 8e307)) return MAT_MISSING;
     for (int64_t i = 0; i < static_cast<int64_t>(k) * k; ++i)
         if (!(std::fabs(V[i]) <= 8e307)) return MAT_MISSING;
-    if (!cholesky_lower(V, k)) return MAT_MISSING;
+    if (chol_factor(V, k, k, chol_rule_density)) return MAT_MISSING;
     double q = 0;
     double *z = static_cast<double *>(mem_alloc(static_cast<size_t>(k) * sizeof(double)));
     if (!z) {
         kv_error_code = 3900;
         return MAT_MISSING;
     }
-    q = forward_solve(V, k, [&](int32_t i) { return x[i] - mu[i]; }, z);
+    for (int32_t i = 0; i < k; ++i) z[i] = x[i] - mu[i];
+    q = solved_squares(V, k, z);
     mem_free(z);
-    return finish(-0.5 * (k * LN2PI + log_det(V, k) + q));
+    return finish(-0.5 * (k * LN2PI + chol_log_det(V, k, k) + q));
 }
 
 namespace {
@@ -139,9 +111,9 @@ bool wishart_parts(double df, int32_t n, double *V, double *X, double *ldv, doub
     if (!(df > n - 1) || df > 1e100) return false;
     const int64_t count = static_cast<int64_t>(n) * n;
     if (!all_in_range(V, count) || !all_in_range(X, count)) return false;
-    if (!cholesky_lower(V, n) || !cholesky_lower(X, n)) return false;
-    *ldv = log_det(V, n);
-    *ldx = log_det(X, n);
+    if (chol_factor(V, n, n, chol_rule_density) || chol_factor(X, n, n, chol_rule_density)) return false;
+    *ldv = chol_log_det(V, n, n);
+    *ldx = chol_log_det(X, n, n);
     return true;
 }
 

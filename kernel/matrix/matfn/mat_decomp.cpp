@@ -2,7 +2,6 @@
 #include "kernel/matrix/matfn/mat_decomp.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/matfn/chol_kernel.h"
 #include "kernel/matrix/matfn/mat_builders.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matfn/mat_operand.h"
@@ -185,20 +185,11 @@ int bif_cholesky(const char *dst, const char *A, double *work)
     const int64_t ms = ms_stride();
     const int32_t n = a.h.rows;
     if (n > ms) return err_report(908);
-    for (int32_t i = 0; i < n; ++i) std::memset(work + i * ms, 0, static_cast<size_t>(n) * sizeof(double));
-    for (int32_t i = 0; i < n; ++i) {
-        for (int32_t j = i; j < n; ++j) {
-            double s = 0;
-            for (int32_t k = 0; k < i; ++k) s = s + work[j * ms + k] * work[i * ms + k];
-            const double t = mat_el(&a.h, j, i) - s;
-            if (j == i) {
-                if (!(t > (i + 1) * mat_el(&a.h, i, i) * 1.176836407e-16)) return err_report(506);
-                work[i * ms + i] = std::sqrt(t);
-            } else {
-                work[j * ms + i] = t / work[i * ms + i];
-            }
-        }
-    }
+    // The lower triangle into the work buffer, factored there (the kernel
+    // clears the upper triangle).
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j <= i; ++j) work[i * ms + j] = mat_el(&a.h, i, j);
+    if (chol_factor(work, ms, n, chol_rule_matexpr)) return err_report(506);
     if (int rc = mat_result_store(dst, MAT_FULL, work, ms, n, n)) return rc;
     if (!mat_same(dst, A) && ms_copy_both(dst, A, 1)) return 950;
     return 0;
