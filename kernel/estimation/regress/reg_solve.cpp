@@ -4,28 +4,22 @@
 #include <cmath>
 
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/chol_kernel.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 constexpr double MISSING_VALUE = 0x1p1023;
 
-bool poll()
-{
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag != 0;
-}
-
-// The poll at the end of a triangular solve.
+// The poll at the end of a triangular solve: 1 once Break has been pressed.
 int solve_polled()
 {
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    interp_poll_break();
+    return interp_break_code();
 }
 
 }  // namespace
@@ -41,7 +35,7 @@ int reg_solve_chol(double *b, int k, double *A, double *rhs, double *z, double *
     const int64_t ms = ksettings.matsize;
     mat_copy_out("xTy", rhs, ms);
     for (int i = 0; i < k; ++i) {
-        if (poll()) return 1;
+        if (interp_poll_break(winpoll.pollrate[1])) return 1;
         const double d = A[i * ms + i];
         if (d == 0.0) {
             s[i] = 1.0;
@@ -60,7 +54,7 @@ int reg_solve_chol(double *b, int k, double *A, double *rhs, double *z, double *
     for (int i = 0; i < k; ++i) b[i] /= s[i];
     mat_copy_out("VCE", A, ms);
     mat_copy_out("xTy", rhs, ms);
-    return interp.break_flag ? 1 : 0;
+    return interp_break_code();
 }
 
 int reg_solve_inverse(double *b, int k, double *V, double *rhs)
@@ -69,7 +63,7 @@ int reg_solve_inverse(double *b, int k, double *V, double *rhs)
     mat_copy_out("VCE", V, ms);
     mat_copy_out("xTy", rhs, ms);
     for (int i = 0; i < k; ++i) {
-        if (poll()) return 1;
+        if (interp_poll_break(winpoll.pollrate[1])) return 1;
         neumaier_sum s;
         for (int j = 0; j < k; ++j) s.add(V[i * ms + j] * rhs[j]);
         b[i] = s.value();
