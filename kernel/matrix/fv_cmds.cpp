@@ -1,8 +1,11 @@
-// The factor-variable parsing commands for ado-file programs; see
-// fv_cmds.h. Each sets up the global standard-syntax context, parses,
-// reads the list and stores its results in r(); the list's objects are
-// released on every path, so that _fvisclear finds nothing left.
-#include "kernel/matrix/fv_cmds.h"
+// The built-in commands through which ado-file programs parse
+// factor-variable varlists: _fvparse, _lvset, _lvlist, _lvparse,
+// _anovaparse, unopvarlist, _fv_check_depvar, fvexpand and _fvisclear.
+// Each sets up the global standard-syntax context, parses the rest of the
+// command line, reads the list and leaves its results in r(); the list's
+// objects are released on every path, so that _fvisclear finds nothing
+// left.
+#include "kernel/matrix/commands.h"
 
 #include <cinttypes>
 #include <cstdio>

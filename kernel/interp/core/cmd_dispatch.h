@@ -69,9 +69,3 @@ const cmd_entry *cmd_find_entry(const char *word);
 const cmd_entry *cmd_match_entry(const char *word, bool built_only);
 // The same for skip mode; null when the word does nothing there.
 const cmd_entry *cmd_find_skip_entry(const char *word);
-
-// The dispatcher's own handlers.
-int cmd_shell(int arg);
-int cmd_ondot_block(int on);
-int cmd_gllamm_nom(int arg);
-int cmd_xtabond_outdated(int arg);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/confirm_cmd.h"
 #include "kernel/data/files/dir_cmd.h"
 #include "kernel/interp/core/interp_state.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/vars/label_cmds.h"

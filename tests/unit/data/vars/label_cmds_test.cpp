@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"

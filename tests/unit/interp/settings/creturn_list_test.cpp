@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/memory_cmd.h"
 #include "kernel/interp/settings/query_cmd.h"
