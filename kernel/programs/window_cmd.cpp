@@ -16,7 +16,6 @@
 #include "kernel/programs/commands.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/winhost/recent_files.h"
 #include "kernel/programs/win_neighbours.h"
 #include "platform/console.h"
 

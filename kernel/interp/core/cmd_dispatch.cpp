@@ -28,7 +28,6 @@
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/win_poll.h"
-#include "kernel/winhost/win_shell.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/parse_engine.h"
-#include "kernel/interp/parse/parse_tokenize.h"
 #include "kernel/output/disp.h"
 
 namespace {

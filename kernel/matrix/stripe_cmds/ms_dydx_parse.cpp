@@ -20,7 +20,6 @@
 #include "kernel/matrix/stripe/ms_spec.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
 
 namespace {
 

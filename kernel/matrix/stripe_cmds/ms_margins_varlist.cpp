@@ -26,7 +26,6 @@
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_spec.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/matrix/stripe_cmds/ms_cmds.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/output/disp.h"
 

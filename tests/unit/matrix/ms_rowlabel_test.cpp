@@ -15,7 +15,6 @@
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_rowlabel.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/matrix/stripe_test_util.h"
 

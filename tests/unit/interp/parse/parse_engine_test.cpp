@@ -19,7 +19,6 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_options.h"
 #include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/interp/parse/syntax_cmd.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {
