@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/stored_results.h"

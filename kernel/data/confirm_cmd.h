@@ -5,8 +5,6 @@
 // and changes nothing on success.
 #pragma once
 
-int cmd_confirm(int arg);
-
 // "'<token>' found where <expected> expected" in the error style, the token
 // cut to 39 bytes.
 void confirm_found_where(const char *token, const char *expected);

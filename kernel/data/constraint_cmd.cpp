@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/estimation/results/result_cmds.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

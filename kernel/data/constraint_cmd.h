@@ -23,6 +23,3 @@ enum : int {
 
 // The kind of a specification. Every "==" in the text becomes "= ".
 int test_spec_kind(char *text);
-
-// The built-in command.
-int cmd_constraint(int arg);

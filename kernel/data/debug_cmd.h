@@ -4,9 +4,6 @@
 // class system). It changes nothing.
 #pragma once
 
-// debug [all | basics | sizes | term | memory | map | obstest | os | retvals
-//        | kavu | class [, top summary type(#)]]
-int cmd_debug(int arg);
 // A section head: a rule of dashes and the title in the result style;
 // returns the Break flag.
 int debug_section_head(const char *title);

@@ -1,6 +1,7 @@
 // discard and discard_all.
 #include "kernel/data/discard_all.h"
 
+#include "kernel/data/commands.h"
 #include "kernel/data/discard_neighbours.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"

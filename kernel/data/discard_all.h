@@ -7,6 +7,3 @@
 // Drops all of it; also called after the named-object store is rebuilt from
 // its swap file and after new files were installed.
 void discard_all();
-
-// discard (nothing may follow)
-int cmd_discard(int arg);

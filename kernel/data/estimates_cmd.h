@@ -8,9 +8,6 @@
 
 struct parse_ctx;
 
-// The handler: mode 1 estimates, 2 ereturn, 3 _estimates.
-int estimates_cmd(int mode);
-
 int estimates_hold(parse_ctx *tok);
 // Brings a held slot back as the current results and frees the slot.
 void estimates_unhold(int slot);

@@ -1,5 +1,8 @@
-// _spctest.
-#include "kernel/data/spctest_cmd.h"
+// _spctest: an internal command for timing, with the timers around it, the
+// expression compiler, the evaluator and the dataset's cell access. It
+// repeats one elementary operation a given number of times and prints
+// nothing.
+#include "kernel/data/commands.h"
 
 #include <cmath>
 #include <cstring>

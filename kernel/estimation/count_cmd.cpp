@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"

@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// count [if] [in]
-int cmd_count(int arg);
 // The count of observations first..last for which the compiled condition
 // (null: none) is not 0, serial or on threads as the settings decide; 0 or
 // 1 after Break or 909 (*count then not valid).

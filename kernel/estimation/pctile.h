@@ -38,6 +38,3 @@ int pctile_values(const double *x, const double *w, int64_t n, int altdef, doubl
 // context: the sample list, the sort, the kernel and the results r(r1) ..
 // r(rK) with the first 20 also in the legacy result slots 1 to 20.
 int pctile_run(int altdef, double D, int K, double *p);
-
-// _pctile varname [if] [in] [weight] [, nquantiles(#) percentiles(numlist) altdef]
-int cmd_pctile(int arg);

@@ -1,8 +1,11 @@
-// The factor-variable parsing commands for ado-file programs; see
-// fv_cmds.h. Each sets up the global standard-syntax context, parses,
-// reads the list and stores its results in r(); the list's objects are
-// released on every path, so that _fvisclear finds nothing left.
-#include "kernel/matrix/fv_cmds.h"
+// The built-in commands through which ado-file programs parse
+// factor-variable varlists: _fvparse, _lvset, _lvlist, _lvparse,
+// _anovaparse, unopvarlist, _fv_check_depvar, fvexpand and _fvisclear.
+// Each sets up the global standard-syntax context, parses the rest of the
+// command line, reads the list and leaves its results in r(); the list's
+// objects are released on every path, so that _fvisclear finds nothing
+// left.
+#include "kernel/matrix/commands.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -17,7 +20,6 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_tokenize.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/std_syntax.h"

@@ -16,6 +16,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/varname.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/tsop.h"

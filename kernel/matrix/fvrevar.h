@@ -8,9 +8,6 @@
 
 #include "kernel/matrix/fv/fvlist.h"
 
-// fvrevar varlist [if] [in] [, substitute tsonly stub(name) list debug]
-int cmd_fvrevar(int);
-
 // The name to use for design column j of fv: the variable itself, a
 // temporary made earlier for the same text, or a new one (named from stub
 // and the call's counter when a stub is given). 0 or a return code.

@@ -15,6 +15,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/nmat_helpers.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"

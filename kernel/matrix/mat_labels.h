@@ -15,8 +15,6 @@ int mat_symeigen_cmd();
 // return matrix name [=] source [, copy] (letter 'R') and ereturn matrix
 // (letter 'e'), with the stored-result attribute parsed by the caller.
 int result_matrix_cmd(parse_ctx *tok, char letter, int32_t attribute);
-// The built-in mat_put_rr: a global matrix as the estimation work matrix "Rr".
-int cmd_mat_put_rr(int arg);
 int mat_put_rr(const char *name);
 // The same check and copy under another estimation-class name (the
 // constraint builder stores "Cns").

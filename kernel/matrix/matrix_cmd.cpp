@@ -21,6 +21,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/mat_eigenvalues.h"
 #include "kernel/matrix/mat_labels.h"

@@ -10,8 +10,6 @@ extern const char MAT_SCRATCH2[];   // "<mat2>"
 extern const char MAT_SCRATCH3[];   // "<mat3>"
 extern const char MAT_SCRATCH_SUB[];   // "<matsub>"
 
-// The built-in command; on failure the scratch matrices are dropped.
-int cmd_matrix(int arg);
 int mat_subcmd_dispatch();
 // matrix define, matrix substitute, matrix name = exp, matrix name[i,j] = exp.
 int mat_define_cmd();

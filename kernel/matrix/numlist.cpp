@@ -15,6 +15,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/numfmt.h"
 

@@ -44,6 +44,3 @@ int numlist_small_ints(parse_ctx *tok, const char *text, int *count, int32_t val
 // Items separated by blanks or commas, each n or a-b (a <= b), 1..2000,
 // at most 2000 values. 0, or 198 after "invalid syntax".
 int numlist_ints_ranges(const char *text, int *count, int32_t values[]);
-
-// The numlist command: numlist "list" [, options], result in r(numlist).
-int cmd_numlist(int arg);

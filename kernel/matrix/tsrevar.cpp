@@ -26,6 +26,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/programs/temp_names.h"

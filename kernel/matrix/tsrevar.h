@@ -34,6 +34,3 @@ const char *tsrevar_temp_lookup(char *name_out, const char *text, int64_t first,
 // Removes the marks of the copies made during the current command and
 // passes code through.
 int tsrevar_unmark(int code);
-
-// tsrevar varlist [if] [in] [, list | substitute].
-int cmd_tsrevar(int);

@@ -14,6 +14,7 @@
 
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/output/commands.h"
 #include "kernel/output/log_translate.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

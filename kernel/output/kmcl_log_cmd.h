@@ -40,9 +40,6 @@ struct log_module_state {
 };
 extern log_module_state logs;
 
-// The handler of log (0) and cmdlog (1).
-int log_cmd(int cmdlog_flag);
-
 // Appends the command line just read to the command log when it is on
 // (the line reader calls it after the echo of a command that is not
 // hidden).

@@ -15,6 +15,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/output/commands.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"

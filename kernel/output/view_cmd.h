@@ -43,7 +43,3 @@ int viewer_help_command();
 // A help topic shown from outside the command loop: the first 1,023 bytes
 // of the text, with the global parse context kept.
 void help_show_topic(const char *topic);
-
-// The handlers of view and _view.
-int cmd_view(int arg);
-int cmd_view_topic(int arg);

@@ -18,6 +18,7 @@
 #include "kernel/interp/core/sys_dirs.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/commands.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 

@@ -56,5 +56,3 @@ bool sysfile_find(char *name, int installation_first);
 // Makes a relative path absolute in place; URLs are left alone. 0, or 2
 // when the result would not fit size bytes (the path unchanged).
 int path_make_absolute(char *path, size_t size = PATH_BUF_SIZE);
-// The sysdir command.
-int cmd_sysdir(int);

@@ -23,6 +23,7 @@
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/renderer_sources.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/plugin/plugin_load.h"
 #include "kernel/programs/program_lookup.h"
 

@@ -105,8 +105,5 @@ int program_list_one(const void *record);
 // already exists in the current file scope.
 bool program_already_defined(const char *name);
 
-// Handlers of the built-in program and plugin commands.
-int cmd_program(int arg);
-int cmd_plugin(int arg);
 // The class subcommand pgmdir: r(names) lists the class programs of a class.
 int cls_pgmdir();

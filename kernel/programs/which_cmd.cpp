@@ -22,6 +22,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/plugin/plugin_slots.h"

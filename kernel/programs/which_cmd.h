@@ -4,11 +4,6 @@
 // in the Results window.
 #pragma once
 
-// The commands.
-int cmd_which(int arg);
-int cmd_unabcmd(int arg);
-int cmd_type(int arg);
-
 // The two halves of which; name as typed (without ".ado" for commands).
 int which_command(const char *name, bool all, bool usesysdir);
 int which_file(const char *name, bool all, bool usesysdir);

@@ -13,8 +13,9 @@
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/commands.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/winhost/recent_files.h"
 #include "kernel/programs/win_neighbours.h"
 #include "platform/console.h"
 

@@ -22,8 +22,6 @@ enum : int {
     MSGBOX_QUESTION2 = 5,
 };
 
-int cmd_window(int arg);
-
 // window stopbox: owner null for the main window; report set prints the
 // messages of syntax errors, clear returns their codes silently.
 int window_stopbox(void *owner, bool report);

@@ -14,6 +14,7 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
+#include "kernel/winhost/commands.h"
 #include "platform/settings_store.h"
 
 const char RECENT_FILES_KEY[] = "Recent_Files";

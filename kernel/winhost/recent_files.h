@@ -33,5 +33,3 @@ void recent_files_read(const char *key, std::string out[RECENT_FILES_MAX], int *
 // window menu add_recentfiles: the rest of the line after the two words,
 // a path and optionally ", rlevel(#)". 0, or the code of a missing path.
 int recent_files_cmd();
-// The wmenu command: add_recentfiles and its arguments.
-int cmd_wmenu(int);

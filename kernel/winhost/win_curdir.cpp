@@ -10,6 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/path_rules.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/winhost/gui_status.h"
 
 namespace {

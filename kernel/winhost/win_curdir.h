@@ -10,9 +10,3 @@
 // it receives the folder the system reports. 0, or 170 (a null or empty
 // path returns 170 silently).
 int win_chdir(char *path, int quiet);
-
-// pwd: prints the current folder; 0, 190 under by, 198 with any argument,
-// 9001 when the system cannot tell the folder.
-int cmd_pwd(int arg);
-// cd [folder] and chdir: changes to the folder; without one, as pwd.
-int cmd_cd(int arg);

@@ -26,6 +26,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/l10n_texts.h"
 #include "kernel/winhost/win_poll.h"

@@ -33,11 +33,5 @@ bool signal_terminate_requested();
 // ends in order at the next wait for a line. Called where a Break is taken.
 void signal_terminate_take();
 
-// The command handlers: shell_flag 1 for shell and xshell (through the
-// shell, waiting for the end), 0 for winexec (the program itself, at once).
-int cmd_winexec(int shell_flag);
-int cmd_sleep(int arg);
-int cmd_notify(int arg);
-
 // Waits ms milliseconds while pumping; returns the Break flag (early when set).
 int win_sleep(uint32_t ms);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"

@@ -35,12 +35,6 @@ char *postfile_name(postfile_handle *h, int i);
 uint8_t *postfile_record(postfile_handle *h, int64_t b);
 uint64_t postfile_payload_size(int n, int F, int W);
 
-// The commands.
-int cmd_postfile(int);
-int cmd_post(int);
-int cmd_postclose(int);
-int cmd_postutil(int);
-
 // Writes the buffers of all postfiles and drops them, errors ignored
 // (postutil clear, session reset and exit).
 void postfile_close_all();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/copies/internal_copy.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"

@@ -28,11 +28,6 @@ extern preserve_state preserve_st;
 // and keeps the copy. The runner passes RESTORE_PLAIN (restore, discard).
 enum : int { RESTORE_PLAIN = 1, RESTORE_NOT = 2, RESTORE_KEEP = 4 };
 
-// preserve [, changed].
-int cmd_preserve(int);
-// restore [, not | preserve]: flags 0 parses the command line.
-int cmd_restore(int flags);
-
 // The record routines. preserve_header_store makes the record named by the
 // temporary-file counter's current value (950 when it cannot be stored);
 // preserve_header_restore reads record n into rec and, with keep, puts

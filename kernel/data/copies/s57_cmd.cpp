@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"

@@ -5,7 +5,5 @@
 // prints raw diagnostic lines and leaves its answers in r().
 #pragma once
 
-int cmd_s57(int);
-
 // Closes the test stream of ufile when one is open (session end).
 void s57_stream_close();

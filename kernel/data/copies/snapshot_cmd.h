@@ -23,10 +23,6 @@ struct snapshot_state {
 };
 extern snapshot_state snapshot_st;
 
-// snapshot save [, label()] | label # text | use # | restore # | list
-// [numlist | _all] | erase numlist | _all.
-int cmd_snapshot(int);
-
 // Erases every snapshot (file and header) and starts the numbering at 1
 // again; what session reset and exit call.
 void snapshot_erase(int all);

@@ -22,6 +22,3 @@ struct datasignature_result {
 // or a strL value has a type it cannot read (after its lines).
 int datasignature_compute(datasignature_result *out, const int32_t *vars, int count, int64_t first, int64_t last,
                           int select_var, bool second_pass, bool with_names);
-
-// _datasignature [varlist] [if] [in] [, nodefault esample fast nonames]
-int cmd_datasignature(int arg);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/interp/help/about_cmd.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_store.h"

@@ -7,9 +7,6 @@
 
 #include "kernel/data/store/dsa_types.h"
 
-// _describe [varlist] [using filename] [, options].
-int cmd_describe(int arg);
-
 // One count line: the 6-character label, n with thousands separators in 14
 // columns, and text from column 47 (45 when it begins with "*").
 void describe_count_line(const char *label, uint64_t n, const char *text);

@@ -12,10 +12,6 @@
 struct dtaio;
 struct dta_header;
 
-// The save command: save [filename] [, replace nolabel orphans
-// dtaformat(#) all emptyok].
-int cmd_save(int arg);
-
 // Saves to the file named in interp.syntax.using_name; release 0 is the
 // default (118, or 119 with more than 32,767 variables). 0 or a code.
 int save_data_to(int replace, int label, int orphans, int release, int all);

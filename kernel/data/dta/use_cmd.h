@@ -22,8 +22,6 @@ struct use_job {
     const char *line = nullptr;
 };
 
-// The command handler.
-int cmd_use(int);
 // Whether the current token of the parse context is "using", "if" or "in".
 bool use_is_using_syntax();
 // Loads the file named by interp.syntax's using element into a fresh

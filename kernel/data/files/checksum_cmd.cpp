@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

@@ -17,9 +17,6 @@ uint32_t cksum_finish(uint32_t crc, uint64_t length);
 // printed).
 int file_cksum(int fd, uint32_t *checksum, uint64_t *length);
 
-// checksum filename [, save replace saving(filename[, replace])]
-int cmd_checksum(int arg);
-
 // Verifies the local copy of a fetched file against the checksum file
 // beside its source (a local path or a URL): 0 when acceptable (also when
 // no checksum file is there), else a code after its message.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_eval.h"

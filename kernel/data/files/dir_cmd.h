@@ -3,16 +3,8 @@
 // many times.
 #pragma once
 
-// dir [filespec] [, wide]
-int cmd_dir(int arg);
 // The listing of dir for the folder and pattern already resolved; 0, or 1
 // when Break was pressed.
 int dir_list(const char *folder, const char *pattern, bool wide);
 // The size column of a listing entry: 7 characters.
 void dir_size_text(char out[16], unsigned long long bytes, bool folder);
-
-// erase filename
-int cmd_erase(int arg);
-
-// datatimer varname [=exp] [in], rep(#) [store null loop]
-int cmd_datatimer(int arg);

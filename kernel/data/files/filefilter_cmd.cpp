@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/files/ebcdic.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"

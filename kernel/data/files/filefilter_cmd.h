@@ -26,7 +26,3 @@ enum filefilter_conversion { FF_NONE = 0, FF_ASCII2EBCDIC, FF_ASCII2ALTEBCDIC, F
 // write fails; nothing is printed.
 int filefilter_replace(int in, int out, const std::string &from, const std::string &to, int64_t *count);
 int filefilter_translate(int in, int out, filefilter_conversion conversion, int64_t *count);
-
-// filefilter oldfile newfile, {from(text) to(text) | ascii2ebcdic |
-// ascii2altebcdic | ebcdic2ascii} [replace]
-int cmd_filefilter(int arg);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/genrep/by_bounds.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"

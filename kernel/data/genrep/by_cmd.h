@@ -16,9 +16,6 @@
 // Most programs run through the prefix one inside the other.
 constexpr uint32_t BY_DEPTH_MAX = 100;
 
-// Handlers of `by` (sort default 0) and `bysort` (sort default 1).
-int cmd_by(int sort_default);
-
 // Parses the prefix up to the colon: options sort and rc0, at most one
 // parenthesised group of sort-only variables; sorts when asked and checks
 // the sort order. Fills by_vars and by_nvars and leaves the parse position

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"

@@ -26,8 +26,5 @@ struct dyngen_block_state {
 };
 extern dyngen_block_state dyngen_state;
 
-// Command entry of dyngen and _byobs; skips the block while lines are being
-// passed over.
-int cmd_byobs(int arg);
 // Reads, checks and applies the block; 0 or a code.
 int dyngen_run();

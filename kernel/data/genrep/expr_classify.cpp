@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

@@ -5,9 +5,6 @@
 
 #include "kernel/expr/compile/compiled_expr.h"
 
-// The command handler (the dispatcher admits it under version 8 or later).
-int cmd_expr_query(int arg);
-
 // Stores r(varnames), r(tsvarlist) and r(fvvarlist) from a filled collector;
 // buffer_size is the room of one list (the line length). 0, or 1000 when a
 // list would not fit (the lists built so far are stored).

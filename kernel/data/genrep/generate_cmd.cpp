@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"

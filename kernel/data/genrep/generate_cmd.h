@@ -20,9 +20,6 @@ struct gen_job {
     int32_t vars_before = 0;     // variables before the command added its own
 };
 
-// The command handler.
-int cmd_generate(int arg);
-
 // Eligibility test and set-up for the group-parallel by path: parses the
 // line (the by prefix has set by_phase 1), creates the variable and copies
 // the compiled records into job. 0 with job->eligible set or cleared, or

@@ -20,9 +20,6 @@ struct rep_job {
     int32_t count_var = 0;       // the variable whose change the counters record
 };
 
-// The command handler.
-int cmd_replace(int arg);
-
 // Eligibility test and set-up for the group-parallel by path; 0 with
 // job->eligible set or cleared, or the parse's return code.
 int replace_parse(parse_ctx *pc, rep_job *job);

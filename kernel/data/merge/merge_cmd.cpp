@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_changes.h"

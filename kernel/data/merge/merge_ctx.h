@@ -146,8 +146,6 @@ struct merge_ctx {
 };
 
 // ---- merge_cmd.cpp -------------------------------------------------------------------
-int cmd_merge(int);
-int cmd_append(int);
 int merge_run(merge_ctx *job);
 int ds3_merge_append(merge_ctx *job);
 int merge_finish(merge_ctx *job);

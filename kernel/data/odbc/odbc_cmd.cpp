@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_info.h"
 #include "kernel/data/odbc/odbc_subcmds.h"

@@ -10,9 +10,6 @@
 // odbc subcommands are read.
 extern const char ODBC_SEP[];
 
-// The command handler.
-int cmd_odbc(int arg);
-
 // The data source checks before a connection: need_given (exec, sqlfile)
 // wants dsn() or connectionstring() in this command; otherwise a data
 // source name remembered from an earlier command serves. 0, or 198 after

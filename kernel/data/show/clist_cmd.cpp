@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_cell.h"

@@ -11,9 +11,6 @@
 struct syntax_ctx;
 struct vlab_set;
 
-// clist [varlist] [if] [in] [, nolabel noobs noheader doublespace display]
-int cmd_clist(int arg);
-
 // The number of decimal digits of n, at least 3.
 int obs_digits(int64_t n);
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/compile/compiled_expr.h"

@@ -38,7 +38,3 @@ void display_blanks(display_target *target, int64_t n);
 // The observation range display evaluates in: every observation, _n and
 // _N over the whole dataset.
 void display_observation_base();
-
-// Command handlers: display and di_g (arg 0), _dispdyndoc (arg 1).
-int cmd_display(int arg);
-int cmd_isexptrue(int arg);

@@ -21,9 +21,6 @@ struct inspect_summary {
     int64_t labelled = 0;
 };
 
-// inspect [varlist] [if] [in]
-int cmd_inspect(int arg);
-
 // The passes over one variable; each returns 0 or 1 (Break). scratch is
 // the variable that marks the observations taking part in the histogram.
 int inspect_counts(int var, int scratch, inspect_summary *rec);

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"

@@ -9,8 +9,6 @@
 
 struct vlab_set;
 
-// Command entry: arg 0 for list, 1 for flist (fast by default).
-int cmd_list(int arg);
 int list(int is_flist);
 
 // Summary bits of a column.

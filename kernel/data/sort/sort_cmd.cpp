@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"

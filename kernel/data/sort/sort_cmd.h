@@ -6,9 +6,6 @@
 // Named-object kind of a sortpreserve record.
 constexpr int NOBJ_SORTPRESERVE = 34;
 
-// sort varlist [in] [, stable index(name) noparallel]
-int cmd_sort(int);
-
 // Orders the data by the key variables in interp.syntax (varlist,
 // var_count) and then the index variable, unless they already are in that
 // order. hold 0 holds Break back while it works. 0 or a code.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"

@@ -49,6 +49,3 @@ int char_list_owner(const char *owner);
 
 // The notes change counter moves whenever a note changes.
 void char_notes_changed();
-
-// The built-in command char (define, list, dir, rename).
-int cmd_char(int);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_fsa.h"
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_changes.h"

@@ -4,9 +4,6 @@
 #pragma once
 #include "kernel/data/store/dsa_store.h"
 
-// Command handler: reads its words from the global parse context.
-int cmd_dsasys(int arg);
-
 int dsa_query_tune(dsa_store *s);
 int dsa_query_table(dsa_store *s);
 int dsa_query_data(dsa_store *s);

@@ -106,6 +106,3 @@ int vlab_arrays(const char *name, int32_t **values, char **texts, int32_t **offs
 char *var_label_get(int variable, char out[]);
 char *var_label_get_n(int variable, char buf[], int size);
 void var_label_set(int variable, const char *text, bool *truncated);
-
-// The internal timing command _datatest.
-int cmd_datatest(int arg);

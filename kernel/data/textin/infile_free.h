@@ -18,7 +18,6 @@
 
 struct syntax_ctx;
 
-int cmd_infile(int arg);
 // The whole command over a syntax context of the caller.
 int infile_free(syntax_ctx *sc);
 // Opens the using file and reads it: by variable when byvar > 0.

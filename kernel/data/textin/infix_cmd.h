@@ -17,7 +17,6 @@ struct syntax_ctx;
 struct dict_reader;
 struct dict_layout;
 
-int cmd_infix(int arg);
 int infix_cmd(syntax_ctx *sc, dict_reader *r, dict_layout *layout);
 // 0, or a code whose message has been printed. *missing_data: the data
 // file the dictionary names could not be opened.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/show/clist_cmd.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"

@@ -13,7 +13,6 @@
 
 struct vlab_set;
 
-int cmd_input(int arg);
 // The whole command with the value-label table of the variables entered.
 int input_read(std::vector<vlab_set *> *labels);
 // The names of variables first..last (not "(e)") as a listing's header.

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_memory.h"

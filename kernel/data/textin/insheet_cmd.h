@@ -17,7 +17,6 @@ struct syntax_ctx;
 struct parse_ctx;
 struct insheet_job;
 
-int cmd_insheet(int arg);
 int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job);
 // 0, 1 after Break, or a return code (its message printed).
 int insheet_read(syntax_ctx *sc, insheet_job *job);

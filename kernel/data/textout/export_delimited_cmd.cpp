@@ -3,6 +3,7 @@
 // otherwise be misread.
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/textout/delim_rows.h"
 #include "kernel/data/textout/textout_cmds.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/show/clist_cmd.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"

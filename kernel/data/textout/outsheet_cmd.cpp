@@ -2,6 +2,7 @@
 // quotes, a tab between fields unless another delimiter is asked for.
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/textout/delim_rows.h"

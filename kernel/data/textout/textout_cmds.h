@@ -1,4 +1,5 @@
-// The text writers' command handlers.
+// What the text writers share; their handlers are declared in
+// kernel/data/commands.h.
 //
 //   outsheet [varlist] using file [if] [in] [, nolabel comma delimiter("c")
 //            nonames noquote replace]
@@ -11,10 +12,6 @@
 
 struct parse_ctx;
 struct syntax_ctx;
-
-int cmd_outsheet(int arg);
-int cmd_export_delimited(int arg);
-int cmd_outfile(int arg);
 
 // The delimiter() option of the delimited writers: its one character, or 0
 // when it is absent or not one character (the option then counts as absent).

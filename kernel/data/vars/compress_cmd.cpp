@@ -1,5 +1,7 @@
-// compress and _recast: see the header.
-#include "kernel/data/vars/compress_cmd.h"
+// The commands compress (each variable to the smallest storage type that
+// holds its values; strL values coalesced) and _recast (one variable to a
+// named type). Both change types through var_recast (var_recast.h).
+#include "kernel/data/commands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/vars/encode_cmd.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"

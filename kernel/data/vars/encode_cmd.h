@@ -4,10 +4,5 @@
 // becomes a string variable of its labels.
 #pragma once
 
-// encode varname [if] [in], generate(newvar) [label(name) noextend]
-int cmd_encode(int arg);
 // Fills the new long variable and the value-label set; 0 or a code.
 int encode_run(int source, int target, const char *set_name, bool extend);
-
-// decode varname [if] [in], generate(newvar) [maxlength(#)]
-int cmd_decode(int arg);

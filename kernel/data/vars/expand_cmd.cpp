@@ -1,5 +1,7 @@
-// expand.
-#include "kernel/data/vars/expand_cmd.h"
+// expand: replaces each observation by as many copies as an expression
+// says; the copies are appended at the end, grouped by source observation
+// in order, and a new byte variable can mark them.
+#include "kernel/data/commands.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // format to the variables of its varlist; any other line lists formats:
 // every variable of a typed varlist, or, without one, the variables whose
 // format is longer than 11 characters.
-#include "kernel/data/vars/format_cmd.h"
+#include "kernel/data/commands.h"
 
 #include <algorithm>
 #include <cstring>

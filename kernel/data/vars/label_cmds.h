@@ -16,9 +16,6 @@ constexpr int VLNAME_COUNTER = 3;
 void label_counter_advance();
 void vlname_counter_advance();
 
-// The handler of _label: reads the subcommand word and runs it.
-int cmd_label(int arg);
-
 // Reads one text argument from the global command line into buf (at least
 // VARLAB_BUF_SIZE bytes): the next token with its quotes removed, at most
 // VARLAB_MAX_BYTES bytes of it; *cut tells whether more were given. No

@@ -2,9 +2,6 @@
 // names and calls the variable-rename worker (var_rename).
 #pragma once
 
-// Handler of rename and _rename.
-int cmd_rename(int);
-
 // Gives variable i (1-based) the new name, carrying its variable label,
 // its characteristics and the time-series settings along. 0, or the code
 // of the new-name check (nothing changed then).

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/vars/obs_drop_keep.h"

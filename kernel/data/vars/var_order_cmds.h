@@ -14,14 +14,6 @@ constexpr int VARS_CHANGE_COUNTER = 0;
 constexpr int FORMAT_CHANGE_COUNTER = 6;
 constexpr int SORT_CHANGE_COUNTER = 7;
 
-// drop (keep 0) and keep (keep 1) of variables, of all variables or, with
-// if or in and no varlist, of observations.
-int cmd_drop_keep(int keep);
-// _order varlist: the listed variables first, in list order.
-int cmd_order(int);
-// move a b: a to the position of b.
-int cmd_move(int);
-
 // Removes repeated variables from the parsed varlist, then moves the listed
 // variables, in list order, to positions 1, 2, ... 0, or 1 on Break.
 int order_vars_front(syntax_ctx *ctx);

@@ -11,9 +11,6 @@
 
 struct xml_doc;
 
-int cmd_xmlsave(int arg);
-int cmd_xmluse(int arg);
-
 // The settings of one xmluse run, read by the handlers of both readers.
 struct xmluse_state {
     std::string doctype;          // "dta" or "excel"

@@ -18,7 +18,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/textout/textout_common.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/commands.h"
 #include "kernel/data/xport/xpt_format.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"

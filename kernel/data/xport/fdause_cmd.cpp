@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_swap.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/data/xport/xport_cmds.h"
+#include "kernel/data/commands.h"
 #include "kernel/data/xport/xpt_format.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/interp/core/err_msg.h"

@@ -33,8 +33,3 @@ struct rotate_state {
     int store_fail_countdown = 0;
 };
 extern rotate_state rotst;
-
-// rotate_cmd8 [, varimax promax[(#)] horst factors(#) ltolerance(#) trace]
-int cmd_rotate8(int arg);
-// _rotate_mat Ain Lout Tout [, varimax promax[(#)] horst kaiser ltolerance(#) trace]
-int cmd_rotate_mat(int arg);

@@ -1,5 +1,9 @@
-// score_cmd8: scoring coefficients and scores of the factor results.
-#include "kernel/estimation/factor/score_cmd.h"
+// Factor and principal-component scores: score_cmd8 computes scoring
+// coefficients from the current factor results (regression scoring, or
+// Bartlett scoring for the principal-factor, maximum-likelihood and
+// iterated principal-factor methods), prints them and fills new variables
+// with the scores.
+#include "kernel/estimation/commands.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,13 @@
-// mlvecsum and mlmatsum; see ml_sum_cmds.h.
-#include "kernel/estimation/ml/ml_sum_cmds.h"
+// The evaluator sums mlvecsum and mlmatsum: a gradient row vector and a
+// (negative) Hessian block of one or two equations of the ml model.
+//
+//   mlvecsum scalarname rowvecname = exp [if] [, eq(#) oldbuildraw]
+//   mlmatsum scalarname matrixname = exp [if] [, eq(#[,#]) oldbuildraw]
+//
+// A missing value at a sample observation is no error: the observation is
+// left out, element [1,1] of the result and the global scalar scalarname
+// are set to ".".
+#include "kernel/estimation/commands.h"
 
 #include <new>
 #include <string>

@@ -16,6 +16,7 @@
 #include "kernel/data/genrep/generate_cmd.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"

@@ -7,8 +7,6 @@ struct ms_stripe;
 struct predict_ctx;
 struct predict_rule;
 
-int cmd_predict(int arg);
-
 // The command after the parse, with the four scratch arrays it owns:
 // variance (matsize x matsize), design row and coefficient row (matsize
 // each) and the rule table (matsize records).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"

@@ -21,7 +21,6 @@ struct reg_table_opts {
     double level = 95;
 };
 
-int cmd_regress(int arg);
 // The command line "_ereturn_display, ..." for the options into *out; 1000
 // (no message) when it would reach limit bytes.
 int reg_table_cmd(const reg_table_opts &o, int64_t limit, std::string *out);

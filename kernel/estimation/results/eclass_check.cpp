@@ -1,6 +1,7 @@
 // The estimation-class test behind _check_eclass, and the e(cmd) post.
 #include "kernel/estimation/results/eclass_check.h"
 
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/macros/macro_store.h"

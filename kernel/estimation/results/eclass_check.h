@@ -8,10 +8,6 @@
 // does not serve.
 int _check_eclass();
 
-// The built-in command _check_eclass: the class code, which the dispatcher
-// turns into 0, or into "last estimates not found" and 301 for class 0.
-int cmd_check_eclass(int arg);
-
 // Stores the global macros S_E_cmd and S_E_depv and the e() macros cmd and
 // depvar, in this order; an empty text stores nothing for its item. The
 // code of the last store: 0, or 950 when e(depvar) could not be stored.

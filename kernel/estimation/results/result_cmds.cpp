@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/result_list.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"

@@ -14,6 +14,3 @@ int result_exp_value(double *out);
 
 // return scalar name = exp, into the pending return() with the attribute.
 int return_scalar_cmd(int32_t attr);
-// The built-in commands.
-int cmd_return(int arg);
-int cmd_sreturn(int arg);

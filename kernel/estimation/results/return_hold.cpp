@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"

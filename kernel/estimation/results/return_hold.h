@@ -7,7 +7,6 @@
 constexpr int RET_HOLD_KIND = 38;
 constexpr int RET_HOLD_SLOTS = 10;
 
-int cmd_return_hold(int arg);
 // Frees the held objects of a hold's slot and the hold itself.
 void ret_hold_free(void *hold);
 // Frees every hold whose name is a temporary name made since the counter

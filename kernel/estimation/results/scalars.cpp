@@ -6,6 +6,7 @@
 
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/data/store/strl_cell.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"

@@ -23,5 +23,3 @@ int scalar_get_strval(strval *out, const char *name, bool report);
 // The text of a string scalar, at most 2,045 bytes and a NUL (buf has
 // 2,046 bytes); errors as scalar_get_strval with report.
 int scalar_text(char *buf, const char *name);
-// The built-in command scalar.
-int cmd_scalar(int arg);

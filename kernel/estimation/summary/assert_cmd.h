@@ -14,5 +14,3 @@ struct assert_state {
     uint8_t obs_independent = 0;
 };
 extern assert_state assert_run;
-
-int cmd_assert(int arg);

@@ -7,6 +7,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/summary/summarize_detail.h"
 #include "kernel/estimation/summary/summarize_stats.h"
 #include "kernel/expr/date_display.h"

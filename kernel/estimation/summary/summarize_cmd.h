@@ -31,5 +31,3 @@ char *summarize_row_format(const syntax_ctx *ctx, int i, bool format, char *out)
 // be null). 0 or the first failing code.
 int summarize_moments(syntax_ctx *ctx, bool format, bool meanonly, int separator, ms_stripe *ms, ms_elinfo *info,
                       diopts *dopts, fvdispopts *fopts);
-
-int cmd_summarize(int arg);

@@ -96,5 +96,3 @@ void tabdisp_stub_title(const tabdisp_table *t, char *out, int size);
 // A variable's label when it is not empty and at most 320 columns wide,
 // else its name.
 void tabdisp_var_title(int var, char *out, int size);
-
-int cmd_tabdisp(int arg);

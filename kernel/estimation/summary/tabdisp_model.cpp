@@ -10,6 +10,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/expr_eval.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_oneway.h"

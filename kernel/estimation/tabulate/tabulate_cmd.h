@@ -6,10 +6,6 @@
 #pragma once
 #include <cstdint>
 
-// The command handler: arg 1 for oneway. r() is cleared afterwards unless
-// the command posted results of its own.
-int cmd_tabulate(int arg);
-
 // The entry: oneway flag and the clear-results flag (set to 0 by a route
 // that cleared r() and posted its results). The return code.
 int tabulate(int oneway, uint8_t *clear);

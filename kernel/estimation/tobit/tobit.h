@@ -68,6 +68,3 @@ int tobit_limits_check(tobit_model *m, tobit_limits *lim);
 // Always 0.
 int tobit_start_search(mlk_context *ctx, double *b, double *g, double *H);
 int tobit_search_cons(mlk_context *ctx, double *b, double *f0, double *g, double *H);
-
-// _tobit (mode 1) and _cnreg (mode 0).
-int cmd_tobit(int mode);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/var/var_matlib.h"
-#include "kernel/estimation/var/var_stderr.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"

@@ -1,5 +1,12 @@
-// The _ROBUST command; see robust_cmd.h.
-#include "kernel/estimation/vce/robust_cmd.h"
+// _ROBUST varlist [if] [in] [weight] [, strata(varname) psu(varname)
+//     cluster(varname) fpc(varname) subpop(varname) minus(#) zeroweight
+//     variance(matname) vsrs(matname) srssubpop nofatal]
+//
+// The linearized variance of posted results (or of the variance() matrix)
+// from one score variable per equation, under the design the options
+// describe; r(N), r(N_strata), r(N_clust), r(sum_w) and with subpop()
+// r(N_sub) and r(sum_wsub).
+#include "kernel/estimation/commands.h"
 
 #include <cstring>
 #include <new>

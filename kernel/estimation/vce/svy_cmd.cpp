@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/sort/sort_index.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/estimation/vce/svy_design.h"

@@ -37,8 +37,6 @@ struct svy_work {
     std::vector<double> T, lin, st, unit, srs_d, srs_v, n_s, W_s;
 };
 
-int cmd_svy(int arg);
-
 // The passes of the variance (svy_variance.cpp); each ends with
 // svy_post_results.
 int svy_var_strata(svy_work *w);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/wald/cns_build.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/wald/test_wald.h"

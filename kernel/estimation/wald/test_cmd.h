@@ -6,8 +6,6 @@
 // _anovatest tests model terms through the model instead.
 #pragma once
 
-// mode 0 _test, 1 _anovatest.
-int cmd_test(int mode);
 // The published name table around test_run.
 int test_with_names(int spec_kind, int eclass, int mode);
 // Options, request, rows and statistic.

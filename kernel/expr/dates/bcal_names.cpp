@@ -12,6 +12,7 @@
 
 #include "kernel/data/bcal/bcal.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/expr/commands.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"

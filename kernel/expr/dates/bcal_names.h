@@ -28,7 +28,3 @@ double bcal_convert(const bcal *calendar, double b);
 // dofb(b, text) and bofd(text, d).
 double bcal_dofb_named(const char *text, double b);
 double bcal_bofd_named(const char *text, double d);
-
-// _bcalendar load name-or-%fmt [1...]: loads the calendar with messages,
-// describes it in r(). 0, 198, 601 or the loader's code.
-int cmd_bcalendar(int arg);

@@ -1,8 +1,11 @@
 // The minimum-abbreviation rule shared by the dispatcher and the
-// subcommand and option parsers.
+// subcommand and option parsers, and the lookup of a typed word in the
+// command table under the current version and switches.
 #include <cstring>
 
 #include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 
 int cmd_abbrev_match(const char *typed, const char *name, int min)
 {
@@ -26,4 +29,72 @@ int cmd_abbrev_match_nocase(const char *typed, const char *name, int min)
         if (lower(typed[i]) != lower(name[i]))
             return 0;
     return 1;
+}
+
+namespace {
+
+bool gate_open(cmd_gate gate)
+{
+    switch (gate) {
+    case GATE_NONE: return true;
+    case GATE_V800: return interp.version >= 800;
+    case GATE_V600: return interp.version >= 600;
+    case GATE_BELOW_V800: return interp.version < 800;
+    case GATE_BELOW_V600: return interp.version < 600;
+    case GATE_BELOW_V1200: return interp.version < 1200;
+    case GATE_UPDATE_ORIDE: return ksettings.update_oride != 0;
+    }
+    return false;
+}
+
+// "_" and the letters "a" to "x" have groups; other first characters
+// (capitals, digits, "y", "z", punctuation) go straight to program lookup.
+bool in_group(char c)
+{
+    return c == '_' || (c >= 'a' && c <= 'x');
+}
+
+}  // namespace
+
+const cmd_entry *cmd_match_entry(const char *word, bool built_only)
+{
+    if (!in_group(word[0])) {
+        for (int i = 0; i < cmd_exact_table_size; ++i)
+            if (std::strcmp(word, cmd_exact_table[i].word) == 0)
+                return &cmd_exact_table[i];
+        return nullptr;
+    }
+    for (int i = 0; i < cmd_table_size; ++i) {
+        const cmd_entry *e = &cmd_table[i];
+        if (e->word[0] != word[0] || (built_only && !e->handler) || !gate_open(e->gate))
+            continue;
+        if (cmd_abbrev_match(word, e->word, e->min))
+            return e;
+    }
+    return nullptr;
+}
+
+const cmd_entry *cmd_find_entry(const char *word)
+{
+    return cmd_match_entry(word, true);
+}
+
+const cmd_entry *cmd_find_skip_entry(const char *word)
+{
+    for (int i = 0; i < cmd_skip_table_size; ++i) {
+        const cmd_entry *s = &cmd_skip_table[i];
+        int min = s->min;
+        if (std::strcmp(s->word, "quietly") == 0)
+            min = interp.version >= 800 ? 1 : 3;
+        if (!cmd_abbrev_match(word, s->word, min))
+            continue;
+        // The handler is that of the same word in the command table.
+        for (int j = 0; j < cmd_table_size; ++j) {
+            const cmd_entry *e = &cmd_table[j];
+            if (std::strcmp(e->word, s->word) == 0)
+                return e->handler ? e : nullptr;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/dialogs/dialog_state.h"
+#include "kernel/interp/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/flow/brace_block.h"
 #include "kernel/interp/flow/do_runner.h"
@@ -25,8 +26,8 @@
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/program_lookup.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/winhost/win_poll.h"
-#include "kernel/winhost/win_shell.h"
 
 namespace {
 

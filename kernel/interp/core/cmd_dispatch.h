@@ -50,6 +50,10 @@ extern const int cmd_table_size;
 extern const cmd_entry *const cmd_skip_table;
 extern const int cmd_skip_table_size;
 
+// Internal words outside the lettered groups, matched only in full.
+extern const cmd_entry *const cmd_exact_table;
+extern const int cmd_exact_table_size;
+
 // 1 when typed is an accepted abbreviation of name: a prefix of name of at
 // least min characters (case-sensitive). An empty typed word never matches.
 int cmd_abbrev_match(const char *typed, const char *name, int min);
@@ -69,9 +73,3 @@ const cmd_entry *cmd_find_entry(const char *word);
 const cmd_entry *cmd_match_entry(const char *word, bool built_only);
 // The same for skip mode; null when the word does nothing there.
 const cmd_entry *cmd_find_skip_entry(const char *word);
-
-// The dispatcher's own handlers.
-int cmd_shell(int arg);
-int cmd_ondot_block(int on);
-int cmd_gllamm_nom(int arg);
-int cmd_xtabond_outdated(int arg);

@@ -1,133 +1,20 @@
 // The command table: every built-in command word with its minimum
 // abbreviation, gate, extra behaviour, handler and fixed argument, grouped
 // by first character and in dispatch order within each group. An entry
-// whose handler is null is not built yet and is skipped as if absent.
+// whose handler is null is not built yet and is skipped as if absent; the
+// lookup of a typed word is in cmd_abbrev.cpp.
 // local, global and c_local take their work buffer inside the macro
 // definer (mac_with_workbuf), which returns 9710 when none is free.
 #include "kernel/interp/core/cmd_dispatch.h"
 
-#include <cstring>
-
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/flow/do_runner.h"
-#include "kernel/estimation/results/eclass_check.h"
-#include "kernel/estimation/predict/predict_cmd.h"
-#include "kernel/interp/core/error_cmd.h"
-#include "kernel/interp/help/help_lookup.h"
-#include "kernel/interp/help/search_cmd.h"
-#include "kernel/interp/core/kernel_startup.h"
-#include "kernel/interp/flow/line_directives.h"
-#include "kernel/interp/help/about_cmd.h"
-#include "kernel/interp/settings/creturn_list.h"
-#include "kernel/interp/settings/memory_cmd.h"
-#include "kernel/interp/settings/query_cmd.h"
-#include "kernel/winhost/win_shell.h"
-#include "kernel/interp/macros/macro_cmds.h"
-#include "kernel/matrix/stripe_cmds/ms_cmds.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
-#include "kernel/data/genrep/by_cmd.h"
-#include "kernel/data/store/char_store.h"
-#include "kernel/data/files/checksum_cmd.h"
-#include "kernel/data/show/clist_cmd.h"
-#include "kernel/data/vars/compress_cmd.h"
-#include "kernel/data/constraint_cmd.h"
-#include "kernel/data/correlate_cmd.h"
-#include "kernel/data/copies/postfile_cmd.h"
-#include "kernel/data/copies/preserve_restore.h"
-#include "kernel/data/copies/s57_cmd.h"
-#include "kernel/data/merge/merge_ctx.h"
-#include "kernel/data/copies/snapshot_cmd.h"
-#include "kernel/data/confirm_cmd.h"
-#include "kernel/data/dta/datasignature.h"
-#include "kernel/data/debug_cmd.h"
-#include "kernel/data/files/dir_cmd.h"
-#include "kernel/data/discard_all.h"
-#include "kernel/data/genrep/dyngen_block.h"
-#include "kernel/data/vars/encode_cmd.h"
-#include "kernel/data/estimates_cmd.h"
-#include "kernel/data/vars/expand_cmd.h"
-#include "kernel/data/files/filefilter_cmd.h"
-#include "kernel/data/odbc/odbc_cmd.h"
-#include "kernel/data/show/inspect_cmd.h"
-#include "kernel/data/show/display_cmd.h"
-#include "kernel/data/sort/sort_cmd.h"
-#include "kernel/data/spctest_cmd.h"
-#include "kernel/winhost/recent_files.h"
-#include "kernel/data/vars/format_cmd.h"
-#include "kernel/data/vars/rename_cmd.h"
-#include "kernel/data/vars/var_order_cmds.h"
-#include "kernel/data/store/dsa_sys_cmd.h"
-#include "kernel/data/vars/label_cmds.h"
-#include "kernel/data/dta/describe_cmd.h"
-#include "kernel/data/dta/save_cmd.h"
-#include "kernel/data/dta/use_cmd.h"
-#include "kernel/data/textin/infile_free.h"
-#include "kernel/data/textin/infix_cmd.h"
-#include "kernel/data/textin/input_cmd.h"
-#include "kernel/data/textin/insheet_cmd.h"
-#include "kernel/data/textout/textout_cmds.h"
-#include "kernel/data/xport/xport_cmds.h"
-#include "kernel/data/xml/xml_cmds.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/output/kmcl_log_cmd.h"
-#include "kernel/output/view_cmd.h"
-#include "kernel/programs/adopath.h"
-#include "kernel/programs/cls/cls_cmd.h"
-#include "kernel/programs/file/file_handle.h"
-#include "kernel/programs/file/file_dir_cmds.h"
-#include "kernel/programs/file/hexdump_cmd.h"
-#include "kernel/programs/net/ado_cmd.h"
-#include "kernel/programs/net/net_cmd.h"
-#include "kernel/programs/update/update_cmd.h"
-#include "kernel/programs/which_cmd.h"
-#include "kernel/programs/window_cmd.h"
-#include "kernel/programs/zip/zip_archive.h"
-#include "kernel/interp/macros/temp_cmds.h"
-#include "kernel/estimation/ml/ml_bysum_cmds.h"
-#include "kernel/estimation/regress/regress_cmd.h"
-#include "kernel/estimation/vce/robust_cmd.h"
-#include "kernel/estimation/qreg/qreg_cmd.h"
-#include "kernel/estimation/vce/svy_cmd.h"
-#include "kernel/estimation/ml/ml_eval_cmds.h"
-#include "kernel/estimation/ml/ml_sum_cmds.h"
-#include "kernel/interp/flow/block_flow.h"
-#include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/programs/program_store.h"
-#include "kernel/interp/parse/parse_tokenize.h"
-#include "kernel/interp/parse/syntax_cmd.h"
-#include "kernel/interp/core/timer_cmd.h"
-#include "kernel/interp/core/version_cmd.h"
-#include "kernel/estimation/results/return_hold.h"
-#include "kernel/interp/parse/parse_groups.h"
-#include "kernel/interp/help/more_beep.h"
-#include "kernel/winhost/win_curdir.h"
-#include "kernel/interp/settings/set_cmd.h"
-#include "kernel/interp/parse/sample_mark.h"
-#include "kernel/data/show/list_cmd.h"
-#include "kernel/matrix/numlist.h"
-#include "kernel/matrix/fv_cmds.h"
-#include "kernel/matrix/fvrevar.h"
-#include "kernel/matrix/tsrevar.h"
-#include "kernel/data/genrep/generate_cmd.h"
-#include "kernel/data/genrep/replace_cmd.h"
-#include "kernel/data/genrep/expr_classify.h"
-#include "kernel/estimation/count_cmd.h"
-#include "kernel/estimation/pctile.h"
-#include "kernel/estimation/factor/rotate.h"
-#include "kernel/estimation/rmcoll.h"
-#include "kernel/estimation/tobit/tobit.h"
-#include "kernel/estimation/factor/score_cmd.h"
-#include "kernel/estimation/var/var_stderr.h"
-#include "kernel/estimation/results/result_cmds.h"
-#include "kernel/estimation/wald/test_cmd.h"
-#include "kernel/estimation/results/scalars.h"
-#include "kernel/estimation/summary/assert_cmd.h"
-#include "kernel/estimation/summary/summarize_cmd.h"
-#include "kernel/estimation/summary/tabdisp.h"
-#include "kernel/estimation/tabulate/tabulate_cmd.h"
-#include "kernel/matrix/mat_labels.h"
-#include "kernel/matrix/matrix_cmd.h"
-#include "kernel/expr/dates/bcal_names.h"
+#include "kernel/data/commands.h"
+#include "kernel/estimation/commands.h"
+#include "kernel/expr/commands.h"
+#include "kernel/interp/commands.h"
+#include "kernel/matrix/commands.h"
+#include "kernel/output/commands.h"
+#include "kernel/programs/commands.h"
+#include "kernel/winhost/commands.h"
 
 namespace {
 
@@ -540,73 +427,11 @@ const cmd_entry exact_words[] = {
     {"HELPCHK", 7, GATE_NONE, EXTRA_NONE, cmd_chelp, 1, nullptr},
 };
 
-bool gate_open(cmd_gate gate)
-{
-    switch (gate) {
-    case GATE_NONE: return true;
-    case GATE_V800: return interp.version >= 800;
-    case GATE_V600: return interp.version >= 600;
-    case GATE_BELOW_V800: return interp.version < 800;
-    case GATE_BELOW_V600: return interp.version < 600;
-    case GATE_BELOW_V1200: return interp.version < 1200;
-    case GATE_UPDATE_ORIDE: return ksettings.update_oride != 0;
-    }
-    return false;
-}
-
-// "_" and the letters "a" to "x" have groups; other first characters
-// (capitals, digits, "y", "z", punctuation) go straight to program lookup.
-bool in_group(char c)
-{
-    return c == '_' || (c >= 'a' && c <= 'x');
-}
-
 }  // namespace
 
 const cmd_entry *const cmd_table = table;
 const int cmd_table_size = sizeof(table) / sizeof(table[0]);
 const cmd_entry *const cmd_skip_table = skip_table;
 const int cmd_skip_table_size = sizeof(skip_table) / sizeof(skip_table[0]);
-
-const cmd_entry *cmd_match_entry(const char *word, bool built_only)
-{
-    if (!in_group(word[0])) {
-        for (const cmd_entry &e : exact_words)
-            if (std::strcmp(word, e.word) == 0)
-                return &e;
-        return nullptr;
-    }
-    for (int i = 0; i < cmd_table_size; ++i) {
-        const cmd_entry *e = &cmd_table[i];
-        if (e->word[0] != word[0] || (built_only && !e->handler) || !gate_open(e->gate))
-            continue;
-        if (cmd_abbrev_match(word, e->word, e->min))
-            return e;
-    }
-    return nullptr;
-}
-
-const cmd_entry *cmd_find_entry(const char *word)
-{
-    return cmd_match_entry(word, true);
-}
-
-const cmd_entry *cmd_find_skip_entry(const char *word)
-{
-    for (int i = 0; i < cmd_skip_table_size; ++i) {
-        const cmd_entry *s = &cmd_skip_table[i];
-        int min = s->min;
-        if (std::strcmp(s->word, "quietly") == 0)
-            min = interp.version >= 800 ? 1 : 3;
-        if (!cmd_abbrev_match(word, s->word, min))
-            continue;
-        // The handler is that of the same word in the command table.
-        for (int j = 0; j < cmd_table_size; ++j) {
-            const cmd_entry *e = &cmd_table[j];
-            if (std::strcmp(e->word, s->word) == 0)
-                return e->handler ? e : nullptr;
-        }
-        return nullptr;
-    }
-    return nullptr;
-}
+const cmd_entry *const cmd_exact_table = exact_words;
+const int cmd_exact_table_size = sizeof(exact_words) / sizeof(exact_words[0]);

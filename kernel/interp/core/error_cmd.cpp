@@ -13,6 +13,7 @@
 
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/expr_eval.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/std_syntax.h"

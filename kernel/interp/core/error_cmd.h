@@ -2,10 +2,6 @@
 // after printing that code's standard message.
 #pragma once
 
-// The handler of the command word "error" (the dispatcher's argument is
-// not used). 197 when the expression does not parse.
-int cmd_error(int arg);
-
 // The worker of error: rounds the value to the nearest integer, prints the
 // message of the code and returns the code the command ends with.
 int error_code_msg(double value);

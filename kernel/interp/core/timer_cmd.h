@@ -26,6 +26,3 @@ void timer_on(int n);
 void timer_off(int n);
 // Seconds and starts of timer n; both missing for n outside 1..100.
 void timer_value(int n, double *seconds_out, double *starts_out);
-
-// timer clear|on|off|list [#]
-int cmd_timer(int arg);

@@ -7,6 +7,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/date_parse.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/interp/core/err_msg.h"

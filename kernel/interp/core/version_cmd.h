@@ -5,7 +5,6 @@
 
 constexpr int VERSION_RELEASE = 1510;   // 15.1
 
-int cmd_version(int arg);
 // The text of a version times 100: "15.1", "9.12", ".15", "15.0".
 std::string version_text(int v);
 // A version number as typed (d, d., d.d, d.dd, dd, dd., dd.d, dd.dd); the

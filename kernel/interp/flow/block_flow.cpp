@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/expr/expr_eval.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/flow/brace_block.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"

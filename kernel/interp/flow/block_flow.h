@@ -42,16 +42,10 @@ std::string foreach_rest();
 // Handlers. is_while: 0 if, 1 while.
 int cmd_if(int is_while);
 int cmd_if_v7(int is_while);
-int cmd_else(int arg);
 int cmd_forvalues(int arg);
 int cmd_forvalues_v7(int arg);
 int cmd_foreach(int arg);
 int cmd_foreach_v7(int arg);
-int cmd_continue(int arg);
-// Dispatcher entries: the handler of the rules of the version in force.
-int cmd_if_entry(int is_while);
-int cmd_forvalues_entry(int arg);
-int cmd_foreach_entry(int arg);
 
 // The first open brace outside double quotes, compound quotes, parentheses
 // and square brackets, or null; with report set a missing brace prints

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/genrep/by_cmd.h"
 #include "kernel/data/copies/preserve_restore.h"
 #include "kernel/data/estimates_cmd.h"
@@ -20,6 +21,7 @@
 #include "kernel/data/sort/sort_cmd.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/expr/expr_eval.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

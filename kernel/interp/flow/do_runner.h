@@ -47,10 +47,3 @@ int do_run(int mode, int class_member_flag);
 // Turns the text at the parse context into the local macros `0', `1', ...
 // of the running level. 0, 198, 950 or 1004.
 int do_args(parse_ctx *ctx);
-
-// The built-in commands do, run, include, _dyntext, _dynweave, _dyndo: the
-// dispatcher's argument is the mode.
-int do_cmd(int mode);
-
-// The exit command: exit [=exp] [, clear KORVA].
-int exit_cmd(int arg);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_ctx.h"

@@ -36,6 +36,3 @@ int history_count();
 // the "#"). 0 when the directive was handled, 1 when the line is to be used
 // as a command after all (an unknown directive with pass_unknown).
 int delimit_cmd(char *text, int from_file, int pass_unknown);
-
-// The push command: records the rest of the command line in the history.
-int cmd_push(int arg);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"

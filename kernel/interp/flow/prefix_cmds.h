@@ -4,16 +4,6 @@
 // caller (expanded or not, or on behalf of the interface).
 #pragma once
 
-// quietly (flag 1) and noisily (flag 0).
-int quietly(int flag);
-// capture: runs the command with nothing shown, keeps its code in _rc and
-// returns 0.
-int capture(int flag);
-// varabbrev (flag 0) and novarabbrev (flag 1).
-int varabbrev(int flag);
-// nobreak (flag 0) and break (flag 1).
-int nobreak(int flag);
-
 // Switches Break processing on (1) or off (0); returns the previous
 // setting. A Break requested while off is held and delivered when Break is
 // switched on again.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kernel/expr/unicode/ustr_convert.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/sys_dirs.h"

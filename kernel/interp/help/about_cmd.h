@@ -1,7 +1,6 @@
 // The about command, the Unicode data check, and digit grouping.
 #pragma once
 
-int cmd_about(int arg);
 // Points ICU at the "utilities" folder of the installation, once.
 void icu_data_dir_init();
 // The locale of the Unicode string functions from section "icu".

@@ -10,6 +10,7 @@
 
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"

@@ -31,7 +31,3 @@ int help_alias_lookup(const char *word, char *out);
 // output stream: 0 or a positive code (Break) when printed, -1 when there
 // is none (after the not-found line unless quiet).
 int help_find_topic(const char *topic, int quiet);
-
-// The handlers: chelp and man (0), HELPCHK (1); _findhlpalias.
-int cmd_chelp(int check_only);
-int cmd_findhlpalias(int arg);

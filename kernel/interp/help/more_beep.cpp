@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"

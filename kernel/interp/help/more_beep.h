@@ -8,12 +8,6 @@
 // The most observations the old commands can work with: 2^31 - 28.
 constexpr int64_t LIMIT_OBS_2BILLION = 2147483620LL;
 
-// more: pauses the Results output as a full screen does; 1 when the pause
-// was broken, else 0 (190 under by, 198 with any argument).
-int cmd_more(int arg);
-// beep: sounds the terminal bell; 0 (190 under by, 198 with any argument).
-int cmd_beep(int arg);
-
 // 0 when the dataset has at most 2,147,483,620 observations; otherwise
 // their note (the command's name when given) and 459.
 int limit_note_outdated(const char *name);

@@ -6,6 +6,7 @@
 
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"

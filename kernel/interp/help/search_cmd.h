@@ -4,8 +4,6 @@
 #pragma once
 #include <string>
 
-// The handler of _search and lookup.
-int cmd_search(int arg);
 // The search page for "words[, all net local]": the number of entries
 // shown, or the web search's result raised to at least 1 when the web was
 // searched too; 0 when the options do not parse.

@@ -11,6 +11,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/utf8_text.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"

@@ -1,5 +1,6 @@
+// Commands that set local macros from generated names or from arguments:
 // tempvar, tempname, tempfile, args and gettoken.
-#include "kernel/interp/macros/temp_cmds.h"
+#include "kernel/interp/commands.h"
 
 #include <cstring>
 #include <string>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -4,8 +4,6 @@
 #pragma once
 #include <string>
 
-int cmd_parse_groups(int arg);
-
 // The pieces on plain texts, for the command and for tests. Each returns 0
 // or a return code after its message; results go to the out parameters.
 // bindcurly: braces bind like parentheses.

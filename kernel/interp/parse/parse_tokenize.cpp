@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"

@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-int cmd_parse(int arg);
-int cmd_tokenize(int arg);
-
 // Splits text into the numbered locals with the given parsing characters
 // (a single blank when empty).
 int tokenize_into_locals(const char *chars, const char *text);

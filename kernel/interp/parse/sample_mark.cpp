@@ -1,6 +1,10 @@
-// mark, markout, marksample and markin with their serial and parallel
-// observation loops.
-#include "kernel/interp/parse/sample_mark.h"
+// Sample marking: mark, markout, marksample and markin. A marker is a byte
+// variable holding 1 for an observation in the sample and 0 otherwise.
+// The observation loops split over threads (when the processors setting
+// allows and the problem is large enough) into contiguous chunks, each
+// observation written by one thread, so the results are the same for any
+// thread count.
+#include "kernel/interp/commands.h"
 
 #include <cctype>
 #include <cmath>

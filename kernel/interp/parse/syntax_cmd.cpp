@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -11,7 +12,6 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/parse_engine.h"
-#include "kernel/interp/parse/parse_tokenize.h"
 #include "kernel/output/disp.h"
 
 namespace {

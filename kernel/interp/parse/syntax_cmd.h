@@ -3,9 +3,6 @@
 // dispatcher then runs parse in syntax mode on the local 0.
 #pragma once
 
-// The built-in handler: the translation of the rest of the line; 0, 197 or
-// 950.
-int cmd_syntax(int arg);
 // What the dispatcher runs after a successful cmd_syntax: the parse handler
 // with the syntax-mode flag set.
 int syntax_run_parse();

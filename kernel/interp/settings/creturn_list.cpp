@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

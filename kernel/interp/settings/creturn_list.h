@@ -3,10 +3,6 @@
 // note naming the command that changes it.
 #pragma once
 
-// Handler of creturn (the fixed argument is unused): "list" or an
-// abbreviation from "l" selects the listing; anything else 198. 0 after a
-// complete listing, else the Break flag's value.
-int cmd_creturn(int arg);
 // A section head: newline, "{title:<title>}", two newlines, text style.
 void creturn_section(const char *title);
 // The line of c(name) with an optional note (raw KMCL, from column 54);

@@ -10,6 +10,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/interp/core/interp_state.h"

@@ -23,9 +23,6 @@ struct memory_report_rec {
     uint64_t spare[10];
 };
 
-// Handler of memory (the rest of the line is not examined); 0, or 1 when
-// the printing was interrupted by Break.
-int cmd_memory(int arg);
 // Fills the data, strL, variable-table and overhead counters; 0.
 int memory_report(memory_report_rec *r);
 // Sums of the named objects of kinds first .. last: used (min(capacity,

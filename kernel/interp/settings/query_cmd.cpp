@@ -17,6 +17,7 @@
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/unicode/ustr_convert.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/settings/creturn_neighbours.h"

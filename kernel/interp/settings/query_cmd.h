@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// Handler of query (the fixed argument is unused); 0, the Break flag's
-// value, or an error code after its message.
-int cmd_query(int arg);
 // The full listing, which `set` alone also shows.
 int query_all();
 

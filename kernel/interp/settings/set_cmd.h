@@ -17,8 +17,6 @@
 // Handler of the set command (no parameters; the line is in interp.parse).
 // With nothing after the word it runs query.
 int set();
-// The command-table entry's form of set (the fixed argument is unused).
-int set_cmd_entry(int arg);
 
 // ---- the shared conventions ----
 

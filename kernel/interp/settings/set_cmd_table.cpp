@@ -9,6 +9,7 @@
 #include "kernel/estimation/rng/rng_kiss32.h"
 #include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"

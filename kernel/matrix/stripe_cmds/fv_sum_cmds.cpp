@@ -20,6 +20,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/fvrevar.h"

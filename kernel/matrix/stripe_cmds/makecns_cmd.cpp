@@ -20,13 +20,13 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/numlist.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
 #include "kernel/output/disp.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"

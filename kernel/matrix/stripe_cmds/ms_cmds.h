@@ -4,37 +4,18 @@
 // _ms_eq_info, _ms_lf_info, _msdebug), stripe maintenance (_ms_op_info,
 // _ms_omit_unset, _ms_findomitted, _ms_setvalues, _post_fvinfo,
 // _ms_build_fvinfo, _ms_modify) and the sample summaries of a varlist
-// (_fvsum, _fv_term_info). Each is a command handler of the dispatcher.
+// (_fvsum, _fv_term_info). Each is a command handler of the dispatcher,
+// declared in kernel/matrix/commands.h; this header has what they share.
 #pragma once
 
 #include <vector>
 
 #include "kernel/matrix/stripe/ms_types.h"
 
-int cmd_msparse(int);
-int cmd_ms_parse_parts(int);
-
-int cmd_ms_omit_info(int);
-int cmd_ms_empty_info(int);
-int cmd_ms_build_info(int);
-int cmd_ms_eq_info(int);
-int cmd_ms_lf_info(int);
-int cmd_msdebug(int);
-
-int cmd_ms_op_info(int);
-int cmd_ms_omit_unset(int);
-int cmd_ms_findomitted(int);
-int cmd_ms_setvalues(int);
-int cmd_post_fvinfo(int);
-int cmd_ms_build_fvinfo(int);
-int cmd_ms_modify(int);
-
-int cmd_fvsum(int);
 // The mean of design column j after a means or level pass (a latent
 // column 0, a column without its record missing).
 struct fvlist;
 double fvcol_mean(const fvlist *fv, int j);
-int cmd_fv_term_info(int);
 
 // The entry values of _ms_omit_info (with code: 3 empty, 2 base, 1
 // omitted) and _ms_empty_info, one per element. 950 when memory runs out.

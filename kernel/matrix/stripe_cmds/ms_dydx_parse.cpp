@@ -12,6 +12,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -19,7 +20,6 @@
 #include "kernel/matrix/stripe/ms_spec.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_display.h"

@@ -10,6 +10,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"

@@ -3,33 +3,13 @@
 // multipliers and empty cells, means, chain-rule forms and derivative
 // coefficients, varlists held against a stripe, element and equation
 // labels of coefficient tables, the constraint matrix e(Cns), and the
-// varlist commands of the margins family. Each cmd_* is a command handler
-// of the dispatcher.
+// varlist commands of the margins family. Their command handlers are
+// declared in kernel/matrix/commands.h; this header has what they share.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "kernel/matrix/stripe/ms_types.h"
-
-int cmd_ms_at_parse(int);
-int cmd_ms_balance(int);
-int cmd_ms_means(int);
-int cmd_ms_chainrule(int);
-int cmd_ms_dzb_dx(int);
-int cmd_ms_dydx_parse(int);
-int cmd_ms_extract_varlist(int);
-int cmd_ms_check_varlist(int);
-int cmd_ms_element_info(int);
-int cmd_ms_display(int);
-int cmd_ms_eq_display(int);
-int cmd_makecns(int);
-int cmd_strip_contrast(int);
-int cmd_ms_strip_contrast(int);
-int cmd_at_strip_contrast(int);
-int cmd_pred_strip_contrast(int);
-int cmd_unab_stripe(int);
-int cmd_ms_dlg_list_test(int);
-int cmd_margin(int);
 
 // One statistic word of at(): (mean), (p25), (omedian), (asbalanced) ...
 // 0, or 198 after "(word) invalid statistic".

@@ -16,6 +16,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
@@ -25,7 +26,6 @@
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
 
 namespace {
 

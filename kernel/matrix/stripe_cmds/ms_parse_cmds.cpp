@@ -9,12 +9,12 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_spec.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/matrix/stripe_cmds/ms_cmds.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/output/disp.h"
 

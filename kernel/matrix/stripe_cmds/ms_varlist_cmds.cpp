@@ -13,6 +13,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"

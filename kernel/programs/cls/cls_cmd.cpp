@@ -28,6 +28,7 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/cls/cls_value.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/program_store.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -12,8 +12,5 @@ int cls_statement(const char *text);
 int cls_dot_command();
 // One subcommand line of class or _cls.
 int cls_subcommand(const char *line);
-// The built-in commands class and _cls.
-int cmd_class(int arg);
-int cmd_cls(int arg);
 // The summary listing; kind 0 lists every kind.
 void cls_summary_dump(bool skip_unnamed, bool totals_only, int kind);

@@ -22,6 +22,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_handle.h"
 #include "kernel/programs/file/file_open.h"
 

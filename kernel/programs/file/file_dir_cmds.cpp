@@ -1,4 +1,7 @@
-#include "kernel/programs/file/file_dir_cmds.h"
+// The folder and file commands: mkdir, rmdir, __rmall, copy (also cp) and
+// _renamefile. Each reads one or two file names and a few options and calls
+// the file layer.
+#include "kernel/programs/commands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

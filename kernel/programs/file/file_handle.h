@@ -86,8 +86,6 @@ void filehandle_discard(file_handle *h);
 // temporary-name counter when the ending program level began).
 void filehandle_close_temporary(int32_t level);
 
-// The file command.
-int cmd_file(int arg);
 // The subcommands of reading and writing.
 int file_write_cmd();
 int file_read_cmd();

@@ -19,6 +19,7 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/win_poll.h"
 

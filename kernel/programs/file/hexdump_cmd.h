@@ -34,5 +34,3 @@ struct hexdump_analysis {
 
 // The name of a byte value in the "Observed were" list and the table.
 std::string hexdump_byte_name(int c, bool extended);
-
-int cmd_hexdump(int arg);

@@ -14,6 +14,7 @@
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/net/pkg_install.h"

@@ -25,8 +25,6 @@ struct pkg_selector {
     std::string site;
 };
 
-// The ado command.
-int cmd_ado(int);
 // The Viewer's ado pages (uninstall: the adorm links).
 int ado_show_page(const char *text, int uninstall, int run);
 // Mode 3 the command, 1 listing pages, 2 uninstall pages.

@@ -16,6 +16,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/install_utils.h"
 #include "kernel/programs/net/ado_cmd.h"

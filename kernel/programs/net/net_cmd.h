@@ -6,10 +6,6 @@
 #pragma once
 #include <string>
 
-// The net command.
-int cmd_net(int);
-// The news command.
-int cmd_news(int);
 // The subcommand dispatcher over interp.parse: run 1 for typed commands, 0
 // when a Viewer page is shown again; page_text is the Viewer page's
 // command text (null for typed commands), rewritten to reload the page's

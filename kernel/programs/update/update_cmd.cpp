@@ -16,6 +16,7 @@
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/path_rules.h"

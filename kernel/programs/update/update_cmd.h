@@ -4,9 +4,6 @@
 // forms, and the consistency check of the installed levels.
 #pragma once
 
-// update [subcommand] [, options]: the wrapper (the more pause off, the
-// temporary files of the command removed, the KMCL header at the end).
-int cmd_update(int arg);
 // The body of the command on the current command line; the Viewer's update
 // pages run it with a Viewer page as the current stream (no r() results,
 // Viewer links and rule lines).

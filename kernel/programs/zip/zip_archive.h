@@ -59,6 +59,3 @@ std::string zip_entry_name(const std::string &path);
 // DOS date and time of a file time taken as local time; 1980-01-01 for
 // earlier times.
 uint32_t zip_dos_time(int64_t seconds);
-
-int cmd_zipfile(int arg);
-int cmd_unzipfile(int arg);

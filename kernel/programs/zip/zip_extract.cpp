@@ -27,6 +27,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/zip/zip_archive.h"
 #include "kernel/programs/zip/zip_crypt.h"

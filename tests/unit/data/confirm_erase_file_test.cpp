@@ -13,8 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/data/confirm_cmd.h"
-#include "kernel/data/files/dir_cmd.h"
+#include "kernel/data/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"

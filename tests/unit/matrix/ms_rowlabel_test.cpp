@@ -11,10 +11,10 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/core/utilities.h"
 #include "tests/unit/data/test_dataset.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_rowlabel.h"
-#include "kernel/matrix/stripe_cmds/ms_margins.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/matrix/stripe_test_util.h"
 

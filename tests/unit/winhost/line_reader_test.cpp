@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/macros/macro_store.h"

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kernel/data/store/dsa_sys_cmd.h"
+#include "kernel/data/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/parse_ctx.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_expand.h"

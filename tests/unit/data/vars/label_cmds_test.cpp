@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/commands.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/store/label_lang.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/interp_state.h"

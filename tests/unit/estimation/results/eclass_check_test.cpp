@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/estimation/results/eclass_check.h"

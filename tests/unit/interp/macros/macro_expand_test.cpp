@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_cmds.h"
 #include "kernel/interp/macros/macro_expand.h"

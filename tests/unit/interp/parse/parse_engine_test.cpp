@@ -14,11 +14,11 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_options.h"
 #include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/interp/parse/syntax_cmd.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

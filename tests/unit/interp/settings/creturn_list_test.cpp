@@ -1,12 +1,11 @@
 // The listing commands end at a pending Break and refuse wrong words.
-#include "kernel/interp/settings/creturn_list.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/memory_cmd.h"
 #include "kernel/interp/settings/query_cmd.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/win_curdir.h"
 #include "kernel/winhost/win_prefs.h"

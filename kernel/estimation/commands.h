@@ -1,0 +1,99 @@
+// The estimation commands the command table dispatches to. Every handler
+// takes its fixed argument only and reads the rest of the line from the
+// global parse context; it returns a return code. The file defining a
+// handler includes this header, so each definition is checked against its
+// one declaration here.
+#pragma once
+
+// count [if] [in]
+int cmd_count(int arg);
+// _pctile varname [if] [in] [weight] [, nquantiles(#) percentiles(numlist) altdef]
+int cmd_pctile(int arg);
+// _rmcoll [varlist] [if] [in] [weight] [, noconstant collinear nowgtmsg
+//     logit probit ologit oprobit mlogit baseoutcome(#) asis forcedrop
+//     expand noskipline noautobase offset(varname) touse(varname)]
+int cmd_rmcoll(int arg);
+
+// ---- factor/ ----
+// rotate_cmd8 [, varimax promax[(#)] horst factors(#) ltolerance(#) trace]
+int cmd_rotate8(int arg);
+// _rotate_mat Ain Lout Tout [, varimax promax[(#)] horst kaiser ltolerance(#) trace]
+int cmd_rotate_mat(int arg);
+// score_cmd8 [newvarlist] [if] [in] [, bartlett rotate norotate]
+int cmd_score8(int arg);
+
+// ---- ml/ ----
+// mlmatbysum scalarname matrixname a b [c] [if], by(varname) [eq(#[,#])]
+int cmd_mlmatbysum(int arg);
+// _mlmatbysum scalarname matrixname [if], by(varname) a(varname)
+//     b(varname) [c(varname) eq(#[,#])]
+int cmd__mlmatbysum(int arg);
+// mleval newvar = vecname [, eq(#) scalar]
+int cmd_mleval(int arg);
+// mlsum scalarname = exp [if] [, noweight]
+int cmd_mlsum(int arg);
+// mlvecsum scalarname rowvecname = exp [if] [, eq(#) oldbuildraw]
+int cmd_mlvecsum(int arg);
+// mlmatsum scalarname matrixname = exp [if] [, eq(#[,#]) oldbuildraw]
+int cmd_mlmatsum(int arg);
+
+// ---- predict/ ----
+// predict and _predict.
+int cmd_predict(int arg);
+
+// ---- qreg/ ----
+// _qreg depvar [indepvars] [if] [in] [weight] [, quantile(#) accuracy(#)
+// level(#) noconstant iterate(#) trace nolog]
+int cmd_qreg(int arg);
+
+// ---- regress/ ----
+// _regress
+int cmd_regress(int arg);
+
+// ---- results/ ----
+// The built-in command _check_eclass: the class code, which the dispatcher
+// turns into 0, or into "last estimates not found" and 301 for class 0.
+int cmd_check_eclass(int arg);
+// return and sreturn.
+int cmd_return(int arg);
+int cmd_sreturn(int arg);
+// _return (hold, restore, drop, dir).
+int cmd_return_hold(int arg);
+// scalar
+int cmd_scalar(int arg);
+
+// ---- summary/ ----
+// assert, summarize and tabdisp.
+int cmd_assert(int arg);
+int cmd_summarize(int arg);
+int cmd_tabdisp(int arg);
+
+// ---- tabulate/ ----
+// tabulate; arg 1 for oneway. r() is cleared afterwards unless the command
+// posted results of its own.
+int cmd_tabulate(int arg);
+
+// ---- tobit/ ----
+// _tobit (mode 1) and _cnreg (mode 0).
+int cmd_tobit(int mode);
+
+// ---- var/ ----
+// _varfstd varlist [if] [in], qt() zt() btp() theta() omh() v2() tempa()
+//     tempb() tempc() work() touse() constant(#) step(#) eqs(#) vcols(#)
+int cmd_varfstd(int arg);
+// _sfevdstd, stdsfevdm() biga() svari() ... eqs(#) im1(#)
+int cmd_sfevdstd(int arg);
+// _fevdstd, ... eqs(#) im1(#) k2p(#) ksum(#)
+int cmd_fevdstd(int arg);
+
+// ---- vce/ ----
+// _ROBUST varlist [if] [in] [weight] [, strata(varname) psu(varname)
+//     cluster(varname) fpc(varname) subpop(varname) minus(#) zeroweight
+//     variance(matname) vsrs(matname) srssubpop nofatal]
+int cmd_robust(int arg);
+// _svy
+int cmd_svy(int arg);
+
+// ---- wald/ ----
+// mode 0 _test, 1 _anovatest.
+int cmd_test(int mode);

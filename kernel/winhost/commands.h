@@ -1,0 +1,20 @@
+// The window-host commands the command table dispatches to. Every handler
+// takes its fixed argument only and reads the rest of the line from the
+// global parse context; it returns a return code. The file defining a
+// handler includes this header, so each definition is checked against its
+// one declaration here.
+#pragma once
+
+// wmenu: add_recentfiles and its arguments.
+int cmd_wmenu(int);
+// pwd: prints the current folder; 0, 190 under by, 198 with any argument,
+// 9001 when the system cannot tell the folder.
+int cmd_pwd(int arg);
+// cd [folder] and chdir: changes to the folder; without one, as pwd.
+int cmd_cd(int arg);
+// The command handlers: shell_flag 1 for shell and xshell (through the
+// shell, waiting for the end), 0 for winexec (the program itself, at once);
+// sleep; notify.
+int cmd_winexec(int shell_flag);
+int cmd_sleep(int arg);
+int cmd_notify(int arg);
