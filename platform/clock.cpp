@@ -38,23 +38,11 @@ void plat_sleep_ms(int ms)
     }
 }
 
-char *clock_text(char *buffer, int want_time)
+char *clock_time_text(char *buffer)
 {
-    static const char *const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     time_t now = time(nullptr);
     struct tm tmv;
     localtime_r(&now, &tmv);
-    if (want_time) {
-        std::snprintf(buffer, 32, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
-        return buffer;
-    }
-    int year = tmv.tm_year + 1900;
-    if (tmv.tm_mon < 0 || tmv.tm_mon > 11 || tmv.tm_mday < 1 || tmv.tm_mday > 31 || year < -999 ||
-        year > 9999) {
-        std::snprintf(buffer, 32, " invld date");
-        return buffer;
-    }
-    std::snprintf(buffer, 32, "%2d %s%5d", tmv.tm_mday, months[tmv.tm_mon], year);
+    std::snprintf(buffer, 32, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
     return buffer;
 }

@@ -10,7 +10,5 @@ uint32_t plat_clock_ms();
 void plat_clock_us(int32_t *seconds, int32_t *microseconds);
 // Sleeps for ms milliseconds (0 or less returns at once).
 void plat_sleep_ms(int ms);
-// With want_time, the local time as "%02d:%02d:%02d"; else today's date as
-// "%2d " day, three-letter month and "%5d" year (" invld date" outside the
-// calendar). Returns buffer (at least 32 bytes).
-char *clock_text(char *buffer, int want_time);
+// The local time as "%02d:%02d:%02d". Returns buffer (at least 32 bytes).
+char *clock_time_text(char *buffer);

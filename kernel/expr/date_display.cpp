@@ -11,6 +11,7 @@
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
@@ -19,23 +20,26 @@
 
 namespace {
 
-const char *const month_names[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-const char *const month_abbrevs[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char *const day_names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char *const day_names_padded[7] = {"Sunday   ", "Monday   ", "Tuesday  ", "Wednesday",
-                                         "Thursday ", "Friday   ", "Saturday "};
-const char *const day_abbrevs[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char *const day_two[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+// Appends the first n bytes of text, its first letter lower-cased when asked.
+char *put_n(char *p, const char *text, size_t n, bool lower_first = false)
+{
+    std::memcpy(p, text, n);
+    if (lower_first && n && p[0] >= 'A' && p[0] <= 'Z') p[0] = static_cast<char>(p[0] - 'A' + 'a');
+    return p + n;
+}
 
 // Appends text, its first letter lower-cased when asked.
 char *put(char *p, const char *text, bool lower_first = false)
 {
-    const size_t n = std::strlen(text);
-    std::memcpy(p, text, n);
-    if (lower_first && n && p[0] >= 'A' && p[0] <= 'Z') p[0] = static_cast<char>(p[0] - 'A' + 'a');
-    return p + n;
+    return put_n(p, text, std::strlen(text), lower_first);
+}
+
+// Appends a day name padded with blanks to the longest, "Wednesday".
+char *put_padded(char *p, const char *text)
+{
+    p = put(p, text);
+    for (size_t n = std::strlen(text); n < 9; ++n) *p++ = ' ';
+    return p;
 }
 
 // v (non-negative, below 10^9) in at least digits digits with leading zeros.
@@ -93,10 +97,10 @@ void render_codes(char *out, const unsigned char *details, const day_time &t)
         case DC_CENTURY_NZ: p = put_int(p, "%d", century); break;
         case DC_YEAR2: p = put_int(p, "%02d", yy); break;
         case DC_YEAR_NZ: p = put_int(p, "%d", yy); break;
-        case DC_MON: p = put(p, month_abbrevs[t.month - 1]); break;
-        case DC_MONTH: p = put(p, month_names[t.month - 1]); break;
-        case DC_MON_LC: p = put(p, month_abbrevs[t.month - 1], true); break;
-        case DC_MONTH_LC: p = put(p, month_names[t.month - 1], true); break;
+        case DC_MON: p = put(p, date_month_abbrevs[t.month - 1]); break;
+        case DC_MONTH: p = put(p, date_month_names[t.month - 1]); break;
+        case DC_MON_LC: p = put(p, date_month_abbrevs[t.month - 1], true); break;
+        case DC_MONTH_LC: p = put(p, date_month_names[t.month - 1], true); break;
         case DC_MONTHNUM: p = put_int(p, "%02d", t.month); break;
         case DC_MONTHNUM_NZ: p = put_int(p, "%d", t.month); break;
         case DC_DAY: p = put_int(p, "%02d", t.day); break;
@@ -129,13 +133,13 @@ void render_codes(char *out, const unsigned char *details, const day_time &t)
         case DC_LITERAL:
             if (c[1]) *p++ = static_cast<char>(*++c);
             break;
-        case DC_DAYNAME_PAD: p = put(p, day_names_padded[dow]); break;
-        case DC_DAYNAME: p = put(p, day_names[dow]); break;
-        case DC_DAYNAME_LC: p = put(p, day_names[dow], true); break;
-        case DC_DAYABBR: p = put(p, day_abbrevs[dow]); break;
-        case DC_DAYABBR_LC: p = put(p, day_abbrevs[dow], true); break;
-        case DC_DAY2: p = put(p, day_two[dow]); break;
-        case DC_DAY2_LC: p = put(p, day_two[dow], true); break;
+        case DC_DAYNAME_PAD: p = put_padded(p, date_day_names[dow]); break;
+        case DC_DAYNAME: p = put(p, date_day_names[dow]); break;
+        case DC_DAYNAME_LC: p = put(p, date_day_names[dow], true); break;
+        case DC_DAYABBR: p = put(p, date_day_abbrevs[dow]); break;
+        case DC_DAYABBR_LC: p = put(p, date_day_abbrevs[dow], true); break;
+        case DC_DAY2: p = put_n(p, date_day_abbrevs[dow], 2); break;
+        case DC_DAY2_LC: p = put_n(p, date_day_abbrevs[dow], 2, true); break;
         case DC_AMPM: p = put(p, pm ? "pm" : "am"); break;
         case DC_AMPM_DOTS: p = put(p, pm ? "p.m." : "a.m."); break;
         case DC_AMPM_UC: p = put(p, pm ? "PM" : "AM"); break;

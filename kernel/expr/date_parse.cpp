@@ -10,6 +10,7 @@
 
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"
 
@@ -20,26 +21,19 @@ constexpr int TEXT_BUF = 2048;          // texts and masks of at most 2,047 byte
 constexpr int DT_TEXT_KEEP = 243;       // characters the date-time reader reads
 constexpr int DT_MASK_ELEMENTS = 79;
 
-const char *const month_names[12] = {"january", "february", "march",     "april",   "may",      "june",
-                                     "july",    "august",   "september", "october", "november", "december"};
-
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The month whose name the lower-case word of n letters begins (at least
-// three letters, first name in calendar order); 0 when none.
-int month_of_word(const char *w, int n)
+// True when the n letters of w begin name (ASCII letters only), compared
+// without regard to case: setting the 0x20 bit maps a letter of either
+// case to the small one and no other byte to a letter.
+bool name_begins(const char *name, const char *w, int n)
 {
-    if (n < 3) return 0;
-    for (int m = 0; m < 12; ++m) {
-        const char *name = month_names[m];
-        if (static_cast<int>(std::strlen(name)) < n) continue;
-        int i = 0;
-        while (i < n && lower(w[i]) == name[i]) ++i;
-        if (i == n) return m + 1;
-    }
-    return 0;
+    if (static_cast<int>(std::strlen(name)) < n) return false;
+    int i = 0;
+    while (i < n && (w[i] | 0x20) == (name[i] | 0x20)) ++i;
+    return i == n;
 }
 
 // The value of n digits; -1 when it does not fit an int.
@@ -133,7 +127,7 @@ int read_month_old(const char *&p)
     }
     const char *s = p;
     while (is_alpha(*p)) ++p;
-    return month_of_word(s, static_cast<int>(p - s));
+    return date_parse_month_word(s, static_cast<int>(p - s), DATE_WORD_THREE);
 }
 
 // The year element of the mask and period readers; DATE_INVALID when
@@ -259,7 +253,7 @@ bool dtext_parse_month(dtext_reader *r, dtext_parts *p)
 {
     const int k = dtext_next_token(r);
     if (k == TK_WORD) {
-        p->month = month_of_word(r->token, r->toklen);
+        p->month = date_parse_month_word(r->token, r->toklen, DATE_WORD_THREE);
         return p->month != 0;
     }
     if (k != TK_NUMBER) return false;
@@ -312,6 +306,28 @@ bool dtext_parse_seconds(dtext_reader *r, dtext_parts *p)
 }
 
 }  // namespace
+
+int date_parse_month_word(const char *w, int n, date_word_prefix prefix)
+{
+    static constexpr int unique[12] = {2, 1, 3, 2, 3, 3, 3, 2, 1, 1, 1, 1};
+    if (prefix == DATE_WORD_THREE) {
+        if (n < 3) return 0;
+        for (int m = 0; m < 12; ++m)
+            if (name_begins(date_month_names[m], w, n)) return m + 1;
+        return 0;
+    }
+    for (int m = 0; m < 12; ++m)
+        if (n >= unique[m] && name_begins(date_month_names[m], w, n)) return m + 1;
+    return 0;
+}
+
+int date_parse_dow_word(const char *w, int n)
+{
+    static constexpr int unique[7] = {2, 1, 2, 1, 2, 1, 2};
+    for (int d = 0; d < 7; ++d)
+        if (n >= unique[d] && name_begins(date_day_names[d], w, n)) return d;
+    return -1;
+}
 
 double date_parse_mask(const char *text, const char *mask, double topyear)
 {

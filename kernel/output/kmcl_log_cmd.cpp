@@ -14,6 +14,7 @@
 
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/output/commands.h"
 #include "kernel/output/log_translate.h"
 #include "kernel/interp/core/err_msg.h"
@@ -28,7 +29,6 @@
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/temp_names.h"
 #include "kernel/winhost/batch_mode.h"
 #include "kernel/matrix/std_syntax.h"
 

@@ -39,9 +39,6 @@ bool make_below(std::string base)
 
 int unlink_one(const char *name) { return ::unlink(name) == 0 ? 0 : 1; }
 
-const char *const month_abbrev[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 }  // namespace
 
 int temp_dir_make()
@@ -157,14 +154,4 @@ void data_changed_vars_from(int32_t n)
         }
     }
     tempfiles.var_mark = n;
-}
-
-bool date_dmy_text(char *buffer, int month, int day, int year)
-{
-    if (month < 1 || month > 12 || day < 1 || day > 31 || year < -999 || year > 9999) {
-        std::strcpy(buffer, " invld date");
-        return true;
-    }
-    std::sprintf(buffer, "%2d %s%5d", day, month_abbrev[month - 1], year);
-    return false;
 }

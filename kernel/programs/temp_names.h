@@ -1,6 +1,5 @@
 // Temporary file names and temporary object names, the run's private
-// temporary folder, the variable-change counters and the date text of file
-// headers.
+// temporary folder and the variable-change counters.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +59,3 @@ bool temp_name_is_newer(const char *name, int32_t level);
 // Counts changes of the variables from the variable mark to n (1-based)
 // when the dataset-changed counter is 0; the mark becomes n.
 void data_changed_vars_from(int32_t n);
-
-// " 7 Mar  2020" style: the day as "%2d ", the month's abbreviation and the
-// year as "%5d". False on success; true with " invld date" otherwise.
-bool date_dmy_text(char *buffer, int month, int day, int year);

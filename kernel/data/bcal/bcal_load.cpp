@@ -32,12 +32,6 @@ constexpr int MAX_OFFSETS = 100, MAX_YEARS = 100;
 constexpr int PURPOSE_CHARS = 63;
 constexpr char WORD_SEP[] = " :()&";
 
-const char *const dow_names[7] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
-const int dow_shortest[7] = {2, 1, 2, 1, 2, 1, 2};
-const char *const month_names[12] = {"january", "february", "march",     "april",   "may",      "june",
-                                     "july",    "august",   "september", "october", "november", "december"};
-const int month_shortest[12] = {2, 1, 3, 2, 3, 3, 3, 2, 1, 1, 1, 1};
-
 const char WHAT_WINDOW_END[] = "{it:fulldate} or {bf:.}";
 const char WHAT_OFFSET[] = "{bf:+}{it:#} or {bf:-}{it:#}";
 const char WHAT_CONDITION[] = "{bf:dow()}, {bf:month()}, or {bf:year()}";
@@ -69,33 +63,15 @@ struct loader {
     line_context lc;
 };
 
-inline bool iequal_prefix(const char *word, const char *name, int shortest)
-{
-    const size_t n = std::strlen(word);
-    if (n < static_cast<size_t>(shortest) || n > std::strlen(name)) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = word[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != name[i]) return false;
-    }
-    return true;
-}
+int day_of_week_word(const char *w) { return date_parse_dow_word(w, static_cast<int>(std::strlen(w))); }
 
-int day_of_week_word(const char *w)
-{
-    for (int i = 0; i < 7; ++i)
-        if (iequal_prefix(w, dow_names[i], dow_shortest[i])) return i;
-    return -1;
-}
-
+// A month number 1-12 or a month name at its shortest unique beginning.
 int month_word(const char *w)
 {
     char *end;
     const long v = std::strtol(w, &end, 10);
     if (end != w && !*end) return v >= 1 && v <= 12 ? static_cast<int>(v) : 0;
-    for (int i = 0; i < 12; ++i)
-        if (iequal_prefix(w, month_names[i], month_shortest[i])) return i + 1;
-    return 0;
+    return date_parse_month_word(w, static_cast<int>(std::strlen(w)), DATE_WORD_UNIQUE);
 }
 
 int32_t day_of_week(int32_t d)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "kernel/programs/temp_names.h"
+#include "kernel/expr/dates/date_names.h"
 
 void dta_timestamp_text(char *buf)
 {

@@ -11,6 +11,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/dta/save_cmd.h"
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/names.h"
@@ -84,16 +85,20 @@ void ibm_to_ieee(const unsigned char *in, unsigned char *out)
     put_be32(out + 4, x2);
 }
 
-// The local date-time as DDMONYY:HH:MM:SS.
+// The local date-time as DDMONYY:HH:MM:SS, the month in capitals.
 void stamp_now(char *out)
 {
-    static const char *const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    std::snprintf(out, 17, "%02d%s%02d:%02d:%02d:%02d", t.tm_mday, months[t.tm_mon % 12], t.tm_year % 100,
-                  t.tm_hour, t.tm_min, t.tm_sec);
+    const char *abbrev = date_month_abbrevs[t.tm_mon % 12];
+    char month[3];
+    for (int i = 0; i < 3; ++i)
+        month[i] = abbrev[i] >= 'a' && abbrev[i] <= 'z' ? static_cast<char>(abbrev[i] - 'a' + 'A') : abbrev[i];
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d%c%c%c%02d:%02d:%02d:%02d", t.tm_mday, month[0], month[1], month[2],
+                  t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(out, 17, "%.16s", text);
 }
 
 void put_header(xpt_writer *w, const char *text)

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 
@@ -243,14 +244,11 @@ void pager_page_header(pager *p)
         ++p->page_count;
         return;
     }
-    static const char *const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    static const char *const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
     const time_t now = time(nullptr);
     struct tm t {};
     localtime_r(&now, &t);
-    const char *day = t.tm_wday >= 0 && t.tm_wday <= 6 ? days[t.tm_wday] : "";
-    const char *month = t.tm_mon >= 0 && t.tm_mon <= 11 ? months[t.tm_mon] : "Illegal month";
+    const char *day = t.tm_wday >= 0 && t.tm_wday <= 6 ? date_day_names[t.tm_wday] : "";
+    const char *month = t.tm_mon >= 0 && t.tm_mon <= 11 ? date_month_names[t.tm_mon] : "Illegal month";
     const int page = p->page_count + 1;
     char buf[PAGER_TEXT_SIZE + 128];
     const size_t hlen = std::strlen(p->header_text);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,6 +14,7 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/compile/expr_scan.h"
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/text_trim.h"
@@ -32,6 +32,7 @@
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/cls/cls_return.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -633,15 +634,10 @@ int mac_global_value(char *line, size_t start, size_t end, const char *name)
         workbuf_scope buf(mac_line_capacity());
         if (buf.p == nullptr)
             return 920;
-        static const char *const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        time_t now = time(nullptr);
-        struct tm tmv;
-        localtime_r(&now, &tmv);
         if (name[2] == 'D')
-            snprintf(buf.p, 64, "%2d %s%5d", tmv.tm_mday, months[tmv.tm_mon], tmv.tm_year + 1900);
+            date_today_text(buf.p);
         else
-            snprintf(buf.p, 64, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+            clock_time_text(buf.p);
         return replace_span(line, start, end, buf.p);
     }
     const char *v = mac_value(name);

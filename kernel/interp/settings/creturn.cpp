@@ -22,6 +22,7 @@
 #include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/estimation/rng/rng_mt64s.h"
 #include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/creturn_neighbours.h"
@@ -92,6 +93,14 @@ int put_built(const char **t, const std::string &s)
 }
 
 int put_global(const char **t, const char *name) { return creturn_global_text(t, name); }
+
+// The names separated by blanks ("Jan Feb ... Dec").
+std::string joined_names(const char *const *names, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + std::string(names[i]);
+    return s;
+}
 
 const char *color_word(int code)
 {
@@ -354,10 +363,10 @@ cr_entry table[] = {
     // fixed values
     CR_TXT(ALPHA, "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z"),
     CR_TXT(alpha, "a b c d e f g h i j k l m n o p q r s t u v w x y z"),
-    CR_TXT(Mons, "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"),
-    CR_TXT(Months, "January February March April May June July August September October November December"),
-    CR_TXT(Wdays, "Sun Mon Tue Wed Thu Fri Sat"),
-    CR_TXT(Weekdays, "Sunday Monday Tuesday Wednesday Thursday Friday Saturday"),
+    CR_FN(Mons, static const std::string s = joined_names(date_month_abbrevs, 12); return put_text(t, s.c_str());),
+    CR_FN(Months, static const std::string s = joined_names(date_month_names, 12); return put_text(t, s.c_str());),
+    CR_FN(Wdays, static const std::string s = joined_names(date_day_abbrevs, 7); return put_text(t, s.c_str());),
+    CR_FN(Weekdays, static const std::string s = joined_names(date_day_names, 7); return put_text(t, s.c_str());),
     CR_TXT(born_date, "03 Feb 2020"),
     CR_TXT(compile_number, "Compile number 643"),
     CR_NUM(korva_version, 15.1),
@@ -450,8 +459,8 @@ cr_entry table[] = {
     CR_NUM(noisily, interp.quiet_level < 3 ? 1 : 0),
     CR_NUM(rc, interp.captured_rc),
     CR_NUM(rmsg_time, interp.last_elapsed),
-    CR_FN(current_date, return put_text(t, clock_text(crb.result, 0));),
-    CR_FN(current_time, return put_text(t, clock_text(crb.result, 1));),
+    CR_FN(current_date, return put_text(t, date_today_text(crb.result));),
+    CR_FN(current_time, return put_text(t, clock_time_text(crb.result));),
     CR_FN(username, return put_text(t, user_name(crb.user, sizeof crb.user));),
     CR_FN(hostname, {
         if (net_hostname(crb.result, CRETURN_PATH_MAX + 1) != 0) crb.result[0] = '\0';

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

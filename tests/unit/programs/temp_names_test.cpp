@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/expr/dates/date_names.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/programs/path_rules.h"
 
