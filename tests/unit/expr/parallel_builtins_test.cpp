@@ -105,7 +105,9 @@ const arg_var VARS[] = {
 
 // The arguments of the table rows (by name; the text between the
 // parentheses). A row not named here gets x for each numeric argument and
-// s for each string argument.
+// s for each string argument. The old inverse noncentral chi-squared takes
+// whole degrees of freedom only (g), so that even the fewest observations a
+// slow run gets have values.
 const std::map<std::string, std::string> &argument_texts()
 {
     static const std::map<std::string, std::string> m = {
@@ -129,7 +131,7 @@ const std::map<std::string, std::string> &argument_texts()
         {"_ibeta_old", "a, b, u"}, {"fprob", "a, b, z"}, {"Ftail", "a, b, z"}, {"F", "a, b, z"},
         {"_Ftail_old", "a, b, z"}, {"_F_old", "a, b, z"}, {"invfprob", "a, b, u"}, {"invFtail", "a, b, u"},
         {"invF", "a, b, u"}, {"_invFtail_old", "a, b, u"}, {"_invF_old", "a, b, u"}, {"nchi", "a, b, z"},
-        {"nchi2", "a, b, z"}, {"invnchi", "a, b, u"}, {"invnchi2", "a, b, u"}, {"_invnchi2_old", "a, b, u"},
+        {"nchi2", "a, b, z"}, {"invnchi", "a, b, u"}, {"invnchi2", "a, b, u"}, {"_invnchi2_old", "g, b, u"},
         {"npnchi", "k + 1, k + z + 5, u / 2"}, {"npnchi2", "a, a + z + 5, u / 2"},
         {"_npnchi2_old", "k + 1, k + z + 5, u / 2"},
         {"binomialtail", "n, k, u"}, {"binomial", "n, k, u"}, {"_Binomial_old", "n, k, u"},
