@@ -95,6 +95,8 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     result_clear_all();
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;
+    sc->tsops_setting = SYNTAX_ALLOWED;
+    sc->fv_setting = 3;
     sc->weights_allowed = m->weights;
     if (interp.version < m->aweight_below_version) sc->weights_allowed |= WEIGHT_AW;
     sc->weight_setting = SYNTAX_ALLOWED;

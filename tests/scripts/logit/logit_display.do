@@ -35,3 +35,9 @@ display "`e(estat_cmd)' `e(properties)' `e(chi2type)'"
 quietly _probit y x1 x2
 display "`e(cmd)' `e(predict)' `e(estat_cmd)' `e(crittype)'"
 display "$S_E_cmd $S_E_depv"
+* Time-series operators on the outcome and the regressors.
+generate t = _n
+sort t
+char _dta[_TStvar] t
+_logit F.y L.x1 x2, nolog
+display "$S_E_depv `e(depvar)'"
