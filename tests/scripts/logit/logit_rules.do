@@ -45,6 +45,7 @@ display _rc
 * The failed fits left no results.
 capture noisily _logit
 display _rc
-* Under by, a group that cannot be fitted is passed over.
-capture noisily by g, sort: _logit y x1 if g >= 6 & g <= 7, nolog
+* Under by, a group without observations or with a single one is passed
+* over.
+capture noisily by g, sort: _logit y x1 if g == 6 | (g == 7 & _n == 1), nolog
 display _rc
