@@ -64,7 +64,7 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     if (int rc = syntax_tsop_to_temp(sc)) return rc;
     if (run->robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
     if (int rc = touse_mark(sc, 1, 3, run->vce.cluster_var, 0, ctx->offset_var)) return rc < 0 ? 2000 : rc;
-    if (run->robust && !run->vce.score_var) {
+    if (m->single_score && run->robust && !run->vce.score_var) {
         const int v = fv_delete_var_new(ST_DOUBLE);
         if (v < 0) return -v;
         run->vce.score_var = v;
@@ -75,7 +75,7 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     if (int rc = est_check_rules(1, ctx, nullptr, 1)) return rc < 0 ? 2000 : rc;
     if (run->robust && !ctx->crittype_set) std::snprintf(ctx->crittype, sizeof ctx->crittype, "%s", "log pseudolikelihood");
     if (int rc = m->fit_post(run)) return rc;
-    if (run->user_score) {
+    if (m->single_score && run->user_score) {
         if (run->vce.score_var > interp.committed_vars) interp.committed_vars = run->vce.score_var;
         est_post_scorevars(run->vce.score_var, 1);
     }
@@ -126,7 +126,7 @@ int est_frame_run(const est_frame_model *m, void *model_state)
         if (int rc = vce_opts_parse(sc, &run.vce, m->score_min, nullptr)) return rc;
         run.robust = run.vce.robust != 0;
         run.user_score = run.vce.has_score != 0;
-        ctx->has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", 3, 1));
+        ctx->has_cons = static_cast<uint8_t>(opt_switch(tok, sc, "constant", m->constant_min, 1));
         ctx->log = 1;
         ctx->est_flag2 = 1;
         if (int rc = mlopt_parse(tok, sc, ctx, m->offset_min)) return rc;
@@ -222,8 +222,6 @@ int est_frame_save_context(const mlk_context *ctx)
     if (void *old = nobj_find_payload("probit", EST_KIND)) nobj_free(old);
     return nobj_alloc_copy("probit", EST_KIND, kept.k, &kept, sizeof kept) ? 0 : 950;
 }
-
-const char *est_frame_depvar(const mlk_context *ctx) { return ctx->depvar; }
 
 int est_frame_rules_notes()
 {

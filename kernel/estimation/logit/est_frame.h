@@ -42,9 +42,15 @@ struct est_frame_model {
     // The est.est_state kinds whose results a replay may show.
     const int32_t *replay_kinds = nullptr;
     int replay_kind_count = 0;
-    // The score() option's minimum abbreviation and offset()'s (0: no offset).
+    // The minimum abbreviations of score() (read by vce_opts_parse), of
+    // constant/noconstant and of offset() (0: no offset).
     int score_min = 2;
+    int constant_min = 3;
     int offset_min = 0;
+    // With robust variance and no user score variable the frame makes one
+    // temporary score variable; a model with several scores (one per
+    // equation) clears this and makes its own in before_rules.
+    bool single_score = true;
     // The display options, read on every run before level(); 0 or a code.
     int (*display_options)(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run) = nullptr;
     // The model's own fit options, read after the iteration options; 0 or a code.
@@ -89,9 +95,6 @@ int est_frame_robust(est_frame_run_state *run, double *H, double *g);
 // The fit context as the estimation object "probit" (kind 5, attribute
 // k). 0 or 950.
 int est_frame_save_context(const mlk_context *ctx);
-
-// The text of the dependent variable (operator text, ".", name).
-const char *est_frame_depvar(const mlk_context *ctx);
 
 // Prints the rules of the last fit as their notes, after a line break;
 // 0, a record's code, or the Break flag.

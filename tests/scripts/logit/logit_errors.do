@@ -39,3 +39,9 @@ display _rc
 capture noisily _logit y, noconstant
 capture noisily _probit
 display _rc
+* A confidence level out of range, on a fit and on a replay.
+capture noisily _probit y x1, level(100)
+display _rc
+quietly _probit y x1
+capture noisily _probit, level(5)
+display _rc
