@@ -41,3 +41,6 @@ sort t
 char _dta[_TStvar] t
 _logit F.y L.x1 x2, nolog
 display "$S_E_depv `e(depvar)'"
+* An iteration limit: the header says so and e(converged) is 0.
+_logit y x1 x2, iterate(2)
+display e(converged)

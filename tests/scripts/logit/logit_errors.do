@@ -45,3 +45,7 @@ display _rc
 quietly _probit y x1
 capture noisily _probit, level(5)
 display _rc
+* Frequency weights that are not integers.
+generate double wf = w + .5
+capture noisily _logit y x1 [fw=wf]
+display _rc
