@@ -91,7 +91,7 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     parse_ctx *tok = &interp.parse;
     est_frame_run_state run;
     run.model = model_state;
-    // 1. Parse.
+    // Parse.
     result_clear_all();
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;
@@ -105,7 +105,7 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
     run.fit = sc->has_varlist && sc->var_count > 0;
-    // 2. The hidden sample variable; under by every group reads its
+    // The hidden sample variable; under by every group reads its
     // options afresh, and a replay is refused.
     if (run.fit)
         if (int rc = esample_ensure()) return rc;
@@ -113,14 +113,14 @@ int est_frame_run(const est_frame_model *m, void *model_state)
         if (!run.fit) return err_report(190);
         for (int i = 0; i < sc->option_count && i < SYNTAX_OPTION_MAX; ++i) sc->option_flags[i] = 0;
     }
-    // 3. Display options and level().
+    // Display options and level().
     if (m->display_options)
         if (int rc = m->display_options(tok, sc, &run)) return rc;
     char level_text[81] = {};
     opt_string_arg(tok, sc, "level", 1, level_text, sizeof level_text, 1);
     if (level_text[0])
         if (int rc = level_parse(&run.level, level_text, true)) return rc;
-    // 4. Fit options.
+    // Fit options: variance, constant, iterations, the model's own.
     mlk_context *ctx = &run.ctx;
     if (run.fit) {
         if (int rc = vce_opts_parse(sc, &run.vce, m->score_min, nullptr)) return rc;
@@ -133,20 +133,20 @@ int est_frame_run(const est_frame_model *m, void *model_state)
         if (m->fit_options)
             if (int rc = m->fit_options(tok, sc, &run)) return rc;
     }
-    // 5.
+    // Anything not taken is an error; the weight kind of a generic weight.
     if (int rc = opt_report_leftover(tok, sc)) return rc;
     wgt_note_assumed(sc, interp.version < 500 ? WEIGHT_AW : WEIGHT_FW);
     ctx->est_flag = sc->has_weight && sc->weight_kind != WEIGHT_FW ? 1 : 0;
-    // 6. Replay.
+    // Replay.
     if (!run.fit) {
         if (!replay_kind_ok(m)) return err_report(301);
         if (m->replay_notes)
             if (int rc = m->replay_notes(&run)) return rc;
         return m->display(&run);
     }
-    // 7 to 14. The fit.
+    // The fit.
     if (int rc = fit_steps(m, &run)) return by_skip(rc < 0 ? 2000 : rc);
-    // 15.
+    // The display.
     return m->display(&run);
 }
 
