@@ -1,0 +1,233 @@
+// The binary-outcome likelihood evaluators; see logit_eval.h.
+#include "kernel/estimation/logit/logit_eval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/ml/ml_threads.h"
+#include "kernel/estimation/results/esample.h"
+#include "kernel/estimation/results/est_post_helpers.h"
+#include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/matrix/syntax_ctx.h"
+
+namespace {
+
+constexpr double SQRT_2PI = 2.5066282746310007;
+
+enum class binary_model { probit, logit };
+
+inline double cell(const dsa_store *s, int var, int64_t obs)
+{
+    return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(obs)));
+}
+
+// g -= r x and the upper triangle of H += h x x' (row stride hs).
+inline void add_derivs(double r, double h, const double *x, int k, double *g, double *H, int64_t hs)
+{
+    for (int i = 0; i < k; ++i) g[i] -= r * x[i];
+    for (int i = 0; i < k; ++i) {
+        const double hx = h * x[i];
+        double *row = H + i * hs;
+        for (int j = i; j < k; ++j) row[j] += hx * x[j];
+    }
+}
+
+// One entering observation's terms at the (cut-off limited) predictor z.
+template <binary_model M>
+inline void add_obs(int y, double z, double w, bool weighted, const double *x, int k, int deriv, double *lnf,
+                    double *g, double *H, int64_t hs)
+{
+    double r, h, term;
+    if constexpr (M == binary_model::probit) {
+        const double phi = std::exp(-z * z / 2) / SQRT_2PI;
+        const double P = normal_cdf(y ? z : -z);
+        term = std::log(P);
+        r = y ? phi / P : -phi / P;
+        h = r * (r + z);
+    } else {
+        const double e = std::exp(z);
+        const double p = e / (1 + e);
+        const double q = 1 - p;
+        term = std::log(y ? p : q);
+        r = y ? q : -p;
+        h = p * q;
+    }
+    if (weighted) {
+        term *= w;
+        r *= w;
+        h *= w;
+    }
+    *lnf -= term;
+    if (deriv) add_derivs(r, h, x, k, g, H, hs);
+}
+
+template <binary_model M>
+int lnf_serial(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv)
+{
+    const double cutoff = M == binary_model::probit ? PROBIT_CUTOFF : LOGIT_CUTOFF;
+    const int64_t ms = ksettings.matsize;
+    std::vector<double> x;
+    try {
+        x.assign(static_cast<size_t>(std::max<int64_t>(ms, ctx->k)), 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    mlk_zero_derivs(ctx, f, g, H, deriv);
+    const syntax_ctx *sc = &interp.syntax;
+    const bool weighted = ctx->weighted != 0;
+    for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
+        if (int rc = interp_poll_break()) return rc;
+        int y = 0;
+        double xb = 0, w = 1;
+        if (!mlk_fetch_obs(ctx, b, obs, cutoff, &y, x.data(), &xb, &w)) continue;
+        add_obs<M>(y, xb, w, weighted, x.data(), ctx->k, deriv, f, g, H, ms);
+    }
+    return mlk_symmetrize(ctx, H, deriv);
+}
+
+template <binary_model M>
+int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv, int64_t n,
+                 const int64_t *list)
+{
+    const double cutoff = M == binary_model::probit ? PROBIT_CUTOFF : LOGIT_CUTOFF;
+    const int T = par.threads;
+    if (T < 1 || T > par_processors()) return err_report(909);
+    const int64_t chunk = n > 0 ? (n + T - 1) / T : 0;
+    const int k = ctx->k;
+    mlk_zero_derivs(ctx, f, g, H, deriv);
+    std::vector<logit_private_sums> sums;
+    try {
+        sums.resize(static_cast<size_t>(T));
+        for (logit_private_sums &s : sums) {
+            s.x.assign(static_cast<size_t>(k), 0.0);
+            if (deriv) {
+                s.g.assign(static_cast<size_t>(k), 0.0);
+                s.H.assign(static_cast<size_t>(k) * static_cast<size_t>(k), 0.0);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    const bool weighted = ctx->weighted != 0;
+    auto body = [&](int t) {
+        logit_private_sums &s = sums[static_cast<size_t>(t)];
+        double *pg = deriv ? s.g.data() : nullptr, *pH = deriv ? s.H.data() : nullptr;
+        logit_zero_private(&s.lnf, pg, pH, k, deriv, s.counts, s.wcounts);
+        const int64_t lo = t * chunk, hi = std::min(n, (t + 1) * chunk);
+        int32_t polls = 0;
+        for (int64_t i = lo; i < hi; ++i) {
+            if (t == 0) win_poll_counter(&polls, winpoll.pollrate[0]);
+            if (interp.break_flag) break;
+            int y = 0;
+            double xb = 0, w = 1;
+            if (!logit_fetch_obs_private(ctx, b, list[i], cutoff, &y, s.x.data(), &xb, &w, s.counts, s.wcounts))
+                continue;
+            add_obs<M>(y, xb, w, weighted, s.x.data(), k, deriv, &s.lnf, pg, pH, k);
+        }
+    };
+    ml_run_threads(T, body);
+    par.threads = T;  // the thread count the fit chose stays in force for its later evaluations
+    if (int rc = interp_poll_break()) return rc;
+    // Thread order: the same sums at every run with this thread count.
+    for (const logit_private_sums &s : sums) {
+        for (int c = 0; c < 2; ++c) ctx->est_counts[4 + c] += s.counts[LOGIT_PRIV_DETERMINED + c];
+        for (int c = 0; c < 4; ++c) ctx->est_counts[c] += s.counts[LOGIT_PRIV_CLASS + c];
+        if (weighted) {
+            for (int c = 0; c < 2; ++c) ctx->est_values[4 + c] += s.wcounts[LOGIT_PRIV_DETERMINED + c];
+            for (int c = 0; c < 4; ++c) ctx->est_values[c] += s.wcounts[LOGIT_PRIV_CLASS + c];
+        }
+        *f += s.lnf;
+        if (!deriv) continue;
+        const int64_t ms = ksettings.matsize;
+        for (int i = 0; i < k; ++i) g[i] += s.g[static_cast<size_t>(i)];
+        for (int i = 0; i < k; ++i) {
+            const double *src = s.H.data() + static_cast<size_t>(i) * static_cast<size_t>(k);
+            double *dst = H + i * ms;
+            for (int j = i; j < k; ++j) dst[j] += src[j];
+        }
+    }
+    return mlk_symmetrize(ctx, H, deriv);
+}
+
+}  // namespace
+
+bool logit_fetch_obs_private(const mlk_context *ctx, const double *b, int64_t obs, double cutoff, int *y, double *x,
+                             double *xb, double *w, int64_t *counts, double *wcounts)
+{
+    const dsa_store *s = dsa_sys.cur;
+    const double marker = cell(s, touse.touse_outcome_var, obs);
+    if (marker == 0) return false;
+    const int out = static_cast<int>(marker) - 1;
+    *y = out;
+    const syntax_ctx *sc = &interp.syntax;
+    double z = 0;
+    for (int j = 0; j < ctx->k_x; ++j) {
+        const double v = cell(s, sc->varlist[j + 1], obs);
+        x[j] = v;
+        z += v * b[j];
+    }
+    if (ctx->has_cons) {
+        x[ctx->k_x] = 1.0;
+        z += b[ctx->k_x];
+    }
+    if (ctx->offset_var > 0) z += cell(s, ctx->offset_var, obs);
+    const int pos = z >= 0 ? 1 : 0;
+    double weight = 1.0;
+    ++counts[LOGIT_PRIV_CLASS + 2 * out + pos];
+    if (ctx->weighted) {
+        weight = cell(s, touse.touse_weight_var, obs);
+        wcounts[LOGIT_PRIV_CLASS + 2 * out + pos] += weight;
+    }
+    *w = weight;
+    *xb = z;
+    if (std::fabs(z) <= cutoff) return true;
+    if ((z >= 0) != (out == 1)) {
+        *xb = z < 0 ? -cutoff : cutoff;
+        return true;
+    }
+    ++counts[LOGIT_PRIV_DETERMINED + pos];
+    if (ctx->weighted) wcounts[LOGIT_PRIV_DETERMINED + pos] += weight;
+    return false;
+}
+
+void logit_zero_private(double *lnf, double *g, double *H, int k, int deriv, int64_t *counts, double *wcounts)
+{
+    *lnf = 0;
+    std::fill(counts, counts + LOGIT_PRIV_CELLS, 0);
+    std::fill(wcounts, wcounts + LOGIT_PRIV_CELLS, 0.0);
+    if (!deriv) return;
+    std::fill(g, g + k, 0.0);
+    for (int i = 0; i < k; ++i)
+        std::fill(H + static_cast<size_t>(i) * k + (deriv == 2 ? 0 : i), H + static_cast<size_t>(i + 1) * k, 0.0);
+}
+
+int probit_lnf(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv)
+{
+    return lnf_serial<binary_model::probit>(ctx, b, f, g, H, deriv);
+}
+
+int logit_lnf(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv)
+{
+    return lnf_serial<binary_model::logit>(ctx, b, f, g, H, deriv);
+}
+
+int probit_lnf_par(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv, int64_t n,
+                   void *list)
+{
+    return lnf_parallel<binary_model::probit>(ctx, b, f, g, H, deriv, n, static_cast<const int64_t *>(list));
+}
+
+int logit_lnf_par(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv, int64_t n,
+                  void *list)
+{
+    return lnf_parallel<binary_model::logit>(ctx, b, f, g, H, deriv, n, static_cast<const int64_t *>(list));
+}
