@@ -139,11 +139,11 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
     if (int rc = interp_poll_break()) return rc;
     // Thread order: the same sums at every run with this thread count.
     for (const logit_private_sums &s : sums) {
-        for (int c = 0; c < 2; ++c) ctx->est_counts[4 + c] += s.counts[LOGIT_PRIV_DETERMINED + c];
-        for (int c = 0; c < 4; ++c) ctx->est_counts[c] += s.counts[LOGIT_PRIV_CLASS + c];
+        for (int c = 0; c < 2; ++c) ctx->est_counts[MLK_DETERMINED + c] += s.counts[LOGIT_PRIV_DETERMINED + c];
+        for (int c = 0; c < 4; ++c) ctx->est_counts[MLK_CLASS + c] += s.counts[LOGIT_PRIV_CLASS + c];
         if (weighted) {
-            for (int c = 0; c < 2; ++c) ctx->est_values[4 + c] += s.wcounts[LOGIT_PRIV_DETERMINED + c];
-            for (int c = 0; c < 4; ++c) ctx->est_values[c] += s.wcounts[LOGIT_PRIV_CLASS + c];
+            for (int c = 0; c < 2; ++c) ctx->est_values[MLK_WDETERMINED + c] += s.wcounts[LOGIT_PRIV_DETERMINED + c];
+            for (int c = 0; c < 4; ++c) ctx->est_values[MLK_WCLASS + c] += s.wcounts[LOGIT_PRIV_CLASS + c];
         }
         *f += s.lnf;
         if (!deriv) continue;

@@ -7,9 +7,9 @@
 // probit, 18 for logit) on the side of its outcome leaves the likelihood
 // and is counted as completely determined; one beyond it on the wrong side
 // enters at the cut-off itself. The counts go into the context's
-// accumulator cells, those mlk_fetch_obs counts into: the classification
-// cell 2 y + (xb >= 0) and the determined cell 4 + (xb >= 0) of est_counts,
-// with weights the same cells of est_values holding the weights' sums.
+// accumulator cells, those mlk_fetch_obs counts into (mlk_binary_cells):
+// the classification cell 2 y + (xb >= 0) and the determined cell
+// (xb >= 0) of est_counts, with weights the weights' sums in est_values.
 //
 // The parallel evaluators split a list of the sample's observation numbers
 // (ascending) among par.threads threads in contiguous chunks; each thread

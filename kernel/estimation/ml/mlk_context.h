@@ -7,6 +7,19 @@
 #pragma once
 #include <cstdint>
 
+// The cells of a binary model's counters. est_counts: the classification
+// cells 2 y + (xb >= 0) from MLK_CLASS, the completely-determined cells
+// (xb >= 0) from MLK_DETERMINED. est_values holds the outcome's mean, sd,
+// successes and failures in its first four cells (the rules check's
+// EST_DEP_*), so the weighted sums of the same counters follow them, from
+// MLK_WCLASS and MLK_WDETERMINED.
+enum mlk_binary_cells : int {
+    MLK_CLASS = 0,
+    MLK_DETERMINED = 4,
+    MLK_WCLASS = 4,
+    MLK_WDETERMINED = 8,
+};
+
 struct mlk_context {
     double ll;              // log likelihood at the estimates (-f), "." when f is missing
     double ll_0;            // log likelihood of the comparison model, "." when none

@@ -172,7 +172,7 @@ void mlk_zero_derivs(mlk_context *c, double *lnf, double *g, double *H, int orde
 {
     for (int i = 0; i < 6; ++i) c->est_counts[i] = 0;
     if (c->weighted)
-        for (int i = 0; i < 6; ++i) c->est_values[i] = 0;
+        for (int i = MLK_WCLASS; i < MLK_WDETERMINED + 2; ++i) c->est_values[i] = 0;
     *lnf = 0;
     if (order == 0) return;
     const int64_t ms = ksettings.matsize;
@@ -211,12 +211,12 @@ int mlk_fetch_obs(mlk_context *c, const double *b, int64_t obs, double threshold
     }
     if (c->offset_var > 0) s += cell(c->offset_var, obs);
     const int pos = s >= 0 ? 1 : 0;
-    ++c->est_counts[2 * y + pos];
+    ++c->est_counts[MLK_CLASS + 2 * y + pos];
     double w = 1.0;
     if (c->weighted) {
         w = cell(touse.touse_weight_var, obs);
         *weight = w;
-        c->est_values[2 * y + pos] += w;
+        c->est_values[MLK_WCLASS + 2 * y + pos] += w;
     }
     *xb = s;
     if (std::fabs(s) <= threshold) return 1;
@@ -224,7 +224,7 @@ int mlk_fetch_obs(mlk_context *c, const double *b, int64_t obs, double threshold
         *xb = s < 0 ? -threshold : threshold;
         return 1;
     }
-    ++c->est_counts[4 + pos];
-    if (c->weighted) c->est_values[4 + pos] += w;
+    ++c->est_counts[MLK_DETERMINED + pos];
+    if (c->weighted) c->est_values[MLK_WDETERMINED + pos] += w;
     return 0;
 }

@@ -244,6 +244,7 @@ TEST_F(LogitEval, ValuesGradientAndHessianAgainstStatsmodels)
     for (const ref_case &r : cases) {
         SCOPED_TRACE(std::string(r.probit ? "probit" : "logit") + (r.weighted ? " weighted" : ""));
         mark(r.weighted ? "y x1 x2 [iweight = w]" : "y x1 x2", r.probit ? MODEL_PROBIT : MODEL_LOGIT, r.weighted);
+        for (int cell = 0; cell < 4; ++cell) c.est_values[cell] = 100.0 + cell;
         for (int deriv : {1, 2}) {
             eval_out o = blank();
             std::fill(o.H.begin(), o.H.end(), 7.0);
@@ -261,14 +262,17 @@ TEST_F(LogitEval, ValuesGradientAndHessianAgainstStatsmodels)
         for (size_t i = 0; i < sizeof w / sizeof w[0]; ++i) (y[i] ? w1 : w0) += w[i];
         for (int cell = 0; cell < 4; ++cell) {
             n += c.est_counts[cell];
-            wc += c.est_values[cell];
+            wc += c.est_values[MLK_WCLASS + cell];
         }
         EXPECT_EQ(n, 16);
         EXPECT_EQ(c.est_counts[4] + c.est_counts[5], 0);
         if (r.weighted) {
             EXPECT_EQ(wc, w0 + w1);
-            EXPECT_EQ(c.est_values[2] + c.est_values[3], w1);
+            EXPECT_EQ(c.est_values[MLK_WCLASS + 2] + c.est_values[MLK_WCLASS + 3], w1);
         }
+        // The outcome's mean, sd, successes and failures, which the rules
+        // check leaves in the first cells, are not counters.
+        for (int cell = 0; cell < 4; ++cell) EXPECT_EQ(c.est_values[cell], 100.0 + cell) << cell;
         // The parallel evaluator on two threads gives the same sums.
         par_set_processors(2);
         par.threads = 2;
@@ -335,7 +339,7 @@ TEST_F(LogitEval, ThreadCountsAndReproducibility)
                 EXPECT_TRUE(same_bits(one, two, 3)) << p;
                 for (int cell = 0; cell < 6; ++cell) {
                     EXPECT_EQ(c.est_counts[cell], counted.est_counts[cell]) << cell;
-                    EXPECT_EQ(c.est_values[cell], counted.est_values[cell]) << cell;
+                    EXPECT_EQ(c.est_values[MLK_WCLASS + cell], counted.est_values[MLK_WCLASS + cell]) << cell;
                 }
             }
             par_set_processors(1);
