@@ -55,7 +55,7 @@ std::string title_of(bool logit, bool alttitle, bool grouped)
 
 int determined_note(const mlk_context &ctx)
 {
-    const int64_t f = ctx.est_counts[4], s = ctx.est_counts[5];
+    const int64_t f = ctx.est_counts[MLK_DETERMINED], s = ctx.est_counts[MLK_DETERMINED + 1];
     if (f + s <= 0) return 0;
     std::string t = "Note: " + std::to_string(f) + " " + WORD_FAILURE + (f != 1 ? "s" : "") + " and " +
                     std::to_string(s) + " " + WORD_SUCCESS + (s != 1 ? "es" : "") + " completely determined.\n";
@@ -66,11 +66,11 @@ int class_table(const mlk_context &ctx)
 {
     logit_class_header();
     int64_t c[4];
-    for (int i = 0; i < 4; ++i) c[i] = ctx.est_counts[i];
+    for (int i = 0; i < 4; ++i) c[i] = ctx.est_counts[MLK_CLASS + i];
     const bool other = ctx.weighted && ctx.est_flag;
     if (ctx.weighted && !ctx.est_flag)
-        for (int i = 0; i < 4; ++i) c[i] = static_cast<int64_t>(ctx.est_values[i]);
-    const double *w = ctx.est_values;
+        for (int i = 0; i < 4; ++i) c[i] = static_cast<int64_t>(ctx.est_values[MLK_WCLASS + i]);
+    const double *w = ctx.est_values + MLK_WCLASS;
     logit_class_row(capitalised(WORD_FAILURE).c_str(), c[0], c[1]);
     if (other) logit_class_wrow(w[0], w[1], true);
     logit_class_row(capitalised(WORD_SUCCESS).c_str(), c[2], c[3]);

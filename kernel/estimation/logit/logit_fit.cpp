@@ -113,8 +113,8 @@ int post(est_frame_run_state *run, bool logit, double *b, double *H, double ll_0
     eret_set_macro("properties", "b V", RESULT_VISIBLE);
     eret_set_macro("predict", logit ? "logit_p" : "probit_p", RESULT_VISIBLE);
     eret_set_macro("crittype", ctx->crittype[0] ? ctx->crittype : "log likelihood", RESULT_HIDDEN);
-    eret_set_scalar("N_cdf", static_cast<double>(ctx->est_counts[4]), RESULT_VISIBLE);
-    eret_set_scalar("N_cds", static_cast<double>(ctx->est_counts[5]), RESULT_VISIBLE);
+    eret_set_scalar("N_cdf", static_cast<double>(ctx->est_counts[MLK_DETERMINED]), RESULT_VISIBLE);
+    eret_set_scalar("N_cds", static_cast<double>(ctx->est_counts[MLK_DETERMINED + 1]), RESULT_VISIBLE);
     return est_post_cmd(logit ? "logit" : "probit", ctx->depvar);
 }
 
@@ -146,8 +146,8 @@ int logit_fit(est_frame_run_state *run)
     if (int rc = est_frame_robust(run, H.data(), g.data())) return rc;
     // Frequency weights count the determined observations by their weights.
     if (ctx->weighted && !ctx->est_flag) {
-        ctx->est_counts[4] = static_cast<int64_t>(ctx->est_values[4]);
-        ctx->est_counts[5] = static_cast<int64_t>(ctx->est_values[5]);
+        ctx->est_counts[MLK_DETERMINED] = static_cast<int64_t>(ctx->est_values[MLK_WDETERMINED]);
+        ctx->est_counts[MLK_DETERMINED + 1] = static_cast<int64_t>(ctx->est_values[MLK_WDETERMINED + 1]);
     }
     const double ll_0 = !ctx->has_cons || off_mean != 0 ? MISSING : succ * std::log(p) + fail * std::log(1 - p);
     ctx->ll_0 = ll_0;
