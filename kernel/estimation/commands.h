@@ -22,6 +22,10 @@ int cmd_rotate_mat(int arg);
 // score_cmd8 [newvarlist] [if] [in] [, bartlett rotate norotate]
 int cmd_score8(int arg);
 
+// ---- logit/ ----
+// _logit (arg 1) and _probit (arg 0).
+int cmd_logit(int arg);
+
 // ---- ml/ ----
 // mlmatbysum scalarname matrixname a b [c] [if], by(varname) [eq(#[,#])]
 int cmd_mlmatbysum(int arg);

@@ -6,6 +6,7 @@
 // values, and the refusals without coefficients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -71,6 +72,17 @@ protected:
         }
         run(V.empty() ? "ereturn post b" : "ereturn post b V");
         est.est_state = kind;
+        // _logit (4) and _probit (3) also keep their fit context as
+        // "probit", with k the number of coefficients and no ancillary ones.
+        if (kind == 3 || kind == 4) {
+            mlk_context fit{};
+            fit.k = static_cast<int32_t>(std::count(names.begin(), names.end(), ' ') + 1);
+            fit.model = kind;
+            fit.has_cons = names.find("_cons") != std::string::npos;
+            fit.k_x = fit.k - fit.has_cons;
+            if (void *old = nobj_find_payload("probit", 5)) nobj_free(old);
+            ASSERT_NE(nobj_alloc_copy("probit", 5, fit.k, &fit, sizeof fit), nullptr);
+        }
     }
     std::string predict(const std::string &line, int expect_rc = 0)
     {
