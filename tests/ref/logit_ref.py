@@ -29,10 +29,12 @@ ref_M_xb, ref_M_stdp (sqrt(x V x')) and ref_M_score (the derivative of the
 log likelihood by xb); and ref_lg_off_xb, the offset fit's xb with the
 offset.
 
-The estimates, variances and log likelihoods are statsmodels' (Logit and
-Probit by Newton to full convergence; fweights by expanding the data; the
-robust variances by the sandwich N/(N-1) V S'S V and G/(G-1) V C'C V from
-the scores). The iteration counts replay a plain Newton-Raphson with the
+The estimates and log likelihoods are statsmodels' (GLM by Newton to full
+convergence; fweights by expanding the data). The model variance is the
+inverse of the negative Hessian at the last point the kernel maximiser
+evaluates (its last step is not evaluated), from the replay below; the
+robust variances are the sandwiches N/(N-1) V S'S V and G/(G-1) V C'C V
+with the scores at the estimates. The iteration counts replay a plain Newton-Raphson with the
 convergence rules of the kernel maximiser (coefficient change relative
 1e-4, scaled gradient g'H^-1g 1e-5, no likelihood tolerance) from b = 0
 with the constant at ln(p/(1-p)) or invnormal(p), minus the offset mean.
@@ -117,7 +119,9 @@ def loglik(model, y, xb, w):
 
 def newton_log(model, X, y, w, off, cons):
     """The last logged iteration of the kernel maximiser's loop on this fit
-    (iteration 0 is the start point), and its estimates."""
+    (iteration 0 is the start point), its estimates, and the inverse of the
+    negative Hessian at the last point it evaluated (the model variance the
+    kernel posts: its last step is not evaluated)."""
     k = X.shape[1]
     b = np.zeros(k)
     if cons:
@@ -155,7 +159,7 @@ def newton_log(model, X, y, w, off, cons):
         Hi = np.linalg.inv(H)
         status = 1 if coef_conv(step, b) and g @ Hi @ g <= 1e-5 else 0
         logged = it
-    return logged, b
+    return logged, b, Hi
 
 
 def wald(b, V, cons):
@@ -175,28 +179,30 @@ def fit(model, X, y, w=None, off=None, cons=True, vce=None, groups=None):
     fam = sm.families.Binomial(sm.families.links.logit() if model == "lg" else sm.families.links.probit())
     res = sm.GLM(ye, Xe, family=fam, offset=oe).fit(method="newton", tol=1e-14, maxiter=200)
     b = np.asarray(res.params)
-    V = np.asarray(res.cov_params())
+    # The optimum's variance, which R's glm is checked against.
+    se_opt = np.sqrt(np.diag(np.asarray(res.cov_params())))
     ll = float(res.llf)
     N = float(np.sum(w))
     xb = X @ b + off
+    logged, b_nr, V = newton_log(model, X, y, w, off, cons)
+    # The maximiser may stop one unevaluated step short of the optimum.
+    assert np.allclose(b_nr, b, rtol=1e-7, atol=1e-10), (model, b_nr, b)
     if vce is not None:
         S = (w * score(model, y, xb))[:, None] * X
         if vce == "robust":
-            V = N / (N - 1) * V @ (S.T @ S) @ V
-            # statsmodels' own sandwich (no small-sample factor) agrees.
+            # statsmodels' own sandwich (at the optimum, no small-sample
+            # factor) agrees to the size of the last step.
             hc0 = np.asarray(sm.GLM(y, X, family=fam, offset=off).fit(
                 method="newton", tol=1e-14, maxiter=200, cov_type="HC0").cov_params())
-            assert np.allclose(hc0 * N / (N - 1), V, rtol=1e-8, atol=0)
+            V = N / (N - 1) * V @ (S.T @ S) @ V
+            assert np.allclose(hc0 * N / (N - 1), V, rtol=1e-6 if model == "lg" else 1e-3, atol=0)
         else:
             labels = np.unique(groups)
             C = np.array([S[groups == c].sum(axis=0) for c in labels])
             G = len(labels)
             V = G / (G - 1) * V @ (C.T @ C) @ V
-    logged, b_nr = newton_log(model, X, y, w, off, cons)
-    # The maximiser may stop one unevaluated step short of the optimum.
-    assert np.allclose(b_nr, b, rtol=1e-7, atol=1e-10), (model, b_nr, b)
     V = (V + V.T) / 2
-    out = dict(b=b, V=V, se=np.sqrt(np.diag(V)), ll=ll, N=N, iter=logged, xb=xb)
+    out = dict(b=b, V=V, se=np.sqrt(np.diag(V)), se_opt=se_opt, ll=ll, N=N, iter=logged, xb=xb)
     if cons and not np.any(off):
         p = np.sum(w * y) / N
         ll0 = float(np.sum(w * y) * np.log(p) + np.sum(w * (1 - y)) * np.log(1 - p))
@@ -311,7 +317,7 @@ def check_r(D, out):
     for line in text.splitlines():
         parts = line.split()
         model, what, vals = parts[0], parts[1], np.array([float(v) for v in parts[2:]])
-        want = out[model][what]
+        want = out[model]["se_opt" if what == "se" else what]
         tol = 1e-7 if what == "b" else (1e-5 if model.startswith("lg") else 1e-4)
         if not np.allclose(vals, want, rtol=tol, atol=0):
             print("R's glm and statsmodels differ: %s %s %s %s" % (model, what, vals, want))

@@ -1,12 +1,8 @@
 * _logit and _probit against statsmodels and R's glm: tests/ref/logit_ref.py.
 * Coefficients within 1e-7, standard errors within 1e-5 (logit) or 1e-4
 * (probit), the likelihoods and the likelihood-ratio tests within 1e-7, the
-* Wald tests (which invert the variance) within twice the standard errors'
-* tolerance. The maximiser stops on a step that it does not evaluate, so the
-* variance is that of the point one step before the estimates; where that
-* last step is not yet tiny (the logit fit without the observations that d
-* predicts, which stops after five iterations) the standard errors agree
-* to 1e-4 only.
+* Wald tests (which invert the variance) within 1e-6. The reference variance
+* is the one at the last point the maximiser evaluates, as the kernel's.
 quietly run logit_fixture.values
 include logit_fixture.inc
 program define close
@@ -38,20 +34,20 @@ foreach m in lg pb {
   close ref_`m' `tol'
   model ref_`m'
   quietly `cmd' y x1 x2 d
-  close ref_`m'_d `=cond("`m'" == "lg", 1e-4, `tol')'
+  close ref_`m'_d `tol'
   model ref_`m'_d
   quietly `cmd' y x1 x2 [fw=w]
   close ref_`m'_fw `tol'
   model ref_`m'_fw
   quietly `cmd' y x1 x2, robust
   close ref_`m'_rob `tol'
-  model ref_`m'_rob `=2*`tol''
+  model ref_`m'_rob 1e-6
   quietly `cmd' y x1 x2, cluster(g)
   close ref_`m'_cl `tol'
-  model ref_`m'_cl `=2*`tol''
+  model ref_`m'_cl 1e-6
   quietly `cmd' y x1 x2, offset(off)
   close ref_`m'_off `tol'
-  display "ref_`m'_off chi2 " (reldif(e(chi2), ref_`m'_off_chi2) < 2*`tol') " `e(chi2type)' " missing(e(ll_0))
+  display "ref_`m'_off chi2 " (reldif(e(chi2), ref_`m'_off_chi2) < 1e-6) " `e(chi2type)' " missing(e(ll_0))
   quietly `cmd' y x1 x2, noconstant
   close ref_`m'_nc `tol'
   display "ref_`m'_nc " missing(e(ll_0)) missing(e(r2_p))
