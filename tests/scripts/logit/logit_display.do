@@ -22,6 +22,10 @@ _logit y x1 x2, alttitle nolog
 * nocoef alone prints nothing; with tabulate only the classification table.
 _logit y x1 x2, nocoef nolog
 _logit y x1 x2, nocoef tabulate nolog
+* The outcome the other way round: the rows trade places.
+generate byte yf = 1 - y
+_logit yf x1 x2, nocoef tabulate nolog
+drop yf
 * Frequency weights count by the weights and show no (wgt) rows; the other
 * weights count observations, each row followed by its weighted sums.
 _logit y x1 x2 [fw=w], nocoef tabulate nolog
