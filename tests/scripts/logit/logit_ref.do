@@ -52,25 +52,26 @@ foreach m in lg pb {
   close ref_`m'_nc `tol'
   display "ref_`m'_nc " missing(e(ll_0)) missing(e(r2_p))
 }
-* Per observation: probabilities, linear predictions, their standard
-* errors and the scores of the plain fits.
+* Per observation: probabilities (within 1e-8), linear predictions and
+* scores (1e-6), and the standard errors of the predictions (as those of the
+* coefficients) of the plain fits, all predicted as doubles.
 foreach m in lg pb {
   local cmd = cond("`m'" == "lg", "_logit", "_probit")
   quietly `cmd' y x1 x2, score(sc_`m')
-  quietly _predict p_`m'
-  quietly _predict xb_`m', xb
-  quietly _predict se_`m', stdp
+  quietly _predict double p_`m'
+  quietly _predict double xb_`m', xb
+  quietly _predict double se_`m', stdp
   foreach s in p xb stdp score {
     local v = cond("`s'" == "p", "p_`m'", cond("`s'" == "xb", "xb_`m'", cond("`s'" == "stdp", "se_`m'", "sc_`m'")))
     quietly generate double r = reldif(`v', el(ref_`m'_`s', 1, _n))
     quietly summarize r
-    local tol = cond("`s'" == "stdp", cond("`m'" == "lg", 1e-5, 1e-4), 1e-6)
+    local tol = cond("`s'" == "stdp", cond("`m'" == "lg", 1e-5, 1e-4), cond("`s'" == "p", 1e-8, 1e-6))
     display "`m' `s' " (r(max) < `tol')
     drop r
   }
 }
 quietly _logit y x1 x2, offset(off)
-quietly _predict xo, xb
+quietly _predict double xo, xb
 quietly generate double r = reldif(xo, el(ref_lg_off_xb, 1, _n))
 quietly summarize r
 display "lg off xb " (r(max) < 1e-6)
