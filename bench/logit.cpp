@@ -64,15 +64,20 @@ bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<double> *y)
     return true;
 }
 
-// One thread's sums: f, g and the upper triangle of H (row stride K).
-struct slot {
+// One thread's sums: f, g and the upper triangle of H (row stride K), on
+// cache lines of their own.
+struct alignas(64) slot {
     double f;
     double g[K];
     double H[K * K];
 };
 
-void sum_rows(const double *rows, const double *y, int64_t lo, int64_t hi, const double *b, slot *s)
+// The sums over rows lo..hi-1 into a slot on this thread's stack, then
+// copied to out.
+void sum_rows(const double *rows, const double *y, int64_t lo, int64_t hi, const double *b, slot *out)
 {
+    slot local;
+    slot *s = &local;
     std::memset(s, 0, sizeof *s);
     for (int64_t o = lo; o < hi; ++o) {
         const double *x = rows + o * K;
@@ -90,6 +95,7 @@ void sum_rows(const double *rows, const double *y, int64_t lo, int64_t hi, const
             for (int j = i; j < K; ++j) row[j] += hx * x[j];
         }
     }
+    *out = local;
 }
 
 // f, g and H (upper triangle) at b over T threads.
