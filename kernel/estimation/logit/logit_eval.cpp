@@ -25,9 +25,10 @@ constexpr double SQRT_2PI = 2.5066282746310007;
 
 enum class binary_model { probit, logit };
 
-inline double cell(const dsa_store *s, int var, int64_t obs)
+// The value of variable var in the record rec of store s.
+inline double rec_cell(const dsa_store *s, const char *rec, int var)
 {
-    return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(obs)));
+    return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]);
 }
 
 // g -= r x and the upper triangle of H += h x x' (row stride hs).
@@ -70,6 +71,17 @@ inline void add_obs(int y, double z, double w, bool weighted, const double *x, i
     if (deriv) add_derivs(r, h, x, k, g, H, hs);
 }
 
+// One set of counters added into the context's accumulator cells (the
+// weights' sums with weights only).
+void add_counts(mlk_context *ctx, const int64_t *counts, const double *wcounts)
+{
+    for (int c = 0; c < 2; ++c) ctx->est_counts[MLK_DETERMINED + c] += counts[LOGIT_PRIV_DETERMINED + c];
+    for (int c = 0; c < 4; ++c) ctx->est_counts[MLK_CLASS + c] += counts[LOGIT_PRIV_CLASS + c];
+    if (!ctx->weighted) return;
+    for (int c = 0; c < 2; ++c) ctx->est_values[MLK_WDETERMINED + c] += wcounts[LOGIT_PRIV_DETERMINED + c];
+    for (int c = 0; c < 4; ++c) ctx->est_values[MLK_WCLASS + c] += wcounts[LOGIT_PRIV_CLASS + c];
+}
+
 template <binary_model M>
 int lnf_serial(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv)
 {
@@ -84,13 +96,16 @@ int lnf_serial(mlk_context *ctx, const double *b, double *f, double *g, double *
     mlk_zero_derivs(ctx, f, g, H, deriv);
     const syntax_ctx *sc = &interp.syntax;
     const bool weighted = ctx->weighted != 0;
+    int64_t counts[LOGIT_PRIV_CELLS] = {};
+    double wcounts[LOGIT_PRIV_CELLS] = {};
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (int rc = interp_poll_break()) return rc;
         int y = 0;
         double xb = 0, w = 1;
-        if (!mlk_fetch_obs(ctx, b, obs, cutoff, &y, x.data(), &xb, &w)) continue;
+        if (!logit_fetch_obs_private(ctx, b, obs, cutoff, &y, x.data(), &xb, &w, counts, wcounts)) continue;
         add_obs<M>(y, xb, w, weighted, x.data(), ctx->k, deriv, f, g, H, ms);
     }
+    add_counts(ctx, counts, wcounts);
     return mlk_symmetrize(ctx, H, deriv);
 }
 
@@ -107,20 +122,16 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
     std::vector<logit_private_sums> sums;
     try {
         sums.resize(static_cast<size_t>(T));
-        for (logit_private_sums &s : sums) {
-            s.x.assign(static_cast<size_t>(k), 0.0);
-            if (deriv) {
-                s.g.assign(static_cast<size_t>(k), 0.0);
-                s.H.assign(static_cast<size_t>(k) * static_cast<size_t>(k), 0.0);
-            }
-        }
+        const size_t sums_len = deriv ? static_cast<size_t>(k) + static_cast<size_t>(k) * static_cast<size_t>(k) : 0;
+        for (logit_private_sums &s : sums) s.work.assign(2 * LOGIT_PRIV_PAD + static_cast<size_t>(k) + sums_len, 0.0);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
     const bool weighted = ctx->weighted != 0;
     auto body = [&](int t) {
         logit_private_sums &s = sums[static_cast<size_t>(t)];
-        double *pg = deriv ? s.g.data() : nullptr, *pH = deriv ? s.H.data() : nullptr;
+        double *x = s.x();
+        double *pg = deriv ? x + k : nullptr, *pH = deriv ? x + 2 * k : nullptr;
         logit_zero_private(&s.lnf, pg, pH, k, deriv, s.counts, s.wcounts);
         const int64_t lo = t * chunk, hi = std::min(n, (t + 1) * chunk);
         int32_t polls = 0;
@@ -129,28 +140,24 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
             if (interp.break_flag) break;
             int y = 0;
             double xb = 0, w = 1;
-            if (!logit_fetch_obs_private(ctx, b, list[i], cutoff, &y, s.x.data(), &xb, &w, s.counts, s.wcounts))
+            if (!logit_fetch_obs_private(ctx, b, list[i], cutoff, &y, x, &xb, &w, s.counts, s.wcounts))
                 continue;
-            add_obs<M>(y, xb, w, weighted, s.x.data(), k, deriv, &s.lnf, pg, pH, k);
+            add_obs<M>(y, xb, w, weighted, x, k, deriv, &s.lnf, pg, pH, k);
         }
     };
     ml_run_threads(T, body);
     par.threads = T;  // the thread count the fit chose stays in force for its later evaluations
     if (int rc = interp_poll_break()) return rc;
     // Thread order: the same sums at every run with this thread count.
-    for (const logit_private_sums &s : sums) {
-        for (int c = 0; c < 2; ++c) ctx->est_counts[MLK_DETERMINED + c] += s.counts[LOGIT_PRIV_DETERMINED + c];
-        for (int c = 0; c < 4; ++c) ctx->est_counts[MLK_CLASS + c] += s.counts[LOGIT_PRIV_CLASS + c];
-        if (weighted) {
-            for (int c = 0; c < 2; ++c) ctx->est_values[MLK_WDETERMINED + c] += s.wcounts[LOGIT_PRIV_DETERMINED + c];
-            for (int c = 0; c < 4; ++c) ctx->est_values[MLK_WCLASS + c] += s.wcounts[LOGIT_PRIV_CLASS + c];
-        }
+    for (logit_private_sums &s : sums) {
+        const double *sg = s.x() + k, *sH = sg + k;
+        add_counts(ctx, s.counts, s.wcounts);
         *f += s.lnf;
         if (!deriv) continue;
         const int64_t ms = ksettings.matsize;
-        for (int i = 0; i < k; ++i) g[i] += s.g[static_cast<size_t>(i)];
+        for (int i = 0; i < k; ++i) g[i] += sg[i];
         for (int i = 0; i < k; ++i) {
-            const double *src = s.H.data() + static_cast<size_t>(i) * static_cast<size_t>(k);
+            const double *src = sH + static_cast<size_t>(i) * static_cast<size_t>(k);
             double *dst = H + i * ms;
             for (int j = i; j < k; ++j) dst[j] += src[j];
         }
@@ -164,14 +171,16 @@ bool logit_fetch_obs_private(const mlk_context *ctx, const double *b, int64_t ob
                              double *xb, double *w, int64_t *counts, double *wcounts)
 {
     const dsa_store *s = dsa_sys.cur;
-    const double marker = cell(s, touse.touse_outcome_var, obs);
+    // The record's address once: each cell is then an offset into it.
+    const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+    const double marker = rec_cell(s, rec, touse.touse_outcome_var);
     if (marker == 0) return false;
     const int out = static_cast<int>(marker) - 1;
     *y = out;
     const syntax_ctx *sc = &interp.syntax;
     double z = 0;
     for (int j = 0; j < ctx->k_x; ++j) {
-        const double v = cell(s, sc->varlist[j + 1], obs);
+        const double v = rec_cell(s, rec, sc->varlist[j + 1]);
         x[j] = v;
         z += v * b[j];
     }
@@ -179,12 +188,12 @@ bool logit_fetch_obs_private(const mlk_context *ctx, const double *b, int64_t ob
         x[ctx->k_x] = 1.0;
         z += b[ctx->k_x];
     }
-    if (ctx->offset_var > 0) z += cell(s, ctx->offset_var, obs);
+    if (ctx->offset_var > 0) z += rec_cell(s, rec, ctx->offset_var);
     const int pos = z >= 0 ? 1 : 0;
     double weight = 1.0;
     ++counts[LOGIT_PRIV_CLASS + 2 * out + pos];
     if (ctx->weighted) {
-        weight = cell(s, touse.touse_weight_var, obs);
+        weight = rec_cell(s, rec, touse.touse_weight_var);
         wcounts[LOGIT_PRIV_CLASS + 2 * out + pos] += weight;
     }
     *w = weight;

@@ -29,14 +29,20 @@ constexpr double LOGIT_CUTOFF = 18;
 enum : int { LOGIT_PRIV_DETERMINED = 0, LOGIT_PRIV_CLASS = 2, LOGIT_PRIV_CELLS = 6 };
 
 // One thread's partial sums. The Hessian has row stride k and holds the
-// diagonal and the upper triangle (and zeros below with deriv 2).
-struct logit_private_sums {
+// diagonal and the upper triangle (and zeros below with deriv 2). Every
+// observation writes the counters, lnf, the covariate row and the sums, so
+// no two threads' sets may share a cache line: each set starts on a line
+// of its own and its work vector keeps LOGIT_PRIV_PAD doubles unused at
+// both ends.
+constexpr int LOGIT_PRIV_PAD = 8;
+struct alignas(64) logit_private_sums {
     int64_t counts[LOGIT_PRIV_CELLS];
     double wcounts[LOGIT_PRIV_CELLS];
     double lnf;
-    std::vector<double> g;  // k
-    std::vector<double> H;  // k x k
-    std::vector<double> x;  // the covariate row
+    // The padding, the covariate row (k), the gradient (k) and the Hessian
+    // (k x k), the padding.
+    std::vector<double> work;
+    double *x() { return work.data() + LOGIT_PRIV_PAD; }
 };
 
 // The serial evaluators over the in range of the global syntax context.

@@ -60,6 +60,22 @@ double offset_mean(const mlk_context *ctx)
     return s / static_cast<double>(ctx->N);
 }
 
+// The parallel evaluator of a fit and the plan it runs on.
+struct plan_call {
+    mlk_evaluator_ex ev;
+    const est_frame_threads *plan;
+};
+
+// Puts the plan's thread count back in force before every evaluation: the
+// maximiser's Hessian inversion between evaluations partitions its own
+// work and leaves its own thread count in par.threads.
+int plan_eval(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv, int64_t n, void *p)
+{
+    const auto *call = static_cast<const plan_call *>(p);
+    par.threads = call->plan->threads;
+    return call->ev(ctx, b, f, g, H, deriv, n, const_cast<int64_t *>(call->plan->list.data()));
+}
+
 // Maximisation and scores with the plan's evaluator; the thread count is
 // restored on every path.
 int maximise(est_frame_run_state *run, bool logit, double *b, double *g, double *H)
@@ -69,13 +85,18 @@ int maximise(est_frame_run_state *run, bool logit, double *b, double *g, double 
     if (int rc = est_frame_threads_begin(&plan, par_thresholds.MIN_PROBIT)) return rc;
     int rc;
     const int64_t n = static_cast<int64_t>(plan.list.size());
+    plan_call call{logit ? logit_lnf_par : probit_lnf_par, &plan};
     if (plan.parallel)
-        rc = nr_maximize_ex(1, ctx, logit ? logit_lnf_par : probit_lnf_par, b, g, H, n, plan.list.data());
+        rc = nr_maximize_ex(1, ctx, plan_eval, b, g, H, n, &call);
     else
         rc = nr_maximize(1, ctx, logit ? logit_lnf : probit_lnf, b, g, H);
     if (!rc && run->vce.score_var) {
-        if (plan.parallel) rc = logit_scores_par(run->vce.score_var, ctx, b, n, plan.list.data());
-        else rc = logit_scores(run->vce.score_var, ctx, b);
+        if (plan.parallel) {
+            par.threads = plan.threads;
+            rc = logit_scores_par(run->vce.score_var, ctx, b, n, plan.list.data());
+        } else {
+            rc = logit_scores(run->vce.score_var, ctx, b);
+        }
     }
     est_frame_threads_end(&plan);
     return rc;
