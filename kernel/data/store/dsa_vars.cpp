@@ -187,7 +187,9 @@ static int add_obs(dsa_store *s, int64_t n, bool fill_all)
 {
     if (n <= 0) return 0;
     uint64_t add = static_cast<uint64_t>(n);
-    if (s->_No_ == 0 && __builtin_add_overflow(add, 1, &add)) {
+    // With the template record a count of 2^63 - 1 becomes 2^63, which the
+    // reservation would read as negative (no room asked for): too many.
+    if ((s->_No_ == 0 && __builtin_add_overflow(add, 1, &add)) || add > uint64_t(INT64_MAX)) {
         if (s->noisy) err_report(901);
         return 901;
     }

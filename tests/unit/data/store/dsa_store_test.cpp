@@ -245,7 +245,12 @@ TEST_F(StoreTest, LimitsGiveTheirCodes)
     add(ST_BYTE, "b");
     s->_N_max = 100;
     EXPECT_EQ(dsa_add_obs(s, 100, 1), 901);
+    // The largest count: with the template record it would pass 2^63.
+    EXPECT_EQ(dsa_add_obs(s, INT64_MAX, 1), 901);
+    EXPECT_EQ(dsa_nobs(s), 0u);
     EXPECT_EQ(dsa_add_obs(s, 99, 1), 0);
+    EXPECT_EQ(dsa_add_obs(s, INT64_MAX, 1), 901);
+    EXPECT_EQ(dsa_nobs(s), 99u);
 }
 
 TEST_F(StoreTest, MaxMemoryRefusesSegments)
