@@ -46,7 +46,9 @@ def run(line, timeout=120):
     return text()
 
 def signature():
-    m = re.search(r"^\s*(\d+:\d+\(\d+\):\d+:\d+)\s*$", run("_datasignature"), re.M)
+    # The signature of 10,000,000 observations of 13 doubles takes about two
+    # minutes in the sanitizer build.
+    m = re.search(r"^\s*(\d+:\d+\(\d+\):\d+:\d+)\s*$", run("_datasignature", 600), re.M)
     return m.group(1) if m else None
 
 L = "lngamma(x)+lngamma(x+1)+lngamma(x+2)+lngamma(x+3)"
