@@ -24,7 +24,7 @@
 #include "kernel/matrix/stripe/ms_rowlabel.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/matrix/stripe/ms_spec.h"
+#include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/output/disp.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/matrix/stripe/ms_spec.h"
+#include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/matrix/tsop.h"
 #include "kernel/output/disp.h"

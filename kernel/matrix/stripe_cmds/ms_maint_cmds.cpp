@@ -20,7 +20,7 @@
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/matrix/stripe/ms_spec.h"
+#include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/matrix/stripe_cmds/ms_cmds.h"
 

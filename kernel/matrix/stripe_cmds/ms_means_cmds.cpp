@@ -25,7 +25,7 @@
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/matrix/stripe/ms_spec.h"
+#include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/matrix/stripe_cmds/ms_cmds.h"
 #include "kernel/matrix/stripe_cmds/ms_margins.h"

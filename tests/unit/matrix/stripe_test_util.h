@@ -9,7 +9,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/matrix/stripe/ms_spec.h"
+#include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/stripe/ms_text.h"
 
 // A new stripe (name, kind) holding the elements, each read by the stripe

@@ -1,5 +1,5 @@
 // inspect.
-#include "kernel/data/show/inspect_cmd.h"
+#include "kernel/data/show/var_profile_cmd.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Parsed elements in stripes.
-#include "kernel/matrix/stripe/ms_spec.h"
+#include "kernel/matrix/stripe/ms_elements.h"
 
 #include <cstring>
 
