@@ -1,7 +1,7 @@
 // What the coefficient references, the constraint display and the Wald
 // test commands need of the analysis-of-variance and multivariate
 // analysis-of-variance models: copies of the stored models and the term
-// services of their test commands. The models are not in the kernel yet:
+// services of their test commands. This build keeps no such model:
 // every loader answers that there is no model, and the term services
 // answer as for a model without the term.
 #pragma once

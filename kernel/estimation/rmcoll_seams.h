@@ -1,5 +1,5 @@
-// What _rmcoll needs of the discrete-choice estimators, which are not in
-// the kernel yet: the constant-only cut points of ordered logit and probit
+// What _rmcoll needs of the ordered and multinomial estimators, which
+// this build lacks: the constant-only cut points of ordered logit and probit
 // and the base outcome and per-outcome constants of multinomial logit. The
 // estimators that compute them are absent: nothing is posted.
 #pragma once

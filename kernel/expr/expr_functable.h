@@ -1,6 +1,6 @@
 // The built-in function table: the rows that the function-call resolver
 // searches, and the handlers of the built-ins that the evaluator calls
-// outside its loop. A family whose kernels are not in the kernel yet has
+// outside its loop. A family of functions this build lacks has
 // no rows here, so its names compile as unknown functions rather than as
 // wrong ones.
 #pragma once

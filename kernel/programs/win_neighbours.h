@@ -1,5 +1,5 @@
 // Handlers of the window layer that the window command reaches and that
-// come with later parts of the interface: programmed dialogs and their
+// this build's terminal host lacks: programmed dialogs and their
 // controls, the file dialogs and window management. Each answers as the
 // window layer does while it lacks the handler: 199 ("unrecognized
 // command").

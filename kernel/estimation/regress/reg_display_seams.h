@@ -1,5 +1,5 @@
 // What the regression display needs of the version-10 analysis of
-// variance, whose models are not in the kernel yet: the coefficient table
+// variance, whose models this build does not keep: the coefficient table
 // of its results, shown beneath the ANOVA table. Without those models
 // there is nothing to show; the display asks only after a model loaded.
 #pragma once

@@ -1,5 +1,5 @@
-// What the estimation infrastructure needs from subsystems that are not
-// built yet, answering as they do when their objects are absent.
+// What the estimation infrastructure needs from subsystems this build
+// lacks, answering as they do when their objects are absent.
 #pragma once
 
 // Tells Kavu's views of the dataset that a variable position is gone; with

@@ -1,7 +1,8 @@
 // The command table: every built-in command word with its minimum
 // abbreviation, gate, extra behaviour, handler and fixed argument, grouped
 // by first character and in dispatch order within each group. An entry
-// whose handler is null is not built yet and is skipped as if absent; the
+// whose handler is null has no command in this build and is skipped as if
+// absent; the
 // lookup of a typed word is in cmd_abbrev.cpp.
 // local, global and c_local take their work buffer inside the macro
 // definer (mac_with_workbuf), which returns 9710 when none is free.

@@ -1,5 +1,5 @@
 // The serset query of the extended macro functions, which stands in for the
-// graph subsystem that is not in the kernel yet and answers as it does
+// graph subsystem, which this build lacks, and answers as it does
 // when no serset exists.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Services of subsystems not in the kernel yet that c() and query read: the
+// Services of subsystems this build lacks that c() and query read: the
 // jitter seed stands in for the graph subsystem, the Java values for the
 // Java bridge. The clock, user, host and working-folder texts are in
 // platform/clock.h and platform/paths.h.

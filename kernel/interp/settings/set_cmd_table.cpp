@@ -2,7 +2,8 @@
 // first character of the setting word picks a list; within it the words are
 // tried in order and the first that matches (a case-sensitive prefix of at
 // least its minimum, or the whole word) runs its handler. A row whose
-// handler is null is not built yet and is passed over as if absent.
+// handler is null has no setting in this build and is passed over as if
+// absent.
 #include <cstring>
 #include <string>
 
@@ -106,7 +107,7 @@ int format_c() { return set_table_format('c'); }
 int format_p() { return set_table_format('p'); }
 int format_s() { return set_table_format('s'); }
 
-constexpr set_handler NB = nullptr;  // handler of a setting group not built yet
+constexpr set_handler NB = nullptr;  // a setting group this build lacks
 
 // The lists, by first character, in test order.
 const set_word words[] = {
@@ -364,7 +365,7 @@ bool row_matches(const set_word &w, const char *token)
     return cmd_abbrev_match(token, w.word, min) != 0;
 }
 
-// The row of a word in the list, skipping rows not built yet; null when
+// The row of a word in the list, skipping rows without a handler; null when
 // none. The seed and rngstate rows go on to the handler they route to.
 const set_word *find_row(const char *word)
 {

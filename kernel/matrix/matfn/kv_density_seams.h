@@ -1,6 +1,6 @@
 // The density kernels and the value runtime that the expression functions
 // lnmvnormalden(), lnwishartden() and lniwishartden() call, whose owner (the
-// matrix language) is not in the kernel yet. The kernels compute their
+// matrix language) this build lacks. The kernels compute their
 // formulas here by Cholesky factors (log-determinants as 2 * sum ln L_ii,
 // traces through triangular solves), with the refusals the matrix language
 // gives; the value runtime is a plain heap matrix and one error word.
