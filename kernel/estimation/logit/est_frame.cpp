@@ -219,8 +219,7 @@ int est_frame_save_context(const mlk_context *ctx)
 {
     mlk_context kept = *ctx;
     kept.model_data = nullptr;
-    if (void *old = nobj_find_payload("probit", EST_KIND)) nobj_free(old);
-    return nobj_alloc_copy("probit", EST_KIND, kept.k, &kept, sizeof kept) ? 0 : 950;
+    return est_store_record("probit", &kept, sizeof kept, kept.k);
 }
 
 int est_frame_rules_notes()

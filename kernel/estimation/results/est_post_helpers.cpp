@@ -228,3 +228,9 @@ int mlk_fetch_obs(mlk_context *c, const double *b, int64_t obs, double threshold
     if (c->weighted) c->est_values[MLK_WDETERMINED + pos] += w;
     return 0;
 }
+
+int est_store_record(const char *name, const void *data, size_t size, int32_t attr)
+{
+    if (void *old = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(old);
+    return nobj_alloc_copy(name, MAT_CLASS_EST, attr, data, size) ? 0 : 950;
+}

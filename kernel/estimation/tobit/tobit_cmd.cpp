@@ -94,11 +94,6 @@ void plan(syntax_ctx *sc, tobit_model *m)
     m->chunk = (n + m->threads - 1) / m->threads;
 }
 
-int store_record(const char *name, const void *data, size_t size, int32_t attr)
-{
-    if (void *old = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(old);
-    return nobj_alloc_copy(name, MAT_CLASS_EST, attr, data, size) ? 0 : 950;
-}
 
 // e(b), e(V), the means and the stripe of a fit on factor-variable design
 // columns: every design column has its place, an omitted one (base level,
@@ -250,8 +245,8 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
     }
     mlk_context kept = *ctx;
     kept.model_data = nullptr;
-    if (int rc = store_record("probit", &kept, sizeof kept, k)) return rc;
-    if (int rc = store_record("tobit", lim, sizeof *lim, k)) return rc;
+    if (int rc = est_store_record("probit", &kept, sizeof kept, k)) return rc;
+    if (int rc = est_store_record("tobit", lim, sizeof *lim, k)) return rc;
     (void)mode;
     // The fit scalars: N, ll_0, ll, df_m = k - 2, df_r = N - df_m and the
     // likelihood-ratio statistic.
