@@ -217,14 +217,21 @@ int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel
         piece_slot &p = (*jb->slots)[static_cast<size_t>(piece)];
         const int64_t base = jb->ctx->first;
         const int w = jb->m + 1;
+        const dsa_store *st = jb->s;
+        const syntax_ctx *c = jb->ctx;
+        const bool ops = c->tsop_count > 0;
         for (int64_t o = base + a; o < base + b; ++o) {
-            const double mark = dsa_get_double(jb->s, jb->mv, static_cast<uint64_t>(o));
+            // The record's address once: plain columns are offsets into it.
+            const char *rec = dsa_record(st, static_cast<uint64_t>(o));
+            const double mark = dsa_cell_number(st->typ[jb->mv - 1], rec + st->off[jb->mv - 1]);
             if (mark == 0) continue;
             const int g = mark == 2 ? 1 : 0;
             ++p.n[g];
             for (int j = 1; j <= jb->m; ++j) {
                 if (!(*jb->used)[static_cast<size_t>(j)]) continue;
-                const float x = static_cast<float>(syntax_var_value(jb->ctx, j, o));
+                const int v = c->varlist[j];
+                const float x = static_cast<float>(ops && c->var_refs[j].op ? syntax_var_value(c, j, o)
+                                                                            : dsa_cell_number(st->typ[v - 1], rec + st->off[v - 1]));
                 const size_t at = static_cast<size_t>(g * w + j);
                 if (x < p.lo[at]) p.lo[at] = x;
                 if (x > p.hi[at]) p.hi[at] = x;
