@@ -25,6 +25,7 @@ numbers.
     factor_ref.py --check    exit 1 when the kept values differ
 """
 import os
+import shutil
 import subprocess
 import sys
 
@@ -90,6 +91,9 @@ def arr(name, a):
 
 
 def main():
+    if shutil.which("Rscript") is None:
+        print("Rscript not found: scripts/setup.sh installs r-base-core")
+        return 1
     X = data()
     p = X.shape[1]
     R = np.corrcoef(X, rowvar=False)

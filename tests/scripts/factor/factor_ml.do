@@ -16,6 +16,9 @@ factor_cmd8 x1 x2 x4, ml
 display r(df_1) " " r(k_f)
 factor_cmd8 x1-x6, ml factors(2) protect(2)
 display r(protect_multiple) " " r(ll)
+set seed_kiss32 1
+factor_cmd8 x1-x6, ml factors(1) protect(6) nolog notableout
+display r(protect_multiple)
 set seed_kiss32 20
 quietly factor_cmd8 x1-x6, ml factors(2) random
 scalar ll1 = r(ll)
