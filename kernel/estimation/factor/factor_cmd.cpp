@@ -416,6 +416,7 @@ int cmd_factor8(int)
     if (int rc = esample_ensure()) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;
     sc->fv_setting = 3;
+    sc->tsops_setting = 0;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
