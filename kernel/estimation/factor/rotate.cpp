@@ -231,6 +231,9 @@ int rotate_engine(const factor_results &rec, const double *Ld0, bool display, ro
             for (int j = 0; j < k; ++j) e.L[i * k + j] *= h[i];
     }
     if (e.V.empty()) e.V = identity(k);
+    // A single factor is not iterated on: its work matrix is the k x k zero
+    // matrix, so that every result of the rotation can be stored.
+    if (e.A.empty()) e.A.assign(static_cast<size_t>(k) * k, 0.0);
     out->k = k;
     out->criterion = d;
     out->L = std::move(e.L);

@@ -20,3 +20,6 @@ score_cmd8 t1 t2, bartlett norotate
 factor_cmd8 x1-x6, pc factors(2)
 capture noisily rotate_cmd8
 score_cmd8 p1 p2
+* one factor: the rotation leaves it as it is
+quietly factor_cmd8 x1-x3, ml
+rotate_cmd8
