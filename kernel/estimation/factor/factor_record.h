@@ -1,10 +1,13 @@
-// The factor-analysis results as rotation and scoring read them: the record
-// kept as the estimation-class named object "factor" beside the
-// estimation-class matrices Ld (unrotated loadings, p x r), L (rotated
-// loadings), Psi (uniquenesses), Ev (eigenvalues), Co (the analysed
-// correlation or covariance matrix), Mean and SD (of the variables) and the
-// name list "Nam" (p names of 129 bytes). After a factor command the state
-// of the current estimation results is EST_STATE_FACTOR.
+// The factor-analysis results that factor_cmd8 leaves and that its replay,
+// rotation and scoring read: the record kept as the estimation-class named
+// object "factor" beside the estimation-class matrices Ld (unrotated
+// loadings, or eigenvectors, p x k_f), L (rotated loadings), Psi
+// (uniquenesses), Psibest (starting uniquenesses), Ev (eigenvalues, or the
+// variances of maximum-likelihood factors followed by missing values), Co
+// (the analysed correlation or covariance matrix), Mean and SD (of the
+// variables), the name list "Nam" (p names of 129 bytes) and, after a
+// maximum-likelihood fit, its fit context "facml". After a factor command
+// the state of the current estimation results is EST_STATE_FACTOR.
 #pragma once
 #include <cstdint>
 
