@@ -223,7 +223,7 @@ const cmd_entry table[] = {
     // Group F
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
-    {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, cmd_factor8, 0, nullptr},
     {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
     {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
     {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
