@@ -14,6 +14,10 @@ int cmd_pctile(int arg);
 //     expand noskipline noautobase offset(varname) touse(varname)]
 int cmd_rmcoll(int arg);
 
+// ---- fft/ ----
+// fft varname [varname] [if] [in], generate(newvar newvar) [idft n(#)]
+int cmd_fft(int arg);
+
 // ---- factor/ ----
 // rotate_cmd8 [, varimax promax[(#)] horst factors(#) ltolerance(#) trace]
 int cmd_rotate8(int arg);
