@@ -23,22 +23,50 @@ inline double fft_load(const char *record, uint64_t off)
 
 inline void fft_store(char *record, uint64_t off, double d) { std::memcpy(record + off, &d, sizeof d); }
 
-// Element k of the series: observation first + k.
-struct fft_series {
+// Element k of the series is observation first + k. Its record is found
+// through the store's accessor; when all N records lie at one stride (one
+// segment of the store), fft_flat_rows finds them by that stride instead,
+// which spares the sums the lookup per element.
+struct fft_store_rows {
     dsa_store *s;
     int64_t first;
     char *at(int64_t k) const { return dsa_record(s, static_cast<uint64_t>(first + k)); }
-    double number(int var, int64_t k) const
-    {
-        return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(first + k)));
-    }
 };
+
+struct fft_flat_rows {
+    char *base;
+    uint64_t width;
+    char *at(int64_t k) const { return base + static_cast<uint64_t>(k) * width; }
+};
+
+// The value of variable var at element k, whatever its storage type.
+double fft_number(const dsa_store *s, int64_t first, int var, int64_t k)
+{
+    return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(first + k)));
+}
+
+// True when the records of elements 0 .. N - 1 follow each other at the
+// record width; *rc is the Break flag when a Break ended the test.
+bool fft_rows_are_flat(const fft_store_rows &a, int64_t N, int *rc)
+{
+    *rc = 0;
+    char *const base = a.at(0);
+    const uint64_t width = a.s->width;
+    for (int64_t k = 1; k < N; ++k) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
+            *rc = interp_break_flag();
+            return false;
+        }
+        if (a.at(k) != base + static_cast<uint64_t>(k) * width) return false;
+    }
+    return true;
+}
 
 // The twiddle factors: C_0 = 1, S_0 = 0, and for j = 1 .. h the cosine and
 // the signed sine of j w, mirrored to N - j with the sine negated. The
 // mirror is written before the entry itself, so that for an even N the
 // middle entry h keeps sign x sin(h w) (a tiny number, not 0).
-int fft_tables(const fft_series &a, int64_t N, double sign, uint64_t oc, uint64_t os)
+int fft_tables(const fft_store_rows &a, int64_t N, double sign, uint64_t oc, uint64_t os)
 {
     const int64_t h = N / 2;
     const double w = 6.283185307179586 / static_cast<double>(N);
@@ -63,18 +91,138 @@ int fft_tables(const fft_series &a, int64_t N, double sign, uint64_t oc, uint64_
 // Folds the input variable into the work variable at offset of: for j = 1
 // .. h with r = N - j, first F_r = x_j - x_r, then F_j = x_j + x_r (so an
 // even N's middle entry ends as 2 x_h); F_0 = x_0.
-int fft_fold(const fft_series &a, int64_t N, int var, uint64_t of)
+int fft_fold(const fft_store_rows &a, int64_t N, int var, uint64_t of)
 {
     const int64_t h = N / 2;
     for (int64_t j = 1; j <= h; ++j) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
         const int64_t r = N - j;
-        const double xj = a.number(var, j);
-        const double xr = a.number(var, r);
+        const double xj = fft_number(a.s, a.first, var, j);
+        const double xr = fft_number(a.s, a.first, var, r);
         fft_store(a.at(r), of, xj - xr);
         fft_store(a.at(j), of, xj + xr);
     }
-    fft_store(a.at(0), of, a.number(var, 0));
+    fft_store(a.at(0), of, fft_number(a.s, a.first, var, 0));
+    return 0;
+}
+
+// What the sums need besides the rows: the offsets of the tables, the
+// folded series and the outputs within a record, and the scalars.
+struct fft_sum_args {
+    int64_t N, m;
+    bool complex;
+    double xh, yh;   // the middle element of an even N, 0 for an odd one
+    uint64_t oc, os, of, og, ore, oim;
+};
+
+// Frequencies summed side by side: each step j reads the folded elements
+// j and N - j once for all of them. Every frequency keeps its own sums, added
+// in ascending j as before, so the grouping changes no result; it spares
+// the dataset's wide records most of the reads of the folded series.
+constexpr int FFT_GROUP = 16;
+// The twiddle factors a frequency needs lie far apart in the dataset (one
+// record each, records being wide): each step asks the processor for the
+// record this many steps ahead, so that the reads overlap.
+constexpr int64_t FFT_AHEAD = 16;
+
+inline void fft_prefetch(const char *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// The direct sums for frequencies 0 .. q - 1 and, for a real series, the
+// mirrored frequencies q .. m - 1.
+template <typename Rows>
+int fft_sums(const Rows &a, const fft_sum_args &g)
+{
+    const int64_t N = g.N, h = N / 2, m = g.m;
+    const bool complex = g.complex, even = N % 2 == 0;
+    const uint64_t oc = g.oc, os = g.os, of = g.of, og = g.og;
+    const double F0 = fft_load(a.at(0), of);
+    const double G0 = complex ? fft_load(a.at(0), og) : 0.0;
+    const int64_t q = !complex && m > h + 1 ? h + 1 : m;
+    double re[FFT_GROUP], im[FFT_GROUP], c[FFT_GROUP];
+    int64_t p[FFT_GROUP], ahead[FFT_GROUP];
+    for (int64_t f0 = 0; f0 < q; f0 += FFT_GROUP) {
+        const int nf = static_cast<int>(std::min<int64_t>(FFT_GROUP, q - f0));
+        for (int b = 0; b < nf; ++b) {
+            re[b] = F0;
+            im[b] = G0;
+            c[b] = 1.0;
+            p[b] = 0;
+            ahead[b] = (FFT_AHEAD * (f0 + b)) % N;
+        }
+        // The inner steps are polled in runs: one poll call per run stands
+        // for the run's steps (j and frequency), so the count between pumps
+        // is that of a poll per step.
+        const int64_t run = std::max<int64_t>(1, winpoll.pollrate[1] / nf);
+        for (int64_t j0 = 1; j0 <= h; j0 += run) {
+            const int64_t j1 = std::min(h, j0 + run - 1);
+            for (int64_t j = j0; j <= j1; ++j) {
+                const char *lo = a.at(j);
+                const char *hi = a.at(N - j);
+                const double Fj = fft_load(lo, of), Fr = fft_load(hi, of);
+                if (complex) {
+                    const double Gj = fft_load(lo, og), Gr = fft_load(hi, og);
+                    for (int b = 0; b < nf; ++b) {
+                        p[b] += f0 + b;
+                        if (p[b] > N - 1) p[b] -= N;
+                        ahead[b] += f0 + b;
+                        if (ahead[b] > N - 1) ahead[b] -= N;
+                        fft_prefetch(a.at(ahead[b]) + oc);
+                        const char *t = a.at(p[b]);
+                        const double cb = fft_load(t, oc), sn = fft_load(t, os);
+                        c[b] = cb;
+                        const double dre = Fj * cb - Gr * sn;
+                        const double dim = Fr * sn + Gj * cb;
+                        re[b] = re[b] + dre;
+                        im[b] = im[b] + dim;
+                    }
+                } else {
+                    for (int b = 0; b < nf; ++b) {
+                        p[b] += f0 + b;
+                        if (p[b] > N - 1) p[b] -= N;
+                        ahead[b] += f0 + b;
+                        if (ahead[b] > N - 1) ahead[b] -= N;
+                        fft_prefetch(a.at(ahead[b]) + oc);
+                        const char *t = a.at(p[b]);
+                        const double cb = fft_load(t, oc), sn = fft_load(t, os);
+                        c[b] = cb;
+                        re[b] = re[b] + Fj * cb;
+                        im[b] = im[b] + Fr * sn;
+                    }
+                }
+            }
+            win_poll_n(winpoll.pollrate[1], static_cast<int32_t>((j1 - j0 + 1) * nf));
+            if (interp.break_flag) return interp_break_flag();
+        }
+        for (int b = 0; b < nf; ++b) {
+            // The middle element, counted twice by the folding, is taken
+            // off again with the input values themselves and the cosine of
+            // the last step.
+            double r = re[b], i = im[b];
+            if (even) {
+                r = r - g.xh * c[b];
+                if (complex) i = i - g.yh * c[b];
+            }
+            char *out = a.at(f0 + b);
+            fft_store(out, g.ore, r);
+            fft_store(out, g.oim, i);
+        }
+    }
+    // A real series: the frequencies above h are the conjugates of those
+    // below, copied with the sign of the imaginary part flipped.
+    for (int64_t f = q; f < m; ++f) {
+        if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
+        const char *src = a.at(N - f);
+        char *dst = a.at(f);
+        fft_store(dst, g.ore, fft_load(src, g.ore));
+        fft_store(dst, g.oim, -fft_load(src, g.oim));
+    }
     return 0;
 }
 
@@ -83,81 +231,30 @@ int fft_fold(const fft_series &a, int64_t N, int var, uint64_t of)
 int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_vars &v)
 {
     dsa_store *s = dsa_sys.cur;
-    const fft_series a{s, first};
-    const uint64_t oc = s->off[v.cos_tab - 1], os = s->off[v.sin_tab - 1];
-    const uint64_t of = s->off[v.fold_re - 1], og = s->off[v.fold_im - 1];
-    const uint64_t ore = s->off[v.out_re - 1], oim = s->off[v.out_im - 1];
-    const bool complex = v.y != 0;
+    const fft_store_rows a{s, first};
+    fft_sum_args g;
+    g.N = N;
+    g.m = m;
+    g.complex = v.y != 0;
+    g.oc = s->off[v.cos_tab - 1];
+    g.os = s->off[v.sin_tab - 1];
+    g.of = s->off[v.fold_re - 1];
+    g.og = s->off[v.fold_im - 1];
+    g.ore = s->off[v.out_re - 1];
+    g.oim = s->off[v.out_im - 1];
     const int64_t h = N / 2;
     const bool even = N % 2 == 0;
 
-    if (int rc = fft_tables(a, N, sign, oc, os)) return rc;
-    if (int rc = fft_fold(a, N, v.x, of)) return rc;
-    if (complex) {
-        if (int rc = fft_fold(a, N, v.y, og)) return rc;
+    if (int rc = fft_tables(a, N, sign, g.oc, g.os)) return rc;
+    if (int rc = fft_fold(a, N, v.x, g.of)) return rc;
+    if (g.complex) {
+        if (int rc = fft_fold(a, N, v.y, g.og)) return rc;
     }
-    // The middle element, counted twice by the folding, is taken off again
-    // with the input values themselves.
-    const double xh = even ? a.number(v.x, h) : 0.0;
-    const double yh = even && complex ? a.number(v.y, h) : 0.0;
-    const double F0 = fft_load(a.at(0), of);
-    const double G0 = complex ? fft_load(a.at(0), og) : 0.0;
-
-    const int64_t q = !complex && m > h + 1 ? h + 1 : m;
-    // The inner steps are polled in runs: one poll call per run stands for
-    // the run's steps, so the count between pumps is that of a poll per step.
-    const int64_t run = std::max<int64_t>(1, winpoll.pollrate[1]);
-    for (int64_t f = 0; f < q; ++f) {
-        double re = F0;
-        double im = G0;
-        double c = 1.0;
-        int64_t p = 0;
-        for (int64_t j0 = 1; j0 <= h; j0 += run) {
-            const int64_t j1 = std::min(h, j0 + run - 1);
-            if (complex) {
-                for (int64_t j = j0; j <= j1; ++j) {
-                    p += f;
-                    if (p > N - 1) p -= N;
-                    const char *t = a.at(p);
-                    c = fft_load(t, oc);
-                    const double sn = fft_load(t, os);
-                    const char *lo = a.at(j);
-                    const char *hi = a.at(N - j);
-                    const double dre = fft_load(lo, of) * c - fft_load(hi, og) * sn;
-                    const double dim = fft_load(hi, of) * sn + fft_load(lo, og) * c;
-                    re = re + dre;
-                    im = im + dim;
-                }
-            } else {
-                for (int64_t j = j0; j <= j1; ++j) {
-                    p += f;
-                    if (p > N - 1) p -= N;
-                    const char *t = a.at(p);
-                    c = fft_load(t, oc);
-                    const double sn = fft_load(t, os);
-                    re = re + fft_load(a.at(j), of) * c;
-                    im = im + fft_load(a.at(N - j), of) * sn;
-                }
-            }
-            win_poll_n(winpoll.pollrate[1], static_cast<int32_t>(j1 - j0 + 1));
-            if (interp.break_flag) return interp_break_flag();
-        }
-        if (even) {
-            re = re - xh * c;
-            if (complex) im = im - yh * c;
-        }
-        char *out = a.at(f);
-        fft_store(out, ore, re);
-        fft_store(out, oim, im);
-    }
-    // A real series: the frequencies above h are the conjugates of those
-    // below, copied with the sign of the imaginary part flipped.
-    for (int64_t f = q; f < m; ++f) {
-        if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
-        const char *src = a.at(N - f);
-        char *dst = a.at(f);
-        fft_store(dst, ore, fft_load(src, ore));
-        fft_store(dst, oim, -fft_load(src, oim));
-    }
-    return 0;
+    // The input values of the middle element, read once before the sums.
+    g.xh = even ? fft_number(s, first, v.x, h) : 0.0;
+    g.yh = even && g.complex ? fft_number(s, first, v.y, h) : 0.0;
+    int rc = 0;
+    if (fft_rows_are_flat(a, N, &rc)) return fft_sums(fft_flat_rows{a.at(0), s->width}, g);
+    if (rc) return rc;
+    return fft_sums(a, g);
 }
