@@ -145,14 +145,13 @@ int fft_sums(const Rows &a, const fft_sum_args &g)
     const double F0 = fft_load(a.at(0), of);
     const double G0 = complex ? fft_load(a.at(0), og) : 0.0;
     const int64_t q = !complex && m > h + 1 ? h + 1 : m;
-    double re[FFT_GROUP], im[FFT_GROUP], c[FFT_GROUP];
+    double re[FFT_GROUP], im[FFT_GROUP];
     int64_t p[FFT_GROUP], ahead[FFT_GROUP];
     for (int64_t f0 = 0; f0 < q; f0 += FFT_GROUP) {
         const int nf = static_cast<int>(std::min<int64_t>(FFT_GROUP, q - f0));
         for (int b = 0; b < nf; ++b) {
             re[b] = F0;
             im[b] = G0;
-            c[b] = 1.0;
             p[b] = 0;
             ahead[b] = (FFT_AHEAD * (f0 + b)) % N;
         }
@@ -165,6 +164,10 @@ int fft_sums(const Rows &a, const fft_sum_args &g)
             for (int64_t j = j0; j <= j1; ++j) {
                 const char *lo = a.at(j);
                 const char *hi = a.at(N - j);
+                if (j + FFT_AHEAD <= h) {
+                    fft_prefetch(a.at(j + FFT_AHEAD) + of);
+                    fft_prefetch(a.at(N - j - FFT_AHEAD) + of);
+                }
                 const double Fj = fft_load(lo, of), Fr = fft_load(hi, of);
                 if (complex) {
                     const double Gj = fft_load(lo, og), Gr = fft_load(hi, og);
@@ -176,7 +179,6 @@ int fft_sums(const Rows &a, const fft_sum_args &g)
                         fft_prefetch(a.at(ahead[b]) + oc);
                         const char *t = a.at(p[b]);
                         const double cb = fft_load(t, oc), sn = fft_load(t, os);
-                        c[b] = cb;
                         const double dre = Fj * cb - Gr * sn;
                         const double dim = Fr * sn + Gj * cb;
                         re[b] = re[b] + dre;
@@ -191,7 +193,6 @@ int fft_sums(const Rows &a, const fft_sum_args &g)
                         fft_prefetch(a.at(ahead[b]) + oc);
                         const char *t = a.at(p[b]);
                         const double cb = fft_load(t, oc), sn = fft_load(t, os);
-                        c[b] = cb;
                         re[b] = re[b] + Fj * cb;
                         im[b] = im[b] + Fr * sn;
                     }
@@ -206,8 +207,9 @@ int fft_sums(const Rows &a, const fft_sum_args &g)
             // the last step.
             double r = re[b], i = im[b];
             if (even) {
-                r = r - g.xh * c[b];
-                if (complex) i = i - g.yh * c[b];
+                const double cb = fft_load(a.at(p[b]), oc);
+                r = r - g.xh * cb;
+                if (complex) i = i - g.yh * cb;
             }
             char *out = a.at(f0 + b);
             fft_store(out, g.ore, r);
