@@ -116,9 +116,9 @@ struct fft_sum_args {
 };
 
 // Frequencies summed side by side: each step j reads the folded elements
-// j and N - j once for all of them. Every frequency keeps its own sums, added
-// in ascending j as before, so the grouping changes no result; it spares
-// the dataset's wide records most of the reads of the folded series.
+// j and N - j once for all of them. Every frequency keeps its own sums,
+// added in ascending j, so the grouping changes no result; it spares the
+// dataset's wide records most of the reads of the folded series.
 constexpr int FFT_GROUP = 16;
 // The twiddle factors a frequency needs lie far apart in the dataset (one
 // record each, records being wide): each step asks the processor for the
