@@ -32,6 +32,7 @@ fft x if t >= 5 & t <= 9, gen(re im)
 list t re im if !missing(re), noobs
 count if missing(re)
 drop re im
+fft x if (t >= 5 & t <= 9) | t == 12, gen(re im)
 fft x in 3/12 if t <= 4 | t >= 13, gen(re im)
 list t re im if !missing(re), noobs
 drop re im
