@@ -14,6 +14,10 @@ int cmd_pctile(int arg);
 //     expand noskipline noautobase offset(varname) touse(varname)]
 int cmd_rmcoll(int arg);
 
+// ---- fft/ ----
+// fft varname [varname] [if] [in], generate(newvar newvar) [idft n(#)]
+int cmd_fft(int arg);
+
 // ---- factor/ ----
 // factor_cmd8 [varlist] [if] [in] [, pf ml ipf citerate(#) pc noconstant
 //     covariance pcf factors(#) mineigen(#) protect(#) random noformat means

@@ -227,7 +227,7 @@ const cmd_entry table[] = {
     {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
     {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
     {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
-    {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fft", 3, GATE_NONE, EXTRA_NONE, cmd_fft, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
     {"filefilter", 5, GATE_NONE, EXTRA_NONE, cmd_filefilter, 0, nullptr},
