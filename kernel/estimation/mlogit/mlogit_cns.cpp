@@ -25,16 +25,26 @@ namespace {
 
 constexpr double PIVOT_MIN = 0.0001;
 
+// A row left with at most this part of its length once the earlier rows
+// are taken out of it depends on them: only rounding keeps it from being
+// exactly zero (a constraint typed twice leaves some 1e-16), and
+// normalising it would turn that rounding into a constraint of its own.
+constexpr double DEPENDENT_REL = 1e-12;
+
 // Modified Gram-Schmidt over the rows of A (n x a), applying the same row
-// operations to C (n x c): false when a row is exactly zero.
+// operations to C (n x c): false when a row is zero, or zero but for
+// rounding, after the earlier rows are taken out.
 bool orthonormalise(std::vector<double> &A, int n, int a, std::vector<double> &C, int c)
 {
+    std::vector<double> d0(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < a; ++j) d0[static_cast<size_t>(i)] += A[static_cast<size_t>(i) * a + j] * A[static_cast<size_t>(i) * a + j];
     for (int i = 0; i < n; ++i) {
         double *ai = &A[static_cast<size_t>(i) * a];
         double *ci = &C[static_cast<size_t>(i) * c];
         double d = 0;
         for (int j = 0; j < a; ++j) d += ai[j] * ai[j];
-        if (d == 0) return false;
+        if (d == 0 || d <= d0[static_cast<size_t>(i)] * DEPENDENT_REL * DEPENDENT_REL) return false;
         const double s = std::sqrt(d);
         for (int j = 0; j < a; ++j) ai[j] /= s;
         for (int j = 0; j < c; ++j) ci[j] /= s;
