@@ -60,7 +60,9 @@ inline bool fetch(const mlogit_model *m, const dsa_store *s, int64_t obs, double
 const double *full_params(const mlk_context *ctx, const mlogit_model *m, const double *b, std::vector<double> &full)
 {
     if (!m->cns) return b;
-    full.assign(b, b + m->K);
+    // b may hold only the k free parameters.
+    full.assign(static_cast<size_t>(m->K), 0.0);
+    std::copy(b, b + ctx->k, full.begin());
     mlogit_cns_expand(m->cns, ctx->k, full.data());
     return full.data();
 }
