@@ -15,6 +15,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/syntax_ctx.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 
@@ -145,6 +146,55 @@ protected:
         ParallelDataset::TearDown();
     }
 };
+
+// The serial and parallel evaluators over a dataset: the same f, g and H
+// up to the order of the sums, and a predictor above 709 in one
+// observation makes f missing for both.
+TEST_F(MlogitData, SerialAndParallelEvaluators)
+{
+    run("set obs 400");
+    run("generate double x = mod(_n * 7, 11) / 4 - 1");
+    run("generate byte y = 1 + mod(_n * 5, 3)");
+    run("generate byte one = 1");
+    three_outcomes t;
+    t.out.k_out = 3;
+    const int32_t xv[1] = {1};
+    t.m.xvars = xv;
+    t.m.depvar = 2;
+    t.m.sample_var = 3;
+    t.m.min_chunk = 10;
+    syntax_ctx *sc = &interp.syntax;
+    sc->first = 1;
+    sc->last = 400;
+    std::vector<int64_t> list;
+    for (int64_t i = 1; i <= 400; ++i) list.push_back(i);
+    mlk_context ctx{};
+    ctx.k = 4;
+    ctx.model_data = &t.m;
+    const int64_t ms = ksettings.matsize;
+    std::vector<double> g1(static_cast<size_t>(ms)), g2(g1), H1(static_cast<size_t>(ms * ms)), H2(H1);
+    const double b[4] = {0.6, -0.2, -0.4, 0.3};
+    double f1 = 0, f2 = 0;
+    ASSERT_EQ(mlogit_lnf(&ctx, b, &f1, g1.data(), H1.data(), 1), 0);
+    par_set_processors(4);
+    ASSERT_EQ(mlogit_lnf_par(&ctx, b, &f2, g2.data(), H2.data(), 1, 400, list.data()), 0);
+    EXPECT_GT(f1, 0);
+    EXPECT_NEAR(f2, f1, 1e-12 * f1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(g2[static_cast<size_t>(i)], g1[static_cast<size_t>(i)], 1e-12 * (1 + std::fabs(g1[static_cast<size_t>(i)])));
+        for (int j = 0; j < 4; ++j) {
+            const double h1 = H1[static_cast<size_t>(i * ms + j)], h2 = H2[static_cast<size_t>(i * ms + j)];
+            EXPECT_NEAR(h2, h1, 1e-12 * (1 + std::fabs(h1))) << i << "," << j;
+            EXPECT_EQ(h1, H1[static_cast<size_t>(j * ms + i)]);
+        }
+    }
+    // Observation 300 (in the last thread's chunk) overflows.
+    run("replace x = 2000 in 300");
+    ASSERT_EQ(mlogit_lnf(&ctx, b, &f1, g1.data(), H1.data(), 1), 0);
+    ASSERT_EQ(mlogit_lnf_par(&ctx, b, &f2, g2.data(), H2.data(), 1, 400, list.data()), 0);
+    EXPECT_GE(f1, MISSING);
+    EXPECT_GE(f2, MISSING);
+}
 
 // A pivot needs a coefficient above 0.0001 in absolute value: the first
 // parameter's 0.00005 is passed over for the second's 1.
