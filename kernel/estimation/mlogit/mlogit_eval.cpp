@@ -306,10 +306,18 @@ int mlogit_scores(const mlogit_model *m, int first_var, const double *b)
     if (T == 1) list.clear();
     const int64_t n = static_cast<int64_t>(list.size());
     const int64_t chunk = n > 0 ? (n + T - 1) / T : 0;
-    std::vector<int32_t> rcs(static_cast<size_t>(T), 0);
+    // Per thread: its return code and its row, predictors and scores.
+    const size_t stride = static_cast<size_t>(m->k_eq) + 1 + 2 * static_cast<size_t>(neq);
+    std::vector<int32_t> rcs;
+    std::vector<double> work;
+    try {
+        rcs.assign(static_cast<size_t>(T), 0);
+        work.assign(stride * static_cast<size_t>(T), 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
     auto run = [&](int t, int64_t lo, int64_t hi, bool by_list) {
-        std::vector<double> x(static_cast<size_t>(m->k_eq) + 1), z(static_cast<size_t>(neq)),
-            s(static_cast<size_t>(neq));
+        double *x = work.data() + stride * static_cast<size_t>(t), *z = x + m->k_eq + 1, *s = z + neq;
         int32_t polls = 0;
         for (int64_t i = lo; i < hi; ++i) {
             if (t == 0) win_poll_counter(&polls, winpoll.pollrate[0]);
@@ -320,11 +328,11 @@ int mlogit_scores(const mlogit_model *m, int first_var, const double *b)
             const int64_t obs = by_list ? list[static_cast<size_t>(i)] : i;
             int jy = 0;
             double w = 1;
-            if (!fetch(m, ds, obs, x.data(), &jy, &w)) continue;
-            mlogit_obs_scores(m, b, x.data(), jy, z.data(), s.data());
+            if (!fetch(m, ds, obs, x, &jy, &w)) continue;
+            mlogit_obs_scores(m, b, x, jy, z, s);
             for (int e = 0; e < neq; ++e) {
                 const int v = first_var + e;
-                dsa_put_number(ds, v, static_cast<uint64_t>(obs), ds->typ[v - 1], s[static_cast<size_t>(e)]);
+                dsa_put_number(ds, v, static_cast<uint64_t>(obs), ds->typ[v - 1], s[e]);
             }
         }
     };
