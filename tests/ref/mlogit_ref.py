@@ -19,7 +19,8 @@ The parameters are in the kernel's layout: one equation per non-base
 outcome in ascending order of value, each x1, x2 and then _cons. For each
 fit ("" plain, "b1" base outcome 1, "nc" without constant, "fw" fweighted,
 "rob" robust, "cl" clustered on g, "pw" pweighted, "c1" with the
-constraint [1]x1 = [3]x1, "c2" with [3]_cons = -5) the values file holds
+constraint [1]x1 = [3]x1, "c1rob" the same with robust variance, "c2"
+with [3]_cons = -5) the values file holds
 ref_V_b (1 x K), ref_V_V (the variance: the inverse of the negative
 Hessian, the robust sandwich N/(N-1) V S'S V, or G/(G-1) V C'C V with the
 scores summed by cluster, the pweighted one with the weighted scores) and
@@ -230,6 +231,14 @@ def main():
     T[1, 1] = T[2, 2] = T[4, 3] = T[5, 4] = 1
     bc, Vc1, llc = constrained(X, y, vals, 2, T, np.zeros(0), b[[0, 1, 2, 4, 5]])
     out += [mat("ref_c1_b", bc), mat("ref_c1_V", Vc1), scal("ref_c1_ll", llc)]
+    # Its robust variance, and the Wald test over the non-constant
+    # parameters, whose variance has rank 3.
+    Sc = derivs(X, y, np.ones(N), vals, 2, bc)[3]
+    Vcr = N / (N - 1) * Vc1 @ (Sc.T @ Sc) @ Vc1
+    ks = [i for i in range(6) if i % 3 != 2]
+    chi2c = float(bc[ks] @ np.linalg.pinv(Vcr[np.ix_(ks, ks)]) @ bc[ks])
+    assert np.linalg.matrix_rank(Vcr[np.ix_(ks, ks)]) == 3
+    out += [mat("ref_c1rob_V", Vcr), scal("ref_c1rob_chi2", chi2c)]
     # [3]_cons = -5.
     T = np.zeros((6, 6))
     T[5, 0] = 1

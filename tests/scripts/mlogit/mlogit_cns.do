@@ -16,6 +16,12 @@ display "b " (mreldif(`b', ref_c1_b) < 1e-7) " V " (mreldif(`V', ref_c1_V) < 1e-
 display %18.13f e(ll), e(df_m), [1]_b[x1] == [3]_b[x1]
 display "var of difference " (abs(`V'[1,1] + `V'[4,4] - 2*`V'[1,4]) < 1e-12)
 matrix list `C'
+* With robust variance: the sandwich of the constrained fit and the Wald
+* test of the non-constant parameters, whose variance has rank 3 (both
+* within 1e-4: the variance is the one at the last evaluated point).
+quietly _mlogit y x1 x2, constraints(1) robust
+matrix `V' = e(V)
+display "V " (mreldif(`V', ref_c1rob_V) < 1e-4) " chi2 " (reldif(e(chi2), ref_c1rob_chi2) < 1e-4) " " e(df_m) " `e(chi2type)'"
 * A constraint on one constant fixes it, with variance 0.
 constraint 2 [3]_cons = -5
 quietly _mlogit y x1 x2, constraints(2)
