@@ -34,6 +34,12 @@ int cmd_score8(int arg);
 // _logit (arg 1) and _probit (arg 0).
 int cmd_logit(int arg);
 
+// ---- mlogit/ ----
+// _mlogit depvar [indepvars] [if] [in] [weight] [, baseoutcome(#)
+//     constraints(clist) rrr robust cluster(varname) score(newvars|stub*)
+//     noconstant collinear level(#) notable iteration options]
+int cmd_mlogit(int arg);
+
 // ---- ml/ ----
 // mlmatbysum scalarname matrixname a b [c] [if], by(varname) [eq(#[,#])]
 int cmd_mlmatbysum(int arg);

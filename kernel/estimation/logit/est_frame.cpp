@@ -80,7 +80,7 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
         est_post_scorevars(run->vce.score_var, 1);
     }
     if (int rc = est_rules_to_matrix(1)) return rc;
-    return est_means_to_matrix(1);
+    return m->post_means ? est_means_to_matrix(1) : 0;
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ struct est_frame_model {
     // temporary score variable; a model with several scores (one per
     // equation) clears this and makes its own in before_rules.
     bool single_score = true;
+    // The regressors' means as e(mns) after the fit (single-equation
+    // models; a model whose parameters are not the regressors' columns
+    // clears this).
+    bool post_means = true;
     // The display options, read on every run before level(); 0 or a code.
     int (*display_options)(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run) = nullptr;
     // The model's own fit options, read after the iteration options; 0 or a code.
