@@ -189,6 +189,8 @@ int mat_list_body(const char *shown, const char *stored, const matrix_handle *h,
     return 0;
 }
 
+int mat_list_handover_version = 0;
+
 int mat_list_cmd()
 {
     char ref[300];
@@ -211,9 +213,15 @@ int mat_list_cmd()
     matst.matrix_class = k.matrix;
     matrix_handle h;
     if (mat_lookup(ref + 1, &h)) return mat_list_body(ref, ref, &h, header, names, blank, half, dotz, title.data(), format);
+    // The standard results are named as at the version the listing was
+    // asked for, which a hand-over to the listing program keeps.
+    const int16_t version = interp.version;
+    if (mat_list_handover_version > version) interp.version = static_cast<int16_t>(mat_list_handover_version);
     const char *canon = ref[0] == 'e' ? eret_matrix_canon(ref + 1) : nullptr;
     if (canon && nobj_find_payload(canon, MAT_CLASS_EST)) {
-        if (int rc = eret_std_to_mat1(canon)) return rc;
+        const int made = eret_std_to_mat1(canon);
+        interp.version = version;
+        if (made) return made;
         matst.matrix_class = MAT_CLASS_GLOBAL;
         mat_lookup(MAT_SCRATCH1, &h);
         const std::string stored = std::string("m") + MAT_SCRATCH1;
@@ -221,6 +229,7 @@ int mat_list_cmd()
         mat_drop_global(MAT_SCRATCH1);
         return rc;
     }
+    interp.version = version;
     return err_not_found(mat_subject(ref).c_str());
 }
 

@@ -7,6 +7,11 @@
 struct matrix_handle;
 
 int mat_list_cmd();
+// The version of a "matrix list" that the kernel handed to the listing
+// program (which lists through the version-10 listing): the results named
+// under that version (e(Cns) from 11 on) stay visible to the listing. 0
+// outside such a hand-over.
+extern int mat_list_handover_version;
 // One matrix: shown name and stored name (class-qualified), its view, the
 // listing switches, the title (may be empty) and the display format.
 int mat_list_body(const char *shown, const char *stored, const matrix_handle *h, int header, int names,

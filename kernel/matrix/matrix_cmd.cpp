@@ -156,7 +156,11 @@ int hand_to_program(const std::string &word)
     const char *rest = tok()->position;
     while (*rest == ' ') ++rest;
     std::string text = "_matrix_cmds " + word + " " + rest;
-    return cmd_exec_builtin_string(text.c_str());
+    const int saved = mat_list_handover_version;
+    mat_list_handover_version = interp.version;
+    const int rc = cmd_exec_builtin_string(text.c_str());
+    mat_list_handover_version = saved;
+    return rc;
 }
 
 // The text of an index expression up to a top-level stop character.

@@ -16,6 +16,7 @@ display "b " (mreldif(`b', ref_c1_b) < 1e-7) " V " (mreldif(`V', ref_c1_V) < 1e-
 display %18.13f e(ll), e(df_m), [1]_b[x1] == [3]_b[x1]
 display "var of difference " (abs(`V'[1,1] + `V'[4,4] - 2*`V'[1,4]) < 1e-12)
 matrix list `C'
+matrix list e(Cns)
 * With robust variance: the sandwich of the constrained fit and the Wald
 * test of the non-constant parameters, whose variance has rank 3 (both
 * within 1e-4: the variance is the one at the last evaluated point).
