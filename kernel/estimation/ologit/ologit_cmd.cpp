@@ -32,7 +32,8 @@ int fit_options(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run)
 {
     ologit_options *o = opts_of(run);
     run->ctx.model = o->logit ? OLOGIT_KIND_LOGIT : OLOGIT_KIND_PROBIT;
-    if (!opt_string_arg(tok, sc, "score", 2, o->score_text, sizeof o->score_text, 1)) return 9710;
+    // At most 50 words (one per outcome value).
+    if (!opt_string_arg(tok, sc, "score", 2, o->score_text, sizeof o->score_text, OLOGIT_MAX_CATS)) return 9710;
     return 0;
 }
 

@@ -29,8 +29,8 @@ void determined_note(int64_t count)
     disp_kmcl_at(LEVEL_TEXT, "{p 0 6}\n");
     disp_text_at(LEVEL_TEXT, "Note: ");
     disp_text_at(LEVEL_RESULT, std::to_string(count));
-    disp_text_at(LEVEL_TEXT, std::string(" observation") + (count != 1 ? "s" : "") + " completely determined.\n");
-    disp_text_at(LEVEL_TEXT, "Standard errors questionable.\n");
+    disp_text_at(LEVEL_TEXT, std::string(" observation") + (count != 1 ? "s" : "") +
+                                 " completely determined. Standard errors questionable.\n");
     disp_kmcl_at(LEVEL_TEXT, "{p_end}\n");
 }
 
