@@ -1,6 +1,7 @@
 // The likelihood evaluators of the ordered models; see ologit.h.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -175,23 +176,70 @@ bool cuts_ordered(const mlk_context *ctx, const double *b)
     return true;
 }
 
+// The cells an evaluation reads, found once for the pass: each variable's
+// record offset and storage type; regressors that are all doubles are read
+// straight from the record.
+struct cell_plan {
+    struct cell {
+        int64_t off;
+        storage_type typ;
+    };
+    cell marker{}, y{}, weight{}, offset{};
+    std::vector<cell> x;
+    bool x_double = true, weighted = false, has_offset = false;
+};
+
+inline double plan_cell(const char *rec, const cell_plan::cell &c) { return dsa_cell_number(c.typ, rec + c.off); }
+
+// 0 or 909.
+int plan_open(const mlk_context *ctx, const dsa_store *s, const syntax_ctx *sc, cell_plan *p)
+{
+    auto at = [&](int var) { return cell_plan::cell{s->off[var - 1], s->typ[var - 1]}; };
+    try {
+        p->x.resize(static_cast<size_t>(ctx->k_x));
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    p->marker = at(touse.touse_outcome_var);
+    p->y = at(sc->varlist[0]);
+    for (int l = 0; l < ctx->k_x; ++l) {
+        p->x[static_cast<size_t>(l)] = at(sc->varlist[l + 1]);
+        if (p->x[static_cast<size_t>(l)].typ != ST_DOUBLE) p->x_double = false;
+    }
+    p->weighted = ctx->weighted != 0;
+    if (p->weighted) p->weight = at(touse.touse_weight_var);
+    p->has_offset = ctx->offset_var > 0;
+    if (p->has_offset) p->offset = at(ctx->offset_var);
+    return 0;
+}
+
 // Reads observation obs when it is in the sample: its outcome, regressors
 // (into x), linear predictor (offset included) and weight.
-inline bool fetch(const mlk_context *ctx, const dsa_store *s, const syntax_ctx *sc, int64_t obs, const double *b,
+inline bool fetch(const mlk_context *ctx, const dsa_store *s, const cell_plan &p, int64_t obs, const double *b,
                   double *y, double *x, double *xb, double *w)
 {
     const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
-    if (rec_cell(s, rec, touse.touse_outcome_var) == 0) return false;
-    *y = rec_cell(s, rec, sc->varlist[0]);
+    if (plan_cell(rec, p.marker) == 0) return false;
+    *y = plan_cell(rec, p.y);
+    const int k = ctx->k_x;
     double z = 0;
-    for (int l = 0; l < ctx->k_x; ++l) {
-        const double v = rec_cell(s, rec, sc->varlist[l + 1]);
-        x[l] = v;
-        z += v * b[l];
+    if (p.x_double) {
+        for (int l = 0; l < k; ++l) {
+            double v;
+            std::memcpy(&v, rec + p.x[static_cast<size_t>(l)].off, sizeof v);
+            x[l] = v;
+            z += v * b[l];
+        }
+    } else {
+        for (int l = 0; l < k; ++l) {
+            const double v = plan_cell(rec, p.x[static_cast<size_t>(l)]);
+            x[l] = v;
+            z += v * b[l];
+        }
     }
-    if (ctx->offset_var > 0) z += rec_cell(s, rec, ctx->offset_var);
+    if (p.has_offset) z += plan_cell(rec, p.offset);
     *xb = z;
-    *w = ctx->weighted ? rec_cell(s, rec, touse.touse_weight_var) : 1.0;
+    *w = p.weighted ? plan_cell(rec, p.weight) : 1.0;
     return true;
 }
 
@@ -212,12 +260,14 @@ int lnf_serial(mlk_context *ctx, const double *b, double *f, double *g, double *
     }
     const dsa_store *s = dsa_sys.cur;
     const syntax_ctx *sc = &interp.syntax;
+    cell_plan plan;
+    if (int rc = plan_open(ctx, s, sc, &plan)) return rc;
     const int64_t hs = ksettings.matsize;
     int64_t determined = 0;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (int rc = interp_poll_break()) return rc;
         double y, xb, w;
-        if (!fetch(ctx, s, sc, obs, b, &y, x.data(), &xb, &w)) continue;
+        if (!fetch(ctx, s, plan, obs, b, &y, x.data(), &xb, &w)) continue;
         obs_terms<PROBIT>(ctx->k_x, tab->count, category_of(tab, y), x.data(), xb, w, b, f, g, H, hs, deriv,
                           &determined);
     }
@@ -259,7 +309,8 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
     }
     const ologit_cat_table *tab = ologit_table_of(ctx);
     const dsa_store *s = dsa_sys.cur;
-    const syntax_ctx *sc = &interp.syntax;
+    cell_plan plan;
+    if (int rc = plan_open(ctx, s, &interp.syntax, &plan)) return rc;
     auto body = [&](int t) {
         private_sums &p = sums[static_cast<size_t>(t)];
         double *x = p.work.data() + PRIV_PAD;
@@ -270,7 +321,7 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
             if (t == 0) win_poll_counter(&polls, winpoll.pollrate[0]);
             if (interp.break_flag) break;
             double y, xb, w;
-            if (!fetch(ctx, s, sc, list[i], b, &y, x, &xb, &w)) continue;
+            if (!fetch(ctx, s, plan, list[i], b, &y, x, &xb, &w)) continue;
             obs_terms<PROBIT>(k, tab->count, category_of(tab, y), x, xb, w, b, &p.lnf, pg, pH, np, deriv,
                               &p.determined);
         }

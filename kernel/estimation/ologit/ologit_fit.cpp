@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/logit/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/ologit/ologit.h"
@@ -46,10 +49,14 @@ int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
     const int ms = setting_matsize();
     tab->count = 0;
     double total = 0;
+    const dsa_store *s = dsa_sys.cur;
+    auto cell = [s](const char *rec, int var) { return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]); };
+    const int marker = touse.touse_outcome_var, y_var = sc->varlist[0], w_var = touse.touse_weight_var;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        if (expr_cell_number(touse.touse_outcome_var, obs) == 0) continue;
-        const double w = ctx->weighted ? expr_cell_number(touse.touse_weight_var, obs) : 1.0;
-        const double y = expr_cell_number(sc->varlist[0], obs);
+        const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+        if (cell(rec, marker) == 0) continue;
+        const double w = ctx->weighted ? cell(rec, w_var) : 1.0;
+        const double y = cell(rec, y_var);
         int at = 0;
         while (at < tab->count && tab->value[at] < y) ++at;
         if (at == tab->count || tab->value[at] != y) {
