@@ -84,3 +84,14 @@ foreach m in lg pb {
 * Without regressors the xb score is 0.
 quietly _ologit y, score(z1 z2 z3 z4)
 summarize z1
+* The scores are not multiplied by the weights: weighted by w they sum to
+* (about) 0 at the fweighted estimates, the first-order conditions.
+quietly _ologit y x1 x2 [fw=w], score(sw*)
+forvalues j = 1/4 {
+  quietly generate double t = w * sw`j'
+  quietly summarize t
+  local wsum = r(sum)
+  quietly summarize sw`j'
+  display "sw`j' " (abs(`wsum') < 1e-5) " " (abs(r(sum)) > 1e-3)
+  drop t
+}
