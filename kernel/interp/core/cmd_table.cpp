@@ -223,11 +223,11 @@ const cmd_entry table[] = {
     // Group F
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, cmd_forvalues_entry, 0, nullptr},
     {"foreach", 7, GATE_NONE, EXTRA_NONE, cmd_foreach_entry, 0, nullptr},
-    {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"factor_cmd8", 11, GATE_NONE, EXTRA_NONE, cmd_factor8, 0, nullptr},
     {"fdadescribe", 6, GATE_NONE, EXTRA_NONE, cmd_fdadescribe, 0, nullptr},
     {"fdasave", 6, GATE_NONE, EXTRA_NONE, cmd_fdasave, 0, nullptr},
     {"fdause", 6, GATE_NONE, EXTRA_NONE, cmd_fdause, 0, nullptr},
-    {"fft", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"fft", 3, GATE_NONE, EXTRA_NONE, cmd_fft, 0, nullptr},
     {"format", 4, GATE_NONE, EXTRA_NONE, cmd_format, 0, nullptr},
     {"file", 4, GATE_NONE, EXTRA_NONE, cmd_file, 0, nullptr},
     {"filefilter", 5, GATE_NONE, EXTRA_NONE, cmd_filefilter, 0, nullptr},
