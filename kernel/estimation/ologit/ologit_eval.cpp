@@ -27,11 +27,6 @@ constexpr double SQRT_2PI = 2.5066282746310007;
 constexpr double EXP_MAX = 709;
 constexpr double DETERMINED_P = 0.999999;
 
-inline double rec_cell(const dsa_store *s, const char *rec, int var)
-{
-    return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]);
-}
-
 // The standard normal density; its exponential underflows to 0.
 inline double phi(double z)
 {
