@@ -40,6 +40,12 @@ int cmd_logit(int arg);
 //     noconstant collinear level(#) notable iteration options]
 int cmd_mlogit(int arg);
 
+// ---- ologit/ ----
+// _ologit (arg 1) and _oprobit (arg 0) depvar [varlist] [if] [in] [weight]
+//     [, nocoef table or level(#) robust cluster(varname) score(newvars|stub*)
+//     offset(varname) iterate(#) ...]
+int cmd_ologit(int arg);
+
 // ---- ml/ ----
 // mlmatbysum scalarname matrixname a b [c] [if], by(varname) [eq(#[,#])]
 int cmd_mlmatbysum(int arg);

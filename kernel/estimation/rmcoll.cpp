@@ -22,7 +22,7 @@
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/mlogit/mlogit.h"
-#include "kernel/estimation/rmcoll_seams.h"
+#include "kernel/estimation/ologit/ologit_rmcoll.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/expr_vm.h"

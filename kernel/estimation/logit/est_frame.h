@@ -42,11 +42,19 @@ struct est_frame_model {
     // The est.est_state kinds whose results a replay may show.
     const int32_t *replay_kinds = nullptr;
     int replay_kind_count = 0;
-    // The minimum abbreviations of score() (read by vce_opts_parse), of
-    // constant/noconstant and of offset() (0: no offset).
+    // The minimum abbreviations of score() (read by vce_opts_parse; 0: the
+    // model reads its own score option), of constant/noconstant (0: no such
+    // option, the constant is in the model during the rules check) and of
+    // offset() (0: no offset).
     int score_min = 2;
     int constant_min = 3;
     int offset_min = 0;
+    // The cluster() variable takes part in the sample marking (an
+    // observation with a missing cluster value leaves the sample).
+    bool cluster_marks_sample = true;
+    // The rules of the rules check are posted as e(rules) after the fit,
+    // and with post_means the means as e(mns); false posts neither.
+    bool post_rules_means = true;
     // With robust variance and no user score variable the frame makes one
     // temporary score variable; a model with several scores (one per
     // equation) clears this and makes its own in before_rules.

@@ -304,8 +304,11 @@ int vce_opts_parse(syntax_ctx *ctx, vce_work *w, int score_min, const char *scor
     }
     // 5. A cluster variable implies robust.
     if (w->cluster_var) w->robust = 1;
-    // 6. The score variable (under by, on the last group's pass only).
+    // 6. The score variable (under by, on the last group's pass only);
+    // score_min 0 leaves the option to the estimator.
     w->score_var = 0;
+    w->has_score = 0;
+    if (score_min <= 0) return interp.break_flag ? 1 : 0;
     char text[129];
     if (!opt_string_arg(tok, ctx, score_name ? score_name : "score", score_min, text, sizeof text, 1)) return 9710;
     if (text[0] && (interp.by_phase == 0 || interp.by_last_group)) {

@@ -41,7 +41,8 @@ struct vce_work {
 };
 
 // robust, cluster() and the score option (name score_name, abbreviated
-// to at least score_min characters) of a parsed command. Sampling weights
+// to at least score_min characters; 0: the estimator reads its own score
+// option) of a parsed command. Sampling weights
 // imply robust (the context's weights become analytic for the estimator);
 // norobust with them gives 403. The score variable is made as a double of
 // missing values. 0, 1 after Break, or a code.

@@ -1,0 +1,251 @@
+// The fit of _ologit and _oprobit after the rules check: the table of
+// outcome values, start values, the Newton-Raphson maximisation with the
+// serial or parallel evaluator, the scores and the robust variance, and the
+// results.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/ml/nr_maximize.h"
+#include "kernel/estimation/ologit/ologit.h"
+#include "kernel/estimation/regress/est_wald.h"
+#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/estimation/results/esample.h"
+#include "kernel/estimation/results/est_post_helpers.h"
+#include "kernel/estimation/results/est_state.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/estimation/vce/vce_sandwich.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/matrix/mat_ops.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/syntax_ctx.h"
+
+namespace {
+
+constexpr int STRIPE_KIND = 49;
+constexpr double MISS = 0x1p1023;
+
+// The outcome values of the sample in ascending order with their weighted
+// frequencies, then the proportions. 0, 149 or 908.
+int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
+{
+    const syntax_ctx *sc = &interp.syntax;
+    const int ms = setting_matsize();
+    tab->count = 0;
+    double total = 0;
+    const dsa_store *s = dsa_sys.cur;
+    auto cell = [s](const char *rec, int var) { return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]); };
+    const int marker = touse.touse_outcome_var, y_var = sc->varlist[0], w_var = touse.touse_weight_var;
+    for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
+        const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+        if (cell(rec, marker) == 0) continue;
+        const double w = ctx->weighted ? cell(rec, w_var) : 1.0;
+        const double y = cell(rec, y_var);
+        int at = 0;
+        while (at < tab->count && tab->value[at] < y) ++at;
+        if (at == tab->count || tab->value[at] != y) {
+            if (tab->count >= OLOGIT_MAX_CATS) return err_report(149);
+            for (int j = tab->count; j > at; --j) {
+                tab->value[j] = tab->value[j - 1];
+                tab->proportion[j] = tab->proportion[j - 1];
+            }
+            tab->value[at] = y;
+            tab->proportion[at] = 0;
+            ++tab->count;
+            if (sc->var_count + tab->count > ms) return err_report(908);
+        }
+        tab->proportion[at] += w;
+        total += w;
+    }
+    for (int j = 0; j < tab->count; ++j) tab->proportion[j] /= total;
+    return 0;
+}
+
+// The cut points of the model without regressors: the inverse distribution
+// function of the cumulative proportions.
+void start_values(bool probit, const ologit_cat_table *tab, double *kappa)
+{
+    double c = 0;
+    for (int j = 0; j + 1 < tab->count; ++j) {
+        c += tab->proportion[j];
+        if (probit) kappa[j] = bif_invnormal(c);
+        else if (c >= 1) kappa[j] = 99;
+        else if (!(c / (1 - c) > 0)) kappa[j] = MISS;
+        else kappa[j] = std::log(c / (1 - c));
+    }
+}
+
+// "colnames": the regressors, then _cut1 ... _cutm in the same unnamed
+// equation.
+int build_stripe(int k, int m)
+{
+    syntax_ctx *sc = &interp.syntax;
+    const int saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_EST;
+    ms_drop("colnames", STRIPE_KIND, 0);
+    ms_stripe *cn = ms_create("colnames", STRIPE_KIND, std::max(k + m, 1));
+    int rc = cn ? ms_append_varlist(sc, cn, nullptr, 1, k + 1, 0) : 950;
+    for (int j = 1; j <= m && !rc; ++j) {
+        char name[32];
+        std::snprintf(name, sizeof name, "_cut%d", j);
+        rc = ms_append(cn, nullptr, 0, "", name);
+    }
+    matst.matrix_class = saved;
+    return rc ? (rc == 1 ? 1 : 950) : 0;
+}
+
+// The parallel evaluator and the plan it runs on.
+struct plan_call {
+    const est_frame_threads *plan;
+};
+
+// Puts the plan's thread count back in force before every evaluation: the
+// maximiser's Hessian inversion between evaluations partitions its own
+// work and leaves its own thread count in par.threads.
+int plan_eval(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv, int64_t n, void *p)
+{
+    const auto *call = static_cast<const plan_call *>(p);
+    par.threads = call->plan->threads;
+    return ologit_lnf_par(ctx, b, f, g, H, deriv, n, const_cast<int64_t *>(call->plan->list.data()));
+}
+
+// The evaluation at the start values (lnf0), the maximisation and the
+// scores on the plan's threads; the thread count is restored on every path.
+int maximise(mlk_context *ctx, int score_first, double *b, double *g, double *H, double *lnf0)
+{
+    est_frame_threads plan;
+    if (int rc = est_frame_threads_begin(&plan, par_thresholds.MIN_ORDPL)) return rc;
+    const int64_t n = static_cast<int64_t>(plan.list.size());
+    plan_call call{&plan};
+    int rc = plan.parallel ? plan_eval(ctx, b, lnf0, g, H, 0, n, &call) : ologit_lnf(ctx, b, lnf0, g, H, 0);
+    if (!rc) rc = plan.parallel ? nr_maximize_ex(0, ctx, plan_eval, b, g, H, n, &call)
+                                : nr_maximize(0, ctx, ologit_lnf, b, g, H);
+    if (!rc && score_first) {
+        if (plan.parallel) {
+            par.threads = plan.threads;
+            rc = ologit_scores_par(score_first, ctx, b, n, plan.list.data());
+        } else {
+            rc = ologit_scores(score_first, ctx, b);
+        }
+    }
+    est_frame_threads_end(&plan);
+    return rc;
+}
+
+// e(k_cat) and e(cat). 0, 950 or the Break flag.
+int post_categories(const ologit_cat_table *tab)
+{
+    const int K = tab->count;
+    eret_set_scalar("k_cat", K, RESULT_VISIBLE);
+    matst.matrix_class = MAT_CLASS_E;
+    int rc = mat_store("cat", MAT_FULL, tab->value, K, 0, 0, 0, K - 1) ? 0 : 950;
+    if (!rc) rc = ms_set_default("cat", MAT_CLASS_E, 0, "r");
+    if (!rc) rc = ms_set_default("cat", MAT_CLASS_E, 1, "c");
+    if (!rc && interp.break_flag) rc = interp.break_flag;
+    if (rc) mat_drop_with_stripes("cat", MAT_CLASS_E);
+    matst.matrix_class = MAT_CLASS_EST;
+    return rc;
+}
+
+}  // namespace
+
+int ologit_fit(est_frame_run_state *run)
+{
+    mlk_context *ctx = &run->ctx;
+    auto *o = static_cast<ologit_options *>(run->model);
+    syntax_ctx *sc = &interp.syntax;
+    const bool probit = !o->logit;
+    // The constant took part in the rules check only.
+    ctx->has_cons = 0;
+    const int k = sc->var_count - 1;
+    ctx->k_x = k;
+    // The outcome values.
+    ologit_cat_table &tab = o->tab;
+    ctx->model_data = &tab;
+    if (int rc = tabulate(ctx, &tab)) return rc;
+    const int K = tab.count;
+    // One value has no cut point: nothing to fit.
+    if (K < 2) return err_report(148);
+    const int m = K - 1, n = k + m;
+    ctx->k = n;
+    ctx->k_aux = m;
+    ctx->k_eq = 1;
+    // Score variables: the user's, or temporary ones for the robust variance.
+    int score_first = 0;
+    if (int rc = score_vars_make(&score_first, run->robust, K, o->score_text, 1)) return rc;
+    // Working arrays of the matsize stride.
+    const int ms = setting_matsize();
+    std::vector<double> b, g, H;
+    try {
+        b.assign(static_cast<size_t>(ms), 0.0);
+        g.assign(static_cast<size_t>(ms), 0.0);
+        H.assign(static_cast<size_t>(ms) * static_cast<size_t>(ms), 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    start_values(probit, &tab, b.data() + k);
+    double lnf0 = 0;
+    if (int rc = maximise(ctx, score_first, b.data(), g.data(), H.data(), &lnf0)) return rc;
+    // The start values are the estimates of the model without regressors,
+    // so without an offset this is its log likelihood.
+    const double ll_0 = lnf0 < MISS && std::isfinite(lnf0) ? -lnf0 : MISS;
+    ctx->ll_0 = ll_0;
+    // The regressors' means from the rules check; the cut points have none.
+    matst.matrix_class = MAT_CLASS_EST;
+    std::vector<double> means(static_cast<size_t>(ms) + 1, MISS);
+    if (k > 0) mat_copy_out("mns", means.data(), ms + 1);
+    for (int j = k; j < n; ++j) means[static_cast<size_t>(j)] = MISS;
+    eret_clear(0);
+    matst.matrix_class = MAT_CLASS_EST;
+    if (!mat_store("VCE", MAT_SYMMETRIC, H.data(), ms, 0, n - 1, 0, n - 1)) return 950;
+    if (!mat_store("mns", MAT_FULL, means.data(), n, 0, 0, 0, n - 1)) return 950;
+    if (!mat_store("_b", MAT_FULL, b.data(), n, 0, 0, 0, n - 1)) return 950;
+    if (int rc = build_stripe(k, m)) return rc;
+    // The saved context and table.
+    if (int rc = est_frame_save_context(ctx)) return rc;
+    if (int rc = est_store_record("oprobit", &tab, sizeof tab, n)) return rc;
+    est_post_ml_scalars(0, ctx->N, ll_0, ctx->ll, k, -1, MISS, ctx->offset_var, ctx->status);
+    if (run->robust) {
+        if (int rc = ologit_robust(ctx, score_first, run->vce.cluster_var, b.data(), H.data())) return rc;
+    } else if (ctx->offset_var > 0) {
+        std::vector<int32_t> exclude;
+        for (int j = k; j < n; ++j) exclude.push_back(j);
+        exclude.push_back(-1);
+        int rank = 0;
+        double chi2 = MISS;
+        est_wald_chi2(&rank, &chi2, -1, n, exclude.data(), b.data(), H.data());
+        matst.matrix_class = MAT_CLASS_EST;
+        if (int rc = est_post_wald(rank, chi2)) return rc;
+    }
+    if (int rc = post_categories(&tab)) return rc;
+    // The score variables outlive the command (under by, from the last group).
+    if (o->score_text[0]) {
+        if (interp.by_phase == 0 || interp.by_last_group)
+            interp.committed_vars = std::max(interp.committed_vars, score_first + K - 1);
+        est_post_scorevars(score_first, K);
+    }
+    est.est_state = ctx->model;
+    est.est_fv_stripe_flag = 0;
+    eret_set_macro("properties", "b V", RESULT_VISIBLE);
+    eret_set_macro("predict", probit ? "oprobi_p" : "ologit_p", RESULT_VISIBLE);
+    eret_set_macro("crittype", ctx->crittype[0] ? ctx->crittype : "log likelihood", RESULT_HIDDEN);
+    if (int rc = est_post_cmd(probit ? "oprobit" : "ologit", ctx->depvar)) return rc;
+    eret_set_scalar("N_cd", static_cast<double>(ctx->est_counts[OLOGIT_DETERMINED]), RESULT_VISIBLE);
+    return 0;
+}

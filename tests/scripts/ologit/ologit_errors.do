@@ -1,0 +1,60 @@
+* The errors of _ologit and _oprobit, and the return code 430 of a fit that
+* did not converge.
+include ologit_fixture.inc
+* No results yet, or those of the other model: 301.
+capture noisily _ologit
+display _rc
+quietly _oprobit y x1 x2
+capture noisily _ologit
+display _rc
+* or belongs to _ologit; fit options in a replay.
+capture noisily _oprobit y x1 x2, or
+display _rc
+capture noisily _oprobit, robust
+display _rc
+capture noisily _oprobit, iterate(3)
+display _rc
+* A replay under by.
+generate byte h = _n > 20
+sort h
+capture noisily by h: _oprobit
+display _rc
+* One value has no cut point: 148.
+generate byte one = 7
+capture noisily _ologit one x1 x2
+display _rc
+capture noisily _ologit y x1 x2 if y == 3
+display _rc
+* 50 values are accepted, a 51st is refused.
+set obs 51
+replace x1 = _n/10
+generate byte v = _n
+capture noisily _ologit v x1 if _n <= 50, iterate(0)
+display _rc " " e(k_cat)
+capture noisily _ologit v x1
+display _rc
+drop in 41/51
+drop v
+* The varlist and the values must fit in matsize.
+set matsize 12
+generate byte v11 = mod(_n, 11)
+capture noisily _ologit v11 x1, iterate(0)
+display _rc
+capture noisily _ologit v11 x1 x2, iterate(0)
+display _rc
+set matsize 400
+* iterate(1): the display with its note, then 430; also with nocoef and
+* quietly.
+_ologit y x1 x2, iterate(1) table
+capture noisily _ologit y x1 x2, iterate(1) nocoef
+display _rc
+capture quietly _oprobit y x1 x2, iterate(1)
+display _rc
+* The replay of such results still reports 430.
+capture noisily _oprobit, nocoef
+display _rc
+* Under by every group is fitted and shown; 430 comes after the last one.
+capture noisily by h: _ologit y x1 x2, iterate(1) nolog
+display _rc
+capture noisily by h: _ologit y x1 x2, nolog
+display _rc
