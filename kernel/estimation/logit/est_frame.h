@@ -30,6 +30,7 @@ struct est_frame_run_state {
     bool fit = false;         // a varlist was given
     bool robust = false;      // robust variance (robust, cluster() or pweights)
     bool user_score = false;  // the user asked for a score variable
+    int32_t mark_var_s = 0;   // a further variable the sample marking requires (a string must be non-empty)
     double level = 0;         // the confidence level of the table, 0 for the setting
     void *model = nullptr;    // the model's own options and state
 };
@@ -51,6 +52,10 @@ struct est_frame_model {
     // temporary score variable; a model with several scores (one per
     // equation) clears this and makes its own in before_rules.
     bool single_score = true;
+    // The model reads the variance options (vce_opts_parse) and the
+    // constant switch; a model without them clears these.
+    bool vce_options = true;
+    bool constant_option = true;
     // The display options, read on every run before level(); 0 or a code.
     int (*display_options)(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run) = nullptr;
     // The model's own fit options, read after the iteration options; 0 or a code.
