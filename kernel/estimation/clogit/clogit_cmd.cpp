@@ -88,8 +88,20 @@ int fit_options(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run)
     return 0;
 }
 
+// The sample is marked without its count check: no observation is "no
+// observations", one is "insufficient observations", both ending the fit
+// with 2000 before the rules check.
 int before_rules(est_frame_run_state *run)
 {
+    const int64_t n = interp.syntax.obs_count;
+    if (n == 0) {
+        err_report(2000);
+        return -1;
+    }
+    if (n == 1) {
+        disp_text_at(LEVEL_TEXT, "insufficient observations\n");
+        return -1;
+    }
     run->ctx.has_cons = 1;
     run->ctx.keep_collinear = 0;
     return 0;
@@ -299,6 +311,7 @@ int cmd_clogit(int)
     m.offset_min = 3;
     m.vce_options = false;
     m.constant_option = false;
+    m.mark_nocheck = true;
     m.single_score = false;
     m.display_options = display_options;
     m.fit_options = fit_options;

@@ -63,7 +63,11 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     mlk_context *ctx = &run->ctx;
     if (int rc = syntax_tsop_to_temp(sc)) return rc;
     if (run->robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
-    if (int rc = touse_mark(sc, 1, 3, run->vce.cluster_var, run->mark_var_s, ctx->offset_var)) return rc < 0 ? 2000 : rc;
+    const uint8_t nocheck = touse.touse_nocheck;
+    if (m->mark_nocheck) touse.touse_nocheck = 1;
+    const int mark_rc = touse_mark(sc, 1, 3, run->vce.cluster_var, run->mark_var_s, ctx->offset_var);
+    touse.touse_nocheck = nocheck;
+    if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
     if (m->single_score && run->robust && !run->vce.score_var) {
         const int v = fv_delete_var_new(ST_DOUBLE);
         if (v < 0) return -v;

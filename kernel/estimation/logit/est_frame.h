@@ -56,6 +56,9 @@ struct est_frame_model {
     // constant switch; a model without them clears these.
     bool vce_options = true;
     bool constant_option = true;
+    // The sample marking leaves the observation count to the model (which
+    // reports too few observations itself).
+    bool mark_nocheck = false;
     // The display options, read on every run before level(); 0 or a code.
     int (*display_options)(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run) = nullptr;
     // The model's own fit options, read after the iteration options; 0 or a code.
