@@ -3,6 +3,7 @@
 #include "kernel/estimation/clogit/clogit_groups.h"
 #include "kernel/estimation/clogit/clogit_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -55,15 +56,63 @@ int new_temp()
     return v;
 }
 
+// -1, 0 or 1 as the group value of observation a sorts before, with or
+// after that of b (numbers as doubles, strings by their bytes).
+int group_order(const group_compare &c, int64_t a, int64_t b)
+{
+    if (!c.is_string) {
+        const double x = cell(c.s, c.var, a), y = cell(c.s, c.var, b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    int64_t la = 0, lb = 0;
+    bool ba = false, bb = false;
+    const char *pa = dsa_str_cell_bytes(c.s, c.var, static_cast<uint64_t>(a), &la, &ba);
+    const char *pb = dsa_str_cell_bytes(c.s, c.var, static_cast<uint64_t>(b), &lb, &bb);
+    const int r = std::memcmp(pa, pb, static_cast<size_t>(std::min(la, lb)));
+    if (r) return r < 0 ? -1 : 1;
+    return la < lb ? -1 : la > lb ? 1 : 0;
+}
+
+// When the sample already lies in group order, the sort by group, outcome
+// indicator and observation number is a stable partition of every group
+// (outcome 0 first): done in place, without the sort and its temporaries.
+// False (nothing changed) when the groups are not in order.
+bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type gt = s->typ[in->group_var - 1];
+    const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
+    std::vector<int64_t> &obs = out->obs;
+    const size_t n = obs.size();
+    for (size_t i = 1; i < n; ++i)
+        if (group_order(cmp, obs[i - 1], obs[i]) > 0) return false;
+    std::vector<int64_t> pos;
+    size_t first = 0;
+    while (first < n) {
+        size_t end = first + 1;
+        while (end < n && group_order(cmp, obs[first], obs[end]) == 0) ++end;
+        pos.clear();
+        size_t at = first;
+        for (size_t i = first; i < end; ++i) {
+            if (cell(s, in->y_var, obs[i]) != 0) pos.push_back(obs[i]);
+            else obs[at++] = obs[i];
+        }
+        for (int64_t o : pos) obs[at++] = o;
+        first = end;
+    }
+    return true;
+}
+
 // A: the sample's observations in position order.
 int arrange(clogit_setup *in, clogit_layout *out)
 {
     const syntax_ctx *sc = &interp.syntax;
     const int64_t lo = sc->first, hi = sc->last;
+    const dsa_store *ds = dsa_sys.cur;
     try {
         out->obs.clear();
         for (int64_t obs = lo; obs <= hi; ++obs)
-            if (expr_cell_number(touse.touse_outcome_var, obs) != 0) out->obs.push_back(obs);
+            if (cell(ds, touse.touse_outcome_var, obs) != 0) out->obs.push_back(obs);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
@@ -73,6 +122,12 @@ int arrange(clogit_setup *in, clogit_layout *out)
         return -1;
     }
     if (in->sorted) return 0;
+    dsa_store *s = dsa_sys.cur;
+    try {
+        if (grouped_in_order(in, out)) return 0;
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
     // The sort keys: the group, the outcome indicator and (stable) the
     // observation number; the index variable holds the positions.
     const int index_var = new_temp();
@@ -84,7 +139,6 @@ int arrange(clogit_setup *in, clogit_layout *out)
         tie_var = new_temp();
         if (tie_var < 0) return -tie_var;
     }
-    dsa_store *s = dsa_sys.cur;
     for (int64_t i = 0; i < n; ++i) {
         const int64_t obs = out->obs[static_cast<size_t>(i)];
         dsa_put_double(s, index_var, static_cast<uint64_t>(i + 1), static_cast<double>(obs));
