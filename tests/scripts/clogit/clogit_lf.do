@@ -40,6 +40,10 @@ _clogit_lf y x1 x2, group(g) beta(B) lnf(L) h(H) sorted
 display "sorted " (reldif(L, ref_lf_lnf) < 1e-12) " " (mreldif(H, ref_lf_H) < 1e-12)
 capture matrix list G
 display _rc
+* Data out of group order are sorted first.
+sort x1 x2
+_clogit_lf y x1 x2, group(g) beta(B) lnf(L) grad(G)
+display "unsorted " (reldif(L, ref_lf_lnf) < 1e-12) " " (mreldif(G, ref_lf_g) < 1e-12)
 * An lnf() name held by a matrix becomes the scalar.
 matrix L = (1, 2)
 _clogit_lf y x1 x2, group(g) beta(B) lnf(L)
