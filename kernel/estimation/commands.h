@@ -14,7 +14,15 @@ int cmd_pctile(int arg);
 //     expand noskipline noautobase offset(varname) touse(varname)]
 int cmd_rmcoll(int arg);
 
+// ---- fft/ ----
+// fft varname [varname] [if] [in], generate(newvar newvar) [idft n(#)]
+int cmd_fft(int arg);
+
 // ---- factor/ ----
+// factor_cmd8 [varlist] [if] [in] [, pf ml ipf citerate(#) pc noconstant
+//     covariance pcf factors(#) mineigen(#) protect(#) random noformat means
+//     notableout ml-iteration-options]; without a varlist the replay.
+int cmd_factor8(int arg);
 // rotate_cmd8 [, varimax promax[(#)] horst factors(#) ltolerance(#) trace]
 int cmd_rotate8(int arg);
 // _rotate_mat Ain Lout Tout [, varimax promax[(#)] horst kaiser ltolerance(#) trace]
@@ -31,6 +39,12 @@ int cmd_clogit_lf(int arg);
 // ---- logit/ ----
 // _logit (arg 1) and _probit (arg 0).
 int cmd_logit(int arg);
+
+// ---- mlogit/ ----
+// _mlogit depvar [indepvars] [if] [in] [weight] [, baseoutcome(#)
+//     constraints(clist) rrr robust cluster(varname) score(newvars|stub*)
+//     noconstant collinear level(#) notable iteration options]
+int cmd_mlogit(int arg);
 
 // ---- ml/ ----
 // mlmatbysum scalarname matrixname a b [c] [if], by(varname) [eq(#[,#])]

@@ -21,6 +21,7 @@
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/estimation/rmcoll_seams.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/results/stored_results.h"

@@ -312,6 +312,7 @@ int cmd_clogit(int)
     m.vce_options = false;
     m.constant_option = false;
     m.mark_nocheck = true;
+    m.post_means = false;
     m.single_score = false;
     m.display_options = display_options;
     m.fit_options = fit_options;

@@ -107,7 +107,7 @@ int rotate_engine(const factor_results &rec, const double *Ld0, bool display, ro
 {
     engine e;
     e.p = rec.nvars;
-    e.r = rec.nretained;
+    e.r = rec.k_f;
     e.k = rec.nrotate;
     const int p = e.p, r = e.r;
     e.Ld.assign(Ld0, Ld0 + static_cast<size_t>(p) * r);
@@ -231,6 +231,9 @@ int rotate_engine(const factor_results &rec, const double *Ld0, bool display, ro
             for (int j = 0; j < k; ++j) e.L[i * k + j] *= h[i];
     }
     if (e.V.empty()) e.V = identity(k);
+    // A single factor is not iterated on: its work matrix is the k x k zero
+    // matrix, so that every result of the rotation can be stored.
+    if (e.A.empty()) e.A.assign(static_cast<size_t>(k) * k, 0.0);
     out->k = k;
     out->criterion = d;
     out->L = std::move(e.L);
@@ -297,9 +300,9 @@ int display_rotated(const factor_results &rec)
         const int end = first + 6 < k ? first + 6 : k;
         const bool last = end == k;
         const bool here = last && uniq && end - first < 6;
-        if (int rc = factor_display_loadings(&rec, 1, first, end, here, "L")) return rc;
+        if (int rc = factor_display_loadings(&rec, 1, first, end, here)) return rc;
         if (last && uniq && !here)
-            if (int rc = factor_display_loadings(&rec, 1, end, end, true, "L")) return rc;
+            if (int rc = factor_display_loadings(&rec, 1, end, end, true)) return rc;
     }
     win_poll(winpoll.pollrate[0]);
     return interp.break_flag;
@@ -325,15 +328,15 @@ int cmd_rotate8(int)
         disp_kmcl_at(LEVEL_ERROR, "{p}factors() must be greater than 0{p_end}\n");
         return 198;
     }
-    rec.nrotate = nf == INT32_MIN || nf > rec.nretained ? rec.nretained : nf;
+    rec.nrotate = nf == INT32_MIN || nf > rec.k_f ? rec.k_f : nf;
     rec.rotated = 0;
 
     matst.matrix_class = MAT_CLASS_EST;
     matrix_handle ld;
-    if (!mat_lookup("Ld", &ld) || ld.rows != rec.nvars || ld.cols < rec.nretained) return err_report(301);
-    mat Ld(static_cast<size_t>(rec.nvars) * rec.nretained);
+    if (!mat_lookup("Ld", &ld) || ld.rows != rec.nvars || ld.cols < rec.k_f) return err_report(301);
+    mat Ld(static_cast<size_t>(rec.nvars) * rec.k_f);
     for (int i = 0; i < rec.nvars; ++i)
-        for (int j = 0; j < rec.nretained; ++j) Ld[i * rec.nretained + j] = mat_el(&ld, i, j);
+        for (int j = 0; j < rec.k_f; ++j) Ld[i * rec.k_f + j] = mat_el(&ld, i, j);
 
     rotation_out out;
     if (int rc = rotate_engine(rec, Ld.data(), true, &out)) return rc;
@@ -392,7 +395,7 @@ int cmd_rotate_mat(int)
     read_rotation_options(&tok, sc, &rec, true);
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
     rec.nvars = p;
-    rec.nretained = rec.nrotate = k;
+    rec.k_f = rec.nrotate = k;
     rec.rotated = 0;
 
     // The rotation works on its own copies: the current estimation results

@@ -21,7 +21,7 @@ struct rotation_out {
 };
 
 // The engine on the loadings Ld (p x r row-major) and the record's options
-// (nvars, nretained, nrotate, rotation, power, horst, ltolerance, trace).
+// (nvars, k_f, nrotate, rotation, power, horst, ltolerance, trace).
 // With display, the note on an attempt with fewer factors is printed. A
 // variable whose loadings are all 0 is left unnormalised. 0, or 1 after
 // Break.

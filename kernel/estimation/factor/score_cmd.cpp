@@ -104,7 +104,7 @@ int cmd_score8(int)
     }
 
     int n = sc->var_count;
-    const int e = rec.userotated ? rec.nrotate : rec.nretained;
+    const int e = rec.userotated ? rec.nrotate : rec.k_f;
     int m = e;
     rec.scorevars = n > 0;
     if (n != e && n > 0) {
@@ -187,7 +187,7 @@ int cmd_score8(int)
 
     for (int first = 0; first < m; first += 6) {
         const int end = first + 6 < m ? first + 6 : m;
-        if (int rc = factor_display_loadings(&rec, 2, first, end, false, "B")) return rc;
+        if (int rc = factor_display_loadings(&rec, 2, first, end, false)) return rc;
     }
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) return interp.break_flag;

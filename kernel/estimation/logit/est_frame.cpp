@@ -84,7 +84,7 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
         est_post_scorevars(run->vce.score_var, 1);
     }
     if (int rc = est_rules_to_matrix(1)) return rc;
-    return est_means_to_matrix(1);
+    return m->post_means ? est_means_to_matrix(1) : 0;
 }
 
 }  // namespace
@@ -155,20 +155,89 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     return m->display(&run);
 }
 
+namespace {
+
+// The observations of the sample (marker above 0) in order, gathered in
+// pieces on several threads: each piece counts its own, the counts give
+// every piece its place, and each piece writes its observations there.
+struct list_job {
+    int64_t first;
+    int marker;
+    std::vector<int64_t> *counts;
+    int64_t *out;  // null in the counting pass
+    const int64_t *starts;
+};
+
+void list_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    const list_job *j = static_cast<const list_job *>(data);
+    if (!j->out) {
+        int64_t c = 0;
+        for (int64_t o = j->first + lo; o < j->first + hi; ++o)
+            if (expr_cell_number(j->marker, o) > 0) ++c;
+        (*j->counts)[static_cast<size_t>(piece)] = c;
+        return;
+    }
+    int64_t *at = j->out + j->starts[piece];
+    for (int64_t o = j->first + lo; o < j->first + hi; ++o)
+        if (expr_cell_number(j->marker, o) > 0) *at++ = o;
+}
+
+int sample_list(std::vector<int64_t> *list)
+{
+    const syntax_ctx *sc = &interp.syntax;
+    const int64_t n = sc->last - sc->first + 1;
+    const int marker = touse.touse_outcome_var;
+    int64_t chunk = n;
+    bool parallel = false;
+    if (n > 0) par_partition(n, par_thresholds.MIN_MARK, &chunk, &parallel);
+    const int32_t threads = par.threads;
+    par.threads = par_processors();
+    if (!parallel || threads < 2) {
+        try {
+            list->reserve(static_cast<size_t>(n > 0 ? n : 0));
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
+        for (int64_t obs = sc->first; obs <= sc->last; ++obs)
+            if (expr_cell_number(marker, obs) > 0) list->push_back(obs);
+        return 0;
+    }
+    const int64_t pieces = (n + chunk - 1) / chunk;
+    std::vector<int64_t> counts, starts;
+    try {
+        counts.assign(static_cast<size_t>(pieces), 0);
+        starts.assign(static_cast<size_t>(pieces), 0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    list_job job{sc->first, marker, &counts, nullptr, nullptr};
+    par_for_chunks(n, chunk, threads, list_piece, &job);
+    int64_t total = 0;
+    for (int64_t k = 0; k < pieces; ++k) {
+        starts[static_cast<size_t>(k)] = total;
+        total += counts[static_cast<size_t>(k)];
+    }
+    try {
+        list->resize(static_cast<size_t>(total));
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    job.out = list->data();
+    job.starts = starts.data();
+    par_for_chunks(n, chunk, threads, list_piece, &job);
+    return 0;
+}
+
+}  // namespace
+
 int est_frame_threads_begin(est_frame_threads *t, int64_t min_chunk)
 {
     t->list.clear();
     t->threads = 1;
     t->parallel = false;
     if (par_processors() == 1) return 0;
-    const syntax_ctx *sc = &interp.syntax;
-    try {
-        t->list.reserve(static_cast<size_t>(sc->last - sc->first + 1));
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
-    for (int64_t obs = sc->first; obs <= sc->last; ++obs)
-        if (expr_cell_number(touse.touse_outcome_var, obs) > 0) t->list.push_back(obs);
+    if (int rc = sample_list(&t->list)) return rc;
     int64_t chunk = 0;
     bool parallel = false;
     par_partition(static_cast<int64_t>(t->list.size()), min_chunk, &chunk, &parallel);

@@ -59,6 +59,10 @@ struct est_frame_model {
     // The sample marking leaves the observation count to the model (which
     // reports too few observations itself).
     bool mark_nocheck = false;
+    // The regressors' means as e(mns) after the fit (single-equation
+    // models; a model whose parameters are not the regressors' columns
+    // clears this).
+    bool post_means = true;
     // The display options, read on every run before level(); 0 or a code.
     int (*display_options)(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run) = nullptr;
     // The model's own fit options, read after the iteration options; 0 or a code.

@@ -20,6 +20,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
@@ -149,28 +150,26 @@ int set_aside(syntax_ctx *ctx, int j, float b, int64_t *count)
     return 0;
 }
 
-int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
+// The smallest and largest value (as a float) of columns 1..m among the
+// failures (lo/hi[j]) and the successes (lo/hi[ms + j]) of the sample, and
+// the count of each outcome. Minima, maxima and counts do not depend on the
+// order of the observations, so plain columns are scanned in pieces on
+// several threads and the pieces merged; other columns (factor-variable
+// designs) are read in one serial pass.
+template <class InModel>
+int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel &in_model, int64_t n[2], float *lo,
+                     float *hi)
 {
-    const int ms = setting_matsize();
-    std::vector<float> lo, hi;
-    try {
-        lo.resize(static_cast<size_t>(2 * ms));
-        hi.resize(static_cast<size_t>(2 * ms));
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
+    const dsa_store *s = dsa_sys.cur;
+    const int64_t nobs = ctx->last - ctx->first + 1;
+    int64_t chunk = nobs;
+    bool parallel = false;
+    if (!design_mode(ctx) && par_processors() > 1 && nobs > 0) {
+        par_partition(nobs, par_thresholds.MIN_MARK, &chunk, &parallel);
+        parallel = parallel && par.threads > 1;
+        if (!parallel) par.threads = par_processors();
     }
-    dsa_store *s = dsa_sys.cur;
-    const int mv = touse.touse_outcome_var;
-    // A factor-variable list gives its design columns; those marked omitted
-    // (base levels, o. marks, earlier perfect predictors) are not in the
-    // model and are not looked at.
-    const fvlist *fv = design_mode(ctx) ? ctx->fvlist : nullptr;
-    auto in_model = [&](int j) { return !fv || !fv->ivars[j]->omitted; };
-    for (;;) {
-        const int m = xpx_column_count(ctx) - 1;
-        if (m < 1 && !mctx->has_cons) return err_report(102);
-        for (int i = 0; i < 2 * ms; ++i) lo[static_cast<size_t>(i)] = 1e30f, hi[static_cast<size_t>(i)] = -1e30f;
-        int64_t n[2] = {0, 0};
+    if (!parallel) {
         for (int64_t o = ctx->first; o <= ctx->last; ++o) {
             if (poll(o)) return interp.break_flag;
             const double mark = dsa_get_double(s, mv, static_cast<uint64_t>(o));
@@ -185,6 +184,98 @@ int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
                 if (x > hi[at]) hi[at] = x;
             }
         }
+        return 0;
+    }
+    // One slot per piece: the counts and the extremes of both outcomes.
+    struct piece_slot {
+        int64_t n[2] = {0, 0};
+        std::vector<float> lo, hi;
+    };
+    struct scan_job {
+        const syntax_ctx *ctx;
+        const dsa_store *s;
+        int mv, m, ms;
+        const std::vector<char> *used;
+        std::vector<piece_slot> *slots;
+    };
+    const int64_t pieces = (nobs + chunk - 1) / chunk;
+    std::vector<piece_slot> slots;
+    std::vector<char> used(static_cast<size_t>(m) + 1, 0);
+    try {
+        slots.resize(static_cast<size_t>(pieces));
+        for (piece_slot &p : slots) {
+            p.lo.assign(static_cast<size_t>(2 * (m + 1)), 1e30f);
+            p.hi.assign(static_cast<size_t>(2 * (m + 1)), -1e30f);
+        }
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    for (int j = 1; j <= m; ++j) used[static_cast<size_t>(j)] = in_model(j) ? 1 : 0;
+    scan_job job{ctx, s, mv, m, ms, &used, &slots};
+    par_for_chunks(nobs, chunk, par.threads, [](int64_t a, int64_t b, int32_t piece, void *data) {
+        const scan_job *jb = static_cast<const scan_job *>(data);
+        piece_slot &p = (*jb->slots)[static_cast<size_t>(piece)];
+        const int64_t base = jb->ctx->first;
+        const int w = jb->m + 1;
+        const dsa_store *st = jb->s;
+        const syntax_ctx *c = jb->ctx;
+        const bool ops = c->tsop_count > 0;
+        for (int64_t o = base + a; o < base + b; ++o) {
+            // The record's address once: plain columns are offsets into it.
+            const char *rec = dsa_record(st, static_cast<uint64_t>(o));
+            const double mark = dsa_cell_number(st->typ[jb->mv - 1], rec + st->off[jb->mv - 1]);
+            if (mark == 0) continue;
+            const int g = mark == 2 ? 1 : 0;
+            ++p.n[g];
+            for (int j = 1; j <= jb->m; ++j) {
+                if (!(*jb->used)[static_cast<size_t>(j)]) continue;
+                const int v = c->varlist[j];
+                const float x = static_cast<float>(ops && c->var_refs[j].op ? syntax_var_value(c, j, o)
+                                                                            : dsa_cell_number(st->typ[v - 1], rec + st->off[v - 1]));
+                const size_t at = static_cast<size_t>(g * w + j);
+                if (x < p.lo[at]) p.lo[at] = x;
+                if (x > p.hi[at]) p.hi[at] = x;
+            }
+        }
+    }, &job);
+    par.threads = par_processors();
+    const int w = m + 1;
+    for (const piece_slot &p : slots) {
+        n[0] += p.n[0];
+        n[1] += p.n[1];
+        for (int g = 0; g < 2; ++g)
+            for (int j = 1; j <= m; ++j) {
+                const size_t from = static_cast<size_t>(g * w + j), at = static_cast<size_t>(g * ms + j);
+                if (p.lo[from] < lo[at]) lo[at] = p.lo[from];
+                if (p.hi[from] > hi[at]) hi[at] = p.hi[from];
+            }
+    }
+    win_poll(winpoll.pollrate[0]);
+    return interp.break_flag;
+}
+
+int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
+{
+    const int ms = setting_matsize();
+    std::vector<float> lo, hi;
+    try {
+        lo.resize(static_cast<size_t>(2 * ms));
+        hi.resize(static_cast<size_t>(2 * ms));
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    const int mv = touse.touse_outcome_var;
+    // A factor-variable list gives its design columns; those marked omitted
+    // (base levels, o. marks, earlier perfect predictors) are not in the
+    // model and are not looked at.
+    const fvlist *fv = design_mode(ctx) ? ctx->fvlist : nullptr;
+    auto in_model = [&](int j) { return !fv || !fv->ivars[j]->omitted; };
+    for (;;) {
+        const int m = xpx_column_count(ctx) - 1;
+        if (m < 1 && !mctx->has_cons) return err_report(102);
+        for (int i = 0; i < 2 * ms; ++i) lo[static_cast<size_t>(i)] = 1e30f, hi[static_cast<size_t>(i)] = -1e30f;
+        int64_t n[2] = {0, 0};
+        if (int rc = outcome_extremes(ctx, mv, m, ms, in_model, n, lo.data(), hi.data())) return rc;
         if (n[0] + n[1] == 0) {
             err_report(2000);
             return -2;

@@ -102,7 +102,7 @@ protected:
     {
         factor_results rec;
         rec.nvars = P;
-        rec.nretained = rec.nrotate = retained;
+        rec.k_f = rec.nrotate = retained;
         rec.method = method;
         ASSERT_EQ(factor_results_write(rec), 0);
         std::vector<double> ld(P * retained);

@@ -23,7 +23,7 @@ factor_results record(int p, int k)
 {
     factor_results r;
     r.nvars = p;
-    r.nretained = r.nrotate = k;
+    r.k_f = r.nrotate = k;
     r.ltolerance = 1e-12;
     return r;
 }

@@ -1,0 +1,262 @@
+// The direct discrete Fourier transform; see fft_transform.h.
+#include "kernel/estimation/fft/fft_transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/interp_break.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+// The double at byte offset off of a record.
+inline double fft_load(const char *record, uint64_t off)
+{
+    double d;
+    std::memcpy(&d, record + off, sizeof d);
+    return d;
+}
+
+inline void fft_store(char *record, uint64_t off, double d) { std::memcpy(record + off, &d, sizeof d); }
+
+// Element k of the series is observation first + k. Its record is found
+// through the store's accessor; when all N records lie at one stride (one
+// segment of the store), fft_flat_rows finds them by that stride instead,
+// which spares the sums the lookup per element.
+struct fft_store_rows {
+    dsa_store *s;
+    int64_t first;
+    char *at(int64_t k) const { return dsa_record(s, static_cast<uint64_t>(first + k)); }
+};
+
+struct fft_flat_rows {
+    char *base;
+    uint64_t width;
+    char *at(int64_t k) const { return base + static_cast<uint64_t>(k) * width; }
+};
+
+// The value of variable var at element k, whatever its storage type.
+double fft_number(const dsa_store *s, int64_t first, int var, int64_t k)
+{
+    return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(first + k)));
+}
+
+// True when the records of elements 0 .. N - 1 follow each other at the
+// record width; *rc is the Break flag when a Break ended the test.
+bool fft_rows_are_flat(const fft_store_rows &a, int64_t N, int *rc)
+{
+    *rc = 0;
+    char *const base = a.at(0);
+    const uint64_t width = a.s->width;
+    for (int64_t k = 1; k < N; ++k) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
+            *rc = interp_break_flag();
+            return false;
+        }
+        if (a.at(k) != base + static_cast<uint64_t>(k) * width) return false;
+    }
+    return true;
+}
+
+// The twiddle factors: C_0 = 1, S_0 = 0, and for j = 1 .. h the cosine and
+// the signed sine of j w, mirrored to N - j with the sine negated. The
+// mirror is written before the entry itself, so that for an even N the
+// middle entry h keeps sign x sin(h w) (a tiny number, not 0).
+int fft_tables(const fft_store_rows &a, int64_t N, double sign, uint64_t oc, uint64_t os)
+{
+    const int64_t h = N / 2;
+    const double w = 6.283185307179586 / static_cast<double>(N);
+    char *r0 = a.at(0);
+    fft_store(r0, oc, 1.0);
+    fft_store(r0, os, 0.0);
+    for (int64_t j = 1; j <= h; ++j) {
+        if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
+        const double theta = static_cast<double>(j) * w;
+        const double c = std::cos(theta);
+        const double sn = std::sin(theta) * sign;
+        char *mirror = a.at(N - j);
+        fft_store(mirror, oc, c);
+        fft_store(mirror, os, -sn);
+        char *rj = a.at(j);
+        fft_store(rj, oc, c);
+        fft_store(rj, os, sn);
+    }
+    return 0;
+}
+
+// Folds the input variable into the work variable at offset of: for j = 1
+// .. h with r = N - j, first F_r = x_j - x_r, then F_j = x_j + x_r (so an
+// even N's middle entry ends as 2 x_h); F_0 = x_0.
+int fft_fold(const fft_store_rows &a, int64_t N, int var, uint64_t of)
+{
+    const int64_t h = N / 2;
+    for (int64_t j = 1; j <= h; ++j) {
+        if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
+        const int64_t r = N - j;
+        const double xj = fft_number(a.s, a.first, var, j);
+        const double xr = fft_number(a.s, a.first, var, r);
+        fft_store(a.at(r), of, xj - xr);
+        fft_store(a.at(j), of, xj + xr);
+    }
+    fft_store(a.at(0), of, fft_number(a.s, a.first, var, 0));
+    return 0;
+}
+
+// What the sums need besides the rows: the offsets of the tables, the
+// folded series and the outputs within a record, and the scalars.
+struct fft_sum_args {
+    int64_t N, m;
+    bool complex;
+    double xh, yh;   // the middle element of an even N, 0 for an odd one
+    uint64_t oc, os, of, og, ore, oim;
+};
+
+// Frequencies summed side by side: each step j reads the folded elements
+// j and N - j once for all of them. Every frequency keeps its own sums,
+// added in ascending j, so the grouping changes no result; it spares the
+// dataset's wide records most of the reads of the folded series.
+constexpr int FFT_GROUP = 16;
+// The twiddle factors a frequency needs lie far apart in the dataset (one
+// record each, records being wide): each step asks the processor for the
+// record this many steps ahead, so that the reads overlap.
+constexpr int64_t FFT_AHEAD = 16;
+
+inline void fft_prefetch(const char *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// The direct sums for frequencies 0 .. q - 1 and, for a real series, the
+// mirrored frequencies q .. m - 1.
+template <typename Rows>
+int fft_sums(const Rows &a, const fft_sum_args &g)
+{
+    const int64_t N = g.N, h = N / 2, m = g.m;
+    const bool complex = g.complex, even = N % 2 == 0;
+    const uint64_t oc = g.oc, os = g.os, of = g.of, og = g.og;
+    const double F0 = fft_load(a.at(0), of);
+    const double G0 = complex ? fft_load(a.at(0), og) : 0.0;
+    const int64_t q = !complex && m > h + 1 ? h + 1 : m;
+    double re[FFT_GROUP], im[FFT_GROUP];
+    int64_t p[FFT_GROUP], ahead[FFT_GROUP];
+    for (int64_t f0 = 0; f0 < q; f0 += FFT_GROUP) {
+        const int nf = static_cast<int>(std::min<int64_t>(FFT_GROUP, q - f0));
+        for (int b = 0; b < nf; ++b) {
+            re[b] = F0;
+            im[b] = G0;
+            p[b] = 0;
+            ahead[b] = (FFT_AHEAD * (f0 + b)) % N;
+        }
+        // The inner steps are polled in runs: one poll call per run stands
+        // for the run's steps (j and frequency), so the count between pumps
+        // is that of a poll per step.
+        const int64_t run = std::max<int64_t>(1, winpoll.pollrate[1] / nf);
+        for (int64_t j0 = 1; j0 <= h; j0 += run) {
+            const int64_t j1 = std::min(h, j0 + run - 1);
+            for (int64_t j = j0; j <= j1; ++j) {
+                const char *lo = a.at(j);
+                const char *hi = a.at(N - j);
+                if (j + FFT_AHEAD <= h) {
+                    fft_prefetch(a.at(j + FFT_AHEAD) + of);
+                    fft_prefetch(a.at(N - j - FFT_AHEAD) + of);
+                }
+                const double Fj = fft_load(lo, of), Fr = fft_load(hi, of);
+                if (complex) {
+                    const double Gj = fft_load(lo, og), Gr = fft_load(hi, og);
+                    for (int b = 0; b < nf; ++b) {
+                        p[b] += f0 + b;
+                        if (p[b] > N - 1) p[b] -= N;
+                        ahead[b] += f0 + b;
+                        if (ahead[b] > N - 1) ahead[b] -= N;
+                        fft_prefetch(a.at(ahead[b]) + oc);
+                        const char *t = a.at(p[b]);
+                        const double cb = fft_load(t, oc), sn = fft_load(t, os);
+                        const double dre = Fj * cb - Gr * sn;
+                        const double dim = Fr * sn + Gj * cb;
+                        re[b] = re[b] + dre;
+                        im[b] = im[b] + dim;
+                    }
+                } else {
+                    for (int b = 0; b < nf; ++b) {
+                        p[b] += f0 + b;
+                        if (p[b] > N - 1) p[b] -= N;
+                        ahead[b] += f0 + b;
+                        if (ahead[b] > N - 1) ahead[b] -= N;
+                        fft_prefetch(a.at(ahead[b]) + oc);
+                        const char *t = a.at(p[b]);
+                        const double cb = fft_load(t, oc), sn = fft_load(t, os);
+                        re[b] = re[b] + Fj * cb;
+                        im[b] = im[b] + Fr * sn;
+                    }
+                }
+            }
+            win_poll_n(winpoll.pollrate[1], static_cast<int32_t>((j1 - j0 + 1) * nf));
+            if (interp.break_flag) return interp_break_flag();
+        }
+        for (int b = 0; b < nf; ++b) {
+            // The middle element, counted twice by the folding, is taken
+            // off again with the input values themselves and the cosine of
+            // the last step.
+            double r = re[b], i = im[b];
+            if (even) {
+                const double cb = fft_load(a.at(p[b]), oc);
+                r = r - g.xh * cb;
+                if (complex) i = i - g.yh * cb;
+            }
+            char *out = a.at(f0 + b);
+            fft_store(out, g.ore, r);
+            fft_store(out, g.oim, i);
+        }
+    }
+    // A real series: the frequencies above h are the conjugates of those
+    // below, copied with the sign of the imaginary part flipped.
+    for (int64_t f = q; f < m; ++f) {
+        if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
+        const char *src = a.at(N - f);
+        char *dst = a.at(f);
+        fft_store(dst, g.ore, fft_load(src, g.ore));
+        fft_store(dst, g.oim, -fft_load(src, g.oim));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_vars &v)
+{
+    dsa_store *s = dsa_sys.cur;
+    const fft_store_rows a{s, first};
+    fft_sum_args g;
+    g.N = N;
+    g.m = m;
+    g.complex = v.y != 0;
+    g.oc = s->off[v.cos_tab - 1];
+    g.os = s->off[v.sin_tab - 1];
+    g.of = s->off[v.fold_re - 1];
+    g.og = s->off[v.fold_im - 1];
+    g.ore = s->off[v.out_re - 1];
+    g.oim = s->off[v.out_im - 1];
+    const int64_t h = N / 2;
+    const bool even = N % 2 == 0;
+
+    if (int rc = fft_tables(a, N, sign, g.oc, g.os)) return rc;
+    if (int rc = fft_fold(a, N, v.x, g.of)) return rc;
+    if (g.complex) {
+        if (int rc = fft_fold(a, N, v.y, g.og)) return rc;
+    }
+    // The input values of the middle element, read once before the sums.
+    g.xh = even ? fft_number(s, first, v.x, h) : 0.0;
+    g.yh = even && g.complex ? fft_number(s, first, v.y, h) : 0.0;
+    int rc = 0;
+    if (fft_rows_are_flat(a, N, &rc)) return fft_sums(fft_flat_rows{a.at(0), s->width}, g);
+    if (rc) return rc;
+    return fft_sums(a, g);
+}

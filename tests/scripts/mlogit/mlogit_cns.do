@@ -1,0 +1,54 @@
+* Linear constraints on _mlogit's parameters: each is reduced to a free
+* parameter and expanded again, so the maximiser works on fewer parameters
+* and e(b) and e(V) keep all of them. References: tests/ref/mlogit_ref.py.
+quietly run mlogit_fixture.values
+include mlogit_fixture.inc
+* The same coefficient of x1 in both equations: equal coefficients, a zero
+* variance of their difference, one degree of freedom less, the
+* constrained maximum and the constraint above the table.
+constraint 1 [1]x1 = [3]x1
+_mlogit y x1 x2, constraints(1)
+tempname b V C
+matrix `b' = e(b)
+matrix `V' = e(V)
+matrix `C' = e(Cns)
+display "b " (mreldif(`b', ref_c1_b) < 1e-7) " V " (mreldif(`V', ref_c1_V) < 1e-4) " ll " (reldif(e(ll), ref_c1_ll) < 1e-8)
+display %18.13f e(ll), e(df_m), [1]_b[x1] == [3]_b[x1]
+display "var of difference " (abs(`V'[1,1] + `V'[4,4] - 2*`V'[1,4]) < 1e-12)
+matrix list `C'
+* With robust variance: the sandwich of the constrained fit and the Wald
+* test of the non-constant parameters, whose variance has rank 3 (both
+* within 1e-4: the variance is the one at the last evaluated point).
+quietly _mlogit y x1 x2, constraints(1) robust
+matrix `V' = e(V)
+display "V " (mreldif(`V', ref_c1rob_V) < 1e-4) " chi2 " (reldif(e(chi2), ref_c1rob_chi2) < 1e-4) " " e(df_m) " `e(chi2type)'"
+* A constraint on one constant fixes it, with variance 0.
+constraint 2 [3]_cons = -5
+quietly _mlogit y x1 x2, constraints(2)
+matrix `b' = e(b)
+matrix `V' = e(V)
+display "b " (mreldif(`b', ref_c2_b) < 1e-7) " V " (mreldif(`V', ref_c2_V) < 1e-4) " ll " (reldif(e(ll), ref_c2_ll) < 1e-8)
+display [3]_b[_cons], `V'[6,6], e(df_m)
+* Both constraints, replayed with their lines.
+quietly _mlogit y x1 x2, constraints(1 2)
+_mlogit
+* Dependent constraints fail before any evaluation: the second is the first
+* again.
+constraint 3 [3]x1 = [1]x1
+capture noisily _mlogit y x1 x2, constraints(1 3)
+display _rc
+* Inconsistent constraints likewise.
+constraint 4 [1]x1 - [3]x1 = 1
+capture noisily _mlogit y x1 x2, constraints(1 4)
+display _rc
+* Results that fail before the fit leave nothing to replay.
+capture noisily _mlogit
+display _rc
+* A small coefficient beside a free parameter to pivot on.
+constraint 6 0.00005*[1]x2 + [3]x2 = 1
+quietly _mlogit y x1 x2, constraints(6)
+display reldif(0.00005*[1]_b[x2] + [3]_b[x2], 1) < 1e-12, e(df_m)
+* A constraint on a coefficient that is not in the model.
+constraint 7 [1]x9 = 0
+capture noisily _mlogit y x1 x2, constraints(7)
+display _rc
