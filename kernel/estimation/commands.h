@@ -30,6 +30,12 @@ int cmd_rotate_mat(int arg);
 // score_cmd8 [newvarlist] [if] [in] [, bartlett rotate norotate]
 int cmd_score8(int arg);
 
+// ---- clogit/ ----
+// _clogit depvar covariates [if] [in] [fw|iw], group(varname) [options]
+int cmd_clogit(int arg);
+// _clogit_lf depvar covariates [if] [in] [fw|iw], group(varname) beta() [lnf() grad() h() score() ...]
+int cmd_clogit_lf(int arg);
+
 // ---- logit/ ----
 // _logit (arg 1) and _probit (arg 0).
 int cmd_logit(int arg);

@@ -64,7 +64,11 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     if (int rc = syntax_tsop_to_temp(sc)) return rc;
     if (run->robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
     const int cluster_mark = m->cluster_marks_sample ? run->vce.cluster_var : 0;
-    if (int rc = touse_mark(sc, 1, 3, cluster_mark, 0, ctx->offset_var)) return rc < 0 ? 2000 : rc;
+    const uint8_t nocheck = touse.touse_nocheck;
+    if (m->mark_nocheck) touse.touse_nocheck = 1;
+    const int mark_rc = touse_mark(sc, 1, 3, cluster_mark, run->mark_var_s, ctx->offset_var);
+    touse.touse_nocheck = nocheck;
+    if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
     if (m->single_score && run->robust && !run->vce.score_var) {
         const int v = fv_delete_var_new(ST_DOUBLE);
         if (v < 0) return -v;
@@ -125,10 +129,12 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     // Fit options: variance, constant, iterations, the model's own.
     mlk_context *ctx = &run.ctx;
     if (run.fit) {
-        if (int rc = vce_opts_parse(sc, &run.vce, m->score_min, nullptr)) return rc;
+        if (m->vce_options)
+            if (int rc = vce_opts_parse(sc, &run.vce, m->score_min, nullptr)) return rc;
         run.robust = run.vce.robust != 0;
         run.user_score = run.vce.has_score != 0;
-        ctx->has_cons = m->constant_min > 0 ? static_cast<uint8_t>(opt_switch(tok, sc, "constant", m->constant_min, 1)) : 1;
+        if (m->constant_option)
+            ctx->has_cons = m->constant_min > 0 ? static_cast<uint8_t>(opt_switch(tok, sc, "constant", m->constant_min, 1)) : 1;
         ctx->log = 1;
         ctx->est_flag2 = 1;
         if (int rc = mlopt_parse(tok, sc, ctx, m->offset_min)) return rc;

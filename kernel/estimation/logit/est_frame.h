@@ -30,6 +30,7 @@ struct est_frame_run_state {
     bool fit = false;         // a varlist was given
     bool robust = false;      // robust variance (robust, cluster() or pweights)
     bool user_score = false;  // the user asked for a score variable
+    int32_t mark_var_s = 0;   // a further variable the sample marking requires (a string must be non-empty)
     double level = 0;         // the confidence level of the table, 0 for the setting
     void *model = nullptr;    // the model's own options and state
 };
@@ -59,6 +60,15 @@ struct est_frame_model {
     // temporary score variable; a model with several scores (one per
     // equation) clears this and makes its own in before_rules.
     bool single_score = true;
+    // The model reads the variance options (vce_opts_parse) and the
+    // constant switch; a model without them clears these (without the
+    // switch, ctx.has_cons stays as the model sets it; compare
+    // constant_min 0, which keeps the constant in the model).
+    bool vce_options = true;
+    bool constant_option = true;
+    // The sample marking leaves the observation count to the model (which
+    // reports too few observations itself).
+    bool mark_nocheck = false;
     // The regressors' means as e(mns) after the fit (single-equation
     // models; a model whose parameters are not the regressors' columns
     // clears this).

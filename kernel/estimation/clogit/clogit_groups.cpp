@@ -1,0 +1,266 @@
+// The arrangement of the conditional logit sample and its group set-up;
+// see clogit_groups.h.
+#include "kernel/estimation/clogit/clogit_groups.h"
+#include "kernel/estimation/clogit/clogit_kernels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/sort/sort_index.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/estimation/results/esample.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/numfmt.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1;
+
+inline double cell(const dsa_store *s, int v, int64_t obs)
+{
+    return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(obs)));
+}
+
+// Whether two observations lie in the same group: numbers as doubles,
+// strings (str# and strL) by their bytes.
+struct group_compare {
+    const dsa_store *s;
+    int var;
+    bool is_string;
+    bool same(int64_t a, int64_t b) const
+    {
+        if (!is_string) return cell(s, var, a) == cell(s, var, b);
+        int64_t la = 0, lb = 0;
+        bool ba = false, bb = false;
+        const char *pa = dsa_str_cell_bytes(s, var, static_cast<uint64_t>(a), &la, &ba);
+        const char *pb = dsa_str_cell_bytes(s, var, static_cast<uint64_t>(b), &lb, &bb);
+        return la == lb && (la == 0 || std::memcmp(pa, pb, static_cast<size_t>(la)) == 0);
+    }
+};
+
+int new_temp()
+{
+    const int v = fv_delete_var_new(ST_DOUBLE);
+    return v;
+}
+
+// -1, 0 or 1 as the group value of observation a sorts before, with or
+// after that of b (numbers as doubles, strings by their bytes).
+int group_order(const group_compare &c, int64_t a, int64_t b)
+{
+    if (!c.is_string) {
+        const double x = cell(c.s, c.var, a), y = cell(c.s, c.var, b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    int64_t la = 0, lb = 0;
+    bool ba = false, bb = false;
+    const char *pa = dsa_str_cell_bytes(c.s, c.var, static_cast<uint64_t>(a), &la, &ba);
+    const char *pb = dsa_str_cell_bytes(c.s, c.var, static_cast<uint64_t>(b), &lb, &bb);
+    const int r = std::memcmp(pa, pb, static_cast<size_t>(std::min(la, lb)));
+    if (r) return r < 0 ? -1 : 1;
+    return la < lb ? -1 : la > lb ? 1 : 0;
+}
+
+// When the sample already lies in group order, the sort by group, outcome
+// indicator and observation number is a stable partition of every group
+// (outcome 0 first): done in place, without the sort and its temporaries.
+// False (nothing changed) when the groups are not in order.
+bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type gt = s->typ[in->group_var - 1];
+    const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
+    std::vector<int64_t> &obs = out->obs;
+    const size_t n = obs.size();
+    for (size_t i = 1; i < n; ++i)
+        if (group_order(cmp, obs[i - 1], obs[i]) > 0) return false;
+    std::vector<int64_t> pos;
+    size_t first = 0;
+    while (first < n) {
+        size_t end = first + 1;
+        while (end < n && group_order(cmp, obs[first], obs[end]) == 0) ++end;
+        pos.clear();
+        size_t at = first;
+        for (size_t i = first; i < end; ++i) {
+            if (cell(s, in->y_var, obs[i]) != 0) pos.push_back(obs[i]);
+            else obs[at++] = obs[i];
+        }
+        for (int64_t o : pos) obs[at++] = o;
+        first = end;
+    }
+    return true;
+}
+
+// A: the sample's observations in position order.
+int arrange(clogit_setup *in, clogit_layout *out)
+{
+    const syntax_ctx *sc = &interp.syntax;
+    const int64_t lo = sc->first, hi = sc->last;
+    const dsa_store *ds = dsa_sys.cur;
+    try {
+        out->obs.clear();
+        for (int64_t obs = lo; obs <= hi; ++obs)
+            if (cell(ds, touse.touse_outcome_var, obs) != 0) out->obs.push_back(obs);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    const int64_t n = static_cast<int64_t>(out->obs.size());
+    if (n < 2) {
+        disp_text_at(LEVEL_TEXT, "insufficient observations\n");
+        return -1;
+    }
+    if (in->sorted) return 0;
+    dsa_store *s = dsa_sys.cur;
+    try {
+        if (grouped_in_order(in, out)) return 0;
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    // The sort keys: the group, the outcome indicator and (stable) the
+    // observation number; the index variable holds the positions.
+    const int index_var = new_temp();
+    if (index_var < 0) return -index_var;
+    const int key_var = new_temp();
+    if (key_var < 0) return -key_var;
+    int tie_var = 0;
+    if (in->stable) {
+        tie_var = new_temp();
+        if (tie_var < 0) return -tie_var;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t obs = out->obs[static_cast<size_t>(i)];
+        dsa_put_double(s, index_var, static_cast<uint64_t>(i + 1), static_cast<double>(obs));
+        dsa_put_double(s, key_var, static_cast<uint64_t>(obs), cell(s, in->y_var, obs) != 0 ? 1.0 : 0.0);
+        if (tie_var) dsa_put_double(s, tie_var, static_cast<uint64_t>(obs), static_cast<double>(obs));
+    }
+    const int32_t keys[4] = {in->group_var, key_var, tie_var, 0};
+    if (int rc = sort_index_by_vars(keys, index_var, n, 0)) return rc;
+    for (int64_t i = 0; i < n; ++i)
+        out->obs[static_cast<size_t>(i)] = static_cast<int64_t>(cell(s, index_var, i + 1));
+    return 0;
+}
+
+std::string count_text(double v, bool weighted)
+{
+    if (!weighted) return std::to_string(static_cast<int64_t>(v));
+    char buf[DISPLAY_BUFFER_SIZE];
+    std::string t = dfmt_number_to(buf, "%12.0g", v);
+    const size_t p = t.find_first_not_of(' ');
+    return p == std::string::npos ? t : t.substr(p);
+}
+
+void note(const clogit_setup *in, const std::string &text)
+{
+    if (in->warn) disp_text_at(LEVEL_TEXT, "note: " + text + "\n");
+}
+
+}  // namespace
+
+int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
+{
+    if (int rc = arrange(in, out)) return rc;
+    dsa_store *s = dsa_sys.cur;
+    const storage_type gt = s->typ[in->group_var - 1];
+    const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
+    const int64_t n_all = static_cast<int64_t>(out->obs.size());
+    const size_t nc = in->covars.size();
+    in->varies.assign(nc, 0);
+    in->offset_varies = false;
+    out->groups.clear();
+    out->multi = false;
+    out->max_n = out->max_k = 0;
+    double kept_w = 0, ll0 = 0, dropped_groups = 0, sum_w = 0;
+    int64_t kept = 0;  // positions kept so far (compacted in place)
+    int32_t polls = 0;
+    std::vector<double> ref(nc);
+    int64_t p = 0;
+    while (p < n_all) {
+        win_poll_counter(&polls, winpoll.pollrate[1]);
+        if (interp.break_flag) return interp.break_flag;
+        // One group: positions p..e-1.
+        const int64_t obs1 = out->obs[static_cast<size_t>(p)];
+        int64_t e = p + 1;
+        while (e < n_all && cmp.same(obs1, out->obs[static_cast<size_t>(e)])) ++e;
+        const int64_t n = e - p;
+        double w = 1.0;
+        if (in->weight_var) {
+            w = cell(s, in->weight_var, obs1);
+            for (int64_t q = p + 1; q < e; ++q)
+                if (cell(s, in->weight_var, out->obs[static_cast<size_t>(q)]) != w) return err_report(407);
+        }
+        if (in->fweights) sum_w += w * static_cast<double>(n);
+        int64_t k = 0;
+        for (int64_t q = p; q < e; ++q)
+            if (cell(s, in->y_var, out->obs[static_cast<size_t>(q)]) != 0) ++k;
+        if (k > 1) out->multi = true;
+        if (k == 0 || k == n) {
+            dropped_groups += in->fweights ? w : 1;
+            if (in->fit && in->marker_var)
+                for (int64_t q = p; q < e; ++q)
+                    dsa_put_number(s, in->marker_var, static_cast<uint64_t>(out->obs[static_cast<size_t>(q)]),
+                                   s->typ[in->marker_var - 1], 0.0);
+        } else {
+            // Variation of the covariates and the offset in a kept group.
+            if (in->fit) {
+                for (size_t j = 0; j < nc; ++j) {
+                    if (in->varies[j]) continue;
+                    const double r = cell(s, in->covars[j], obs1);
+                    for (int64_t q = p + 1; q < e && !in->varies[j]; ++q)
+                        if (cell(s, in->covars[j], out->obs[static_cast<size_t>(q)]) != r) in->varies[j] = 1;
+                }
+                if (in->offset_var && !in->offset_varies) {
+                    const double r = cell(s, in->offset_var, obs1);
+                    for (int64_t q = p + 1; q < e; ++q)
+                        if (cell(s, in->offset_var, out->obs[static_cast<size_t>(q)]) != r) {
+                            in->offset_varies = true;
+                            break;
+                        }
+                }
+            }
+            kept_w += static_cast<double>(n) * w;
+            ll0 -= w * clogit_ln_choose(n, k);
+            if (kept != p)
+                for (int64_t q = 0; q < n; ++q)
+                    out->obs[static_cast<size_t>(kept + q)] = out->obs[static_cast<size_t>(p + q)];
+            out->groups.push_back({kept, n, k, w});
+            if (n > out->max_n) out->max_n = n;
+            if (k > out->max_k) out->max_k = k;
+            kept += n;
+        }
+        p = e;
+    }
+    if (kept == 0) {
+        disp_text_at(LEVEL_TEXT, "outcome does not vary in any group\n");
+        out->N = 0;
+        out->sum_w = 0;
+        return -1;
+    }
+    if (out->multi) note(in, "multiple positive outcomes within groups encountered.");
+    if (kept < n_all) {
+        const double dropped_obs = in->fweights ? sum_w - kept_w : static_cast<double>(n_all - kept);
+        const std::string groups =
+            dropped_groups == 1 ? "1 group (" : count_text(dropped_groups, false) + " groups (";
+        if (in->warn) {
+            disp_text_at(LEVEL_TEXT, "note: " + groups + count_text(dropped_obs, in->fweights) +
+                                         " obs) dropped because of all positive or\n");
+            disp_text_at(LEVEL_TEXT, "      all negative outcomes.\n");
+        }
+        out->obs.resize(static_cast<size_t>(kept));
+    }
+    out->sum_w = in->fweights ? kept_w : sum_w;
+    out->N = kept;
+    out->ll0 = ll0;
+    return 0;
+}
