@@ -135,9 +135,12 @@ int exact_output(const exact_data &d, exact_ctx *ctx, const std::vector<std::str
     if (!observed) return rc ? rc : 498;
     for (int32_t u = 0; u < t.n_used; ++u)
         if (!t.bucket[t.used_list[u]]) return 498;
-    if (int r = name_check(fname, true)) return r;
-    for (const std::string &n : names)
-        if (n == fname) return err_name_msg(3, fname);
+    // The new names must be free in the dataset being built: the covariates.
+    std::vector<char> table(names.size() * DSA_NAME_SLOT + 1, '\0');
+    for (size_t i = 0; i < names.size(); ++i)
+        std::snprintf(table.data() + i * DSA_NAME_SLOT, DSA_NAME_SLOT, "%s", names[i].c_str());
+    const int r = varname_lookup(fname, 0, false, table.data(), static_cast<int>(names.size()));
+    if (r < 0) return -r;
 
     const bool poisson = exact_set.poisson != 0;
     const double mult = poisson || ctx->max_freq > 1 ? 0 : 1 / EXACT_SMALLEST;
