@@ -1,6 +1,7 @@
 // The state store of the exact enumeration; see exact_store.h.
 #include "kernel/estimation/exact/exact_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,7 @@ int exact_block_alloc(int table, int b)
     p.nodes[b] = nodes;
     p.stats[b] = stats;
     p.bytes += cost;
+    exact_set.peak_bytes = std::max(exact_set.peak_bytes, exact_set.tables[0].pool.bytes + exact_set.tables[1].pool.bytes);
     return 0;
 }
 

@@ -63,6 +63,7 @@ struct exact_settings_t {
     // Test seam: the number of block allocations that still succeed before
     // one is refused as by the system (-1: never refused).
     int64_t fail_blocks_after;
+    uint64_t peak_bytes;      // the most the two pools held at once in the run
     exact_table tables[2];
 };
 extern exact_settings_t exact_set;
