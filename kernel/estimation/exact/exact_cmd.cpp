@@ -108,15 +108,22 @@ int exact_store_row(const char *name, const std::vector<double> &vals, const std
     return 0;
 }
 
-void exact_write_tree(const exact_node *n, uint64_t *obs, double mult)
+// Writes the states of a bucket tree as observations, in the order of the
+// enumeration's walk: a node, its greater-key subtree, its other subtree.
+void exact_write_tree(const exact_node *root, uint64_t *obs, double mult, std::vector<const exact_node *> *stack)
 {
-    if (!n) return;
     dsa_store *s = dsa_sys.cur;
-    const uint64_t r = ++*obs;
-    dsa_put_double(s, 1, r, mult != 0 ? std::floor(mult * n->freq + 0.5) : n->freq);
-    for (int l = 0; l < exact_set.n_cov; ++l) dsa_put_double(s, l + 2, r, n->stats[l]);
-    exact_write_tree(n->gt, obs, mult);
-    exact_write_tree(n->le, obs, mult);
+    stack->clear();
+    if (root) stack->push_back(root);
+    while (!stack->empty()) {
+        const exact_node *n = stack->back();
+        stack->pop_back();
+        const uint64_t r = ++*obs;
+        dsa_put_double(s, 1, r, mult != 0 ? std::floor(mult * n->freq + 0.5) : n->freq);
+        for (int l = 0; l < exact_set.n_cov; ++l) dsa_put_double(s, l + 2, r, n->stats[l]);
+        if (n->le) stack->push_back(n->le);
+        if (n->gt) stack->push_back(n->gt);
+    }
 }
 
 // Replaces the dataset with the last generation and stores r(). Everything
@@ -125,7 +132,6 @@ int exact_output(const exact_data &d, exact_ctx *ctx, const std::vector<std::str
 {
     const int last = exact_table_of(d.n() - 1);
     const exact_table &t = exact_set.tables[last];
-    const int k = d.k;
     // The observed state.
     const double g = exact_set.n_groups >= 1 ? ctx->g_sy.back() : 0;
     double key = g;
@@ -173,7 +179,8 @@ int exact_output(const exact_data &d, exact_ctx *ctx, const std::vector<std::str
     s = dsa_sys.cur;
     interp.committed_vars = static_cast<int32_t>(s->K);
     uint64_t obs = 0;
-    for (int32_t u = 0; u < t.n_used; ++u) exact_write_tree(t.bucket[t.used_list[u]], &obs, mult);
+    std::vector<const exact_node *> stack;
+    for (int32_t u = 0; u < t.n_used; ++u) exact_write_tree(t.bucket[t.used_list[u]], &obs, mult, &stack);
 
     ret_clear();
     if (int r = exact_store_row("yx", ctx->yx, names)) return r;
@@ -188,7 +195,6 @@ int exact_output(const exact_data &d, exact_ctx *ctx, const std::vector<std::str
     ret_set_scalar("N", ctx->sum_w, RESULT_VISIBLE);
     ret_set_scalar("sy", ctx->sum_wy, RESULT_VISIBLE);
     data_changed_advance();
-    (void)k;
     return 0;
 }
 
@@ -231,9 +237,11 @@ int exact_run(exact_ctx *ctx)
     exact_set.poisson = opt_find(&tok, sc, "poisson", 1, false) != 0;
     int exposure_var = 0;
     if (exact_set.poisson) exposure_var = opt_one_var(&tok, sc, "exposure", 6);
-    const int64_t hash = opt_long_arg(&tok, sc, "hashsize", 4, 0);
+    // hashsize() only names a position of the size list for its note: the
+    // tables start at the first size and grow with the generations.
+    const int hash = opt_int_arg(&tok, sc, "hashsize", 4, 0);
     if (hash != 0) {
-        const uint64_t pos = std::min<uint64_t>(static_cast<uint64_t>(hash), EXACT_SIZE_TOP);
+        const uint64_t pos = std::min<uint64_t>(static_cast<uint32_t>(hash), EXACT_SIZE_TOP);
         exact_note("{p 0 7 2}note: hash table is set to size " + std::to_string(exact_table_sizes[pos]) +
                    "{p_end}\n");
     }

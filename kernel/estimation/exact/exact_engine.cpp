@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/estimation/exact/exact_enum.h"
 #include "kernel/estimation/exact/exact_store.h"
@@ -26,6 +28,7 @@ struct walk {
     int next;
     bool first;       // the previous generation is the initial state
     int rc;
+    std::vector<std::pair<exact_node *, int32_t>> stack;
 };
 
 void kmcl_error(const std::string &text)
@@ -41,14 +44,9 @@ std::string fmt(const char *f, double v, int i = 0)
     return buf;
 }
 
-int exact_traverse(exact_node *node, walk *wk)
+// Extends one state by every admissible count into the receiving table.
+int exact_extend(const exact_node *node, walk *wk)
 {
-    if (!node) return 0;
-    if (++exact_set.traverse_depth > EXACT_MAX_DEPTH) {
-        kmcl_error("{error}exceeded recursive traverse stack\n");
-        wk->rc = 498;
-        return 498;
-    }
     const exact_ctx *ctx = wk->ctx;
     const int k = exact_set.n_cov;
     double *v = wk->v.data();
@@ -176,9 +174,30 @@ int exact_traverse(exact_node *node, walk *wk)
             }
         }
     }
-    if (int rc = exact_traverse(node->gt, wk)) return rc;
-    if (int rc = exact_traverse(node->le, wk)) return rc;
-    --exact_set.traverse_depth;
+    return 0;
+}
+
+// Extends every state of a bucket tree: a node, then its greater-key
+// subtree, then its other subtree. The walk keeps its own stack, so that
+// the deepest tree allowed needs no deep recursion.
+int exact_traverse(exact_node *root, walk *wk)
+{
+    std::vector<std::pair<exact_node *, int32_t>> &stack = wk->stack;
+    stack.clear();
+    if (root) stack.emplace_back(root, 1);
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        exact_set.traverse_depth = depth;
+        if (depth > EXACT_MAX_DEPTH) {
+            kmcl_error("{error}exceeded recursive traverse stack\n");
+            wk->rc = 498;
+            return 498;
+        }
+        if (int rc = exact_extend(node, wk)) return rc;
+        if (node->le) stack.emplace_back(node->le, depth + 1);
+        if (node->gt) stack.emplace_back(node->gt, depth + 1);
+    }
     return 0;
 }
 
@@ -293,7 +312,7 @@ int exact_step(const exact_data &d, int64_t j, exact_ctx *ctx)
     tn.n_used = 0;
     tn.collisions = 0;
     walk wk{ctx, ctx, w, a, d.row(j), std::vector<double>(static_cast<size_t>(std::max(1, exact_set.n_cov))), next,
-            j == 0, 0};
+            j == 0, 0, {}};
     for (int32_t u = 0; u < tp.n_used; ++u) {
         const int32_t b = tp.used_list[u];
         if (b < 0 || b >= tp.size || !tp.bucket[b]) return 498;

@@ -67,6 +67,10 @@ list
 pats
 _exact_msa y x, f(freq) poisson nolog
 display _N " " c(k)
+* An outcome above its weight cannot be reached either.
+replace y = 4 in 1
+_exact_msa y x [fw=n], f(freq) condcons nolog
+display _N " " c(k) " " y[1]
 * Poisson totals whose factorial exceeds the largest double.
 drop _all
 quietly {
