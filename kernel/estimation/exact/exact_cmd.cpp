@@ -60,6 +60,21 @@ uint64_t exact_memory_limit(double v)
     return std::max<uint64_t>(n, EXACT_MEMORY_DEFAULT);
 }
 
+// An option naming one variable of the dataset (an abbreviation will do):
+// its number in *var (0 when the option is absent); 0 or the lookup's code
+// after its message.
+int exact_var_option(parse_ctx *tok, syntax_ctx *sc, const char *name, int min, int *var)
+{
+    char text[EXACT_NAME_MAX + 1] = {};
+    *var = 0;
+    opt_string_arg(tok, sc, name, min, text, sizeof text, 1);
+    if (!text[0]) return 0;
+    const int v = varname_lookup(text, 1, false, dsa_sys.mirror.nam, static_cast<int>(dsa_sys.mirror.K));
+    if (v < 0) return -v;
+    *var = v;
+    return 0;
+}
+
 // Reads the included observations of the in range. 0, 109, 401, 2000 or
 // the Break flag.
 int exact_read(syntax_ctx *sc, int group_var, int exposure_var, exact_data *d)
@@ -236,7 +251,9 @@ int exact_run(exact_ctx *ctx)
     opt.log = opt_switch(&tok, sc, "log", 3, 1);
     exact_set.poisson = opt_find(&tok, sc, "poisson", 1, false) != 0;
     int exposure_var = 0;
-    if (exact_set.poisson) exposure_var = opt_one_var(&tok, sc, "exposure", 6);
+    if (exact_set.poisson) {
+        if (int rc = exact_var_option(&tok, sc, "exposure", 6, &exposure_var)) return rc;
+    }
     // hashsize() only names a position of the size list for its note: the
     // tables start at the first size and grow with the generations.
     const int hash = opt_int_arg(&tok, sc, "hashsize", 4, 0);
@@ -266,7 +283,8 @@ int exact_run(exact_ctx *ctx)
         if (pos < 0) return 111;
         opt.condvars.push_back(pos);
     }
-    const int group_var = opt_one_var(&tok, sc, "group", 5);
+    int group_var = 0;
+    if (int rc = exact_var_option(&tok, sc, "group", 5, &group_var)) return rc;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
 
     std::vector<std::string> names;

@@ -96,6 +96,8 @@ display r(n) " " _N
 pats
 _exact_msa y x [fw=n], f(freq) condcons condvars(y) nolog
 _exact_msa y x [fw=n], f(freq) condcons condvars(g) nolog
+_exact_msa y x [fw=n], f(freq) group(nosuch) nolog
+_exact_msa y x [fw=n], f(freq) poisson exposure(nosuch) nolog
 _exact_msa y x [aw=n], f(freq) nolog
 _exact_msa y x [fw=n], f(freq) exposure(e) nolog
 replace n = 1.5 in 2
