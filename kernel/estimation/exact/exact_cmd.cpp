@@ -176,7 +176,7 @@ int exact_output(const exact_data &d, exact_ctx *ctx, const std::vector<std::str
                       "{error}{p}could not allocate memory for\n%lld enumerations; see\n"
                       "{help exlogistic##enumerations:exlogistic} for information on memory usage{p_end}\n",
                       static_cast<long long>(states));
-        disp_kmcl_at(3, line);
+        err_print_kmcl(line);
         disp_flush();
         dataset_clear(0);
         return r;

@@ -33,7 +33,7 @@ struct walk {
 
 void kmcl_error(const std::string &text)
 {
-    disp_kmcl_at(3, text);
+    err_print_kmcl(text);
     disp_flush();
 }
 

@@ -91,8 +91,8 @@ void exact_weight_table_free();
 // observation 0. 0 or the store's code.
 int exact_initial_state(exact_ctx *ctx);
 // The step for processed observation j (0-based) into the table of its
-// parity; first: j is the first observation, whose previous generation is
-// the initial state. 0 or a code after its messages.
+// parity (observation 0 extends the initial state, whose Poisson frequency
+// 0 stands for 1). 0 or a code after its messages.
 int exact_step(const exact_data &d, int64_t j, exact_ctx *ctx);
 // The table holding the generation after processed observation j.
 inline int exact_table_of(int64_t j) { return static_cast<int>((j + 1) & 1); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/output/disp.h"
 
@@ -107,8 +108,8 @@ int exact_block_alloc(int table, int b)
         char line[160];
         std::snprintf(line, sizeof line, "{error}{p}exceeded memory limit of %7.1fM bytes; ",
                       static_cast<double>(exact_set.memory_limit) / 1048576.0);
-        disp_kmcl_at(3, std::string(line) + "use the {help exlogistic##memory:memory()} option to " +
-                            "increase the memory limit{p_end}\n");
+        err_print_kmcl(std::string(line) + "use the {help exlogistic##memory:memory()} option to " +
+                       "increase the memory limit{p_end}\n");
         disp_flush();
         return 499;
     }
@@ -208,7 +209,7 @@ exact_node *exact_state_search(exact_node *n, const double *stats, double sg, do
         }
         if (++exact_set.search_depth > EXACT_MAX_DEPTH) {
             *parent = nullptr;
-            disp_kmcl_at(3, "{error}exceeded recursive search stack\n");
+            err_print_kmcl("{error}exceeded recursive search stack\n");
             disp_flush();
             *rc = 498;
             return nullptr;
