@@ -14,6 +14,12 @@ int cmd_pctile(int arg);
 //     expand noskipline noautobase offset(varname) touse(varname)]
 int cmd_rmcoll(int arg);
 
+// ---- exact/ ----
+// _exact_msa depvar covariates [if] [in] [fweight], f(newvar) [condcons
+//     eps(scalar) nolog poisson exposure(varname) hashsize(#) blocksize(#)
+//     memory(#) condvars(covariates) group(varname)]
+int cmd_exact_msa(int arg);
+
 // ---- fft/ ----
 // fft varname [varname] [if] [in], generate(newvar newvar) [idft n(#)]
 int cmd_fft(int arg);

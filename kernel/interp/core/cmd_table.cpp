@@ -113,7 +113,7 @@ const cmd_entry table[] = {
     {"_sfevdstd", 8, GATE_NONE, EXTRA_NONE, cmd_sfevdstd, 0, nullptr},
     {"_varfstd", 7, GATE_NONE, EXTRA_NONE, cmd_varfstd, 0, nullptr},
     {"_fevdstd", 7, GATE_NONE, EXTRA_NONE, cmd_fevdstd, 0, nullptr},
-    {"_exact_msa", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_exact_msa", 2, GATE_NONE, EXTRA_NONE, cmd_exact_msa, 0, nullptr},
     {"_zipfile", 7, GATE_NONE, EXTRA_NONE, cmd_zipfile, 0, nullptr},
     {"_makecns", 8, GATE_NONE, EXTRA_NONE, cmd_makecns, 0, nullptr},
     {"_ms_extract_varlist", 19, GATE_NONE, EXTRA_NONE, cmd_ms_extract_varlist, 0, nullptr},
