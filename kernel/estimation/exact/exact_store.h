@@ -60,7 +60,7 @@ struct exact_settings_t {
     int32_t n_groups;
     int32_t search_depth;
     int32_t traverse_depth;
-    // Test seam: the number of block allocations that still succeed before
+    // Test hook: the number of block allocations that still succeed before
     // one is refused as by the system (-1: never refused).
     int64_t fail_blocks_after;
     uint64_t peak_bytes;      // the most the two pools held at once in the run
