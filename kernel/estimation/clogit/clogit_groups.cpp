@@ -17,7 +17,9 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/estimation/logit/est_frame.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -76,21 +78,25 @@ int group_order(const group_compare &c, int64_t a, int64_t b)
 // When the sample already lies in group order, the sort by group, outcome
 // indicator and observation number is a stable partition of every group
 // (outcome 0 first): done in place, without the sort and its temporaries.
-// False (nothing changed) when the groups are not in order.
-bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
+// False (nothing changed) when the groups are not in order. A numeric
+// group variable is checked and partitioned in pieces on several threads:
+// each piece takes the groups that start in it, so the pieces touch
+// disjoint positions and the result is the serial one.
+struct order_job {
+    const clogit_setup *in;
+    const group_compare *cmp;
+    std::vector<int64_t> *obs;
+    std::vector<int64_t> starts;  // the first position of every piece's first group
+    std::vector<char> ordered;    // per piece: its pairs are in order
+};
+
+void partition_groups(const clogit_setup *in, const group_compare &cmp, std::vector<int64_t> &obs, size_t first,
+                      size_t stop, std::vector<int64_t> &pos)
 {
-    dsa_store *s = dsa_sys.cur;
-    const storage_type gt = s->typ[in->group_var - 1];
-    const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
-    std::vector<int64_t> &obs = out->obs;
-    const size_t n = obs.size();
-    for (size_t i = 1; i < n; ++i)
-        if (group_order(cmp, obs[i - 1], obs[i]) > 0) return false;
-    std::vector<int64_t> pos;
-    size_t first = 0;
-    while (first < n) {
+    const dsa_store *s = cmp.s;
+    while (first < stop) {
         size_t end = first + 1;
-        while (end < n && group_order(cmp, obs[first], obs[end]) == 0) ++end;
+        while (end < obs.size() && group_order(cmp, obs[first], obs[end]) == 0) ++end;
         pos.clear();
         size_t at = first;
         for (size_t i = first; i < end; ++i) {
@@ -100,22 +106,63 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
         for (int64_t o : pos) obs[at++] = o;
         first = end;
     }
+}
+
+bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type gt = s->typ[in->group_var - 1];
+    const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
+    std::vector<int64_t> &obs = out->obs;
+    const size_t n = obs.size();
+    int64_t chunk = static_cast<int64_t>(n);
+    bool parallel = false;
+    if (!cmp.is_string && n > 1) par_partition(static_cast<int64_t>(n), par_thresholds.MIN_MARK, &chunk, &parallel);
+    const int32_t threads = par.threads;
+    par.threads = par_processors();
+    std::vector<int64_t> pos;
+    if (!parallel || threads < 2) {
+        for (size_t i = 1; i < n; ++i)
+            if (group_order(cmp, obs[i - 1], obs[i]) > 0) return false;
+        partition_groups(in, cmp, obs, 0, n, pos);
+        return true;
+    }
+    const int64_t pieces = (static_cast<int64_t>(n) + chunk - 1) / chunk;
+    order_job job{in, &cmp, &obs, std::vector<int64_t>(static_cast<size_t>(pieces) + 1, 0),
+                  std::vector<char>(static_cast<size_t>(pieces), 1)};
+    par_for_chunks(static_cast<int64_t>(n), chunk, threads, [](int64_t lo, int64_t hi, int32_t piece, void *data) {
+        order_job *j = static_cast<order_job *>(data);
+        const std::vector<int64_t> &o = *j->obs;
+        for (int64_t i = lo > 0 ? lo : 1; i < hi; ++i)
+            if (group_order(*j->cmp, o[static_cast<size_t>(i - 1)], o[static_cast<size_t>(i)]) > 0) {
+                j->ordered[static_cast<size_t>(piece)] = 0;
+                return;
+            }
+    }, &job);
+    for (char ok : job.ordered)
+        if (!ok) return false;
+    // Every piece starts at the first group that begins at or after its
+    // first position.
+    for (int64_t k = 1; k < pieces; ++k) {
+        size_t at = static_cast<size_t>(k * chunk);
+        while (at < n && group_order(cmp, obs[at - 1], obs[at]) == 0) ++at;
+        job.starts[static_cast<size_t>(k)] = static_cast<int64_t>(at);
+    }
+    job.starts[static_cast<size_t>(pieces)] = static_cast<int64_t>(n);
+    par_for_chunks(static_cast<int64_t>(n), chunk, threads, [](int64_t, int64_t, int32_t piece, void *data) {
+        order_job *j = static_cast<order_job *>(data);
+        std::vector<int64_t> pos;
+        const size_t a = static_cast<size_t>(j->starts[static_cast<size_t>(piece)]);
+        const size_t b = static_cast<size_t>(j->starts[static_cast<size_t>(piece) + 1]);
+        if (a < b) partition_groups(j->in, *j->cmp, *j->obs, a, b, pos);
+    }, &job);
     return true;
 }
 
 // A: the sample's observations in position order.
 int arrange(clogit_setup *in, clogit_layout *out)
 {
-    const syntax_ctx *sc = &interp.syntax;
-    const int64_t lo = sc->first, hi = sc->last;
-    const dsa_store *ds = dsa_sys.cur;
-    try {
-        out->obs.clear();
-        for (int64_t obs = lo; obs <= hi; ++obs)
-            if (cell(ds, touse.touse_outcome_var, obs) != 0) out->obs.push_back(obs);
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
+    if (int rc = est_frame_sample_list(&out->obs)) return rc;
     const int64_t n = static_cast<int64_t>(out->obs.size());
     if (n < 2) {
         disp_text_at(LEVEL_TEXT, "insufficient observations\n");
