@@ -17,7 +17,9 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/estimation/logit/est_frame.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -76,21 +78,25 @@ int group_order(const group_compare &c, int64_t a, int64_t b)
 // When the sample already lies in group order, the sort by group, outcome
 // indicator and observation number is a stable partition of every group
 // (outcome 0 first): done in place, without the sort and its temporaries.
-// False (nothing changed) when the groups are not in order.
-bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
+// False (nothing changed) when the groups are not in order. A numeric
+// group variable is checked and partitioned in pieces on several threads:
+// each piece takes the groups that start in it, so the pieces touch
+// disjoint positions and the result is the serial one.
+struct order_job {
+    const clogit_setup *in;
+    const group_compare *cmp;
+    std::vector<int64_t> *obs;
+    std::vector<int64_t> starts;  // the first position of every piece's first group
+    std::vector<char> ordered;    // per piece: its pairs are in order
+};
+
+void partition_groups(const clogit_setup *in, const group_compare &cmp, std::vector<int64_t> &obs, size_t first,
+                      size_t stop, std::vector<int64_t> &pos)
 {
-    dsa_store *s = dsa_sys.cur;
-    const storage_type gt = s->typ[in->group_var - 1];
-    const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
-    std::vector<int64_t> &obs = out->obs;
-    const size_t n = obs.size();
-    for (size_t i = 1; i < n; ++i)
-        if (group_order(cmp, obs[i - 1], obs[i]) > 0) return false;
-    std::vector<int64_t> pos;
-    size_t first = 0;
-    while (first < n) {
+    const dsa_store *s = cmp.s;
+    while (first < stop) {
         size_t end = first + 1;
-        while (end < n && group_order(cmp, obs[first], obs[end]) == 0) ++end;
+        while (end < obs.size() && group_order(cmp, obs[first], obs[end]) == 0) ++end;
         pos.clear();
         size_t at = first;
         for (size_t i = first; i < end; ++i) {
@@ -100,22 +106,63 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
         for (int64_t o : pos) obs[at++] = o;
         first = end;
     }
+}
+
+bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type gt = s->typ[in->group_var - 1];
+    const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
+    std::vector<int64_t> &obs = out->obs;
+    const size_t n = obs.size();
+    int64_t chunk = static_cast<int64_t>(n);
+    bool parallel = false;
+    if (!cmp.is_string && n > 1) par_partition(static_cast<int64_t>(n), par_thresholds.MIN_MARK, &chunk, &parallel);
+    const int32_t threads = par.threads;
+    par.threads = par_processors();
+    std::vector<int64_t> pos;
+    if (!parallel || threads < 2) {
+        for (size_t i = 1; i < n; ++i)
+            if (group_order(cmp, obs[i - 1], obs[i]) > 0) return false;
+        partition_groups(in, cmp, obs, 0, n, pos);
+        return true;
+    }
+    const int64_t pieces = (static_cast<int64_t>(n) + chunk - 1) / chunk;
+    order_job job{in, &cmp, &obs, std::vector<int64_t>(static_cast<size_t>(pieces) + 1, 0),
+                  std::vector<char>(static_cast<size_t>(pieces), 1)};
+    par_for_chunks(static_cast<int64_t>(n), chunk, threads, [](int64_t lo, int64_t hi, int32_t piece, void *data) {
+        order_job *j = static_cast<order_job *>(data);
+        const std::vector<int64_t> &o = *j->obs;
+        for (int64_t i = lo > 0 ? lo : 1; i < hi; ++i)
+            if (group_order(*j->cmp, o[static_cast<size_t>(i - 1)], o[static_cast<size_t>(i)]) > 0) {
+                j->ordered[static_cast<size_t>(piece)] = 0;
+                return;
+            }
+    }, &job);
+    for (char ok : job.ordered)
+        if (!ok) return false;
+    // Every piece starts at the first group that begins at or after its
+    // first position.
+    for (int64_t k = 1; k < pieces; ++k) {
+        size_t at = static_cast<size_t>(k * chunk);
+        while (at < n && group_order(cmp, obs[at - 1], obs[at]) == 0) ++at;
+        job.starts[static_cast<size_t>(k)] = static_cast<int64_t>(at);
+    }
+    job.starts[static_cast<size_t>(pieces)] = static_cast<int64_t>(n);
+    par_for_chunks(static_cast<int64_t>(n), chunk, threads, [](int64_t, int64_t, int32_t piece, void *data) {
+        order_job *j = static_cast<order_job *>(data);
+        std::vector<int64_t> pos;
+        const size_t a = static_cast<size_t>(j->starts[static_cast<size_t>(piece)]);
+        const size_t b = static_cast<size_t>(j->starts[static_cast<size_t>(piece) + 1]);
+        if (a < b) partition_groups(j->in, *j->cmp, *j->obs, a, b, pos);
+    }, &job);
     return true;
 }
 
 // A: the sample's observations in position order.
 int arrange(clogit_setup *in, clogit_layout *out)
 {
-    const syntax_ctx *sc = &interp.syntax;
-    const int64_t lo = sc->first, hi = sc->last;
-    const dsa_store *ds = dsa_sys.cur;
-    try {
-        out->obs.clear();
-        for (int64_t obs = lo; obs <= hi; ++obs)
-            if (cell(ds, touse.touse_outcome_var, obs) != 0) out->obs.push_back(obs);
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
+    if (int rc = est_frame_sample_list(&out->obs)) return rc;
     const int64_t n = static_cast<int64_t>(out->obs.size());
     if (n < 2) {
         disp_text_at(LEVEL_TEXT, "insufficient observations\n");
@@ -168,6 +215,92 @@ void note(const clogit_setup *in, const std::string &text)
 
 }  // namespace
 
+namespace {
+
+// One group of the walk: its first position, size, positives and weight.
+struct walk_group {
+    int64_t p, n, k;
+    double w;
+};
+
+// What one piece of the walk finds in the groups that start in it.
+struct walk_piece {
+    std::vector<walk_group> groups;
+    std::vector<uint8_t> varies;
+    bool offset_varies = false;
+    bool bad_weight = false;  // a weight varies inside one of its groups
+    bool stopped = false;     // Break
+};
+
+struct walk_job {
+    const clogit_setup *in;
+    const group_compare *cmp;
+    const std::vector<int64_t> *obs;
+    std::vector<int64_t> starts;  // the first position of each piece's first group
+    std::vector<walk_piece> pieces;
+    bool poll;                    // one piece on the calling thread: poll for Break
+};
+
+// The groups starting in positions [a, b): their sizes, positives and
+// weights, the weight check, and (for a fit) which covariates and whether
+// the offset vary within a group whose outcome varies.
+void walk_range(const walk_job &j, int64_t a, int64_t b, walk_piece *out)
+{
+    const clogit_setup *in = j.in;
+    const std::vector<int64_t> &obs = *j.obs;
+    const dsa_store *s = j.cmp->s;
+    const int64_t n_all = static_cast<int64_t>(obs.size());
+    const size_t nc = in->covars.size();
+    out->varies.assign(nc, 0);
+    int32_t polls = 0;
+    int64_t p = a;
+    while (p < b) {
+        if (j.poll) {
+            win_poll_counter(&polls, winpoll.pollrate[1]);
+            if (interp.break_flag) {
+                out->stopped = true;
+                return;
+            }
+        }
+        const int64_t obs1 = obs[static_cast<size_t>(p)];
+        int64_t e = p + 1;
+        while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
+        const int64_t n = e - p;
+        double w = 1.0;
+        if (in->weight_var) {
+            w = cell(s, in->weight_var, obs1);
+            for (int64_t q = p + 1; q < e; ++q)
+                if (cell(s, in->weight_var, obs[static_cast<size_t>(q)]) != w) {
+                    out->bad_weight = true;
+                    return;
+                }
+        }
+        int64_t k = 0;
+        for (int64_t q = p; q < e; ++q)
+            if (cell(s, in->y_var, obs[static_cast<size_t>(q)]) != 0) ++k;
+        if (k != 0 && k != n && in->fit) {
+            for (size_t c = 0; c < nc; ++c) {
+                if (out->varies[c]) continue;
+                const double r = cell(s, in->covars[c], obs1);
+                for (int64_t q = p + 1; q < e && !out->varies[c]; ++q)
+                    if (cell(s, in->covars[c], obs[static_cast<size_t>(q)]) != r) out->varies[c] = 1;
+            }
+            if (in->offset_var && !out->offset_varies) {
+                const double r = cell(s, in->offset_var, obs1);
+                for (int64_t q = p + 1; q < e; ++q)
+                    if (cell(s, in->offset_var, obs[static_cast<size_t>(q)]) != r) {
+                        out->offset_varies = true;
+                        break;
+                    }
+            }
+        }
+        out->groups.push_back({p, n, k, w});
+        p = e;
+    }
+}
+
+}  // namespace
+
 int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
 {
     if (int rc = arrange(in, out)) return rc;
@@ -181,65 +314,83 @@ int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
     out->groups.clear();
     out->multi = false;
     out->max_n = out->max_k = 0;
+    // The groups are found in pieces of the positions (on several threads
+    // for a numeric group variable), each piece taking the groups that
+    // start in it; the pieces are then taken in order, so every sum below
+    // is added group by group as in one pass.
+    int64_t chunk = n_all;
+    bool parallel = false;
+    if (!cmp.is_string && n_all > 1) par_partition(n_all, par_thresholds.MIN_MARK, &chunk, &parallel);
+    const int32_t threads = par.threads;
+    par.threads = par_processors();
+    if (!parallel || threads < 2) chunk = n_all > 0 ? n_all : 1;
+    const int64_t pieces = (n_all + chunk - 1) / chunk;
+    walk_job job{in, &cmp, &out->obs, {}, {}, pieces == 1};
+    try {
+        job.starts.assign(static_cast<size_t>(pieces) + 1, 0);
+        job.pieces.resize(static_cast<size_t>(pieces));
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    for (int64_t k = 1; k < pieces; ++k) {
+        int64_t at = k * chunk;
+        while (at < n_all && cmp.same(out->obs[static_cast<size_t>(at - 1)], out->obs[static_cast<size_t>(at)])) ++at;
+        job.starts[static_cast<size_t>(k)] = at;
+    }
+    job.starts[static_cast<size_t>(pieces)] = n_all;
+    try {
+        if (pieces == 1) {
+            walk_range(job, 0, n_all, &job.pieces[0]);
+        } else {
+            par_for_chunks(n_all, chunk, threads, [](int64_t, int64_t, int32_t piece, void *data) {
+                walk_job *j = static_cast<walk_job *>(data);
+                const size_t u = static_cast<size_t>(piece);
+                if (j->starts[u] < j->starts[u + 1]) walk_range(*j, j->starts[u], j->starts[u + 1], &j->pieces[u]);
+                else j->pieces[u].varies.assign(j->in->covars.size(), 0);
+            }, &job);
+            win_poll(winpoll.pollrate[1]);
+        }
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    for (const walk_piece &wp : job.pieces) {
+        if (wp.stopped) return interp.break_flag;
+        if (wp.bad_weight) return err_report(407);
+    }
+    if (interp.break_flag) return interp.break_flag;
     double kept_w = 0, ll0 = 0, dropped_groups = 0, sum_w = 0;
     int64_t kept = 0;  // positions kept so far (compacted in place)
-    int32_t polls = 0;
-    std::vector<double> ref(nc);
-    int64_t p = 0;
-    while (p < n_all) {
-        win_poll_counter(&polls, winpoll.pollrate[1]);
-        if (interp.break_flag) return interp.break_flag;
-        // One group: positions p..e-1.
-        const int64_t obs1 = out->obs[static_cast<size_t>(p)];
-        int64_t e = p + 1;
-        while (e < n_all && cmp.same(obs1, out->obs[static_cast<size_t>(e)])) ++e;
-        const int64_t n = e - p;
-        double w = 1.0;
-        if (in->weight_var) {
-            w = cell(s, in->weight_var, obs1);
-            for (int64_t q = p + 1; q < e; ++q)
-                if (cell(s, in->weight_var, out->obs[static_cast<size_t>(q)]) != w) return err_report(407);
-        }
-        if (in->fweights) sum_w += w * static_cast<double>(n);
-        int64_t k = 0;
-        for (int64_t q = p; q < e; ++q)
-            if (cell(s, in->y_var, out->obs[static_cast<size_t>(q)]) != 0) ++k;
-        if (k > 1) out->multi = true;
-        if (k == 0 || k == n) {
-            dropped_groups += in->fweights ? w : 1;
-            if (in->fit && in->marker_var)
-                for (int64_t q = p; q < e; ++q)
-                    dsa_put_number(s, in->marker_var, static_cast<uint64_t>(out->obs[static_cast<size_t>(q)]),
-                                   s->typ[in->marker_var - 1], 0.0);
-        } else {
-            // Variation of the covariates and the offset in a kept group.
-            if (in->fit) {
-                for (size_t j = 0; j < nc; ++j) {
-                    if (in->varies[j]) continue;
-                    const double r = cell(s, in->covars[j], obs1);
-                    for (int64_t q = p + 1; q < e && !in->varies[j]; ++q)
-                        if (cell(s, in->covars[j], out->obs[static_cast<size_t>(q)]) != r) in->varies[j] = 1;
+    try {
+        for (const walk_piece &wp : job.pieces) {
+            for (size_t c = 0; c < nc; ++c)
+                if (wp.varies[c]) in->varies[c] = 1;
+            if (wp.offset_varies) in->offset_varies = true;
+            for (const walk_group &g : wp.groups) {
+                const int64_t p = g.p, n = g.n, k = g.k;
+                const double w = g.w;
+                if (in->fweights) sum_w += w * static_cast<double>(n);
+                if (k > 1) out->multi = true;
+                if (k == 0 || k == n) {
+                    dropped_groups += in->fweights ? w : 1;
+                    if (in->fit && in->marker_var)
+                        for (int64_t q = p; q < p + n; ++q)
+                            dsa_put_number(s, in->marker_var, static_cast<uint64_t>(out->obs[static_cast<size_t>(q)]),
+                                           s->typ[in->marker_var - 1], 0.0);
+                    continue;
                 }
-                if (in->offset_var && !in->offset_varies) {
-                    const double r = cell(s, in->offset_var, obs1);
-                    for (int64_t q = p + 1; q < e; ++q)
-                        if (cell(s, in->offset_var, out->obs[static_cast<size_t>(q)]) != r) {
-                            in->offset_varies = true;
-                            break;
-                        }
-                }
+                kept_w += static_cast<double>(n) * w;
+                ll0 -= w * clogit_ln_choose(n, k);
+                if (kept != p)
+                    for (int64_t q = 0; q < n; ++q)
+                        out->obs[static_cast<size_t>(kept + q)] = out->obs[static_cast<size_t>(p + q)];
+                out->groups.push_back({kept, n, k, w});
+                if (n > out->max_n) out->max_n = n;
+                if (k > out->max_k) out->max_k = k;
+                kept += n;
             }
-            kept_w += static_cast<double>(n) * w;
-            ll0 -= w * clogit_ln_choose(n, k);
-            if (kept != p)
-                for (int64_t q = 0; q < n; ++q)
-                    out->obs[static_cast<size_t>(kept + q)] = out->obs[static_cast<size_t>(p + q)];
-            out->groups.push_back({kept, n, k, w});
-            if (n > out->max_n) out->max_n = n;
-            if (k > out->max_k) out->max_k = k;
-            kept += n;
         }
-        p = e;
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
     }
     if (kept == 0) {
         disp_text_at(LEVEL_TEXT, "outcome does not vary in any group\n");

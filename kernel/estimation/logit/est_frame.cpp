@@ -186,8 +186,11 @@ void list_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
         if (expr_cell_number(j->marker, o) > 0) *at++ = o;
 }
 
-int sample_list(std::vector<int64_t> *list)
+}  // namespace
+
+int est_frame_sample_list(std::vector<int64_t> *list)
 {
+    list->clear();
     const syntax_ctx *sc = &interp.syntax;
     const int64_t n = sc->last - sc->first + 1;
     const int marker = touse.touse_outcome_var;
@@ -232,15 +235,13 @@ int sample_list(std::vector<int64_t> *list)
     return 0;
 }
 
-}  // namespace
-
 int est_frame_threads_begin(est_frame_threads *t, int64_t min_chunk)
 {
     t->list.clear();
     t->threads = 1;
     t->parallel = false;
     if (par_processors() == 1) return 0;
-    if (int rc = sample_list(&t->list)) return rc;
+    if (int rc = est_frame_sample_list(&t->list)) return rc;
     int64_t chunk = 0;
     bool parallel = false;
     par_partition(static_cast<int64_t>(t->list.size()), min_chunk, &chunk, &parallel);

@@ -100,6 +100,9 @@ struct est_frame_threads {
     int32_t threads = 1;
     bool parallel = false;
 };
+// The observations of the current sample (the outcome marker above 0), in
+// order, gathered on several threads when the sample is large. 0 or 909.
+int est_frame_sample_list(std::vector<int64_t> *list);
 // Builds the plan (min_chunk: the loop's minimum problem size) and, for a
 // parallel plan below the processors setting, lowers the OpenMP thread
 // count. 0 or 909.

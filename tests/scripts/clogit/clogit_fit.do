@@ -98,3 +98,23 @@ quietly _regress y x
 display "least squares " (_b[x] > 0)
 _clogit y x, group(g) nodisplay
 display %9.6f e(ll_0) " " %9.6f -6*ln(3) " " (_b[x] < 0)
+* The group walk in pieces on several threads: the same notes, omitted
+* covariate, sample and estimates as in one pass.
+quietly run clogit_fixture.values
+include clogit_fixture.inc
+set debug on
+set vx MIN_MARK 1
+quietly set processors 1
+_clogit y x1 x2 z, group(g) nodisplay
+matrix b1 = e(b)
+matrix V1 = e(V)
+scalar ll1 = e(ll)
+quietly count if e(sample)
+scalar n1 = r(N)
+quietly set processors 4
+_clogit y x1 x2 z, group(g) nodisplay
+matrix b4 = e(b)
+matrix V4 = e(V)
+quietly count if e(sample)
+display "threads " (mreldif(b1, b4) < 1e-12) (mreldif(V1, V4) < 1e-10) (reldif(ll1, e(ll)) < 1e-13) (n1 == r(N)) " " e(N) " " r(N)
+quietly set processors 1

@@ -93,7 +93,10 @@ generate double x2 = cos(_n * 0.3)
 generate byte y = mod(_n, 6) < 1 + mod(g, 3) & x1 + x2 + sin(_n) > -1.5
 generate byte w = 1 + mod(g, 4)
 matrix B = (.3, -.2)
+set debug on
 set vx MIN_CLOGIT 1
+* The sample list and the group-order check and partition in pieces too.
+set vx MIN_MARK 1
 program define lf
   args tag procs
   quietly set processors `procs'
@@ -109,6 +112,13 @@ replace y = mod(_n, 6) == 0
 lf 1 1
 lf 4 4
 display "one " (reldif(L1, L4) < 1e-12) (mreldif(G1, G4) < 1e-12) (mreldif(H1, H4) < 1e-12)
+* The last observation out of group order (in the last piece): the sample
+* is sorted on every thread count.
+replace g = 1 in l
+replace w = 2 in l
+lf 1 1
+lf 4 4
+display "last " (reldif(L1, L4) < 1e-12) (mreldif(G1, G4) < 1e-12) (mreldif(H1, H4) < 1e-12)
 * A group of 1,100 with 550 positives overflows, also in two threads at
 * once: one message, for the first thread's group; lnf() stays missing.
 drop _all

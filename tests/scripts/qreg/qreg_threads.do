@@ -1,6 +1,7 @@
 * _qreg with its three parallel loops at every observation count: the same
 * coefficients and iteration path for 1, 2 and 8 processors, the objective
 * equal to rounding, and two runs at one count identical to the last bit.
+set debug on
 set vx MIN_QUANT1b 1
 set obs 300
 generate double x1 = sin(_n * 1.3) * 4 + mod(_n, 7)
