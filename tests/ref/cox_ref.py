@@ -3,7 +3,10 @@
 20 observations with tied failures, censoring at failure times, two strata,
 frequency weights, entry times and an offset. For each model the log
 partial likelihood at b = 0 and at the estimates, the estimates and their
-standard errors; with Breslow and Efron ties.
+standard errors; with Breslow and Efron ties. For some of them the
+martingale, score, Schoenfeld and scaled Schoenfeld residuals, the
+baseline cumulative hazard at each exit time and (without strata) the
+baseline survivor function of survfit(stype = 1, ctype = 1).
 
     cox_ref.py            rewrite the kept values (needs Rscript with survival)
     cox_ref.py --check    exit 1 when the kept values differ
@@ -46,6 +49,32 @@ for (m in c("breslow", "efron")) {
 fit("breslow_fw", coxph(Surv(t, d) ~ x1 + x2, dat, weights = w, ties = "breslow"))
 fit("breslow_tvc", coxph(Surv(t, d) ~ x1 + x2 + tt(x1), dat, ties = "breslow",
                          tt = function(x, t, ...) x * t))
+post <- function(name, f, strat = FALSE) {
+  line(paste0(name, ".mgale"), residuals(f, type = "martingale"))
+  sc <- residuals(f, type = "score")
+  line(paste0(name, ".score1"), sc[, 1])
+  line(paste0(name, ".score2"), sc[, 2])
+  sch <- residuals(f, type = "schoenfeld")
+  line(paste0(name, ".sch1"), sch[, 1])
+  line(paste0(name, ".sch2"), sch[, 2])
+  line(paste0(name, ".schtime"), as.numeric(rownames(sch)))
+  ss <- residuals(f, type = "scaledsch")
+  line(paste0(name, ".ssch1"), ss[, 1])
+  line(paste0(name, ".ssch2"), ss[, 2])
+  bh <- basehaz(f, centered = FALSE)
+  if (strat) {
+    H <- mapply(function(ti, si) bh$hazard[bh$time == ti & bh$strata == paste0("s=", si)], t, s)
+  } else H <- sapply(t, function(ti) bh$hazard[bh$time == ti])
+  line(paste0(name, ".chaz"), H)
+  if (!strat) {
+    sf <- survfit(f, newdata = data.frame(x1 = 0, x2 = 0), stype = 1, ctype = 1)
+    line(paste0(name, ".surv"), sapply(t, function(ti) sf$surv[sf$time == ti]))
+  }
+}
+post("breslow", coxph(Surv(t, d) ~ x1 + x2, dat, ties = "breslow"))
+post("efron", coxph(Surv(t, d) ~ x1 + x2, dat, ties = "efron"))
+post("breslow_strata", coxph(Surv(t, d) ~ x1 + x2 + strata(s), dat, ties = "breslow"), TRUE)
+post("efron_t0", coxph(Surv(t0, t, d) ~ x1 + x2, dat, ties = "efron"))
 '''
 
 

@@ -143,3 +143,23 @@ int cox_lnf(mlk_context *ctx, const double *b, double *f, double *g, double *H, 
 // The same with an explicit state and row stride, for the kernels' callers
 // that are not the maximiser.
 int cox_lnf_state(cox_state *st, const double *b, double *f, double *g, double *H, int64_t stride, int deriv);
+
+// After a fit, at coefficients b (the post-estimation passes). Results are
+// per sample index; a missing value is ".". A missing risk (a predictor
+// above about 709) makes every value that depends on it missing.
+constexpr double COX_MISSING_VALUE = 0x1p1023;
+// The weighted risk score w exp(xb) of every sample index, without the
+// time-varying terms.
+void cox_risk_scores(const cox_state *st, const double *b, std::vector<double> *r);
+// The baseline survivor function, hazard contributions and cumulative
+// hazard; a null output is not computed. testb solves single failures by
+// bisection too. 0 or 1 (Break).
+int cox_baseline(cox_state *st, const double *b, std::vector<double> *surv, std::vector<double> *hc,
+                 std::vector<double> *chaz, bool testb);
+// Martingale residuals (per observation, weights divided out). 0 or 1.
+int cox_mgale(cox_state *st, const double *b, std::vector<double> *m);
+// Efficient score residuals (weighted; n_obs x m, m = p + n_tvc) and
+// Schoenfeld residuals (n_obs x m, 0 for observations that did not fail),
+// in the Breslow or the Efron form by st->ties; a null output is not
+// computed. 0 or 1.
+int cox_residuals(cox_state *st, const double *b, std::vector<double> *esr, std::vector<double> *sch);

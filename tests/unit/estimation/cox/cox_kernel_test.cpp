@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -167,6 +168,81 @@ TEST(CoxFit, MatchesCoxph)
         }
         EXPECT_EQ(st.ties_found, 1);
     }
+}
+
+// The post-estimation passes at the fitted coefficients against coxph's
+// residuals(), basehaz(centered = FALSE) and survfit(stype = 1).
+TEST(CoxPost, ResidualsAndBaselineMatchCoxph)
+{
+    struct post_case {
+        std::string name;
+        model_opts m;
+        bool surv;
+    };
+    model_opts br, ef, bs, et;
+    ef.ties = COX_EFRON;
+    bs.strata = true;
+    et.ties = COX_EFRON;
+    et.t0 = true;
+    const std::vector<post_case> cases = {
+        {"breslow", br, true}, {"efron", ef, true}, {"breslow_strata", bs, false}, {"efron_t0", et, true}};
+    for (const post_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cox_state st = make_state(c.m);
+        const std::vector<double> b = cox_ref(c.name + ".b");
+        std::vector<double> M, esr, sch, surv, hc, chaz;
+        ASSERT_EQ(cox_mgale(&st, b.data(), &M), 0);
+        ASSERT_EQ(cox_residuals(&st, b.data(), &esr, &sch), 0);
+        ASSERT_EQ(cox_baseline(&st, b.data(), &surv, &hc, &chaz, false), 0);
+        const std::vector<double> rm = cox_ref(c.name + ".mgale"), s1 = cox_ref(c.name + ".score1"),
+                                  s2 = cox_ref(c.name + ".score2"), rh = cox_ref(c.name + ".chaz");
+        // Sum of w M per stratum is 0.
+        double sum1 = 0, sum2 = 0;
+        for (size_t i = 0; i < T.size(); ++i) {
+            // The estimates agree with coxph's to about 1e-9, which moves the
+            // residuals by about as much.
+            EXPECT_NEAR(M[i], rm[i], 1e-7);
+            EXPECT_NEAR(esr[2 * i], s1[i], 1e-7);
+            EXPECT_NEAR(esr[2 * i + 1], s2[i], 1e-7);
+            EXPECT_NEAR(chaz[i], rh[i], 1e-7 * (1 + rh[i]));
+            if (D[i] == 0) EXPECT_GE(hc[i], 0x1p1023);
+            else EXPECT_LT(hc[i], 1e300);
+            (S[i] == 1 ? sum1 : sum2) += M[i];
+        }
+        EXPECT_NEAR(sum1 + sum2, 0, 1e-12);
+        if (c.m.strata) {
+            EXPECT_NEAR(sum1, 0, 1e-12);
+        }
+        if (c.surv && c.m.ties == COX_BRESLOW) {
+            const std::vector<double> rs = cox_ref(c.name + ".surv");
+            for (size_t i = 0; i < T.size(); ++i) EXPECT_NEAR(surv[i], rs[i], 1e-7);
+        }
+        // Schoenfeld residuals of the failures, sorted by time and value.
+        std::vector<std::vector<double>> ours, theirs;
+        const std::vector<double> rt = cox_ref(c.name + ".schtime"), r1 = cox_ref(c.name + ".sch1"),
+                                  r2 = cox_ref(c.name + ".sch2");
+        for (size_t i = 0; i < T.size(); ++i)
+            if (D[i] != 0) ours.push_back({T[i], sch[2 * i], sch[2 * i + 1]});
+            else EXPECT_EQ(sch[2 * i], 0);
+        for (size_t j = 0; j < rt.size(); ++j) theirs.push_back({rt[j], r1[j], r2[j]});
+        if (c.m.strata) continue;   // coxph orders them by stratum first
+        std::sort(ours.begin(), ours.end());
+        std::sort(theirs.begin(), theirs.end());
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t j = 0; j < ours.size(); ++j)
+            for (int v = 1; v <= 2; ++v) EXPECT_NEAR(ours[j][static_cast<size_t>(v)], theirs[j][static_cast<size_t>(v)], 1e-7);
+    }
+}
+
+// A single failure solved by bisection agrees with the closed form.
+TEST(CoxPost, BisectionAgreesWithClosedForm)
+{
+    cox_state st = make_state({});
+    const std::vector<double> b = {0.5, -0.2};
+    std::vector<double> s1, s2;
+    ASSERT_EQ(cox_baseline(&st, b.data(), &s1, nullptr, nullptr, false), 0);
+    ASSERT_EQ(cox_baseline(&st, b.data(), &s2, nullptr, nullptr, true), 0);
+    for (size_t i = 0; i < s1.size(); ++i) EXPECT_NEAR(s1[i], s2[i], 1e-6);
 }
 
 // The gradient and Hessian are the derivatives of f (central differences),
