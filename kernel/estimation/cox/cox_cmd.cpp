@@ -91,13 +91,24 @@ int cox_new_var(const char *name)
     return v;
 }
 
+// The variable of a new-variable option: under a by prefix the later groups
+// fill the one the first group made (made here when that group made none).
+int cox_option_var(const char *name)
+{
+    if (interp.by_phase > 1) {
+        const int v = varname_find_checked(name, false);
+        if (v > 0) return v;
+    }
+    return cox_new_var(name);
+}
+
 int cox_newvar_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int min, int *out)
 {
     *out = 0;
     char text[130] = {};
     opt_string_arg(tok, sc, name, min, text, sizeof text, 1);
-    if (!text[0] || interp.by_phase > 1) return 0;
-    const int v = cox_new_var(text);
+    if (!text[0]) return 0;
+    const int v = cox_option_var(text);
     if (v < 0) return -v;
     *out = v;
     return 0;
@@ -113,7 +124,7 @@ int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int m, i
     opt_string_arg_raw(tok, sc, name, 3, text, sizeof text);
     std::string t = text;
     const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos || interp.by_phase > 1) return 0;
+    if (a == std::string::npos) return 0;
     std::vector<std::string> names;
     size_t i = 0;
     while (i < t.size()) {
@@ -136,10 +147,14 @@ int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int m, i
     } else {
         return -1;
     }
-    const int first = static_cast<int>(dsa_sys.cur->K) + 1;
+    // The block's variables are consecutive: made together, or found
+    // together in a later by-group.
+    int first = 0;
     for (const std::string &nm : made) {
-        const int v = cox_new_var(nm.c_str());
+        const int v = cox_option_var(nm.c_str());
         if (v < 0) return -v;
+        if (first == 0) first = v;
+        else if (v != first + static_cast<int>(&nm - &made[0])) return -1;
     }
     *out = first;
     return 0;
@@ -623,7 +638,12 @@ int cox_body()
     const int ties = ef ? COX_EFRON : COX_BRESLOW;
     ctx.log = 1;
     if (int rc = mlopt_parse(tok, sc, &ctx, 3)) return rc;
+    // mgale() is read here rather than as the variance options' score
+    // variable, so that every by-group fills its own observations.
+    int mgale_var = 0;
+    if (int rc = cox_newvar_opt(tok, sc, "mgale", 2, &mgale_var)) return rc;
     if (int rc = vce_opts_parse(sc, &rq.vce, 2, "mgale")) return rc;
+    rq.vce.score_var = mgale_var;
     rq.dead_var = std::max(0, opt_one_var(tok, sc, "dead", 1));
     rq.t0_var = std::max(0, opt_one_var(tok, sc, "t0", 2));
     if (!rq.t0_var) {

@@ -107,3 +107,10 @@ keep if s == 2
 quietly cox t x1, dead(d) theta(.5) gampen(g)
 assert reldif(e(ll), ll_p) < 1e-12
 restore
+* Under by, each group fills its own observations of the new variables.
+quietly bysort s: cox t x1, dead(d) mgale(mgb) basechazard(bcb) esr(eb*)
+forvalues v = 1/2 {
+  quietly cox t x1 if s == `v', dead(d) mgale(mg`v') basechazard(bc`v') esr(e`v'_)
+  assert reldif(mgb, mg`v') < 1e-12 & reldif(bcb, bc`v') < 1e-12 & reldif(eb1, e`v'_) < 1e-12 if s == `v'
+}
+assert mgb < . & bcb < . & eb1 < .
