@@ -12,6 +12,7 @@ baseline survivor function of survfit(stype = 1, ctype = 1).
     cox_ref.py --check    exit 1 when the kept values differ
 """
 import os
+import shutil
 import subprocess
 import sys
 
@@ -79,6 +80,9 @@ post("efron_t0", coxph(Surv(t0, t, d) ~ x1 + x2, dat, ties = "efron"))
 
 
 def main():
+    if shutil.which("Rscript") is None:
+        print("Rscript not found: scripts/setup.sh installs r-base-core")
+        return 1
     out = subprocess.run(["Rscript", "-e", R], check=True, capture_output=True, text=True).stdout
     text = ("// Written by tests/ref/cox_ref.py from R survival::coxph; do not edit.\n"
             "// name, values: .b estimates, .se standard errors, .ll log partial\n"

@@ -295,22 +295,27 @@ int cox_mgale(cox_state *st, const double *b, std::vector<double> *m)
         const int64_t d = q - pos;
         const double T = cox_rec_time(st, cox_rec_at(st, pos));
         const bool efron = st->ties == COX_EFRON && d > 1;
-        for (int64_t s = 0; s < (efron ? d : 1); ++s) {
-            double D = 0;
-            for (int64_t u = pos; u < q; ++u) D += risk_at(st, b, r, cox_rec_at(st, u).i, gamma, x);
+        // The failures' total weight and risk; each failure gets its own
+        // weight, and one walk of the risk set per step takes the step's
+        // share of the expected failures from every member.
+        double D = 0, W = 0;
+        for (int64_t u = pos; u < q; ++u) {
+            const int64_t l = cox_rec_at(st, u).i;
+            D += risk_at(st, b, r, l, gamma, x);
+            W += wt_of(st, l);
+            (*m)[static_cast<size_t>(l)] += wt_of(st, l);
+        }
+        const int64_t steps = efron ? d : 1;
+        for (int64_t s = 0; s < steps; ++s) {
             const double Ss = efron ? S - static_cast<double>(s) / static_cast<double>(d) * D : S;
-            for (int64_t u = pos; u < q; ++u) {
-                const int64_t l = cox_rec_at(st, u).i;
-                const double wl = wt_of(st, l) / (efron ? static_cast<double>(d) : 1.0);
-                (*m)[static_cast<size_t>(l)] += wl;
-                for (int64_t mm = st->list_head; mm; mm = st->list_next[static_cast<size_t>(mm)]) {
-                    const int64_t i = mm - 1;
-                    double phi = 1;
-                    if (efron && st->exit_kind[static_cast<size_t>(i)] == COX_FAIL && st->t_exit[static_cast<size_t>(i)] == T)
-                        phi = static_cast<double>(d - s) / static_cast<double>(d);
-                    const double ri = risk_at(st, b, r, i, gamma, x);
-                    (*m)[static_cast<size_t>(i)] -= phi * wl * ri / Ss;
-                }
+            const double share = W / static_cast<double>(steps);
+            for (int64_t mm = st->list_head; mm; mm = st->list_next[static_cast<size_t>(mm)]) {
+                const int64_t i = mm - 1;
+                double phi = 1;
+                if (efron && st->exit_kind[static_cast<size_t>(i)] == COX_FAIL && st->t_exit[static_cast<size_t>(i)] == T)
+                    phi = static_cast<double>(d - s) / static_cast<double>(d);
+                const double ri = risk_at(st, b, r, i, gamma, x);
+                (*m)[static_cast<size_t>(i)] -= phi * share * ri / Ss;
             }
         }
     });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/estimation/cox/cox_state.h"
+#include "kernel/interp/core/interp_state.h"
 
 namespace {
 
@@ -458,6 +459,22 @@ TEST(CoxRecords, SortDepthStaysSmall)
         const cox_rec a = cox_rec_at(&st, p - 1), b = cox_rec_at(&st, p);
         ASSERT_LE(cox_rec_time(&st, a), cox_rec_time(&st, b));
     }
+}
+
+// A pending Break stops every pass with 1 and leaves f as it was.
+TEST(CoxRecords, BreakStopsThePasses)
+{
+    cox_state st = make_state({});
+    std::vector<double> b = {0.1, 0.2}, g(2), H(4), v;
+    double f = 123;
+    interp.break_flag = 1;
+    EXPECT_EQ(cox_lnf_state(&st, b.data(), &f, g.data(), H.data(), 2, 1), 1);
+    EXPECT_EQ(f, 123);
+    EXPECT_EQ(cox_sort_records(&st, 1, st.n_recs()), 1);
+    EXPECT_EQ(cox_mgale(&st, b.data(), &v), 1);
+    EXPECT_EQ(cox_residuals(&st, b.data(), &v, nullptr), 1);
+    EXPECT_EQ(cox_baseline(&st, b.data(), &v, nullptr, nullptr, false), 1);
+    interp.break_flag = 0;
 }
 
 TEST(CoxList, PushAndUnlink)
