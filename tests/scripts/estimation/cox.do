@@ -114,3 +114,16 @@ forvalues v = 1/2 {
   assert reldif(mgb, mg`v') < 1e-12 & reldif(bcb, bc`v') < 1e-12 & reldif(eb1, e`v'_) < 1e-12 if s == `v'
 }
 assert mgb < . & bcb < . & eb1 < .
+* Predictions after a fit without and with time-varying covariates: the
+* linear predictor and its standard error from e(b) and e(V).
+quietly cox t x1 x2, dead(d)
+_predict double xb5, xb
+_predict double se5, stdp
+matrix VV = e(V)
+assert reldif(xb5, _b[x1] * x1 + _b[x2] * x2) < 1e-12
+assert reldif(se5, sqrt(VV[1,1] * x1^2 + 2 * VV[1,2] * x1 * x2 + VV[2,2] * x2^2)) < 1e-10
+quietly cox t x1 x2, dead(d) tvc(x2)
+_predict double xb24, xb
+matrix bb = e(b)
+summarize xb24
+assert reldif(xb24, bb[1,1] * x1 + bb[1,2] * x2) < 1e-12
