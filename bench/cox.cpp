@@ -132,6 +132,9 @@ int main()
         std::printf("%-34s %8.3f s   (rc %d, %d iterations)\n", ties == COX_BRESLOW ? "fit, Breslow" : "fit, Efron",
                     seconds_since(t0), rc, ctx.iterations);
     }
+    // The residuals in the Breslow form (Efron walks the risk set once per
+    // tied failure).
+    st.ties = COX_BRESLOW;
     for (bool distinct : {false, true}) {
         cox_state s2 = distinct ? make(100000, true) : std::move(st);
         cox_current = &s2;
