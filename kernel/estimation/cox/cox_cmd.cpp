@@ -40,6 +40,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/varname.h"
@@ -524,7 +525,19 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
     return interp.break_flag;
 }
 
-int cox_display(bool coef, bool hr, bool header)
+int cox_display_table(bool coef, bool hr, bool header);
+
+// The display at confidence level `level` (0: the level setting).
+int cox_display(bool coef, bool hr, bool header, double level)
+{
+    const double saved = perm_settings.cilevel;
+    if (level > 0) perm_settings.cilevel = level;
+    const int rc = cox_display_table(coef, hr, header);
+    perm_settings.cilevel = saved;
+    return rc;
+}
+
+int cox_display_table(bool coef, bool hr, bool header)
 {
     if (est.est_state != EST_STATE_COX && est.est_state != EST_STATE_COX_TVC) return err_report(301);
     ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND);
@@ -619,13 +632,12 @@ int cox_body()
     const bool header = opt_switch(tok, sc, "header", 4, 1) != 0;
     char level_text[80] = {};
     opt_string_arg(tok, sc, "level", 1, level_text, sizeof level_text, 1);
-    if (level_text[0]) {
-        double level = 0;
+    double level = 0;
+    if (level_text[0])
         if (int rc = level_parse(&level, level_text, true)) return rc;
-    }
     if (!fit) {
         if (int rc = opt_report_leftover(tok, sc)) return rc;
-        return cox_display(coef, hr, header);
+        return cox_display(coef, hr, header, level);
     }
     cox_request rq;
     mlk_context ctx{};
@@ -775,7 +787,7 @@ int cox_body()
         eret_clear(0);
         return interp.break_flag;
     }
-    return cox_display(coef, hr, header);
+    return cox_display(coef, hr, header, level);
 }
 
 }  // namespace

@@ -127,3 +127,6 @@ _predict double xb24, xb
 matrix bb = e(b)
 summarize xb24
 assert reldif(xb24, bb[1,1] * x1 + bb[1,2] * x2) < 1e-12
+* level() sets the confidence level of the table, on a fit and on replay.
+quietly cox t x1, dead(d)
+cox, level(90) noheader
