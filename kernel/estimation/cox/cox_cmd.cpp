@@ -16,6 +16,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/estimation/rules/est_rules.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/commands.h"
@@ -209,17 +210,15 @@ void cox_put(int var, int64_t obs, double v)
 
 // The sample: the marker's observations less those missing in a variable
 // of a role; the state filled from them. 0 or a code.
-int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
+int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st, bool blank)
 {
-    if (int rc = touse_mark(sc, 1, 2, rq->vce.cluster_var, 0, ctx->offset_var)) return rc < 0 ? 2000 : rc;
+    // 1. The sample: the marker's observations less those missing in a
+    // variable of a role (or of weight 0), written back into the marker.
+    if (int rc = touse_mark(sc, 1, 3, rq->vce.cluster_var, 0, ctx->offset_var)) return rc < 0 ? 2000 : rc;
     const int emark = touse.touse_var;
-    const int p = sc->var_count - 1;
     const int timev = sc->varlist[0];
     std::vector<int> need = {rq->dead_var, rq->t0_var, rq->id_var};
     for (int v : rq->tvc) need.push_back(v);
-    st->p = p;
-    st->n_tvc = static_cast<int>(rq->tvc.size());
-    double sum_w = 0;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
@@ -235,44 +234,19 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
         }
         if (!keep) {
             cox_put(emark, obs, 0);
+            if (touse.touse_outcome_var) cox_put(touse.touse_outcome_var, obs, 0);
             continue;
         }
-        const double t = expr_cell_number(timev, obs);
-        if (rq->t0_var) {
-            const double t0 = expr_cell_number(rq->t0_var, obs);
-            if (t <= t0) {
-                err_print(std::string("t0(") + cox_var_name(rq->t0_var) + ") >= " + cox_var_name(timev) +
-                          " in some obs.\n");
-                return 498;
-            }
-            st->t_entry.push_back(t0);
+        if (rq->t0_var && expr_cell_number(timev, obs) <= expr_cell_number(rq->t0_var, obs)) {
+            err_print(std::string("t0(") + cox_var_name(rq->t0_var) + ") >= " + cox_var_name(timev) +
+                      " in some obs.\n");
+            return 498;
         }
         st->obs.push_back(obs);
-        st->t_exit.push_back(t);
-        st->exit_kind.push_back(rq->dead_var == 0 || expr_cell_number(rq->dead_var, obs) != 0 ? COX_FAIL : COX_CENSOR);
-        for (int c = 1; c <= p; ++c) st->x.push_back(syn_value(sc, c, obs));
-        for (int v : rq->tvc) st->z.push_back(expr_cell_number(v, obs));
-        if (ctx->offset_var) st->offset.push_back(expr_cell_number(ctx->offset_var, obs));
-        if (sc->has_weight && touse.touse_weight_var) {
-            const double w = expr_cell_number(touse.touse_weight_var, obs);
-            st->w.push_back(w);
-            sum_w += w;
-        }
     }
-    st->n_obs = static_cast<int64_t>(st->obs.size());
-    if (st->n_obs < 2) {
-        err_report(st->n_obs == 0 ? 2000 : 2001);
+    if (st->obs.size() < 2) {
+        err_report(st->obs.empty() ? 2000 : 2001);
         return 2000;
-    }
-    for (int v : rq->strata) {
-        cox_key_col k;
-        cox_key_fill(&k, v, st->obs);
-        st->strata.push_back(std::move(k));
-    }
-    if (rq->id_var) {
-        cox_key_col k;
-        cox_key_fill(&k, rq->id_var, st->obs);
-        st->id.push_back(std::move(k));
     }
     if (rq->penalized) {
         // The frailty groups: whole numbers from 1; the largest is their
@@ -288,9 +262,46 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
             else if (static_cast<int64_t>(g) > groups) groups = static_cast<int64_t>(g);
             st->group.push_back(g > 2e9 ? 0 : static_cast<int32_t>(g));
         }
-        if (groups + p + st->n_tvc > setting_matsize()) return err_report(908);
+        if (groups + (sc->var_count - 1) + static_cast<int64_t>(rq->tvc.size()) > setting_matsize()) return err_report(908);
         st->n_groups = static_cast<int>(groups);
         st->theta = rq->theta;
+    }
+    // 2. The common set-up: covariates collinear with earlier ones are
+    // omitted (and announced), leaving the columns the model keeps.
+    ctx->has_cons = 1;
+    ctx->keep_collinear = 0;
+    ctx->model = 5;
+    if (int rc = est_check_rules(1, ctx, nullptr, blank ? 1 : 0)) return rc < 0 ? 2000 : rc;
+    ctx->has_cons = 0;
+    // 3. The state from the sample.
+    const int p = sc->var_count - 1;
+    st->p = p;
+    st->n_tvc = static_cast<int>(rq->tvc.size());
+    double sum_w = 0;
+    for (int64_t obs : st->obs) {
+        const double t = expr_cell_number(timev, obs);
+        if (rq->t0_var) st->t_entry.push_back(expr_cell_number(rq->t0_var, obs));
+        st->t_exit.push_back(t);
+        st->exit_kind.push_back(rq->dead_var == 0 || expr_cell_number(rq->dead_var, obs) != 0 ? COX_FAIL : COX_CENSOR);
+        for (int c = 1; c <= p; ++c) st->x.push_back(syn_value(sc, c, obs));
+        for (int v : rq->tvc) st->z.push_back(expr_cell_number(v, obs));
+        if (ctx->offset_var) st->offset.push_back(expr_cell_number(ctx->offset_var, obs));
+        if (sc->has_weight && touse.touse_weight_var) {
+            const double w = expr_cell_number(touse.touse_weight_var, obs);
+            st->w.push_back(w);
+            sum_w += w;
+        }
+    }
+    st->n_obs = static_cast<int64_t>(st->obs.size());
+    for (int v : rq->strata) {
+        cox_key_col k;
+        cox_key_fill(&k, v, st->obs);
+        st->strata.push_back(std::move(k));
+    }
+    if (rq->id_var) {
+        cox_key_col k;
+        cox_key_fill(&k, rq->id_var, st->obs);
+        st->id.push_back(std::move(k));
     }
     if (sc->has_weight && (sc->weight_kind == WEIGHT_FW || sc->weight_kind == WEIGHT_IW)) {
         const double s = std::floor(sum_w + 0.5);
@@ -744,13 +755,8 @@ int cox_body()
     cox_state st;
     st.ties = ties;
     cox_current = &st;
-    int rc = cox_fill_state(sc, &ctx, &rq, &st);
-    eret_clear(0);
-    if (!rc) {
-        ctx.model = 5;
-        const bool eval_only = !rq.lnf.empty() || !rq.gradient.empty() || !rq.hessian.empty();
-        if (rq.blank && !eval_only && ctx.log) disp_text_at(LEVEL_TEXT, "\n");
-    }
+    const bool eval_only0 = !rq.lnf.empty() || !rq.gradient.empty() || !rq.hessian.empty();
+    int rc = cox_fill_state(sc, &ctx, &rq, &st, rq.blank && !eval_only0);
     if (!rc && !rq.texp.empty()) rc = cox_texp(sc, &rq, &st);
     if (!rc) {
         cox_records_init(&st);

@@ -130,3 +130,10 @@ assert reldif(xb24, bb[1,1] * x1 + bb[1,2] * x2) < 1e-12
 * level() sets the confidence level of the table, on a fit and on replay.
 quietly cox t x1, dead(d)
 cox, level(90) noheader
+* A covariate collinear with another is omitted with a note; the fit is
+* the one without it.
+generate x3 = 2 * x1
+quietly cox t x1 x2, dead(d)
+scalar ll_12 = e(ll)
+cox t x1 x3 x2, dead(d) nolog
+assert reldif(e(ll), ll_12) < 1e-12 & e(df_m) == 2
