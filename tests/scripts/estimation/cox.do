@@ -137,3 +137,7 @@ quietly cox t x1 x2, dead(d)
 scalar ll_12 = e(ll)
 cox t x1 x3 x2, dead(d) nolog
 assert reldif(e(ll), ll_12) < 1e-12 & e(df_m) == 2
+* The header names the subject identifier under id().
+generate idn = _n
+cox t x1, dead(d) id(idn) nolog
+display "`e(tvid)'"
