@@ -55,6 +55,14 @@ mat("breslow_bs", sapply(t, function(ti) sf$surv[sf$time == ti]))
 f <- coxph(Surv(t, d) ~ x1 + x2, robust = TRUE, ties = "breslow", control = ctl)
 mat("robust_se", sqrt(diag(f$var))); sca("robust_chi2", f$wald.test)
 mat("robust_vmb", sqrt(diag(f$naive.var)))
+# Sampling weights: each observation's weighted score is one term; frequency
+# weights: each of the w copies is, as in the expanded data.
+f <- coxph(Surv(t, d) ~ x1 + x2, ties = "breslow", weights = w, robust = TRUE, control = ctl)
+mat("robust_pw_se", sqrt(diag(f$var)))
+dat <- data.frame(t, d, x1, x2)
+e <- dat[rep(seq_along(t), w), ]
+f <- coxph(Surv(t, d) ~ x1 + x2, e, ties = "breslow", robust = TRUE, control = ctl)
+mat("robust_fw_se", sqrt(diag(f$var)))
 f <- coxph(Surv(t, d) ~ x1 + x2 + cluster(s), ties = "breslow", control = ctl)
 mat("cluster_se", sqrt(diag(f$var)))
 f <- coxph(Surv(t0, t, d) ~ x1 + x2 + strata(s), ties = "breslow", weights = w, control = ctl)

@@ -90,3 +90,18 @@ display "`: colfullnames bb'"
 quietly cox t x1 x2, dead(d) id(id)
 chkb breslow 1e-6
 assert "`e(tvid)'" == "id"
+* A robust variance with sampling weights, and with frequency weights
+* (each copy of an observation counts).
+foreach k in pw fw {
+  quietly cox t x1 x2 [`k'=w], dead(d) robust
+  matrix VV = e(V)
+  assert reldif(sqrt(VV[1,1]), robust_`k'_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), robust_`k'_se[1,2]) < 1e-6
+}
+* Scaled Schoenfeld residuals are b + d V r for the failures, "." elsewhere.
+quietly cox t x1 x2, dead(d) schoenfeld(r*) scaledsch(q*)
+matrix VV = e(V)
+quietly count if d
+local nd = r(N)
+assert reldif(q1, _b[x1] + `nd' * (VV[1,1] * r1 + VV[1,2] * r2)) < 1e-12 if d
+assert reldif(q2, _b[x2] + `nd' * (VV[2,1] * r1 + VV[2,2] * r2)) < 1e-12 if d
+assert q1 == . & q2 == . & r1 == . if !d
