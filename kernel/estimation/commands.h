@@ -14,6 +14,16 @@ int cmd_pctile(int arg);
 //     expand noskipline noautobase offset(varname) touse(varname)]
 int cmd_rmcoll(int arg);
 
+// ---- cox/ ----
+// cox timevar [varlist] [if] [in] [weight] [, dead(varname) t0(varname)
+//     id(varname) strata(varlist) tvc(varlist) texp(exp) breslow efron
+//     offset(varname) robust cluster(varname) theta(#) gampen(varname)
+//     matfrom(name) lnf(name) gradient(name) hessian(name) refine adjust
+//     basesurv() basehc() basechazard() mgale() esr() schoenfeld()
+//     scaledsch() hr nocoef noheader level(#) ml-options]; without a
+//     varlist the replay.
+int cmd_cox(int arg);
+
 // ---- exact/ ----
 // _exact_msa depvar covariates [if] [in] [fweight], f(newvar) [condcons
 //     eps(scalar) nolog poisson exposure(varname) hashsize(#) blocksize(#)

@@ -191,7 +191,7 @@ const cmd_entry table[] = {
     {"copy", 4, GATE_NONE, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"cp", 2, GATE_V600, EXTRA_NONE, cmd_copy, 0, nullptr},
     {"count", 3, GATE_NONE, EXTRA_NONE, cmd_count, 0, nullptr},
-    {"cox", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"cox", 3, GATE_NONE, EXTRA_NONE, cmd_cox, 0, nullptr},
     {"correlate", 3, GATE_NONE, EXTRA_NONE, cmd_correlate, 0, nullptr},
     {"cmdlog", 6, GATE_NONE, EXTRA_NONE, log_cmd, 1, nullptr},
     {"creturn", 4, GATE_NONE, EXTRA_NONE, cmd_creturn, 0, nullptr},

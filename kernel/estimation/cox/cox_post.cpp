@@ -1,0 +1,397 @@
+// Cox regression after the fit: risk scores, the baseline functions, the
+// martingale residuals and the score and Schoenfeld residuals. Each pass
+// walks the record order keeping the compensated sums of its stratum's
+// risk set (and, where the residuals need the members, the record list);
+// with time-varying covariates the risk set is rebuilt at every failure
+// time with the covariates at that time.
+#include <cmath>
+#include <vector>
+
+#include "kernel/estimation/cox/cox_state.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr double MISS = COX_MISSING_VALUE;
+
+double wt_of(const cox_state *st, int64_t i) { return st->w.empty() ? 1.0 : st->w[static_cast<size_t>(i)]; }
+
+// The covariate vector (k values) and linear predictor of sample index i at
+// time factor gamma.
+double obs_x(const cox_state *st, int64_t i, double gamma, const double *b, double *x)
+{
+    const size_t ii = static_cast<size_t>(i);
+    double eta = 0;
+    for (int c = 0; c < st->p; ++c) {
+        x[c] = st->x[ii * static_cast<size_t>(st->p) + static_cast<size_t>(c)];
+        eta += x[c] * b[c];
+    }
+    for (int j = 0; j < st->n_tvc; ++j) {
+        x[st->p + j] = st->z[ii * static_cast<size_t>(st->n_tvc) + static_cast<size_t>(j)] * gamma;
+        eta += x[st->p + j] * b[st->p + j];
+    }
+    const int base = st->p + st->n_tvc;
+    for (int h = 0; h < st->n_groups; ++h) x[base + h] = 0;
+    if (st->n_groups) {
+        const int h = st->group[ii];
+        if (h >= 1 && h <= st->n_groups) {
+            x[base + h - 1] = 1;
+            eta += b[base + h - 1];
+        }
+    }
+    if (!st->offset.empty()) eta += st->offset[ii];
+    return eta;
+}
+
+// w exp(eta) with the exponent guard: missing above 709, 0 below -709.
+double risk_of(double w, double eta)
+{
+    if (!(eta <= 709)) return MISS;
+    if (eta < -709) return 0;
+    return w * std::exp(eta);
+}
+
+bool is_miss(double v) { return !(v < MISS); }
+
+// The risk set of one stratum: compensated sums of r and r x (over the
+// first m covariates) and, when kept, the record list of its members.
+struct riskset {
+    int m = 0;
+    bool keep_list = false;
+    neumaier_sum s0;
+    std::vector<neumaier_sum> s1;
+    bool missing = false;
+    void reset(cox_state *st)
+    {
+        s0 = {};
+        for (auto &v : s1) v = {};
+        missing = false;
+        if (keep_list) st->list_head = 0;
+    }
+    void add(cox_state *st, int64_t i, double r, const double *x, bool entry)
+    {
+        if (is_miss(r)) missing = true;
+        const double sr = entry ? r : -r;
+        s0.add(sr);
+        for (int c = 0; c < m; ++c) s1[static_cast<size_t>(c)].add(sr * x[c]);
+        if (keep_list) {
+            if (entry) cox_list_push(st, i + 1);
+            else cox_list_unlink(st, i + 1);
+        }
+    }
+};
+
+// One walk of the record order, calling group(pos, q, gamma) at each set
+// of tied failures (positions pos .. q-1) with rs holding the risk set
+// that the failures see; after the call the walk takes the failures out.
+// r holds the time-invariant risk scores; xb is scratch of k values.
+template <class F>
+int walk(cox_state *st, const double *b, const std::vector<double> &r, riskset &rs, F group)
+{
+    const int k = st->k();
+    const bool tvc = st->n_tvc > 0;
+    std::vector<double> x(static_cast<size_t>(k) + 1);
+    rs.s1.assign(static_cast<size_t>(rs.m), neumaier_sum{});
+    if (rs.keep_list) cox_list_reset(st);
+    const int64_t nrec = st->n_recs();
+    int64_t sstart = 1;
+    int64_t pos = 1;
+    while (pos <= nrec) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return 1;
+        const cox_rec rec = cox_rec_at(st, pos);
+        if (cox_stratum_starts(st, pos)) {
+            rs.reset(st);
+            sstart = pos;
+        }
+        const uint8_t kind = cox_rec_kind(st, rec);
+        if (kind != COX_FAIL) {
+            if (!tvc) {
+                obs_x(st, rec.i, 0, b, x.data());
+                rs.add(st, rec.i, r[static_cast<size_t>(rec.i)], x.data(), kind == COX_ENTRY);
+            }
+            ++pos;
+            continue;
+        }
+        const double T = cox_rec_time(st, rec);
+        int64_t q = pos + 1;
+        while (q <= nrec) {
+            const cox_rec rq = cox_rec_at(st, q);
+            if (cox_rec_kind(st, rq) != COX_FAIL || cox_rec_time(st, rq) != T) break;
+            ++q;
+        }
+        const double gamma = tvc ? cox_rec_factor(st, rec) : 0;
+        if (tvc) {
+            rs.reset(st);
+            for (int64_t u = sstart; u < pos; ++u) {
+                const cox_rec ru = cox_rec_at(st, u);
+                const double eta = obs_x(st, ru.i, gamma, b, x.data());
+                rs.add(st, ru.i, risk_of(wt_of(st, ru.i), eta), x.data(), cox_rec_kind(st, ru) == COX_ENTRY);
+            }
+        }
+        // The failures were added at their entries (or by the rebuild).
+        group(pos, q, gamma);
+        for (int64_t u = q - 1; u >= pos; --u) {
+            const cox_rec ru = cox_rec_at(st, u);
+            const double eta = obs_x(st, ru.i, gamma, b, x.data());
+            const double ru_r = tvc ? risk_of(wt_of(st, ru.i), eta) : r[static_cast<size_t>(ru.i)];
+            rs.add(st, ru.i, ru_r, x.data(), false);
+        }
+        pos = q;
+    }
+    return 0;
+}
+
+// The risk of sample index i at a failure time with factor gamma.
+double risk_at(const cox_state *st, const double *b, const std::vector<double> &r, int64_t i, double gamma,
+               std::vector<double> &x)
+{
+    if (st->n_tvc == 0) return r[static_cast<size_t>(i)];
+    return risk_of(wt_of(st, i), obs_x(st, i, gamma, b, x.data()));
+}
+
+// The conditional baseline survival alpha at a failure time: the closed
+// form for one failure, else the root of sum r_q / (1 - alpha^e_q) = S.
+double base_alpha(const std::vector<double> &rr, const std::vector<double> &ee, double S, bool testb)
+{
+    if (rr.size() == 1 && !testb) return std::pow(1 - rr[0] / S, 1 / ee[0]);
+    auto F = [&](double a) {
+        double s = 0;
+        for (size_t q = 0; q < rr.size(); ++q) s += rr[q] / (1 - std::pow(a, ee[q]));
+        return s - S;
+    };
+    double lo = 0, hi = 1, mid = 0.5, f = 0;
+    for (;;) {
+        mid = (hi + lo) * 0.5;
+        f = F(mid);
+        if (f < 0) {
+            if (f > -1e-7 * S) break;
+            lo = mid;
+        } else {
+            if (f < 1e-7 * S) break;
+            hi = mid;
+        }
+        if (hi - lo < 1e-64 || hi - lo < 1e-15 * lo) break;
+    }
+    if (mid < 0.1) {
+        double f0 = -S;
+        for (double v : rr) f0 += v;
+        if (std::fabs(f) > std::fabs(f0)) return 0;
+    }
+    return mid;
+}
+
+}  // namespace
+
+void cox_risk_scores(const cox_state *st, const double *b, std::vector<double> *r)
+{
+    std::vector<double> x(static_cast<size_t>(st->k()) + 1);
+    r->assign(static_cast<size_t>(st->n_obs), 0.0);
+    for (int64_t i = 0; i < st->n_obs; ++i) {
+        // The time-invariant score: the time-varying terms at factor 0.
+        (*r)[static_cast<size_t>(i)] = risk_of(wt_of(st, i), obs_x(st, i, 0, b, x.data()));
+    }
+}
+
+int cox_baseline(cox_state *st, const double *b, std::vector<double> *surv, std::vector<double> *hc,
+                 std::vector<double> *chaz, bool testb)
+{
+    const size_t n = static_cast<size_t>(st->n_obs);
+    for (std::vector<double> *v : {surv, hc, chaz})
+        if (v) v->assign(n, MISS);
+    std::vector<double> r, x(static_cast<size_t>(st->k()) + 1);
+    cox_risk_scores(st, b, &r);
+    riskset rs;
+    double H = 0, Sv = 1;
+    const int64_t nrec = st->n_recs();
+    // One failure group: the survivor factor, hazard contribution and
+    // cumulative-hazard step of its time, given to all its failures.
+    auto group = [&](int64_t pos, int64_t q, double gamma) {
+        const double S = rs.s0.value();
+        const bool bad = rs.missing;
+        std::vector<double> rr, ee;
+        double W = 0;
+        for (int64_t u = pos; u < q; ++u) {
+            const cox_rec ru = cox_rec_at(st, u);
+            const double ri = risk_at(st, b, r, ru.i, gamma, x);
+            const double wi = wt_of(st, ru.i);
+            rr.push_back(ri);
+            ee.push_back(ri / wi);
+            W += wi;
+            if (is_miss(ri)) Sv = H = MISS;
+        }
+        const int64_t d = q - pos;
+        double h = 0;
+        if (bad || is_miss(Sv)) {
+            Sv = H = h = MISS;
+        } else if (d == 1 || st->ties != COX_EFRON) {
+            const double a = base_alpha(rr, ee, S, testb);
+            Sv *= a;
+            h = 1 - a;
+            H += W / S;
+        } else {
+            const double D = [&] { double s = 0; for (double v : rr) s += v; return s; }();
+            const double ebar = W / static_cast<double>(d);
+            double P = 1, hs = 0, Q = 0;
+            for (int64_t s = 0; s < d; ++s) {
+                const double Ss = S - static_cast<double>(s) / static_cast<double>(d) * D;
+                const size_t j = static_cast<size_t>(s);
+                const double a = base_alpha({rr[j]}, {ee[j]}, Ss, testb);
+                P *= a;
+                hs += 1 - a;
+                Q += ebar / Ss;
+            }
+            H += Q;
+            Sv *= P;
+            h = hs;
+        }
+        for (int64_t u = pos; u < q; ++u) {
+            const size_t i = static_cast<size_t>(cox_rec_at(st, u).i);
+            if (surv) (*surv)[i] = Sv;
+            if (hc) (*hc)[i] = h;
+            if (chaz) (*chaz)[i] = H;
+        }
+    };
+    // Sv and H restart at each stratum; a censored exit takes the values
+    // reached at its position (after the failures at its time).
+    rs.m = 0;
+    int64_t cur = 0;
+    const int rc = walk(st, b, r, rs, [&](int64_t pos, int64_t q, double gamma) {
+        // Censored exits between the last group and this one.
+        for (int64_t u = cur + 1; u < pos; ++u) {
+            if (cox_stratum_starts(st, u)) H = 0, Sv = 1;
+            const cox_rec ru = cox_rec_at(st, u);
+            if (ru.exit && cox_rec_kind(st, ru) == COX_CENSOR) {
+                if (surv) (*surv)[static_cast<size_t>(ru.i)] = Sv;
+                if (chaz) (*chaz)[static_cast<size_t>(ru.i)] = H;
+            }
+        }
+        if (cox_stratum_starts(st, pos)) H = 0, Sv = 1;
+        group(pos, q, gamma);
+        cur = q - 1;
+    });
+    if (rc) return rc;
+    for (int64_t u = cur + 1; u <= nrec; ++u) {
+        if (cox_stratum_starts(st, u)) H = 0, Sv = 1;
+        const cox_rec ru = cox_rec_at(st, u);
+        if (ru.exit && cox_rec_kind(st, ru) == COX_CENSOR) {
+            if (surv) (*surv)[static_cast<size_t>(ru.i)] = Sv;
+            if (chaz) (*chaz)[static_cast<size_t>(ru.i)] = H;
+        }
+    }
+    return 0;
+}
+
+int cox_mgale(cox_state *st, const double *b, std::vector<double> *m)
+{
+    std::vector<double> r, x(static_cast<size_t>(st->k()) + 1);
+    cox_risk_scores(st, b, &r);
+    m->assign(static_cast<size_t>(st->n_obs), 0.0);
+    riskset rs;
+    rs.keep_list = true;
+    const int rc = walk(st, b, r, rs, [&](int64_t pos, int64_t q, double gamma) {
+        const double S = rs.s0.value();
+        const int64_t d = q - pos;
+        const double T = cox_rec_time(st, cox_rec_at(st, pos));
+        const bool efron = st->ties == COX_EFRON && d > 1;
+        // The failures' total weight and risk; each failure gets its own
+        // weight, and one walk of the risk set per step takes the step's
+        // share of the expected failures from every member.
+        double D = 0, W = 0;
+        for (int64_t u = pos; u < q; ++u) {
+            const int64_t l = cox_rec_at(st, u).i;
+            D += risk_at(st, b, r, l, gamma, x);
+            W += wt_of(st, l);
+            (*m)[static_cast<size_t>(l)] += wt_of(st, l);
+        }
+        const int64_t steps = efron ? d : 1;
+        for (int64_t s = 0; s < steps; ++s) {
+            const double Ss = efron ? S - static_cast<double>(s) / static_cast<double>(d) * D : S;
+            const double share = W / static_cast<double>(steps);
+            for (int64_t mm = st->list_head; mm; mm = st->list_next[static_cast<size_t>(mm)]) {
+                const int64_t i = mm - 1;
+                double phi = 1;
+                if (efron && st->exit_kind[static_cast<size_t>(i)] == COX_FAIL && st->t_exit[static_cast<size_t>(i)] == T)
+                    phi = static_cast<double>(d - s) / static_cast<double>(d);
+                const double ri = risk_at(st, b, r, i, gamma, x);
+                (*m)[static_cast<size_t>(i)] -= phi * share * ri / Ss;
+            }
+        }
+    });
+    if (rc) return rc;
+    for (int64_t i = 0; i < st->n_obs; ++i) {
+        double &v = (*m)[static_cast<size_t>(i)];
+        if (!std::isfinite(v) || is_miss(v)) v = MISS;
+        else if (!st->w.empty()) v /= st->w[static_cast<size_t>(i)];
+    }
+    return 0;
+}
+
+int cox_residuals(cox_state *st, const double *b, std::vector<double> *esr, std::vector<double> *sch)
+{
+    const int mcol = st->p + st->n_tvc;
+    const size_t n = static_cast<size_t>(st->n_obs), mm = static_cast<size_t>(mcol);
+    std::vector<double> r, x(static_cast<size_t>(st->k()) + 1), xg(static_cast<size_t>(st->k()) + 1);
+    cox_risk_scores(st, b, &r);
+    if (esr) esr->assign(n * mm, 0.0);
+    if (sch) sch->assign(n * mm, 0.0);
+    riskset rs;
+    rs.m = mcol;
+    rs.keep_list = esr != nullptr;
+    std::vector<double> xbar(mm), mean(mm), D1(mm);
+    const int rc = walk(st, b, r, rs, [&](int64_t pos, int64_t q, double gamma) {
+        const double S = rs.s0.value();
+        const int64_t d = q - pos;
+        const double T = cox_rec_time(st, cox_rec_at(st, pos));
+        const bool efron = st->ties == COX_EFRON && d > 1;
+        const int64_t stages = efron ? d : 1;
+        // The failures' total risk and its moments, for the Efron stages.
+        double D0 = 0, W = 0;
+        for (size_t c = 0; c < mm; ++c) D1[c] = mean[c] = 0;
+        for (int64_t u = pos; u < q; ++u) {
+            const int64_t i = cox_rec_at(st, u).i;
+            const double ri = risk_at(st, b, r, i, gamma, x);
+            obs_x(st, i, gamma, b, xg.data());
+            D0 += ri;
+            W += wt_of(st, i);
+            for (size_t c = 0; c < mm; ++c) D1[c] += ri * xg[c];
+        }
+        for (int64_t s = 0; s < stages; ++s) {
+            const double f = efron ? static_cast<double>(s) / static_cast<double>(d) : 0.0;
+            const double Ss = S - f * D0;
+            for (size_t c = 0; c < mm; ++c) {
+                xbar[c] = (rs.s1[c].value() - f * D1[c]) / Ss;
+                mean[c] += xbar[c] / static_cast<double>(stages);
+            }
+            if (!esr) continue;
+            const double wbar = W / static_cast<double>(d);
+            for (int64_t u1 = st->list_head; u1; u1 = st->list_next[static_cast<size_t>(u1)]) {
+                const int64_t i = u1 - 1;
+                double c_us = 1;
+                if (efron && st->exit_kind[static_cast<size_t>(i)] == COX_FAIL && st->t_exit[static_cast<size_t>(i)] == T)
+                    c_us = static_cast<double>(d - s) / static_cast<double>(d);
+                const double ri = risk_at(st, b, r, i, gamma, x);
+                obs_x(st, i, gamma, b, xg.data());
+                const double fac = efron ? ri * c_us * wbar / Ss : ri * W / S;
+                for (size_t c = 0; c < mm; ++c) (*esr)[static_cast<size_t>(i) * mm + c] -= (xg[c] - xbar[c]) * fac;
+            }
+        }
+        for (int64_t u = pos; u < q; ++u) {
+            const int64_t i = cox_rec_at(st, u).i;
+            obs_x(st, i, gamma, b, xg.data());
+            const double wi = wt_of(st, i);
+            for (size_t c = 0; c < mm; ++c) {
+                const double res = xg[c] - mean[c];
+                if (sch) (*sch)[static_cast<size_t>(i) * mm + c] += res;
+                if (esr) (*esr)[static_cast<size_t>(i) * mm + c] += wi * res;
+            }
+        }
+    });
+    if (rc) return rc;
+    for (std::vector<double> *v : {esr, sch})
+        if (v)
+            for (double &e : *v)
+                if (!std::isfinite(e) || is_miss(e)) e = MISS;
+    return 0;
+}

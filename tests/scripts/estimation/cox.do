@@ -1,0 +1,143 @@
+* cox: the header and table, replay, the option checks and their messages,
+* evaluation at the starting values, and the dataset after a failure.
+set type double
+input t d x1 x2 s g
+5 1 0.5 1 1 1
+8 1 -1.2 0 2 2
+8 0 0.3 1 1 1
+3 1 1.8 1 2 2
+12 1 -0.4 0 1 3
+8 1 0.9 0 2 1
+5 0 0.1 1 1 2
+15 1 -1.5 0 2 3
+3 1 1.1 1 1 1
+10 0 0.0 1 2 2
+12 1 -0.7 0 2 3
+7 1 0.6 1 1 1
+5 1 1.4 0 2 2
+9 1 -0.2 0 1 3
+14 0 -1.0 1 2 1
+8 1 0.8 1 1 2
+11 1 0.2 0 2 3
+6 1 1.3 1 1 1
+12 1 -0.9 0 2 2
+4 0 0.4 0 1 3
+end
+* Replay before any fit.
+capture noisily cox
+cox t x1 x2, dead(d) strata(s) hr nolog
+cox, nohr
+cox, noheader
+cox, nocoef
+* No failure time shared: "no ties".
+cox t x1 if _n <= 3, dead(d) nolog
+display "`e(ties)' `e(method)'"
+* Errors.
+capture noisily cox t x1, dead(d) breslow efron
+capture noisily cox t x1, dead(d) exactp
+capture noisily cox t x1, dead(d) texp(ln(t))
+capture noisily cox t x1, dead(d) theta(0) gampen(g)
+capture noisily cox t x1 [fw=g], dead(d) efron
+capture noisily cox t x1 [iw=g], dead(d) robust
+capture noisily cox t x1, dead(d) t0(t)
+generate id = 1
+capture noisily cox t x1, dead(d) id(id)
+capture noisily cox t x1, dead(d) esr(a b)
+capture noisily cox t x1 in 1
+capture noisily cox t x1 if t > 100
+capture noisily bysort s: cox
+capture noisily cox t x1, dead(d) theta(1) gampen(x1)
+generate big = 3e9
+capture noisily cox t x1, dead(d) theta(1) gampen(big)
+capture noisily cox t x1, dead(d) strata(s s s s s s)
+* A failed fit leaves the dataset as it was: no new variables.
+local k = c(k)
+capture noisily cox t x1, dead(d) t0(t) mgale(mg) esr(e1) basesurv(bs)
+assert c(k) == `k'
+capture confirm new variable mg e1 bs
+assert _rc == 0
+* Evaluation only: minus the log likelihood and its derivatives at the
+* starting values, nothing shown, e() empty; they agree with differences.
+cox t x1 x2, dead(d) lnf(f0) gradient(G) hessian(H)
+ereturn list
+matrix b1 = (1e-5, 0)
+quietly cox t x1 x2, dead(d) lnf(f1) matfrom(b1)
+matrix b1 = (-1e-5, 0)
+quietly cox t x1 x2, dead(d) lnf(f2) matfrom(b1)
+assert reldif((f1 - f2) / 2e-5, G[1,1]) < 1e-6
+matrix b1 = (1e-5, 0)
+quietly cox t x1 x2, dead(d) gradient(G1) matfrom(b1)
+matrix b1 = (-1e-5, 0)
+quietly cox t x1 x2, dead(d) gradient(G2) matfrom(b1)
+assert reldif((G1[1,2] - G2[1,2]) / 2e-5, H[2,1]) < 1e-6
+assert reldif((G1[1,1] - G2[1,1]) / 2e-5, H[1,1]) < 1e-6
+* matfrom() of the wrong width is ignored.
+matrix b3 = (1, 2, 3)
+quietly cox t x1 x2, dead(d) lnf(f3) matfrom(b3)
+assert f3 == f0
+* refine moves the estimates by less than 1e-8.
+quietly cox t x1 x2, dead(d)
+matrix bA = e(b)
+quietly cox t x1 x2, dead(d) refine
+matrix bB = e(b)
+assert mreldif(bA, bB) < 1e-8
+* One stratum variable as numbers, str# and strL texts: one fit.
+generate str3 ss = cond(s == 1, "b", "Ba")
+generate strL sl = cond(s == 1, "b", "Ba")
+quietly cox t x1 x2, dead(d) strata(s)
+scalar ll_s = e(ll)
+quietly cox t x1 x2, dead(d) strata(ss)
+assert reldif(e(ll), ll_s) < 1e-13
+quietly cox t x1 x2, dead(d) strata(sl)
+assert reldif(e(ll), ll_s) < 1e-13
+* A failure at time 0: strata(one) fits as no strata.
+generate one = 1
+replace t = 0 in 4
+quietly cox t x1 x2, dead(d)
+scalar ll_0s = e(ll)
+quietly cox t x1 x2, dead(d) strata(one) mgale(m0)
+assert reldif(e(ll), ll_0s) < 1e-12
+summarize m0
+replace t = 3 in 4
+* The penalty counts the failures of the sample only.
+quietly cox t x1, dead(d) theta(.5) gampen(g), if s == 2
+scalar ll_p = e(ll)
+preserve
+keep if s == 2
+quietly cox t x1, dead(d) theta(.5) gampen(g)
+assert reldif(e(ll), ll_p) < 1e-12
+restore
+* Under by, each group fills its own observations of the new variables.
+quietly bysort s: cox t x1, dead(d) mgale(mgb) basechazard(bcb) esr(eb*)
+forvalues v = 1/2 {
+  quietly cox t x1 if s == `v', dead(d) mgale(mg`v') basechazard(bc`v') esr(e`v'_)
+  assert reldif(mgb, mg`v') < 1e-12 & reldif(bcb, bc`v') < 1e-12 & reldif(eb1, e`v'_) < 1e-12 if s == `v'
+}
+assert mgb < . & bcb < . & eb1 < .
+* Predictions after a fit without and with time-varying covariates: the
+* linear predictor and its standard error from e(b) and e(V).
+quietly cox t x1 x2, dead(d)
+_predict double xb5, xb
+_predict double se5, stdp
+matrix VV = e(V)
+assert reldif(xb5, _b[x1] * x1 + _b[x2] * x2) < 1e-12
+assert reldif(se5, sqrt(VV[1,1] * x1^2 + 2 * VV[1,2] * x1 * x2 + VV[2,2] * x2^2)) < 1e-10
+quietly cox t x1 x2, dead(d) tvc(x2)
+_predict double xb24, xb
+matrix bb = e(b)
+summarize xb24
+assert reldif(xb24, bb[1,1] * x1 + bb[1,2] * x2) < 1e-12
+* level() sets the confidence level of the table, on a fit and on replay.
+quietly cox t x1, dead(d)
+cox, level(90) noheader
+* A covariate collinear with another is omitted with a note; the fit is
+* the one without it.
+generate x3 = 2 * x1
+quietly cox t x1 x2, dead(d)
+scalar ll_12 = e(ll)
+cox t x1 x3 x2, dead(d) nolog
+assert reldif(e(ll), ll_12) < 1e-12 & e(df_m) == 2
+* The header names the subject identifier under id().
+generate idn = _n
+cox t x1, dead(d) id(idn) nolog
+display "`e(tvid)'"
