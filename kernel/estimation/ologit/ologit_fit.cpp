@@ -43,16 +43,18 @@ constexpr double MISS = 0x1p1023;
 
 // The outcome values of the sample in ascending order with their weighted
 // frequencies, then the proportions. 0, 149 or 908.
-int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
+// The distinct outcome values of observations [lo, hi] of the sample in
+// ascending order with their (weighted) frequencies; false when a 51st
+// value turns up.
+bool tabulate_range(const mlk_context *ctx, int64_t lo, int64_t hi, ologit_cat_table *tab, double *total)
 {
     const syntax_ctx *sc = &interp.syntax;
-    const int ms = setting_matsize();
-    tab->count = 0;
-    double total = 0;
     const dsa_store *s = dsa_sys.cur;
     auto cell = [s](const char *rec, int var) { return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]); };
     const int marker = touse.touse_outcome_var, y_var = sc->varlist[0], w_var = touse.touse_weight_var;
-    for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
+    tab->count = 0;
+    *total = 0;
+    for (int64_t obs = lo; obs <= hi; ++obs) {
         const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
         if (cell(rec, marker) == 0) continue;
         const double w = ctx->weighted ? cell(rec, w_var) : 1.0;
@@ -60,7 +62,7 @@ int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
         int at = 0;
         while (at < tab->count && tab->value[at] < y) ++at;
         if (at == tab->count || tab->value[at] != y) {
-            if (tab->count >= OLOGIT_MAX_CATS) return err_report(149);
+            if (tab->count >= OLOGIT_MAX_CATS) return false;
             for (int j = tab->count; j > at; --j) {
                 tab->value[j] = tab->value[j - 1];
                 tab->proportion[j] = tab->proportion[j - 1];
@@ -68,11 +70,97 @@ int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
             tab->value[at] = y;
             tab->proportion[at] = 0;
             ++tab->count;
-            if (sc->var_count + tab->count > ms) return err_report(908);
         }
         tab->proportion[at] += w;
-        total += w;
+        *total += w;
     }
+    return true;
+}
+
+struct tab_job {
+    const mlk_context *ctx;
+    int64_t first;
+    std::vector<ologit_cat_table> *tabs;
+    std::vector<double> *totals;
+    std::vector<char> *full;
+};
+
+// The outcome table of the sample: values in ascending order and their
+// proportions. 149 at a 51st value, 908 once the regressors and values
+// pass matsize (whichever the values reach first). Unweighted counts are
+// whole numbers, exact in any order, so a large unweighted sample is
+// tabulated in pieces on several threads and the pieces' tables merged;
+// weighted frequencies are summed in one pass in observation order.
+int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
+{
+    const syntax_ctx *sc = &interp.syntax;
+    const int ms = setting_matsize();
+    const int64_t n = sc->last - sc->first + 1;
+    int64_t chunk = n;
+    bool parallel = false;
+    if (!ctx->weighted && n > 0 && par_processors() > 1) par_partition(n, par_thresholds.MIN_ORDPL, &chunk, &parallel);
+    const int32_t threads = par.threads;
+    par.threads = par_processors();
+    double total = 0;
+    bool fits = true;
+    ologit_cat_table merged{};
+    if (!parallel || threads < 2) {
+        fits = tabulate_range(ctx, sc->first, sc->last, &merged, &total);
+    } else {
+        const int64_t pieces = (n + chunk - 1) / chunk;
+        std::vector<ologit_cat_table> tabs;
+        std::vector<double> totals;
+        std::vector<char> full;
+        try {
+            tabs.resize(static_cast<size_t>(pieces));
+            totals.assign(static_cast<size_t>(pieces), 0.0);
+            full.assign(static_cast<size_t>(pieces), 0);
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
+        tab_job job{ctx, sc->first, &tabs, &totals, &full};
+        par_for_chunks(n, chunk, threads, [](int64_t lo, int64_t hi, int32_t piece, void *data) {
+            tab_job *j = static_cast<tab_job *>(data);
+            const size_t u = static_cast<size_t>(piece);
+            if (!tabulate_range(j->ctx, j->first + lo, j->first + hi - 1, &(*j->tabs)[u], &(*j->totals)[u]))
+                (*j->full)[u] = 1;
+        }, &job);
+        // The union of the pieces' values, in ascending order.
+        for (size_t u = 0; u < tabs.size() && fits; ++u) {
+            if (full[u]) {
+                fits = false;
+                break;
+            }
+            total += totals[u];
+            const ologit_cat_table &t = tabs[u];
+            for (int i = 0; i < t.count; ++i) {
+                const double y = t.value[i];
+                int at = 0;
+                while (at < merged.count && merged.value[at] < y) ++at;
+                if (at == merged.count || merged.value[at] != y) {
+                    if (merged.count >= OLOGIT_MAX_CATS) {
+                        fits = false;
+                        break;
+                    }
+                    for (int j = merged.count; j > at; --j) {
+                        merged.value[j] = merged.value[j - 1];
+                        merged.proportion[j] = merged.proportion[j - 1];
+                    }
+                    merged.value[at] = y;
+                    merged.proportion[at] = 0;
+                    ++merged.count;
+                }
+                merged.proportion[at] += t.proportion[i];
+            }
+        }
+    }
+    // The values reach matsize (with the regressors) before a 51st value
+    // when the first value past it is at most the 50th.
+    const int first_over = ms - sc->var_count + 1;
+    const int reached = fits ? merged.count : OLOGIT_MAX_CATS;
+    if (reached >= 1 && first_over <= reached) return err_report(908);
+    if (!fits) return err_report(149);
+    *tab = merged;
     for (int j = 0; j < tab->count; ++j) tab->proportion[j] /= total;
     return 0;
 }

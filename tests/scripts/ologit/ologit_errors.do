@@ -33,15 +33,30 @@ capture noisily _ologit v x1 if _n <= 50, iterate(0)
 display _rc " " e(k_cat)
 capture noisily _ologit v x1
 display _rc
+* The same with the values tabulated in pieces on four threads.
+set debug on
+set vx MIN_ORDPL 1
+quietly set processors 4
+capture noisily _ologit v x1 if _n <= 50, iterate(0)
+display _rc " " e(k_cat)
+capture noisily _ologit v x1
+display _rc
+quietly set processors 1
 drop in 41/51
 drop v
-* The varlist and the values must fit in matsize.
+* The varlist and the values must fit in matsize (also in pieces).
 set matsize 12
 generate byte v11 = mod(_n, 11)
-capture noisily _ologit v11 x1, iterate(0)
-display _rc
-capture noisily _ologit v11 x1 x2, iterate(0)
-display _rc
+foreach p in 1 4 {
+  quietly set processors `p'
+  capture noisily _ologit v11 x1, iterate(0)
+  display _rc
+  capture noisily _ologit v11 x1 x2, iterate(0)
+  display _rc
+}
+quietly set processors 1
+set vx MIN_ORDPL 100
+set debug off
 set matsize 400
 * iterate(1): the display with its note, then 430; also with nocoef and
 * quietly.
