@@ -3,6 +3,7 @@
 #include "kernel/estimation/results/est_post_helpers.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,19 @@ int est_parse_fit_line(bool *fit)
     *fit = sc->has_varlist && sc->var_count > 0;
     if (*fit) return esample_ensure();
     if (interp.by_phase != 0) return err_report(190);
+    return 0;
+}
+
+int est_work_arrays(std::vector<double> *b, std::vector<double> *g, std::vector<double> *H, size_t extra)
+{
+    const size_t ms = static_cast<size_t>(setting_matsize());
+    try {
+        b->assign(ms + extra, 0.0);
+        g->assign(ms + extra, 0.0);
+        H->assign(ms * ms + extra, 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
     return 0;
 }
 
