@@ -15,15 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_newton.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/estimation/clogit/clogit_kernels.h"
-#include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/interp/core/nobj_store.h"
-
-#if KORVA_PARALLEL
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -82,12 +77,8 @@ bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<uint8_t> *y,
 }
 
 // One thread's sums: lnf, the gradient and the lower triangle of minus the
-// Hessian (row stride K), on cache lines of their own.
-struct alignas(64) slot {
-    double f;
-    double g[K];
-    double H[K * K];
-};
+// Hessian (row stride K).
+using slot = bench_slot<K>;
 
 // The member order of a group: outcome 0 first, then the positives, in
 // data order within each (the order the command's sort gives).
@@ -184,9 +175,7 @@ void sum_three(const double *rows, const uint8_t *y, int64_t lo, int64_t hi, con
 
 double hand_loop(bool three, const std::vector<double> &rows, const std::vector<uint8_t> &y, int T, slot *total)
 {
-#if KORVA_PARALLEL
-    omp_set_dynamic(0);
-#endif
+    bench_threads_fixed();
     const int64_t G = (three ? N3 : N) / GSIZE;
     std::vector<slot> slots(static_cast<size_t>(T));
     auto body = [&](int t) {
@@ -195,22 +184,8 @@ double hand_loop(bool three, const std::vector<double> &rows, const std::vector<
         else sum_one(rows.data(), y.data(), lo, hi, BETA, &slots[static_cast<size_t>(t)]);
     };
     return best_time(3, [&] {
-#if KORVA_PARALLEL
-        if (T > 1) {
-#pragma omp parallel num_threads(T)
-            body(omp_get_thread_num());
-        } else {
-            body(0);
-        }
-#else
-        for (int t = 0; t < T; ++t) body(t);
-#endif
-        std::memset(total, 0, sizeof *total);
-        for (const slot &s : slots) {
-            total->f += s.f;
-            for (int i = 0; i < K; ++i) total->g[i] += s.g[i];
-            for (int i = 0; i < K * K; ++i) total->H[i] += s.H[i];
-        }
+        bench_run_threads(T, body);
+        bench_slots_add(slots, total, false);
     });
 }
 
@@ -218,12 +193,6 @@ double scalar_value(const char *name)
 {
     const auto *p = static_cast<const double *>(nobj_find_payload(name, 15));
     return p ? *p : -1;
-}
-
-int last_iterations()
-{
-    const auto *ctx = static_cast<const mlk_context *>(nobj_find_payload("probit", 5));
-    return ctx ? ctx->iterations : -1;
 }
 
 }  // namespace
@@ -263,13 +232,12 @@ int main()
         }
     }
     for (int three = 0; three < 2; ++three)
-        std::printf("%-34s %8.3f s   %-22s %8.3f s   speed-up %5.2f\n",
-                    three ? "_clogit_lf k=3, processors 1 / 8" : "_clogit_lf k=1, processors 1 / 8", t_cmd[three][0],
-                    "processors 8", t_cmd[three][1], t_cmd[three][0] / t_cmd[three][1]);
+        print_speedup(three ? "_clogit_lf k=3, processors 1 / 8" : "_clogit_lf k=1, processors 1 / 8", t_cmd[three][0],
+                      t_cmd[three][1]);
     set_processors(1);
     const double fit = timed("quietly _clogit y x1-x10, group(g)");
     if (fit < 0) return 1;
-    const int it = last_iterations();
+    const int it = bench_last_iterations();
     std::printf("%-34s %8.3f s   %d iterations, %.3f s per iteration\n", "_clogit (serial)", fit, it,
                 it > 0 ? fit / it : fit);
     return 0;

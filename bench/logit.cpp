@@ -14,15 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_newton.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/stored_results.h"
-#include "kernel/interp/core/nobj_store.h"
-
-#if KORVA_PARALLEL
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -36,11 +29,7 @@ constexpr int K = KX + 1;  // x1..x10 and the constant
 // (x1..x10, 1) and the outcomes are kept for the hand loop.
 bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<double> *y)
 {
-    for (int j = 0; j <= KX; ++j) {
-        const std::string name = j == 0 ? "y" : "x" + std::to_string(j);
-        if (dsa_add_var(s, ST_DOUBLE, name.c_str(), "%10.0g")) return false;
-    }
-    dsa_mirror_load(s);
+    if (!bench_add_y_x(s, KX)) return false;
     rows->assign(static_cast<size_t>(N) * K, 0.0);
     y->assign(static_cast<size_t>(N), 0.0);
     bench_uniform u;
@@ -64,13 +53,7 @@ bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<double> *y)
     return true;
 }
 
-// One thread's sums: f, g and the upper triangle of H (row stride K), on
-// cache lines of their own.
-struct alignas(64) slot {
-    double f;
-    double g[K];
-    double H[K * K];
-};
+using slot = bench_slot<K>;
 
 // The sums over rows lo..hi-1 into a slot on this thread's stack, then
 // copied to out.
@@ -98,109 +81,6 @@ void sum_rows(const double *rows, const double *y, int64_t lo, int64_t hi, const
     *out = local;
 }
 
-// f, g and H (upper triangle) at b over T threads.
-void evaluate(const std::vector<double> &rows, const std::vector<double> &y, const double *b, int T,
-              std::vector<slot> *slots, slot *total)
-{
-    if (T == 1) {
-        sum_rows(rows.data(), y.data(), 0, N, b, total);
-        return;
-    }
-#if KORVA_PARALLEL
-#pragma omp parallel num_threads(T)
-    {
-        const int t = omp_get_thread_num();
-        sum_rows(rows.data(), y.data(), N * t / T, N * (t + 1) / T, b, &(*slots)[static_cast<size_t>(t)]);
-    }
-#else
-    for (int t = 0; t < T; ++t) sum_rows(rows.data(), y.data(), N * t / T, N * (t + 1) / T, b, &(*slots)[static_cast<size_t>(t)]);
-#endif
-    std::memset(total, 0, sizeof *total);
-    for (const slot &s : *slots) {
-        total->f += s.f;
-        for (int i = 0; i < K; ++i) total->g[i] += s.g[i];
-        for (int i = 0; i < K; ++i)
-            for (int j = i; j < K; ++j) total->H[i * K + j] += s.H[i * K + j];
-    }
-}
-
-// Solves H d = g by the Cholesky factor of the upper triangle (H is
-// overwritten); false when H is not positive definite.
-bool chol_solve(double *H, const double *g, double *d)
-{
-    for (int i = 0; i < K; ++i) {
-        for (int j = i; j < K; ++j) {
-            double v = H[i * K + j];
-            for (int l = 0; l < i; ++l) v -= H[l * K + i] * H[l * K + j];
-            if (j == i) {
-                if (!(v > 0)) return false;
-                H[i * K + i] = std::sqrt(v);
-            } else {
-                H[i * K + j] = v / H[i * K + i];
-            }
-        }
-    }
-    for (int i = 0; i < K; ++i) {  // U' w = g
-        double v = g[i];
-        for (int l = 0; l < i; ++l) v -= H[l * K + i] * d[l];
-        d[i] = v / H[i * K + i];
-    }
-    for (int i = K - 1; i >= 0; --i) {  // U d = w
-        double v = d[i];
-        for (int l = i + 1; l < K; ++l) v -= H[i * K + l] * d[l];
-        d[i] = v / H[i * K + i];
-    }
-    return true;
-}
-
-// The Newton loop: at most steps Newton steps from the command's start
-// values, each step's point evaluated unless the step already meets the
-// command's coefficient and scaled-gradient tolerances (1e-4, 1e-5), as
-// the command's maximiser does. Its best time of three; *ll the log
-// likelihood at the last evaluated point, *taken the steps and *evals the
-// evaluations.
-double hand_newton(const std::vector<double> &rows, const std::vector<double> &y, double p, int steps, int T,
-                   double *ll, int *taken, int *evals)
-{
-#if KORVA_PARALLEL
-    omp_set_dynamic(0);
-#endif
-    std::vector<slot> slots(static_cast<size_t>(T));
-    slot total{};
-    return best_time(3, [&] {
-        double b[K] = {};
-        b[KX] = std::log(p / (1 - p));
-        *taken = 0;
-        *evals = 1;
-        evaluate(rows, y, b, T, &slots, &total);
-        while (*taken < steps) {
-            double d[K];
-            if (!chol_solve(total.H, total.g, d)) break;
-            ++*taken;
-            bool small = true;
-            double q = 0;
-            for (int i = 0; i < K; ++i) {
-                b[i] -= d[i];
-                q += d[i] * total.g[i];
-                if (!(std::fabs(d[i]) / (std::fabs(b[i]) + 0.001) <= 1e-4)) small = false;
-            }
-            if (small && q <= 1e-5) break;
-            evaluate(rows, y, b, T, &slots, &total);
-            ++*evals;
-        }
-        *ll = -total.f;
-    });
-}
-
-double e_scalar(const char *name) { return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -1; }
-
-// The iterations of the last fit, from its saved context.
-int last_iterations()
-{
-    const auto *ctx = static_cast<const mlk_context *>(nobj_find_payload("probit", 5));
-    return ctx ? ctx->iterations : -1;
-}
-
 }  // namespace
 
 int main()
@@ -214,6 +94,8 @@ int main()
     double succ = 0;
     for (double v : y) succ += v;
     const double p = succ / static_cast<double>(N);
+    double b0[K] = {};  // the command's start values
+    b0[KX] = std::log(p / (1 - p));
     std::printf("_logit y x1-x10, 10,000,000 observations, %.0f successes\n", succ);
     double t_cmd[2] = {};
     const int counts[2] = {1, 8};
@@ -223,11 +105,14 @@ int main()
         const double ours = best_of("quietly _logit y x1-x10", s, k0);
         if (ours < 0) return 1;
         t_cmd[c] = ours;
-        const int ic = last_iterations();
-        const double ll = e_scalar("ll");
+        const int ic = bench_last_iterations();
+        const double ll = bench_e_scalar("ll");
         double ll_hand = 0;
         int taken = 0, evals = 0;
-        const double base = hand_newton(rows, y, p, ic, T, &ll_hand, &taken, &evals);
+        const double base = bench_newton<K>(
+            N, b0, ic, T,
+            [&](const double *b, int64_t lo, int64_t hi, slot *out) { sum_rows(rows.data(), y.data(), lo, hi, b, out); },
+            &ll_hand, &taken, &evals);
         std::printf("processors %d: %d iterations, ll %.10f; hand loop %d steps, %d evaluations, ll %.10f\n", T, ic,
                     ll, taken, evals, ll_hand);
         char what[64];
@@ -241,10 +126,9 @@ int main()
         std::printf("%-34s %8.3f s\n", what, rob);
         const double prob = best_of("quietly _probit y x1-x10", s, k0);
         std::snprintf(what, sizeof what, "_probit, processors %d", T);
-        std::printf("%-34s %8.3f s   %d iterations\n", what, prob, last_iterations());
+        std::printf("%-34s %8.3f s   %d iterations\n", what, prob, bench_last_iterations());
     }
-    std::printf("%-34s %8.3f s   %-22s %8.3f s   speed-up %5.2f\n", "_logit, processors 1 / 8", t_cmd[0],
-                "processors 8", t_cmd[1], t_cmd[0] / t_cmd[1]);
+    print_speedup("_logit, processors 1 / 8", t_cmd[0], t_cmd[1]);
     set_processors(1);
     return 0;
 }

@@ -13,15 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_newton.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/stored_results.h"
-#include "kernel/interp/core/nobj_store.h"
-
-#if KORVA_PARALLEL
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -37,11 +30,7 @@ constexpr int K = 2 * KE;   // two equations (outcomes 1 and 3; 2 is the base)
 // indexes (0, 1, 2) are kept for the hand loop.
 bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<int> *y)
 {
-    for (int j = 0; j <= KX; ++j) {
-        const std::string name = j == 0 ? "y" : "x" + std::to_string(j);
-        if (dsa_add_var(s, ST_DOUBLE, name.c_str(), "%10.0g")) return false;
-    }
-    dsa_mirror_load(s);
+    if (!bench_add_y_x(s, KX)) return false;
     rows->assign(static_cast<size_t>(N) * KE, 0.0);
     y->assign(static_cast<size_t>(N), 0);
     bench_uniform u;
@@ -69,13 +58,7 @@ bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<int> *y)
     return true;
 }
 
-// One thread's sums: f, g and the upper triangle of H (row stride K), on
-// cache lines of their own.
-struct alignas(64) slot {
-    double f;
-    double g[K];
-    double H[K * K];
-};
+using slot = bench_slot<K>;
 
 void sum_rows(const double *rows, const int *y, int64_t lo, int64_t hi, const double *b, slot *out)
 {
@@ -113,43 +96,15 @@ void sum_rows(const double *rows, const int *y, int64_t lo, int64_t hi, const do
 // One evaluation at b over T threads; its best time of three.
 double hand_eval(const std::vector<double> &rows, const std::vector<int> &y, const double *b, int T, double *f)
 {
-#if KORVA_PARALLEL
-    omp_set_dynamic(0);
-#endif
+    bench_threads_fixed();
     std::vector<slot> slots(static_cast<size_t>(T));
     slot total{};
     return best_time(3, [&] {
-        if (T == 1) {
-            sum_rows(rows.data(), y.data(), 0, N, b, &total);
-        } else {
-#if KORVA_PARALLEL
-#pragma omp parallel num_threads(T)
-            {
-                const int t = omp_get_thread_num();
-                sum_rows(rows.data(), y.data(), N * t / T, N * (t + 1) / T, b, &slots[static_cast<size_t>(t)]);
-            }
-#else
-            for (int t = 0; t < T; ++t)
-                sum_rows(rows.data(), y.data(), N * t / T, N * (t + 1) / T, b, &slots[static_cast<size_t>(t)]);
-#endif
-            std::memset(&total, 0, sizeof total);
-            for (const slot &s : slots) {
-                total.f += s.f;
-                for (int i = 0; i < K; ++i) total.g[i] += s.g[i];
-                for (int i = 0; i < K; ++i)
-                    for (int j = i; j < K; ++j) total.H[i * K + j] += s.H[i * K + j];
-            }
-        }
+        bench_evaluate(N, b, T, &slots, &total, [&](const double *bb, int64_t lo, int64_t hi, slot *out) {
+            sum_rows(rows.data(), y.data(), lo, hi, bb, out);
+        });
         *f = total.f;
     });
-}
-
-double e_scalar(const char *name) { return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -1; }
-
-int last_iterations()
-{
-    const auto *ctx = static_cast<const mlk_context *>(nobj_find_payload("probit", 5));
-    return ctx ? ctx->iterations : -1;
 }
 
 }  // namespace
@@ -178,11 +133,11 @@ int main()
         const double ours = best_of("quietly _mlogit y x1-x10", s, k0);
         if (ours < 0) return 1;
         t_cmd[c] = ours;
-        const int ic = last_iterations();
+        const int ic = bench_last_iterations();
         double f = 0;
         const double one = hand_eval(rows, y, b0, T, &f);
         std::printf("processors %d: %d iterations, ll %.10f, ll_0 %.10f; hand evaluation %.3f s, -f %.10f\n", T, ic,
-                    e_scalar("ll"), e_scalar("ll_0"), one, -f);
+                    bench_e_scalar("ll"), bench_e_scalar("ll_0"), one, -f);
         char what[64];
         std::snprintf(what, sizeof what, "_mlogit, processors %d", T);
         print_ratio(what, ours, one * (ic + 1), "hand evaluations x (iterations + 1)");
@@ -190,8 +145,7 @@ int main()
         std::snprintf(what, sizeof what, "_mlogit robust, processors %d", T);
         std::printf("%-34s %8.3f s\n", what, rob);
     }
-    std::printf("%-34s %8.3f s   %-22s %8.3f s   speed-up %5.2f\n", "_mlogit, processors 1 / 8", t_cmd[0],
-                "processors 8", t_cmd[1], t_cmd[0] / t_cmd[1]);
+    print_speedup("_mlogit, processors 1 / 8", t_cmd[0], t_cmd[1]);
     set_processors(1);
     return 0;
 }

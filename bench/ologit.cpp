@@ -14,15 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_newton.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/stored_results.h"
-#include "kernel/interp/core/nobj_store.h"
-
-#if KORVA_PARALLEL
-#include <omp.h>
-#endif
 
 namespace {
 
@@ -37,11 +30,7 @@ constexpr int NP = KX + KC - 1;  // slopes and cut points
 // the hand loop.
 bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<int> *y)
 {
-    for (int j = 0; j <= KX; ++j) {
-        const std::string name = j == 0 ? "y" : "x" + std::to_string(j);
-        if (dsa_add_var(s, ST_DOUBLE, name.c_str(), "%10.0g")) return false;
-    }
-    dsa_mirror_load(s);
+    if (!bench_add_y_x(s, KX)) return false;
     rows->assign(static_cast<size_t>(N) * KX, 0.0);
     y->assign(static_cast<size_t>(N), 0);
     bench_uniform u;
@@ -65,13 +54,7 @@ bool make_data(dsa_store *s, std::vector<double> *rows, std::vector<int> *y)
     return true;
 }
 
-// One thread's sums: f, g and the upper triangle of H (row stride NP), on
-// cache lines of their own.
-struct alignas(64) slot {
-    double f;
-    double g[NP];
-    double H[NP * NP];
-};
+using slot = bench_slot<NP>;
 
 inline double logistic(double z) { return 1 / (1 + std::exp(-z)); }
 
@@ -127,108 +110,6 @@ void sum_rows(const double *rows, const int *y, int64_t lo, int64_t hi, const do
     *out = local;
 }
 
-// f, g and H (upper triangle) at b over T threads.
-void evaluate(const std::vector<double> &rows, const std::vector<int> &y, const double *b, int T,
-              std::vector<slot> *slots, slot *total)
-{
-    if (T == 1) {
-        sum_rows(rows.data(), y.data(), 0, N, b, total);
-        return;
-    }
-#if KORVA_PARALLEL
-#pragma omp parallel num_threads(T)
-    {
-        const int t = omp_get_thread_num();
-        sum_rows(rows.data(), y.data(), N * t / T, N * (t + 1) / T, b, &(*slots)[static_cast<size_t>(t)]);
-    }
-#else
-    for (int t = 0; t < T; ++t) sum_rows(rows.data(), y.data(), N * t / T, N * (t + 1) / T, b, &(*slots)[static_cast<size_t>(t)]);
-#endif
-    std::memset(total, 0, sizeof *total);
-    for (const slot &s : *slots) {
-        total->f += s.f;
-        for (int i = 0; i < NP; ++i) total->g[i] += s.g[i];
-        for (int i = 0; i < NP; ++i)
-            for (int j = i; j < NP; ++j) total->H[i * NP + j] += s.H[i * NP + j];
-    }
-}
-
-// Solves H d = g by the Cholesky factor of the upper triangle (H is
-// overwritten); false when H is not positive definite.
-bool chol_solve(double *H, const double *g, double *d)
-{
-    for (int i = 0; i < NP; ++i) {
-        for (int j = i; j < NP; ++j) {
-            double v = H[i * NP + j];
-            for (int l = 0; l < i; ++l) v -= H[l * NP + i] * H[l * NP + j];
-            if (j == i) {
-                if (!(v > 0)) return false;
-                H[i * NP + i] = std::sqrt(v);
-            } else {
-                H[i * NP + j] = v / H[i * NP + i];
-            }
-        }
-    }
-    for (int i = 0; i < NP; ++i) {
-        double v = g[i];
-        for (int l = 0; l < i; ++l) v -= H[l * NP + i] * d[l];
-        d[i] = v / H[i * NP + i];
-    }
-    for (int i = NP - 1; i >= 0; --i) {
-        double v = d[i];
-        for (int l = i + 1; l < NP; ++l) v -= H[i * NP + l] * d[l];
-        d[i] = v / H[i * NP + i];
-    }
-    return true;
-}
-
-// The Newton loop: at most steps Newton steps from the command's start
-// values, each step's point evaluated unless the step already meets the
-// command's coefficient and scaled-gradient tolerances (1e-4, 1e-5). Its
-// best time of three; *ll the log likelihood at the last evaluated point,
-// *taken the steps and *evals the evaluations.
-double hand_newton(const std::vector<double> &rows, const std::vector<int> &y, const double *cum, int steps, int T,
-                   double *ll, int *taken, int *evals)
-{
-#if KORVA_PARALLEL
-    omp_set_dynamic(0);
-#endif
-    std::vector<slot> slots(static_cast<size_t>(T));
-    slot total{};
-    return best_time(3, [&] {
-        double b[NP] = {};
-        for (int j = 0; j < KC - 1; ++j) b[KX + j] = std::log(cum[j] / (1 - cum[j]));
-        *taken = 0;
-        *evals = 1;
-        evaluate(rows, y, b, T, &slots, &total);
-        while (*taken < steps) {
-            double d[NP];
-            if (!chol_solve(total.H, total.g, d)) break;
-            ++*taken;
-            bool small = true;
-            double q = 0;
-            for (int i = 0; i < NP; ++i) {
-                b[i] -= d[i];
-                q += d[i] * total.g[i];
-                if (!(std::fabs(d[i]) / (std::fabs(b[i]) + 0.001) <= 1e-4)) small = false;
-            }
-            if (small && q <= 1e-5) break;
-            evaluate(rows, y, b, T, &slots, &total);
-            ++*evals;
-        }
-        *ll = -total.f;
-    });
-}
-
-double e_scalar(const char *name) { return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -1; }
-
-// The iterations of the last fit, from its saved context.
-int last_iterations()
-{
-    const auto *ctx = static_cast<const mlk_context *>(nobj_find_payload("probit", 5));
-    return ctx ? ctx->iterations : -1;
-}
-
 }  // namespace
 
 int main()
@@ -244,6 +125,8 @@ int main()
     for (int v : y) count[v] += 1;
     double cum[KC - 1], c = 0;
     for (int j = 0; j < KC - 1; ++j) cum[j] = (c += count[j]) / static_cast<double>(N);
+    double b0[NP] = {};  // the command's start values
+    for (int j = 0; j < KC - 1; ++j) b0[KX + j] = std::log(cum[j] / (1 - cum[j]));
     std::printf("_ologit y x1-x10, 10,000,000 observations, values counted %.0f %.0f %.0f %.0f\n", count[0],
                 count[1], count[2], count[3]);
     double t_cmd[2] = {};
@@ -254,11 +137,14 @@ int main()
         const double ours = best_of("quietly _ologit y x1-x10", s, k0);
         if (ours < 0) return 1;
         t_cmd[k] = ours;
-        const int ic = last_iterations();
-        const double ll = e_scalar("ll");
+        const int ic = bench_last_iterations();
+        const double ll = bench_e_scalar("ll");
         double ll_hand = 0;
         int taken = 0, evals = 0;
-        const double base = hand_newton(rows, y, cum, ic, T, &ll_hand, &taken, &evals);
+        const double base = bench_newton<NP>(
+            N, b0, ic, T,
+            [&](const double *b, int64_t lo, int64_t hi, slot *out) { sum_rows(rows.data(), y.data(), lo, hi, b, out); },
+            &ll_hand, &taken, &evals);
         std::printf("processors %d: %d iterations, ll %.10f; hand loop %d steps, %d evaluations, ll %.10f\n", T, ic,
                     ll, taken, evals, ll_hand);
         char what[64];
@@ -272,10 +158,9 @@ int main()
         std::printf("%-34s %8.3f s\n", what, rob);
         const double prob = best_of("quietly _oprobit y x1-x10", s, k0);
         std::snprintf(what, sizeof what, "_oprobit, processors %d", T);
-        std::printf("%-34s %8.3f s   %d iterations\n", what, prob, last_iterations());
+        std::printf("%-34s %8.3f s   %d iterations\n", what, prob, bench_last_iterations());
     }
-    std::printf("%-34s %8.3f s   %-22s %8.3f s   speed-up %5.2f\n", "_ologit, processors 1 / 8", t_cmd[0],
-                "processors 8", t_cmd[1], t_cmd[0] / t_cmd[1]);
+    print_speedup("_ologit, processors 1 / 8", t_cmd[0], t_cmd[1]);
     set_processors(1);
     return 0;
 }

@@ -1,7 +1,8 @@
 """Writing or checking the reference values a tests/ref script computes:
 without arguments the kept file is rewritten; with --check the script
 exits 1 when the kept file differs from what it computes now. mat()
-writes a matrix as the do-file line that defines it.
+writes a matrix as the do-file line that defines it, vec() the values of
+an array as one row.
 
 The check allows the last digits of a number to move: numpy's results
 depend on which BLAS the machine has and on how many threads it runs.
@@ -55,6 +56,13 @@ def mat(name, a):
 
     rows = [", ".join(repr(float(x)) for x in row) for row in np.atleast_2d(a)]
     return "matrix %s = (%s)\n" % (name, " \\ ".join(rows))
+
+
+def vec(name, a):
+    """The line "matrix NAME = (...)" with the values of a as one row."""
+    import numpy as np
+
+    return mat(name, np.ravel(a))
 
 
 def keep(path, text, what, rel=1e-10):

@@ -19,21 +19,12 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
+from _cox_data import COX_DATA_R  # noqa: E402
 from _keep import keep  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "scripts", "estimation", "cox_ref.values")
 
-R = r'''
-suppressMessages(library(survival))
-t  <- c(5, 8, 8, 3, 12, 8, 5, 15, 3, 10, 12, 7, 5, 9, 14, 8, 11, 6, 12, 4)
-d  <- c(1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0)
-x1 <- c(0.5, -1.2, 0.3, 1.8, -0.4, 0.9, 0.1, -1.5, 1.1, 0.0,
-        -0.7, 0.6, 1.4, -0.2, -1.0, 0.8, 0.2, 1.3, -0.9, 0.4)
-x2 <- c(1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0)
-s  <- c(1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1)
-w  <- c(1, 2, 1, 3, 1, 1, 2, 1, 1, 2, 1, 1, 3, 1, 1, 2, 1, 1, 1, 2)
-t0 <- c(0, 2, 1, 0, 4, 3, 0, 5, 0, 2, 6, 1, 0, 3, 2, 4, 0, 1, 5, 0)
-# Converged beyond the default tolerance, so that the variance is taken at
+R = COX_DATA_R + r'''# Converged beyond the default tolerance, so that the variance is taken at
 # the estimates to the digits compared.
 ctl <- coxph.control(eps = 1e-13, toler.chol = 1e-15, iter.max = 100)
 mat <- function(name, v) cat(sprintf("matrix %s = (%s)\n", name, paste(sprintf("%.17g", v), collapse = ", ")))

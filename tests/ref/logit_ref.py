@@ -59,7 +59,7 @@ from scipy.stats import norm
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written beside the scripts
 sys.path.insert(0, HERE)
-from _keep import keep, mat  # noqa: E402
+from _keep import keep, mat, vec  # noqa: E402
 
 DIR = os.path.join(HERE, "..", "scripts", "logit")
 FIXTURE = os.path.join(DIR, "logit_fixture.inc")
@@ -230,10 +230,6 @@ def fits():
         out[m + "_off"] = fit(m, X, y, off=D["off"])
         out[m + "_nc"] = fit(m, X[:, :2], y, cons=False)
     return D, X, out
-
-
-def vec(name, a):
-    return "matrix %s = (%s)\n" % (name, ", ".join(repr(float(v)) for v in np.ravel(a)))
 
 
 def generate(D, X, out):

@@ -57,7 +57,7 @@ from scipy.stats import norm
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
-from _keep import keep, mat  # noqa: E402
+from _keep import keep, mat, vec  # noqa: E402
 
 DIR = os.path.join(HERE, "..", "scripts", "ologit")
 FIXTURE = os.path.join(DIR, "ologit_fixture.inc")
@@ -326,10 +326,6 @@ def numeric_scores(m, theta, X, y, K):
                 return lnP(xb0, c)
             out[i, 1 + j] = float(mpmath.diff(along, cuts0[j]))
     return out
-
-
-def vec(name, a):
-    return "matrix %s = (%s)\n" % (name, ", ".join(repr(float(v)) for v in np.ravel(a)))
 
 
 def generate(D, X, out):

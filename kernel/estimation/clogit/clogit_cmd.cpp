@@ -244,15 +244,10 @@ int fit_post(est_frame_run_state *run)
     m.src.offset_var = ctx->offset_var;
     clogit_plan_serial(&m.lay, &m.plan);
     ctx->model_data = &m;
-    const size_t ms = static_cast<size_t>(setting_matsize());
     std::vector<double> b, g, H;
-    try {
-        b.assign(ms + 1, 0.0);
-        g.assign(ms + 1, 0.0);
-        H.assign(ms * ms + 1, 0.0);
-    } catch (const std::bad_alloc &) {
+    if (int rc = est_work_arrays(&b, &g, &H, 1)) {
         ctx->model_data = nullptr;
-        return err_report(909);
+        return rc;
     }
     double ll0 = m.lay.ll0;
     int rc = start_values(ctx, &ll0, b.data(), g.data(), H.data());

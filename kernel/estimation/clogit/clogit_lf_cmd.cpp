@@ -14,6 +14,7 @@
 #include "kernel/estimation/clogit/clogit_groups.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/esample.h"
+#include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
@@ -100,13 +101,7 @@ int evaluate(lf_request *r, const matrix_handle *beta, int K)
     syntax_ctx *sc = &interp.syntax;
     const size_t ms = static_cast<size_t>(setting_matsize());
     std::vector<double> b, g, H;
-    try {
-        b.assign(ms + 1, 0.0);
-        g.assign(ms + 1, 0.0);
-        H.assign(ms * ms + 1, 0.0);
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
+    if (int rc = est_work_arrays(&b, &g, &H, 1)) return rc;
     // A missing coefficient evaluates nothing: lnf() keeps its ".".
     for (int i = 0; i < K; ++i) {
         b[static_cast<size_t>(i)] = mat_el(beta, 0, i);

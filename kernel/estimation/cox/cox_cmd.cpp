@@ -628,16 +628,8 @@ int cox_body()
     sc->fv_setting = 3;
     sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_IW | WEIGHT_PW;
     sc->weight_setting = SYNTAX_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    sc->by_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok, sc)) return rc;
-    const bool fit = sc->has_varlist && sc->var_count > 0;
-    if (fit) {
-        if (int rc = esample_ensure()) return rc;
-    } else if (interp.by_phase != 0) {
-        return err_report(190);
-    }
+    bool fit = false;
+    if (int rc = est_parse_fit_line(&fit)) return rc;
     const bool hr = opt_switch(tok, sc, "hr", 2, 0) != 0;
     const bool coef = opt_switch(tok, sc, "coef", 3, 1) != 0;
     const bool header = opt_switch(tok, sc, "header", 4, 1) != 0;

@@ -138,15 +138,10 @@ int logit_display(bool coef, bool tabulate, bool odds_ratios, bool alttitle, boo
     int rc = 0;
     if (coef) {
         const bool logit = kind == LOGIT_KIND_LOGIT;
-        est_header_top(&ctx, title_of(logit, alttitle, grouped).c_str());
-        est_header_stats(&ctx);
-        if (interp.break_flag) {
+        if (est_display_top(&ctx, title_of(logit, alttitle, grouped).c_str())) {
             matst.matrix_class = saved_class;
             return interp.break_flag;
         }
-        vce_note_print();
-        est_table_reset();
-        disp_kmcl_at(LEVEL_TEXT, "{hline 13}{c TT}{hline 64}\n");
         est_table_colheads(-1, odds_ratios ? "Odds Ratio" : "Coef.", ctx.depvar, nullptr, false);
         disp_kmcl_at(LEVEL_TEXT, "{hline 13}{c +}{hline 64}\n");
         rc = est_table_row(odds_ratios, 0, -1, -1, 0, true);

@@ -147,16 +147,9 @@ int logit_fit(est_frame_run_state *run)
     const bool logit = ctx->model == LOGIT_KIND_LOGIT;
     // The stripe.
     if (int rc = build_stripe(ctx)) return rc;
-    const int ms = setting_matsize();
     const int k = ctx->k;
     std::vector<double> b, g, H;
-    try {
-        b.assign(static_cast<size_t>(ms), 0.0);
-        g.assign(static_cast<size_t>(ms), 0.0);
-        H.assign(static_cast<size_t>(ms) * static_cast<size_t>(ms), 0.0);
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
+    if (int rc = est_work_arrays(&b, &g, &H, 0)) return rc;
     // Start values: 0, and with a constant the constant-only estimate less
     // the offset's mean.
     const double off_mean = offset_mean(ctx);

@@ -95,15 +95,10 @@ int ologit_display(bool coef, bool table, bool odds_ratios)
         const int saved_class = matst.matrix_class;
         matst.matrix_class = MAT_CLASS_EST;
         const char *title = est.est_state == OLOGIT_KIND_PROBIT ? "Ordered probit estimates" : "Ordered logit estimates";
-        est_header_top(&ctx, title);
-        est_header_stats(&ctx);
-        if (interp.break_flag) {
+        if (est_display_top(&ctx, title)) {
             matst.matrix_class = saved_class;
             return interp.break_flag;
         }
-        vce_note_print();
-        est_table_reset();
-        disp_kmcl_at(LEVEL_TEXT, "{hline 13}{c TT}{hline 64}\n");
         est_table_pending_label(ctx.depvar);
         est_table_header(odds_ratios ? "Odds Ratio" : "Coef.");
         disp_kmcl_at(LEVEL_TEXT, "{hline 13}{c +}{hline 64}\n");

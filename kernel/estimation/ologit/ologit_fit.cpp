@@ -280,13 +280,7 @@ int ologit_fit(est_frame_run_state *run)
     // Working arrays of the matsize stride.
     const int ms = setting_matsize();
     std::vector<double> b, g, H;
-    try {
-        b.assign(static_cast<size_t>(ms), 0.0);
-        g.assign(static_cast<size_t>(ms), 0.0);
-        H.assign(static_cast<size_t>(ms) * static_cast<size_t>(ms), 0.0);
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
+    if (int rc = est_work_arrays(&b, &g, &H, 0)) return rc;
     start_values(probit, &tab, b.data() + k);
     double lnf0 = 0;
     if (int rc = maximise(ctx, score_first, b.data(), g.data(), H.data(), &lnf0)) return rc;

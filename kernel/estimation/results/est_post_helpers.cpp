@@ -3,6 +3,7 @@
 #include "kernel/estimation/results/est_post_helpers.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
+#include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 namespace {
@@ -94,6 +96,32 @@ void est_results_to_legacy()
     if (missing(chi2)) chi2 = e_number("F");
     legacy_result_set(6, chi2);
     legacy_result_set(7, e_number("r2_p"));
+}
+
+int est_parse_fit_line(bool *fit)
+{
+    syntax_ctx *sc = &interp.syntax;
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(&interp.parse, sc)) return rc;
+    *fit = sc->has_varlist && sc->var_count > 0;
+    if (*fit) return esample_ensure();
+    if (interp.by_phase != 0) return err_report(190);
+    return 0;
+}
+
+int est_work_arrays(std::vector<double> *b, std::vector<double> *g, std::vector<double> *H, size_t extra)
+{
+    const size_t ms = static_cast<size_t>(setting_matsize());
+    try {
+        b->assign(ms + extra, 0.0);
+        g->assign(ms + extra, 0.0);
+        H->assign(ms * ms + extra, 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    return 0;
 }
 
 void est_post_scorevars(int first, int count)

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct mlk_context;
 
@@ -27,6 +28,15 @@ int est_store_record(const char *name, const void *data, size_t size, int32_t at
 // Slots 1 N, 2 ll, 3 df_m, 5 df_r, 6 chi2 (or F), 7 r2_p of the legacy
 // result array from e().
 void est_results_to_legacy();
+// Parses an estimation command's line in interp.syntax (its varlist,
+// factor-variable and weight settings already made; no =exp, options and by
+// allowed). *fit: a varlist was given, and then the hidden sample variable
+// is made; a replay under by is refused (190). The first code met.
+int est_parse_fit_line(bool *fit);
+// The working arrays of a fit at the matsize stride, zeroed: b and g of
+// matsize + extra cells, H of matsize * matsize + extra; 909 (printed)
+// when they cannot be had.
+int est_work_arrays(std::vector<double> *b, std::vector<double> *g, std::vector<double> *H, size_t extra);
 // e(scorevars): the names of count variables from first.
 void est_post_scorevars(int first, int count);
 // e(rules) (e_flag 1) or r(rules) from the "rules" record; 0, 950 or the

@@ -10,6 +10,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
@@ -234,6 +235,17 @@ int est_header_stats(const mlk_context *ctx)
         text_at(LEVEL_TEXT, "\n");
     }
     return text_at(LEVEL_TEXT, "\n");
+}
+
+int est_display_top(const mlk_context *ctx, const char *title)
+{
+    est_header_top(ctx, title);
+    est_header_stats(ctx);
+    if (interp.break_flag) return interp.break_flag;
+    vce_note_print();
+    est_table_reset();
+    disp_kmcl_at(LEVEL_TEXT, "{hline 13}{c TT}{hline 64}\n");
+    return 0;
 }
 
 // ---- headings ----------------------------------------------------------------------------

@@ -48,6 +48,10 @@ void est_table_reset();
 // achieved, the title and "convergence not achieved" below it) and
 // "Number of obs". Returns the Break flag.
 int est_header_top(const mlk_context *ctx, const char *title);
+// The display up to the table's top rule in the calling order above:
+// est_header_top, est_header_stats and, unless Break is then set,
+// vce_note_print, est_table_reset and the top rule. Returns Break.
+int est_display_top(const mlk_context *ctx, const char *title);
 // The chi2 line, the P line, the pseudo R2 line and a blank line, from
 // e(chi2) or e(F), e(df_m), e(r2_p) and e(chi2type). Returns Break.
 int est_header_stats(const mlk_context *ctx);

@@ -391,16 +391,8 @@ int body(int mode)
     sc->fv_setting = interp.version >= 1200 ? 1 : 3;
     sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_IW;
     sc->weight_setting = SYNTAX_ALLOWED;
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_ALLOWED;
-    sc->by_setting = SYNTAX_ALLOWED;
-    if (int rc = syntax_parse(tok, sc)) return rc;
-    const bool fit = sc->has_varlist && sc->var_count > 0;
-    if (fit) {
-        if (int rc = esample_ensure()) return rc;
-    } else if (interp.by_phase != 0) {
-        return err_report(190);
-    }
+    bool fit = false;
+    if (int rc = est_parse_fit_line(&fit)) return rc;
     // 2.
     const bool show_coef = opt_find(tok, sc, "nocoef", 5, false) == 0;
     char level_text[64] = {};
