@@ -532,10 +532,13 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
             for (int c = 0; c < m; ++c) esr[static_cast<size_t>(i * m + c)] /= st->w[static_cast<size_t>(i)];
     if (rq->user_esr && !st->w.empty()) cox_store_block(st, rq, rq->esr, esr);
     const int mf = rq->c + st->n_tvc;
-    if (rq->sch)
-        for (int64_t i = 0; i < st->n_obs; ++i)
-            if (st->exit_kind[static_cast<size_t>(i)] != COX_FAIL)
-                for (int c = 0; c < mf; ++c) cox_put(rq->sch + c, st->obs[static_cast<size_t>(i)], MISSING);
+    // Schoenfeld residuals, scaled or not, are "." for non-failures, in
+    // the omitted columns too.
+    for (int first : {rq->sch, rq->ssch})
+        if (first)
+            for (int64_t i = 0; i < st->n_obs; ++i)
+                if (st->exit_kind[static_cast<size_t>(i)] != COX_FAIL)
+                    for (int c = 0; c < mf; ++c) cox_put(first + c, st->obs[static_cast<size_t>(i)], MISSING);
     ctx->ll_0 = -f0;
     std::snprintf(ctx->aux_varname, sizeof ctx->aux_varname, "%s", rq->dead_var ? cox_var_name(rq->dead_var) : "");
     // e(b), e(V) and their names. Names: the c design columns (an omitted
