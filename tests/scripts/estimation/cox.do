@@ -150,6 +150,14 @@ assert kb1 == 0
 assert lb1 == 0 & mb1 == 0 if d
 assert lb1 == . & mb1 == . if !d
 drop ka* la* ma* kb* lb* mb*
+* A robust variance with an omitted covariate and esr(): the variance of the
+* fit without it, 0 in the omitted row.
+quietly cox t x3 x2, dead(d) robust
+matrix VA = e(V)
+quietly cox t x1 x3 x2, dead(d) robust esr(kb*)
+matrix VB = e(V)
+assert mreldif(VB[2..3,2..3], VA) < 1e-12 & VB[1,1] == 0 & VB[2,1] == 0
+drop kb*
 * A factor variable: three names for three columns; the exit time may not be
 * a factor variable; the table is not shown for factor-variable names.
 capture noisily cox t x1 i.s, dead(d) esr(a b)
