@@ -156,7 +156,8 @@ quietly cox t x3 x2, dead(d) robust
 matrix VA = e(V)
 quietly cox t x1 x3 x2, dead(d) robust esr(kb*)
 matrix VB = e(V)
-assert mreldif(VB[2..3,2..3], VA) < 1e-12 & VB[1,1] == 0 & VB[2,1] == 0
+matrix VS = VB[2..3,2..3]
+assert mreldif(VS, VA) < 1e-12 & VB[1,1] == 0 & VB[2,1] == 0
 drop kb*
 * A factor variable: three names for three columns; the exit time may not be
 * a factor variable; the table is not shown for factor-variable names.
