@@ -56,6 +56,21 @@ f <- coxph(Surv(t, d) ~ x1 + x2, e, ties = "breslow", robust = TRUE, control = c
 mat("robust_fw_se", sqrt(diag(f$var)))
 f <- coxph(Surv(t, d) ~ x1 + x2 + cluster(s), ties = "breslow", control = ctl)
 mat("cluster_se", sqrt(diag(f$var)))
+# A factor covariate (levels 1 to 3 of w, base 1): estimates, standard
+# errors, and the score and Schoenfeld residuals of its columns.
+f <- coxph(Surv(t, d) ~ x1 + factor(w), ties = "efron", control = ctl)
+mat("fv_b", coef(f)); mat("fv_se", sqrt(diag(f$var))); sca("fv_ll", f$loglik[2])
+sc <- residuals(f, type = "score")
+for (j in 1:3) mat(paste0("fv_esr", j), sc[, j])
+# The gamma frailty with a fixed theta of 0.5 on the groups of w, and the
+# sandwich over the covariates' score residuals with the covariates' block
+# of the penalised model-based variance as the bread.
+f <- coxph(Surv(t, d) ~ x1 + x2 + frailty(w, distribution = "gamma", theta = 0.5, method = "fixed", sparse = FALSE),
+           ties = "breslow", control = ctl)
+mat("frail_b", coef(f)); mat("frail_se", sqrt(diag(f$var)))
+A <- f$var[1:2, 1:2]
+u <- residuals(f, type = "score")[, 1:2]
+mat("frail_rob_se", sqrt(diag(A %*% crossprod(u) %*% A)))
 f <- coxph(Surv(t0, t, d) ~ x1 + x2 + strata(s), ties = "breslow", weights = w, control = ctl)
 mat("sfw_b", coef(f)); mat("sfw_se", sqrt(diag(f$var))); sca("sfw_ll", f$loglik[2])
 f <- coxph(Surv(t, d) ~ x1 + x2 + tt(x1), ties = "efron", control = ctl, tt = function(x, t, ...) x * t)

@@ -19,6 +19,8 @@
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/store/dsa_support.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
@@ -51,6 +53,10 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/syntax_ctx.h"
+#include "kernel/matrix/stripe/ms_fvdesign.h"
+#include "kernel/matrix/stripe/ms_fvresolve.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/macros/macro_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/win_poll.h"
@@ -79,6 +85,11 @@ struct cox_request {
     int basesurv = 0, basehc = 0, basechaz = 0;
     int esr = 0, sch = 0, ssch = 0;   // first variable of each block, 0 none
     bool user_esr = false;
+    // The covariate columns: c design columns after the time variable, of
+    // which cols (1-based) are fitted; the others are omitted (base levels,
+    // o. marks, collinear) and keep their places in e(b) and the blocks.
+    int c = 0;
+    std::vector<int> cols;
     vce_work vce;
 };
 
@@ -210,7 +221,7 @@ void cox_put(int var, int64_t obs, double v)
 
 // The sample: the marker's observations less those missing in a variable
 // of a role; the state filled from them. 0 or a code.
-int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st, bool blank)
+int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
 {
     // 1. The sample: the marker's observations less those missing in a
     // variable of a role (or of weight 0), written back into the marker.
@@ -266,6 +277,20 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
         st->n_groups = static_cast<int>(groups);
         st->theta = rq->theta;
     }
+    // Factor variables, interactions and o. marks become design columns over
+    // the sample; every column keeps its place, an omitted one marked.
+    if (sc->fvlist) {
+        if (int rc = fvlist_check_depvars(sc->fvlist, true, nullptr, 1)) return rc;
+        if (int rc = syn_fv_expand(sc, touse.touse_var, touse.touse_weight_var, true)) return rc;
+    }
+    rq->c = sc->virtual_columns && sc->fvlist ? sc->fvlist->n_ivars - 1 : sc->var_count - 1;
+    return 0;
+}
+
+// The state from the marked sample. 0 or a code.
+int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st, bool blank)
+{
+    const int timev = sc->varlist[0];
     // 2. The common set-up: covariates collinear with earlier ones are
     // omitted (and announced), leaving the columns the model keeps.
     ctx->has_cons = 1;
@@ -274,7 +299,16 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
     if (int rc = est_check_rules(1, ctx, nullptr, blank ? 1 : 0)) return rc < 0 ? 2000 : rc;
     ctx->has_cons = 0;
     // 3. The state from the sample.
-    const int p = sc->var_count - 1;
+    rq->cols.clear();
+    if (sc->virtual_columns && sc->fvlist) {
+        for (int j = 1; j <= rq->c; ++j)
+            if (!sc->fvlist->ivars[j]->omitted) rq->cols.push_back(j);
+    } else {
+        // A plain list lost its collinear covariates: c follows it.
+        rq->c = sc->var_count - 1;
+        for (int j = 1; j <= rq->c; ++j) rq->cols.push_back(j);
+    }
+    const int p = static_cast<int>(rq->cols.size());
     st->p = p;
     st->n_tvc = static_cast<int>(rq->tvc.size());
     double sum_w = 0;
@@ -283,7 +317,7 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
         if (rq->t0_var) st->t_entry.push_back(expr_cell_number(rq->t0_var, obs));
         st->t_exit.push_back(t);
         st->exit_kind.push_back(rq->dead_var == 0 || expr_cell_number(rq->dead_var, obs) != 0 ? COX_FAIL : COX_CENSOR);
-        for (int c = 1; c <= p; ++c) st->x.push_back(syn_value(sc, c, obs));
+        for (int c : rq->cols) st->x.push_back(syn_value(sc, c, obs));
         for (int v : rq->tvc) st->z.push_back(expr_cell_number(v, obs));
         if (ctx->offset_var) st->offset.push_back(expr_cell_number(ctx->offset_var, obs));
         if (sc->has_weight && touse.touse_weight_var) {
@@ -343,6 +377,25 @@ void cox_store(const cox_state *st, int var, const std::vector<double> &v, int m
     for (int64_t i = 0; i < st->n_obs; ++i)
         for (int c = 0; c < m; ++c)
             cox_put(var + c, st->obs[static_cast<size_t>(i)], v[static_cast<size_t>(i * m + c)]);
+}
+
+// The place in a block of c + n_tvc variables (0-based) of kernel column j.
+int cox_block_pos(const cox_state *st, const cox_request *rq, int j)
+{
+    return j < st->p ? rq->cols[static_cast<size_t>(j)] - 1 : rq->c + (j - st->p);
+}
+
+// Kernel values (n_obs x (p + n_tvc)) into a block of c + n_tvc variables
+// from var: an omitted column holds 0 in the sample.
+void cox_store_block(const cox_state *st, const cox_request *rq, int var, const std::vector<double> &v)
+{
+    const int m = st->p + st->n_tvc, mf = rq->c + st->n_tvc;
+    std::vector<double> row(static_cast<size_t>(mf));
+    for (int64_t i = 0; i < st->n_obs; ++i) {
+        std::fill(row.begin(), row.end(), 0.0);
+        for (int j = 0; j < m; ++j) row[static_cast<size_t>(cox_block_pos(st, rq, j))] = v[static_cast<size_t>(i * m + j)];
+        for (int c = 0; c < mf; ++c) cox_put(var + c, st->obs[static_cast<size_t>(i)], row[static_cast<size_t>(c)]);
+    }
 }
 
 int cox_global_matrix(const std::string &name, uint32_t storage, const double *data, int64_t stride, int k)
@@ -411,16 +464,28 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         cox_store(st, rq->vce.score_var, mg, 1);
     }
     std::vector<double> esr, sch;
-    const bool want_esr = rq->esr != 0, want_sch = rq->sch || rq->ssch;
+    const bool robust = rq->vce.robust && m > 0;
+    const bool want_esr = rq->esr != 0 || robust, want_sch = rq->sch || rq->ssch;
     if (want_esr || want_sch) {
         if (int rc = cox_residuals(st, b.data(), want_esr ? &esr : nullptr, want_sch ? &sch : nullptr)) return rc;
-        if (want_esr) cox_store(st, rq->esr, esr, m);
-        if (rq->sch) cox_store(st, rq->sch, sch, m);
+        if (rq->esr) cox_store_block(st, rq, rq->esr, esr);
+        if (rq->sch) cox_store_block(st, rq, rq->sch, sch);
     }
     if (eval_only) return interp.break_flag;
     // The robust variance from the weighted score residuals.
     std::vector<double> Vmb;
-    if (rq->vce.robust && m > 0) {
+    if (robust) {
+        // The variance reads m consecutive score variables: the user's
+        // esr() block when it has no omitted columns, else temporaries.
+        int first = rq->esr;
+        if (!first || rq->c != st->p) {
+            first = static_cast<int>(dsa_sys.cur->K) + 1;
+            for (int j = 0; j < m; ++j) {
+                const int v = varname_error_pending(ST_DOUBLE, j == 0);
+                if (v < 0) return -v;
+            }
+            cox_store(st, first, esr, m);
+        }
         vce_work_init(sc, &rq->vce);
         Vmb.assign(static_cast<size_t>(m) * m, 0.0);
         for (int i = 0; i < m; ++i)
@@ -430,7 +495,7 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         const int index = varname_error_pending(ST_DOUBLE, true);
         if (index < 0) return -index;
         for (int64_t i = 0; i < st->n_obs; ++i) cox_put(index, i + 1, static_cast<double>(st->obs[static_cast<size_t>(i)]));
-        rq->vce.first_var = rq->esr;
+        rq->vce.first_var = first;
         rq->vce.sample_var = static_cast<uint32_t>(index);
         rq->vce.index_count = st->n_obs;
         rq->vce.n_covariates = m;
@@ -459,28 +524,55 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
                 out[static_cast<size_t>(i * m + j)] = b[static_cast<size_t>(j)] + d * s;
             }
         }
-        cox_store(st, rq->ssch, out, m);
+        cox_store_block(st, rq, rq->ssch, out);
     }
     // Weighted score residuals back per observation.
     if (rq->user_esr && !st->w.empty())
         for (int64_t i = 0; i < st->n_obs; ++i)
             for (int c = 0; c < m; ++c) esr[static_cast<size_t>(i * m + c)] /= st->w[static_cast<size_t>(i)];
-    if (rq->user_esr && !st->w.empty()) cox_store(st, rq->esr, esr, m);
-    if (rq->sch)
-        for (int64_t i = 0; i < st->n_obs; ++i)
-            if (st->exit_kind[static_cast<size_t>(i)] != COX_FAIL)
-                for (int c = 0; c < m; ++c) cox_put(rq->sch + c, st->obs[static_cast<size_t>(i)], MISSING);
+    if (rq->user_esr && !st->w.empty()) cox_store_block(st, rq, rq->esr, esr);
+    const int mf = rq->c + st->n_tvc;
+    // Schoenfeld residuals, scaled or not, are "." for non-failures, in
+    // the omitted columns too.
+    for (int first : {rq->sch, rq->ssch})
+        if (first)
+            for (int64_t i = 0; i < st->n_obs; ++i)
+                if (st->exit_kind[static_cast<size_t>(i)] != COX_FAIL)
+                    for (int c = 0; c < mf; ++c) cox_put(first + c, st->obs[static_cast<size_t>(i)], MISSING);
     ctx->ll_0 = -f0;
     std::snprintf(ctx->aux_varname, sizeof ctx->aux_varname, "%s", rq->dead_var ? cox_var_name(rq->dead_var) : "");
-    // e(b), e(V) and their names.
+    // e(b), e(V) and their names. Names: the c design columns (an omitted
+    // one with b = 0 and V = 0), the frailty groups, the tvc() variables;
+    // parameters: fitted covariates, tvc, groups.
     matst.matrix_class = MAT_CLASS_EST;
+    const int kf = rq->c + st->n_groups + st->n_tvc;
+    if (kf > ms) return err_report(908);
+    const bool design = sc->virtual_columns && sc->fvlist;
     if (void *old = nobj_find_payload("colnames", STRIPE_KIND)) nobj_free(old);
-    ms_stripe *cn = ms_create("colnames", STRIPE_KIND, k);
+    ms_stripe *cn = ms_create("colnames", STRIPE_KIND, kf);
     if (!cn) return 950;
     const bool tvc = st->n_tvc > 0;
     const char *eq1 = tvc ? (interp.version >= 1100 ? "main" : "rh") : nullptr;
     const char *eq2 = interp.version >= 1100 ? "tvc" : "t";
-    if (st->p > 0 && ms_append_varlist(sc, cn, eq1, 1, st->p + 1, 0)) return 950;
+    if (tvc) {
+        // The record and the equations' constant stripe of a two-equation fit.
+        std::vector<uint8_t> rec(8 + 4 + 3 + 129 + 1, 0);
+        const int64_t n = ctx->N;
+        const int32_t kk = k;
+        std::memcpy(rec.data(), &n, 8);
+        std::memcpy(rec.data() + 8, &kk, 4);
+        rec[12] = rec[13] = rec[14] = 1;
+        std::snprintf(reinterpret_cast<char *>(rec.data() + 15), 129, "%s", cox_var_name(sc->varlist[0]));
+        if (int rc = est_store_record("gamma", rec.data(), rec.size(), k)) return rc;
+        if (void *old = nobj_find_payload("_bn", STRIPE_KIND)) nobj_free(old);
+        ms_stripe *bn = ms_create("_bn", STRIPE_KIND, 2);
+        if (!bn || ms_append(bn, eq1, 0, nullptr, "_cons") || ms_append(bn, eq2, 0, nullptr, "_cons")) return 950;
+    }
+    if (rq->c > 0) {
+        const int rc = design ? syn_stripe_names(sc, cn, eq1, 1, rq->c + 1, 1, 0)
+                              : (ms_append_varlist(sc, cn, eq1, 1, rq->c + 1, 0) ? 950 : 0);
+        if (rc) return rc;
+    }
     for (int h = 1; h <= st->n_groups; ++h) {
         char nm[32];
         std::snprintf(nm, sizeof nm, "__w_%d", h);
@@ -488,36 +580,64 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
     }
     for (int v : rq->tvc)
         if (ms_append(cn, eq2, 0, nullptr, cox_var_name(v))) return 950;
-    // Parameter order is covariates, tvc, groups; the names are covariates,
-    // groups, tvc: reorder b and V to the names.
-    std::vector<int> at;
-    for (int j = 0; j < st->p; ++j) at.push_back(j);
-    for (int h = 0; h < st->n_groups; ++h) at.push_back(st->p + st->n_tvc + h);
-    for (int j = 0; j < st->n_tvc; ++j) at.push_back(st->p + j);
-    std::vector<double> bo(static_cast<size_t>(k) + 1), Vo(static_cast<size_t>(k) * k + 1);
-    for (int i = 0; i < k; ++i) {
-        bo[static_cast<size_t>(i)] = b[static_cast<size_t>(at[static_cast<size_t>(i)])];
-        for (int j = 0; j < k; ++j)
-            Vo[static_cast<size_t>(i * k + j)] = H[static_cast<size_t>(at[static_cast<size_t>(i)]) * ms + at[static_cast<size_t>(j)]];
+    // at[name place] = parameter index, -1 for an omitted column.
+    std::vector<int> at(static_cast<size_t>(kf), -1);
+    for (int j = 0; j < st->p; ++j) at[static_cast<size_t>(rq->cols[static_cast<size_t>(j)] - 1)] = j;
+    for (int h = 0; h < st->n_groups; ++h) at[static_cast<size_t>(rq->c + h)] = st->p + st->n_tvc + h;
+    for (int j = 0; j < st->n_tvc; ++j) at[static_cast<size_t>(rq->c + st->n_groups + j)] = st->p + j;
+    for (int i = 0; i < rq->c && i < cn->nel; ++i) {
+        if (at[static_cast<size_t>(i)] >= 0) continue;
+        ms_element *el = cn->heap[i].h_el;
+        if (el && !el->omit) {
+            el->omit = 1;
+            ++cn->nomit;
+        }
     }
-    if (k > 0) {
-        if (!mat_store("_b", MAT_FULL, bo.data(), k, 0, 0, 0, k - 1)) return 950;
-        if (!mat_store("VCE", MAT_SYMMETRIC, Vo.data(), k, 0, k - 1, 0, k - 1)) return 950;
+    if (design) {
+        if (int rc = ms_finalize_fv(cn)) return rc;
+        cn->fvstate = 2;
     }
-    if (rq->vce.robust && m > 0) {
+    auto Hat = [&](int i, int j) { return H[static_cast<size_t>(i) * ms + j]; };
+    std::vector<double> bo(static_cast<size_t>(kf) + 1, 0.0), Vo(static_cast<size_t>(kf) * kf + 1, 0.0);
+    for (int i = 0; i < kf; ++i) {
+        const int ai = at[static_cast<size_t>(i)];
+        if (ai < 0) continue;
+        bo[static_cast<size_t>(i)] = b[static_cast<size_t>(ai)];
+        for (int j = 0; j < kf; ++j)
+            if (at[static_cast<size_t>(j)] >= 0) Vo[static_cast<size_t>(i * kf + j)] = Hat(ai, at[static_cast<size_t>(j)]);
+    }
+    if (kf > 0) {
+        if (!mat_store("_b", MAT_FULL, bo.data(), kf, 0, 0, 0, kf - 1)) return 950;
+        if (!mat_store("VCE", MAT_SYMMETRIC, Vo.data(), kf, 0, kf - 1, 0, kf - 1)) return 950;
+    }
+    if (robust) {
+        // The model-based variance in the places of the names too; the
+        // frailty rows of a penalised fit are left 0 there.
+        const int mfull = rq->c + st->n_tvc + st->n_groups;
+        std::vector<double> Vm(static_cast<size_t>(mfull) * mfull, 0.0);
+        for (int i = 0; i < mfull; ++i)
+            for (int j = 0; j < mfull; ++j) {
+                const int ai = at[static_cast<size_t>(i)], aj = at[static_cast<size_t>(j)];
+                if (ai >= 0 && aj >= 0 && ai < m && aj < m) Vm[static_cast<size_t>(i * mfull + j)] = Vmb[static_cast<size_t>(ai * m + aj)];
+            }
+        matst.matrix_class = MAT_CLASS_E;
+        const bool ok = mat_store("V_modelbased", MAT_SYMMETRIC, Vm.data(), mfull, 0, mfull - 1, 0, mfull - 1) != nullptr;
+        matst.matrix_class = MAT_CLASS_EST;
+        if (!ok) return 950;
         if (int rc = ms_copy_named("V_modelbased", 29, "colnames", STRIPE_KIND, 0)) return rc;
         if (int rc = ms_copy_named("V_modelbased", 28, "colnames", STRIPE_KIND, 0)) return rc;
     }
-    // The model test: Wald with a robust variance, else likelihood ratio.
+    // The model test: Wald with a robust variance, else likelihood ratio,
+    // over the fitted parameters.
     int wald = 0;
     double chi2 = MISSING;
     int df = k;
-    if (rq->vce.robust && k > 0) {
+    if (robust && k > 0) {
         int rank = 0;
         std::vector<double> bw(static_cast<size_t>(ms) + 1, 0.0), Vw(static_cast<size_t>(ms) * ms, 0.0);
         for (int i = 0; i < k; ++i) {
-            bw[static_cast<size_t>(i)] = bo[static_cast<size_t>(i)];
-            for (int j = 0; j < k; ++j) Vw[static_cast<size_t>(i) * ms + j] = Vo[static_cast<size_t>(i * k + j)];
+            bw[static_cast<size_t>(i)] = b[static_cast<size_t>(i)];
+            for (int j = 0; j < k; ++j) Vw[static_cast<size_t>(i) * ms + j] = Hat(i, j);
         }
         est_wald_chi2_nocons(&rank, &chi2, -1, k, 0, bw.data(), Vw.data());
         df = rank;
@@ -553,6 +673,8 @@ int cox_display_table(bool coef, bool hr, bool header)
     if (est.est_state != EST_STATE_COX && est.est_state != EST_STATE_COX_TVC) return err_report(301);
     ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND);
     if (!cn) return err_report(950);
+    // Names with factor-variable terms are not shown by this table.
+    if (cn->nfterms || cn->nLterms || cn->niterms || cn->nfnterms) return 0;
     mlk_context ctx{};
     const void *pc = nobj_find_payload("probit", MAT_CLASS_EST);
     if (!pc) return err_report(301);
@@ -625,7 +747,7 @@ int cox_body()
     parse_ctx *tok = &interp.parse;
     result_clear_all();
     sc->varlist_setting = SYNTAX_ALLOWED;
-    sc->fv_setting = 3;
+    sc->fv_setting = interp.version >= 1100 ? 1 : 3;
     sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_IW | WEIGHT_PW;
     sc->weight_setting = SYNTAX_ALLOWED;
     bool fit = false;
@@ -714,8 +836,14 @@ int cox_body()
     if (!rq.basehc && interp.version < 700)
         if (int rc = cox_newvar_opt(tok, sc, "basehazard", 5, &rq.basehc)) return rc;
     if (int rc = cox_newvar_opt(tok, sc, "basechazard", 5, &rq.basechaz)) return rc;
-    const int m = sc->var_count - 1 + static_cast<int>(rq.tvc.size());
-    const int cov = sc->var_count - 1;
+    // The sample and the design columns, which size the residual blocks.
+    cox_state st;
+    st.ties = ties;
+    const int Kpre = static_cast<int>(dsa_sys.cur->K);
+    if (int rc = cox_mark_sample(sc, &ctx, &rq, &st)) return rc;
+    const int Kres = static_cast<int>(dsa_sys.cur->K);   // the residual blocks start above
+    const int m = rq.c + static_cast<int>(rq.tvc.size());
+    const int cov = rq.c;
     for (auto [opt, dst] : {std::pair{"esr", &rq.esr}, std::pair{"schoenfeld", &rq.sch}, std::pair{"scaledsch", &rq.ssch}}) {
         const int rc = cox_residvars_opt(tok, sc, opt, cov ? m : 0, dst);
         if (rc == -1) {
@@ -735,17 +863,10 @@ int cox_body()
     }
     if (rq.vce.robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
     if (rq.vce.robust && !ctx.crittype_set) std::snprintf(ctx.crittype, sizeof ctx.crittype, "log pseudolikelihood");
-    const int K1 = static_cast<int>(dsa_sys.cur->K);   // the user's new variables end here
-    // Temporary score variables for a robust variance without esr().
-    if (rq.vce.robust && !rq.esr && m > 0) {
-        rq.esr = static_cast<int>(dsa_sys.cur->K) + 1;
-        for (int j = 0; j < m; ++j) {
-            const int v = varname_error_pending(ST_DOUBLE, j == 0);
-            if (v < 0) return -v;
-        }
-    }
-    cox_state st;
-    st.ties = ties;
+    // The user's new variables end here; those of the residual blocks lie
+    // above the sample marking's work variables.
+    int K1 = static_cast<int>(dsa_sys.cur->K);
+    if (K1 == Kres) K1 = Kpre;
     cox_current = &st;
     const bool eval_only0 = !rq.lnf.empty() || !rq.gradient.empty() || !rq.hessian.empty();
     int rc = cox_fill_state(sc, &ctx, &rq, &st, rq.blank && !eval_only0);
@@ -760,14 +881,28 @@ int cox_body()
     if (!rc && !eval_only) {
         std::string names;
         for (int v : rq.strata) names += (names.empty() ? "" : " ") + std::string(cox_var_name(v));
-        if (!names.empty()) eret_set_macro("strata", names.c_str(), RESULT_VISIBLE);
+        if (!names.empty()) {
+            if (!rc) rc = mac_store("S_E_svn", names.c_str());
+            eret_set_macro("strata", names.c_str(), RESULT_VISIBLE);
+        }
         if (!rq.tvc.empty())
             eret_set_macro("texp", rq.texp.empty() ? cox_var_name(sc->varlist[0]) : rq.texp.c_str(), RESULT_VISIBLE);
-        if (rq.id_var) eret_set_macro("tvid", cox_var_name(rq.id_var), RESULT_VISIBLE);
-        else if (rq.t0_var) eret_set_macro("t0", cox_var_name(rq.t0_var), RESULT_VISIBLE);
+        if (rq.id_var) {
+            if (!rc) rc = mac_store("S_E_tvid", cox_var_name(rq.id_var));
+            eret_set_macro("tvid", cox_var_name(rq.id_var), RESULT_VISIBLE);
+        } else if (rq.t0_var) {
+            if (!rc) rc = mac_store("S_E_t0", cox_var_name(rq.t0_var));
+            eret_set_macro("t0", cox_var_name(rq.t0_var), RESULT_VISIBLE);
+        }
         const char *method = ties == COX_EFRON ? "efron" : "breslow";
         eret_set_macro("ties", st.ties_found ? method : "none", RESULT_VISIBLE);
         eret_set_macro("method", method, RESULT_VISIBLE);
+        // The design information of the names and the check of their terms.
+        if (!rc && sc->virtual_columns && sc->fvlist) {
+            ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND);
+            rc = cn ? eret_fv_design_post(cn) : 950;
+            if (!rc) rc = ms_fv_validate(cn);
+        }
     }
     cox_current = nullptr;
     if (rc) {
@@ -776,7 +911,24 @@ int cox_body()
         if (interp.by_phase != 0 && (rc == 2000 || rc == 2001)) return 0;
         return rc;
     }
-    // The user's new variables stay; the temporary ones above them go.
+    // The user's new variables stay; the temporary ones above them go, and
+    // the marking's work variables below the residual blocks go now.
+    if (K1 > Kres && Kres > Kpre) {
+        dsa_store *s = dsa_sys.cur;
+        uint8_t *marks = dsa_mark_buffer(s);
+        if (!marks) return err_report(909);
+        int dropped = 0;
+        const int e = varname_find_exact("(e)");
+        for (int v = Kpre + 1; v <= Kres; ++v)
+            if (v != e) {
+                marks[v - 1] = 1;
+                ++dropped;
+            }
+        const int drc = dsa_drop_vars_by_mark(s, marks, 0);
+        dsa_blk_free(marks);
+        if (drc) return drc;
+        K1 -= dropped;
+    }
     if (K1 > K0) {
         data_changed_vars_from(K0);
         if (interp.committed_vars < K1) interp.committed_vars = K1;

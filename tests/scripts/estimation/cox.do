@@ -137,6 +137,35 @@ quietly cox t x1 x2, dead(d)
 scalar ll_12 = e(ll)
 cox t x1 x3 x2, dead(d) nolog
 assert reldif(e(ll), ll_12) < 1e-12 & e(df_m) == 2
+* The residual blocks follow the names typed: the omitted x1 keeps its
+* variable (0 in the sample), the others hold the fit without it.
+quietly cox t x3 x2, dead(d) esr(ka*) schoenfeld(la*) scaledsch(ma*)
+quietly cox t x1 x3 x2, dead(d) esr(kb*) schoenfeld(lb*) scaledsch(mb*)
+matrix bb = e(b)
+assert colsof(bb) == 3 & bb[1,1] == 0
+foreach r in k l m {
+  assert reldif(`r'b2, `r'a1) < 1e-12 & reldif(`r'b3, `r'a2) < 1e-12
+}
+assert kb1 == 0
+assert lb1 == 0 & mb1 == 0 if d
+assert lb1 == . & mb1 == . if !d
+drop ka* la* ma* kb* lb* mb*
+* A robust variance with an omitted covariate and esr(): the variance of the
+* fit without it, 0 in the omitted row.
+quietly cox t x3 x2, dead(d) robust
+matrix VA = e(V)
+quietly cox t x1 x3 x2, dead(d) robust esr(kb*)
+matrix VB = e(V)
+matrix VS = VB[2..3,2..3]
+assert mreldif(VS, VA) < 1e-12 & VB[1,1] == 0 & VB[2,1] == 0
+drop kb*
+* A factor variable: three names for three columns; the exit time may not be
+* a factor variable; the table is not shown for factor-variable names.
+capture noisily cox t x1 i.s, dead(d) esr(a b)
+capture noisily cox i.t x1, dead(d)
+cox t x1 i.s, dead(d) nolog
+matrix bb = e(b)
+display "`: colfullnames bb'"
 * The header names the subject identifier under id().
 generate idn = _n
 cox t x1, dead(d) id(idn) nolog

@@ -76,9 +76,45 @@ matrix VM = e(V_modelbased)
 assert reldif(sqrt(VV[1,1]), robust_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), robust_se[1,2]) < 1e-6
 assert reldif(sqrt(VM[1,1]), robust_vmb[1,1]) < 1e-6 & reldif(sqrt(VM[2,2]), robust_vmb[1,2]) < 1e-6
 assert reldif(e(chi2), robust_chi2) < 1e-5 & "`e(chi2type)'" == "Wald" & "`e(vcetype)'" == "Robust"
-quietly cox t x1 x2, dead(d) cluster(s)
+quietly cox t x1 x2, dead(d) cluster(s) refine
 matrix VV = e(V)
-display %9.6f sqrt(VV[1,1]) " " %9.6f cluster_se[1,1] " " %9.6f sqrt(VV[2,2]) " " %9.6f cluster_se[1,2]
+assert reldif(sqrt(VV[1,1]), cluster_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), cluster_se[1,2]) < 1e-6
+* Two clusters leave the variance of rank 1: the Wald test has 1 degree of
+* freedom and no statistic.
+assert e(N_clust) == 2 & e(df_m) == 1 & e(chi2) == . & "`e(chi2type)'" == "Wald"
+* A robust variance with the gamma frailty: the covariates' rows are the
+* sandwich over their score residuals, the frailty rows stay model-based.
+quietly cox t x1 x2, dead(d) theta(.5) gampen(w) robust refine
+matrix bb = e(b)
+matrix VV = e(V)
+forvalues j = 1/5 {
+  assert reldif(bb[1,`j'], frail_b[1,`j']) < 1e-6
+  if `j' > 2 assert reldif(sqrt(VV[`j',`j']), frail_se[1,`j']) < 1e-6
+  else assert reldif(sqrt(VV[`j',`j']), frail_rob_se[1,`j']) < 1e-6
+}
+* A factor covariate: its base level in e(b) with b = 0 and V = 0, the other
+* levels as R's factor(); the residual blocks have one variable per column.
+quietly cox t x1 i.w, dead(d) efron esr(f*) refine
+matrix bb = e(b)
+matrix VV = e(V)
+display "`: colfullnames bb'"
+assert colsof(bb) == 4 & bb[1,2] == 0 & VV[2,2] == 0 & e(df_m) == 3
+assert reldif(e(ll), fv_ll) < 1e-9
+foreach j in 1 3 4 {
+  local r = cond(`j' == 1, 1, `j' - 1)
+  assert reldif(bb[1,`j'], fv_b[1,`r']) < 1e-6 & reldif(sqrt(VV[`j',`j']), fv_se[1,`r']) < 1e-6
+  chkv f`j' fv_esr`r' 1e-6
+}
+assert f2 == 0
+drop f*
+* The levels named by hand: a base of 3 gives the same fit.
+quietly cox t x1 ib3.w, dead(d) efron
+assert reldif(e(ll), fv_ll) < 1e-9 & _b[3b.w] == 0
+* The global macros of the stratified fit with entry times.
+quietly cox t x1 x2, dead(d) strata(s) t0(t0)
+assert "$S_E_svn" == "s" & "$S_E_t0" == "t0"
+quietly cox t x1 x2, dead(d) id(id)
+assert "$S_E_tvid" == "id"
 * A time-varying covariate: the equations main and tvc.
 quietly cox t x1 x2, dead(d) efron tvc(x1) refine
 chkb tvc 1e-6
