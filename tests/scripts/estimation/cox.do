@@ -75,6 +75,19 @@ assert reldif((G1[1,1] - G2[1,1]) / 2e-5, H[1,1]) < 1e-6
 matrix b3 = (1, 2, 3)
 quietly cox t x1 x2, dead(d) lnf(f3) matfrom(b3)
 assert f3 == f0
+* After a factor-variable fit matfrom() takes one value per fitted
+* parameter (base levels left out); e(b)'s full width is the wrong width.
+generate g2 = g == 2
+generate g3 = g == 3
+matrix b4 = (.3, .2, -.1)
+quietly cox t x1 g2 g3, dead(d) lnf(f4)
+quietly cox t x1 g2 g3, dead(d) lnf(f4p) matfrom(b4)
+quietly cox t x1 i.g, dead(d) lnf(f4f) matfrom(b4)
+assert f4f == f4p & f4p != f4
+matrix b5 = (.3, 0, .2, -.1)
+quietly cox t x1 i.g, dead(d) lnf(f5) matfrom(b5)
+assert f5 == f4
+drop g2 g3
 * refine moves the estimates by less than 1e-8.
 quietly cox t x1 x2, dead(d)
 matrix bA = e(b)
