@@ -127,9 +127,17 @@ int cox_newvar_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int min, in
     return 0;
 }
 
-// esr(), schoenfeld(), scaledsch(): m new names, or a stub "name*". 0, -1
-// for a malformed text, or a code.
-int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int m, int *out)
+// The design columns that a residual block's variables were made for, by
+// block kind: under a by prefix a later group that finds the block must
+// have the same columns (factor-variable levels can differ between groups).
+std::string cox_block_columns[3];
+
+// esr(), schoenfeld(), scaledsch() (kind 0, 1, 2): m new names, or a stub
+// "name*", for the design columns named by `columns`. 0, -1 for a malformed
+// text, -2 when a later by-group finds the block made for other columns,
+// or a code.
+int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int kind, int m, const std::string &columns,
+                      int *out)
 {
     *out = 0;
     if (m == 0) return 0;
@@ -160,6 +168,11 @@ int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int m, i
     } else {
         return -1;
     }
+    // A later by-group that finds the block fills it only for the columns
+    // it was made for.
+    const bool found = interp.by_phase > 1 && varname_find_checked(made[0].c_str(), false) > 0;
+    if (found && columns != cox_block_columns[kind]) return -2;
+    if (!found) cox_block_columns[kind] = columns;
     // The block's variables are consecutive: made together, or found
     // together in a later by-group.
     int first = 0;
@@ -844,11 +857,26 @@ int cox_body()
     const int Kres = static_cast<int>(dsa_sys.cur->K);   // the residual blocks start above
     const int m = rq.c + static_cast<int>(rq.tvc.size());
     const int cov = rq.c;
+    // The names of the design columns (levels without base or omitted
+    // marks), which the blocks' variables stand for.
+    std::string columns;
+    if (sc->virtual_columns && sc->fvlist)
+        for (int j = 1; j <= rq.c; ++j) {
+            std::string nm;
+            if (int rc = fvcol_name(sc->fvlist->ivars[j], &nm, 4096, false, false)) return rc;
+            columns += nm + " ";
+        }
+    int kind = 0;
     for (auto [opt, dst] : {std::pair{"esr", &rq.esr}, std::pair{"schoenfeld", &rq.sch}, std::pair{"scaledsch", &rq.ssch}}) {
-        const int rc = cox_residvars_opt(tok, sc, opt, cov ? m : 0, dst);
+        const int rc = cox_residvars_opt(tok, sc, opt, kind++, cov ? m : 0, columns, dst);
         if (rc == -1) {
             err_print(std::string(opt) + "() incorrectly specified\n");
             return 198;
+        }
+        if (rc == -2) {
+            err_print(std::string(opt) + "() variables were made for the covariate columns of an earlier by-group;"
+                                         " the columns differ here\n");
+            return 459;
         }
         if (rc) return rc;
     }

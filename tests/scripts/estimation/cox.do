@@ -127,6 +127,20 @@ forvalues v = 1/2 {
   assert reldif(mgb, mg`v') < 1e-12 & reldif(bcb, bc`v') < 1e-12 & reldif(eb1, e`v'_) < 1e-12 if s == `v'
 }
 assert mgb < . & bcb < . & eb1 < .
+* A factor covariate under by: with the same levels in every group each
+* group fills its own columns; a group whose levels differ from those the
+* variables were made for is an error.
+quietly bysort s: cox t x1 i.g, dead(d) esr(fb*)
+forvalues v = 1/2 {
+  quietly cox t x1 i.g if s == `v', dead(d) esr(f`v'_*)
+  forvalues j = 1/4 {
+    assert reldif(fb`j', f`v'_`j') < 1e-12 if s == `v'
+  }
+}
+generate gg = cond(s == 2 & g == 2, 1, g)
+capture noisily bysort s: cox t x1 i.gg, dead(d) esr(fc*) nolog
+assert _rc == 459
+drop fb* f1_* f2_* fc* gg
 * Predictions after a fit without and with time-varying covariates: the
 * linear predictor and its standard error from e(b) and e(V).
 quietly cox t x1 x2, dead(d)
