@@ -704,6 +704,8 @@ int cox_display_table(bool coef, bool hr, bool header)
         if (ties == "none") title += " -- no ties";
         else if (ties == "breslow") title += " -- Breslow method for ties";
         else if (ties == "efron") title += " -- Efron method for ties";
+        else if (ties == "partial") title += " -- exact partial likelihood";
+        else if (ties == "marginal") title += " -- exact marginal likelihood";
         disp_text_at(LEVEL_TEXT, "\n");
         disp_text_at(LEVEL_TEXT, title);
         const std::string left = !tvid.empty() ? "tvid(" + tvid + ")" : "Entry time " + (t0.empty() ? std::string("0") : t0);
@@ -781,11 +783,12 @@ int cox_body()
     mlk_context ctx{};
     const int K0 = static_cast<int>(dsa_sys.cur->K);
     const int br = opt_switch(tok, sc, "breslow", 3, 0), ef = opt_switch(tok, sc, "efron", 3, 0);
-    if (br && ef) {
+    const int xp = opt_switch(tok, sc, "exactp", 6, 0), xm = opt_switch(tok, sc, "exactm", 6, 0);
+    if ((br != 0) + (ef != 0) + (xp != 0) + (xm != 0) > 1) {
         err_print("must choose only one of: breslow, efron, exactp, exactm\n");
         return 198;
     }
-    const int ties = ef ? COX_EFRON : COX_BRESLOW;
+    const int ties = ef ? COX_EFRON : (xp ? COX_EXACTP : (xm ? COX_EXACTM : COX_BRESLOW));
     ctx.log = 1;
     if (int rc = mlopt_parse(tok, sc, &ctx, 3)) return rc;
     // mgale() is read here rather than as the variance options' score
@@ -885,8 +888,27 @@ int cox_body()
     rq.blank = opt_switch(tok, sc, "blank", 5, 1) != 0;
     if (int rc = opt_report_leftover(tok, sc)) return rc;
     wgt_note_assumed(sc, WEIGHT_FW);
+    if (xp && sc->has_weight) {
+        err_print("weights not allowed with exactp option\n");
+        return 101;
+    }
     if (ef && sc->has_weight) {
         err_print("weights not allowed with efron option\n");
+        return 101;
+    }
+    if ((xp || xm) && rq.vce.robust) {
+        // The sampling weights are blamed only when there are some (they
+        // are analytic weights for the fit by now).
+        err_print(std::string("may not specify both exact") + (xp ? "p" : "m") +
+                  (rq.vce.pweighted ? " option and pweights\n" : " and robust options\n"));
+        return 101;
+    }
+    if ((xp || xm) && !rq.tvc.empty()) {
+        err_print(std::string("exact") + (xp ? "p" : "m") + " option not allowed with time varying covariates\n");
+        return 101;
+    }
+    if ((xp || xm) && (rq.sch || rq.ssch)) {
+        err_print("schoenfeld residuals not available with exact options\n");
         return 101;
     }
     if (rq.vce.robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
@@ -922,7 +944,10 @@ int cox_body()
             if (!rc) rc = mac_store("S_E_t0", cox_var_name(rq.t0_var));
             eret_set_macro("t0", cox_var_name(rq.t0_var), RESULT_VISIBLE);
         }
-        const char *method = ties == COX_EFRON ? "efron" : "breslow";
+        const char *method = ties == COX_EFRON    ? "efron"
+                             : ties == COX_EXACTP ? "partial"
+                             : ties == COX_EXACTM ? "marginal"
+                                                  : "breslow";
         eret_set_macro("ties", st.ties_found ? method : "none", RESULT_VISIBLE);
         eret_set_macro("method", method, RESULT_VISIBLE);
         // The design information of the names and the check of their terms.
