@@ -34,7 +34,7 @@ cox t x1 if _n <= 3, dead(d) nolog
 display "`e(ties)' `e(method)'"
 * Errors.
 capture noisily cox t x1, dead(d) breslow efron
-capture noisily cox t x1, dead(d) exactp
+capture noisily cox t x1, dead(d) breslow exactm
 capture noisily cox t x1, dead(d) texp(ln(t))
 capture noisily cox t x1, dead(d) theta(0) gampen(g)
 capture noisily cox t x1 [fw=g], dead(d) efron
