@@ -158,7 +158,7 @@ int cox_marginal_pass(cox_state *st, int64_t first, int64_t next, const double *
             const double Q = x[c] - s1c / S;
             const double J = Q * G / F;
             A += J * w;
-            M += ((s1a * s1c / (S * S) + (Q * I - s2ac / S) - I * E * Q) * G / F - J * K) * w;
+            M += ((s1a / S * (s1c / S) + (Q * I - s2ac / S) - I * E * Q) * G / F - J * K) * w;
         }
         if (!(P > 0)) continue;
         const double term = what == 0 ? 1.0 : (what == 1 ? C : A * C + M);
