@@ -122,26 +122,36 @@ int cox_subset_walk(cox_state *st, int64_t n, int64_t m, const double *b, double
 // One pass of the 15-point rule over the failures at positions first ..
 // next-1 against the survivors' sum S: the value (what 0), the derivative
 // in coefficient a (what 1) or the second derivative in a and c (what 2).
-// A node whose product P is 0 adds nothing, and its terms are not formed.
-// *out is "." when a failure's risk overflows. 0 or 1 after a Break.
+// The failures' risks, weights and covariates a and c are read once; a node
+// whose product P is 0 adds nothing, and its terms are not formed. *out is
+// "." when a failure's risk overflows. 0 or 1 after a Break.
 int cox_marginal_pass(cox_state *st, int64_t first, int64_t next, const double *b, double *x, int what, int a,
                       int c, double s1a, double s1c, double s2ac, double S, double *out)
 {
     const laguerre_rule &rule = cox_laguerre();
+    const size_t m = static_cast<size_t>(next - first);
+    std::vector<double> &fw = st->exact_work;
+    fw.resize(4 * m);
+    double *rr = fw.data(), *ww = rr + m, *xa = ww + m, *xc = xa + m;
+    for (size_t j = 0; j < m; ++j) {
+        cox_poll_inner();
+        if (interp.break_flag) return 1;
+        const cox_rec rec = cox_rec_at(st, first + static_cast<int64_t>(j));
+        ww[j] = st->w.empty() ? 1.0 : st->w[static_cast<size_t>(rec.i)];
+        if (!cox_risk(1.0, cox_obs_x(st, rec.i, 0, b, x), &rr[j])) {
+            *out = COX_MISSING_VALUE;
+            return interp.break_flag;
+        }
+        xa[j] = what >= 1 ? x[a] : 0;
+        xc[j] = what >= 2 ? x[c] : 0;
+    }
+    const double ma = s1a / S, mc = s1c / S, m2 = s2ac / S;
     double result = 0;
     for (int q = 0; q < 15; ++q) {
         double P = 1, A = 0, C = 0, M = 0;
-        for (int64_t pos = first; pos < next; ++pos) {
-            cox_poll_inner();
-            if (interp.break_flag) return 1;
-            const cox_rec rec = cox_rec_at(st, pos);
-            const double w = st->w.empty() ? 1.0 : st->w[static_cast<size_t>(rec.i)];
-            double r = 0;
-            if (!cox_risk(1.0, cox_obs_x(st, rec.i, 0, b, x), &r)) {
-                *out = COX_MISSING_VALUE;
-                return interp.break_flag;
-            }
-            const double E = r / S * rule.t[q];
+        for (size_t j = 0; j < m; ++j) {
+            const double w = ww[j];
+            const double E = rr[j] / S * rule.t[q];
             const double F = -std::expm1(-E);   // 1 - exp(-E) without the cancellation
             if (!(F > 0)) {
                 P = 0;
@@ -151,14 +161,14 @@ int cox_marginal_pass(cox_state *st, int64_t first, int64_t next, const double *
             if (what == 0) continue;
             const double e = std::exp(-E);
             const double G = e * E;
-            const double I = x[a] - s1a / S;
+            const double I = xa[j] - ma;
             const double K = G / F * I;
             C += K * w;
             if (what == 1) continue;
-            const double Q = x[c] - s1c / S;
+            const double Q = xc[j] - mc;
             const double J = Q * G / F;
             A += J * w;
-            M += ((s1a / S * (s1c / S) + (Q * I - s2ac / S) - I * E * Q) * G / F - J * K) * w;
+            M += ((ma * mc + (Q * I - m2) - I * E * Q) * G / F - J * K) * w;
         }
         if (!(P > 0)) continue;
         const double term = what == 0 ? 1.0 : (what == 1 ? C : A * C + M);
