@@ -105,14 +105,18 @@ TEST(CoxExactP, ShortListAndBreak)
     interp.break_flag = 0;
 }
 
-// A member whose risk overflows makes B, and f, missing.
+// A member whose risk overflows makes B or L, and f, missing: a failure,
+// or (exact partial) a member of the risk set that does not fail.
 TEST(CoxExactP, OverflowingRiskIsMissing)
 {
-    cox_state st = exact_state({0.1, 800, 0.2}, {1, 1, 0}, COX_EXACTP);
-    const double b = 1;
-    double f = 0, g = 0, H = 0;
-    ASSERT_EQ(cox_lnf_state(&st, &b, &f, &g, &H, 1, 1), 0);
-    EXPECT_EQ(f, MISSING);
+    for (int ties : {COX_EXACTP, COX_EXACTM})
+        for (const std::vector<double> &x : {std::vector<double>{0.1, 800, 0.2}, std::vector<double>{0.1, 0.3, 800}}) {
+            cox_state st = exact_state(x, {1, 1, 0}, ties);
+            const double b = 1;
+            double f = 0, g = 0, H = 0;
+            ASSERT_EQ(cox_lnf_state(&st, &b, &f, &g, &H, 1, 1), 0);
+            EXPECT_EQ(f, MISSING) << ties << " " << x[1];
+        }
 }
 
 // Every member of the risk set failing adds nothing; the list is empty
