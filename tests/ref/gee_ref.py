@@ -330,6 +330,7 @@ def main():
     snippet, values = geebt(None)
     rc |= keep(os.path.join(OUT, "geebt.pdata"), snippet, "the pass data")
     rc |= keep(os.path.join(OUT, "geebt.values"), values, "numpy's GEE sums")
+    rc |= keep(os.path.join(OUT, "geeuc.pdata"), snippet, "the pass data")
     snippet, values = geebt_sm()
     rc |= keep(os.path.join(OUT, "geebt_sm.sdata"), snippet, "the statsmodels data")
     rc |= keep(os.path.join(OUT, "geebt_sm.values"), values, "statsmodels GEE",
