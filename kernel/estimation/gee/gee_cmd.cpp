@@ -136,18 +136,28 @@ int gee_pass(gee_state *g)
     const dsa_store *ds = dsa_sys.cur;
     const int64_t N = static_cast<int64_t>(dsa_nobs(ds));
     const storage_type by_type = ds->typ[g->by_var - 1];
+    const uint32_t by_off = ds->off[g->by_var - 1];
+    auto by_value = [&](int64_t o) { return dsa_cell_number(by_type, dsa_record(ds, static_cast<uint64_t>(o)) + by_off); };
+    int rc = 0;
     int64_t first = 1;
     while (first <= N) {
-        const double id = dsa_cell_number(by_type, dsa_cell_at(ds, g->by_var, static_cast<uint64_t>(first)));
+        const double id = by_value(first);
         int64_t last = first;
-        while (last < N &&
-               dsa_cell_number(by_type, dsa_cell_at(ds, g->by_var, static_cast<uint64_t>(last + 1))) == id)
-            ++last;
-        if (int rc = gee_fit(g, first, last)) return rc;
+        while (last < N && by_value(last + 1) == id) ++last;
+        if ((rc = gee_fit(g, first, last))) break;
         first = last + 1;
     }
+    // The sums so far, also when a panel stopped the pass.
+    for (int32_t i = 0; i < p; ++i) {
+        for (int32_t j = i; j < p; ++j) mat_put_el(&g->xx, i, j, g->xx_acc[i * p + j]);
+        if (scale_pass)
+            for (int32_t j = i; j < p; ++j) mat_put_el(&g->xy, i, j, g->xy_acc[i * p + j]);
+        else
+            mat_put_el(&g->xy, i, 0, g->xy_acc[i]);
+    }
+    if (rc) return rc;
     if (scale_pass)
-        if (int rc = scalar_define_num(g->phi_name, g->scale)) return rc;
+        if (int rc2 = scalar_define_num(g->phi_name, g->scale)) return rc2;
     return 0;
 }
 
@@ -256,11 +266,16 @@ int cmd_geebt(int)
     if (int rc = gee_parse(&g)) return rc;
     const int64_t ms = setting_matsize();
     g.stride = ms;
-    std::vector<double> block, rinv_full, small;
+    std::vector<double> block, rinv_full, small, cells, acc;
     std::vector<uint8_t> bytes;
-    std::vector<int32_t> idx;
+    std::vector<int32_t> idx, cols;
+    syntax_ctx *sc = &interp.syntax;
     try {
         block.assign(static_cast<size_t>(ms * (ms + 4)), 0.0);
+        cells.assign(static_cast<size_t>(4 * ms), 0.0);
+        acc.assign(static_cast<size_t>(2 * g.p * g.p), 0.0);
+        if (!(sc->virtual_columns && sc->fvlist))
+            for (int32_t c = 0; c < g.k; ++c) cols.push_back(sc->varlist[c]);
         bytes.assign(static_cast<size_t>(2 * g.n), 0);
         rinv_full.assign(static_cast<size_t>(g.n) * static_cast<size_t>(g.n), 0.0);
         small.assign(static_cast<size_t>(2 * ms), 0.0);
@@ -279,6 +294,13 @@ int cmd_geebt(int)
     g.wts = small.data();
     g.b1_row = small.data() + ms;
     g.idx = idx.data();
+    g.eta = cells.data();
+    g.yv = g.eta + ms;
+    g.nv = g.eta + 2 * ms;
+    g.wv = g.eta + 3 * ms;
+    g.cols = g.k > 0 && !cols.empty() ? cols.data() : nullptr;
+    g.xx_acc = acc.data();
+    g.xy_acc = acc.data() + g.p * g.p;
     const int rc = gee_pass(&g);
     gee_drop_kernel_matrix(GEE_RINV_NAME);
     gee_drop_kernel_matrix(GEE_C_NAME);

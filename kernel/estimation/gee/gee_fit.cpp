@@ -32,11 +32,6 @@ int gee_poll()
     return interp.break_flag;
 }
 
-inline double gee_cell(const dsa_store *s, int v, int64_t obs)
-{
-    return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(obs)));
-}
-
 // exp() with the kernel's guard: "." above 709 (and for "."), 0 below -709.
 inline double gee_exp(double x)
 {
@@ -211,7 +206,8 @@ int gee_rinv_update(gee_state *g, int64_t first, int64_t last)
         if (g->t_var) {
             // A time slot outside 1..n, not a whole number, or taken twice in
             // the panel leaves no valid inverse to read.
-            const double t = gee_cell(s, g->t_var, o);
+            const double t = dsa_cell_number(s->typ[g->t_var - 1],
+                                             dsa_record(s, static_cast<uint64_t>(o)) + s->off[g->t_var - 1]);
             if (!(t >= 1 && t <= n) || t != std::floor(t)) return 9651;
             slot = static_cast<int64_t>(t) - 1;
             if (flags[slot]) return 9651;
@@ -256,24 +252,35 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
     const bool scale_pass = g->phi_name[0] != 0;
     const bool want_q = g->score_flag != 0;
 
-    // Covariate rows and the constant.
+    // The panel's cells, one record at a time: covariate rows and the
+    // constant, the linear predictor, response, denominator and weight.
+    const uint32_t *off = ds->off;
+    const storage_type *typ = ds->typ;
+    auto cell = [&](const char *rec, int v) { return dsa_cell_number(typ[v - 1], rec + off[v - 1]); };
     for (int32_t j = 0; j < ni; ++j) {
         double *row = X + j * ms;
         const int64_t o = first + j;
-        for (int32_t c = 0; c < k; ++c) row[c] = syn_value(sc, c, o);
+        const char *rec = dsa_record(ds, static_cast<uint64_t>(o));
+        if (g->cols) {
+            for (int32_t c = 0; c < k; ++c) row[c] = cell(rec, g->cols[c]);
+        } else {
+            for (int32_t c = 0; c < k; ++c) row[c] = syn_value(sc, c, o);
+        }
         if (g->constant) row[k] = 1.0;
+        g->eta[j] = cell(rec, g->mui_var);
+        g->yv[j] = cell(rec, g->y_var);
+        g->nv[j] = g->need_n ? cell(rec, g->n_var) : 1.0;
+        g->wv[j] = cell(rec, g->w_var);
     }
 
     // Link step: means into mui, rows times d(mu)/d(eta).
-    const storage_type mui_type = ds->typ[g->mui_var - 1];
+    const storage_type mui_type = typ[g->mui_var - 1];
     for (int32_t j = 0; j < ni; ++j) {
         const int64_t o = first + j;
-        const double eta = gee_cell(ds, g->mui_var, o);
-        const double N = g->need_n ? gee_cell(ds, g->n_var, o) : 1.0;
         double mu, d, qj;
-        if (!gee_link_eval(g, eta, N, want_q, &mu, &d, &qj)) return gee_diverging();
+        if (!gee_link_eval(g, g->eta[j], g->nv[j], want_q, &mu, &d, &qj)) return gee_diverging();
         if (g->link != GEE_LINK_IDENTITY) {
-            dsa_put_number(ds, g->mui_var, static_cast<uint64_t>(o), mui_type, mu);
+            dsa_put_number_at(dsa_record(ds, static_cast<uint64_t>(o)) + off[g->mui_var - 1], mui_type, mu);
             double *row = X + j * ms;
             for (int32_t c = 0; c < p; ++c) row[c] *= d;
         }
@@ -283,8 +290,7 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
 
     // Working response.
     for (int32_t j = 0; j < ni; ++j) {
-        const int64_t o = first + j;
-        const double y = gee_cell(ds, g->y_var, o);
+        const double y = g->yv[j];
         const double mu = v[j];
         if (scale_pass) {
             z[j] = y - mu;
@@ -303,8 +309,7 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
         for (int32_t j = 0; j < ni; ++j) v[j] = s[j] = 1;
     } else {
         for (int32_t j = 0; j < ni; ++j) {
-            const double N = g->need_n ? gee_cell(ds, g->n_var, first + j) : 1.0;
-            const double vj = gee_variance(g, v[j], N);
+            const double vj = gee_variance(g, v[j], g->nv[j]);
             if (!(vj > 0) || !gee_usable(vj)) return gee_diverging();
             v[j] = vj;
             const double sj = 1 / std::sqrt(vj);
@@ -315,7 +320,7 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
         }
     }
 
-    const double w0 = gee_cell(ds, g->w_var, first);
+    const double w0 = g->wv[0];
     if (scale_pass) {
         double rr = 0;
         for (int32_t j = 0; j < ni; ++j) rr += z[j] * z[j];
@@ -342,17 +347,17 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
     }
     if (int rc = gee_poll()) return rc;
 
+    double *xx = g->xx_acc, *xy = g->xy_acc;
     if (!scale_pass) {
-        double *wj = g->wts;
-        for (int32_t j = 0; j < ni; ++j) wj[j] = gee_cell(ds, g->w_var, first + j);
+        const double *wj = g->wv;
         for (int32_t c = 0; c < p; ++c) {
             double t = 0;
             for (int32_t j = 0; j < ni; ++j) t += wj[j] * C[c * n + j] * z[j];
-            mat_put_el(&g->xy, c, 0, mat_el(&g->xy, c, 0) + t);
+            xy[c] += t;
             for (int32_t c2 = c; c2 < p; ++c2) {
                 double u = 0;
                 for (int32_t j = 0; j < ni; ++j) u += wj[j] * C[c2 * n + j] * X[j * ms + c];
-                mat_put_el(&g->xx, c, c2, mat_el(&g->xx, c, c2) + u);
+                xx[c * p + c2] += u;
             }
         }
         return interp.break_flag;
@@ -375,10 +380,10 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
     }
     for (int32_t c = 0; c < p; ++c)
         for (int32_t c2 = c; c2 < p; ++c2) {
-            mat_put_el(&g->xy, c, c2, mat_el(&g->xy, c, c2) + wm * u[c] * u[c2]);
+            xy[c * p + c2] += wm * u[c] * u[c2];
             double t = 0;
             for (int32_t j = 0; j < ni; ++j) t += C[c2 * n + j] * X[j * ms + c];
-            mat_put_el(&g->xx, c, c2, mat_el(&g->xx, c, c2) + wx * t);
+            xx[c * p + c2] += wx * t;
         }
 
     if (g->score_flag) {
@@ -387,7 +392,7 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
             double t = 0;
             for (int32_t m = 0; m < ni; ++m) t += Ri[j * n + m] * z[m];
             const double sc_j = g->link == GEE_LINK_IDENTITY ? s[j] * t : q[j] * v[j] * s[j] * t;
-            dsa_put_number(ds, g->score_var, static_cast<uint64_t>(first + j), st, sc_j);
+            dsa_put_number_at(dsa_record(ds, static_cast<uint64_t>(first + j)) + off[g->score_var - 1], st, sc_j);
         }
     }
     return interp.break_flag;

@@ -76,6 +76,15 @@ struct gee_state {
     double *wts = nullptr;
     uint8_t *flags = nullptr;
     int32_t *idx = nullptr;   // the filled slots in ascending order (n entries)
+    // The panel's cells (matsize entries each): linear predictor,
+    // response, binomial denominator and weight.
+    double *eta = nullptr, *yv = nullptr, *nv = nullptr, *wv = nullptr;
+    // Plain covariates read straight from the records (null: the design
+    // columns through the factor-variable list).
+    const int32_t *cols = nullptr;
+    // The sums of the pass, held here and stored into xx() and xy() when
+    // the pass ends (also when it stops early): p x p each, row-major.
+    double *xx_acc = nullptr, *xy_acc = nullptr;
     uint8_t need_n = 0;       // link or family reads the binomial denominator
 };
 
