@@ -123,6 +123,12 @@ int gee_pass(gee_state *g)
     mat_lookup(g->xy_name, &g->xy);
     mat_lookup(GEE_RINV_NAME, &g->rinv);
     mat_lookup(GEE_C_NAME, &g->cmat);
+    // xx() and xy() under one name (or a kernel matrix's) leave one matrix
+    // of the later shape: the sums would be stored outside it.
+    const int32_t xy_cols = scale_pass ? p : 1;
+    if (g->xx.rows != p || g->xx.cols != p || g->xy.rows != p || g->xy.cols != xy_cols || g->rinv.rows != n ||
+        g->cmat.rows != p || g->cmat.cols != n)
+        return err_report(198);
     if (int rc = mat_require_dims(g->b1_name, &g->b1, 1, p)) return rc;
     if (int rc = mat_require_dims(g->r_name, &g->R, n, n)) return rc;
     for (int32_t c = 0; c < p; ++c) g->b1_row[c] = mat_el(&g->b1, 0, c);

@@ -46,6 +46,9 @@ _GEEBT x, mui(eta) `o' phi(sph)
 * a panel longer than n()
 matrix R2 = I(2)
 _GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(XY) b1(b) R(R2) n(2)
+* xx() and xy() under one name, or under a kernel matrix's name
+_GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(XX) b1(b) R(R) n(3)
+_GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(12rinv) xy(XY) b1(b) R(R) n(3)
 * a pass leaves no kernel matrix behind
 _GEEBT x, mui(eta) `o'
 matrix dir
