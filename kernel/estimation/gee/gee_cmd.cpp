@@ -112,6 +112,10 @@ int gee_pass(gee_state *g)
 {
     const int32_t p = g->p, n = g->n;
     const bool scale_pass = g->phi_name[0] != 0;
+    // The store takes any text as a name: one that no command could name
+    // again is refused here.
+    if (int rc = mat_name_check(g->xx_name, true)) return rc;
+    if (int rc = mat_name_check(g->xy_name, true)) return rc;
     if (int rc = mat_create_global(&g->xx, g->xx_name, MAT_SYMMETRIC, p, p)) return rc;
     if (int rc = mat_create_global(&g->xy, g->xy_name, scale_pass ? MAT_SYMMETRIC : MAT_FULL, p, scale_pass ? p : 1))
         return rc;
@@ -129,13 +133,15 @@ int gee_pass(gee_state *g)
     if (g->xx.rows != p || g->xx.cols != p || g->xy.rows != p || g->xy.cols != xy_cols || g->rinv.rows != n ||
         g->cmat.rows != p || g->cmat.cols != n)
         return err_report(198);
+    // Both start at 0, so that a failing check below leaves zeros, not
+    // uninitialised cells.
+    for (int32_t i = 0; i < p; ++i) {
+        for (int32_t j = 0; j < xy_cols; ++j) mat_put_el(&g->xy, i, j, 0.0);
+        for (int32_t j = 0; j < p; ++j) mat_put_el(&g->xx, i, j, 0.0);
+    }
     if (int rc = mat_require_dims(g->b1_name, &g->b1, 1, p)) return rc;
     if (int rc = mat_require_dims(g->r_name, &g->R, n, n)) return rc;
     for (int32_t c = 0; c < p; ++c) g->b1_row[c] = mat_el(&g->b1, 0, c);
-    for (int32_t i = 0; i < p; ++i) {
-        for (int32_t j = 0; j < g->xy.cols; ++j) mat_put_el(&g->xy, i, j, 0.0);
-        for (int32_t j = 0; j < p; ++j) mat_put_el(&g->xx, i, j, 0.0);
-    }
     if (scale_pass)
         if (int rc = scalar_get_num(g->phi_name, &g->scale, true)) return rc;
 

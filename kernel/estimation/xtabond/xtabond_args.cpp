@@ -315,6 +315,9 @@ int xtabond_next_panel(int32_t d)
 
 int xtabond_create(matrix_handle *h, const char *name, int32_t rows, int32_t cols, uint8_t *created)
 {
+    // The store takes any text as a name: one that no command could name
+    // again is refused here.
+    if (int rc = mat_name_check(name, true)) return rc;
     if (int rc = mat_create_global(h, name, MAT_FULL, rows, cols)) return rc;
     *created = 1;
     const int64_t count = static_cast<int64_t>(rows) * cols;

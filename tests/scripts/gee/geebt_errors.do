@@ -35,6 +35,8 @@ _GEEBT, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(XY) b1(b) R(R) n(3)
 global S_X_con
 * the matrices named: absent, or not 1 x p and n x n
 _GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(XY) b1(nob) R(R) n(3)
+* (the sums named start at 0)
+matrix list XX
 matrix b3 = (1, 2, 3)
 _GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(XY) b1(b3) R(R) n(3)
 matrix R2 = I(2)
@@ -46,9 +48,10 @@ _GEEBT x, mui(eta) `o' phi(sph)
 * a panel longer than n()
 matrix R2 = I(2)
 _GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(XY) b1(b) R(R2) n(2)
-* xx() and xy() under one name, or under a kernel matrix's name
+* xx() and xy() under one name; names that are not matrix names
 _GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(XX) b1(b) R(R) n(3)
 _GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(12rinv) xy(XY) b1(b) R(R) n(3)
+_GEEBT x, mui(eta) N(one) by(id) wvar(one) depv(y) xx(XX) xy(a-b) b1(b) R(R) n(3)
 * a pass leaves no kernel matrix behind
 _GEEBT x, mui(eta) `o'
 matrix dir

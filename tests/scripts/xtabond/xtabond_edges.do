@@ -155,7 +155,8 @@ _xtzv y, `o' lag(1) zwords(1) zvname(ZV)
 _xtzv y, `o' lags(1) zwords(1) indw(0) zvname(ZV)
 _xtzw y, aname(A) zwname(ZW) zyname(ZY) hzname(s1) hztname(s2) zitna(s3) `o' lags(1) zwords(1) wvmac(wv) wwords(1)
 _xtzw y, anam(A) zwname(ZW) zyname(ZY) hzname(s1) hztname(s2) zitname(s3) `o' lags(1) zwords(1) wvmac(wv) wwords(1)
-* one name for Z_i and a result of another shape
+* one name for Z_i and a result of another shape; no zimat() name
+_xtzv y, zivars(zv) timac(ti) lvmac(lv) touse(tu) ivar(id) tvar(t) imax(2) tmin(3) tmax(4) lags(1) zwords(1) zvname(Q)
 _xtzv y, zimat(Q) zivars(zv) timac(ti) lvmac(lv) touse(tu) ivar(id) tvar(t) imax(2) tmin(3) tmax(4) lags(1) zwords(1) zvname(Q)
 * an invalid aname() leaves no matrix behind
 matrix drop _all
