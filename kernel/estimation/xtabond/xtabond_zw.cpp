@@ -128,11 +128,8 @@ int xtwhw_work(xtabond_state *x)
     opt_string_arg(tok, sc, "wwname", 6, x->ww_name, XTABOND_NAME_SIZE, 1);
     opt_string_arg(tok, sc, "hwname", 6, x->hw_name, XTABOND_NAME_SIZE, 1);
     opt_string_arg(tok, sc, "wtname", 6, x->wt_name, XTABOND_NAME_SIZE, 1);
-    int32_t res_var = 0;
-    {
-        std::vector<int32_t> v;
-        if (opt_varlist_arg(tok, sc, "res1", 4, &v, 0) == 1) res_var = v[0];
-    }
+    // More than one variable is marked incorrectly specified.
+    const int32_t res_var = opt_one_var(tok, sc, "res1", 4);
     if (int rc = xtabond_parse_macros()) return rc;
     if (int rc = xtabond_parse_wmacros()) return rc;
     if (int rc = opt_report_leftover(tok, sc)) return rc;

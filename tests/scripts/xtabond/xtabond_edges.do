@@ -37,6 +37,9 @@ whw
 * res1() with r = w: (1 + 4 + 16)^2
 replace tu = 1
 whw res1(w)
+* res1() names one variable
+whw "res1(w y)"
+whw res1(a-b)
 * a missing w in the sample counts as 0 and keeps its place
 replace w = . in 4
 whw
