@@ -33,8 +33,6 @@ xtabond_state *xtabond_cur = nullptr;
 
 namespace {
 
-constexpr double MISS = 0x1p1023;
-
 parse_ctx *tok() { return &interp.parse; }
 syntax_ctx *ctx() { return &interp.syntax; }
 
@@ -256,27 +254,6 @@ void xtabond_free_lists()
         v->clear();
         v->shrink_to_fit();
     }
-}
-
-double xtabond_value(int32_t var, int64_t obs)
-{
-    const dsa_store *s = dsa_sys.cur;
-    if (obs < 1 || static_cast<uint64_t>(obs) > dsa_nobs(s)) return MISS;
-    return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(obs)));
-}
-
-bool xtabond_in_sample(int64_t obs)
-{
-    const dsa_store *s = dsa_sys.cur;
-    if (obs < 1 || static_cast<uint64_t>(obs) > dsa_nobs(s)) return false;
-    return dsa_get_byte(s, xtabond_cur->touse, static_cast<uint64_t>(obs)) == 1;
-}
-
-int32_t xt_get_int_value(int32_t var, int64_t obs)
-{
-    const double v = xtabond_value(var, obs);
-    if (!(v < 2147483647.0) || v < 0) return XTABOND_NO_ID;
-    return static_cast<int32_t>(v);
 }
 
 int xtabond_find_panel(uint64_t *start, int32_t ivar, int32_t d)

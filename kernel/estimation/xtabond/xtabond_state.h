@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/matrix/mat_store.h"
 
 constexpr int XTABOND_NAME_SIZE = 129;  // 128 bytes and the NUL
@@ -59,6 +62,7 @@ struct xtabond_state {
             hzt_created = 0;
 };
 
+
 // The state of the running command.
 extern xtabond_state *xtabond_cur;
 
@@ -76,13 +80,28 @@ void xtabond_free_lists();
 // Moves the panel start to the first observation of panel id d. 0, 298 or
 // the Break code.
 int xtabond_find_panel(uint64_t *start, int32_t ivar, int32_t d);
+// The numeric cell; "." for an observation outside the data.
+inline double xtabond_value(int32_t var, int64_t obs)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (obs < 1 || static_cast<uint64_t>(obs) > dsa_nobs(s)) return 0x1p1023;
+    return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(obs)));
+}
+// Whether the observation is in the sample (touse = 1).
+inline bool xtabond_in_sample(int64_t obs)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (obs < 1 || static_cast<uint64_t>(obs) > dsa_nobs(s)) return false;
+    return dsa_get_byte(s, xtabond_cur->touse, static_cast<uint64_t>(obs)) == 1;
+}
 // The cell as a non-negative integer; 2147483647 for a missing, negative or
 // too large value and for an observation outside the data.
-int32_t xt_get_int_value(int32_t var, int64_t obs);
-// The numeric cell; "." for an observation outside the data.
-double xtabond_value(int32_t var, int64_t obs);
-// Whether the observation is in the sample (touse = 1).
-bool xtabond_in_sample(int64_t obs);
+inline int32_t xt_get_int_value(int32_t var, int64_t obs)
+{
+    const double v = xtabond_value(var, obs);
+    if (!(v < 2147483647.0) || v < 0) return XTABOND_NO_ID;
+    return static_cast<int32_t>(v);
+}
 // "internal xtabond error: <text>" in the error style; 298.
 int xtabond_internal(const char *text);
 // Per panel: Break poll, the panel's id, its first observation and Z_i.
