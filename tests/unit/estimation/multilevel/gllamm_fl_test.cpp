@@ -72,9 +72,11 @@ TEST_F(GllammFl, FamiliesThroughTheIdentityLink)
     // The gamma family's replacement of a negative mean, in a double mean
     // variable (the case with mean -3 above) and an int one, where 0.0001
     // reads back as 0 and the density is missing.
-    for (size_t i = 0; i < y.size(); ++i)
-        if (std::string(FAMILIES[i].word) == "gamma" && FAMILIES[i].mu == -3)
+    for (size_t i = 0; i < y.size(); ++i) {
+        if (std::string(FAMILIES[i].word) == "gamma" && FAMILIES[i].mu == -3) {
             EXPECT_EQ(at("mu", static_cast<int64_t>(i) + 1), 0.0001);
+        }
+    }
     run("generate int mi = .");
     run("_gllamm_fl ll mi, y(y) xb(xb) zu(zu) st(st) link(ident) family(gamma)");
     for (size_t i = 0; i < y.size(); ++i)
@@ -208,7 +210,9 @@ TEST_F(GllammFl, RefusalsComeBeforeAnyWriteInTheirOrder)
     for (const refusal &c : cases) {
         std::string out;
         EXPECT_EQ(rc(c.line, &out), c.code) << c.line;
-        if (!c.text.empty()) EXPECT_NE(out.find(c.text), std::string::npos) << c.line << "\n" << out;
+        if (!c.text.empty()) {
+            EXPECT_NE(out.find(c.text), std::string::npos) << c.line << "\n" << out;
+        }
         EXPECT_EQ(column("mu"), std::vector<double>({-7, -7, -7})) << c.line;
         EXPECT_EQ(column("ll"), std::vector<double>({-9, -9, -9})) << c.line;
     }
