@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/varname.h"
