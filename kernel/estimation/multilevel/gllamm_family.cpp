@@ -122,10 +122,11 @@ template <family_kind K>
 bool family_serial(const family_job &job, int64_t first, int64_t last)
 {
     const family_cols c = columns_of(job);
+    gll_cursor cur;
     for (int64_t j = first; j <= last; ++j) {
         if (interp_poll_break(gll_poll_rate())) return false;
         if (!if_holds(j)) continue;
-        family_obs<K>(job, c, gll_rec(j));
+        family_obs<K>(job, c, cur.rec(j));
     }
     return true;
 }
@@ -140,10 +141,11 @@ void family_parallel(const family_job &job, const gllamm_plan *p, int64_t n, con
         if (lo >= hi) return;
         const family_cols c = columns_of(job);
         int32_t counter = 0;
+        gll_cursor cur;
         for (int64_t i = lo; i < hi; ++i) {
             if (t == 0) win_poll_counter(&counter, gll_poll_rate());
             if (gll_break()) continue;
-            family_obs<K>(job, c, gll_rec(list ? list[i] : first + i));
+            family_obs<K>(job, c, cur.rec(list ? list[i] : first + i));
         }
     });
 }

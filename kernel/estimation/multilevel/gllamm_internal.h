@@ -64,17 +64,62 @@ inline void gll_put(char *rec, gll_col c, double x)
 inline double gll_val(int var, int64_t obs) { return gll_get(gll_rec(obs), gll_column(var)); }
 inline void gll_set(int var, int64_t obs, double x) { gll_put(gll_rec(obs), gll_column(var), x); }
 
+// Record addresses along a walk over observations: the segment of the
+// last address found is kept, so the records of its neighbours cost a
+// multiplication instead of a division. Records reached through the
+// observation index are looked up one by one.
+struct gll_cursor {
+    const dsa_store *s = dsa_sys.cur;
+    int64_t lo = 1, hi = 0;  // observations of the kept segment
+    char *base = nullptr;
+    char *rec(int64_t obs)
+    {
+        if (obs >= lo && obs <= hi) return base + static_cast<uint64_t>(obs - lo) * s->width;
+        return seek(obs);
+    }
+    char *seek(int64_t obs)
+    {
+        const uint64_t r = static_cast<uint64_t>(obs);
+        const dsa_fsa &f = s->fsa;
+        if (f.on && r < f.n) {
+            lo = 1, hi = 0;
+            return dsa_record(s, r);
+        }
+        const uint64_t seg = r / s->n_per_S;
+        uint64_t first = seg * s->n_per_S;
+        base = s->seg[seg];
+        if (f.on && first < f.n) {
+            base += (f.n - first) * s->width;
+            first = f.n;
+        }
+        lo = static_cast<int64_t>(first);
+        hi = static_cast<int64_t>(seg * s->n_per_S + s->n_per_S - 1);
+        return base + (r - first) * s->width;
+    }
+};
+
+// The cluster variables of a walk, their columns found once.
+struct gll_key {
+    gll_col c[10];
+    int n = 0;
+    gll_key(const int32_t *vars, int count)
+    {
+        n = count < 0 ? 0 : count > 10 ? 10 : count;
+        for (int i = 0; i < n; ++i) c[i] = gll_column(vars[i]);
+    }
+    // True when any of the variables differs between the two records.
+    bool differs(const char *a, const char *b) const
+    {
+        for (int i = 0; i < n; ++i)
+            if (gll_get(a, c[i]) != gll_get(b, c[i])) return true;
+        return false;
+    }
+};
 // True when any of the n variables differs between observations a and b.
 inline bool gll_differs(const int32_t *vars, int n, int64_t a, int64_t b)
 {
     if (n <= 0) return false;
-    const char *ra = gll_rec(a), *rb = gll_rec(b);
-    for (int i = 0; i < n; ++i) {
-        const gll_col c = gll_column(vars[i]);
-        const double x = gll_get(ra, c), y = gll_get(rb, c);
-        if (x != y) return true;
-    }
-    return false;
+    return gll_key(vars, n).differs(gll_rec(a), gll_rec(b));
 }
 
 // The Break flag as a worker thread sees it while thread 0 may set it.

@@ -68,6 +68,7 @@ bool link_block(const link_job &job, int64_t lo, int64_t hi, bool poll, bool ser
     const gll_col lv = a->lv_given ? gll_column(a->lv) : gll_col{};
     const gll_col st = K == link_kind::sprobit ? gll_column(a->st) : gll_col{};
     int32_t counter = 0;
+    gll_cursor cur;
     for (int64_t j = lo; j < hi; ++j) {
         if (serial) {
             if (interp_poll_break(gll_poll_rate())) return false;
@@ -75,7 +76,7 @@ bool link_block(const link_job &job, int64_t lo, int64_t hi, bool poll, bool ser
             if (poll) win_poll_counter(&counter, gll_poll_rate());
             if (gll_break()) continue;
         }
-        char *rec = gll_rec(j);
+        char *rec = cur.rec(j);
         if (a->lv_given && sf_round_to_int(gll_get(rec, lv)) != job.code) continue;
         const double eta = gll_get(rec, xb) + gll_get(rec, zu);
         const double s = K == link_kind::sprobit ? gll_get(rec, st) : 0;

@@ -63,6 +63,7 @@ void ord_block(const gllamm_ord_args *a, const ord_response &r, int64_t lo, int6
     for (int32_t j = 1; j < r.K; ++j) kap[j] = gll_column(a->xb[r.cp + j - 1]);
     const double vi = r.v;
     int32_t counter = 0;
+    gll_cursor cur;
     for (int64_t o = lo; o < hi; ++o) {
         if (serial) {
             if (interp_poll_break(gll_poll_rate())) {
@@ -73,7 +74,7 @@ void ord_block(const gllamm_ord_args *a, const ord_response &r, int64_t lo, int6
             if (poll) win_poll_counter(&counter, gll_poll_rate());
             if (gll_break()) continue;
         }
-        char *rec = gll_rec(o);
+        char *rec = cur.rec(o);
         const double yv = gll_get(rec, y);
         const bool lv_ok = !a->lv_given || gll_get(rec, lv) == vi;
         const double eta = gll_get(rec, zu) + gll_get(rec, xb1);
