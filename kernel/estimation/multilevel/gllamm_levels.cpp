@@ -47,10 +47,15 @@ int point_weight(gllamm_lnu_ctx *ctx, int32_t *g, int32_t *m, double *w)
     return 0;
 }
 
-void fill_scratch(const gllamm_lnu_ctx *ctx, double w)
+// The constant prior into the scratch variable; poll: at every observation.
+void fill_scratch(const gllamm_lnu_ctx *ctx, double w, bool poll)
 {
     const gll_col s = gll_column(ctx->scratch);
-    for (int64_t o = interp.syntax.first; o <= interp.syntax.last; ++o) gll_put(gll_rec(o), s, w);
+    gll_cursor cur;
+    for (int64_t o = interp.syntax.first; o <= interp.syntax.last; ++o) {
+        if (poll) win_poll(gll_poll_rate());
+        gll_put(cur.rec(o), s, w);
+    }
 }
 
 // The moment variables of the level below (levno - 1), in walk order; 111
@@ -84,6 +89,7 @@ int moment_table(gllamm_lnu_ctx *ctx)
 
 int gllamm_lzprobf(gllamm_lnu_ctx *ctx)
 {
+    gll_cursor cur;
     int32_t g = 0, m = 0;
     double w = 0;
     if (int rc = point_weight(ctx, &g, &m, &w)) return rc;
@@ -96,21 +102,22 @@ int gllamm_lzprobf(gllamm_lnu_ctx *ctx)
         const gll_col s = gll_column(ctx->scratch), src = gll_column(v);
         for (int64_t o = interp.syntax.first; o <= interp.syntax.last; ++o) {
             win_poll(gll_poll_rate());
-            char *rec = gll_rec(o);
+            char *rec = cur.rec(o);
             gll_put(rec, s, gll_get(rec, src));
         }
         return interp.break_flag;
     }
-    fill_scratch(ctx, w);
+    fill_scratch(ctx, w, true);
     return interp.break_flag;
 }
 
 int gllamm_lzprobm(gllamm_lnu_ctx *ctx)
 {
+    gll_cursor cur;
     int32_t g = 0, m = 0;
     double w = 0;
     if (int rc = point_weight(ctx, &g, &m, &w)) return rc;
-    fill_scratch(ctx, w);
+    fill_scratch(ctx, w, false);
     if (!ctx->adapt) return interp.break_flag;
     matrix_handle znow;
     matst.matrix_class = MAT_CLASS_GLOBAL;
@@ -126,7 +133,7 @@ int gllamm_lzprobm(gllamm_lnu_ctx *ctx)
         const gll_col sc = gll_column(ctx->scratch), sd = gll_column(s), ec = gll_column(e);
         for (int64_t o = interp.syntax.first; o <= interp.syntax.last; ++o) {
             win_poll(gll_poll_rate());
-            char *rec = gll_rec(o);
+            char *rec = cur.rec(o);
             const double sv = gll_get(rec, sd);
             const double lsd = sv > 0 ? std::log(sv) : GLL_MISS;
             if (gll_missing(lsd)) {
@@ -158,19 +165,20 @@ int gllamm_moments_step(gllamm_lnu_ctx *ctx)
 
 int gllamm_levels_reset(gllamm_lnu_ctx *ctx)
 {
+    gll_cursor cur;
     const int64_t first = interp.syntax.first, last = interp.syntax.last;
     if (ctx->what == 1)
         for (int32_t v : ctx->moments) {
             const gll_col c = gll_column(v);
             for (int64_t o = first; o <= last; ++o) {
                 win_poll(gll_poll_rate());
-                gll_put(gll_rec(o), c, 0);
+                gll_put(cur.rec(o), c, 0);
             }
         }
     const gll_col p = gll_column(ctx->lintprv), f = gll_column(ctx->lfacprv);
     for (int64_t o = first; o <= last; ++o) {
         win_poll(gll_poll_rate());
-        char *rec = gll_rec(o);
+        char *rec = cur.rec(o);
         gll_put(rec, p, 0);
         gll_put(rec, f, 0);
     }
@@ -179,13 +187,14 @@ int gllamm_levels_reset(gllamm_lnu_ctx *ctx)
 
 int gllamm_levels(gllamm_lnu_ctx *ctx)
 {
+    gll_cursor cur;
     const int64_t first = interp.syntax.first, last = interp.syntax.last;
     const int L = ctx->levno;
     if (L > 2) {
         const gll_col p = gll_column(ctx->lintprv);
         for (int64_t o = first; o <= last; ++o) {
             win_poll(gll_poll_rate());
-            if (gll_get(gll_rec(o), p) < 1e-307) {
+            if (gll_get(cur.rec(o), p) < 1e-307) {
                 interp.output_level = 0;
                 disp_text(("overflow at level " + std::to_string(L - 1) + " ").c_str());
                 scalar_define_num(ctx->lnf.c_str(), GLL_MISS);
@@ -201,7 +210,7 @@ int gllamm_levels(gllamm_lnu_ctx *ctx)
         const gll_col f = gll_column(ctx->lfacprv), wc = gll_column(w);
         for (int64_t o = first; o <= last; ++o) {
             win_poll(gll_poll_rate());
-            char *rec = gll_rec(o);
+            char *rec = cur.rec(o);
             const double pv = gll_get(rec, p);
             const double lp = pv > 0 ? std::log(pv) : GLL_MISS;
             const double fv = gll_get(rec, f);
