@@ -124,6 +124,8 @@ TEST_F(GllammOrd, RefusalsWithTheirMessages)
     run("matrix short = (1)");
     run("matrix one = (1)");
     run("matrix none = (0)");
+    run("matrix short3 = (3, 0)");
+    run("matrix resp3 = (1 \\ 2 \\ 3)");
     const std::string tail = " olog(olog) nresp(nresp) resp(resp)";
     const std::string base = "_gllamm_ord out, y(y) xb(xb k1) zu(zu) nlog(1) link(ologit)";
     struct refusal {
@@ -159,6 +161,9 @@ TEST_F(GllammOrd, RefusalsWithTheirMessages)
         {"_gllamm_ord out, y(y) xb(xb k1) zu(zu) nlog(1) link(ologit) olog(olog) nresp(wide) resp(wide)",
          "not enough xbeta() variables", 198},
         {"_gllamm_ord out, y(y) xb(xb) zu(zu) nlog(1) link(ologit)" + tail, "not enough xbeta() variables", 198},
+        // The count over every column of nresp() may be met while the
+        // responses in use lack cut points (a later column below 1).
+        {base + " olog(olog) nresp(short3) resp(resp3)", "not enough xbeta() variables", 198},
         // A response of fewer than two categories has no cut point of its own.
         {base + " olog(olog) nresp(one) resp(resp)", "invalid nresp()", 198},
         {base + " olog(olog) nresp(none) resp(resp)", "invalid nresp()", 198},
