@@ -166,3 +166,14 @@ int cmd_svy(int arg);
 // ---- wald/ ----
 // mode 0 _test, 1 _anovatest.
 int cmd_test(int mode);
+
+// ---- multilevel/ ----
+// _gllamm_fl lnfvar meanvar [if] [in], y() xb() zu() family() link() [st()
+//     denom() fv() lv() oth() comp() cluster()]
+int cmd_gllamm_fl(int arg);
+// _gllamm_ord outvar [in], y() xb() zu() nlog() link() olog() nresp() resp()
+//     [st() lv()]
+int cmd_gllamm_ord(int arg);
+// _gllamm_lnu [in], levno() lintlv() lintprv() lprodlv() lfaclv() lfacprv()
+//     extra() lnf() prvsort() sortlst() first() what()
+int cmd_gllamm_lnu(int arg);
