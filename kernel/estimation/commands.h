@@ -143,3 +143,17 @@ int cmd_svy(int arg);
 // ---- wald/ ----
 // mode 0 _test, 1 _anovatest.
 int cmd_test(int mode);
+
+// ---- xtre/ ----
+// _GetAdap varlist [in], shat(varname) hh(varname) ivar(varname) b(name)
+//     {logit|probit|cloglog|poisson|intreg cvar(varname)} [logF(varname)
+//     noconstant offset(varname)]
+int cmd_getadap(int arg);
+// _GetQuad [, quad(#) avar(varname) wvar(varname)]
+int cmd_getquad(int arg);
+// _GetRho varlist [in], w(varname) b(name) rho(name) ivar(varname)
+//     {logit|probit|cloglog|poisson} [logF(varname) avar(varname)
+//     wvar(varname) quad(#) noconstant ml-options]
+int cmd_getrho(int arg);
+// _XTLLCalc: the random-effects likelihood engine's shell.
+int cmd_xtllcalc(int arg);
