@@ -1,6 +1,7 @@
 // The random-effects test panels (see tests/ref/xtre_ref.py, which computes
 // the reference values in xtre_ref.inc on the same data): 24 observations
-// in five panels of 1, 3, 4, 6 and 10 observations, two covariates, a
+// in five panels of 1, 3, 4, 6 and 10 observations (and 8 more of panel 6,
+// so that a rule of 30 points fits), two covariates, a
 // binary outcome, a count, interval limits with censoring codes, the
 // linear predictions of the reference coefficients and the +-1 outcome.
 #pragma once
@@ -46,8 +47,8 @@ protected:
         interp.break_flag = 0;
         par_set_processors(1);
         const char *lines[] = {
-            "set obs 24",
-            "generate byte id = cond(_n == 1, 1, cond(_n <= 4, 2, cond(_n <= 8, 3, cond(_n <= 14, 4, 5))))",
+            "set obs 32",
+            "generate byte id = cond(_n == 1, 1, cond(_n <= 4, 2, cond(_n <= 8, 3, cond(_n <= 14, 4, cond(_n <= 24, 5, 6)))))",
             "generate double x1 = mod(_n*7, 11)/8 - .5",
             "generate double x2 = mod(_n*5, 13)/10 - .6",
             "generate byte yb = mod(_n*3 + id, 4) < 2",
