@@ -19,7 +19,7 @@ namespace {
 constexpr double M = XTRE_MISSING;
 const xtre_eval_fn EVALS[4] = {xtre_eval_probit, xtre_eval_logit, xtre_eval_cloglog, xtre_eval_poisson};
 
-class Evaluators : public XtreData {
+class XtreEvaluators : public XtreData {
 protected:
     xtre_settings st;
     std::vector<double> b{0.4, -0.3, 0.2, THETA}, g, H;
@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(Evaluators, MatchTheIntegralAndTheDerivativesOfTheFormula)
+TEST_F(XtreEvaluators, MatchTheIntegralAndTheDerivativesOfTheFormula)
 {
     for (int fam = 0; fam < 4; ++fam) {
         family(fam);
@@ -97,7 +97,7 @@ TEST_F(Evaluators, MatchTheIntegralAndTheDerivativesOfTheFormula)
     }
 }
 
-TEST_F(Evaluators, PanelWeightTwoDoublesEverything)
+TEST_F(XtreEvaluators, PanelWeightTwoDoublesEverything)
 {
     for (int fam = 0; fam < 4; ++fam) {
         family(fam);
@@ -132,7 +132,7 @@ int observe_handoff(int64_t first, int64_t last, const double *b, int todo, doub
     return seen.calls == 3 ? 459 : 0;
 }
 
-TEST_F(Evaluators, UnadaptedPanelsGoToTheNonAdaptiveEvaluator)
+TEST_F(XtreEvaluators, UnadaptedPanelsGoToTheNonAdaptiveEvaluator)
 {
     family(1);
     double lnf = 0;
@@ -163,7 +163,7 @@ TEST_F(Evaluators, UnadaptedPanelsGoToTheNonAdaptiveEvaluator)
     xtre_noadapt_hook = nullptr;
 }
 
-TEST_F(Evaluators, FailedPanelsSetTheTotalMissing)
+TEST_F(XtreEvaluators, FailedPanelsSetTheTotalMissing)
 {
     family(1);
     struct fail_case {
@@ -185,7 +185,7 @@ TEST_F(Evaluators, FailedPanelsSetTheTotalMissing)
     st.n_quad = 30;
 }
 
-TEST_F(Evaluators, TodoZero)
+TEST_F(XtreEvaluators, TodoZero)
 {
     for (int fam = 0; fam < 4; ++fam) {
         family(fam);
@@ -202,7 +202,7 @@ TEST_F(Evaluators, TodoZero)
     }
 }
 
-TEST_F(Evaluators, CloglogPointWithoutProbability)
+TEST_F(XtreEvaluators, CloglogPointWithoutProbability)
 {
     // A success whose probability is 0 in double precision at some nodes
     // (eta = xb + a below about -36.7): those nodes add 0 to the likelihood
@@ -218,7 +218,7 @@ TEST_F(Evaluators, CloglogPointWithoutProbability)
     EXPECT_TRUE(std::isnan(g[0]));
 }
 
-TEST_F(Evaluators, ConstantOnlyModelReadsNoCovariate)
+TEST_F(XtreEvaluators, ConstantOnlyModelReadsNoCovariate)
 {
     // n = 1: the constant alone; the varlist's column 1 holds no variable.
     interp.syntax.varlist[1] = 0;
@@ -247,7 +247,7 @@ TEST(XtreMills, InverseMillsRatio)
 
 // ---- posterior moments ---------------------------------------------------
 
-class Moments : public XtreData {
+class XtreMoments : public XtreData {
 protected:
     xtre_settings st;
     void SetUp() override
@@ -265,7 +265,7 @@ protected:
     }
 };
 
-TEST_F(Moments, PosteriorMeanAndDeviationMatchTheIntegrals)
+TEST_F(XtreMoments, PosteriorMeanAndDeviationMatchTheIntegrals)
 {
     const double tol = std::ldexp(1.0, -17);
     for (int fam = 0; fam < 5; ++fam) {
@@ -281,7 +281,7 @@ TEST_F(Moments, PosteriorMeanAndDeviationMatchTheIntegrals)
     }
 }
 
-TEST_F(Moments, NoPointsGiveTheUnadaptedRule)
+TEST_F(XtreMoments, NoPointsGiveTheUnadaptedRule)
 {
     st.n_quad = 0;
     st.family = 2;
@@ -291,7 +291,7 @@ TEST_F(Moments, NoPointsGiveTheUnadaptedRule)
     EXPECT_EQ(r.scale, 1);
 }
 
-TEST_F(Moments, ALogScaleThatUnderflowsIsDroppedOnTheSecondReset)
+TEST_F(XtreMoments, ALogScaleThatUnderflowsIsDroppedOnTheSecondReset)
 {
     ASSERT_EQ(test_run_line("generate double lf = 1000"), 0);
     const double tol = std::ldexp(1.0, -17);
@@ -309,7 +309,7 @@ TEST_F(Moments, ALogScaleThatUnderflowsIsDroppedOnTheSecondReset)
     }
 }
 
-TEST_F(Moments, IntervalPanelRestartsFromTheBestIntegerPoint)
+TEST_F(XtreMoments, IntervalPanelRestartsFromTheBestIntegerPoint)
 {
     // One interval observation far to the right of the prediction: at u = 0
     // its probability is 0 in double precision, so the first passes fail
@@ -334,7 +334,7 @@ TEST_F(Moments, IntervalPanelRestartsFromTheBestIntegerPoint)
     EXPECT_LT(r.scale, 0.8);
 }
 
-TEST_F(Moments, BreakAtAPollKeepsTheRecord)
+TEST_F(XtreMoments, BreakAtAPollKeepsTheRecord)
 {
     st.family = 2;
     xtre_panel r = record(1, 5);

@@ -13,9 +13,9 @@ namespace {
 constexpr double M = XTRE_MISSING;
 const double SQRT_2PI = std::sqrt(2 * M_PI);
 
-using Integrand = XtreData;
+using XtreIntegrand = XtreData;
 
-TEST_F(Integrand, ValueAndDerivativesMatchFiniteDifferencesForEveryFamily)
+TEST_F(XtreIntegrand, ValueAndDerivativesMatchFiniteDifferencesForEveryFamily)
 {
     for (int fam = 0; fam < 5; ++fam) {
         for (int pi = 0; pi < 2; ++pi) {
@@ -36,7 +36,7 @@ TEST_F(Integrand, ValueAndDerivativesMatchFiniteDifferencesForEveryFamily)
     }
 }
 
-TEST_F(Integrand, LogScaleComesFromTheFirstObservationOnly)
+TEST_F(XtreIntegrand, LogScaleComesFromTheFirstObservationOnly)
 {
     ASSERT_EQ(test_run_line("generate double lf = cond(_n == 9, -2.5, 40)"), 0);
     for (int fam = 0; fam < 5; ++fam) {
@@ -52,7 +52,7 @@ TEST_F(Integrand, LogScaleComesFromTheFirstObservationOnly)
     }
 }
 
-TEST_F(Integrand, EmptyPanelAndTheOverflowGuard)
+TEST_F(XtreIntegrand, EmptyPanelAndTheOverflowGuard)
 {
     ASSERT_EQ(test_run_line("generate double lf = -709 in 1"), 0);
     ASSERT_EQ(test_run_line("replace lf = -709.5 in 2"), 0);
@@ -90,7 +90,7 @@ TEST_F(Integrand, EmptyPanelAndTheOverflowGuard)
     }
 }
 
-TEST_F(Integrand, FamilyEdges)
+TEST_F(XtreIntegrand, FamilyEdges)
 {
     // cloglog: a success with eta below -709 makes the value 0, not missing.
     ASSERT_EQ(test_run_line("generate double xlow = -800"), 0);
@@ -141,7 +141,7 @@ TEST_F(Integrand, FamilyEdges)
     EXPECT_NEAR(a, std::exp(-0.5 * std::log(2 * M_PI)) / (SQRT_2PI * e.sigma_u), 1e-15);
 }
 
-TEST_F(Integrand, ScaledIntervalValueKeepsItsLogScale)
+TEST_F(XtreIntegrand, ScaledIntervalValueKeepsItsLogScale)
 {
     xtre_panel r = record(4, 5);
     double plain = 0;
@@ -166,7 +166,7 @@ TEST_F(Integrand, ScaledIntervalValueKeepsItsLogScale)
     EXPECT_EQ(L, -3);
 }
 
-TEST_F(Integrand, BreakReturnsAtOnceAndLeavesTheOutput)
+TEST_F(XtreIntegrand, BreakReturnsAtOnceAndLeavesTheOutput)
 {
     for (int fam = 0; fam < 5; ++fam) {
         xtre_panel r = record(fam, 5);
@@ -190,7 +190,7 @@ TEST_F(Integrand, BreakReturnsAtOnceAndLeavesTheOutput)
     }
 }
 
-TEST_F(Integrand, ModeAndScaleMatchTheBruteForceMaximum)
+TEST_F(XtreIntegrand, ModeAndScaleMatchTheBruteForceMaximum)
 {
     for (int fam = 0; fam < 5; ++fam) {
         for (int p = 1; p <= 5; ++p) {
@@ -338,7 +338,7 @@ TEST(XtreModeSearch, BracketRepeatsWithTenthSteps)
     EXPECT_NEAR(step, 1e-8, 1e-20);
 }
 
-TEST_F(Integrand, BreakDuringTheSearchIsReturned)
+TEST_F(XtreIntegrand, BreakDuringTheSearchIsReturned)
 {
     xtre_panel r = record(1, 5);
     r.mode = 5, r.scale = 5;

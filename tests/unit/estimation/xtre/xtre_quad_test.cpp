@@ -12,7 +12,7 @@ namespace {
 
 const double SQRT_PI = std::sqrt(M_PI);
 
-class GaussHermite : public ::testing::Test {
+class XtreGaussHermite : public ::testing::Test {
 protected:
     dsa_store *s = nullptr;
     xtre_settings st;
@@ -41,7 +41,7 @@ protected:
     double w(int64_t j) { return expr_cell_number(var("w"), j); }
 };
 
-TEST_F(GaussHermite, MatchesNumpyForEveryTabledRule)
+TEST_F(XtreGaussHermite, MatchesNumpyForEveryTabledRule)
 {
     for (size_t i = 0; i < sizeof GH_Q / sizeof GH_Q[0]; ++i) {
         const int Q = GH_Q[i];
@@ -73,7 +73,7 @@ TEST_F(GaussHermite, MatchesNumpyForEveryTabledRule)
     }
 }
 
-TEST_F(GaussHermite, SmallRulesAndTheLargestAbscissas)
+TEST_F(XtreGaussHermite, SmallRulesAndTheLargestAbscissas)
 {
     st.n_quad = 1;
     ASSERT_EQ(xtre_gauss_hermite_vars(), 0);
@@ -107,7 +107,7 @@ TEST_F(GaussHermite, SmallRulesAndTheLargestAbscissas)
     EXPECT_EQ(a(1), 99);
 }
 
-TEST_F(GaussHermite, AgreesWithTheAscendingRule)
+TEST_F(XtreGaussHermite, AgreesWithTheAscendingRule)
 {
     for (int Q : {1, 2, 5, 8, 12, 20, 31, 60, 100}) {
         SCOPED_TRACE(Q);
@@ -125,7 +125,7 @@ TEST_F(GaussHermite, AgreesWithTheAscendingRule)
     }
 }
 
-TEST_F(GaussHermite, FloatVariablesGetTheNearestFloat)
+TEST_F(XtreGaussHermite, FloatVariablesGetTheNearestFloat)
 {
     ASSERT_EQ(test_run_line("generate float af = ."), 0);
     ASSERT_EQ(test_run_line("generate float wf = ."), 0);
@@ -139,7 +139,7 @@ TEST_F(GaussHermite, FloatVariablesGetTheNearestFloat)
     for (int j = 1; j <= 12; ++j) EXPECT_NEAR(expr_cell_number(var("af"), j), static_cast<float>(exact[j - 1]), 1e-6);
 }
 
-TEST_F(GaussHermite, NonConvergenceAndBreak)
+TEST_F(XtreGaussHermite, NonConvergenceAndBreak)
 {
     // A start Newton's method cannot bring in within 20 steps.
     double z = 1e12, wt = -1;
