@@ -126,6 +126,17 @@ double linear_prediction(const syntax_ctx *sc, const double *b, int first_col, i
 // marked incorrectly specified.
 int quad_option(syntax_ctx *sc) { return opt_int_arg(tok(), sc, "quad", 4, 12); }
 
+// Publishes a command's settings record for the services it calls and
+// puts the previous one back when the command returns, so that no pointer
+// to a finished command's record is left behind.
+struct settings_scope {
+    xtre_settings *saved;
+    explicit settings_scope(xtre_settings *st) : saved(xtre_current) { xtre_current = st; }
+    ~settings_scope() { xtre_current = saved; }
+    settings_scope(const settings_scope &) = delete;
+    settings_scope &operator=(const settings_scope &) = delete;
+};
+
 const char *QUAD_OBS_MSG = "number of quadrature points must be less than or equal to number of obs\n";
 
 }  // namespace
@@ -233,7 +244,7 @@ int cmd_getquad(int)
 {
     syntax_ctx *sc = &interp.syntax;
     xtre_settings st;
-    xtre_current = &st;
+    settings_scope scope(&st);
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
@@ -309,7 +320,7 @@ int getrho_run(double *coef)
     // 7, 8.
     st.n_quad = quad_option(sc);
     st.depvar = syn_column_var_any(sc, 0);
-    xtre_current = &st;
+    settings_scope scope(&st);
     // 9.
     const int families = probit + logit + poisson + cloglog;
     if (families > 1) {

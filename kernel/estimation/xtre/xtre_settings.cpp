@@ -35,7 +35,12 @@ int xtre_panel_moments(xtre_settings *st, xtre_panel *p)
     const double floor_s = hex_constant("+1.0000000000000X-012");
     const bool intreg = st->family == 6;
     xtre_integrand_fn value = nullptr, d1 = nullptr, d2 = nullptr;
-    if (!intreg) xtre_family_callbacks(st->family, &value, &d1, &d2);
+    if (!intreg && !xtre_family_callbacks(st->family, &value, &d1, &d2)) {
+        // No integrand of this family: the unadapted rule.
+        p->mode = 0;
+        p->scale = 1;
+        return interp.break_flag;
+    }
     auto f_at = [&](double u, double *out, double *L, bool store) {
         if (intreg) return xtre_integrand_intreg_scaled(u, out, p, L, store);
         return value(u, out, p);
