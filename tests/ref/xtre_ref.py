@@ -29,7 +29,11 @@ Written values:
               triangle of minus the Hessian of the 30-point adaptive
               quadrature formula (central differences in numpy);
   POST_*      per family and panel: the posterior mean and standard
-              deviation of the random effect (scipy quad).
+              deviation of the random effect (scipy quad);
+  PLAIN_*     per probit and logit panel: the 12-point plain quadrature
+              formula ln(sum_q w_q prod_t p_t(xb_t + sqrt(2) sigma_u x_q)
+              / sqrt(pi)) and its gradient and the upper triangle of minus
+              its Hessian by central differences.
 
     xtre_ref.py            rewrite the kept file
     xtre_ref.py --check    exit 1 when the kept file differs
@@ -215,6 +219,37 @@ def derivatives(fam, pid, shat, hh):
     return g, [-H[j, l] for j in range(n) for l in range(j, n)]
 
 
+def plain_lnf(fam, pid, beta, Q=12):
+    x, w = np.polynomial.hermite.hermgauss(Q)
+    a = math.sqrt(2) * math.exp(beta[3] / 2) * x
+    S = np.array([sum(obs_logp(fam, r, xb_of(r, beta[:3]) + ak) for r in panel(pid)) for ak in a])
+    return special.logsumexp(S + np.log(w)) - 0.5 * math.log(math.pi)
+
+
+def fd_derivatives(f, beta0):
+    n = len(beta0)
+    g = np.zeros(n)
+    h = 1e-5
+    for j in range(n):
+        e = np.zeros(n)
+        e[j] = h
+        g[j] = (f(beta0 + e) - f(beta0 - e)) / (2 * h)
+    H = np.zeros((n, n))
+    h = 1e-4
+    f0 = f(beta0)
+    for j in range(n):
+        for l in range(j, n):
+            ej = np.zeros(n)
+            el = np.zeros(n)
+            ej[j] = h
+            el[l] = h
+            if j == l:
+                H[j, j] = (f(beta0 + ej) - 2 * f0 + f(beta0 - ej)) / (h * h)
+            else:
+                H[j, l] = (f(beta0 + ej + el) - f(beta0 + ej - el) - f(beta0 - ej + el) + f(beta0 - ej - el)) / (4 * h * h)
+    return g, [-H[j, l] for j in range(n) for l in range(j, n)]
+
+
 def brute_lnf(fam, pid):
     m, sc = mode_scale(fam, pid)
     lo, hi = m - 40 * sc, m + 40 * sc
@@ -293,6 +328,17 @@ def main():
     out.append("const double POST_REF[5][5][2] = {\n")
     for fam in FAMILIES:
         out.append("    {%s},\n" % ", ".join(arr(posterior(fam, pid)) for pid in range(1, 6)))
+    out.append("};\n")
+    out.append("// Per probit and logit panel: {plain lnf, g[4], negH upper triangle[10]}.\n")
+    out.append("const double PLAIN_REF[2][5][15] = {\n")
+    beta0 = np.array(list(B_BIN) + [THETA])
+    for fam in FAMILIES[:2]:
+        row = []
+        for pid in range(1, 6):
+            f = lambda bb: plain_lnf(fam, pid, bb)
+            g, nh = fd_derivatives(f, beta0)
+            row.append(arr([f(beta0)] + list(g) + list(nh)))
+        out.append("    {%s},\n" % ", ".join(row))
     out.append("};\n")
     text = "".join(out)
     # The optimiser's end point and the finite differences move with the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/estimation/xtre/xtre_eval.h"
+#include "kernel/estimation/xtre/xtre_plain.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -134,13 +135,38 @@ int observe_handoff(int64_t first, int64_t last, const double *b, int todo, doub
 
 TEST_F(XtreEvaluators, UnadaptedPanelsGoToTheNonAdaptiveEvaluator)
 {
-    family(1);
+    // Logit and probit: exactly the non-adaptive evaluator's results, also
+    // for a mode of -0.0; a mode of 1e-300 is adapted.
+    const xtre_noadapt_fn plain[2] = {xtre_plain_probit, xtre_plain_logit};
+    for (int fam = 0; fam < 2; ++fam) {
+        family(fam);
+        for (double hh : {0.0, -0.0}) {
+            clear();
+            double lnf = 0.5;
+            ASSERT_EQ(run(fam, 4, 1, &lnf, 1, hh), 0);
+            const std::vector<double> g1 = g, H1 = H;
+            clear();
+            double lnf2 = 0.5;
+            ASSERT_EQ(plain[fam](PANEL_FIRST[4], PANEL_LAST[4], b.data(), 1, &lnf2, g.data(), H.data()), 0);
+            EXPECT_EQ(lnf, lnf2);
+            EXPECT_EQ(g, g1);
+            EXPECT_EQ(H, H1);
+        }
+        clear();
+        double lnf = 0, lnf2 = 0;
+        ASSERT_EQ(run(fam, 4, 0, &lnf, 1, 1e-300), 0);
+        ASSERT_EQ(plain[fam](PANEL_FIRST[4], PANEL_LAST[4], b.data(), 0, &lnf2, g.data(), H.data()), 0);
+        EXPECT_NE(lnf, lnf2);
+    }
+    // Complementary log-log and Poisson have no non-adaptive evaluator yet:
+    // the hand-off answers as an absent routine, or reaches the hook.
+    family(2);
     double lnf = 0;
-    // Without the likelihood engine the hand-off answers as an absent routine.
-    EXPECT_EQ(run(1, 4, 1, &lnf, 1, 0), 199);
+    EXPECT_EQ(run(2, 4, 1, &lnf, 1, 0), 199);
     xtre_noadapt_hook = observe_handoff;
     seen = handoff_seen{};
-    for (int fam = 0; fam < 2; ++fam) {
+    for (int fam = 2; fam < 4; ++fam) {
+        family(fam);
         lnf = 5;
         EXPECT_EQ(run(fam, 4, 0, &lnf, 1, -0.0), 0);
         EXPECT_EQ(seen.first, PANEL_FIRST[4]);
@@ -157,10 +183,45 @@ TEST_F(XtreEvaluators, UnadaptedPanelsGoToTheNonAdaptiveEvaluator)
     // hh 1e-12 is adapted: the formula runs.
     seen.calls = 0;
     lnf = 0;
-    EXPECT_EQ(run(1, 4, 1, &lnf, 1, 1e-12), 0);
+    EXPECT_EQ(run(3, 4, 1, &lnf, 1, 1e-12), 0);
     EXPECT_EQ(seen.calls, 0);
     EXPECT_LT(lnf, 0);
     xtre_noadapt_hook = nullptr;
+}
+
+TEST_F(XtreEvaluators, PlainRuleMatchesItsFormulaAndItsDerivatives)
+{
+    st.n_quad = 12;
+    ASSERT_EQ(xtre_gauss_hermite_vars(), 0);
+    const xtre_noadapt_fn plain[2] = {xtre_plain_probit, xtre_plain_logit};
+    for (int fam = 0; fam < 2; ++fam) {
+        family(fam);
+        for (int p = 1; p <= 5; ++p) {
+            SCOPED_TRACE(testing::Message() << "family " << fam << " panel " << p);
+            clear();
+            double lnf = 0;
+            ASSERT_EQ(plain[fam](PANEL_FIRST[p], PANEL_LAST[p], b.data(), 1, &lnf, g.data(), H.data()), 0);
+            const double *ref = PLAIN_REF[fam][p - 1];
+            EXPECT_NEAR(lnf, ref[0], 1e-10 * std::fabs(ref[0]));
+            for (int j = 0; j < 4; ++j) EXPECT_NEAR(g[static_cast<size_t>(j)], ref[1 + j], 1e-6) << j;
+            int at = 5;
+            for (int j = 0; j < 4; ++j)
+                for (int l = j; l < 4; ++l) EXPECT_NEAR(nh(j, l), ref[at++], 1e-6) << j << "," << l;
+            for (int j = 1; j < 4; ++j)
+                for (int l = 0; l < j; ++l) EXPECT_EQ(nh(j, l), 0);
+        }
+        // todo 0: the log likelihood only; no points: missing.
+        clear();
+        double lnf = 0;
+        ASSERT_EQ(plain[fam](PANEL_FIRST[5], PANEL_LAST[5], b.data(), 0, &lnf, g.data(), H.data()), 0);
+        EXPECT_NEAR(lnf, PLAIN_REF[fam][4][0], 1e-10);
+        EXPECT_EQ(g, std::vector<double>(g.size(), 0.0));
+        EXPECT_EQ(nh(3, 3), 0);
+        st.n_quad = 0;
+        ASSERT_EQ(plain[fam](PANEL_FIRST[5], PANEL_LAST[5], b.data(), 1, &lnf, g.data(), H.data()), 0);
+        EXPECT_EQ(lnf, M);
+        st.n_quad = 12;
+    }
 }
 
 TEST_F(XtreEvaluators, FailedPanelsSetTheTotalMissing)
