@@ -30,7 +30,7 @@ Written values:
               quadrature formula (central differences in numpy);
   POST_*      per family and panel: the posterior mean and standard
               deviation of the random effect (scipy quad);
-  PLAIN_*     per probit and logit panel: the 12-point plain quadrature
+  PLAIN_*     per binary/count family and panel: the 12-point plain quadrature
               formula ln(sum_q w_q prod_t p_t(xb_t + sqrt(2) sigma_u x_q)
               / sqrt(pi)) and its gradient and the upper triangle of minus
               its Hessian by central differences.
@@ -329,10 +329,10 @@ def main():
     for fam in FAMILIES:
         out.append("    {%s},\n" % ", ".join(arr(posterior(fam, pid)) for pid in range(1, 6)))
     out.append("};\n")
-    out.append("// Per probit and logit panel: {plain lnf, g[4], negH upper triangle[10]}.\n")
-    out.append("const double PLAIN_REF[2][5][15] = {\n")
+    out.append("// Per binary/count family and panel: {plain lnf, g[4], negH upper triangle[10]}.\n")
+    out.append("const double PLAIN_REF[4][5][15] = {\n")
     beta0 = np.array(list(B_BIN) + [THETA])
-    for fam in FAMILIES[:2]:
+    for fam in FAMILIES[:4]:
         row = []
         for pid in range(1, 6):
             f = lambda bb: plain_lnf(fam, pid, bb)

@@ -30,11 +30,8 @@ int xtre_eval_poisson(int64_t first_obs, int64_t last_obs, const double *b, int 
                       double *negH, double shat, double hh);
 
 // The non-adaptive evaluators the adaptive ones hand a shat 1, hh 0 panel
-// to (nodes sqrt(2) sigma x_k, weights w_k / sqrt(pi)): for logit and
-// probit those of xtre_plain.h. The complementary log-log and Poisson ones
-// come with the rest of the likelihood engine; until then each answers 199
-// as an absent routine does, unless xtre_noadapt_hook is set, in which
-// case it is called with the same arguments.
+// to (nodes sqrt(2) sigma x_k, weights w_k / sqrt(pi)): the family's
+// evaluator of xtre_plain.h.
 int xtre_eval_probit_noadapt(int64_t first_obs, int64_t last_obs, const double *b, int todo, double *lnf, double *g,
                              double *negH);
 int xtre_eval_logit_noadapt(int64_t first_obs, int64_t last_obs, const double *b, int todo, double *lnf, double *g,
@@ -43,7 +40,6 @@ int xtre_eval_cloglog_noadapt(int64_t first_obs, int64_t last_obs, const double 
                               double *negH);
 int xtre_eval_poisson_noadapt(int64_t first_obs, int64_t last_obs, const double *b, int todo, double *lnf, double *g,
                               double *negH);
-extern xtre_noadapt_fn xtre_noadapt_hook;
 
 // The inverse Mills ratio s phi(x) / Phi(s x) for a sign s (+1 or -1),
 // by its asymptotic series when s x < -30.

@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/xtre/xtre_eval.h"
+#include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
@@ -24,7 +25,9 @@ namespace {
 constexpr double M = XTRE_MISSING;
 constexpr double PI = 3.141592653589793;
 
+// y is the +-1 outcome code of sign_var, or for Poisson the count.
 struct plain_logit_terms {
+    static constexpr bool count = false;
     static double ell(double y, double z) { return xtre_glog(1 / (1 + xtre_gexp(-y * z))); }
     static double s(double y, double z) { return y / (xtre_gexp(y * z) + 1); }
     static double h(double y, double z)
@@ -35,6 +38,7 @@ struct plain_logit_terms {
 };
 
 struct plain_probit_terms {
+    static constexpr bool count = false;
     static double ell(double y, double z) { return lnnormal_cdf(y * z); }
     static double s(double y, double z) { return inv_mills_ratio(y, z); }
     static double h(double y, double z)
@@ -42,6 +46,41 @@ struct plain_probit_terms {
         const double sv = s(y, z);
         return sv * (sv + z);
     }
+};
+
+struct plain_cloglog_terms {
+    static constexpr bool count = false;
+    static double ell(double y, double z)
+    {
+        const double mu = xtre_gexp(z);
+        if (y == 1) return xtre_glog(1 - xtre_gexp(-mu));
+        return -mu;
+    }
+    // A success where 1 - exp(-mu) is 0 in double precision takes the
+    // score at its limit 1 as mu goes to 0 (and so h 0): the quotient
+    // would be x/0 there, and the node's likelihood is 0 anyway.
+    static double s(double y, double z)
+    {
+        const double mu = xtre_gexp(z);
+        if (y == 1) {
+            const double d = 1 - xtre_gexp(-mu);
+            return d == 0 ? 1 : xtre_gexp(z - mu) / d;
+        }
+        return -mu;
+    }
+    static double h(double y, double z)
+    {
+        const double sv = s(y, z), mu = xtre_gexp(z);
+        if (y == 1 && 1 - xtre_gexp(-mu) == 0) return 0;
+        return sv * (sv + (mu - 1));
+    }
+};
+
+struct plain_poisson_terms {
+    static constexpr bool count = true;
+    static double ell(double y, double z) { return y * z - xtre_gexp(z) - xtre_lnfact(y); }
+    static double s(double y, double z) { return y - xtre_gexp(z); }
+    static double h(double, double z) { return xtre_gexp(z); }
 };
 
 bool check_break()
@@ -59,7 +98,10 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
     const int K = st->lnsig_index, Q = st->n_quad;
     const bool cons = st->has_constant != 0;
     const int64_t ms = setting_matsize();
-    auto y_at = [&](int64_t t) { return static_cast<double>(dsa_get_long(ds, st->sign_var, static_cast<uint64_t>(t))); };
+    auto y_at = [&](int64_t t) {
+        if (Fam::count) return expr_cell_number(st->depvar, t);
+        return static_cast<double>(dsa_get_long(ds, st->sign_var, static_cast<uint64_t>(t)));
+    };
     auto xb_at = [&](int64_t t) { return expr_cell_number(st->xb_var, t); };
     auto z_at = [&](int k, int64_t t) { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 1, t); };
     auto put = [&](int v, int64_t obs, double x) {
@@ -204,4 +246,14 @@ int xtre_plain_logit(int64_t first, int64_t last, const double *b, int todo, dou
 int xtre_plain_probit(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
 {
     return plain_panel<plain_probit_terms>(first, last, b, todo, lnf, g, negH);
+}
+
+int xtre_plain_cloglog(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
+{
+    return plain_panel<plain_cloglog_terms>(first, last, b, todo, lnf, g, negH);
+}
+
+int xtre_plain_poisson(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
+{
+    return plain_panel<plain_poisson_terms>(first, last, b, todo, lnf, g, negH);
 }

@@ -1,4 +1,5 @@
-// The non-adaptive quadrature evaluators of the random-effects likelihood
+// The non-adaptive quadrature evaluators (probit, logit, complementary
+// log-log, Poisson) of the random-effects likelihood
 // engine: one panel's log likelihood with the normal random intercept
 // integrated out by plain Gauss-Hermite quadrature (nodes at sqrt(2)
 // sigma_u x_q, weights w_q / sqrt(pi)) added to *lnf, and unless todo is
@@ -16,3 +17,7 @@ int xtre_plain_logit(int64_t first_obs, int64_t last_obs, const double *b, int t
                      double *negH);
 int xtre_plain_probit(int64_t first_obs, int64_t last_obs, const double *b, int todo, double *lnf, double *g,
                       double *negH);
+int xtre_plain_cloglog(int64_t first_obs, int64_t last_obs, const double *b, int todo, double *lnf, double *g,
+                       double *negH);
+int xtre_plain_poisson(int64_t first_obs, int64_t last_obs, const double *b, int todo, double *lnf, double *g,
+                       double *negH);

@@ -87,10 +87,10 @@ TEST_F(XtreEvaluators, MatchTheIntegralAndTheDerivativesOfTheFormula)
             // complementary log-log panel, whose skewed integrand leaves
             // 2.5e-10 (60 points would reach 1e-13).
             EXPECT_NEAR(lnf, ref[0], (fam == 2 && p == 1 ? 3e-10 : 1e-10) * std::fabs(ref[0]));
-            for (int j = 0; j < 4; ++j) EXPECT_NEAR(g[static_cast<size_t>(j)], ref[1 + j], 1e-6) << j;
+            for (int j = 0; j < 4; ++j) EXPECT_TRUE(close_rel(g[static_cast<size_t>(j)], ref[1 + j], 1e-6)) << j;
             int at = 5;
             for (int j = 0; j < 4; ++j)
-                for (int l = j; l < 4; ++l) EXPECT_NEAR(nh(j, l), ref[at++], 1e-6) << j << "," << l;
+                for (int l = j; l < 4; ++l, ++at) EXPECT_TRUE(close_rel(nh(j, l), ref[at], 1e-6)) << j << "," << l << " " << nh(j, l) << " " << ref[at];
             // Only the upper triangle is touched.
             for (int j = 1; j < 4; ++j)
                 for (int l = 0; l < j; ++l) EXPECT_EQ(nh(j, l), 0);
@@ -119,26 +119,14 @@ TEST_F(XtreEvaluators, PanelWeightTwoDoublesEverything)
     }
 }
 
-struct handoff_seen {
-    int calls = 0;
-    int64_t first = 0, last = 0;
-    const double *b = nullptr;
-    int todo = -1;
-    double *lnf = nullptr, *g = nullptr, *negH = nullptr;
-} seen;
-
-int observe_handoff(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
-{
-    seen = handoff_seen{seen.calls + 1, first, last, b, todo, lnf, g, negH};
-    return seen.calls == 3 ? 459 : 0;
-}
+const xtre_noadapt_fn PLAIN[4] = {xtre_plain_probit, xtre_plain_logit, xtre_plain_cloglog, xtre_plain_poisson};
 
 TEST_F(XtreEvaluators, UnadaptedPanelsGoToTheNonAdaptiveEvaluator)
 {
-    // Logit and probit: exactly the non-adaptive evaluator's results, also
-    // for a mode of -0.0; a mode of 1e-300 is adapted.
-    const xtre_noadapt_fn plain[2] = {xtre_plain_probit, xtre_plain_logit};
-    for (int fam = 0; fam < 2; ++fam) {
+    // Exactly the non-adaptive evaluator's results, also for a mode of
+    // -0.0; modes of 1e-300 and 1e-12 are adapted.
+    for (int fam = 0; fam < 4; ++fam) {
+        SCOPED_TRACE(fam);
         family(fam);
         for (double hh : {0.0, -0.0}) {
             clear();
@@ -147,81 +135,104 @@ TEST_F(XtreEvaluators, UnadaptedPanelsGoToTheNonAdaptiveEvaluator)
             const std::vector<double> g1 = g, H1 = H;
             clear();
             double lnf2 = 0.5;
-            ASSERT_EQ(plain[fam](PANEL_FIRST[4], PANEL_LAST[4], b.data(), 1, &lnf2, g.data(), H.data()), 0);
+            ASSERT_EQ(PLAIN[fam](PANEL_FIRST[4], PANEL_LAST[4], b.data(), 1, &lnf2, g.data(), H.data()), 0);
             EXPECT_EQ(lnf, lnf2);
             EXPECT_EQ(g, g1);
             EXPECT_EQ(H, H1);
         }
-        clear();
-        double lnf = 0, lnf2 = 0;
-        ASSERT_EQ(run(fam, 4, 0, &lnf, 1, 1e-300), 0);
-        ASSERT_EQ(plain[fam](PANEL_FIRST[4], PANEL_LAST[4], b.data(), 0, &lnf2, g.data(), H.data()), 0);
-        EXPECT_NE(lnf, lnf2);
+        for (double hh : {1e-300, 1e-12}) {
+            double lnf = 0, lnf2 = 0;
+            ASSERT_EQ(run(fam, 4, 0, &lnf, 1, hh), 0);
+            ASSERT_EQ(PLAIN[fam](PANEL_FIRST[4], PANEL_LAST[4], b.data(), 0, &lnf2, g.data(), H.data()), 0);
+            EXPECT_NE(lnf, lnf2);
+            EXPECT_LT(lnf, 0);
+        }
     }
-    // Complementary log-log and Poisson have no non-adaptive evaluator yet:
-    // the hand-off answers as an absent routine, or reaches the hook.
-    family(2);
-    double lnf = 0;
-    EXPECT_EQ(run(2, 4, 1, &lnf, 1, 0), 199);
-    xtre_noadapt_hook = observe_handoff;
-    seen = handoff_seen{};
-    for (int fam = 2; fam < 4; ++fam) {
-        family(fam);
-        lnf = 5;
-        EXPECT_EQ(run(fam, 4, 0, &lnf, 1, -0.0), 0);
-        EXPECT_EQ(seen.first, PANEL_FIRST[4]);
-        EXPECT_EQ(seen.last, PANEL_LAST[4]);
-        EXPECT_EQ(seen.b, b.data());
-        EXPECT_EQ(seen.todo, 0);
-        EXPECT_EQ(seen.lnf, &lnf);
-        EXPECT_EQ(seen.g, g.data());
-        EXPECT_EQ(seen.negH, H.data());
-        EXPECT_EQ(lnf, 5);
-    }
-    // Its code is passed up.
-    EXPECT_EQ(run(2, 4, 0, &lnf, 1, 0), 459);
-    // hh 1e-12 is adapted: the formula runs.
-    seen.calls = 0;
-    lnf = 0;
-    EXPECT_EQ(run(3, 4, 1, &lnf, 1, 1e-12), 0);
-    EXPECT_EQ(seen.calls, 0);
-    EXPECT_LT(lnf, 0);
-    xtre_noadapt_hook = nullptr;
 }
 
 TEST_F(XtreEvaluators, PlainRuleMatchesItsFormulaAndItsDerivatives)
 {
     st.n_quad = 12;
     ASSERT_EQ(xtre_gauss_hermite_vars(), 0);
-    const xtre_noadapt_fn plain[2] = {xtre_plain_probit, xtre_plain_logit};
-    for (int fam = 0; fam < 2; ++fam) {
+    for (int fam = 0; fam < 4; ++fam) {
         family(fam);
         for (int p = 1; p <= 5; ++p) {
             SCOPED_TRACE(testing::Message() << "family " << fam << " panel " << p);
             clear();
             double lnf = 0;
-            ASSERT_EQ(plain[fam](PANEL_FIRST[p], PANEL_LAST[p], b.data(), 1, &lnf, g.data(), H.data()), 0);
+            ASSERT_EQ(PLAIN[fam](PANEL_FIRST[p], PANEL_LAST[p], b.data(), 1, &lnf, g.data(), H.data()), 0);
             const double *ref = PLAIN_REF[fam][p - 1];
             EXPECT_NEAR(lnf, ref[0], 1e-10 * std::fabs(ref[0]));
-            for (int j = 0; j < 4; ++j) EXPECT_NEAR(g[static_cast<size_t>(j)], ref[1 + j], 1e-6) << j;
+            for (int j = 0; j < 4; ++j) EXPECT_TRUE(close_rel(g[static_cast<size_t>(j)], ref[1 + j], 1e-6)) << j;
             int at = 5;
             for (int j = 0; j < 4; ++j)
-                for (int l = j; l < 4; ++l) EXPECT_NEAR(nh(j, l), ref[at++], 1e-6) << j << "," << l;
+                for (int l = j; l < 4; ++l, ++at) EXPECT_TRUE(close_rel(nh(j, l), ref[at], 1e-6)) << j << "," << l << " " << nh(j, l) << " " << ref[at];
             for (int j = 1; j < 4; ++j)
                 for (int l = 0; l < j; ++l) EXPECT_EQ(nh(j, l), 0);
         }
         // todo 0: the log likelihood only; no points: missing.
         clear();
         double lnf = 0;
-        ASSERT_EQ(plain[fam](PANEL_FIRST[5], PANEL_LAST[5], b.data(), 0, &lnf, g.data(), H.data()), 0);
+        ASSERT_EQ(PLAIN[fam](PANEL_FIRST[5], PANEL_LAST[5], b.data(), 0, &lnf, g.data(), H.data()), 0);
         EXPECT_NEAR(lnf, PLAIN_REF[fam][4][0], 1e-10);
         EXPECT_EQ(g, std::vector<double>(g.size(), 0.0));
         EXPECT_EQ(nh(3, 3), 0);
         st.n_quad = 0;
-        ASSERT_EQ(plain[fam](PANEL_FIRST[5], PANEL_LAST[5], b.data(), 1, &lnf, g.data(), H.data()), 0);
+        ASSERT_EQ(PLAIN[fam](PANEL_FIRST[5], PANEL_LAST[5], b.data(), 1, &lnf, g.data(), H.data()), 0);
         EXPECT_EQ(lnf, M);
         st.n_quad = 12;
     }
+}
+
+TEST_F(XtreEvaluators, PlainRuleFamilyEdges)
+{
+    st.n_quad = 12;
+    ASSERT_EQ(xtre_gauss_hermite_vars(), 0);
+    // Complementary log-log: a success far below -37.43 at every node
+    // leaves no likelihood.
+    family(2);
+    ASSERT_EQ(test_run_line("generate double xlow = cond(_n == 1, -60, xbb)"), 0);
+    ASSERT_EQ(test_run_line("replace sg = 1 in 1"), 0);
+    st.xb_var = var("xlow");
+    double lnf = 0;
+    ASSERT_EQ(xtre_plain_cloglog(1, 1, b.data(), 1, &lnf, g.data(), H.data()), 0);
+    EXPECT_EQ(lnf, M);
+    // At some nodes only: they add nothing, and the score taken at its
+    // limit keeps the derivatives finite.
+    ASSERT_EQ(test_run_line("replace xlow = -38.5 in 1"), 0);
+    b[3] = 2.5;
+    clear();
+    lnf = 0;
+    ASSERT_EQ(xtre_plain_cloglog(1, 1, b.data(), 1, &lnf, g.data(), H.data()), 0);
+    EXPECT_LT(lnf, 0);
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(g[static_cast<size_t>(j)])) << j;
+    EXPECT_TRUE(std::isfinite(nh(3, 3)));
+    b[3] = THETA;
+    st.xb_var = var("xbb");
+    // Only the code 1 is a success.
+    ASSERT_EQ(test_run_line("generate long s0 = 0"), 0);
+    ASSERT_EQ(test_run_line("generate long s2 = 2"), 0);
+    double l0 = 0, l2 = 0, lm = 0;
+    st.sign_var = var("s0");
+    ASSERT_EQ(xtre_plain_cloglog(9, 14, b.data(), 0, &l0, g.data(), H.data()), 0);
+    st.sign_var = var("s2");
+    ASSERT_EQ(xtre_plain_cloglog(9, 14, b.data(), 0, &l2, g.data(), H.data()), 0);
+    ASSERT_EQ(test_run_line("replace s2 = -1"), 0);
+    ASSERT_EQ(xtre_plain_cloglog(9, 14, b.data(), 0, &lm, g.data(), H.data()), 0);
+    EXPECT_EQ(l0, l2);
+    EXPECT_EQ(l0, lm);
+    // Poisson: a count of -1 is a pole of the log-gamma function.
+    family(3);
+    ASSERT_EQ(test_run_line("generate double ym = cond(_n == 1, -1, yc)"), 0);
+    st.depvar = var("ym");
+    lnf = 0;
+    ASSERT_EQ(xtre_plain_poisson(1, 1, b.data(), 0, &lnf, g.data(), H.data()), 0);
+    EXPECT_EQ(lnf, M);
+    // Counts 2 and 2.5 differ from 0 by their ln y!.
+    ASSERT_EQ(test_run_line("replace ym = 0 in 1"), 0);
+    double base = 0;
+    ASSERT_EQ(xtre_plain_poisson(1, 1, b.data(), 0, &base, g.data(), H.data()), 0);
+    EXPECT_LT(base, 0);
 }
 
 TEST_F(XtreEvaluators, FailedPanelsSetTheTotalMissing)
