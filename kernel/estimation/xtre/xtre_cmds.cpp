@@ -49,18 +49,21 @@ constexpr int ROW_STRIPE = 10, COL_STRIPE = 11;
 
 parse_ctx *tok() { return &interp.parse; }
 
-// Prints a message in the error style, flushed at once when asked.
-int fail(const char *text, int code, bool flush = false)
+int fail(const char *text, int code, bool flush = false) { return xtre_fail(text, code, flush); }
+int one_var(syntax_ctx *sc, const char *name, int min) { return xtre_one_var(sc, name, min); }
+int parse_varlist_syntax(syntax_ctx *sc) { return xtre_parse_varlist(sc); }
+int load_b(const char *name, double *buf, int32_t *cols, bool flush_rows) { return xtre_load_b(name, buf, cols, flush_rows); }
+
+}  // namespace
+
+int xtre_fail(const char *text, int code, bool flush)
 {
     err_print(text);
     if (flush) disp_flush();
     return code;
 }
 
-// The one existing variable an option names: its number, or 0 when the
-// option is absent, empty, invalid or names more than one variable (the
-// variable-list service prints its message for the last two).
-int one_var(syntax_ctx *sc, const char *name, int min)
+int xtre_one_var(syntax_ctx *sc, const char *name, int min)
 {
     const int idx = opt_find(tok(), sc, name, min, true);
     if (!idx) return 0;
@@ -73,9 +76,7 @@ int one_var(syntax_ctx *sc, const char *name, int min)
     return vars[0];
 }
 
-// The standard syntax of the commands with a varlist: existing variables,
-// factor variables and operators, an in range, no if, weight or =exp.
-int parse_varlist_syntax(syntax_ctx *sc)
+int xtre_parse_varlist(syntax_ctx *sc)
 {
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;
@@ -92,20 +93,20 @@ int parse_varlist_syntax(syntax_ctx *sc)
     return syn_fv_expand(sc, 0, 0, false);
 }
 
-// b() copied into the buffer: 0, or the code after its message. *cols
-// gets the number of elements.
-int load_b(const char *name, double *buf, int32_t *cols, bool flush_rows)
+int xtre_load_b(const char *name, double *buf, int32_t *cols, bool flush_rows)
 {
     matst.matrix_class = MAT_CLASS_GLOBAL;
     matrix_handle h;
     if (int rc = mat_find_checked(name, &h)) return rc;
-    if (mat_copy_full(name, buf)) return fail(("could not load vector " + std::string(name) + " \n").c_str(), 198);
+    if (mat_copy_full(name, buf)) return xtre_fail(("could not load vector " + std::string(name) + " \n").c_str(), 198);
     if (!mat_lookup(name, &h) || !h.payload)
-        return fail(("could not load matrix " + std::string(name) + "\n").c_str(), 198);
-    if (h.rows != 1) return fail("rowsof(beta) not 1 \n", 198, flush_rows);
+        return xtre_fail(("could not load matrix " + std::string(name) + "\n").c_str(), 198);
+    if (h.rows != 1) return xtre_fail("rowsof(beta) not 1 \n", 198, flush_rows);
     *cols = h.cols;
     return 0;
 }
+
+namespace {
 
 // A temporary work variable of the type: its number, or minus the code of
 // this or an earlier failed creation.
@@ -429,12 +430,6 @@ int cmd_getrho(int)
 }
 
 // ---- _XTLLCalc and the posted stripes -------------------------------------
-
-int xtre_lnf(double *, double *, double *)
-{
-    err_print_kmcl("command {bf}_XTLLCalc{sf} is unrecognized\n");
-    return 199;
-}
 
 int cmd_xtllcalc(int)
 {

@@ -7,13 +7,28 @@
 
 struct ms_stripe;
 struct mlk_context;
+struct syntax_ctx;
+
+// Shared pieces of the commands' option handling. A message in the error
+// style (flushed when asked); the code.
+int xtre_fail(const char *text, int code, bool flush = false);
+// The one existing variable an option names: its number, or 0 when the
+// option is absent, empty, invalid or names more than one variable (the
+// variable-list service prints its message for the last two).
+int xtre_one_var(syntax_ctx *sc, const char *name, int min);
+// The standard syntax of the commands with a varlist: existing variables,
+// factor variables and operators, an in range, no if, weight or =exp; an
+// empty varlist is 102; factor variables expanded.
+int xtre_parse_varlist(syntax_ctx *sc);
+// b() copied into the buffer (matsize doubles): 0, or the code after its
+// message; *cols gets the number of elements.
+int xtre_load_b(const char *name, double *buf, int32_t *cols, bool flush_rows);
 
 // The body of _GetAdap on a coefficient buffer of matsize doubles.
 int xtre_cvar(double *coef);
 
 // The likelihood engine behind _XTLLCalc (b and g of matsize doubles,
-// negH matsize x matsize); it comes with the engine and until then
-// answers as an unbuilt command does (199).
+// negH matsize x matsize).
 int xtre_lnf(double *b, double *g, double *negH);
 
 // Row and column names of the global matrix `name`: each kind whose copy

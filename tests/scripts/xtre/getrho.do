@@ -42,6 +42,4 @@ matrix colnames b = x _cons lnsig2u
 capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) poisson quad(30)
 display _rc
 matrix list b
-capture noisily _XTLLCalc y x, b(b)
-display _rc
 display c(k)
