@@ -177,3 +177,17 @@ int cmd_gllamm_ord(int arg);
 // _gllamm_lnu [in], levno() lintlv() lintprv() lprodlv() lfaclv() lfacprv()
 //     extra() lnf() prvsort() sortlst() first() what()
 int cmd_gllamm_lnu(int arg);
+
+// ---- xtre/ ----
+// _GetAdap varlist [in], shat(varname) hh(varname) ivar(varname) b(name)
+//     {logit|probit|cloglog|poisson|intreg cvar(varname)} [logF(varname)
+//     noconstant offset(varname)]
+int cmd_getadap(int arg);
+// _GetQuad [, quad(#) avar(varname) wvar(varname)]
+int cmd_getquad(int arg);
+// _GetRho varlist [in], w(varname) b(name) rho(name) ivar(varname)
+//     {logit|probit|cloglog|poisson} [logF(varname) avar(varname)
+//     wvar(varname) quad(#) noconstant ml-options]
+int cmd_getrho(int arg);
+// _XTLLCalc: one evaluation of the random-effects panel log likelihood.
+int cmd_xtllcalc(int arg);
