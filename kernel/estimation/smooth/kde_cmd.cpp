@@ -43,6 +43,7 @@ int kde_run(bool squared)
     sc->weight_setting = SYNTAX_ALLOWED;
     sc->weights_allowed = WEIGHT_FW | WEIGHT_AW | WEIGHT_IW;
     sc->options_setting = SYNTAX_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
     // 2. and 3.
     if (sc->var_count > 1) return err_report(103);

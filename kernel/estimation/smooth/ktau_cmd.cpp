@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/estimation/smooth/smooth.h"
 #include "kernel/estimation/smooth/smooth_common.h"
@@ -93,6 +94,8 @@ int cmd_ktau(int)
         disp_text_at(3, "observation numbers out of range\n");
         return 198;
     }
+    // The results replace those of the last command.
+    result_clear_all();
     ktau_sums s;
     const int rc = ktau_compute(vars, sc->first, last, &s);
     if (last < sc->first) return 0;

@@ -26,6 +26,7 @@ int cmd_lowess(int)
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
+    sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
     if (sc->var_count < 2) return err_report(102);
     if (sc->var_count > 2) return err_report(103);
