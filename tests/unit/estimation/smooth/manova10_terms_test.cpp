@@ -61,10 +61,12 @@ TEST(Manova10Terms, WalksRecordsUntilTheZeroWord)
 
 TEST(Manova10Terms, DamagedAreasEndTheWalkInsideTheUsedBytes)
 {
-    // No zero word within the used bytes: the last record's successor
-    // would be read past them.
+    // No zero word within the used bytes: both records are visited, and
+    // the word after the last one, which would lie past them, is not read.
     auto open = area_of({24, 16}, false);
-    EXPECT_EQ(walk(open, static_cast<int32_t>(open.size())), std::vector<int32_t>{0});
+    EXPECT_EQ(walk(open, static_cast<int32_t>(open.size())), (std::vector<int32_t>{0, 24}));
+    // Used bytes that end inside the second record's length word.
+    EXPECT_EQ(walk(open, 26), std::vector<int32_t>{0});
     // A length running past the used bytes.
     auto longer = area_of({24});
     int32_t big = 4000;
