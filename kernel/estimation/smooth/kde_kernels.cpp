@@ -253,21 +253,26 @@ int kde_density(const kde_request *rq, double scale, int32_t marker_var, int32_t
     try {
         points.reserve(static_cast<size_t>(N));
         // The sample of the in range, read once in observation order.
-        for (int64_t o = first; o <= last; ++o) {
-            if (smooth_value(marker_var, o) == 0.0) continue;
-            sample.x.push_back(smooth_value(rq->x_var, o));
-            if (weight_var) sample.w.push_back(smooth_value(weight_var, o));
+        std::vector<double> mark, xs, ws, at;
+        smooth_read(marker_var, first, last, &mark);
+        smooth_read(rq->x_var, first, last, &xs);
+        if (weight_var) smooth_read(weight_var, first, last, &ws);
+        for (size_t i = 0; i < mark.size(); ++i) {
+            if (mark[i] == 0.0) continue;
+            sample.x.push_back(xs[i]);
+            if (weight_var) sample.w.push_back(ws[i]);
+        }
+        // Every observation with an evaluation point gets a density,
+        // whatever the if, in and sample; the others get the missing value.
+        smooth_read(rq->at_var, 1, N, &at);
+        for (int64_t j = 1; j <= N; ++j) {
+            if (at[static_cast<size_t>(j - 1)] < SMOOTH_MISSING)
+                points.push_back(j);
+            else
+                smooth_store(rq->out_var, j, SMOOTH_MISSING);
         }
     } catch (...) {
         return err_report(909);
-    }
-    // Every observation with an evaluation point gets a density, whatever
-    // the if, in and sample; the others get the missing value.
-    for (int64_t j = 1; j <= N; ++j) {
-        if (smooth_value(rq->at_var, j) < SMOOTH_MISSING)
-            points.push_back(j);
-        else
-            smooth_store(rq->out_var, j, SMOOTH_MISSING);
     }
     const int64_t m = static_cast<int64_t>(points.size());
     if (m == 0) return 0;

@@ -44,32 +44,43 @@ int cmd_lowess(int)
     const bool weighted = opt_switch(tok, sc, "weight", 1, 1) != 0;
     const bool mean = opt_switch(tok, sc, "mean", 1, 0) == 1;
     if (int rc = opt_report_leftover(tok, sc)) return rc;
+    // The marker, x and y over the in range, read once.
+    lowess_data d;
+    std::vector<double> mark, xs, ys;
+    try {
+        smooth_read(marker, sc->first, sc->last, &mark);
+        smooth_read(xv, sc->first, sc->last, &xs);
+        smooth_read(yv, sc->first, sc->last, &ys);
+    } catch (...) {
+        return err_report(909);
+    }
     // 5. and 6. Missing outside the sample.
     const int64_t N = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
     for (int64_t j = 1; j <= N; ++j) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return interp.break_flag;
-        if (j < sc->first || j > sc->last || smooth_value(marker, j) == 0.0) smooth_store(out, j, SMOOTH_MISSING);
+        if (j < sc->first || j > sc->last || mark[static_cast<size_t>(j - sc->first)] == 0.0)
+            smooth_store(out, j, SMOOTH_MISSING);
     }
     // 7. to 9. The sample in x order, ties by observation number.
-    lowess_data d;
     try {
         std::vector<int64_t> in;
-        for (int64_t j = sc->first; j <= sc->last; ++j)
-            if (smooth_value(marker, j) != 0.0) in.push_back(j);
+        for (size_t i = 0; i < mark.size(); ++i)
+            if (mark[i] != 0.0) in.push_back(static_cast<int64_t>(i));
         const size_t n = in.size();
-        std::vector<double> xs(n);
-        for (size_t p = 0; p < n; ++p) xs[p] = smooth_value(xv, in[p]);
+        std::vector<double> cx(n);
+        for (size_t q = 0; q < n; ++q) cx[q] = xs[static_cast<size_t>(in[q])];
         std::vector<size_t> order(n);
         std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return xs[a] < xs[b]; });
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cx[a] < cx[b]; });
         d.x.resize(n);
         d.y.resize(n);
         d.obs.resize(n);
         for (size_t p = 0; p < n; ++p) {
-            d.obs[p] = in[order[p]];
-            d.x[p] = xs[order[p]];
-            d.y[p] = smooth_value(yv, d.obs[p]);
+            const size_t i = static_cast<size_t>(in[order[p]]);
+            d.obs[p] = sc->first + static_cast<int64_t>(i);
+            d.x[p] = cx[order[p]];
+            d.y[p] = ys[i];
         }
     } catch (...) {
         return err_report(909);

@@ -3,12 +3,14 @@
 // of k positions on either side, cut at the ends. The fits are independent
 // of one another, so the positions are shared among the threads in
 // contiguous blocks; each fit is one serial sum in position order and each
-// thread writes only its own positions' output cells, so the smooth is the
-// same for any thread count.
+// thread writes only its own positions' slots of the result array, so the
+// smooth is the same for any thread count.
 #include <cmath>
+#include <vector>
 
 #include "kernel/estimation/smooth/smooth.h"
 #include "kernel/estimation/smooth/smooth_common.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/winhost/win_poll.h"
@@ -32,9 +34,9 @@ inline void window(int64_t n, int64_t p, int64_t k, int64_t *lo, int64_t *hi)
 
 struct lowess_job {
     const lowess_data *d;
-    int32_t out_var;
     int64_t k;
     bool weighted, mean;
+    double *fit;               // by position
     int32_t poll_counter = 0;
 };
 
@@ -44,9 +46,8 @@ void fit_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     for (int64_t p = lo; p < hi; ++p) {
         if (piece == 0) win_poll_counter(&j->poll_counter, winpoll.pollrate[0]);
         if (interp.break_flag) return;
-        const double v = j->mean ? lowess_local_mean(j->d, p, j->k, j->weighted)
-                                 : lowess_local_line(j->d, p, j->k, j->weighted);
-        smooth_store(j->out_var, j->d->obs[static_cast<size_t>(p)], v);
+        j->fit[p] = j->mean ? lowess_local_mean(j->d, p, j->k, j->weighted)
+                            : lowess_local_line(j->d, p, j->k, j->weighted);
     }
 }
 
@@ -127,14 +128,43 @@ double lowess_local_mean(const lowess_data *d, int64_t p, int64_t k, bool weight
 int lowess_smooth(const lowess_data *d, int32_t out_var, int64_t k, bool weighted, bool mean)
 {
     const int64_t n = static_cast<int64_t>(d->x.size());
-    lowess_job job{d, out_var, k, weighted, mean};
+    if (n == 0) return 0;
+    // The fits go to a plain array by position first and then into the
+    // variable in observation order, so that the stores walk the data
+    // once instead of jumping about in x order. A position not reached
+    // before a Break keeps the value the variable had.
+    int64_t lo_obs = d->obs[0], hi_obs = d->obs[0];
+    for (int64_t o : d->obs) {
+        lo_obs = o < lo_obs ? o : lo_obs;
+        hi_obs = o > hi_obs ? o : hi_obs;
+    }
+    std::vector<double> fit, by_obs;
+    std::vector<uint8_t> done;
+    try {
+        fit.assign(static_cast<size_t>(n), 0.0);
+        by_obs.assign(static_cast<size_t>(hi_obs - lo_obs + 1), 0.0);
+        done.assign(by_obs.size(), 0);
+    } catch (...) {
+        return err_report(909);
+    }
+    lowess_job job{d, k, weighted, mean, fit.data()};
     int64_t chunk = n;
     bool parallel = false;
-    if (n > 0 && par_processors() != 1) par_partition(n, par_thresholds.MIN_LOWESS, &chunk, &parallel);
+    if (par_processors() != 1) par_partition(n, par_thresholds.MIN_LOWESS, &chunk, &parallel);
     const int32_t T = parallel && par.threads > 1 ? par.threads : 1;
     if (T == 1) chunk = n;
     par_for_chunks(n, chunk, T, fit_piece, &job);
     par.threads = par_processors();
+    const bool stopped = interp.break_flag != 0;
+    if (!stopped) {
+        for (int64_t p = 0; p < n; ++p) {
+            const size_t at = static_cast<size_t>(d->obs[static_cast<size_t>(p)] - lo_obs);
+            by_obs[at] = fit[static_cast<size_t>(p)];
+            done[at] = 1;
+        }
+        for (size_t i = 0; i < by_obs.size(); ++i)
+            if (done[i]) smooth_store(out_var, lo_obs + static_cast<int64_t>(i), by_obs[i]);
+    }
     win_poll(winpoll.pollrate[0]);
     return interp.break_flag;
 }

@@ -10,16 +10,10 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 
-double smooth_value(int v, int64_t obs)
+void smooth_read(int v, int64_t first, int64_t last, std::vector<double> *out)
 {
-    const dsa_store *s = dsa_sys.cur;
-    return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(obs)));
-}
-
-void smooth_store(int v, int64_t obs, double x)
-{
-    dsa_store *s = dsa_sys.cur;
-    dsa_put_number(s, v, static_cast<uint64_t>(obs), s->typ[v - 1], x);
+    out->assign(last >= first ? static_cast<size_t>(last - first + 1) : 0, 0.0);
+    if (last >= first) dsa_read_numbers(dsa_sys.cur, v, first, last, out->data());
 }
 
 int smooth_require_numeric(int v)

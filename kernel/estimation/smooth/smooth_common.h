@@ -3,14 +3,35 @@
 // varlist entry and the by-group treatment of an empty sample.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 
 constexpr double SMOOTH_MISSING = 0x1p1023;   // "."; .a to .z lie above it
 
 // The value of numeric variable v (1-based) at observation obs (1-based).
-double smooth_value(int v, int64_t obs);
+inline double smooth_value(int v, int64_t obs)
+{
+    const dsa_store *s = dsa_sys.cur;
+    return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(obs)));
+}
 // Stores x into variable v at observation obs with its storage type's
 // conversion.
-void smooth_store(int v, int64_t obs, double x);
+inline void smooth_store(int v, int64_t obs, double x)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type t = s->typ[v - 1];
+    if (t == ST_DOUBLE)
+        dsa_put_double(s, v, static_cast<uint64_t>(obs), x);
+    else
+        dsa_put_number(s, v, static_cast<uint64_t>(obs), t, x);
+}
+// The values of variable v at observations first..last (none when last is
+// below first), read along the data's segments.
+void smooth_read(int v, int64_t first, int64_t last, std::vector<double> *out);
 // 0 when v is numeric; else "'name' found where numeric variable
 // expected" and 7.
 int smooth_require_numeric(int v);
