@@ -191,3 +191,21 @@ int cmd_getquad(int arg);
 int cmd_getrho(int arg);
 // _XTLLCalc: one evaluation of the random-effects panel log likelihood.
 int cmd_xtllcalc(int arg);
+
+// ---- smooth/ ----
+// _KDE varname [if] [in] [weight], at(varname) kde(varname) width(#) [kernel]
+int cmd_kde(int arg);
+// _KDE2: the same with the squared kernel.
+int cmd_kde2(int arg);
+// _LOWESS yvar xvar [if] [in], lowess(varname) bwidth(#) [noweight mean]
+int cmd_lowess(int arg);
+// _kalman1 predvar msevar llvar : yvar F M2 Q b H Xi M7 R P [if] [in]
+//     [, stateonly p0 primeiter(#)]
+int cmd_kalman1(int arg);
+// _ktau x y tx ty [in] [, N(#)]
+int cmd_ktau(int arg);
+
+// ---- vce/ ----
+// _huber [s h] [weight] [if] [in] [, level(#) eform(string) group(varname)
+//     depname(name)]; without a varlist the redisplay.
+int cmd_huber(int arg);
