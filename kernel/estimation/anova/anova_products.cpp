@@ -19,10 +19,15 @@ struct product_job {
     int32_t n;
 };
 
-// Rows lo..hi-1 of the product. Four rows share each pass over a row of B;
-// every entry still receives its products in increasing l, one rounding per
-// product and per sum. Only the piece on the interpreter's thread (piece 0)
-// polls for Break; every piece stops at a row boundary once it is set.
+// Rows lo..hi-1 of the product. Every entry (i, k) receives its products
+// A[i][l] B[l][k] in increasing l, one rounding per product and per sum;
+// the loops only choose which entries are worked on together: four rows
+// share each block of columns of four rows of B, so that B is read from
+// cache rather than memory. Only the piece on the interpreter's thread
+// (piece 0) polls for Break; every piece stops at a row boundary once it
+// is set.
+constexpr int32_t COL_BLOCK = 512;
+
 void product_rows(const product_job &j, int64_t lo, int64_t hi, bool poller)
 {
     const int32_t n = j.n;
@@ -30,30 +35,36 @@ void product_rows(const product_job &j, int64_t lo, int64_t hi, bool poller)
         if (poller) win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return;
         const int64_t rows = hi - i0 < 4 ? hi - i0 : 4;
-        double *p[4];
-        const double *a[4];
         for (int64_t r = 0; r < rows; ++r) {
-            p[r] = j.P + (i0 + r) * j.stride;
-            a[r] = j.A + (i0 + r) * j.a_cols;
-            for (int32_t k = 0; k < n; ++k) p[r][k] = 0.0;
+            double *p = j.P + (i0 + r) * j.stride;
+            for (int32_t k = 0; k < n; ++k) p[k] = 0.0;
         }
-        for (int32_t l = 0; l < n; ++l) {
-            const double *b = j.B + (int64_t)l * j.b_cols;
-            if (rows == 4) {
-                const double a0 = a[0][l], a1 = a[1][l], a2 = a[2][l], a3 = a[3][l];
-                double *p0 = p[0], *p1 = p[1], *p2 = p[2], *p3 = p[3];
-                for (int32_t k = 0; k < n; ++k) {
-                    const double bk = b[k];
-                    p0[k] = p0[k] + a0 * bk;
-                    p1[k] = p1[k] + a1 * bk;
-                    p2[k] = p2[k] + a2 * bk;
-                    p3[k] = p3[k] + a3 * bk;
-                }
-            } else {
+        for (int32_t kb = 0; kb < n; kb += COL_BLOCK) {
+            const int32_t ke = n - kb < COL_BLOCK ? n : kb + COL_BLOCK;
+            int32_t l = 0;
+            for (; l + 4 <= n; l += 4) {
+                const double *b0 = j.B + (int64_t)l * j.b_cols, *b1 = b0 + j.b_cols, *b2 = b1 + j.b_cols,
+                             *b3 = b2 + j.b_cols;
                 for (int64_t r = 0; r < rows; ++r) {
-                    const double ar = a[r][l];
-                    double *pr = p[r];
-                    for (int32_t k = 0; k < n; ++k) pr[k] = pr[k] + ar * b[k];
+                    const double *a = j.A + (i0 + r) * j.a_cols + l;
+                    const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+                    double *p = j.P + (i0 + r) * j.stride;
+                    for (int32_t k = kb; k < ke; ++k) {
+                        double v = p[k];
+                        v = v + a0 * b0[k];
+                        v = v + a1 * b1[k];
+                        v = v + a2 * b2[k];
+                        v = v + a3 * b3[k];
+                        p[k] = v;
+                    }
+                }
+            }
+            for (; l < n; ++l) {
+                const double *b = j.B + (int64_t)l * j.b_cols;
+                for (int64_t r = 0; r < rows; ++r) {
+                    const double a = j.A[(i0 + r) * j.a_cols + l];
+                    double *p = j.P + (i0 + r) * j.stride;
+                    for (int32_t k = kb; k < ke; ++k) p[k] = p[k] + a * b[k];
                 }
             }
         }
