@@ -87,16 +87,16 @@ int main()
         if (blas > 0) print_ratio(what, prod, blas, "dgemm, 1 processor");
         std::printf("  speed-up on %d processors %.2f, snapping %.4f s\n", T, product1 / prod, snap);
     }
-    // The whole road.
+    // The whole road, once at each processor count (the regression's own
+    // passes over the data take most of it).
     for (int T : {1, 8}) {
         set_processors(T);
-        const double reg = best_of("_regress y i.a i.b i.a#i.b, AnovaExtras notable", s, k0);
-        double build = 1e30;
-        for (int r = 0; r < 3; ++r) {
-            timed("_regress y i.a i.b i.a#i.b, AnovaExtras notable");
-            build = std::min(build, timed("_reg_to_anova, buildit"));
-        }
+        const double reg = timed("_regress y i.a i.b i.a#i.b, AnovaExtras notable");
+        const double build = timed("_reg_to_anova, buildit");
         std::printf("processors %d: _regress %.3f s, _reg_to_anova buildit %.3f s\n", T, reg, build);
+        dsa_drop_vars_after(s, k0, 0);
+        dsa_mirror_load(s);
+        interp.committed_vars = (int32_t)s->K;
     }
     set_processors(1);
     return 0;

@@ -11,6 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/winhost/win_poll.h"
@@ -58,6 +59,86 @@ struct est_class {
     est_class() : saved(matst.matrix_class) { matst.matrix_class = MAT_CLASS_EST; }
     ~est_class() { matst.matrix_class = saved; }
 };
+
+
+// Dot products of x with rows r[0..n-1] (n at most 4) over k entries,
+// each summed left to right from 0.0; the four run side by side, which
+// changes no sum.
+void dots(const double *x, const double *const *r, int n, int32_t k, double *out)
+{
+    if (n == 4) {
+        double v0 = 0.0, v1 = 0.0, v2 = 0.0, v3 = 0.0;
+        const double *r0 = r[0], *r1 = r[1], *r2 = r[2], *r3 = r[3];
+        for (int32_t c = 0; c < k; ++c) {
+            const double xc = x[c];
+            v0 += r0[c] * xc;
+            v1 += r1[c] * xc;
+            v2 += r2[c] * xc;
+            v3 += r3[c] * xc;
+        }
+        out[0] = v0;
+        out[1] = v1;
+        out[2] = v2;
+        out[3] = v3;
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        double v = 0.0;
+        for (int32_t c = 0; c < k; ++c) v += r[i][c] * x[c];
+        out[i] = v;
+    }
+}
+
+// out[j] = row_j . x for rows first..last-1 of a row-major array of row
+// length k.
+void dot_rows(const double *rows, int32_t first, int32_t last, int32_t k, const double *x, double *out)
+{
+    for (int32_t j = first; j < last; j += 4) {
+        const int n = last - j < 4 ? last - j : 4;
+        const double *r[4];
+        for (int i = 0; i < n; ++i) r[i] = rows + (size_t)(j + i) * k;
+        dots(x, r, n, k, out + (j - first));
+    }
+}
+
+// Runs body(lo, hi) over rows 0..n-1: on several threads when the
+// partitioner approves (triangular work takes two pieces per thread), else
+// serially. Each row is computed by one piece with the same sums in the
+// same order, so the result does not depend on the thread count. Only the
+// piece on the interpreter's thread polls for Break; the others stop at a
+// row boundary once it is set.
+template <class F>
+int rows_par(int32_t n, int64_t min_chunk, bool triangular, F body)
+{
+    if (n <= 0) return interp.break_flag ? 1 : 0;
+    int32_t chunk = n;
+    bool parallel = false;
+    if (par_processors() > 1) {
+        if (triangular) par_partition_min(n, (int32_t)min_chunk, &chunk, &parallel);
+        else par_partition32(n, (int32_t)min_chunk, &chunk, &parallel);
+    }
+    struct job {
+        F *f;
+    } j{&body};
+    if (parallel && par.threads > 1) {
+        par_for_chunks(n, chunk, par.threads,
+                       [](int64_t lo, int64_t hi, int32_t piece, void *d) {
+                           job *jj = static_cast<job *>(d);
+                           (*jj->f)((int32_t)lo, (int32_t)hi, piece == 0);
+                       },
+                       &j);
+    } else {
+        body(0, n, true);
+    }
+    return interp.break_flag ? 1 : 0;
+}
+
+// Whether a row loop stops: the poller polls, every piece reads the flag.
+bool row_stop(bool poller)
+{
+    if (poller) win_poll(winpoll.pollrate[1]);
+    return interp.break_flag != 0;
+}
 
 }  // namespace
 
@@ -245,40 +326,62 @@ int anova_term_test_matrices(const anova_model *m, const anova_terms *s, int32_t
             return err_report(909);
         for (int32_t a = 0; a < h; ++a)
             std::memcpy(&Hc[(size_t)a * k], work + (int64_t)cont[(size_t)a] * ms, (size_t)k * sizeof(double));
-        for (int32_t a = 0; a < h; ++a) {
-            if (poll_break()) return 1;
-            for (int32_t b = a; b < h; ++b) {
-                double v = 0.0;
-                for (int32_t c = 0; c < k; ++c) v += Hc[(size_t)a * k + c] * Hc[(size_t)b * k + c];
-                C[(size_t)a * h + b] = C[(size_t)b * h + a] = v;
-            }
-        }
+        const int64_t min_h = par_thresholds.MIN_ANOHYPO;
+        // 6. C = Hc Hc' (upper triangle by rows, mirrored).
+        if (rows_par(h, min_h, true, [&](int32_t lo, int32_t hi, bool poller) {
+                for (int32_t a = lo; a < hi; ++a) {
+                    if (row_stop(poller)) return;
+                    // C(a, b) = sum over c of Hc(a, c) Hc(b, c); the product
+                    // is commutative, so this is the dot product either way.
+                    dot_rows(Hc.data(), a, h, k, &Hc[(size_t)a * k], &C[(size_t)a * h + a]);
+                }
+            }))
+            return 1;
+        for (int32_t a = 0; a < h; ++a)
+            for (int32_t b = a + 1; b < h; ++b) C[(size_t)b * h + a] = C[(size_t)a * h + b];
+        // 7. Its generalized inverse; the sweep's failures are the result.
         if (int rc = mat_invsym_sweep_stride(C.data(), h, 0, h - 1, nullptr, -1)) return rc;
-        for (int32_t a = 0; a < h; ++a) {
-            if (poll_break()) return 1;
-            for (int32_t c = 0; c < k; ++c) {
-                double v = 0.0;
-                for (int32_t b = 0; b < h; ++b) v += C[(size_t)a * h + b] * Hc[(size_t)b * k + c];
-                Cc[(size_t)a * k + c] = v;
-            }
-        }
+        // 8. Cc = C- Hc, each entry summed over b in increasing order.
+        if (rows_par(h, min_h, false, [&](int32_t lo, int32_t hi, bool poller) {
+                for (int32_t a = lo; a < hi; ++a) {
+                    if (row_stop(poller)) return;
+                    double *out = &Cc[(size_t)a * k];
+                    for (int32_t c = 0; c < k; ++c) out[c] = 0.0;
+                    for (int32_t b = 0; b < h; ++b) {
+                        const double f = C[(size_t)a * h + b];
+                        const double *rb = &Hc[(size_t)b * k];
+                        for (int32_t c = 0; c < k; ++c) out[c] = out[c] + f * rb[c];
+                    }
+                }
+            }))
+            return 1;
+        std::vector<double>().swap(C);
+        // 9. Ac = Ht Hc'.
         std::vector<double> Ac;
         if (!grab(&Ac, (size_t)(q > 0 ? q : 1) * h)) return err_report(909);
-        for (int32_t i = 0; i < q; ++i)
-            for (int32_t b = 0; b < h; ++b) {
-                double v = 0.0;
-                for (int32_t c = 0; c < k; ++c) v += Ht[(size_t)i * k + c] * Hc[(size_t)b * k + c];
-                Ac[(size_t)i * h + b] = v;
-            }
-        for (int32_t i = 0; i < q; ++i) {
-            if (poll_break()) return 1;
-            double *row = work + (int64_t)i * ms;
-            for (int32_t c = 0; c < k; ++c) {
-                double v = 0.0;
-                for (int32_t b = 0; b < h; ++b) v += Ac[(size_t)i * h + b] * Cc[(size_t)b * k + c];
-                row[c] = Ht[(size_t)i * k + c] - v;
-            }
-        }
+        if (rows_par(q, min_h, false, [&](int32_t lo, int32_t hi, bool poller) {
+                for (int32_t i = lo; i < hi; ++i) {
+                    if (row_stop(poller)) return;
+                    dot_rows(Hc.data(), 0, h, k, &Ht[(size_t)i * k], &Ac[(size_t)i * h]);
+                }
+            }))
+            return 1;
+        // 10. L = Ht - Ac Cc, the products summed over b in increasing order.
+        if (rows_par(q, min_h, false, [&](int32_t lo, int32_t hi, bool poller) {
+                std::vector<double> acc((size_t)k);
+                for (int32_t i = lo; i < hi; ++i) {
+                    if (row_stop(poller)) return;
+                    std::fill(acc.begin(), acc.end(), 0.0);
+                    for (int32_t b = 0; b < h; ++b) {
+                        const double f = Ac[(size_t)i * h + b];
+                        const double *rb = &Cc[(size_t)b * k];
+                        for (int32_t c = 0; c < k; ++c) acc[(size_t)c] = acc[(size_t)c] + f * rb[c];
+                    }
+                    double *row = work + (int64_t)i * ms;
+                    for (int32_t c = 0; c < k; ++c) row[c] = Ht[(size_t)i * k + c] - acc[(size_t)c];
+                }
+            }))
+            return 1;
     } else {
         for (int32_t i = 0; i < q; ++i) std::memcpy(work + (int64_t)i * ms, &Ht[(size_t)i * k], (size_t)k * sizeof(double));
     }
@@ -315,22 +418,18 @@ int anova_ss_table(double mse, double *ss, double *F, int32_t *df)
         b[(size_t)i] = mat_el(&hb, 0, i);
         for (int32_t c = 0; c < k; ++c) V[(size_t)i * k + c] = mat_el(&hV, i, c);
     }
-    std::vector<double> u((size_t)k);
-    for (int32_t j = 0; j < q; ++j) {
-        const double *Lj = &L[(size_t)j * k];
-        for (int32_t r = 0; r < k; ++r) {
-            double v = 0.0;
-            const double *Vr = &V[(size_t)r * k];
-            for (int32_t l = 0; l < k; ++l) v += Vr[l] * Lj[l];
-            u[(size_t)r] = v;
+    // Z = L V L': row j from u = V L_j' in a buffer of the piece's own.
+    const int zrc = rows_par(q, par_thresholds.MIN_ANOTAB, false, [&](int32_t lo, int32_t hi, bool) {
+        std::vector<double> u((size_t)k);
+        for (int32_t j = lo; j < hi; ++j) {
+            if (interp.break_flag) return;
+            dot_rows(V.data(), 0, k, k, &L[(size_t)j * k], u.data());
+            dot_rows(L.data(), 0, j + 1, k, u.data(), &Z[(size_t)j * q]);
         }
-        for (int32_t i = 0; i <= j; ++i) {
-            double v = 0.0;
-            const double *Li = &L[(size_t)i * k];
-            for (int32_t r = 0; r < k; ++r) v += Li[r] * u[(size_t)r];
-            Z[(size_t)j * q + i] = Z[(size_t)i * q + j] = v;
-        }
-    }
+    });
+    if (zrc) return zrc;
+    for (int32_t j = 0; j < q; ++j)
+        for (int32_t i = 0; i < j; ++i) Z[(size_t)i * q + j] = Z[(size_t)j * q + i];
     for (int32_t i = 0; i < q; ++i) {
         double v = 0.0;
         for (int32_t l = 0; l < k; ++l) v += L[(size_t)i * k + l] * b[(size_t)l];
