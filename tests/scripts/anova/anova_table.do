@@ -34,6 +34,9 @@ matrix V1 = e(V)
 display (mreldif(b0, b1) == 0) (mreldif(V0, V1) == 0)
 _reg_to_anova, buildit
 display e(cmd) " " e(depvar)
+* _regress replays anova results as their regression; beta is refused.
+_regress
+_regress, beta
 * A sequential replay shows other numbers and leaves e() as posted.
 _reg_to_anova, sequential
 display e(sstype) " " e(ss_1)

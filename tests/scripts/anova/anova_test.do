@@ -45,6 +45,10 @@ _anovatest ab
 quietly _regress y i.abc i.abc#i.ab, AnovaExtras
 quietly _reg_to_anova, buildit
 _anovatest abc#a
+* Variables of the model in a term that is not.
+quietly _regress y i.a i.b, AnovaExtras
+quietly _reg_to_anova, buildit
+_anovatest a#b
 * Without a term the coefficient test runs; _test tests coefficients.
 quietly _regress y i.a i.b, AnovaExtras
 quietly _reg_to_anova, buildit
