@@ -39,17 +39,17 @@ struct term_values {
     int64_t edf = 0;
 };
 
-// Walks the terms in order and computes each one's values; each(t, m, v)
-// receives them and returns a code that stops the walk when non-zero.
+// Walks the terms in order and computes each one's values; each(t, k,
+// link, v) receives them (k the term's number from 1) and returns a code
+// that stops the walk when non-zero.
 template <class F>
 int term_results(const anova_model *m, const reg_results &r, F each)
 {
     const double mse = r.df_r > 0 ? r.rss / (double)r.df_r : 0.0;
     double cum_ss = 0;
     int64_t cum_df = 0;
-    int32_t prev = -1;
     int idx = 0;
-    for (int32_t t = anova_term_next(m, -1); t >= 0; prev = t, t = anova_term_next(m, t), ++idx) {
+    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t), ++idx) {
         term_values v;
         const int32_t link = anova_term_errterm(m, t);
         if (m->sstype == 1) {
@@ -73,13 +73,9 @@ int term_results(const anova_model *m, const reg_results &r, F each)
             const double css = r.mss - ssh;
             v.df = cdf - cum_df;
             v.ss = css - cum_ss;
-            const int64_t before_df = cum_df;
-            const double before_ss = cum_ss;
             cum_df = cdf;
             cum_ss = css;
             v.F = v.df > 0 && mse > 0 ? v.ss / (double)v.df / mse : MISSING;
-            (void)before_df;
-            (void)before_ss;
         }
         if (link >= 0) {
             const int32_t e = anova_term_at(m, link);
@@ -99,7 +95,6 @@ int term_results(const anova_model *m, const reg_results &r, F each)
         } else if (link == -2) {
             v.F = MISSING;
         }
-        (void)prev;
         if (int rc = each(t, idx + 1, link, v)) return rc;
     }
     return 0;
