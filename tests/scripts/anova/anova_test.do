@@ -54,6 +54,10 @@ quietly _regress y i.a i.b, AnovaExtras
 quietly _reg_to_anova, buildit
 _anovatest
 _test 2.a
+* An equation of coefficients is tested as such; the constraint display
+* names the columns by the model's design.
+_anovatest 2.a = 0
+_anovatest _b[2.a] = _b[3.b]
 _anovatest 2.a
 * A residual with no degrees of freedom: F missing, both rows shown.
 quietly _regress y i.a i.b i.a#i.b if inlist(_n, 1, 3, 5, 8, 11, 12), AnovaExtras
