@@ -34,6 +34,16 @@ matrix V1 = e(V)
 display (mreldif(b0, b1) == 0) (mreldif(V0, V1) == 0)
 _reg_to_anova, buildit
 display e(cmd) " " e(depvar)
+* Only the storage of "VCE" changes: predictions and their standard errors
+* are those of the regression.
+quietly _regress y i.a i.b i.a#i.b, AnovaExtras
+quietly _predict double p0
+quietly _predict double s0, stdp
+quietly _reg_to_anova, buildit
+quietly _predict double p1
+quietly _predict double s1, stdp
+display reldif(p0[5], p1[5]) " " reldif(s0[5], s1[5]) " " e(cmd)
+drop p0 p1 s0 s1
 * _regress replays anova results as their regression; beta is refused.
 _regress
 _regress, beta
