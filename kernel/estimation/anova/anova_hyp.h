@@ -15,9 +15,9 @@ struct anova_model;
 struct anova_terms;
 
 // Fills the sorted groups and the distinct (position, kind) pairs of a
-// specification from its groups.
+// term set from its groups.
 void anova_term_spec_prepare(anova_terms *s);
-// Makes the specification hold the one term at offset t. The Break flag.
+// Makes the term set hold the one term at offset t. The Break flag.
 int anova_term_load(const anova_model *m, int32_t t, anova_terms *s);
 // 1 the term is one of the groups, 2 it contains all of them (its extra
 // variables all factors), 0 neither; minus a code on failure.
@@ -33,7 +33,7 @@ int anova_unique_vars_flags(int32_t *v, int n, uint8_t *f);
 // stride) is exactly zero over its k entries.
 void anova_drop_zero_rows(const double *W, int64_t stride, int32_t *cols, int32_t *n, int32_t k);
 
-// Builds "L" for the specification: out_n and cols receive the tested
+// Builds "L" for the term set: out_n and cols receive the tested
 // columns that survived (capacity matsize), work (matsize x matsize) the
 // rows of L. 0, 908, 909, 950 or the Break code; no "L" is left on failure.
 int anova_term_test_matrices(const anova_model *m, const anova_terms *s, int32_t *out_n, int32_t *cols, double *work);

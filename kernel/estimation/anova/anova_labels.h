@@ -1,5 +1,5 @@
 // Names of anova terms and design columns: a term's name over up to four
-// label lines (the ANOVA table and the term tests), a specification's name,
+// label lines (the ANOVA table and the term tests), a term set's name,
 // a design column's label lines (term name and cell levels, for the
 // symbolic display) and its stripe name (2.a#1.b, for the constraint
 // display). Variable names come from the model's stripe "vns", or are the
@@ -17,7 +17,7 @@ struct ms_stripe;
 std::string anova_var_name(const ms_stripe *vns, int32_t i);
 // The term's name over four lines of at most `width` display columns.
 void anova_term_name_lines(const anova_model *m, int32_t t, const ms_stripe *vns, int width, std::string lines[4]);
-// The specification's name over four lines of at most 24 columns, a fifth
+// The term set's name over four lines of at most 24 columns, a fifth
 // line replaced by "etc."; the longest line's display width.
 int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::string lines[4]);
 // Label width of the ANOVA table: 1 + the widest label line, at least 11.

@@ -11,7 +11,7 @@ struct anova_model;
 struct anova_terms;
 struct ms_stripe;
 
-// Parses the rest of the command line into the specification of the tested
+// Parses the rest of the command line into the term set of the tested
 // terms and of the error term; flags[0]: symbolic, flags[1]: no term given.
 int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *spec, anova_terms *err);
 // The test of the terms; cols has matsize entries.
