@@ -163,6 +163,10 @@ int cmd_robust(int arg);
 // _svy
 int cmd_svy(int arg);
 
+// ---- anova/ ----
+// _reg_to_anova [, buildit partial sequential noconstant]
+int cmd_reg_to_anova(int arg);
+
 // ---- wald/ ----
 // mode 0 _test, 1 _anovatest.
 int cmd_test(int mode);

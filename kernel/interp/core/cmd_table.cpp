@@ -80,7 +80,7 @@ const cmd_entry table[] = {
     {"_recast", 7, GATE_NONE, EXTRA_NONE, cmd_recast, 0, nullptr},
     {"_regress", 8, GATE_NONE, EXTRA_NONE, cmd_regress, 0, nullptr},
     {"_renamefile", 11, GATE_NONE, EXTRA_NONE, cmd_renamefile, 0, nullptr},
-    {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_reg_to_anova", 13, GATE_NONE, EXTRA_NONE, cmd_reg_to_anova, 0, nullptr},
     {"_rename", 7, GATE_NONE, EXTRA_NONE, cmd_rename, 0, nullptr},
     {"_return", 4, GATE_NONE, EXTRA_NONE, cmd_return_hold, 0, nullptr},
     {"_ROBUST", 7, GATE_NONE, EXTRA_NONE, cmd_robust, 0, nullptr},
