@@ -95,6 +95,7 @@ struct kvc_lex_control {
     kvc_line_reader reader = nullptr;
     int failed = 0;             // first failure code of the compilation (0 none)
     int input_failed = 0;       // the failure ended input (the driver's path): 3000 or 612
+    bool block_ended = false;   // the rest of a line read ahead was the block's end
 };
 extern kvc_lex_control kvc_ctl;
 
