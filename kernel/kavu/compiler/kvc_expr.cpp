@@ -882,8 +882,7 @@ void gather(int terminator)
         int c = kvc_lex.code;
         if (c == KT_EOL) {
             const int prev = kvc_ex.toks.empty() ? KT_EOL : kvc_ex.toks.back().code;
-            if (depth == 0 && terminator == KT_EOL && !wants_more(prev)) return;
-            if (!kvc_ctl.continuation && !kvc_ex.toks.empty() && depth == 0 && terminator == KT_EOL) return;
+            if (depth <= 0 && terminator == KT_EOL && !wants_more(prev)) return;
             kvc_need_line();
             if (failed()) return;
             continue;
