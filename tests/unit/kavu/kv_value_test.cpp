@@ -64,8 +64,8 @@ class KvValue : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kv_vm = KavuVM();
         ASSERT_TRUE(kv_stack_init());
+        kv_vm.depth = 0;
         kv_stmt_level = 0;
         kv_flush_pools();
         used_ = in_use_values();
