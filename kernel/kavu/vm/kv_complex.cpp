@@ -135,3 +135,156 @@ void kv_complex_pow(double a, double b, double c, double d, double *re, double *
     if (not_finite(pr) || not_finite(pi)) return missing(re, im);
     kv_complex_exp(pr, pi, re, im);
 }
+
+namespace {
+
+// sin or cos of a + bi through exponentials.
+void sincos(double a, double b, bool sine, double *re, double *im)
+{
+    if (miss(a) || miss(b)) return missing(re, im);
+    if (b == 0) {
+        if (std::fabs(a) > 1e18) return missing(re, im);
+        *re = sine ? std::sin(a) : std::cos(a);
+        *im = 0;
+        return;
+    }
+    double ur, ui, vr, vi;
+    kv_complex_exp(-b, a, &ur, &ui);
+    kv_complex_exp(b, -a, &vr, &vi);
+    if (miss(ur) || miss(vr)) return missing(re, im);
+    if (sine)
+        kv_complex_div(ur - vr, ui - vi, 0, 2, re, im);
+    else
+        kv_complex_div(ur + vr, ui + vi, 2, 0, re, im);
+}
+
+bool any_missing(double a, double b, double c, double d) { return miss(a) || miss(b) || miss(c) || miss(d); }
+
+}  // namespace
+
+void kv_complex_sin(double a, double b, double *re, double *im) { sincos(a, b, true, re, im); }
+void kv_complex_cos(double a, double b, double *re, double *im) { sincos(a, b, false, re, im); }
+
+void kv_complex_tan(double a, double b, double *re, double *im)
+{
+    if (miss(a) || miss(b)) return missing(re, im);
+    if (b == 0) {
+        const double t = bif_tan(a);
+        if (miss(t)) return missing(re, im);
+        *re = t;
+        *im = 0;
+        return;
+    }
+    if (not_finite(-2 * b) || not_finite(2 * a)) return missing(re, im);
+    double tr, ti;
+    kv_complex_exp(-2 * b, 2 * a, &tr, &ti);
+    if (miss(tr)) return missing(re, im);
+    double qr, qi;
+    kv_complex_div(tr - 1, ti, tr + 1, ti, &qr, &qi);
+    if (miss(qr)) return missing(re, im);
+    *re = qi;
+    *im = -qr;
+}
+
+namespace {
+
+void hyperbolic(double a, double b, bool sine, double *re, double *im)
+{
+    if (miss(a) || miss(b) || std::fabs(b) > 1e18) return missing(re, im);
+    const double sh = bif_sinh(a), ch = bif_cosh(a), c = std::cos(b), s = std::sin(b);
+    if (any_missing(sh, ch, c, s)) return missing(re, im);
+    const double r = (sine ? sh : ch) * c, i = (sine ? ch : sh) * s;
+    if (not_finite(r) || not_finite(i)) return missing(re, im);
+    *re = r;
+    *im = i;
+}
+
+}  // namespace
+
+void kv_complex_sinh(double a, double b, double *re, double *im) { hyperbolic(a, b, true, re, im); }
+void kv_complex_cosh(double a, double b, double *re, double *im) { hyperbolic(a, b, false, re, im); }
+
+void kv_complex_lngamma(double a, double b, double *re, double *im)
+{
+    missing(re, im);
+    if (miss(a) || miss(b)) return;
+    const double f = std::fabs(b), s = b >= 0 ? 1.0 : -1.0;
+    const double LOGPI = 1.1447298858494002, LOG2 = 0.6931471805599453, LOGSQRT2PI = 0.9189385332046728;
+    if (a < -14) {
+        if (a == std::floor(a)) return;
+        double u, v;
+        kv_complex_lngamma(1 - a, -f, &u, &v);
+        if (miss(u) || miss(v)) return;
+        if (f > 36.7) {
+            const double r = LOGPI - (M_PI * f - LOG2) - u, i = -v - (0.5 - a) * M_PI;
+            if (not_finite(r) || not_finite(i)) return;
+            *re = r;
+            *im = s * i;
+            return;
+        }
+        const double n = std::floor(a);
+        double sr, si;
+        kv_complex_sin(M_PI * (a - n), M_PI * f, &sr, &si);
+        if (miss(sr) || (sr == 0 && si == 0)) return;
+        double lr, li;
+        kv_complex_log(sr, si, &lr, &li);
+        if (miss(lr)) return;
+        const double r = LOGPI - lr - u, i = -li - v + n * M_PI;
+        if (not_finite(r) || not_finite(i)) return;
+        *re = r;
+        *im = s * i;
+        return;
+    }
+    double cre = 0, cim = 0;
+    if (a < 14) {
+        double pr = 1, pi = 0, theta = 0;
+        for (; a < 14; a += 1) {
+            if (a == 0) return;
+            double nr, ni;
+            kv_complex_mul(pr, pi, a, f, &nr, &ni);
+            if (miss(nr)) return;
+            pr = nr;
+            pi = ni;
+            theta += std::atan2(f, a);
+        }
+        const double mag = std::hypot(pr, pi);
+        if (!(mag > 0) || not_finite(mag)) return;
+        cre = -std::log(mag);
+        cim = -theta;
+    }
+    if (a > 2.556348e305) return;
+    double lr, li;
+    kv_complex_log(a, f, &lr, &li);
+    if (miss(lr)) return;
+    double wr, wi;
+    kv_complex_mul(a - 0.5, f, lr, li, &wr, &wi);
+    if (miss(wr)) return;
+    const double h = wr - a + LOGSQRT2PI + cre, A = wi - f + cim;
+    if (not_finite(h) || not_finite(A)) return;
+    if (std::hypot(a, f) > 1e8) {
+        *re = h;
+        *im = s * A;
+        return;
+    }
+    double yr, yi;
+    double zr2, zi2;
+    kv_complex_mul(a, f, a, f, &zr2, &zi2);
+    kv_complex_div(1, 0, zr2, zi2, &yr, &yi);
+    if (miss(yr)) return;
+    static const double C[6] = {0.08333333333333333, -0.002777777777777778, 0.0007936507936507937,
+                                -0.0005952380952380953, 0.0008417508417508417, -0.0019175269175269176};
+    double sr = C[5], si = 0;
+    for (int k = 4; k >= 0; --k) {
+        double tr, ti;
+        kv_complex_mul(sr, si, yr, yi, &tr, &ti);
+        sr = tr + C[k];
+        si = ti;
+    }
+    double qr, qi;
+    kv_complex_div(sr, si, a, f, &qr, &qi);
+    if (miss(qr)) return;
+    const double r = h + qr, i = A + qi;
+    if (not_finite(r) || not_finite(i)) return;
+    *re = r;
+    *im = s * i;
+}

@@ -9,3 +9,9 @@ void kv_complex_pow(double a, double b, double c, double d, double *re, double *
 void kv_complex_exp(double a, double b, double *re, double *im);
 void kv_complex_log(double a, double b, double *re, double *im);
 void kv_complex_sqrt(double a, double b, double *re, double *im);
+void kv_complex_sin(double a, double b, double *re, double *im);
+void kv_complex_cos(double a, double b, double *re, double *im);
+void kv_complex_tan(double a, double b, double *re, double *im);
+void kv_complex_sinh(double a, double b, double *re, double *im);
+void kv_complex_cosh(double a, double b, double *re, double *im);
+void kv_complex_lngamma(double a, double b, double *re, double *im);
