@@ -2,6 +2,7 @@
 #include "kernel/kavu/compiler/kvc_lexer.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
@@ -51,6 +52,17 @@ const char *const OPERATORS[] = {
     "-",  "--", ".",  "..", "\\", "::", "&",  "&&", "[",  "[|", "|",  "||", "|]",  "->",  ":",  ":=",
     ":==", ":>", ":>=", ":<", ":<=", ":!", ":!=", ":~", ":~=", ":/", ":*", ":+", ":-", ":|", ":&", ":^",
 };
+
+// The word table by text: the code of each text's first row.
+const std::unordered_map<std::string, int> &word_map()
+{
+    static const std::unordered_map<std::string, int> map = [] {
+        std::unordered_map<std::string, int> m;
+        for (const word_row &w : WORDS) m.emplace(w.text, w.code);
+        return m;
+    }();
+    return map;
+}
 
 bool is_operator_text(const std::string &t)
 {
@@ -146,12 +158,8 @@ int classify()
     std::string &t = kvc_lex.text;
     if (t.empty()) return KT_EOL;
     if (t[0] == '"') return KT_STRING;
-    for (const word_row &w : WORDS) {
-        if (t == w.text) {
-            if (w.code == KW_THIS && kvc_ctl.member_fn) break;
-            return w.code;
-        }
-    }
+    const auto found = word_map().find(t);
+    if (found != word_map().end() && !(found->second == KW_THIS && kvc_ctl.member_fn)) return found->second;
     if (is_name_text(t)) return KT_NAME;
     if (t.size() == 1 && t[0] != '.' && !(t[0] >= '0' && t[0] <= '9')) return static_cast<unsigned char>(t[0]);
     double x;
@@ -214,9 +222,8 @@ void kvc_input_fail(int code)
 
 int kvc_word_code(const char *text)
 {
-    for (const word_row &w : WORDS)
-        if (std::strcmp(text, w.text) == 0) return w.code;
-    return 0;
+    const auto found = word_map().find(text);
+    return found == word_map().end() ? 0 : found->second;
 }
 
 void kvc_lex_reset(const std::string &line)
