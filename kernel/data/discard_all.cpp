@@ -6,7 +6,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/results/est_hold.h"
-#include "kernel/estimation/results/est_neighbours.h"
+#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"

@@ -16,7 +16,7 @@
 #include "kernel/data/store/label_bytes.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/textin/textin_common.h"
-#include "kernel/estimation/results/est_neighbours.h"
+#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"

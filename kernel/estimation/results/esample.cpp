@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/estimation/results/est_neighbours.h"
+#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/vars/var_order_cmds.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/est_neighbours.h"
+#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/stored_results.h"

@@ -10,6 +10,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/names.h"
@@ -70,9 +71,9 @@ void processors_report(int current)
 // library; this host has neither.
 bool direct2d_available() { return false; }
 
-// Kavu, the compiled language: this kernel has no Kavu run time, so it is
-// never running and holds no objects.
-bool kavu_running() { return false; }
+// Kavu, the compiled language: running while a Kavu statement runs (a
+// statement can run commands). Its objects are not counted here yet.
+bool kavu_running() { return kv_stmt_level != 0; }
 bool kavu_has_objects() { return false; }
 
 }  // namespace
