@@ -1,6 +1,7 @@
 // The kavu command and the statement driver: see the header.
 #include "kernel/kavu/compiler/kavu_cmd.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -222,9 +223,13 @@ int kavu_prep_command(const std::string &text, bool skip_first_word, bool skip_o
     } else if (std::strcmp(found->word, "korva") == 0) {
         const size_t a = args.find_first_not_of(" \t");
         if (a == std::string::npos) return 0;
-        const size_t b = args.find_first_of(" \t", a);
+        // The command word runs to the first character that cannot be part
+        // of a name (kavu: is the word kavu and the argument text ":").
+        size_t b = a;
+        while (b < args.size() && (std::isalnum(static_cast<unsigned char>(args[b])) || args[b] == '_')) ++b;
+        if (b == a) b = args.find_first_of(" \t", a);
         const std::string cmd = args.substr(a, b == std::string::npos ? std::string::npos : b - a);
-        rc = run_command(cmd.c_str(), b == std::string::npos ? "" : args.substr(b + 1));
+        rc = run_command(cmd.c_str(), b == std::string::npos ? "" : args.substr(b));
     } else {
         rc = run_command(found->runs, args);
     }

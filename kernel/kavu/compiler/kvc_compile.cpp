@@ -33,6 +33,7 @@ void jump_to_tag(int32_t op, int tag)
 // The end of a statement that must stand alone: end of line or ';'.
 void end_alone()
 {
+    if (kvc_lex.code == '}' && kvc_ex.block_depth > 0) return;
     if (!kvc_expect(KT_EOL)) return;
     if (kvc_lex.code == ';') kvc_advance();
 }

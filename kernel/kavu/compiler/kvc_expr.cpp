@@ -716,11 +716,8 @@ void compile_assign(int a, int b)
     const int eq = find_operator(a, b, '=');
     if (eq >= 0) {
         compile_assign(eq + 1, b);
-        b = eq;
-        while (parenthesised(a, b)) {
-            ++a;
-            --b;
-        }
+        compile_assign(a, eq);
+        return;
     }
     if (a >= b) {
         kvc_fail("invalid lval");

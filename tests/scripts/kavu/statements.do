@@ -32,3 +32,8 @@ kavu
 1 + (1, 2)
 "still in Kavu mode"
 end
+kavu: while (1) { break }
+kavu: a = b = c = 4
+kavu: a + b + c
+kavu: kavu korva kavu: 1 + 1
+kavu: x = 1 /* a comment inside */ + 2; x

@@ -192,6 +192,15 @@ TEST_F(KvRun, OperatorsAgreeAcrossThreadCounts)
     EXPECT_EQ(results[0][2 * n + 11], MATH_MISSING);  // division by 0
 }
 
+TEST_F(KvRun, ColonOperatorsWithAComplexOperandGiveComplex)
+{
+    ASSERT_EQ(run("z = (1, 2) :+ 0i").rc, 0);
+    EXPECT_EQ(kv_find_global("z")->eltype, KV_COMPLEX);
+    EXPECT_EQ(run("z = (1, 2) + 0i").rc, 3200);
+    ASSERT_EQ(run("z = (1, 2) :* 1").rc, 0);
+    EXPECT_EQ(kv_find_global("z")->eltype, KV_REAL);
+}
+
 TEST_F(KvRun, AssigningAGlobalCopiesIt)
 {
     ASSERT_EQ(run("x = (1, 2, 3)").rc, 0);
