@@ -66,15 +66,25 @@ const std::unordered_map<std::string, int> &word_map()
 
 bool is_operator_text(const std::string &t)
 {
-    for (const char *op : OPERATORS)
-        if (t == op) return true;
-    return false;
+    static const std::unordered_map<std::string, int> ops = [] {
+        std::unordered_map<std::string, int> m;
+        for (const char *op : OPERATORS) m.emplace(op, 1);
+        return m;
+    }();
+    return t.size() <= 3 && ops.count(t) != 0;
 }
 
-bool is_delimiter(char c)
-{
-    return c == ' ' || c == '\t' || std::strchr("\"'`@\\~:;,<>/?!|#$%^&*()-+=[]{}", c) != nullptr;
-}
+// The delimiter characters, as a table by byte.
+struct delimiter_table {
+    bool is[256] = {};
+    delimiter_table()
+    {
+        for (const char *p = " \t\"'`@\\~:;,<>/?!|#$%^&*()-+=[]{}"; *p; ++p) is[static_cast<unsigned char>(*p)] = true;
+    }
+};
+const delimiter_table DELIMITERS;
+
+bool is_delimiter(char c) { return DELIMITERS.is[static_cast<unsigned char>(c)]; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
