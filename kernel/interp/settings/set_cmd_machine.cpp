@@ -10,7 +10,6 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/names.h"
@@ -19,6 +18,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_memory.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 
