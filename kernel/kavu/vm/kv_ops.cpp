@@ -589,17 +589,29 @@ void set_result(bool t, KavuValue *L, KavuValue *R, bool reuse)
 
 }  // namespace
 
-void kv_pop2_keep(KavuValue *result)
+KavuValue *kv_pop2_keep(KavuValue *result)
 {
     KavuValue *l = below(), *r = top();
     ++result->refcount;
     *kv_vm.top-- = nullptr;
     *kv_vm.top = result;
+    // Whether a released operand survives is known before it is released:
+    // it does when a reference other than its stack slot remains.
+    KavuValue *alive = nullptr;
+    if (l != result && l != r && l->refcount > 1) alive = l;
+    if (r != result && r != l && r->refcount > 1 && !alive) alive = r;
     kv_release(l);
     kv_release(r);
+    return alive;
 }
 
-void kv_pop2_push(KavuValue *result) { kv_pop2_keep(result); }
+KavuValue *kv_pop2_push(KavuValue *result)
+{
+    KavuValue *l = below();
+    const bool l_alive = l != result && l->refcount > 1 + (top() == l ? 1 : 0);
+    kv_pop2_keep(result);
+    return l_alive ? l : nullptr;
+}
 
 void kv_op_add() { addsub(true); }
 void kv_op_sub() { addsub(false); }

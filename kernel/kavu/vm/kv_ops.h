@@ -21,7 +21,9 @@ bool kv_values_equal(KavuValue *l, KavuValue *r);
 void kv_op_display();
 
 // Releases the top two values except the one that is the result, and
-// leaves the result on top (one reference).
-void kv_pop2_keep(KavuValue *result);
-// Releases the top two values and pushes the result in their place.
-void kv_pop2_push(KavuValue *result);
+// leaves the result on top in their place (one reference). Returns the
+// released operand when it is still alive (held elsewhere), else null.
+KavuValue *kv_pop2_keep(KavuValue *result);
+// Releases the top two values and pushes the result in their place;
+// returns the former second value when it is still alive, else null.
+KavuValue *kv_pop2_push(KavuValue *result);

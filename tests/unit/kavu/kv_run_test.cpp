@@ -14,6 +14,7 @@
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -209,6 +210,43 @@ TEST_F(KvRun, AssigningAGlobalCopiesIt)
     ASSERT_EQ(run("y = x").rc, 0);  // a global is copied, not moved
     EXPECT_NE(kv_find_global("y")->data, kv_find_global("x")->data);
     EXPECT_EQ(kv_real(kv_find_global("x"))[2], 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The stack helpers of the operators: the result takes the place of the
+// two operands, whichever of them it is.
+TEST(KvStack, PopTwoKeepsOrPushesTheResult)
+{
+    ASSERT_TRUE(kv_stack_init());
+    KavuValue **base = kv_vm.top;
+    struct Case {
+        int which;  // 0 a new value, 1 the second operand, 2 the top
+    } cases[] = {{0}, {1}, {2}};
+    for (const Case &c : cases) {
+        KavuValue *a = kv_new_real(1), *b = kv_new_real(2);
+        ASSERT_TRUE(kv_push(a));
+        ASSERT_TRUE(kv_push(b));
+        KavuValue *result = c.which == 1 ? a : c.which == 2 ? b : kv_new_real(3);
+        const double want = *kv_real(result);
+        EXPECT_EQ(kv_pop2_keep(result), nullptr);  // both operands were temporaries
+        EXPECT_EQ(kv_vm.top, base + 1) << c.which;
+        EXPECT_EQ(*kv_vm.top, result);
+        EXPECT_EQ(result->refcount, 1);
+        EXPECT_EQ(*kv_real(*kv_vm.top), want);
+        kv_pop_release();
+    }
+    // A global operand stays alive and is handed back.
+    KavuValue *g = kv_new_named("kept", KV_REAL, 1, 1);
+    ASSERT_TRUE(kv_push(g));
+    ASSERT_TRUE(kv_push(kv_new_real(5)));
+    EXPECT_EQ(kv_pop2_push(kv_new_real(6)), g);
+    EXPECT_EQ(g->refcount, 1);
+    kv_pop_release();
+    kv_release(g);
+    EXPECT_EQ(kv_vm.top, base);
 }
 
 }  // namespace
