@@ -121,7 +121,7 @@ KavuValue *kv_new_real_raw()
     return v;
 }
 
-KavuValue *kv_new_real(double x)
+KavuValue *kv_new_real_slow(double x)
 {
     KavuValue *v = kv_new_real_raw();
     if (v) *kv_real(v) = x;

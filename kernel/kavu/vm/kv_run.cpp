@@ -501,6 +501,24 @@ void count_local(int32_t k, double delta)
     kv_real(l)[0] += delta;
 }
 
+// Both operands on top are real 1 x 1 arrays (not functions, not views).
+inline bool real_scalar_pair()
+{
+    const KavuValue *l = *(kv_vm.top - 1), *r = *kv_vm.top;
+    return l->eltype == KV_REAL && r->eltype == KV_REAL && l->view == 0 && r->view == 0 && l->rows == 1 &&
+           l->cols == 1 && r->rows == 1 && r->cols == 1 && !kv_is_function(l) && !kv_is_function(r);
+}
+
+// The result record of a scalar operation: an operand only the stack
+// holds, else a new real scalar (null after a reported failure).
+inline KavuValue *scalar_result()
+{
+    KavuValue *l = *(kv_vm.top - 1), *r = *kv_vm.top;
+    if (l->refcount == 1) return l;
+    if (r->refcount == 1) return r;
+    return kv_new_real(0);
+}
+
 void release_down_to(KavuValue **base)
 {
     while (kv_vm.top >= base) kv_pop_release();
@@ -580,6 +598,43 @@ void kv_run(KavuValue *f, int32_t n)
             }
             break;
         }
+        case 31: {
+            // Push a double constant (the commonest constant).
+            KavuValue *v = kv_new_real(code_double(*++pc));
+            if (v && !kv_push(v)) kv_free_value(v);
+            break;
+        }
+        case 32:
+        case 36:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            // Two real scalars: the short path of + - and the orderings.
+            if (real_scalar_pair()) {
+                const double a = kv_real(below())[0], b = kv_real(top())[0];
+                KavuValue *out = scalar_result();
+                if (!out) break;
+                double x;
+                switch (*pc) {
+                case 32: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
+                case 36: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
+                case 15: x = a >= b; break;
+                case 16: x = a <= b; break;
+                case 17: x = a > b; break;
+                default: x = a < b; break;
+                }
+                if (*pc == 32 || *pc == 36) {
+                    if (!std::isfinite(x)) x = MATH_MISSING;
+                } else {
+                    kv_vm.condition = x != 0;
+                }
+                kv_real(out)[0] = x;
+                kv_pop2_keep(out);
+                break;
+            }
+            TABLE.ops[*pc]();
+            break;
         default: {
             const int32_t op = *pc;
             if (op >= 0 && op < 256)

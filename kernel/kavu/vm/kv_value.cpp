@@ -119,11 +119,6 @@ void kv_block_give(void *block, uint64_t n)
     mem_free(block);
 }
 
-bool kv_is_function(const KavuValue *v)
-{
-    return nobj_record(const_cast<KavuValue *>(v))->kind == KV_KIND_FUNCTION;
-}
-
 KavuValue *kv_value_alloc(int32_t level, uint64_t bytes)
 {
     KavuValue *v;
@@ -186,12 +181,6 @@ void kv_free_by_kind(KavuValue *v)
         kv_free_function(v);
     else
         kv_free_value(v);
-}
-
-void kv_release(KavuValue *v)
-{
-    if (!v) return;
-    if (--v->refcount <= 0) kv_free_by_kind(v);
 }
 
 bool kv_value_realloc(KavuValue *v, uint64_t n)

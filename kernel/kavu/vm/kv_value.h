@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/core/nobj_store.h"
+
 constexpr int KV_KIND_VALUE = 43;     // '+'
 constexpr int KV_KIND_FUNCTION = 44;  // ','
 
@@ -71,7 +73,22 @@ void kv_free_value(KavuValue *v);
 void kv_free_function(KavuValue *v);
 void kv_free_by_kind(KavuValue *v);
 void kv_free_container(KavuValue *v);
-void kv_release(KavuValue *v);
+// Drops one reference. The commonest case, a real scalar temporary whose
+// record and block go back to the pools, is done here without a call.
+inline void kv_release(KavuValue *v)
+{
+    if (!v || --v->refcount > 0) return;
+    if (v->eltype == KV_REAL && v->view == 0 && v->bytes == 8 && !v->name && v->pool != KV_POOL_FREE &&
+        v->level >= 0 && kv_pool.headers_n < KV_HEADER_POOL_CAP && kv_pool.scalars_n < KV_SCALAR_POOL_CAP) {
+        kv_pool.scalars[kv_pool.scalars_n++] = v->data;
+        v->data = nullptr;
+        v->bytes = 0;
+        v->pool = KV_POOL_FREE;
+        kv_pool.headers[kv_pool.headers_n++] = v;
+        return;
+    }
+    kv_free_by_kind(v);
+}
 // False on success; true when no memory (data null, bytes 0).
 bool kv_value_realloc(KavuValue *v, uint64_t bytes);
 void kv_flush_pools();
@@ -85,7 +102,10 @@ KavuValue *kv_next_global(KavuValue *v);
 void kv_memory_dump();
 
 // True when v's record belongs to the function list.
-bool kv_is_function(const KavuValue *v);
+inline bool kv_is_function(const KavuValue *v)
+{
+    return nobj_record(const_cast<KavuValue *>(v))->kind == KV_KIND_FUNCTION;
+}
 
 // A data block of n bytes (0 taken as 1) with the allocation header, from
 // the scalar pool when n is 8; and its release (to the scalar pool when it

@@ -17,21 +17,3 @@ bool kv_stack_init()
     kv_vm.stack_end = kv_vm.stack + KV_STACK_SLOTS;
     return true;
 }
-
-bool kv_push(KavuValue *v)
-{
-    if (kv_vm.top + 1 >= kv_vm.stack_end) {
-        kv_vm.error_word = 3998;
-        return false;
-    }
-    *++kv_vm.top = v;
-    ++v->refcount;
-    return true;
-}
-
-void kv_pop_release()
-{
-    KavuValue *v = *kv_vm.top;
-    *kv_vm.top-- = nullptr;
-    kv_release(v);
-}

@@ -46,6 +46,27 @@ extern KavuVM kv_vm;
 bool kv_stack_init();
 // Pushes v, adding one reference; on overflow the top stays and the error
 // word becomes 3998 (false).
-bool kv_push(KavuValue *v);
+inline bool kv_push(KavuValue *v);
 // Releases the top value and lowers the top by one.
-void kv_pop_release();
+inline void kv_pop_release();
+
+// The two stack moves every instruction makes, inline for the loop.
+#include "kernel/kavu/vm/kv_value.h"
+
+inline bool kv_push(KavuValue *v)
+{
+    if (kv_vm.top + 1 >= kv_vm.stack_end) {
+        kv_vm.error_word = 3998;
+        return false;
+    }
+    *++kv_vm.top = v;
+    ++v->refcount;
+    return true;
+}
+
+inline void kv_pop_release()
+{
+    KavuValue *v = *kv_vm.top;
+    *kv_vm.top-- = nullptr;
+    kv_release(v);
+}
