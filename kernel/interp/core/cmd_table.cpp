@@ -12,6 +12,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/commands.h"
 #include "kernel/interp/commands.h"
+#include "kernel/kavu/commands.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/output/commands.h"
 #include "kernel/programs/commands.h"
@@ -260,8 +261,8 @@ const cmd_entry table[] = {
     {"jniinit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group K
     {"keep", 4, GATE_NONE, EXTRA_NONE, cmd_drop_keep, 1, nullptr},
-    {"k", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"kavu", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"k", 1, GATE_NONE, EXTRA_NONE, kavu_command, 0, nullptr},
+    {"kavu", 4, GATE_NONE, EXTRA_NONE, kavu_command, 0, nullptr},
     {"kavu_clear", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"kavu_describe", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"kavu_drop", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -411,8 +412,8 @@ const cmd_entry skip_table[] = {
     {"foreach", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"forvalues", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"if", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"k", 1, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"kavu", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"k", 1, GATE_NONE, EXTRA_NONE, kavu_command, 0, nullptr},
+    {"kavu", 4, GATE_NONE, EXTRA_NONE, kavu_command, 0, nullptr},
     {"noisily", 1, GATE_NONE, EXTRA_NONE, quietly, 0, nullptr},
     {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
     {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, varabbrev, 1, nullptr},
