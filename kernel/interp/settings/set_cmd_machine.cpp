@@ -72,7 +72,7 @@ void processors_report(int current)
 bool direct2d_available() { return false; }
 
 // Kavu, the compiled language: running while a Kavu statement runs (a
-// statement can run commands). Its objects are not counted here yet.
+// statement can run commands). This build keeps no count of its objects.
 bool kavu_running() { return kv_stmt_level != 0; }
 bool kavu_has_objects() { return false; }
 

@@ -1,8 +1,8 @@
 // The table of Kavu built-in function names: each row's dispatch id, result
 // type (element and organisation codes) and the least and greatest number
 // of arguments. Rows keep their fixed order; a name listed twice has two
-// rows. Built-ins whose own work has not been written yet answer with the
-// transmorphic matrix type and 0 to 200 arguments.
+// rows. A built-in whose work this build lacks has the transmorphic matrix
+// type and 0 to 200 arguments.
 #include "kernel/kavu/compiler/kvc_builtins.h"
 
 const KavuBuiltinEntry kvc_builtin_table[] = {

@@ -1,5 +1,5 @@
-// The dispatch table of Kavu built-ins by id. The built-ins themselves are
-// written topic by topic; an id without its handler yet answers error 3996
+// The dispatch table of Kavu built-ins by id. An id whose built-in this
+// build lacks answers error 3996
 // ("built-in unallocated"). Ids that belong to no name lead to the handlers
 // of unassigned opcodes (3997) and of unallocated functions (3995).
 #pragma once

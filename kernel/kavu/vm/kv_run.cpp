@@ -239,8 +239,8 @@ void member_error(const KavuValue *v)
     kv_vm.error_word = v->eltype == KV_CLASS ? 3260 : v->eltype == KV_STRUCT ? 3259 : 3261;
 }
 
-// Member access needs struct or class instances; their definitions do not
-// exist yet, so every value fails the member test.
+// Member access needs struct or class instances; this build has no
+// struct or class definitions, so every value fails the member test.
 void op_member()
 {
     operand();
