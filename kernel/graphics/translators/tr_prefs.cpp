@@ -1,32 +1,65 @@
 // The translator settings in the settings file: the defaults of every
 // record, then the stored sections loaded over them at start-up, and the
 // sections written back when the preferences are saved.
+#include <string>
+
+#include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/tr_settings.h"
+#include "kernel/graphics/translators/translator_table.h"
 #include "kernel/graphics/translators/transmap.h"
+
+namespace {
+
+std::string tr_section(int kind)
+{
+    return std::string("tr") + translator_name(kind);
+}
+
+// The text records in the order of their sections in the store.
+const int load_order[] = {6, 8, 7, 0, 3, 5, 4, 1, 2, 15, 16, 17, 18, 13, 14, 9, 10, 11, 20, 19};
+
+void tr_record_load(int kind)
+{
+    const std::string s = tr_section(kind);
+    if (txt_settings *t = tr_txt_record(kind)) translator_settings_load_log(t, s.c_str());
+    else if (ps_text_settings *p = tr_ps_record(kind)) translator_settings_load_page(p, s.c_str(), nullptr);
+    else if (pdf_text_settings *d = tr_pdf_record(kind)) translator_settings_load_page(&d->page, s.c_str(), d);
+    else if (prn_settings *r = tr_prn_record(kind)) translator_settings_load(r, s.c_str());
+}
+
+void tr_record_save(int kind)
+{
+    const std::string s = tr_section(kind);
+    if (const txt_settings *t = tr_txt_record(kind)) translator_settings_save_log(t, s.c_str());
+    else if (const ps_text_settings *p = tr_ps_record(kind)) translator_settings_save_page(p, s.c_str(), nullptr);
+    else if (const pdf_text_settings *d = tr_pdf_record(kind)) translator_settings_save_page(&d->page, s.c_str(), d);
+    else if (const prn_settings *r = tr_prn_record(kind)) translator_settings_save(r, s.c_str());
+}
+
+}  // namespace
 
 void prefs_translators_defaults()
 {
+    gr_prefs_defaults();
     transmap_reset();
-    translator_defaults_txt(&tr_kmcl2log, true);
-    translator_defaults_txt(&tr_kmcl2txt, false);
-    translator_defaults_txt(&tr_viewer2txt, false);
-    translator_defaults_txt(&tr_results2txt, false);
+    for (int kind : {6, 7, 8, 3, 4, 5, 2, 1, 13, 14, 15, 16, 17, 18, 9, 10, 11, 19, 20})
+        translator_defaults_kind(kind);
 }
 
 void prefs_load_translators()
 {
-    transmap_load();
-    translator_settings_load_log(&tr_kmcl2txt, "trkmcl2txt");
-    translator_settings_load_log(&tr_kmcl2log, "trkmcl2log");
-    translator_settings_load_log(&tr_viewer2txt, "trViewer2txt");
-    translator_settings_load_log(&tr_results2txt, "trResults2txt");
+    gr_prefs_load();
+    for (int kind : load_order) {
+        if (kind == 0) transmap_load();
+        else tr_record_load(kind);
+    }
 }
 
 void prefs_translators_save()
 {
-    transmap_save();
-    translator_settings_save_log(&tr_kmcl2txt, "trkmcl2txt");
-    translator_settings_save_log(&tr_kmcl2log, "trkmcl2log");
-    translator_settings_save_log(&tr_viewer2txt, "trViewer2txt");
-    translator_settings_save_log(&tr_results2txt, "trResults2txt");
+    gr_prefs_save();
+    for (int kind : load_order) {
+        if (kind == 0) transmap_save();
+        else tr_record_save(kind);
+    }
 }

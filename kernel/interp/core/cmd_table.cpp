@@ -13,6 +13,7 @@
 #include "kernel/expr/commands.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/graphics/translators/transmap.h"
+#include "kernel/graphics/translators/translator_cmd.h"
 #include "kernel/interp/commands.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/output/commands.h"
@@ -371,7 +372,7 @@ const cmd_entry table[] = {
     {"tsrevar", 7, GATE_NONE, EXTRA_NONE, cmd_tsrevar, 0, nullptr},
     {"type", 2, GATE_NONE, EXTRA_NONE, cmd_type, 0, nullptr},
     {"translate", 5, GATE_NONE, EXTRA_NONE, cmd_translate, 0, nullptr},
-    {"translator", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"translator", 10, GATE_NONE, EXTRA_NONE, cmd_translator, 0, nullptr},
     {"transmap", 8, GATE_NONE, EXTRA_NONE, cmd_transmap, 0, nullptr},
     // Group U
     {"update", 6, GATE_NONE, EXTRA_NONE, cmd_update, 0, nullptr},
