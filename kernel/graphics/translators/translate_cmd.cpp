@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/graphics/translators/text_prn.h"
+#include "kernel/graphics/translators/text_ps.h"
 #include "kernel/graphics/translators/text_txt.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/graphics/translators/translator_table.h"
@@ -37,22 +39,16 @@ int translate_no_pdf()
     return 691;
 }
 
-// PostScript pages of text, and the printing that sends them, need the
-// PostScript page writer, which this build lacks.
-int translate_no_page_writer()
-{
-    disp_text_at(LEVEL_ERROR, "this build has no PostScript page writer for text\n");
-    return 603;
-}
-
 int translate_dispatch(int kind, int fd, const char *target, int mode)
 {
     switch (kind) {
     case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
     case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
     case 6: case 7: case 8: case 17: case 18: case 25: case 28: return translate_no_pdf();
-    case 3: case 4: case 5: case 15: case 16:
-    case 9: case 10: case 11: case 19: case 20: return translate_no_page_writer();
+    case 3: case 4: case 5: return translate_text_ps(fd, target, mode, tr_ps_record(kind), kind);
+    case 15: case 16: return translate_viewer_ps(target, mode, tr_ps_record(kind));
+    case 9: case 10: case 11: return translate_text_prn(fd, target, mode, tr_prn_record(kind), kind);
+    case 19: case 20: return translate_viewer_prn(target, mode, tr_prn_record(kind), kind);
     default: return translate_no_graph_window();
     }
 }
