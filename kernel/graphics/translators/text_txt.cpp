@@ -22,15 +22,26 @@ namespace {
 constexpr uint8_t LEVEL_ERROR = 3;
 constexpr char LINE_END[] = "\r\n";
 
+constexpr size_t TXT_FLUSH_AT = 1 << 20;
+
+// Output is gathered and written in pieces of about 1 MiB.
+void txt_flush(txt_writer *w)
+{
+    if (!w->out.empty() && !w->failed && fd_write_all(w->rec.fd, w->out.data(), (int)w->out.size()) != (int)w->out.size())
+        w->failed = 1;
+    w->out.clear();
+}
+
 void txt_write(txt_writer *w, const char *bytes, int n)
 {
     if (n <= 0 || w->failed) return;
-    if (fd_write_all(w->rec.fd, bytes, n) != n) w->failed = 1;
+    w->out.append(bytes, (size_t)n);
+    if (w->out.size() >= TXT_FLUSH_AT) txt_flush(w);
 }
 
 void txt_write_blanks(txt_writer *w, int n)
 {
-    for (int i = 0; i < n; ++i) txt_write(w, " ", 1);
+    if (n > 0) w->out.append((size_t)n, ' ');
 }
 
 // The end of a run that failed after the output was made: the output
@@ -71,7 +82,8 @@ void txt_write_line(txt_writer *w, const uint8_t *line)
 {
     if (!w->margin_done) txt_write_blanks(w, w->rec.lmargin);
     const char *text = kmcl_line_text(line);
-    std::string out;
+    std::string &out = w->line;
+    out.clear();
     markup_each_run(line, [&](const markup_run &r) {
         if (r.style & KMCL_ST_LINE) {
             for (int i = r.start; i < r.end; ++i) out += markup_graphic((unsigned char)text[i], 1, TRANSLATE_TEXT, false);
@@ -135,6 +147,7 @@ int translate_text_txt(int fd, const char *target, int open_mode, const txt_sett
     kmcl_stream_free(s);
     pager_flush(&p);
     pager_free(&p);
+    txt_flush(&w);
     if (file_close(out) != 0 || w.failed) {
         file_unlink(target);
         return file_error_rc(693, target);

@@ -3,6 +3,7 @@
 // with a left margin, command numbers and CR LF line ends.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kernel/graphics/translators/tr_settings.h"
 
@@ -18,6 +19,8 @@ struct txt_writer {
     txt_settings rec;
     uint8_t margin_done = 0;
     uint8_t failed = 0;   // a write to the output failed
+    std::string out;      // output not yet written
+    std::string line;     // the line being built
 };
 int txt_page_callback(void *user, const uint8_t *line, int code);
 void txt_write_line(txt_writer *w, const uint8_t *line);

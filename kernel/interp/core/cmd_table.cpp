@@ -11,6 +11,7 @@
 #include "kernel/data/commands.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/commands.h"
+#include "kernel/graphics/translators/gprefs_cmd.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/graphics/translators/transmap.h"
 #include "kernel/graphics/translators/translator_cmd.h"
@@ -246,7 +247,7 @@ const cmd_entry table[] = {
     {"graph", 2, GATE_BELOW_V800, EXTRA_NONE, nullptr, 0, nullptr},
     {"graph7", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"gr7", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"gprefs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"gprefs", 6, GATE_NONE, EXTRA_NONE, cmd_gprefs, 0, nullptr},
     // Group H
     {"haver", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"hexdump", 7, GATE_NONE, EXTRA_NONE, cmd_hexdump, 0, nullptr},
