@@ -49,7 +49,7 @@ int gui_init()
     flag("dockable", gui_prefs.dockable);
     flag("pinnable", gui_prefs.pinnable);
     flag("dock_undockable", gui_prefs.dock_undockable);
-    prefs_translators_defaults();
+    prefs_export_defaults();
     prefs_load_translators();
     return 0;
 }

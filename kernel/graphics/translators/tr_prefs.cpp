@@ -1,14 +1,21 @@
 // The translator settings in the settings file: the defaults of every
 // record, then the stored sections loaded over them at start-up, and the
 // sections written back when the preferences are saved.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/graphics/translators/translator_table.h"
 #include "kernel/graphics/translators/transmap.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/winhost/win_prefs.h"
 
 namespace {
+
+constexpr int32_t SCROLLBUF_DEFAULT = 204800, SCROLLBUF_MIN = 10240, SCROLLBUF_MAX = 2048000;
 
 std::string tr_section(int kind)
 {
@@ -38,8 +45,9 @@ void tr_record_save(int kind)
 
 }  // namespace
 
-void prefs_translators_defaults()
+void prefs_export_defaults()
 {
+    setv.scrollbufsize = SCROLLBUF_DEFAULT;
     gr_prefs_defaults();
     transmap_reset();
     for (int kind : {6, 7, 8, 3, 4, 5, 2, 1, 13, 14, 15, 16, 17, 18, 9, 10, 11, 19, 20})
@@ -48,6 +56,13 @@ void prefs_translators_defaults()
 
 void prefs_load_translators()
 {
+    // The Results window's scroll-back size: a stored value outside the
+    // accepted range gives the default.
+    char v[80];
+    if (winpref_get("global", "scrollbufsize", nullptr, v, sizeof v)) {
+        const long n = int_text_check(v) == 0 ? std::strtol(v, nullptr, 10) : 0;
+        setv.scrollbufsize = n >= SCROLLBUF_MIN && n <= SCROLLBUF_MAX ? (int32_t)n : SCROLLBUF_DEFAULT;
+    }
     gr_prefs_load();
     for (int kind : load_order) {
         if (kind == 0) transmap_load();
@@ -57,6 +72,9 @@ void prefs_load_translators()
 
 void prefs_translators_save()
 {
+    char v[32];
+    std::snprintf(v, sizeof v, "%d", setv.scrollbufsize);
+    winpref_set("global", "scrollbufsize", v);
     gr_prefs_save();
     for (int kind : load_order) {
         if (kind == 0) transmap_save();

@@ -150,6 +150,6 @@ void tr_save_real(const char *section, const char *name, double v);
 
 // The defaults of every translator record, and the load and save of every
 // section, in the store's order.
-void prefs_translators_defaults();
+void prefs_export_defaults();
 void prefs_load_translators();
 void prefs_translators_save();

@@ -41,6 +41,11 @@ translator set txt2pdf pagesize ex
 translator set txt2pdf pagesize a
 translator set kmcl2pdf headertext "012345678901234567890123456789012345678901234567890123456789"
 translator set kmcl2pdf user "default"
+* the 47-byte cut never splits a character
+local u = "a" * 46 + char(195) + char(169)
+translator set kmcl2txt user "`u'x"
+quietly translator query kmcl2txt
+display strlen("`r(user)'")
 translator set kmcl2pdf fontdir "default"
 translator set kmcl2pdf headertext abc
 translator set kmcl2pdf addfonts "Nosuch Sans"

@@ -11,6 +11,7 @@
 #include "kernel/graphics/translators/text_ps.h"
 #include "kernel/graphics/translators/tr_page_size.h"
 #include "kernel/graphics/translators/tr_settings.h"
+#include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/winhost/win_prefs.h"
 #include "tests/unit/interp/err_capture.h"
 
@@ -104,14 +105,14 @@ protected:
         ASSERT_NE(mkdtemp(d), nullptr);
         dir = d;
         setenv("KORVA_PREFS", (dir + "/settings").c_str(), 1);
-        prefs_translators_defaults();
+        prefs_export_defaults();
     }
     void TearDown() override
     {
         unsetenv("KORVA_PREFS");
         std::string cmd = "rm -rf " + dir;
         (void)system(cmd.c_str());
-        prefs_translators_defaults();
+        prefs_export_defaults();
     }
     static void set(const char *section, const char *name, const char *value)
     {
@@ -181,13 +182,33 @@ TEST_F(RecordPrefs, StoredValuesPartialPenListsAndBadCodes)
     EXPECT_EQ(gr_screen_prefs.faces.fontface, std::string(79, 'f'));
 }
 
+TEST_F(RecordPrefs, ScrollBufferSizeIsTakenWithinItsRange)
+{
+    struct {
+        const char *stored;
+        int32_t size;
+    } rows[] = {{"300000", 300000}, {"10240", 10240}, {"5000", 204800}, {"3000000", 204800}, {"12x", 204800}};
+    for (const auto &r : rows) {
+        prefs_export_defaults();
+        set("global", "scrollbufsize", r.stored);
+        prefs_load_translators();
+        EXPECT_EQ(setv.scrollbufsize, r.size) << r.stored;
+    }
+    setv.scrollbufsize = 250000;
+    prefs_translators_save();
+    prefs_export_defaults();
+    EXPECT_EQ(setv.scrollbufsize, 204800);
+    prefs_load_translators();
+    EXPECT_EQ(setv.scrollbufsize, 250000);
+}
+
 TEST_F(RecordPrefs, PdfGraphRecordHasItsOwnSection)
 {
     gr_ps_prefs.head.xsize = 3.25;
     gr_pdf_prefs.head.xsize = 7.5;
     gr_svg_prefs.clipstroke = 0;
     prefs_translators_save();
-    prefs_translators_defaults();
+    prefs_export_defaults();
     prefs_load_translators();
     EXPECT_DOUBLE_EQ(gr_ps_prefs.head.xsize, 3.25);
     EXPECT_DOUBLE_EQ(gr_pdf_prefs.head.xsize, 7.5);
@@ -195,7 +216,7 @@ TEST_F(RecordPrefs, PdfGraphRecordHasItsOwnSection)
     // A settings file without the PDF section: the PDF record reads the
     // PostScript one.
     ASSERT_FALSE(winpref_delete("gpdfprinter", nullptr));
-    prefs_translators_defaults();
+    prefs_export_defaults();
     prefs_load_translators();
     EXPECT_DOUBLE_EQ(gr_pdf_prefs.head.xsize, 3.25);
 }
@@ -214,7 +235,7 @@ TEST_F(RecordPrefs, SaveThenLoadKeepsTheTextRecords)
     prn->schemes.pens[3][7].underline = 1;
     prn->bmargin = 2.125;
     prefs_translators_save();
-    prefs_translators_defaults();
+    prefs_export_defaults();
     prefs_load_translators();
     EXPECT_EQ(tr_ps_record(15)->pagesize, 4);
     EXPECT_DOUBLE_EQ(tr_ps_record(15)->pagewidth, 9.25);

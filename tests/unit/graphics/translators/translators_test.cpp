@@ -130,14 +130,14 @@ protected:
         ASSERT_NE(mkdtemp(d), nullptr);
         dir = d;
         setenv("KORVA_PREFS", (dir + "/settings").c_str(), 1);
-        prefs_translators_defaults();
+        prefs_export_defaults();
     }
     void TearDown() override
     {
         unsetenv("KORVA_PREFS");
         std::string cmd = "rm -rf " + dir;
         (void)system(cmd.c_str());
-        prefs_translators_defaults();
+        prefs_export_defaults();
     }
 };
 
@@ -187,7 +187,7 @@ TEST_F(TranslatorPrefs, SaveThenLoadKeepsEverything)
     std::snprintf(transmap_table[2].from, sizeof transmap_table[2].from, "%s", "log");
     std::snprintf(transmap_table[2].to, sizeof transmap_table[2].to, "%s", "kmcl");
     prefs_translators_save();
-    prefs_translators_defaults();
+    prefs_export_defaults();
     prefs_load_translators();
     EXPECT_EQ(tr_kmcl2log.lmargin, 3);
     EXPECT_EQ(tr_kmcl2log.cmdnumber, 1);
