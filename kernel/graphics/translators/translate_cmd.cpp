@@ -138,12 +138,10 @@ int cmd_translate(int)
             disp_text_at(LEVEL_ERROR, "translator option required\n");
             return 198;
         }
-        if (!window) {
-            char k[TRANSMAP_EXT_MAX + 1];
-            std::snprintf(k, sizeof k, "%s", source_kind.c_str());
-            transmap_apply(k);
-            source_kind = k;
-        }
+        char k[TRANSMAP_EXT_MAX + 1];
+        std::snprintf(k, sizeof k, "%s", source_kind.c_str());
+        transmap_apply(k);
+        source_kind = k;
         translator = source_kind + "2" + target_kind;
     }
 
