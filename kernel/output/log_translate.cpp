@@ -16,15 +16,14 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_log.h"
 #include "kernel/output/kmcl_stream.h"
+#include "kernel/output/translate_feed.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
-constexpr int READ_BLOCK = 512;
 constexpr int WIDTH_DEFAULT = 79, WIDTH_MIN = 40, WIDTH_MAX = 255;
 constexpr const char HELP_SCRIPT[] = "/help.cgi";
 constexpr const char SEARCH_SCRIPT[] = "/search.cgi";
@@ -76,28 +75,14 @@ int finish_name(std::string *name, const char *ext)
     return 0;
 }
 
-// Feeds the source into the stream, 512 bytes at a time; the Break flag
-// after a block, else 0. A last line without its line end is ended, so it
-// is not lost.
+// Feeds the source into the stream through the shared translator feed;
+// the Break flag after a block, else 0. A last line without its line end
+// is ended, so it is not lost.
 int feed(int fd, kmcl_stream *s)
 {
-    uint8_t cr = 0;
-    char block[READ_BLOCK];
-    char last = '\n';
-    for (;;) {
-        const int n = fd_read_all(fd, block, READ_BLOCK);
-        if (n > 0) {
-            kmcl_write_lines(&cr, s, block, n);
-            last = block[n - 1];
-        }
-        // A block may take long to come (a pipe, a slow disk): Break is
-        // looked for after every one.
-        win_poll_now();
-        if (interp.break_flag) return interp.break_flag;
-        if (n < READ_BLOCK) break;
-    }
-    if (last != '\n' && last != '\r') kmcl_write_lines(&cr, s, "\n", 1);
-    return 0;
+    translate_feed_stream f;
+    f.stream = s;
+    return translate_feed(fd, translate_feed_kmcl, &f, FEED_END_LINE);
 }
 
 // Plain text: the stream's text log set writes the lines. 0, the Break

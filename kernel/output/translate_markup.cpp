@@ -13,25 +13,12 @@ namespace {
 
 constexpr uint8_t LINK_HELP = 12, LINK_SEARCH = 14;
 
-struct run {
-    int start, end;
-    uint16_t style;
-};
+using run = markup_run;
 
 template <class F>
 void each_run(const uint8_t *rec, F f)
 {
-    const uint8_t *runs = kmcl_line_runs(rec);
-    const int len = kmcl_line_text_length(rec);
-    const int n = kmcl_u16(runs);
-    int start = 0;
-    for (int i = 0; i <= n && start < len; ++i) {
-        int end = kmcl_u16(runs + 4 + 4 * i + 2);
-        if (end > len) end = len;
-        if (end > start) f(run{start, end, kmcl_u16(runs + 4 + 4 * i)});
-        if (end > start) start = end;
-    }
-    if (start < len) f(run{start, len, 2});
+    markup_each_run(rec, f);
 }
 
 // The link record whose columns hold the position: its kind and target.

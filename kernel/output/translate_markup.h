@@ -22,6 +22,17 @@ extern translation_styles_table translation_styles;
 // whbf, underlined link text with links, and bold highlight text always.
 void translation_styles_fill(bool yebf, bool whbf, bool links);
 
+// One style run of a rendered line: [start, end) of its text and the
+// run's style word.
+struct markup_run {
+    int start, end;
+    uint16_t style;
+};
+// Calls f for every non-empty run of the line record in order; text past
+// the last run is a run of the standard style.
+template <class F>
+void markup_each_run(const uint8_t *rec, F f);
+
 // Where an emitter writes: the destination and, for web HTML, the script
 // paths; failed is set once a write fails.
 struct markup_device {
@@ -51,3 +62,21 @@ std::string markup_graphic(int code, int n, int kind, bool book);
 int32_t html_emit_line(void *data, const void *line, int32_t event);
 int32_t tex_emit_line(void *data, const void *line, int32_t event);
 int32_t tex_emit_line_book(void *data, const void *line, int32_t event);
+
+// ---- template body ----
+#include "kernel/output/kmcl_stream.h"
+template <class F>
+void markup_each_run(const uint8_t *rec, F f)
+{
+    const uint8_t *runs = kmcl_line_runs(rec);
+    const int len = kmcl_line_text_length(rec);
+    const int n = kmcl_u16(runs);
+    int start = 0;
+    for (int i = 0; i <= n && start < len; ++i) {
+        int end = kmcl_u16(runs + 4 + 4 * i + 2);
+        if (end > len) end = len;
+        if (end > start) f(markup_run{start, end, kmcl_u16(runs + 4 + 4 * i)});
+        if (end > start) start = end;
+    }
+    if (start < len) f(markup_run{start, len, 2});
+}

@@ -10,6 +10,7 @@
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/win_prefs.h"
+#include "kernel/graphics/translators/tr_settings.h"
 #include "platform/paths.h"
 
 gui_prefs_state gui_prefs;
@@ -48,5 +49,7 @@ int gui_init()
     flag("dockable", gui_prefs.dockable);
     flag("pinnable", gui_prefs.pinnable);
     flag("dock_undockable", gui_prefs.dock_undockable);
+    prefs_export_defaults();
+    prefs_load_translators();
     return 0;
 }

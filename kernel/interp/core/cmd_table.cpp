@@ -11,6 +11,10 @@
 #include "kernel/data/commands.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/commands.h"
+#include "kernel/graphics/translators/gprefs_cmd.h"
+#include "kernel/graphics/translators/translate_cmd.h"
+#include "kernel/graphics/translators/transmap.h"
+#include "kernel/graphics/translators/translator_cmd.h"
 #include "kernel/interp/commands.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/matrix/commands.h"
@@ -244,7 +248,7 @@ const cmd_entry table[] = {
     {"graph", 2, GATE_BELOW_V800, EXTRA_NONE, nullptr, 0, nullptr},
     {"graph7", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"gr7", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"gprefs", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"gprefs", 6, GATE_NONE, EXTRA_NONE, cmd_gprefs, 0, nullptr},
     // Group H
     {"haver", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"hexdump", 7, GATE_NONE, EXTRA_NONE, cmd_hexdump, 0, nullptr},
@@ -369,9 +373,9 @@ const cmd_entry table[] = {
     {"tokenize", 5, GATE_NONE, EXTRA_NONE, cmd_tokenize, 0, nullptr},
     {"tsrevar", 7, GATE_NONE, EXTRA_NONE, cmd_tsrevar, 0, nullptr},
     {"type", 2, GATE_NONE, EXTRA_NONE, cmd_type, 0, nullptr},
-    {"translate", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"translator", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"transmap", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"translate", 5, GATE_NONE, EXTRA_NONE, cmd_translate, 0, nullptr},
+    {"translator", 10, GATE_NONE, EXTRA_NONE, cmd_translator, 0, nullptr},
+    {"transmap", 8, GATE_NONE, EXTRA_NONE, cmd_transmap, 0, nullptr},
     // Group U
     {"update", 6, GATE_NONE, EXTRA_NONE, cmd_update, 0, nullptr},
     {"use", 1, GATE_NONE, EXTRA_NONE, cmd_use, 0, nullptr},

@@ -25,6 +25,7 @@
 #include "kernel/interp/settings/settings_memory.h"
 #include "kernel/interp/settings/settings_network.h"
 #include "kernel/interp/settings/settings_bound.h"
+#include "kernel/interp/settings/settings_graph.h"
 #include "kernel/interp/settings/settings_interface.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/interp/settings/settings_program.h"
@@ -136,7 +137,7 @@ const set_word words[] = {
     {"coeftabresults", W, SG_NONE, SK_HANDLER, flag_coeftabresults},
     {"cmdtitle", 7, SG_NONE, SK_IRRELEVANT, NB},
     {"cformat", W, SG_NONE, SK_HANDLER, format_c},
-    {"copyresultsasemf", W, SG_NONE, SK_HANDLER, NB},
+    {"copyresultsasemf", W, SG_NONE, SK_HANDLER, set_copyresultsasemf},
     {"compactvarlist", W, SG_NONE, SK_HANDLER, flag_compactvarlist},
     {"ctrlh", W, SG_NONE, SK_IRRELEVANT, NB},
     // d
@@ -149,9 +150,9 @@ const set_word words[] = {
     {"doublebuffer", 7, SG_NONE, SK_HANDLER, set_doublebuffer},
     {"dlgcert", W, SG_NONE, SK_HANDLER, set_dlgcert},
     {"dlgautoload", 7, SG_DEBUG, SK_HANDLER, set_dlgautoload},
-    {"dd_graph_type", W, SG_NONE, SK_HANDLER, NB},
-    {"dd_graph_pathtype", W, SG_NONE, SK_HANDLER, NB},
-    {"dd_graph_linktype", W, SG_NONE, SK_HANDLER, NB},
+    {"dd_graph_type", W, SG_NONE, SK_HANDLER, set_dd_graph_type},
+    {"dd_graph_pathtype", W, SG_NONE, SK_HANDLER, set_dd_graph_pathtype},
+    {"dd_graph_linktype", W, SG_NONE, SK_HANDLER, set_dd_graph_linktype},
     {"dd_showcommand", W, SG_NONE, SK_HANDLER, set_dd_showcommand},
     {"dd_showprompt", W, SG_NONE, SK_HANDLER, set_dd_showprompt},
     {"dd_showresult", W, SG_NONE, SK_HANDLER, set_dd_showresult},
@@ -159,7 +160,7 @@ const set_word words[] = {
     {"eolchar", 5, SG_NONE, SK_IRRELEVANT, NB},
     {"emptycells", 9, SG_NONE, SK_HANDLER, set_emptycells},
     {"excelxlsxlargefile", W, SG_NONE, SK_HANDLER, set_excelxlsxlargefile},
-    {"emftype", W, SG_NONE, SK_HANDLER, NB},
+    {"emftype", W, SG_NONE, SK_HANDLER, set_emftype},
     {"expr_revar", W, SG_NONE, SK_HANDLER, set_expr_revar},
     // f
     {"fastscroll", W, SG_NONE, SK_HANDLER, flag_fastscroll},

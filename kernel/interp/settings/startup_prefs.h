@@ -5,7 +5,7 @@
 // Settings that have no other home yet; the set command fills them later.
 struct perm_settings_state {
     int32_t kavucache = 2000, logtype = 2, maxiter = 16000, maxdb = 50;
-    int32_t printcolor = 0, copycolor = 0, result_refresh_rate = 60, emftype = 0;
+    int32_t printcolor = 0, copycolor = 0, result_refresh_rate = 60, emftype = 2;
     int32_t searchdefault = 3, fvwrap = 1, timeout1 = 30, timeout2 = 180;
     int32_t update_interval = 7, odbcdriver = 2, importcase = 3;
     uint32_t reventries = 5000;

@@ -1,0 +1,109 @@
+// The graph colour schemes and the settings records that say how a graph
+// is laid out for each destination (graph window, printer, metafiles,
+// PostScript, EPS, PDF, SVG), with their defaults and their sections in
+// the settings file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int GR_SCHEMES = 6;   // blackbg, whitebg, monochrome, custom1, custom2, custom3
+constexpr int GR_PENS = 10;
+constexpr int GR_SYMMAGS = 8;
+
+struct gr_pen {
+    int32_t red = 0, green = 0, blue = 0, thick = 0;
+};
+
+struct gr_scheme {
+    int32_t kind = 0;
+    gr_pen pens[GR_PENS];
+    int32_t symmag[GR_SYMMAGS] = {100, 100, 100, 100, 100, 100, 100, 100};   // all, O, o, S, T, d, p, x
+    uint8_t usepens = 1;
+    std::string name;
+};
+extern gr_scheme gr_schemes[GR_SCHEMES];
+
+// The gprefs word of a scheme code ("blackbg" ... "custom3"), null outside
+// 0-5.
+const char *gr_scheme_word(int32_t code);
+
+struct gr_font_faces {
+    std::string fontface, fontfacemono, fontfacesans, fontfaceserif, fontfacesymbol;
+};
+
+// The head of every print and export record; the printer record is the
+// head alone.
+struct gr_page_settings {
+    int32_t scheme = 2;
+    double xsize = 6.0, ysize = 4.0;
+    uint8_t usegphsize = 1;
+    double tmargin = 1.0, lmargin = 1.0;
+    int32_t mag = 100, xmag = 100, ymag = 100;
+    uint8_t prlogo = 1;
+    uint8_t preview = 0;
+    uint8_t korvafonts = 0;
+};
+
+struct gr_ps_settings {
+    gr_page_settings head;
+    int32_t orientation = 0;
+    int32_t pagesize = 0;
+    double pageheight = 11.0, pagewidth = 8.5;
+    uint8_t prcmyk = 0;
+    std::string fontdir;
+    gr_font_faces faces;
+    std::string addfonts;
+    uint8_t windowfont = 1, autofont = 1;
+};
+
+struct gr_svg_settings {
+    int32_t scheme = 2;
+    double xsize = 6.0, ysize = 4.0;
+    uint8_t usegphsize = 1;
+    uint8_t ignorefont = 0, bgfill = 1, scalestrokewidth = 0, baselineshift = 0, nbsp = 1, clipstroke = 1;
+    gr_font_faces faces;
+};
+
+struct gr_screen_settings {
+    int32_t scheme = 0;
+    double xsize = 6.0, ysize = 4.0;
+    uint8_t usegphsize = 1;
+    uint8_t dithick = 0;
+    uint8_t korvafonts = 0;
+    gr_font_faces faces;
+};
+
+struct gr_wmf_settings {
+    int32_t scheme = 2;
+    double xsize = 6.0, ysize = 4.0;
+    int32_t resx = 300, resy = 300;
+    uint8_t copyasemf = 1;
+    uint8_t usegphsize = 1;
+    int32_t mag = 100, xmag = 100, ymag = 100;
+    uint8_t korvafonts = 0;
+};
+
+extern gr_screen_settings gr_screen_prefs;
+extern gr_page_settings gr_print_prefs;
+extern gr_wmf_settings gr_wmf_prefs;
+extern gr_ps_settings gr_ps_prefs, gr_eps_prefs, gr_pdf_prefs;
+extern gr_svg_settings gr_svg_prefs;
+
+// Defaults.
+void gr_scheme_defaults(gr_scheme *s);
+void gr_screen_defaults();
+void gr_print_defaults();
+void gr_wmf_defaults();
+void gr_export_defaults(gr_ps_settings *r);
+void gr_export_defaults_eps();
+void gr_export_defaults_svg();
+
+// Load and save of one custom scheme (kinds 3-5) in gschemecustom_1..3.
+void gr_scheme_load(gr_scheme *s);
+void gr_scheme_save(const gr_scheme *s);
+
+// Every graph record and scheme: defaults, load and save in the store's
+// order.
+void gr_prefs_defaults();
+void gr_prefs_load();
+void gr_prefs_save();

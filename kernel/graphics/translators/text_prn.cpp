@@ -1,0 +1,173 @@
+// Printing text.
+#include "kernel/graphics/translators/text_prn.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/graphics/translators/ps_page.h"
+#include "kernel/graphics/translators/text_ps.h"
+#include "kernel/graphics/translators/tr_options.h"
+#include "kernel/graphics/translators/translate_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/file/file_open.h"
+#include "kernel/programs/path_rules.h"
+#include "platform/cups_print.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_ERROR = 3;
+
+int prn_no_printer()
+{
+    disp_text_at(LEVEL_ERROR, "could not initialize printer\n");
+    return 693;
+}
+
+// The page writer's settings from the printer record: its margins, font
+// size, texts, flags and the pens of its scheme on a letter page.
+void prn_page_settings(const prn_settings &p, ps_text_settings *r)
+{
+    *r = ps_text_settings{};
+    r->lmargin = p.lmargin;
+    r->tmargin = p.tmargin;
+    r->rmargin = p.rmargin;
+    r->bmargin = p.bmargin;
+    r->logo = p.logo;
+    r->header = p.header;
+    r->cmdnumber = p.cmdnumber;
+    std::memcpy(r->headertext, p.headertext, sizeof r->headertext);
+    std::memcpy(r->user, p.user, sizeof r->user);
+    std::memcpy(r->projecttext, p.projecttext, sizeof r->projecttext);
+    r->fontsize = p.fontsize;
+    r->pagesize = 0;
+    r->pagewidth = 8.5;
+    r->pageheight = 11.0;
+    tr_scheme_apply(r->pens, p.schemes);
+}
+
+// A private temporary file for the printer's copy; its descriptor or -1.
+int prn_temp_file(std::string *path)
+{
+    static long counter = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char name[PATH_BUF_SIZE];
+        if (temp_filename(name, 'P', ++counter, 0, sizeof name) != 0) return -1;
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *path = name;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// The 602 check of a file target that gets no output.
+int prn_target_check(const char *target, int open_mode)
+{
+    if (!target[0] || (open_mode & FOPEN_REPLACE) || access(target, F_OK) != 0) return 0;
+    char name[PATH_BUF_SIZE];
+    std::snprintf(name, sizeof name, "%s", target);
+    const int fd = file_open(name, open_mode);
+    if (fd >= 0) file_close(fd);
+    return fd < 0 ? -fd : 0;
+}
+
+}  // namespace
+
+int prn_options_parse(prn_settings *c)
+{
+    tr_opt_ctx o;
+    o.sc = &interp.syntax;
+    if (int rc = tr_opt_onoff(&o, "cmdnumber", 4, &c->cmdnumber)) return rc;
+    if (int rc = tr_opt_onoff(&o, "header", 6, &c->header)) return rc;
+    if (int rc = tr_opt_onoff(&o, "logo", 4, &c->logo)) return rc;
+    tr_opt_text(&o, "headertext", 7, c->headertext);
+    tr_opt_text(&o, "projecttext", 7, c->projecttext);
+    tr_opt_text(&o, "user", 4, c->user);
+    int32_t fs = 0;
+    if (tr_opt_int(&o, "fontsize", 4, &fs)) c->fontsize = fs;
+    struct {
+        const char *name;
+        double *field;
+    } margins[] = {{"lmargin", &c->lmargin}, {"rmargin", &c->rmargin}, {"tmargin", &c->tmargin}, {"bmargin", &c->bmargin}};
+    for (const auto &m : margins) {
+        double v = 0;
+        bool given = false;
+        if (int rc = tr_opt_number(&o, m.name, 2, &v, &given)) return rc;
+        if (!given) continue;
+        if (int rc = range_check_double(m.name, v, 0, 20)) return rc;
+        *m.field = v;
+    }
+    {
+        char word[129];
+        parse_ctx tok{};
+        if (opt_string_arg(&tok, o.sc, "scheme", 5, word, sizeof word, 1) && word[0]) {
+            const int s = ps_scheme_word(word);
+            if (s < 0) return 198;
+            c->schemes.scheme = s;
+        }
+    }
+    if (int rc = opt_report_leftover(&o.tok, o.sc)) return rc;
+    return ps_fontsize_check(c->fontsize);
+}
+
+int translate_text_prn(int fd, const char *target, int open_mode, const prn_settings *stored, int kind)
+{
+    prn_settings copy = *stored;
+    // Options first: an option error must leave an existing target alone.
+    if (int rc = prn_options_parse(&copy)) return rc;
+    const bool to_file = target[0] != '\0';
+    if (!to_file && !plat_print_have_default()) return prn_no_printer();
+    std::string path;
+    int out;
+    if (to_file) {
+        char name[PATH_BUF_SIZE];
+        std::snprintf(name, sizeof name, "%s", target);
+        out = file_open(name, open_mode);
+        if (out < 0) return -out;
+        path = target;
+    } else {
+        out = prn_temp_file(&path);
+        if (out < 0) return prn_no_printer();
+    }
+    ps_writer w;
+    prn_page_settings(copy, &w.rec);
+    w.rec.fd = out;
+    const int rc = ps_render_source(fd, &w, kind == 9, copy.headertext, copy.user, copy.projecttext);
+    const bool closed = file_close(out) == 0;
+    if (rc || !closed || w.failed) {
+        // Break, or a file that could not be written whole: no partial
+        // output is left behind.
+        file_unlink(path.c_str());
+        if (rc) return rc;
+        return to_file ? file_error_rc(693, target) : prn_no_printer();
+    }
+    if (to_file) return report_file_written(target, ".prn");
+    std::string error;
+    const int sent = plat_print_file(path.c_str(), "Korva output", &error);
+    file_unlink(path.c_str());
+    if (sent != 0) return prn_no_printer();
+    return 0;
+}
+
+int translate_viewer_prn(const char *target, int open_mode, const prn_settings *stored, int kind)
+{
+    if (kind == 19) {
+        // This build keeps no Viewer windows.
+        disp_text_at(LEVEL_ERROR, "Viewer not open\n");
+        return 601;
+    }
+    prn_settings copy = *stored;
+    if (int rc = prn_options_parse(&copy)) return rc;
+    // The Results window's lines are printed by the text windows, which
+    // this build does not keep: nothing is printed, as when the print is
+    // cancelled.
+    return prn_target_check(target, open_mode);
+}

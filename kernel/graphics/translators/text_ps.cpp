@@ -1,0 +1,163 @@
+// PostScript pages of text.
+#include "kernel/graphics/translators/text_ps.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/graphics/translators/tr_options.h"
+#include "kernel/graphics/translators/tr_page_size.h"
+#include "kernel/graphics/translators/translate_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/help/print_pager.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/translate_feed.h"
+#include "kernel/programs/file/file_open.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_ERROR = 3;
+
+int ps_margin(tr_opt_ctx *o, const char *name, int min, double *field, double high)
+{
+    double v = 0;
+    bool given = false;
+    if (int rc = tr_opt_number(o, name, min, &v, &given)) return rc;
+    if (!given) return 0;
+    if (int rc = range_check_double(name, v, 0, high)) return rc;
+    *field = v;
+    return 0;
+}
+
+}  // namespace
+
+int ps_scheme_word(std::string w)
+{
+    for (char &c : w)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (w.size() >= 4 && w.size() <= 10 && std::strncmp(w.c_str(), "monochrome", w.size()) == 0) return 0;
+    if (w == "color") return 1;
+    if (w == "custom1") return 2;
+    if (w == "custom2") return 3;
+    disp_text_at(LEVEL_ERROR, "scheme \"" + w + "\" invalid \n");
+    return -1;
+}
+
+int ps_fontsize_check(int fontsize)
+{
+    // The page grid divides by the font size.
+    return int_range_check("fontsize", fontsize, 1, INT_MAX);
+}
+
+int ps_text_options_parse(ps_text_settings *c, int mode)
+{
+    tr_opt_ctx o;
+    o.sc = &interp.syntax;
+    if (int rc = tr_opt_onoff(&o, "cmdnumber", 4, &c->cmdnumber)) return rc;
+    if (int rc = tr_opt_onoff(&o, "header", 6, &c->header)) return rc;
+    if (int rc = tr_opt_onoff(&o, "logo", 4, &c->logo)) return rc;
+    tr_opt_text(&o, "headertext", 7, c->headertext);
+    tr_opt_text(&o, "projecttext", 7, c->projecttext);
+    tr_opt_text(&o, "user", 4, c->user);
+    {
+        char word[129];
+        parse_ctx tok{};
+        if (opt_string_arg(&tok, o.sc, "pagesize", 8, word, sizeof word, 1) && word[0])
+            if (int rc = page_size_parse(word, &c->pagesize, &c->pagewidth, &c->pageheight)) return rc;
+    }
+    int32_t fs = 0;
+    if (tr_opt_int(&o, "fontsize", 4, &fs)) c->fontsize = fs;
+    if (int rc = ps_margin(&o, "lmargin", 2, &c->lmargin, c->pagewidth)) return rc;
+    if (int rc = ps_margin(&o, "rmargin", 2, &c->rmargin, c->pagewidth - c->lmargin)) return rc;
+    if (int rc = ps_margin(&o, "tmargin", 2, &c->tmargin, c->pageheight)) return rc;
+    if (int rc = ps_margin(&o, "bmargin", 2, &c->bmargin, c->pageheight - c->tmargin)) return rc;
+    if (mode == 3) {
+        char word[129];
+        parse_ctx tok{};
+        if (opt_string_arg(&tok, o.sc, "scheme", 5, word, sizeof word, 1) && word[0]) {
+            const int s = ps_scheme_word(word);
+            if (s < 0) return 198;
+            c->schemes.scheme = s;
+        }
+    }
+    if (int rc = opt_report_leftover(&o.tok, o.sc)) return rc;
+    return ps_fontsize_check(c->fontsize);
+}
+
+void ps_page_grid(ps_text_settings *r, int *left_columns, int *top_lines)
+{
+    r->lmargin *= 72;
+    r->tmargin *= 72;
+    r->rmargin *= 72;
+    r->bmargin *= 72;
+    const double cw = 0.6 * r->fontsize;
+    r->chars_per_line = (int)((r->pagewidth * 72 - r->lmargin - r->rmargin) / cw);
+    r->lines_per_page = (int)((r->pageheight * 72 - r->tmargin - r->bmargin) / r->fontsize);
+    r->lines_used = 0;
+    *left_columns = (int)(r->lmargin / cw);
+    *top_lines = (int)(r->tmargin / r->fontsize);
+}
+
+int ps_render_source(int src, ps_writer *w, bool kmcl, const char *headertext, const char *user,
+                     const char *projecttext)
+{
+    ps_text_settings &r = w->rec;
+    int left = 0, top = 0;
+    ps_page_grid(&r, &left, &top);
+    kmcl_stream *s = kmcl_stream_new(0);
+    if (!s) return 9813;
+    pager p;
+    std::snprintf(p.header_text, sizeof p.header_text, "%s", headertext);
+    std::snprintf(p.user_text, sizeof p.user_text, "%s", user);
+    std::snprintf(p.project_text, sizeof p.project_text, "%s", projecttext);
+    pager_start(s, &p, ps_page, w, r.chars_per_line, r.lines_per_page, left, top, 0);
+    translate_feed_stream f;
+    f.stream = s;
+    const int rc = translate_feed(src, kmcl ? translate_feed_kmcl : translate_feed_plain, &f, 0);
+    if (rc) {
+        s->line_callback = s->event_callback = nullptr;
+        kmcl_stream_free(s);
+        pager_free(&p);
+        return rc;
+    }
+    kmcl_stream_free(s);
+    pager_flush(&p);
+    pager_free(&p);
+    ps_writer_flush(w);
+    return 0;
+}
+
+int translate_text_ps(int fd, const char *target, int open_mode, const ps_text_settings *stored, int kind)
+{
+    ps_writer w;
+    w.rec = *stored;
+    if (int rc = ps_text_options_parse(&w.rec, kind)) return rc;
+    if (kind == 3) tr_scheme_apply(w.rec.pens, w.rec.schemes);
+    char name[PATH_BUF_SIZE];
+    std::snprintf(name, sizeof name, "%s", target);
+    const int out = file_open(name, open_mode);
+    if (out < 0) return -out;
+    w.rec.fd = out;
+    const int rc = ps_render_source(fd, &w, kind == 3, w.rec.headertext, w.rec.user, w.rec.projecttext);
+    const bool closed = file_close(out) == 0;
+    if (rc) {
+        file_unlink(target);
+        return rc;
+    }
+    if (!closed || w.failed) {
+        file_unlink(target);
+        return file_error_rc(693, target);
+    }
+    return report_file_written(target, "PostScript");
+}
+
+int translate_viewer_ps(const char *, int, const ps_text_settings *)
+{
+    // This build keeps no scroll-back of a Results or Viewer window.
+    disp_text_at(LEVEL_ERROR, "Viewer not open\n");
+    return 601;
+}

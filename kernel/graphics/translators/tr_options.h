@@ -1,0 +1,27 @@
+// The option readers shared by the text translators' front ends: on/off
+// words, texts of the page header and logo block, integers and margins,
+// each read from the global syntax context after `translate` has taken its
+// own options.
+#pragma once
+#include <cstdint>
+
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/syntax_ctx.h"
+
+struct tr_opt_ctx {
+    parse_ctx tok{};
+    syntax_ctx *sc = nullptr;
+};
+
+// An on/off option: 0 with the flag set when given as "on" or "off", 0
+// untouched when absent, 100 after "on or off required" for another word.
+int tr_opt_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag);
+// A text option: at most 47 bytes of its one word or quoted text kept.
+void tr_opt_text(tr_opt_ctx *o, const char *name, int min, char dst[80]);
+// An integer option: true with *value when given as an integer within the
+// 32-bit range; a bad one stays for the leftover report as incorrectly
+// specified.
+bool tr_opt_int(tr_opt_ctx *o, const char *name, int min, int32_t *value);
+// A number option read raw (margins): 0 and *value when absent or a number,
+// 198 after "... found where number expected" when not; *given tells.
+int tr_opt_number(tr_opt_ctx *o, const char *name, int min, double *value, bool *given);

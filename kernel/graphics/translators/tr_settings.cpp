@@ -1,0 +1,428 @@
+// The text translators' settings records and their persistence.
+#include "kernel/graphics/translators/tr_settings.h"
+
+#include "kernel/graphics/translators/tr_page_size.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/interp/core/names.h"
+#include "kernel/winhost/win_prefs.h"
+
+txt_settings tr_kmcl2txt, tr_kmcl2log, tr_viewer2txt, tr_results2txt;
+
+txt_settings *tr_txt_record(int kind)
+{
+    switch (kind) {
+    case 1: return &tr_kmcl2txt;
+    case 2: return &tr_kmcl2log;
+    case 13: return &tr_viewer2txt;
+    case 14: return &tr_results2txt;
+    default: return nullptr;
+    }
+}
+
+void translator_defaults_txt(txt_settings *r, bool log)
+{
+    r->lmargin = log ? 0 : 6;
+    r->linesize = 79;
+    r->pagelines = 60;
+    r->logo = r->header = r->cmdnumber = log ? 0 : 1;
+    r->headertext[0] = r->user[0] = r->projecttext[0] = '\0';
+}
+
+void tr_text_copy(char dst[TR_TEXT_SIZE], const char *text)
+{
+    size_t n = std::strlen(text);
+    if (n > (size_t)TR_TEXT_MAX) {
+        n = TR_TEXT_MAX;
+        // Back to the start of the character that the cut would split.
+        size_t start = n;
+        while (start > 0 && ((unsigned char)text[start] & 0xC0) == 0x80) --start;
+        n = start;
+    }
+    std::memcpy(dst, text, n);
+    dst[n] = '\0';
+}
+
+bool tr_load_int(const char *section, const char *name, int32_t *out)
+{
+    char v[80];
+    winpref_get(section, name, "", v, sizeof v);
+    if (v[0] == '\0' || int_text_check(v) != 0) return false;
+    const long long x = std::strtoll(v, nullptr, 10);
+    if (x < INT32_MIN || x > INT32_MAX) return false;
+    *out = (int32_t)x;
+    return true;
+}
+
+bool tr_load_real(const char *section, const char *name, double *out)
+{
+    char v[80];
+    winpref_get(section, name, "", v, sizeof v);
+    if (v[0] == '\0') return false;
+    const char *exp = nullptr;
+    const int k = num_text_check(v, &exp);
+    if (k == 0) {
+        std::string t = v;
+        if (exp) t[(size_t)(exp - v)] = 'e';
+        *out = std::strtod(t.c_str(), nullptr);
+        return true;
+    }
+    if (k == 1) {
+        num_from_text(out, v);
+        return true;
+    }
+    return false;
+}
+
+bool tr_load_flag(const char *section, const char *name, uint8_t *out)
+{
+    int32_t v = 0;
+    if (!tr_load_int(section, name, &v)) return false;
+    *out = v > 0 ? 1 : 0;
+    return true;
+}
+
+void tr_load_text(const char *section, const char *name, char dst[TR_TEXT_SIZE])
+{
+    char v[TR_TEXT_SIZE];
+    winpref_get(section, name, "", v, sizeof v);
+    tr_text_copy(dst, v);
+}
+
+void tr_save_int(const char *section, const char *name, int32_t v)
+{
+    char t[32];
+    std::snprintf(t, sizeof t, "%d", v);
+    winpref_set(section, name, t);
+}
+
+void tr_save_real(const char *section, const char *name, double v)
+{
+    char t[64];
+    std::snprintf(t, sizeof t, "%.3f", v);
+    winpref_set(section, name, t);
+}
+
+void translator_settings_load_log(txt_settings *r, const char *section)
+{
+    tr_load_int(section, "lmargin", &r->lmargin);
+    tr_load_int(section, "linesize", &r->linesize);
+    tr_load_int(section, "pagelines", &r->pagelines);
+    tr_load_flag(section, "header", &r->header);
+    tr_load_flag(section, "cmdnumber", &r->cmdnumber);
+    tr_load_flag(section, "logo", &r->logo);
+    tr_load_text(section, "headertext", r->headertext);
+    tr_load_text(section, "user", r->user);
+    tr_load_text(section, "projecttext", r->projecttext);
+}
+
+void translator_settings_save_log(const txt_settings *r, const char *section)
+{
+    tr_save_int(section, "lmargin", r->lmargin);
+    tr_save_int(section, "linesize", r->linesize);
+    tr_save_int(section, "pagelines", r->pagelines);
+    tr_save_int(section, "header", r->header);
+    tr_save_int(section, "cmdnumber", r->cmdnumber);
+    tr_save_int(section, "logo", r->logo);
+    winpref_set(section, "headertext", r->headertext);
+    winpref_set(section, "user", r->user);
+    winpref_set(section, "projecttext", r->projecttext);
+}
+
+// ---- colour schemes ---------------------------------------------------------
+
+const char *tr_scheme_word(int32_t code)
+{
+    static const char *const words[] = {"monochrome", "color", "custom1", "custom2"};
+    return code >= 0 && code < TR_SCHEMES ? words[code] : nullptr;
+}
+
+void translator_defaults_colors(tr_schemes *sc, int s)
+{
+    if (s < 0 || s >= TR_SCHEMES) return;
+    const int c = (s == 1 || s == 3) ? 255 : 0;
+    // red, green, blue, bold, underline of pens 0 to 7
+    const int v[TR_PENS][5] = {
+        {255, 255, 255, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 0}, {0, c, c, 0, 0},
+        {c, 0, 0, 1, 0},       {0, 0, 0, 0, 0}, {0, 0, c, 0, 1}, {0, 0, 0, 1, 0},
+    };
+    for (int i = 0; i < TR_PENS; ++i) {
+        tr_pen &p = sc->pens[s][i];
+        p.red = v[i][0];
+        p.green = v[i][1];
+        p.blue = v[i][2];
+        p.bold = (uint8_t)v[i][3];
+        p.underline = (uint8_t)v[i][4];
+    }
+}
+
+void tr_scheme_apply(tr_pen pens[TR_PENS], const tr_schemes &sc)
+{
+    if (sc.scheme < 0 || sc.scheme >= TR_SCHEMES) return;
+    for (int i = 0; i < TR_PENS; ++i) pens[i] = sc.pens[sc.scheme][i];
+}
+
+namespace {
+
+void tr_schemes_defaults(tr_schemes *sc)
+{
+    sc->scheme = 0;
+    for (int s = 0; s < TR_SCHEMES; ++s) translator_defaults_colors(sc, s);
+}
+
+ps_text_settings tr_ps[5];     // kmcl2ps, log2ps, txt2ps, Viewer2ps, Results2ps
+pdf_text_settings tr_pdf[5];   // kmcl2pdf, log2pdf, txt2pdf, Viewer2pdf, Results2pdf
+prn_settings tr_prn[5];        // kmcl2prn, log2prn, txt2prn, Viewer2prn, Results2prn
+
+// The slot of a kind in the five records of its output: KMCL, log, text,
+// Viewer, Results.
+int tr_slot(int kind, int first, int viewer)
+{
+    if (kind >= first && kind <= first + 2) return kind - first;
+    if (kind == viewer) return 3;
+    if (kind == viewer + 1) return 4;
+    return -1;
+}
+
+}  // namespace
+
+ps_text_settings *tr_ps_record(int kind)
+{
+    const int i = tr_slot(kind, 3, 15);
+    return i < 0 ? nullptr : &tr_ps[i];
+}
+
+pdf_text_settings *tr_pdf_record(int kind)
+{
+    const int i = tr_slot(kind, 6, 17);
+    return i < 0 ? nullptr : &tr_pdf[i];
+}
+
+prn_settings *tr_prn_record(int kind)
+{
+    const int i = tr_slot(kind, 9, 19);
+    return i < 0 ? nullptr : &tr_prn[i];
+}
+
+bool tr_kind_shows_schemes(int kind)
+{
+    switch (kind) {
+    case 3: case 15: case 16: case 6: case 17: case 18: case 9: case 19: case 20: return true;
+    default: return false;
+    }
+}
+
+void translator_defaults_ps(ps_text_settings *r, bool flags, bool schemes)
+{
+    r->lmargin = r->tmargin = r->rmargin = r->bmargin = 1.0;
+    r->logo = r->header = r->cmdnumber = flags ? 1 : 0;
+    r->headertext[0] = r->user[0] = r->projecttext[0] = '\0';
+    r->fontsize = 9;
+    r->pagesize = TR_PAGE_LETTER;
+    r->pagewidth = 8.5;
+    r->pageheight = 11.0;
+    for (tr_pen &p : r->pens) p = tr_pen{};
+    r->has_schemes = schemes ? 1 : 0;
+    if (schemes) tr_schemes_defaults(&r->schemes);
+}
+
+void translator_defaults_pdf(pdf_text_settings *r, bool flags, bool schemes)
+{
+    translator_defaults_ps(&r->page, flags, schemes);
+    r->addfonts.clear();
+    r->fontdir = TR_FONTDIR_DEFAULT;
+    r->autofont = 1;
+}
+
+void translator_defaults_prn(prn_settings *r, bool flags)
+{
+    r->section = "kmclprn";
+    tr_schemes_defaults(&r->schemes);
+    tr_scheme_apply(r->pens, r->schemes);
+    r->lmargin = r->tmargin = r->rmargin = r->bmargin = 1.0;
+    r->fontsize = 11;
+    r->headertext[0] = r->user[0] = r->projecttext[0] = '\0';
+    r->logo = r->header = r->cmdnumber = flags ? 1 : 0;
+}
+
+bool translator_defaults_kind(int kind)
+{
+    if (txt_settings *t = tr_txt_record(kind)) {
+        translator_defaults_txt(t, kind == 2);
+        return true;
+    }
+    if (ps_text_settings *p = tr_ps_record(kind)) {
+        translator_defaults_ps(p, kind != 4, tr_kind_shows_schemes(kind));
+        return true;
+    }
+    if (pdf_text_settings *d = tr_pdf_record(kind)) {
+        translator_defaults_pdf(d, kind != 7, tr_kind_shows_schemes(kind));
+        return true;
+    }
+    if (prn_settings *r = tr_prn_record(kind)) {
+        translator_defaults_prn(r, kind != 10);
+        return true;
+    }
+    return false;
+}
+
+// ---- load and save of the page, printer and colour records -----------------
+
+namespace {
+
+void tr_load_long_text(const char *section, const char *name, std::string *dst)
+{
+    std::string v((size_t)TR_PATH_MAX + 1, '\0');
+    winpref_get(section, name, "", v.data(), TR_PATH_MAX + 1);
+    *dst = v.c_str();
+}
+
+// A code that indexes a table is taken only within the table.
+void tr_load_code(const char *section, const char *name, int32_t *field, int32_t high)
+{
+    int32_t v = 0;
+    if (tr_load_int(section, name, &v) && v >= 0 && v <= high) *field = v;
+}
+
+const char *const pen_lists[5] = {"red", "green", "blue", "bold", "ul"};
+
+}  // namespace
+
+void translator_custom_colors_load(tr_pen pens[TR_PENS], int which, const char *section)
+{
+    if (which != 2 && which != 3) return;
+    for (int k = 0; k < 5; ++k) {
+        char key[32], v[80];
+        std::snprintf(key, sizeof key, "cust%d_%s", which - 1, pen_lists[k]);
+        winpref_get(section, key, "", v, sizeof v);
+        const char *p = v;
+        for (int i = 0; i < TR_PENS && *p; ++i) {
+            const int x = std::atoi(p);
+            tr_pen &pen = pens[i];
+            switch (k) {
+            case 0: pen.red = x; break;
+            case 1: pen.green = x; break;
+            case 2: pen.blue = x; break;
+            case 3: pen.bold = x > 0 ? 1 : 0; break;
+            default: pen.underline = x > 0 ? 1 : 0; break;
+            }
+            const char *comma = std::strchr(p, ',');
+            if (!comma) break;
+            p = comma + 1;
+        }
+    }
+}
+
+void translator_custom_colors_save(const tr_pen pens[TR_PENS], int which, const char *section)
+{
+    if (which != 2 && which != 3) return;
+    for (int k = 0; k < 5; ++k) {
+        char key[32];
+        std::snprintf(key, sizeof key, "cust%d_%s", which - 1, pen_lists[k]);
+        std::string list;
+        for (int i = 0; i < TR_PENS; ++i) {
+            const tr_pen &pen = pens[i];
+            const int x = k == 0 ? pen.red : k == 1 ? pen.green : k == 2 ? pen.blue : k == 3 ? pen.bold : pen.underline;
+            if (i) list += ',';
+            list += std::to_string(x);
+        }
+        winpref_set(section, key, list.c_str());
+    }
+}
+
+void translator_settings_load_page(ps_text_settings *r, const char *section, pdf_text_settings *fonts)
+{
+    tr_load_real(section, "lmargin", &r->lmargin);
+    tr_load_real(section, "rmargin", &r->rmargin);
+    tr_load_real(section, "tmargin", &r->tmargin);
+    tr_load_real(section, "bmargin", &r->bmargin);
+    tr_load_int(section, "fontsize", &r->fontsize);
+    tr_load_flag(section, "header", &r->header);
+    tr_load_flag(section, "cmdnumber", &r->cmdnumber);
+    tr_load_flag(section, "logo", &r->logo);
+    tr_load_text(section, "headertext", r->headertext);
+    tr_load_text(section, "user", r->user);
+    tr_load_text(section, "projecttext", r->projecttext);
+    if (fonts) {
+        tr_load_long_text(section, "fontdir", &fonts->fontdir);
+        if (fonts->fontdir.empty()) fonts->fontdir = TR_FONTDIR_DEFAULT;
+        tr_load_long_text(section, "addfonts", &fonts->addfonts);
+        tr_load_flag(section, "autofont", &fonts->autofont);
+    }
+    tr_load_code(section, "pagesize", &r->pagesize, TR_PAGE_CUSTOM);
+    tr_load_real(section, "pagewidth", &r->pagewidth);
+    tr_load_real(section, "pageheight", &r->pageheight);
+    if (r->has_schemes) {
+        tr_load_code(section, "scheme", &r->schemes.scheme, TR_SCHEMES - 1);
+        translator_custom_colors_load(r->schemes.pens[2], 2, section);
+        translator_custom_colors_load(r->schemes.pens[3], 3, section);
+    }
+}
+
+void translator_settings_save_page(const ps_text_settings *r, const char *section, const pdf_text_settings *fonts)
+{
+    tr_save_real(section, "lmargin", r->lmargin);
+    tr_save_real(section, "rmargin", r->rmargin);
+    tr_save_real(section, "tmargin", r->tmargin);
+    tr_save_real(section, "bmargin", r->bmargin);
+    tr_save_int(section, "fontsize", r->fontsize);
+    tr_save_int(section, "header", r->header);
+    tr_save_int(section, "cmdnumber", r->cmdnumber);
+    tr_save_int(section, "logo", r->logo);
+    winpref_set(section, "headertext", r->headertext);
+    winpref_set(section, "user", r->user);
+    winpref_set(section, "projecttext", r->projecttext);
+    if (fonts) {
+        winpref_set(section, "fontdir", fonts->fontdir.c_str());
+        winpref_set(section, "addfonts", fonts->addfonts.c_str());
+        tr_save_int(section, "autofont", fonts->autofont);
+    }
+    tr_save_int(section, "pagesize", r->pagesize);
+    tr_save_real(section, "pagewidth", r->pagewidth);
+    tr_save_real(section, "pageheight", r->pageheight);
+    if (r->has_schemes) {
+        tr_save_int(section, "scheme", r->schemes.scheme);
+        translator_custom_colors_save(r->schemes.pens[2], 2, section);
+        translator_custom_colors_save(r->schemes.pens[3], 3, section);
+    }
+}
+
+void translator_settings_load(prn_settings *r, const char *section)
+{
+    tr_load_real(section, "lmargin", &r->lmargin);
+    tr_load_real(section, "rmargin", &r->rmargin);
+    tr_load_real(section, "tmargin", &r->tmargin);
+    tr_load_real(section, "bmargin", &r->bmargin);
+    tr_load_int(section, "fontsize", &r->fontsize);
+    tr_load_flag(section, "header", &r->header);
+    tr_load_flag(section, "cmdnumber", &r->cmdnumber);
+    tr_load_flag(section, "logo", &r->logo);
+    tr_load_text(section, "headertext", r->headertext);
+    tr_load_text(section, "user", r->user);
+    tr_load_text(section, "projecttext", r->projecttext);
+    tr_load_code(section, "scheme", &r->schemes.scheme, TR_SCHEMES - 1);
+    translator_custom_colors_load(r->schemes.pens[2], 2, section);
+    translator_custom_colors_load(r->schemes.pens[3], 3, section);
+    tr_scheme_apply(r->pens, r->schemes);
+}
+
+void translator_settings_save(const prn_settings *r, const char *section)
+{
+    tr_save_int(section, "scheme", r->schemes.scheme);
+    tr_save_real(section, "lmargin", r->lmargin);
+    tr_save_real(section, "rmargin", r->rmargin);
+    tr_save_real(section, "tmargin", r->tmargin);
+    tr_save_real(section, "bmargin", r->bmargin);
+    tr_save_int(section, "fontsize", r->fontsize);
+    tr_save_int(section, "header", r->header);
+    tr_save_int(section, "cmdnumber", r->cmdnumber);
+    tr_save_int(section, "logo", r->logo);
+    winpref_set(section, "headertext", r->headertext);
+    winpref_set(section, "user", r->user);
+    winpref_set(section, "projecttext", r->projecttext);
+    translator_custom_colors_save(r->schemes.pens[2], 2, section);
+    translator_custom_colors_save(r->schemes.pens[3], 3, section);
+}

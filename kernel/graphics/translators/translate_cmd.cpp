@@ -1,0 +1,163 @@
+// The translate command: parses the source, the target and its own
+// options, composes or takes the translator name, opens a file source and
+// hands over to the translator's front end.
+#include "kernel/graphics/translators/translate_cmd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/graphics/translators/text_prn.h"
+#include "kernel/graphics/translators/text_ps.h"
+#include "kernel/graphics/translators/text_txt.h"
+#include "kernel/graphics/translators/tr_settings.h"
+#include "kernel/graphics/translators/translator_table.h"
+#include "kernel/graphics/translators/transmap.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/file/file_open.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
+
+// Graph outputs need a Graph window's display list, which this build has
+// no window for.
+int translate_no_graph_window()
+{
+    disp_text_at(LEVEL_ERROR, "could not find Graph window\n");
+    return 693;
+}
+
+// This build has no PDF writer.
+int translate_no_pdf()
+{
+    disp_text_at(LEVEL_ERROR, "unable to save PDF file\n");
+    return 691;
+}
+
+int translate_dispatch(int kind, int fd, const char *target, int mode)
+{
+    switch (kind) {
+    case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
+    case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
+    case 6: case 7: case 8: case 17: case 18: case 25: case 28: return translate_no_pdf();
+    case 3: case 4: case 5: return translate_text_ps(fd, target, mode, tr_ps_record(kind), kind);
+    case 15: case 16: return translate_viewer_ps(target, mode, tr_ps_record(kind));
+    case 9: case 10: case 11: return translate_text_prn(fd, target, mode, tr_prn_record(kind), kind);
+    case 19: case 20: return translate_viewer_prn(target, mode, tr_prn_record(kind), kind);
+    default: return translate_no_graph_window();
+    }
+}
+
+// The raw name() text with blanks at both ends removed and one pair of
+// plain or compound quotes unwrapped.
+std::string translate_unwrap(std::string t)
+{
+    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, t.size() - 2);
+    if (t.size() >= 4 && t.compare(0, 2, "`\"") == 0 && t.compare(t.size() - 2, 2, "\"'") == 0)
+        return t.substr(2, t.size() - 4);
+    return t;
+}
+
+}  // namespace
+
+std::string translate_file_kind(const char *name)
+{
+    const size_t len = std::strlen(name);
+    for (size_t i = len, seen = 0; i > 1 && seen < (size_t)TRANSLATE_EXT_SCAN; --i, ++seen) {
+        const char c = name[i - 1];
+        if (c == '/' || c == '\\' || c == ':') return std::string();
+        if (c == '.') {
+            std::string k(name + i);
+            for (char &ch : k)
+                if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
+            return k;
+        }
+    }
+    return std::string();
+}
+
+int report_file_written(const char *name, const char *kind)
+{
+    disp_text_at(LEVEL_TEXT, std::string("(file ") + name + " written in " + kind + " format)\n");
+    return 0;
+}
+
+int cmd_translate(int)
+{
+    parse_ctx *pc = &interp.parse;
+    char source[PARSE_TOKEN_SIZE];
+    if (int rc = tok_next_string(pc, source)) return err_report(rc);
+    const bool window = source[0] == '@';
+    std::string source_kind = window ? std::string(source + 1) : translate_file_kind(source);
+
+    std::string target, target_kind;
+    {
+        parse_save at;
+        parse_ctx_save(pc, &at);
+        const char *next = tok_next(pc, TOK_SEP_COMMAND);
+        if (next && std::strcmp(next, "__PRINT") == 0) {
+            target_kind = "prn";
+        } else {
+            parse_ctx_restore(pc, &at);
+            char buf[PARSE_TOKEN_SIZE];
+            if (int rc = tok_next_string(pc, buf)) return err_report(rc);
+            target = buf;
+            target_kind = translate_file_kind(buf);
+        }
+    }
+    if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
+    syntax_ctx *sc = &interp.syntax;
+    parse_ctx tok{};
+    const bool replace = opt_switch(&tok, sc, "replace", 7, 0) == 1;
+    char tname[TRANSLATE_NAME_MAX + 1];
+    parse_ctx tok2{};
+    if (!opt_string_arg(&tok2, sc, "translator", 1, tname, sizeof tname, 1)) tname[0] = '\0';
+    char wname[TRANSLATE_NAME_MAX + 1];
+    parse_ctx tok3{};
+    if (!opt_string_arg_raw(&tok3, sc, "name", 4, wname, sizeof wname)) wname[0] = '\0';
+    // A window source chooses its window by name(); this build has no
+    // windows to choose among, so the text only has to be well formed.
+    (void)translate_unwrap(wname);
+
+    std::string translator;
+    if (tname[0]) {
+        translator = tname;
+        if (window && translator.compare(0, source_kind.size(), source_kind) != 0) {
+            disp_text_at(LEVEL_ERROR, "@" + source_kind + " and translator " + translator + " do not match\n");
+            return 198;
+        }
+    } else {
+        if (source_kind.empty() || target_kind.empty()) {
+            disp_text_at(LEVEL_ERROR, "translator option required\n");
+            return 198;
+        }
+        char k[TRANSMAP_EXT_MAX + 1];
+        std::snprintf(k, sizeof k, "%s", source_kind.c_str());
+        transmap_apply(k);
+        source_kind = k;
+        translator = source_kind + "2" + target_kind;
+    }
+
+    int fd = -1;
+    if (!window) {
+        fd = file_open(source, 0);
+        if (fd < 0) return -fd;
+    }
+    const int kind = translator.size() <= (size_t)TRANSLATE_NAME_MAX ? translator_table(translator.c_str()) : 0;
+    int rc;
+    if (kind == 0) {
+        disp_text_at(LEVEL_ERROR, "translator " + translator + " not found\n");
+        rc = 111;
+    } else {
+        rc = translate_dispatch(kind, fd, target.c_str(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0));
+    }
+    if (fd >= 0) file_close(fd);
+    return rc;
+}

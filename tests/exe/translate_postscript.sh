@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# PostScript pages of translate read back with ghostscript: the text on the
+# page equals the rendered lines, the page set-up of the default settings,
+# the escapes of string text, pages too short for the pager, and printer
+# files. No printer is needed: the CUPS server named does not exist.
+source "$(dirname "$0")/lib/common.sh" "$1"
+export CUPS_SERVER="$work/no-cups.sock"
+command -v gs > /dev/null || { echo "FAILED: ghostscript (gs) is not installed"; exit 1; }
+pstext() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$1" 2> gs.err; }
+
+printf '{com}. display 1\n{res}x(1)\\ caf\303\251\n{txt}{hline 3}{c +}\n' > a.kmcl
+printf 'plain {braces} line\n' > b.log
+{ for i in $(seq 1 130); do printf 'line %d\n' "$i"; done; } > long.log
+cat > job.do <<'DO'
+translate a.kmcl a.ps, logo(off) header(off)
+translate b.log b.ps
+translate long.log big.ps, translator(txt2ps) fontsize(80) logo(off) header(off)
+translate a.kmcl p.prn, logo(off) header(off)
+translate a.kmcl __PRINT
+display "print rc " _rc
+capture noisily translate a.kmcl __PRINT
+display "print rc " _rc
+DO
+"$korva" -q < job.do > out.txt 2>&1
+check "the runs report their files" grep -q "(file a.ps written in PostScript format)" out.txt
+check "__PRINT without a CUPS destination" grep -q "could not initialize printer" out.txt
+check "__PRINT return code 693" grep -q "print rc 693" out.txt
+
+# The page set-up of the defaults: 72 lines of 9 points under a 1-inch top
+# margin on a letter page; the header two lines below 792 points.
+check "first page start" grep -q $'^72 792 2 line sub moveto\r$' a.ps
+check "first baseline" grep -q $'^72 720 1 line sub moveto\r$' a.ps
+check "escaped string" grep -qF '(x\(1\)\\ caf\351) show ' a.ps
+check "box characters" grep -qF 'dash dash dash plus ' a.ps
+check "one page" grep -q $'^%%Pages: 1\r$' a.ps
+# Every line ends in CR LF but the first lines of the box procedures,
+# which a bare LF separates.
+grep -v $'\r$' a.ps | grep -vE $'^(/[a-z]+ \\{|\t(cp|/y0 exch def|/x0 exch def|/fsize 9 def|/fwidth 0.600000 def))$' > bare.txt
+check "CR LF line ends" test ! -s bare.txt
+text=$(pstext a.ps | tr -d '\r' | sed 's/ *$//; s/^ *//')
+check "gs reads a.ps" test ! -s gs.err
+# The box characters are strokes, not text; the command number stands in
+# the left margin.
+check "gs text is the rendered lines" test "$text" = $'1 . display 1\nx(1)\\ café'
+
+# A plain log keeps its braces.
+check "braces of a plain log" bash -c "pstext() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- \"\$1\"; }; pstext b.ps | grep -qF 'plain {braces} line'"
+
+# A font size that leaves 12 lines or fewer a page: the pager makes no
+# pages, the writer opens them itself, 60 lines each, and ends the last.
+check "short pages: no newpage operator" bash -c '! grep -q newpage big.ps'
+check "short pages: three pages" grep -q $'^%%Pages: 3\r$' big.ps
+check "short pages: showpage before the trailer" bash -c "tr -d '\r' < big.ps | grep -B1 '^%%Trailer' | head -1 | grep -qx 'stroke showpage'"
+pstext big.ps > big.txt
+check "gs reads the short pages" test ! -s gs.err
+check "gs sees all lines" bash -c 'grep -c "line [0-9]" big.txt | grep -qx 130'
+
+# Printing to a file writes the same PostScript pages.
+check "printer file is PostScript" bash -c 'head -1 p.prn | grep -q "^%!PS-Adobe-2.0"'
+check "gs reads the printer file" bash -c "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- p.prn | grep -qF 'x(1)\\ café'"
+exit $fail

@@ -1,0 +1,49 @@
+* translate of a KMCL file to plain text and logs: the defaults of each
+* translator, the report, and every way the command refuses its input.
+file open f using a.kmcl, write text
+file write f "{com}. display 1" _n "{res}1" _n "{txt}{c TLC}{hline 5}{c TRC}" _n "{c |}abc  {c |}" _n
+file write f "{com}. display 2" _n "{res}2" _n
+file close f
+translate a.kmcl a.txt, logo(off)
+type a.txt
+* a second run into the same file needs replace
+translate a.kmcl a.txt, logo(off)
+translate a.kmcl a.txt, logo(off) lmargin(0) replace
+type a.txt
+translate a.kmcl b.log, translator(kmcl2log)
+type b.log
+translate a.kmcl u.txt, logo(off) user(Ann) cmdnumber(off) lmargin(4)
+type u.txt
+* upper-case extensions are folded; .krhlp is translated as KMCL
+copy a.kmcl B.KMCL
+translate B.KMCL B.TXT, logo(off)
+type B.TXT
+copy a.kmcl h.krhlp
+translate h.krhlp h.log
+type h.log
+* the defaults of kmcl2txt: margin 6, the logo block, command numbers
+translate a.kmcl d.txt
+* translator() of more than one word is not a choice
+translate a.kmcl w.txt, translator(kmcl2txt extra)
+* errors, none of which leaves a file behind
+translate a.kmcl c.txt, linesize(39)
+translate a.kmcl c.txt, linesize(40.5)
+translate a.kmcl c.txt, lmargin(81)
+translate a.kmcl c.txt, logo(yes)
+translate a.kmcl c.txt, cmdnumber(on) foo
+translate a.kmcl c.txt if 1
+capture confirm file c.txt
+display _rc
+translate
+translate a.kmcl
+translate a c.txt
+translate dir.v1/file c.txt
+translate nosuch.kmcl c.jpg
+translate a.kmcl c.jpg
+capture confirm file c.jpg
+display _rc
+translate @Viewer c.pdf, translator(Results2pdf)
+translate @graph x.png
+translate @Results r.txt
+translate a.kmcl p.pdf
+translate a.kmcl g.svg, translator(gph2svg)
