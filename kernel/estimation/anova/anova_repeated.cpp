@@ -72,12 +72,7 @@ int too_many()
 
 // Looks one name of an option up among the dataset's variables; its
 // number, or minus the code after the lookup's message.
-int lookup_name(const char *name)
-{
-    const dsa_store *s = dsa_sys.cur;
-    (void)s;
-    return varname_find_checked(name, true);
-}
+int lookup_name(const char *name) { return varname_find_checked(name, true); }
 
 int model_pos(const anova_model *m, int32_t v)
 {
@@ -251,6 +246,15 @@ int anova_term_within(const anova_model *m, int32_t t, const int32_t *a, int na)
     return 1;
 }
 
+int anova_term_df(const anova_model *m, int32_t t, int32_t *df)
+{
+    double ss = 0, F = 0;
+    int32_t d = 0;
+    if (int rc = anova_term_partial_ss(m, t, 1.0, &ss, &F, &d)) return rc;
+    *df = d;
+    return 0;
+}
+
 // ---- contrasts, sandwich, epsilons ----------------------------------------------------
 
 int anova_rep_var_contrasts(const double *x, int F, double *rows, int cap_rows)
@@ -407,11 +411,8 @@ int anova_rep_pooled(const int32_t *group, const int32_t *subject, const double 
 
 namespace {
 
-int new_var(storage_type type)
-{
-    const int v = fv_delete_var_new(type);
-    return v;
-}
+// A "_delete" system temporary, dropped by the command's clean-up.
+int new_var(storage_type type) { return fv_delete_var_new(type); }
 
 // Drops a kind-5 object of the name, then stores the bytes with the second
 // attribute word tag.
@@ -454,9 +455,8 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
         }
     }
     if (et < 0) return err_report(421);
-    double F_unused = 0, ss_unused = 0;
     int32_t df_bse = 0;
-    if (int rc = anova_term_partial_ss(m, et, 1.0, &ss_unused, &F_unused, &df_bse)) return rc;
+    if (int rc = anova_term_df(m, et, &df_bse)) return rc;
 
     // The sample index and the weights: the weight pass first, so that the
     // index lists the final e(sample).
@@ -655,8 +655,7 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
         }
         if (own < 0 || !tested) continue;
         int32_t df = 0;
-        double a1, a2;
-        if (int rc = anova_term_partial_ss(m, own, 1.0, &a1, &a2, &df)) return rc;
+        if (int rc = anova_term_df(m, own, &df)) return rc;
         const double b = df >= 1 ? 1.0 / df : MISSING;
         double g = MISSING, hh = MISSING;
         if (flag == 1 && h > 0) {

@@ -61,3 +61,11 @@ void anova_rep_epsilons(const double *A, int R, double box, double n_bse, double
 // flag (divisor positive), or minus 407 after its message.
 int anova_rep_pooled(const int32_t *group, const int32_t *subject, const double *w, const double *y, int64_t N, int F,
                      double *S, int64_t ss);
+// Degrees of freedom of the term at offset t (the rank of its hypothesis
+// in the fit's variance); 0 or the failure code of the computation (909
+// when the sweep is refused memory), df untouched on failure.
+int anova_term_df(const anova_model *m, int32_t t, int32_t *df);
+// The term record of a stored error-term offset: an offset the walk
+// reaches, or for a negative value (an offset into the older 16-bit term
+// layout) the record whose older size equals it; -1 when none.
+int32_t anova_rep_stored_term(const anova_model *m, int32_t off);

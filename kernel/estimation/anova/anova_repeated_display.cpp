@@ -42,9 +42,7 @@ double enumber(const char *fmt, int k)
 {
     char name[32];
     std::snprintf(name, sizeof name, fmt, k);
-    double v;
     if (eret_lookup(name) == RESULT_NUMERIC) return result_found_value();
-    (void)v;
     return MISSING;
 }
 
@@ -78,11 +76,7 @@ void row(const std::string lines[4], double F, int64_t df, int64_t dfdenom, doub
     raw("\n");
 }
 
-std::string var_name(const anova_model *m, const ms_stripe *vns, int32_t pos)
-{
-    return anova_var_name(vns, pos);
-    (void)m;
-}
+std::string var_name(const anova_model *, const ms_stripe *vns, int32_t pos) { return anova_var_name(vns, pos); }
 
 int table(const anova_model *m, int w, double hf, double gg, double box, const std::vector<int32_t> &in,
           const std::vector<int32_t> &out, bool computed, const std::vector<anova_term_row> &rows)
@@ -186,10 +180,9 @@ int table(const anova_model *m, int w, double hf, double gg, double box, const s
     return interp.break_flag ? 1 : 0;
 }
 
-// The term record at a stored offset: one the walk reaches, or for a
-// negative value the record whose size in the older 16-bit layout equals
-// it. -1 when none.
-int32_t stored_term(const anova_model *m, int32_t off)
+}  // namespace
+
+int32_t anova_rep_stored_term(const anova_model *m, int32_t off)
 {
     if (off >= 0) {
         for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t))
@@ -200,12 +193,10 @@ int32_t stored_term(const anova_model *m, int32_t off)
     int32_t n = 0;
     for (int32_t t = anova_term_next(m, -1); t >= 0 && n < m->nterms; t = anova_term_next(m, t), ++n) {
         const int64_t nv = anova_term_nv(m, t), nc = anova_term_ncells(m, t);
-        if ((nc - 1) * (6 * nv + 2) + 10 * nv + 16 == want) return anova_term_len(m, t);
+        if ((nc - 1) * (6 * nv + 2) + 10 * nv + 16 == want) return anova_rep_stored_term(m, anova_term_len(m, t));
     }
     return -1;
 }
-
-}  // namespace
 
 int anova_repeated_display(const anova_model *m, int w, int computed)
 {
@@ -236,14 +227,11 @@ int anova_repeated_display(const anova_model *m, int w, int computed)
     const std::string subject(sv, (size_t)std::max(sattr, 0));
     const auto *beto = static_cast<const int32_t *>(nobj_find("beto", 5, nullptr));
     if (!beto) return 9132;
-    const int32_t et = stored_term(m, *beto);
+    const int32_t et = anova_rep_stored_term(m, *beto);
     if (et < 0) return 9134;
-    const double nb = enumber("N_bse", 0), db = enumber("df_bse", 0);
-    (void)nb;
     double N_bse = MISSING, df_bse = MISSING;
     if (eret_lookup("N_bse") == RESULT_NUMERIC) N_bse = result_found_value();
     if (eret_lookup("df_bse") == RESULT_NUMERIC) df_bse = result_found_value();
-    (void)db;
     // Between-subjects block.
     const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
     raw("\n\n");
