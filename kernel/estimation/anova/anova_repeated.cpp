@@ -476,7 +476,16 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
         if (i >= first && i <= last && weighted) {
             wt = expr_eval_obs(ctx, ctx->exp_expr, i);
             if (!(wt > 0) || !(wt < MISSING)) {
-                dsa_store_val(ds, esv, (uint64_t)i, (int8_t)0);
+                // e(sample) is a byte marker; any other type is left
+                // as its own type requires.
+                switch (ds->typ[esv - 1]) {
+                case ST_BYTE: dsa_store_val(ds, esv, (uint64_t)i, (int8_t)0); break;
+                case ST_INT: dsa_store_val(ds, esv, (uint64_t)i, (int16_t)0); break;
+                case ST_LONG: dsa_store_val(ds, esv, (uint64_t)i, (int32_t)0); break;
+                case ST_FLOAT: dsa_store_val(ds, esv, (uint64_t)i, 0.0f); break;
+                case ST_DOUBLE: dsa_store_val(ds, esv, (uint64_t)i, 0.0); break;
+                default: break;
+                }
                 wt = 0;
             }
         }

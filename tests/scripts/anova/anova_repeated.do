@@ -33,6 +33,8 @@ display (mreldif(e(Srep), ref_drug_S) < 1e-12) " " e(N_bse) " " e(df_bse) " " e(
 display (reldif(e(gg1), ref_drug_eps[1,1]) < 1e-12) (reldif(e(hf1), ref_drug_eps[1,2]) < 1e-12) (reldif(e(box1), ref_drug_eps[1,3]) < 1e-12) " " %9.5f e(hf1)
 display (reldif(Ftail(3, 12, e(F_2)), ref_drug_p[1,1]) < 1e-10) (reldif(Ftail(3*e(gg1), 12*e(gg1), e(F_2)), ref_drug_p[1,3]) < 1e-10) (reldif(Ftail(3*e(box1), 12*e(box1), e(F_2)), ref_drug_p[1,4]) < 1e-10)
 matrix list e(Srep)
+* The temporaries are gone, on success and on failure.
+display c(k)
 * Replays show the posted tables; a sequential replay computes them.
 _reg_to_anova
 _reg_to_anova, sequential
@@ -112,6 +114,7 @@ foreach o in "bse(subject)" "bseunit(subject)" "grouping(subject)" "repeated(dru
     capture noisily _reg_to_anova, buildit `o'
     display "rc " _rc
 }
+display c(k)
 quietly _regress y i.drug, AnovaExtras
 _reg_to_anova, buildit repeated(drug)
 * A subject holding one pattern twice.
