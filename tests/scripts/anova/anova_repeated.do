@@ -38,18 +38,24 @@ display c(k)
 * Replays show the posted tables; a sequential replay computes them.
 _reg_to_anova
 _reg_to_anova, sequential
-* A weight of 0 takes its observation out: the results of the data
-* without it.
+* A weight of 0 or below takes its observation out of the analysis and of
+* e(sample): the results of the data without it (the fit keeps an
+* iweight of -1, so that observation is in the sample until then).
 preserve
 quietly set obs 21
 quietly replace subject = 5 in 21
 quietly replace drug = 2 in 21
 quietly replace y = 100 in 21
-generate w = cond(_n == 21, 0, 1)
-quietly _regress y i.subject i.drug [iw=w], AnovaExtras
-quietly _reg_to_anova [iw=w], buildit repeated(drug)
-display (mreldif(e(Srep), ref_drug_S) < 1e-12) (reldif(e(gg1), ref_drug_eps[1,1]) < 1e-12) " " e(N_bse)
-count if e(sample)
+foreach v in 0 -1 {
+    generate w = cond(_n == 21, `v', 1)
+    quietly _regress y i.subject i.drug [iw=w], AnovaExtras
+    quietly count if e(sample)
+    display "fit " r(N)
+    quietly _reg_to_anova [iw=w], buildit repeated(drug)
+    display (mreldif(e(Srep), ref_drug_S) < 1e-12) (reldif(e(gg1), ref_drug_eps[1,1]) < 1e-12) " " e(N_bse)
+    count if e(sample)
+    drop w
+}
 restore
 * fweight 3 on subject 2 gives the covariance of the data with its
 * observations written out three times.
