@@ -38,6 +38,11 @@ display c(k)
 * Replays show the posted tables; a sequential replay computes them.
 _reg_to_anova
 _reg_to_anova, sequential
+* A fit without repeated() shows no repeated-measures tables.
+quietly _regress y i.subject i.drug, AnovaExtras
+quietly _reg_to_anova, buildit
+_reg_to_anova
+display "[`e(repvars)'] [`e(N_bse)']"
 * A weight of 0 or below takes its observation out of the analysis and of
 * e(sample): the results of the data without it (the fit keeps an
 * iweight of -1, so that observation is in the sample until then).
