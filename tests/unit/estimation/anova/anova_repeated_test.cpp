@@ -168,8 +168,9 @@ TEST_F(AnovaRepeated, PooledCovarianceOverGroupsAndWeights)
         wb[(size_t)at] = 2;
         // F = 3: the complete-looking subjects are cut short, and with the
         // change at 8 the incomplete last subject holds it.
+        double S9[9];
         err_capture cap;
-        EXPECT_EQ(anova_rep_pooled(gb, sb, wb.data(), yb, at == 8 ? 10 : 9, 3, S, 3), -407) << at;
+        EXPECT_EQ(anova_rep_pooled(gb, sb, wb.data(), yb, at == 8 ? 10 : 9, 3, S9, 3), -407) << at;
     }
     // No complete subject: flag 0 and zeros.
     const int32_t gi[2] = {1, 1}, si[2] = {1, 2};
