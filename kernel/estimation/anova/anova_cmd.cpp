@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/anova/anova_repeated.h"
 #include "kernel/estimation/anova/anova_table.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/regress/reg_results.h"
@@ -280,11 +281,24 @@ int run()
         if (!m->constant) m->centre = 0;
         if (int rc = build_from_colnames(m.get())) return rc;
     }
-    // 8. Options nothing read (the repeated-measures options among them).
+    // 8. The repeated-measures options, then options nothing read.
+    anova_repeated_opts ropts;
+    if (buildit) {
+        bool aweighted = false;
+        if (eret_lookup("wtype") == RESULT_STRING) {
+            char wt[32];
+            result_found_text(wt, sizeof wt);
+            aweighted = std::strcmp(wt, "aweight") == 0;
+        }
+        if (int rc = anova_parse_repeated(tok(), ctx, m.get(), &ropts, aweighted)) return rc;
+        if (int rc = anova_parse_bse(tok(), ctx, m.get(), &ropts)) return rc;
+    }
     if (int rc = opt_report_leftover(tok(), ctx)) return rc;
     if (buildit) {
         if (int rc = anova_model_store(m.get())) return rc;
         if (int rc = post_results(m.get())) return rc;
+        if (ropts.n > 0)
+            if (int rc = anova_repeated(m.get(), &ropts, ctx)) return rc;
     }
     // 11.
     return anova_table(m.get(), 1);

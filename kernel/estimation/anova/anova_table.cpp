@@ -8,6 +8,7 @@
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/anova/anova_repeated.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
@@ -214,6 +215,8 @@ int show(const anova_model *m, const reg_results &r, bool computed)
     anova_table_row1("Residual", r.rss, MISSING, r.df_r, 0);
     anova_table_rule(w);
     anova_table_row1("Total", r.tss, MISSING, r.df_t, 0);
+    if (nobj_find("repeated", 5, nullptr))
+        if (int rc2 = anova_repeated_display(m, w, computed ? 1 : 0)) return rc2;
     win_poll(winpoll.pollrate[1]);
     return interp.break_flag ? 1 : 0;
 }
@@ -273,6 +276,23 @@ int anova_table_row1(const char *label, double ss, double F, int64_t df, int64_t
     std::string lines[4];
     lines[0] = label;
     return anova_table_row(lines, ss, F, df, dfdenom);
+}
+
+int anova_table_term_rows(const anova_model *m, std::vector<anova_term_row> *out)
+{
+    reg_results r{};
+    if (!reg_results_get(&r)) return err_report(301);
+    out->clear();
+    return term_results(m, r, [&](int32_t t, int, int32_t link, const term_values &v) {
+        anova_term_row row;
+        row.t = t;
+        row.link = link;
+        row.F = v.F;
+        row.df = v.df;
+        row.edf = v.edf;
+        out->push_back(row);
+        return 0;
+    });
 }
 
 int anova_table(const anova_model *m, int display)

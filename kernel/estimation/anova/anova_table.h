@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct anova_model;
 
@@ -22,3 +23,12 @@ int anova_table_rule_bottom(int w);
 int anova_table_row(const std::string lines[4], double ss, double F, int64_t df, int64_t dfdenom);
 // A row whose only label is `label`.
 int anova_table_row1(const char *label, double ss, double F, int64_t df, int64_t dfdenom);
+
+// The computed values of every term in walk order (the model's SS type):
+// F (missing for error terms), df and, for a named error term, its df.
+struct anova_term_row {
+    int32_t t = 0, link = -1;
+    double F = 0;
+    int64_t df = 0, edf = 0;
+};
+int anova_table_term_rows(const anova_model *m, std::vector<anova_term_row> *out);

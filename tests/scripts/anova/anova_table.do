@@ -87,7 +87,8 @@ display e(cmd) " " e(df_1)
 quietly _regress y, AnovaExtras
 _reg_to_anova, buildit
 display "`e(cmd)' [`e(varnames)'] [`e(term_1)']"
-* An unknown option and the repeated-measures options.
+* An unknown option; repeated(b) where a level of a, the between-subjects
+* term, holds a level of b twice.
 quietly _regress y i.a i.b, AnovaExtras
 _reg_to_anova, buildit junk
 quietly _regress y i.a i.b, AnovaExtras
