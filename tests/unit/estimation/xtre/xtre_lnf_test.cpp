@@ -153,8 +153,9 @@ TEST_F(XtreEngine, MessagesAndCodes)
         {"_XTLLCalc yb x1 in 1/24, " + all + " logit", 503, "conformability error"},
         {base + all + " logit noconstant", 503, "conformability error"},
         {"_XTLLCalc yb x1 x2 if x1 > 0, " + all + " logit", 101, ""},
-        // Interval regression comes with a later part of the engine.
-        {"_XTLLCalc y1 y2 x1 x2 in 1/24, " + all + " intreg cvar(cv)", 199, "_XTLLCalc is unrecognized"},
+        // Interval regression needs sigma_u and sigma_e after the
+        // coefficients.
+        {"_XTLLCalc y1 y2 x1 x2 in 1/24, " + all + " intreg cvar(cv)", 503, "conformability error"},
         {"_XTLLCalc y1 y2 x1 x2 in 1/24, " + all + " intreg", 101, ""},
     };
     for (const code_case &c : cases) {
