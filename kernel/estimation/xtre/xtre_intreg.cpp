@@ -19,6 +19,7 @@
 #include "kernel/estimation/xtre/xtre_eval.h"
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
+#include "kernel/estimation/xtre/xtre_thread.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
@@ -92,11 +93,7 @@ constexpr double M = XTRE_MISSING;
 constexpr double PI = 3.141592653589793;
 constexpr double SQRT_PI = 1.7724538509055160273;
 
-bool check_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
+bool check_break() { return xtre_poll_break(); }
 
 // The cells an interval-regression evaluator reads.
 struct intreg_cells {
@@ -115,7 +112,7 @@ struct intreg_cells {
     double cell(int v, int64_t obs) const { return expr_cell_number(v, obs); }
     double y1(int64_t t) const { return cell(st->depvar, t); }
     double y2(int64_t t) const { return cell(y2_var, t); }
-    double xb(int64_t t) const { return cell(st->xb_var, t); }
+    double xb(int64_t t) const { return xtre_xb_at(st, t); }
     int32_t code(int64_t t) const { return xtre_intreg_code(cell(st->cens_var, t)); }
     double z(int k, int64_t t) const { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 2, t); }
     void put(int v, int64_t obs, double x) const
@@ -158,7 +155,7 @@ int xtre_plain_intreg(int64_t first, int64_t last, const double *b, int todo, do
             *lnf = M;
             return 0;
         }
-        c.put(st->point_var, q, L);
+        xtre_node_put(st, q, L);
         C += L * wq;
     }
     if (!(C > 1e-307)) {
@@ -174,7 +171,7 @@ int xtre_plain_intreg(int64_t first, int64_t last, const double *b, int todo, do
     if (todo == 0) return 0;
     auto node = [&](int q) { return c.cell(st->node_var, q) * (su * rt2); };
     auto rq = [&](int q) { return rt2 * c.cell(st->node_var, q); };
-    auto vq = [&](int q) { return c.cell(st->weight_var, q) * c.cell(st->point_var, q); };
+    auto vq = [&](int q) { return c.cell(st->weight_var, q) * xtre_node_get(st, q); };
     // Observation pass: the nine per-observation sums.
     for (int64_t t = first; t <= last; ++t) {
         double S[9] = {};
@@ -191,9 +188,9 @@ int xtre_plain_intreg(int64_t first, int64_t last, const double *b, int todo, do
             S[7] -= v * r * o.chi;
             S[8] -= v * o.k;
         }
-        for (int i = 0; i < 9; ++i) c.put(st->work_var[i], t, S[i]);
+        for (int i = 0; i < 9; ++i) xtre_obs_put(st, i, t, S[i]);
     }
-    auto W = [&](int i, int64_t t) { return c.cell(st->work_var[i], t); };
+    auto W = [&](int i, int64_t t) { return xtre_obs_get(st, i, t); };
     // Node sums: P_qk, U_q and E_q, the building blocks recomputed.
     auto P_k = [&](int q, int k) {
         const double a = node(q);
@@ -278,7 +275,7 @@ int xtre_plain_intreg(int64_t first, int64_t last, const double *b, int todo, do
         if (check_break()) return interp.break_flag;
         double Uq, Eq;
         U_E(q, &Uq, &Eq);
-        const double wq = c.cell(st->weight_var, q), Lq = c.cell(st->point_var, q);
+        const double wq = c.cell(st->weight_var, q), Lq = xtre_node_get(st, q);
         Due -= Uq * wq * Eq * Lq / C;
         Duu -= Uq * wq * Uq * Lq / C;
         Dee -= Eq * wq * Eq * Lq / C;
@@ -326,7 +323,7 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
             return 0;
         }
         const double fm = xtre_gexp(-u * u / (2 * su * su)) * tau * wm * xtre_gexp(am * am) / (SQRT_PI * su) * Lm;
-        c.put(st->point_var, m, fm);
+        xtre_node_put(st, m, fm);
         const double dm = d_at(u);
         L += fm;
         A += fm * dm;
@@ -343,8 +340,8 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
     }
     *lnf += add;
     if (todo == 0) return interp.break_flag;
-    auto f_at = [&](int m) { return c.cell(st->point_var, m); };
-    auto Cv = [&](int i, int64_t t) { return c.cell(st->work_var[i], t); };
+    auto f_at = [&](int m) { return xtre_node_get(st, m); };
+    auto Cv = [&](int i, int64_t t) { return xtre_obs_get(st, i, t); };
     // 1. sigma_u terms.
     g[K] += Wt * sgn_u * A / L;
     H(K, K) += Wt * ((A / L) * (A / L) - B / L);
@@ -361,12 +358,12 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
             C5 += fm * o.chi;
             C6 += fm * o.k;
         }
-        c.put(st->work_var[0], t, C1);
-        c.put(st->work_var[1], t, C2);
-        c.put(st->work_var[2], t, C3);
-        c.put(st->work_var[3], t, C4);
-        c.put(st->work_var[4], t, C5);
-        c.put(st->work_var[5], t, C6);
+        xtre_obs_put(st, 0, t, C1);
+        xtre_obs_put(st, 1, t, C2);
+        xtre_obs_put(st, 2, t, C3);
+        xtre_obs_put(st, 3, t, C4);
+        xtre_obs_put(st, 4, t, C5);
+        xtre_obs_put(st, 5, t, C6);
     }
     // 3. Coefficient pairs.
     for (int r = 0; r < K; ++r) {

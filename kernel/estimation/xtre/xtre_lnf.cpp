@@ -20,6 +20,7 @@
 #include "kernel/estimation/xtre/xtre_intreg.h"
 #include "kernel/estimation/xtre/xtre_plain.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
+#include "kernel/estimation/xtre/xtre_region.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
@@ -214,6 +215,25 @@ int xtre_lnf(double *b, double *g, double *negH)
     rec.sign_var = adapt_sign;
     for (int64_t t = sc->first; t <= sc->last; ++t)
         dsa_put_long(ds, adapt_sign, static_cast<uint64_t>(t), syn_value(sc, 0, t) == 0 ? -1 : 1);
+    // 12. Panel blocks on threads when the processors setting allows.
+    xtre_region_args ra;
+    ra.st = &st;
+    ra.rec = &rec;
+    ra.plain = plain;
+    ra.adaptive = adaptive;
+    ra.noadapt = noadapt;
+    ra.madapt = madapt;
+    ra.todo = todo;
+    ra.k = k;
+    ra.shat_var = shat_var;
+    ra.hh_var = hh_var;
+    ra.lnf_var = lnf_var;
+    ra.b = b;
+    ra.first = sc->first;
+    ra.last = sc->last;
+    bool threaded = false;
+    if (int rc = xtre_lnf_parallel(ra, g, negH, &threaded)) return rc;
+    if (threaded) return post_results(b_name, g_name, h_name, g, negH, k);
     double total = 0;
     // 13. The serial path's scratch variables and the panels.
     st.point_var = temp_var(ST_DOUBLE);
