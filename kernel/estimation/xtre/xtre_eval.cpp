@@ -81,11 +81,18 @@ struct cloglog_terms {
     static double fp(const obs_vals &o, double a)
     {
         const double eta = o.xb + a;
-        if (o.q == 1) return xtre_gexp(eta - xtre_gexp(eta)) / (1 - xtre_gexp(-xtre_gexp(eta)));
+        // A success whose probability is 0 in double precision takes the
+        // score at its limit 1 (and r at 0): the quotient would be x/0
+        // there, and the node adds nothing to the likelihood anyway.
+        if (o.q == 1) {
+            const double d = 1 - xtre_gexp(-xtre_gexp(eta));
+            return d == 0 ? 1 : xtre_gexp(eta - xtre_gexp(eta)) / d;
+        }
         return -xtre_gexp(eta);
     }
     static double r(const obs_vals &o, double a)
     {
+        if (o.q == 1 && 1 - xtre_gexp(-xtre_gexp(o.xb + a)) == 0) return 0;
         const double f = fp(o, a);
         return f * (xtre_gexp(o.xb + a) - 1 + f);
     }
