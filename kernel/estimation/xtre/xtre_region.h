@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/estimation/xtre/xtre_adapt.h"
 #include "kernel/estimation/xtre/xtre_eval.h"
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
-
-struct xtre_span {
-    int64_t first = 0, last = 0;
-};
 
 // Appends the panel [a, d] to the list and keeps the largest size; a panel
 // of 2,147,483,620 observations or more is refused with "more than 2
