@@ -240,6 +240,37 @@ TEST_F(XtreIntreg, ZeroScaleGivesMissingNotNaN)
     EXPECT_NEAR(r.ll[5], total, 1e-12 * std::fabs(total));
 }
 
+TEST_F(XtreIntreg, LogScaleGuards)
+{
+    // The log scale only shifts the node exponents: a moderate one cancels;
+    // a node exponent above 709 or a likelihood below 1e-307 makes the
+    // panel's lnf missing; no points leave the total missing.
+    set_given_modes();
+    for (const char *opts : {"w(one) noadapt", "w(one) shat(sh) hh(hh)"}) {
+        SCOPED_TRACE(opts);
+        const result base = run(opts);
+        struct guard_case {
+            const char *lf;
+            bool missing;
+        } cases[] = {{"cond(id == 3, 5, 0)", false}, {"cond(id == 3, -800, 0)", true}, {"cond(id == 3, 800, 0)", true}};
+        for (const guard_case &c : cases) {
+            SCOPED_TRACE(c.lf);
+            ASSERT_EQ(test_run_line(std::string("generate double lf = ") + c.lf), 0);
+            const result r = run(std::string(opts) + " logF(lf)");
+            ASSERT_EQ(test_run_line("drop lf"), 0);
+            EXPECT_EQ(r.ll[2], base.ll[2]);
+            if (c.missing) {
+                EXPECT_GE(r.ll[3], XTRE_MISSING);
+                EXPECT_GE(r.ll[5], XTRE_MISSING);
+            } else {
+                EXPECT_NEAR(r.ll[5], base.ll[5], 1e-12 * std::fabs(base.ll[5]));
+            }
+        }
+        const result none = run(std::string(opts) + " quad(0)");
+        for (int p = 1; p <= 5; ++p) EXPECT_GE(none.ll[p], XTRE_MISSING);
+    }
+}
+
 TEST(XtreIntregTerms, BuildingBlocksAreDerivatives)
 {
     // Each of the five blocks against central differences of the log
