@@ -100,15 +100,17 @@ TEST_F(XtreThreads, ProcessorCountsAgree)
 
 TEST_F(XtreThreads, BreakInTheRegion)
 {
-    // A long run on 4 threads; a Break arrives while it computes. No
-    // matrix is stored and the thread count is back at the setting.
-    ASSERT_EQ(test_run_line("set obs 60000"), 0);
+    // A long run on 4 threads (20,000 panels); a Break arrives while its
+    // panels are evaluated. No matrix is stored, the panels done keep
+    // their lnf() and the thread count is back at the setting.
+    ASSERT_EQ(test_run_line("set obs 120000"), 0);
     ASSERT_EQ(test_run_line("replace id = floor((_n - 1)/6)"), 0);
     ASSERT_EQ(test_run_line("replace x1 = mod(_n*7, 11)/8 - .5"), 0);
     ASSERT_EQ(test_run_line("replace x2 = mod(_n*5, 13)/10 - .6"), 0);
     ASSERT_EQ(test_run_line("replace yb = mod(_n*3 + id, 4) < 2"), 0);
     ASSERT_EQ(test_run_line("replace xbb = .4*x1 + (-.3)*x2 + .2"), 0);
     ASSERT_EQ(test_run_line("replace one = 1"), 0);
+    ASSERT_EQ(test_run_line("replace ll = ."), 0);
     ASSERT_EQ(test_run_line("generate double hh2 = .1"), 0);
     ASSERT_EQ(test_run_line("generate double sh2 = 1.1"), 0);
     mat_drop_global("G");
@@ -116,7 +118,7 @@ TEST_F(XtreThreads, BreakInTheRegion)
     par_set_processors(4);
     std::atomic<bool> done{false};
     std::thread breaker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!done.load()) interp.break_flag = 1;
     });
     std::string out;
@@ -129,6 +131,10 @@ TEST_F(XtreThreads, BreakInTheRegion)
     interp.break_flag = 0;
     ASSERT_TRUE(broke) << "the run ended before the Break";
     EXPECT_NE(rc, 0);
+    int64_t evaluated = 0, left = 0;
+    for (int64_t o = 1; o <= 120000; o += 6) (expr_cell_number(var("ll"), o) < XTRE_MISSING ? evaluated : left) += 1;
+    EXPECT_GT(evaluated, 0);
+    EXPECT_GT(left, 0);
     matst.matrix_class = MAT_CLASS_GLOBAL;
     matrix_handle h;
     EXPECT_FALSE(mat_lookup("G", &h));
