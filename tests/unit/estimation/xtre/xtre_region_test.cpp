@@ -117,9 +117,16 @@ TEST_F(XtreThreads, BreakInTheRegion)
     mat_drop_global("NH");
     par_set_processors(4);
     std::atomic<bool> done{false};
+    // The Break comes once the first panel of block 0 has its lnf().
+    const int ll_var = var("ll");
     std::thread breaker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done.load()) interp.break_flag = 1;
+        while (!done.load()) {
+            if (expr_cell_number(ll_var, 6) < XTRE_MISSING) {
+                interp.break_flag = 1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     });
     std::string out;
     const int rc = test_run_line("_XTLLCalc yb x1 x2, xbeta(xbb) w(one) lnf(ll) b(b) g(G) negH(NH) ivar(id) "
