@@ -9,7 +9,18 @@
 // derivative calls the value, the second both. Targets: at most 3 times
 // the loop on one thread, and at least 5 times faster with 8 processors
 // than with 1.
+//
+// Then _XTLLCalc logit over PANELS_LL panels of 10 observations (the first
+// argument sets another panel count), 5 covariates and 12 points, todo 1,
+// under noadapt and madapt, at processors 1 and 8, against a hand-written
+// loop over plain arrays that forms the plain rule's node sums and
+// derivative passes (value pass, the five per-observation sums, the
+// coefficient block with its pair terms, the cross and the theta block) in
+// the command's order. Targets: at most 2.5 times the loop on one thread
+// (noadapt), and at least 5 times faster with 8 processors than with 1.
+// The seconds of the other four families follow.
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,11 +31,14 @@
 #include "kernel/estimation/xtre/xtre_adapt.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_mode.h"
+#include "kernel/estimation/xtre/xtre_quad.h"
+#include "kernel/estimation/xtre/xtre_settings.h"
+#include "kernel/expr/expr_vm.h"
 #include "kernel/interp/parse/varname.h"
 
 namespace {
 
-constexpr int64_t PANELS = 100000, T = 10, N = PANELS * T;
+constexpr int64_t PANELS = 100000, T = 10, N = PANELS * T, T_MAX = 10;
 constexpr int KX = 5;
 const double B[KX + 2] = {0.3, -0.2, 0.1, 0.25, -0.15, 0.1, -0.5};
 
@@ -118,9 +132,226 @@ double hand_loop(const std::vector<double> &xb, const std::vector<double> &sg, d
     });
 }
 
+constexpr int64_t PANELS_LL = 1000000;
+constexpr int QL = 12;
+
+// The plain-rule passes of one logit panel over arrays: x holds KX
+// covariate columns of n observations each, then the constant.
+double hand_plain(const double *xb, const double *sg, const double *x, int64_t n, int64_t f, int64_t T,
+                  const double *node, const double *wt, double theta, double *g, double *H)
+{
+    const int K = KX + 1;
+    auto xv = [&](int j, int64_t t) { return j == K - 1 ? 1.0 : x[j * n + t]; };
+    auto ell = [](double y, double z) { return std::log(1 / (1 + std::exp(-y * z))); };
+    auto sc = [](double y, double z) { return y / (std::exp(y * z) + 1); };
+    auto hc = [&](double y, double z) {
+        const double sv = sc(y, z), e = std::exp(z);
+        return sv * (sv + (e - 1) / (e + 1));
+    };
+    const double E = std::exp(theta), rho = E / (E + 1), A = std::sqrt(2 * rho / (1 - rho));
+    double L[QL], C = 0;
+    for (int q = 0; q < QL; ++q) {
+        double S = 0;
+        for (int64_t t = f; t < f + T; ++t) S += ell(sg[t], xb[t] + A * node[q]);
+        L[q] = std::exp(S);
+        C += L[q] * wt[q];
+    }
+    const double lnf = std::log(C / std::sqrt(M_PI));
+    const double rho1 = rho / (E + 1), rho2 = (E - E * E) / ((E + 1) * (E + 1) * (E + 1));
+    const double A1 = 1 / std::sqrt(2 * rho * (1 - rho) * (1 - rho) * (1 - rho));
+    const double A2 = (4 * rho - 1) / std::sqrt(8 * rho * rho * rho * std::pow(1 - rho, 5));
+    double S1[T_MAX], S2[T_MAX], S3[T_MAX], S4[T_MAX], S5[T_MAX];
+    for (int64_t t = 0; t < T; ++t) {
+        double a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0;
+        for (int q = 0; q < QL; ++q) {
+            const double z = xb[f + t] + A * node[q], v = wt[q] * L[q], r = A1 * node[q];
+            const double sv = sc(sg[f + t], z), hv = hc(sg[f + t], z);
+            a1 += v * sv;
+            a2 += v * hv;
+            a3 += v * r * sv;
+            a4 += v * r * hv;
+            a5 += v * (r * r * hv - A2 * node[q] * sv);
+        }
+        S1[t] = a1, S2[t] = a2, S3[t] = a3, S4[t] = a4, S5[t] = a5;
+    }
+    auto P = [&](int q, int k) {
+        double s = 0;
+        for (int64_t t = f; t < f + T; ++t) s += xv(k, t) * sc(sg[t], xb[t] + A * node[q]);
+        return s;
+    };
+    auto Pth = [&](int q) {
+        double s = 0;
+        for (int64_t t = f; t < f + T; ++t) s += A1 * node[q] * sc(sg[t], xb[t] + A * node[q]);
+        return s;
+    };
+    for (int j = 0; j < K; ++j) {
+        double Gj = 0;
+        for (int k = j; k < K; ++k) {
+            double U = 0, V = 0, G = 0;
+            for (int64_t t = 0; t < T; ++t) {
+                if (k == j) G += xv(j, f + t) * S1[t] / C;
+                U += xv(k, f + t) * S1[t] / C;
+                V += xv(j, f + t) * xv(k, f + t) * S2[t] / C;
+            }
+            if (k == j) Gj = G;
+            H[j * K + k] += U * Gj + V;
+            double X = 0;
+            for (int q = 0; q < QL; ++q) X += wt[q] * L[q] * P(q, j) * P(q, k) / C;
+            H[j * K + k] -= X;
+        }
+        g[j] += Gj;
+    }
+    double R = 0;
+    for (int64_t t = 0; t < T; ++t) R += S3[t] / C;
+    for (int k = 0; k < K; ++k) {
+        double U = 0, V = 0;
+        for (int64_t t = 0; t < T; ++t) {
+            U += xv(k, f + t) * S1[t] / C;
+            V += xv(k, f + t) * S4[t] / C;
+        }
+        H[k * K + K] += (U * R + V) * rho1;
+        double X = 0;
+        for (int q = 0; q < QL; ++q) X += wt[q] * L[q] * P(q, k) * Pth(q) / C;
+        H[k * K + K] -= rho1 * X;
+    }
+    g[K] += R * rho1;
+    double S5s = 0;
+    for (int64_t t = 0; t < T; ++t) S5s += S5[t] / C;
+    double D = -(R * R + S5s);
+    for (int q = 0; q < QL; ++q) {
+        const double p = Pth(q);
+        D += wt[q] * L[q] * p * p / C;
+    }
+    H[K * K + K] -= rho1 * rho1 * D + R * rho2;
+    return lnf;
+}
+
+// The likelihood section: grows the dataset to the panel count, adds the
+// outcomes of the other families, and times the command.
+int lnf_section(dsa_store *s, int64_t panels)
+{
+    const int64_t NL = panels * T;
+    if (static_cast<int64_t>(dsa_nobs(s)) < NL && dsa_add_obs(s, NL - static_cast<int64_t>(dsa_nobs(s)), 1)) return 1;
+    for (const char *v : {"xl", "one", "ll", "hl", "sl", "yc", "ya", "yz", "cv", "xi"})
+        if (dsa_add_var(s, ST_DOUBLE, v, "%10.0g")) return 1;
+    dsa_mirror_load(s);
+    auto vi = [](const char *n) { return varname_find_exact(n); };
+    const int vxl = vi("xl"), vone = vi("one"), vyc = vi("yc"), vya = vi("ya"), vyz = vi("yz"), vcv = vi("cv"),
+              vxi = vi("xi"), vhl = vi("hl"), vsl = vi("sl");
+    std::vector<double> xb(static_cast<size_t>(NL)), sg(static_cast<size_t>(NL)), X(static_cast<size_t>(NL * KX));
+    bench_uniform u;
+    for (int64_t o = 1; o <= NL; ++o) {
+        const size_t i = static_cast<size_t>(o - 1);
+        double z = B[KX];
+        for (int j = 1; j <= KX; ++j) {
+            const double x = 2 * u();
+            dsa_put_double(s, j + 1, static_cast<uint64_t>(o), x);
+            X[static_cast<size_t>(j - 1) * static_cast<size_t>(NL) + i] = x;
+            z += B[j - 1] * x;
+        }
+        const double re = 0.8 * (u() + u());
+        const double y = z + re + 3 * u() > 0 ? 1 : 0;
+        dsa_put_double(s, 1, static_cast<uint64_t>(o), y);
+        dsa_put_long(s, 7, static_cast<uint64_t>(o), static_cast<int32_t>((o - 1) / T + 1));
+        dsa_put_double(s, vxl, static_cast<uint64_t>(o), z);
+        dsa_put_double(s, vone, static_cast<uint64_t>(o), 1);
+        dsa_put_double(s, vyc, static_cast<uint64_t>(o), std::floor(std::exp(0.3 * z + re) * (u() + 1)));
+        const double lat = z + re + u();
+        dsa_put_double(s, vya, static_cast<uint64_t>(o), std::floor(lat * 2) / 2);
+        dsa_put_double(s, vyz, static_cast<uint64_t>(o), std::floor(lat * 2) / 2 + 0.5);
+        dsa_put_double(s, vcv, static_cast<uint64_t>(o), 1 + static_cast<double>(o % 4));
+        dsa_put_double(s, vxi, static_cast<uint64_t>(o), z);
+        dsa_put_double(s, vhl, static_cast<uint64_t>(o), 0);
+        dsa_put_double(s, vsl, static_cast<uint64_t>(o), 1);
+        xb[i] = z;
+        sg[i] = y == 0 ? -1 : 1;
+    }
+    interp.committed_vars = static_cast<int32_t>(s->K);
+    std::string bm = "matrix bl = (";
+    for (int j = 0; j < KX + 2; ++j) bm += (j ? ", " : "") + std::to_string(B[j]);
+    if (timed(bm + ")") < 0) return 1;
+    std::string bi = "matrix bi = (";
+    for (int j = 0; j < KX + 1; ++j) bi += std::to_string(B[j]) + ", ";
+    if (timed(bi + ".8, .7)") < 0) return 1;
+    // The hand loop, one thread, on the kernel's 12-point rule.
+    double gx[QL], gw[QL];
+    {
+        if (dsa_add_var(s, ST_DOUBLE, "gq", "%10.0g") || dsa_add_var(s, ST_DOUBLE, "gv", "%10.0g")) return 1;
+        dsa_mirror_load(s);
+        xtre_settings rule;
+        rule.n_quad = QL;
+        rule.node_var = vi("gq");
+        rule.weight_var = vi("gv");
+        xtre_current = &rule;
+        const int rc = xtre_gauss_hermite_vars();
+        xtre_current = nullptr;
+        if (rc) return 1;
+        for (int q = 0; q < QL; ++q) {
+            gx[q] = expr_cell_number(rule.node_var, q + 1);
+            gw[q] = expr_cell_number(rule.weight_var, q + 1);
+        }
+        interp.committed_vars = static_cast<int32_t>(s->K);
+    }
+    double sink = 0;
+    const double base = best_time(1, [&]() {
+        std::vector<double> g(KX + 2, 0.0), H((KX + 2) * (KX + 2), 0.0);
+        double total = 0;
+        for (int64_t p = 0; p < panels; ++p)
+            total += hand_plain(xb.data(), sg.data(), X.data(), NL, p * T, T, gx, gw, B[KX + 1], g.data(), H.data());
+        sink = total + g[0] + H[0];
+    });
+    std::printf("_XTLLCalc: %lld panels of %lld observations, %d points, todo 1\n", static_cast<long long>(panels),
+                static_cast<long long>(T), QL);
+    const uint32_t k0 = s->K;
+    const std::string common = " x1-x5 in 1/" + std::to_string(NL) + ", w(one) lnf(ll) g(G) negH(NH) ivar(id) ";
+    for (const char *rule : {"noadapt", "shat(sl) hh(hl) madapt"}) {
+        const std::string cmd = "_XTLLCalc y" + common + "xbeta(xl) b(bl) " + rule + " logit";
+        double t[2] = {};
+        const int procs[2] = {1, 8};
+        for (int c = 0; c < 2; ++c) {
+            set_processors(procs[c]);
+            t[c] = timed(cmd);
+            dsa_drop_vars_after(s, k0, 0);
+            dsa_mirror_load(s);
+            interp.committed_vars = static_cast<int32_t>(s->K);
+            if (t[c] < 0) return 1;
+            char what[64];
+            std::snprintf(what, sizeof what, "logit %s, processors %d", rule[0] == 'n' ? "noadapt" : "madapt",
+                          procs[c]);
+            print_ratio(what, t[c], base, "hand loop, 1 thread");
+        }
+        char what[64];
+        std::snprintf(what, sizeof what, "logit %s, processors 1 / 8", rule[0] == 'n' ? "noadapt" : "madapt");
+        print_speedup(what, t[0], t[1]);
+    }
+    // The other families: seconds at processors 1 and 8 (noadapt).
+    struct fam {
+        const char *name, *dep, *xb, *b, *word;
+    } fams[] = {{"probit", "y", "xl", "bl", "probit"},
+                {"cloglog", "y", "xl", "bl", "cloglog"},
+                {"poisson", "yc", "xl", "bl", "poisson"},
+                {"intreg", "ya yz", "xi", "bi", "intreg cvar(cv)"}};
+    for (const fam &f : fams) {
+        const std::string cmd = std::string("_XTLLCalc ") + f.dep + common + "xbeta(" + f.xb + ") b(" + f.b +
+                                ") noadapt " + f.word;
+        for (int P : {1, 8}) {
+            set_processors(P);
+            const double t = timed(cmd);
+            dsa_drop_vars_after(s, k0, 0);
+            dsa_mirror_load(s);
+            interp.committed_vars = static_cast<int32_t>(s->K);
+            if (t < 0) return 1;
+            std::printf("%-10s noadapt, processors %d %8.3f s\n", f.name, P, t);
+        }
+    }
+    std::printf("(hand loop checksum %.6g)\n", sink);
+    set_processors(1);
+    return 0;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     dsa_store *s = bench_store_start(N);
     if (!s) return 1;
@@ -175,5 +406,7 @@ int main()
     print_speedup("_GetAdap logit, processors 1 / 8", t[0], t[1]);
     std::printf("(hand loop checksum %.6g)\n", sink);
     set_processors(1);
-    return 0;
+    const int64_t panels_ll = argc > 1 ? std::atoll(argv[1]) : PANELS_LL;
+    if (panels_ll < 1) return 1;
+    return lnf_section(s, panels_ll);
 }

@@ -34,6 +34,11 @@ Written values:
               formula ln(sum_q w_q prod_t p_t(xb_t + sqrt(2) sigma_u x_q)
               / sqrt(pi)) and its gradient and the upper triangle of minus
               its Hessian by central differences.
+  IR_PLAIN_*  interval regression, per panel: the same for the parameters
+              (b0, b1, b2, sigma_u, sigma_e);
+  IR_EVAL_*   interval regression, per panel: lnf = ln of the integral
+              (scipy quad) and, at shat and hh = MODE_*, the gradient and
+              minus the Hessian of the 12-point adaptive formula.
 
     xtre_ref.py            rewrite the kept file
     xtre_ref.py --check    exit 1 when the kept file differs
@@ -250,6 +255,37 @@ def fd_derivatives(f, beta0):
     return g, [-H[j, l] for j in range(n) for l in range(j, n)]
 
 
+def ir_logp(r, eta, se):
+    a, b = (r["y1"] - eta) / se, (r["y2"] - eta) / se
+    c = r["cv"]
+    if c == 1:
+        return -0.5 * a * a - 0.5 * np.log(2 * np.pi * se * se)
+    if c == 2:
+        return special.log_ndtr(b)
+    if c == 3:
+        return special.log_ndtr(-a)
+    return np.log(special.ndtr(b) - special.ndtr(a))
+
+
+def ir_sums(pid, beta, a):
+    return np.array([sum(ir_logp(r, xb_of(r, beta[:3]) + ak, beta[4]) for r in panel(pid)) for ak in a])
+
+
+def ir_plain_lnf(pid, beta, Q=12):
+    x, w = np.polynomial.hermite.hermgauss(Q)
+    a = math.sqrt(2) * beta[3] * x
+    return special.logsumexp(ir_sums(pid, beta, a) + np.log(w)) - 0.5 * math.log(math.pi)
+
+
+def ir_adaptive_lnf(pid, beta, shat, hh, Q=12):
+    x, w = np.polynomial.hermite.hermgauss(Q)
+    su = beta[3]
+    a = math.sqrt(2) * shat * x + hh
+    logC = x * x + np.log(w) + math.log(shat) - a * a / (2 * su * su) + ir_sums(pid, beta, a) \
+        - math.log(math.sqrt(math.pi) * su)
+    return special.logsumexp(logC)
+
+
 def brute_lnf(fam, pid):
     m, sc = mode_scale(fam, pid)
     lo, hi = m - 40 * sc, m + 40 * sc
@@ -339,6 +375,22 @@ def main():
             g, nh = fd_derivatives(f, beta0)
             row.append(arr([f(beta0)] + list(g) + list(nh)))
         out.append("    {%s},\n" % ", ".join(row))
+    out.append("};\n")
+    ir0 = np.array(list(B_INT) + [SIG_U_INT, SIG_E_INT])
+    out.append("// Interval regression per panel: {plain lnf, g[5], negH upper triangle[15]}.\n")
+    out.append("const double IR_PLAIN_REF[5][21] = {\n")
+    for pid in range(1, 6):
+        f = lambda bb: ir_plain_lnf(pid, bb)
+        g, nh = fd_derivatives(f, ir0)
+        out.append("    %s,\n" % arr([f(ir0)] + list(g) + list(nh)))
+    out.append("};\n")
+    out.append("// Interval regression per panel: {lnf (integral), g[5], negH upper triangle[15]} (adaptive, 12 points).\n")
+    out.append("const double IR_EVAL_REF[5][21] = {\n")
+    for pid in range(1, 6):
+        m, sc = modes[("intreg", pid)]
+        f = lambda bb: ir_adaptive_lnf(pid, bb, sc, m)
+        g, nh = fd_derivatives(f, ir0)
+        out.append("    %s,\n" % arr([brute_lnf("intreg", pid)] + list(g) + list(nh)))
     out.append("};\n")
     text = "".join(out)
     # The optimiser's end point and the finite differences move with the

@@ -12,6 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
+#include "kernel/estimation/xtre/xtre_thread.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
@@ -80,11 +81,18 @@ struct cloglog_terms {
     static double fp(const obs_vals &o, double a)
     {
         const double eta = o.xb + a;
-        if (o.q == 1) return xtre_gexp(eta - xtre_gexp(eta)) / (1 - xtre_gexp(-xtre_gexp(eta)));
+        // A success whose probability is 0 in double precision takes the
+        // score at its limit 1 (and r at 0): the quotient would be x/0
+        // there, and the node adds nothing to the likelihood anyway.
+        if (o.q == 1) {
+            const double d = 1 - xtre_gexp(-xtre_gexp(eta));
+            return d == 0 ? 1 : xtre_gexp(eta - xtre_gexp(eta)) / d;
+        }
         return -xtre_gexp(eta);
     }
     static double r(const obs_vals &o, double a)
     {
+        if (o.q == 1 && 1 - xtre_gexp(-xtre_gexp(o.xb + a)) == 0) return 0;
         const double f = fp(o, a);
         return f * (xtre_gexp(o.xb + a) - 1 + f);
     }
@@ -110,8 +118,8 @@ struct frame {
     obs_vals at(int64_t t) const
     {
         obs_vals o;
-        o.xb = expr_cell_number(st->xb_var, t);
-        o.q = st->sign_var >= 1 ? dsa_get_long(s, st->sign_var, static_cast<uint64_t>(t)) : 1;
+        o.xb = xtre_xb_at(st, t);
+        o.q = xtre_tio || st->sign_var >= 1 ? xtre_sign_at(st, t) : 1;
         o.y = st->depvar >= 1 ? expr_cell_number(st->depvar, t) : 0;
         return o;
     }
@@ -126,11 +134,7 @@ struct frame {
     }
 };
 
-bool polled_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
+bool polled_break() { return xtre_poll_break(); }
 
 template <typename Fam>
 int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH,
@@ -173,7 +177,7 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
         const double C = xtre_gexp(xk * xk) * wk * shat * xtre_gexp(-(a * a) / (2 * s2)) * L / (SQRT_PI * sigma);
         const double D = Dk(a);
         const double E = 1 / s2 - 3 * a * a / (s2 * s2) + D * D;
-        fr.put(st->point_var, k, C);
+        xtre_node_put(st, k, C);
         h += C;
         Y += C * D;
         K += C * E;
@@ -194,22 +198,21 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
     if (todo == 0) return interp.break_flag;
     if (!probit) variance_terms();
     // 6. Per-observation sums over the nodes.
-    const int wu = st->work_var[0], wr = st->work_var[probit || !poll_obs_points ? 1 : 2],
-              wv = st->work_var[probit || !poll_obs_points ? 2 : 4];
+    const int wu = 0, wr = probit || !poll_obs_points ? 1 : 2, wv = probit || !poll_obs_points ? 2 : 4;
     for (int64_t t = first; t <= last; ++t) {
         const obs_vals o = fr.at(t);
         double U = 0, R = 0, V = 0;
         for (int k = 1; k <= Q; ++k) {
             if (poll_obs_points && polled_break()) return interp.break_flag;
-            const double a = node(k), C = expr_cell_number(st->point_var, k), D = Dk(a);
+            const double a = node(k), C = xtre_node_get(st, k), D = Dk(a);
             const double f = Fam::fp(o, a);
             U += C * f;
             R += C * Fam::r(o, a);
             V += C * D * f;
         }
-        fr.put(wu, t, U);
-        fr.put(wr, t, R);
-        fr.put(wv, t, V);
+        xtre_obs_put(st, wu, t, U);
+        xtre_obs_put(st, wr, t, R);
+        xtre_obs_put(st, wv, t, V);
     }
     // 7. The fixed-part gradient.
     thread_local std::vector<double> G;
@@ -218,7 +221,7 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
         double sum = 0;
         for (int64_t t = first; t <= last; ++t) {
             if (polled_break()) return interp.break_flag;
-            sum += fr.x(j, t) * expr_cell_number(wu, t);
+            sum += fr.x(j, t) * xtre_obs_get(st, wu, t);
         }
         G[static_cast<size_t>(j)] = (1 / h) * sum;
         g[j] += wp * G[static_cast<size_t>(j)];
@@ -229,12 +232,12 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
             double xr = 0;
             for (int64_t t = first; t <= last; ++t) {
                 if (polled_break()) return interp.break_flag;
-                xr += fr.x(j, t) * fr.x(l, t) * expr_cell_number(wr, t);
+                xr += fr.x(j, t) * fr.x(l, t) * xtre_obs_get(st, wr, t);
             }
             double ca = 0;
             for (int k = 1; k <= Q; ++k) {
                 if (polled_break()) return interp.break_flag;
-                const double a = node(k), C = expr_cell_number(st->point_var, k);
+                const double a = node(k), C = xtre_node_get(st, k);
                 double Aj = 0, Al = 0;
                 for (int64_t t = first; t <= last; ++t) {
                     const double f = Fam::fp(fr.at(t), a);
@@ -252,7 +255,7 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
         double xv = 0;
         for (int64_t t = first; t <= last; ++t) {
             if (polled_break()) return interp.break_flag;
-            xv += fr.x(j, t) * expr_cell_number(wv, t);
+            xv += fr.x(j, t) * xtre_obs_get(st, wv, t);
         }
         negH[static_cast<int64_t>(j) * ms + n] +=
             wp * (sigma / 2) * ((Y / h) * G[static_cast<size_t>(j)] - (1 / h) * xv);

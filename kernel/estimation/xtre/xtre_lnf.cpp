@@ -17,8 +17,10 @@
 #include "kernel/estimation/xtre/xtre_cmds.h"
 #include "kernel/estimation/xtre/xtre_eval.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"
+#include "kernel/estimation/xtre/xtre_intreg.h"
 #include "kernel/estimation/xtre/xtre_plain.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
+#include "kernel/estimation/xtre/xtre_region.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
@@ -159,28 +161,25 @@ int xtre_lnf(double *b, double *g, double *negH)
     if (families == 0) return 197;
     if (sc->fvlist)
         if (int rc = fvlist_check_depvars(sc->fvlist, true, nullptr, intreg ? 2 : 1)) return rc;
-    if (intreg) {
-        // The interval-regression evaluators come with a later part of
-        // the engine.
-        err_print_kmcl("command {bf}_XTLLCalc{sf} is unrecognized\n");
-        return 199;
-    }
     xtre_noadapt_fn plain = nullptr;
     xtre_eval_fn adaptive = nullptr;
     if (logit) st.family = 2, plain = xtre_plain_logit, adaptive = xtre_eval_logit;
     else if (probit) st.family = 1, plain = xtre_plain_probit, adaptive = xtre_eval_probit;
     else if (cloglog) st.family = 3, plain = xtre_plain_cloglog, adaptive = xtre_eval_cloglog;
-    else st.family = 4, plain = xtre_plain_poisson, adaptive = xtre_eval_poisson;
+    else if (poisson) st.family = 4, plain = xtre_plain_poisson, adaptive = xtre_eval_poisson;
+    else st.family = 6, plain = xtre_plain_intreg, adaptive = xtre_eval_intreg;
     st.lnsig_index = n_coef;
     st.depvar = syn_column_var_any(sc, 0);
     // The rule needs its points within the dataset, and b() one
-    // coefficient per covariate column, the constant and ln sigma_u^2.
+    // coefficient per covariate column, the constant and ln sigma_u^2
+    // (interval regression: sigma_u and sigma_e).
     dsa_store *ds = dsa_sys.cur;
     if (static_cast<int64_t>(st.n_quad) > static_cast<int64_t>(dsa_nobs(ds)))
         return xtre_fail("number of quadrature points must be less than or equal to number of obs\n", 459);
     if (st.n_quad > 195) return xtre_fail("number of quadrature points must be less than or equal to 195\n", 459);
     const int K = xpx_column_count(sc);
-    if (k != K - 1 + (st.has_constant ? 1 : 0) + 1) return err_report(503);
+    const int n_dep = intreg ? 2 : 1;
+    if (k != K - n_dep + (st.has_constant ? 1 : 0) + n_dep) return err_report(503);
     // 8-10. The quadrature rule and the sample mark.
     if (avar && wvar) {
         st.node_var = avar;
@@ -202,13 +201,39 @@ int xtre_lnf(double *b, double *g, double *negH)
     rec.xb_var = st.xb_var;
     rec.y_var = st.depvar;
     rec.logf_var = st.logf_var;
-    rec.sigma_u = xtre_gexp(b[n_coef] / 2);
+    if (intreg) {
+        rec.y2_var = syn_column_var_any(sc, 1);
+        rec.cens_var = st.cens_var;
+        rec.sigma_u = b[n_coef];
+        rec.sigma_e = b[n_coef + 1];
+    } else {
+        rec.sigma_u = xtre_gexp(b[n_coef] / 2);
+    }
     xtre_family_callbacks(st.family, &rec.value_fn, &rec.d1_fn, &rec.d2_fn);
     const int adapt_sign = temp_var(ST_LONG);
     if (adapt_sign < 0) return -adapt_sign;
     rec.sign_var = adapt_sign;
     for (int64_t t = sc->first; t <= sc->last; ++t)
         dsa_put_long(ds, adapt_sign, static_cast<uint64_t>(t), syn_value(sc, 0, t) == 0 ? -1 : 1);
+    // 12. Panel blocks on threads when the processors setting allows.
+    xtre_region_args ra;
+    ra.st = &st;
+    ra.rec = &rec;
+    ra.plain = plain;
+    ra.adaptive = adaptive;
+    ra.noadapt = noadapt;
+    ra.madapt = madapt;
+    ra.todo = todo;
+    ra.k = k;
+    ra.shat_var = shat_var;
+    ra.hh_var = hh_var;
+    ra.lnf_var = lnf_var;
+    ra.b = b;
+    ra.first = sc->first;
+    ra.last = sc->last;
+    bool threaded = false;
+    if (int rc = xtre_lnf_parallel(ra, g, negH, &threaded)) return rc;
+    if (threaded) return post_results(b_name, g_name, h_name, g, negH, k);
     double total = 0;
     // 13. The serial path's scratch variables and the panels.
     st.point_var = temp_var(ST_DOUBLE);

@@ -13,6 +13,7 @@
 #include "kernel/estimation/xtre/xtre_eval.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
+#include "kernel/estimation/xtre/xtre_thread.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
@@ -83,30 +84,22 @@ struct plain_poisson_terms {
     static double h(double, double z) { return xtre_gexp(z); }
 };
 
-bool check_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
+bool check_break() { return xtre_poll_break(); }
 
 template <typename Fam>
 int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
 {
     const xtre_settings *st = xtre_current;
-    dsa_store *ds = dsa_sys.cur;
     const syntax_ctx *sc = &interp.syntax;
     const int K = st->lnsig_index, Q = st->n_quad;
     const bool cons = st->has_constant != 0;
     const int64_t ms = setting_matsize();
     auto y_at = [&](int64_t t) {
         if (Fam::count) return expr_cell_number(st->depvar, t);
-        return static_cast<double>(dsa_get_long(ds, st->sign_var, static_cast<uint64_t>(t)));
+        return xtre_sign_at(st, t);
     };
-    auto xb_at = [&](int64_t t) { return expr_cell_number(st->xb_var, t); };
+    auto xb_at = [&](int64_t t) { return xtre_xb_at(st, t); };
     auto z_at = [&](int k, int64_t t) { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 1, t); };
-    auto put = [&](int v, int64_t obs, double x) {
-        dsa_put_number(ds, v, static_cast<uint64_t>(obs), ds->typ[v - 1], x);
-    };
     auto cell = [&](int v, int64_t obs) { return expr_cell_number(v, obs); };
     auto H = [&](int r, int c) -> double & { return negH[static_cast<int64_t>(r) * ms + c]; };
     // Variance transform: A = sqrt(2) sigma_u.
@@ -126,7 +119,7 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
             *lnf = M;
             return interp.break_flag;
         }
-        put(st->point_var, q, L);
+        xtre_node_put(st, q, L);
         C += L * wq;
     }
     if (C <= 1e-307) {
@@ -142,10 +135,9 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
     const double A2 = (4 * rho - 1) / xtre_gsqrt(8 * rho * rho * rho * std::pow(1 - rho, 5));
     auto node = [&](int q) { return A * cell(st->node_var, q); };
     auto rq = [&](int q) { return A1 * cell(st->node_var, q); };
-    auto vq = [&](int q) { return cell(st->weight_var, q) * cell(st->point_var, q); };
+    auto vq = [&](int q) { return cell(st->weight_var, q) * xtre_node_get(st, q); };
     // Observation pass: S1, S2, S5, S3, S4 into work variables 0..4.
-    const int w_s1 = st->work_var[0], w_s2 = st->work_var[1], w_s5 = st->work_var[2], w_s3 = st->work_var[3],
-              w_s4 = st->work_var[4];
+    const int w_s1 = 0, w_s2 = 1, w_s5 = 2, w_s3 = 3, w_s4 = 4;
     for (int64_t t = first; t <= last; ++t) {
         const double y = y_at(t), xb = xb_at(t);
         double S1 = 0, S2 = 0, S3 = 0, S4 = 0, S5 = 0;
@@ -158,11 +150,11 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
             S4 += v * r * h;
             S5 += v * (r * r * h - A2 * x * s);
         }
-        put(w_s1, t, S1);
-        put(w_s2, t, S2);
-        put(w_s5, t, S5);
-        put(w_s3, t, S3);
-        put(w_s4, t, S4);
+        xtre_obs_put(st, w_s1, t, S1);
+        xtre_obs_put(st, w_s2, t, S2);
+        xtre_obs_put(st, w_s5, t, S5);
+        xtre_obs_put(st, w_s3, t, S3);
+        xtre_obs_put(st, w_s4, t, S4);
     }
     // Node cross sums, family terms recomputed.
     auto P_k = [&](int q, int k) {
@@ -184,38 +176,38 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
             double U = 0, V = 0, G = 0;
             for (int64_t t = first; t <= last; ++t) {
                 if (check_break()) return interp.break_flag;
-                const double s1 = cell(w_s1, t), zj = z_at(j, t), zk = z_at(k, t);
+                const double s1 = xtre_obs_get(st, w_s1, t), zj = z_at(j, t), zk = z_at(k, t);
                 if (k == j) G += zj * s1 / C;
                 U += zk * s1 / C;
-                V += zj * zk * cell(w_s2, t) / C;
+                V += zj * zk * xtre_obs_get(st, w_s2, t) / C;
             }
             if (k == j) Gj = G;
             H(j, k) += (U * Gj + V) * omega;
             double X = 0;
             for (int q = 1; q <= Q; ++q) {
                 if (check_break()) return interp.break_flag;
-                X += cell(st->weight_var, q) * cell(st->point_var, q) * P_k(q, j) * P_k(q, k) / C;
+                X += cell(st->weight_var, q) * xtre_node_get(st, q) * P_k(q, j) * P_k(q, k) / C;
             }
             H(j, k) -= X * omega;
         }
         g[j] += omega * Gj;
     }
     double R = 0;
-    for (int64_t t = first; t <= last; ++t) R += cell(w_s3, t) / C;
+    for (int64_t t = first; t <= last; ++t) R += xtre_obs_get(st, w_s3, t) / C;
     // Cross block.
     for (int k = 0; k < K; ++k) {
         double U = 0, V = 0;
         for (int64_t t = first; t <= last; ++t) {
             if (check_break()) return interp.break_flag;
             const double zk = z_at(k, t);
-            U += zk * cell(w_s1, t) / C;
-            V += zk * cell(w_s4, t) / C;
+            U += zk * xtre_obs_get(st, w_s1, t) / C;
+            V += zk * xtre_obs_get(st, w_s4, t) / C;
         }
         H(k, K) += (U * R + V) * rho1 * omega;
         double X = 0;
         for (int q = 1; q <= Q; ++q) {
             if (check_break()) return interp.break_flag;
-            X += cell(st->weight_var, q) * cell(st->point_var, q) * P_k(q, k) * P_theta(q) / C;
+            X += cell(st->weight_var, q) * xtre_node_get(st, q) * P_k(q, k) * P_theta(q) / C;
         }
         H(k, K) -= rho1 * omega * X;
     }
@@ -224,13 +216,13 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
     double S5 = 0;
     for (int64_t t = first; t <= last; ++t) {
         if (check_break()) return interp.break_flag;
-        S5 += cell(w_s5, t) / C;
+        S5 += xtre_obs_get(st, w_s5, t) / C;
     }
     double D = -(R * R + S5);
     for (int q = 1; q <= Q; ++q) {
         if (check_break()) return interp.break_flag;
         const double P = P_theta(q);
-        D += cell(st->weight_var, q) * cell(st->point_var, q) * P * P / C;
+        D += cell(st->weight_var, q) * xtre_node_get(st, q) * P * P / C;
     }
     H(K, K) -= (rho1 * rho1 * D + R * rho2) * omega;
     return interp.break_flag;

@@ -61,7 +61,8 @@ int xtre_panel_moments(xtre_settings *st, xtre_panel *p)
         // 3.3
         double S0 = 0, S1 = 0, S2 = 0;
         for (int j = 1; j <= st->n_quad; ++j) {
-            win_poll(winpoll.pollrate[0]);
+            // Only thread 0 (the interpreter's) polls the window system.
+            if (p->thread == 0) win_poll(winpoll.pollrate[0]);
             if (interp.break_flag) return interp.break_flag;
             const double w = expr_cell_number(st->weight_var, j), a = expr_cell_number(st->node_var, j);
             const double u = mu + r2 * s * a;

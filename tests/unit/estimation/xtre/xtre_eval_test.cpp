@@ -278,8 +278,8 @@ TEST_F(XtreEvaluators, CloglogPointWithoutProbability)
 {
     // A success whose probability is 0 in double precision at some nodes
     // (eta = xb + a below about -36.7): those nodes add 0 to the likelihood
-    // without failing the panel; the derivative there is x/0, so the
-    // gradient is not a number.
+    // without failing the panel; the score there is taken at its limit, so
+    // the derivatives stay finite.
     ASSERT_EQ(test_run_line("generate double xlow = cond(_n == 1, -40, xbb)"), 0);
     ASSERT_EQ(test_run_line("replace sg = 1 in 1"), 0);
     st.xb_var = var("xlow");
@@ -287,7 +287,9 @@ TEST_F(XtreEvaluators, CloglogPointWithoutProbability)
     double lnf = 0;
     ASSERT_EQ(run(2, 1, 1, &lnf, 3, 0), 0);
     EXPECT_LT(lnf, 0);
-    EXPECT_TRUE(std::isnan(g[0]));
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(g[static_cast<size_t>(j)])) << j;
+    EXPECT_TRUE(std::isfinite(nh(0, 0)));
+    EXPECT_TRUE(std::isfinite(nh(3, 3)));
 }
 
 TEST_F(XtreEvaluators, ConstantOnlyModelReadsNoCovariate)

@@ -126,6 +126,66 @@ TEST_F(XtreEngine, PanelWeightsAndTodoZero)
     EXPECT_STREQ(buf, "r1");
 }
 
+TEST_F(XtreEngine, WeightedPanelEveryFamily)
+{
+    // Panel 4 weighted 2: it counts twice in lnf(), g() and negH().
+    ASSERT_EQ(test_run_line("generate byte w2 = cond(id == 4, 2, 1)"), 0);
+    for (int fam = 0; fam < 4; ++fam) {
+        SCOPED_TRACE(FAMILY_WORD[fam]);
+        const std::string y = fam == 3 ? "yc" : "yb";
+        ASSERT_EQ(test_run_line("_XTLLCalc " + y + " x1 x2 in 1/24, xbeta(xbb) w(w2) lnf(ll) b(b) g(G) negH(NH) " +
+                                "ivar(id) noadapt " + FAMILY_WORD[fam]),
+                  0);
+        double total = 0, gs[4] = {}, hs[10] = {};
+        for (int p = 1; p <= 5; ++p) {
+            const double w = p == 4 ? 2 : 1, *ref = PLAIN_REF[fam][p - 1];
+            total += w * ref[0];
+            for (int j = 0; j < 4; ++j) gs[j] += w * ref[1 + j];
+            for (int j = 0; j < 10; ++j) hs[j] += w * ref[5 + j];
+            EXPECT_NEAR(cell("ll", PANEL_LAST[p]), total, 1e-10 * std::fabs(total));
+        }
+        int at = 0;
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_TRUE(close_rel(el("G", 0, j), gs[j], 1e-6)) << j;
+            for (int l = j; l < 4; ++l, ++at) EXPECT_TRUE(close_rel(el("NH", j, l), hs[at], 1e-6)) << j << "," << l;
+        }
+    }
+}
+
+TEST_F(XtreEngine, RefusalsLeaveEarlierResults)
+{
+    // The refused point counts and a short b() come before lnf() or any
+    // matrix is touched.
+    const std::string all = "xbeta(xbb) w(one) lnf(ll) g(G) negH(NH) ivar(id) noadapt logit";
+    ASSERT_EQ(test_run_line("_XTLLCalc yb x1 x2 in 1/24, b(b) " + all), 0);
+    double ll[25], g[4], h[16];
+    for (int64_t o = 1; o <= 24; ++o) ll[o] = cell("ll", o);
+    for (int i = 0; i < 4; ++i) {
+        g[i] = el("G", 0, i);
+        for (int j = 0; j < 4; ++j) h[i * 4 + j] = el("NH", i, j);
+    }
+    ASSERT_EQ(test_run_line("matrix bs = (.4, -.3, .2)"), 0);
+    ASSERT_EQ(test_run_line("matrix bi = (.5, -.4, .1, .8)"), 0);
+    struct refusal {
+        std::string line;
+        int rc;
+    } cases[] = {
+        {"_XTLLCalc yb x1 x2 in 1/24, b(b) quad(40) " + all, 459},
+        {"_XTLLCalc yb x1 x2 in 1/24, b(bs) " + all, 503},
+        {"_XTLLCalc y1 y2 x1 x2 in 1/24, b(bi) xbeta(xbi) w(one) lnf(ll) g(G) negH(NH) ivar(id) noadapt intreg cvar(cv)",
+         503},
+    };
+    for (const refusal &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(test_run_line(c.line), c.rc);
+        for (int64_t o = 1; o <= 24; ++o) EXPECT_EQ(cell("ll", o), ll[o]) << o;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(el("G", 0, i), g[i]);
+            for (int j = 0; j < 4; ++j) EXPECT_EQ(el("NH", i, j), h[i * 4 + j]);
+        }
+    }
+}
+
 TEST_F(XtreEngine, MessagesAndCodes)
 {
     const std::string base = "_XTLLCalc yb x1 x2 in 1/24, ";
@@ -153,8 +213,9 @@ TEST_F(XtreEngine, MessagesAndCodes)
         {"_XTLLCalc yb x1 in 1/24, " + all + " logit", 503, "conformability error"},
         {base + all + " logit noconstant", 503, "conformability error"},
         {"_XTLLCalc yb x1 x2 if x1 > 0, " + all + " logit", 101, ""},
-        // Interval regression comes with a later part of the engine.
-        {"_XTLLCalc y1 y2 x1 x2 in 1/24, " + all + " intreg cvar(cv)", 199, "_XTLLCalc is unrecognized"},
+        // Interval regression needs sigma_u and sigma_e after the
+        // coefficients.
+        {"_XTLLCalc y1 y2 x1 x2 in 1/24, " + all + " intreg cvar(cv)", 503, "conformability error"},
         {"_XTLLCalc y1 y2 x1 x2 in 1/24, " + all + " intreg", 101, ""},
     };
     for (const code_case &c : cases) {
