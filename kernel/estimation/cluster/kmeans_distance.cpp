@@ -1,0 +1,214 @@
+// The dissimilarity of one selected observation to one k-means centre,
+// for every measure code, always as a dissimilarity (smaller is closer):
+// the binary measures as one minus their similarity (Kulczynski twice and
+// Anderberg four times that), with the centre's values used as
+// proportions; correlation and angular as one minus the correlation or
+// cosine; L(#), Lpower(#), L2 and L2squared without their roots, which
+// orders the centres the same way. Missing values are not tested: they
+// take part as the large doubles they are.
+#include <cmath>
+
+#include "kernel/estimation/cluster/cluster_data.h"
+#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/estimation/cluster/kmeans.h"
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+// A square root of a product that is not negative; "." in place of the
+// root of a negative one.
+inline double root_of(double v) { return v < 0 ? CL_MISSING : std::sqrt(v); }
+
+double binary_dissimilarity(int32_t code, double a, double b, double c, double d, double p)
+{
+    switch (code) {
+    case MEASURE_KULCZYNSKI:
+        if (d == p) return 0;
+        if (a == 0) return 2;
+        return (2 - a / (b + a)) - a / (c + a);
+    case MEASURE_ANDERBERG:
+        if (c + b == 0) return 0;
+        if (b + a == 0 || c + a == 0 || d + b == 0 || d + c == 0) return 4;
+        return 4 - (((a / (c + a) + a / (b + a)) + d / (d + c)) + d / (d + b));
+    case MEASURE_HAMANN: return 1 - ((d + a) - (c + b)) / p;
+    case MEASURE_MATCHING: return 1 - (d + a) / p;
+    case MEASURE_JACCARD:
+        if (a + b + c == 0) return 0;
+        return 1 - a / ((b + a) + c);
+    case MEASURE_RUSSELL: return 1 - a / p;
+    case MEASURE_DICE:
+        if (d == p) return 0;
+        return 1 - (a + a) / (((a + a) + b) + c);
+    case MEASURE_ANTIDICE: {
+        if (d == p) return 0;
+        const double s = c + b;
+        return 1 - a / ((s + s) + a);
+    }
+    case MEASURE_ROGERS: {
+        const double s = c + b, m = d + a;
+        return 1 - m / ((s + s) + m);
+    }
+    case MEASURE_SNEATH: {
+        const double m = d + a;
+        return 1 - (m + m) / (((m + m) + b) + c);
+    }
+    case MEASURE_OCHIAI:
+        if (d == p) return 0;
+        if (a == 0) return 1;
+        return 1 - a / root_of((c + a) * (b + a));
+    case MEASURE_YULE: {
+        if (c + b == 0) return 0;
+        if (d + a == 0) return 2;
+        const double n = d * a - c * b;
+        if (n == 0) return 1;
+        return 1 - n / (c * b + d * a);
+    }
+    case MEASURE_GOWER2:
+        if (c + b == 0) return 0;
+        if (d * a == 0) return 1;
+        return 1 - (d * a) / root_of((((c + a) * (b + a)) * (d + b)) * (d + c));
+    default: {  // Pearson
+        if (c + b == 0) return 0;
+        if (d + a == 0) return 2;
+        const double n = d * a - c * b;
+        if (n == 0) return 1;
+        return 1 - n / root_of((((c + a) * (b + a)) * (d + b)) * (d + c));
+    }
+    }
+}
+
+}  // namespace
+
+int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int64_t centre, uint8_t binary,
+                        int poll, int32_t thread)
+{
+    if (code < 1 || code > 24) return KMEANS_RC_BAD_CODE;
+    const dsa_store *s = dsa_sys.cur;
+    const int32_t *var = interp.syntax.varlist;
+    const int p = interp.syntax.var_count;
+    const double P = p;
+    const char *rx = dsa_record(s, static_cast<uint64_t>(obs));
+    const char *ry = dsa_record(s, static_cast<uint64_t>(centre));
+    // The serial form polls before each variable (ten times pollrate); the
+    // polls of one loop are made in one call, which pumps at the same
+    // variable count as the calls one by one, and Break is tested before the
+    // loop starts.
+    auto poll_loop = [&]() {
+        if (poll != 1 || p <= 0) return false;
+        win_poll_n(winpoll.pollrate[1], p);
+        return interp.break_flag != 0;
+    };
+
+    if (binary && code <= MEASURE_PEARSON) {
+        if (poll_loop()) return interp.break_flag;
+        double a = 0, b = 0, c = 0, d = 0;
+        for (int j = 0; j < p; ++j) {
+            const double y = cl_read(s, ry, var[j]);
+            const double x = cl_read(s, rx, var[j]);
+            if (x != 0.0) {
+                a += y;
+                b += 1 - y;
+            } else {
+                c += y;
+                d += 1 - y;
+            }
+        }
+        *out = binary_dissimilarity(code, a, b, c, d, P);
+        return 0;
+    }
+    if (code <= MEASURE_PEARSON) {
+        // A binary code without the table: every count is 0.
+        *out = binary_dissimilarity(code, 0, 0, 0, 0, P);
+        return 0;
+    }
+    if (code == MEASURE_GOWER) {
+        int32_t counter = 0;
+        double S = 0;
+        for (int j = 0; j < p; ++j) {
+            if (poll == 1) win_poll(winpoll.pollrate[0]);
+            else if (poll == 2 && thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
+            if (poll && interp.break_flag) return interp.break_flag;
+            const double y = cl_read(s, ry, var[j]);
+            const double x = cl_read(s, rx, var[j]);
+            if (kmeans.gower_binary[j]) {
+                if ((y == 0.0 && x == 1.0) || (y != 0.0 && x == 0.0)) S += 1;
+            } else if (kmeans.gower_range[j] != 0.0) {
+                S += std::fabs(y - x) / kmeans.gower_range[j];
+            }
+        }
+        *out = S / P;
+        return 0;
+    }
+    if (poll_loop()) return interp.break_flag;
+    double S = 0;
+    switch (code) {
+    case MEASURE_CORRELATION:
+    case MEASURE_ANGULAR: {
+        double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
+        for (int j = 0; j < p; ++j) {
+            const double x = cl_read(s, rx, var[j]);
+            const double y = cl_read(s, ry, var[j]);
+            sx += x;
+            sy += y;
+            sxy += x * y;
+            if (code == MEASURE_CORRELATION) {
+                sxx += x * x;
+                syy += y * y;
+            } else {
+                sxx += bif_pow(x, 2);
+                syy += bif_pow(y, 2);
+            }
+        }
+        if (code == MEASURE_CORRELATION) {
+            if (P * syy == sy * sy || P * sxx == sx * sx) S = 1;
+            else S = 1 - (sxy - (sx * sy) / P) / root_of((syy - (sy * sy) / P) * (sxx - (sx * sx) / P));
+        } else {
+            if (syy == 0 || sxx == 0) S = 1;
+            else S = 1 - sxy / root_of(sxx * syy);
+        }
+        break;
+    }
+    case MEASURE_MINKOWSKI:
+    case MEASURE_LPOWER:
+        for (int j = 0; j < p; ++j) S += bif_pow(std::fabs(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j])), arg);
+        break;
+    case MEASURE_L1:
+        for (int j = 0; j < p; ++j) S += std::fabs(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j]));
+        break;
+    case MEASURE_L2:
+    case MEASURE_L2SQUARED:
+        for (int j = 0; j < p; ++j) S += cl_square(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j]));
+        break;
+    case MEASURE_LINFINITY:
+        S = -1;
+        for (int j = 0; j < p; ++j) {
+            const double d = std::fabs(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j]));
+            if (d > S) S = d;
+        }
+        break;
+    default:  // Canberra
+        for (int j = 0; j < p; ++j) {
+            const double y = cl_read(s, ry, var[j]), x = cl_read(s, rx, var[j]);
+            if (y != x) S += std::fabs(y - x) / (std::fabs(y) + std::fabs(x));
+        }
+        break;
+    }
+    *out = S;
+    return 0;
+}
+
+int kmeans_distance(double *out, int32_t code, double arg, int32_t row, int32_t c, int32_t obs_list, int32_t n,
+                    uint8_t binary)
+{
+    return kmeans_distance_obs(out, code, arg, cl_row(obs_list, row), cl_row(obs_list, int64_t(n) + c), binary, 1,
+                               0);
+}
+
+int kmeans_distance_mt(double *out, int32_t code, double arg, int32_t row, int32_t c, int32_t obs_list, int32_t n,
+                       uint8_t binary, int32_t thread)
+{
+    return kmeans_distance_obs(out, code, arg, cl_row(obs_list, row), cl_row(obs_list, int64_t(n) + c), binary, 2,
+                               thread);
+}
