@@ -30,6 +30,9 @@ inline void cl_test_columns(const char *stem, int p, const double *rows, int n, 
     }
 }
 
+// The system missing value as a cell reads.
+constexpr double CL_TEST_DOT = 0x1p1023;
+
 // The value of the named variable at observation obs.
 inline double cl_test_value(const char *name, int64_t obs)
 {
