@@ -35,7 +35,25 @@ struct pass_args {
     uint8_t binary;
     int32_t k, n, assign, obs_list;
     const int64_t *centre;  // centre observation of cluster c at [c]
+    int p;                  // clustering variables
+    const double *Y;        // the centres' values, centre c at Y + (c - 1) * p
 };
+
+// The centres' values at the start of a pass (a repair changes one
+// between passes).
+std::vector<double> centre_values(const pass_args &A)
+{
+    std::vector<double> Y(static_cast<size_t>(A.k) * A.p + 1);
+    for (int32_t c = 1; c <= A.k; ++c) kmeans_read_row(A.centre[c], Y.data() + static_cast<size_t>(c - 1) * A.p);
+    return Y;
+}
+
+bool same_row(const double *x, const double *y, int p)
+{
+    for (int j = 0; j < p; ++j)
+        if (!(x[j] == y[j])) return false;
+    return true;
+}
 
 // True when observation a equals observation b in every clustering
 // variable (compared exactly; no variables: true).
@@ -51,11 +69,14 @@ bool same_values(int64_t a, int64_t b)
 }
 
 // The nearest-centre rule for row i, the tallies kept in stat (indexed by
-// cluster). thread < 0: the serial form. 0, a code, or RC_NO_CENTRE.
-int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t *moved, int32_t thread)
+// cluster); x: room for the row's values. thread < 0: the serial form. 0, a
+// code, or RC_NO_CENTRE.
+int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t *moved, int32_t thread,
+               double *x)
 {
     dsa_store *s = dsa_sys.cur;
     const int64_t obs = cl_row(A.obs_list, i);
+    kmeans_read_row(obs, x);
     const int32_t cur = dsa_get_long(s, A.assign, static_cast<uint64_t>(obs));
     double best = CL_MISSING;
     int32_t m = 0;
@@ -72,8 +93,9 @@ int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t
             if (interp.break_flag) return interp.break_flag;
         }
         double d = 0;
-        if (int rc = kmeans_distance_obs(&d, A.code, A.arg, obs, A.centre[c], A.binary, serial ? 1 : 2,
-                                         serial ? 0 : thread))
+        const double *y = A.Y + static_cast<size_t>(c - 1) * A.p;
+        if (int rc = kmeans_distance_values(&d, A.code, A.arg, x, y, A.p, A.binary, serial ? 1 : 2,
+                                            serial ? 0 : thread))
             return rc;
         if (best > d) {
             m = c;
@@ -81,7 +103,7 @@ int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t
         } else if (d == best) {
             // A tie: the current cluster, or a centre the observation
             // coincides with, wins over the lower-numbered one.
-            if (c == cur || interp.syntax.var_count == 0 || same_values(obs, A.centre[c])) {
+            if (c == cur || A.p == 0 || same_row(x, y, A.p)) {
                 m = c;
                 best = d;
             }
@@ -169,13 +191,16 @@ std::vector<int64_t> centre_list(int32_t obs_list, int32_t n, int32_t k)
 }
 
 // One serial pass: 0 or a code; *repaired when it repaired a cluster.
-int serial_pass(const pass_args &A, int32_t tally, int32_t spread, uint8_t *changed, bool *repaired)
+int serial_pass(pass_args A, int32_t tally, int32_t spread, uint8_t *changed, bool *repaired)
 {
+    const std::vector<double> Y = centre_values(A);
+    A.Y = Y.data();
+    std::vector<double> x(static_cast<size_t>(A.p) + 1);
     std::vector<kmeans_cluster_stat> stat(static_cast<size_t>(A.k) + 1, STAT_EMPTY);
     *changed = 0;
     for (int32_t i = 1; i <= A.n; ++i) {
         uint8_t moved = 0;
-        const int rc = assign_row(A, i, stat.data(), &moved, -1);
+        const int rc = assign_row(A, i, stat.data(), &moved, -1, x.data());
         if (rc == RC_NO_CENTRE) return no_centre_message(A, i);
         if (rc) return rc;
         if (moved) *changed = 1;
@@ -185,9 +210,12 @@ int serial_pass(const pass_args &A, int32_t tally, int32_t spread, uint8_t *chan
 }
 
 // One parallel pass on T threads of chunk rows each.
-int parallel_pass(const pass_args &A, int32_t T, int32_t chunk, int32_t tally, int32_t spread, uint8_t *changed,
+int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t spread, uint8_t *changed,
                   bool *repaired)
 {
+    const std::vector<double> Y = centre_values(A);
+    A.Y = Y.data();
+    std::vector<double> xs(static_cast<size_t>(A.p + 1) * T);
     const size_t per = static_cast<size_t>(A.k) + 1;
     auto *stat = static_cast<kmeans_cluster_stat *>(mem_alloc(per * T * sizeof(kmeans_cluster_stat)));
     auto *rcs = static_cast<int *>(mem_alloc(sizeof(int) * T));
@@ -213,7 +241,7 @@ int parallel_pass(const pass_args &A, int32_t T, int32_t chunk, int32_t tally, i
         uint8_t any = 0;
         for (int32_t i = lo; i <= hi; ++i) {
             uint8_t moved = 0;
-            const int rc = assign_row(A, i, mine, &moved, t);
+            const int rc = assign_row(A, i, mine, &moved, t, xs.data() + static_cast<size_t>(A.p + 1) * t);
             if (rc) {
                 // A failing row ends the thread's block: every later row
                 // would fail the same way or stop for Break.
@@ -256,7 +284,7 @@ int kmeans_assign_serial(int32_t code, double arg, uint8_t binary, int32_t k, in
                          int32_t obs_list, int32_t tally, int32_t spread, uint8_t *changed)
 {
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
-    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data()};
+    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), interp.syntax.var_count, nullptr};
     for (;;) {
         bool repaired = false;
         if (int rc = serial_pass(A, tally, spread, changed, &repaired)) return rc;
@@ -276,7 +304,7 @@ int kmeans_assign(int32_t code, double arg, uint8_t binary, int32_t k, int32_t n
     if (!parallel || T <= 1)
         return kmeans_assign_serial(code, arg, binary, k, n, assign, obs_list, tally, spread, changed);
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
-    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data()};
+    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), interp.syntax.var_count, nullptr};
     for (;;) {
         bool repaired = false;
         if (int rc = parallel_pass(A, T, chunk, tally, spread, changed, &repaired)) return rc;

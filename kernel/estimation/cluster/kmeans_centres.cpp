@@ -44,11 +44,48 @@ int32_t plan(int32_t n, int32_t *chunk)
     return parallel && par.threads > 1 ? par.threads : 1;
 }
 
-// Runs body(t, row, obs, group, value) over the rows of variable v on T
-// threads; thread 0 polls, and once Break is set the rows do nothing.
+// The records and clusters of rows 1..n, looked up once per update so that
+// the loops over the variables read one cell per row.
+struct row_cache {
+    const char **rec = nullptr;
+    int32_t *g = nullptr;
+    row_cache() = default;
+    row_cache(const row_cache &) = delete;
+    row_cache &operator=(const row_cache &) = delete;
+    ~row_cache()
+    {
+        mem_free(rec);
+        mem_free(g);
+    }
+    // 0, or 909 after its message. Filled by T threads in blocks of chunk.
+    int fill(int32_t assign, int32_t obs_list, int32_t n, int32_t T, int32_t chunk)
+    {
+        rec = static_cast<const char **>(mem_alloc(sizeof(const char *) * (static_cast<size_t>(n) + 1)));
+        g = static_cast<int32_t *>(mem_alloc(sizeof(int32_t) * (static_cast<size_t>(n) + 1)));
+        if (!rec || !g) return err_report(909);
+        const dsa_store *s = dsa_sys.cur;
+        auto block = [&](int32_t lo, int32_t hi) {
+            for (int32_t i = lo; i <= hi; ++i) {
+                const int64_t obs = cl_row(obs_list, i);
+                rec[i] = dsa_record(s, static_cast<uint64_t>(obs));
+                g[i] = group_of(assign, obs);
+            }
+        };
+        if (T <= 1) block(1, n);
+        else
+            cl_run_threads(T, [&](int32_t t) {
+                block(chunk * t + 1, static_cast<int32_t>(std::min<int64_t>(int64_t(chunk) * (t + 1), n)));
+            });
+        return 0;
+    }
+};
+
+// Runs body(t, group, value) over the rows of variable v on T threads;
+// thread 0 polls, and once Break is set the rows do nothing.
 template <class Body>
-void rows_region(int32_t T, int32_t chunk, int32_t n, int32_t assign, int32_t obs_list, int v, Body &&body)
+void rows_region(int32_t T, int32_t chunk, int32_t n, const row_cache &rc, int v, Body &&body)
 {
+    const dsa_store *s = dsa_sys.cur;
     cl_run_threads(T, [&](int32_t t) {
         const int32_t lo = chunk * t + 1;
         const int32_t hi = static_cast<int32_t>(std::min<int64_t>(int64_t(chunk) * (t + 1), n));
@@ -56,8 +93,7 @@ void rows_region(int32_t T, int32_t chunk, int32_t n, int32_t assign, int32_t ob
         for (int32_t i = lo; i <= hi; ++i) {
             if (t == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
             if (interp.break_flag) continue;
-            const int64_t obs = cl_row(obs_list, i);
-            body(t, group_of(assign, obs), cl_value(v, obs));
+            body(t, rc.g[i], cl_read(s, rc.rec[i], v));
         }
     });
 }
@@ -74,6 +110,9 @@ Acc *alloc_records(int32_t T, int32_t k)
 int kmeans_update_means_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
                                int32_t spread)
 {
+    row_cache rows;
+    if (int rc = rows.fill(assign, obs_list, n, 1, n)) return rc;
+    const dsa_store *s = dsa_sys.cur;
     std::vector<int32_t> count(static_cast<size_t>(k) + 1);
     std::vector<double> sum(static_cast<size_t>(k) + 1), comp(static_cast<size_t>(k) + 1);
     for (int j = 0; j < interp.syntax.var_count; ++j) {
@@ -84,9 +123,8 @@ int kmeans_update_means_serial(int32_t assign, int32_t obs_list, int32_t k, int3
         for (int32_t i = 1; i <= n; ++i) {
             win_poll(winpoll.pollrate[0]);
             if (interp.break_flag) return interp.break_flag;
-            const int64_t obs = cl_row(obs_list, i);
-            const int32_t g = group_of(assign, obs);
-            kmeans_comp_add(&sum[g], &comp[g], cl_value(v, obs));
+            const int32_t g = rows.g[i];
+            kmeans_comp_add(&sum[g], &comp[g], cl_read(s, rows.rec[i], v));
             count[g] += 1;
         }
         for (int32_t c = 1; c <= k; ++c) {
@@ -105,6 +143,8 @@ int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, 
     int32_t chunk = 0;
     const int32_t T = plan(n, &chunk);
     if (T == 1) return kmeans_update_means_serial(assign, obs_list, k, n, tally, spread);
+    row_cache rows;
+    if (int rc = rows.fill(assign, obs_list, n, T, chunk)) return rc;
     auto *rec = alloc_records<kmeans_mean_acc>(T, k);
     if (!rec) return err_report(909);
     const size_t per = static_cast<size_t>(k) + 1;
@@ -112,7 +152,7 @@ int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, 
     for (int j = 0; j < interp.syntax.var_count && rc == 0; ++j) {
         const int v = interp.syntax.varlist[j];
         for (size_t x = 0; x < per * T; ++x) rec[x] = {0, 0.0, 0.0};
-        rows_region(T, chunk, n, assign, obs_list, v, [&](int32_t t, int32_t g, double x) {
+        rows_region(T, chunk, n, rows, v, [&](int32_t t, int32_t g, double x) {
             kmeans_mean_acc &a = rec[per * t + g];
             a.count += 1;
             kmeans_comp_add(&a.sum, &a.comp, x);
@@ -139,6 +179,9 @@ int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, 
 
 int kmeans_update_props_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally)
 {
+    row_cache rows;
+    if (int rc = rows.fill(assign, obs_list, n, 1, n)) return rc;
+    const dsa_store *s = dsa_sys.cur;
     std::vector<int32_t> count(static_cast<size_t>(k) + 1), nonzero(static_cast<size_t>(k) + 1);
     for (int j = 0; j < interp.syntax.var_count; ++j) {
         const int v = interp.syntax.varlist[j];
@@ -147,10 +190,9 @@ int kmeans_update_props_serial(int32_t assign, int32_t obs_list, int32_t k, int3
         for (int32_t i = 1; i <= n; ++i) {
             win_poll(winpoll.pollrate[0]);
             if (interp.break_flag) return interp.break_flag;
-            const int64_t obs = cl_row(obs_list, i);
-            const int32_t g = group_of(assign, obs);
+            const int32_t g = rows.g[i];
             count[g] += 1;
-            if (cl_value(v, obs) != 0.0) nonzero[g] += 1;
+            if (cl_read(s, rows.rec[i], v) != 0.0) nonzero[g] += 1;
         }
         for (int32_t c = 1; c <= k; ++c) {
             cl_set_row(tally, c, count[c]);
@@ -171,6 +213,8 @@ template <class Centre>
 int counted_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t T, int32_t chunk, bool zeros,
                    Centre &&centre)
 {
+    row_cache rows;
+    if (int rc = rows.fill(assign, obs_list, n, T, chunk)) return rc;
     auto *rec = alloc_records<kmeans_count_acc>(T, k);
     if (!rec) return err_report(909);
     const size_t per = static_cast<size_t>(k) + 1;
@@ -178,7 +222,7 @@ int counted_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32
     for (int j = 0; j < interp.syntax.var_count && rc == 0; ++j) {
         const int v = interp.syntax.varlist[j];
         for (size_t x = 0; x < per * T; ++x) rec[x] = {0, 0};
-        rows_region(T, chunk, n, assign, obs_list, v, [&](int32_t t, int32_t g, double x) {
+        rows_region(T, chunk, n, rows, v, [&](int32_t t, int32_t g, double x) {
             kmeans_count_acc &a = rec[per * t + g];
             a.count += 1;
             if ((x == 0.0) == zeros) a.counted += 1;

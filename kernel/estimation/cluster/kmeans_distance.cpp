@@ -7,6 +7,7 @@
 // orders the centres the same way. Missing values are not tested: they
 // take part as the large doubles they are.
 #include <cmath>
+#include <vector>
 
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/cluster_measure.h"
@@ -81,16 +82,11 @@ double binary_dissimilarity(int32_t code, double a, double b, double c, double d
 
 }  // namespace
 
-int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int64_t centre, uint8_t binary,
-                        int poll, int32_t thread)
+int kmeans_distance_values(double *out, int32_t code, double arg, const double *x, const double *y, int p,
+                           uint8_t binary, int poll, int32_t thread)
 {
     if (code < 1 || code > 24) return KMEANS_RC_BAD_CODE;
-    const dsa_store *s = dsa_sys.cur;
-    const int32_t *var = interp.syntax.varlist;
-    const int p = interp.syntax.var_count;
     const double P = p;
-    const char *rx = dsa_record(s, static_cast<uint64_t>(obs));
-    const char *ry = dsa_record(s, static_cast<uint64_t>(centre));
     // The serial form polls before each variable (ten times pollrate); the
     // polls of one loop are made in one call, which pumps at the same
     // variable count as the calls one by one, and Break is tested before the
@@ -101,26 +97,21 @@ int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int6
         return interp.break_flag != 0;
     };
 
-    if (binary && code <= MEASURE_PEARSON) {
-        if (poll_loop()) return interp.break_flag;
+    if (code <= MEASURE_PEARSON) {
         double a = 0, b = 0, c = 0, d = 0;
-        for (int j = 0; j < p; ++j) {
-            const double y = cl_read(s, ry, var[j]);
-            const double x = cl_read(s, rx, var[j]);
-            if (x != 0.0) {
-                a += y;
-                b += 1 - y;
-            } else {
-                c += y;
-                d += 1 - y;
+        if (binary) {
+            if (poll_loop()) return interp.break_flag;
+            for (int j = 0; j < p; ++j) {
+                if (x[j] != 0.0) {
+                    a += y[j];
+                    b += 1 - y[j];
+                } else {
+                    c += y[j];
+                    d += 1 - y[j];
+                }
             }
         }
         *out = binary_dissimilarity(code, a, b, c, d, P);
-        return 0;
-    }
-    if (code <= MEASURE_PEARSON) {
-        // A binary code without the table: every count is 0.
-        *out = binary_dissimilarity(code, 0, 0, 0, 0, P);
         return 0;
     }
     if (code == MEASURE_GOWER) {
@@ -130,12 +121,10 @@ int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int6
             if (poll == 1) win_poll(winpoll.pollrate[0]);
             else if (poll == 2 && thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
             if (poll && interp.break_flag) return interp.break_flag;
-            const double y = cl_read(s, ry, var[j]);
-            const double x = cl_read(s, rx, var[j]);
             if (kmeans.gower_binary[j]) {
-                if ((y == 0.0 && x == 1.0) || (y != 0.0 && x == 0.0)) S += 1;
+                if ((y[j] == 0.0 && x[j] == 1.0) || (y[j] != 0.0 && x[j] == 0.0)) S += 1;
             } else if (kmeans.gower_range[j] != 0.0) {
-                S += std::fabs(y - x) / kmeans.gower_range[j];
+                S += std::fabs(y[j] - x[j]) / kmeans.gower_range[j];
             }
         }
         *out = S / P;
@@ -148,17 +137,15 @@ int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int6
     case MEASURE_ANGULAR: {
         double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
         for (int j = 0; j < p; ++j) {
-            const double x = cl_read(s, rx, var[j]);
-            const double y = cl_read(s, ry, var[j]);
-            sx += x;
-            sy += y;
-            sxy += x * y;
+            sx += x[j];
+            sy += y[j];
+            sxy += x[j] * y[j];
             if (code == MEASURE_CORRELATION) {
-                sxx += x * x;
-                syy += y * y;
+                sxx += x[j] * x[j];
+                syy += y[j] * y[j];
             } else {
-                sxx += bif_pow(x, 2);
-                syy += bif_pow(y, 2);
+                sxx += bif_pow(x[j], 2);
+                syy += bif_pow(y[j], 2);
             }
         }
         if (code == MEASURE_CORRELATION) {
@@ -172,31 +159,47 @@ int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int6
     }
     case MEASURE_MINKOWSKI:
     case MEASURE_LPOWER:
-        for (int j = 0; j < p; ++j) S += bif_pow(std::fabs(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j])), arg);
+        for (int j = 0; j < p; ++j) S += bif_pow(std::fabs(y[j] - x[j]), arg);
         break;
     case MEASURE_L1:
-        for (int j = 0; j < p; ++j) S += std::fabs(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j]));
+        for (int j = 0; j < p; ++j) S += std::fabs(y[j] - x[j]);
         break;
     case MEASURE_L2:
     case MEASURE_L2SQUARED:
-        for (int j = 0; j < p; ++j) S += cl_square(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j]));
+        for (int j = 0; j < p; ++j) S += cl_square(y[j] - x[j]);
         break;
     case MEASURE_LINFINITY:
         S = -1;
         for (int j = 0; j < p; ++j) {
-            const double d = std::fabs(cl_read(s, ry, var[j]) - cl_read(s, rx, var[j]));
+            const double d = std::fabs(y[j] - x[j]);
             if (d > S) S = d;
         }
         break;
     default:  // Canberra
-        for (int j = 0; j < p; ++j) {
-            const double y = cl_read(s, ry, var[j]), x = cl_read(s, rx, var[j]);
-            if (y != x) S += std::fabs(y - x) / (std::fabs(y) + std::fabs(x));
-        }
+        for (int j = 0; j < p; ++j)
+            if (y[j] != x[j]) S += std::fabs(y[j] - x[j]) / (std::fabs(y[j]) + std::fabs(x[j]));
         break;
     }
     *out = S;
     return 0;
+}
+
+void kmeans_read_row(int64_t obs, double *out)
+{
+    const dsa_store *s = dsa_sys.cur;
+    const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+    for (int j = 0; j < interp.syntax.var_count; ++j) out[j] = cl_read(s, rec, interp.syntax.varlist[j]);
+}
+
+int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int64_t centre, uint8_t binary,
+                        int poll, int32_t thread)
+{
+    if (code < 1 || code > 24) return KMEANS_RC_BAD_CODE;
+    const int p = interp.syntax.var_count;
+    std::vector<double> x(static_cast<size_t>(p)), y(static_cast<size_t>(p));
+    kmeans_read_row(obs, x.data());
+    kmeans_read_row(centre, y.data());
+    return kmeans_distance_values(out, code, arg, x.data(), y.data(), p, binary, poll, thread);
 }
 
 int kmeans_distance(double *out, int32_t code, double arg, int32_t row, int32_t c, int32_t obs_list, int32_t n,
