@@ -48,10 +48,8 @@ int kmeans_distance_mt(double *out, int32_t code, double arg, int32_t row, int32
 int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int64_t centre, uint8_t binary,
                         int poll, int32_t thread);
 
-// The same over values already read (x the observation's, y the centre's,
-// p of each, in varlist order).
-int kmeans_distance_values(double *out, int32_t code, double arg, const double *x, const double *y, int p,
-                           uint8_t binary, int poll, int32_t thread);
+// The same over values already read: kmeans_distance_values in
+// kmeans_distance.h.
 // The clustering variables' values at observation obs, in varlist order.
 void kmeans_read_row(int64_t obs, double *out);
 

@@ -9,6 +9,7 @@
 
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/kmeans.h"
+#include "kernel/estimation/cluster/kmeans_distance.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
@@ -82,9 +83,12 @@ int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t
     int32_t m = 0;
     int32_t counter = 0;
     const bool serial = thread < 0;
-    // The serial form's polls of the centres in one call.
+    // The serial form's polls of the row in two calls: one per centre and,
+    // outside Gower (which polls per variable itself), one per variable of
+    // each distance; each pumps where the calls one by one would.
     if (serial) {
         win_poll_n(winpoll.pollrate[0], A.k);
+        if (A.code != 24) win_poll_n(winpoll.pollrate[1], A.k * A.p);
         if (interp.break_flag) return interp.break_flag;
     }
     for (int32_t c = 1; c <= A.k; ++c) {
@@ -94,8 +98,8 @@ int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t
         }
         double d = 0;
         const double *y = A.Y + static_cast<size_t>(c - 1) * A.p;
-        if (int rc = kmeans_distance_values(&d, A.code, A.arg, x, y, A.p, A.binary, serial ? 1 : 2,
-                                            serial ? 0 : thread))
+        if (int rc = kmeans_distance_values(&d, A.code, A.arg, x, y, A.p, A.binary,
+                                            serial ? (A.code == 24 ? 1 : 0) : 2, serial ? 0 : thread))
             return rc;
         if (best > d) {
             m = c;

@@ -1,10 +1,13 @@
-// The centre updates of k-means and k-medians, variable by variable: the
-// compensated mean of the members (or, under a binary measure, the share
-// of members whose value is not 0), and the median of the members by an
-// ordered walk (or, for binary data, from the counts of zeros). The
-// parallel forms sum or count blocks of rows into per-thread records that
-// are combined in thread order. A cluster without members has no centre:
-// the update then stops with the internal code 9399.
+// The centre updates of k-means and k-medians: the compensated mean of
+// each cluster's members in every clustering variable (or, under a binary
+// measure, the share of members whose value is not 0), and the median of
+// the members by an ordered walk per variable (or, for binary data, from
+// the counts of zeros). The sums and counts walk the rows once, each row's
+// variables together (the dataset holds whole rows), each variable's sum
+// still taking the rows in order. The parallel forms sum or count blocks
+// of rows into per-thread records that are combined in thread order. A
+// cluster without members has no centre: the update then stops with the
+// internal code 9399.
 #include <algorithm>
 #include <vector>
 
@@ -80,171 +83,116 @@ struct row_cache {
     }
 };
 
-// Runs body(t, group, value) over the rows of variable v on T threads;
-// thread 0 polls, and once Break is set the rows do nothing.
-template <class Body>
-void rows_region(int32_t T, int32_t chunk, int32_t n, const row_cache &rc, int v, Body &&body)
-{
-    const dsa_store *s = dsa_sys.cur;
-    cl_run_threads(T, [&](int32_t t) {
-        const int32_t lo = chunk * t + 1;
-        const int32_t hi = static_cast<int32_t>(std::min<int64_t>(int64_t(chunk) * (t + 1), n));
-        int32_t counter = 0;
-        for (int32_t i = lo; i <= hi; ++i) {
-            if (t == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
-            if (interp.break_flag) continue;
-            body(t, rc.g[i], cl_read(s, rc.rec[i], v));
-        }
-    });
-}
-
-// The parallel forms' per-thread records: T blocks of k + 1.
+// The parallel forms' per-thread records: T blocks of p variables of k + 1
+// clusters, record (t, j, c) at (t * p + j) * (k + 1) + c.
 template <class Acc>
-Acc *alloc_records(int32_t T, int32_t k)
+Acc *alloc_records(int32_t T, int p, int32_t k)
 {
-    return static_cast<Acc *>(mem_alloc(sizeof(Acc) * (static_cast<size_t>(k) + 1) * T));
+    return static_cast<Acc *>(mem_alloc(sizeof(Acc) * (static_cast<size_t>(k) + 1) * p * T));
 }
 
-}  // namespace
-
-int kmeans_update_means_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
-                               int32_t spread)
+// Every clustering variable of rows lo..hi into the records of one thread,
+// row after row (each variable's records still take the rows in order):
+// add(acc, x) for the row's cluster. Thread 0 polls once per row with its
+// own counter; once Break is set the rows do nothing.
+template <class Acc, class Add>
+void rows_into(Acc *acc, const row_cache &rows, int32_t lo, int32_t hi, int32_t k, int32_t thread, Add &&add)
 {
-    row_cache rows;
-    if (int rc = rows.fill(assign, obs_list, n, 1, n)) return rc;
     const dsa_store *s = dsa_sys.cur;
-    std::vector<int32_t> count(static_cast<size_t>(k) + 1);
-    std::vector<double> sum(static_cast<size_t>(k) + 1), comp(static_cast<size_t>(k) + 1);
-    for (int j = 0; j < interp.syntax.var_count; ++j) {
-        const int v = interp.syntax.varlist[j];
-        std::fill(count.begin(), count.end(), 0);
-        std::fill(sum.begin(), sum.end(), 0.0);
-        std::fill(comp.begin(), comp.end(), 0.0);
-        for (int32_t i = 1; i <= n; ++i) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
-            const int32_t g = rows.g[i];
-            kmeans_comp_add(&sum[g], &comp[g], cl_read(s, rows.rec[i], v));
-            count[g] += 1;
-        }
-        for (int32_t c = 1; c <= k; ++c) {
-            cl_set_row(tally, c, count[c]);
-            cl_set_row(spread, c, sum[c]);
-            cl_set_row(spread, int64_t(k) + c, comp[c]);
-            if (count[c] == 0) return KMEANS_RC_EMPTY;
-            cl_store(v, centre_obs(obs_list, n, c), (comp[c] + sum[c]) / count[c]);
-        }
+    const int p = interp.syntax.var_count;
+    const int32_t *var = interp.syntax.varlist;
+    const size_t per = static_cast<size_t>(k) + 1;
+    int32_t counter = 0;
+    for (int32_t i = lo; i <= hi; ++i) {
+        if (thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
+        if (interp.break_flag) continue;
+        const char *rec = rows.rec[i];
+        Acc *row = acc + rows.g[i];
+        for (int j = 0; j < p; ++j) add(row[j * per], cl_read(s, rec, var[j]));
     }
-    return interp.break_flag;
 }
 
-int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally, int32_t spread)
+// The update of the means (Acc = kmeans_mean_acc) or of the counts: the
+// records of T threads (T = 1: the serial form, which polls per row), then
+// for every variable and cluster centre(acc) stored as the centre. A
+// cluster without members stores nothing (9399).
+template <class Acc, class Add, class Centre>
+int accumulate_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t T, int32_t chunk, Add &&add,
+                      Centre &&centre, Acc empty)
 {
-    int32_t chunk = 0;
-    const int32_t T = plan(n, &chunk);
-    if (T == 1) return kmeans_update_means_serial(assign, obs_list, k, n, tally, spread);
+    const int p = interp.syntax.var_count;
+    if (p == 0) return interp.break_flag;
     row_cache rows;
-    if (int rc = rows.fill(assign, obs_list, n, T, chunk)) return rc;
-    auto *rec = alloc_records<kmeans_mean_acc>(T, k);
+    if (int rc = rows.fill(assign, obs_list, n, T, T > 1 ? chunk : n)) return rc;
+    Acc *rec = alloc_records<Acc>(T, p, k);
     if (!rec) return err_report(909);
-    const size_t per = static_cast<size_t>(k) + 1;
+    const size_t per = static_cast<size_t>(k) + 1, block = per * p;
     int rc = 0;
-    for (int j = 0; j < interp.syntax.var_count && rc == 0; ++j) {
-        const int v = interp.syntax.varlist[j];
-        for (size_t x = 0; x < per * T; ++x) rec[x] = {0, 0.0, 0.0};
-        rows_region(T, chunk, n, rows, v, [&](int32_t t, int32_t g, double x) {
-            kmeans_mean_acc &a = rec[per * t + g];
-            a.count += 1;
-            kmeans_comp_add(&a.sum, &a.comp, x);
+    if (T <= 1) {
+        for (size_t x = 0; x < block; ++x) rec[x] = empty;
+        for (int32_t i = 1; i <= n && rc == 0; i += 64) {
+            const int32_t hi = std::min<int32_t>(n, i + 63);
+            win_poll_n(winpoll.pollrate[0], hi - i + 1);
+            if ((rc = interp.break_flag)) break;
+            rows_into(rec, rows, i, hi, k, -1, add);
+        }
+    } else {
+        cl_run_threads(T, [&](int32_t t) {
+            Acc *mine = rec + block * t;
+            for (size_t x = 0; x < block; ++x) mine[x] = empty;
+            const int32_t hi = static_cast<int32_t>(std::min<int64_t>(int64_t(chunk) * (t + 1), n));
+            rows_into(mine, rows, chunk * t + 1, hi, k, t, add);
         });
         win_poll(winpoll.pollrate[0]);
-        if ((rc = interp.break_flag)) break;
-        for (int32_t t = 1; t < T; ++t) {
-            for (int32_t c = 1; c <= k; ++c) {
-                rec[c].count += rec[per * t + c].count;
-                rec[c].sum += rec[per * t + c].sum;
-                rec[c].comp += rec[per * t + c].comp;
-            }
-        }
-        for (int32_t c = 1; c <= k && rc == 0; ++c) {
+        rc = interp.break_flag;
+        for (int32_t t = 1; t < T && rc == 0; ++t)
+            for (size_t x = 0; x < block; ++x) rec[x] += rec[block * t + x];
+    }
+    for (int32_t c = 1; c <= k && rc == 0; ++c)
+        if (rec[c].count == 0) rc = KMEANS_RC_EMPTY;
+    for (int j = 0; j < p && rc == 0; ++j) {
+        const int v = interp.syntax.varlist[j];
+        for (int32_t c = 1; c <= k; ++c) {
             win_poll(winpoll.pollrate[0]);
             if ((rc = interp.break_flag)) break;
-            if (rec[c].count == 0) rc = KMEANS_RC_EMPTY;
-            else cl_store(v, centre_obs(obs_list, n, c), (rec[c].comp + rec[c].sum) / rec[c].count);
+            cl_store(v, centre_obs(obs_list, n, c), centre(rec[j * per + c]));
         }
     }
     mem_free(rec);
     return rc ? rc : interp.break_flag;
 }
 
-int kmeans_update_props_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally)
+inline kmeans_mean_acc &operator+=(kmeans_mean_acc &a, const kmeans_mean_acc &b)
 {
-    row_cache rows;
-    if (int rc = rows.fill(assign, obs_list, n, 1, n)) return rc;
-    const dsa_store *s = dsa_sys.cur;
-    std::vector<int32_t> count(static_cast<size_t>(k) + 1), nonzero(static_cast<size_t>(k) + 1);
-    for (int j = 0; j < interp.syntax.var_count; ++j) {
-        const int v = interp.syntax.varlist[j];
-        std::fill(count.begin(), count.end(), 0);
-        std::fill(nonzero.begin(), nonzero.end(), 0);
-        for (int32_t i = 1; i <= n; ++i) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
-            const int32_t g = rows.g[i];
-            count[g] += 1;
-            if (cl_read(s, rows.rec[i], v) != 0.0) nonzero[g] += 1;
-        }
-        for (int32_t c = 1; c <= k; ++c) {
-            cl_set_row(tally, c, count[c]);
-            cl_set_row(tally, int64_t(k) + c, nonzero[c]);
-            if (count[c] == 0) return KMEANS_RC_EMPTY;
-            cl_store(v, centre_obs(obs_list, n, c), double(nonzero[c]) / double(count[c]));
-        }
-    }
-    return interp.break_flag;
+    a.count += b.count;
+    a.sum += b.sum;
+    a.comp += b.comp;
+    return a;
+}
+inline kmeans_count_acc &operator+=(kmeans_count_acc &a, const kmeans_count_acc &b)
+{
+    a.count += b.count;
+    a.counted += b.counted;
+    return a;
 }
 
-namespace {
-
-// The counts of the parallel share and binary median updates: members and
-// members whose value is not 0 (zeros false) or is 0 (zeros true); the
-// centre of each cluster from its counts by centre(count, counted).
-template <class Centre>
-int counted_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t T, int32_t chunk, bool zeros,
-                   Centre &&centre)
+void add_mean(kmeans_mean_acc &a, double x)
 {
-    row_cache rows;
-    if (int rc = rows.fill(assign, obs_list, n, T, chunk)) return rc;
-    auto *rec = alloc_records<kmeans_count_acc>(T, k);
-    if (!rec) return err_report(909);
-    const size_t per = static_cast<size_t>(k) + 1;
-    int rc = 0;
-    for (int j = 0; j < interp.syntax.var_count && rc == 0; ++j) {
-        const int v = interp.syntax.varlist[j];
-        for (size_t x = 0; x < per * T; ++x) rec[x] = {0, 0};
-        rows_region(T, chunk, n, rows, v, [&](int32_t t, int32_t g, double x) {
-            kmeans_count_acc &a = rec[per * t + g];
-            a.count += 1;
-            if ((x == 0.0) == zeros) a.counted += 1;
-        });
-        win_poll(winpoll.pollrate[0]);
-        if ((rc = interp.break_flag)) break;
-        for (int32_t t = 1; t < T; ++t) {
-            for (int32_t c = 1; c <= k; ++c) {
-                rec[c].count += rec[per * t + c].count;
-                rec[c].counted += rec[per * t + c].counted;
-            }
-        }
-        for (int32_t c = 1; c <= k && rc == 0; ++c) {
-            win_poll(winpoll.pollrate[0]);
-            if ((rc = interp.break_flag)) break;
-            if (rec[c].count == 0) rc = KMEANS_RC_EMPTY;
-            else cl_store(v, centre_obs(obs_list, n, c), centre(rec[c].count, rec[c].counted));
-        }
-    }
-    mem_free(rec);
-    return rc ? rc : interp.break_flag;
+    a.count += 1;
+    kmeans_comp_add(&a.sum, &a.comp, x);
 }
+double mean_of(const kmeans_mean_acc &a) { return (a.comp + a.sum) / a.count; }
+void add_nonzero(kmeans_count_acc &a, double x)
+{
+    a.count += 1;
+    if (x != 0.0) a.counted += 1;
+}
+void add_zero(kmeans_count_acc &a, double x)
+{
+    a.count += 1;
+    if (x == 0.0) a.counted += 1;
+}
+double share_of(const kmeans_count_acc &a) { return double(a.counted) / double(a.count); }
 
 // The median of h binary values of which z are 0.
 double binary_median(int32_t h, int32_t z)
@@ -257,13 +205,30 @@ double binary_median(int32_t h, int32_t z)
 
 }  // namespace
 
+int kmeans_update_means_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t, int32_t)
+{
+    return accumulate_update(assign, obs_list, k, n, 1, n, add_mean, mean_of, kmeans_mean_acc{0, 0.0, 0.0});
+}
+
+int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally, int32_t spread)
+{
+    int32_t chunk = 0;
+    const int32_t T = plan(n, &chunk);
+    if (T == 1) return kmeans_update_means_serial(assign, obs_list, k, n, tally, spread);
+    return accumulate_update(assign, obs_list, k, n, T, chunk, add_mean, mean_of, kmeans_mean_acc{0, 0.0, 0.0});
+}
+
+int kmeans_update_props_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t)
+{
+    return accumulate_update(assign, obs_list, k, n, 1, n, add_nonzero, share_of, kmeans_count_acc{0, 0});
+}
+
 int kmeans_update_props(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally)
 {
     int32_t chunk = 0;
     const int32_t T = plan(n, &chunk);
     if (T == 1) return kmeans_update_props_serial(assign, obs_list, k, n, tally);
-    return counted_update(assign, obs_list, k, n, T, chunk, false,
-                          [](int32_t count, int32_t nonzero) { return double(nonzero) / double(count); });
+    return accumulate_update(assign, obs_list, k, n, T, chunk, add_nonzero, share_of, kmeans_count_acc{0, 0});
 }
 
 int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
@@ -339,5 +304,7 @@ int kmeans_update_medians_binary(int32_t assign, int32_t obs_list, int32_t k, in
     int32_t chunk = 0;
     const int32_t T = plan(n, &chunk);
     if (T == 1) return kmeans_update_medians_walk(assign, obs_list, k, n, tally, spread, 1);
-    return counted_update(assign, obs_list, k, n, T, chunk, true, binary_median);
+    return accumulate_update(assign, obs_list, k, n, T, chunk, add_zero,
+                             [](const kmeans_count_acc &a) { return binary_median(a.count, a.counted); },
+                             kmeans_count_acc{0, 0});
 }
