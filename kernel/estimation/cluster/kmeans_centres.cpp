@@ -176,23 +176,35 @@ inline kmeans_count_acc &operator+=(kmeans_count_acc &a, const kmeans_count_acc 
     return a;
 }
 
-void add_mean(kmeans_mean_acc &a, double x)
-{
-    a.count += 1;
-    kmeans_comp_add(&a.sum, &a.comp, x);
-}
-double mean_of(const kmeans_mean_acc &a) { return (a.comp + a.sum) / a.count; }
-void add_nonzero(kmeans_count_acc &a, double x)
-{
-    a.count += 1;
-    if (x != 0.0) a.counted += 1;
-}
-void add_zero(kmeans_count_acc &a, double x)
-{
-    a.count += 1;
-    if (x == 0.0) a.counted += 1;
-}
-double share_of(const kmeans_count_acc &a) { return double(a.counted) / double(a.count); }
+// The additions and centres of the updates, as function objects so that
+// the row loops compile them in place.
+struct add_mean {
+    void operator()(kmeans_mean_acc &a, double x) const
+    {
+        a.count += 1;
+        kmeans_comp_add(&a.sum, &a.comp, x);
+    }
+};
+struct mean_of {
+    double operator()(const kmeans_mean_acc &a) const { return (a.comp + a.sum) / a.count; }
+};
+struct add_nonzero {
+    void operator()(kmeans_count_acc &a, double x) const
+    {
+        a.count += 1;
+        if (x != 0.0) a.counted += 1;
+    }
+};
+struct add_zero {
+    void operator()(kmeans_count_acc &a, double x) const
+    {
+        a.count += 1;
+        if (x == 0.0) a.counted += 1;
+    }
+};
+struct share_of {
+    double operator()(const kmeans_count_acc &a) const { return double(a.counted) / double(a.count); }
+};
 
 // The median of h binary values of which z are 0.
 double binary_median(int32_t h, int32_t z)
@@ -207,7 +219,7 @@ double binary_median(int32_t h, int32_t z)
 
 int kmeans_update_means_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t, int32_t)
 {
-    return accumulate_update(assign, obs_list, k, n, 1, n, add_mean, mean_of, kmeans_mean_acc{0, 0.0, 0.0});
+    return accumulate_update(assign, obs_list, k, n, 1, n, add_mean{}, mean_of{}, kmeans_mean_acc{0, 0.0, 0.0});
 }
 
 int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally, int32_t spread)
@@ -215,12 +227,12 @@ int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, 
     int32_t chunk = 0;
     const int32_t T = plan(n, &chunk);
     if (T == 1) return kmeans_update_means_serial(assign, obs_list, k, n, tally, spread);
-    return accumulate_update(assign, obs_list, k, n, T, chunk, add_mean, mean_of, kmeans_mean_acc{0, 0.0, 0.0});
+    return accumulate_update(assign, obs_list, k, n, T, chunk, add_mean{}, mean_of{}, kmeans_mean_acc{0, 0.0, 0.0});
 }
 
 int kmeans_update_props_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t)
 {
-    return accumulate_update(assign, obs_list, k, n, 1, n, add_nonzero, share_of, kmeans_count_acc{0, 0});
+    return accumulate_update(assign, obs_list, k, n, 1, n, add_nonzero{}, share_of{}, kmeans_count_acc{0, 0});
 }
 
 int kmeans_update_props(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally)
@@ -228,7 +240,7 @@ int kmeans_update_props(int32_t assign, int32_t obs_list, int32_t k, int32_t n, 
     int32_t chunk = 0;
     const int32_t T = plan(n, &chunk);
     if (T == 1) return kmeans_update_props_serial(assign, obs_list, k, n, tally);
-    return accumulate_update(assign, obs_list, k, n, T, chunk, add_nonzero, share_of, kmeans_count_acc{0, 0});
+    return accumulate_update(assign, obs_list, k, n, T, chunk, add_nonzero{}, share_of{}, kmeans_count_acc{0, 0});
 }
 
 int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
@@ -304,7 +316,7 @@ int kmeans_update_medians_binary(int32_t assign, int32_t obs_list, int32_t k, in
     int32_t chunk = 0;
     const int32_t T = plan(n, &chunk);
     if (T == 1) return kmeans_update_medians_walk(assign, obs_list, k, n, tally, spread, 1);
-    return accumulate_update(assign, obs_list, k, n, T, chunk, add_zero,
+    return accumulate_update(assign, obs_list, k, n, T, chunk, add_zero{},
                              [](const kmeans_count_acc &a) { return binary_median(a.count, a.counted); },
                              kmeans_count_acc{0, 0});
 }
