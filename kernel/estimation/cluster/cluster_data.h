@@ -67,6 +67,15 @@ inline void cl_set_row(int v, int64_t row, double x)
     dsa_put_double(dsa_sys.cur, v, static_cast<uint64_t>(row), x);
 }
 
+// The number of items of the given size that a per-thread block of count
+// items takes when blocks start on their own 64-byte cache lines (so that
+// threads writing their own blocks never share a line).
+inline size_t cl_padded(size_t count, size_t size)
+{
+    const size_t bytes = (count * size + 63) / 64 * 64 + 64;
+    return (bytes + size - 1) / size;
+}
+
 // Runs body(t) for t = 0 .. T-1 on T OpenMP threads (the runtime's thread
 // count put back to the processors setting afterwards); without parallel
 // loops the bodies run one after another on this thread. Each body works

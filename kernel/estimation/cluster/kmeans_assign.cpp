@@ -219,8 +219,10 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
 {
     const std::vector<double> Y = centre_values(A);
     A.Y = Y.data();
-    std::vector<double> xs(static_cast<size_t>(A.p + 1) * T);
-    const size_t per = static_cast<size_t>(A.k) + 1;
+    // Each thread's row values and records on cache lines of its own.
+    const size_t xstride = cl_padded(static_cast<size_t>(A.p) + 1, sizeof(double));
+    std::vector<double> xs(xstride * T);
+    const size_t per = cl_padded(static_cast<size_t>(A.k) + 1, sizeof(kmeans_cluster_stat));
     auto *stat = static_cast<kmeans_cluster_stat *>(mem_alloc(per * T * sizeof(kmeans_cluster_stat)));
     auto *rcs = static_cast<int *>(mem_alloc(sizeof(int) * T));
     auto *moved_t = static_cast<uint8_t *>(mem_alloc(T));
@@ -245,7 +247,7 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
         uint8_t any = 0;
         for (int32_t i = lo; i <= hi; ++i) {
             uint8_t moved = 0;
-            const int rc = assign_row(A, i, mine, &moved, t, xs.data() + static_cast<size_t>(A.p + 1) * t);
+            const int rc = assign_row(A, i, mine, &moved, t, xs.data() + xstride * t);
             if (rc) {
                 // A failing row ends the thread's block: every later row
                 // would fail the same way or stop for Break.
@@ -277,7 +279,7 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
         }
     }
     write_tallies(A, stat, tally, spread);
-    std::vector<kmeans_cluster_stat> combined(stat, stat + per);
+    std::vector<kmeans_cluster_stat> combined(stat, stat + static_cast<size_t>(A.k) + 1);
     release();
     return repair(A, combined.data(), repaired);
 }

@@ -84,11 +84,12 @@ struct row_cache {
 };
 
 // The parallel forms' per-thread records: T blocks of p variables of k + 1
-// clusters, record (t, j, c) at (t * p + j) * (k + 1) + c.
+// clusters, record (j, c) of thread t at t * stride + j * (k + 1) + c, each
+// block on cache lines of its own.
 template <class Acc>
-Acc *alloc_records(int32_t T, int p, int32_t k)
+Acc *alloc_records(int32_t T, size_t stride)
 {
-    return static_cast<Acc *>(mem_alloc(sizeof(Acc) * (static_cast<size_t>(k) + 1) * p * T));
+    return static_cast<Acc *>(mem_alloc(sizeof(Acc) * stride * T));
 }
 
 // Every clustering variable of rows lo..hi into the records of one thread,
@@ -124,12 +125,12 @@ int accumulate_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, in
     if (p == 0) return interp.break_flag;
     row_cache rows;
     if (int rc = rows.fill(assign, obs_list, n, T, T > 1 ? chunk : n)) return rc;
-    Acc *rec = alloc_records<Acc>(T, p, k);
+    const size_t per = static_cast<size_t>(k) + 1, used = per * p, block = cl_padded(used, sizeof(Acc));
+    Acc *rec = alloc_records<Acc>(T, block);
     if (!rec) return err_report(909);
-    const size_t per = static_cast<size_t>(k) + 1, block = per * p;
     int rc = 0;
     if (T <= 1) {
-        for (size_t x = 0; x < block; ++x) rec[x] = empty;
+        for (size_t x = 0; x < used; ++x) rec[x] = empty;
         for (int32_t i = 1; i <= n && rc == 0; i += 64) {
             const int32_t hi = std::min<int32_t>(n, i + 63);
             win_poll_n(winpoll.pollrate[0], hi - i + 1);
@@ -139,14 +140,14 @@ int accumulate_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, in
     } else {
         cl_run_threads(T, [&](int32_t t) {
             Acc *mine = rec + block * t;
-            for (size_t x = 0; x < block; ++x) mine[x] = empty;
+            for (size_t x = 0; x < used; ++x) mine[x] = empty;
             const int32_t hi = static_cast<int32_t>(std::min<int64_t>(int64_t(chunk) * (t + 1), n));
             rows_into(mine, rows, chunk * t + 1, hi, k, t, add);
         });
         win_poll(winpoll.pollrate[0]);
         rc = interp.break_flag;
         for (int32_t t = 1; t < T && rc == 0; ++t)
-            for (size_t x = 0; x < block; ++x) rec[x] += rec[block * t + x];
+            for (size_t x = 0; x < used; ++x) rec[x] += rec[block * t + x];
     }
     for (int32_t c = 1; c <= k && rc == 0; ++c)
         if (rec[c].count == 0) rc = KMEANS_RC_EMPTY;
