@@ -55,9 +55,10 @@ int computemeasures(parse_ctx *pc, syntax_ctx *sc, int32_t code, double arg)
         mark_incorrect(sc);
         return err_report(198);
     }
-    // An observation outside the dataset has no values to compare with.
+    // 0 is refused, and so is any observation outside the dataset, which
+    // has no values to compare with.
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    if (v == 0 || v < 1 || v > static_cast<double>(N)) return err_report(198);
+    if (v < 1 || v > static_cast<double>(N)) return err_report(198);
     const int64_t compare = static_cast<int64_t>(v);
 
     char name[129];
