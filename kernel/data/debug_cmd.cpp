@@ -21,6 +21,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/core/version_cmd.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"

@@ -1,6 +1,5 @@
-// discard_all's and debug's neighbours on the terminal host: no dialog,
-// graph window, graph file, Kavu function or memory or Java machine exists
-// to release or list.
+// discard_all's neighbours on the terminal host: no dialog, graph window,
+// graph file, Kavu function or Java machine exists to release.
 #include "kernel/data/discard_neighbours.h"
 
 dlg_open_table_t dlg_open_table = {};
@@ -11,4 +10,3 @@ void graph_window_close(const char *) {}
 void graph_tempfile_discard() {}
 void kv_clear_autoloaded() {}
 void javacall_discard() {}
-void kv_memory_dump() {}

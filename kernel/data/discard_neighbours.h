@@ -31,6 +31,3 @@ void kv_clear_autoloaded();
 // virtual machine (nothing when none runs).
 void javacall_discard();
 
-// The debug report's view of the Kavu memory: with none running there is
-// nothing to list.
-void kv_memory_dump();

@@ -1,17 +1,14 @@
-// The model services as they answer while no analysis-of-variance model
-// exists: see the header.
+// The version-10 and manova model services of this build, which keeps none
+// of those models: see the header.
 #include "kernel/estimation/anova_seams.h"
 
 anova10_model *anova10_model_load(const void *) { return nullptr; }
-anova_model *anova_model_load(const void *) { return nullptr; }
 anova10_model *manova10_model_load(const void *) { return nullptr; }
 manova_model *manova_model_load(const void *) { return nullptr; }
 
 void anova10_model_free(anova10_model *m) { delete m; }
-void anova_model_free(anova_model *) {}
 void manova10_model_free(anova10_model *m) { delete m; }
 void manova_model_free(manova_model *) {}
 
 bool anova10_column_name(const anova10_model *, int, char *, int) { return false; }
-bool anova_column_name(const anova_model *, int, char *, int) { return false; }
 bool manova_column_name(const manova_model *, int, char *, int) { return false; }

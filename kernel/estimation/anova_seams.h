@@ -28,23 +28,23 @@ struct anova10_model {
     std::vector<anova10_term> terms;
 };
 
-// The current-generation models are opaque here.
-struct anova_model;
+// The current manova model is opaque here.
 struct manova_model;
 
-// Copies of the stored models "anova", "yanova", "manova" and "zmanova";
-// null when there is none.
+// Copies of the stored models "anova", "manova" and "zmanova"; null when
+// there is none.
 anova10_model *anova10_model_load(const void *stored);
-anova_model *anova_model_load(const void *stored);
 anova10_model *manova10_model_load(const void *stored);
 manova_model *manova_model_load(const void *stored);
 void anova10_model_free(anova10_model *m);
-void anova_model_free(anova_model *m);
 void manova10_model_free(anova10_model *m);
 void manova_model_free(manova_model *m);
 
 // The name of coefficient column j of a model for the constraint display
-// (stripe "vn", "vns", "mvn" or "mvns"); false when the model has none.
+// (stripe "vn", "mvn" or "mvns"); false when the model has none.
 bool anova10_column_name(const anova10_model *m, int j, char *buf, int size);
-bool anova_column_name(const anova_model *m, int j, char *buf, int size);
 bool manova_column_name(const manova_model *m, int j, char *buf, int size);
+
+// The current anova model: load, free and column names.
+#include "kernel/estimation/anova/anova_labels.h"
+#include "kernel/estimation/anova/anova_model.h"

@@ -61,6 +61,29 @@ int cmd_clogit(int arg);
 // _clogit_lf depvar covariates [if] [in] [fw|iw], group(varname) beta() [lnf() grad() h() score() ...]
 int cmd_clogit_lf(int arg);
 
+// ---- gee/ ----
+// _GEEBT [varlist], mui(var) N(var) by(var) wvar(var) depv(var) xx(name)
+//     xy(name) b1(name) R(name) n(#) [score(vars) robust fwt phi(scalar) t(var)]
+int cmd_geebt(int arg);
+// _GEEUC resid weight, a(name) ty(word) l(var) by(var) b(#) n(#) [t(var) fixsing]
+int cmd_geeuc(int arg);
+// _GEERC, c(word) a(name) r(name) [n(#) b(#)]
+int cmd_geerc(int arg);
+
+// ---- xtabond/ ----
+// The dynamic-panel instrument commands: varname, zimat(name) zivars(mac)
+//     timac(mac) lvmac(mac) [indmac(mac) instmac(mac)] touse(var) ivar(var)
+//     tvar(var) imax(#) tmin(#) tmax(#) lags(#) zwords(#) [indwords(#)
+//     instwords(#)] and each command's own options:
+// _xtzv: zvname(name)
+int cmd_xtzv(int arg);
+// _xta2: a2name(name) hzname(name)
+int cmd_xta2(int arg);
+// _xtzw: wvmac(mac) wwords(#) aname() zwname() zyname() hzname() hztname() zitname()
+int cmd_xtzw(int arg);
+// _xtwhw: wvmac(mac) wwords(#) zhname() wwname() hwname() wtname() [res1(var)]
+int cmd_xtwhw(int arg);
+
 // ---- logit/ ----
 // _logit (arg 1) and _probit (arg 0).
 int cmd_logit(int arg);
@@ -149,6 +172,53 @@ int cmd_robust(int arg);
 // _svy
 int cmd_svy(int arg);
 
+// ---- anova/ ----
+// _reg_to_anova [, buildit partial sequential noconstant]
+int cmd_reg_to_anova(int arg);
+
 // ---- wald/ ----
 // mode 0 _test, 1 _anovatest.
 int cmd_test(int mode);
+
+// ---- multilevel/ ----
+// _gllamm_fl lnfvar meanvar [if] [in], y() xb() zu() family() link() [st()
+//     denom() fv() lv() oth() comp() cluster()]
+int cmd_gllamm_fl(int arg);
+// _gllamm_ord outvar [in], y() xb() zu() nlog() link() olog() nresp() resp()
+//     [st() lv()]
+int cmd_gllamm_ord(int arg);
+// _gllamm_lnu [in], levno() lintlv() lintprv() lprodlv() lfaclv() lfacprv()
+//     extra() lnf() prvsort() sortlst() first() what()
+int cmd_gllamm_lnu(int arg);
+
+// ---- xtre/ ----
+// _GetAdap varlist [in], shat(varname) hh(varname) ivar(varname) b(name)
+//     {logit|probit|cloglog|poisson|intreg cvar(varname)} [logF(varname)
+//     noconstant offset(varname)]
+int cmd_getadap(int arg);
+// _GetQuad [, quad(#) avar(varname) wvar(varname)]
+int cmd_getquad(int arg);
+// _GetRho varlist [in], w(varname) b(name) rho(name) ivar(varname)
+//     {logit|probit|cloglog|poisson} [logF(varname) avar(varname)
+//     wvar(varname) quad(#) noconstant ml-options]
+int cmd_getrho(int arg);
+// _XTLLCalc: one evaluation of the random-effects panel log likelihood.
+int cmd_xtllcalc(int arg);
+
+// ---- smooth/ ----
+// _KDE varname [if] [in] [weight], at(varname) kde(varname) width(#) [kernel]
+int cmd_kde(int arg);
+// _KDE2: the same with the squared kernel.
+int cmd_kde2(int arg);
+// _LOWESS yvar xvar [if] [in], lowess(varname) bwidth(#) [noweight mean]
+int cmd_lowess(int arg);
+// _kalman1 predvar msevar llvar : yvar F M2 Q b H Xi M7 R P [if] [in]
+//     [, stateonly p0 primeiter(#)]
+int cmd_kalman1(int arg);
+// _ktau x y tx ty [in] [, N(#)]
+int cmd_ktau(int arg);
+
+// ---- vce/ ----
+// _huber [s h] [weight] [if] [in] [, level(#) eform(string) group(varname)
+//     depname(name)]; without a varlist the redisplay.
+int cmd_huber(int arg);

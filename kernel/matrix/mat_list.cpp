@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/est_neighbours.h"
 #include "kernel/estimation/ml/ml_mlout.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/legacy_results.h"

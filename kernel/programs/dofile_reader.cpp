@@ -380,7 +380,7 @@ int echo_command_line(int blank_line)
         if (s->style & KMCL_ST_UL)
             disp_kmcl("{ul off}");
     }
-    disp_kmcl(". ");
+    disp_kmcl(line_input.prompt);
     if (s)
         kmcl_flush(s);
     interp.output_level = saved;

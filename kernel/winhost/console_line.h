@@ -10,6 +10,7 @@ struct line_input_state {
     int32_t calls = 0;                  // calls of console_read_line
     uint8_t line_hidden = 0;            // the last line began with the byte 255
     uint8_t line_hidden_shows_prompt = 0;  // a hidden line still ends the prompt line
+    const char *prompt = ". ";          // shown before a command line (Kavu input shows its own)
     // Settings the line reader reads (set dd_showcommand, dd_showprompt, beep).
     uint8_t dd_showcommand = 1;
     uint8_t dd_showprompt = 1;

@@ -2,11 +2,11 @@
 """Reference values for tests/scripts/estimation/cox_ref.do: R's
 survival::coxph on the 20 observations of tests/ref/cox_ref.py (tied
 failures, censoring at failure times, two strata, frequency weights, entry
-times), converged tightly: robust and cluster standard errors with the Wald statistic, the
-time-varying fit tt(x1 * t), and per observation the martingale and score
-residuals, the baseline cumulative hazard (basehaz, centered = FALSE) and
-the baseline survivor function (survfit, stype = 1, ctype = 1), in data
-order.
+times), converged tightly: robust and cluster standard errors with the
+Wald statistic, the time-varying fit tt(x1 * t), and per observation the
+martingale, score and scaled Schoenfeld residuals, the baseline cumulative
+hazard (basehaz, centered = FALSE) and the baseline survivor function
+(survfit, stype = 1, ctype = 1), in data order.
 
     cox_cmd_ref.py            rewrite the kept values (needs Rscript with survival)
     cox_cmd_ref.py --check    exit 1 when the kept values differ
@@ -39,6 +39,15 @@ for (m in c("breslow", "efron")) {
   mat(paste0(m, "_esr1"), sc[, 1]); mat(paste0(m, "_esr2"), sc[, 2])
   bh <- basehaz(f, centered = FALSE)
   mat(paste0(m, "_bc"), sapply(t, function(ti) bh$hazard[bh$time == ti]))
+  # Scaled Schoenfeld residuals come by failure time (ties in data order):
+  # back in data order, "." for the observations that did not fail.
+  ss <- residuals(f, type = "scaledsch")
+  at <- which(d == 1)[order(t[d == 1])]
+  for (j in 1:2) {
+    v <- rep(NA, length(t)); v[at] <- ss[, j]
+    cat(sprintf("matrix %s_ssch%d = (%s)\n", m, j,
+                paste(ifelse(is.na(v), ".", sprintf("%.17g", v)), collapse = ", ")))
+  }
 }
 f <- coxph(Surv(t, d) ~ x1 + x2, ties = "breslow", control = ctl)
 sf <- survfit(f, newdata = data.frame(x1 = 0, x2 = 0), stype = 1, ctype = 1)

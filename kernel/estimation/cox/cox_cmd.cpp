@@ -127,9 +127,17 @@ int cox_newvar_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int min, in
     return 0;
 }
 
-// esr(), schoenfeld(), scaledsch(): m new names, or a stub "name*". 0, -1
-// for a malformed text, or a code.
-int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int m, int *out)
+// The design columns that a residual block's variables were made for, by
+// block kind: under a by prefix a later group that finds the block must
+// have the same columns (factor-variable levels can differ between groups).
+std::string cox_block_columns[3];
+
+// esr(), schoenfeld(), scaledsch() (kind 0, 1, 2): m new names, or a stub
+// "name*", for the design columns named by `columns`. 0, -1 for a malformed
+// text, -2 when a later by-group finds the block made for other columns,
+// or a code.
+int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int kind, int m, const std::string &columns,
+                      int *out)
 {
     *out = 0;
     if (m == 0) return 0;
@@ -160,6 +168,11 @@ int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int m, i
     } else {
         return -1;
     }
+    // A later by-group that finds the block fills it only for the columns
+    // it was made for.
+    const bool found = interp.by_phase > 1 && varname_find_checked(made[0].c_str(), false) > 0;
+    if (found && columns != cox_block_columns[kind]) return -2;
+    if (!found) cox_block_columns[kind] = columns;
     // The block's variables are consecutive: made together, or found
     // together in a later by-group.
     int first = 0;
@@ -691,6 +704,8 @@ int cox_display_table(bool coef, bool hr, bool header)
         if (ties == "none") title += " -- no ties";
         else if (ties == "breslow") title += " -- Breslow method for ties";
         else if (ties == "efron") title += " -- Efron method for ties";
+        else if (ties == "partial") title += " -- exact partial likelihood";
+        else if (ties == "marginal") title += " -- exact marginal likelihood";
         disp_text_at(LEVEL_TEXT, "\n");
         disp_text_at(LEVEL_TEXT, title);
         const std::string left = !tvid.empty() ? "tvid(" + tvid + ")" : "Entry time " + (t0.empty() ? std::string("0") : t0);
@@ -768,11 +783,12 @@ int cox_body()
     mlk_context ctx{};
     const int K0 = static_cast<int>(dsa_sys.cur->K);
     const int br = opt_switch(tok, sc, "breslow", 3, 0), ef = opt_switch(tok, sc, "efron", 3, 0);
-    if (br && ef) {
+    const int xp = opt_switch(tok, sc, "exactp", 6, 0), xm = opt_switch(tok, sc, "exactm", 6, 0);
+    if ((br != 0) + (ef != 0) + (xp != 0) + (xm != 0) > 1) {
         err_print("must choose only one of: breslow, efron, exactp, exactm\n");
         return 198;
     }
-    const int ties = ef ? COX_EFRON : COX_BRESLOW;
+    const int ties = ef ? COX_EFRON : (xp ? COX_EXACTP : (xm ? COX_EXACTM : COX_BRESLOW));
     ctx.log = 1;
     if (int rc = mlopt_parse(tok, sc, &ctx, 3)) return rc;
     // mgale() is read here rather than as the variance options' score
@@ -844,11 +860,26 @@ int cox_body()
     const int Kres = static_cast<int>(dsa_sys.cur->K);   // the residual blocks start above
     const int m = rq.c + static_cast<int>(rq.tvc.size());
     const int cov = rq.c;
+    // The names of the design columns (levels without base or omitted
+    // marks), which the blocks' variables stand for.
+    std::string columns;
+    if (sc->virtual_columns && sc->fvlist)
+        for (int j = 1; j <= rq.c; ++j) {
+            std::string nm;
+            if (int rc = fvcol_name(sc->fvlist->ivars[j], &nm, 4096, false, false)) return rc;
+            columns += nm + " ";
+        }
+    int kind = 0;
     for (auto [opt, dst] : {std::pair{"esr", &rq.esr}, std::pair{"schoenfeld", &rq.sch}, std::pair{"scaledsch", &rq.ssch}}) {
-        const int rc = cox_residvars_opt(tok, sc, opt, cov ? m : 0, dst);
+        const int rc = cox_residvars_opt(tok, sc, opt, kind++, cov ? m : 0, columns, dst);
         if (rc == -1) {
             err_print(std::string(opt) + "() incorrectly specified\n");
             return 198;
+        }
+        if (rc == -2) {
+            err_print(std::string(opt) + "() variables were made for the covariate columns of an earlier by-group;"
+                                         " the columns differ here\n");
+            return 459;
         }
         if (rc) return rc;
     }
@@ -857,8 +888,27 @@ int cox_body()
     rq.blank = opt_switch(tok, sc, "blank", 5, 1) != 0;
     if (int rc = opt_report_leftover(tok, sc)) return rc;
     wgt_note_assumed(sc, WEIGHT_FW);
+    if (xp && sc->has_weight) {
+        err_print("weights not allowed with exactp option\n");
+        return 101;
+    }
     if (ef && sc->has_weight) {
         err_print("weights not allowed with efron option\n");
+        return 101;
+    }
+    if ((xp || xm) && rq.vce.robust) {
+        // The sampling weights are blamed only when there are some (they
+        // are analytic weights for the fit by now).
+        err_print(std::string("may not specify both exact") + (xp ? "p" : "m") +
+                  (rq.vce.pweighted ? " option and pweights\n" : " and robust options\n"));
+        return 101;
+    }
+    if ((xp || xm) && !rq.tvc.empty()) {
+        err_print(std::string("exact") + (xp ? "p" : "m") + " option not allowed with time varying covariates\n");
+        return 101;
+    }
+    if ((xp || xm) && (rq.sch || rq.ssch)) {
+        err_print("schoenfeld residuals not available with exact options\n");
         return 101;
     }
     if (rq.vce.robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
@@ -894,7 +944,10 @@ int cox_body()
             if (!rc) rc = mac_store("S_E_t0", cox_var_name(rq.t0_var));
             eret_set_macro("t0", cox_var_name(rq.t0_var), RESULT_VISIBLE);
         }
-        const char *method = ties == COX_EFRON ? "efron" : "breslow";
+        const char *method = ties == COX_EFRON    ? "efron"
+                             : ties == COX_EXACTP ? "partial"
+                             : ties == COX_EXACTM ? "marginal"
+                                                  : "breslow";
         eret_set_macro("ties", st.ties_found ? method : "none", RESULT_VISIBLE);
         eret_set_macro("method", method, RESULT_VISIBLE);
         // The design information of the names and the check of their terms.

@@ -47,9 +47,8 @@ struct cox_sums {
     }
 };
 
-// The covariate vector of sample index i at time factor gamma (covariates,
-// time-varying covariates times gamma, frailty-group indicators) and its
-// linear predictor, offset included.
+}  // namespace
+
 double cox_obs_x(const cox_state *st, int64_t i, double gamma, const double *b, double *x)
 {
     const size_t ii = static_cast<size_t>(i);
@@ -80,15 +79,16 @@ double cox_obs_x(const cox_state *st, int64_t i, double gamma, const double *b, 
     return eta;
 }
 
-double cox_w(const cox_state *st, int64_t i) { return st->w.empty() ? 1.0 : st->w[static_cast<size_t>(i)]; }
-
-// w exp(eta), or a missing result when the exponential overflows.
 bool cox_risk(double w, double eta, double *r)
 {
     if (!(eta <= COX_EXP_MAX)) return false;
     *r = w * std::exp(eta);
     return std::isfinite(*r);
 }
+
+namespace {
+
+double cox_w(const cox_state *st, int64_t i) { return st->w.empty() ? 1.0 : st->w[static_cast<size_t>(i)]; }
 
 }  // namespace
 
@@ -110,6 +110,9 @@ int cox_lnf_state(cox_state *st, const double *b, double *f, double *g, double *
     bool missing = false;
     const int64_t nrec = st->n_recs();
     int64_t sstart = 1;
+    // Under the exact partial likelihood the record list holds the risk set.
+    const bool exactp = st->ties == COX_EXACTP, exactm = st->ties == COX_EXACTM;
+    if (exactp) cox_list_reset(st);
 
     // The term of one risk set at sums S for failures of total weight W, mean
     // covariates xs / W: adds to loglik (without the eta part) and g, H.
@@ -136,6 +139,7 @@ int cox_lnf_state(cox_state *st, const double *b, double *f, double *g, double *
         if (cox_stratum_starts(st, pos)) {
             S.reset();
             sstart = pos;
+            if (exactp) st->list_head = 0;
         }
         const uint8_t kind = cox_rec_kind(st, r);
         if (kind == COX_ENTRY || (kind == COX_CENSOR && !tvc)) {
@@ -147,6 +151,10 @@ int cox_lnf_state(cox_state *st, const double *b, double *f, double *g, double *
                     break;
                 }
                 S.add(kind == COX_ENTRY ? rk : -rk, x.data(), dv);
+                if (exactp) {
+                    if (kind == COX_ENTRY) cox_list_push(st, r.i + 1);
+                    else cox_list_unlink(st, r.i + 1);
+                }
             }
             ++pos;
             continue;
@@ -203,18 +211,40 @@ int cox_lnf_state(cox_state *st, const double *b, double *f, double *g, double *
                 for (int i = 0; i < k; ++i) xs_each[static_cast<size_t>((u - pos) * k + i)] = x[static_cast<size_t>(i)];
         }
         if (missing) break;
-        loglik.add(etasum.value());
-        if (m == 1 || st->ties != COX_EFRON) {
-            if (!risk_term(W, xsum.data())) {
-                missing = true;
-                break;
-            }
+        // The failures out of the risk-set sums (and the list).
+        auto take_out = [&]() {
             for (int64_t u = q - 1; u >= pos; --u) {
                 const cox_rec ru = cox_rec_at(st, u);
                 cox_obs_x(st, ru.i, gamma, b, x.data());
                 S.add(-risks[static_cast<size_t>(u - pos)], x.data(), dv);
+                if (exactp) cox_list_unlink(st, ru.i + 1);
             }
+        };
+        if (exactp && m > 1) {
+            const int rc = cox_ties_exactp(st, m, b, deriv, etasum.value(), xsum.data(), &loglik, g, hl.data(), &missing);
+            if (rc) return rc;
+            if (missing) break;
+            take_out();
+        } else if (exactm && (m > 1 || W != 1)) {
+            // The survivors' sums, then the probability that the failures
+            // precede them all.
+            take_out();
+            std::vector<double> s1(static_cast<size_t>(k) + 1), s2(S.s2.size() + 1);
+            for (int i = 0; i < k; ++i) s1[static_cast<size_t>(i)] = S.s1[static_cast<size_t>(i)].value();
+            for (size_t t = 0; t < S.s2.size(); ++t) s2[t] = S.s2[t].value();
+            const int rc = cox_ties_exactm(st, pos, q, b, deriv, S.s0.value(), s1.data(), s2.data(), &loglik, g,
+                                           hl.data(), &missing);
+            if (rc) return rc;
+            if (missing) break;
+        } else if (m == 1 || st->ties != COX_EFRON) {
+            loglik.add(etasum.value());
+            if (!risk_term(W, xsum.data())) {
+                missing = true;
+                break;
+            }
+            take_out();
         } else {
+            loglik.add(etasum.value());
             // Efron: m steps, each taking another m-th of the failures' total
             // risk D out of the sums, at the mean weight W / m.
             const double md = static_cast<double>(m);

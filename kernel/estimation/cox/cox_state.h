@@ -23,7 +23,7 @@
 #include "kernel/interp/core/neumaier.h"
 
 enum : uint8_t { COX_FAIL = 1, COX_ENTRY = 2, COX_CENSOR = 3 };
-enum : int { COX_BRESLOW = 1, COX_EFRON = 2 };
+enum : int { COX_BRESLOW = 1, COX_EFRON = 2, COX_EXACTM = 3, COX_EXACTP = 4 };
 
 // One sort key over the sample: numbers (missing values sort last as large
 // numbers) or texts, compared byte by byte as unsigned characters whatever
@@ -62,6 +62,7 @@ struct cox_state {
     // indices + 1, 0 ending the list.
     std::vector<int64_t> list_next, list_prev;
     int64_t list_head = 0;
+    std::vector<double> exact_work;   // the subset-sum recursions' arrays
 
     uint8_t fast_sums = 0;   // the evaluator adds plainly (else compensated)
     uint8_t ties_found = 0;  // some failure time is shared by two or more failures
@@ -143,6 +144,55 @@ int cox_lnf(mlk_context *ctx, const double *b, double *f, double *g, double *H, 
 // The same with an explicit state and row stride, for the kernels' callers
 // that are not the maximiser.
 int cox_lnf_state(cox_state *st, const double *b, double *f, double *g, double *H, int64_t stride, int deriv);
+
+// The covariate vector of sample index i at time factor gamma into x
+// (covariates, time-varying covariates times gamma, frailty-group
+// indicators); returns the linear predictor, offset included.
+double cox_obs_x(const cox_state *st, int64_t i, double gamma, const double *b, double *x);
+// *r = w exp(eta); false (a missing risk) when the exponential overflows.
+bool cox_risk(double w, double eta, double *r);
+
+// The exact partial likelihood of a set of m >= 2 tied failures. The record
+// list holds the risk set (failures included, most recent entry first). The
+// subset sums over the first n members: B_m, the sum over every m-subset of
+// the product of the members' risks exp(eta) (no weights, time factor 0),
+// and its derivatives D1_m(a) in coefficient a and D2_m(a, c). x is k
+// doubles of work space. *out is "." when a member's risk overflows.
+// 0, 1 after a Break, or 9377 / 9378 / 9379 when the list ends before n
+// members.
+int cox_subset_sum(cox_state *st, int64_t n, int64_t m, const double *b, double *x, double *out);
+int cox_subset_sum_d1(cox_state *st, int64_t n, int64_t m, const double *b, double *x, int a, double *out);
+int cox_subset_sum_d2(cox_state *st, int64_t n, int64_t m, const double *b, double *x, int a, int c, double *out);
+// Adds the set's term eta sum - log B_m to loglik and, with deriv, the
+// derivatives of minus it to g and to hl (the lower triangle of the Hessian
+// of f, row i at i(i+1)/2); xsum is the failures' covariate sum. A risk set
+// no larger than the set adds nothing. B not positive or missing sets
+// *missing. 0, 1 or a recursion's code. The caller takes the failures out
+// of the sums and the list.
+int cox_ties_exactp(cox_state *st, int64_t m, const double *b, int deriv, double etasum, const double *xsum,
+                    neumaier_sum *loglik, double *g, double *hl, bool *missing);
+
+// The nodes and weights of the 15-point Gauss-Laguerre rule.
+const double *cox_laguerre15_nodes();
+const double *cox_laguerre15_weights();
+// The exact marginal likelihood of the failures at record positions
+// first .. next-1 against the survivors' risk sum S (the failures already
+// taken out): L = int_0^inf e^-t prod_j (1 - exp(-t r_j / S))^w_j dt by the
+// 15-point rule, its derivative in coefficient a (s1a the survivors' first
+// moment) and its second derivative in a and c (s2ac their second moment).
+// *out is "." when a failure's risk overflows. 0 or 1 after a Break.
+int cox_marginal_integral(cox_state *st, int64_t first, int64_t next, const double *b, double *x, double S,
+                          double *out);
+int cox_marginal_integral_d1(cox_state *st, int64_t first, int64_t next, const double *b, double *x, int a,
+                             double s1a, double S, double *out);
+int cox_marginal_integral_d2(cox_state *st, int64_t first, int64_t next, const double *b, double *x, int a, int c,
+                             double s1a, double s1c, double s2ac, double S, double *out);
+// Adds log L to loglik and, with deriv, the derivatives of -log L to g and
+// hl; s1 and s2 (lower triangle) are the survivors' moments. No survivor
+// (S <= 0) adds nothing; an L that is not positive (underflowed) or missing
+// sets *missing. 0 or 1 after a Break.
+int cox_ties_exactm(cox_state *st, int64_t first, int64_t next, const double *b, int deriv, double S,
+                    const double *s1, const double *s2, neumaier_sum *loglik, double *g, double *hl, bool *missing);
 
 // After a fit, at coefficients b (the post-estimation passes). Results are
 // per sample index; a missing value is ".". A missing risk (a predictor

@@ -156,8 +156,12 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     xo.constant = 1;
     xo.quiet_sumw = 1;
     xo.store_weights = 1;
-    // 1. The accumulation.
+    // 1. The accumulation; an anova fit keeps the base levels' indicators
+    // in the cross products (the sweep still drops those columns).
+    const uint8_t kept = ctx->keep_omitted;
+    if (o->anova_extras) ctx->keep_omitted = 1;
     int rc = xpx_accum(ctx, &xo, A);
+    ctx->keep_omitted = kept;
     if (rc != 0 && rc != 2000) return rc;
     o->absorb_groups = o->absorb_var ? xo.k_absorb : 0;
     eret_clear(0);
@@ -208,7 +212,8 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     }
     const int k = xpx_column_count(ctx) - 1 + (o->constant ? 1 : 0);
     const int ncols = xpx_column_count(ctx);
-    // 4. Notes on dropped columns.
+    // 4. Notes on dropped columns, with base levels read as omitted again.
+    if (o->anova_extras && ctx->fvlist) ctx->fvlist->ignore_omitted = 0;
     if (interp.version >= 1100)
         for (int j = 2; j <= k + 1; ++j)
             if (A[j * ms + j] == 0.0 && j - 1 < ncols) syn_note_omitted(ctx, j - 1, true, nullptr);

@@ -55,6 +55,9 @@ struct reg_options {
     uint8_t tsscons = 0;
     uint8_t checkorder = 1;
     uint8_t optsweep = 0;
+    // An anova fit: the cross products keep the base levels' columns, so
+    // that "H" holds the whole design's estimable functions.
+    uint8_t anova_extras = 0;
     char depname[370] = "";
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/estimation/anova/anova_products.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
@@ -78,13 +79,26 @@ int reg_invert_xpx(syntax_ctx *ctx, int fv_order, double *A, int first_col, int 
     return rc;
 }
 
-double lh_snap(double x)
+double lh_snap(double x) { return anova_snap_value(x); }
+
+namespace {
+
+// A stored matrix as a dense row-major block of order a: its own data when
+// it is kept full, else an expanded copy in *copy.
+const double *dense_block(const matrix_handle &h, int a, std::vector<double> *copy, int64_t *cols)
 {
-    const double r = std::nearbyint(x);
-    if (std::fabs(r) >= 32000) return x;
-    if (r == 0) return std::fabs(x) < 1e-7 ? 0.0 : x;
-    return std::fabs(x - r) <= 1e-7 * std::fabs(r) ? r : x;
+    if (h.storage == MAT_FULL) {
+        *cols = h.cols;
+        return h.data;
+    }
+    copy->resize(static_cast<size_t>(a) * a);
+    for (int i = 0; i < a; ++i)
+        for (int j = 0; j < a; ++j) (*copy)[static_cast<size_t>(i) * a + j] = mat_el(&h, i, j);
+    *cols = a;
+    return copy->data();
 }
+
+}  // namespace
 
 int anova_lh_product(int a, double *P)
 {
@@ -93,28 +107,18 @@ int anova_lh_product(int a, double *P)
     matrix_handle hL, hH;
     if (!mat_lookup("L", &hL) || !mat_lookup("H", &hH) || hL.rows < a || hH.rows < a) return store_failed();
     const int64_t ms = ksettings.matsize;
-    std::vector<double> H, L;
+    std::vector<double> Hc, Lc;
+    int64_t hcols = 0, lcols = 0;
+    const double *H = nullptr, *L = nullptr;
     try {
-        H.resize(static_cast<size_t>(a) * a);
-        L.resize(static_cast<size_t>(a) * a);
+        H = dense_block(hH, a, &Hc, &hcols);
+        L = dense_block(hL, a, &Lc, &lcols);
     } catch (...) {
         return store_failed();
     }
-    for (int i = 0; i < a; ++i)
-        for (int j = 0; j < a; ++j) {
-            H[static_cast<size_t>(i) * a + j] = mat_el(&hH, i, j);
-            L[static_cast<size_t>(i) * a + j] = mat_el(&hL, i, j);
-        }
-    for (int i = 0; i < a; ++i) {
-        for (int j = 0; j < a; ++j) {
-            double s = 0;
-            for (int l = 0; l < a; ++l) s += H[static_cast<size_t>(i) * a + l] * L[static_cast<size_t>(l) * a + j];
-            P[i * ms + j] = lh_snap(s);
-        }
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return store_failed();
-    }
-    if (!mat_store("H", MAT_FULL, P, ms, 0, a - 1, 0, a - 1)) return store_failed();
+    // "L" holds the cross products (symmetric), "H" their sweep inverse.
+    if (anova_matmul_par(P, ms, H, hcols, L, lcols, a) || anova_snap_integers(P, ms, a - 1)) return store_failed();
+    if (!mat_store("H", MAT_SPARSE, P, ms, 0, a - 1, 0, a - 1)) return store_failed();
     if (void *p = nobj_find_payload("L", MAT_CLASS_EST)) nobj_free(p);
     matst.matrix_class = saved;
     return 0;

@@ -201,7 +201,8 @@ int cmd_regress(int)
     const int32_t gstart = ctx->fvlist ? ctx->fvlist->bound_list_bounds[0] : ctx->group_start[0];
     const bool iv = ngroups > 0 && gstart > 0;
     if (fit) {
-        if (opt_switch(tok(), ctx, "AnovaExtras", 11, 0) != 1 && anova_notation(ctx->fvlist)) return err_report(198);
+        o.anova_extras = opt_switch(tok(), ctx, "AnovaExtras", 11, 0) == 1;
+        if (!o.anova_extras && anova_notation(ctx->fvlist)) return err_report(198);
         double dv[1] = {0};
         if (opt_number_args(tok(), ctx, "dof", 3, dv, 1, false) == 1) {
             if (!(dv[0] > 0 && dv[0] < 2147483647.0)) return err_report(198);

@@ -7,7 +7,6 @@
 
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/estimation/wald/cns_build.h"
-#include "kernel/estimation/results/est_neighbours.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/stored_results.h"

@@ -16,7 +16,6 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/estimation/results/est_neighbours.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
@@ -26,6 +25,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
+#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 

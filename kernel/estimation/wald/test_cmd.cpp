@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/estimation/anova/anova_test.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/wald/cns_build.h"
 #include "kernel/estimation/results/legacy_results.h"
@@ -207,5 +208,6 @@ int cmd_test(int mode)
     // The term route of analysis-of-variance results needs their model.
     const char *model = eclass == 10 ? "yanova" : "anova";
     if (!nobj_find_payload(model, MAT_CLASS_EST)) return err_report(301);
+    if (eclass == 10) return anova_test_terms(eclass);
     return err_report(909);
 }

@@ -129,6 +129,23 @@ int cmd_next_line(int from_program, int prompt_flag)
     }
 }
 
+int cmd_next_raw_line(int from_program, int prompt_flag)
+{
+    if (interp.shutdown)
+        return 1;
+    if (from_program && interp.from_program)
+        return next_program_line();
+    if (interp.file_reader && interp.break_flag)
+        return 1;
+    uint8_t busy = interp.busy;
+    interp.busy = 0;
+    console_read_line((int64_t)interp.line_cap, 1, 1, prompt_flag);
+    while (interp.busy)
+        win_pump_pending(0);
+    interp.busy = busy;
+    return interp.end_of_input || interp.shutdown ? 1 : 0;
+}
+
 int cmd_next_line_dyndoc(void *source, int flag, dyndoc_frame *doc)
 {
     for (;;) {

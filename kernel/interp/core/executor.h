@@ -13,6 +13,11 @@ int kernel_main(int argc, char **argv);
 // context at its start; 1 when there is no more input for the caller.
 int cmd_next_line(int from_program, int prompt_flag);
 
+// The same for input that is not command language (Kavu lines): every line,
+// empty ones and those beginning with "*" included, is handed over; 0 when
+// a line is in the command-line buffer, 1 when there is no more input.
+int cmd_next_raw_line(int from_program, int prompt_flag);
+
 // The twin of cmd_next_line for the dynamic-document modes: 0, 1, or the
 // processor's return code.
 int cmd_next_line_dyndoc(void *source, int flag, dyndoc_frame *doc);

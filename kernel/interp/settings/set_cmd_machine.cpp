@@ -18,6 +18,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_memory.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 
@@ -70,9 +71,9 @@ void processors_report(int current)
 // library; this host has neither.
 bool direct2d_available() { return false; }
 
-// Kavu, the compiled language: this kernel has no Kavu run time, so it is
-// never running and holds no objects.
-bool kavu_running() { return false; }
+// Kavu, the compiled language: running while a Kavu statement runs (a
+// statement can run commands). This build keeps no count of its objects.
+bool kavu_running() { return kv_stmt_level != 0; }
 bool kavu_has_objects() { return false; }
 
 }  // namespace

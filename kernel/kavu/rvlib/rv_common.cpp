@@ -3,7 +3,7 @@
 
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/interp_break.h"
-#include "kernel/kavu/kavu_vm_seams.h"
+#include "kernel/kavu/vm/kv_vm.h"
 
 namespace rv {
 
@@ -11,7 +11,7 @@ bool poll_break()
 {
     const int flag = interp_poll_break();
     if (!flag) return false;
-    kavu_vm.error_word = flag;
+    kv_vm.error_word = flag;
     return true;
 }
 

@@ -34,7 +34,7 @@ cox t x1 if _n <= 3, dead(d) nolog
 display "`e(ties)' `e(method)'"
 * Errors.
 capture noisily cox t x1, dead(d) breslow efron
-capture noisily cox t x1, dead(d) exactp
+capture noisily cox t x1, dead(d) breslow exactm
 capture noisily cox t x1, dead(d) texp(ln(t))
 capture noisily cox t x1, dead(d) theta(0) gampen(g)
 capture noisily cox t x1 [fw=g], dead(d) efron
@@ -75,6 +75,19 @@ assert reldif((G1[1,1] - G2[1,1]) / 2e-5, H[1,1]) < 1e-6
 matrix b3 = (1, 2, 3)
 quietly cox t x1 x2, dead(d) lnf(f3) matfrom(b3)
 assert f3 == f0
+* After a factor-variable fit matfrom() takes one value per fitted
+* parameter (base levels left out); e(b)'s full width is the wrong width.
+generate g2 = g == 2
+generate g3 = g == 3
+matrix b4 = (.3, .2, -.1)
+quietly cox t x1 g2 g3, dead(d) lnf(f4)
+quietly cox t x1 g2 g3, dead(d) lnf(f4p) matfrom(b4)
+quietly cox t x1 i.g, dead(d) lnf(f4f) matfrom(b4)
+assert f4f == f4p & f4p != f4
+matrix b5 = (.3, 0, .2, -.1)
+quietly cox t x1 i.g, dead(d) lnf(f5) matfrom(b5)
+assert f5 == f4
+drop g2 g3
 * refine moves the estimates by less than 1e-8.
 quietly cox t x1 x2, dead(d)
 matrix bA = e(b)
@@ -114,6 +127,20 @@ forvalues v = 1/2 {
   assert reldif(mgb, mg`v') < 1e-12 & reldif(bcb, bc`v') < 1e-12 & reldif(eb1, e`v'_) < 1e-12 if s == `v'
 }
 assert mgb < . & bcb < . & eb1 < .
+* A factor covariate under by: with the same levels in every group each
+* group fills its own columns; a group whose levels differ from those the
+* variables were made for is an error.
+quietly bysort s: cox t x1 i.g, dead(d) esr(fb*)
+forvalues v = 1/2 {
+  quietly cox t x1 i.g if s == `v', dead(d) esr(f`v'_*)
+  forvalues j = 1/4 {
+    assert reldif(fb`j', f`v'_`j') < 1e-12 if s == `v'
+  }
+}
+generate gg = cond(s == 2 & g == 2, 1, g)
+capture noisily bysort s: cox t x1 i.gg, dead(d) esr(fc*) nolog
+assert _rc == 459
+drop fb* f1_* f2_* fc* gg
 * Predictions after a fit without and with time-varying covariates: the
 * linear predictor and its standard error from e(b) and e(V).
 quietly cox t x1 x2, dead(d)

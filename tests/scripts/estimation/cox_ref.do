@@ -40,7 +40,7 @@ end
 program define chkv
   args var ref tol
   generate double ref_ = `ref'[1,_n]
-  assert abs(`var' - ref_) < `tol' * (1 + abs(ref_))
+  assert abs(`var' - ref_) < `tol' * (1 + abs(ref_)) | (`var' == . & ref_ == .)
   drop ref_
 end
 foreach m in breslow efron {
@@ -141,3 +141,11 @@ local nd = r(N)
 assert reldif(q1, _b[x1] + `nd' * (VV[1,1] * r1 + VV[1,2] * r2)) < 1e-12 if d
 assert reldif(q2, _b[x2] + `nd' * (VV[2,1] * r1 + VV[2,2] * r2)) < 1e-12 if d
 assert q1 == . & q2 == . & r1 == . if !d
+* Scaled Schoenfeld residuals against R's, both forms ("." where R has no
+* row: the observations that did not fail).
+foreach m in breslow efron {
+  quietly cox t x1 x2, dead(d) `m' scaledsch(z*) refine
+  chkv z1 `m'_ssch1 1e-7
+  chkv z2 `m'_ssch2 1e-7
+  drop z1 z2
+}

@@ -23,7 +23,7 @@
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/uniform_draws.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/kavu/kavu_vm_seams.h"
+#include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/kavu/rvlib/rv_library.h"
 
 namespace {
@@ -502,11 +502,11 @@ TEST_F(RvTest, BreakEndsAFillAndReachesTheKavuErrorWord)
 {
     std::vector<double> out(2000, -1);
     interp.break_flag = 1;
-    kavu_vm.error_word = 0;
+    kv_vm.error_word = 0;
     rv_exponential(1, 2000, out.data(), 1, MT64);
     interp.break_flag = 0;
-    EXPECT_EQ(kavu_vm.error_word, 1);
-    kavu_vm.error_word = 0;
+    EXPECT_EQ(kv_vm.error_word, 1);
+    kv_vm.error_word = 0;
     EXPECT_NE(out[499], -1);  // the 500th draw is made, then the poll stops the fill
     EXPECT_EQ(out[500], -1);
 }

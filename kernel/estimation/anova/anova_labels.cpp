@@ -1,0 +1,190 @@
+// Names of terms and design columns; see anova_labels.h.
+#include "kernel/estimation/anova/anova_labels.h"
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/estimation/anova/anova_model.h"
+#include "kernel/expr/utf8_text.h"
+#include "kernel/interp/parse/varlist_parse.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_types.h"
+
+namespace {
+
+std::string abbrev11(const std::string &name)
+{
+    if (name.empty()) return name;
+    return name_abbrev_display(name.c_str(), 11);
+}
+
+const char *op_text(uint8_t op) { return op == 1 ? "#" : op == 2 ? "|" : ""; }
+
+// The term's cell of design column c (0-based): the term offset and cell
+// index, or false.
+bool find_cell(const anova_model *m, int32_t c, int32_t *term, int32_t *cell)
+{
+    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t)) {
+        const int32_t nc = anova_term_ncells(m, t);
+        if (nc <= 0 || anova_cell_col(m, t, nc - 1) < c + 1) continue;
+        for (int32_t i = 0; i < nc; ++i)
+            if (anova_cell_col(m, t, i) == c + 1) {
+                *term = t;
+                *cell = i;
+                return true;
+            }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int anova_text_width(const std::string &s) { return (int)ustr_display_width(s.c_str(), (int64_t)s.size(), 0); }
+
+std::string anova_var_name(const ms_stripe *vns, int32_t i)
+{
+    if (!vns) return std::to_string(i + 1);
+    if (i < 0 || i >= vns->nel || !vns->heap) return "";
+    const ms_element *el = vns->heap[i].h_el;
+    if (!el || !el->term || el->term->type != MS_TT_simple || !el->term->rec) return "";
+    const auto *st = static_cast<const ms_sterm *>(el->term->rec);
+    if (!st->name || (st->op && st->op[0])) return "";
+    return st->name;
+}
+
+void anova_term_name_lines(const anova_model *m, int32_t t, const ms_stripe *vns, int width, std::string lines[4])
+{
+    for (int i = 0; i < 4; ++i) lines[i].clear();
+    int cur = 0;
+    const int nv = anova_term_nv(m, t);
+    for (int j = 0; j < nv; ++j) {
+        const std::string ab = abbrev11(anova_var_name(vns, anova_term_pos(m, t, j)));
+        const int extra = j == nv - 1 ? 0 : 1;
+        // A break never leaves a line empty; the fourth line takes the rest.
+        if (!lines[cur].empty() && cur < 3 && anova_text_width(lines[cur]) + anova_text_width(ab) + extra >= width)
+            ++cur;
+        lines[cur] += ab;
+        if (j < nv - 1) lines[cur] += op_text(anova_term_op(m, t, j));
+    }
+}
+
+int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::string lines[4])
+{
+    for (int i = 0; i < 4; ++i) lines[i].clear();
+    int cur = 0;
+    auto longest = [&]() {
+        int w = 0;
+        for (int i = 0; i < 4; ++i) w = std::max(w, anova_text_width(lines[i]));
+        return w;
+    };
+    int32_t g = 0;
+    const int32_t total = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
+    for (int32_t i = 0; i < total; ++i) {
+        while (g < s->ngroups && i >= s->ends[(size_t)g]) ++g;
+        const bool group_end = i == s->ends[(size_t)g] - 1;
+        const std::string ab = abbrev11(anova_var_name(vns, s->vars[(size_t)i]));
+        const int extra = group_end ? 0 : 1;
+        if (!lines[cur].empty() && anova_text_width(lines[cur]) + anova_text_width(ab) + extra >= 25) {
+            if (!lines[cur].empty() && lines[cur].back() == ' ') lines[cur].pop_back();
+            if (cur == 3) {
+                lines[3] = "etc.";
+                return longest();
+            }
+            ++cur;
+        }
+        lines[cur] += ab;
+        if (group_end) {
+            if (g < s->ngroups - 1) lines[cur] += " ";
+        } else {
+            lines[cur] += op_text(s->ops[(size_t)i]);
+        }
+    }
+    return longest();
+}
+
+int anova_label_width(const anova_model *m, const ms_stripe *vns)
+{
+    int w = 10;
+    std::string lines[4];
+    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t)) {
+        anova_term_name_lines(m, t, vns, 24, lines);
+        for (int i = 0; i < 4; ++i) w = std::max(w, (int)lines[i].size());
+    }
+    return w + 1;
+}
+
+std::string anova_term_text(const anova_model *m, int32_t t, const ms_stripe *vns)
+{
+    std::string s;
+    const int nv = anova_term_nv(m, t);
+    for (int j = 0; j < nv; ++j) {
+        s += anova_var_name(vns, anova_term_pos(m, t, j));
+        if (j < nv - 1) s += op_text(anova_term_op(m, t, j));
+    }
+    return s;
+}
+
+void anova_column_label(const anova_model *m, int32_t c, const ms_stripe *vns, std::string lines[3])
+{
+    for (int i = 0; i < 3; ++i) lines[i].clear();
+    if (m->constant && c == m->ncols) {
+        lines[0] = "_cons";
+        return;
+    }
+    int32_t t, cell;
+    if (!find_cell(m, c, &t, &cell)) return;
+    int cur = 0;
+    if (cell == 0) {
+        std::string name[4];
+        anova_term_name_lines(m, t, vns, 78, name);
+        lines[0] = name[0] + name[1] + name[2] + name[3];
+        cur = 1;
+    }
+    const int nv = anova_term_nv(m, t);
+    if (nv == 1) lines[cur] += std::string(10, ' ');
+    else if (nv == 2) lines[cur] += std::string(7, ' ');
+    bool any = false;
+    for (int j = 0; j < nv; ++j) {
+        if (anova_term_kind(m, t, j) == 1) {
+            lines[cur] += "  ";
+        } else {
+            char b[16];
+            std::snprintf(b, sizeof b, "%2d", anova_cell_code(m, t, cell, j));
+            lines[cur] += b;
+            any = true;
+        }
+        if (j == 3 && j < nv - 1 && cur < 2) ++cur;
+        else if (j < nv - 1) lines[cur] += " ";
+    }
+    if (!any) {
+        lines[1].clear();
+        lines[2].clear();
+        if (cell != 0) lines[0].clear();
+    }
+}
+
+std::string anova_design_stripe(const anova_model *m, int32_t c, const ms_stripe *vns)
+{
+    if (m->constant && c == m->ncols) return "_cons";
+    int32_t t, cell;
+    if (!find_cell(m, c, &t, &cell)) return "";
+    std::string s;
+    const int nv = anova_term_nv(m, t);
+    for (int j = 0; j < nv; ++j) {
+        if (j > 0) s += "#";
+        if (anova_term_kind(m, t, j) == 0) s += std::to_string(anova_cell_code(m, t, cell, j)) + ".";
+        s += anova_var_name(vns, anova_term_pos(m, t, j));
+    }
+    return s;
+}
+
+bool anova_column_name(const anova_model *m, int j, char *buf, int size)
+{
+    if (!m || j < 0 || j >= m->ncols + m->constant || size <= 0) return false;
+    const std::string s = anova_design_stripe(m, j, ms_find_stripe("vns", MAT_EST_STRIPE_KIND));
+    std::snprintf(buf, (size_t)size, "%s", s.c_str());
+    return !s.empty();
+}

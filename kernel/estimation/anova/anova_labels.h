@@ -1,0 +1,36 @@
+// Names of anova terms and design columns: a term's name over up to four
+// label lines (the ANOVA table and the term tests), a term set's name,
+// a design column's label lines (term name and cell levels, for the
+// symbolic display) and its stripe name (2.a#1.b, for the constraint
+// display). Variable names come from the model's stripe "vns", or are the
+// position plus one without a stripe. Lines are counted in display columns.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct anova_model;
+struct anova_terms;
+struct ms_stripe;
+
+// The name of model variable i from the stripe (or "%d" of i + 1 without
+// one); empty when the stripe holds no plain name there.
+std::string anova_var_name(const ms_stripe *vns, int32_t i);
+// The term's name over four lines of at most `width` display columns.
+void anova_term_name_lines(const anova_model *m, int32_t t, const ms_stripe *vns, int width, std::string lines[4]);
+// The term set's name over four lines of at most 24 columns, a fifth
+// line replaced by "etc."; the longest line's display width.
+int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::string lines[4]);
+// Label width of the ANOVA table: 1 + the widest label line, at least 11.
+int anova_label_width(const anova_model *m, const ms_stripe *vns);
+// The full name of a term (a#b, c|a).
+std::string anova_term_text(const anova_model *m, int32_t t, const ms_stripe *vns);
+// Label lines of design column c (0-based).
+void anova_column_label(const anova_model *m, int32_t c, const ms_stripe *vns, std::string lines[3]);
+// Stripe name of design column c: "_cons", or levels and names joined by
+// "#" (2.a#1.b, 2.a#x).
+std::string anova_design_stripe(const anova_model *m, int32_t c, const ms_stripe *vns);
+// The constraint display's name of coefficient column j (stripe "vns");
+// false when the model has no such column.
+bool anova_column_name(const anova_model *m, int j, char *buf, int size);
+// Display columns of a text.
+int anova_text_width(const std::string &s);

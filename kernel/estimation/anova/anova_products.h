@@ -1,0 +1,22 @@
+// The product of a generalized inverse with the cross products it came
+// from, and the snapping of its nearly integral entries to integers: the
+// two steps that turn a sweep inverse into the matrix of estimable
+// functions. Both split the rows of the result among threads when the
+// partitioner approves; each row belongs to one thread and every entry is
+// summed in the same order, so the result is the same for every thread
+// count.
+#pragma once
+#include <cstdint>
+
+// P (row stride stride) = A B over the leading n x n blocks of two
+// row-major arrays of row length a_cols and b_cols. B must be symmetric:
+// entry (i, j) is the sum over l in increasing order of A[i][l] B[l][j],
+// which equals A[i][l] B[j][l]. Returns the Break flag.
+int anova_matmul_par(double *P, int64_t stride, const double *A, int64_t a_cols, const double *B, int64_t b_cols,
+                     int32_t n);
+// Snaps rows and columns 0..m of P (row stride stride): an entry below
+// 32000 in magnitude within relative 1e-7 of an integer (absolute, for 0)
+// becomes that integer with the entry's sign. Returns the Break flag.
+int anova_snap_integers(double *P, int64_t stride, int32_t m);
+// The snapping rule for one entry.
+double anova_snap_value(double x);

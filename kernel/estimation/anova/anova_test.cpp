@@ -1,0 +1,405 @@
+// Term tests and the symbolic display after anova results; see
+// anova_test.h.
+#include "kernel/estimation/anova/anova_test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kernel/estimation/anova/anova_hyp.h"
+#include "kernel/estimation/anova/anova_labels.h"
+#include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/anova/anova_table.h"
+#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/estimation/wald/test_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/numfmt.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr double MISSING = 0x1p1023;
+constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
+
+parse_ctx *tok() { return &interp.parse; }
+
+int text(const std::string &s) { return disp_kmcl_at(1, s); }
+int result(const std::string &s) { return disp_kmcl_at(0, s); }
+
+bool is_end_word(const std::string &t)
+{
+    return t.empty() || t == "with" || t == "using" || t == "if" || t == "in" || t == "%" || t == "=" || t == ",";
+}
+
+bool is_list_end(const std::string &t) { return is_end_word(t) || t[0] == '/'; }
+
+// The next token and the position before it (to push it back).
+std::string next(char **before)
+{
+    *before = tok()->position;
+    const char *t = tok_next(tok(), SEPS);
+    return t ? t : "";
+}
+
+int parse_one_term(const anova_model *m, anova_terms *s, const ms_stripe *vns, std::string token)
+{
+    int32_t at = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
+    for (;;) {
+        uint8_t kind = 0;
+        if (token.rfind("i.", 0) == 0) token = token.substr(2);
+        else if (token.rfind("c.", 0) == 0) {
+            token = token.substr(2);
+            kind = 1;
+        }
+        const int v = anova_lookup_var(m, vns, token.c_str());
+        if (v < 0) return -v;
+        if (at >= m->matsize) return err_report(146);
+        s->vars[(size_t)at] = v;
+        s->kinds[(size_t)at] = kind;
+        s->ops[(size_t)at] = 0;
+        char *before;
+        const std::string t = next(&before);
+        if (t == "#" || t == "|") {
+            s->ops[(size_t)at] = t == "#" ? 1 : 2;
+            ++at;
+            char *b2;
+            token = next(&b2);
+            if (is_end_word(token) || token == "/" || token == "#" || token == "|") return err_report(198);
+            continue;
+        }
+        parse_ctx_point(tok(), before);
+        ++at;
+        s->ends[(size_t)s->ngroups++] = at;
+        return 0;
+    }
+}
+
+int parse_term_list(const anova_model *m, anova_terms *s, const ms_stripe *vns)
+{
+    for (;;) {
+        char *before;
+        const std::string t = next(&before);
+        if (is_list_end(t)) {
+            parse_ctx_point(tok(), before);
+            if (s->ngroups == 0) return err_report(198);
+            anova_term_spec_prepare(s);
+            int32_t from = 0;
+            for (int32_t g = 0; g < s->ngroups; ++g) {
+                const int32_t to = s->ends[(size_t)g];
+                const int32_t t2 = anova_find_term(m, to - from, &s->sorted[(size_t)from], &s->sorted_kinds[(size_t)from]);
+                if (t2 < 0) return err_report(147);
+                for (int j = 0; j < to - from; ++j) {
+                    s->vars[(size_t)(from + j)] = anova_term_pos(m, t2, j);
+                    s->ops[(size_t)(from + j)] = anova_term_op(m, t2, j);
+                    s->kinds[(size_t)(from + j)] = anova_term_kind(m, t2, j);
+                }
+                from = to;
+            }
+            anova_term_spec_prepare(s);
+            win_poll(winpoll.pollrate[1]);
+            return interp.break_flag ? 1 : 0;
+        }
+        if (int rc = parse_one_term(m, s, vns, t)) return rc;
+    }
+}
+
+// The name of the row of the shown matrix that belongs to design column j.
+int32_t row_name(const anova_model *m, int32_t j) { return m->constant && j == m->ncols ? 0 : j + 1; }
+
+}  // namespace
+
+int anova_lookup_var(const anova_model *m, const ms_stripe *vns, const char *token)
+{
+    if (vns && vns->nel < m->nvars) return -1000;
+    int32_t found = -1;
+    bool ambiguous = false;
+    const size_t n = std::strlen(token);
+    for (int32_t i = 0; i < m->nvars; ++i) {
+        const std::string name = anova_var_name(vns, i);
+        if (vns && name.empty()) return -198;
+        if (name == token) return i;
+        if (n > 0 && name.compare(0, n, token) == 0) {
+            if (found >= 0) ambiguous = true;
+            else found = i;
+        }
+    }
+    if (ambiguous) return -err_name_msg(4, token);
+    if (found >= 0) return found;
+    err_print("anova variable ");
+    return -err_not_found(token);
+}
+
+int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *spec, anova_terms *err)
+{
+    flags[0] = flags[1] = 0;
+    char *start = tok()->position;
+    char *before;
+    std::string t = next(&before);
+    if (t == "/") return err_report(198);
+    // 2, 3. The options after the list.
+    parse_ctx_point(tok(), start);
+    while (!is_end_word(t = next(&before))) {
+    }
+    parse_ctx_point(tok(), before);
+    syntax_ctx *sc = &interp.syntax;
+    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
+    sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->if_setting = SYNTAX_NOT_ALLOWED;
+    sc->weight_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse(tok(), sc)) return rc;
+    parse_ctx o{};
+    flags[0] = opt_find(&o, sc, "symbolic", 1, false) != 0 ? 1 : 0;
+    if (int rc = opt_report_leftover(&o, sc)) return rc;
+    // 6. A "/" in the list starts the error term.
+    parse_ctx_point(tok(), start);
+    char *error_at = nullptr;
+    while (!is_list_end(t = next(&before))) {
+    }
+    if (t == "/") {
+        error_at = tok()->position;
+        if (flags[0]) return err_report(198);
+    }
+    // 7.
+    spec->ngroups = err->ngroups = 0;
+    spec->ends[0] = err->ends[0] = 0;
+    parse_ctx_point(tok(), start);
+    t = next(&before);
+    if (is_end_word(t) || name_is_syntax_word(t.c_str())) {
+        flags[1] = 1;
+        return error_at ? err_report(198) : 0;
+    }
+    parse_ctx_point(tok(), before);
+    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
+    if (int rc = parse_term_list(m, spec, vns)) return rc;
+    if (error_at) {
+        parse_ctx_point(tok(), error_at);
+        if (int rc = parse_term_list(m, err, vns)) return rc;
+        if (!next(&before).empty()) return err_report(198);
+    }
+    return 0;
+}
+
+int anova_term_test(const anova_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols)
+{
+    if (spec->ngroups == 0) return 0;
+    reg_results r{};
+    int32_t k = 0;
+    if (!reg_results_get(&r) || !nobj_find("regress", MAT_CLASS_EST, &k)) return err_report(301);
+    if (m->matsize < k) return err_report(908);
+    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
+    const double mse = r.df_r > 0 ? r.rss / (double)r.df_r : 0.0;
+    auto build = [&](const anova_terms *s, double *ss, double *F, int32_t *df) {
+        std::vector<double> work;
+        try {
+            work.assign((size_t)m->matsize * (size_t)m->matsize, 0.0);
+        } catch (...) {
+            return err_report(909);
+        }
+        int32_t q = 0;
+        if (int rc = anova_term_test_matrices(m, s, &q, cols, work.data())) return rc;
+        std::vector<double>().swap(work);
+        return anova_ss_table(mse, ss, F, df);
+    };
+    double ss, F;
+    int32_t df;
+    if (int rc = build(spec, &ss, &F, &df)) return rc;
+    double dss = r.rss;
+    int64_t ddf = r.df_r;
+    const bool with_error = err->ngroups > 0;
+    if (with_error) {
+        double ess, eF;
+        int32_t edf;
+        if (int rc = build(err, &ess, &eF, &edf)) return rc;
+        F = df != 0 && edf != 0 && ess != 0 && ess < MISSING ? ((double)ss / df) / (ess / edf) : MISSING;
+        dss = ess;
+        ddf = edf;
+    }
+    std::string lines[4], elines[4];
+    int w = std::max(10, anova_spec_label_lines(spec, vns, lines));
+    if (with_error) w = std::max(w, anova_spec_label_lines(err, vns, elines));
+    win_poll(winpoll.pollrate[1]);
+    if (interp.break_flag) return 1;
+    if (anova_table_header(1, w + 1)) return 1;
+    anova_table_row(lines, df == 0 ? 0 : ss, F, df, ddf);
+    if (with_error) anova_table_row(elines, ddf == 0 ? 0 : dss, MISSING, ddf, 0);
+    else anova_table_row1("Residual", dss, MISSING, ddf, 0);
+    const double values[5] = {ss, (double)df, dss, (double)ddf, F};
+    for (int i = 0; i < 5; ++i) legacy_result_set(2 + i, values[i]);
+    const char *names[5] = {"ss", "df", "rss", "df_r", "F"};
+    for (int i = 0; i < 5; ++i) ret_set_scalar(names[i], values[i], -1);
+    win_poll(winpoll.pollrate[1]);
+    return interp.break_flag ? 1 : 0;
+}
+
+std::string anova_symbolic_expr(const double *W, int64_t stride, int32_t c, int32_t q, const int32_t *names)
+{
+    std::vector<double> mag((size_t)q);
+    std::vector<int> kind((size_t)q);
+    std::vector<uint8_t> frac((size_t)q);
+    std::vector<char> sign((size_t)q);
+    for (int32_t i = 0; i < q; ++i) {
+        const double v = W[(int64_t)i * stride + c];
+        sign[(size_t)i] = v < 0 ? '-' : '+';
+        const double a = std::fabs(v);
+        frac[(size_t)i] = 0;
+        if (!(a >= 1e-5)) {
+            kind[(size_t)i] = 0;
+            mag[(size_t)i] = 0;
+            continue;
+        }
+        const int mi = a < 32000 ? (int)(a + 0.5) : 0;
+        if (a < 32000 && std::fabs(a - mi) < 1e-5 && mi > 0) {
+            kind[(size_t)i] = mi;
+            mag[(size_t)i] = mi;
+            continue;
+        }
+        if (a < 1) {
+            const double rr = 1 / a;
+            const int mr = rr < 32000 ? (int)(rr + 0.5) : 0;
+            if (rr < 32000 && std::fabs(rr - mr) < 1e-5 && mr > 0) {
+                kind[(size_t)i] = mr;
+                frac[(size_t)i] = 1;
+                mag[(size_t)i] = 1.0 / mr;
+                continue;
+            }
+        }
+        kind[(size_t)i] = -1;
+        mag[(size_t)i] = a;
+    }
+    std::string out;
+    bool printed = false;
+    for (int32_t i = 0; i < q; ++i) {
+        if (kind[(size_t)i] == 0) continue;
+        int32_t e = i;
+        if (!(kind[(size_t)i] == 1 && !frac[(size_t)i] && sign[(size_t)i] == '+')) {
+            e = q - 1;
+            for (int32_t j = i + 1; j < q; ++j)
+                if (kind[(size_t)j] != 0 && mag[(size_t)j] != mag[(size_t)i]) {
+                    e = j - 1;
+                    break;
+                }
+            while (e > i && kind[(size_t)e] == 0) --e;
+        }
+        // The group i..e.
+        const char s = sign[(size_t)i];
+        if (printed) out += " ";
+        if (s == '-' || printed) {
+            out += s;
+            if (printed) out += " ";
+        } else {
+            out += " ";
+        }
+        if (!(kind[(size_t)i] == 1 && !frac[(size_t)i])) {
+            if (frac[(size_t)i]) out += "1/";
+            if (kind[(size_t)i] > 0) out += std::to_string(kind[(size_t)i]);
+            else out += dfmt_number("%8.0g", mag[(size_t)i], 0);
+            out += " ";
+        }
+        int members = 0;
+        for (int32_t j = i; j <= e; ++j)
+            if (kind[(size_t)j] != 0) ++members;
+        if (members > 1) out += "(";
+        out += "r" + std::to_string(names[i]);
+        for (int32_t j = i + 1; j <= e; ++j) {
+            if (kind[(size_t)j] == 0) continue;
+            char sj = sign[(size_t)j];
+            if (s == '-') sj = sj == '-' ? '+' : '-';
+            out += sj;
+            out += "r" + std::to_string(names[j]);
+            kind[(size_t)j] = 0;
+        }
+        if (members > 1) out += ")";
+        kind[(size_t)i] = 0;
+        printed = true;
+    }
+    if (!printed) out = "0";
+    return out;
+}
+
+int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec)
+{
+    const int64_t ms = m->matsize;
+    std::vector<int32_t> cols;
+    std::vector<double> work;
+    try {
+        cols.assign((size_t)ms, 0);
+        work.assign((size_t)ms * (size_t)ms, 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    int32_t q = 0;
+    if (spec->ngroups > 0)
+        if (int rc = anova_term_test_matrices(m, spec, &q, cols.data(), work.data())) return rc;
+    const int32_t saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_EST;
+    std::fill(work.begin(), work.end(), 0.0);
+    const bool bad = mat_copy_out(spec->ngroups > 0 ? "L" : "H", work.data(), ms);
+    matrix_handle hH;
+    mat_lookup("H", &hH);
+    matst.matrix_class = saved;
+    if (bad) return err_report(908);
+    const int32_t k = hH.cols;
+    if (spec->ngroups == 0) {
+        q = std::min<int32_t>(k, (int32_t)ms);
+        for (int32_t j = 0; j < q; ++j) cols[(size_t)j] = j;
+    }
+    std::vector<int32_t> names((size_t)std::max(q, 1));
+    for (int32_t i = 0; i < q; ++i) names[(size_t)i] = row_name(m, cols[(size_t)i]);
+    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
+    std::string lab[3];
+    for (int32_t c = 0; c < k; ++c) {
+        anova_column_label(m, c, vns, lab);
+        std::string last = lab[0];
+        text(kmcl_escape(lab[0]));
+        if (!lab[1].empty()) {
+            text("\n" + kmcl_escape(lab[1]));
+            last = lab[1];
+            if (!lab[2].empty()) {
+                text("\n" + kmcl_escape(lab[2]));
+                last = lab[2];
+            }
+        }
+        const int width = anova_text_width(last);
+        if (width <= 13) text(std::string((size_t)(14 - width), ' '));
+        else text("\n" + std::string(14, ' '));
+        result(anova_symbolic_expr(work.data(), ms, c, q, names.data()));
+        if (text("\n")) return 1;
+    }
+    return interp.break_flag ? 1 : 0;
+}
+
+int anova_test_terms(int eclass)
+{
+    std::unique_ptr<anova_model, void (*)(anova_model *)> m(anova_model_load(nullptr), anova_model_free);
+    if (!m) return err_report(909);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> spec(anova_terms_new2(m.get()), anova_terms_free2);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> err(anova_terms_new2(m.get()), anova_terms_free2);
+    if (!spec || !err) return err_report(909);
+    result_clear_all();
+    uint8_t flags[2];
+    if (int rc = anova_parse_test_term(m.get(), flags, spec.get(), err.get())) return rc;
+    if (flags[0]) return anova_term_hyp_matrix(m.get(), spec.get());
+    if (flags[1]) return test_with_names(7, eclass, 1);
+    std::vector<int32_t> cols;
+    try {
+        cols.assign((size_t)m->matsize, 0);
+    } catch (...) {
+        return err_report(909);
+    }
+    return anova_term_test(m.get(), spec.get(), err.get(), cols.data());
+}

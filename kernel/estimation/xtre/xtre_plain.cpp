@@ -1,0 +1,259 @@
+// The non-adaptive evaluators: the value pass over the nodes, the
+// observation pass with its five per-observation sums, and the coefficient,
+// cross and theta blocks of the derivatives, each sum formed in the order
+// of observations or nodes and divided by the panel's likelihood term by
+// term.
+#include "kernel/estimation/xtre/xtre_plain.h"
+
+#include <cmath>
+
+#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/xtre/xtre_eval.h"
+#include "kernel/estimation/xtre/xtre_integrand.h"
+#include "kernel/estimation/xtre/xtre_settings.h"
+#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/matrix/syn_columns.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr double M = XTRE_MISSING;
+constexpr double PI = 3.141592653589793;
+
+// y is the +-1 outcome code of sign_var, or for Poisson the count.
+struct plain_logit_terms {
+    static constexpr bool count = false;
+    static double ell(double y, double z) { return xtre_glog(1 / (1 + xtre_gexp(-y * z))); }
+    static double s(double y, double z) { return y / (xtre_gexp(y * z) + 1); }
+    static double h(double y, double z)
+    {
+        const double sv = s(y, z), e = xtre_gexp(z);
+        return sv * (sv + (e - 1) / (e + 1));
+    }
+};
+
+struct plain_probit_terms {
+    static constexpr bool count = false;
+    static double ell(double y, double z) { return lnnormal_cdf(y * z); }
+    static double s(double y, double z) { return inv_mills_ratio(y, z); }
+    static double h(double y, double z)
+    {
+        const double sv = s(y, z);
+        return sv * (sv + z);
+    }
+};
+
+struct plain_cloglog_terms {
+    static constexpr bool count = false;
+    static double ell(double y, double z)
+    {
+        const double mu = xtre_gexp(z);
+        if (y == 1) return xtre_glog(1 - xtre_gexp(-mu));
+        return -mu;
+    }
+    // A success where 1 - exp(-mu) is 0 in double precision takes the
+    // score at its limit 1 as mu goes to 0 (and so h 0): the quotient
+    // would be x/0 there, and the node's likelihood is 0 anyway.
+    static double s(double y, double z)
+    {
+        const double mu = xtre_gexp(z);
+        if (y == 1) {
+            const double d = 1 - xtre_gexp(-mu);
+            return d == 0 ? 1 : xtre_gexp(z - mu) / d;
+        }
+        return -mu;
+    }
+    static double h(double y, double z)
+    {
+        const double sv = s(y, z), mu = xtre_gexp(z);
+        if (y == 1 && 1 - xtre_gexp(-mu) == 0) return 0;
+        return sv * (sv + (mu - 1));
+    }
+};
+
+struct plain_poisson_terms {
+    static constexpr bool count = true;
+    static double ell(double y, double z) { return y * z - xtre_gexp(z) - xtre_lnfact(y); }
+    static double s(double y, double z) { return y - xtre_gexp(z); }
+    static double h(double, double z) { return xtre_gexp(z); }
+};
+
+bool check_break()
+{
+    win_poll(winpoll.pollrate[0]);
+    return interp.break_flag != 0;
+}
+
+template <typename Fam>
+int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
+{
+    const xtre_settings *st = xtre_current;
+    dsa_store *ds = dsa_sys.cur;
+    const syntax_ctx *sc = &interp.syntax;
+    const int K = st->lnsig_index, Q = st->n_quad;
+    const bool cons = st->has_constant != 0;
+    const int64_t ms = setting_matsize();
+    auto y_at = [&](int64_t t) {
+        if (Fam::count) return expr_cell_number(st->depvar, t);
+        return static_cast<double>(dsa_get_long(ds, st->sign_var, static_cast<uint64_t>(t)));
+    };
+    auto xb_at = [&](int64_t t) { return expr_cell_number(st->xb_var, t); };
+    auto z_at = [&](int k, int64_t t) { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 1, t); };
+    auto put = [&](int v, int64_t obs, double x) {
+        dsa_put_number(ds, v, static_cast<uint64_t>(obs), ds->typ[v - 1], x);
+    };
+    auto cell = [&](int v, int64_t obs) { return expr_cell_number(v, obs); };
+    auto H = [&](int r, int c) -> double & { return negH[static_cast<int64_t>(r) * ms + c]; };
+    // Variance transform: A = sqrt(2) sigma_u.
+    const double theta = b[K], E = xtre_gexp(theta), rho = E / (E + 1);
+    const double A = xtre_gsqrt(2 * rho / (1 - rho));
+    // Value pass.
+    const double omega = cell(st->pweight_var, first);
+    const double O = st->logf_var >= 1 ? cell(st->logf_var, first) : 0;
+    double C = 0;
+    for (int q = 1; q <= Q; ++q) {
+        if (check_break()) return interp.break_flag;
+        const double wq = cell(st->weight_var, q), aq = A * cell(st->node_var, q);
+        double S = 0;
+        for (int64_t t = first; t <= last; ++t) S += Fam::ell(y_at(t), xb_at(t) + aq);
+        const double L = S >= M ? 0 : xtre_gexp(S - O);
+        if (L >= M) {
+            *lnf = M;
+            return interp.break_flag;
+        }
+        put(st->point_var, q, L);
+        C += L * wq;
+    }
+    if (C <= 1e-307) {
+        *lnf = M;
+        return interp.break_flag;
+    }
+    *lnf += (xtre_glog(C / xtre_gsqrt(PI)) + O) * omega;
+    if (todo == 0) return interp.break_flag;
+    // Derivative constants.
+    const double rho1 = rho / (E + 1);
+    const double rho2 = (xtre_gexp(theta) - xtre_gexp(2 * theta)) / ((E + 1) * (E + 1) * (E + 1));
+    const double A1 = 1 / xtre_gsqrt(2 * rho * (1 - rho) * (1 - rho) * (1 - rho));
+    const double A2 = (4 * rho - 1) / xtre_gsqrt(8 * rho * rho * rho * std::pow(1 - rho, 5));
+    auto node = [&](int q) { return A * cell(st->node_var, q); };
+    auto rq = [&](int q) { return A1 * cell(st->node_var, q); };
+    auto vq = [&](int q) { return cell(st->weight_var, q) * cell(st->point_var, q); };
+    // Observation pass: S1, S2, S5, S3, S4 into work variables 0..4.
+    const int w_s1 = st->work_var[0], w_s2 = st->work_var[1], w_s5 = st->work_var[2], w_s3 = st->work_var[3],
+              w_s4 = st->work_var[4];
+    for (int64_t t = first; t <= last; ++t) {
+        const double y = y_at(t), xb = xb_at(t);
+        double S1 = 0, S2 = 0, S3 = 0, S4 = 0, S5 = 0;
+        for (int q = 1; q <= Q; ++q) {
+            const double z = xb + node(q), v = vq(q), r = rq(q), x = cell(st->node_var, q);
+            const double s = Fam::s(y, z), h = Fam::h(y, z);
+            S1 += v * s;
+            S2 += v * h;
+            S3 += v * r * s;
+            S4 += v * r * h;
+            S5 += v * (r * r * h - A2 * x * s);
+        }
+        put(w_s1, t, S1);
+        put(w_s2, t, S2);
+        put(w_s5, t, S5);
+        put(w_s3, t, S3);
+        put(w_s4, t, S4);
+    }
+    // Node cross sums, family terms recomputed.
+    auto P_k = [&](int q, int k) {
+        const double a = node(q);
+        double P = 0;
+        for (int64_t t = first; t <= last; ++t) P += z_at(k, t) * Fam::s(y_at(t), xb_at(t) + a);
+        return P;
+    };
+    auto P_theta = [&](int q) {
+        const double a = node(q), r = rq(q);
+        double P = 0;
+        for (int64_t t = first; t <= last; ++t) P += r * Fam::s(y_at(t), xb_at(t) + a);
+        return P;
+    };
+    // Coefficient block.
+    for (int j = 0; j < K; ++j) {
+        double Gj = 0;
+        for (int k = j; k < K; ++k) {
+            double U = 0, V = 0, G = 0;
+            for (int64_t t = first; t <= last; ++t) {
+                if (check_break()) return interp.break_flag;
+                const double s1 = cell(w_s1, t), zj = z_at(j, t), zk = z_at(k, t);
+                if (k == j) G += zj * s1 / C;
+                U += zk * s1 / C;
+                V += zj * zk * cell(w_s2, t) / C;
+            }
+            if (k == j) Gj = G;
+            H(j, k) += (U * Gj + V) * omega;
+            double X = 0;
+            for (int q = 1; q <= Q; ++q) {
+                if (check_break()) return interp.break_flag;
+                X += cell(st->weight_var, q) * cell(st->point_var, q) * P_k(q, j) * P_k(q, k) / C;
+            }
+            H(j, k) -= X * omega;
+        }
+        g[j] += omega * Gj;
+    }
+    double R = 0;
+    for (int64_t t = first; t <= last; ++t) R += cell(w_s3, t) / C;
+    // Cross block.
+    for (int k = 0; k < K; ++k) {
+        double U = 0, V = 0;
+        for (int64_t t = first; t <= last; ++t) {
+            if (check_break()) return interp.break_flag;
+            const double zk = z_at(k, t);
+            U += zk * cell(w_s1, t) / C;
+            V += zk * cell(w_s4, t) / C;
+        }
+        H(k, K) += (U * R + V) * rho1 * omega;
+        double X = 0;
+        for (int q = 1; q <= Q; ++q) {
+            if (check_break()) return interp.break_flag;
+            X += cell(st->weight_var, q) * cell(st->point_var, q) * P_k(q, k) * P_theta(q) / C;
+        }
+        H(k, K) -= rho1 * omega * X;
+    }
+    g[K] += omega * R * rho1;
+    // Theta block.
+    double S5 = 0;
+    for (int64_t t = first; t <= last; ++t) {
+        if (check_break()) return interp.break_flag;
+        S5 += cell(w_s5, t) / C;
+    }
+    double D = -(R * R + S5);
+    for (int q = 1; q <= Q; ++q) {
+        if (check_break()) return interp.break_flag;
+        const double P = P_theta(q);
+        D += cell(st->weight_var, q) * cell(st->point_var, q) * P * P / C;
+    }
+    H(K, K) -= (rho1 * rho1 * D + R * rho2) * omega;
+    return interp.break_flag;
+}
+
+}  // namespace
+
+int xtre_plain_logit(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
+{
+    return plain_panel<plain_logit_terms>(first, last, b, todo, lnf, g, negH);
+}
+
+int xtre_plain_probit(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
+{
+    return plain_panel<plain_probit_terms>(first, last, b, todo, lnf, g, negH);
+}
+
+int xtre_plain_cloglog(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
+{
+    return plain_panel<plain_cloglog_terms>(first, last, b, todo, lnf, g, negH);
+}
+
+int xtre_plain_poisson(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
+{
+    return plain_panel<plain_poisson_terms>(first, last, b, todo, lnf, g, negH);
+}

@@ -1,0 +1,12 @@
+// Keeping Kavu's dataset views consistent with the dataset.
+#pragma once
+#include <cstdint>
+
+// Entry of a view column that names no variable (its variable was dropped):
+// reading it gives missing values, writing it changes nothing.
+constexpr uint32_t KV_VIEW_NO_VAR = 0xFFFFFFFFu;
+
+// After dataset variable k (counted from 1) has been dropped, renumbers the
+// variable entries of every global view: entries above k go down by one,
+// entries naming k itself name no variable from then on.
+void kv_views_drop_var(int k);

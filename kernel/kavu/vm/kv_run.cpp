@@ -1,0 +1,720 @@
+// The interpreter loop, the instructions it runs through its table, and
+// the statement runner: see the header.
+#include "kernel/kavu/vm/kv_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_break.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/kavu/vm/kv_builtin_seams.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_error.h"
+#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_ops.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_vm.h"
+#include "kernel/output/disp.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_ERROR = 3;
+constexpr int32_t DEPTH_MAX = 14000;
+
+using handler = void (*)();
+
+KavuValue *&top() { return *kv_vm.top; }
+KavuValue *&below() { return *(kv_vm.top - 1); }
+KavuValue *&local(int32_t k) { return kv_vm.arg_base[k]; }
+
+int32_t operand() { return *++kv_vm.code_ptr; }
+
+// The text of a name stored inline (word count, then the bytes); the code
+// pointer ends on its last word.
+const char *inline_name()
+{
+    const int32_t n = operand();
+    const char *text = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+    kv_vm.code_ptr += n;
+    return text;
+}
+
+void jump_to(int32_t target) { kv_vm.code_ptr = kv_vm.code_base + target - 1; }
+
+// Pushes a new value; on a failed constructor the error was reported.
+void push_new(KavuValue *v)
+{
+    if (!v) return;
+    if (!kv_push(v)) kv_free_value(v);
+}
+
+double code_double(int32_t at)
+{
+    double x;
+    std::memcpy(&x, kv_vm.code_base + at, sizeof x);
+    return x;
+}
+
+void op_unassigned() { kv_vm.error_word = 3997; }
+
+void op_push_zero() { push_new(kv_new_real(0)); }
+void op_push_one() { push_new(kv_new_real(1)); }
+void op_push_missing() { push_new(kv_new_real(MATH_MISSING)); }
+void op_push_empty() { push_new(kv_new_matrix(KV_REAL, 0, 0)); }
+
+void op_push_null() { push_new(kv_new_matrix(KV_POINTER, 1, 1)); }
+
+void op_push_real() { push_new(kv_new_real(code_double(operand()))); }
+
+void op_push_imag()
+{
+    const double x = code_double(operand());
+    KavuValue *v = kv_new_matrix(KV_COMPLEX, 1, 1);
+    if (!v) return;
+    kv_real(v)[0] = 0;
+    kv_real(v)[1] = x;
+    push_new(v);
+}
+
+void op_push_string()
+{
+    const char *text = reinterpret_cast<const char *>(kv_vm.code_base + operand() + 1);
+    KavuValue *v = kv_new_matrix(KV_STRING, 1, 1);
+    if (!v) return;
+    if (kv_str_set(static_cast<void **>(v->data), 0, text, static_cast<int32_t>(std::strlen(text)))) {
+        kv_free_value(v);
+        return;
+    }
+    push_new(v);
+}
+
+void op_skip() { operand(); }
+
+void op_dup() { kv_push(top()); }
+
+void op_push_fn_local()
+{
+    const int32_t k = operand();
+    kv_push(local(k));
+}
+
+void op_line()
+{
+    const int32_t line = operand();
+    if (interp_poll_break()) {
+        kv_vm.error_word = 1;
+        return;
+    }
+    kv_vm.line = line;
+}
+
+void op_version() { kv_vm.version = operand(); }
+
+void op_jump_zero()
+{
+    const int32_t target = operand();
+    KavuValue *v = top();
+    if (kv_is_function(v)) {
+        kv_vm.error_word = 3102;
+        return;
+    }
+    if (v->rows != 1 || v->cols != 1) {
+        kv_vm.error_word = 3204;
+        return;
+    }
+    bool is_false;
+    switch (v->eltype) {
+    case KV_REAL: is_false = (v->view ? kv_view_get(v, 0, 0) : kv_real(v)[0]) == 0; break;
+    case KV_COMPLEX: is_false = kv_real(v)[0] == 0 && kv_real(v)[1] == 0; break;
+    case KV_POINTER:
+    case KV_STRUCT:
+    case KV_CLASS: is_false = static_cast<KavuValue **>(v->data)[0] == nullptr; break;
+    default: kv_vm.error_word = 3250; return;
+    }
+    kv_pop_release();
+    if (is_false) jump_to(target);
+}
+
+void op_deref()
+{
+    KavuValue *v = top();
+    if (kv_is_function(v)) {
+        kv_vm.error_word = 3102;
+        return;
+    }
+    if (v->eltype != KV_POINTER) {
+        kv_vm.error_word = 3257;
+        return;
+    }
+    if (v->rows != 1 || v->cols != 1) {
+        kv_vm.error_word = 3204;
+        return;
+    }
+    KavuValue *target = static_cast<KavuValue **>(v->data)[0];
+    if (!target) {
+        kv_vm.error_word = 3010;
+        return;
+    }
+    ++target->refcount;
+    top() = target;
+    kv_release(v);
+}
+
+void op_address()
+{
+    KavuValue *v = top();
+    KavuValue *p = kv_new_matrix(KV_POINTER, 1, 1);
+    if (!p) return;
+    kv_set_ptr(static_cast<KavuValue **>(p->data), 0, v);
+    ++p->refcount;
+    top() = p;
+    kv_release(v);
+}
+
+void op_assign_through()
+{
+    KavuValue *d = top(), *s = below();
+    if (d == s) {
+        if (d->view && kv_assign_value(d, d, false)) return;
+        kv_pop_release();
+        return;
+    }
+    if (d->refcount == 1) {
+        kv_vm.error_word = 3011;
+        return;
+    }
+    if (kv_assign_value(d, s, true)) return;
+    ++d->refcount;
+    kv_pop_release();
+    kv_pop_release();
+    *++kv_vm.top = d;
+}
+
+bool real_array_top(KavuValue *v)
+{
+    if (v->view) {
+        kv_vm.error_word = 3103;
+        return false;
+    }
+    if (v->eltype != KV_REAL) {
+        kv_vm.error_word = 3253;
+        return false;
+    }
+    return true;
+}
+
+void counter_top(int delta, bool post)
+{
+    KavuValue *v = top();
+    if (!real_array_top(v)) return;
+    if (v->rows * v->cols < 1) {
+        kv_vm.error_word = 3204;
+        return;
+    }
+    if (post) {
+        KavuValue *old = kv_new_real(kv_real(v)[0]);
+        if (!old) return;
+        kv_real(v)[0] += delta;
+        ++old->refcount;
+        top() = old;
+        kv_release(v);
+        return;
+    }
+    kv_real(v)[0] += delta;
+}
+
+void op_inc_top() { counter_top(1, false); }
+void op_dec_top() { counter_top(-1, false); }
+void op_post_inc() { counter_top(1, true); }
+void op_post_dec() { counter_top(-1, true); }
+
+void member_error(const KavuValue *v)
+{
+    kv_vm.error_word = v->eltype == KV_CLASS ? 3260 : v->eltype == KV_STRUCT ? 3259 : 3261;
+}
+
+// Member access needs struct or class instances; this build has no
+// struct or class definitions, so every value fails the member test.
+void op_member()
+{
+    operand();
+    member_error(top());
+}
+
+void op_member_local()
+{
+    const int32_t k = operand();
+    operand();
+    member_error(local(k));
+}
+
+void op_member_local2()
+{
+    const int32_t k = operand();
+    operand();
+    operand();
+    member_error(local(k));
+}
+
+KavuValue *lookup_function(const char *name)
+{
+    KavuValue *f = kv_find_function(nullptr, name, nullptr);
+    // The autoloader finds nothing in this build: functions live in memory only.
+    return f;
+}
+
+void op_find()
+{
+    const int32_t kind = operand();
+    const char *name = inline_name();
+    KavuValue *v = kind == 2 ? lookup_function(name)
+                             : (kv_vm.depth == 0 ? kv_find_global_any(name) : kv_find_global(name));
+    if (v) {
+        kv_push(v);
+        return;
+    }
+    if (interp.break_flag) {
+        kv_vm.error_word = 1;
+        return;
+    }
+    if (kind == 1) {
+        KavuValue *g = kv_new_named(name, KV_REAL, 0, 0);
+        if (!g) return;
+        g->level = -1;
+        if (kv_vm.depth != 0) g->refcount = 1;
+        kv_push(g);
+        return;
+    }
+    kv_error_msg(3499, (std::string(name) + (kind == 2 ? "()" : "") + " not found").c_str());
+}
+
+void op_find_fn()
+{
+    int32_t *cache = kv_vm.code_ptr + 1;
+    kv_vm.code_ptr += 3;
+    const char *name = inline_name();
+    KavuValue *f = nullptr;
+    if (cache[0] == kv_generation) std::memcpy(&f, cache + 1, sizeof f);
+    if (!f) f = lookup_function(name);
+    if (!f) {
+        if (interp.break_flag) {
+            kv_vm.error_word = 1;
+            return;
+        }
+        kv_error_msg(3499, (std::string(name) + "() not found").c_str());
+        return;
+    }
+    cache[0] = kv_generation;
+    std::memcpy(cache + 1, &f, sizeof f);
+    kv_push(f);
+}
+
+void op_extern()
+{
+    const int32_t t = operand();
+    const char *name = inline_name();
+    KavuValue *v = kv_vm.depth == 0 ? kv_find_global_any(name) : kv_find_global(name);
+    if (v) {
+        kv_push(v);
+        return;
+    }
+    if (interp.break_flag) {
+        kv_vm.error_word = 1;
+        return;
+    }
+    const int el = (t >> 8) & 0xff, shape = t & 0xff;
+    const int16_t type = el == 1 ? KV_REAL : el == 2 ? KV_COMPLEX : el == 3 ? KV_STRING : KV_POINTER;
+    uint64_t r = 0, c = 0;
+    if (shape == 2 || shape == 3) r = 1;
+    if (shape == 4) c = 1;
+    if (shape == 5) r = c = 1;
+    KavuValue *g = kv_new_named(name, type, r, c);
+    if (!g) return;
+    g->level = -1;
+    g->refcount = 1;
+    if (shape == 5 && type == KV_REAL) kv_real(g)[0] = MATH_MISSING;
+    if (shape == 5 && type == KV_COMPLEX) kv_real(g)[0] = kv_real(g)[1] = MATH_MISSING;
+    kv_push(g);
+}
+
+void op_call_builtin()
+{
+    const int32_t id = operand();
+    const int32_t n = operand();
+    kv_builtin_for(id)(n, id);
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag) kv_vm.error_word = 1;
+}
+
+// A call of the user function in local k with the n arguments on top.
+void op_call_user()
+{
+    const int32_t k = operand();
+    const int32_t n = operand();
+    KavuValue *f = local(k);
+    if (!kv_is_function(f)) {
+        kv_vm.error_word = 3101;
+        return;
+    }
+    if (interp_poll_break()) {
+        kv_vm.error_word = 1;
+        return;
+    }
+    const KavuVM saved = kv_vm;
+    kv_run(f, n);
+    const int32_t err = kv_vm.error_word, first = kv_vm.first_error;
+    KavuValue **result_top = kv_vm.top;
+    kv_vm = saved;
+    kv_vm.top = result_top;
+    kv_vm.first_error = first;
+    kv_vm.error_word = err == 0 ? 0 : KV_ERR_PASSED;
+    if (err == 1 || err == KV_ERR_EXIT || err < 0) kv_vm.error_word = err;
+}
+
+void op_display() { kv_op_display(); }
+
+void op_add() { kv_op_add(); }
+void op_sub() { kv_op_sub(); }
+void op_join_row() { kv_op_join_row(); }
+void op_join_col() { kv_op_join_col(); }
+
+template <int32_t OP>
+void op_colon() { kv_op_colon(OP); }
+
+template <int32_t OP>
+void op_compare() { kv_op_compare(OP); }
+
+// The end of the code: the function returns nothing.
+void op_return_void()
+{
+    KavuValue *v = kv_new_matrix(KV_REAL, 0, 0);
+    if (!v) return;
+    if (!kv_push(v)) {
+        kv_free_value(v);
+        return;
+    }
+    kv_vm.error_word = KV_ERR_RETURN;
+}
+
+// A declared local holding a 0 x 0 real matrix.
+void op_declare_local()
+{
+    inline_name();
+    push_new(kv_new_matrix(KV_REAL, 0, 0));
+}
+
+struct table_init {
+    handler ops[256];
+    table_init()
+    {
+        for (handler &h : ops) h = op_unassigned;
+        ops[14] = op_compare<14>;
+        ops[15] = op_compare<15>;
+        ops[16] = op_compare<16>;
+        ops[17] = op_compare<17>;
+        ops[18] = op_compare<18>;
+        ops[19] = op_compare<19>;
+        ops[25] = op_call_user;
+        ops[28] = op_jump_zero;
+        ops[30] = op_return_void;
+        ops[31] = op_push_real;
+        ops[32] = op_add;
+        ops[33] = op_skip;
+        ops[34] = op_find;
+        ops[36] = op_sub;
+        ops[37] = op_declare_local;
+        ops[40] = op_push_string;
+        ops[41] = op_display;
+        ops[42] = op_push_empty;
+        ops[55] = op_call_builtin;
+        ops[57] = op_push_fn_local;
+        ops[58] = op_join_row;
+        ops[59] = op_colon<59>;
+        ops[60] = op_colon<60>;
+        ops[61] = op_colon<61>;
+        ops[62] = op_colon<62>;
+        ops[63] = op_colon<63>;
+        ops[64] = op_colon<64>;
+        ops[65] = op_colon<65>;
+        ops[66] = op_colon<66>;
+        ops[67] = op_colon<67>;
+        ops[68] = op_colon<68>;
+        ops[69] = op_colon<69>;
+        ops[70] = op_colon<70>;
+        ops[74] = op_join_col;
+        ops[77] = op_colon<77>;
+        ops[78] = op_dup;
+        ops[79] = op_push_zero;
+        ops[80] = op_push_one;
+        ops[81] = op_push_missing;
+        ops[84] = op_push_imag;
+        ops[89] = op_line;
+        ops[112] = op_deref;
+        ops[113] = op_address;
+        ops[114] = op_push_null;
+        ops[118] = op_assign_through;
+        ops[120] = op_extern;
+        ops[121] = op_version;
+        ops[138] = op_find_fn;
+        ops[140] = op_member;
+        ops[141] = op_member_local;
+        ops[142] = op_member_local2;
+        ops[150] = op_inc_top;
+        ops[151] = op_dec_top;
+        ops[152] = op_post_inc;
+        ops[153] = op_post_dec;
+    }
+};
+const table_init TABLE;
+
+// Store the top into local k; the local takes its place on the stack.
+void store_local(int32_t k)
+{
+    KavuValue *v = top(), *l = local(k);
+    if (v == l) {
+        if (l->view) kv_assign_value(l, l, false);
+        return;
+    }
+    if (kv_assign_value(l, v, true)) return;
+    kv_release(v);
+    ++l->refcount;
+    top() = l;
+}
+
+void count_local(int32_t k, double delta)
+{
+    KavuValue *l = local(k);
+    if (l->view) {
+        kv_vm.error_word = 3103;
+        return;
+    }
+    if (l->eltype != KV_REAL) {
+        kv_vm.error_word = 3253;
+        return;
+    }
+    kv_real(l)[0] += delta;
+}
+
+// Both operands on top are real 1 x 1 arrays (not functions, not views).
+inline bool real_scalar_pair()
+{
+    const KavuValue *l = *(kv_vm.top - 1), *r = *kv_vm.top;
+    return l->eltype == KV_REAL && r->eltype == KV_REAL && l->view == 0 && r->view == 0 && l->rows == 1 &&
+           l->cols == 1 && r->rows == 1 && r->cols == 1 && !kv_is_function(l) && !kv_is_function(r);
+}
+
+// The result record of a scalar operation: an operand only the stack
+// holds, else a new real scalar (null after a reported failure).
+inline KavuValue *scalar_result()
+{
+    KavuValue *l = *(kv_vm.top - 1), *r = *kv_vm.top;
+    if (l->refcount == 1) return l;
+    if (r->refcount == 1) return r;
+    return kv_new_real(0);
+}
+
+void release_down_to(KavuValue **base)
+{
+    while (kv_vm.top >= base) kv_pop_release();
+}
+
+}  // namespace
+
+void kv_run(KavuValue *f, int32_t n)
+{
+    if (f->name) f->name->stamp = kv_generation;
+    kv_vm.arg_base = kv_vm.top - (n - 1);
+    kv_vm.arg_count = n;
+    kv_vm.cur_fn = f;
+    ++kv_vm.depth;
+    kv_vm.prev_version = kv_vm.version;
+    int32_t *code = static_cast<int32_t *>(f->data);
+    kv_vm.version = code[1];
+    if (kv_vm.depth > DEPTH_MAX) kv_vm.error_word = 3998;
+    kv_vm.code_base = code;
+    kv_vm.code_ptr = code + 2;
+    int32_t poll = 0;
+    while (kv_vm.error_word == 0) {
+        int32_t *&pc = kv_vm.code_ptr;
+        switch (*pc) {
+        case 1:
+            if (++poll >= winpoll.pollrate[0]) {
+                poll = 0;
+                win_poll(winpoll.pollrate[0]);
+            }
+            if (interp.break_flag) {
+                kv_vm.error_word = 1;
+                break;
+            }
+            jump_to(pc[1]);
+            break;
+        case 2: kv_pop_release(); break;
+        case 3: kv_vm.error_word = KV_ERR_RETURN; break;
+        case 4: {
+            const int32_t want = *++pc;
+            if (kv_vm.arg_count != want) {
+                char buf[100];
+                std::snprintf(buf, sizeof buf, "expected %d arguments but received %d", want, kv_vm.arg_count);
+                kv_error_msg(3001, buf);
+            }
+            break;
+        }
+        case 5: store_local(*++pc); break;
+        case 6:
+            store_local(*++pc);
+            if (kv_vm.error_word == 0) kv_pop_release();
+            break;
+        case 7: kv_push(local(*++pc)); break;
+        case 8: count_local(*++pc, 1); break;
+        case 9: count_local(*++pc, -1); break;
+        case 10: {
+            const int32_t target = *++pc;
+            kv_pop_release();
+            if (kv_vm.condition == 0) jump_to(target);
+            break;
+        }
+        case 11:
+            if (kv_is_function(top())) {
+                KavuValue *v = top();
+                kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
+            }
+            break;
+        case 12: {
+            KavuValue *v = top();
+            if (kv_is_function(v) ? v->eltype != 1 : (v->rows != 1 || v->cols != 1)) {
+                char buf[200];
+                if (kv_is_function(v))
+                    std::snprintf(buf, sizeof buf, "%s() does not return scalar", v->name ? v->name->name : "");
+                else
+                    std::snprintf(buf, sizeof buf, "%lld x %lld found where scalar required",
+                                  static_cast<long long>(v->rows), static_cast<long long>(v->cols));
+                kv_error_msg(3204, buf);
+            }
+            break;
+        }
+        case 31: {
+            // Push a double constant (the commonest constant).
+            KavuValue *v = kv_new_real(code_double(*++pc));
+            if (v && !kv_push(v)) kv_free_value(v);
+            break;
+        }
+        case 32:
+        case 36:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            // Two real scalars: the short path of + - and the orderings.
+            if (real_scalar_pair()) {
+                const double a = kv_real(below())[0], b = kv_real(top())[0];
+                KavuValue *out = scalar_result();
+                if (!out) break;
+                double x;
+                switch (*pc) {
+                case 32: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
+                case 36: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
+                case 15: x = a >= b; break;
+                case 16: x = a <= b; break;
+                case 17: x = a > b; break;
+                default: x = a < b; break;
+                }
+                if (*pc == 32 || *pc == 36) {
+                    if (!std::isfinite(x)) x = MATH_MISSING;
+                } else {
+                    kv_vm.condition = x != 0;
+                }
+                kv_real(out)[0] = x;
+                kv_pop2_keep(out);
+                break;
+            }
+            TABLE.ops[*pc]();
+            break;
+        default: {
+            const int32_t op = *pc;
+            if (op >= 0 && op < 256)
+                TABLE.ops[op]();
+            else
+                kv_vm.error_word = 3997;
+            break;
+        }
+        }
+        ++kv_vm.code_ptr;
+    }
+    if (kv_vm.error_word == KV_ERR_RETURN) {
+        kv_vm.error_word = 0;
+        KavuValue *r = top();
+        *kv_vm.top-- = nullptr;
+        release_down_to(kv_vm.arg_base);
+        *kv_vm.arg_base = r;
+        kv_vm.top = kv_vm.arg_base;
+        if (r->level == kv_vm.depth && kv_vm.depth > 0) {
+            mem_free(r->name);
+            r->name = nullptr;
+            --r->level;
+        }
+        return;
+    }
+    if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
+    kv_report_error();
+    release_down_to(kv_vm.arg_base);
+}
+
+void kv_sweep_unreferenced()
+{
+    for (KavuValue *v = kv_next_global(nullptr); v;) {
+        if (v->refcount <= 0) {
+            kv_free_value(v);
+            v = kv_next_global(nullptr);
+            continue;
+        }
+        v = kv_next_global(v);
+    }
+}
+
+int kv_run_statement()
+{
+    if (!kv_stack_init()) {
+        disp_text_at(LEVEL_ERROR, "insufficient memory for kavu system stack\n");
+        return 9801;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "<istmt%d>", kv_stmt_level);
+    KavuValue *f = kv_find_function(nullptr, name, nullptr);
+    if (!f) return 0;
+    const KavuVM saved = kv_vm;
+    ++f->refcount;
+    interp.output_level = 0;
+    disp_set_style();
+    kv_vm.first_error = 0;
+    kv_vm.running_builtin = nullptr;
+    kv_vm.depth = -1;
+    kv_vm.error_word = 0;
+    kv_vm.line = 0;
+    kv_vm.member_call = 1;
+    kv_vm.more_flag = 0;
+    kv_vm.version = kv_vm.prev_version = interp.version > 890 ? interp.version : 890;
+    if (set_shared.kavudebug) disp_text_at(1, "\nexecution begins..\n");
+    interp.break_flag = 0;
+    kv_run(f, 0);
+    interp.output_level = 0;
+    int rc;
+    if (kv_vm.error_word != 0 && kv_vm.first_error != 0 && kv_vm.first_error != KV_ERR_EXIT) {
+        if (kv_stmt_level <= 1) kv_sweep_unreferenced();
+        rc = kv_vm.first_error == 1 ? 1 : std::abs(kv_vm.first_error);
+    } else {
+        rc = interp.break_flag ? 1 : 0;
+    }
+    while (kv_vm.top > saved.top) kv_pop_release();
+    --f->refcount;
+    kv_free_function(f);
+    KavuValue **top_now = kv_vm.top;
+    kv_vm = saved;
+    kv_vm.top = top_now;
+    return rc;
+}

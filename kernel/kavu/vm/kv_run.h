@@ -1,0 +1,14 @@
+// The interpreter loop of the Kavu virtual machine and the statement runner.
+#pragma once
+#include <cstdint>
+
+struct KavuValue;
+
+// Runs function f with its n arguments on top of the stack; see the
+// machine's register rules in kv_vm.h.
+void kv_run(KavuValue *f, int32_t n);
+// Runs the statement function of the current nesting level; the command's
+// return code.
+int kv_run_statement();
+// Frees every in-use value record that nothing references.
+void kv_sweep_unreferenced();

@@ -1,0 +1,45 @@
+* _GetRho up to its rho search: the messages and codes, the rule it needs,
+* and b() kept when it stops.
+set obs 30
+generate byte id = ceil(_n/5)
+generate double x = mod(_n*7, 5)/4 - .5
+generate byte y = mod(_n*3, 4) < 2
+generate byte one = 1
+matrix b = (.5, .1, -.2)
+capture noisily _GetRho y x, b(b) rho(r) ivar(id) logit
+display _rc
+capture noisily _GetRho y x, w(one) rho(r) ivar(id) logit
+display _rc
+capture noisily _GetRho y x, w(one) b(b) ivar(id) logit
+display _rc
+capture noisily _GetRho y x, w(one) b(b) rho(r) logit
+display _rc
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id x) logit
+display _rc
+matrix b2 = (.5, .1, -.2 \ 1, 2, 3)
+capture noisily _GetRho y x, w(one) b(b2) rho(r) ivar(id) logit
+display _rc
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) logit probit
+display _rc
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id)
+display _rc
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) logit bogus
+display _rc
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) logit quad(2.5)
+display _rc
+capture noisily _GetRho y x if x > 0, w(one) b(b) rho(r) ivar(id) logit
+display _rc
+capture noisily _GetRho, w(one) b(b) rho(r) ivar(id) logit
+display _rc
+matrix bs = (.5, .1)
+capture noisily _GetRho y x, w(one) b(bs) rho(r) ivar(id) logit
+display _rc
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) logit quad(31)
+display _rc
+* With everything in place it stops where its search would start; b() and
+* its names are as they were.
+matrix colnames b = x _cons lnsig2u
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) poisson quad(30)
+display _rc
+matrix list b
+display c(k)

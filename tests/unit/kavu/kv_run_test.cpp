@@ -1,0 +1,252 @@
+// Kavu statements compiled and run: the machine's loop, lookups, the
+// operators and the display of results, and what a statement leaves in
+// memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/kavu/compiler/kvc_compile.h"
+#include "kernel/kavu/compiler/kvc_lexer.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_ops.h"
+#include "kernel/kavu/vm/kv_run.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_vm.h"
+#include "kernel/output/kmcl_capture.h"
+
+namespace {
+
+struct outcome {
+    int rc;
+    std::string shown;
+};
+
+// Compiles and runs one statement at nesting level 1, as the kavu command
+// does, and returns its code and what it printed.
+outcome run(const std::string &line, int width = 79)
+{
+    const uint8_t quiet = interp.quiet_level;
+    const int32_t linesize = interp.linesize;
+    interp.quiet_level = 0;
+    interp.linesize = width;
+    kmcl_capture cap;
+    kmcl_capture_begin(&cap, width + 200);
+    kvc_ctl = kvc_lex_control();
+    kv_stmt_level = 1;
+    int rc = 0;
+    const kvc_result r = kvc_compile(line, 1);
+    if (r == KVC_FAILED) rc = kvc_ctl.failed;
+    if (r == KVC_CREATED) rc = kv_run_statement();
+    kv_stmt_level = 0;
+    outcome o{rc, ""};
+    for (const std::string &l : kmcl_capture_end(&cap)) o.shown += l + "\n";
+    interp.quiet_level = quiet;
+    interp.linesize = linesize;
+    return o;
+}
+
+int in_use()
+{
+    int n = 0;
+    for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(v)) ++n;
+    return n;
+}
+
+void drop_global(const char *name)
+{
+    if (KavuValue *g = kv_find_global(name)) kv_release(g);
+}
+
+class KvRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kv_stack_init());
+        before_ = in_use();
+    }
+    void TearDown() override
+    {
+        for (const char *n : {"x", "y", "z", "s", "i", "p", "a", "b", "m", "t"}) drop_global(n);
+        EXPECT_EQ(in_use(), before_) << "values left in use";
+        EXPECT_EQ(kv_vm.top, kv_vm.stack) << "the stack was not left as found";
+    }
+    int before_ = 0;
+};
+
+TEST_F(KvRun, DisplaysAndAssignments)
+{
+    struct Case {
+        const char *line;
+        int rc;
+        const char *shown;
+    } cases[] = {
+        {"x = 4", 0, ""},
+        {"x", 0, "  4\n"},
+        {"\"abc\"", 0, "  abc\n"},
+        {"(1+2i)", 0, "  1 + 2i\n"},
+        {"(1-2i)", 0, "  1 - 2i\n"},
+        {"(0+2i)", 0, "  2i\n"},
+        {"(3+0i)", 0, "  3\n"},
+        {"(. + 0i) :* 1", 0, "  .\n"},
+        {"NULL", 0, "  0x0\n"},
+        {"(1, 2, 3 \\ 4, 5, 6)", 0,
+         "       1   2   3\n    +-------------+\n  1 |  1   2   3  |\n  2 |  4   5   6  |\n    +-------------+\n"},
+        {"(1, 2 \\ 2, 3)", 0, "[symmetric]\n       1   2\n    +---------+\n  1 |  1      |\n  2 |  2   3  |\n    +---------+\n"},
+        {"J = (1, 2) \\ (3, 4)", 0, ""},
+        {"(1, 2) , (3, 4)", 0, "       1   2   3   4\n    +-----------------+\n  1 |  1   2   3   4  |\n    +-----------------+\n"},
+        {"(1, 2) :== (1, 3)", 0, "       1   2\n    +---------+\n  1 |  1   0  |\n    +---------+\n"},
+        {"\"a\" + char9", 3499, "                 <istmt>:  3499  char9 not found\n"},
+    };
+    for (const Case &c : cases) {
+        const outcome o = run(c.line);
+        EXPECT_EQ(o.rc, c.rc) << c.line;
+        EXPECT_EQ(o.shown, c.shown) << c.line;
+    }
+    drop_global("J");
+}
+
+TEST_F(KvRun, ElementModeAndEscapes)
+{
+    // A line too narrow for one column lists every element on its own line.
+    const outcome narrow = run("(1, 22 \\ 3, 4)", 9);
+    EXPECT_EQ(narrow.shown, "  [1, 1] = 1\n  [1, 2] = 22\n  [2, 1] = 3\n  [2, 2] = 4\n");
+    // A string scalar with a tab shows it escaped.
+    ASSERT_EQ(run("s = \"a\" + \"\tb\"").rc, 0);
+    EXPECT_EQ(run("s").shown, "  a\\x09b\n");
+    // A matrix element wider than 1000 columns is cut to 998 and "..".
+    ASSERT_EQ(run("s = (\"abcdefghij\" :* 120), \"x\"").rc, 0);
+    std::string wide = run("s", 2100).shown;
+    // The capture wraps long lines with "> " continuations: join them.
+    for (size_t k; (k = wide.find("\n> ")) != std::string::npos;) wide.erase(k, 3);
+    const size_t at = wide.find("abcdefghij");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(wide.substr(at + 990, 10), "abcdefgh..");
+}
+
+TEST_F(KvRun, GlobalsPersistAndTemporariesGo)
+{
+    ASSERT_EQ(run("x = 1; y = x + 1").rc, 0);  // only the first statement runs here
+    EXPECT_EQ(run("y").rc, 3499);
+    ASSERT_EQ(run("y = x + 1").rc, 0);
+    KavuValue *y = kv_find_global("y");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(kv_real(y)[0], 2);
+    EXPECT_EQ(y->refcount, 1);
+    // A failing statement leaves the globals it made and sweeps its temporaries.
+    const int used = in_use();
+    EXPECT_EQ(run("z = (1, 2, 3); (1, 2) + z").rc, 0);
+    EXPECT_EQ(run("(1, 2) + z").rc, 3200);
+    EXPECT_EQ(in_use(), used + 1);
+}
+
+TEST_F(KvRun, PointersAndIncrements)
+{
+    ASSERT_EQ(run("x = 5").rc, 0);
+    ASSERT_EQ(run("p = &x").rc, 0);
+    EXPECT_EQ(run("*p").shown, "  5\n");
+    ASSERT_EQ(run("*p = 2").rc, 0);
+    EXPECT_EQ(kv_real(kv_find_global("x"))[0], 2);
+    EXPECT_EQ(run("p == NULL").shown, "  0\n");
+    EXPECT_EQ(run("*(NULL)").rc, 3010);
+    ASSERT_EQ(run("i = 5").rc, 0);
+    EXPECT_EQ(run("i++").shown, "");
+    EXPECT_EQ(kv_real(kv_find_global("i"))[0], 6);
+    EXPECT_EQ(run("s = 0").rc, 0);
+    EXPECT_EQ(run("for (i = 1; i <= 100; i++) s = s + i").rc, 0);
+    EXPECT_EQ(kv_real(kv_find_global("s"))[0], 5050);
+    EXPECT_EQ(run("3 = x").rc, 3000);
+}
+
+// The colon operators give the same result whatever the thread count.
+TEST_F(KvRun, OperatorsAgreeAcrossThreadCounts)
+{
+    const int64_t n = 100000;
+    KavuValue *x = kv_new_named("x", KV_REAL, 1, n);
+    KavuValue *y = kv_new_named("y", KV_REAL, 1, n);
+    for (int64_t k = 0; k < n; ++k) {
+        kv_real(x)[k] = k % 7 == 0 ? MATH_MISSING : k * 0.5;
+        kv_real(y)[k] = k % 11 == 0 ? 0 : 3.0 - k;
+    }
+    const int32_t procs = par_processors();
+    std::vector<std::vector<double>> results;
+    for (int p : {1, 8}) {
+        par_set_processors(p);
+        std::vector<double> all;
+        for (const char *stmt : {"z = x :+ y", "z = x :* 2", "z = x :/ y", "z = x :< y", "z = x - y"}) {
+            ASSERT_EQ(run(stmt).rc, 0) << stmt;
+            KavuValue *z = kv_find_global("z");
+            all.insert(all.end(), kv_real(z), kv_real(z) + n);
+        }
+        results.push_back(all);
+    }
+    par_set_processors(procs);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0][0], MATH_MISSING);           // . :+ 0
+    EXPECT_EQ(results[0][1], 0.5 + 2.0);              // 0.5 + (3 - 1)
+    EXPECT_EQ(results[0][3 * n + 1], 0.5 < 2.0 ? 1 : 0);
+    EXPECT_EQ(results[0][2 * n + 11], MATH_MISSING);  // division by 0
+}
+
+TEST_F(KvRun, ColonOperatorsWithAComplexOperandGiveComplex)
+{
+    ASSERT_EQ(run("z = (1, 2) :+ 0i").rc, 0);
+    EXPECT_EQ(kv_find_global("z")->eltype, KV_COMPLEX);
+    EXPECT_EQ(run("z = (1, 2) + 0i").rc, 3200);
+    ASSERT_EQ(run("z = (1, 2) :* 1").rc, 0);
+    EXPECT_EQ(kv_find_global("z")->eltype, KV_REAL);
+}
+
+TEST_F(KvRun, AssigningAGlobalCopiesIt)
+{
+    ASSERT_EQ(run("x = (1, 2, 3)").rc, 0);
+    ASSERT_EQ(run("y = x :+ 2").rc, 0);
+    EXPECT_EQ(kv_real(kv_find_global("y"))[2], 5);
+    ASSERT_EQ(run("y = x").rc, 0);  // a global is copied, not moved
+    EXPECT_NE(kv_find_global("y")->data, kv_find_global("x")->data);
+    EXPECT_EQ(kv_real(kv_find_global("x"))[2], 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The stack helpers of the operators: the result takes the place of the
+// two operands, whichever of them it is.
+TEST(KvStack, PopTwoKeepsOrPushesTheResult)
+{
+    ASSERT_TRUE(kv_stack_init());
+    KavuValue **base = kv_vm.top;
+    struct Case {
+        int which;  // 0 a new value, 1 the second operand, 2 the top
+    } cases[] = {{0}, {1}, {2}};
+    for (const Case &c : cases) {
+        KavuValue *a = kv_new_real(1), *b = kv_new_real(2);
+        ASSERT_TRUE(kv_push(a));
+        ASSERT_TRUE(kv_push(b));
+        KavuValue *result = c.which == 1 ? a : c.which == 2 ? b : kv_new_real(3);
+        const double want = *kv_real(result);
+        EXPECT_EQ(kv_pop2_keep(result), nullptr);  // both operands were temporaries
+        EXPECT_EQ(kv_vm.top, base + 1) << c.which;
+        EXPECT_EQ(*kv_vm.top, result);
+        EXPECT_EQ(result->refcount, 1);
+        EXPECT_EQ(*kv_real(*kv_vm.top), want);
+        kv_pop_release();
+    }
+    // A global operand stays alive and is handed back.
+    KavuValue *g = kv_new_named("kept", KV_REAL, 1, 1);
+    ASSERT_TRUE(kv_push(g));
+    ASSERT_TRUE(kv_push(kv_new_real(5)));
+    EXPECT_EQ(kv_pop2_push(kv_new_real(6)), g);
+    EXPECT_EQ(g->refcount, 1);
+    kv_pop_release();
+    kv_release(g);
+    EXPECT_EQ(kv_vm.top, base);
+}
+
+}  // namespace
