@@ -7,6 +7,15 @@
 
 // count [if] [in]
 int cmd_count(int arg);
+
+// ---- cluster/ ----
+// _cluster [varlist] [if] [in], measure method [method options]: k-means or
+//     k-medians (kmeans(#) generate() means|medians iterate()), one of the
+//     seven linkages, or computemeasures compare(#) generate() [propvars
+//     propcompares]
+int cmd_cluster(int arg);
+// _clustermat [if] [in], dmatrix(name) linkage [engine options]
+int cmd_clustermat(int arg);
 // _pctile varname [if] [in] [weight] [, nquantiles(#) percentiles(numlist) altdef]
 int cmd_pctile(int arg);
 // _rmcoll [varlist] [if] [in] [weight] [, noconstant collinear nowgtmsg

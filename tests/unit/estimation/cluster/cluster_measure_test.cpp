@@ -108,6 +108,22 @@ TEST_F(MeasureParse, WordsThatAreNoMeasure)
         EXPECT_EQ(r.code, 20) << c.options;
         EXPECT_EQ(r.leftover, c.leftover) << c.options;
     }
+    // A malformed L() is left for the caller, marked incorrectly specified.
+    for (const char *opt : {"L(x)", "L(1,2)", "Lpower()"}) {
+        text_ = std::string("x y, ") + opt;
+        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx_reset(sc);
+        sc->options_setting = SYNTAX_ALLOWED;
+        parse_ctx_point(&interp.parse, text_.data());
+        ASSERT_EQ(syntax_parse(&interp.parse, sc), 0);
+        int32_t code = 0;
+        double arg = 0;
+        uint8_t cont = 0;
+        ASSERT_EQ(cluster_measure_parse(&code, &arg, false, true, &cont), 0);
+        err_capture cap;
+        EXPECT_EQ(opt_report_leftover(&interp.parse, sc), 198);
+        EXPECT_NE(cap.text().find("incorrectly specified"), std::string::npos) << opt << ": " << cap.text();
+    }
     // A second synonym of the same group stays among the left-over options.
     const result r = parse("x y, L1 absolute");
     EXPECT_EQ(r.code, 19);
@@ -138,6 +154,13 @@ TEST_F(MeasureParse, Refusals)
         const result r = parse(c.line, c.required);
         EXPECT_EQ(r.rc, 198) << c.line;
         EXPECT_EQ(r.text, c.text) << c.line;
+    }
+    // The duplicate test comes before the variable count: a second measure
+    // is reported as such even when it would also need two variables.
+    {
+        const result r = parse("x, L1 Gower");
+        EXPECT_EQ(r.rc, 198);
+        EXPECT_EQ(r.text, "invalid syntax\n");
     }
     // The dissimilarities take one variable; without the check so does every
     // measure.

@@ -1,0 +1,89 @@
+// k-means and k-medians partitioning. Everything lives in the dataset: the
+// centres are the last k observations, whose clustering variables hold the
+// starting centres on entry and the final centres on return; the cluster
+// numbers go to a new long variable; the work lists are "_delete" double
+// variables:
+//   obs_list  rows 1..n the selected observations in ascending order, rows
+//             n+1..n+k the centre observations N-k+1..N;
+//   tally     per-cluster counts and farthest rows, sums, walk orders;
+//   spread    farthest distances, compensations, middle values.
+// The clustering variables are the varlist of the global syntax context.
+// Every routine returns 0, a return code, or the Break code.
+#pragma once
+#include <cstdint>
+
+// Internal codes passed up without a message of their own.
+enum : int {
+    KMEANS_RC_BINARY_WALK = 9387,   // binary median walk: the selection does not fill the sample
+    KMEANS_RC_BAD_CODE = 9389,      // a measure code outside 1..24
+    KMEANS_RC_WALK_COUNT = 9390,    // median walk: the selection differs from the assignment's
+    KMEANS_RC_EMPTY = 9399,         // a centre update met a cluster without members
+};
+
+// The Gower arrays of one run (measure code 24): per clustering variable,
+// 1 when all its selected values are exactly 0 or 1, and the range that
+// divides its differences.
+struct kmeans_state {
+    uint8_t *gower_binary = nullptr;
+    double *gower_range = nullptr;
+};
+extern kmeans_state kmeans;
+
+// The entry from _cluster: the observation limit, the Gower arrays, the run.
+int cluster_kmeans(int32_t k, int32_t code, double arg);
+// Options, checks, work variables and the iterations.
+int kmeans_main(int32_t k, int32_t code, double arg);
+
+// The dissimilarity of the observation of row `row` to centre c (row n + c
+// of obs_list), smaller meaning closer, for every measure code; 9389 for a
+// code outside 1..24 (out untouched). The serial form polls per variable;
+// the thread form polls on thread 0 only and only under Gower.
+int kmeans_distance(double *out, int32_t code, double arg, int32_t row, int32_t c, int32_t obs_list, int32_t n,
+                    uint8_t binary);
+int kmeans_distance_mt(double *out, int32_t code, double arg, int32_t row, int32_t c, int32_t obs_list, int32_t n,
+                       uint8_t binary, int32_t thread);
+// The same between two observations given by number (the centre's values
+// read as proportions under a binary measure); poll: 0 none, 1 the serial
+// rule, 2 the thread rule (thread 0 polls under Gower).
+int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int64_t centre, uint8_t binary,
+                        int poll, int32_t thread);
+
+// The same over values already read: kmeans_distance_values in
+// kmeans_distance.h.
+// The clustering variables' values at observation obs, in varlist order.
+void kmeans_read_row(int64_t obs, double *out);
+
+// One assignment pass (with empty-cluster repairs); *changed 1 when an
+// observation moved.
+int kmeans_assign(int32_t code, double arg, uint8_t binary, int32_t k, int32_t n, int32_t assign, int32_t obs_list,
+                  int32_t tally, int32_t spread, uint8_t *changed);
+int kmeans_assign_serial(int32_t code, double arg, uint8_t binary, int32_t k, int32_t n, int32_t assign,
+                         int32_t obs_list, int32_t tally, int32_t spread, uint8_t *changed);
+
+// Centre updates: means (compensated sums), shares of non-zero values,
+// medians by an ordered walk, medians of binary data.
+int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally, int32_t spread);
+int kmeans_update_means_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
+                               int32_t spread);
+int kmeans_update_props(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally);
+int kmeans_update_props_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally);
+int kmeans_update_medians(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally, int32_t spread);
+int kmeans_update_medians_binary(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
+                                 int32_t spread);
+int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
+                               int32_t spread, uint8_t binary_mode);
+
+// The compensated step of the mean updates: x added to the running sum s
+// with compensation c.
+inline void kmeans_comp_add(double *s, double *c, double x)
+{
+    auto expo = [](double v) {
+        uint64_t bits;
+        __builtin_memcpy(&bits, &v, sizeof bits);
+        return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    };
+    const double t = *s + x;
+    if (expo(*s) < expo(x)) *c = ((x - t) + *s) + *c;
+    else *c = ((*s - t) + x) + *c;
+    *s = t;
+}
