@@ -1,5 +1,5 @@
-// The hierarchical engines are not part of this build yet: a request for
-// one answers as a command that is not built in does.
+// This build has no hierarchical engines: a request for one answers as a
+// command that is not built in does.
 #include "kernel/estimation/cluster/cluster_hier.h"
 
 #include "kernel/interp/core/interp_state.h"
