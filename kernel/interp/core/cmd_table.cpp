@@ -11,6 +11,7 @@
 #include "kernel/data/commands.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/commands.h"
+#include "kernel/graphics/commands.h"
 #include "kernel/interp/commands.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/output/commands.h"
@@ -356,7 +357,7 @@ const cmd_entry table[] = {
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sysmenu", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"serset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"serset", 6, GATE_NONE, EXTRA_NONE, cmd_serset, 0, nullptr},
     {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     // Group T
     {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},

@@ -1,0 +1,5 @@
+// The built-in commands of the graphics kernel: sersets, axis scales and
+// style catalogues.
+#pragma once
+
+#include "kernel/graphics/serset/serset_cmd.h"
