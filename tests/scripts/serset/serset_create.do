@@ -1,6 +1,6 @@
 * The omit rules: the default keeps the first of a run of all-missing
 * observations; the others as their names say.
-clear
+drop _all
 input y x
 1 1
 2 .
@@ -26,15 +26,16 @@ serset create y x in 4/6, omitnothing
 display r(N)
 * Operated names and the names serset use gives them.
 gen t = _n
-tsset t
+sort t
+char _dta[_TStvar] t
+gen L_x = 10 * x
 serset create L.x L_x x
 display "`: serset varnames'"
 serset use, clear
 display "`r(varnames)'"
-describe, simple
 list
 * Errors.
-clear
+drop _all
 capture noisily serset 5
 display _rc
 capture noisily serset bogus
@@ -50,3 +51,25 @@ capture noisily serset sort
 display _rc
 capture noisily serset reset_id 2
 display _rc
+* Strings longer than 244 bytes are cut, never inside a character.
+drop _all
+set obs 2
+gen strL s = "a" * 300 in 1
+replace s = "a" * 243 + "é" + "b" in 2
+* With no numeric variable every observation counts as all missing.
+serset create s
+display r(N)
+serset create s, omitnothing
+display "`: serset type s'"
+display length(strserset(1, 1)) " " length(strserset(1, 2))
+* sort() keeps every observation once, in key order.
+drop _all
+input k v
+2 1
+1 2
+2 3
+1 4
+end
+serset create v k, sort(k)
+serset use, clear
+list, noobs
