@@ -222,7 +222,7 @@ TEST_F(SersetStoreTest, VariableLookup)
     err_capture cap;
     EXPECT_EQ(serset_var_find(long_name.c_str()), -111);
     EXPECT_NE(cap.text().find("serset variable L.aaaa"), std::string::npos);
-    EXPECT_NE(cap.text().find("not found"), std::string::npos);
+    EXPECT_NE(cap.text().find(" not foun"), std::string::npos) << cap.text();   // the line wraps there
     serset_release();
     err_capture cap2;
     EXPECT_EQ(serset_var_find("y"), -198);
