@@ -294,7 +294,7 @@ int serset_createkavu()
     if (int rc = syntax_parse(pc, sc)) return fail_new(rc);
     parse_ctx tok{};
     char matname[PARSE_TOKEN_SIZE];
-    opt_string_arg(&tok, sc, "kavumatrix", 10, matname, 130, 0);
+    opt_string_arg(&tok, sc, "kavumatrix", 10, matname, 130, 1);
     omit_rule rule = OMIT_DUP;
     if (int rc = read_omit_rule(&tok, sc, &rule)) return rc;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;

@@ -116,9 +116,9 @@ int serset_create_xmedians()
     const bool logy = opt_find(&tok, sc, "logy", 4, false) != 0;
     char text[PARSE_TOKEN_SIZE];
     double xmin = missing_double(0), xmax = missing_double(0);
-    opt_string_arg(&tok, sc, "xmin", 4, text, 64, 0);
+    opt_string_arg(&tok, sc, "xmin", 4, text, 64, 1);
     if (text[0] && num_text_to_double_opt(text, &xmin, true)) return err_report(198);
-    opt_string_arg(&tok, sc, "xmax", 4, text, 64, 0);
+    opt_string_arg(&tok, sc, "xmax", 4, text, 64, 1);
     if (text[0] && num_text_to_double_opt(text, &xmax, true)) return err_report(198);
     const int bands = opt_int_arg(&tok, sc, "bands", 5, 200);
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
