@@ -3,3 +3,4 @@
 #pragma once
 
 #include "kernel/graphics/serset/serset_cmd.h"
+#include "kernel/graphics/scale/natscale.h"

@@ -70,7 +70,7 @@ const cmd_entry table[] = {
     {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
     {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, cmd__mlmatbysum, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, cmd_mlogit, 0, nullptr},
-    {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_natscale", 9, GATE_NONE, EXTRA_NONE, cmd_natscale, 0, nullptr},
     {"_ologit", 7, GATE_NONE, EXTRA_NONE, cmd_ologit, 1, nullptr},
     {"_oprobit", 8, GATE_NONE, EXTRA_NONE, cmd_ologit, 0, nullptr},
     {"_order", 6, GATE_NONE, EXTRA_NONE, cmd_order, 0, nullptr},
