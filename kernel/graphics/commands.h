@@ -4,3 +4,4 @@
 
 #include "kernel/graphics/serset/serset_cmd.h"
 #include "kernel/graphics/scale/natscale.h"
+#include "kernel/graphics/scale/tsnatscale.h"

@@ -92,7 +92,7 @@ const cmd_entry table[] = {
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_svy", 4, GATE_NONE, EXTRA_NONE, cmd_svy, 0, nullptr},
     {"_tobit", 6, GATE_NONE, EXTRA_NONE, cmd_tobit, 1, nullptr},
-    {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, cmd_tsnatscale, 0, nullptr},
     {"_XTRENORM", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_XTLLCalc", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_GetAdap", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
