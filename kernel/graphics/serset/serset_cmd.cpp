@@ -154,18 +154,43 @@ struct obs_key_less {
     }
 };
 
-// Appends dataset observation o to the new serset.
-void append_obs(dsa_store *s, const std::vector<int> &vars, int64_t o)
+// One varlist entry as the loop over observations reads it.
+struct create_var {
+    int v;
+    storage_type type;
+    bool numeric;
+    uint32_t offset;
+};
+
+// Reads the numeric values of observation o into vals; the number of them
+// that are missing.
+int read_numbers(dsa_store *s, const std::vector<create_var> &vars, int64_t o, double *vals)
+{
+    const char *rec = dsa_record(s, static_cast<uint64_t>(o));
+    int n_missing = 0;
+    for (size_t j = 0; j < vars.size(); ++j) {
+        const create_var &cv = vars[j];
+        if (!cv.numeric) continue;
+        vals[j] = dsa_cell_number(cv.type, rec + cv.offset);
+        if (double_is_missing(vals[j])) ++n_missing;
+    }
+    return n_missing;
+}
+
+// Appends dataset observation o, whose numbers are in vals, to the new
+// serset.
+void append_obs(dsa_store *s, const std::vector<create_var> &vars, int64_t o, const double *vals)
 {
     serset_store &ss = serset_sys;
     char *rec = serset_append();
     for (size_t j = 0; j < vars.size(); ++j) {
-        const int v = vars[j];
-        const storage_type t = s->typ[v - 1];
-        if (storage_type_is_numeric(t)) {
-            serset_put_value(rec, static_cast<int>(j), dsa_cell_number(t, dsa_cell_at(s, v, o)));
+        const create_var &cv = vars[j];
+        if (cv.type == ST_DOUBLE) {
+            serset_put_double(rec, static_cast<int>(j), vals[j]);
+        } else if (cv.numeric) {
+            serset_put_value(rec, static_cast<int>(j), vals[j]);
         } else {
-            const std::string text = cell_text(s, v, o);
+            const std::string text = cell_text(s, cv.v, static_cast<uint64_t>(o));
             const size_t n = cut_string(text.data(), text.size());
             char *field = rec + ss.offsets[j];
             const int w = storage_type_width(ss.hdr.type[j]);
@@ -228,30 +253,36 @@ int serset_create()
     }
     if (int rc = serset_new()) return rc;
 
+    std::vector<create_var> cvars;
     int n_numeric = 0;
-    for (int v : vars)
-        if (storage_type_is_numeric(s->typ[v - 1])) ++n_numeric;
+    for (int v : vars) {
+        const storage_type t = s->typ[v - 1];
+        cvars.push_back({v, t, storage_type_is_numeric(t), s->off[v - 1]});
+        if (storage_type_is_numeric(t)) ++n_numeric;
+    }
+    double vals[SERSET_MAX_VARS];
     bool prev_all = false;
-    int64_t count = 0;
+    int64_t count = 0, examined = 0;
     std::vector<int64_t> kept;
     for (int64_t o = sc->first; o <= sc->last; ++o) {
         if (sc->has_if && sc->if_expr && expr_eval_obs(sc, sc->if_expr, o) == 0) continue;
-        if (interp_poll_break(winpoll.pollrate[0])) return fail_new(1);
-        int n_missing = 0;
-        for (int v : vars) {
-            const storage_type t = s->typ[v - 1];
-            if (storage_type_is_numeric(t) && double_is_missing(dsa_cell_number(t, dsa_cell_at(s, v, o)))) ++n_missing;
+        // Break is polled once every 64 observations examined.
+        if ((++examined & 63) == 0) {
+            win_poll_n(winpoll.pollrate[0], 64);
+            if (interp_break_flag()) return fail_new(1);
         }
+        const int n_missing = read_numbers(s, cvars, o, vals);
         if (!omit_keeps(rule, n_missing, n_numeric, &prev_all)) continue;
         if (++count > SERSET_MAX_OBS) return fail_new(serset_too_many_obs());
-        if (sort_vars.empty()) append_obs(s, vars, o);
+        if (sort_vars.empty()) append_obs(s, cvars, o, vals);
         else kept.push_back(o);
     }
     if (!sort_vars.empty()) {
         std::stable_sort(kept.begin(), kept.end(), obs_key_less{s, &sort_vars});
         for (int64_t o : kept) {
             if (interp_poll_break(winpoll.pollrate[0])) return fail_new(1);
-            append_obs(s, vars, o);
+            read_numbers(s, cvars, o, vals);
+            append_obs(s, cvars, o, vals);
         }
     }
     if (int rc = serset_flush(true)) return fail_new(serset_io_check(rc));

@@ -138,7 +138,10 @@ void fill_missing_record(char *rec)
     }
 }
 
-void widen(int j, double x)
+// The system missing value ".", the smallest missing double.
+constexpr double DOT = 0x1p1023;
+
+inline void widen(int j, double x)
 {
     serset_header &h = serset_sys.hdr;
     if (x < h.min[j]) h.min[j] = x;
@@ -366,7 +369,7 @@ void serset_put_value(char *record, int j, double x)
     switch (s.hdr.type[j]) {
     case ST_DOUBLE:
         std::memcpy(p, &x, 8);
-        if (x < missing_double(0)) widen(j, x);
+        if (x < DOT) widen(j, x);
         break;
     case ST_FLOAT: {
         float f;

@@ -5,6 +5,7 @@
 // through a record window of 400,000 bytes.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
@@ -82,6 +83,16 @@ int serset_new();
 char *serset_append();
 // Stores number x as variable j of a record, widening minimum and maximum.
 void serset_put_value(char *record, int j, double x);
+// serset_put_value for a double variable j, inline for the copy loops.
+inline void serset_put_double(char *record, int j, double x)
+{
+    serset_store &s = serset_sys;
+    std::memcpy(record + s.offsets[j], &x, 8);
+    if (x < 0x1p1023) {
+        if (x < s.hdr.min[j]) s.hdr.min[j] = x;
+        if (x > s.hdr.max[j]) s.hdr.max[j] = x;
+    }
+}
 // Address of record i in the window, or null when there is no record i.
 char *serset_record(int64_t i);
 // Numeric value of variable j at observation i ("." when none).
