@@ -5,3 +5,4 @@
 #include "kernel/graphics/serset/serset_cmd.h"
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/graphics/scale/tsnatscale.h"
+#include "kernel/graphics/style/stypop_cmd.h"

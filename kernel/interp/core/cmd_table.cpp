@@ -358,7 +358,7 @@ const cmd_entry table[] = {
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sysmenu", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"serset", 6, GATE_NONE, EXTRA_NONE, cmd_serset, 0, nullptr},
-    {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"stypop", 6, GATE_NONE, EXTRA_NONE, cmd_stypop, 0, nullptr},
     // Group T
     {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},
     {"tabulate", 2, GATE_NONE, EXTRA_NONE, cmd_tabulate, 0, nullptr},
