@@ -5,9 +5,16 @@ the byte layouts of versions 1, 2 and 3, either byte order, and streams
 that must be refused. Written independently of the reader from the
 documented layout: signature, version, order, K, N, type codes, names,
 formats, minimums, maximums, records."""
+import os
 import struct
 import sys
-from pathlib import Path
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+from _keep import keep_bytes  # noqa: E402
+
+OUT = os.path.join(HERE, "..", "scripts", "serset")
 
 MISS_FLOAT = struct.unpack("<f", struct.pack("<I", 0x7F000000))[0]
 MISS_DOUBLE = struct.unpack("<d", struct.pack("<Q", 0x7FE0000000000000))[0]
@@ -38,8 +45,7 @@ def stream(version=3, big=False, K=2, N=4, names=("y", "s"), name_w=None, fmt_w=
     return out
 
 
-def main(folder):
-    d = Path(folder)
+def main():
     files = {
         "serset_stream.be": stream(big=True),
         "serset_stream.v2": stream(version=2),
@@ -52,11 +58,13 @@ def main(folder):
         "serset_stream.hugen": stream()[:18] + struct.pack("<ii", 2, 2147483621) + stream()[26:],
         "serset_stream.nonul": stream(nul=False, names=("y", "s")),
     }
-    for name, data in files.items():
-        (d / name).write_bytes(data)
-    # The version-3 little-endian stream the writer must reproduce.
+    # The version-3 little-endian stream is 502 bytes, as the writer's.
     assert len(stream()) == 502
+    fail = 0
+    for name, data in files.items():
+        fail |= keep_bytes(os.path.join(OUT, name), data, "the documented layout")
+    return fail
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else ".")
+    sys.exit(main())

@@ -85,6 +85,8 @@ int serset_file_header(file_handle *h, int *version)
     if (start < 0) return cannot_seek(9850);
     char sig[16];
     const int64_t got = filehandle_read(h, sig, 16, true);
+    // A text handle carries no serset stream.
+    if (got == -2) return stream_invalid();
     if (got == 16 && std::memcmp(sig, SIGNATURE, 16) == 0) {
         uint8_t v;
         if (int rc = read_full(h, &v, 1)) return rc;
