@@ -257,7 +257,9 @@ const char *style_value_lookup(char *out, const char *list, const char *cursor)
     }
     if (element.size() > PATH_ELEMENT_MAX) return nullptr;
     std::snprintf(out, PATH_BUF_SIZE, "%s", element.c_str());
+    // Only a system-folder word is replaced; other folders stay as typed.
     sysdir_expand(out);
+    if (out == element + "/") std::snprintf(out, PATH_BUF_SIZE, "%s", element.c_str());
     path_expand_home(out, 0);
     return p;
 }

@@ -73,3 +73,12 @@ end
 serset create v k, sort(k)
 serset use, clear
 list, noobs
+* createkavu: the Kavu globals hold no matrix of that name.
+capture noisily serset createkavu a b, kavumatrix(M)
+display _rc
+serset
+display r(id)
+foreach c in "a b" "a b, kavumatrix()" "1a b, kavumatrix(M)" "a b, kavumatrix(M) omitanymiss omitallmiss" "a b, kavumatrix(1M)" {
+    capture noisily serset createkavu `c'
+    display "[`c'] " _rc
+}
