@@ -308,6 +308,9 @@ const expr_func_row expr_main_table[] = {
     {"Chms", OP_Chms, 3, N, N, 0, 0, P},        {"dhms", OP_dhms, 4, N, N, 0, 0, 0},
     {"Cdhms", OP_Cdhms, 4, N, N, 0, 0, P},      {"mdyhms", OP_mdyhms, 6, N, N, 0, 0, 0},
     {"Cmdyhms", OP_Cmdyhms, 6, N, N, 0, 0, P},
+    // The current serset is one global record read through its window.
+    {"serset", OP_serset, 2, N, N, 0, 0, D},
+    {"strserset", OP_strserset, 2, N, S, 0, 0, D},
     {nullptr, 0, 0, 0, 0, 0, 0, 0},
 };
 

@@ -8,6 +8,7 @@
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
+#include "kernel/graphics/serset/serset_query.h"
 
 namespace {
 
@@ -131,6 +132,12 @@ const handler_row handlers[] = {
     {OP_filewrite2, h_num<2, 0, +[](int, const strval *s, const double *) { return bif_filewrite(s[0], s[1], FILEWRITE_NEW); }>},
     {OP_filewrite3, h_num<2, 1, +[](int, const strval *s, const double *n) {
          return bif_filewrite(s[0], s[1], filewrite_mode(n[0]));
+     }>},
+    // ---- the current serset ----
+    {OP_serset, h_num<0, 2, +[](int, const strval *, const double *n) { return bif_serset(n[0], n[1]); }>},
+    {OP_strserset, h_str<0, 2, +[](int k, const strval *, const double *n) {
+         const std::string t = serset_str_value(n[0], n[1]);
+         return strval_make(k, STRVAL_TEXT, static_cast<int64_t>(t.size()) + 1, t.data());
      }>},
     {OP_fileexists, h_num<1, 0, +[](int, const strval *s, const double *) { return bif_fileexists(s[0]); }>},
     {OP_filereaderror, h_num<1, 0, +[](int, const strval *s, const double *) { return bif_filereaderror(s[0]); }>},

@@ -11,6 +11,7 @@
 #include "kernel/data/commands.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/commands.h"
+#include "kernel/graphics/commands.h"
 #include "kernel/graphics/translators/gprefs_cmd.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/graphics/translators/transmap.h"
@@ -74,7 +75,7 @@ const cmd_entry table[] = {
     {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
     {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, cmd__mlmatbysum, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, cmd_mlogit, 0, nullptr},
-    {"_natscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_natscale", 9, GATE_NONE, EXTRA_NONE, cmd_natscale, 0, nullptr},
     {"_ologit", 7, GATE_NONE, EXTRA_NONE, cmd_ologit, 1, nullptr},
     {"_oprobit", 8, GATE_NONE, EXTRA_NONE, cmd_ologit, 0, nullptr},
     {"_order", 6, GATE_NONE, EXTRA_NONE, cmd_order, 0, nullptr},
@@ -96,7 +97,7 @@ const cmd_entry table[] = {
     {"_sedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_svy", 4, GATE_NONE, EXTRA_NONE, cmd_svy, 0, nullptr},
     {"_tobit", 6, GATE_NONE, EXTRA_NONE, cmd_tobit, 1, nullptr},
-    {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, cmd_tsnatscale, 0, nullptr},
     {"_XTRENORM", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_XTLLCalc", 6, GATE_NONE, EXTRA_NONE, cmd_xtllcalc, 0, nullptr},
     {"_GetAdap", 6, GATE_NONE, EXTRA_NONE, cmd_getadap, 0, nullptr},
@@ -361,8 +362,8 @@ const cmd_entry table[] = {
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"sysmenu", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"serset", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"stypop", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"serset", 6, GATE_NONE, EXTRA_NONE, cmd_serset, 0, nullptr},
+    {"stypop", 6, GATE_NONE, EXTRA_NONE, cmd_stypop, 0, nullptr},
     // Group T
     {"tabdisp", 4, GATE_NONE, EXTRA_NONE, cmd_tabdisp, 0, nullptr},
     {"tabulate", 2, GATE_NONE, EXTRA_NONE, cmd_tabulate, 0, nullptr},

@@ -1,5 +1,5 @@
 // What the kernel shutdown releases in subsystems that keep nothing open
-// yet: sersets, the window layer's saved preferences and its shared fonts.
+// yet: the window layer's saved preferences and its shared fonts.
 // Each answers as its subsystem does when nothing of its kind exists (there
 // is nothing to release or save).
 #pragma once
@@ -8,9 +8,8 @@
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/copies/s57_cmd.h"
 #include "kernel/data/copies/snapshot_cmd.h"
-// Drops the current serset, and serset n with its file.
-void serset_drop_current();
-void serset_drop(int n);
+// serset_drop_current and serset_drop: kernel/graphics/serset/.
+#include "kernel/graphics/serset/serset_store.h"
 // Saves the window layer's own preferences (window layout and fonts).
 void prefs_save_all();
 // Deletes the window layer's shared fonts and brushes.

@@ -27,7 +27,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_cmds.h"
-#include "kernel/interp/macros/macro_ext_seams.h"
+#include "kernel/graphics/serset/serset_query.h"
 #include "kernel/interp/macros/macro_list_fn.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/mem_block.h"

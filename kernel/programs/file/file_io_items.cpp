@@ -19,7 +19,7 @@
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/programs/file/serset_seams.h"
+#include "kernel/graphics/serset/serset_stream.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -219,8 +219,7 @@ int file_sersetwrite_cmd()
     file_handle *h;
     if (int rc = filehandle_lookup_write(next_word(pc).c_str(), &h)) return rc;
     if (!next_word(pc).empty()) return err_report(198);
-    serset_file_write(h);
-    return 0;
+    return serset_file_write(h);
 }
 
 int file_sersetread_cmd()

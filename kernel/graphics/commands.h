@@ -1,0 +1,8 @@
+// The built-in commands of the graphics kernel: sersets, axis scales and
+// style catalogues.
+#pragma once
+
+#include "kernel/graphics/serset/serset_cmd.h"
+#include "kernel/graphics/scale/natscale.h"
+#include "kernel/graphics/scale/tsnatscale.h"
+#include "kernel/graphics/style/stypop_cmd.h"

@@ -1,0 +1,1 @@
+s|^fd=[0-9]* fn=.*|fd=FD fn=FILE|
