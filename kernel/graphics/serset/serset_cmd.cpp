@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/graphics/serset/serset_kavu_seams.h"
+#include "kernel/graphics/serset/serset_kavu.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"

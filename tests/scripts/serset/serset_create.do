@@ -82,3 +82,18 @@ foreach c in "a b" "a b, kavumatrix()" "1a b, kavumatrix(M)" "a b, kavumatrix(M)
     capture noisily serset createkavu `c'
     display "[`c'] " _rc
 }
+* createkavu from a Kavu global matrix: its rows become observations,
+* under the omit rules of create.
+kavu M = (1, 2 \ 3, . \ ., . \ ., . \ 5, 6)
+serset createkavu a b, kavumatrix(M)
+display r(N) " " r(k)
+serset use, clear
+list, noobs
+serset createkavu a b, kavumatrix(M) omitanymiss
+serset use, clear
+list, noobs
+capture noisily serset createkavu a b c, kavumatrix(M)
+display _rc
+kavu S = ("a", "b")
+capture noisily serset createkavu a b, kavumatrix(S)
+display _rc

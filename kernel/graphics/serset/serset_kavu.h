@@ -1,6 +1,4 @@
-// The one place where serset createkavu reads a Kavu global matrix. The
-// Kavu globals are absent in this build, so the lookup answers as the
-// command does for a name that names no Kavu matrix.
+// The one place where serset createkavu reads a Kavu global matrix.
 #pragma once
 #include <cstdint>
 
