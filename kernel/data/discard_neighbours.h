@@ -1,6 +1,6 @@
-// What discard_all and the debug report need from subsystems that are not
-// built yet: the open dialogs, the graph layer, Kavu's automatically loaded
-// functions and memory and the Java call class.
+// What discard_all needs from subsystems this build lacks: the open
+// dialogs, the graph layer, Kavu's automatically loaded functions and the
+// Java call class.
 // Each answers as its subsystem does when nothing of its kind is open or
 // loaded.
 #pragma once

@@ -68,8 +68,8 @@ int cmd_dispatch_builtin();
 // switches (normal dispatch), or null when the word goes to program lookup.
 const cmd_entry *cmd_find_entry(const char *word);
 // The entry the table gives for a word under the current version and
-// switches; built_only false also answers entries whose handler is not
-// built yet.
+// switches; built_only false also answers entries that have no handler
+// in this build.
 const cmd_entry *cmd_match_entry(const char *word, bool built_only);
 // The same for skip mode; null when the word does nothing there.
 const cmd_entry *cmd_find_skip_entry(const char *word);

@@ -1,5 +1,5 @@
-// What the kernel shutdown releases in subsystems that keep nothing open
-// yet: the window layer's saved preferences and its shared fonts.
+// What the kernel shutdown releases in subsystems that this build keeps
+// nothing open in: the window layer's saved preferences and its shared fonts.
 // Each answers as its subsystem does when nothing of its kind exists (there
 // is nothing to release or save).
 #pragma once
