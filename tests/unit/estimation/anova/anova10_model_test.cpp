@@ -11,14 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/anova/anova10_hyp.h"
 #include "kernel/estimation/anova/anova10_labels.h"
 #include "kernel/estimation/anova/anova10_model.h"
+#include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
@@ -432,6 +436,178 @@ TEST_F(Anova10Model, TermNameLinesWrapAtTheWidth)
     std::string lines[4];
     anova10_term_name_lines(m.get(), 0, vn, 24, lines);
     EXPECT_EQ(lines[0], "abcdefghij0|abcdefghij1");
+}
+
+
+void *refuse_heap(size_t) { return nullptr; }
+void *refuse_pages(size_t) { return nullptr; }
+void no_free(void *) {}
+void no_free_pages(void *, size_t) {}
+
+void store(const char *name, const std::vector<double> &v, int rows, int cols)
+{
+    matst.matrix_class = MAT_CLASS_EST;
+    ASSERT_NE(mat_store(name, MAT_FULL, v.data(), cols, 0, rows - 1, 0, cols - 1), nullptr);
+}
+
+TEST_F(Anova10Model, OneFactorSumsOfSquaresByHand)
+{
+    // y = 1, 3 at a = 1 and 5, 7 at a = 2; columns _cons, a1, a2. X'X =
+    // [4 2 2; 2 2 0; 2 0 2]; the sweep drops a2: G = [.5 -.5 0; -.5 1 0;
+    // 0 0 0], G X'X = [1 0 1; 0 1 -1; 0 0 0], b = G X'y = (6, -4, 0). The
+    // hypothesis of a is the row (0 1 -1): SS = 16 / 1 (between groups
+    // 2 (2-4)^2 + 2 (6-4)^2), residual SS 4 on 2 df.
+    model_ptr m = fresh();
+    term(m.get(), {1});
+    cell(m.get(), 0, {1.f}, {1});
+    cell(m.get(), 0, {2.f}, {2});
+    store("L", {1, 0, 1, 0, 1, -1, 0, 0, 0}, 3, 3);
+    store("VCE", {.5, -.5, 0, -.5, 1, 0, 0, 0, 0}, 3, 3);
+    store("_b", {6, -4, 0}, 1, 3);
+    terms_ptr s(anova_terms_new(m.get()), anova_terms_free);
+    anova10_term_load(m.get(), 0, s.get());
+    std::vector<int32_t> cols((size_t)m->matsize);
+    std::vector<double> work((size_t)m->matsize * m->matsize);
+    int32_t q = -1;
+    ASSERT_EQ(anova10_term_test_matrices(m.get(), s.get(), &q, cols.data(), work.data()), 0);
+    ASSERT_EQ(q, 1);
+    EXPECT_EQ(cols[0], 1);
+    matrix_handle hH;
+    ASSERT_NE(mat_lookup("H", &hH), nullptr);
+    EXPECT_EQ(mat_el(&hH, 0, 2), -1.0);
+    double ss, F;
+    int32_t df;
+    ASSERT_EQ(anova10_term_partial_ss(m.get(), 0, 2.0, &ss, &F, &df), 0);
+    EXPECT_DOUBLE_EQ(ss, 16.0);
+    EXPECT_EQ(df, 1);
+    EXPECT_DOUBLE_EQ(F, 8.0);
+    // Sequentially: the hypothesis after nothing is the unit row of a1;
+    // after the only term there is none.
+    EXPECT_EQ(anova10_seq_hyp(m.get(), -1), 1);
+    ASSERT_EQ(anova10_ss_table(2.0, &ss, &F, &df), 0);
+    EXPECT_DOUBLE_EQ(ss, 16.0);
+    EXPECT_EQ(anova10_seq_hyp(m.get(), 0), 0);
+    EXPECT_EQ(mat_lookup("H", &hH), nullptr);
+    double sss;
+    int64_t sdf;
+    ASSERT_EQ(anova10_seq_ss(m.get(), -1, 0, 16.0, 1, 0, 0, &sss, &sdf), 0);
+    EXPECT_DOUBLE_EQ(sss, 16.0);
+    EXPECT_EQ(sdf, 1);
+    // The sweep's refusal of memory is the result, not a success.
+    anova10_seq_hyp(m.get(), -1);
+    const mem_source none{refuse_heap, no_free, refuse_pages, no_free_pages};
+    const mem_source *old = mem_set_source(&none);
+    int rc;
+    {
+        err_capture cap;
+        rc = anova10_ss_table(2.0, &ss, &F, &df);
+    }
+    mem_set_source(old);
+    EXPECT_EQ(rc, 909);
+    EXPECT_EQ(df, 0);
+}
+
+TEST_F(Anova10Model, TwinsAgreeWithTheCurrentGeneration)
+{
+    // a b a*b, 2 x 2 with unequal cells. The fit is made in version-10
+    // order (_cons, a1 a2, b1 b2, a1b1 a1b2 a2b1 a2b2) and carried to the
+    // current order (cells, then _cons): the terms' partial and sequential
+    // sums of squares must not depend on the generation.
+    struct obs {
+        int a, b;
+        double y;
+    } data[] = {{1, 1, 1}, {1, 1, 2}, {1, 2, 4}, {2, 1, 3}, {2, 1, 5}, {2, 1, 6}, {2, 2, 8}, {2, 2, 9}};
+    const int k = 9;
+    std::vector<double> XX((size_t)k * k, 0.0), Xy((size_t)k, 0.0);
+    for (const obs &o : data) {
+        double x[k] = {};
+        x[0] = 1;
+        x[o.a] = 1;
+        x[2 + o.b] = 1;
+        x[5 + 2 * (o.a - 1) + (o.b - 1)] = 1;
+        for (int i = 0; i < k; ++i) {
+            Xy[(size_t)i] += x[i] * o.y;
+            for (int j = 0; j < k; ++j) XX[(size_t)i * k + j] += x[i] * x[j];
+        }
+    }
+    std::vector<double> G = XX;
+    ASSERT_EQ(mat_invsym_sweep_stride(G.data(), k, 0, k - 1, nullptr, -1), 0);
+    std::vector<double> GX((size_t)k * k, 0.0), b((size_t)k, 0.0);
+    for (int i = 0; i < k; ++i)
+        for (int l = 0; l < k; ++l) {
+            b[(size_t)i] += G[(size_t)i * k + l] * Xy[(size_t)l];
+            for (int j = 0; j < k; ++j) GX[(size_t)i * k + j] += G[(size_t)i * k + l] * XX[(size_t)l * k + j];
+        }
+    auto cur = [](int v) { return v == 0 ? 8 : v - 1; };
+    std::vector<double> Gc((size_t)k * k), GXc((size_t)k * k), bc((size_t)k);
+    for (int i = 0; i < k; ++i) {
+        bc[(size_t)cur(i)] = b[(size_t)i];
+        for (int j = 0; j < k; ++j) {
+            Gc[(size_t)cur(i) * k + cur(j)] = G[(size_t)i * k + j];
+            GXc[(size_t)cur(i) * k + cur(j)] = GX[(size_t)i * k + j];
+        }
+    }
+    // The current model and its fit.
+    std::unique_ptr<anova_model, void (*)(anova_model *)> c(anova_model_new(nullptr), anova_model_free);
+    const uint8_t f[2] = {0, 0}, ops[2] = {1, 0};
+    for (std::vector<int32_t> vars : {std::vector<int32_t>{1}, {2}, {1, 2}})
+        ASSERT_EQ(anova_add_term(c.get(), (int)vars.size(), vars.data(), ops, f, false), 0);
+    model_ptr v = two_by_two();
+    for (int t = 0; t < 3; ++t) {
+        const int nv = t == 2 ? 2 : 1;
+        for (int i = 0; i < anova10_term_ncells(v.get(), anova10_term_at(v.get(), t)); ++i) {
+            float vals[2];
+            for (int j = 0; j < nv; ++j)
+                vals[j] = anova10_cell_value(v.get(), anova10_term_at(v.get(), t), i, j);
+            ASSERT_GT(anova_add_cell(c.get(), anova_term_at(c.get(), t), vals), 0);
+        }
+    }
+    const double mse = 0.75, mss = 50;
+    double ss[2][3], F[2][3], seq[2][3];
+    int32_t df[2][3];
+    int64_t sdf[2][3];
+    for (int gen = 0; gen < 2; ++gen) {
+        clear();
+        if (gen == 0) {
+            store("H", GXc, k, k);
+            store("VCE", Gc, k, k);
+            store("_b", bc, 1, k);
+        } else {
+            store("L", GX, k, k);
+            store("VCE", G, k, k);
+            store("_b", b, 1, k);
+        }
+        double cum_ss = 0;
+        int64_t cum_df = 0;
+        for (int t = 0; t < 3; ++t) {
+            int rc;
+            if (gen == 0) {
+                const int32_t off = anova_term_at(c.get(), t);
+                rc = anova_term_partial_ss(c.get(), off, mse, &ss[gen][t], &F[gen][t], &df[gen][t]);
+                ASSERT_EQ(rc, 0);
+                rc = anova_seq_ss(c.get(), t == 0 ? -1 : anova_term_at(c.get(), t - 1), off, mss, 3 + 0, cum_ss,
+                                  cum_df, &seq[gen][t], &sdf[gen][t]);
+            } else {
+                const int32_t off = anova10_term_at(v.get(), t);
+                rc = anova10_term_partial_ss(v.get(), off, mse, &ss[gen][t], &F[gen][t], &df[gen][t]);
+                ASSERT_EQ(rc, 0);
+                rc = anova10_seq_ss(v.get(), t == 0 ? -1 : anova10_term_at(v.get(), t - 1), off, mss, 3, cum_ss,
+                                    cum_df, &seq[gen][t], &sdf[gen][t]);
+            }
+            ASSERT_EQ(rc, 0);
+            cum_ss += seq[gen][t];
+            cum_df += sdf[gen][t];
+        }
+    }
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(df[1][t], df[0][t]) << t;
+        EXPECT_EQ(df[1][t], 1) << t;
+        EXPECT_NEAR(ss[1][t], ss[0][t], 1e-10 * std::fabs(ss[0][t])) << t;
+        EXPECT_NEAR(F[1][t], F[0][t], 1e-10 * std::fabs(F[0][t])) << t;
+        EXPECT_NEAR(seq[1][t], seq[0][t], 1e-10 * (1 + std::fabs(seq[0][t]))) << t;
+        EXPECT_EQ(sdf[1][t], sdf[0][t]) << t;
+        EXPECT_GT(ss[1][t], 0) << t;
+    }
 }
 
 }  // namespace
