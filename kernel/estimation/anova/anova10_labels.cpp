@@ -1,6 +1,7 @@
 // Names of version-10 terms and design columns; see anova10_labels.h.
 #include "kernel/estimation/anova/anova10_labels.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "kernel/estimation/anova/anova10_model.h"
@@ -52,6 +53,17 @@ void anova10_term_name_lines(const anova10_model *m, int32_t t, const ms_stripe 
         lines[cur] += ab;
         if (j < nv - 1) lines[cur] += op_text(anova10_term_op(m, t, j));
     }
+}
+
+int anova10_label_width(const anova10_model *m, const ms_stripe *vn)
+{
+    int w = 10;
+    std::string lines[4];
+    for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) {
+        anova10_term_name_lines(m, t, vn, 24, lines);
+        for (int i = 0; i < 4; ++i) w = std::max(w, (int)lines[i].size());
+    }
+    return w + 1;
 }
 
 std::string anova10_term_text(const anova10_model *m, int32_t t, const ms_stripe *vn)

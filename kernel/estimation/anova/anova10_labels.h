@@ -12,6 +12,8 @@ struct ms_stripe;
 
 // The term's name over four lines of at most `width` display columns.
 void anova10_term_name_lines(const anova10_model *m, int32_t t, const ms_stripe *vn, int width, std::string lines[4]);
+// Label width of the ANOVA table: 1 + the widest label line, at least 11.
+int anova10_label_width(const anova10_model *m, const ms_stripe *vn);
 // The full name of a term (a*b, c|a).
 std::string anova10_term_text(const anova10_model *m, int32_t t, const ms_stripe *vn);
 // Label lines of design column c (0-based; 0 is the constant when there is
