@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,10 +14,13 @@
 
 #include "kernel/estimation/anova/anova10_hyp.h"
 #include "kernel/estimation/anova/anova10_labels.h"
+#include "kernel/estimation/anova/anova10_table.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
+#include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/est_state.h"
+#include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/mem_block.h"
@@ -671,4 +675,80 @@ TEST_F(Anova10Store, StoreAndLoadAndDamagedStoredArea)
     const ms_stripe *vn = ms_find_stripe("vn", MAT_EST_STRIPE_KIND);
     ASSERT_NE(vn, nullptr);
     EXPECT_EQ(anova_var_name(vn, 1), "b");
+}
+
+TEST_F(Anova10Store, TablePostsAndShowsTheHandFit)
+{
+    // The one-factor fit of OneFactorSumsOfSquaresByHand with its fit
+    // record: model SS 16 on 1 df, residual 4 on 2, total 20 on 3.
+    ksettings.matsize = 400;
+    matst.matrix_class = MAT_CLASS_EST;
+    model_ptr m(anova10_model_new(nullptr), anova10_model_free);
+    int32_t v = 1;
+    uint8_t z = 0;
+    ASSERT_EQ(anova10_add_term(m.get(), 1, &v, &z, false), 0);
+    for (float l : {1.f, 2.f}) ASSERT_GT(anova10_add_cell(m.get(), 0, &l), 0);
+    const double L[] = {1, 0, 1, 0, 1, -1, 0, 0, 0}, V[] = {.5, -.5, 0, -.5, 1, 0, 0, 0, 0}, b[] = {6, -4, 0};
+    ASSERT_NE(mat_store("L", MAT_FULL, L, 3, 0, 2, 0, 2), nullptr);
+    ASSERT_NE(mat_store("VCE", MAT_FULL, V, 3, 0, 2, 0, 2), nullptr);
+    ASSERT_NE(mat_store("_b", MAT_FULL, b, 3, 0, 0, 0, 2), nullptr);
+    {
+        err_capture cap;
+        EXPECT_EQ(anova10_table(m.get(), 0), 301);   // no fit record
+    }
+    reg_results r{};
+    r.rss = 4;
+    r.tss = 20;
+    r.mss = 16;
+    r.mse = 2;
+    r.r2 = 0.8;
+    r.r2_a = 0.7;
+    r.F = 8;
+    r.N = 4;
+    r.df_r = 2;
+    r.df_t = 3;
+    r.rank = 2;
+    r.df_m = 1;
+    r.stepwise = -1;
+    ASSERT_EQ(reg_results_put(&r, 2), 0);
+    ASSERT_EQ(anova10_table(m.get(), 0), 0);
+    auto scalar = [](const char *name) {
+        return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -12345.0;
+    };
+    EXPECT_DOUBLE_EQ(scalar("ss_1"), 16.0);
+    EXPECT_DOUBLE_EQ(scalar("df_1"), 1.0);
+    EXPECT_DOUBLE_EQ(scalar("F_1"), 8.0);
+    EXPECT_NE(eret_lookup("rank"), RESULT_NUMERIC);
+    ASSERT_EQ(eret_lookup("sstype"), RESULT_STRING);
+    std::string out;
+    {
+        err_capture cap;
+        EXPECT_EQ(anova10_table(m.get(), 1), 0);
+        out = cap.text();
+    }
+    for (const char *line : {
+             "                           Number of obs =       4     R-squared     =  0.8000\n",
+             "                           Root MSE      = 1.41421     Adj R-squared =  0.7000\n",
+             "                  Source |  Partial SS    df       MS           F     Prob > F\n",
+             "                   Model |          16     1          16       8.00     0.1056\n",
+             "                       1 |          16     1          16       8.00     0.1056\n",
+             "                   Total |          20     3  6.66666667   \n",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    // A sequential replay computes the table (one term: the model's SS)
+    // and leaves e() as posted.
+    m->sstype = 2;
+    {
+        err_capture cap;
+        EXPECT_EQ(anova10_table(m.get(), 1), 0);
+        out = cap.text();
+    }
+    EXPECT_NE(out.find("Source |    Seq. SS     df       MS           F     Prob > F\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("                       1 |          16     1          16       8.00     0.1056\n"),
+              std::string::npos)
+        << out;
+    char buf[32];
+    ASSERT_EQ(eret_lookup("sstype"), RESULT_STRING);
+    result_found_text(buf, sizeof buf);
+    EXPECT_STREQ(buf, "partial");
 }
