@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kernel/estimation/anova/anova10_model.h"
+#include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/interp/parse/varlist_parse.h"
 
@@ -53,6 +54,40 @@ void anova10_term_name_lines(const anova10_model *m, int32_t t, const ms_stripe 
         lines[cur] += ab;
         if (j < nv - 1) lines[cur] += op_text(anova10_term_op(m, t, j));
     }
+}
+
+int anova10_spec_label_lines(const anova_terms *s, const ms_stripe *vn, std::string lines[4])
+{
+    for (int i = 0; i < 4; ++i) lines[i].clear();
+    int cur = 0;
+    auto longest = [&]() {
+        int w = 0;
+        for (int i = 0; i < 4; ++i) w = std::max(w, anova_text_width(lines[i]));
+        return w;
+    };
+    int32_t g = 0;
+    const int32_t total = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
+    for (int32_t i = 0; i < total; ++i) {
+        while (g < s->ngroups && i >= s->ends[(size_t)g]) ++g;
+        const bool group_end = i == s->ends[(size_t)g] - 1;
+        const std::string ab = abbrev11(anova_var_name(vn, s->vars[(size_t)i]));
+        const int extra = group_end ? 0 : 1;
+        if (!lines[cur].empty() && anova_text_width(lines[cur]) + anova_text_width(ab) + extra >= 25) {
+            if (lines[cur].back() == ' ') lines[cur].pop_back();
+            if (cur == 3) {
+                lines[3] = "etc.";
+                return longest();
+            }
+            ++cur;
+        }
+        lines[cur] += ab;
+        if (group_end) {
+            if (g < s->ngroups - 1) lines[cur] += " ";
+        } else {
+            lines[cur] += op_text(s->ops.empty() ? 1 : s->ops[(size_t)i]);
+        }
+    }
+    return longest();
 }
 
 int anova10_label_width(const anova10_model *m, const ms_stripe *vn)

@@ -8,10 +8,14 @@
 #include <string>
 
 struct anova10_model;
+struct anova_terms;
 struct ms_stripe;
 
 // The term's name over four lines of at most `width` display columns.
 void anova10_term_name_lines(const anova10_model *m, int32_t t, const ms_stripe *vn, int width, std::string lines[4]);
+// The term set's name over four lines of at most 24 columns ("*" and
+// "|"), a fifth line replaced by "etc."; the longest line's display width.
+int anova10_spec_label_lines(const anova_terms *s, const ms_stripe *vn, std::string lines[4]);
 // Label width of the ANOVA table: 1 + the widest label line, at least 11.
 int anova10_label_width(const anova10_model *m, const ms_stripe *vn);
 // The full name of a term (a*b, c|a).

@@ -323,6 +323,7 @@ anova_terms *anova_terms_new(const anova10_model *m)
         s->vars.assign(n, 0);
         s->sorted.assign(n, 0);
         s->uni.assign(n, 0);
+        s->ops.assign(n, 0);
     } catch (...) {
         delete s;
         return nullptr;
@@ -364,7 +365,10 @@ int anova10_term_load(const anova10_model *m, int32_t t, anova_terms *s)
     const int nv = anova10_term_nv(m, t);
     s->ngroups = 1;
     s->ends[0] = nv;
-    for (int j = 0; j < nv; ++j) s->vars[(size_t)j] = anova10_term_pos(m, t, j);
+    for (int j = 0; j < nv; ++j) {
+        s->vars[(size_t)j] = anova10_term_pos(m, t, j);
+        s->ops[(size_t)j] = anova10_term_op(m, t, j);   // for the term's label
+    }
     anova_term_expand(s);
     win_poll(winpoll.pollrate[1]);
     return interp.break_flag ? 1 : 0;

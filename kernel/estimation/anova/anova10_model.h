@@ -82,7 +82,7 @@ void anova10_link_error_term(anova10_model *m, int32_t t);
 // dataset). 0, or 950 (1 with a pending Break); e() is cleared on failure.
 int anova10_model_store(const anova10_model *m);
 
-// ---- the per-term work record (positions only) ---------------------------------------
+// ---- the per-term work record (positions, and operators for labels) -----------------
 anova_terms *anova_terms_new(const anova10_model *m);
 void anova_terms_free(anova_terms *s);
 

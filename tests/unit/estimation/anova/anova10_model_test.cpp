@@ -15,6 +15,7 @@
 #include "kernel/estimation/anova/anova10_hyp.h"
 #include "kernel/estimation/anova/anova10_labels.h"
 #include "kernel/estimation/anova/anova10_table.h"
+#include "kernel/estimation/anova/anova10_test.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
@@ -617,7 +618,53 @@ TEST_F(Anova10Model, TwinsAgreeWithTheCurrentGeneration)
 }  // namespace
 
 // The stored form names the model's variables from the dataset.
-class Anova10Store : public EstDataset {};
+class Anova10Store : public EstDataset {
+protected:
+    // The one-factor fit of OneFactorSumsOfSquaresByHand with its fit
+    // record: model SS 16 on 1 df, residual 4 on 2, total 20 on 3.
+    static model_ptr hand_fit(bool record = true)
+    {
+        ksettings.matsize = 400;
+        matst.matrix_class = MAT_CLASS_EST;
+        model_ptr m(anova10_model_new(nullptr), anova10_model_free);
+        int32_t v = 1;
+        uint8_t z = 0;
+        EXPECT_EQ(anova10_add_term(m.get(), 1, &v, &z, false), 0);
+        for (int l : {1, 2}) {
+            const float f = (float)l;
+            EXPECT_GT(anova10_add_cell(m.get(), 0, &f), 0);
+            anova10_set_cell_code(m.get(), 0, l - 1, 0, l);
+        }
+        const double L[] = {1, 0, 1, 0, 1, -1, 0, 0, 0}, V[] = {.5, -.5, 0, -.5, 1, 0, 0, 0, 0}, b[] = {6, -4, 0};
+        EXPECT_NE(mat_store("L", MAT_FULL, L, 3, 0, 2, 0, 2), nullptr);
+        EXPECT_NE(mat_store("VCE", MAT_FULL, V, 3, 0, 2, 0, 2), nullptr);
+        EXPECT_NE(mat_store("_b", MAT_FULL, b, 3, 0, 0, 0, 2), nullptr);
+        if (record) {
+            reg_results r{};
+            r.rss = 4;
+            r.tss = 20;
+            r.mss = 16;
+            r.mse = 2;
+            r.r2 = 0.8;
+            r.r2_a = 0.7;
+            r.F = 8;
+            r.N = 4;
+            r.df_r = 2;
+            r.df_t = 3;
+            r.rank = 2;
+            r.df_m = 1;
+            r.stepwise = -1;
+            EXPECT_EQ(reg_results_put(&r, 3), 0);
+        }
+        return m;
+    }
+    static void stripe_vn()
+    {
+        ms_stripe *ms = ms_create("vn", MAT_EST_STRIPE_KIND, 1);
+        ASSERT_NE(ms, nullptr);
+        ASSERT_EQ(ms_append(ms, nullptr, 0, "", "a"), 0);
+    }
+};
 
 TEST_F(Anova10Store, StoreAndLoadAndDamagedStoredArea)
 {
@@ -679,38 +726,12 @@ TEST_F(Anova10Store, StoreAndLoadAndDamagedStoredArea)
 
 TEST_F(Anova10Store, TablePostsAndShowsTheHandFit)
 {
-    // The one-factor fit of OneFactorSumsOfSquaresByHand with its fit
-    // record: model SS 16 on 1 df, residual 4 on 2, total 20 on 3.
-    ksettings.matsize = 400;
-    matst.matrix_class = MAT_CLASS_EST;
-    model_ptr m(anova10_model_new(nullptr), anova10_model_free);
-    int32_t v = 1;
-    uint8_t z = 0;
-    ASSERT_EQ(anova10_add_term(m.get(), 1, &v, &z, false), 0);
-    for (float l : {1.f, 2.f}) ASSERT_GT(anova10_add_cell(m.get(), 0, &l), 0);
-    const double L[] = {1, 0, 1, 0, 1, -1, 0, 0, 0}, V[] = {.5, -.5, 0, -.5, 1, 0, 0, 0, 0}, b[] = {6, -4, 0};
-    ASSERT_NE(mat_store("L", MAT_FULL, L, 3, 0, 2, 0, 2), nullptr);
-    ASSERT_NE(mat_store("VCE", MAT_FULL, V, 3, 0, 2, 0, 2), nullptr);
-    ASSERT_NE(mat_store("_b", MAT_FULL, b, 3, 0, 0, 0, 2), nullptr);
     {
+        model_ptr none = hand_fit(false);
         err_capture cap;
-        EXPECT_EQ(anova10_table(m.get(), 0), 301);   // no fit record
+        EXPECT_EQ(anova10_table(none.get(), 0), 301);   // no fit record
     }
-    reg_results r{};
-    r.rss = 4;
-    r.tss = 20;
-    r.mss = 16;
-    r.mse = 2;
-    r.r2 = 0.8;
-    r.r2_a = 0.7;
-    r.F = 8;
-    r.N = 4;
-    r.df_r = 2;
-    r.df_t = 3;
-    r.rank = 2;
-    r.df_m = 1;
-    r.stepwise = -1;
-    ASSERT_EQ(reg_results_put(&r, 2), 0);
+    model_ptr m = hand_fit();
     ASSERT_EQ(anova10_table(m.get(), 0), 0);
     auto scalar = [](const char *name) {
         return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -12345.0;
@@ -751,4 +772,76 @@ TEST_F(Anova10Store, TablePostsAndShowsTheHandFit)
     ASSERT_EQ(eret_lookup("sstype"), RESULT_STRING);
     result_found_text(buf, sizeof buf);
     EXPECT_STREQ(buf, "partial");
+}
+
+TEST_F(Anova10Store, TermTestAndSymbolicDisplay)
+{
+    model_ptr m = hand_fit();
+    stripe_vn();
+    terms_ptr s(anova_terms_new(m.get()), anova_terms_free), e(anova_terms_new(m.get()), anova_terms_free);
+    anova10_term_load(m.get(), 0, s.get());
+    std::vector<int32_t> cols((size_t)m->matsize);
+    auto r = [](const char *name) { return ret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -12345.0; };
+    struct row {
+        bool with_error;
+        double ss, df, rss, df_r, F;
+    } rows[] = {{false, 16, 1, 4, 2, 8}, {true, 16, 1, 16, 1, 1}};
+    for (const row &w : rows) {
+        std::string out;
+        ret_clear();   // as the command dispatcher does before each command
+        {
+            err_capture cap;
+            ASSERT_EQ(anova10_term_test(m.get(), s.get(), w.with_error ? s.get() : e.get(), cols.data()), 0);
+            out = cap.text();
+        }
+        EXPECT_DOUBLE_EQ(r("ss"), w.ss) << out;
+        EXPECT_DOUBLE_EQ(r("df"), w.df);
+        EXPECT_DOUBLE_EQ(r("rss"), w.rss);
+        EXPECT_DOUBLE_EQ(r("df_r"), w.df_r);
+        EXPECT_DOUBLE_EQ(r("F"), w.F);
+        EXPECT_NE(out.find("Prob > F"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Residual") != std::string::npos, !w.with_error) << out;
+    }
+    // The hypothesis of a puts 1 on a1 and -1 on a2 (parameter r1); the
+    // basis without a term has rows r0 (the constant) to r2.
+    std::string out;
+    {
+        err_capture cap;
+        ASSERT_EQ(anova10_term_hyp_matrix(m.get(), s.get()), 0);
+        out = cap.text();
+    }
+    EXPECT_EQ(out, "_cons         0\na\n           1   r1\n           2  -r1\n") << out;
+    s->ngroups = 0;
+    {
+        err_capture cap;
+        ASSERT_EQ(anova10_term_hyp_matrix(m.get(), s.get()), 0);
+        out = cap.text();
+    }
+    EXPECT_EQ(out, "_cons          r0\na\n           1   r1\n           2   r0 - r1\n") << out;
+}
+
+TEST_F(Anova10Store, SpecLabelOfManyTermsEndsInEtc)
+{
+    // Eight interactions of two 11-column names: four lines of at most 24
+    // columns written with "*", the last "etc.".
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; ++i) names.push_back("abcdefghi" + std::to_string(10 + i));
+    ms_stripe *ms = ms_create("vn", MAT_EST_STRIPE_KIND, 16);
+    ASSERT_NE(ms, nullptr);
+    for (const std::string &n : names) ASSERT_EQ(ms_append(ms, nullptr, 0, "", n.c_str()), 0);
+    ksettings.matsize = 400;
+    model_ptr m(anova10_model_new(nullptr), anova10_model_free);
+    terms_ptr s(anova_terms_new(m.get()), anova_terms_free);
+    s->ngroups = 8;
+    for (int g = 0; g < 8; ++g) {
+        s->vars[(size_t)2 * g] = 2 * g;
+        s->vars[(size_t)2 * g + 1] = 2 * g + 1;
+        s->ops[(size_t)2 * g] = 1;
+        s->ends[(size_t)g] = 2 * g + 2;
+    }
+    std::string lines[4];
+    const int w = anova10_spec_label_lines(s.get(), ms, lines);
+    EXPECT_EQ(lines[0], "abcdefghi10*abcdefghi11");
+    EXPECT_EQ(lines[3], "etc.");
+    EXPECT_EQ(w, 23);
 }
