@@ -1,15 +1,10 @@
 // The ANOVA table; see anova_table.h.
 #include "kernel/estimation/anova/anova_table.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "kernel/estimation/anova/anova10_hyp.h"
-#include "kernel/estimation/anova/anova10_labels.h"
-#include "kernel/estimation/anova/anova10_model.h"
-#include "kernel/estimation/anova/anova10_table.h"
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
@@ -44,95 +39,31 @@ struct term_values {
     int64_t edf = 0;
 };
 
-// What the table needs of a model generation: the walk, the term values
-// and names, the stripe, and the row and header printers.
-struct gen_current {
-    using model = anova_model;
-    static constexpr bool v10 = false;
-    static constexpr const char *stripe = "vns";
-    static int32_t next(const model *m, int32_t t) { return anova_term_next(m, t); }
-    static int32_t errterm(const model *m, int32_t t) { return anova_term_errterm(m, t); }
-    static int32_t at(const model *m, int32_t k) { return anova_term_at(m, k); }
-    static int partial_ss(const model *m, int32_t t, double mse, double *ss, double *F, int32_t *df)
-    {
-        return anova_term_partial_ss(m, t, mse, ss, F, df);
-    }
-    static int seq_hyp(const model *m, int32_t t) { return anova_seq_hyp(m, t); }
-    static int ss_table(double mse, double *ss, double *F, int32_t *df) { return anova_ss_table(mse, ss, F, df); }
-    static int seq_ss(const model *m, int32_t s, int32_t l, double mss, int64_t mdf, double css, int64_t cdf,
-                      double *ss, int64_t *df)
-    {
-        return anova_seq_ss(m, s, l, mss, mdf, css, cdf, ss, df);
-    }
-    static std::string text_of(const model *m, int32_t t, const ms_stripe *v) { return anova_term_text(m, t, v); }
-    static void name_lines(const model *m, int32_t t, const ms_stripe *v, std::string l[4])
-    {
-        anova_term_name_lines(m, t, v, 24, l);
-    }
-    static int label_width(const model *m, const ms_stripe *v) { return anova_label_width(m, v); }
-    static int header(int sstype, int w) { return anova_table_header(sstype, w); }
-    static int row(const std::string l[4], double ss, double F, int64_t df, int64_t dd)
-    {
-        return anova_table_row(l, ss, F, df, dd);
-    }
-};
-
-struct gen_v10 {
-    using model = anova10_model;
-    static constexpr bool v10 = true;
-    static constexpr const char *stripe = "vn";
-    static int32_t next(const model *m, int32_t t) { return anova10_model_term_next(m, t); }
-    static int32_t errterm(const model *m, int32_t t) { return anova10_term_errterm(m, t); }
-    static int32_t at(const model *m, int32_t k) { return anova10_term_at(m, k); }
-    static int partial_ss(const model *m, int32_t t, double mse, double *ss, double *F, int32_t *df)
-    {
-        return anova10_term_partial_ss(m, t, mse, ss, F, df);
-    }
-    static int seq_hyp(const model *m, int32_t t) { return anova10_seq_hyp(m, t); }
-    static int ss_table(double mse, double *ss, double *F, int32_t *df) { return anova10_ss_table(mse, ss, F, df); }
-    static int seq_ss(const model *m, int32_t s, int32_t l, double mss, int64_t mdf, double css, int64_t cdf,
-                      double *ss, int64_t *df)
-    {
-        return anova10_seq_ss(m, s, l, mss, mdf, css, cdf, ss, df);
-    }
-    static std::string text_of(const model *m, int32_t t, const ms_stripe *v) { return anova10_term_text(m, t, v); }
-    static void name_lines(const model *m, int32_t t, const ms_stripe *v, std::string l[4])
-    {
-        anova10_term_name_lines(m, t, v, 24, l);
-    }
-    static int label_width(const model *m, const ms_stripe *v) { return anova10_label_width(m, v); }
-    static int header(int sstype, int w) { return anova10_table_header(sstype, w); }
-    static int row(const std::string l[4], double ss, double F, int64_t df, int64_t dd)
-    {
-        return anova10_table_row(l, ss, F, df, dd);
-    }
-};
-
 // Walks the terms in order and computes each one's values; each(t, k,
 // link, v) receives them (k the term's number from 1) and returns a code
 // that stops the walk when non-zero.
-template <class G, class F>
-int term_results(const typename G::model *m, const reg_results &r, F each)
+template <class F>
+int term_results(const anova_model *m, const reg_results &r, F each)
 {
     const double mse = r.df_r > 0 ? r.rss / (double)r.df_r : 0.0;
     double cum_ss = 0;
     int64_t cum_df = 0;
     int idx = 0;
-    for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t), ++idx) {
+    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t), ++idx) {
         term_values v;
-        const int32_t link = G::errterm(m, t);
+        const int32_t link = anova_term_errterm(m, t);
         if (m->sstype == 1) {
             int32_t df = 0;
-            if (int rc = G::partial_ss(m, t, mse, &v.ss, &v.F, &df)) return rc;
+            if (int rc = anova_term_partial_ss(m, t, mse, &v.ss, &v.F, &df)) return rc;
             v.df = df;
             if (df == 0) v.ss = 0;
         } else {
-            const int n = G::seq_hyp(m, t);
+            const int n = anova_seq_hyp(m, t);
             double ssh = 0, Fh;
             int32_t dfh = 0;
             if (n < 0) return -n;
             if (n > 0) {
-                if (int rc = G::ss_table(mse, &ssh, &Fh, &dfh)) return rc;
+                if (int rc = anova_ss_table(mse, &ssh, &Fh, &dfh)) return rc;
                 if (dfh == 0) ssh = 0;
             } else {
                 win_poll(winpoll.pollrate[1]);
@@ -147,15 +78,15 @@ int term_results(const typename G::model *m, const reg_results &r, F each)
             v.F = v.df > 0 && mse > 0 ? v.ss / (double)v.df / mse : MISSING;
         }
         if (link >= 0) {
-            const int32_t e = G::at(m, link);
+            const int32_t e = anova_term_at(m, link);
             if (e >= 0) {
                 if (m->sstype == 1) {
                     int32_t edf = 0;
                     double eF;
-                    if (int rc = G::partial_ss(m, e, mse, &v.ess, &eF, &edf)) return rc;
+                    if (int rc = anova_term_partial_ss(m, e, mse, &v.ess, &eF, &edf)) return rc;
                     v.edf = edf;
                 } else {
-                    if (int rc = G::seq_ss(m, t, e, r.mss, r.df_m, cum_ss, cum_df, &v.ess, &v.edf)) return rc;
+                    if (int rc = anova_seq_ss(m, t, e, r.mss, r.df_m, cum_ss, cum_df, &v.ess, &v.edf)) return rc;
                 }
             }
             v.F = v.df != 0 && v.edf != 0 && v.ess != 0 && present(v.ess)
@@ -169,22 +100,20 @@ int term_results(const typename G::model *m, const reg_results &r, F each)
     return 0;
 }
 
-template <class G>
-int post(const typename G::model *m, const reg_results &r)
+int post(const anova_model *m, const reg_results &r)
 {
     if (int rc = eret_set_macro("sstype", m->sstype == 1 ? "partial" : "sequential", -1)) return rc;
-    if (!G::v10)
-        if (int rc = eret_set_scalar("rank", r.rank, -1)) return rc;
-    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
-    int rc = term_results<G>(m, r, [&](int32_t t, int k, int32_t link, const term_values &v) {
+    if (int rc = eret_set_scalar("rank", r.rank, -1)) return rc;
+    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
+    int rc = term_results(m, r, [&](int32_t t, int k, int32_t link, const term_values &v) {
         char name[32];
         std::snprintf(name, sizeof name, "term_%d", k);
-        const std::string tt = G::text_of(m, t, vns);
+        const std::string tt = anova_term_text(m, t, vns);
         if (!tt.empty()) eret_set_macro(name, tt.c_str(), -1);
-        const int32_t e = link >= 0 ? G::at(m, link) : -1;
+        const int32_t e = link >= 0 ? anova_term_at(m, link) : -1;
         if (e >= 0) {
             std::snprintf(name, sizeof name, "errorterm_%d", k);
-            const std::string et = G::text_of(m, e, vns);
+            const std::string et = anova_term_text(m, e, vns);
             if (!et.empty()) eret_set_macro(name, et.c_str(), -1);
         }
         std::snprintf(name, sizeof name, "ss_%d", k);
@@ -218,52 +147,23 @@ double eval_number(const char *fmt, int k)
 
 int64_t as_int(double x) { return present(x) ? (int64_t)x : 0; }
 
-// A number converted to a 64-bit integer (saturating) and right-justified
-// in `width` columns.
-std::string int_right(double x, int width)
+int show(const anova_model *m, const reg_results &r, bool computed)
 {
-    long long v;
-    if (!(x == x)) v = 0;
-    else if (x >= 9.2233720368547758e18) v = LLONG_MAX;
-    else if (x <= -9.2233720368547758e18) v = LLONG_MIN;
-    else v = (long long)x;
-    char b[32];
-    std::snprintf(b, sizeof b, "%*lld", width, v);
-    return b;
-}
-
-template <class G>
-int row1(const char *label, double ss, double F, int64_t df, int64_t dfdenom)
-{
-    std::string lines[4];
-    lines[0] = label;
-    return G::row(lines, ss, F, df, dfdenom);
-}
-
-template <class G>
-int show(const typename G::model *m, const reg_results &r, bool computed)
-{
-    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
-    const int w = G::label_width(m, vns);
+    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
+    const int w = anova_label_width(m, vns);
     text("\n");
-    const int indent = G::v10 ? 27 : 25, gap = G::v10 ? 5 : 4;
-    if (G::v10) {
-        text(blanks(indent) + "Number of obs =");
-        result(int_right(r.N, 8));
-    } else {
-        text(blanks(indent) + "Number of obs =" + " ");
-        result(num("%10.0fc", r.N));
-    }
-    text(blanks(gap) + "R-squared" + blanks(5) + "=");
+    text(blanks(25) + "Number of obs =" + " ");
+    result(num("%10.0fc", r.N));
+    text(blanks(4) + "R-squared" + blanks(5) + "=");
     if (present(r.r2)) result(num("%8.4f", r.r2));
     if (text("\n")) return 1;
-    text(blanks(indent) + "Root MSE" + blanks(6) + "=" + blanks(G::v10 ? 0 : 3));
+    text(blanks(25) + "Root MSE" + blanks(6) + "=" + blanks(3));
     result(num("%8.0g", r.mse < 0 ? MISSING : std::sqrt(r.mse)));
-    text(blanks(gap) + "Adj R-squared" + " " + "=");
+    text(blanks(4) + "Adj R-squared" + " " + "=");
     if (present(r.r2_a)) result(num("%8.4f", r.r2_a));
     text("\n");
-    if (G::header(m->sstype, w)) return 1;
-    row1<G>("Model", r.mss, r.F, r.df_m, r.df_r);
+    if (anova_table_header(m->sstype, w)) return 1;
+    anova_table_row1("Model", r.mss, r.F, r.df_m, r.df_r);
     raw(blanks(25) + "{c |}\n");
     bool pending = false;
     std::string lines[4];
@@ -276,44 +176,44 @@ int show(const typename G::model *m, const reg_results &r, bool computed)
             v.edf = as_int(eval_number("dfdenom_%d", k));
             v.ess = eval_number("ssdenom_%d", k);
         }
-        G::name_lines(m, t, vns, lines);
+        anova_term_name_lines(m, t, vns, 24, lines);
         if (link == -1) {
             if (pending) {
-                G::row(lines, v.ss, MISSING, v.df, 0);
+                anova_table_row(lines, v.ss, MISSING, v.df, 0);
                 anova_table_rule(w);
             }
-            G::row(lines, v.ss, v.F, v.df, r.df_r);
+            anova_table_row(lines, v.ss, v.F, v.df, r.df_r);
             pending = false;
         } else if (link == -2) {
-            G::row(lines, v.ss, MISSING, v.df, 0);
+            anova_table_row(lines, v.ss, MISSING, v.df, 0);
             anova_table_rule(w);
             pending = false;
         } else {
             if (pending) {
-                G::row(lines, v.ss, MISSING, v.df, 0);
+                anova_table_row(lines, v.ss, MISSING, v.df, 0);
                 anova_table_rule(w);
             }
-            G::row(lines, v.ss, v.F, v.df, v.edf);
+            anova_table_row(lines, v.ss, v.F, v.df, v.edf);
             pending = link == k;   // the error term is the next term (walk index k)
         }
         return interp.break_flag ? 1 : 0;
     };
     int rc;
     if (computed) {
-        rc = term_results<G>(m, r, row);
+        rc = term_results(m, r, row);
     } else {
         rc = 0;
         int k = 0;
-        for (int32_t t = G::next(m, -1); t >= 0 && rc == 0; t = G::next(m, t)) {
+        for (int32_t t = anova_term_next(m, -1); t >= 0 && rc == 0; t = anova_term_next(m, t)) {
             ++k;
-            rc = row(t, k, G::errterm(m, t), term_values{});
+            rc = row(t, k, anova_term_errterm(m, t), term_values{});
         }
     }
     if (rc) return rc;
     raw(blanks(25) + "{c |}\n");
-    row1<G>("Residual", r.rss, MISSING, r.df_r, 0);
+    anova_table_row1("Residual", r.rss, MISSING, r.df_r, 0);
     anova_table_rule(w);
-    row1<G>("Total", r.tss, MISSING, r.df_t, 0);
+    anova_table_row1("Total", r.tss, MISSING, r.df_t, 0);
     win_poll(winpoll.pollrate[1]);
     return interp.break_flag ? 1 : 0;
 }
@@ -375,16 +275,13 @@ int anova_table_row1(const char *label, double ss, double F, int64_t df, int64_t
     return anova_table_row(lines, ss, F, df, dfdenom);
 }
 
-namespace {
-
-template <class G>
-int table(const typename G::model *m, int display)
+int anova_table(const anova_model *m, int display)
 {
     reg_results r{};
     if (!reg_results_get(&r)) return err_report(301);
     int rc;
     if (!display) {
-        rc = post<G>(m, r);
+        rc = post(m, r);
     } else {
         bool posted_partial = false;
         if (eret_lookup("sstype") == RESULT_STRING) {
@@ -392,54 +289,9 @@ int table(const typename G::model *m, int display)
             result_found_text(buf, sizeof buf);
             posted_partial = std::string(buf) == "partial";
         }
-        rc = show<G>(m, r, posted_partial != (m->sstype == 1));
+        rc = show(m, r, posted_partial != (m->sstype == 1));
     }
     if (rc) return rc;
     win_poll(winpoll.pollrate[1]);
     return interp.break_flag ? 1 : 0;
-}
-
-}  // namespace
-
-int anova_table(const anova_model *m, int display) { return table<gen_current>(m, display); }
-
-int anova10_table(const anova10_model *m, int display) { return table<gen_v10>(m, display); }
-
-int anova10_table_rule(int w) { return anova_table_rule(w); }
-
-int anova10_table_rule_bottom(int w) { return anova_table_rule_bottom(w); }
-
-int anova10_table_header(int sstype, int w)
-{
-    std::string s = "\n" + blanks(18) + "Source" + " " + "{c |}";
-    s += sstype == 1 ? blanks(2) + "Partial SS" + blanks(4) : blanks(4) + "Seq. SS" + blanks(5);
-    s += "df" + blanks(7) + "MS" + blanks(11) + "F" + blanks(5) + "Prob > F\n";
-    text(s);
-    return anova10_table_rule(w);
-}
-
-int anova10_table_row(const std::string lines[4], double ss, double F, int64_t df, int64_t dfdenom)
-{
-    for (int i = 0; i < 4 && !lines[i].empty(); ++i) {
-        if (i > 0) text("\n");
-        const int cols = anova_text_width(lines[i]);
-        text(blanks(24 - cols) + kmcl_escape(lines[i]) + " {c |} ");
-    }
-    std::string s = df == 0 ? num("%11.0g", 0.0) : num("%11.0g", ss);
-    s += int_right((double)df, 6);
-    if (df != 0) {
-        s += " " + num("%11.0g", ss / (double)df) + "   ";
-        if (present(F) && F < 99999999) {
-            s += num("%8.2f", F) + "    " + num("%7.4f", bif_Ftail(F, (double)df, (double)dfdenom));
-        }
-    }
-    result(s);
-    const int rc = text("\n");
-    win_poll(winpoll.pollrate[1]);
-    return rc;
-}
-
-int anova10_table_row1(const char *label, double ss, double F, int64_t df, int64_t dfdenom)
-{
-    return row1<gen_v10>(label, ss, F, df, dfdenom);
 }
