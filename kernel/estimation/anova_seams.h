@@ -12,20 +12,20 @@
 // variable names, 0-based) and its level combinations in order, each with
 // one level per variable (0 stands for any level) and the column it is
 // stored in.
-struct anova10_term {
+struct anova10_view_term {
     std::vector<int32_t> vars;
     std::vector<std::vector<int32_t>> levels;
     std::vector<int32_t> columns;
 };
 
 // A version-10 anova or manova model as the coefficient references read
-// it: the number of variables, whether it has a constant, the number of
+// it (a view of the stored model, not the model record itself): the number of variables, whether it has a constant, the number of
 // equations (dependent variables; 1 for anova) and its terms.
-struct anova10_model {
+struct anova10_view {
     int32_t nvars = 0;
     uint8_t has_cons = 0;
     int32_t neq = 1;
-    std::vector<anova10_term> terms;
+    std::vector<anova10_view_term> terms;
 };
 
 // The current manova model is opaque here.
@@ -33,16 +33,16 @@ struct manova_model;
 
 // Copies of the stored models "anova", "manova" and "zmanova"; null when
 // there is none.
-anova10_model *anova10_model_load(const void *stored);
-anova10_model *manova10_model_load(const void *stored);
+anova10_view *anova10_view_load(const void *stored);
+anova10_view *manova10_view_load(const void *stored);
 manova_model *manova_model_load(const void *stored);
-void anova10_model_free(anova10_model *m);
-void manova10_model_free(anova10_model *m);
+void anova10_view_free(anova10_view *m);
+void manova10_view_free(anova10_view *m);
 void manova_model_free(manova_model *m);
 
 // The name of coefficient column j of a model for the constraint display
 // (stripe "vn", "mvn" or "mvns"); false when the model has none.
-bool anova10_column_name(const anova10_model *m, int j, char *buf, int size);
+bool anova10_view_column_name(const anova10_view *m, int j, char *buf, int size);
 bool manova_column_name(const manova_model *m, int j, char *buf, int size);
 
 // The current anova model: load, free and column names.

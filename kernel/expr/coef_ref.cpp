@@ -55,7 +55,7 @@ int names_from_stripe(const char *stripe, int n, bool add_cons, char *names)
 // The shared anova and manova steps: items to a column of the model
 // (COEF_NO_COLUMN-free), or minus a code; const_column is what a lone
 // constant gives, offset what is subtracted from a stored column.
-int legacy_column(const anova10_model *m, const std::vector<coef_item> &items, const char *names, int count,
+int legacy_column(const anova10_view *m, const std::vector<coef_item> &items, const char *names, int count,
                   const char *text, const char *end, int const_column, int offset, int *column)
 {
     std::vector<int> idx;
@@ -73,7 +73,7 @@ int legacy_column(const anova10_model *m, const std::vector<coef_item> &items, c
     }
     const int t = anova10_term_find(m, idx.data(), (int)idx.size());
     if (t < 0) return -coef_not_found(text, end);
-    const anova10_term &term = m->terms[(size_t)t];
+    const anova10_view_term &term = m->terms[(size_t)t];
     std::vector<int32_t> want(term.vars.size(), -1);
     for (size_t k = 0; k < term.vars.size(); ++k)
         for (size_t i = 0; i < idx.size(); ++i)
@@ -91,7 +91,7 @@ int legacy_column(const anova10_model *m, const std::vector<coef_item> &items, c
     return -coef_not_found(text, end);
 }
 
-int term_find(const anova10_model *m, const int *vars, int count)
+int term_find(const anova10_view *m, const int *vars, int count)
 {
     if (!m) return -1;
     std::vector<int> want(vars, vars + count);
@@ -186,9 +186,9 @@ int manova10_coef_value(int kind, int row, int neq, int column, int *position, d
     return 0;
 }
 
-int anova10_term_find(const anova10_model *m, const int *vars, int count) { return term_find(m, vars, count); }
+int anova10_term_find(const anova10_view *m, const int *vars, int count) { return term_find(m, vars, count); }
 
-int manova10_term_find(const anova10_model *m, const int *vars, int count) { return term_find(m, vars, count); }
+int manova10_term_find(const anova10_view *m, const int *vars, int count) { return term_find(m, vars, count); }
 
 int coef_legacy_items(const char *text, const char *end, std::vector<coef_item> *items)
 {
@@ -225,7 +225,7 @@ int coef_legacy_items(const char *text, const char *end, std::vector<coef_item> 
     }
 }
 
-int coef_ref_anova10(const anova10_model *m, const std::vector<coef_item> &items, int kind, int row, char *names,
+int coef_ref_anova10(const anova10_view *m, const std::vector<coef_item> &items, int kind, int row, char *names,
                      const char *text, const char *end, double *value, int *position)
 {
     const int ms = ksettings.matsize;
@@ -237,7 +237,7 @@ int coef_ref_anova10(const anova10_model *m, const std::vector<coef_item> &items
     return coef_value(kind, 2, row, column, position, value);
 }
 
-int manova10_coef_ref(const anova10_model *m, const std::vector<coef_item> &items, int kind, int row, char *names,
+int manova10_coef_ref(const anova10_view *m, const std::vector<coef_item> &items, int kind, int row, char *names,
                       const char *text, const char *end, double *value, int *position)
 {
     const int ms = ksettings.matsize;
@@ -253,19 +253,19 @@ int manova10_coef_ref(const anova10_model *m, const std::vector<coef_item> &item
 }
 
 int coef_ref_legacy(const char *text, const char *end, int kind, int hint, double *value, int *position,
-                    char *names, anova10_model **model)
+                    char *names, anova10_view **model)
 {
     std::vector<coef_item> items;
     if (int rc = coef_legacy_items(text, end, &items)) return rc;
     const int cls = _check_eclass();
     if (hint != 0 && cls != 4 && cls != 9) return equation_not_found_row(hint);
     if (cls == 9) {
-        *model = manova10_model_load(nobj_find_payload("manova", MAT_CLASS_EST));
+        *model = manova10_view_load(nobj_find_payload("manova", MAT_CLASS_EST));
         if (!*model) return err_report(909);
         return manova10_coef_ref(*model, items, kind, hint, names, text, end, value, position);
     }
     if (cls == 2) {
-        *model = anova10_model_load(nobj_find_payload("anova", MAT_CLASS_EST));
+        *model = anova10_view_load(nobj_find_payload("anova", MAT_CLASS_EST));
         if (!*model) return err_report(909);
         return coef_ref_anova10(*model, items, kind, hint, names, text, end, value, position);
     }
@@ -337,10 +337,10 @@ int expr_matrix_temp(const char *text, const char *end, int kind, int hint, doub
 {
     const int cls = _check_eclass();
     if (cls == 0 || cls == 2 || cls == 4 || cls == 9) {
-        anova10_model *model = nullptr;
+        anova10_view *model = nullptr;
         auto run = [&](char *names) {
             const int rc = coef_ref_legacy(text, end, kind, hint < 0 ? 0 : hint, value, position, names, &model);
-            if (model) (cls == 9 ? manova10_model_free : anova10_model_free)(model);
+            if (model) (cls == 9 ? manova10_view_free : anova10_view_free)(model);
             return rc;
         };
         // The name table comes from the work-buffer stack when its buffers

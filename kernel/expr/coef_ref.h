@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-struct anova10_model;
+struct anova10_view;
 struct ms_elspec;
 
 constexpr int COEF_NO_COLUMN = 120000;
@@ -45,15 +45,15 @@ int coef_ref_stripe(const char *text, const char *end, int kind, int hint, doubl
 // The legacy lookup with its name table (matsize slots of 129 bytes); the
 // model it loaded is left in *model for the caller to free.
 int coef_ref_legacy(const char *text, const char *end, int kind, int hint, double *value, int *position,
-                    char *names, anova10_model **model);
+                    char *names, anova10_view **model);
 
 // The items of a legacy reference; 198 after its message when the text is
 // malformed, holds more than 8 items or a name longer than 128 bytes.
 int coef_legacy_items(const char *text, const char *end, std::vector<coef_item> *items);
 // The anova and manova steps on a loaded model (names: the name table).
-int coef_ref_anova10(const anova10_model *m, const std::vector<coef_item> &items, int kind, int row, char *names,
+int coef_ref_anova10(const anova10_view *m, const std::vector<coef_item> &items, int kind, int row, char *names,
                      const char *text, const char *end, double *value, int *position);
-int manova10_coef_ref(const anova10_model *m, const std::vector<coef_item> &items, int kind, int row, char *names,
+int manova10_coef_ref(const anova10_view *m, const std::vector<coef_item> &items, int kind, int row, char *names,
                       const char *text, const char *end, double *value, int *position);
 
 // 0-based index of a regressor name among count names (exact, else a
@@ -66,7 +66,7 @@ int coef_not_found(const char *text, const char *end);
 // e(b); 0, or 303 for a row beyond e(b).
 int coef_value(int kind, int cls, int row, int column, int *position, double *value);
 // The term made of exactly these variables (in any order); -1 none.
-int anova10_term_find(const anova10_model *m, const int *vars, int count);
-int manova10_term_find(const anova10_model *m, const int *vars, int count);
+int anova10_term_find(const anova10_view *m, const int *vars, int count);
+int manova10_term_find(const anova10_view *m, const int *vars, int count);
 // The manova position rule: column + row * (columns of e(b) / neq).
 int manova10_coef_value(int kind, int row, int neq, int column, int *position, double *value);

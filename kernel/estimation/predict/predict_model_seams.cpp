@@ -8,18 +8,18 @@
 
 int predict_anova10(int, const void *record, predict_ctx *)
 {
-    anova10_model *m = anova10_model_load(record);
+    anova10_view *m = anova10_view_load(record);
     if (!m) return err_report(909);
     // The model's own row filling comes with the models themselves.
-    anova10_model_free(m);
+    anova10_view_free(m);
     return err_report(909);
 }
 
 int predict_manova10(int, const void *record, predict_ctx *)
 {
-    anova10_model *m = manova10_model_load(record);
+    anova10_view *m = manova10_view_load(record);
     if (!m) return err_report(909);
-    manova10_model_free(m);
+    manova10_view_free(m);
     return err_report(909);
 }
 

@@ -136,7 +136,7 @@ void reg_header_side(const reg_results *r, bool linear, bool absorbed)
 }
 
 int reg_display(syntax_ctx *ctx, bool beta, bool header, const char *title, double *V, double *b, double *v2,
-                anova10_model *model, anova10_model **loaded)
+                anova10_view *model, anova10_view **loaded)
 {
     (void)ctx;
     // 1. The kind of results.
@@ -149,7 +149,7 @@ int reg_display(syntax_ctx *ctx, bool beta, bool header, const char *title, doub
     } else if (cls == 2) {
         anova_mode = true;
         if (!model) {
-            model = anova10_model_load(nobj_find_payload("anova", MAT_CLASS_EST));
+            model = anova10_view_load(nobj_find_payload("anova", MAT_CLASS_EST));
             if (!model) return err_report(909);
             *loaded = model;
         }
@@ -202,7 +202,7 @@ int reg_display(syntax_ctx *ctx, bool beta, bool header, const char *title, doub
     return reg_anova_coef_table(model, k, V, b, title);
 }
 
-int reg_replay(syntax_ctx *ctx, bool beta, bool header, const char *title, anova10_model *model)
+int reg_replay(syntax_ctx *ctx, bool beta, bool header, const char *title, anova10_view *model)
 {
     const size_t ms = static_cast<size_t>(ksettings.matsize);
     std::vector<double> V, b, v2;
@@ -213,8 +213,8 @@ int reg_replay(syntax_ctx *ctx, bool beta, bool header, const char *title, anova
     } catch (...) {
         return err_report(909);
     }
-    anova10_model *loaded = nullptr;
+    anova10_view *loaded = nullptr;
     const int rc = reg_display(ctx, beta, header, title, V.data(), b.data(), v2.data(), model, &loaded);
-    if (loaded) anova10_model_free(loaded);
+    if (loaded) anova10_view_free(loaded);
     return rc;
 }

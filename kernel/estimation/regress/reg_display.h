@@ -8,14 +8,14 @@
 
 struct syntax_ctx;
 struct reg_results;
-struct anova10_model;
+struct anova10_view;
 
 // The entry of _regress and the version-10 anova: checks the class of the
 // results, fills the legacy result array and prints the header. 0, 1 after
 // Break, 301, 908 or 909.
-int reg_replay(syntax_ctx *ctx, bool beta, bool header, const char *title, anova10_model *model);
+int reg_replay(syntax_ctx *ctx, bool beta, bool header, const char *title, anova10_view *model);
 int reg_display(syntax_ctx *ctx, bool beta, bool header, const char *title, double *V, double *b, double *v2,
-                anova10_model *model, anova10_model **loaded);
+                anova10_view *model, anova10_view **loaded);
 
 // The printers of the table, each a full line (with its newline).
 void reg_anova_table(const reg_results *r, bool linear, bool compact, bool anova_mode);

@@ -4,7 +4,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 
-int reg_anova_coef_table(const anova10_model *, int, const double *, const double *, const char *)
+int reg_anova_coef_table(const anova10_view *, int, const double *, const double *, const char *)
 {
     return interp.break_flag ? 1 : 0;
 }

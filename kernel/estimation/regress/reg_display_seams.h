@@ -4,8 +4,8 @@
 // there is nothing to show; the display asks only after a model loaded.
 #pragma once
 
-struct anova10_model;
+struct anova10_view;
 
 // Prints the coefficient table of a version-10 anova fit over k columns;
 // the Break state.
-int reg_anova_coef_table(const anova10_model *model, int k, const double *V, const double *b, const char *title);
+int reg_anova_coef_table(const anova10_view *model, int k, const double *V, const double *b, const char *title);

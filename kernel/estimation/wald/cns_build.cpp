@@ -189,8 +189,8 @@ std::string label_of(const cns_request *req, const cns_models *models, int j)
 {
     char buf[LABEL_SIZE] = {};
     const int cls = req->eclass;
-    if (cls == 2 && models->anova10 && anova10_column_name(models->anova10, j, buf, sizeof buf)) return buf;
-    if (cls == 9 && models->manova10 && anova10_column_name(models->manova10, j, buf, sizeof buf)) return buf;
+    if (cls == 2 && models->anova10 && anova10_view_column_name(models->anova10, j, buf, sizeof buf)) return buf;
+    if (cls == 9 && models->manova10 && anova10_view_column_name(models->manova10, j, buf, sizeof buf)) return buf;
     if (cls == 10 && req->anova_names && models->anova && anova_column_name(models->anova, j, buf, sizeof buf))
         return buf;
     if (cls == 11 && req->anova_names && models->manova && manova_column_name(models->manova, j, buf, sizeof buf))
@@ -242,8 +242,8 @@ int cns_display(const double *work, int nrows, cns_request *req, char *text_buff
 {
     const bool text_mode = text_buffer != nullptr;
     const int cls = req->eclass;
-    if (cls == 2) models->anova10 = anova10_model_load(req->anova10);
-    if (cls == 9) models->manova10 = manova10_model_load(req->manova10);
+    if (cls == 2) models->anova10 = anova10_view_load(req->anova10);
+    if (cls == 9) models->manova10 = manova10_view_load(req->manova10);
     if (cls == 10 && req->anova_names) models->anova = anova_model_load(req->anova);
     if (cls == 11 && req->anova_names) models->manova = manova_model_load(req->manova);
     int skip = 0;
@@ -304,9 +304,9 @@ int constraint_apply(const double *work, int nrows, cns_request *req, char *text
 {
     cns_models models;
     const int rc = cns_display(work, nrows, req, text_buffer, show_all, &models);
-    anova10_model_free(models.anova10);
+    anova10_view_free(models.anova10);
     anova_model_free(models.anova);
-    manova10_model_free(models.manova10);
+    manova10_view_free(models.manova10);
     manova_model_free(models.manova);
     return rc;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct anova10_model;
+struct anova10_view;
 struct anova_model;
 struct manova_model;
 struct compiled_expr;
@@ -43,9 +43,9 @@ struct cns_request {
 
 // The models cns_display loaded for its labels; constraint_apply frees them.
 struct cns_models {
-    anova10_model *anova10 = nullptr;
+    anova10_view *anova10 = nullptr;
     anova_model *anova = nullptr;
-    anova10_model *manova10 = nullptr;
+    anova10_view *manova10 = nullptr;
     manova_model *manova = nullptr;
 };
 

@@ -49,9 +49,9 @@ protected:
     }
     // A two-factor model a, b with a constant: main effects and their
     // interaction, the stored columns counting the constant as column 1.
-    static anova10_model model()
+    static anova10_view model()
     {
-        anova10_model m;
+        anova10_view m;
         m.nvars = 2;
         m.has_cons = 1;
         m.terms.push_back({{0}, {{1}, {2}}, {2, 3}});
@@ -59,7 +59,7 @@ protected:
         m.terms.push_back({{0, 1}, {{1, 1}, {2, 1}, {0, 2}}, {6, 7, 8}});
         return m;
     }
-    int anova(const anova10_model &m, const std::string &ref, int kind, double *value, int *pos, std::string *msg = nullptr)
+    int anova(const anova10_view &m, const std::string &ref, int kind, double *value, int *pos, std::string *msg = nullptr)
     {
         std::vector<coef_item> items;
         err_capture cap;
@@ -115,7 +115,7 @@ TEST_F(LegacyCoef, AnovaTermsLevelsAndConstant)
     V[6 * 9] = -4;   // a negative variance has no standard error
     matrix("VCE", V, 8, 8);
     stripe("vn", {"a", "b"});
-    const anova10_model m = model();
+    const anova10_view m = model();
     struct row {
         const char *ref;
         int kind, rc, pos;
@@ -162,7 +162,7 @@ TEST_F(LegacyCoef, AnovaRefusesEquationsAndSmallMatsize)
     est.est_state = 2;   // version-10 anova results
     const std::string ref = "[a]";
     std::vector<char> table(400 * COEF_NAME_SLOT);
-    anova10_model *loaded = nullptr;
+    anova10_view *loaded = nullptr;
     double value;
     int pos;
     {
@@ -176,7 +176,7 @@ TEST_F(LegacyCoef, AnovaRefusesEquationsAndSmallMatsize)
         EXPECT_EQ(coef_ref_legacy(ref.data(), ref.data() + 3, COEF_VALUE, 0, &value, &pos, table.data(), &loaded), 909);
     }
     ksettings.matsize = 2;
-    const anova10_model m = model();
+    const anova10_view m = model();
     EXPECT_EQ(anova(m, "[a]", COEF_VALUE, &value, &pos), 908);
 }
 
@@ -187,7 +187,7 @@ TEST_F(LegacyCoef, MultinomialAndManovaPositions)
     matrix("_b", {1, 2, 3, 4, 5, 6}, 2, 3);
     stripe("mlogit", {"x1", "x2", "_cons"});
     std::vector<char> table(400 * COEF_NAME_SLOT);
-    anova10_model *loaded = nullptr;
+    anova10_view *loaded = nullptr;
     double value = 0;
     int pos = 0;
     const std::string x2 = "[x2]", two = "[x1*x2]";
@@ -209,7 +209,7 @@ TEST_F(LegacyCoef, MultinomialAndManovaPositions)
     for (int i = 0; i < 8; ++i) V[(size_t)i * 9] = 4;
     matrix("VCE", V, 8, 8);
     stripe("mvn", {"a"});
-    anova10_model m;
+    anova10_view m;
     m.nvars = 1;
     m.has_cons = 1;
     m.neq = 2;

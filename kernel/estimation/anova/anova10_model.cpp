@@ -1,0 +1,463 @@
+// The version-10 anova model record, its stored form and its term
+// utilities; see anova10_model.h.
+#include "kernel/estimation/anova/anova10_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "kernel/estimation/results/est_post_helpers.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr int32_t MIN_REC10 = ANOVA_REC_HEAD + 5;   // one variable, no cells
+
+int cell_bytes(int nv) { return 4 + 8 * nv; }
+
+// Offsets of the record image.
+enum : int {
+    IM_YBAR = 0, IM_DEPVAR = 8, IM_DEPNAME = 12, IM_NVARS = 144, IM_CAP = 168, IM_NTERMS = 172,
+    IM_NCOLS = 176, IM_CONSTANT = 180, IM_CENTRE = 181, IM_SSTYPE = 182, IM_AW_NORM = 183, IM_TERMS_CAP = 200,
+    IM_MATSIZE = 204,
+};
+
+bool poll_break()
+{
+    win_poll(winpoll.pollrate[1]);
+    return interp.break_flag != 0;
+}
+
+int32_t area_end(const anova10_model *m) { return anova_area_end(m->terms.data(), m->terms_cap, MIN_REC10); }
+
+// The sorted positions of a term (at most 8).
+int term_sorted(const anova10_model *m, int32_t t, int32_t *p)
+{
+    const int nv = anova10_term_nv(m, t);
+    for (int j = 0; j < nv; ++j) p[j] = anova10_term_pos(m, t, j);
+    anova_sort_ints(p, nv);
+    return nv;
+}
+
+}  // namespace
+
+// ---- fields ---------------------------------------------------------------------------
+
+int32_t anova10_term_len(const anova10_model *m, int32_t t) { return anova_rd32(&m->terms[(size_t)t]); }
+int32_t anova10_term_errterm(const anova10_model *m, int32_t t) { return anova_rd32(&m->terms[(size_t)t + 4]); }
+int32_t anova10_term_rank(const anova10_model *m, int32_t t) { return anova_rd32(&m->terms[(size_t)t + 8]); }
+int anova10_term_nv(const anova10_model *m, int32_t t) { return m->terms[(size_t)t + 12]; }
+int32_t anova10_term_ncells(const anova10_model *m, int32_t t) { return anova_rd32(&m->terms[(size_t)t + 13]); }
+int32_t anova10_term_pos(const anova10_model *m, int32_t t, int j)
+{
+    return anova_rd32(&m->terms[(size_t)t + 18 + 4 * j]);
+}
+uint8_t anova10_term_op(const anova10_model *m, int32_t t, int j)
+{
+    return m->terms[(size_t)t + 18 + 4 * anova10_term_nv(m, t) + j];
+}
+int32_t anova10_cell_offset(const anova10_model *m, int32_t t, int32_t c)
+{
+    const int nv = anova10_term_nv(m, t);
+    return t + ANOVA_REC_HEAD + 5 * nv + c * cell_bytes(nv);
+}
+int32_t anova10_cell_col(const anova10_model *m, int32_t t, int32_t c)
+{
+    return anova_rd32(&m->terms[(size_t)anova10_cell_offset(m, t, c)]);
+}
+int32_t anova10_cell_code(const anova10_model *m, int32_t t, int32_t c, int j)
+{
+    return anova_rd32(&m->terms[(size_t)anova10_cell_offset(m, t, c) + 4 + 8 * j]);
+}
+float anova10_cell_value(const anova10_model *m, int32_t t, int32_t c, int j)
+{
+    return anova_rdf32(&m->terms[(size_t)anova10_cell_offset(m, t, c) + 8 + 8 * j]);
+}
+void anova10_set_cell_code(anova10_model *m, int32_t t, int32_t c, int j, int32_t code)
+{
+    anova_wr32(&m->terms[(size_t)anova10_cell_offset(m, t, c) + 4 + 8 * j], code);
+}
+
+int32_t anova10_model_term_next(const anova10_model *m, int32_t pos)
+{
+    return anova10_term_next(m->terms.data(), m->terms_cap, pos);
+}
+
+int32_t anova10_term_index(const anova10_model *m, int32_t pos)
+{
+    int32_t k = 0;
+    for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) {
+        if (t == pos) return k;
+        ++k;
+    }
+    return k;
+}
+
+int32_t anova10_term_at(const anova10_model *m, int32_t k)
+{
+    int32_t t = anova10_model_term_next(m, -1);
+    for (int32_t i = 0; i < k && t >= 0; ++i) t = anova10_model_term_next(m, t);
+    return t;
+}
+
+int32_t anova10_used_bytes(const anova10_model *m)
+{
+    const int32_t e = area_end(m);
+    return e < 0 ? 0 : e + 4;
+}
+
+// ---- the record -----------------------------------------------------------------------
+
+anova10_model *anova10_model_new(const void *stored)
+{
+    anova10_model *m = new (std::nothrow) anova10_model;
+    if (!m) return nullptr;
+    m->matsize = ksettings.matsize;
+    if (stored) {
+        const auto *p = static_cast<const uint8_t *>(stored);
+        m->cap = anova_rd32(p);
+        m->terms_cap = anova_rd32(p + 4);
+    } else {
+        m->cap = m->matsize;
+        int64_t tc = 126LL * m->matsize;
+        tc = std::max<int64_t>(tc, 40000);
+        tc = std::min<int64_t>(tc, 4194304);
+        m->terms_cap = (int32_t)tc;
+    }
+    if (m->cap < 0 || m->terms_cap < 4) {
+        delete m;
+        return nullptr;
+    }
+    try {
+        m->vars.assign((size_t)m->cap, 0);
+        m->kinds.assign((size_t)m->cap, 0);
+        m->terms.assign((size_t)m->terms_cap, 0);
+    } catch (...) {
+        delete m;
+        return nullptr;
+    }
+    return m;
+}
+
+anova10_model *anova10_model_load(const void *stored)
+{
+    if (!stored) {
+        stored = nobj_find("anova", MAT_CLASS_EST, nullptr);
+        if (!stored) return nullptr;
+    }
+    const uint64_t have = nobj_record(const_cast<void *>(stored))->length;
+    const auto *p = static_cast<const uint8_t *>(stored);
+    if (have < (uint64_t)ANOVA10_STORED_HEAD) return nullptr;
+    const int32_t nvars = anova_rd32(p), used = anova_rd32(p + 4);
+    if (nvars < 0 || used < 4 || (uint64_t)ANOVA10_STORED_HEAD + 5ULL * (uint64_t)nvars + (uint64_t)used > have)
+        return nullptr;
+    anova10_model *m = anova10_model_new(stored);
+    if (!m) return nullptr;
+    const uint8_t *im = p + 8;
+    std::memcpy(&m->ybar, im + IM_YBAR, 8);
+    m->depvar = anova_rd32(im + IM_DEPVAR);
+    std::memcpy(m->depname, im + IM_DEPNAME, sizeof m->depname);
+    m->depname[sizeof m->depname - 1] = 0;
+    m->nvars = anova_rd32(im + IM_NVARS);
+    m->nterms = anova_rd32(im + IM_NTERMS);
+    m->ncols = anova_rd32(im + IM_NCOLS);
+    m->constant = im[IM_CONSTANT];
+    m->centre = im[IM_CENTRE];
+    m->sstype = im[IM_SSTYPE];
+    m->aw_norm = im[IM_AW_NORM];
+    m->matsize = anova_rd32(im + IM_MATSIZE);
+    const uint8_t *q = p + ANOVA10_STORED_HEAD;
+    for (int32_t i = 0; i < nvars; ++i) m->vars[(size_t)i] = anova_rd32(q + 4 * i);
+    q += 4 * (size_t)nvars;
+    std::memcpy(m->kinds.data(), q, (size_t)nvars);
+    q += nvars;
+    std::memcpy(m->terms.data(), q, (size_t)used);
+    // A model whose area does not walk to its end word, or whose fields
+    // disagree with what it holds, is not used.
+    if (m->nvars != nvars || m->matsize <= 0 || anova_area_end(m->terms.data(), used, MIN_REC10) != used - 4) {
+        anova10_model_free(m);
+        return nullptr;
+    }
+    return m;
+}
+
+void anova10_model_free(anova10_model *m) { delete m; }
+
+int anova10_add_term(anova10_model *m, int n, const int32_t *vars, const uint8_t *ops, bool slash)
+{
+    if (n < 1 || n > ANOVA_MAX_VARS) return err_report(145);
+    const int32_t b = area_end(m);
+    if (b < 0 || (int64_t)b + 13LL * n + 22 > (int64_t)m->terms_cap - 1) return err_report(146);
+    uint8_t *r = &m->terms[(size_t)b];
+    anova_wr32(r, ANOVA_REC_HEAD + 5 * n);
+    anova_wr32(r + ANOVA_REC_HEAD + 5 * n, 0);
+    anova_wr32(r + 8, m->nterms);
+    r[12] = (uint8_t)n;
+    anova_wr32(r + 13, 0);
+    r[17] = 0;
+    for (int i = 0; i < n; ++i) {
+        if (poll_break()) return 1;
+        int32_t p = -1;
+        for (int32_t k = 0; k < m->nvars; ++k)
+            if (m->vars[(size_t)k] == vars[i]) {
+                p = k;
+                break;
+            }
+        if (p < 0) {
+            if (m->nvars >= m->cap) return err_report(146);
+            p = m->nvars++;
+            m->vars[(size_t)p] = vars[i];
+            m->kinds[(size_t)p] = 2;
+        }
+        anova_wr32(r + 18 + 4 * i, p);
+        r[18 + 4 * n + i] = i == n - 1 ? 0 : ops[i];
+    }
+    ++m->nterms;
+    anova_wr32(r + 4, -1);
+    if (slash) {
+        anova10_link_error_term(m, b);
+        anova_wr32(r + 4, -2);
+    }
+    return 0;
+}
+
+void anova10_link_error_term(anova10_model *m, int32_t t)
+{
+    const int32_t k = anova10_term_index(m, t);
+    int32_t prev = -1;
+    for (int32_t u = anova10_model_term_next(m, -1); u >= 0 && u != t; u = anova10_model_term_next(m, u)) {
+        if (anova10_term_errterm(m, u) == -1) anova_wr32(&m->terms[(size_t)u + 4], k);
+        prev = u;
+    }
+    if (prev >= 0 && anova10_term_errterm(m, prev) == -2) anova_wr32(&m->terms[(size_t)prev + 4], k);
+}
+
+int32_t anova10_add_cell(anova10_model *m, int32_t t, const float *values)
+{
+    const int nv = anova10_term_nv(m, t);
+    const int c = cell_bytes(nv);
+    const int32_t e = area_end(m);
+    // The end word moves up by c bytes with everything after the term.
+    if (e < 0 || (int64_t)e + c + 4 > m->terms_cap) return -err_report(146);
+    const int32_t at = anova10_cell_offset(m, t, anova10_term_ncells(m, t));
+    std::memmove(&m->terms[(size_t)at + c], &m->terms[(size_t)at], (size_t)(e + 4 - at));
+    anova_wr32(&m->terms[(size_t)t], anova10_term_len(m, t) + c);
+    anova_wr32(&m->terms[(size_t)t + 13], anova10_term_ncells(m, t) + 1);
+    uint8_t *cell = &m->terms[(size_t)at];
+    std::memset(cell, 0, (size_t)c);
+    for (int j = 0; j < nv; ++j) {
+        if (poll_break()) return -1;
+        // The code is left to the level coding after the data pass.
+        anova_wrf32(cell + 8 + 8 * j, values[j]);
+    }
+    if (m->ncols + 2 >= m->matsize) return -err_report(146);
+    const int32_t col = m->ncols + 2;
+    anova_wr32(cell, col);
+    ++m->ncols;
+    return col;
+}
+
+int anova10_model_store(const anova10_model *m)
+{
+    auto failed = []() {
+        eret_clear(0);
+        return interp.break_flag ? 1 : 950;
+    };
+    const int32_t used = anova10_used_bytes(m);
+    if (used < 4) return failed();
+    ms_drop("vn", MAT_EST_STRIPE_KIND, 0);
+    ms_stripe *vn = ms_create("vn", MAT_EST_STRIPE_KIND, m->nvars > 0 ? m->nvars : 1);
+    if (!vn) return failed();
+    if (void *old = nobj_find_payload("anova", MAT_CLASS_EST)) nobj_free(old);
+    const uint64_t size = (uint64_t)ANOVA10_STORED_HEAD + 5ULL * (uint64_t)m->nvars + (uint64_t)used;
+    auto *p = static_cast<uint8_t *>(nobj_alloc("anova", MAT_CLASS_EST, m->ncols + m->constant, size));
+    if (!p) return failed();
+    nobj_rec *rec = nobj_record(p);
+    rec->short1 = ANOVA10_OBJECT_TAG;
+    rec->short2 = -1;
+    std::memset(p, 0, (size_t)size);
+    anova_wr32(p, m->nvars);
+    anova_wr32(p + 4, used);
+    uint8_t *im = p + 8;
+    std::memcpy(im + IM_YBAR, &m->ybar, 8);
+    anova_wr32(im + IM_DEPVAR, m->depvar);
+    std::memcpy(im + IM_DEPNAME, m->depname, sizeof m->depname);
+    anova_wr32(im + IM_NVARS, m->nvars);
+    anova_wr32(im + IM_CAP, m->cap);
+    anova_wr32(im + IM_NTERMS, m->nterms);
+    anova_wr32(im + IM_NCOLS, m->ncols);
+    im[IM_CONSTANT] = m->constant;
+    im[IM_CENTRE] = m->centre;
+    im[IM_SSTYPE] = m->sstype;
+    im[IM_AW_NORM] = m->aw_norm;
+    anova_wr32(im + IM_TERMS_CAP, m->terms_cap);
+    anova_wr32(im + IM_MATSIZE, m->matsize);
+    uint8_t *q = p + ANOVA10_STORED_HEAD;
+    for (int32_t i = 0; i < m->nvars; ++i) anova_wr32(q + 4 * i, m->vars[(size_t)i]);
+    q += 4 * (size_t)m->nvars;
+    std::memcpy(q, m->kinds.data(), (size_t)m->nvars);
+    q += m->nvars;
+    std::memcpy(q, m->terms.data(), (size_t)used);
+    for (int32_t i = 0; i < m->nvars; ++i)
+        if (ms_append(vn, "", 0, "", est_var_name(m->vars[(size_t)i])) != 0) return failed();
+    return 0;
+}
+
+// ---- the per-term work record ----------------------------------------------------------
+
+anova_terms *anova_terms_new(const anova10_model *m)
+{
+    anova_terms *s = new (std::nothrow) anova_terms;
+    if (!s) return nullptr;
+    const size_t n = (size_t)std::max(m->matsize, 1);
+    try {
+        s->ends.assign(n, 0);
+        s->vars.assign(n, 0);
+        s->sorted.assign(n, 0);
+        s->uni.assign(n, 0);
+        s->ops.assign(n, 0);
+    } catch (...) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void anova_terms_free(anova_terms *s) { delete s; }
+
+// ---- term utilities --------------------------------------------------------------------
+
+void anova_sort_ints(int32_t *v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (v[j] < v[i]) std::swap(v[i], v[j]);
+}
+
+void anova_term_expand(anova_terms *s)
+{
+    const int32_t total = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
+    int32_t from = 0;
+    for (int32_t g = 0; g < s->ngroups; ++g) {
+        const int32_t to = s->ends[(size_t)g];
+        for (int32_t i = from; i < to; ++i) s->sorted[(size_t)i] = s->vars[(size_t)i];
+        anova_sort_ints(&s->sorted[(size_t)from], to - from);
+        from = to;
+    }
+    for (int32_t i = 0; i < total; ++i) s->uni[(size_t)i] = s->vars[(size_t)i];
+    anova_sort_ints(s->uni.data(), total);
+    int32_t w = 0;
+    for (int32_t i = 0; i < total; ++i)
+        if (w == 0 || s->uni[(size_t)i] != s->uni[(size_t)w - 1]) s->uni[(size_t)w++] = s->uni[(size_t)i];
+    s->nunion = w;
+}
+
+int anova10_term_load(const anova10_model *m, int32_t t, anova_terms *s)
+{
+    const int nv = anova10_term_nv(m, t);
+    s->ngroups = 1;
+    s->ends[0] = nv;
+    for (int j = 0; j < nv; ++j) {
+        s->vars[(size_t)j] = anova10_term_pos(m, t, j);
+        s->ops[(size_t)j] = anova10_term_op(m, t, j);   // for the term's label
+    }
+    anova_term_expand(s);
+    win_poll(winpoll.pollrate[1]);
+    return interp.break_flag ? 1 : 0;
+}
+
+int32_t anova10_find_term(const anova10_model *m, const int32_t *pos, int n)
+{
+    int32_t p[ANOVA_MAX_VARS];
+    for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) {
+        if (anova10_term_nv(m, t) != n) continue;
+        term_sorted(m, t, p);
+        bool same = true;
+        for (int j = 0; j < n && same; ++j) same = p[j] == pos[j];
+        if (same) return t;
+    }
+    return -1;
+}
+
+int anova10_term_relation(const anova10_model *m, int32_t t, const anova_terms *s)
+{
+    int32_t p[ANOVA_MAX_VARS];
+    const int nv = term_sorted(m, t, p);
+    int32_t from = 0;
+    for (int32_t g = 0; g < s->ngroups; ++g) {
+        if (poll_break()) return -1;
+        const int32_t to = s->ends[(size_t)g];
+        if (to - from == nv) {
+            bool same = true;
+            for (int j = 0; j < nv && same; ++j) same = s->sorted[(size_t)(from + j)] == p[j];
+            if (same) return 1;
+        }
+        from = to;
+    }
+    int k = 0;
+    for (int j = 0; j < nv; ++j)
+        if (k == 0 || p[j] != p[k - 1]) p[k++] = p[j];
+    if (s->nunion >= k) return 0;
+    bool marked[ANOVA_MAX_VARS] = {};
+    for (int32_t i = 0; i < s->nunion; ++i) {
+        bool found = false;
+        for (int j = 0; j < k && !found; ++j)
+            if (p[j] == s->uni[(size_t)i]) marked[j] = found = true;
+        if (!found) return 0;
+    }
+    for (int j = 0; j < k; ++j)
+        if (!marked[j] && p[j] >= 0 && p[j] < m->nvars && m->kinds[(size_t)p[j]] == 1) return 0;
+    return 2;
+}
+
+int anova10_term_columns(const anova10_model *m, const anova_terms *s, int32_t *n1, int32_t *list1, int32_t *n2,
+                         int32_t *list2)
+{
+    *n1 = *n2 = 0;
+    const int32_t shift = m->constant ? 1 : 2;
+    for (int32_t r = 0; r < m->nterms; ++r) {
+        int32_t t = anova10_model_term_next(m, -1);
+        while (t >= 0 && anova10_term_rank(m, t) != r) t = anova10_model_term_next(m, t);
+        if (t < 0) continue;
+        const int rel = anova10_term_relation(m, t, s);
+        if (rel < 0) return interp.break_flag ? 1 : -rel;
+        const int32_t nc = anova10_term_ncells(m, t);
+        if (rel == 0 || nc <= 0) continue;
+        int32_t *n = rel == 1 ? n1 : n2;
+        int32_t *list = rel == 1 ? list1 : list2;
+        const int32_t c = anova10_cell_col(m, t, 0) - shift;
+        for (int32_t i = 0; i < nc && *n < m->matsize; ++i) list[(*n)++] = c + i;
+    }
+    return 0;
+}
+
+void anova10_drop_zero_rows(const double *W, int64_t stride, int32_t *list, int32_t *n, int32_t width)
+{
+    int32_t i = 0;
+    while (i < *n) {
+        const double *row = W + (int64_t)list[i] * stride;
+        bool zero = true;
+        for (int32_t c = 0; c < width && zero; ++c) zero = row[c] == 0.0;
+        if (zero) {
+            for (int32_t r = i + 1; r < *n; ++r) list[r - 1] = list[r];
+            --*n;
+        } else {
+            ++i;
+        }
+    }
+}
+
+int anova10_hyp_work_drop()
+{
+    for (const char *name : {"Ac", "Cc", "C"})
+        if (void *p = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(p);
+    return interp.break_flag ? 1 : 950;
+}
