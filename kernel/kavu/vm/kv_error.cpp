@@ -183,8 +183,14 @@ void kv_report_error()
     kv_vm.error_word = KV_ERR_PASSED;
 }
 
+int32_t kv_quiet_errors = 0;
+
 void kv_error_msg(int32_t code, const char *message)
 {
+    if (kv_quiet_errors > 0) {
+        kv_vm.error_word = code;
+        return;
+    }
     kv_vm.error_word = code;
     if (kv_vm.first_error == 0) kv_vm.first_error = code;
     kv_traceback(message, true);

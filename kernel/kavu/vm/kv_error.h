@@ -15,3 +15,14 @@ int kv_traceback(const char *message, bool with_code);
 // Reports code with a message of its own: error word and first error take
 // the code, the traceback line is printed, the error word becomes 10001.
 void kv_error_msg(int32_t code, const char *message);
+
+// While above 0, kv_error_msg records the code in the error word and prints
+// nothing: the value layer used from a command-language expression reports
+// through that expression, never by a Kavu traceback line.
+extern int32_t kv_quiet_errors;
+struct kv_quiet_scope {
+    kv_quiet_scope() { ++kv_quiet_errors; }
+    ~kv_quiet_scope() { --kv_quiet_errors; }
+    kv_quiet_scope(const kv_quiet_scope &) = delete;
+    kv_quiet_scope &operator=(const kv_quiet_scope &) = delete;
+};

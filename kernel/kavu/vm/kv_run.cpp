@@ -501,6 +501,12 @@ void count_local(int32_t k, double delta)
     kv_real(l)[0] += delta;
 }
 
+// v is a real 1 x 1 array (not a function, not a view).
+inline bool plain_real_scalar(const KavuValue *v)
+{
+    return v->eltype == KV_REAL && v->view == 0 && v->rows == 1 && v->cols == 1 && !kv_is_function(v);
+}
+
 // Both operands on top are real 1 x 1 arrays (not functions, not views).
 inline bool real_scalar_pair()
 {
@@ -517,6 +523,67 @@ inline KavuValue *scalar_result()
     if (l->refcount == 1) return l;
     if (r->refcount == 1) return r;
     return kv_new_real(0);
+}
+
+// The sum or difference of two real scalars as + and - give it.
+inline double real_addsub(bool add, double a, double b)
+{
+    if (a >= MATH_MISSING || b >= MATH_MISSING) return MATH_MISSING;
+    const double x = add ? a + b : a - b;
+    return std::isfinite(x) ? x : MATH_MISSING;
+}
+
+// The common instruction runs that begin by pushing a local, done at once
+// when every value they touch is a real scalar: what they leave (values,
+// the condition register, the stack) is what the single instructions
+// leave, without the temporaries. pc is at the push; on true it is at the
+// last word of the run (or before a taken jump's target).
+//   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
+//   7 a {8,9} a 2                  a++; (or --) as a statement
+//   7 a {31 k | 7 b} {15..18} 28 t  a <= k (or b) tested by a jump
+inline bool fused_from_local(int32_t *&pc)
+{
+    KavuValue *a = local(pc[1]);
+    if (!plain_real_scalar(a)) return false;
+    if ((pc[2] == 8 || pc[2] == 9) && pc[3] == pc[1] && pc[4] == 2) {
+        kv_real(a)[0] += pc[2] == 8 ? 1 : -1;
+        pc += 4;
+        return true;
+    }
+    double b;
+    if (pc[2] == 7) {
+        KavuValue *bv = local(pc[3]);
+        if (!plain_real_scalar(bv)) return false;
+        b = kv_real(bv)[0];
+        if ((pc[4] == 32 || pc[4] == 36) && pc[5] == 5 && pc[7] == 2) {
+            KavuValue *c = local(pc[6]);
+            if (!plain_real_scalar(c)) return false;
+            kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], b);
+            pc += 7;
+            return true;
+        }
+    } else if (pc[2] == 31) {
+        b = code_double(pc[3]);
+    } else {
+        return false;
+    }
+    const int32_t op = pc[4];
+    if (op < 15 || op > 18 || pc[5] != 28) return false;
+    const double x = kv_real(a)[0];
+    bool t;
+    switch (op) {
+    case 15: t = x >= b; break;
+    case 16: t = x <= b; break;
+    case 17: t = x > b; break;
+    default: t = x < b; break;
+    }
+    kv_vm.condition = t;
+    if (t) {
+        pc += 6;
+    } else {
+        jump_to(pc[6]);
+    }
+    return true;
 }
 
 void release_down_to(KavuValue **base)
@@ -565,12 +632,46 @@ void kv_run(KavuValue *f, int32_t n)
             }
             break;
         }
-        case 5: store_local(*++pc); break;
-        case 6:
+        case 5: {
+            KavuValue *v = top(), *l = local(pc[1]);
+            if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
+                // A real scalar into a real scalar: the value is copied,
+                // which is what the move or the copy of the general path
+                // leaves. A pop right after (an assignment statement) is
+                // done at once.
+                ++pc;
+                kv_real(l)[0] = kv_real(v)[0];
+                if (pc[1] == 2) {
+                    ++pc;
+                    kv_pop_release();
+                    break;
+                }
+                kv_release(v);
+                ++l->refcount;
+                top() = l;
+                break;
+            }
             store_local(*++pc);
+            break;
+        }
+        case 6: {
+            KavuValue *v = top(), *l = local(*++pc);
+            if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
+                // A real scalar into a real scalar: the value is copied,
+                // which is what the move or the copy of the general path
+                // leaves; the temporary goes and the stack shrinks.
+                kv_real(l)[0] = kv_real(v)[0];
+                kv_pop_release();
+                break;
+            }
+            store_local(*pc);
             if (kv_vm.error_word == 0) kv_pop_release();
             break;
-        case 7: kv_push(local(*++pc)); break;
+        }
+        case 7:
+            if (fused_from_local(pc)) break;
+            kv_push(local(*++pc));
+            break;
         case 8: count_local(*++pc, 1); break;
         case 9: count_local(*++pc, -1); break;
         case 10: {
@@ -596,6 +697,20 @@ void kv_run(KavuValue *f, int32_t n)
                                   static_cast<long long>(v->rows), static_cast<long long>(v->cols));
                 kv_error_msg(3204, buf);
             }
+            break;
+        }
+        case 28: {
+            // A real scalar condition is tested here; every other value
+            // goes through the general test and its errors.
+            KavuValue *v = top();
+            if (plain_real_scalar(v)) {
+                const int32_t target = *++pc;
+                const bool is_false = kv_real(v)[0] == 0;
+                kv_pop_release();
+                if (is_false) jump_to(target);
+                break;
+            }
+            op_jump_zero();
             break;
         }
         case 31: {

@@ -102,9 +102,29 @@ KavuValue *find_named(const char *name, bool any_level)
 
 }  // namespace
 
+namespace {
+
+// The last freed large data block, kept for the next block of the same
+// size: a statement that replaces a large value (z = x :+ y run again)
+// then writes its result into pages already mapped instead of mapping and
+// faulting in fresh ones. At most one block is kept.
+constexpr uint64_t KV_LARGE_BLOCK = uint64_t(4) << 20;
+struct {
+    void *block = nullptr;
+    uint64_t bytes = 0;
+} large_cache;
+
+}  // namespace
+
 void *kv_block_take(uint64_t n)
 {
     if (n == 8 && kv_pool.scalars_n > 0) return kv_pool.scalars[--kv_pool.scalars_n];
+    if (n >= KV_LARGE_BLOCK && large_cache.block && large_cache.bytes == n) {
+        void *b = large_cache.block;
+        large_cache.block = nullptr;
+        large_cache.bytes = 0;
+        return b;
+    }
     if (n > SIZE_MAX - MEM_HEADER_SIZE) return nullptr;
     return mem_alloc(static_cast<size_t>(n));
 }
@@ -114,6 +134,12 @@ void kv_block_give(void *block, uint64_t n)
     if (!block) return;
     if (n == 8 && kv_pool.scalars_n < KV_SCALAR_POOL_CAP) {
         kv_pool.scalars[kv_pool.scalars_n++] = block;
+        return;
+    }
+    if (n >= KV_LARGE_BLOCK) {
+        mem_free(large_cache.block);
+        large_cache.block = block;
+        large_cache.bytes = n;
         return;
     }
     mem_free(block);
@@ -211,6 +237,9 @@ void kv_flush_pools()
     if (kv_stmt_level != 0) return;
     while (kv_pool.headers_n > 0) nobj_free(kv_pool.headers[--kv_pool.headers_n]);
     while (kv_pool.scalars_n > 0) mem_free(kv_pool.scalars[--kv_pool.scalars_n]);
+    mem_free(large_cache.block);
+    large_cache.block = nullptr;
+    large_cache.bytes = 0;
 }
 
 void kv_set_name(KavuValue *v, const char *name)

@@ -109,6 +109,8 @@ inline bool kv_is_function(const KavuValue *v)
 
 // A data block of n bytes (0 taken as 1) with the allocation header, from
 // the scalar pool when n is 8; and its release (to the scalar pool when it
-// is 8 bytes and the pool has room).
+// is 8 bytes and the pool has room). The last freed block of 4 MiB or
+// more is kept for the next request of exactly its size (kv_flush_pools
+// frees it).
 void *kv_block_take(uint64_t n);
 void kv_block_give(void *block, uint64_t n);

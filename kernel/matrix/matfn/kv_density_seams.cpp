@@ -1,35 +1,12 @@
-// Density kernels and the value runtime as this kernel provides them: see
-// the header.
+// Density kernels: see the header.
 #include "kernel/matrix/matfn/kv_density_seams.h"
 
 #include <cmath>
 
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/matrix/matfn/chol_kernel.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
-
-int32_t kv_error_code = 0;
-
-kv_matrix *kv_new_matrix(int32_t rows, int32_t cols)
-{
-    kv_matrix *m = static_cast<kv_matrix *>(mem_alloc(sizeof(kv_matrix)));
-    if (!m) return nullptr;
-    m->rows = rows;
-    m->cols = cols;
-    m->data = static_cast<double *>(mem_alloc(static_cast<size_t>(rows) * static_cast<size_t>(cols) * sizeof(double)));
-    if (!m->data) {
-        mem_free(m);
-        return nullptr;
-    }
-    return m;
-}
-
-void kv_free_matrix(kv_matrix *m)
-{
-    if (!m) return;
-    mem_free(m->data);
-    mem_free(m);
-}
 
 namespace {
 
@@ -54,7 +31,7 @@ double trace_solve(const double *L, const double *K, int32_t n)
     double total = 0;
     double *z = static_cast<double *>(mem_alloc(static_cast<size_t>(n) * sizeof(double)));
     if (!z) {
-        kv_error_code = 3900;
+        kv_vm.error_word = 3900;
         return MAT_MISSING;
     }
     for (int32_t c = 0; c < n; ++c) {
@@ -94,7 +71,7 @@ double kv_lnmvnormalden(int32_t k, const double *mu, double *V, const double *x)
     double q = 0;
     double *z = static_cast<double *>(mem_alloc(static_cast<size_t>(k) * sizeof(double)));
     if (!z) {
-        kv_error_code = 3900;
+        kv_vm.error_word = 3900;
         return MAT_MISSING;
     }
     for (int32_t i = 0; i < k; ++i) z[i] = x[i] - mu[i];
@@ -119,7 +96,7 @@ bool wishart_parts(double df, int32_t n, double *V, double *X, double *ldv, doub
 
 }  // namespace
 
-double kv_lnwishartden(double df, int32_t n, const kv_matrix *value, double *V, double *X)
+double kv_lnwishartden(double df, int32_t n, const KavuValue *value, double *V, double *X)
 {
     (void)value;
     double ldv, ldx;
@@ -129,7 +106,7 @@ double kv_lnwishartden(double df, int32_t n, const kv_matrix *value, double *V, 
     return finish(-(n * df / 2) * LN2 - (df / 2) * ldv - lnmvgamma(n, df / 2) + ((df - n - 1) / 2) * ldx - tr / 2);
 }
 
-double kv_lniwishartden(double df, int32_t n, const kv_matrix *value, double *V, double *X)
+double kv_lniwishartden(double df, int32_t n, const KavuValue *value, double *V, double *X)
 {
     (void)value;
     double ldv, ldx;

@@ -9,6 +9,9 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_error.h"
+#include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/kv_density_seams.h"
@@ -78,22 +81,26 @@ double wishart(double df, const char *Vq, const char *Xq, bool inverse)
     if (!symmetric(v) || !symmetric(x)) return MAT_MISSING;
     mat_operand_refresh(&v);
     mat_operand_refresh(&x);
-    kv_matrix *value = kv_new_matrix(n, n);
+    // The value is a Kavu temporary; its allocation failure is recorded in
+    // the error word without a Kavu traceback line.
+    kv_quiet_scope quiet;
+    KavuValue *value = kv_new_matrix(KV_REAL, static_cast<uint64_t>(n), static_cast<uint64_t>(n));
     double *vd = value ? copy_out(v.h) : nullptr;
     double *xd = vd ? copy_out(x.h) : nullptr;
     if (!value || !vd || !xd) {
         // Whatever was obtained goes back; every refusal is recorded.
-        kv_error_code = 3900;
+        kv_vm.error_word = 3900;
         mem_free(vd);
-        kv_free_matrix(value);
+        kv_free_value(value);
         return MAT_MISSING;
     }
     const double *src = inverse ? vd : xd;
-    for (int64_t i = 0; i < static_cast<int64_t>(n) * n; ++i) value->data[i] = src[i];
+    double *dst = kv_real(value);
+    for (int64_t i = 0; i < static_cast<int64_t>(n) * n; ++i) dst[i] = src[i];
     const double r = inverse ? kv_lniwishartden(df, n, value, vd, xd) : kv_lnwishartden(df, n, value, vd, xd);
     mem_free(vd);
     mem_free(xd);
-    kv_free_matrix(value);
+    kv_free_value(value);
     return r;
 }
 
@@ -266,7 +273,7 @@ double expr_lnmvnormalden(const char *Mq, const char *Vq, const char *Xq)
     double *vd = md ? copy_out(v.h) : nullptr;
     double *xd = vd ? copy_out(x.h) : nullptr;
     double r = MAT_MISSING;
-    if (!md || !vd || !xd) kv_error_code = 3900;
+    if (!md || !vd || !xd) kv_vm.error_word = 3900;
     else r = kv_lnmvnormalden(k, md, vd, xd);
     mem_free(md);
     mem_free(vd);

@@ -250,3 +250,45 @@ TEST(KvStack, PopTwoKeepsOrPushesTheResult)
 }
 
 }  // namespace
+
+namespace {
+
+// Loops and assignments over scalars take the machine's short instruction
+// runs; these give what the single instructions give, and values that are
+// not real scalars take the general path with its results and errors.
+TEST_F(KvRun, ScalarRunsMatchTheGeneralPath)
+{
+    // Statements run one after another; the last one's code and output
+    // are checked.
+    struct Case {
+        std::vector<const char *> lines;
+        int rc;
+        const char *shown;
+    } cases[] = {
+        {{"s = 0", "for (i = 1; i <= 100; i++) s = s + i", "s"}, 0, "  5050\n"},
+        {{"s = 0", "for (i = 10; i > 0; i--) s = s - i", "s"}, 0, "  -55\n"},
+        {{"i"}, 0, "  0\n"},
+        {{"s = 0", "for (i = 1; i < 5; i++) s = s + i", "s"}, 0, "  10\n"},
+        {{"s = 0", "for (i = 5; i >= 1; i--) s = s + i", "s"}, 0, "  15\n"},
+        {{"s = 0", "a = 3", "for (i = 1; i <= a; i++) s = s + s + 1", "s"}, 0, "  7\n"},
+        {{"s = 0", "a = .", "for (i = a; i <= 5; i++) s = s + 1", "s"}, 0, "  0\n"},
+        {{"s = 0", "a = .", "i = 0", "i < a"}, 0, "  1\n"},
+        {{"s = 1e308", "s = s + s", "s"}, 0, "  .\n"},
+        {{"s = .", "a = 1", "s = s - a", "s"}, 0, "  .\n"},
+        {{"s = 1", "a = 2", "s = a - s", "s"}, 0, "  1\n"},
+        {{"s = (1, 2)", "a = 1", "s = s + s", "s"}, 0,
+         "       1   2\n    +---------+\n  1 |  2   4  |\n    +---------+\n"},
+        {{"s = \"a\"", "a = \"b\"", "s = s + a", "s"}, 0, "  ab\n"},
+        {{"s = \"a\"", "s++"}, 3253, "                 <istmt>:  3253  nonreal found where real required\n"},
+        {{"s = (1, 2)", "for (i = 1; i <= s; i++) a = i"}, 3200, "                 <istmt>:  3200  conformability error\n"},
+        {{"s = (1, 2)", "while (s) a = 1"}, 3204, "                 <istmt>:  3204  matrix found where scalar required\n"},
+    };
+    for (const Case &c : cases) {
+        outcome o{0, ""};
+        for (const char *l : c.lines) o = run(l);
+        EXPECT_EQ(o.rc, c.rc) << c.lines.back();
+        EXPECT_EQ(o.shown, c.shown) << c.lines.back();
+    }
+}
+
+}  // namespace

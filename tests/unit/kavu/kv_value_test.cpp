@@ -133,6 +133,31 @@ TEST_F(KvValue, SizeCheckCatchesEveryWrappingProduct)
     }
 }
 
+// Inside a quiet scope (a command-language expression using Kavu values) an
+// allocation failure is only recorded: no traceback line, the first error of
+// a Kavu statement is untouched; scopes nest.
+TEST_F(KvValue, QuietScopeRecordsAllocationFailuresWithoutATraceback)
+{
+    {
+        kv_quiet_scope outer;
+        {
+            kv_quiet_scope inner;
+        }
+        wide_capture cap;
+        EXPECT_EQ(kv_new_matrix(KV_REAL, 2, 1ull << 61), nullptr);
+        EXPECT_EQ(cap.text(), "");
+        EXPECT_EQ(kv_vm.error_word, 3900);
+        EXPECT_EQ(kv_vm.first_error, 0);
+    }
+    kv_vm.error_word = 0;
+    wide_capture cap;
+    EXPECT_EQ(kv_new_matrix(KV_REAL, 2, 1ull << 61), nullptr);
+    EXPECT_NE(cap.text().find(" 3900  unable to allocate real <tmp>"), std::string::npos) << cap.text();
+    EXPECT_EQ(kv_vm.error_word, KV_ERR_REPORTED);
+    kv_vm.error_word = 0;
+    kv_vm.first_error = 0;
+}
+
 TEST_F(KvValue, ReferenceCountsOfTemporariesAndGlobals)
 {
     KavuValue *t = kv_new_real(3);

@@ -25,6 +25,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/matrix/matfn/kv_density_seams.h"
 #include "kernel/matrix/matfn/mat_exprfn.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
@@ -527,7 +528,7 @@ TEST_F(MatExpr, RefusedMemoryGivesMissingAndRecordsTheError)
     g_default = mem_default_source();
     mem_source refusing{refusing_heap, g_default->heap_free, refusing_pages, g_default->pages_free};
     for (int allow : {0, 1, 2}) {
-        kv_error_code = 0;
+        kv_vm.error_word = 0;
         g_allow = allow;
         mem_set_source(&refusing);
         const double d = expr_lnmvnormalden("mm2", "mV2", "mm2");
@@ -535,9 +536,9 @@ TEST_F(MatExpr, RefusedMemoryGivesMissingAndRecordsTheError)
         mem_set_source(nullptr);
         EXPECT_EQ(d, MISS) << allow;
         EXPECT_EQ(w, MISS) << allow;
-        EXPECT_EQ(kv_error_code, 3900) << allow;
+        EXPECT_EQ(kv_vm.error_word, 3900) << allow;
     }
-    kv_error_code = 0;
+    kv_vm.error_word = 0;
 }
 
 TEST_F(MatExpr, ProductsDoNotDependOnTheThreadCount)
