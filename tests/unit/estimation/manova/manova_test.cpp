@@ -1,0 +1,286 @@
+// The multivariate test statistics against R's summary.manova routines
+// (tests/ref/manova_ref.py), their exactness flags and degenerate cases,
+// the stored and labelled statistics matrices, and the dense factor,
+// triangular inverse and whitening steps on random positive definite
+// matrices and on a one-way fit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/estimation/manova/manova_factor.h"
+#include "kernel/estimation/manova/manova_stats.h"
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/matfn/mat_eigen.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "tests/unit/interp/err_capture.h"
+
+#include "tests/unit/estimation/manova/manova_ref.inc"
+
+namespace {
+
+struct stats_case {
+    int p, nu_h, nu_e;
+    std::vector<double> eig;
+    std::vector<std::vector<double>> rows; // statistic, F, df1, df2, p-value
+};
+
+const std::vector<stats_case> &ref_cases()
+{
+    static const std::vector<stats_case> cases = {MANOVA_STATS_REF_ROWS};
+    return cases;
+}
+
+bool close(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fmax(1.0, std::fabs(b)); }
+
+class ManovaStats : public ::testing::Test {
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    static void clear()
+    {
+        for (int k : {(int)MAT_CLASS_EST, (int)MAT_CLASS_R, (int)MAT_CLASS_E, 23, 24, 28, 29}) nobj_free_kind(k);
+        matst.matrix_class = MAT_CLASS_EST;
+        interp.break_flag = 0;
+    }
+    static std::vector<double> compute(const stats_case &c, int count, double aux[3], int *rc)
+    {
+        std::vector<double> s(24);
+        *rc = manova_stats_compute(c.nu_h, c.eig.data(), count, c.p, c.nu_e, s.data(), aux);
+        return s;
+    }
+};
+
+TEST_F(ManovaStats, AgreeWithR)
+{
+    for (const stats_case &c : ref_cases()) {
+        SCOPED_TRACE("p " + std::to_string(c.p) + " nu_h " + std::to_string(c.nu_h));
+        double aux[3];
+        int rc = -1;
+        std::vector<double> s = compute(c, (int)c.eig.size(), aux, &rc);
+        ASSERT_EQ(rc, 0);
+        for (int r = 0; r < 4; ++r)
+            for (int j = 0; j < 5; ++j) {
+                SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(j));
+                EXPECT_TRUE(close(s[r * 6 + j], c.rows[r][j], 1e-10)) << s[r * 6 + j] << " vs " << c.rows[r][j];
+            }
+    }
+}
+
+// Exactness and the parameters s, m, n.
+TEST_F(ManovaStats, ExactnessAndParameters)
+{
+    struct row {
+        int p, nu_h, nu_e;
+        double s, m, n;
+        double exact[4];
+    } rows[] = {
+        {4, 1, 20, 1, 1, 7.5, {1, 1, 1, 1}},
+        {1, 4, 20, 1, 1, 9, {1, 1, 1, 1}},
+        {2, 3, 20, 2, 0, 8.5, {1, 0, 0, 0}},
+        {3, 3, 30, 3, -0.5, 13, {0, 0, 0, 0}},
+        {2, 2, 9, 2, -0.5, 3, {1, 0, 0, 0}},
+        {1, 1, 10, 1, -0.5, 4, {1, 1, 1, 1}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE("p " + std::to_string(r.p) + " nu_h " + std::to_string(r.nu_h));
+        std::vector<double> eig((size_t)r.p, 0.0);
+        eig[0] = 0.7;
+        double aux[3], s[24];
+        ASSERT_EQ(manova_stats_compute(r.nu_h, eig.data(), r.p, r.p, r.nu_e, s, aux), 0);
+        EXPECT_EQ(aux[0], r.s);
+        EXPECT_EQ(aux[1], r.m);
+        EXPECT_EQ(aux[2], r.n);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(s[k * 6 + MANOVA_EXACT], r.exact[k]) << "row " << k;
+    }
+    // p = 2, nu_h = 3: Rao's t is 2 and the Wilks df (6, 38).
+    double eig[2] = {2.5, 0.4}, aux[3], s[24];
+    ASSERT_EQ(manova_stats_compute(3, eig, 2, 2, 20, s, aux), 0);
+    EXPECT_EQ(s[MANOVA_DF1], 6.0);
+    EXPECT_EQ(s[MANOVA_DF2], 38.0);
+    EXPECT_EQ(s[MANOVA_ROY * 6 + MANOVA_DF1], 3.0);
+    EXPECT_EQ(s[MANOVA_ROY * 6 + MANOVA_DF2], 20.0);
+}
+
+TEST_F(ManovaStats, NoEigenvaluesUsedAndNonPositiveFirst)
+{
+    double eig[2] = {1.5, 0.5}, aux[3], s[24];
+    ASSERT_EQ(manova_stats_compute(2, eig, 0, 2, 12, s, aux), 0);
+    EXPECT_EQ(s[MANOVA_WILKS * 6 + MANOVA_STAT], 1.0);
+    EXPECT_EQ(s[MANOVA_PILLAI * 6 + MANOVA_STAT], 0.0);
+    EXPECT_EQ(s[MANOVA_LAWLEY * 6 + MANOVA_STAT], 0.0);
+    for (int r : {MANOVA_WILKS, MANOVA_PILLAI, MANOVA_LAWLEY}) {
+        EXPECT_EQ(s[r * 6 + MANOVA_F], 0.0);
+        EXPECT_EQ(s[r * 6 + MANOVA_P], 1.0);
+    }
+    EXPECT_EQ(s[MANOVA_ROY * 6 + MANOVA_STAT], 1.5);
+    EXPECT_GT(s[MANOVA_ROY * 6 + MANOVA_F], 0.0);
+
+    // A first eigenvalue of zero or below: 9327 and matrices made before stay.
+    ASSERT_EQ(manova_tests("stat", "aux", MAT_CLASS_R, 2, eig, 2, 2, 12), 0);
+    for (double first : {0.0, -1e-3}) {
+        double bad[2] = {first, 0.0};
+        EXPECT_EQ(manova_stats_compute(2, bad, 2, 2, 12, s, aux), 9327);
+        EXPECT_EQ(manova_tests("stat", "aux", MAT_CLASS_R, 2, bad, 2, 2, 12), 9327);
+    }
+    matrix_handle h;
+    matst.matrix_class = MAT_CLASS_R;
+    ASSERT_NE(mat_lookup("stat", &h), nullptr);
+    EXPECT_EQ(mat_el(&h, MANOVA_ROY, MANOVA_STAT), 1.5);
+}
+
+// The stored matrices in r() and e(): shapes, values, labels.
+TEST_F(ManovaStats, StoredLabelledMatrices)
+{
+    const stats_case &c = ref_cases()[0];
+    for (int cls : {(int)MAT_CLASS_R, (int)MAT_CLASS_E}) {
+        SCOPED_TRACE("class " + std::to_string(cls));
+        matst.matrix_class = MAT_CLASS_EST;
+        ASSERT_EQ(manova_tests("stat_1", "aux_1", cls, c.nu_h, c.eig.data(), 2, c.p, c.nu_e), 0);
+        EXPECT_EQ(matst.matrix_class, MAT_CLASS_EST);
+        matst.matrix_class = cls;
+        matrix_handle s, a;
+        ASSERT_NE(mat_lookup("stat_1", &s), nullptr);
+        ASSERT_NE(mat_lookup("aux_1", &a), nullptr);
+        EXPECT_EQ(s.rows, 4);
+        EXPECT_EQ(s.cols, 6);
+        EXPECT_EQ(a.rows, 3);
+        EXPECT_EQ(a.cols, 1);
+        EXPECT_TRUE(close(mat_el(&s, 0, 0), c.rows[0][0], 1e-10));
+        EXPECT_EQ(mat_el(&s, 0, MANOVA_EXACT), 1.0);
+        EXPECT_EQ(mat_el(&s, MANOVA_ROY, MANOVA_EXACT), 0.0);
+        EXPECT_EQ(mat_el(&a, 0, 0), 2.0);
+        EXPECT_EQ(mat_el(&a, 1, 0), -0.5);
+        EXPECT_EQ(mat_el(&a, 2, 0), 3.0);
+        EXPECT_NE(ms_find_stripe("stat_1", mat_row_stripe_kind(cls)), nullptr);
+        EXPECT_NE(ms_find_stripe("stat_1", mat_col_stripe_kind(cls)), nullptr);
+        EXPECT_NE(ms_find_stripe("aux_1", mat_row_stripe_kind(cls)), nullptr);
+        EXPECT_NE(ms_find_stripe("aux_1", mat_col_stripe_kind(cls)), nullptr);
+        // A second call replaces the matrices.
+        matst.matrix_class = MAT_CLASS_EST;
+        double eig[1] = {0.5};
+        ASSERT_EQ(manova_tests("stat_1", "aux_1", cls, 1, eig, 1, 1, 10), 0);
+        matst.matrix_class = cls;
+        ASSERT_NE(mat_lookup("stat_1", &s), nullptr);
+        EXPECT_EQ(mat_el(&s, MANOVA_ROY, MANOVA_STAT), 0.5);
+    }
+}
+
+// --- dense steps ---------------------------------------------------------
+
+constexpr int LDA = 12;
+
+std::vector<double> random_spd(std::mt19937 &rng, int n)
+{
+    std::normal_distribution<double> z;
+    std::vector<double> X((size_t)n * (n + 3));
+    for (double &x : X) x = z(rng);
+    std::vector<double> A((size_t)LDA * LDA, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double s = 0.0;
+            for (int t = 0; t < n + 3; ++t) s += X[(size_t)i * (n + 3) + t] * X[(size_t)j * (n + 3) + t];
+            A[(size_t)i * LDA + j] = s;
+        }
+    return A;
+}
+
+class ManovaFactor : public ManovaStats {};
+
+TEST_F(ManovaFactor, CholeskyInverseAndWhitenOnRandomMatrices)
+{
+    std::mt19937 rng(20261228);
+    for (int n : {1, 2, 3, 5, 8, 12}) {
+        SCOPED_TRACE("n " + std::to_string(n));
+        std::vector<double> E = random_spd(rng, n), Hm = random_spd(rng, n);
+        std::vector<double> C = E;
+        ASSERT_EQ(manova_cholesky(C.data(), LDA, 0, n - 1), 0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                if (j > i) {
+                    EXPECT_EQ(C[(size_t)i * LDA + j], 0.0);
+                }
+                double s = 0.0;
+                for (int t = 0; t < n; ++t) s += C[(size_t)i * LDA + t] * C[(size_t)j * LDA + t];
+                EXPECT_NEAR(s, E[(size_t)i * LDA + j], 1e-11 * (1.0 + std::fabs(E[(size_t)i * LDA + j])));
+            }
+        std::vector<double> Ci = C;
+        ASSERT_EQ(manova_tri_inverse(Ci.data(), LDA, n), 0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) {
+                double s = 0.0;
+                for (int t = 0; t < n; ++t) s += Ci[(size_t)i * LDA + t] * C[(size_t)t * LDA + j];
+                EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-10);
+            }
+        // W = Ci H Ci' by plain products.
+        matst.matrix_class = MAT_CLASS_EST;
+        ASSERT_NE(mat_store("Hw", MAT_SYMMETRIC, Hm.data(), LDA, 0, n - 1, 0, n - 1), nullptr);
+        matrix_handle hh;
+        ASSERT_NE(mat_lookup("Hw", &hh), nullptr);
+        std::vector<double> W = Ci, diag((size_t)n);
+        ASSERT_EQ(manova_whiten(W.data(), LDA, &hh, n, diag.data()), 0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                double s = 0.0;
+                for (int a = 0; a < n; ++a)
+                    for (int b = 0; b < n; ++b)
+                        s += Ci[(size_t)i * LDA + a] * Hm[(size_t)a * LDA + b] * Ci[(size_t)j * LDA + b];
+                EXPECT_NEAR(W[(size_t)i * LDA + j], s, 1e-9 * (1.0 + std::fabs(s)));
+            }
+    }
+}
+
+TEST_F(ManovaFactor, SingularPivotAndZeroDiagonal)
+{
+    // Second row a multiple of the first: the pivot test fails with 506.
+    std::vector<double> A((size_t)LDA * LDA, 0.0);
+    A[0] = 4.0;
+    A[1] = A[LDA] = 8.0;
+    A[LDA + 1] = 16.0;
+    err_capture cap;
+    EXPECT_EQ(manova_cholesky(A.data(), LDA, 0, 1), 506);
+    EXPECT_NE(cap.text().find("matrix not positive definite"), std::string::npos);
+    // A zero diagonal passes the factor, then stops the inverse.
+    std::vector<double> B((size_t)LDA * LDA, 0.0);
+    B[0] = 4.0;
+    EXPECT_EQ(manova_cholesky(B.data(), LDA, 0, 1), 0);
+    EXPECT_EQ(B[0], 2.0);
+    EXPECT_EQ(manova_tri_inverse(B.data(), LDA, 2), 506);
+}
+
+// The dense steps on R's one-way fit give the eigenvalues of E^-1 H, and
+// the statistics of those eigenvalues are R's.
+TEST_F(ManovaFactor, OneWayFitEigenvaluesAndStatistics)
+{
+    const double E[4] = MANOVA_ONEWAY_E, H[4] = MANOVA_ONEWAY_H, eig[2] = MANOVA_ONEWAY_EIG;
+    const double want[4][5] = MANOVA_ONEWAY_STATS;
+    std::vector<double> A((size_t)LDA * LDA, 0.0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) A[(size_t)i * LDA + j] = E[i * 2 + j];
+    matst.matrix_class = MAT_CLASS_EST;
+    ASSERT_NE(mat_store("Hw", MAT_FULL, H, 2, 0, 1, 0, 1), nullptr);
+    matrix_handle hh;
+    ASSERT_NE(mat_lookup("Hw", &hh), nullptr);
+    double diag[2], values[2];
+    ASSERT_EQ(manova_cholesky(A.data(), LDA, 0, 1), 0);
+    ASSERT_EQ(manova_tri_inverse(A.data(), LDA, 2), 0);
+    ASSERT_EQ(manova_whiten(A.data(), LDA, &hh, 2, diag), 0);
+    const int saved = ksettings.matsize;
+    ksettings.matsize = LDA;
+    ASSERT_EQ(mat_symeigen_stride(2, A.data(), LDA, values), 0);
+    ksettings.matsize = saved;
+    EXPECT_NEAR(values[0], eig[0], 1e-11 * eig[0]);
+    EXPECT_NEAR(values[1], eig[1], 1e-11);
+    double s[24], aux[3];
+    ASSERT_EQ(manova_stats_compute(2, values, 2, 2, 9, s, aux), 0);
+    for (int r = 0; r < 4; ++r)
+        for (int j = 0; j < 5; ++j) EXPECT_TRUE(close(s[r * 6 + j], want[r][j], 1e-9)) << r << " " << j;
+}
+
+} // namespace
