@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/estimation/manova/manova_factor.h"
+#include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/estimation/manova/manova_stats.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
@@ -281,6 +282,194 @@ TEST_F(ManovaFactor, OneWayFitEigenvaluesAndStatistics)
     ASSERT_EQ(manova_stats_compute(2, values, 2, 2, 9, s, aux), 0);
     for (int r = 0; r < 4; ++r)
         for (int j = 0; j < 5; ++j) EXPECT_TRUE(close(s[r * 6 + j], want[r][j], 1e-9)) << r << " " << j;
+}
+
+} // namespace
+
+// --- hypothesis build ------------------------------------------------------
+
+namespace {
+
+// e(B), e(E) and e(xpxinv) of the one-way fit with the design 2.g 3.g _cons,
+// by plain normal equations.
+class ManovaHyp : public ManovaStats {
+protected:
+    static constexpr int MS = 20;
+    std::vector<double> eig = std::vector<double>(MS), work = std::vector<double>((size_t)MS * MS);
+    const std::vector<std::string> deps = {"y1", "y2"};
+
+    static void inv3(const double a[9], double out[9])
+    {
+        const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+                           a[2] * (a[3] * a[7] - a[4] * a[6]);
+        out[0] = (a[4] * a[8] - a[5] * a[7]) / det;
+        out[1] = (a[2] * a[7] - a[1] * a[8]) / det;
+        out[2] = (a[1] * a[5] - a[2] * a[4]) / det;
+        out[3] = (a[5] * a[6] - a[3] * a[8]) / det;
+        out[4] = (a[0] * a[8] - a[2] * a[6]) / det;
+        out[5] = (a[2] * a[3] - a[0] * a[5]) / det;
+        out[6] = (a[3] * a[7] - a[4] * a[6]) / det;
+        out[7] = (a[1] * a[6] - a[0] * a[7]) / det;
+        out[8] = (a[0] * a[4] - a[1] * a[3]) / det;
+    }
+    static void post_fit(const std::vector<double> &y1, const std::vector<double> &y2)
+    {
+        const double g[12] = MANOVA_ONEWAY_G;
+        double xtx[9] = {0}, xty[6] = {0}, yty[4] = {0};
+        for (int i = 0; i < 12; ++i) {
+            const double x[3] = {g[i] == 2 ? 1.0 : 0.0, g[i] == 3 ? 1.0 : 0.0, 1.0};
+            const double y[2] = {y1[(size_t)i], y2[(size_t)i]};
+            for (int a = 0; a < 3; ++a) {
+                for (int b = 0; b < 3; ++b) xtx[a * 3 + b] += x[a] * x[b];
+                for (int c = 0; c < 2; ++c) xty[a * 2 + c] += x[a] * y[c];
+            }
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b) yty[a * 2 + b] += y[a] * y[b];
+        }
+        double X[9], B[6] = {0}, E[4];
+        inv3(xtx, X);
+        for (int a = 0; a < 3; ++a)
+            for (int c = 0; c < 2; ++c)
+                for (int j = 0; j < 3; ++j) B[a * 2 + c] += X[a * 3 + j] * xty[j * 2 + c];
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                double s = yty[a * 2 + b];
+                for (int j = 0; j < 3; ++j) s -= xty[j * 2 + a] * B[j * 2 + b];
+                E[a * 2 + b] = s;
+            }
+        matst.matrix_class = MAT_CLASS_E;
+        ASSERT_NE(mat_store("B", MAT_FULL, B, 2, 0, 2, 0, 1), nullptr);
+        ASSERT_NE(mat_store("E", MAT_SYMMETRIC, E, 2, 0, 1, 0, 1), nullptr);
+        ASSERT_NE(mat_store("xpxinv", MAT_FULL, X, 3, 0, 2, 0, 2), nullptr);
+        matst.matrix_class = MAT_CLASS_EST;
+    }
+    static void constraints(const char *name, const std::vector<double> &v, int rows, int cols)
+    {
+        matst.matrix_class = MAT_CLASS_EST;
+        ASSERT_NE(mat_store(name, MAT_FULL, v.data(), cols, 0, rows - 1, 0, cols - 1), nullptr);
+    }
+    static std::vector<double> oneway(const double (&v)[12])
+    {
+        return std::vector<double>(v, v + 12);
+    }
+};
+
+TEST_F(ManovaHyp, GroupTermAgainstResidualIsR)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1, y2[12] = MANOVA_ONEWAY_Y2, H[4] = MANOVA_ONEWAY_H,
+                 want[2] = MANOVA_ONEWAY_EIG;
+    post_fit(oneway(y1), oneway(y2));
+    // Duplicate rows are dropped with a note and give the same hypothesis.
+    for (bool dup : {false, true}) {
+        SCOPED_TRACE(dup ? "duplicate row" : "plain");
+        if (dup)
+            constraints("L", {1, 0, 0, 1, 0, 0, 0, 1, 0}, 3, 3);
+        else
+            constraints("L", {1, 0, 0, 0, 1, 0}, 2, 3);
+        int32_t nu_h = -1, count = -1, rank = -1;
+        err_capture cap;
+        ASSERT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &nu_h, &count, &rank, "H_1", MAT_CLASS_E, true, true,
+                                   deps),
+                  0);
+        EXPECT_EQ(cap.text(), dup ? " Constraint 2 dropped\n" : "");
+        EXPECT_EQ(nu_h, 2);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(rank, 2);
+        EXPECT_NEAR(eig[0], want[0], 1e-10 * want[0]);
+        EXPECT_NEAR(eig[1], want[1], 1e-10);
+        matst.matrix_class = MAT_CLASS_E;
+        matrix_handle h;
+        ASSERT_NE(mat_lookup("H_1", &h), nullptr);
+        matst.matrix_class = MAT_CLASS_EST;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) EXPECT_NEAR(mat_el(&h, i, j), H[i * 2 + j], 1e-10 * std::fabs(H[0]));
+        EXPECT_NE(ms_find_stripe("H_1", 28), nullptr);
+        EXPECT_NE(ms_find_stripe("H_1", 29), nullptr);
+    }
+}
+
+TEST_F(ManovaHyp, ZeroConstraintsAndShapes)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1, y2[12] = MANOVA_ONEWAY_Y2;
+    post_fit(oneway(y1), oneway(y2));
+    int32_t nu_h = -1, count = -1, rank = -1;
+    constraints("L", {0, 0, 0, 0, 0, 0}, 2, 3);
+    EXPECT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &nu_h, &count, &rank, "H_z", MAT_CLASS_E, true, false,
+                               deps),
+              0);
+    EXPECT_EQ(nu_h, 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(rank, 0);
+    EXPECT_EQ(nobj_find_payload("H_z", MAT_CLASS_E), nullptr);
+    // L of the wrong width: 9322.
+    constraints("L", {1, 0, 0, 0}, 1, 4);
+    EXPECT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &nu_h, &count, &rank, "H_z", MAT_CLASS_E, true, false,
+                               deps),
+              9322);
+    // Test flag 0: nu_h and H only.
+    constraints("L", {1, 0, 0, 0, 1, 0}, 2, 3);
+    eig.assign(MS, -7.0);
+    ASSERT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &nu_h, &count, &rank, "H_2", MAT_CLASS_E, false, false,
+                               deps),
+              0);
+    EXPECT_EQ(nu_h, 2);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(eig[0], -7.0);
+    EXPECT_NE(nobj_find_payload("H_2", MAT_CLASS_E), nullptr);
+}
+
+// The difference y1 - y2 as a transformation: one eigenvalue, which times
+// nu_e / nu_h is the one-way F of the difference.
+TEST_F(ManovaHyp, TransformationToTheDifference)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1, y2[12] = MANOVA_ONEWAY_Y2, g[12] = MANOVA_ONEWAY_G;
+    post_fit(oneway(y1), oneway(y2));
+    constraints("L", {1, 0, 0, 0, 1, 0}, 2, 3);
+    constraints("ytransform", {1, -1}, 1, 2);
+    int32_t nu_h = -1, count = -1, rank = -1;
+    ASSERT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &nu_h, &count, &rank, "H", MAT_CLASS_R, true, false,
+                               {"y1 - y2"}),
+              0);
+    EXPECT_EQ(nu_h, 2);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(rank, 1);
+    // One-way F of d = y1 - y2 by group means.
+    double mean[4] = {0}, grand = 0.0;
+    for (int i = 0; i < 12; ++i) {
+        mean[(int)g[i]] += (y1[i] - y2[i]) / 4.0;
+        grand += (y1[i] - y2[i]) / 12.0;
+    }
+    double between = 0.0, within = 0.0;
+    for (int i = 0; i < 12; ++i) {
+        const double d = y1[i] - y2[i];
+        between += (mean[(int)g[i]] - grand) * (mean[(int)g[i]] - grand);
+        within += (d - mean[(int)g[i]]) * (d - mean[(int)g[i]]);
+    }
+    const double F = (between / 2.0) / (within / 9.0);
+    EXPECT_NEAR(eig[0] * 9.0 / 2.0, F, 1e-10 * F);
+    matst.matrix_class = MAT_CLASS_R;
+    matrix_handle h;
+    ASSERT_NE(mat_lookup("H", &h), nullptr);
+    EXPECT_EQ(h.rows, 1);
+    EXPECT_NEAR(h.data[0], between, 1e-10 * between);
+    matst.matrix_class = MAT_CLASS_EST;
+}
+
+// y2 a multiple of y1: E is singular and the factor's pivot test refuses it.
+TEST_F(ManovaHyp, SingularErrorMatrix)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1;
+    std::vector<double> a = oneway(y1), b(12);
+    for (int i = 0; i < 12; ++i) b[(size_t)i] = 2.0 * a[(size_t)i];
+    post_fit(a, b);
+    constraints("L", {1, 0, 0, 0, 1, 0}, 2, 3);
+    int32_t nu_h = -1, count = -1, rank = -1;
+    err_capture cap;
+    EXPECT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &nu_h, &count, &rank, "H_1", MAT_CLASS_E, true, false,
+                               deps),
+              506);
+    EXPECT_LT(rank, 2);
+    EXPECT_NE(cap.text().find("matrix not positive definite"), std::string::npos);
 }
 
 } // namespace
