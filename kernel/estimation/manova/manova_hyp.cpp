@@ -134,47 +134,37 @@ int manova_sym_transform(const matrix_handle *out, const matrix_handle *A, const
     return 0;
 }
 
-int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
-                     const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
-{
-    *nu_h = *count = *rank = 0;
-    matrix_handle hA, hL, hB, hE;
-    mat_lookup("ytransform", &hA);
-    const int32_t g = hA.payload ? hA.rows : 0, f = hA.payload ? hA.cols : 0;
-    const bool transform = g >= 1 && f >= 1;
-    mat_lookup("L", &hL);
-    if (!hL.payload || hL.rows == 0) return interp.break_flag;
-    const int32_t r = hL.rows, k = hL.cols;
-    lookup_in("B", MAT_CLASS_E, &hB);
-    lookup_in("E", MAT_CLASS_E, &hE);
-    const int32_t p = hB.cols;
-    if (!hB.payload || !hE.payload || hE.rows != p || hE.cols != p || hB.rows != k || (transform && f != p))
-        return 9322;
-    if (r > ms || k > ms || p > ms || g > ms) return err_report(908);
-    if (mat_copy_out("L", work, ms)) return err_report(908);
+namespace {
 
-    matrix_handle hRB, hZ, hH, hAH, hAE;
+// Hypothesis work of one constraint matrix (Lname, r x k) against the
+// fit's B and X: "RB" = L B, "Z" = L X L' and its generalized inverse,
+// "H__tmp" = (L B)' Z- (L B), and with a transformation "AH" = A H A'.
+// *independent receives the number of independent constraints (0: nothing
+// else is made). 0, 908, 909, 950 or the Break code.
+int hyp_from_constraints(double *work, int32_t ms, const char *Lname, bool transform, int32_t g, bool note,
+                         int32_t *independent)
+{
+    *independent = 0;
+    matrix_handle hL, hB, hX, hA, hRB, hZ, hH, hAH;
+    mat_lookup(Lname, &hL);
+    lookup_in("B", MAT_CLASS_E, &hB);
+    const int32_t r = hL.rows, k = hL.cols, p = hB.cols;
+    if (r > ms || k > ms || mat_copy_out(Lname, work, ms)) return err_report(908);
     if (!mat_create(&hRB, "RB", MAT_FULL, r, p) || !mat_create(&hZ, "Z", MAT_SYMMETRIC, r, r) ||
         !mat_create(&hH, "H__tmp", MAT_SYMMETRIC, p, p))
         return 950;
-    if (transform && (!mat_create(&hAH, "AH", MAT_SYMMETRIC, g, g) || !mat_create(&hAE, "AE", MAT_SYMMETRIC, g, g)))
-        return 950;
+    if (transform && !mat_create(&hAH, "AH", MAT_SYMMETRIC, g, g)) return 950;
     // Creating matrices may move the others: take every handle afresh.
-    matrix_handle hX;
-    mat_lookup("L", &hL);
     mat_lookup("RB", &hRB);
     mat_lookup("Z", &hZ);
     mat_lookup("H__tmp", &hH);
     if (transform) {
         mat_lookup("ytransform", &hA);
         mat_lookup("AH", &hAH);
-        mat_lookup("AE", &hAE);
     }
     lookup_in("xpxinv", MAT_CLASS_E, &hX);
     lookup_in("B", MAT_CLASS_E, &hB);
-    lookup_in("E", MAT_CLASS_E, &hE);
     if (!hX.payload || hX.rows != k || hX.cols != k) return 9322;
-
     std::vector<double> w;
     try {
         w.resize((size_t)(k > p ? (k > r ? k : r) : (p > r ? p : r)) + 1);
@@ -191,28 +181,76 @@ int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32
         win_poll(1000);
         if (interp.break_flag) return interp.break_flag;
     }
-
     // The generalized inverse of L X L'; its zero diagonal marks the
     // dependent constraints.
     if (mat_copy_out("Z", work, ms)) return err_report(908);
     if (int rc = mat_invsym_sweep_stride(work, ms, 0, r - 1, nullptr, -1)) return rc;
-    int32_t independent = 0;
+    int32_t n = 0;
     for (int32_t i = 0; i < r; ++i) {
-        if (work[(int64_t)i * ms + i] == 0.0) {
-            if (note) {
-                char line[48];
-                std::snprintf(line, sizeof line, " Constraint %d dropped\n", (int)(i + 1));
-                disp_text(line);
-            }
-        } else {
-            ++independent;
+        if (work[(int64_t)i * ms + i] != 0.0) {
+            ++n;
+        } else if (note) {
+            char line[48];
+            std::snprintf(line, sizeof line, " Constraint %d dropped\n", (int)(i + 1));
+            disp_text(line);
         }
     }
-    if (independent == 0) return interp.break_flag;
-
+    if (n == 0) return interp.break_flag;
     manova_rzr_product(&hH, &hRB, work, ms, p, r, w.data());
     if (transform)
         if (int rc = manova_sym_transform(&hAH, &hA, &hH, g, p)) return rc;
+    *independent = n;
+    return interp.break_flag;
+}
+
+// With the error matrix in work (order n), adds H and takes the rank of
+// E + H; reloads the error matrix through load and gives the eigenvalues
+// of E^-1 H. 0, 506, 909, the eigen codes or the Break code.
+template <typename Load>
+int eigen_steps(double *work, int32_t ms, const char *hwork, int32_t n, double *eig, int32_t *rank, int code_eigen,
+                Load &&load)
+{
+    matrix_handle hHw;
+    mat_lookup(hwork, &hHw);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) work[(int64_t)i * ms + j] += mat_el(&hHw, i, j);
+    if (int rc = mat_symeigen_stride(n, work, ms, eig)) return interp.break_flag || rc == 909 ? rc : 9329;
+    *rank = leading_positive(eig, n);
+    if (int rc = load()) return rc;
+    if (int rc = manova_cholesky(work, ms, 0, n - 1)) return rc;
+    if (int rc = manova_tri_inverse(work, ms, n)) return rc;
+    std::vector<double> diag((size_t)n + 1);
+    if (int rc = manova_whiten(work, ms, &hHw, n, diag.data())) return rc;
+    if (int rc = mat_symeigen_stride(n, work, ms, eig)) return interp.break_flag || rc == 909 ? rc : code_eigen;
+    if (eig[0] > EIG_LARGEST) return err_report(506);
+    return 0;
+}
+
+} // namespace
+
+int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
+                     const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
+{
+    *nu_h = *count = *rank = 0;
+    matrix_handle hA, hL, hB, hE;
+    mat_lookup("ytransform", &hA);
+    const int32_t g = hA.payload ? hA.rows : 0, f = hA.payload ? hA.cols : 0;
+    const bool transform = g >= 1 && f >= 1;
+    mat_lookup("L", &hL);
+    if (!hL.payload || hL.rows == 0) return interp.break_flag;
+    lookup_in("B", MAT_CLASS_E, &hB);
+    lookup_in("E", MAT_CLASS_E, &hE);
+    const int32_t p = hB.cols;
+    if (!hB.payload || !hE.payload || hE.rows != p || hE.cols != p || hB.rows != hL.cols || (transform && f != p))
+        return 9322;
+    if (p > ms || g > ms) return err_report(908);
+    if (transform) {
+        matrix_handle hAE;
+        if (!mat_create(&hAE, "AE", MAT_SYMMETRIC, g, g)) return 950;
+    }
+    int32_t independent = 0;
+    if (int rc = hyp_from_constraints(work, ms, "L", transform, g, note, &independent)) return rc;
+    if (independent == 0) return interp.break_flag;
     const char *hwork = transform ? "AH" : "H__tmp";
     const int32_t n = transform ? g : p;
     if (int rc = store_result(hwork, hname, hcls, n, labels)) return rc;
@@ -221,36 +259,119 @@ int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32
         *nu_h = independent;
         return interp.break_flag;
     }
-
-    // E (or A E A') plus H: its rank.
-    matrix_handle hHw;
-    mat_lookup(hwork, &hHw);
-    if (transform) mat_lookup("AE", &hAE);
+    // E, or A E A', into the work array.
+    std::vector<double> w((size_t)p + 1);
     auto load_error = [&]() -> int {
         if (copy_out_in("E", MAT_CLASS_E, work, ms)) return err_report(908);
         if (transform) {
-            manova_axa_product(&hAE, &hA, work, ms, g, p, w.data());
+            matrix_handle hAE, hAt;
+            mat_lookup("AE", &hAE);
+            mat_lookup("ytransform", &hAt);
+            manova_axa_product(&hAE, &hAt, work, ms, g, p, w.data());
             if (mat_copy_out("AE", work, ms)) return err_report(908);
         }
         return 0;
     };
     if (int rc = load_error()) return rc;
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) work[(int64_t)i * ms + j] += mat_el(&hHw, i, j);
-    if (int rc = mat_symeigen_stride(n, work, ms, eig)) return interp.break_flag || rc == 909 ? rc : 9329;
-    *rank = leading_positive(eig, n);
-
-    // C^-1 H C^-T with E = C C'.
-    if (int rc = load_error()) return rc;
-    if (int rc = manova_cholesky(work, ms, 0, n - 1)) return rc;
-    if (int rc = manova_tri_inverse(work, ms, n)) return rc;
-    std::vector<double> diag((size_t)n + 1);
-    if (int rc = manova_whiten(work, ms, &hHw, n, diag.data())) return rc;
-    if (int rc = mat_symeigen_stride(n, work, ms, eig)) return interp.break_flag || rc == 909 ? rc : 9323;
-    if (eig[0] > EIG_LARGEST) return err_report(506);
+    if (int rc = eigen_steps(work, ms, hwork, n, eig, rank, 9323, load_error)) return rc;
     const int32_t pos = leading_positive(eig, n);
     *count = independent < pos ? independent : pos;
     *nu_h = independent;
+    win_poll(100);
+    return interp.break_flag;
+}
+
+int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
+                             int32_t *rank, const char *hname, const char *ename, int cls,
+                             const std::vector<std::string> &labels)
+{
+    *nu_h = *nu_e = *count = *rank = 0;
+    matrix_handle hA, hL, hL2, hB;
+    mat_lookup("ytransform", &hA);
+    const int32_t g = hA.payload ? hA.rows : 0, f = hA.payload ? hA.cols : 0;
+    const bool transform = g >= 1 && f >= 1;
+    mat_lookup("L2", &hL2);
+    mat_lookup("L", &hL);
+    lookup_in("B", MAT_CLASS_E, &hB);
+    const int32_t r2 = hL2.payload ? hL2.rows : 0, k2 = hL2.cols, r = hL.payload ? hL.rows : 0, k = hL.cols;
+    const int32_t p = hB.cols;
+    if (r == 0) return interp.break_flag;
+    if (transform && f != p) return 9330;
+    if (r2 < (transform ? g : p)) return err_report(506);
+    if (!hB.payload || hB.rows != k2 || k != k2) return 9320;
+    if (p > ms || g > ms) return err_report(908);
+    const int32_t z2 = p > r2 ? p : r2;
+    matrix_handle hm;
+    if (transform && (!mat_create(&hm, "AH2", MAT_SYMMETRIC, g, g) || !mat_create(&hm, "AH", MAT_SYMMETRIC, g, g)))
+        return 950;
+    if (!mat_create(&hm, "R2B", MAT_FULL, r2, p)) return 950;
+    if (p < r2 && !transform && !mat_create(&hm, "AH2", MAT_SYMMETRIC, p, p)) return 950;
+    if (!mat_create(&hm, "Z2", MAT_SYMMETRIC, z2, z2)) return 950;
+
+    // The error term: Z2 = L2 X L2', R2B = L2 B, E2 = R2B' Z2- R2B.
+    matrix_handle hX, hR2B, hZ2, hAH2;
+    if (r2 > ms || k2 > ms || mat_copy_out("L2", work, ms)) return err_report(908);
+    mat_lookup("R2B", &hR2B);
+    mat_lookup("Z2", &hZ2);
+    lookup_in("xpxinv", MAT_CLASS_E, &hX);
+    lookup_in("B", MAT_CLASS_E, &hB);
+    if (!hX.payload || hX.rows != k || hX.cols != k) return 9320;
+    std::vector<double> w;
+    try {
+        w.resize((size_t)(k > z2 ? k : z2) + 1);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    manova_lxl_product(&hZ2, work, ms, &hX, r2, k2, w.data());
+    for (int32_t i = 0; i < r2; ++i) {
+        for (int32_t c = 0; c < p; ++c) {
+            double s = 0.0;
+            for (int32_t j = 0; j < k2; ++j) s += work[(int64_t)i * ms + j] * mat_el(&hB, j, c);
+            mat_put_el(&hR2B, i, c, s);
+        }
+        win_poll(1000);
+        if (interp.break_flag) return interp.break_flag;
+    }
+    if (z2 > ms || mat_copy_out("Z2", work, ms)) return err_report(908);
+    if (int rc = mat_invsym_sweep_stride(work, ms, 0, r2 - 1, nullptr, -1)) return rc;
+    int32_t ve = 0;
+    for (int32_t i = 0; i < r2; ++i)
+        if (work[(int64_t)i * ms + i] != 0.0) ++ve;
+    if (r2 < 1 || ve == 0) return 506;
+    manova_rzr_product(&hZ2, &hR2B, work, ms, p, r2, w.data());
+    if (transform) {
+        mat_lookup("AH2", &hAH2);
+        mat_lookup("ytransform", &hA);
+        if (int rc = manova_sym_transform(&hAH2, &hA, &hZ2, g, p)) return rc;
+    } else if (r2 > p) {
+        mat_lookup("AH2", &hAH2);
+        for (int32_t i = 0; i < p; ++i)
+            for (int32_t j = 0; j <= i; ++j) mat_put_el(&hAH2, i, j, mat_el(&hZ2, i, j));
+    }
+    const char *e2 = transform || r2 > p ? "AH2" : "Z2";
+    const int32_t n = transform ? g : p;
+    if (ename)
+        if (int rc = store_result(e2, ename, cls, n, labels)) return rc;
+    matst.matrix_class = MAT_CLASS_EST;
+
+    // The tested term.
+    int32_t independent = 0;
+    if (int rc = hyp_from_constraints(work, ms, "L", transform, g, false, &independent)) return rc;
+    if (independent == 0) return interp.break_flag;
+    const char *hwork = transform ? "AH" : "H__tmp";
+    if (int rc = store_result(hwork, hname, cls, n, labels)) return rc;
+    matst.matrix_class = MAT_CLASS_EST;
+
+    auto load_error = [&]() -> int {
+        if (mat_copy_out(e2, work, ms)) return err_report(908);
+        return 0;
+    };
+    if (int rc = load_error()) return rc;
+    if (int rc = eigen_steps(work, ms, hwork, n, eig, rank, 9324, load_error)) return rc;
+    const int32_t pos = leading_positive(eig, n);
+    *count = independent < pos ? independent : pos;
+    *nu_h = independent;
+    *nu_e = ve;
     win_poll(100);
     return interp.break_flag;
 }

@@ -38,3 +38,15 @@ int manova_sym_transform(const matrix_handle *out, const matrix_handle *A, const
 // 909, 950, 9329, 9323, 506, or the Break code.
 int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
                      const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels);
+
+// Builds H against the error term whose constraints are "L2": E2 =
+// (L2 B)' (L2 X L2')^- (L2 B) with nu_e its independent constraints, stored
+// as ename in class cls when ename is given; H as in manova_hyp_build,
+// stored as hname. All outputs stay 0 until the end but the rank, written
+// once the eigenvalues of E2 + H are known. 0 (nu_h 0), 506 (fewer error
+// constraints than dependent variables, with the message; none
+// independent, without), 9320, 9330, 908, 909, 950, 9329, 9324 or the
+// Break code.
+int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
+                             int32_t *rank, const char *hname, const char *ename, int cls,
+                             const std::vector<std::string> &labels);

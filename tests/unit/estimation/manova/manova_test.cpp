@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/manova/manova_constraints.h"
 #include "kernel/estimation/manova/manova_factor.h"
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/estimation/manova/manova_stats.h"
@@ -470,6 +471,99 @@ TEST_F(ManovaHyp, SingularErrorMatrix)
               506);
     EXPECT_LT(rank, 2);
     EXPECT_NE(cap.text().find("matrix not positive definite"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The eigenvalues of E^-1 H for 2 x 2 matrices, from the trace and the
+// determinant of E^-1 H.
+void eig2(const double E[4], const double H[4], double out[2])
+{
+    const double det = E[0] * E[3] - E[1] * E[2];
+    const double Ei[4] = {E[3] / det, -E[1] / det, -E[2] / det, E[0] / det};
+    const double M[4] = {Ei[0] * H[0] + Ei[1] * H[2], Ei[0] * H[1] + Ei[1] * H[3], Ei[2] * H[0] + Ei[3] * H[2],
+                         Ei[2] * H[1] + Ei[3] * H[3]};
+    const double tr = M[0] + M[3], dt = M[0] * M[3] - M[1] * M[2];
+    const double d = std::sqrt(std::fmax(tr * tr / 4.0 - dt, 0.0));
+    out[0] = tr / 2.0 + d;
+    out[1] = tr / 2.0 - d;
+}
+
+// The constant tested against the group term as its error term.
+TEST_F(ManovaHyp, ErrorTermBuild)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1, y2[12] = MANOVA_ONEWAY_Y2, Hg[4] = MANOVA_ONEWAY_H;
+    post_fit(oneway(y1), oneway(y2));
+    // H of the constant alone, against the residual, for the reference.
+    constraints("L", {0, 0, 1}, 1, 3);
+    int32_t nu_h = -1, nu_e = -1, count = -1, rank = -1;
+    ASSERT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &nu_h, &count, &rank, "Hc", MAT_CLASS_E, false, false,
+                               deps),
+              0);
+    matrix_handle h;
+    matst.matrix_class = MAT_CLASS_E;
+    ASSERT_NE(mat_lookup("Hc", &h), nullptr);
+    const double Hc[4] = {mat_el(&h, 0, 0), mat_el(&h, 0, 1), mat_el(&h, 1, 0), mat_el(&h, 1, 1)};
+    matst.matrix_class = MAT_CLASS_EST;
+    double want[2];
+    eig2(Hg, Hc, want);
+
+    struct row {
+        std::vector<double> L2;
+        int rows;
+        int nu_e;
+    } rows[] = {{{1, 0, 0, 0, 1, 0}, 2, 2}, {{1, 0, 0, 0, 1, 0, 1, 1, 0}, 3, 2}};
+    for (const row &c : rows) {
+        SCOPED_TRACE("error rows " + std::to_string(c.rows));
+        constraints("L2", c.L2, c.rows, 3);
+        ASSERT_EQ(manova_hyp_build_errterm(eig.data(), work.data(), MS, &nu_h, &nu_e, &count, &rank, "H_1", "E_1",
+                                           MAT_CLASS_R, deps),
+                  0);
+        EXPECT_EQ(nu_h, 1);
+        EXPECT_EQ(nu_e, c.nu_e);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(rank, 2);
+        EXPECT_NEAR(eig[0], want[0], 1e-10 * std::fabs(want[0]));
+        matst.matrix_class = MAT_CLASS_R;
+        ASSERT_NE(mat_lookup("E_1", &h), nullptr);
+        EXPECT_EQ(h.rows, 2);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) EXPECT_NEAR(mat_el(&h, i, j), Hg[i * 2 + j], 1e-10 * Hg[0]);
+        ASSERT_NE(mat_lookup("H_1", &h), nullptr);
+        EXPECT_NEAR(mat_el(&h, 1, 1), Hc[3], 1e-10 * std::fabs(Hc[3]));
+        matst.matrix_class = MAT_CLASS_EST;
+    }
+    // Fewer error constraints than dependent variables.
+    constraints("L2", {1, 0, 0}, 1, 3);
+    err_capture cap;
+    EXPECT_EQ(manova_hyp_build_errterm(eig.data(), work.data(), MS, &nu_h, &nu_e, &count, &rank, "H_1", nullptr,
+                                       MAT_CLASS_R, deps),
+              506);
+    EXPECT_NE(cap.text().find("matrix not positive definite"), std::string::npos);
+    EXPECT_EQ(nu_e, 0);
+    EXPECT_EQ(nu_h, 0);
+}
+
+// The overall constraints are the non-zero rows of the estimable-function
+// matrix, in order.
+TEST_F(ManovaHyp, OverallConstraintsSkipZeroRows)
+{
+    constraints("H", {1, 0, 0.5, 0, 0, 0, 0, 1, 2}, 3, 3);
+    std::vector<int32_t> idx(MS);
+    ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data()), 0);
+    matrix_handle h;
+    ASSERT_NE(mat_lookup("L", &h), nullptr);
+    ASSERT_EQ(h.rows, 2);
+    ASSERT_EQ(h.cols, 3);
+    EXPECT_EQ(mat_el(&h, 0, 2), 0.5);
+    EXPECT_EQ(mat_el(&h, 1, 1), 1.0);
+    EXPECT_EQ(mat_el(&h, 1, 2), 2.0);
+    // All rows zero: no "L".
+    constraints("H", {0, 0, 0, 0}, 2, 2);
+    ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data()), 0);
+    EXPECT_EQ(mat_lookup("L", &h), nullptr);
 }
 
 } // namespace
