@@ -32,7 +32,8 @@ struct anova10_model {
 struct manova_model;
 
 // Copies of the stored models "anova", "manova" and "zmanova"; null when
-// there is none.
+// there is none. The "zmanova" pair is the real one of
+// kernel/estimation/manova/manova_model.h.
 anova10_model *anova10_model_load(const void *stored);
 anova10_model *manova10_model_load(const void *stored);
 manova_model *manova_model_load(const void *stored);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kernel/estimation/manova/manova_constraints.h"
 #include "kernel/estimation/manova/manova_factor.h"
 #include "kernel/estimation/manova/manova_hyp.h"
+#include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/manova/manova_stats.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
@@ -564,6 +566,104 @@ TEST_F(ManovaHyp, OverallConstraintsSkipZeroRows)
     constraints("H", {0, 0, 0, 0}, 2, 2);
     ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data()), 0);
     EXPECT_EQ(mat_lookup("L", &h), nullptr);
+}
+
+} // namespace
+
+// --- model record ----------------------------------------------------------
+
+namespace {
+
+class ManovaRecord : public ManovaStats {
+protected:
+    void SetUp() override
+    {
+        ManovaStats::SetUp();
+        ksettings.matsize = 40;
+    }
+    void TearDown() override
+    {
+        ManovaStats::TearDown();
+        ksettings.matsize = 400;
+    }
+};
+
+// a, b and a#b of two-level factors (dataset variables 3 and 4) with three
+// dependent variables: the stored form carries the columns as ndeps +
+// design column and loads back to the in-memory ones.
+TEST_F(ManovaRecord, StoreAndLoadRoundTrip)
+{
+    manova_model *m = manova_model_new(nullptr);
+    ASSERT_NE(m, nullptr);
+    m->ndeps = 3;
+    for (int i = 0; i < 3; ++i) {
+        m->depvars[(size_t)i] = i + 1;
+        m->ybar[(size_t)i] = 1.5 * (i + 1);
+    }
+    m->nobs = 12;
+    const int32_t va[1] = {3}, vb[1] = {4}, vab[2] = {3, 4};
+    const uint8_t op0[1] = {0}, k0[1] = {0}, op1[2] = {1, 0}, k00[2] = {0, 0};
+    ASSERT_EQ(manova_add_term(m, 1, va, op0, k0, false), 0);
+    ASSERT_EQ(manova_add_term(m, 1, vb, op0, k0, false), 0);
+    ASSERT_EQ(manova_add_term(m, 2, vab, op1, k00, false), 0);
+    int32_t expect_col = 1;
+    for (int t = 0; t < 2; ++t)
+        for (float l : {1.f, 2.f}) EXPECT_EQ(manova_add_cell(m, anova_term_at(&m->am, t), &l), expect_col++);
+    for (float a : {1.f, 2.f})
+        for (float b : {1.f, 2.f}) {
+            const float v[2] = {a, b};
+            EXPECT_EQ(manova_add_cell(m, anova_term_at(&m->am, 2), v), expect_col++);
+        }
+    m->kept = 9;
+    void *p = manova_model_store(m, m->am.ncols + m->am.constant);
+    ASSERT_NE(p, nullptr);
+    int32_t attr = -1;
+    ASSERT_EQ(nobj_find("zmanova", MAT_CLASS_EST, &attr), p);
+    EXPECT_EQ(attr, 9);
+    EXPECT_EQ(nobj_record(p)->short1, 19);
+    const int32_t used = anova_used_bytes(&m->am);
+    EXPECT_EQ(nobj_record(p)->length, (uint64_t)(108 + used + 5 * m->am.nvars + 12 * 3));
+    // The first cell of the first term is stored with column ndeps + 0.
+    const uint8_t *area = static_cast<const uint8_t *>(p) + MANOVA_STORED_HEAD + 5 * m->am.nvars;
+    EXPECT_EQ(anova_rd32(area + ANOVA_REC_HEAD + 6), 3);
+
+    manova_model *l = manova_model_load(nullptr);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->ndeps, 3);
+    EXPECT_EQ(l->kept, 9);
+    EXPECT_EQ(l->nobs, 12.0);
+    EXPECT_EQ(l->am.nterms, 3);
+    EXPECT_EQ(l->am.ncols, 8);
+    EXPECT_EQ(l->am.nvars, 2);
+    EXPECT_EQ(l->am.matsize, 40);
+    EXPECT_EQ(l->ybar[2], 4.5);
+    EXPECT_EQ(l->depvars[1], 2);
+    EXPECT_EQ(std::memcmp(l->am.terms.data(), m->am.terms.data(), (size_t)used), 0);
+    EXPECT_EQ(anova_cell_col(&l->am, anova_term_at(&l->am, 2), 3), 8);
+    manova_model_free(l);
+    manova_model_free(m);
+    nobj_free(p);
+    EXPECT_EQ(manova_model_load(nullptr), nullptr);
+}
+
+// ndeps + design columns may not reach matsize.
+TEST_F(ManovaRecord, DesignColumnsLimitedByDependentVariables)
+{
+    manova_model *m = manova_model_new(nullptr);
+    ASSERT_NE(m, nullptr);
+    m->ndeps = 5;
+    const int32_t va[1] = {3};
+    const uint8_t op0[1] = {0}, k0[1] = {0};
+    ASSERT_EQ(manova_add_term(m, 1, va, op0, k0, false), 0);
+    const int32_t t = anova_term_at(&m->am, 0);
+    for (int j = 0; j < 35; ++j) {
+        const float v = (float)(j + 1);
+        ASSERT_EQ(manova_add_cell(m, t, &v), j + 1);
+    }
+    err_capture cap;
+    const float v = 99.f;
+    EXPECT_EQ(manova_add_cell(m, t, &v), -146);
+    manova_model_free(m);
 }
 
 } // namespace
