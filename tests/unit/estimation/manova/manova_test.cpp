@@ -15,6 +15,7 @@
 #include "kernel/estimation/manova/manova_factor.h"
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/estimation/manova/manova_model.h"
+#include "kernel/estimation/manova/manova_post.h"
 #include "kernel/estimation/manova/manova_stats.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
@@ -22,7 +23,9 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
+#include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
+#include "tests/unit/estimation/est_dataset_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 
 #include "tests/unit/estimation/manova/manova_ref.inc"
@@ -664,6 +667,158 @@ TEST_F(ManovaRecord, DesignColumnsLimitedByDependentVariables)
     const float v = 99.f;
     EXPECT_EQ(manova_add_cell(m, t, &v), -146);
     manova_model_free(m);
+}
+
+} // namespace
+
+// --- overall and term tests --------------------------------------------------
+
+namespace {
+
+// The one-way fit as the fit leaves it: design 1.g 2.g 3.g _cons with 1.g
+// dropped (a zero row and column of the generalized inverse and of "H").
+class ManovaPost : public EstDataset {
+protected:
+    manova_model *m = nullptr;
+    std::vector<double> eig = std::vector<double>(400), work = std::vector<double>(400 * 400);
+
+    void SetUp() override
+    {
+        EstDataset::SetUp();
+        for (int kind : {(int)MAT_CLASS_EST, (int)MAT_CLASS_E, (int)MAT_EST_STRIPE_KIND, 28, 29}) nobj_free_kind(kind);
+        matst.matrix_class = MAT_CLASS_EST;
+        ksettings.matsize = 400;
+        run("set obs 1");
+        run("generate y1 = 1");
+        run("generate y2 = 1");
+        run("generate g = 1");
+        m = manova_model_new(nullptr);
+        ASSERT_NE(m, nullptr);
+        m->ndeps = 2;
+        m->depvars[0] = 1;
+        m->depvars[1] = 2;
+        m->nobs = 12;
+        m->kept = 3;
+        const int32_t v[1] = {3};
+        const uint8_t op[1] = {0}, kind[1] = {0};
+        ASSERT_EQ(manova_add_term(m, 1, v, op, kind, false), 0);
+        for (float l : {1.f, 2.f, 3.f}) ASSERT_GT(manova_add_cell(m, anova_term_at(&m->am, 0), &l), 0);
+        ms_stripe *ms = ms_create("mvns", MAT_EST_STRIPE_KIND, 1);
+        ASSERT_NE(ms, nullptr);
+        ASSERT_EQ(ms_append(ms, nullptr, 0, "", "g"), 0);
+    }
+    void TearDown() override
+    {
+        manova_model_free(m);
+        for (int kind : {(int)MAT_CLASS_EST, (int)MAT_CLASS_E, (int)MAT_EST_STRIPE_KIND, 28, 29}) nobj_free_kind(kind);
+        matst.matrix_class = MAT_CLASS_EST;
+        EstDataset::TearDown();
+    }
+    static void post_fit(const std::vector<double> &y1, const std::vector<double> &y2)
+    {
+        const double g[12] = MANOVA_ONEWAY_G;
+        // The fit works on the dependent variables about their means.
+        double mean[2] = {0, 0};
+        for (int i = 0; i < 12; ++i) {
+            mean[0] += y1[(size_t)i] / 12.0;
+            mean[1] += y2[(size_t)i] / 12.0;
+        }
+        double xtx[16] = {0}, xty[8] = {0}, yty[4] = {0};
+        for (int i = 0; i < 12; ++i) {
+            const double x[4] = {g[i] == 1 ? 1.0 : 0.0, g[i] == 2 ? 1.0 : 0.0, g[i] == 3 ? 1.0 : 0.0, 1.0};
+            const double y[2] = {y1[(size_t)i] - mean[0], y2[(size_t)i] - mean[1]};
+            for (int a = 0; a < 4; ++a) {
+                for (int b = 0; b < 4; ++b) xtx[a * 4 + b] += x[a] * x[b];
+                for (int c = 0; c < 2; ++c) xty[a * 2 + c] += x[a] * y[c];
+            }
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b) yty[a * 2 + b] += y[a] * y[b];
+        }
+        // Generalized inverse: 1.g dropped, the rest inverted.
+        double sub[9], inv[9], G[16] = {0};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) sub[a * 3 + b] = xtx[(a + 1) * 4 + (b + 1)];
+        ManovaHypInv::inv3(sub, inv);
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) G[(a + 1) * 4 + (b + 1)] = inv[a * 3 + b];
+        double B[8] = {0}, E[4], H[16] = {0};
+        for (int a = 0; a < 4; ++a) {
+            for (int c = 0; c < 2; ++c)
+                for (int j = 0; j < 4; ++j) B[a * 2 + c] += G[a * 4 + j] * xty[j * 2 + c];
+            for (int b = 0; b < 4; ++b)
+                for (int j = 0; j < 4; ++j) H[a * 4 + b] += G[a * 4 + j] * xtx[j * 4 + b];
+        }
+        for (int a = 0; a < 16; ++a) H[a] = std::round(H[a] * 1e12) / 1e12;
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                double s = yty[a * 2 + b];
+                for (int j = 0; j < 4; ++j) s -= xty[j * 2 + a] * B[j * 2 + b];
+                E[a * 2 + b] = s;
+            }
+        matst.matrix_class = MAT_CLASS_E;
+        ASSERT_NE(mat_store("B", MAT_FULL, B, 2, 0, 3, 0, 1), nullptr);
+        ASSERT_NE(mat_store("E", MAT_SYMMETRIC, E, 2, 0, 1, 0, 1), nullptr);
+        ASSERT_NE(mat_store("xpxinv", MAT_FULL, G, 4, 0, 3, 0, 3), nullptr);
+        matst.matrix_class = MAT_CLASS_EST;
+        ASSERT_NE(mat_store("H", MAT_FULL, H, 4, 0, 3, 0, 3), nullptr);
+    }
+    struct ManovaHypInv : ManovaHyp {
+        using ManovaHyp::inv3;
+    };
+};
+
+TEST_F(ManovaPost, OneWayModelAndTermAreR)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1, y2[12] = MANOVA_ONEWAY_Y2, want_eig[2] = MANOVA_ONEWAY_EIG;
+    const double want[4][5] = MANOVA_ONEWAY_STATS;
+    post_fit(std::vector<double>(y1, y1 + 12), std::vector<double>(y2, y2 + 12));
+    ASSERT_EQ(manova_post_tests(m, eig.data(), work.data()), 0);
+    for (const char *line : {"assert e(N) == 12", "assert e(k) == 3", "assert e(rank) == 6", "assert e(df_m) == 2",
+                             "assert e(df_r) == 9", "assert e(k_eq) == 2", "assert e(df_1) == 2",
+                             "assert rowsof(e(H_1)) == 2",
+                             "assert colsof(e(eigvals_1)) == 2", "assert colsof(e(eigvals_m)) == 2"})
+        run(line);
+    ASSERT_NE(eret_lookup("term_1"), 0);
+    char text[64];
+    result_found_text(text, sizeof text);
+    EXPECT_STREQ(text, "g");
+    matst.matrix_class = MAT_CLASS_E;
+    for (const char *name : {"stat_m", "stat_1"}) {
+        SCOPED_TRACE(name);
+        matrix_handle h;
+        ASSERT_NE(mat_lookup(name, &h), nullptr);
+        for (int r = 0; r < 4; ++r)
+            for (int j = 0; j < 5; ++j) EXPECT_TRUE(close(mat_el(&h, r, j), want[r][j], 1e-9)) << r << " " << j;
+    }
+    matrix_handle e;
+    ASSERT_NE(mat_lookup("eigvals_1", &e), nullptr);
+    EXPECT_NEAR(e.data[0], want_eig[0], 1e-10 * want_eig[0]);
+    matst.matrix_class = MAT_CLASS_EST;
+}
+
+TEST_F(ManovaPost, FailuresAndTheirParagraphs)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1;
+    std::vector<double> a(y1, y1 + 12), b(12);
+    for (int i = 0; i < 12; ++i) b[(size_t)i] = 2.0 * a[(size_t)i];
+    post_fit(a, b);
+    {
+        // y2 = 2 y1: E is singular and the overall test fails.
+        err_capture cap;
+        EXPECT_EQ(manova_post_tests(m, eig.data(), work.data()), 506);
+        const std::string t = cap.text();
+        EXPECT_NE(t.find("matrix not positive definite"), std::string::npos) << t;
+        EXPECT_NE(t.find("failure for overall model"), std::string::npos) << t;
+    }
+    {
+        // Fewer residual degrees of freedom than dependent variables.
+        m->nobs = 4;
+        err_capture cap;
+        EXPECT_EQ(manova_post_tests(m, eig.data(), work.data()), 506);
+        EXPECT_NE(cap.text().find("insufficient residual degrees of freedom"), std::string::npos);
+    }
+    m->am.sstype = 2;
+    EXPECT_EQ(manova_post_tests(m, eig.data(), work.data()), 9325);
 }
 
 } // namespace
