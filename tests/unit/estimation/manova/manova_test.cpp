@@ -13,6 +13,7 @@
 
 #include "kernel/estimation/manova/manova_constraints.h"
 #include "kernel/estimation/manova/manova_factor.h"
+#include "kernel/estimation/manova/manova_fit_kernels.h"
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/manova/manova_post.h"
@@ -819,6 +820,41 @@ TEST_F(ManovaPost, FailuresAndTheirParagraphs)
     }
     m->am.sstype = 2;
     EXPECT_EQ(manova_post_tests(m, eig.data(), work.data()), 9325);
+}
+
+} // namespace
+
+// --- fit products ------------------------------------------------------------
+
+namespace {
+
+// B = G xTy and E = Sigma - xTy' B on random arrays with zero entries and
+// padded strides, against plain sums.
+TEST(ManovaFitKernels, CoefficientsAndResidualSSCP)
+{
+    std::mt19937 rng(68);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    const int32_t k = 7, p = 3;
+    const int64_t ld = 9;
+    std::vector<double> G((size_t)k * ld), R((size_t)k * ld), S((size_t)p * ld), B((size_t)k * ld, -1.0),
+        E((size_t)p * ld, -1.0);
+    for (double &x : G) x = u(rng) > 1.0 ? 0.0 : u(rng);
+    for (double &x : R) x = u(rng) > 1.2 ? 0.0 : u(rng);
+    for (double &x : S) x = u(rng);
+    ASSERT_EQ(manova_coef_product(G.data(), ld, k, R.data(), ld, p, B.data(), ld), 0);
+    for (int i = 0; i < k; ++i)
+        for (int c = 0; c < p; ++c) {
+            double s = 0.0;
+            for (int j = 0; j < k; ++j) s += G[(size_t)i * ld + j] * R[(size_t)j * ld + c];
+            EXPECT_NEAR(B[(size_t)i * ld + c], s, 1e-13);
+        }
+    ASSERT_EQ(manova_resid_sscp(S.data(), ld, R.data(), ld, B.data(), ld, k, p, E.data(), ld), 0);
+    for (int i = 0; i < p; ++i)
+        for (int c = 0; c < p; ++c) {
+            double s = S[(size_t)i * ld + c];
+            for (int l = 0; l < k; ++l) s -= R[(size_t)l * ld + i] * B[(size_t)l * ld + c];
+            EXPECT_NEAR(E[(size_t)i * ld + c], s, 1e-12);
+        }
 }
 
 } // namespace
