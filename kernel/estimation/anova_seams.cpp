@@ -1,14 +1,13 @@
-// The version-10 and manova model services of this build, which keeps none
-// of those models: see the header.
+// The version-10 model services of this build, which keeps none of those
+// models, and the manova column names: see the header. The manova model
+// itself is loaded and freed by kernel/estimation/manova/manova_model.cpp.
 #include "kernel/estimation/anova_seams.h"
 
 anova10_view *anova10_view_load(const void *) { return nullptr; }
 anova10_view *manova10_view_load(const void *) { return nullptr; }
-manova_model *manova_model_load(const void *) { return nullptr; }
 
 void anova10_view_free(anova10_view *m) { delete m; }
 void manova10_view_free(anova10_view *m) { delete m; }
-void manova_model_free(manova_model *) {}
 
 bool anova10_view_column_name(const anova10_view *, int, char *, int) { return false; }
 bool manova_column_name(const manova_model *, int, char *, int) { return false; }

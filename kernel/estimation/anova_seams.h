@@ -1,9 +1,10 @@
 // What the coefficient references, the constraint display and the Wald
 // test commands need of the analysis-of-variance and multivariate
 // analysis-of-variance models: copies of the stored models and the term
-// services of their test commands. This build keeps no such model:
-// every loader answers that there is no model, and the term services
-// answer as for a model without the term.
+// services of their test commands. This build keeps no version-10 model:
+// those loaders answer that there is no model, and the term services
+// answer as for a model without the term. The current manova model is
+// loaded by kernel/estimation/manova/manova_model.cpp.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -32,7 +33,8 @@ struct anova10_view {
 struct manova_model;
 
 // Copies of the stored models "anova", "manova" and "zmanova"; null when
-// there is none.
+// there is none. The "zmanova" pair is the real one of
+// kernel/estimation/manova/manova_model.h.
 anova10_view *anova10_view_load(const void *stored);
 anova10_view *manova10_view_load(const void *stored);
 manova_model *manova_model_load(const void *stored);

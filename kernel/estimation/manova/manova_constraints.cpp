@@ -1,0 +1,35 @@
+// Constraint matrices of the multivariate tests.
+#include "kernel/estimation/manova/manova_constraints.h"
+
+#include <cstring>
+
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/winhost/win_poll.h"
+
+int manova_overall_constraints(double *work, int32_t ms, int32_t *rows)
+{
+    if (void *old = nobj_find_payload("L", MAT_CLASS_EST)) nobj_free(old);
+    matrix_handle hH;
+    mat_lookup("H", &hH);
+    const int32_t r = hH.rows, c = hH.cols;
+    if (r > ms || c > ms || mat_copy_out("H", work, ms)) return err_report(908);
+    int32_t n = 0;
+    for (int32_t i = 0; i < r; ++i) {
+        const double *row = work + (int64_t)i * ms;
+        bool nonzero = false;
+        for (int32_t j = 0; j < c && !nonzero; ++j) nonzero = row[j] != 0.0;
+        win_poll_n(100, c);
+        if (interp.break_flag) return interp.break_flag;
+        if (nonzero) rows[n++] = i;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (rows[i] != i) std::memmove(work + (int64_t)i * ms, work + (int64_t)rows[i] * ms, (size_t)c * sizeof(double));
+    // A failed store leaves no "L": the hypothesis build then finds nothing
+    // to test and the caller reports the failure.
+    if (n > 0) mat_store("L", MAT_SPARSE, work, ms, 0, n - 1, 0, c - 1);
+    win_poll(100);
+    return interp.break_flag;
+}

@@ -1,0 +1,11 @@
+// Constraint matrices of the multivariate tests of a manova model, built
+// from the fit's estimable-function matrix "H" (estimation class, k x k; a
+// column the fit dropped has a zero row) and left as the estimation-class
+// matrix "L" for the hypothesis build.
+#pragma once
+#include <cstdint>
+
+// "L" = the non-zero rows of "H", in order (no "L" when there are none or
+// the store fails). work is ms x ms and rows holds ms indices. 0, 908
+// (reported) when "H" does not fit, or the Break code.
+int manova_overall_constraints(double *work, int32_t ms, int32_t *rows);

@@ -1,0 +1,100 @@
+// Compensated Cholesky factor, triangular inverse and whitening of the
+// multivariate hypothesis tests.
+#include "kernel/estimation/manova/manova_factor.h"
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+// The rounding error of a + b = t, exactly, ordering the operands by size.
+inline double two_sum_err(double a, double b, double t)
+{
+    return std::fabs(a) >= std::fabs(b) ? (a - t) + b : (b - t) + a;
+}
+
+constexpr double PIVOT_TOL = 1.176836507e-16;
+
+} // namespace
+
+int manova_cholesky(double *A, int64_t lda, int32_t first, int32_t last)
+{
+    auto a = [A, lda](int32_t i, int32_t j) -> double & { return A[(int64_t)i * lda + j]; };
+    for (int32_t i = first; i <= last; ++i) {
+        const double dii = a(i, i);
+        if (dii == 0.0) continue;
+        for (int32_t j = i; j <= last; ++j) {
+            if (a(j, j) == 0.0) continue;
+            double sum = 0.0, err = 0.0;
+            for (int32_t k = first; k < i; ++k) {
+                win_poll(1000);
+                const double prod = a(i, k) * a(j, k);
+                const double t = sum + prod;
+                err += two_sum_err(sum, prod, t);
+                sum = t;
+            }
+            if (interp.break_flag) return interp.break_flag;
+            const double t = a(j, i) - sum;
+            const double s = t + (two_sum_err(a(j, i), -sum, t) - err);
+            if (j == i) {
+                if (!(s > (double)(i - first + 1) * dii * PIVOT_TOL)) return err_report(506);
+                a(i, i) = std::sqrt(s);
+            } else {
+                a(j, i) = s / a(i, i);
+            }
+        }
+        for (int32_t j = i + 1; j <= last; ++j) a(i, j) = 0.0;
+    }
+    return interp.break_flag;
+}
+
+int manova_tri_inverse(double *C, int64_t lda, int32_t n)
+{
+    auto c = [C, lda](int32_t i, int32_t j) -> double & { return C[(int64_t)i * lda + j]; };
+    for (int32_t i = 0; i < n; ++i) {
+        if (c(i, i) == 0.0) return err_report(506);
+        c(i, i) = 1.0 / c(i, i);
+        for (int32_t j = i + 1; j < n; ++j) {
+            win_poll(1000);
+            double s = 0.0;
+            for (int32_t m = i; m < j; ++m) s += c(j, m) * c(m, i);
+            c(j, i) = -(1.0 / c(j, j)) * s;
+        }
+        if (interp.break_flag) return interp.break_flag;
+    }
+    return 0;
+}
+
+int manova_whiten(double *A, int64_t lda, const matrix_handle *H, int32_t n, double *diag)
+{
+    auto a = [A, lda](int32_t i, int32_t j) -> double & { return A[(int64_t)i * lda + j]; };
+    std::vector<double> v((size_t)(n > 0 ? n : 1));
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            double s = 0.0;
+            for (int32_t m = 0; m <= i; ++m) s += mat_el(H, m, j) * a(i, m);
+            v[(size_t)j] = s;
+        }
+        for (int32_t m = 0; m <= i; ++m) {
+            double s = 0.0;
+            for (int32_t t = 0; t <= m; ++t) s += a(m, t) * v[(size_t)t];
+            if (m == i)
+                diag[i] = s;
+            else
+                a(m, i) = s;
+        }
+        win_poll(100);
+        if (interp.break_flag) return interp.break_flag;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        a(i, i) = diag[i];
+        for (int32_t j = i + 1; j < n; ++j) a(j, i) = a(i, j);
+    }
+    return 0;
+}

@@ -1,0 +1,190 @@
+// The overall and per-term multivariate tests of a manova fit.
+#include "kernel/estimation/manova/manova_post.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "kernel/estimation/anova/anova_hyp.h"
+#include "kernel/estimation/anova/anova_labels.h"
+#include "kernel/estimation/manova/manova_constraints.h"
+#include "kernel/estimation/manova/manova_hyp.h"
+#include "kernel/estimation/manova/manova_model.h"
+#include "kernel/estimation/manova/manova_stats.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/output/disp.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_ERROR = 3;
+
+std::string numbered(const char *stem, int g)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s_%d", stem, g);
+    return buf;
+}
+
+void paragraph(const std::string &kmcl) { disp_kmcl_at(LEVEL_ERROR, "{p}\n" + kmcl + "{p_end}\n"); }
+
+void term_failure(const manova_model *m, int32_t t, const ms_stripe *vns)
+{
+    paragraph("failure for model term " + kmcl_escape(manova_term_text(m, t, vns)) + "\n");
+}
+
+// The first count eigenvalues as e(name), 1 x count, labelled r1 / c1 c2 ...
+int post_eigvals(const char *name, const double *eig, int32_t count)
+{
+    matst.matrix_class = MAT_CLASS_E;
+    if (!mat_store(name, MAT_FULL, eig, count, 0, 0, 0, count - 1)) {
+        matst.matrix_class = MAT_CLASS_EST;
+        eret_clear(0);
+        return interp.break_flag ? 1 : 950;
+    }
+    int rc = ms_set_default(name, MAT_CLASS_E, 0, "r");
+    if (!rc) rc = ms_set_default(name, MAT_CLASS_E, 1, "c");
+    matst.matrix_class = MAT_CLASS_EST;
+    return rc;
+}
+
+using terms_ptr = std::unique_ptr<anova_terms, void (*)(anova_terms *)>;
+
+// "L" for the term at offset t; the tested column count in *n.
+int term_constraints(const manova_model *m, int32_t t, double *work, int32_t *n)
+{
+    std::vector<int32_t> cols;
+    try {
+        cols.assign((size_t)m->am.matsize, 0);
+    } catch (...) {
+        return err_report(909);
+    }
+    terms_ptr list(anova_terms_new2(&m->am), anova_terms_free2);
+    if (!list) return err_report(909);
+    if (int rc = anova_term_load(&m->am, t, list.get())) return rc;
+    return anova_term_test_matrices(&m->am, list.get(), n, cols.data(), work);
+}
+
+} // namespace
+
+std::string manova_term_text(const manova_model *m, int32_t t, const ms_stripe *vns)
+{
+    return anova_term_text(&m->am, t, vns);
+}
+
+int manova_post_tests(const manova_model *m, double *eig, double *work)
+{
+    const anova_model &a = m->am;
+    if (a.sstype != 1) return 9325;
+    const int32_t p = m->ndeps, k = m->kept, ms = a.matsize;
+    const double N = m->nobs;
+    eret_set_scalar("N", N, -1);
+    eret_set_scalar("k", k, -1);
+    eret_set_scalar("rank", (double)k * p, -1);
+    eret_set_scalar("df_m", k - a.constant, -1);
+    eret_set_scalar("df_r", N - k, -1);
+    eret_set_scalar("k_eq", p, -1);
+    if ((double)p > N - k) {
+        err_report(506);
+        paragraph("insufficient residual degrees of freedom for this multivariate model\n");
+        return 506;
+    }
+    const std::vector<std::string> deps = manova_dep_names(m);
+    matst.matrix_class = MAT_CLASS_EST;
+
+    // The whole model.
+    int32_t nu_h = 0, count = 0, rank = 0;
+    {
+        std::vector<int32_t> rows;
+        try {
+            rows.assign((size_t)ms, 0);
+        } catch (...) {
+            return err_report(909);
+        }
+        int rc = manova_overall_constraints(work, ms, rows.data());
+        if (!rc) rc = manova_hyp_build(eig, work, ms, &nu_h, &count, &rank, "H_m", MAT_CLASS_E, true, false, deps);
+        if (rc == 506 || (!rc && nu_h <= 0)) {
+            paragraph("failure for overall model\n");
+            return 506;
+        }
+        if (rc) return rc;
+    }
+    if (rank < p) {
+        err_report(506);
+        paragraph("dependent variables are collinear\n");
+        return 506;
+    }
+    if (int rc = manova_tests("stat_m", "aux_m", MAT_CLASS_E, k - a.constant, eig, count, rank, N - k)) return rc;
+    if (int rc = post_eigvals("eigvals_m", eig, count)) return rc;
+
+    // Every term in walk order.
+    int g = 0;
+    for (int32_t t = anova_term_next(&a, -1); t >= 0; t = anova_term_next(&a, t)) {
+        ++g;
+        win_poll(100);
+        if (interp.break_flag) return interp.break_flag;
+        const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+        const std::string text = manova_term_text(m, t, vns);
+        if (!text.empty()) eret_set_macro(numbered("term", g).c_str(), text.c_str(), -1);
+        const int32_t err = anova_term_errterm(&a, t);
+        const std::string hname = numbered("H", g);
+        int32_t n = 0;
+        nu_h = count = rank = 0;
+        if (err == -1 || err == -2) {
+            const bool test = err == -1;
+            int rc = term_constraints(m, t, work, &n);
+            if (!rc) rc = manova_hyp_build(eig, work, ms, &nu_h, &count, &rank, hname.c_str(), MAT_CLASS_E, test, false,
+                                           deps);
+            if (test) {
+                if (rc == 506 || (!rc && (nu_h <= 0 || count <= 0 || rank <= 0))) {
+                    term_failure(m, t, vns);
+                    return 506;
+                }
+                if (rc) return rc;
+                if (int rc2 = manova_tests(numbered("stat", g).c_str(), numbered("aux", g).c_str(), MAT_CLASS_E, nu_h,
+                                           eig, count, rank, N - k))
+                    return rc2;
+            } else if (rc) {
+                return rc;
+            }
+        } else {
+            const int32_t et = anova_term_at(&a, err);
+            const std::string etext = et >= 0 ? manova_term_text(m, et, vns) : std::string();
+            if (!etext.empty()) eret_set_macro(numbered("errorterm", g).c_str(), etext.c_str(), -1);
+            int32_t nu_e = 0;
+            int rc = et >= 0 ? term_constraints(m, et, work, &n) : 9320;
+            if (!rc) {
+                if (void *old = nobj_find_payload("L2", MAT_CLASS_EST)) nobj_free(old);
+                if (void *l = nobj_find_payload("L", MAT_CLASS_EST)) nobj_rename(l, "L2");
+                rc = term_constraints(m, t, work, &n);
+            }
+            if (!rc)
+                rc = manova_hyp_build_errterm(eig, work, ms, &nu_h, &nu_e, &count, &rank, hname.c_str(), nullptr,
+                                              MAT_CLASS_E, deps);
+            if (!(rc == 0 && nu_h > 0 && nu_e > p && count > 0 && rank > 0)) {
+                // The denominator paragraph follows only the failures of
+                // the tests themselves, not memory or Break.
+                if (rc == 0 || rc == 506) {
+                    term_failure(m, t, vns);
+                    if (nu_e <= p) paragraph("insufficient denominator degrees of freedom\n");
+                    return 506;
+                }
+                return rc;
+            }
+            if (int rc2 = manova_tests(numbered("stat", g).c_str(), numbered("aux", g).c_str(), MAT_CLASS_E, nu_h,
+                                       eig, count, rank, nu_e))
+                return rc2;
+        }
+        eret_set_scalar(numbered("df", g).c_str(), nu_h, -1);
+        if (err != -2)
+            if (int rc = post_eigvals(numbered("eigvals", g).c_str(), eig, count)) return rc;
+    }
+    win_poll(100);
+    return interp.break_flag;
+}

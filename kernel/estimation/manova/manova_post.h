@@ -1,0 +1,20 @@
+// The overall and per-term multivariate tests of a manova fit, posted in
+// e(): the sample sizes and degrees of freedom, then H, the statistics and
+// the eigenvalues of the whole model ("_m") and of every term ("_#", in
+// walk order), each term tested against the residual or against the error
+// term the model names after a "/". A term that is itself an error term
+// only posts its H and degrees of freedom.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct manova_model;
+struct ms_stripe;
+
+// The term's text (a#b, c|a) with names from vns (positions + 1 without).
+std::string manova_term_text(const manova_model *m, int32_t t, const ms_stripe *vns);
+
+// eig holds matsize doubles, work matsize x matsize. 0, 9325 (not partial
+// sums of squares), 506 after its paragraph, 908, 909, 950 or a code of
+// the routines called; the results posted before a failure stay.
+int manova_post_tests(const manova_model *m, double *eig, double *work);
