@@ -33,6 +33,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
+#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
@@ -282,7 +283,13 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     xo.reserve_rows = 1;
     xo.constant = 1;
     xo.quiet_sumw = 1;
+    // The base levels' indicators stay in the cross products (the sweep
+    // still drops those columns), so that H L gives the estimable functions
+    // of every term.
+    const uint8_t kept_omitted = ctx->keep_omitted;
+    ctx->keep_omitted = 1;
     int rc = xpx_accum(ctx, &xo, A);
+    ctx->keep_omitted = kept_omitted;
     if (rc != 0 && rc != 2000) return rc;
     m->nobs = A[0];
     eret_clear(0);
@@ -332,6 +339,7 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     matst.matrix_class = MAT_CLASS_E;
     if (!store_block("xpxinv", MAT_FULL, A, ms, p + 1, mm, p + 1, mm)) return fit_failed(950);
     matst.matrix_class = MAT_CLASS_EST;
+    if (ctx->fvlist) ctx->fvlist->ignore_omitted = 0;
     const int last_design = cons ? mm - 1 : mm;
     int omitted = 0;
     for (int i = p + 1; i <= last_design; ++i)
