@@ -50,3 +50,17 @@ display "`e(term_1)' / `e(errorterm_1)'; df " e(df_1) " " e(df_2)
 _manova y1 y2 = i.g / c.z#i.g
 display "`e(term_2)' " e(df_2)
 matrix list e(H_2)
+* Frequency weights of 2 double E and keep B; analytic weights keep B.
+generate w = 2
+quietly _manova y1 y2 = i.g
+matrix E1 = 2 * e(E)
+matrix B1 = e(B)
+quietly _manova y1 y2 = i.g [fweight=w]
+display e(N) " `e(wtype)' `e(wexp)'"
+display mreldif(e(E), E1) < 1e-12 & mreldif(e(B), B1) < 1e-12
+quietly _manova y1 y2 = i.g [aweight=w]
+display e(N) " `e(wtype)' `e(wexp)'"
+display mreldif(e(B), B1) < 1e-12
+_manova y1 y2 = i.g [pweight=w]
+* An empty sample.
+_manova y1 y2 = i.g if g > 5
