@@ -173,6 +173,9 @@ int cmd_robust(int arg);
 int cmd_svy(int arg);
 
 // ---- anova/ ----
+// _manova depvars = termlist [if] [in] [weight] [, noconstant]; without a
+// variable list it replays the MANOVA table.
+int cmd_manova(int arg);
 // _reg_to_anova [, buildit partial sequential noconstant]
 int cmd_reg_to_anova(int arg);
 

@@ -68,7 +68,7 @@ const cmd_entry table[] = {
     {"_ktau", 5, GATE_NONE, EXTRA_NONE, cmd_ktau, 0, nullptr},
     {"_label", 6, GATE_NONE, EXTRA_NONE, cmd_label, 0, nullptr},
     {"_logit", 6, GATE_NONE, EXTRA_NONE, cmd_logit, 1, nullptr},
-    {"_manova", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_manova", 7, GATE_NONE, EXTRA_NONE, cmd_manova, 0, nullptr},
     {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},

@@ -1,0 +1,20 @@
+// The MANOVA table of a manova fit: the number of observations, the legend
+// of the four statistics and, for the model, every term, the residual and
+// the total, the statistics with their F approximations as the tests
+// posted them in e(); the row and rule printers serve the term tests too.
+#pragma once
+#include <string>
+
+struct manova_model;
+
+// work holds matsize x matsize doubles. 0, or 1 after Break.
+int manova_table(const manova_model *m, double *work);
+// The legend, the column headings and a full rule for the cell width W.
+int manova_table_header(int W);
+// One source: with stats, the four statistics of the 4 x 6 matrix name in
+// result class cls (9, 22 or 27) and df on the first line; else the label
+// lines and df only.
+void manova_table_row(const char *name, int cls, double *work, const std::string lines[4], long long df, bool stats);
+int manova_rule_full(int W);
+void manova_rule_bottom(int W);
+void manova_rule_short();

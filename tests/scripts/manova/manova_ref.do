@@ -1,0 +1,62 @@
+* The tests of _manova against R's manova() and summary.manova
+* (tests/ref/manova_ref.py): statistic, F, df1, df2 and p-value of each
+* test, the coefficients B and the residual SSCP E. Each line shows 1 when
+* the posted values agree.
+quietly run manova_ref.values
+program define same
+  * same NAME REF: columns 1 to 5 of e(NAME) against matrix REF.
+  args name ref
+  matrix S = e(`name')
+  matrix S = S[1..4, 1..5]
+  display mreldif(S, `ref') < 1e-10
+end
+quietly input g y1 y2
+1 2.0 5.0
+1 3.0 4.5
+1 2.5 6.0
+1 4.0 5.5
+2 6.0 5.0
+2 7.5 6.5
+2 6.5 4.0
+2 7.0 5.5
+3 9.0 7.0
+3 10.5 6.0
+3 11.0 8.5
+3 9.5 7.5
+end
+quietly _manova y1 y2 = i.g
+same stat_1 ref_one
+same stat_m ref_one
+matrix B = e(B)
+matrix B = B[2..4, 1..2]
+display mreldif(B, ref_oneB) < 1e-10
+display mreldif(e(E), ref_oneE) < 1e-10
+* e(V): block (i, j) is E[i, j] / (N - kept) times e(xpxinv).
+matrix V = e(V)
+matrix X = e(xpxinv)
+matrix E = e(E)
+matrix V21 = V[5..8, 1..4]
+matrix X = (E[2, 1] / (e(N) - 3)) * X
+display mreldif(V21, X) < 1e-12
+* Two factors with interaction in a balanced layout.
+drop _all
+quietly input a b z1 z2
+1 1 3.0 2.0
+1 1 4.5 1.5
+1 2 6.0 4.0
+1 2 5.0 3.5
+1 3 9.5 3.0
+1 3 8.0 5.0
+2 1 4.0 6.5
+2 1 6.5 5.0
+2 2 5.5 4.5
+2 2 8.0 7.0
+2 3 12.0 6.0
+2 3 10.5 9.5
+end
+quietly _manova z1 z2 = i.a i.b i.a#i.b
+same stat_m ref_model
+same stat_1 ref_a
+same stat_2 ref_b
+same stat_3 ref_ab
+display e(df_m) == 5 & e(df_r) == 6 & e(N) == 12 & e(k_eq) == 2
