@@ -42,6 +42,18 @@ int read_vars_and_options(int min, int max, std::vector<int> *vars)
     return syntax_parse(pc, sc);
 }
 
+// The start of every creator: the stored results cleared, a current
+// serset required, then its servars and options read.
+int derived_start(int min, int max, std::vector<int> *vars)
+{
+    ret_clear();
+    if (!serset_sys.in_use) {
+        err_print("no serset in use\n");
+        return 198;
+    }
+    return read_vars_and_options(min, max, vars);
+}
+
 // The new serset (y name, x name; float; "%9.0g"), the current one
 // released first.
 int make_pair_serset(const std::string &yname, const std::string &xname)
@@ -102,14 +114,9 @@ double weighted_median(const std::vector<std::pair<double, double>> &vw, double 
 
 int serset_create_xmedians()
 {
-    ret_clear();
-    serset_store &ss = serset_sys;
-    if (!ss.in_use) {
-        err_print("no serset in use\n");
-        return 198;
-    }
     std::vector<int> vars;
-    if (int rc = read_vars_and_options(2, 3, &vars)) return rc;
+    if (int rc = derived_start(2, 3, &vars)) return rc;
+    serset_store &ss = serset_sys;
     syntax_ctx *sc = &interp.syntax;
     parse_ctx tok{};
     const bool logx = opt_find(&tok, sc, "logx", 4, false) != 0;
@@ -189,14 +196,9 @@ int serset_create_xmedians()
 
 int serset_create_cspline()
 {
-    ret_clear();
-    serset_store &ss = serset_sys;
-    if (!ss.in_use) {
-        err_print("no serset in use\n");
-        return 198;
-    }
     std::vector<int> vars;
-    if (int rc = read_vars_and_options(2, 2, &vars)) return rc;
+    if (int rc = derived_start(2, 2, &vars)) return rc;
+    serset_store &ss = serset_sys;
     syntax_ctx *sc = &interp.syntax;
     parse_ctx tok{};
     const int n = opt_int_arg(&tok, sc, "n", 1, 5);

@@ -38,51 +38,31 @@ int gp_custom(const std::string &w)
     return -1;
 }
 
-void gp_raw(const std::string &s) { disp_text_mode(s.c_str(), 1); }
-void gp_text(const std::string &s)
-{
-    interp.output_level = LEVEL_TEXT;
-    disp_text_mode(s.c_str(), 0);
-}
-void gp_result(const std::string &s)
-{
-    interp.output_level = LEVEL_RESULT;
-    disp_text_mode(s.c_str(), 0);
-}
-bool gp_rule(const char *rule)
-{
-    interp.output_level = LEVEL_TEXT;
-    disp_set_style();
-    gp_raw(rule);
-    gp_raw("\n");
-    return interp.break_flag != 0;
-}
-
 void gp_pad(size_t used, size_t width)
 {
-    if (used < width) gp_raw(std::string(width - used, ' '));
+    if (used < width) tr_list_raw(std::string(width - used, ' '));
 }
 
 void gp_row(const std::string &label, const std::string &value, const char *label2 = nullptr,
             const std::string &value2 = std::string())
 {
     gp_pad(label.size(), 22);
-    gp_text(label);
-    gp_raw(" {c |} ");
-    gp_result(value);
+    tr_list_text(label);
+    tr_list_raw(" {c |} ");
+    tr_list_result(value);
     ret_set_macro(label.c_str(), value.c_str(), RESULT_VISIBLE);
     if (!label2) {
         gp_pad(value.size(), 32);
-        gp_raw("  {c |}  ");
-        gp_raw("\n");
+        tr_list_raw("  {c |}  ");
+        tr_list_raw("\n");
         return;
     }
     gp_pad(value.size() + std::strlen(label2), 33);
-    gp_text(label2);
-    gp_raw(" {c |} ");
-    gp_result(value2);
+    tr_list_text(label2);
+    tr_list_raw(" {c |} ");
+    tr_list_result(value2);
     ret_set_macro(label2, value2.c_str(), RESULT_VISIBLE);
-    gp_raw("\n");
+    tr_list_raw("\n");
 }
 
 const char GP_OPEN[] = "{hline 23}{c TT}{hline 35}{c TT}{hline 13}";
@@ -115,48 +95,48 @@ int gprefs_query_window()
     ret_clear();
     const gr_screen_settings &r = gr_screen_prefs;
     const char *scheme = gr_scheme_word(r.scheme);
-    if (gp_rule(GP_OPEN)) return 1;
+    if (tr_list_rule(GP_OPEN)) return 1;
     gp_row("scheme", scheme ? scheme : std::to_string(r.scheme));
     gp_row("fontface", r.faces.fontface);
     gp_row("fontfacesans", r.faces.fontfacesans);
     gp_row("fontfaceserif", r.faces.fontfaceserif);
     gp_row("fontfacemono", r.faces.fontfacemono);
     gp_row("fontfacesymbol", r.faces.fontfacesymbol);
-    if (gp_rule(GP_SEP)) return 1;
+    if (tr_list_rule(GP_SEP)) return 1;
     gp_row("usegphsize", r.usegphsize ? "on" : "off", "xsize", gp_real(r.xsize));
     gp_row("displaythick", r.dithick ? "on" : "off", "ysize", gp_real(r.ysize));
-    return gp_rule(GP_CLOSE) ? 1 : 0;
+    return tr_list_rule(GP_CLOSE) ? 1 : 0;
 }
 
 int gprefs_query_scheme(int k)
 {
     ret_clear();
     const gr_scheme &s = gr_schemes[k];
-    if (gp_rule(GP_OPEN)) return 1;
+    if (tr_list_rule(GP_OPEN)) return 1;
     gp_row("background_color", gp_rgb(s.pens[0]));
     for (int i = 1; i < GR_PENS; ++i) {
         const std::string c = "pen" + std::to_string(i) + "_color", t = "pen" + std::to_string(i) + "_thick";
         gp_row(c, gp_rgb(s.pens[i]), t.c_str(), gp_3d(s.pens[i].thick));
     }
-    if (gp_rule(GP_SEP)) return 1;
+    if (tr_list_rule(GP_SEP)) return 1;
     // symmag order: all, O, o, S, T, d, p, x
     gp_row("symmag_all", gp_3d(s.symmag[0]), "symmag_x", gp_3d(s.symmag[7]));
     gp_row("symmag_O", gp_3d(s.symmag[1]), "symmag_o", gp_3d(s.symmag[2]));
     gp_row("symmag_S", gp_3d(s.symmag[3]), "symmag_d", gp_3d(s.symmag[5]));
     gp_row("symmag_T", gp_3d(s.symmag[4]), "symmag_p", gp_3d(s.symmag[6]));
-    return gp_rule(GP_CLOSE) ? 1 : 0;
+    return tr_list_rule(GP_CLOSE) ? 1 : 0;
 }
 
 int gprefs_query()
 {
     const std::string w = gp_token();
     if (w.empty()) {
-        gp_text("please query one of the following:\n");
-        gp_raw("{p 4 4}");
+        tr_list_text("please query one of the following:\n");
+        tr_list_raw("{p 4 4}");
         for (const char *n : {"window", "blackbg", "whitebg", "monochrome", "custom1", "custom2"})
-            gp_raw(std::string("{korva gprefs query ") + n + ":" + n + "}, ");
-        gp_raw("{korva gprefs query custom3:custom3}");
-        gp_raw("{p_end}\n");
+            tr_list_raw(std::string("{korva gprefs query ") + n + ":" + n + "}, ");
+        tr_list_raw("{korva gprefs query custom3:custom3}");
+        tr_list_raw("{p_end}\n");
         return 0;
     }
     if (gp_window(w)) return gprefs_query_window();

@@ -43,121 +43,101 @@ void faces_export_defaults(gr_font_faces *f)
     f->fontfacesymbol = "Symbol";
 }
 
-// Readers of one key: a value that is absent, empty or does not parse
-// leaves the field.
-void gr_load_int(const char *section, const char *name, int32_t *f) { tr_load_int(section, name, f); }
-void gr_load_flag(const char *section, const char *name, uint8_t *f) { tr_load_flag(section, name, f); }
-void gr_load_real(const char *section, const char *name, double *f) { tr_load_real(section, name, f); }
-void gr_load_scheme(const char *section, int32_t *f)
+// The stored fields of each record, in the store's order; one list serves
+// both the load (a value that is absent, empty or does not parse leaves
+// the field) and the save.
+void gr_faces_fields(std::vector<tr_field> &f, const gr_font_faces *x)
 {
-    int32_t v = 0;
-    if (tr_load_int(section, "scheme", &v) && v >= 0 && v < GR_SCHEMES) *f = v;
-}
-void gr_load_code(const char *section, const char *name, int32_t *f, int32_t high)
-{
-    int32_t v = 0;
-    if (tr_load_int(section, name, &v) && v >= 0 && v <= high) *f = v;
-}
-// Texts: 79 bytes through an 80-byte buffer, or (fontdir, addfonts) 5,286.
-void gr_load_text(const char *section, const char *name, std::string *f, int size = 80)
-{
-    std::string v((size_t)size, '\0');
-    winpref_get(section, name, "", v.data(), size);
-    if (v[0]) *f = v.c_str();
-}
-void gr_save_int(const char *section, const char *name, int32_t v) { tr_save_int(section, name, v); }
-void gr_save_real(const char *section, const char *name, double v) { tr_save_real(section, name, v); }
-void gr_save_text(const char *section, const char *name, const std::string &v) { winpref_set(section, name, v.c_str()); }
-
-void gr_prefs_print_load(gr_page_settings *h, const char *s)
-{
-    gr_load_scheme(s, &h->scheme);
-    gr_load_real(s, "xsize", &h->xsize);
-    gr_load_real(s, "ysize", &h->ysize);
-    gr_load_flag(s, "usegphsize", &h->usegphsize);
-    gr_load_real(s, "tmargin", &h->tmargin);
-    gr_load_real(s, "lmargin", &h->lmargin);
-    gr_load_int(s, "mag", &h->mag);
-    gr_load_int(s, "xmag", &h->xmag);
-    gr_load_int(s, "ymag", &h->ymag);
-    gr_load_flag(s, "prlogo", &h->prlogo);
-    gr_load_flag(s, "preview", &h->preview);
-    gr_load_flag(s, "korvafonts", &h->korvafonts);
+    f.push_back(tr_field_name("fontface", &x->fontface, 80));
+    f.push_back(tr_field_name("fontfacesans", &x->fontfacesans, 80));
+    f.push_back(tr_field_name("fontfaceserif", &x->fontfaceserif, 80));
+    f.push_back(tr_field_name("fontfacemono", &x->fontfacemono, 80));
+    f.push_back(tr_field_name("fontfacesymbol", &x->fontfacesymbol, 80));
 }
 
-void gr_prefs_print_save(const gr_page_settings *h, const char *s)
+std::vector<tr_field> gr_page_fields(const gr_page_settings *h)
 {
-    gr_save_int(s, "scheme", h->scheme);
-    gr_save_real(s, "xsize", h->xsize);
-    gr_save_real(s, "ysize", h->ysize);
-    gr_save_int(s, "usegphsize", h->usegphsize);
-    gr_save_real(s, "tmargin", h->tmargin);
-    gr_save_real(s, "lmargin", h->lmargin);
-    gr_save_int(s, "mag", h->mag);
-    gr_save_int(s, "xmag", h->xmag);
-    gr_save_int(s, "ymag", h->ymag);
-    gr_save_int(s, "prlogo", h->prlogo);
-    gr_save_int(s, "preview", h->preview);
-    gr_save_int(s, "korvafonts", h->korvafonts);
+    return {
+        tr_field_code("scheme", &h->scheme, GR_SCHEMES - 1),
+        tr_field_real("xsize", &h->xsize),
+        tr_field_real("ysize", &h->ysize),
+        tr_field_flag("usegphsize", &h->usegphsize),
+        tr_field_real("tmargin", &h->tmargin),
+        tr_field_real("lmargin", &h->lmargin),
+        tr_field_int("mag", &h->mag),
+        tr_field_int("xmag", &h->xmag),
+        tr_field_int("ymag", &h->ymag),
+        tr_field_flag("prlogo", &h->prlogo),
+        tr_field_flag("preview", &h->preview),
+        tr_field_flag("korvafonts", &h->korvafonts),
+    };
 }
 
-void faces_load(gr_font_faces *f, const char *s)
-{
-    gr_load_text(s, "fontface", &f->fontface);
-    gr_load_text(s, "fontfacesans", &f->fontfacesans);
-    gr_load_text(s, "fontfaceserif", &f->fontfaceserif);
-    gr_load_text(s, "fontfacemono", &f->fontfacemono);
-    gr_load_text(s, "fontfacesymbol", &f->fontfacesymbol);
-}
-
-void faces_save(const gr_font_faces *f, const char *s)
-{
-    gr_save_text(s, "fontface", f->fontface);
-    gr_save_text(s, "fontfacesans", f->fontfacesans);
-    gr_save_text(s, "fontfaceserif", f->fontfaceserif);
-    gr_save_text(s, "fontfacemono", f->fontfacemono);
-    gr_save_text(s, "fontfacesymbol", f->fontfacesymbol);
-}
-
-// The PostScript-family record in its section: PostScript and PDF write
+// The PostScript-family record in its section: PostScript and PDF keep
 // all keys, EPS the head, the font folder, the faces, orientation and
-// CMYK.
-void gr_prefs_ps_load(gr_ps_settings *r, const char *s, bool eps)
+// CMYK. Texts take 79 bytes, the font folder and added fonts 5,286.
+std::vector<tr_field> gr_ps_fields(const gr_ps_settings *r, bool eps)
 {
-    gr_prefs_print_load(&r->head, s);
-    gr_load_text(s, "fontdir", &r->fontdir, LONG_TEXT);
-    faces_load(&r->faces, s);
-    gr_load_code(s, "orientation", &r->orientation, 1);
+    std::vector<tr_field> f = gr_page_fields(&r->head);
+    f.push_back(tr_field_name("fontdir", &r->fontdir, LONG_TEXT));
+    gr_faces_fields(f, &r->faces);
+    f.push_back(tr_field_code("orientation", &r->orientation, 1));
     if (!eps) {
-        gr_load_code(s, "pagesize", &r->pagesize, TR_PAGE_CUSTOM);
-        gr_load_real(s, "pageheight", &r->pageheight);
-        gr_load_real(s, "pagewidth", &r->pagewidth);
+        f.push_back(tr_field_code("pagesize", &r->pagesize, TR_PAGE_CUSTOM));
+        f.push_back(tr_field_real("pageheight", &r->pageheight));
+        f.push_back(tr_field_real("pagewidth", &r->pagewidth));
     }
-    gr_load_flag(s, "prcmyk", &r->prcmyk);
+    f.push_back(tr_field_flag("prcmyk", &r->prcmyk));
     if (!eps) {
-        gr_load_text(s, "addfonts", &r->addfonts, LONG_TEXT);
-        gr_load_flag(s, "windowfont", &r->windowfont);
-        gr_load_flag(s, "autofont", &r->autofont);
+        f.push_back(tr_field_name("addfonts", &r->addfonts, LONG_TEXT));
+        f.push_back(tr_field_flag("windowfont", &r->windowfont));
+        f.push_back(tr_field_flag("autofont", &r->autofont));
     }
+    return f;
 }
 
-void gr_prefs_ps_save(const gr_ps_settings *r, const char *s, bool eps)
+std::vector<tr_field> gr_screen_fields(const gr_screen_settings *r)
 {
-    gr_prefs_print_save(&r->head, s);
-    gr_save_text(s, "fontdir", r->fontdir);
-    faces_save(&r->faces, s);
-    gr_save_int(s, "orientation", r->orientation);
-    if (!eps) {
-        gr_save_int(s, "pagesize", r->pagesize);
-        gr_save_real(s, "pageheight", r->pageheight);
-        gr_save_real(s, "pagewidth", r->pagewidth);
-    }
-    gr_save_int(s, "prcmyk", r->prcmyk);
-    if (!eps) {
-        gr_save_text(s, "addfonts", r->addfonts);
-        gr_save_int(s, "windowfont", r->windowfont);
-        gr_save_int(s, "autofont", r->autofont);
-    }
+    std::vector<tr_field> f = {
+        tr_field_code("scheme", &r->scheme, GR_SCHEMES - 1),
+        tr_field_real("xsize", &r->xsize),
+        tr_field_real("ysize", &r->ysize),
+        tr_field_flag("usegphsize", &r->usegphsize),
+        tr_field_flag("dithick", &r->dithick),
+        tr_field_flag("korvafonts", &r->korvafonts),
+    };
+    gr_faces_fields(f, &r->faces);
+    return f;
+}
+
+std::vector<tr_field> gr_svg_fields(const gr_svg_settings *r)
+{
+    std::vector<tr_field> f;
+    gr_faces_fields(f, &r->faces);
+    f.push_back(tr_field_flag("ignorefont", &r->ignorefont));
+    f.push_back(tr_field_flag("bgfill", &r->bgfill));
+    f.push_back(tr_field_flag("scalestrokewidth", &r->scalestrokewidth));
+    f.push_back(tr_field_flag("baselineshift", &r->baselineshift));
+    f.push_back(tr_field_flag("nbsp", &r->nbsp));
+    f.push_back(tr_field_flag("clipstroke", &r->clipstroke));
+    return f;
+}
+
+std::vector<tr_field> gr_wmf_fields(const gr_wmf_settings *r)
+{
+    return {
+        tr_field_code("scheme", &r->scheme, GR_SCHEMES - 1),
+        tr_field_real("xsize", &r->xsize),
+        tr_field_real("ysize", &r->ysize),
+        tr_field_int("resx", &r->resx),
+        tr_field_int("resy", &r->resy),
+        tr_field_flag("copyasemf", &r->copyasemf),
+        tr_field_flag("usegphsize", &r->usegphsize),
+        tr_field_int("mag", &r->mag),
+        tr_field_int("xmag", &r->xmag),
+        tr_field_int("ymag", &r->ymag),
+        tr_field_flag("korvafonts", &r->korvafonts),
+    };
 }
 
 // True when the section holds any value (a probe of one key every writer
@@ -276,8 +256,8 @@ void gr_scheme_save(const gr_scheme *s)
     if (s->kind < 3 || s->kind >= GR_SCHEMES) return;
     char section[32];
     std::snprintf(section, sizeof section, "gschemecustom_%d", s->kind - 2);
-    for (int i = 0; i < GR_SYMMAGS; ++i) gr_save_int(section, symmag_keys[i], s->symmag[i]);
-    gr_save_int(section, "usepens", s->usepens);
+    for (int i = 0; i < GR_SYMMAGS; ++i) tr_save_int(section, symmag_keys[i], s->symmag[i]);
+    tr_save_int(section, "usepens", s->usepens);
     const char *const lists[4] = {"pen_red", "pen_green", "pen_blue", "pen_thick"};
     for (int k = 0; k < 4; ++k) {
         std::string t;
@@ -308,93 +288,25 @@ void gr_prefs_defaults()
 void gr_prefs_load()
 {
     for (int k = 3; k < GR_SCHEMES; ++k) gr_scheme_load(&gr_schemes[k]);
-    {
-        gr_screen_settings &r = gr_screen_prefs;
-        const char *s = "gscreen";
-        gr_load_scheme(s, &r.scheme);
-        gr_load_real(s, "xsize", &r.xsize);
-        gr_load_real(s, "ysize", &r.ysize);
-        gr_load_flag(s, "usegphsize", &r.usegphsize);
-        gr_load_flag(s, "dithick", &r.dithick);
-        gr_load_flag(s, "korvafonts", &r.korvafonts);
-        faces_load(&r.faces, s);
-    }
-    gr_prefs_print_load(&gr_print_prefs, "gprinter");
-    gr_prefs_ps_load(&gr_ps_prefs, "gpsprinter", false);
-    gr_prefs_ps_load(&gr_eps_prefs, "gepsprinter", true);
-    {
-        gr_svg_settings &r = gr_svg_prefs;
-        const char *s = "svg";
-        faces_load(&r.faces, s);
-        gr_load_flag(s, "ignorefont", &r.ignorefont);
-        gr_load_flag(s, "bgfill", &r.bgfill);
-        gr_load_flag(s, "scalestrokewidth", &r.scalestrokewidth);
-        gr_load_flag(s, "baselineshift", &r.baselineshift);
-        gr_load_flag(s, "nbsp", &r.nbsp);
-        gr_load_flag(s, "clipstroke", &r.clipstroke);
-    }
+    tr_fields_load("gscreen", gr_screen_fields(&gr_screen_prefs));
+    tr_fields_load("gprinter", gr_page_fields(&gr_print_prefs));
+    tr_fields_load("gpsprinter", gr_ps_fields(&gr_ps_prefs, false));
+    tr_fields_load("gepsprinter", gr_ps_fields(&gr_eps_prefs, true));
+    tr_fields_load("svg", gr_svg_fields(&gr_svg_prefs));
     // The PDF record has a section of its own; a settings file written
     // before it had one keeps the PDF values in the PostScript section.
-    gr_prefs_ps_load(&gr_pdf_prefs, gr_section_present("gpdfprinter") ? "gpdfprinter" : "gpsprinter", false);
-    {
-        gr_wmf_settings &r = gr_wmf_prefs;
-        const char *s = "gwmf";
-        gr_load_scheme(s, &r.scheme);
-        gr_load_real(s, "xsize", &r.xsize);
-        gr_load_real(s, "ysize", &r.ysize);
-        gr_load_int(s, "resx", &r.resx);
-        gr_load_int(s, "resy", &r.resy);
-        gr_load_flag(s, "copyasemf", &r.copyasemf);
-        gr_load_flag(s, "usegphsize", &r.usegphsize);
-        gr_load_int(s, "mag", &r.mag);
-        gr_load_int(s, "xmag", &r.xmag);
-        gr_load_int(s, "ymag", &r.ymag);
-        gr_load_flag(s, "korvafonts", &r.korvafonts);
-    }
+    tr_fields_load(gr_section_present("gpdfprinter") ? "gpdfprinter" : "gpsprinter", gr_ps_fields(&gr_pdf_prefs, false));
+    tr_fields_load("gwmf", gr_wmf_fields(&gr_wmf_prefs));
 }
 
 void gr_prefs_save()
 {
     for (int k = 3; k < GR_SCHEMES; ++k) gr_scheme_save(&gr_schemes[k]);
-    {
-        const gr_screen_settings &r = gr_screen_prefs;
-        const char *s = "gscreen";
-        gr_save_int(s, "scheme", r.scheme);
-        gr_save_real(s, "xsize", r.xsize);
-        gr_save_real(s, "ysize", r.ysize);
-        gr_save_int(s, "usegphsize", r.usegphsize);
-        gr_save_int(s, "dithick", r.dithick);
-        gr_save_int(s, "korvafonts", r.korvafonts);
-        faces_save(&r.faces, s);
-    }
-    gr_prefs_print_save(&gr_print_prefs, "gprinter");
-    gr_prefs_ps_save(&gr_ps_prefs, "gpsprinter", false);
-    gr_prefs_ps_save(&gr_eps_prefs, "gepsprinter", true);
-    {
-        const gr_svg_settings &r = gr_svg_prefs;
-        const char *s = "svg";
-        faces_save(&r.faces, s);
-        gr_save_int(s, "ignorefont", r.ignorefont);
-        gr_save_int(s, "bgfill", r.bgfill);
-        gr_save_int(s, "scalestrokewidth", r.scalestrokewidth);
-        gr_save_int(s, "baselineshift", r.baselineshift);
-        gr_save_int(s, "nbsp", r.nbsp);
-        gr_save_int(s, "clipstroke", r.clipstroke);
-    }
-    gr_prefs_ps_save(&gr_pdf_prefs, "gpdfprinter", false);
-    {
-        const gr_wmf_settings &r = gr_wmf_prefs;
-        const char *s = "gwmf";
-        gr_save_int(s, "scheme", r.scheme);
-        gr_save_real(s, "xsize", r.xsize);
-        gr_save_real(s, "ysize", r.ysize);
-        gr_save_int(s, "resx", r.resx);
-        gr_save_int(s, "resy", r.resy);
-        gr_save_int(s, "copyasemf", r.copyasemf);
-        gr_save_int(s, "usegphsize", r.usegphsize);
-        gr_save_int(s, "mag", r.mag);
-        gr_save_int(s, "xmag", r.xmag);
-        gr_save_int(s, "ymag", r.ymag);
-        gr_save_int(s, "korvafonts", r.korvafonts);
-    }
+    tr_fields_save("gscreen", gr_screen_fields(&gr_screen_prefs));
+    tr_fields_save("gprinter", gr_page_fields(&gr_print_prefs));
+    tr_fields_save("gpsprinter", gr_ps_fields(&gr_ps_prefs, false));
+    tr_fields_save("gepsprinter", gr_ps_fields(&gr_eps_prefs, true));
+    tr_fields_save("svg", gr_svg_fields(&gr_svg_prefs));
+    tr_fields_save("gpdfprinter", gr_ps_fields(&gr_pdf_prefs, false));
+    tr_fields_save("gwmf", gr_wmf_fields(&gr_wmf_prefs));
 }

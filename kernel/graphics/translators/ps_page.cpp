@@ -155,6 +155,23 @@ void logo_head(std::string *o)
     *o += std::string("\tgrestore") + CRLF;
 }
 
+// One line of the logo block's user or project text, shown right-aligned
+// at column R: the width test compares the labelled text with the other
+// text, and the line is placed at y (the logo's first line, or the
+// current line).
+void logo_text_line(std::string *o, const std::string &font, int R, const char *label, const std::string &text,
+                    const std::string &other, const char *y)
+{
+    const std::string lab = label;
+    const std::string at = std::string(" ") + y + " moveto}";
+    *o += std::string("\tgsave") + CRLF + font + CRLF;
+    *o += "\t(User: " + text + ") stringwidth pop (Project: " + other + ") stringwidth pop" + CRLF;
+    *o += fmt("\tgt {%d (", R) + lab + text + ") stringwidth pop sub" + at + " " + CRLF;
+    *o += "\t{(" + other + ") stringwidth pop (" + text + ") stringwidth pop sub" + CRLF;
+    *o += "\t(" + lab + text + fmt(") stringwidth pop add %d exch sub", R) + at + " ifelse" + CRLF;
+    *o += "\t(" + lab + text + ") show" + CRLF + "\tgrestore" + CRLF;
+}
+
 void logo_procs(ps_writer *w)
 {
     std::string o;
@@ -167,23 +184,9 @@ void logo_procs(ps_writer *w)
     const std::string user = ps_string_text(r.user, std::strlen(r.user));
     const std::string project = ps_string_text(r.projecttext, std::strlen(r.projecttext));
     const std::string font = fmt("\t/Helvetica-Latin1 findfont %d scalefont setfont", S);
-    if (!user.empty()) {
-        o += std::string("\tgsave") + CRLF + font + CRLF;
-        o += "\t(User: " + user + ") stringwidth pop (Project: " + project + ") stringwidth pop" + CRLF;
-        o += fmt("\tgt {%d (User: ", R) + user + ") stringwidth pop sub y0 moveto} " + CRLF;
-        o += "\t{(" + project + ") stringwidth pop (" + user + ") stringwidth pop sub" + CRLF;
-        o += "\t(User: " + user + fmt(") stringwidth pop add %d exch sub y0 moveto} ifelse", R) + CRLF;
-        o += "\t(User: " + user + ") show" + CRLF + "\tgrestore" + CRLF;
-    }
+    if (!user.empty()) logo_text_line(&o, font, R, "User: ", user, project, "y0");
     o += std::string("\tnextline") + CRLF;
-    if (!project.empty()) {
-        o += std::string("\tgsave") + CRLF + font + CRLF;
-        o += "\t(User: " + project + ") stringwidth pop (Project: " + user + ") stringwidth pop" + CRLF;
-        o += fmt("\tgt {%d (Project: ", R) + project + ") stringwidth pop sub cp exch pop moveto} " + CRLF;
-        o += "\t{(" + user + ") stringwidth pop (" + project + ") stringwidth pop sub" + CRLF;
-        o += "\t(Project: " + project + fmt(") stringwidth pop add %d exch sub cp exch pop moveto} ifelse", R) + CRLF;
-        o += "\t(Project: " + project + ") show" + CRLF + "\tgrestore" + CRLF;
-    }
+    if (!project.empty()) logo_text_line(&o, font, R, "Project: ", project, user, "cp exch pop");
     o += std::string("\tx0 y0 1 line sub moveto") + CRLF;
     o += std::string("\t/Helvetica-Bold findfont .42 fscale mul scalefont setfont") + CRLF;
     o += std::string("\t(Statistics and data analysis) show") + CRLF;

@@ -85,35 +85,17 @@ int prn_options_parse(prn_settings *c)
 {
     tr_opt_ctx o;
     o.sc = &interp.syntax;
-    if (int rc = tr_opt_onoff(&o, "cmdnumber", 4, &c->cmdnumber)) return rc;
-    if (int rc = tr_opt_onoff(&o, "header", 6, &c->header)) return rc;
-    if (int rc = tr_opt_onoff(&o, "logo", 4, &c->logo)) return rc;
-    tr_opt_text(&o, "headertext", 7, c->headertext);
-    tr_opt_text(&o, "projecttext", 7, c->projecttext);
-    tr_opt_text(&o, "user", 4, c->user);
+    if (int rc = tr_opt_header(&o, &c->cmdnumber, &c->header, &c->logo, c->headertext, c->projecttext, c->user))
+        return rc;
     int32_t fs = 0;
     if (tr_opt_int(&o, "fontsize", 4, &fs)) c->fontsize = fs;
     struct {
         const char *name;
         double *field;
     } margins[] = {{"lmargin", &c->lmargin}, {"rmargin", &c->rmargin}, {"tmargin", &c->tmargin}, {"bmargin", &c->bmargin}};
-    for (const auto &m : margins) {
-        double v = 0;
-        bool given = false;
-        if (int rc = tr_opt_number(&o, m.name, 2, &v, &given)) return rc;
-        if (!given) continue;
-        if (int rc = range_check_double(m.name, v, 0, 20)) return rc;
-        *m.field = v;
-    }
-    {
-        char word[129];
-        parse_ctx tok{};
-        if (opt_string_arg(&tok, o.sc, "scheme", 5, word, sizeof word, 1) && word[0]) {
-            const int s = ps_scheme_word(word);
-            if (s < 0) return 198;
-            c->schemes.scheme = s;
-        }
-    }
+    for (const auto &m : margins)
+        if (int rc = tr_opt_margin(&o, m.name, 2, m.field, 20)) return rc;
+    if (int rc = ps_scheme_option(&o, &c->schemes.scheme)) return rc;
     if (int rc = opt_report_leftover(&o.tok, o.sc)) return rc;
     return ps_fontsize_check(c->fontsize);
 }

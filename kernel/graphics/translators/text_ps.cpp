@@ -8,6 +8,7 @@
 
 #include "kernel/graphics/translators/tr_options.h"
 #include "kernel/graphics/translators/tr_page_size.h"
+#include "kernel/graphics/translators/tr_pager.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -21,17 +22,6 @@
 namespace {
 
 constexpr uint8_t LEVEL_ERROR = 3;
-
-int ps_margin(tr_opt_ctx *o, const char *name, int min, double *field, double high)
-{
-    double v = 0;
-    bool given = false;
-    if (int rc = tr_opt_number(o, name, min, &v, &given)) return rc;
-    if (!given) return 0;
-    if (int rc = range_check_double(name, v, 0, high)) return rc;
-    *field = v;
-    return 0;
-}
 
 }  // namespace
 
@@ -47,6 +37,18 @@ int ps_scheme_word(std::string w)
     return -1;
 }
 
+int ps_scheme_option(tr_opt_ctx *o, int32_t *scheme)
+{
+    char word[129];
+    parse_ctx tok{};
+    if (opt_string_arg(&tok, o->sc, "scheme", 5, word, sizeof word, 1) && word[0]) {
+        const int s = ps_scheme_word(word);
+        if (s < 0) return 198;
+        *scheme = s;
+    }
+    return 0;
+}
+
 int ps_fontsize_check(int fontsize)
 {
     // The page grid divides by the font size.
@@ -57,12 +59,8 @@ int ps_text_options_parse(ps_text_settings *c, int mode)
 {
     tr_opt_ctx o;
     o.sc = &interp.syntax;
-    if (int rc = tr_opt_onoff(&o, "cmdnumber", 4, &c->cmdnumber)) return rc;
-    if (int rc = tr_opt_onoff(&o, "header", 6, &c->header)) return rc;
-    if (int rc = tr_opt_onoff(&o, "logo", 4, &c->logo)) return rc;
-    tr_opt_text(&o, "headertext", 7, c->headertext);
-    tr_opt_text(&o, "projecttext", 7, c->projecttext);
-    tr_opt_text(&o, "user", 4, c->user);
+    if (int rc = tr_opt_header(&o, &c->cmdnumber, &c->header, &c->logo, c->headertext, c->projecttext, c->user))
+        return rc;
     {
         char word[129];
         parse_ctx tok{};
@@ -71,19 +69,12 @@ int ps_text_options_parse(ps_text_settings *c, int mode)
     }
     int32_t fs = 0;
     if (tr_opt_int(&o, "fontsize", 4, &fs)) c->fontsize = fs;
-    if (int rc = ps_margin(&o, "lmargin", 2, &c->lmargin, c->pagewidth)) return rc;
-    if (int rc = ps_margin(&o, "rmargin", 2, &c->rmargin, c->pagewidth - c->lmargin)) return rc;
-    if (int rc = ps_margin(&o, "tmargin", 2, &c->tmargin, c->pageheight)) return rc;
-    if (int rc = ps_margin(&o, "bmargin", 2, &c->bmargin, c->pageheight - c->tmargin)) return rc;
-    if (mode == 3) {
-        char word[129];
-        parse_ctx tok{};
-        if (opt_string_arg(&tok, o.sc, "scheme", 5, word, sizeof word, 1) && word[0]) {
-            const int s = ps_scheme_word(word);
-            if (s < 0) return 198;
-            c->schemes.scheme = s;
-        }
-    }
+    if (int rc = tr_opt_margin(&o, "lmargin", 2, &c->lmargin, c->pagewidth)) return rc;
+    if (int rc = tr_opt_margin(&o, "rmargin", 2, &c->rmargin, c->pagewidth - c->lmargin)) return rc;
+    if (int rc = tr_opt_margin(&o, "tmargin", 2, &c->tmargin, c->pageheight)) return rc;
+    if (int rc = tr_opt_margin(&o, "bmargin", 2, &c->bmargin, c->pageheight - c->tmargin)) return rc;
+    if (mode == 3)
+        if (int rc = ps_scheme_option(&o, &c->schemes.scheme)) return rc;
     if (int rc = opt_report_leftover(&o.tok, o.sc)) return rc;
     return ps_fontsize_check(c->fontsize);
 }
@@ -108,25 +99,17 @@ int ps_render_source(int src, ps_writer *w, bool kmcl, const char *headertext, c
     ps_text_settings &r = w->rec;
     int left = 0, top = 0;
     ps_page_grid(&r, &left, &top);
-    kmcl_stream *s = kmcl_stream_new(0);
-    if (!s) return 9813;
-    pager p;
-    std::snprintf(p.header_text, sizeof p.header_text, "%s", headertext);
-    std::snprintf(p.user_text, sizeof p.user_text, "%s", user);
-    std::snprintf(p.project_text, sizeof p.project_text, "%s", projecttext);
-    pager_start(s, &p, ps_page, w, r.chars_per_line, r.lines_per_page, left, top, 0);
-    translate_feed_stream f;
-    f.stream = s;
-    const int rc = translate_feed(src, kmcl ? translate_feed_kmcl : translate_feed_plain, &f, 0);
-    if (rc) {
-        s->line_callback = s->event_callback = nullptr;
-        kmcl_stream_free(s);
-        pager_free(&p);
-        return rc;
-    }
-    kmcl_stream_free(s);
-    pager_flush(&p);
-    pager_free(&p);
+    tr_pager_layout lay;
+    lay.device = ps_page;
+    lay.user = w;
+    lay.width = r.chars_per_line;
+    lay.page_length = r.lines_per_page;
+    lay.left_margin = left;
+    lay.top_margin = top;
+    lay.headertext = headertext;
+    lay.user_text = user;
+    lay.projecttext = projecttext;
+    if (int rc = tr_pager_run(src, lay, kmcl ? translate_feed_kmcl : translate_feed_plain, 0)) return rc;
     ps_writer_flush(w);
     return 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/graphics/translators/ps_page.h"
+#include "kernel/graphics/translators/tr_options.h"
 #include "kernel/graphics/translators/tr_settings.h"
 
 int translate_text_ps(int fd, const char *target, int open_mode, const ps_text_settings *stored, int kind);
@@ -14,6 +15,9 @@ int translate_viewer_ps(const char *target, int open_mode, const ps_text_setting
 int ps_text_options_parse(ps_text_settings *copy, int mode);
 // A scheme() word: folded to lower case; 0-3, or -1 after its message.
 int ps_scheme_word(std::string word);
+// The scheme() option: 0 with *scheme set when given as a scheme word, 0
+// untouched when absent, 198 after the message for another word.
+int ps_scheme_option(tr_opt_ctx *o, int32_t *scheme);
 // A font size the page grid can use; 0, or 198 after the range message.
 int ps_fontsize_check(int fontsize);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/graphics/translators/tr_options.h"
+#include "kernel/graphics/translators/tr_pager.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -59,12 +60,8 @@ int txt_options_parse(txt_settings *c)
 {
     tr_opt_ctx o;
     o.sc = &interp.syntax;
-    if (int rc = tr_opt_onoff(&o, "cmdnumber", 4, &c->cmdnumber)) return rc;
-    if (int rc = tr_opt_onoff(&o, "header", 6, &c->header)) return rc;
-    if (int rc = tr_opt_onoff(&o, "logo", 4, &c->logo)) return rc;
-    tr_opt_text(&o, "headertext", 7, c->headertext);
-    tr_opt_text(&o, "projecttext", 7, c->projecttext);
-    tr_opt_text(&o, "user", 4, c->user);
+    if (int rc = tr_opt_header(&o, &c->cmdnumber, &c->header, &c->logo, c->headertext, c->projecttext, c->user))
+        return rc;
     int32_t v = 0;
     if (tr_opt_int(&o, "linesize", 4, &v)) {
         if (int rc = int_range_check("linesize", v, 40, 255)) return rc;
@@ -128,25 +125,17 @@ int translate_text_txt(int fd, const char *target, int open_mode, const txt_sett
     const int out = file_open(name, open_mode);
     if (out < 0) return -out;
     w.rec.fd = out;
-    kmcl_stream *s = kmcl_stream_new(0);
-    if (!s) return txt_abandon(out, target, 9813);
-    pager p;
-    std::snprintf(p.header_text, sizeof p.header_text, "%s", w.rec.headertext);
-    std::snprintf(p.user_text, sizeof p.user_text, "%s", w.rec.user);
-    std::snprintf(p.project_text, sizeof p.project_text, "%s", w.rec.projecttext);
-    pager_start(s, &p, txt_page_callback, &w, w.rec.linesize, w.rec.pagelines, w.rec.lmargin, 0, w.rec.logo);
-    translate_feed_stream f;
-    f.stream = s;
-    const int rc = translate_feed(fd, translate_feed_kmcl, &f, FEED_KEEP_UTF8);
-    if (rc) {
-        s->line_callback = s->event_callback = nullptr;
-        kmcl_stream_free(s);
-        pager_free(&p);
-        return txt_abandon(out, target, rc);
-    }
-    kmcl_stream_free(s);
-    pager_flush(&p);
-    pager_free(&p);
+    tr_pager_layout lay;
+    lay.device = txt_page_callback;
+    lay.user = &w;
+    lay.width = w.rec.linesize;
+    lay.page_length = w.rec.pagelines;
+    lay.left_margin = w.rec.lmargin;
+    lay.logo = w.rec.logo;
+    lay.headertext = w.rec.headertext;
+    lay.user_text = w.rec.user;
+    lay.projecttext = w.rec.projecttext;
+    if (int rc = tr_pager_run(fd, lay, translate_feed_kmcl, FEED_KEEP_UTF8)) return txt_abandon(out, target, rc);
     txt_flush(&w);
     if (file_close(out) != 0 || w.failed) {
         file_unlink(target);

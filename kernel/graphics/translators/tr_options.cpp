@@ -94,3 +94,26 @@ int tr_opt_number(tr_opt_ctx *o, const char *name, int min, double *value, bool 
     *given = true;
     return 0;
 }
+
+int tr_opt_header(tr_opt_ctx *o, uint8_t *cmdnumber, uint8_t *header, uint8_t *logo, char headertext[80],
+                  char projecttext[80], char user[80])
+{
+    if (int rc = tr_opt_onoff(o, "cmdnumber", 4, cmdnumber)) return rc;
+    if (int rc = tr_opt_onoff(o, "header", 6, header)) return rc;
+    if (int rc = tr_opt_onoff(o, "logo", 4, logo)) return rc;
+    tr_opt_text(o, "headertext", 7, headertext);
+    tr_opt_text(o, "projecttext", 7, projecttext);
+    tr_opt_text(o, "user", 4, user);
+    return 0;
+}
+
+int tr_opt_margin(tr_opt_ctx *o, const char *name, int min, double *field, double high)
+{
+    double v = 0;
+    bool given = false;
+    if (int rc = tr_opt_number(o, name, min, &v, &given)) return rc;
+    if (!given) return 0;
+    if (int rc = range_check_double(name, v, 0, high)) return rc;
+    *field = v;
+    return 0;
+}

@@ -25,3 +25,10 @@ bool tr_opt_int(tr_opt_ctx *o, const char *name, int min, int32_t *value);
 // A number option read raw (margins): 0 and *value when absent or a number,
 // 198 after "... found where number expected" when not; *given tells.
 int tr_opt_number(tr_opt_ctx *o, const char *name, int min, double *value, bool *given);
+// The flags and texts of the page header and logo block, in the order
+// every text translator reads them; 0, or the first on/off error.
+int tr_opt_header(tr_opt_ctx *o, uint8_t *cmdnumber, uint8_t *header, uint8_t *logo, char headertext[80],
+                  char projecttext[80], char user[80]);
+// A margin option: 0 with the field set when given within 0..high, 0
+// untouched when absent, else the number or range error.
+int tr_opt_margin(tr_opt_ctx *o, const char *name, int min, double *field, double high);

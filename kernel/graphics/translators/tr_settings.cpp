@@ -106,30 +106,110 @@ void tr_save_real(const char *section, const char *name, double v)
     winpref_set(section, name, t);
 }
 
+tr_field tr_field_int(const char *key, const int32_t *f) { return {key, TR_FIELD_INT, const_cast<int32_t *>(f), 0}; }
+tr_field tr_field_flag(const char *key, const uint8_t *f) { return {key, TR_FIELD_FLAG, const_cast<uint8_t *>(f), 0}; }
+tr_field tr_field_real(const char *key, const double *f) { return {key, TR_FIELD_REAL, const_cast<double *>(f), 0}; }
+tr_field tr_field_code(const char *key, const int32_t *f, int32_t high)
+{
+    return {key, TR_FIELD_CODE, const_cast<int32_t *>(f), high};
+}
+tr_field tr_field_text(const char *key, const char *f) { return {key, TR_FIELD_TEXT, const_cast<char *>(f), 0}; }
+tr_field tr_field_string(const char *key, const std::string *f, int32_t size)
+{
+    return {key, TR_FIELD_STRING, const_cast<std::string *>(f), size};
+}
+tr_field tr_field_name(const char *key, const std::string *f, int32_t size)
+{
+    return {key, TR_FIELD_NAME, const_cast<std::string *>(f), size};
+}
+
+void tr_fields_load(const char *section, const std::vector<tr_field> &fields)
+{
+    for (const tr_field &f : fields) {
+        switch (f.kind) {
+        case TR_FIELD_INT: tr_load_int(section, f.key, static_cast<int32_t *>(f.field)); break;
+        case TR_FIELD_FLAG: tr_load_flag(section, f.key, static_cast<uint8_t *>(f.field)); break;
+        case TR_FIELD_REAL: tr_load_real(section, f.key, static_cast<double *>(f.field)); break;
+        case TR_FIELD_CODE: {
+            // A code that indexes a table is taken only within the table.
+            int32_t v = 0;
+            if (tr_load_int(section, f.key, &v) && v >= 0 && v <= f.arg) *static_cast<int32_t *>(f.field) = v;
+            break;
+        }
+        case TR_FIELD_TEXT: tr_load_text(section, f.key, static_cast<char *>(f.field)); break;
+        case TR_FIELD_STRING:
+        case TR_FIELD_NAME: {
+            std::string v((size_t)f.arg, '\0');
+            winpref_get(section, f.key, "", v.data(), f.arg);
+            if (f.kind == TR_FIELD_STRING || v[0]) *static_cast<std::string *>(f.field) = v.c_str();
+            break;
+        }
+        }
+    }
+}
+
+void tr_fields_save(const char *section, const std::vector<tr_field> &fields)
+{
+    for (const tr_field &f : fields) {
+        switch (f.kind) {
+        case TR_FIELD_INT:
+        case TR_FIELD_CODE: tr_save_int(section, f.key, *static_cast<const int32_t *>(f.field)); break;
+        case TR_FIELD_FLAG: tr_save_int(section, f.key, *static_cast<const uint8_t *>(f.field)); break;
+        case TR_FIELD_REAL: tr_save_real(section, f.key, *static_cast<const double *>(f.field)); break;
+        case TR_FIELD_TEXT: winpref_set(section, f.key, static_cast<const char *>(f.field)); break;
+        case TR_FIELD_STRING:
+        case TR_FIELD_NAME: winpref_set(section, f.key, static_cast<const std::string *>(f.field)->c_str()); break;
+        }
+    }
+}
+
+namespace {
+
+// The three header texts, kept by every text record.
+void tr_header_text_fields(std::vector<tr_field> &f, const char *headertext, const char *user, const char *projecttext)
+{
+    f.push_back(tr_field_text("headertext", headertext));
+    f.push_back(tr_field_text("user", user));
+    f.push_back(tr_field_text("projecttext", projecttext));
+}
+
+std::vector<tr_field> tr_txt_fields(const txt_settings *r)
+{
+    std::vector<tr_field> f = {
+        tr_field_int("lmargin", &r->lmargin),     tr_field_int("linesize", &r->linesize),
+        tr_field_int("pagelines", &r->pagelines), tr_field_flag("header", &r->header),
+        tr_field_flag("cmdnumber", &r->cmdnumber), tr_field_flag("logo", &r->logo),
+    };
+    tr_header_text_fields(f, r->headertext, r->user, r->projecttext);
+    return f;
+}
+
+// The margins, font size, flags and header texts shared by the page and
+// printer records, in the store's order.
+template <class R>
+void tr_margin_fields(std::vector<tr_field> &f, const R *r)
+{
+    f.push_back(tr_field_real("lmargin", &r->lmargin));
+    f.push_back(tr_field_real("rmargin", &r->rmargin));
+    f.push_back(tr_field_real("tmargin", &r->tmargin));
+    f.push_back(tr_field_real("bmargin", &r->bmargin));
+    f.push_back(tr_field_int("fontsize", &r->fontsize));
+    f.push_back(tr_field_flag("header", &r->header));
+    f.push_back(tr_field_flag("cmdnumber", &r->cmdnumber));
+    f.push_back(tr_field_flag("logo", &r->logo));
+    tr_header_text_fields(f, r->headertext, r->user, r->projecttext);
+}
+
+}  // namespace
+
 void translator_settings_load_log(txt_settings *r, const char *section)
 {
-    tr_load_int(section, "lmargin", &r->lmargin);
-    tr_load_int(section, "linesize", &r->linesize);
-    tr_load_int(section, "pagelines", &r->pagelines);
-    tr_load_flag(section, "header", &r->header);
-    tr_load_flag(section, "cmdnumber", &r->cmdnumber);
-    tr_load_flag(section, "logo", &r->logo);
-    tr_load_text(section, "headertext", r->headertext);
-    tr_load_text(section, "user", r->user);
-    tr_load_text(section, "projecttext", r->projecttext);
+    tr_fields_load(section, tr_txt_fields(r));
 }
 
 void translator_settings_save_log(const txt_settings *r, const char *section)
 {
-    tr_save_int(section, "lmargin", r->lmargin);
-    tr_save_int(section, "linesize", r->linesize);
-    tr_save_int(section, "pagelines", r->pagelines);
-    tr_save_int(section, "header", r->header);
-    tr_save_int(section, "cmdnumber", r->cmdnumber);
-    tr_save_int(section, "logo", r->logo);
-    winpref_set(section, "headertext", r->headertext);
-    winpref_set(section, "user", r->user);
-    winpref_set(section, "projecttext", r->projecttext);
+    tr_fields_save(section, tr_txt_fields(r));
 }
 
 // ---- colour schemes ---------------------------------------------------------
@@ -273,20 +353,6 @@ bool translator_defaults_kind(int kind)
 
 namespace {
 
-void tr_load_long_text(const char *section, const char *name, std::string *dst)
-{
-    std::string v((size_t)TR_PATH_MAX + 1, '\0');
-    winpref_get(section, name, "", v.data(), TR_PATH_MAX + 1);
-    *dst = v.c_str();
-}
-
-// A code that indexes a table is taken only within the table.
-void tr_load_code(const char *section, const char *name, int32_t *field, int32_t high)
-{
-    int32_t v = 0;
-    if (tr_load_int(section, name, &v) && v >= 0 && v <= high) *field = v;
-}
-
 const char *const pen_lists[5] = {"red", "green", "blue", "bold", "ul"};
 
 }  // namespace
@@ -333,30 +399,31 @@ void translator_custom_colors_save(const tr_pen pens[TR_PENS], int which, const 
     }
 }
 
+namespace {
+
+std::vector<tr_field> tr_page_fields(const ps_text_settings *r, const pdf_text_settings *fonts)
+{
+    std::vector<tr_field> f;
+    tr_margin_fields(f, r);
+    if (fonts) {
+        f.push_back(tr_field_string("fontdir", &fonts->fontdir, TR_PATH_MAX + 1));
+        f.push_back(tr_field_string("addfonts", &fonts->addfonts, TR_PATH_MAX + 1));
+        f.push_back(tr_field_flag("autofont", &fonts->autofont));
+    }
+    f.push_back(tr_field_code("pagesize", &r->pagesize, TR_PAGE_CUSTOM));
+    f.push_back(tr_field_real("pagewidth", &r->pagewidth));
+    f.push_back(tr_field_real("pageheight", &r->pageheight));
+    if (r->has_schemes) f.push_back(tr_field_code("scheme", &r->schemes.scheme, TR_SCHEMES - 1));
+    return f;
+}
+
+}  // namespace
+
 void translator_settings_load_page(ps_text_settings *r, const char *section, pdf_text_settings *fonts)
 {
-    tr_load_real(section, "lmargin", &r->lmargin);
-    tr_load_real(section, "rmargin", &r->rmargin);
-    tr_load_real(section, "tmargin", &r->tmargin);
-    tr_load_real(section, "bmargin", &r->bmargin);
-    tr_load_int(section, "fontsize", &r->fontsize);
-    tr_load_flag(section, "header", &r->header);
-    tr_load_flag(section, "cmdnumber", &r->cmdnumber);
-    tr_load_flag(section, "logo", &r->logo);
-    tr_load_text(section, "headertext", r->headertext);
-    tr_load_text(section, "user", r->user);
-    tr_load_text(section, "projecttext", r->projecttext);
-    if (fonts) {
-        tr_load_long_text(section, "fontdir", &fonts->fontdir);
-        if (fonts->fontdir.empty()) fonts->fontdir = TR_FONTDIR_DEFAULT;
-        tr_load_long_text(section, "addfonts", &fonts->addfonts);
-        tr_load_flag(section, "autofont", &fonts->autofont);
-    }
-    tr_load_code(section, "pagesize", &r->pagesize, TR_PAGE_CUSTOM);
-    tr_load_real(section, "pagewidth", &r->pagewidth);
-    tr_load_real(section, "pageheight", &r->pageheight);
+    tr_fields_load(section, tr_page_fields(r, fonts));
+    if (fonts && fonts->fontdir.empty()) fonts->fontdir = TR_FONTDIR_DEFAULT;
     if (r->has_schemes) {
-        tr_load_code(section, "scheme", &r->schemes.scheme, TR_SCHEMES - 1);
         translator_custom_colors_load(r->schemes.pens[2], 2, section);
         translator_custom_colors_load(r->schemes.pens[3], 3, section);
     }
@@ -364,27 +431,8 @@ void translator_settings_load_page(ps_text_settings *r, const char *section, pdf
 
 void translator_settings_save_page(const ps_text_settings *r, const char *section, const pdf_text_settings *fonts)
 {
-    tr_save_real(section, "lmargin", r->lmargin);
-    tr_save_real(section, "rmargin", r->rmargin);
-    tr_save_real(section, "tmargin", r->tmargin);
-    tr_save_real(section, "bmargin", r->bmargin);
-    tr_save_int(section, "fontsize", r->fontsize);
-    tr_save_int(section, "header", r->header);
-    tr_save_int(section, "cmdnumber", r->cmdnumber);
-    tr_save_int(section, "logo", r->logo);
-    winpref_set(section, "headertext", r->headertext);
-    winpref_set(section, "user", r->user);
-    winpref_set(section, "projecttext", r->projecttext);
-    if (fonts) {
-        winpref_set(section, "fontdir", fonts->fontdir.c_str());
-        winpref_set(section, "addfonts", fonts->addfonts.c_str());
-        tr_save_int(section, "autofont", fonts->autofont);
-    }
-    tr_save_int(section, "pagesize", r->pagesize);
-    tr_save_real(section, "pagewidth", r->pagewidth);
-    tr_save_real(section, "pageheight", r->pageheight);
+    tr_fields_save(section, tr_page_fields(r, fonts));
     if (r->has_schemes) {
-        tr_save_int(section, "scheme", r->schemes.scheme);
         translator_custom_colors_save(r->schemes.pens[2], 2, section);
         translator_custom_colors_save(r->schemes.pens[3], 3, section);
     }
@@ -392,18 +440,10 @@ void translator_settings_save_page(const ps_text_settings *r, const char *sectio
 
 void translator_settings_load(prn_settings *r, const char *section)
 {
-    tr_load_real(section, "lmargin", &r->lmargin);
-    tr_load_real(section, "rmargin", &r->rmargin);
-    tr_load_real(section, "tmargin", &r->tmargin);
-    tr_load_real(section, "bmargin", &r->bmargin);
-    tr_load_int(section, "fontsize", &r->fontsize);
-    tr_load_flag(section, "header", &r->header);
-    tr_load_flag(section, "cmdnumber", &r->cmdnumber);
-    tr_load_flag(section, "logo", &r->logo);
-    tr_load_text(section, "headertext", r->headertext);
-    tr_load_text(section, "user", r->user);
-    tr_load_text(section, "projecttext", r->projecttext);
-    tr_load_code(section, "scheme", &r->schemes.scheme, TR_SCHEMES - 1);
+    std::vector<tr_field> f;
+    tr_margin_fields(f, r);
+    f.push_back(tr_field_code("scheme", &r->schemes.scheme, TR_SCHEMES - 1));
+    tr_fields_load(section, f);
     translator_custom_colors_load(r->schemes.pens[2], 2, section);
     translator_custom_colors_load(r->schemes.pens[3], 3, section);
     tr_scheme_apply(r->pens, r->schemes);
@@ -411,18 +451,10 @@ void translator_settings_load(prn_settings *r, const char *section)
 
 void translator_settings_save(const prn_settings *r, const char *section)
 {
-    tr_save_int(section, "scheme", r->schemes.scheme);
-    tr_save_real(section, "lmargin", r->lmargin);
-    tr_save_real(section, "rmargin", r->rmargin);
-    tr_save_real(section, "tmargin", r->tmargin);
-    tr_save_real(section, "bmargin", r->bmargin);
-    tr_save_int(section, "fontsize", r->fontsize);
-    tr_save_int(section, "header", r->header);
-    tr_save_int(section, "cmdnumber", r->cmdnumber);
-    tr_save_int(section, "logo", r->logo);
-    winpref_set(section, "headertext", r->headertext);
-    winpref_set(section, "user", r->user);
-    winpref_set(section, "projecttext", r->projecttext);
+    // The printer record writes its scheme ahead of the margins.
+    std::vector<tr_field> f = {tr_field_code("scheme", &r->schemes.scheme, TR_SCHEMES - 1)};
+    tr_margin_fields(f, r);
+    tr_fields_save(section, f);
     translator_custom_colors_save(r->schemes.pens[2], 2, section);
     translator_custom_colors_save(r->schemes.pens[3], 3, section);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int TR_TEXT_SIZE = 80;   // bytes reserved for headertext, user, projecttext
 constexpr int TR_TEXT_MAX = 47;    // bytes they hold at most
@@ -147,6 +148,36 @@ bool tr_load_flag(const char *section, const char *name, uint8_t *out);
 void tr_load_text(const char *section, const char *name, char dst[TR_TEXT_SIZE]);
 void tr_save_int(const char *section, const char *name, int32_t v);
 void tr_save_real(const char *section, const char *name, double v);
+
+// One stored field of a settings record: its key, how its value is read
+// and written, and where it lives. A record's fields are listed once, in
+// the store's order, and that list serves both its load and its save.
+enum tr_field_kind : uint8_t {
+    TR_FIELD_INT,      // int32_t
+    TR_FIELD_FLAG,     // uint8_t, a positive integer read as 1
+    TR_FIELD_REAL,     // double, written with three decimals
+    TR_FIELD_CODE,     // int32_t taken only within 0..arg
+    TR_FIELD_TEXT,     // char[TR_TEXT_SIZE], cut to TR_TEXT_MAX; absent empties it
+    TR_FIELD_STRING,   // std::string through an arg-byte buffer; absent empties it
+    TR_FIELD_NAME,     // std::string through an arg-byte buffer; absent or empty leaves it
+};
+struct tr_field {
+    const char *key;
+    tr_field_kind kind;
+    void *field;
+    int32_t arg;
+};
+// Typed makers, so that a list cannot pair a key with a field of the wrong
+// type. They take const fields too: the saver only reads through them.
+tr_field tr_field_int(const char *key, const int32_t *f);
+tr_field tr_field_flag(const char *key, const uint8_t *f);
+tr_field tr_field_real(const char *key, const double *f);
+tr_field tr_field_code(const char *key, const int32_t *f, int32_t high);
+tr_field tr_field_text(const char *key, const char *f);
+tr_field tr_field_string(const char *key, const std::string *f, int32_t size);
+tr_field tr_field_name(const char *key, const std::string *f, int32_t size);
+void tr_fields_load(const char *section, const std::vector<tr_field> &fields);
+void tr_fields_save(const char *section, const std::vector<tr_field> &fields);
 
 // The defaults of every translator record, and the load and save of every
 // section, in the store's order.

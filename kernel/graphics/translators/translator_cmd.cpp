@@ -31,27 +31,6 @@ std::string tq_token(const char *separators = TOK_SEP_COMMAND)
 
 // ---- listings -------------------------------------------------------------
 
-void tq_raw(const std::string &s) { disp_text_mode(s.c_str(), 1); }
-void tq_text(const std::string &s)
-{
-    interp.output_level = LEVEL_TEXT;
-    disp_text_mode(s.c_str(), 0);
-}
-void tq_result(const std::string &s)
-{
-    interp.output_level = LEVEL_RESULT;
-    disp_text_mode(s.c_str(), 0);
-}
-// A rule; true when Break is pending after it.
-bool tq_rule(const char *rule)
-{
-    interp.output_level = LEVEL_TEXT;
-    disp_set_style();
-    tq_raw(rule);
-    tq_raw("\n");
-    return interp.break_flag != 0;
-}
-
 std::string tq_onoff(uint8_t v) { return v ? "on" : "off"; }
 std::string tq_int(int32_t v) { return std::to_string(v); }
 std::string tq_real(double v)
@@ -67,23 +46,23 @@ std::string tq_word(const char *w, int32_t code) { return w ? w : std::to_string
 void translator_query_row(const std::string &label, const std::string &value, const char *label2 = nullptr,
                           const std::string &value2 = std::string())
 {
-    if (label.size() < 22) tq_raw(std::string(22 - label.size(), ' '));
-    tq_text(label);
-    tq_raw(" {c |} ");
-    tq_result(value);
+    if (label.size() < 22) tr_list_raw(std::string(22 - label.size(), ' '));
+    tr_list_text(label);
+    tr_list_raw(" {c |} ");
+    tr_list_result(value);
     if (!value.empty()) ret_set_macro(label.c_str(), value.c_str(), RESULT_VISIBLE);
     if (label2) {
         const bool empty_cell = label2[0] == '\0';
         const std::string l2 = empty_cell ? " " : label2;
         const std::string v2 = empty_cell ? " " : value2;
         const size_t used = value.size() + l2.size();
-        if (used < 33) tq_raw(std::string(33 - used, ' '));
-        tq_text(l2);
-        tq_raw(" {c |} ");
-        tq_result(v2);
+        if (used < 33) tr_list_raw(std::string(33 - used, ' '));
+        tr_list_text(l2);
+        tr_list_raw(" {c |} ");
+        tr_list_result(v2);
         if (!empty_cell && !v2.empty()) ret_set_macro(l2.c_str(), v2.c_str(), RESULT_VISIBLE);
     }
-    tq_raw("\n");
+    tr_list_raw("\n");
 }
 
 int translator_query_all()
@@ -128,17 +107,17 @@ int translator_query_all()
         {"Results2prn", "Results window", "default printer format", 6},
     };
     auto pad = [](const std::string &s, size_t n) { return s.size() < n ? std::string(n - s.size(), ' ') : ""; };
-    tq_raw("\n");
-    tq_text("tname" + std::string(10, ' ') + "input" + std::string(25, ' ') + "output" + std::string(24, ' '));
-    tq_raw("\n");
-    tq_rule("{hline 75}");
+    tr_list_raw("\n");
+    tr_list_text("tname" + std::string(10, ' ') + "input" + std::string(25, ' ') + "output" + std::string(24, ' '));
+    tr_list_raw("\n");
+    tr_list_rule("{hline 75}");
     const size_t n = sizeof rows / sizeof rows[0];
     for (size_t i = 0; i < n; ++i) {
         const row &r = rows[i];
-        tq_raw(std::string("{korva translator query ") + r.name + ":" + r.name + "}" + pad(r.name, 15));
-        tq_text(std::string(r.in) + pad(r.in, 30) + r.out + pad(r.out, 30));
-        tq_raw("\n");
-        if (i + 1 == n || rows[i + 1].group != r.group) tq_rule("{hline 75}");
+        tr_list_raw(std::string("{korva translator query ") + r.name + ":" + r.name + "}" + pad(r.name, 15));
+        tr_list_text(std::string(r.in) + pad(r.in, 30) + r.out + pad(r.out, 30));
+        tr_list_raw("\n");
+        if (i + 1 == n || rows[i + 1].group != r.group) tr_list_rule("{hline 75}");
     }
     return 0;
 }
@@ -156,13 +135,13 @@ void tq_texts_block(uint8_t header, const char *headertext, uint8_t logo, const 
 
 int translator_query_log(const txt_settings *r)
 {
-    tq_rule("{hline 23}{c TT}{hline 49}");
+    tr_list_rule("{hline 23}{c TT}{hline 49}");
     tq_texts_block(r->header, r->headertext, r->logo, r->user, r->projecttext, r->cmdnumber);
-    if (tq_rule("{hline 23}{c +}{hline 49}")) return 1;
+    if (tr_list_rule("{hline 23}{c +}{hline 49}")) return 1;
     translator_query_row("lmargin", tq_int(r->lmargin));
     translator_query_row("linesize", tq_int(r->linesize));
     translator_query_row("pagelines", tq_int(r->pagelines));
-    tq_rule("{hline 23}{c BT}{hline 49}");
+    tr_list_rule("{hline 23}{c BT}{hline 49}");
     return interp.break_flag ? 1 : 0;
 }
 
@@ -202,22 +181,22 @@ void tq_page_dims(int32_t code, double w, double h, double *sw, double *sh)
 
 int tq_schemes_blocks(const tr_schemes &sc)
 {
-    if (tq_rule("{hline 23}{c +}{hline 35}{c BT}{hline 13}")) return 1;
+    if (tr_list_rule("{hline 23}{c +}{hline 35}{c BT}{hline 13}")) return 1;
     translator_query_row("scheme", tq_word(tr_scheme_word(sc.scheme), sc.scheme));
-    if (tq_rule("{hline 23}{c +}{hline 35}{c TT}{hline 13}")) return 1;
+    if (tr_list_rule("{hline 23}{c +}{hline 35}{c TT}{hline 13}")) return 1;
     translator_query_custom(sc);
     return 0;
 }
 
 int translator_query_ps(const ps_text_settings *r, const pdf_text_settings *fonts, int kind)
 {
-    tq_rule("{hline 23}{c TT}{hline 49}");
+    tr_list_rule("{hline 23}{c TT}{hline 49}");
     tq_texts_block(r->header, r->headertext, r->logo, r->user, r->projecttext, r->cmdnumber);
     if (fonts) {
         translator_query_row("addfonts", fonts->addfonts);
         translator_query_row("autofont", tq_onoff(fonts->autofont));
     }
-    if (tq_rule("{hline 23}{c +}{hline 35}{c TT}{hline 13}")) return 1;
+    if (tr_list_rule("{hline 23}{c +}{hline 35}{c TT}{hline 13}")) return 1;
     double w, h;
     tq_page_dims(r->pagesize, r->pagewidth, r->pageheight, &w, &h);
     translator_query_row("fontsize", tq_int(r->fontsize), "lmargin", tq_real(r->lmargin));
@@ -226,20 +205,20 @@ int translator_query_ps(const ps_text_settings *r, const pdf_text_settings *font
     translator_query_row("pagewidth", tq_real(w), "tmargin", tq_real(r->tmargin));
     translator_query_row("pageheight", tq_real(h), "bmargin", tq_real(r->bmargin));
     if (tr_kind_shows_schemes(kind) && tq_schemes_blocks(r->schemes)) return 1;
-    tq_rule("{hline 23}{c BT}{hline 35}{c BT}{hline 13}");
+    tr_list_rule("{hline 23}{c BT}{hline 35}{c BT}{hline 13}");
     return interp.break_flag ? 1 : 0;
 }
 
 int translator_query_prn(const prn_settings *r, int kind)
 {
-    tq_rule("{hline 23}{c TT}{hline 49}");
+    tr_list_rule("{hline 23}{c TT}{hline 49}");
     tq_texts_block(r->header, r->headertext, r->logo, r->user, r->projecttext, r->cmdnumber);
-    if (tq_rule("{hline 23}{c +}{hline 35}{c TT}{hline 13}")) return 1;
+    if (tr_list_rule("{hline 23}{c +}{hline 35}{c TT}{hline 13}")) return 1;
     translator_query_row("fontsize", tq_int(r->fontsize), "");
     translator_query_row("lmargin", tq_real(r->lmargin), "rmargin", tq_real(r->rmargin));
     translator_query_row("tmargin", tq_real(r->tmargin), "bmargin", tq_real(r->bmargin));
     if (tr_kind_shows_schemes(kind) && tq_schemes_blocks(r->schemes)) return 1;
-    tq_rule("{hline 23}{c BT}{hline 35}{c BT}{hline 13}");
+    tr_list_rule("{hline 23}{c BT}{hline 35}{c BT}{hline 13}");
     return interp.break_flag ? 1 : 0;
 }
 
@@ -260,7 +239,7 @@ void gq_size_block(const gr_page_settings &h)
 
 int translator_query_graph(int which)
 {
-    tq_rule(GR_OPEN);
+    tr_list_rule(GR_OPEN);
     const gr_ps_settings *r = which == GQ_PS ? &gr_ps_prefs : which == GQ_EPS ? &gr_eps_prefs : &gr_pdf_prefs;
     const gr_page_settings &h = which == GQ_PRINT ? gr_print_prefs : r->head;
     if (which == GQ_PRINT) {
@@ -280,9 +259,9 @@ int translator_query_graph(int which)
         }
         if (which == GQ_EPS) translator_query_row("preview", tq_onoff(h.preview), "");
     }
-    if (tq_rule(GR_SEP)) return 1;
+    if (tr_list_rule(GR_SEP)) return 1;
     gq_size_block(h);
-    if (tq_rule(GR_SEP)) return 1;
+    if (tr_list_rule(GR_SEP)) return 1;
     if (which == GQ_EPS) {
         translator_query_row("orientation", r->orientation == 1 ? "landscape" : "portrait", "");
     } else {
@@ -295,40 +274,40 @@ int translator_query_graph(int which)
             translator_query_row("pagewidth", tq_real(w), "pageheight", tq_real(ht));
         }
     }
-    tq_rule(GR_CLOSE);
+    tr_list_rule(GR_CLOSE);
     return interp.break_flag ? 1 : 0;
 }
 
 int translator_query_svg()
 {
     const gr_svg_settings &r = gr_svg_prefs;
-    tq_rule(GR_OPEN);
+    tr_list_rule(GR_OPEN);
     translator_query_row("scheme", gq_scheme(r.scheme), "baselineshift", tq_onoff(r.baselineshift));
     translator_query_row("fontface", r.faces.fontface, "ignorefont", tq_onoff(r.ignorefont));
     translator_query_row("fontfacesans", r.faces.fontfacesans, "nbsp", tq_onoff(r.nbsp));
     translator_query_row("fontfaceserif", r.faces.fontfaceserif, "clipstroke", tq_onoff(r.clipstroke));
     translator_query_row("fontfacemono", r.faces.fontfacemono, "scalestrokewidth", tq_onoff(r.scalestrokewidth));
     translator_query_row("fontfacesymbol", r.faces.fontfacesymbol, "bgfill", tq_onoff(r.bgfill));
-    if (tq_rule(GR_SEP)) return 1;
+    if (tr_list_rule(GR_SEP)) return 1;
     translator_query_row("usegphsize", tq_onoff(r.usegphsize), "");
     translator_query_row("xsize", tq_real(r.xsize), "");
     translator_query_row("ysize", tq_real(r.ysize), "");
-    tq_rule(GR_CLOSE);
+    tr_list_rule(GR_CLOSE);
     return interp.break_flag ? 1 : 0;
 }
 
 int translator_query_wmf()
 {
     const gr_wmf_settings &r = gr_wmf_prefs;
-    tq_rule(GR_OPEN);
+    tr_list_rule(GR_OPEN);
     translator_query_row("scheme", gq_scheme(r.scheme), "");
-    if (tq_rule(GR_SEP)) return 1;
+    if (tr_list_rule(GR_SEP)) return 1;
     translator_query_row("usegphsize", tq_onoff(r.usegphsize), "mag", tq_int(r.mag));
     translator_query_row("xsize", tq_real(r.xsize), "xmag", tq_int(r.xmag));
     translator_query_row("ysize", tq_real(r.ysize), "ymag", tq_int(r.ymag));
-    if (tq_rule(GR_SEP)) return 1;
+    if (tr_list_rule(GR_SEP)) return 1;
     translator_query_row("resx", tq_int(r.resx), "resy", tq_int(r.resy));
-    tq_rule(GR_CLOSE);
+    tr_list_rule(GR_CLOSE);
     return interp.break_flag ? 1 : 0;
 }
 
@@ -725,6 +704,28 @@ int translator_reset()
 }
 
 }  // namespace
+
+// ---- listing output shared with gprefs ------------------------------------
+
+void tr_list_raw(const std::string &s) { disp_text_mode(s.c_str(), 1); }
+void tr_list_text(const std::string &s)
+{
+    interp.output_level = LEVEL_TEXT;
+    disp_text_mode(s.c_str(), 0);
+}
+void tr_list_result(const std::string &s)
+{
+    interp.output_level = LEVEL_RESULT;
+    disp_text_mode(s.c_str(), 0);
+}
+bool tr_list_rule(const char *rule)
+{
+    interp.output_level = LEVEL_TEXT;
+    disp_set_style();
+    tr_list_raw(rule);
+    tr_list_raw("\n");
+    return interp.break_flag != 0;
+}
 
 bool setting_word_is(const std::string &w, const char *s, int m)
 {

@@ -18,3 +18,10 @@ int setting_not_integer(const char *text);
 int setting_invalid_option(const char *word);
 // A typed word w matches s with minimum m (0: the whole word only).
 bool setting_word_is(const std::string &w, const char *s, int m);
+
+// Listing output: raw text (styles as typed), text or result lines, and a
+// rule with its line end; tr_list_rule is true when Break is pending after it.
+void tr_list_raw(const std::string &s);
+void tr_list_text(const std::string &s);
+void tr_list_result(const std::string &s);
+bool tr_list_rule(const char *rule);
