@@ -72,9 +72,10 @@ void processors_report(int current)
 bool direct2d_available() { return false; }
 
 // Kavu, the compiled language: running while a Kavu statement runs (a
-// statement can run commands). This build keeps no count of its objects.
+// statement can run commands); holding objects while any global or function
+// outside a scope remains.
 bool kavu_running() { return kv_stmt_level != 0; }
-bool kavu_has_objects() { return false; }
+bool kavu_has_objects() { return kv_any_objects(); }
 
 }  // namespace
 

@@ -171,6 +171,9 @@ int block_form(bool colon)
         char buf[64];
         std::snprintf(buf, sizeof buf, "{search r(%d):r(%d);}\n", rc, rc);
         disp_kmcl_at(LEVEL_TEXT, buf);
+        // The Break has been reported; like the command prompt, the mode goes
+        // on without it (else the next statement's compile would stop at once).
+        interp.break_flag = 0;
     }
 }
 

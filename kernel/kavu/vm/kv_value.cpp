@@ -303,6 +303,19 @@ KavuValue *kv_next_global(KavuValue *v)
     return nullptr;
 }
 
+bool kv_any_objects()
+{
+    // Functions of a scope (defined inside an ado-file) go with their scope and
+    // do not count; any other function, or any value record in use, does.
+    for (nobj_rec *r = nobj_tables.kind_heads[KV_KIND_FUNCTION]; r; r = r->kind_next) {
+        const KavuValue *f = static_cast<const KavuValue *>(nobj_payload(r));
+        if (!(f->name && f->name->member)) return true;
+    }
+    if (kv_next_global(nullptr)) return true;
+    kv_flush_pools();
+    return false;
+}
+
 void kv_memory_dump()
 {
     disp_text_at(LEVEL_TEXT, "al      key     ukey  name               len typ lvl     u1     u2 cu2 cu3  lc\n");

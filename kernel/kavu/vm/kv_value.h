@@ -99,6 +99,9 @@ KavuValue *kv_find_global(const char *name);
 KavuValue *kv_find_global_any(const char *name);
 KavuValue *kv_next_global(KavuValue *v);
 // The debugging listing of Kavu memory for the system report.
+// True while Kavu holds a function outside any scope or a value in use;
+// otherwise gives the pooled memory back and answers false.
+bool kv_any_objects();
 void kv_memory_dump();
 
 // True when v's record belongs to the function list.

@@ -267,6 +267,31 @@ TEST_F(KvValue, FunctionsAreFoundInTheirScopeFirst)
     EXPECT_EQ(kv_find_function(nullptr, "f", nullptr), nullptr);
 }
 
+TEST_F(KvValue, AnyObjectsIgnoresScopedFunctionsButNotAGlobal)
+{
+    ASSERT_FALSE(kv_any_objects()) << "the process starts with Kavu empty";
+    KavuValue *scoped = kv_new_function("myado", "helper", nullptr, 16);
+    ASSERT_NE(scoped, nullptr);
+    EXPECT_FALSE(kv_any_objects());
+    KavuValue *g = kv_new_named("one", KV_REAL, 1, 1);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(kv_any_objects());
+    kv_release(g);
+    EXPECT_FALSE(kv_any_objects());
+    KavuValue *plain = kv_new_function(nullptr, "defined", nullptr, 16);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(kv_any_objects());
+    kv_release(plain);
+    kv_release(scoped);
+    // With nothing left the pools are given back.
+    KavuValue *t = kv_new_real(1);
+    kv_release(t);
+    ASSERT_GT(kv_pool.headers_n, 0);
+    EXPECT_FALSE(kv_any_objects());
+    EXPECT_EQ(kv_pool.headers_n, 0);
+    EXPECT_EQ(kv_pool.scalars_n, 0);
+}
+
 TEST_F(KvValue, AssignMovesASoleTemporaryAndCopiesOtherwise)
 {
     KavuValue *d = kv_new_named("dst", KV_STRING, 3, 2);
