@@ -11,6 +11,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/gdi/gdi_state.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -208,5 +209,8 @@ int cmd_gdi(int)
     if (w == "resetregs") return gdi_resetregs();
     if (w == "update") return gdi_update();
     if (w == "end") return gdi_end();
+    bool handled = false;
+    const int rc = gdi_state_cmd(w, &handled);
+    if (handled) return rc;
     return 199;
 }
