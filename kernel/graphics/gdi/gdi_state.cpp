@@ -2,10 +2,12 @@
 // keyword, the three commits and the two device modes.
 #include "kernel/graphics/gdi/gdi_state.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "kernel/expr/expr_eval.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/interp/core/err_msg.h"
@@ -129,6 +131,73 @@ int gdi_word_attr(parse_ctx *pc, const gdi_word *table, int n, bool parse, int s
     return 0;
 }
 
+// "= exp": the token must begin with "="; it is given back to the standard
+// syntax parser, which requires an =exp and allows nothing else. The
+// expression is evaluated once.
+int gdi_eq_exp(parse_ctx *pc, double *out)
+{
+    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '=') return 198;
+    pc->pushed_back = 1;
+    syntax_ctx *sc = &interp.syntax;
+    sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->using_setting = sc->weight_setting = SYNTAX_NOT_ALLOWED;
+    sc->tsops_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_NOT_ALLOWED;
+    sc->exp_setting = SYNTAX_REQUIRED;
+    const int rc = syntax_parse(pc, sc);
+    sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    if (rc) return rc;
+    return expr_eval_obs_rc(sc, sc->exp_expr, 1, out);
+}
+
+// Rounds to the nearest integer, halves upward.
+int gdi_round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// An "= exp" attribute recorded as a double: checked (when name is given)
+// on the value typed, then multiplied by scale.
+int gdi_exp_attr(parse_ctx *pc, int sub, const char *name, double low, double high, bool by_gbeta)
+{
+    double v = 0;
+    if (int rc = gdi_eq_exp(pc, &v)) return rc;
+    if (name)
+        if (int rc = range_check_double(name, v, low, high)) return rc;
+    if (!gr_current) return 0;
+    gr_set_double_attr(gr_current, sub, by_gbeta ? v * gr_current->st.gbeta : v);
+    return 0;
+}
+
+// An "= exp" angle in degrees recorded as tenths (attribute 12 or 195).
+int gdi_angle_attr(parse_ctx *pc, int sub, const char *name)
+{
+    double v = 0;
+    if (int rc = gdi_eq_exp(pc, &v)) return rc;
+    if (int rc = range_check_double(name, v, -360, 360)) return rc;
+    gr_set_i16_attr(gr_current, sub, gdi_round(v * 10));
+    return 0;
+}
+
+int gdi_symbolsize(parse_ctx *pc, bool gm)
+{
+    double v = 0;
+    if (int rc = gdi_eq_exp(pc, &v)) return rc;
+    gr_device *dev = gr_current;
+    if (!dev) return 0;
+    double scaled = 0;
+    if (gm) scaled = v * 0.5 * dev->st.gbeta;
+    else scaled = (dev->st.xtransform == 2 ? std::log(v) : v) * dev->st.xbeta;
+    gr_set_i16_attr(dev, 2, gdi_round(scaled));
+    return 0;
+}
+
+int gdi_shadeopacity(parse_ctx *pc)
+{
+    double v = 0;
+    if (int rc = gdi_eq_exp(pc, &v)) return rc;
+    if (int rc = range_check_double("opacity", v, 0, 100)) return rc;
+    gr_set_u8_attr(gr_current, 44, static_cast<int>(std::trunc(v)));
+    return 0;
+}
+
 int gdi_pen()
 {
     parse_ctx *pc = &interp.parse;
@@ -192,6 +261,24 @@ int gdi_state_cmd(const std::string &w, bool *handled)
     if (w == "textchange") return gdi_commit(gr_text_change);
     if (w == "xtransform") return gdi_word_attr(pc, GDI_WORDS(GDI_TRANSFORM), true, 29);
     if (w == "ytransform") return gdi_word_attr(pc, GDI_WORDS(GDI_TRANSFORM), true, 30);
+    if (w == "gm_linewidth") return gdi_exp_attr(pc, 23, "gm_linewidth", 0, 10000, true);
+    if (w == "shadelevel") return gdi_exp_attr(pc, 7, "level", 0, 100, false);
+    if (w == "shadeopacity") return gdi_shadeopacity(pc);
+    if (w == "textsize") return gdi_exp_attr(pc, 11, nullptr, 0, 0, false);
+    if (w == "textangle") return gdi_angle_attr(pc, 12, "textangle");
+    if (w == "xalpha") return gdi_exp_attr(pc, 16, nullptr, 0, 0, false);
+    if (w == "xbeta") return gdi_exp_attr(pc, 17, nullptr, 0, 0, false);
+    if (w == "yalpha") return gdi_exp_attr(pc, 18, nullptr, 0, 0, false);
+    if (w == "ybeta") return gdi_exp_attr(pc, 19, nullptr, 0, 0, false);
+    if (w == "gbeta") return gdi_exp_attr(pc, 24, nullptr, 0, 0, false);
+    if (w == "gm_jitter") return gdi_exp_attr(pc, 25, nullptr, 0, 0, true);
+    if (w == "jitterseed") return gdi_exp_attr(pc, 26, nullptr, 0, 0, false);
+    if (w == "symbolsize") return gdi_symbolsize(pc, false);
+    if (w == "gm_symbolsize") return gdi_symbolsize(pc, true);
+    if (w == "symbolangle") return gdi_angle_attr(pc, 195, "symbolangle");
+    if (w == "arrowlength") return gdi_exp_attr(pc, 37, "arrowlength", 0, 30000, true);
+    if (w == "arrowblength") return gdi_exp_attr(pc, 38, "arrowblength", 0, 30000, true);
+    if (w == "arrowwidth") return gdi_exp_attr(pc, 39, "arrowwidth", 0, 30000, true);
     if (w == "antialias") return gdi_word_attr(pc, GDI_WORDS(GDI_ONOFF), true, 192);
     *handled = false;
     return 0;

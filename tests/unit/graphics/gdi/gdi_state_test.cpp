@@ -94,6 +94,35 @@ TEST_F(GdiState, ChecksAndCodes)
     }
 }
 
+TEST_F(GdiState, ExpressionForms)
+{
+    ASSERT_EQ(gdi("gbeta = 1 + 2"), 0);
+    struct Case { const char *line; double (*get)(gr_device *); double want; };
+    const Case cases[] = {
+        {"textangle = 45.06", [](gr_device *d) { return double(d->st.text.textangle); }, 451},
+        {"symbolangle = -0.05", [](gr_device *d) { return double(d->st.symbolangle); }, 0},
+        {"gm_symbolsize = 5 / 3", [](gr_device *d) { return double(d->st.symbolsize); }, 3},
+        {"gm_symbolsize = -5 / 3", [](gr_device *d) { return double(d->st.symbolsize); }, -2},
+        {"gm_linewidth = 2", [](gr_device *d) { return d->st.line.linewidth; }, 6},
+        {"arrowwidth = 10", [](gr_device *d) { return d->st.arrowwidth; }, 30},
+        {"shadeopacity = 50.9", [](gr_device *d) { return double(d->st.shade.shadeopacity); }, 50},
+        {"shadelevel = 12.5", [](gr_device *d) { return d->st.shade.shadelevel; }, 12.5},
+        {"textsize = 2^3", [](gr_device *d) { return d->st.text.textsize; }, 8},
+        {"xbeta = 4", [](gr_device *d) { return d->st.xbeta; }, 4},
+        {"symbolsize = 2.5", [](gr_device *d) { return double(d->st.symbolsize); }, 10},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(gdi(c.line), 0) << c.line;
+        EXPECT_EQ(c.get(dev), c.want) << c.line;
+    }
+    err_capture cap;
+    EXPECT_EQ(gdi("textangle = 361"), 198);
+    EXPECT_EQ(gdi("textsize 12"), 198);
+    EXPECT_EQ(gdi("shadelevel = ."), 198);
+    EXPECT_EQ(cap.text(), "textangle must be between -360.000 and 360.000\n"
+                          "level must be between 0.000 and 100.000\n");
+}
+
 TEST_F(GdiState, UnchangedValuesAndCommits)
 {
     ASSERT_EQ(gdi("lineopacity = 40"), 0);
