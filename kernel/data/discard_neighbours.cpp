@@ -5,7 +5,6 @@
 dlg_open_table_t dlg_open_table = {};
 
 void dlg_close_named(const char *) {}
-void gr_close_current() {}
 void graph_window_close(const char *) {}
 void graph_tempfile_discard() {}
 void kv_clear_autoloaded() {}

@@ -1,7 +1,8 @@
-// The built-in commands of the graphics kernel: sersets, axis scales and
-// style catalogues.
+// The built-in commands of the graphics kernel: gdi drawing, sersets, axis
+// scales and style catalogues.
 #pragma once
 
+#include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/serset/serset_cmd.h"
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/graphics/scale/tsnatscale.h"

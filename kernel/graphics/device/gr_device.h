@@ -1,0 +1,170 @@
+#pragma once
+// A graphics device: the display list of the graph being drawn, the current
+// drawing state that the commands change, and the entry that draws each
+// executed command. Replay reads the list back through the same state and
+// entry.
+#include <cstdint>
+
+#include "kernel/graphics/dlist/dl_buffer.h"
+
+constexpr int GR_DASH_SLOTS = 20;
+constexpr int GR_CONTOUR_LEVELS = 500;
+constexpr int GR_TEXT_SLOT = 5292;
+constexpr int GR_FMT_SLOT = 60;
+constexpr int GR_FONT_SLOT = 128;
+
+// Codes passed to the entry besides the opcodes.
+constexpr int GR_CODE_BEGIN = 5000;
+constexpr int GR_CODE_END = 5001;
+
+struct gr_line_attrs {
+    double linewidth;
+    int32_t alignstroke;      // 0 default or inside, 1 center, 2 outside
+    int32_t linergb[3];
+    int32_t linedash[1 + GR_DASH_SLOTS];  // index n of the last entry, then entries
+    uint8_t pen_dirty;
+    int32_t lineopacity;
+};
+
+struct gr_shade_attrs {
+    int32_t shadergb[3];
+    double shadelevel;        // percent, -1 unset
+    uint8_t shadepattern;
+    uint8_t shade_dirty;
+    int32_t shadeopacity;
+};
+
+struct gr_text_attrs {
+    int32_t textrgb[3];
+    double textsize;          // points
+    int32_t textangle;        // tenths of a degree
+    uint8_t texthalign;
+    uint8_t textvalign;
+    char textfont[GR_FONT_SLOT];
+    uint8_t text_dirty;
+    int32_t textopacity;
+};
+
+// The whole drawing state, a plain record so that it can be copied.
+struct gr_state {
+    int32_t x_extent, y_extent;
+    double xalpha, xbeta, yalpha, ybeta;
+    double gbeta;
+    uint8_t xtransform, ytransform;
+    double jitter, jitterseed;
+    uint8_t antialias;
+    double xbounds[2], ybounds[2];
+    uint8_t symbol;
+    int32_t symbolsize, symbolangle;
+    double xsize, ysize;
+    int32_t pen;
+    uint8_t scatterline_connect_type;
+    uint8_t scatterline_connect_missing;
+    gr_line_attrs line;
+    gr_shade_attrs shade;
+    gr_text_attrs text;
+    int32_t bg_red, bg_green, bg_blue, bg_opacity;
+    uint8_t no_record;
+    uint8_t maybe_draw;
+    uint8_t force_attrs;
+    uint8_t usepens;
+    uint8_t naturally_white;
+    uint8_t texttangent;
+    double arrowlength, arrowwidth, arrowblength;
+    uint8_t arrowfill;
+    int32_t arrowcurve, arrowline;
+    gr_line_attrs contour_pens[GR_CONTOUR_LEVELS];
+    gr_shade_attrs contour_shades[GR_CONTOUR_LEVELS];
+    uint8_t textorient;
+};
+
+// The command being recorded, decoded or executed. Attribute operands use
+// the slot named like the state field they feed.
+struct gr_pending {
+    int32_t op;
+    int32_t attr;
+    uint8_t magic2, version, byte_order;
+    int32_t x1, y1, x2, y2, x3, y3, x4, y4;
+    int32_t size;
+    double angle1, angle2;
+    int32_t sleep_ms;
+    int32_t serset, xvar, yvar, zvar, wvar;
+    int64_t handle;
+    int32_t box[4];
+    double scale;
+    int32_t text_len;
+    char text[GR_TEXT_SLOT];
+    char fmt[GR_FMT_SLOT];
+    int32_t red, green, blue;
+    // attribute operand slots
+    uint8_t symbol;
+    int32_t symbolsize, symbolangle;
+    int32_t pen;
+    double linewidth;
+    int32_t alignstroke;
+    int32_t lineopacity;
+    int32_t linedash[1 + GR_DASH_SLOTS];
+    double shadelevel;
+    uint8_t shadepattern;
+    int32_t shadeopacity;
+    double textsize;
+    int32_t textangle;
+    uint8_t texthalign, textvalign;
+    char textfont[GR_FONT_SLOT];
+    int32_t textopacity;
+    double xalpha, xbeta, yalpha, ybeta, gbeta;
+    uint8_t scatterline_connect_type, scatterline_connect_missing;
+    double jitter, jitterseed;
+    double xbounds[2], ybounds[2];
+    uint8_t xtransform, ytransform;
+    uint8_t naturally_white, usepens, texttangent;
+    double arrowlength, arrowblength, arrowwidth;
+    uint8_t arrowfill;
+    int32_t arrowcurve, arrowline;
+    uint8_t textorient;
+    uint8_t antialias;
+    double xsize, ysize;
+    int32_t x_extent, y_extent;
+    int32_t bg_opacity;
+    // kept by the device entries
+    int32_t cur_x, cur_y;
+    int32_t cur_px, cur_py;
+    int32_t x0text, y0text, x1text, y1text;
+};
+
+// Device entry: called with its context and an opcode, or GR_CODE_BEGIN /
+// GR_CODE_END around a graph or a replay; answers true to end a replay.
+typedef bool (*gr_entry_fn)(void *ctx, struct gr_device *dev, int code);
+
+constexpr uint8_t GR_KIND_WINDOW = 2;
+constexpr uint8_t GR_KIND_SEM = 3;
+
+struct gr_device {
+    dl_buffer dl;
+    gr_state st;
+    gr_pending pend;
+    uint8_t poly_open;
+    uint8_t object_open;
+    int32_t object_ids[3];
+    uint8_t kind;
+    uint8_t page_done;
+    // screen device state
+    int32_t scr_window_number;
+    int32_t scr_draw_rect[4];
+    char name[GR_FONT_SLOT];
+    gr_entry_fn default_cb;
+    void *default_ctx;
+    gr_entry_fn live_cb;
+    void *live_ctx;
+};
+
+// Resets the drawing state to the page defaults (the text face is kept).
+void gr_page_reset(gr_device *dev);
+// Initialises a zero-filled record as a window device with no entry yet.
+void gr_device_init(gr_device *dev);
+// Executes the pending command on the state and passes it to the live
+// entry while maybe_draw is set; the entry's answer, else false.
+bool gr_exec_op(gr_device *dev);
+// Page extents for a page of xsize by ysize inches: the longer side 32000,
+// the other proportional (truncated).
+void gr_page_extents(double xsize, double ysize, int32_t *x_extent, int32_t *y_extent);

@@ -1,0 +1,24 @@
+#pragma once
+// The graphics devices of the session. With the graphics setting on every
+// graph window owns a device (a kept graph, numbered one above the highest
+// number in use); with it off a single static device serves every graph.
+#include <cstdint>
+
+struct gr_device;
+
+// A new zero-filled, initialised device of the given kind (2 window, 3 SEM
+// builder). With graphics off the static device, given the kind.
+gr_device *gr_device_new(uint8_t kind);
+// The device of kind `kind` whose graph name is `name`, or null.
+gr_device *gr_device_find(uint8_t kind, const char *name);
+// Frees a device: its spill file is deleted; the current device pointer is
+// cleared when it named it. Freeing the static device drops it; the next
+// use makes it anew.
+void gr_device_free(gr_device *dev);
+// Frees every window device (the static device is kept).
+void gr_device_free_all();
+// The static device used while graphics is off.
+gr_device *gr_static_device();
+// Window devices in the order they were made.
+int gr_device_count();
+gr_device *gr_device_at(int i);

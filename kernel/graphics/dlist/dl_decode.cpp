@@ -1,0 +1,251 @@
+// Decoding the display-list stream into the pending command.
+#include "kernel/graphics/dlist/dl_decode.h"
+
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/output/disp.h"
+
+namespace {
+
+// Reads a text operand into slot (size bytes with the NUL). False when the
+// length is negative or leaves no room for the bytes and the NUL.
+bool gr_read_text(dl_buffer *in, char *slot, int size, int32_t *text_len)
+{
+    const int n = dl_read_i16(in);
+    if (in->status != DL_STATUS_GOOD) return true;   // reported by the caller
+    if (n < 0 || n > size - 1) return false;
+    dl_read_bytes(in, slot, n);
+    if (text_len) *text_len = n > 0 ? n - 1 : 0;
+    return true;
+}
+
+// Reads the operand of attribute sub-code sub. False on a malformed
+// operand.
+bool gr_read_attr(gr_pending &p, dl_buffer *in, int sub)
+{
+    switch (sub) {
+    case 1: p.symbol = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 2: p.symbolsize = dl_read_i16(in); break;
+    case 3: p.pen = dl_read_u8(in); break;
+    case 4: case 6: case 10:
+        p.red = dl_read_u8(in);
+        p.green = dl_read_u8(in);
+        p.blue = dl_read_u8(in);
+        break;
+    case 7: p.shadelevel = dl_read_double(in); break;
+    case 8: p.shadepattern = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 11: p.textsize = dl_read_double(in); break;
+    case 12: p.textangle = dl_read_i16(in); break;
+    case 13: p.texthalign = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 14: p.textvalign = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 16: p.xalpha = dl_read_double(in); break;
+    case 17: p.xbeta = dl_read_double(in); break;
+    case 18: p.yalpha = dl_read_double(in); break;
+    case 19: p.ybeta = dl_read_double(in); break;
+    case 20: {
+        const int n = dl_read_i16(in);
+        if (in->status != DL_STATUS_GOOD) break;
+        if (n > GR_DASH_SLOTS - 1) return false;
+        p.linedash[0] = n < 0 ? 0 : n;
+        for (int i = 0; i <= n; ++i) p.linedash[1 + i] = dl_read_i32(in);
+        break;
+    }
+    case 21: p.scatterline_connect_type = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 22: p.scatterline_connect_missing = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 23: p.linewidth = dl_read_double(in); break;
+    case 24: p.gbeta = dl_read_double(in); break;
+    case 25: p.jitter = dl_read_double(in); break;
+    case 26: p.jitterseed = dl_read_double(in); break;
+    case 27: p.xbounds[0] = dl_read_double(in); p.xbounds[1] = dl_read_double(in); break;
+    case 28: p.ybounds[0] = dl_read_double(in); p.ybounds[1] = dl_read_double(in); break;
+    case 29: p.xtransform = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 30: p.ytransform = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 31: return gr_read_text(in, p.textfont, GR_FONT_SLOT, nullptr);
+    case 32: p.naturally_white = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 33: p.usepens = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 36: p.texttangent = static_cast<uint8_t>(dl_read_i16(in)); break;
+    case 37: p.arrowlength = dl_read_double(in); break;
+    case 38: p.arrowblength = dl_read_double(in); break;
+    case 39: p.arrowwidth = dl_read_double(in); break;
+    case 40: p.arrowfill = static_cast<uint8_t>(dl_read_i16(in)); break;
+    case 41: p.arrowcurve = dl_read_i16(in); break;
+    case 42: p.arrowline = dl_read_i16(in); break;
+    case 43: p.textorient = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 44: p.shadeopacity = dl_read_u8(in); break;
+    case 45: p.lineopacity = dl_read_u8(in); break;
+    case 46: p.textopacity = dl_read_u8(in); break;
+    case 192: p.antialias = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case 194: p.alignstroke = dl_read_u8(in); break;
+    case 195: p.symbolangle = dl_read_i16(in); break;
+    default: break;   // no operand
+    }
+    return true;
+}
+
+}  // namespace
+
+int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
+{
+    gr_pending &p = dev->pend;
+    p.op = op;
+    bool ok = true;
+    switch (op) {
+    case -1: case 15: case 54: case 55: case 59: case 60: case 70: case 144: case 145:
+        break;
+    case 0: case 160:
+        p.x_extent = dl_read_i16(in);
+        p.y_extent = dl_read_i16(in);
+        p.xsize = dl_read_double(in);
+        p.ysize = dl_read_double(in);
+        p.red = dl_read_u8(in);
+        p.green = dl_read_u8(in);
+        p.blue = dl_read_u8(in);
+        if (op == 160) p.bg_opacity = dl_read_u8(in);
+        break;
+    case 48: case 51: case 62:
+        p.x1 = dl_read_coord(in);
+        p.y1 = dl_read_coord(in);
+        p.x2 = dl_read_coord(in);
+        p.y2 = dl_read_coord(in);
+        break;
+    case 49:
+        p.x2 = dl_read_coord(in);
+        p.y2 = dl_read_coord(in);
+        break;
+    case 50: case 52:
+        p.x1 = dl_read_coord(in);
+        p.y1 = dl_read_coord(in);
+        break;
+    case 53: p.sleep_ms = dl_read_i32(in); break;
+    case 56: case 156: ok = gr_read_text(in, p.text, GR_TEXT_SLOT, &p.text_len); break;
+    case 57:
+        p.x2 = dl_read_i16(in);
+        p.y2 = dl_read_i16(in);
+        break;
+    case 58:
+        p.x1 = dl_read_i16(in);
+        p.y1 = dl_read_i16(in);
+        break;
+    case 61:
+        p.x1 = dl_read_coord(in);
+        p.y1 = dl_read_coord(in);
+        p.size = dl_read_i16(in);
+        break;
+    case 66:
+        p.x1 = dl_read_i32(in);
+        p.y1 = dl_read_i32(in);
+        [[fallthrough]];
+    case 67: case 68:
+        p.x2 = dl_read_i32(in);
+        p.y2 = dl_read_i32(in);
+        p.x3 = dl_read_i32(in);
+        p.y3 = dl_read_i32(in);
+        p.x4 = dl_read_i32(in);
+        p.y4 = dl_read_i32(in);
+        break;
+    case 69:
+        p.x1 = dl_read_i16(in);
+        p.y1 = dl_read_i16(in);
+        p.x2 = dl_read_i16(in);
+        break;
+    case 129: {
+        const int magic = dl_read_u8(in);
+        if (in->status == DL_STATUS_GOOD && magic != 132) return GR_READ_BAD_FORMAT;
+        const int v = dl_read_u8(in);
+        if (in->status == DL_STATUS_GOOD) {
+            if ((v >= 1 && v <= 7) || (v >= 9 && v <= 32)) return GR_READ_OLD;
+            if (v >= 37 && v <= 64) return GR_READ_UPDATED;
+            if (v >= 65) return GR_READ_NEWER;
+        }
+        const int order = dl_read_u8(in);
+        p.magic2 = static_cast<uint8_t>(magic);
+        p.version = static_cast<uint8_t>(v);
+        p.byte_order = static_cast<uint8_t>(order);
+        if (in->status == DL_STATUS_GOOD) in->byte_order = static_cast<uint8_t>(order);
+        break;
+    }
+    case 146:
+        p.serset = dl_read_i16(in);
+        p.xvar = dl_read_i16(in);
+        p.yvar = dl_read_i16(in);
+        for (int i = 0; i < 4; ++i) p.box[i] = dl_read_i32(in);
+        break;
+    case 147: case 149:
+        p.serset = dl_read_i16(in);
+        p.xvar = dl_read_i16(in);
+        p.yvar = dl_read_i16(in);
+        break;
+    case 148:
+        p.attr = dl_read_u8(in);
+        if (in->status == DL_STATUS_GOOD) ok = gr_read_attr(p, in, p.attr);
+        break;
+    case 150: case 155:
+        p.x1 = dl_read_coord(in);
+        p.y1 = dl_read_coord(in);
+        ok = gr_read_text(in, p.text, GR_TEXT_SLOT, &p.text_len);
+        break;
+    case 151:
+        p.x1 = dl_read_coord(in);
+        p.y1 = dl_read_coord(in);
+        p.size = dl_read_i16(in);
+        p.angle1 = dl_read_double(in);
+        p.angle2 = dl_read_double(in);
+        break;
+    case 152: case 157:
+        p.serset = dl_read_i16(in);
+        p.xvar = dl_read_i16(in);
+        p.yvar = dl_read_i16(in);
+        p.zvar = dl_read_i16(in);
+        ok = gr_read_text(in, p.fmt, GR_FMT_SLOT, nullptr);
+        break;
+    case 153: case 158:
+        p.serset = dl_read_i16(in);
+        p.xvar = dl_read_i16(in);
+        p.yvar = dl_read_i16(in);
+        p.zvar = dl_read_i16(in);
+        p.handle = dl_read_i64(in);
+        break;
+    case 154:
+        p.serset = dl_read_i16(in);
+        p.xvar = dl_read_i16(in);
+        p.yvar = dl_read_i16(in);
+        p.wvar = dl_read_i16(in);
+        p.scale = dl_read_double(in);
+        break;
+    default:
+        return GR_READ_BAD_FORMAT;
+    }
+    if (!ok || in->status != DL_STATUS_GOOD || op == -1) return GR_READ_FAILED;
+    return gr_exec_op(dev) ? GR_READ_END : 0;
+}
+
+int gph_read_error(int result, const char *file)
+{
+    if (result == 0 || result == GR_READ_END) return 0;
+    const std::string name = file ? kmcl_escape(file) : std::string();
+    switch (result) {
+    case GR_READ_BAD_FORMAT:
+        err_print_kmcl((file ? name : std::string("graph")) + " not Korva gph as-is format\n");
+        return 610;
+    case GR_READ_OLD:
+        err_print_kmcl("{p}" + (file ? name : std::string("file")) +
+                       " old gph format; type {cmd:graph using {it:oldfile}, saving({it:newfile})} "
+                       "to convert to modern format{p_end}\n");
+        return 610;
+    case GR_READ_UPDATED:
+        err_print_kmcl("{p}" + (file ? name : std::string("gph file")) +
+                       " is from an updated version of Korva 15; type {korva update all} to "
+                       "obtain the latest updates{p_end}\n");
+        return 610;
+    case GR_READ_NEWER:
+        err_print_kmcl("{p}" + (file ? name : std::string("gph file")) +
+                       " is from a newer release of Korva{p_end}\n");
+        return 610;
+    default:
+        err_print("error reading gph file\n");
+        return 692;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Recorders: each writes one command of the display-list stream into a
+// device's list (little-endian on every machine), stores its operands in
+// the pending command and executes it at once through the device.
+#include <cstdint>
+
+struct gr_device;
+
+// The device into which graph commands record; null while no graph is
+// being drawn.
+extern gr_device *gr_current;
+
+// Writers: nothing when the device is null or no_record is set.
+void gr_put_u8(gr_device *dev, int v);
+void gr_put_i16(gr_device *dev, int v);
+void gr_put_i32(gr_device *dev, int32_t v);
+void gr_put_i64(gr_device *dev, int64_t v);
+void gr_put_double(gr_device *dev, double v);
+
+// The header, attributes 32 and 33 and the page begin of a new graph.
+// kind: 0 legacy engine (version 8), else version 36. Returns 0, or 3 when
+// the spill file cannot be created (nothing is then recorded, the page
+// begin still executes).
+int gr_write_header(gr_device *dev, int with_opacity, double xsize, double ysize, int red,
+                    int green, int blue, int opacity, int usepens, int kind, int naturally_white);
+bool gr_op_close(gr_device *dev);
+
+bool gr_line(gr_device *dev, int x1, int y1, int x2, int y2);
+bool gr_rectangle(gr_device *dev, int x1, int y1, int x2, int y2);
+bool gr_oval(gr_device *dev, int x1, int y1, int x2, int y2);
+bool gr_lineto(gr_device *dev, int x, int y);
+bool gr_moveto(gr_device *dev, int x, int y);
+bool gr_rlineto(gr_device *dev, int dx, int dy);
+bool gr_rmoveto(gr_device *dev, int dx, int dy);
+bool gr_point(gr_device *dev, int x, int y);
+bool gr_sleep(gr_device *dev, int ms);
+bool gr_simple_op(gr_device *dev, int op);   // opcodes without operands: 54, 55, 144, 145
+bool gr_curveto(gr_device *dev, int op, const int32_t pts[6]);   // op 67 or 68
+bool gr_bezier(gr_device *dev, const int32_t pts[8]);
+// Text at a point (opcodes 150, 155) or at the current point (56, 156).
+bool gr_text_op(gr_device *dev, int op, int x, int y, const char *text);
+bool gr_pieslice(gr_device *dev, int x, int y, int radius, double a1, double a2);
+bool gr_poly_begin(gr_device *dev);
+bool gr_poly_end(gr_device *dev);
+bool gr_object_begin(gr_device *dev, int id1, int id2, int id3);
+bool gr_object_end(gr_device *dev);
+bool gr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_t box[4]);
+
+// Attribute recorders (opcode 148). An unchanged value is not recorded
+// unless force_attrs is set; the commits only while their block is dirty.
+void gr_set_u8_attr(gr_device *dev, int sub, int v);        // 1 3 8 13 14 21 22 29 30 32 33 43 44 45 46 192 194
+void gr_set_i16_attr(gr_device *dev, int sub, int v);       // 2 12 36 40 41 42 195
+void gr_set_double_attr(gr_device *dev, int sub, double v); // 7 11 16-19 23-26 37-39
+void gr_set_rgb(gr_device *dev, int sub, int r, int g, int b);  // 4 6 10
+void gr_set_bounds(gr_device *dev, int sub, double lo, double hi);  // 27 28
+// n is the index of the last entry; entries[0..n].
+void gr_set_linedash(gr_device *dev, int n, const int32_t *entries);
+void gr_set_textfont(gr_device *dev, const char *face);
+void gr_line_commit(gr_device *dev);
+void gr_shade_commit(gr_device *dev);
+void gr_text_change(gr_device *dev);
