@@ -27,8 +27,6 @@ namespace {
 
 constexpr double MISSING = 0x1p1023;
 
-int text(const std::string &s) { return disp_kmcl_at(1, s); }
-int result(const std::string &s) { return disp_kmcl_at(0, s); }
 
 int32_t row_name(const anova10_model *m, int32_t j) { return m->constant ? j : j + 1; }
 
@@ -100,40 +98,9 @@ int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *spec)
     int32_t q = 0;
     if (spec->ngroups > 0)
         if (int rc = anova10_term_test_matrices(m, spec, &q, cols.data(), work.data())) return rc;
-    const int32_t saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_EST;
-    std::fill(work.begin(), work.end(), 0.0);
-    const bool bad = mat_copy_out(spec->ngroups > 0 ? "H" : "L", work.data(), ms);
-    matrix_handle hL;
-    mat_lookup("L", &hL);
-    matst.matrix_class = saved;
-    if (bad) return err_report(908);
-    const int32_t k = hL.cols;
-    if (spec->ngroups == 0) {
-        q = std::min<int32_t>(k, (int32_t)ms);
-        for (int32_t j = 0; j < q; ++j) cols[(size_t)j] = j;
-    }
-    std::vector<int32_t> names((size_t)std::max(q, 1));
-    for (int32_t i = 0; i < q; ++i) names[(size_t)i] = row_name(m, cols[(size_t)i]);
     const ms_stripe *vn = ms_find_stripe("vn", MAT_EST_STRIPE_KIND);
-    std::string lab[3];
-    for (int32_t c = 0; c < k; ++c) {
-        anova10_column_label(m, c, vn, lab);
-        std::string last = lab[0];
-        text(kmcl_escape(lab[0]));
-        if (!lab[1].empty()) {
-            text("\n" + kmcl_escape(lab[1]));
-            last = lab[1];
-            if (!lab[2].empty()) {
-                text("\n" + kmcl_escape(lab[2]));
-                last = lab[2];
-            }
-        }
-        const int width = anova_text_width(last);
-        if (width <= 13) text(std::string((size_t)(14 - width), ' '));
-        else text("\n" + std::string(14, ' '));
-        result(anova_symbolic_expr(work.data(), ms, c, q, names.data()));
-        if (text("\n")) return 1;
-    }
-    return interp.break_flag ? 1 : 0;
+    return anova_hyp_matrix_display(
+        spec->ngroups > 0 ? "H" : "L", "L", work.data(), ms, spec->ngroups > 0 ? q : -1, cols.data(),
+        [m](int32_t j) { return row_name(m, j); },
+        [m, vn](int32_t c, std::string *lab) { anova10_column_label(m, c, vn, lab); });
 }

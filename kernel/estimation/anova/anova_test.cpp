@@ -331,6 +331,47 @@ std::string anova_symbolic_expr(const double *W, int64_t stride, int32_t c, int3
     return out;
 }
 
+int anova_hyp_matrix_display(const char *shown, const char *basis, double *work, int64_t ms, int32_t q, int32_t *cols,
+                             const std::function<int32_t(int32_t)> &row_name,
+                             const std::function<void(int32_t, std::string *)> &label)
+{
+    const int32_t saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_EST;
+    std::fill(work, work + ms * ms, 0.0);
+    const bool bad = mat_copy_out(shown, work, ms);
+    matrix_handle hB;
+    mat_lookup(basis, &hB);
+    matst.matrix_class = saved;
+    if (bad) return err_report(908);
+    const int32_t k = hB.cols;
+    if (q < 0) {
+        q = std::min<int32_t>(k, (int32_t)ms);
+        for (int32_t j = 0; j < q; ++j) cols[(size_t)j] = j;
+    }
+    std::vector<int32_t> names((size_t)std::max(q, 1));
+    for (int32_t i = 0; i < q; ++i) names[(size_t)i] = row_name(cols[(size_t)i]);
+    std::string lab[3];
+    for (int32_t c = 0; c < k; ++c) {
+        label(c, lab);
+        std::string last = lab[0];
+        text(kmcl_escape(lab[0]));
+        if (!lab[1].empty()) {
+            text("\n" + kmcl_escape(lab[1]));
+            last = lab[1];
+            if (!lab[2].empty()) {
+                text("\n" + kmcl_escape(lab[2]));
+                last = lab[2];
+            }
+        }
+        const int width = anova_text_width(last);
+        if (width <= 13) text(std::string((size_t)(14 - width), ' '));
+        else text("\n" + std::string(14, ' '));
+        result(anova_symbolic_expr(work, ms, c, q, names.data()));
+        if (text("\n")) return 1;
+    }
+    return interp.break_flag ? 1 : 0;
+}
+
 int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec)
 {
     const int64_t ms = m->matsize;
@@ -345,42 +386,11 @@ int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec)
     int32_t q = 0;
     if (spec->ngroups > 0)
         if (int rc = anova_term_test_matrices(m, spec, &q, cols.data(), work.data())) return rc;
-    const int32_t saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_EST;
-    std::fill(work.begin(), work.end(), 0.0);
-    const bool bad = mat_copy_out(spec->ngroups > 0 ? "L" : "H", work.data(), ms);
-    matrix_handle hH;
-    mat_lookup("H", &hH);
-    matst.matrix_class = saved;
-    if (bad) return err_report(908);
-    const int32_t k = hH.cols;
-    if (spec->ngroups == 0) {
-        q = std::min<int32_t>(k, (int32_t)ms);
-        for (int32_t j = 0; j < q; ++j) cols[(size_t)j] = j;
-    }
-    std::vector<int32_t> names((size_t)std::max(q, 1));
-    for (int32_t i = 0; i < q; ++i) names[(size_t)i] = row_name(m, cols[(size_t)i]);
     const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
-    std::string lab[3];
-    for (int32_t c = 0; c < k; ++c) {
-        anova_column_label(m, c, vns, lab);
-        std::string last = lab[0];
-        text(kmcl_escape(lab[0]));
-        if (!lab[1].empty()) {
-            text("\n" + kmcl_escape(lab[1]));
-            last = lab[1];
-            if (!lab[2].empty()) {
-                text("\n" + kmcl_escape(lab[2]));
-                last = lab[2];
-            }
-        }
-        const int width = anova_text_width(last);
-        if (width <= 13) text(std::string((size_t)(14 - width), ' '));
-        else text("\n" + std::string(14, ' '));
-        result(anova_symbolic_expr(work.data(), ms, c, q, names.data()));
-        if (text("\n")) return 1;
-    }
-    return interp.break_flag ? 1 : 0;
+    return anova_hyp_matrix_display(
+        spec->ngroups > 0 ? "L" : "H", "H", work.data(), ms, spec->ngroups > 0 ? q : -1, cols.data(),
+        [m](int32_t j) { return row_name(m, j); },
+        [m, vns](int32_t c, std::string *lab) { anova_column_label(m, c, vns, lab); });
 }
 
 int anova_test_terms(int eclass)
