@@ -27,7 +27,6 @@ namespace {
 
 constexpr double MISSING = 0x1p1023;
 
-
 int32_t row_name(const anova10_model *m, int32_t j) { return m->constant ? j : j + 1; }
 
 }  // namespace
