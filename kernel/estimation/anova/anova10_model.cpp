@@ -2,6 +2,7 @@
 // utilities; see anova10_model.h.
 #include "kernel/estimation/anova/anova10_model.h"
 
+#include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_model_image.h"
 
 #include <algorithm>
@@ -299,18 +300,7 @@ int anova10_term_columns(const anova10_model *m, const anova_terms *s, int32_t *
 
 void anova10_drop_zero_rows(const double *W, int64_t stride, int32_t *list, int32_t *n, int32_t width)
 {
-    int32_t i = 0;
-    while (i < *n) {
-        const double *row = W + (int64_t)list[i] * stride;
-        bool zero = true;
-        for (int32_t c = 0; c < width && zero; ++c) zero = row[c] == 0.0;
-        if (zero) {
-            for (int32_t r = i + 1; r < *n; ++r) list[r - 1] = list[r];
-            --*n;
-        } else {
-            ++i;
-        }
-    }
+    anova_drop_zero_rows(W, stride, list, n, width);
 }
 
 int anova10_hyp_work_drop()
