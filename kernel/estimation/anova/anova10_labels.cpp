@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
@@ -11,13 +12,18 @@
 
 namespace {
 
-std::string abbrev11(const std::string &name)
+// The positions and operators of the term's variables; their number.
+int term_fields(const anova10_model *m, int32_t t, std::vector<int32_t> &pos, std::vector<uint8_t> &ops)
 {
-    if (name.empty()) return name;
-    return name_abbrev_display(name.c_str(), 11);
+    const int nv = anova10_term_nv(m, t);
+    pos.resize((size_t)nv);
+    ops.resize((size_t)nv);
+    for (int j = 0; j < nv; ++j) {
+        pos[(size_t)j] = anova10_term_pos(m, t, j);
+        ops[(size_t)j] = anova10_term_op(m, t, j);
+    }
+    return nv;
 }
-
-const char *op_text(uint8_t op) { return op == 1 ? "*" : op == 2 ? "|" : ""; }
 
 // The term's cell of design column c (0-based): the term offset and cell
 // index, or false. A cell's col is c + 1 with a constant, c + 2 without.
@@ -42,52 +48,15 @@ bool find_cell(const anova10_model *m, int32_t c, int32_t *term, int32_t *cell)
 
 void anova10_term_name_lines(const anova10_model *m, int32_t t, const ms_stripe *vn, int width, std::string lines[4])
 {
-    for (int i = 0; i < 4; ++i) lines[i].clear();
-    int cur = 0;
-    const int nv = anova10_term_nv(m, t);
-    for (int j = 0; j < nv; ++j) {
-        const std::string ab = abbrev11(anova_var_name(vn, anova10_term_pos(m, t, j)));
-        const int extra = j == nv - 1 ? 0 : 1;
-        // A break never leaves a line empty; the fourth line takes the rest.
-        if (!lines[cur].empty() && cur < 3 && anova_text_width(lines[cur]) + anova_text_width(ab) + extra >= width)
-            ++cur;
-        lines[cur] += ab;
-        if (j < nv - 1) lines[cur] += op_text(anova10_term_op(m, t, j));
-    }
+    std::vector<int32_t> pos;
+    std::vector<uint8_t> ops;
+    const int nv = term_fields(m, t, pos, ops);
+    anova_name_lines_with(nv, pos.data(), ops.data(), vn, "*", width, lines);
 }
 
 int anova10_spec_label_lines(const anova_terms *s, const ms_stripe *vn, std::string lines[4])
 {
-    for (int i = 0; i < 4; ++i) lines[i].clear();
-    int cur = 0;
-    auto longest = [&]() {
-        int w = 0;
-        for (int i = 0; i < 4; ++i) w = std::max(w, anova_text_width(lines[i]));
-        return w;
-    };
-    int32_t g = 0;
-    const int32_t total = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
-    for (int32_t i = 0; i < total; ++i) {
-        while (g < s->ngroups && i >= s->ends[(size_t)g]) ++g;
-        const bool group_end = i == s->ends[(size_t)g] - 1;
-        const std::string ab = abbrev11(anova_var_name(vn, s->vars[(size_t)i]));
-        const int extra = group_end ? 0 : 1;
-        if (!lines[cur].empty() && anova_text_width(lines[cur]) + anova_text_width(ab) + extra >= 25) {
-            if (lines[cur].back() == ' ') lines[cur].pop_back();
-            if (cur == 3) {
-                lines[3] = "etc.";
-                return longest();
-            }
-            ++cur;
-        }
-        lines[cur] += ab;
-        if (group_end) {
-            if (g < s->ngroups - 1) lines[cur] += " ";
-        } else {
-            lines[cur] += op_text(s->ops.empty() ? 1 : s->ops[(size_t)i]);
-        }
-    }
-    return longest();
+    return anova_spec_label_lines_with(s, vn, "*", lines);
 }
 
 int anova10_label_width(const anova10_model *m, const ms_stripe *vn)
@@ -103,13 +72,10 @@ int anova10_label_width(const anova10_model *m, const ms_stripe *vn)
 
 std::string anova10_term_text(const anova10_model *m, int32_t t, const ms_stripe *vn)
 {
-    std::string s;
-    const int nv = anova10_term_nv(m, t);
-    for (int j = 0; j < nv; ++j) {
-        s += anova_var_name(vn, anova10_term_pos(m, t, j));
-        if (j < nv - 1) s += op_text(anova10_term_op(m, t, j));
-    }
-    return s;
+    std::vector<int32_t> pos;
+    std::vector<uint8_t> ops;
+    const int nv = term_fields(m, t, pos, ops);
+    return anova_join_names_with(nv, pos.data(), ops.data(), vn, "*");
 }
 
 void anova10_column_label(const anova10_model *m, int32_t c, const ms_stripe *vn, std::string lines[3])

@@ -2,6 +2,9 @@
 // utilities; see anova10_model.h.
 #include "kernel/estimation/anova/anova10_model.h"
 
+#include "kernel/estimation/anova/anova_hyp.h"
+#include "kernel/estimation/anova/anova_model_image.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -23,12 +26,7 @@ constexpr int32_t MIN_REC10 = ANOVA_REC_HEAD + 5;   // one variable, no cells
 
 int cell_bytes(int nv) { return 4 + 8 * nv; }
 
-// Offsets of the record image.
-enum : int {
-    IM_YBAR = 0, IM_DEPVAR = 8, IM_DEPNAME = 12, IM_NVARS = 144, IM_CAP = 168, IM_NTERMS = 172,
-    IM_NCOLS = 176, IM_CONSTANT = 180, IM_CENTRE = 181, IM_SSTYPE = 182, IM_AW_NORM = 183, IM_TERMS_CAP = 200,
-    IM_MATSIZE = 204,
-};
+constexpr anova_image_form FORM = {"anova", "vn", ANOVA10_STORED_HEAD, ANOVA10_OBJECT_TAG, MIN_REC10, 126, 40000};
 
 bool poll_break()
 {
@@ -91,103 +89,17 @@ int32_t anova10_model_term_next(const anova10_model *m, int32_t pos)
     return anova10_term_next(m->terms.data(), m->terms_cap, pos);
 }
 
-int32_t anova10_term_index(const anova10_model *m, int32_t pos)
-{
-    int32_t k = 0;
-    for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) {
-        if (t == pos) return k;
-        ++k;
-    }
-    return k;
-}
+int32_t anova10_term_index(const anova10_model *m, int32_t pos) { return anova_term_index_as(m, pos, MIN_REC10); }
 
-int32_t anova10_term_at(const anova10_model *m, int32_t k)
-{
-    int32_t t = anova10_model_term_next(m, -1);
-    for (int32_t i = 0; i < k && t >= 0; ++i) t = anova10_model_term_next(m, t);
-    return t;
-}
+int32_t anova10_term_at(const anova10_model *m, int32_t k) { return anova_term_at_as(m, k, MIN_REC10); }
 
-int32_t anova10_used_bytes(const anova10_model *m)
-{
-    const int32_t e = area_end(m);
-    return e < 0 ? 0 : e + 4;
-}
+int32_t anova10_used_bytes(const anova10_model *m) { return anova_used_bytes_as(m, MIN_REC10); }
 
 // ---- the record -----------------------------------------------------------------------
 
-anova10_model *anova10_model_new(const void *stored)
-{
-    anova10_model *m = new (std::nothrow) anova10_model;
-    if (!m) return nullptr;
-    m->matsize = ksettings.matsize;
-    if (stored) {
-        const auto *p = static_cast<const uint8_t *>(stored);
-        m->cap = anova_rd32(p);
-        m->terms_cap = anova_rd32(p + 4);
-    } else {
-        m->cap = m->matsize;
-        int64_t tc = 126LL * m->matsize;
-        tc = std::max<int64_t>(tc, 40000);
-        tc = std::min<int64_t>(tc, 4194304);
-        m->terms_cap = (int32_t)tc;
-    }
-    if (m->cap < 0 || m->terms_cap < 4) {
-        delete m;
-        return nullptr;
-    }
-    try {
-        m->vars.assign((size_t)m->cap, 0);
-        m->kinds.assign((size_t)m->cap, 0);
-        m->terms.assign((size_t)m->terms_cap, 0);
-    } catch (...) {
-        delete m;
-        return nullptr;
-    }
-    return m;
-}
+anova10_model *anova10_model_new(const void *stored) { return anova_model_new_as<anova10_model>(stored, FORM); }
 
-anova10_model *anova10_model_load(const void *stored)
-{
-    if (!stored) {
-        stored = nobj_find("anova", MAT_CLASS_EST, nullptr);
-        if (!stored) return nullptr;
-    }
-    const uint64_t have = nobj_record(const_cast<void *>(stored))->length;
-    const auto *p = static_cast<const uint8_t *>(stored);
-    if (have < (uint64_t)ANOVA10_STORED_HEAD) return nullptr;
-    const int32_t nvars = anova_rd32(p), used = anova_rd32(p + 4);
-    if (nvars < 0 || used < 4 || (uint64_t)ANOVA10_STORED_HEAD + 5ULL * (uint64_t)nvars + (uint64_t)used > have)
-        return nullptr;
-    anova10_model *m = anova10_model_new(stored);
-    if (!m) return nullptr;
-    const uint8_t *im = p + 8;
-    std::memcpy(&m->ybar, im + IM_YBAR, 8);
-    m->depvar = anova_rd32(im + IM_DEPVAR);
-    std::memcpy(m->depname, im + IM_DEPNAME, sizeof m->depname);
-    m->depname[sizeof m->depname - 1] = 0;
-    m->nvars = anova_rd32(im + IM_NVARS);
-    m->nterms = anova_rd32(im + IM_NTERMS);
-    m->ncols = anova_rd32(im + IM_NCOLS);
-    m->constant = im[IM_CONSTANT];
-    m->centre = im[IM_CENTRE];
-    m->sstype = im[IM_SSTYPE];
-    m->aw_norm = im[IM_AW_NORM];
-    m->matsize = anova_rd32(im + IM_MATSIZE);
-    const uint8_t *q = p + ANOVA10_STORED_HEAD;
-    for (int32_t i = 0; i < nvars; ++i) m->vars[(size_t)i] = anova_rd32(q + 4 * i);
-    q += 4 * (size_t)nvars;
-    std::memcpy(m->kinds.data(), q, (size_t)nvars);
-    q += nvars;
-    std::memcpy(m->terms.data(), q, (size_t)used);
-    // A model whose area does not walk to its end word, or whose fields
-    // disagree with what it holds, is not used.
-    if (m->nvars != nvars || m->matsize <= 0 || anova_area_end(m->terms.data(), used, MIN_REC10) != used - 4) {
-        anova10_model_free(m);
-        return nullptr;
-    }
-    return m;
-}
+anova10_model *anova10_model_load(const void *stored) { return anova_model_load_as<anova10_model>(stored, FORM); }
 
 void anova10_model_free(anova10_model *m) { delete m; }
 
@@ -229,16 +141,7 @@ int anova10_add_term(anova10_model *m, int n, const int32_t *vars, const uint8_t
     return 0;
 }
 
-void anova10_link_error_term(anova10_model *m, int32_t t)
-{
-    const int32_t k = anova10_term_index(m, t);
-    int32_t prev = -1;
-    for (int32_t u = anova10_model_term_next(m, -1); u >= 0 && u != t; u = anova10_model_term_next(m, u)) {
-        if (anova10_term_errterm(m, u) == -1) anova_wr32(&m->terms[(size_t)u + 4], k);
-        prev = u;
-    }
-    if (prev >= 0 && anova10_term_errterm(m, prev) == -2) anova_wr32(&m->terms[(size_t)prev + 4], k);
-}
+void anova10_link_error_term(anova10_model *m, int32_t t) { anova_link_error_term_as(m, t, MIN_REC10); }
 
 int32_t anova10_add_cell(anova10_model *m, int32_t t, const float *values)
 {
@@ -265,51 +168,7 @@ int32_t anova10_add_cell(anova10_model *m, int32_t t, const float *values)
     return col;
 }
 
-int anova10_model_store(const anova10_model *m)
-{
-    auto failed = []() {
-        eret_clear(0);
-        return interp.break_flag ? 1 : 950;
-    };
-    const int32_t used = anova10_used_bytes(m);
-    if (used < 4) return failed();
-    ms_drop("vn", MAT_EST_STRIPE_KIND, 0);
-    ms_stripe *vn = ms_create("vn", MAT_EST_STRIPE_KIND, m->nvars > 0 ? m->nvars : 1);
-    if (!vn) return failed();
-    if (void *old = nobj_find_payload("anova", MAT_CLASS_EST)) nobj_free(old);
-    const uint64_t size = (uint64_t)ANOVA10_STORED_HEAD + 5ULL * (uint64_t)m->nvars + (uint64_t)used;
-    auto *p = static_cast<uint8_t *>(nobj_alloc("anova", MAT_CLASS_EST, m->ncols + m->constant, size));
-    if (!p) return failed();
-    nobj_rec *rec = nobj_record(p);
-    rec->short1 = ANOVA10_OBJECT_TAG;
-    rec->short2 = -1;
-    std::memset(p, 0, (size_t)size);
-    anova_wr32(p, m->nvars);
-    anova_wr32(p + 4, used);
-    uint8_t *im = p + 8;
-    std::memcpy(im + IM_YBAR, &m->ybar, 8);
-    anova_wr32(im + IM_DEPVAR, m->depvar);
-    std::memcpy(im + IM_DEPNAME, m->depname, sizeof m->depname);
-    anova_wr32(im + IM_NVARS, m->nvars);
-    anova_wr32(im + IM_CAP, m->cap);
-    anova_wr32(im + IM_NTERMS, m->nterms);
-    anova_wr32(im + IM_NCOLS, m->ncols);
-    im[IM_CONSTANT] = m->constant;
-    im[IM_CENTRE] = m->centre;
-    im[IM_SSTYPE] = m->sstype;
-    im[IM_AW_NORM] = m->aw_norm;
-    anova_wr32(im + IM_TERMS_CAP, m->terms_cap);
-    anova_wr32(im + IM_MATSIZE, m->matsize);
-    uint8_t *q = p + ANOVA10_STORED_HEAD;
-    for (int32_t i = 0; i < m->nvars; ++i) anova_wr32(q + 4 * i, m->vars[(size_t)i]);
-    q += 4 * (size_t)m->nvars;
-    std::memcpy(q, m->kinds.data(), (size_t)m->nvars);
-    q += m->nvars;
-    std::memcpy(q, m->terms.data(), (size_t)used);
-    for (int32_t i = 0; i < m->nvars; ++i)
-        if (ms_append(vn, "", 0, "", est_var_name(m->vars[(size_t)i])) != 0) return failed();
-    return 0;
-}
+int anova10_model_store(const anova10_model *m) { return anova_model_store_as(m, FORM); }
 
 // ---- the per-term work record ----------------------------------------------------------
 
@@ -441,18 +300,7 @@ int anova10_term_columns(const anova10_model *m, const anova_terms *s, int32_t *
 
 void anova10_drop_zero_rows(const double *W, int64_t stride, int32_t *list, int32_t *n, int32_t width)
 {
-    int32_t i = 0;
-    while (i < *n) {
-        const double *row = W + (int64_t)list[i] * stride;
-        bool zero = true;
-        for (int32_t c = 0; c < width && zero; ++c) zero = row[c] == 0.0;
-        if (zero) {
-            for (int32_t r = i + 1; r < *n; ++r) list[r - 1] = list[r];
-            --*n;
-        } else {
-            ++i;
-        }
-    }
+    anova_drop_zero_rows(W, stride, list, n, width);
 }
 
 int anova10_hyp_work_drop()

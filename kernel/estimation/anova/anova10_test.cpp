@@ -12,6 +12,7 @@
 #include "kernel/estimation/anova/anova10_table.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_test.h"
+#include "kernel/estimation/anova/anova_test_core.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
@@ -25,65 +26,37 @@
 
 namespace {
 
-constexpr double MISSING = 0x1p1023;
-
-int text(const std::string &s) { return disp_kmcl_at(1, s); }
-int result(const std::string &s) { return disp_kmcl_at(0, s); }
-
 int32_t row_name(const anova10_model *m, int32_t j) { return m->constant ? j : j + 1; }
+
+// What the shared term test needs of the version-10 model.
+struct test_gen_v10 {
+    using model = anova10_model;
+    static constexpr const char *stripe = "vn";
+    static int test_matrices(const model *m, const anova_terms *s, int32_t *q, int32_t *cols, double *work)
+    {
+        return anova10_term_test_matrices(m, s, q, cols, work);
+    }
+    static int ss_table(double mse, double *ss, double *F, int32_t *df) { return anova10_ss_table(mse, ss, F, df); }
+    static int spec_label_lines(const anova_terms *s, const ms_stripe *v, std::string l[4])
+    {
+        return anova10_spec_label_lines(s, v, l);
+    }
+    static int table_header(int sstype, int w) { return anova10_table_header(sstype, w); }
+    static int table_row(const std::string l[4], double ss, double F, int64_t df, int64_t dd)
+    {
+        return anova10_table_row(l, ss, F, df, dd);
+    }
+    static int table_row1(const char *l, double ss, double F, int64_t df, int64_t dd)
+    {
+        return anova10_table_row1(l, ss, F, df, dd);
+    }
+};
 
 }  // namespace
 
 int anova10_term_test(const anova10_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols)
 {
-    if (spec->ngroups == 0) return 0;
-    reg_results r{};
-    int32_t k = 0;
-    if (!reg_results_get(&r) || !nobj_find("regress", MAT_CLASS_EST, &k)) return err_report(301);
-    if (m->matsize < k) return err_report(908);
-    const ms_stripe *vn = ms_find_stripe("vn", MAT_EST_STRIPE_KIND);
-    const double mse = r.df_r > 0 ? r.rss / (double)r.df_r : 0.0;
-    auto build = [&](const anova_terms *s, double *ss, double *F, int32_t *df) {
-        std::vector<double> work;
-        try {
-            work.assign((size_t)m->matsize * (size_t)m->matsize, 0.0);
-        } catch (...) {
-            return err_report(909);
-        }
-        int32_t q = 0;
-        if (int rc = anova10_term_test_matrices(m, s, &q, cols, work.data())) return rc;
-        std::vector<double>().swap(work);
-        return anova10_ss_table(mse, ss, F, df);
-    };
-    double ss, F;
-    int32_t df;
-    if (int rc = build(spec, &ss, &F, &df)) return rc;
-    double dss = r.rss;
-    int64_t ddf = r.df_r;
-    const bool with_error = err && err->ngroups > 0;
-    if (with_error) {
-        double ess, eF;
-        int32_t edf;
-        if (int rc = build(err, &ess, &eF, &edf)) return rc;
-        F = df != 0 && edf != 0 && ess != 0 && ess < MISSING ? ((double)ss / df) / (ess / edf) : MISSING;
-        dss = ess;
-        ddf = edf;
-    }
-    std::string lines[4], elines[4];
-    int w = std::max(10, anova10_spec_label_lines(spec, vn, lines));
-    if (with_error) w = std::max(w, anova10_spec_label_lines(err, vn, elines));
-    win_poll(winpoll.pollrate[1]);
-    if (interp.break_flag) return 1;
-    if (anova10_table_header(1, w + 1)) return 1;
-    anova10_table_row(lines, df == 0 ? 0 : ss, F, df, ddf);
-    if (with_error) anova10_table_row(elines, ddf == 0 ? 0 : dss, MISSING, ddf, 0);
-    else anova10_table_row1("Residual", dss, MISSING, ddf, 0);
-    const double values[5] = {ss, (double)df, dss, (double)ddf, F};
-    for (int i = 0; i < 5; ++i) legacy_result_set(2 + i, values[i]);
-    const char *names[5] = {"ss", "df", "rss", "df_r", "F"};
-    for (int i = 0; i < 5; ++i) ret_set_scalar(names[i], values[i], -1);
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return anova_term_test_with<test_gen_v10>(m, spec, err, cols);
 }
 
 int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *spec)
@@ -100,40 +73,9 @@ int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *spec)
     int32_t q = 0;
     if (spec->ngroups > 0)
         if (int rc = anova10_term_test_matrices(m, spec, &q, cols.data(), work.data())) return rc;
-    const int32_t saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_EST;
-    std::fill(work.begin(), work.end(), 0.0);
-    const bool bad = mat_copy_out(spec->ngroups > 0 ? "H" : "L", work.data(), ms);
-    matrix_handle hL;
-    mat_lookup("L", &hL);
-    matst.matrix_class = saved;
-    if (bad) return err_report(908);
-    const int32_t k = hL.cols;
-    if (spec->ngroups == 0) {
-        q = std::min<int32_t>(k, (int32_t)ms);
-        for (int32_t j = 0; j < q; ++j) cols[(size_t)j] = j;
-    }
-    std::vector<int32_t> names((size_t)std::max(q, 1));
-    for (int32_t i = 0; i < q; ++i) names[(size_t)i] = row_name(m, cols[(size_t)i]);
     const ms_stripe *vn = ms_find_stripe("vn", MAT_EST_STRIPE_KIND);
-    std::string lab[3];
-    for (int32_t c = 0; c < k; ++c) {
-        anova10_column_label(m, c, vn, lab);
-        std::string last = lab[0];
-        text(kmcl_escape(lab[0]));
-        if (!lab[1].empty()) {
-            text("\n" + kmcl_escape(lab[1]));
-            last = lab[1];
-            if (!lab[2].empty()) {
-                text("\n" + kmcl_escape(lab[2]));
-                last = lab[2];
-            }
-        }
-        const int width = anova_text_width(last);
-        if (width <= 13) text(std::string((size_t)(14 - width), ' '));
-        else text("\n" + std::string(14, ' '));
-        result(anova_symbolic_expr(work.data(), ms, c, q, names.data()));
-        if (text("\n")) return 1;
-    }
-    return interp.break_flag ? 1 : 0;
+    return anova_hyp_matrix_display(
+        spec->ngroups > 0 ? "H" : "L", "L", work.data(), ms, spec->ngroups > 0 ? q : -1, cols.data(),
+        [m](int32_t j) { return row_name(m, j); },
+        [m, vn](int32_t c, std::string *lab) { anova10_column_label(m, c, vn, lab); });
 }

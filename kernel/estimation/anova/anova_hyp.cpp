@@ -661,7 +661,16 @@ int anova10_seq_ss(const anova10_model *m, int32_t start, int32_t last, double m
         [](double *s, double *F, int32_t *d) { return anova10_ss_table(0, s, F, d); });
 }
 
-int anova_term_partial_ss(const anova_model *m, int32_t t, double mse, double *ss, double *F, int32_t *df)
+namespace {
+
+// The partial SS, F and df of the term at offset t of either model: its
+// hypothesis from the model's term routines, then the SS table.
+template <class M>
+int partial_ss_with(const M *m, int32_t t, double mse, double *ss, double *F, int32_t *df,
+                    anova_terms *(*make)(const M *), void (*release)(anova_terms *),
+                    int (*load)(const M *, int32_t, anova_terms *),
+                    int (*matrices)(const M *, const anova_terms *, int32_t *, int32_t *, double *),
+                    int (*table)(double, double *, double *, int32_t *))
 {
     *ss = MISSING;
     *F = MISSING;
@@ -673,32 +682,25 @@ int anova_term_partial_ss(const anova_model *m, int32_t t, double mse, double *s
     } catch (...) {
         return err_report(909);
     }
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> spec(anova_terms_new2(m), anova_terms_free2);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> spec(make(m), release);
     if (!spec || !grab(&work, (size_t)m->matsize * (size_t)m->matsize)) return err_report(909);
-    if (int rc = anova_term_load(m, t, spec.get())) return rc;
+    if (int rc = load(m, t, spec.get())) return rc;
     int32_t q = 0;
-    if (int rc = anova_term_test_matrices(m, spec.get(), &q, cols.data(), work.data())) return rc;
+    if (int rc = matrices(m, spec.get(), &q, cols.data(), work.data())) return rc;
     std::vector<double>().swap(work);
-    return anova_ss_table(mse, ss, F, df);
+    return table(mse, ss, F, df);
+}
+
+}  // namespace
+
+int anova_term_partial_ss(const anova_model *m, int32_t t, double mse, double *ss, double *F, int32_t *df)
+{
+    return partial_ss_with(m, t, mse, ss, F, df, anova_terms_new2, anova_terms_free2, anova_term_load,
+                           anova_term_test_matrices, anova_ss_table);
 }
 
 int anova10_term_partial_ss(const anova10_model *m, int32_t t, double mse, double *ss, double *F, int32_t *df)
 {
-    *ss = MISSING;
-    *F = MISSING;
-    *df = 0;
-    std::vector<int32_t> cols;
-    std::vector<double> work;
-    try {
-        cols.assign((size_t)m->matsize, 0);
-    } catch (...) {
-        return err_report(909);
-    }
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> spec(anova_terms_new(m), anova_terms_free);
-    if (!spec || !grab(&work, (size_t)m->matsize * (size_t)m->matsize)) return err_report(909);
-    if (int rc = anova10_term_load(m, t, spec.get())) return rc;
-    int32_t q = 0;
-    if (int rc = anova10_term_test_matrices(m, spec.get(), &q, cols.data(), work.data())) return rc;
-    std::vector<double>().swap(work);
-    return anova10_ss_table(mse, ss, F, df);
+    return partial_ss_with(m, t, mse, ss, F, df, anova_terms_new, anova_terms_free, anova10_term_load,
+                           anova10_term_test_matrices, anova10_ss_table);
 }

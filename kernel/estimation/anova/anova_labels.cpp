@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/expr/utf8_text.h"
@@ -20,7 +21,20 @@ std::string abbrev11(const std::string &name)
     return name_abbrev_display(name.c_str(), 11);
 }
 
-const char *op_text(uint8_t op) { return op == 1 ? "#" : op == 2 ? "|" : ""; }
+const char *op_text(uint8_t op, const char *interaction) { return op == 1 ? interaction : op == 2 ? "|" : ""; }
+
+// The positions and operators of the term's variables; their number.
+int term_fields(const anova_model *m, int32_t t, std::vector<int32_t> &pos, std::vector<uint8_t> &ops)
+{
+    const int nv = anova_term_nv(m, t);
+    pos.resize((size_t)nv);
+    ops.resize((size_t)nv);
+    for (int j = 0; j < nv; ++j) {
+        pos[(size_t)j] = anova_term_pos(m, t, j);
+        ops[(size_t)j] = anova_term_op(m, t, j);
+    }
+    return nv;
+}
 
 // The term's cell of design column c (0-based): the term offset and cell
 // index, or false.
@@ -55,23 +69,31 @@ std::string anova_var_name(const ms_stripe *vns, int32_t i)
     return st->name;
 }
 
-void anova_term_name_lines(const anova_model *m, int32_t t, const ms_stripe *vns, int width, std::string lines[4])
+void anova_name_lines_with(int nv, const int32_t *pos, const uint8_t *ops, const ms_stripe *vns, const char *interaction,
+                           int width, std::string lines[4])
 {
     for (int i = 0; i < 4; ++i) lines[i].clear();
     int cur = 0;
-    const int nv = anova_term_nv(m, t);
     for (int j = 0; j < nv; ++j) {
-        const std::string ab = abbrev11(anova_var_name(vns, anova_term_pos(m, t, j)));
+        const std::string ab = abbrev11(anova_var_name(vns, pos[j]));
         const int extra = j == nv - 1 ? 0 : 1;
         // A break never leaves a line empty; the fourth line takes the rest.
         if (!lines[cur].empty() && cur < 3 && anova_text_width(lines[cur]) + anova_text_width(ab) + extra >= width)
             ++cur;
         lines[cur] += ab;
-        if (j < nv - 1) lines[cur] += op_text(anova_term_op(m, t, j));
+        if (j < nv - 1) lines[cur] += op_text(ops[j], interaction);
     }
 }
 
-int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::string lines[4])
+void anova_term_name_lines(const anova_model *m, int32_t t, const ms_stripe *vns, int width, std::string lines[4])
+{
+    std::vector<int32_t> pos;
+    std::vector<uint8_t> ops;
+    const int nv = term_fields(m, t, pos, ops);
+    anova_name_lines_with(nv, pos.data(), ops.data(), vns, "#", width, lines);
+}
+
+int anova_spec_label_lines_with(const anova_terms *s, const ms_stripe *vns, const char *interaction, std::string lines[4])
 {
     for (int i = 0; i < 4; ++i) lines[i].clear();
     int cur = 0;
@@ -88,7 +110,7 @@ int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::stri
         const std::string ab = abbrev11(anova_var_name(vns, s->vars[(size_t)i]));
         const int extra = group_end ? 0 : 1;
         if (!lines[cur].empty() && anova_text_width(lines[cur]) + anova_text_width(ab) + extra >= 25) {
-            if (!lines[cur].empty() && lines[cur].back() == ' ') lines[cur].pop_back();
+            if (lines[cur].back() == ' ') lines[cur].pop_back();
             if (cur == 3) {
                 lines[3] = "etc.";
                 return longest();
@@ -99,10 +121,15 @@ int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::stri
         if (group_end) {
             if (g < s->ngroups - 1) lines[cur] += " ";
         } else {
-            lines[cur] += op_text(s->ops[(size_t)i]);
+            lines[cur] += op_text(s->ops.empty() ? 1 : s->ops[(size_t)i], interaction);
         }
     }
     return longest();
+}
+
+int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::string lines[4])
+{
+    return anova_spec_label_lines_with(s, vns, "#", lines);
 }
 
 int anova_label_width(const anova_model *m, const ms_stripe *vns)
@@ -116,15 +143,23 @@ int anova_label_width(const anova_model *m, const ms_stripe *vns)
     return w + 1;
 }
 
-std::string anova_term_text(const anova_model *m, int32_t t, const ms_stripe *vns)
+std::string anova_join_names_with(int nv, const int32_t *pos, const uint8_t *ops, const ms_stripe *vns,
+                                  const char *interaction)
 {
     std::string s;
-    const int nv = anova_term_nv(m, t);
     for (int j = 0; j < nv; ++j) {
-        s += anova_var_name(vns, anova_term_pos(m, t, j));
-        if (j < nv - 1) s += op_text(anova_term_op(m, t, j));
+        s += anova_var_name(vns, pos[j]);
+        if (j < nv - 1) s += op_text(ops[j], interaction);
     }
     return s;
+}
+
+std::string anova_term_text(const anova_model *m, int32_t t, const ms_stripe *vns)
+{
+    std::vector<int32_t> pos;
+    std::vector<uint8_t> ops;
+    const int nv = term_fields(m, t, pos, ops);
+    return anova_join_names_with(nv, pos.data(), ops.data(), vns, "#");
 }
 
 void anova_column_label(const anova_model *m, int32_t c, const ms_stripe *vns, std::string lines[3])

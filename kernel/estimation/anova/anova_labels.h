@@ -34,3 +34,15 @@ std::string anova_design_stripe(const anova_model *m, int32_t c, const ms_stripe
 bool anova_column_name(const anova_model *m, int j, char *buf, int size);
 // Display columns of a text.
 int anova_text_width(const std::string &s);
+
+// ---- shared with the version-10 labels ------------------------------------------------
+// The names of model variables pos[0..nv), abbreviated to 11 columns and
+// each but the last followed by its operator (ops: 1 interaction, written
+// `interaction`, 2 nesting "|"), over four lines of at most width columns.
+void anova_name_lines_with(int nv, const int32_t *pos, const uint8_t *ops, const ms_stripe *vns, const char *interaction,
+                           int width, std::string lines[4]);
+// anova_spec_label_lines with the given interaction operator.
+int anova_spec_label_lines_with(const anova_terms *s, const ms_stripe *vns, const char *interaction, std::string lines[4]);
+// The full names of pos[0..nv) joined by their operators.
+std::string anova_join_names_with(int nv, const int32_t *pos, const uint8_t *ops, const ms_stripe *vns,
+                                  const char *interaction);

@@ -2,6 +2,8 @@
 // anova_model.h.
 #include "kernel/estimation/anova/anova_model.h"
 
+#include "kernel/estimation/anova/anova_model_image.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,11 +25,7 @@ constexpr int32_t MIN_REC10 = ANOVA_REC_HEAD + 5;
 
 int cell_bytes(int nv) { return 4 + 8 * nv; }
 
-// Offsets of the record image.
-enum : int {
-    IM_YBAR = 0, IM_DEPVAR = 8, IM_DEPNAME = 12, IM_NVARS = 144, IM_CAP = 168, IM_NTERMS = 172,
-    IM_NCOLS = 176, IM_CONSTANT = 180, IM_CENTRE = 181, IM_SSTYPE = 182, IM_TERMS_CAP = 200, IM_MATSIZE = 204,
-};
+constexpr anova_image_form FORM = {"yanova", "vns", ANOVA_STORED_HEAD, ANOVA_OBJECT_TAG, MIN_REC, 134, 42000};
 
 bool poll_break()
 {
@@ -134,108 +132,19 @@ int32_t anova_cell_code(const anova_model *m, int32_t t, int32_t c, int j)
     return anova_rd32(&m->terms[anova_cell_offset(m, t, c) + 4 + 8 * j]);
 }
 
-int32_t anova_term_next(const anova_model *m, int32_t pos)
-{
-    return anova_area_next(m->terms.data(), m->terms_cap, pos, MIN_REC);
-}
+int32_t anova_term_next(const anova_model *m, int32_t pos) { return anova_term_next_as(m, pos, MIN_REC); }
 
-int32_t anova_term_index(const anova_model *m, int32_t pos)
-{
-    int32_t k = 0;
-    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t)) {
-        if (t == pos) return k;
-        ++k;
-    }
-    return k;
-}
+int32_t anova_term_index(const anova_model *m, int32_t pos) { return anova_term_index_as(m, pos, MIN_REC); }
 
-int32_t anova_term_at(const anova_model *m, int32_t k)
-{
-    int32_t t = anova_term_next(m, -1);
-    for (int32_t i = 0; i < k && t >= 0; ++i) t = anova_term_next(m, t);
-    return t;
-}
+int32_t anova_term_at(const anova_model *m, int32_t k) { return anova_term_at_as(m, k, MIN_REC); }
 
-int32_t anova_used_bytes(const anova_model *m)
-{
-    const int32_t e = anova_area_end(m->terms.data(), m->terms_cap, MIN_REC);
-    return e < 0 ? 0 : e + 4;
-}
+int32_t anova_used_bytes(const anova_model *m) { return anova_used_bytes_as(m, MIN_REC); }
 
 // ---- the record -----------------------------------------------------------------------
 
-anova_model *anova_model_new(const void *stored)
-{
-    anova_model *m = new (std::nothrow) anova_model;
-    if (!m) return nullptr;
-    m->matsize = ksettings.matsize;
-    if (stored) {
-        const auto *p = static_cast<const uint8_t *>(stored);
-        m->cap = anova_rd32(p);
-        m->terms_cap = anova_rd32(p + 4);
-    } else {
-        m->cap = m->matsize;
-        int64_t tc = 134LL * m->matsize;
-        tc = std::max<int64_t>(tc, 42000);
-        tc = std::min<int64_t>(tc, 4194304);
-        m->terms_cap = (int32_t)tc;
-    }
-    if (m->cap < 0 || m->terms_cap < 4) {
-        delete m;
-        return nullptr;
-    }
-    try {
-        m->vars.assign((size_t)m->cap, 0);
-        m->kinds.assign((size_t)m->cap, 0);
-        m->terms.assign((size_t)m->terms_cap, 0);
-    } catch (...) {
-        delete m;
-        return nullptr;
-    }
-    return m;
-}
+anova_model *anova_model_new(const void *stored) { return anova_model_new_as<anova_model>(stored, FORM); }
 
-anova_model *anova_model_load(const void *stored)
-{
-    uint64_t have = 0;
-    if (!stored) {
-        stored = nobj_find("yanova", MAT_CLASS_EST, nullptr);
-        if (!stored) return nullptr;
-    }
-    have = nobj_record(const_cast<void *>(stored))->length;
-    const auto *p = static_cast<const uint8_t *>(stored);
-    if (have < (uint64_t)ANOVA_STORED_HEAD) return nullptr;
-    const int32_t nvars = anova_rd32(p), used = anova_rd32(p + 4);
-    if (nvars < 0 || used < 4 || (uint64_t)ANOVA_STORED_HEAD + 5ULL * (uint64_t)nvars + (uint64_t)used > have)
-        return nullptr;
-    anova_model *m = anova_model_new(stored);
-    if (!m) return nullptr;
-    const uint8_t *im = p + 8;
-    std::memcpy(&m->ybar, im + IM_YBAR, 8);
-    m->depvar = anova_rd32(im + IM_DEPVAR);
-    std::memcpy(m->depname, im + IM_DEPNAME, sizeof m->depname);
-    m->depname[sizeof m->depname - 1] = 0;
-    m->nvars = anova_rd32(im + IM_NVARS);
-    m->nterms = anova_rd32(im + IM_NTERMS);
-    m->ncols = anova_rd32(im + IM_NCOLS);
-    m->constant = im[IM_CONSTANT];
-    m->centre = im[IM_CENTRE];
-    m->sstype = im[IM_SSTYPE];
-    m->matsize = anova_rd32(im + IM_MATSIZE);
-    const uint8_t *q = p + ANOVA_STORED_HEAD;
-    for (int32_t i = 0; i < nvars; ++i) m->vars[(size_t)i] = anova_rd32(q + 4 * i);
-    q += 4 * (size_t)nvars;
-    std::memcpy(m->kinds.data(), q, (size_t)nvars);
-    q += nvars;
-    std::memcpy(m->terms.data(), q, (size_t)used);
-    // A model whose area does not walk to its end word, or whose fields
-    // disagree with what it holds, is not used.
-    if (m->nvars != nvars || m->matsize <= 0 || anova_area_end(m->terms.data(), used, MIN_REC) != used - 4) {
-        anova_model_free(m);
-        return nullptr;
-    }
-    return m;
-}
+anova_model *anova_model_load(const void *stored) { return anova_model_load_as<anova_model>(stored, FORM); }
 
 void anova_model_free(anova_model *m) { delete m; }
 
@@ -282,17 +191,7 @@ int anova_add_term(anova_model *m, int n, const int32_t *vars, const uint8_t *op
     return 0;
 }
 
-void anova_link_error_term(anova_model *m, int32_t t)
-{
-    const int32_t k = anova_term_index(m, t);
-    int32_t prev = -1;
-    for (int32_t u = anova_term_next(m, -1); u >= 0 && u != t; u = anova_term_next(m, u)) {
-        const int32_t e = anova_term_errterm(m, u);
-        if (e == -1) anova_wr32(&m->terms[(size_t)u + 4], k);
-        prev = u;
-    }
-    if (prev >= 0 && anova_term_errterm(m, prev) == -2) anova_wr32(&m->terms[(size_t)prev + 4], k);
-}
+void anova_link_error_term(anova_model *m, int32_t t) { anova_link_error_term_as(m, t, MIN_REC); }
 
 int32_t anova_add_cell(anova_model *m, int32_t t, const float *values)
 {
@@ -337,50 +236,7 @@ bool anova_term_matches(const anova_model *m, int32_t t, int n, const int32_t *v
     return true;
 }
 
-int anova_model_store(const anova_model *m)
-{
-    auto failed = []() {
-        eret_clear(0);
-        return interp.break_flag ? 1 : 950;
-    };
-    const int32_t used = anova_used_bytes(m);
-    if (used < 4) return failed();
-    ms_drop("vns", MAT_EST_STRIPE_KIND, 0);
-    ms_stripe *vns = ms_create("vns", MAT_EST_STRIPE_KIND, m->nvars > 0 ? m->nvars : 1);
-    if (!vns) return failed();
-    if (void *old = nobj_find_payload("yanova", MAT_CLASS_EST)) nobj_free(old);
-    const uint64_t size = (uint64_t)ANOVA_STORED_HEAD + 5ULL * (uint64_t)m->nvars + (uint64_t)used;
-    auto *p = static_cast<uint8_t *>(nobj_alloc("yanova", MAT_CLASS_EST, m->ncols + m->constant, size));
-    if (!p) return failed();
-    nobj_rec *rec = nobj_record(p);
-    rec->short1 = ANOVA_OBJECT_TAG;
-    rec->short2 = -1;
-    std::memset(p, 0, (size_t)size);
-    anova_wr32(p, m->nvars);
-    anova_wr32(p + 4, used);
-    uint8_t *im = p + 8;
-    std::memcpy(im + IM_YBAR, &m->ybar, 8);
-    anova_wr32(im + IM_DEPVAR, m->depvar);
-    std::memcpy(im + IM_DEPNAME, m->depname, sizeof m->depname);
-    anova_wr32(im + IM_NVARS, m->nvars);
-    anova_wr32(im + IM_CAP, m->cap);
-    anova_wr32(im + IM_NTERMS, m->nterms);
-    anova_wr32(im + IM_NCOLS, m->ncols);
-    im[IM_CONSTANT] = m->constant;
-    im[IM_CENTRE] = m->centre;
-    im[IM_SSTYPE] = m->sstype;
-    anova_wr32(im + IM_TERMS_CAP, m->terms_cap);
-    anova_wr32(im + IM_MATSIZE, m->matsize);
-    uint8_t *q = p + ANOVA_STORED_HEAD;
-    for (int32_t i = 0; i < m->nvars; ++i) anova_wr32(q + 4 * i, m->vars[(size_t)i]);
-    q += 4 * (size_t)m->nvars;
-    std::memcpy(q, m->kinds.data(), (size_t)m->nvars);
-    q += m->nvars;
-    std::memcpy(q, m->terms.data(), (size_t)used);
-    for (int32_t i = 0; i < m->nvars; ++i)
-        if (ms_append(vns, "", 0, "", est_var_name(m->vars[(size_t)i])) != 0) return failed();
-    return 0;
-}
+int anova_model_store(const anova_model *m) { return anova_model_store_as(m, FORM); }
 
 anova_terms *anova_terms_new2(const anova_model *m)
 {

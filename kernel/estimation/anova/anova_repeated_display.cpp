@@ -9,6 +9,7 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_repeated.h"
 #include "kernel/estimation/anova/anova_table.h"
+#include "kernel/estimation/anova/anova_table_walk.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/stored_results.h"
@@ -25,14 +26,7 @@
 
 namespace {
 
-constexpr double MISSING = 0x1p1023;
-
-int text(const std::string &s) { return disp_kmcl_at(1, s); }
-int result(const std::string &s) { return disp_kmcl_at(0, s); }
-int raw(const std::string &s) { return disp_kmcl(s.c_str()); }
-std::string num(const char *fmt, double x) { return dfmt_number(fmt, x, 0); }
-std::string blanks(int n) { return n > 0 ? std::string((size_t)n, ' ') : std::string(); }
-bool present(double x) { return std::isfinite(x) && x < MISSING; }
+using namespace anova_tab;
 
 std::string abbrev(const std::string &s) { return name_abbrev_display(s.c_str(), 11); }
 

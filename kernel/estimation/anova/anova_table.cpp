@@ -9,6 +9,7 @@
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_repeated.h"
+#include "kernel/estimation/anova/anova_table_walk.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
@@ -23,120 +24,29 @@
 
 namespace {
 
-constexpr double MISSING = 0x1p1023;
+using namespace anova_tab;
 
-int text(const std::string &s) { return disp_kmcl_at(1, s); }
-int result(const std::string &s) { return disp_kmcl_at(0, s); }
-int raw(const std::string &s) { return disp_kmcl(s.c_str()); }
-std::string num(const char *fmt, double x) { return dfmt_number(fmt, x, 0); }
-std::string blanks(int n) { return n > 0 ? std::string((size_t)n, ' ') : std::string(); }
-bool present(double x) { return std::isfinite(x) && x < MISSING; }
-
-// The values of one term.
-struct term_values {
-    double ss = MISSING, F = MISSING;
-    int64_t df = 0;
-    double ess = MISSING;   // error term's SS and df (link 0 or more)
-    int64_t edf = 0;
-};
-
-// Walks the terms in order and computes each one's values; each(t, k,
-// link, v) receives them (k the term's number from 1) and returns a code
-// that stops the walk when non-zero.
-template <class F>
-int term_results(const anova_model *m, const reg_results &r, F each)
-{
-    const double mse = r.df_r > 0 ? r.rss / (double)r.df_r : 0.0;
-    double cum_ss = 0;
-    int64_t cum_df = 0;
-    int idx = 0;
-    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t), ++idx) {
-        term_values v;
-        const int32_t link = anova_term_errterm(m, t);
-        if (m->sstype == 1) {
-            int32_t df = 0;
-            if (int rc = anova_term_partial_ss(m, t, mse, &v.ss, &v.F, &df)) return rc;
-            v.df = df;
-            if (df == 0) v.ss = 0;
-        } else {
-            const int n = anova_seq_hyp(m, t);
-            double ssh = 0, Fh;
-            int32_t dfh = 0;
-            if (n < 0) return -n;
-            if (n > 0) {
-                if (int rc = anova_ss_table(mse, &ssh, &Fh, &dfh)) return rc;
-                if (dfh == 0) ssh = 0;
-            } else {
-                win_poll(winpoll.pollrate[1]);
-                if (interp.break_flag) return 1;
-            }
-            const int64_t cdf = (int64_t)r.df_m - dfh;
-            const double css = r.mss - ssh;
-            v.df = cdf - cum_df;
-            v.ss = css - cum_ss;
-            cum_df = cdf;
-            cum_ss = css;
-            v.F = v.df > 0 && mse > 0 ? v.ss / (double)v.df / mse : MISSING;
-        }
-        if (link >= 0) {
-            const int32_t e = anova_term_at(m, link);
-            if (e >= 0) {
-                if (m->sstype == 1) {
-                    int32_t edf = 0;
-                    double eF;
-                    if (int rc = anova_term_partial_ss(m, e, mse, &v.ess, &eF, &edf)) return rc;
-                    v.edf = edf;
-                } else {
-                    if (int rc = anova_seq_ss(m, t, e, r.mss, r.df_m, cum_ss, cum_df, &v.ess, &v.edf)) return rc;
-                }
-            }
-            v.F = v.df != 0 && v.edf != 0 && v.ess != 0 && present(v.ess)
-                      ? (v.ss / (double)v.df) / (v.ess / (double)v.edf)
-                      : MISSING;
-        } else if (link == -2) {
-            v.F = MISSING;
-        }
-        if (int rc = each(t, idx + 1, link, v)) return rc;
+// What the shared walk needs of the current model.
+struct gen_cur {
+    using model = anova_model;
+    static constexpr const char *stripe = "vns";
+    static constexpr bool posts_rank = true;
+    static int32_t next(const model *m, int32_t t) { return anova_term_next(m, t); }
+    static int32_t errterm(const model *m, int32_t t) { return anova_term_errterm(m, t); }
+    static int32_t at(const model *m, int32_t k) { return anova_term_at(m, k); }
+    static int partial_ss(const model *m, int32_t t, double mse, double *ss, double *F, int32_t *df)
+    {
+        return anova_term_partial_ss(m, t, mse, ss, F, df);
     }
-    return 0;
-}
-
-int post(const anova_model *m, const reg_results &r)
-{
-    if (int rc = eret_set_macro("sstype", m->sstype == 1 ? "partial" : "sequential", -1)) return rc;
-    if (int rc = eret_set_scalar("rank", r.rank, -1)) return rc;
-    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
-    int rc = term_results(m, r, [&](int32_t t, int k, int32_t link, const term_values &v) {
-        char name[32];
-        std::snprintf(name, sizeof name, "term_%d", k);
-        const std::string tt = anova_term_text(m, t, vns);
-        if (!tt.empty()) eret_set_macro(name, tt.c_str(), -1);
-        const int32_t e = link >= 0 ? anova_term_at(m, link) : -1;
-        if (e >= 0) {
-            std::snprintf(name, sizeof name, "errorterm_%d", k);
-            const std::string et = anova_term_text(m, e, vns);
-            if (!et.empty()) eret_set_macro(name, et.c_str(), -1);
-        }
-        std::snprintf(name, sizeof name, "ss_%d", k);
-        if (int c = eret_set_scalar(name, std::max(v.ss, 0.0), -1)) return c;
-        std::snprintf(name, sizeof name, "df_%d", k);
-        if (int c = eret_set_scalar(name, (double)v.df, -1)) return c;
-        if (e >= 0) {
-            std::snprintf(name, sizeof name, "ssdenom_%d", k);
-            if (int c = eret_set_scalar(name, present(v.ess) ? std::max(v.ess, 0.0) : v.ess, -1)) return c;
-            std::snprintf(name, sizeof name, "dfdenom_%d", k);
-            if (int c = eret_set_scalar(name, (double)v.edf, -1)) return c;
-        }
-        if (link != -2) {
-            std::snprintf(name, sizeof name, "F_%d", k);
-            if (int c = eret_set_scalar(name, v.F, -1)) return c;
-        }
-        return 0;
-    });
-    if (rc) return rc;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
-}
+    static int seq_hyp(const model *m, int32_t t) { return anova_seq_hyp(m, t); }
+    static int ss_table(double mse, double *ss, double *F, int32_t *df) { return anova_ss_table(mse, ss, F, df); }
+    static int seq_ss(const model *m, int32_t s, int32_t l, double mss, int64_t mdf, double css, int64_t cdf,
+                      double *ss, int64_t *df)
+    {
+        return anova_seq_ss(m, s, l, mss, mdf, css, cdf, ss, df);
+    }
+    static std::string text_of(const model *m, int32_t t, const ms_stripe *v) { return anova_term_text(m, t, v); }
+};
 
 double eval_number(const char *fmt, int k)
 {
@@ -201,7 +111,7 @@ int show(const anova_model *m, const reg_results &r, bool computed)
     };
     int rc;
     if (computed) {
-        rc = term_results(m, r, row);
+        rc = term_results<gen_cur>(m, r, row);
     } else {
         rc = 0;
         int k = 0;
@@ -283,7 +193,7 @@ int anova_table_term_rows(const anova_model *m, std::vector<anova_term_row> *out
     reg_results r{};
     if (!reg_results_get(&r)) return err_report(301);
     out->clear();
-    return term_results(m, r, [&](int32_t t, int, int32_t link, const term_values &v) {
+    return term_results<gen_cur>(m, r, [&](int32_t t, int, int32_t link, const term_values &v) {
         anova_term_row row;
         row.t = t;
         row.link = link;
@@ -301,7 +211,7 @@ int anova_table(const anova_model *m, int display)
     if (!reg_results_get(&r)) return err_report(301);
     int rc;
     if (!display) {
-        rc = post(m, r);
+        rc = post<gen_cur>(m, r);
     } else {
         bool posted_partial = false;
         if (eret_lookup("sstype") == RESULT_STRING) {

@@ -13,6 +13,7 @@
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_table.h"
+#include "kernel/estimation/anova/anova_test_core.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr double MISSING = 0x1p1023;
 constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 
 parse_ctx *tok() { return &interp.parse; }
@@ -194,56 +194,37 @@ int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *s
     return 0;
 }
 
+namespace {
+
+// What the shared term test needs of the current model.
+struct test_gen_cur {
+    using model = anova_model;
+    static constexpr const char *stripe = "vns";
+    static int test_matrices(const model *m, const anova_terms *s, int32_t *q, int32_t *cols, double *work)
+    {
+        return anova_term_test_matrices(m, s, q, cols, work);
+    }
+    static int ss_table(double mse, double *ss, double *F, int32_t *df) { return anova_ss_table(mse, ss, F, df); }
+    static int spec_label_lines(const anova_terms *s, const ms_stripe *v, std::string l[4])
+    {
+        return anova_spec_label_lines(s, v, l);
+    }
+    static int table_header(int sstype, int w) { return anova_table_header(sstype, w); }
+    static int table_row(const std::string l[4], double ss, double F, int64_t df, int64_t dd)
+    {
+        return anova_table_row(l, ss, F, df, dd);
+    }
+    static int table_row1(const char *l, double ss, double F, int64_t df, int64_t dd)
+    {
+        return anova_table_row1(l, ss, F, df, dd);
+    }
+};
+
+}  // namespace
+
 int anova_term_test(const anova_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols)
 {
-    if (spec->ngroups == 0) return 0;
-    reg_results r{};
-    int32_t k = 0;
-    if (!reg_results_get(&r) || !nobj_find("regress", MAT_CLASS_EST, &k)) return err_report(301);
-    if (m->matsize < k) return err_report(908);
-    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
-    const double mse = r.df_r > 0 ? r.rss / (double)r.df_r : 0.0;
-    auto build = [&](const anova_terms *s, double *ss, double *F, int32_t *df) {
-        std::vector<double> work;
-        try {
-            work.assign((size_t)m->matsize * (size_t)m->matsize, 0.0);
-        } catch (...) {
-            return err_report(909);
-        }
-        int32_t q = 0;
-        if (int rc = anova_term_test_matrices(m, s, &q, cols, work.data())) return rc;
-        std::vector<double>().swap(work);
-        return anova_ss_table(mse, ss, F, df);
-    };
-    double ss, F;
-    int32_t df;
-    if (int rc = build(spec, &ss, &F, &df)) return rc;
-    double dss = r.rss;
-    int64_t ddf = r.df_r;
-    const bool with_error = err->ngroups > 0;
-    if (with_error) {
-        double ess, eF;
-        int32_t edf;
-        if (int rc = build(err, &ess, &eF, &edf)) return rc;
-        F = df != 0 && edf != 0 && ess != 0 && ess < MISSING ? ((double)ss / df) / (ess / edf) : MISSING;
-        dss = ess;
-        ddf = edf;
-    }
-    std::string lines[4], elines[4];
-    int w = std::max(10, anova_spec_label_lines(spec, vns, lines));
-    if (with_error) w = std::max(w, anova_spec_label_lines(err, vns, elines));
-    win_poll(winpoll.pollrate[1]);
-    if (interp.break_flag) return 1;
-    if (anova_table_header(1, w + 1)) return 1;
-    anova_table_row(lines, df == 0 ? 0 : ss, F, df, ddf);
-    if (with_error) anova_table_row(elines, ddf == 0 ? 0 : dss, MISSING, ddf, 0);
-    else anova_table_row1("Residual", dss, MISSING, ddf, 0);
-    const double values[5] = {ss, (double)df, dss, (double)ddf, F};
-    for (int i = 0; i < 5; ++i) legacy_result_set(2 + i, values[i]);
-    const char *names[5] = {"ss", "df", "rss", "df_r", "F"};
-    for (int i = 0; i < 5; ++i) ret_set_scalar(names[i], values[i], -1);
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return anova_term_test_with<test_gen_cur>(m, spec, err, cols);
 }
 
 std::string anova_symbolic_expr(const double *W, int64_t stride, int32_t c, int32_t q, const int32_t *names)
@@ -331,6 +312,47 @@ std::string anova_symbolic_expr(const double *W, int64_t stride, int32_t c, int3
     return out;
 }
 
+int anova_hyp_matrix_display(const char *shown, const char *basis, double *work, int64_t ms, int32_t q, int32_t *cols,
+                             const std::function<int32_t(int32_t)> &row_name,
+                             const std::function<void(int32_t, std::string *)> &label)
+{
+    const int32_t saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_EST;
+    std::fill(work, work + ms * ms, 0.0);
+    const bool bad = mat_copy_out(shown, work, ms);
+    matrix_handle hB;
+    mat_lookup(basis, &hB);
+    matst.matrix_class = saved;
+    if (bad) return err_report(908);
+    const int32_t k = hB.cols;
+    if (q < 0) {
+        q = std::min<int32_t>(k, (int32_t)ms);
+        for (int32_t j = 0; j < q; ++j) cols[(size_t)j] = j;
+    }
+    std::vector<int32_t> names((size_t)std::max(q, 1));
+    for (int32_t i = 0; i < q; ++i) names[(size_t)i] = row_name(cols[(size_t)i]);
+    std::string lab[3];
+    for (int32_t c = 0; c < k; ++c) {
+        label(c, lab);
+        std::string last = lab[0];
+        text(kmcl_escape(lab[0]));
+        if (!lab[1].empty()) {
+            text("\n" + kmcl_escape(lab[1]));
+            last = lab[1];
+            if (!lab[2].empty()) {
+                text("\n" + kmcl_escape(lab[2]));
+                last = lab[2];
+            }
+        }
+        const int width = anova_text_width(last);
+        if (width <= 13) text(std::string((size_t)(14 - width), ' '));
+        else text("\n" + std::string(14, ' '));
+        result(anova_symbolic_expr(work, ms, c, q, names.data()));
+        if (text("\n")) return 1;
+    }
+    return interp.break_flag ? 1 : 0;
+}
+
 int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec)
 {
     const int64_t ms = m->matsize;
@@ -345,42 +367,11 @@ int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec)
     int32_t q = 0;
     if (spec->ngroups > 0)
         if (int rc = anova_term_test_matrices(m, spec, &q, cols.data(), work.data())) return rc;
-    const int32_t saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_EST;
-    std::fill(work.begin(), work.end(), 0.0);
-    const bool bad = mat_copy_out(spec->ngroups > 0 ? "L" : "H", work.data(), ms);
-    matrix_handle hH;
-    mat_lookup("H", &hH);
-    matst.matrix_class = saved;
-    if (bad) return err_report(908);
-    const int32_t k = hH.cols;
-    if (spec->ngroups == 0) {
-        q = std::min<int32_t>(k, (int32_t)ms);
-        for (int32_t j = 0; j < q; ++j) cols[(size_t)j] = j;
-    }
-    std::vector<int32_t> names((size_t)std::max(q, 1));
-    for (int32_t i = 0; i < q; ++i) names[(size_t)i] = row_name(m, cols[(size_t)i]);
     const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
-    std::string lab[3];
-    for (int32_t c = 0; c < k; ++c) {
-        anova_column_label(m, c, vns, lab);
-        std::string last = lab[0];
-        text(kmcl_escape(lab[0]));
-        if (!lab[1].empty()) {
-            text("\n" + kmcl_escape(lab[1]));
-            last = lab[1];
-            if (!lab[2].empty()) {
-                text("\n" + kmcl_escape(lab[2]));
-                last = lab[2];
-            }
-        }
-        const int width = anova_text_width(last);
-        if (width <= 13) text(std::string((size_t)(14 - width), ' '));
-        else text("\n" + std::string(14, ' '));
-        result(anova_symbolic_expr(work.data(), ms, c, q, names.data()));
-        if (text("\n")) return 1;
-    }
-    return interp.break_flag ? 1 : 0;
+    return anova_hyp_matrix_display(
+        spec->ngroups > 0 ? "L" : "H", "H", work.data(), ms, spec->ngroups > 0 ? q : -1, cols.data(),
+        [m](int32_t j) { return row_name(m, j); },
+        [m, vns](int32_t c, std::string *lab) { anova_column_label(m, c, vns, lab); });
 }
 
 int anova_test_terms(int eclass)

@@ -5,6 +5,7 @@
 // results, and the symbolic display of the terms' hypothesis.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct anova_model;
@@ -18,6 +19,14 @@ int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *s
 int anova_term_test(const anova_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols);
 // The symbolic display of the terms' hypothesis (of "H" without a term).
 int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec);
+// Fetches the estimation matrix `shown` into work (ms x ms) and prints each
+// of the columns of the matrix `basis` with its label and the expression it
+// puts on its coefficient. q rows of work are in use, at the columns in cols
+// (q < 0: all of them, cols filled with 0, 1, ...); row_name gives a row's
+// name and label a column's three label lines.
+int anova_hyp_matrix_display(const char *shown, const char *basis, double *work, int64_t ms, int32_t q, int32_t *cols,
+                             const std::function<int32_t(int32_t)> &row_name,
+                             const std::function<void(int32_t, std::string *)> &label);
 // The expression that column c of the shown matrix W (row stride stride,
 // q rows named by names) puts on its coefficient.
 std::string anova_symbolic_expr(const double *W, int64_t stride, int32_t c, int32_t q, const int32_t *names);
