@@ -174,16 +174,19 @@ double hand_plain(const double *xb, const double *sg, const double *x, int64_t n
         }
         S1[t] = a1, S2[t] = a2, S3[t] = a3, S4[t] = a4, S5[t] = a5;
     }
-    auto P = [&](int q, int k) {
-        double s = 0;
-        for (int64_t t = f; t < f + T; ++t) s += xv(k, t) * sc(sg[t], xb[t] + A * node[q]);
-        return s;
-    };
-    auto Pth = [&](int q) {
-        double s = 0;
-        for (int64_t t = f; t < f + T; ++t) s += A1 * node[q] * sc(sg[t], xb[t] + A * node[q]);
-        return s;
-    };
+    // Each node's cross sums once: P[q][k] of x_k s and Pt[q] of r_q s.
+    double Pq[QL][KX + 1], Pt[QL];
+    for (int q = 0; q < QL; ++q) {
+        for (int k = 0; k < K; ++k) Pq[q][k] = 0;
+        Pt[q] = 0;
+        for (int64_t t = f; t < f + T; ++t) {
+            const double sv = sc(sg[t], xb[t] + A * node[q]);
+            for (int k = 0; k < K; ++k) Pq[q][k] += xv(k, t) * sv;
+            Pt[q] += A1 * node[q] * sv;
+        }
+    }
+    auto P = [&](int q, int k) { return Pq[q][k]; };
+    auto Pth = [&](int q) { return Pt[q]; };
     for (int j = 0; j < K; ++j) {
         double Gj = 0;
         for (int k = j; k < K; ++k) {

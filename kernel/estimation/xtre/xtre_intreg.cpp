@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
@@ -191,23 +192,31 @@ int xtre_plain_intreg(int64_t first, int64_t last, const double *b, int todo, do
         for (int i = 0; i < 9; ++i) xtre_obs_put(st, i, t, S[i]);
     }
     auto W = [&](int i, int64_t t) { return xtre_obs_get(st, i, t); };
-    // Node sums: P_qk, U_q and E_q, the building blocks recomputed.
-    auto P_k = [&](int q, int k) {
-        const double a = node(q);
-        double P = 0;
-        for (int64_t t = first; t <= last; ++t) P += c.z(k, t) * c.terms(t, a, se).s;
-        return P;
-    };
-    auto U_E = [&](int q, double *U, double *E) {
+    // Node sums P_qk, U_q and E_q, formed once per node in observation
+    // order from one evaluation of the building blocks per observation.
+    thread_local std::vector<double> node_sums;
+    const size_t stride = static_cast<size_t>(K + 2);
+    if (node_sums.size() < static_cast<size_t>(Q + 1) * stride) node_sums.resize(static_cast<size_t>(Q + 1) * stride);
+    for (int q = 1; q <= Q; ++q) {
+        if (check_break()) return interp.break_flag;
+        double *ns = node_sums.data() + static_cast<size_t>(q) * stride;
         const double a = node(q);
         double u = 0, e = 0;
+        for (int k = 0; k < K; ++k) ns[k] = 0;
         for (int64_t t = first; t <= last; ++t) {
             const xtre_intreg_blocks o = c.terms(t, a, se);
+            for (int k = 0; k < K; ++k) ns[k] += c.z(k, t) * o.s;
             u += o.s;
             e += o.e;
         }
-        *U = rq(q) * u;
-        *E = e;
+        ns[K] = rq(q) * u;
+        ns[K + 1] = e;
+    }
+    auto P_k = [&](int q, int k) { return node_sums[static_cast<size_t>(q) * stride + static_cast<size_t>(k)]; };
+    auto U_E = [&](int q, double *U, double *E) {
+        const double *ns = node_sums.data() + static_cast<size_t>(q) * stride;
+        *U = ns[K];
+        *E = ns[K + 1];
     };
     // Coefficient block.
     for (int j = 0; j < K; ++j) {

@@ -6,6 +6,7 @@
 #include "kernel/estimation/xtre/xtre_plain.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
@@ -105,22 +106,38 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
     // Variance transform: A = sqrt(2) sigma_u.
     const double theta = b[K], E = xtre_gexp(theta), rho = E / (E + 1);
     const double A = xtre_gsqrt(2 * rho / (1 - rho));
+    // The passes read each input once per panel: the rule and the node
+    // terms by node, the outcome, the linear prediction and the
+    // regressors by observation, and the node sums P_k(q) of z_k s and
+    // P_theta(q) of r_q s, each formed in observation order as before.
+    const int64_t T = last - first + 1;
+    thread_local std::vector<double> buf;
+    const size_t need = static_cast<size_t>(5 * (Q + 1) + (Q + 1) * (K + 1) + T * (K + 7));
+    if (buf.size() < need) buf.resize(need);
+    double *xq = buf.data(), *wq = xq + (Q + 1), *Lq = wq + (Q + 1), *aq_ = Lq + (Q + 1);
+    double *rq_ = aq_ + (Q + 1), *P = rq_ + (Q + 1);  // P[q (K + 1) + k], k = K for theta
+    double *yv = P + static_cast<int64_t>(Q + 1) * (K + 1), *xbv = yv + T, *Z = xbv + T;  // Z[k T + t]
+    double *W = Z + static_cast<int64_t>(K) * T;  // the five sums, W[i T + t]
+    for (int64_t t = 0; t < T; ++t) {
+        yv[t] = y_at(first + t);
+        xbv[t] = xb_at(first + t);
+    }
     // Value pass.
     const double omega = cell(st->pweight_var, first);
     const double O = st->logf_var >= 1 ? cell(st->logf_var, first) : 0;
     double C = 0;
     for (int q = 1; q <= Q; ++q) {
         if (check_break()) return interp.break_flag;
-        const double wq = cell(st->weight_var, q), aq = A * cell(st->node_var, q);
+        const double wt = cell(st->weight_var, q), aq = A * cell(st->node_var, q);
         double S = 0;
-        for (int64_t t = first; t <= last; ++t) S += Fam::ell(y_at(t), xb_at(t) + aq);
+        for (int64_t t = 0; t < T; ++t) S += Fam::ell(yv[t], xbv[t] + aq);
         const double L = S >= M ? 0 : xtre_gexp(S - O);
         if (L >= M) {
             *lnf = M;
             return interp.break_flag;
         }
         xtre_node_put(st, q, L);
-        C += L * wq;
+        C += L * wt;
     }
     if (C <= 1e-307) {
         *lnf = M;
@@ -128,21 +145,27 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
     }
     *lnf += (xtre_glog(C / xtre_gsqrt(PI)) + O) * omega;
     if (todo == 0) return interp.break_flag;
+    for (int64_t t = 0; t < T; ++t)
+        for (int k = 0; k < K; ++k) Z[k * T + t] = z_at(k, first + t);
     // Derivative constants.
     const double rho1 = rho / (E + 1);
     const double rho2 = (xtre_gexp(theta) - xtre_gexp(2 * theta)) / ((E + 1) * (E + 1) * (E + 1));
     const double A1 = 1 / xtre_gsqrt(2 * rho * (1 - rho) * (1 - rho) * (1 - rho));
     const double A2 = (4 * rho - 1) / xtre_gsqrt(8 * rho * rho * rho * std::pow(1 - rho, 5));
-    auto node = [&](int q) { return A * cell(st->node_var, q); };
-    auto rq = [&](int q) { return A1 * cell(st->node_var, q); };
-    auto vq = [&](int q) { return cell(st->weight_var, q) * xtre_node_get(st, q); };
+    for (int q = 1; q <= Q; ++q) {
+        xq[q] = cell(st->node_var, q);
+        wq[q] = cell(st->weight_var, q);
+        Lq[q] = xtre_node_get(st, q);
+        aq_[q] = A * xq[q];
+        rq_[q] = A1 * xq[q];
+    }
     // Observation pass: S1, S2, S5, S3, S4 into work variables 0..4.
     const int w_s1 = 0, w_s2 = 1, w_s5 = 2, w_s3 = 3, w_s4 = 4;
-    for (int64_t t = first; t <= last; ++t) {
-        const double y = y_at(t), xb = xb_at(t);
+    for (int64_t t = 0; t < T; ++t) {
+        const double y = yv[t], xb = xbv[t];
         double S1 = 0, S2 = 0, S3 = 0, S4 = 0, S5 = 0;
         for (int q = 1; q <= Q; ++q) {
-            const double z = xb + node(q), v = vq(q), r = rq(q), x = cell(st->node_var, q);
+            const double z = xb + aq_[q], v = wq[q] * Lq[q], r = rq_[q], x = xq[q];
             const double s = Fam::s(y, z), h = Fam::h(y, z);
             S1 += v * s;
             S2 += v * h;
@@ -150,79 +173,75 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
             S4 += v * r * h;
             S5 += v * (r * r * h - A2 * x * s);
         }
-        xtre_obs_put(st, w_s1, t, S1);
-        xtre_obs_put(st, w_s2, t, S2);
-        xtre_obs_put(st, w_s5, t, S5);
-        xtre_obs_put(st, w_s3, t, S3);
-        xtre_obs_put(st, w_s4, t, S4);
+        const double sums[5] = {S1, S2, S5, S3, S4};
+        for (int i = 0; i < 5; ++i) {
+            xtre_obs_put(st, i, first + t, sums[i]);
+            W[i * T + t] = xtre_obs_get(st, i, first + t);
+        }
     }
-    // Node cross sums, family terms recomputed.
-    auto P_k = [&](int q, int k) {
-        const double a = node(q);
-        double P = 0;
-        for (int64_t t = first; t <= last; ++t) P += z_at(k, t) * Fam::s(y_at(t), xb_at(t) + a);
-        return P;
-    };
-    auto P_theta = [&](int q) {
-        const double a = node(q), r = rq(q);
-        double P = 0;
-        for (int64_t t = first; t <= last; ++t) P += r * Fam::s(y_at(t), xb_at(t) + a);
-        return P;
-    };
+    // Node cross sums, family terms computed once per node and observation.
+    for (int q = 1; q <= Q; ++q) {
+        if (check_break()) return interp.break_flag;
+        double *Pq = P + static_cast<int64_t>(q) * (K + 1);
+        for (int k = 0; k <= K; ++k) Pq[k] = 0;
+        const double a = aq_[q], r = rq_[q];
+        for (int64_t t = 0; t < T; ++t) {
+            const double sv = Fam::s(yv[t], xbv[t] + a);
+            for (int k = 0; k < K; ++k) Pq[k] += Z[k * T + t] * sv;
+            Pq[K] += r * sv;
+        }
+    }
+    auto P_k = [&](int q, int k) { return P[static_cast<int64_t>(q) * (K + 1) + k]; };
+    auto P_theta = [&](int q) { return P[static_cast<int64_t>(q) * (K + 1) + K]; };
+    const double *W1 = W + w_s1 * T, *W2 = W + w_s2 * T, *W3 = W + w_s3 * T, *W4 = W + w_s4 * T, *W5 = W + w_s5 * T;
     // Coefficient block.
     for (int j = 0; j < K; ++j) {
+        if (check_break()) return interp.break_flag;
+        const double *zj_ = Z + j * T;
         double Gj = 0;
         for (int k = j; k < K; ++k) {
+            const double *zk_ = Z + k * T;
             double U = 0, V = 0, G = 0;
-            for (int64_t t = first; t <= last; ++t) {
-                if (check_break()) return interp.break_flag;
-                const double s1 = xtre_obs_get(st, w_s1, t), zj = z_at(j, t), zk = z_at(k, t);
+            for (int64_t t = 0; t < T; ++t) {
+                const double s1 = W1[t], zj = zj_[t], zk = zk_[t];
                 if (k == j) G += zj * s1 / C;
                 U += zk * s1 / C;
-                V += zj * zk * xtre_obs_get(st, w_s2, t) / C;
+                V += zj * zk * W2[t] / C;
             }
             if (k == j) Gj = G;
             H(j, k) += (U * Gj + V) * omega;
             double X = 0;
-            for (int q = 1; q <= Q; ++q) {
-                if (check_break()) return interp.break_flag;
-                X += cell(st->weight_var, q) * xtre_node_get(st, q) * P_k(q, j) * P_k(q, k) / C;
-            }
+            for (int q = 1; q <= Q; ++q) X += wq[q] * Lq[q] * P_k(q, j) * P_k(q, k) / C;
             H(j, k) -= X * omega;
         }
         g[j] += omega * Gj;
     }
     double R = 0;
-    for (int64_t t = first; t <= last; ++t) R += xtre_obs_get(st, w_s3, t) / C;
+    for (int64_t t = 0; t < T; ++t) R += W3[t] / C;
     // Cross block.
     for (int k = 0; k < K; ++k) {
+        if (check_break()) return interp.break_flag;
+        const double *zk_ = Z + k * T;
         double U = 0, V = 0;
-        for (int64_t t = first; t <= last; ++t) {
-            if (check_break()) return interp.break_flag;
-            const double zk = z_at(k, t);
-            U += zk * xtre_obs_get(st, w_s1, t) / C;
-            V += zk * xtre_obs_get(st, w_s4, t) / C;
+        for (int64_t t = 0; t < T; ++t) {
+            const double zk = zk_[t];
+            U += zk * W1[t] / C;
+            V += zk * W4[t] / C;
         }
         H(k, K) += (U * R + V) * rho1 * omega;
         double X = 0;
-        for (int q = 1; q <= Q; ++q) {
-            if (check_break()) return interp.break_flag;
-            X += cell(st->weight_var, q) * xtre_node_get(st, q) * P_k(q, k) * P_theta(q) / C;
-        }
+        for (int q = 1; q <= Q; ++q) X += wq[q] * Lq[q] * P_k(q, k) * P_theta(q) / C;
         H(k, K) -= rho1 * omega * X;
     }
     g[K] += omega * R * rho1;
     // Theta block.
+    if (check_break()) return interp.break_flag;
     double S5 = 0;
-    for (int64_t t = first; t <= last; ++t) {
-        if (check_break()) return interp.break_flag;
-        S5 += xtre_obs_get(st, w_s5, t) / C;
-    }
+    for (int64_t t = 0; t < T; ++t) S5 += W5[t] / C;
     double D = -(R * R + S5);
     for (int q = 1; q <= Q; ++q) {
-        if (check_break()) return interp.break_flag;
-        const double P = P_theta(q);
-        D += cell(st->weight_var, q) * xtre_node_get(st, q) * P * P / C;
+        const double Pt = P_theta(q);
+        D += wq[q] * Lq[q] * Pt * Pt / C;
     }
     H(K, K) -= (rho1 * rho1 * D + R * rho2) * omega;
     return interp.break_flag;
