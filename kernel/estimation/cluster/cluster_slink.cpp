@@ -6,9 +6,12 @@
 // earlier ones are computed here, on a dissimilarity scale (similarities
 // turned round, the roots of L(#) and L2 postponed); the finishing takes
 // the roots, builds the dendrogram order and returns the similarities to
-// their own scale. Every work vector is a dataset variable, so memory is
-// linear in the number of observations.
+// their own scale. The loop works on a copy of the sample's values and on
+// three vectors of n entries, so memory is linear in the number of
+// observations; no pairwise matrix is kept.
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_types.h"
@@ -52,6 +55,10 @@ struct slink_run {
     int32_t dist = 0, counter = 0, rowmap = 0;
     slink_gower gower;
     dsa_store *s = nullptr;
+    int p = 0;
+    std::vector<double> X;    // row r's values at X[(r - 1) * p ..]
+    std::vector<int32_t> pi;  // entries 1 .. n
+    std::vector<double> lam, M;
     int64_t obs(int64_t r) const { return dsa_get_long(s, rowmap, static_cast<uint64_t>(r)); }
 };
 
@@ -75,8 +82,9 @@ int slink_gower_build(slink_run &R)
     for (size_t k = 0; k < p; ++k) {
         const int v = sc.varlist[k];
         R.gower.binary[k] = 1;
+        (void)v;
         for (int64_t r = 1; r <= R.n; ++r) {
-            const double x = cl_value(v, R.obs(r));
+            const double x = R.X[static_cast<size_t>(r - 1) * p + k];
             if (x != 0.0 && x != 1.0 && x < CL_MISSING) {
                 R.gower.binary[k] = 0;
                 break;
@@ -90,7 +98,7 @@ int slink_gower_build(slink_run &R)
         R.gower.hi[k] = -CL_MISSING;
         R.gower.lo[k] = CL_MISSING;
         for (int64_t r = 1; r <= R.n; ++r) {
-            const double x = cl_value(sc.varlist[k], R.obs(r));
+            const double x = R.X[static_cast<size_t>(r - 1) * p + k];
             if (x > R.gower.hi[k]) R.gower.hi[k] = x;
             if (x < R.gower.lo[k]) R.gower.lo[k] = x;
         }
@@ -148,29 +156,38 @@ double slink_binary(int32_t code, int64_t a, int64_t b, int64_t c, int64_t d, in
     }
 }
 
-// The dissimilarity between the new row i (at observation oi) and the
-// earlier row at observation oj.
-double slink_pair(const slink_run &R, int64_t oi, int64_t oj)
+// The dissimilarity between the new row (values xi) and an earlier row
+// (values xj) over the p variables in varlist order.
+double slink_pair(const slink_run &R, const double *xi, const double *xj)
 {
-    const syntax_ctx &sc = interp.syntax;
-    const int p = sc.var_count;
+    const int p = R.p;
     const int32_t code = R.code;
-    if (code <= MEASURE_PEARSON) {
-        int64_t a = 0, b = 0, c = 0, d = 0;
-        for (int k = 0; k < p; ++k) {
-            const bool x = cl_value(sc.varlist[k], oi) != 0.0;
-            const bool y = cl_value(sc.varlist[k], oj) != 0.0;
-            if (x && y) ++a;
-            else if (x) ++b;
-            else if (y) ++c;
-            else ++d;
-        }
-        return slink_binary(code, a, b, c, d, p);
-    }
-    if (code == MEASURE_CORRELATION || code == MEASURE_ANGULAR) {
+    double m = 0.0;
+    switch (code) {
+    case MEASURE_L2:
+    case MEASURE_L2SQUARED:
+        for (int k = 0; k < p; ++k) m += cl_square(xi[k] - xj[k]);
+        return m;
+    case MEASURE_L1:
+        for (int k = 0; k < p; ++k) m += std::fabs(xi[k] - xj[k]);
+        return m;
+    case MEASURE_MINKOWSKI:
+    case MEASURE_LPOWER:
+        for (int k = 0; k < p; ++k) m += bif_pow(std::fabs(xi[k] - xj[k]), R.arg);
+        return m;
+    case MEASURE_LINFINITY:
+        for (int k = 0; k < p; ++k)
+            if (m < std::fabs(xi[k] - xj[k])) m = std::fabs(xi[k] - xj[k]);
+        return m;
+    case MEASURE_CANBERRA:
+        for (int k = 0; k < p; ++k)
+            if (xi[k] != xj[k]) m += std::fabs(xi[k] - xj[k]) / (std::fabs(xi[k]) + std::fabs(xj[k]));
+        return m;
+    case MEASURE_CORRELATION:
+    case MEASURE_ANGULAR: {
         double si = 0, qi = 0, sj = 0, qj = 0, cr = 0;
         for (int k = 0; k < p; ++k) {
-            const double x = cl_value(sc.varlist[k], oi), y = cl_value(sc.varlist[k], oj);
+            const double x = xi[k], y = xj[k];
             si += x;
             qi += bif_pow(x, 2);
             sj += y;
@@ -191,11 +208,11 @@ double slink_pair(const slink_run &R, int64_t oi, int64_t oj)
         const double prod = vi * vj;
         return 1.0 - cc / (prod >= 0 ? std::sqrt(prod) : CL_MISSING);
     }
-    if (code == MEASURE_GOWER) {
+    case MEASURE_GOWER: {
         double sum_b = 0, sum_c = 0;
         int64_t nb = 0, nc = 0;
         for (int k = 0; k < p; ++k) {
-            const double x = cl_value(sc.varlist[k], oi), y = cl_value(sc.varlist[k], oj);
+            const double x = xi[k], y = xj[k];
             if (R.gower.binary[k]) {
                 ++nb;
                 if (x != 0.0) {
@@ -210,26 +227,18 @@ double slink_pair(const slink_run &R, int64_t oi, int64_t oj)
         }
         return (sum_b + sum_c) / double(nb + nc);
     }
-    // The continuous dissimilarities, one variable at a time in varlist
-    // order (L(#) and L2 without their roots).
-    double m = 0.0;
-    for (int k = 0; k < p; ++k) {
-        const double x = cl_value(sc.varlist[k], oi), y = cl_value(sc.varlist[k], oj);
-        switch (code) {
-        case MEASURE_MINKOWSKI:
-        case MEASURE_LPOWER: m += bif_pow(std::fabs(x - y), R.arg); break;
-        case MEASURE_L1: m += std::fabs(x - y); break;
-        case MEASURE_L2:
-        case MEASURE_L2SQUARED: m += bif_pow(x - y, 2); break;
-        case MEASURE_LINFINITY:
-            if (m < std::fabs(x - y)) m = std::fabs(x - y);
-            break;
-        default:  // Canberra
-            if (x != y) m += std::fabs(x - y) / (std::fabs(x) + std::fabs(y));
-            break;
+    default: {  // the binary similarities, turned round
+        int64_t a = 0, b = 0, c = 0, d = 0;
+        for (int k = 0; k < p; ++k) {
+            const bool x = xi[k] != 0.0, y = xj[k] != 0.0;
+            if (x && y) ++a;
+            else if (x) ++b;
+            else if (y) ++c;
+            else ++d;
         }
+        return slink_binary(code, a, b, c, d, p);
     }
-    return m;
+    }
 }
 
 // The five options in their order of checking; 198 after the message of
@@ -253,6 +262,31 @@ int slink_options(char names[5][129])
         }
     }
     return opt_report_leftover(&interp.parse, &interp.syntax);
+}
+
+// The sample's values read once by storage type (missing codes as "."),
+// and the pointer representation of row 1 alone.
+int slink_copy(slink_run &R)
+{
+    const syntax_ctx &sc = interp.syntax;
+    R.p = sc.var_count;
+    const size_t n = static_cast<size_t>(R.n), p = static_cast<size_t>(R.p);
+    try {
+        R.X.resize(n * p);
+        R.pi.assign(n + 1, 0);
+        R.lam.assign(n + 1, CL_MISSING);
+        R.M.assign(n + 1, CL_MISSING);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    for (int64_t r = 1; r <= R.n; ++r) {
+        if (slink_stop(0)) return interp.break_flag;
+        const int64_t o = R.obs(r);
+        double *x = &R.X[static_cast<size_t>(r - 1) * p];
+        for (size_t k = 0; k < p; ++k) x[k] = cl_value(sc.varlist[k], o);
+        R.pi[static_cast<size_t>(r)] = static_cast<int32_t>(r);
+    }
+    return 0;
 }
 
 int slink_setup(slink_run &R)
@@ -293,44 +327,58 @@ int slink_setup(slink_run &R)
         err_report(2000);
         return 2000;
     }
+    if (int rc = slink_copy(R)) return rc;
     if (R.code == MEASURE_GOWER) return slink_gower_build(R);
     return 0;
 }
 
-// Adds rows 2 .. n to the pointer representation.
+// Adds rows 2 .. n to the pointer representation, then leaves pi and
+// lambda in the cells of the rows.
 int slink_loop(slink_run &R)
 {
+    int32_t *pi = R.pi.data();
+    double *lam = R.lam.data(), *M = R.M.data();
+    const size_t p = static_cast<size_t>(R.p);
     for (int64_t i = 2; i <= R.n; ++i) {
         if (slink_stop(0)) return interp.break_flag;
         if (R.code < 1 || R.code > MEASURE_GOWER) return 9391;
-        const int64_t oi = R.obs(i);
-        for (int64_t j = 1; j < i; ++j) {
-            if (slink_stop(1)) return interp.break_flag;
-            cl_store(R.dist, j, slink_pair(R, oi, R.obs(j)));
+        const double *xi = &R.X[static_cast<size_t>(i - 1) * p];
+        if (R.code == MEASURE_L2 || R.code == MEASURE_L2SQUARED) {
+            // The commonest measure without the call per pair; the same
+            // sums in the same order as slink_pair.
+            const double *xj = R.X.data();
+            for (int64_t j = 1; j < i; ++j, xj += p) {
+                double m = 0.0;
+                for (size_t k = 0; k < p; ++k) m += cl_square(xi[k] - xj[k]);
+                M[j] = m;
+            }
+        } else {
+            for (int64_t j = 1; j < i; ++j) M[j] = slink_pair(R, xi, &R.X[static_cast<size_t>(j - 1) * p]);
         }
+        win_poll_n(winpoll.pollrate[1], static_cast<int32_t>(i - 1));
+        if (interp.break_flag) return interp.break_flag;
         const int32_t inew = static_cast<int32_t>(i);
         for (int64_t j = 1; j < i; ++j) {
-            if (slink_stop(1)) return interp.break_flag;
-            const int64_t o = R.obs(j);
-            const int32_t pj = dsa_get_long(R.s, R.pivar, static_cast<uint64_t>(o));
-            const double lj = cl_value(R.lamvar, o);
-            const double mj = cl_value(R.dist, j);
-            const double mp = cl_value(R.dist, pj);
+            const double lj = lam[j], mj = M[j];
+            double &mp = M[pi[j]];
             if (lj >= mj) {
-                if (!(mp < lj)) cl_store(R.dist, pj, lj);
-                cl_store(R.lamvar, o, mj);
-                dsa_put_long(R.s, R.pivar, static_cast<uint64_t>(o), inew);
+                if (!(mp < lj)) mp = lj;
+                lam[j] = mj;
+                pi[j] = inew;
             } else if (lj < mj) {
-                if (!(mp < mj)) cl_store(R.dist, pj, mj);
+                if (!(mp < mj)) mp = mj;
             }
         }
-        for (int64_t j = 1; j < i; ++j) {
-            if (slink_stop(1)) return interp.break_flag;
-            const int64_t o = R.obs(j);
-            const int32_t pj = dsa_get_long(R.s, R.pivar, static_cast<uint64_t>(o));
-            if (cl_value(R.lamvar, o) >= cl_value(R.lamvar, R.obs(pj)))
-                dsa_put_long(R.s, R.pivar, static_cast<uint64_t>(o), inew);
-        }
+        for (int64_t j = 1; j < i; ++j)
+            if (lam[j] >= lam[pi[j]]) pi[j] = inew;
+        win_poll_n(winpoll.pollrate[1], static_cast<int32_t>(2 * (i - 1)));
+        if (interp.break_flag) return interp.break_flag;
+    }
+    for (int64_t r = 1; r <= R.n; ++r) {
+        if (slink_stop(1)) return interp.break_flag;
+        const int64_t o = R.obs(r);
+        dsa_put_long(R.s, R.pivar, static_cast<uint64_t>(o), pi[r]);
+        cl_store(R.lamvar, o, lam[r]);
     }
     return 0;
 }
