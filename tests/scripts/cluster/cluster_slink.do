@@ -47,6 +47,10 @@ replace x = . in 2
 _cluster x in 1/3, L1 single idvar(id) ordvar(ord) hgtvar(hgt) pivar(pi) lamvar(lam)
 list
 drop id-lam
+* a height of "." stays "." through the root
+_cluster x in 1/3, L2 single idvar(id) ordvar(ord) hgtvar(hgt) pivar(pi) lamvar(lam)
+list
+drop id-lam
 * the binary table a = 2, b = c = 1, d = 0 on the similarity scales
 drop _all
 set obs 2
