@@ -57,6 +57,7 @@ struct slink_run {
     dsa_store *s = nullptr;
     int p = 0;
     std::vector<double> X;    // row r's values at X[(r - 1) * p ..]
+    std::vector<double> Xc;   // for L2 and L2squared, variable k's at Xc[k * n ..]
     std::vector<int32_t> pi;  // entries 1 .. n
     std::vector<double> lam, M;
     int64_t obs(int64_t r) const { return dsa_get_long(s, rowmap, static_cast<uint64_t>(r)); }
@@ -273,6 +274,7 @@ int slink_copy(slink_run &R)
     const size_t n = static_cast<size_t>(R.n), p = static_cast<size_t>(R.p);
     try {
         R.X.resize(n * p);
+        if (R.code == MEASURE_L2 || R.code == MEASURE_L2SQUARED) R.Xc.resize(n * p);
         R.pi.assign(n + 1, 0);
         R.lam.assign(n + 1, CL_MISSING);
         R.M.assign(n + 1, CL_MISSING);
@@ -284,6 +286,8 @@ int slink_copy(slink_run &R)
         const int64_t o = R.obs(r);
         double *x = &R.X[static_cast<size_t>(r - 1) * p];
         for (size_t k = 0; k < p; ++k) x[k] = cl_value(sc.varlist[k], o);
+        if (!R.Xc.empty())
+            for (size_t k = 0; k < p; ++k) R.Xc[k * n + static_cast<size_t>(r - 1)] = x[k];
         R.pi[static_cast<size_t>(r)] = static_cast<int32_t>(r);
     }
     return 0;
@@ -344,14 +348,22 @@ int slink_loop(slink_run &R)
         if (R.code < 1 || R.code > MEASURE_GOWER) return 9391;
         const double *xi = &R.X[static_cast<size_t>(i - 1) * p];
         if (R.code == MEASURE_L2 || R.code == MEASURE_L2SQUARED) {
-            // The commonest measure without the call per pair; the same
-            // sums in the same order as slink_pair.
-            const double *xj = R.X.data();
-            for (int64_t j = 1; j < i; ++j, xj += p) {
-                double m = 0.0;
-                for (size_t k = 0; k < p; ++k) m += cl_square(xi[k] - xj[k]);
-                M[j] = m;
+            // The commonest measure one variable at a time over the
+            // earlier rows (the same sums in the same order as
+            // slink_pair). A sum that reaches "." has a term that the
+            // power operator caps, so such a row is summed again with
+            // the capped terms.
+            for (int64_t j = 1; j < i; ++j) M[j] = 0.0;
+            for (size_t k = 0; k < p; ++k) {
+                const double xk = xi[k];
+                const double *col = &R.Xc[k * static_cast<size_t>(R.n)];
+                for (int64_t j = 1; j < i; ++j) {
+                    const double t = xk - col[j - 1];
+                    M[j] += t * t;
+                }
             }
+            for (int64_t j = 1; j < i; ++j)
+                if (!(M[j] < CL_MISSING)) M[j] = slink_pair(R, xi, &R.X[static_cast<size_t>(j - 1) * p]);
         } else {
             for (int64_t j = 1; j < i; ++j) M[j] = slink_pair(R, xi, &R.X[static_cast<size_t>(j - 1) * p]);
         }
