@@ -69,10 +69,11 @@ inline bool slink_stop(int which)
     return interp.break_flag != 0;
 }
 
+// The Gower variable summary over the copied sample; 909 after its
+// message when a block is not granted.
 int slink_gower_build(slink_run &R)
 {
-    const syntax_ctx &sc = interp.syntax;
-    const size_t p = static_cast<size_t>(sc.var_count);
+    const size_t p = static_cast<size_t>(R.p);
     R.gower.binary = static_cast<uint8_t *>(mem_alloc(p ? p : 1));
     if (R.gower.binary) R.gower.hi = static_cast<double *>(mem_alloc(p ? p * sizeof(double) : 1));
     if (R.gower.hi) R.gower.lo = static_cast<double *>(mem_alloc(p ? p * sizeof(double) : 1));
@@ -81,9 +82,7 @@ int slink_gower_build(slink_run &R)
         return err_report(909);
     }
     for (size_t k = 0; k < p; ++k) {
-        const int v = sc.varlist[k];
         R.gower.binary[k] = 1;
-        (void)v;
         for (int64_t r = 1; r <= R.n; ++r) {
             const double x = R.X[static_cast<size_t>(r - 1) * p + k];
             if (x != 0.0 && x != 1.0 && x < CL_MISSING) {
