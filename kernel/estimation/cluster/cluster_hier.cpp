@@ -1,5 +1,5 @@
-// This build has no hierarchical engines: a request for one answers as a
-// command that is not built in does.
+// This build has no pairwise hierarchical engine: a request for one answers
+// as a command that is not built in does.
 #include "kernel/estimation/cluster/cluster_hier.h"
 
 #include "kernel/interp/core/interp_state.h"
@@ -22,5 +22,3 @@ int not_built()
 }  // namespace
 
 int cluster_hier(int32_t, double, int32_t, const char *) { return not_built(); }
-
-int cluster_slink(int32_t, double) { return not_built(); }

@@ -4,8 +4,14 @@
 // are merged in that order, each cluster a chain of rows from a head to its
 // largest row, the representative: the cluster that joins at a row's
 // height is placed in front of the cluster of the row it points to. The
-// final chain is the order. Everything lives in dataset variables.
+// final chain is the order. The links live in dataset variables; the
+// sort by height uses two arrays of n entries when they are granted.
 #include "kernel/estimation/cluster/cluster_slink_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/cluster/cluster_data.h"
@@ -57,19 +63,53 @@ int cluster_slink_order(int32_t rowmap, int64_t n, int32_t pivar, int32_t lamvar
     }
     const int32_t last = static_cast<int32_t>(n);
     V.set_lk(n, last);
-    // Insertion by height; the scan stops at row n at the latest, also for
-    // a height that no height exceeds.
-    for (int64_t l = n - 1; l >= 1; --l) {
-        if (stop()) return interp.break_flag;
-        const double e = V.hgt(l);
-        int32_t u = last, v;
-        for (;;) {
-            v = V.lk(u);
-            if (v == last || e < V.hgt(v)) break;
-            u = v;
+    // The list by height: ascending, equal heights in descending row
+    // number (a NaN after every number). Sorted in memory when the
+    // arrays are granted; otherwise each row is inserted by a scan that
+    // stops at row n at the latest, also for a height that no height
+    // exceeds, which gives the same list.
+    std::vector<int32_t> rows;
+    std::vector<double> key;
+    try {
+        rows.resize(static_cast<size_t>(n - 1));
+        key.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc &) {
+        rows.clear();
+        key.clear();
+    }
+    if (n > 1 && !key.empty()) {
+        for (int64_t l = 1; l < n; ++l) {
+            if (stop()) return interp.break_flag;
+            rows[static_cast<size_t>(l - 1)] = static_cast<int32_t>(l);
+            key[static_cast<size_t>(l)] = V.hgt(l);
         }
-        V.set_lk(u, static_cast<int32_t>(l));
-        V.set_lk(l, v);
+        std::sort(rows.begin(), rows.end(), [&key](int32_t a, int32_t b) {
+            const double ka = key[static_cast<size_t>(a)], kb = key[static_cast<size_t>(b)];
+            if (std::isnan(ka) || std::isnan(kb)) {
+                if (std::isnan(ka) != std::isnan(kb)) return std::isnan(kb);
+                return a > b;
+            }
+            return ka < kb || (ka == kb && a > b);
+        });
+        int32_t u = last;
+        for (const int32_t l : rows) {
+            V.set_lk(u, l);
+            u = l;
+        }
+        V.set_lk(u, last);
+    } else {
+        for (int64_t l = n - 1; l >= 1; --l) {
+            if (stop()) return interp.break_flag;
+            const double e = V.hgt(l);
+            int32_t u = last, v;
+            for (;;) {
+                v = V.lk(u);
+                if (v == last || e < V.hgt(v)) break;
+                u = v;
+            }
+            V.set_lk(u, static_cast<int32_t>(l));
+            V.set_lk(l, v);
+        }
     }
     // The merge walk in list order.
     for (int32_t c = V.lk(n);;) {

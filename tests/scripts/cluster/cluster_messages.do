@@ -78,7 +78,8 @@ replace x = . in 5
 _cluster x y if _n <= 8, L2 kmeans(2) generate(g) means
 _cluster x y if _n <= 8, L1 kmeans(2) generate(g) medians
 display c(k)
-* the hierarchical engines are not in this build
+* single linkage asks for its variables; the pairwise engines are not in
+* this build
 _cluster x y, L2 single
 _cluster x y, L2 wards
 _clustermat, single
