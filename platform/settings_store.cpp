@@ -142,6 +142,77 @@ std::string render(const std::vector<entry> &entries)
     return out;
 }
 
+// The parsed file of the last read, with the identity of the file it came
+// from: a read whose file is unchanged (same device, inode, size and
+// modification time) uses it instead of parsing the file again.
+struct parsed_cache {
+    bool valid = false;
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime{};
+    std::vector<entry> entries;
+};
+parsed_cache cache;
+
+// Changes held back while a batch is open; written in one rewrite when the
+// outermost batch closes.
+struct pending_op {
+    bool is_delete;
+    std::string key, name, value;
+};
+int batch_depth = 0;
+std::vector<pending_op> pending;
+
+// The entries of the file at path, or null when it cannot be read.
+const std::vector<entry> *read_entries(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        cache.valid = false;
+        return nullptr;
+    }
+    if (cache.valid && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
+        cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
+        cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return &cache.entries;
+    std::string text;
+    if (!plat_read_file(path, text)) {
+        cache.valid = false;
+        return nullptr;
+    }
+    cache.entries = parse(text);
+    cache.path = path;
+    cache.dev = st.st_dev;
+    cache.ino = st.st_ino;
+    cache.size = st.st_size;
+    cache.mtime = st.st_mtim;
+    cache.valid = true;
+    return &cache.entries;
+}
+
+void apply_set(std::vector<entry> &entries, const std::string &k, const std::string &n, const std::string &v)
+{
+    for (entry &e : entries)
+        if (same_nocase(e.key, k) && same_nocase(e.name, n)) {
+            e.value = v;
+            return;
+        }
+    entries.push_back({k, n, v});
+}
+
+void apply_delete(std::vector<entry> &entries, const std::string &k, const std::string &n)
+{
+    std::vector<entry> kept;
+    for (entry &e : entries) {
+        bool drop = n.empty() ? key_within(e.key, k) : (same_nocase(e.key, k) && same_nocase(e.name, n));
+        if (!drop)
+            kept.push_back(std::move(e));
+    }
+    entries.swap(kept);
+}
+
 // Runs change on the entries under the lock and writes the result back.
 template <class F> int modify(F change)
 {
@@ -169,6 +240,7 @@ template <class F> int modify(F change)
         change(entries);
         rc = plat_write_file_atomic(dir, path, render(entries));
     }
+    cache.valid = false;
     ::flock(lock, LOCK_UN);
     ::close(lock);
     return rc;
@@ -201,10 +273,25 @@ int settings_path(std::string &out)
 
 int settings_get(const char *key_path, const char *name, std::string &value)
 {
-    std::string path, text;
-    if (!key_path || !name || settings_path(path) != 0 || !plat_read_file(path, text))
+    std::string path;
+    if (!key_path || !name || settings_path(path) != 0)
         return 1;
-    for (const entry &e : parse(text))
+    // A change held back in an open batch is what a reader sees.
+    for (size_t i = pending.size(); i-- > 0;) {
+        const pending_op &op = pending[i];
+        if (op.is_delete) {
+            if (op.name.empty() ? key_within(key_path, op.key)
+                                : (same_nocase(op.key, key_path) && same_nocase(op.name, name)))
+                return 1;
+        } else if (same_nocase(op.key, key_path) && same_nocase(op.name, name)) {
+            value = op.value;
+            return 0;
+        }
+    }
+    const std::vector<entry> *entries = read_entries(path);
+    if (!entries)
+        return 1;
+    for (const entry &e : *entries)
         if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
             value = e.value;
             return 0;
@@ -217,14 +304,11 @@ int settings_set(const char *key_path, const char *name, const char *value)
     if (!key_path || !name)
         return 1;
     std::string k = key_path, n = name, v = value ? value : "";
-    return modify([&](std::vector<entry> &entries) {
-        for (entry &e : entries)
-            if (same_nocase(e.key, k) && same_nocase(e.name, n)) {
-                e.value = v;
-                return;
-            }
-        entries.push_back({k, n, v});
-    });
+    if (batch_depth > 0) {
+        pending.push_back({false, k, n, v});
+        return 0;
+    }
+    return modify([&](std::vector<entry> &entries) { apply_set(entries, k, n, v); });
 }
 
 int settings_delete(const char *key_path, const char *name)
@@ -232,14 +316,27 @@ int settings_delete(const char *key_path, const char *name)
     if (!key_path)
         return 1;
     std::string k = key_path, n = name ? name : "";
+    if (batch_depth > 0) {
+        pending.push_back({true, k, n, std::string()});
+        return 0;
+    }
+    return modify([&](std::vector<entry> &entries) { apply_delete(entries, k, n); });
+}
+
+void settings_batch_begin() { ++batch_depth; }
+
+int settings_batch_end()
+{
+    if (batch_depth == 0 || --batch_depth > 0 || pending.empty())
+        return 0;
+    std::vector<pending_op> ops;
+    ops.swap(pending);
     return modify([&](std::vector<entry> &entries) {
-        std::vector<entry> kept;
-        for (entry &e : entries) {
-            bool drop = n.empty() ? key_within(e.key, k)
-                                  : (same_nocase(e.key, k) && same_nocase(e.name, n));
-            if (!drop)
-                kept.push_back(std::move(e));
+        for (const pending_op &op : ops) {
+            if (op.is_delete)
+                apply_delete(entries, op.key, op.name);
+            else
+                apply_set(entries, op.key, op.name, op.value);
         }
-        entries.swap(kept);
     });
 }

@@ -26,3 +26,11 @@ int settings_set(const char *key_path, const char *name, const char *value);
 // Deletes one value (name non-empty) or, with a null or empty name, the key
 // and every key below it. 0 also when nothing was there; 1 on a write failure.
 int settings_delete(const char *key_path, const char *name);
+
+// Holds back the writes and deletes that follow until the matching
+// settings_batch_end, which applies them in order in one rewrite of the
+// file (readers in between see them). Batches nest; the outermost end
+// writes. settings_batch_end gives 0, or 1 when the file could not be
+// written (the store is then unchanged).
+void settings_batch_begin();
+int settings_batch_end();

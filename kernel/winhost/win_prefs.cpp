@@ -68,3 +68,6 @@ int winpref_delete_tree(const char *parent, const char *name)
     std::string key = parent && *parent ? std::string(parent) + "\\" + name : std::string(name);
     return settings_delete(key.c_str(), nullptr) == 0 ? 0 : 1;
 }
+
+void winpref_batch_begin() { settings_batch_begin(); }
+void winpref_batch_end() { settings_batch_end(); }

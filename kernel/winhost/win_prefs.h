@@ -30,3 +30,8 @@ bool winpref_delete(const char *section, const char *name);
 // Deletes the subkey name below parent and everything under it. 0, or 1010
 // (bad key) for an empty or missing name.
 int winpref_delete_tree(const char *parent, const char *name);
+
+// Holds back the writes and deletes that follow until the matching
+// winpref_batch_end, which stores them in one rewrite of the settings file.
+void winpref_batch_begin();
+void winpref_batch_end();

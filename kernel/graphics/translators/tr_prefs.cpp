@@ -72,6 +72,8 @@ void prefs_load_translators()
 
 void prefs_translators_save()
 {
+    // Several hundred values: stored in one rewrite of the settings file.
+    winpref_batch_begin();
     char v[32];
     std::snprintf(v, sizeof v, "%d", setv.scrollbufsize);
     winpref_set("global", "scrollbufsize", v);
@@ -80,4 +82,5 @@ void prefs_translators_save()
         if (kind == 0) transmap_save();
         else tr_record_save(kind);
     }
+    winpref_batch_end();
 }

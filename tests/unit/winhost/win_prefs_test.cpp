@@ -166,3 +166,58 @@ TEST(WinPrefs, DefaultLocationFollowsXdgConfigHome)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinPrefs, BatchHoldsWritesBackAndStoresThemInOneRewrite)
+{
+    prefs_scope scope;
+    char out[64];
+    EXPECT_FALSE(winpref_set("a", "kept", "1"));
+    EXPECT_FALSE(winpref_set("a", "gone", "2"));
+    const std::string before = scope.contents();
+
+    winpref_batch_begin();
+    winpref_set("a", "kept", "3");
+    winpref_set("b", "new", "4");
+    winpref_delete("a", "gone");
+    winpref_batch_begin();  // nested: only the outermost end writes
+    winpref_set("b", "new", "5");
+    winpref_batch_end();
+    // Nothing written yet, but readers see the held-back changes.
+    EXPECT_EQ(scope.contents(), before);
+    ASSERT_NE(winpref_get("a", "kept", nullptr, out, sizeof out), nullptr);
+    EXPECT_STREQ(out, "3");
+    ASSERT_NE(winpref_get("B", "NEW", nullptr, out, sizeof out), nullptr);
+    EXPECT_STREQ(out, "5");
+    EXPECT_EQ(winpref_get("a", "gone", nullptr, out, sizeof out), nullptr);
+    winpref_batch_end();
+
+    const std::string after = scope.contents();
+    EXPECT_NE(after.find("kept=3\n"), std::string::npos);
+    EXPECT_NE(after.find("new=5\n"), std::string::npos);
+    EXPECT_EQ(after.find("gone="), std::string::npos);
+    ASSERT_NE(winpref_get("b", "new", nullptr, out, sizeof out), nullptr);
+    EXPECT_STREQ(out, "5");
+}
+
+TEST(WinPrefs, ReadsFollowAFileChangedByAnotherWriter)
+{
+    prefs_scope scope;
+    char out[64];
+    EXPECT_FALSE(winpref_set("s", "v", "first"));
+    ASSERT_NE(winpref_get("s", "v", nullptr, out, sizeof out), nullptr);
+    EXPECT_STREQ(out, "first");
+    // Another process replaces the file (same size, new file).
+    {
+        std::string tmp = scope.file + ".other";
+        std::ofstream o(tmp);
+        o << "[s]\nv=other\n";
+        o.close();
+        ASSERT_EQ(rename(tmp.c_str(), scope.file.c_str()), 0);
+    }
+    ASSERT_NE(winpref_get("s", "v", nullptr, out, sizeof out), nullptr);
+    EXPECT_STREQ(out, "other");
+}
+
+}  // namespace
