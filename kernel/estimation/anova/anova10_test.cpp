@@ -54,12 +54,12 @@ struct test_gen_v10 {
 
 }  // namespace
 
-int anova10_term_test(const anova10_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols)
+int anova10_term_test(const anova10_model *m, const anova_terms *term_req, const anova_terms *err, int32_t *cols)
 {
-    return anova_term_test_with<test_gen_v10>(m, spec, err, cols);
+    return anova_term_test_with<test_gen_v10>(m, term_req, err, cols);
 }
 
-int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *spec)
+int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *term_req)
 {
     const int64_t ms = m->matsize;
     std::vector<int32_t> cols;
@@ -71,11 +71,11 @@ int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *spec)
         return err_report(909);
     }
     int32_t q = 0;
-    if (spec->ngroups > 0)
-        if (int rc = anova10_term_test_matrices(m, spec, &q, cols.data(), work.data())) return rc;
+    if (term_req->ngroups > 0)
+        if (int rc = anova10_term_test_matrices(m, term_req, &q, cols.data(), work.data())) return rc;
     const ms_stripe *vn = ms_find_stripe("vn", MAT_EST_STRIPE_KIND);
     return anova_hyp_matrix_display(
-        spec->ngroups > 0 ? "H" : "L", "L", work.data(), ms, spec->ngroups > 0 ? q : -1, cols.data(),
+        term_req->ngroups > 0 ? "H" : "L", "L", work.data(), ms, term_req->ngroups > 0 ? q : -1, cols.data(),
         [m](int32_t j) { return row_name(m, j); },
         [m, vn](int32_t c, std::string *lab) { anova10_column_label(m, c, vn, lab); });
 }

@@ -11,9 +11,9 @@ struct anova_terms;
 
 // The test of the terms; cols has matsize entries. 0, 301, 908, 909, 950,
 // 1 or the Break code.
-int anova10_term_test(const anova10_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols);
+int anova10_term_test(const anova10_model *m, const anova_terms *term_req, const anova_terms *err, int32_t *cols);
 // The symbolic display of the terms' hypothesis "H" (of the basis "L"
 // without a term). Rows are named r0 for the constant (design column 0)
 // and r followed by the design column otherwise (by column + 1 without a
 // constant).
-int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *spec);
+int anova10_term_hyp_matrix(const anova10_model *m, const anova_terms *term_req);

@@ -682,11 +682,11 @@ int partial_ss_with(const M *m, int32_t t, double mse, double *ss, double *F, in
     } catch (...) {
         return err_report(909);
     }
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> spec(make(m), release);
-    if (!spec || !grab(&work, (size_t)m->matsize * (size_t)m->matsize)) return err_report(909);
-    if (int rc = load(m, t, spec.get())) return rc;
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> term_req(make(m), release);
+    if (!term_req || !grab(&work, (size_t)m->matsize * (size_t)m->matsize)) return err_report(909);
+    if (int rc = load(m, t, term_req.get())) return rc;
     int32_t q = 0;
-    if (int rc = matrices(m, spec.get(), &q, cols.data(), work.data())) return rc;
+    if (int rc = matrices(m, term_req.get(), &q, cols.data(), work.data())) return rc;
     std::vector<double>().swap(work);
     return table(mse, ss, F, df);
 }

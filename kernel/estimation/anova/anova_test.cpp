@@ -143,7 +143,7 @@ int anova_lookup_var(const anova_model *m, const ms_stripe *vns, const char *tok
     return -err_not_found(token);
 }
 
-int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *spec, anova_terms *err)
+int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *term_req, anova_terms *err)
 {
     flags[0] = flags[1] = 0;
     char *start = tok()->position;
@@ -175,8 +175,8 @@ int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *s
         if (flags[0]) return err_report(198);
     }
     // 7.
-    spec->ngroups = err->ngroups = 0;
-    spec->ends[0] = err->ends[0] = 0;
+    term_req->ngroups = err->ngroups = 0;
+    term_req->ends[0] = err->ends[0] = 0;
     parse_ctx_point(tok(), start);
     t = next(&before);
     if (is_end_word(t) || name_is_syntax_word(t.c_str())) {
@@ -185,7 +185,7 @@ int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *s
     }
     parse_ctx_point(tok(), before);
     const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
-    if (int rc = parse_term_list(m, spec, vns)) return rc;
+    if (int rc = parse_term_list(m, term_req, vns)) return rc;
     if (error_at) {
         parse_ctx_point(tok(), error_at);
         if (int rc = parse_term_list(m, err, vns)) return rc;
@@ -222,9 +222,9 @@ struct test_gen_cur {
 
 }  // namespace
 
-int anova_term_test(const anova_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols)
+int anova_term_test(const anova_model *m, const anova_terms *term_req, const anova_terms *err, int32_t *cols)
 {
-    return anova_term_test_with<test_gen_cur>(m, spec, err, cols);
+    return anova_term_test_with<test_gen_cur>(m, term_req, err, cols);
 }
 
 std::string anova_symbolic_expr(const double *W, int64_t stride, int32_t c, int32_t q, const int32_t *names)
@@ -353,7 +353,7 @@ int anova_hyp_matrix_display(const char *shown, const char *basis, double *work,
     return interp.break_flag ? 1 : 0;
 }
 
-int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec)
+int anova_term_hyp_matrix(const anova_model *m, const anova_terms *term_req)
 {
     const int64_t ms = m->matsize;
     std::vector<int32_t> cols;
@@ -365,11 +365,11 @@ int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec)
         return err_report(909);
     }
     int32_t q = 0;
-    if (spec->ngroups > 0)
-        if (int rc = anova_term_test_matrices(m, spec, &q, cols.data(), work.data())) return rc;
+    if (term_req->ngroups > 0)
+        if (int rc = anova_term_test_matrices(m, term_req, &q, cols.data(), work.data())) return rc;
     const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
     return anova_hyp_matrix_display(
-        spec->ngroups > 0 ? "L" : "H", "H", work.data(), ms, spec->ngroups > 0 ? q : -1, cols.data(),
+        term_req->ngroups > 0 ? "L" : "H", "H", work.data(), ms, term_req->ngroups > 0 ? q : -1, cols.data(),
         [m](int32_t j) { return row_name(m, j); },
         [m, vns](int32_t c, std::string *lab) { anova_column_label(m, c, vns, lab); });
 }
@@ -378,13 +378,13 @@ int anova_test_terms(int eclass)
 {
     std::unique_ptr<anova_model, void (*)(anova_model *)> m(anova_model_load(nullptr), anova_model_free);
     if (!m) return err_report(909);
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> spec(anova_terms_new2(m.get()), anova_terms_free2);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> term_req(anova_terms_new2(m.get()), anova_terms_free2);
     std::unique_ptr<anova_terms, void (*)(anova_terms *)> err(anova_terms_new2(m.get()), anova_terms_free2);
-    if (!spec || !err) return err_report(909);
+    if (!term_req || !err) return err_report(909);
     result_clear_all();
     uint8_t flags[2];
-    if (int rc = anova_parse_test_term(m.get(), flags, spec.get(), err.get())) return rc;
-    if (flags[0]) return anova_term_hyp_matrix(m.get(), spec.get());
+    if (int rc = anova_parse_test_term(m.get(), flags, term_req.get(), err.get())) return rc;
+    if (flags[0]) return anova_term_hyp_matrix(m.get(), term_req.get());
     if (flags[1]) return test_with_names(7, eclass, 1);
     std::vector<int32_t> cols;
     try {
@@ -392,5 +392,5 @@ int anova_test_terms(int eclass)
     } catch (...) {
         return err_report(909);
     }
-    return anova_term_test(m.get(), spec.get(), err.get(), cols.data());
+    return anova_term_test(m.get(), term_req.get(), err.get(), cols.data());
 }

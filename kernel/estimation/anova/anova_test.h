@@ -14,11 +14,11 @@ struct ms_stripe;
 
 // Parses the rest of the command line into the term set of the tested
 // terms and of the error term; flags[0]: symbolic, flags[1]: no term given.
-int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *spec, anova_terms *err);
+int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *term_req, anova_terms *err);
 // The test of the terms; cols has matsize entries.
-int anova_term_test(const anova_model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols);
+int anova_term_test(const anova_model *m, const anova_terms *term_req, const anova_terms *err, int32_t *cols);
 // The symbolic display of the terms' hypothesis (of "H" without a term).
-int anova_term_hyp_matrix(const anova_model *m, const anova_terms *spec);
+int anova_term_hyp_matrix(const anova_model *m, const anova_terms *term_req);
 // Fetches the estimation matrix `shown` into work (ms x ms) and prints each
 // of the columns of the matrix `basis` with its label and the expression it
 // puts on its coefficient. q rows of work are in use, at the columns in cols

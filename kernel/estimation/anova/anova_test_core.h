@@ -24,10 +24,10 @@
 
 // cols has matsize entries. 0, 301, 908, 909, 950, 1 or the Break code.
 template <class G>
-int anova_term_test_with(const typename G::model *m, const anova_terms *spec, const anova_terms *err, int32_t *cols)
+int anova_term_test_with(const typename G::model *m, const anova_terms *term_req, const anova_terms *err, int32_t *cols)
 {
     constexpr double missing = 0x1p1023;
-    if (spec->ngroups == 0) return 0;
+    if (term_req->ngroups == 0) return 0;
     reg_results r{};
     int32_t k = 0;
     if (!reg_results_get(&r) || !nobj_find("regress", MAT_CLASS_EST, &k)) return err_report(301);
@@ -48,7 +48,7 @@ int anova_term_test_with(const typename G::model *m, const anova_terms *spec, co
     };
     double ss, F;
     int32_t df;
-    if (int rc = build(spec, &ss, &F, &df)) return rc;
+    if (int rc = build(term_req, &ss, &F, &df)) return rc;
     double dss = r.rss;
     int64_t ddf = r.df_r;
     const bool with_error = err && err->ngroups > 0;
@@ -61,7 +61,7 @@ int anova_term_test_with(const typename G::model *m, const anova_terms *spec, co
         ddf = edf;
     }
     std::string lines[4], elines[4];
-    int w = std::max(10, G::spec_label_lines(spec, vns, lines));
+    int w = std::max(10, G::spec_label_lines(term_req, vns, lines));
     if (with_error) w = std::max(w, G::spec_label_lines(err, vns, elines));
     win_poll(winpoll.pollrate[1]);
     if (interp.break_flag) return 1;

@@ -1,6 +1,6 @@
-// The model engines' set-up as far as the kernel keeps the models: each
-// loads its model into a fresh record, and without one there is nothing to
-// predict from (909).
+// The model engines' set-up: each loads its model into a fresh record;
+// this build fills no design row from it, so there is nothing to predict
+// from (909).
 #include "kernel/estimation/predict/predict_model_seams.h"
 
 #include "kernel/estimation/anova_seams.h"
@@ -10,7 +10,6 @@ int predict_anova10(int, const void *record, predict_ctx *)
 {
     anova10_view *m = anova10_view_load(record);
     if (!m) return err_report(909);
-    // The model's own row filling comes with the models themselves.
     anova10_view_free(m);
     return err_report(909);
 }

@@ -1,8 +1,9 @@
 // Predictions after the analysis-of-variance and MANOVA models: the
 // version-10 anova ("anova" record), the version-10 MANOVA ("manova") and
 // the current MANOVA ("zmanova"). Their engines fill the design row from
-// the model's terms; until those models are kept by the kernel the loaders
-// find none and the engines answer as for a missing model.
+// the model's terms. This build has no version-10 models and no prediction
+// engine for these models: the version-10 loaders find none, and every
+// engine answers as for a missing model (909).
 #pragma once
 
 struct predict_ctx;
