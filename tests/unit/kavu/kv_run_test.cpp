@@ -19,37 +19,13 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/kmcl_capture.h"
+#include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
 
-struct outcome {
-    int rc;
-    std::string shown;
-};
+using outcome = kv_outcome;
 
-// Compiles and runs one statement at nesting level 1, as the kavu command
-// does, and returns its code and what it printed.
-outcome run(const std::string &line, int width = 79)
-{
-    const uint8_t quiet = interp.quiet_level;
-    const int32_t linesize = interp.linesize;
-    interp.quiet_level = 0;
-    interp.linesize = width;
-    kmcl_capture cap;
-    kmcl_capture_begin(&cap, width + 200);
-    kvc_ctl = kvc_lex_control();
-    kv_stmt_level = 1;
-    int rc = 0;
-    const kvc_result r = kvc_compile(line, 1);
-    if (r == KVC_FAILED) rc = kvc_ctl.failed;
-    if (r == KVC_CREATED) rc = kv_run_statement();
-    kv_stmt_level = 0;
-    outcome o{rc, ""};
-    for (const std::string &l : kmcl_capture_end(&cap)) o.shown += l + "\n";
-    interp.quiet_level = quiet;
-    interp.linesize = linesize;
-    return o;
-}
+outcome run(const std::string &line, int width = 79) { return kv_test_run(line, width); }
 
 int in_use()
 {
