@@ -68,7 +68,7 @@ int storage_arg(const KavuValue *v)
 bool valid_width(double w, int64_t n) { return !kbi_missing(w) && w >= 0 && w < static_cast<double>(n); }
 
 // Stores x, missing when it is not finite.
-inline double stored(double x) { return std::isfinite(x) ? x : MATH_MISSING; }
+inline double stored(double x) { return std::isfinite(x) && x < MATH_MISSING ? x : MATH_MISSING; }
 
 // Adds t to an accumulator that turns missing at a missing term and stays so.
 inline void add_term(double &acc, double t, bool missing_term)

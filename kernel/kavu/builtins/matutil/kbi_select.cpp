@@ -24,8 +24,9 @@ int orientation(const KavuValue *X, const KavuValue *v)
     return 0;
 }
 
-// The checks of select() on X and v, the orientation and the marks.
-int selection(const KavuValue *X, const KavuValue *v, int *how, std::vector<int64_t> *picked)
+// The checks of select() on X and v, the orientation and the number of
+// marked rows or columns; their positions too when list is given.
+int selection(const KavuValue *X, const KavuValue *v, int *how, int64_t *count, std::vector<int64_t> *list)
 {
     if (int rc = kbi_need_value(X)) return rc;
     if (int rc = kbi_need_value(v)) return rc;
@@ -35,9 +36,19 @@ int selection(const KavuValue *X, const KavuValue *v, int *how, std::vector<int6
     *how = orientation(X, v);
     if (!*how) return 3200;
     const int64_t n = v->rows * v->cols;
-    picked->clear();
-    for (int64_t k = 0; k < n; ++k)
-        if (kbi_real_flat(v, k) != 0.0) picked->push_back(k);
+    int64_t k = 0;
+    if (list) list->clear();
+    if (!v->view && !list) {
+        const double *d = kv_real(const_cast<KavuValue *>(v));
+        for (int64_t i = 0; i < n; ++i) k += d[i] != 0.0;
+    } else {
+        for (int64_t i = 0; i < n; ++i)
+            if (kbi_real_flat(v, i) != 0.0) {
+                ++k;
+                if (list) list->push_back(i);
+            }
+    }
+    *count = k;
     return 0;
 }
 
@@ -79,13 +90,32 @@ void kbi_select(int32_t n, int32_t)
     kv_vm.running_builtin = "select()";
     KavuValue *X = kv_arg(n, 1), *v = kv_arg(n, 2);
     int how = 0;
-    std::vector<int64_t> picked;
-    if (int rc = selection(X, v, &how, &picked)) return kbi_fail(rc);
+    int64_t k = 0;
+    if (int rc = selection(X, v, &how, &k, nullptr)) return kbi_fail(rc);
     const int64_t all = how == 1 ? X->rows : X->cols;
-    if (static_cast<int64_t>(picked.size()) == all && !(all == 0 && X->rows == 1 && X->cols == 1)) {
+    const bool empty = k == 0 && X->rows == 1 && X->cols == 1;
+    if (k == all && !empty) {
         kv_builtin_return(n, X);
         return;
     }
+    if (how == 1 && X->eltype == KV_REAL && !X->view && !v->view) {
+        // Rows of a real array: one pass over the marks, rows copied inline.
+        const int64_t c = X->cols;
+        KavuValue *out = kv_new_matrix(KV_REAL, empty ? 0 : static_cast<uint64_t>(k), empty ? 0 : static_cast<uint64_t>(c));
+        if (!out) return;
+        const double *src = kv_real(X), *mark = kv_real(v);
+        double *dst = kv_real(out);
+        if (!empty)
+            for (int64_t i = 0, r = X->rows; i < r; ++i, src += c)
+                if (mark[i] != 0.0) {
+                    for (int64_t j = 0; j < c; ++j) dst[j] = src[j];
+                    dst += c;
+                }
+        kv_builtin_return(n, out);
+        return;
+    }
+    std::vector<int64_t> picked;
+    selection(X, v, &how, &k, &picked);
     KavuValue *out = copy_selection(X, how, picked);
     if (out) kv_builtin_return(n, out);
 }
@@ -98,8 +128,9 @@ void kbi_kr_select(int32_t n, int32_t)
     if (int rc = kbi_need_value(V)) return kbi_fail(rc);
     if (X == V) return kbi_fail(3002);
     int how = 0;
+    int64_t k = 0;
     std::vector<int64_t> picked;
-    if (int rc = selection(V, v, &how, &picked)) return kbi_fail(rc);
+    if (int rc = selection(V, v, &how, &k, &picked)) return kbi_fail(rc);
     KavuValue *out = copy_selection(V, how, picked);
     if (!out) return;
     const bool failed = kv_assign_value(X, out, true);
@@ -178,8 +209,35 @@ int compare_rows(const order_keys &k, int64_t a, int64_t b)
     return 0;
 }
 
-// The quicksort over entries lo..hi of the permutation p (0-based rows).
-void order_sort(const order_keys &k, double *p, int64_t lo, int64_t hi)
+// Rows of a real array compared by their keys, without the general
+// path's dispatch on types and views.
+struct real_rows {
+    const double *d;
+    int64_t cols;
+    const int64_t *col;
+    const int8_t *sign;
+    size_t keys;
+    int operator()(int64_t a, int64_t b) const
+    {
+        const double *ra = d + a * cols, *rb = d + b * cols;
+        for (size_t i = 0; i < keys; ++i) {
+            const double x = ra[col[i]], y = rb[col[i]];
+            if (x < y) return -sign[i];
+            if (x > y) return sign[i];
+        }
+        return 0;
+    }
+};
+
+struct any_rows {
+    const order_keys *k;
+    int operator()(int64_t a, int64_t b) const { return compare_rows(*k, a, b); }
+};
+
+// The quicksort over entries lo..hi of the permutation p (0-based rows):
+// pivot at hi, the shorter part sorted first.
+template <class Cmp>
+void order_sort(const Cmp &cmp, double *p, int64_t lo, int64_t hi)
 {
     while (true) {
         win_poll(winpoll.pollrate[0]);
@@ -192,19 +250,18 @@ void order_sort(const order_keys &k, double *p, int64_t lo, int64_t hi)
         int64_t i = lo - 1, j = hi;
         for (;;) {
             ++i;
-            while (compare_rows(k, static_cast<int64_t>(p[i]), pivot) < 0) ++i;
+            while (cmp(static_cast<int64_t>(p[i]), pivot) < 0) ++i;
             --j;
-            while (j > i && compare_rows(k, static_cast<int64_t>(p[j]), pivot) > 0) --j;
+            while (j > i && cmp(static_cast<int64_t>(p[j]), pivot) > 0) --j;
             if (j <= i) break;
             std::swap(p[i], p[j]);
         }
         std::swap(p[i], p[hi]);
-        // The shorter part first (recursively), the other by the loop.
         if (i - lo < hi - i) {
-            order_sort(k, p, lo, i - 1);
+            order_sort(cmp, p, lo, i - 1);
             lo = i + 1;
         } else {
-            order_sort(k, p, i + 1, hi);
+            order_sort(cmp, p, i + 1, hi);
             hi = i - 1;
         }
         if (kv_vm.error_word) return;
@@ -241,7 +298,10 @@ void kbi_order(int32_t n, int32_t)
     for (int64_t i = 0; i < r; ++i) p[i] = static_cast<double>(i);
     if (!k.col.empty() && r > 0) {
         sort_shuffle(0, r - 1, r, [p](int64_t a, int64_t b) { std::swap(p[a], p[b]); });
-        order_sort(k, p, 0, r - 1);
+        if (X->eltype == KV_REAL && !X->view)
+            order_sort(real_rows{kv_real(X), X->cols, k.col.data(), k.sign.data(), k.col.size()}, p, 0, r - 1);
+        else
+            order_sort(any_rows{&k}, p, 0, r - 1);
         if (kv_vm.error_word) {
             kv_free_value(out);
             return;

@@ -10,13 +10,21 @@
 
 namespace {
 
-inline bool finite(double x) { return std::isfinite(x); }
+// A sum that overflowed, or that reached the range of the missing codes,
+// is no number: it is stored as ".".
+inline bool finite(double x) { return std::isfinite(x) && x < MATH_MISSING; }
 
-inline int exponent_field(double x)
+// The exponent field of x alone, as a double: comparing two of these
+// compares the exponent fields (a power of two, or 0, or infinity), and
+// the comparison stays in floating-point registers.
+inline double exponent_part(double x)
 {
     uint64_t b;
     std::memcpy(&b, &x, sizeof b);
-    return static_cast<int>((b >> 52) & 0x7ff);
+    b &= 0x7ff0000000000000ULL;
+    double r;
+    std::memcpy(&r, &b, sizeof r);
+    return r;
 }
 
 // One accumulator: plain, or with Neumaier's compensation chosen by the
@@ -31,10 +39,9 @@ struct accum {
             return;
         }
         const double t = s + x;
-        if (exponent_field(s) < exponent_field(x))
-            e += (x - t) + s;
-        else
-            e += (s - t) + x;
+        // Both corrections are formed and one kept: no branch to mispredict.
+        const double big_x = (x - t) + s, big_s = (s - t) + x;
+        e += exponent_part(s) < exponent_part(x) ? big_x : big_s;
         s = t;
     }
     double value(bool quad) const { return quad ? e + s : s; }
@@ -68,6 +75,45 @@ void sums(int32_t n, along how, bool quad)
     if (!out) return;
     const reader rd{X, R * C};
     double *o = kv_real(out);
+    if (!X->view && !cx) {
+        // Arrays: each accumulator walks its elements with a fixed stride.
+        const double *d = kv_real(X);
+        const int64_t step = how == along::cols ? C : 1;
+        for (int64_t g = 0; g < groups; ++g) {
+            const double *p = d + (how == along::rows ? g * C : how == along::cols ? g : 0);
+            accum a;
+            if (quad) {
+                for (int64_t t = 0; t < inner; ++t, p += step) {
+                    const double x = *p;
+                    if (kbi_missing(x)) {
+                        if (flag) {
+                            a.stopped = true;
+                            break;
+                        }
+                        continue;
+                    }
+                    a.add(x, true);
+                }
+            } else {
+                double sum = 0;
+                for (int64_t t = 0; t < inner; ++t, p += step) {
+                    const double x = *p;
+                    if (kbi_missing(x)) {
+                        if (flag) {
+                            a.stopped = true;
+                            break;
+                        }
+                        continue;
+                    }
+                    sum += x;
+                }
+                a.s = sum;
+            }
+            o[g] = a.stopped || !finite(a.s) ? MATH_MISSING : a.value(quad);
+        }
+        kv_builtin_return(n, out);
+        return;
+    }
     for (int64_t g = 0; g < groups; ++g) {
         accum re, im;
         for (int64_t t = 0; t < inner; ++t) {
