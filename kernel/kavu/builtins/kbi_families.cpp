@@ -3,5 +3,14 @@
 
 const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_machine,
+    kbi_family_construct,
+    kbi_family_sums,
+    kbi_family_truth,
+    kbi_family_edit,
+    kbi_family_queries,
+    kbi_family_select,
+    kbi_family_symmetry,
+    kbi_family_banded,
+    kbi_family_vec,
     nullptr,
 };

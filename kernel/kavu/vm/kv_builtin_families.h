@@ -6,5 +6,18 @@
 
 // Machine and call conventions: opcount().
 extern const KavuBuiltinImpl kbi_family_machine[];
+// Matrix utilities: constructors and reshaping; sums and extremes; truth
+// and missing tests; in-place edits; value queries.
+extern const KavuBuiltinImpl kbi_family_construct[];
+extern const KavuBuiltinImpl kbi_family_sums[];
+extern const KavuBuiltinImpl kbi_family_truth[];
+extern const KavuBuiltinImpl kbi_family_edit[];
+extern const KavuBuiltinImpl kbi_family_queries[];
+// Selection and ordering; symmetry, epsilon and minindex; banded storage;
+// vec and pattern matrices.
+extern const KavuBuiltinImpl kbi_family_select[];
+extern const KavuBuiltinImpl kbi_family_symmetry[];
+extern const KavuBuiltinImpl kbi_family_banded[];
+extern const KavuBuiltinImpl kbi_family_vec[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
