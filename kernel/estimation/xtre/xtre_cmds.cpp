@@ -17,6 +17,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/random_effects/re_rho.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/estimation/xtre/xtre_adapt.h"
@@ -290,14 +291,6 @@ int cmd_getquad(int)
 
 namespace {
 
-// The rho searches come with the normal random-effects driver; until then
-// the command stops where its search would start, as an unbuilt command.
-int rho_search_absent(mlk_context *, double *)
-{
-    err_print_kmcl("command {bf}_GetRho{sf} is unrecognized\n");
-    return 199;
-}
-
 int getrho_run(double *coef)
 {
     syntax_ctx *sc = &interp.syntax;
@@ -397,17 +390,16 @@ int getrho_run(double *coef)
         if (st.family != 4) dsa_put_long(s, st.sign_var, static_cast<uint64_t>(t), syn_value(sc, 0, t) == 0 ? -1 : 1);
     }
     // 14-16.
-    return xtre_getrho_finish(rho_search_absent, &ctx, rho_name, bname, coef, c);
+    return xtre_getrho_finish(&ctx, rho_name, bname, coef, c);
 }
 
 }  // namespace
 
-int xtre_getrho_finish(xtre_rho_search_fn search, mlk_context *ctx, const char *rho_name, const char *b_name,
-                       double *b, int32_t c)
+int xtre_getrho_finish(mlk_context *ctx, const char *rho_name, const char *b_name, double *b, int32_t c)
 {
     // 14, 15.
     double rho = 0;
-    if (int rc = search(ctx, &rho)) return rc;
+    if (int rc = re_rho_search(xtre_current->family, ctx, &rho)) return rc;
     const double v = std::log(rho / (1 - rho));
     if (int rc = scalar_define_num(rho_name, v)) return rc;
     // 16. The new vector and its stripes are built under a temporary name

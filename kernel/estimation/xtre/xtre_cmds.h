@@ -38,13 +38,10 @@ int xtre_lnf(double *b, double *g, double *negH);
 // dropped on failure), or the Break flag.
 int xtre_post_stripes(const char *name, int32_t n, const ms_stripe *src, bool copy_rows, bool copy_cols);
 
-// A rho search: the starting value of rho for the current settings record.
-using xtre_rho_search_fn = int (*)(mlk_context *ctx, double *rho);
-
-// The end of _GetRho: the family's search, ln(rho / (1 - rho)) into the
-// scalar rho_name, and b (c elements) with that value last posted again as
-// the global matrix b_name with the default names r1.. on both stripes;
+// The end of _GetRho: the family's rho search (re_rho.h) on the current
+// settings record, ln(rho / (1 - rho)) into the scalar rho_name, and b (c
+// elements) with that value last posted again as the global matrix b_name
+// with the default names r1.. on both stripes;
 // the old matrix is replaced only once the new one and its stripes exist.
 // 0 or a code.
-int xtre_getrho_finish(xtre_rho_search_fn search, mlk_context *ctx, const char *rho_name, const char *b_name,
-                       double *b, int32_t c);
+int xtre_getrho_finish(mlk_context *ctx, const char *rho_name, const char *b_name, double *b, int32_t c);
