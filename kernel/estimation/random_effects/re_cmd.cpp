@@ -128,6 +128,16 @@ int post(xtre_settings *st, mlk_context *ctx, double *b, double *g, double *H)
     st->n_cd = 0;
     matst.matrix_class = MAT_CLASS_EST;
     if (int rc = nr_maximize(1, ctx, re_lnf, b, g, H)) return rc;
+    // A start where the likelihood is missing (sigma_e = 0) gives the
+    // maximiser a zero step, which it takes for convergence: the fit has
+    // failed, as when the likelihood becomes missing after a step.
+    if (!(ctx->ll < M)) {
+        interp.output_level = 3;
+        disp_set_style();
+        disp_text("flat region resulting in a missing likelihood\n");
+        if (interp.output_level >= interp.quiet_level) disp_flush();
+        return 430;
+    }
     // 6.
     if (ctx->status == 3) disp_text_at(0, "convergence not achieved\n");
     // 7.
