@@ -97,6 +97,10 @@ generate byte z0 = 0
 matrix bz = (0, 0, 0, 0, 0)
 _XTRENORM y x1 z0 x2, i(id) w(w) b(bz) probit nolog
 display e(df_m) " " e(chi2) " " _se[z0]
+* A weight without its kind is taken as importance weights; the likelihood
+* weights the panels by w() alone.
+_XTRENORM y x1 x2 [w = w], i(id) w(w) b(b0) probit nolog
+display e(wtype) " " e(wexp) " " reldif(e(ll), ref_probit_ll[1,1]) < 1e-6
 * Factor variables among the covariates.
 generate byte g3 = mod(id, 3)
 matrix bf = (0, 0, 0, 0, 0, 0)
