@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/random_effects/re_eval.h"
+#include "kernel/estimation/xtre/xtre_eval.h"
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
@@ -128,6 +129,45 @@ TEST_F(ReEval, OneObservationAtZeroIsAHalf)
         EXPECT_NEAR(lnl, std::log(0.5), 1e-13) << theta;
         EXPECT_NEAR(g[2], 0, 1e-13) << theta;
     }
+}
+
+TEST_F(ReEval, ModelWithoutCoefficients)
+{
+    // ln sigma_u^2 alone (xb 0): its score and curvature against central
+    // differences of the log likelihood.
+    st.lnsig_index = 0;
+    st.n_coef = 0;
+    st.has_constant = 0;
+    const double theta = 0.3, d = 1e-4;
+    auto lnl_at = [&](double t) {
+        const double b[1] = {t};
+        double v = 0;
+        EXPECT_EQ(re_eval_logit(1, 3, b, 0, &v, g.data(), H.data()), 0);
+        return v;
+    };
+    const double b[1] = {theta};
+    re_fill_xb(b, true);
+    double lnl = 0;
+    ASSERT_EQ(re_eval_logit(1, 3, b, 1, &lnl, g.data(), H.data()), 0);
+    EXPECT_EQ(lnl, lnl_at(theta));
+    const double up = lnl_at(theta + d), down = lnl_at(theta - d);
+    EXPECT_NEAR(-g[0], (up - down) / (2 * d), 1e-8);
+    EXPECT_NEAR(-h(0, 0), (up - 2 * lnl + down) / (d * d), 1e-5);
+}
+
+TEST(ReMills, InverseMillsRatioEdges)
+{
+    struct mills_case {
+        double s, x, value, tol;
+    };
+    const mills_case cases[] = {
+        {1, 0, 0.797884560803, 1e-12},          {-1, 0, -0.797884560803, 1e-12},
+        {1, 2, 0.055247862679, 1e-12},          {-1, 2, -2.373215532823, 1e-12},
+        {1, -30, 30.033259667, 1e-9},           {1, -30.0000001, 30.033259767, 1e-9},
+        {-1, 35, -35.028524970597, 1e-12},      {1, -35, 35.028524970597, 1e-12},
+        {1, 40, 0, 0},
+    };
+    for (const mills_case &c : cases) EXPECT_NEAR(inv_mills_ratio(c.s, c.x), c.value, c.tol) << c.s << " " << c.x;
 }
 
 TEST(ReClamp, LnSig2uIntoItsRange)
