@@ -208,6 +208,12 @@ int cmd_getrho(int arg);
 // _XTLLCalc: one evaluation of the random-effects panel log likelihood.
 int cmd_xtllcalc(int arg);
 
+// ---- random_effects/ ----
+// _XTRENORM varlist [in] [weight], i(varname) w(varname) b(name)
+//     {probit|logit|cloglog|poisson|regress|intreg cvar(varname)} [quad(#)
+//     ll_0(#) noconstant nodisplay norefine level(#) ml-options]
+int cmd_xtrenorm(int arg);
+
 // ---- smooth/ ----
 // _KDE varname [if] [in] [weight], at(varname) kde(varname) width(#) [kernel]
 int cmd_kde(int arg);

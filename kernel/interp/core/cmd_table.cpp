@@ -98,7 +98,7 @@ const cmd_entry table[] = {
     {"_svy", 4, GATE_NONE, EXTRA_NONE, cmd_svy, 0, nullptr},
     {"_tobit", 6, GATE_NONE, EXTRA_NONE, cmd_tobit, 1, nullptr},
     {"_tsnatscale", 9, GATE_NONE, EXTRA_NONE, cmd_tsnatscale, 0, nullptr},
-    {"_XTRENORM", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_XTRENORM", 9, GATE_NONE, EXTRA_NONE, cmd_xtrenorm, 0, nullptr},
     {"_XTLLCalc", 6, GATE_NONE, EXTRA_NONE, cmd_xtllcalc, 0, nullptr},
     {"_GetAdap", 6, GATE_NONE, EXTRA_NONE, cmd_getadap, 0, nullptr},
     {"_GetRho", 5, GATE_NONE, EXTRA_NONE, cmd_getrho, 0, nullptr},
