@@ -12,6 +12,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/cluster/cluster_hier.h"
+#include "kernel/estimation/cluster/cluster_merge.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/std_syntax.h"
@@ -121,6 +122,38 @@ TEST_F(Hier, FailedCommandLeavesNoVariable)
     EXPECT_EQ(dsa_sys.cur->K, k);
     EXPECT_EQ(test_run_line(std::string("_cluster x, L2 centroid") + OPTS, &err), 0) << err;
     EXPECT_EQ(dsa_sys.cur->K, k + 4);
+}
+
+TEST(HierSearch, TiesGoToTheLowestRowThenColumnAndMissingIsNeverTaken)
+{
+    const double dot = CL_TEST_DOT;
+    const int32_t size[] = {0, 1, 1, 1, 1};
+    struct search_case {
+        std::vector<double> D;  // entries 1 .. N(N - 1)/2 after the unused entry 0
+        int32_t N, row, col;
+    } cases[] = {
+        {{0, 1, 1, 1}, 3, 2, 1},
+        {{0, 5, 1, 1}, 3, 3, 1},
+        {{0, 5, 2, 1, 9, 1, 1}, 4, 3, 2},
+        {{0, dot, dot, dot}, 3, -1, -1},
+        {{0, dot, std::nan(""), 2 * dot}, 3, -1, -1},
+    };
+    for (const search_case &c : cases) {
+        int32_t row = -1, col = -1;
+        double value = dot;
+        EXPECT_EQ(cluster_closest_pair(c.D.data(), size, 2, c.N + 1, &row, &col, &value, 0), 0);
+        EXPECT_EQ(row, c.row) << c.D[1] << " " << c.D[2] << " " << c.D[3];
+        EXPECT_EQ(col, c.col) << c.D[1] << " " << c.D[2] << " " << c.D[3];
+    }
+    // An inactive row or column is passed over.
+    const int32_t merged[] = {0, 1, 0, 1};
+    int32_t row = -1, col = -1;
+    double value = dot;
+    const double D[] = {0, 1, 3, 2};
+    EXPECT_EQ(cluster_closest_pair(D, merged, 2, 4, &row, &col, &value, 0), 0);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(value, 3);
 }
 
 class HierThreads : public ParallelDataset {
