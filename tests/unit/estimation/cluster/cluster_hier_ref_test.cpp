@@ -4,7 +4,9 @@
 // heights, and at every cut height the runs of consecutive positions
 // joined below it are the clusters fcluster gives; the same through a
 // dissimilarity matrix. The filled dissimilarity array equals pdist for
-// every measure scipy has, serially and on threads.
+// every measure scipy has, serially and on threads; the measures' special
+// cases (the binary table, all-zero, all-one and complementary rows, the
+// continuous edge cases and Gower's mixed example) give their known values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +145,70 @@ TEST_F(HierFill, FilledArrayEqualsPdist)
                     << c.option << " pair " << i << "," << j;
             }
     }
+}
+
+TEST_F(HierFill, KnownValuesOfTheMeasures)
+{
+    const char *const words[14] = {"Kulczynski", "Anderberg", "Hamann", "matching", "Jaccard", "Russell", "Dice",
+                                   "antiDice",   "Rogers",    "Sneath", "Ochiai",   "Yule",    "Gower2", "Pearson"};
+    const double third = 1.0 / 3, two_thirds = 2.0 / 3;
+    const struct {
+        const char *what;
+        double rows[8];  // the earlier row, then the later one
+        double want[14];
+    } binary[] = {
+        {"a=2 b=1 c=1 d=0",
+         {1, 1, 1, 0, 1, 1, 0, 1},
+         {third, two_thirds, 1, 0.5, 0.5, 0.5, third, two_thirds, two_thirds, third, third, 2, 1, 4.0 / 3}},
+        {"both all zero", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"both all one", {1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"complementary", {1, 0, 1, 0, 0, 1, 0, 1}, {1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2}},
+        {"2, -1 and . count as present", {2, -1, CL_TEST_DOT, 0, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto &c : binary) {
+        dataset_clear(1);
+        cl_test_columns("b", 4, c.rows, 2);
+        run("generate long rm = _n");
+        run("generate double mv = 0");
+        for (int m = 0; m < 14; ++m) {
+            const std::vector<double> D = fill("b", 4, words[m], 2);
+            EXPECT_NEAR(D[1], c.want[m], 1e-15) << c.what << " " << words[m];
+        }
+    }
+    const struct {
+        const char *option;
+        int p;
+        double rows[4];
+        double want;
+    } continuous[] = {
+        {"Canberra", 2, {3, 0, -3, 5}, 2.0},      {"Canberra", 2, {0, 4, 0, 4}, 0.0},
+        {"angular", 2, {0, 0, 1, 2}, 1.0},        {"angular", 2, {1, 2, -2, -4}, 2.0},
+        {"angular", 2, {1, 2, 2, 4}, 0.0},        {"angular", 2, {0, 0, 0, 0}, 0.0},
+        {"correlation", 2, {3, 3, 1, 2}, 1.0},    {"correlation", 2, {1, 2, 2, 1}, 2.0},
+        {"correlation", 2, {5, 5, 5, 5}, 0.0},    {"Linfinity", 2, {1, 5, 4, 2}, 3.0},
+        {"L1", 2, {CL_TEST_DOT, 0, 0, 0}, CL_TEST_DOT}, {"L2squared", 2, {1e200, 0, -1e200, 0}, CL_TEST_DOT},
+        {"L(0.5)", 2, {0, 0, 1, 4}, 9.0},         {"Lpower(3)", 2, {0, 0, 1, 2}, 9.0},
+        {"Gower", 2, {1, 2, 0, 7}, 1.0},
+    };
+    for (const auto &c : continuous) {
+        dataset_clear(1);
+        cl_test_columns("x", c.p, c.rows, 2);
+        run("generate long rm = _n");
+        run("generate double mv = 0");
+        const std::vector<double> D = fill("x", c.p, c.option, 2);
+        EXPECT_NEAR(D[1], c.want, 1e-15 * std::max(1.0, c.want)) << c.option << " " << c.rows[0] << " " << c.rows[2];
+    }
+    // Gower: a binary variable and a continuous one whose range over the
+    // sample is 10 (a third observation widens it).
+    dataset_clear(1);
+    const double gower[] = {1, 2, 0, 7, 0, 12};
+    cl_test_columns("x", 2, gower, 3);
+    run("generate long rm = _n");
+    run("generate double mv = 0");
+    const std::vector<double> D = fill("x", 2, "Gower", 3);
+    EXPECT_EQ(D[1], 0.75);
+    EXPECT_EQ(D[2], 0.5 * (1 + 1.0));
+    EXPECT_EQ(D[3], 0.25);
 }
 
 TEST_F(HierFill, ThreadsFillTheSameArray)

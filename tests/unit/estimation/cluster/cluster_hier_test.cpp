@@ -14,6 +14,7 @@
 #include "kernel/estimation/cluster/cluster_hier.h"
 #include "kernel/estimation/cluster/cluster_merge.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/std_syntax.h"
 #include "tests/unit/estimation/cluster/cluster_test_data.h"
@@ -116,12 +117,16 @@ TEST_F(Hier, FailedCommandLeavesNoVariable)
     std::string err;
     for (const char *m : {"L1", "L2squared", "Linfinity"}) {
         EXPECT_EQ(test_run_line(std::string("_cluster x, ") + m + " average" + OPTS, &err), 504) << m;
+        EXPECT_EQ(err, "matrix has missing values\n") << m;
         EXPECT_EQ(dsa_sys.cur->K, k) << m;
+        EXPECT_EQ(nobj_find_payload("ClusterMatrix", 35), nullptr) << m;
     }
     EXPECT_EQ(test_run_line(std::string("_cluster x if x > 50 & x < ., L2 wards") + OPTS, &err), 2000);
     EXPECT_EQ(dsa_sys.cur->K, k);
     EXPECT_EQ(test_run_line(std::string("_cluster x, L2 centroid") + OPTS, &err), 0) << err;
     EXPECT_EQ(dsa_sys.cur->K, k + 4);
+    // The work matrix lives only while the command runs.
+    EXPECT_EQ(nobj_find_payload("ClusterMatrix", 35), nullptr);
 }
 
 TEST(HierSearch, TiesGoToTheLowestRowThenColumnAndMissingIsNeverTaken)
