@@ -83,8 +83,9 @@ int cluster_hier_run(int32_t measure, double arg, int32_t linkage, int32_t ordva
     }
     if (int rc = cluster_merge_loop(linkage, ordvar, hgtvar, phtvar, idvar, meanvar, sscratch, sizevar, rowmap, N, D))
         return rc;
-    if (measure != 0)
+    if (measure != 0) {
         if (int rc = cluster_sim_heights(measure, hgtvar, rowmap, N)) return rc;
+    }
     // The merge loop used idvar as scratch: the row numbers go in last.
     const syntax_ctx *sc = &interp.syntax;
     const int64_t nobs = static_cast<int64_t>(dsa_sys.mirror.N);

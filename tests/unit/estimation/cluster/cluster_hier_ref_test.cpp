@@ -244,10 +244,12 @@ TEST_F(HierFill, ThreadsFillTheSameArray)
             std::vector<double> D = fill(m.stem, m.p, o, n);
             par_thresholds.MIN_LINK = saved;
             par_set_processors(1);
-            if (procs == 1) serial = D;
-            else
-                for (size_t k = 1; k < D.size(); ++k)
-                    ASSERT_EQ(D[k], serial[k]) << o << " processors " << procs << " entry " << k;
+            if (procs == 1) {
+                serial = D;
+                continue;
+            }
+            for (size_t k = 1; k < D.size(); ++k)
+                ASSERT_EQ(D[k], serial[k]) << o << " processors " << procs << " entry " << k;
         }
     }
 }
