@@ -151,7 +151,16 @@ struct gr_device {
     // screen device state
     int32_t scr_window_number;
     int32_t scr_draw_rect[4];
+    int32_t scr_menu_id;       // Window-menu command id (5000 + slot), 0 none
+    uint8_t scr_window;        // the graph is listed as a window
+    uint8_t scr_keep_order;    // the next show leaves the window order alone
+    uint64_t scr_shown_seq;    // order of the last show: the highest is on top
+    char scr_title[GR_FONT_SLOT + 1];
     char name[GR_FONT_SLOT];
+    // graph-editor state read by _gedi()
+    int32_t ged_mode;          // 1..6
+    int32_t ged_dragable;      // 0..3
+    uint8_t ged_dragging, ged_recording, ged_pending;
     gr_entry_fn default_cb;
     void *default_ctx;
     gr_entry_fn live_cb;
