@@ -1,8 +1,8 @@
 #pragma once
 // What the drawing layer needs of the screen device, which this build
-// lacks: its entry runs the window page start at a page begin and
-// otherwise draws nothing, answering true at the end of a graph, as the
-// screen device does while the graphics setting is off.
+// lacks: its entry runs the window page start at a page begin, keeps the
+// current point and otherwise draws nothing, answering true at the end of
+// a graph, as the screen device does while the graphics setting is off.
 struct gr_device;
 
 // The default entry of every device.

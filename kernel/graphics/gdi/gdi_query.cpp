@@ -11,6 +11,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/interp/settings/creturn_neighbours.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/winhost/win_prefs.h"
@@ -106,6 +107,7 @@ std::string gr_query_param(const std::string &name)
     if (name == "ybeta") return gr_number(st.ybeta);
     if (name == "gbeta") return gr_number(st.gbeta);
     if (name == "jitterseed") return gr_number(st.jitterseed);
+    if (name == "newjitterseed") return gr_number(jitter_seed_new());
     if (name == "xmetric") return gr_number(st.x_extent);
     if (name == "ymetric") return gr_number(st.y_extent);
     if (name == "xsize") return gr_number(st.xsize);

@@ -24,7 +24,9 @@ class GrWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (tempfiles.dir.empty()) ASSERT_EQ(temp_dir_make(), 0);
+        if (tempfiles.dir.empty()) {
+            ASSERT_EQ(temp_dir_make(), 0);
+        }
         saved_graphics = set_shared.graphics;
         set_shared.graphics = 1;
     }
