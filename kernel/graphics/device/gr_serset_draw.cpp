@@ -121,20 +121,28 @@ int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const c
     return 0;
 }
 
+std::string gr_label_member(double v)
+{
+    char member[64];
+    if (missing(v)) {
+        char buf[DISPLAY_BUFFER_SIZE];
+        std::snprintf(member, sizeof member, "__D_M%s", gr_trim(dfmt_number_to(buf, "%2.0g", v)).c_str());
+    } else if (v >= 0) {
+        std::snprintf(member, sizeof member, "__D_%d", static_cast<int>(v));
+    } else {
+        std::snprintf(member, sizeof member, "__D_N%d", static_cast<int>(-v));
+    }
+    return member;
+}
+
 int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cls_item *labels, bool ext)
 {
     if (serset_use(serset)) return 1;
     if (!dev || !labels) return 0;
-    char buf[DISPLAY_BUFFER_SIZE];
     for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
         double px, py;
         if (!gr_obs_point(dev, xv, yv, i, &px, &py)) continue;
-        const double v = serset_value(zv, i);
-        char member[64];
-        if (missing(v)) std::snprintf(member, sizeof member, "__D_M%s", gr_trim(dfmt_number_to(buf, "%2.0g", v)).c_str());
-        else if (v >= 0) std::snprintf(member, sizeof member, "__D_%d", static_cast<int>(v));
-        else std::snprintf(member, sizeof member, "__D_N%d", static_cast<int>(-v));
-        cls_item *it = cls_member(labels, member);
+        cls_item *it = cls_member(labels, gr_label_member(serset_value(zv, i)).c_str());
         if (it) it = cls_follow_quiet(it);
         if (!it) continue;
         int kind = 0;

@@ -17,6 +17,10 @@ void jitter_point(double *x, double *y, int64_t *seed, double xlo, double xhi, d
 // width, and "-" for left alignment (the text is never cut).
 std::string gr_format_string_value(const char *fmt, const std::string &text);
 
+// The labels-object member that holds the label of value v: "__D_<n>",
+// "__D_N<n>" for a negative value, "__D_M<missing code>" for a missing one.
+std::string gr_label_member(double v);
+
 // Each returns 1 when the serset cannot be made current, else 0.
 int gr_serset_points(gr_device *dev, int serset, int xv, int yv);
 int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const char *fmt, bool ext);
