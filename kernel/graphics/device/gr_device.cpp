@@ -177,7 +177,7 @@ void gr_device_init(gr_device *dev)
     dev->default_cb = scr_entry;
 }
 
-bool gr_exec_op(gr_device *dev)
+bool gr_exec_op_state(gr_device *dev)
 {
     gr_state &st = dev->st;
     const gr_pending &p = dev->pend;

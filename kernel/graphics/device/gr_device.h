@@ -173,7 +173,14 @@ void gr_page_reset(gr_device *dev);
 void gr_device_init(gr_device *dev);
 // Executes the pending command on the state and passes it to the live
 // entry while maybe_draw is set; the entry's answer, else false.
-bool gr_exec_op(gr_device *dev);
+bool gr_exec_op_state(gr_device *dev);
+inline bool gr_exec_op(gr_device *dev)
+{
+    const int op = dev->pend.op;
+    if (op == 0 || op == 160 || op == 148) return gr_exec_op_state(dev);
+    if (dev->st.maybe_draw && dev->live_cb) return dev->live_cb(dev->live_ctx, dev, op);
+    return false;
+}
 // Page extents for a page of xsize by ysize inches: the longer side 32000,
 // the other proportional (truncated).
 void gr_page_extents(double xsize, double ysize, int32_t *x_extent, int32_t *y_extent);

@@ -13,9 +13,31 @@ namespace {
 // non-zero; its answer.
 int gr_replay_loop(gr_device *dev, dl_buffer *in)
 {
+    gr_pending &p = dev->pend;
     for (;;) {
+        // Runs of lineto and moveto commands lying whole in the block are
+        // taken straight from it; everything else goes through the decoder.
+        if (in->status == DL_STATUS_GOOD && in->mode == DL_MODE_READ && in->byte_order == 2) {
+            while (in->len - in->pos >= 5) {
+                const uint8_t *b = in->block + in->pos;
+                const int op = b[0];
+                if (op != 49 && op != 50) break;
+                in->pos += 5;
+                in->total += 5;
+                p.op = op;
+                if (op == 49) {
+                    p.x2 = gr_coord_le(b + 1);
+                    p.y2 = gr_coord_le(b + 3);
+                } else {
+                    p.x1 = gr_coord_le(b + 1);
+                    p.y1 = gr_coord_le(b + 3);
+                }
+                if (gr_exec_op(dev)) return GR_READ_END;
+            }
+        }
         const int op = dl_read_u8(in);
-        const int rc = gr_decode_op(dev, in, op);
+        int rc = 0;
+        if (!gr_decode_fast(dev, in, op, &rc)) rc = gr_decode_op(dev, in, op);
         if (rc != 0) return rc;
     }
 }
