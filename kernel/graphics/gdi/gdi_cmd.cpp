@@ -21,6 +21,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/programs/cls/cls_ref.h"
 
 namespace {
@@ -79,6 +80,31 @@ int gdi_end()
 
 }  // namespace
 
+int gr_naturally_white()
+{
+    if (setv.curscm.empty()) return 0;
+    const std::string ref = setv.curscm + ".system.naturally_white";
+    cls_item *it = cls_find_simple(ref.c_str());
+    if (it) it = cls_follow_quiet(it);
+    if (!it) return 0;
+    int kind = 0;
+    uint32_t length = 0;
+    const char *nm = nullptr;
+    cls_item_info_raw(it, &kind, &length, &nm);
+    std::string text;
+    if (kind == CLS_STRING) {
+        const char *s = cls_get_string(it);
+        text = s ? s : "";
+    } else if (kind == CLS_DOUBLE) {
+        const double v = cls_get_double(it);
+        if (v == 1) text = "1";
+        else if (v == 0) text = "0";
+    }
+    if (!text.empty() && text[0] == '1') return 1;
+    if (!text.empty() && text[0] == '0') return 2;
+    return 0;
+}
+
 const char *current_graph_name()
 {
     cls_item *it = cls_find_simple("._Gr_Global.current_graph");
@@ -115,7 +141,8 @@ gr_device *gr_open_device(int init2, double xsize, double ysize, int red, int gr
     dev->live_ctx = dev->default_ctx;
     if (dev->live_cb) dev->live_cb(dev->live_ctx, dev, GR_CODE_BEGIN);
     dev->st.force_attrs = 1;
-    gr_write_header(dev, init2, xsize, ysize, red, green, blue, opacity, usepens, kind, 0);
+    gr_write_header(dev, init2, xsize, ysize, red, green, blue, opacity, usepens, kind,
+                    kind == 2 ? gr_naturally_white() : 0);
     gr_reset_registers();
     return dev;
 }

@@ -6,6 +6,8 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_query.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "kernel/winhost/win_prefs.h"
 #include "tests/unit/graphics/gdi/gdi_test_util.h"
 #include "tests/unit/interp/err_capture.h"
@@ -129,6 +131,35 @@ TEST_F(GdiQuery, DirtyFlag)
     std::strcpy(dev->name, "nosuch");
     EXPECT_FALSE(graph_is_dirty(dev));
     graph_clear_dirty(dev);   // nothing to clear
+}
+
+TEST_F(GdiQuery, NaturallyWhiteFromTheCurrentScheme)
+{
+    const std::string saved_scheme = setv.curscm;
+    class_file("nwsys", "class nwsys {\n  string naturally_white = \"1\"\n}\n");
+    class_file("nwscm", "class nwscm {\n  double x = 1\n}\n");
+    ASSERT_EQ(run(".scm = .nwscm.new"), 0);
+    ASSERT_EQ(run(".scm.Declare nwsys system"), 0);
+    cls_item *scm = cls_find_simple(".scm");
+    ASSERT_NE(scm, nullptr);
+    setv.curscm.clear();
+    EXPECT_EQ(gr_naturally_white(), 0);
+    // The scheme is named by its registered key, as the setting holds it.
+    cls_item *obj = cls_follow_quiet(scm);
+    ASSERT_EQ(cls_register_key(obj), 0);
+    setv.curscm = cls_key_text(obj);
+    EXPECT_EQ(gr_naturally_white(), 1);
+    ASSERT_EQ(run(".scm.system.naturally_white = \"0\""), 0);
+    EXPECT_EQ(gr_naturally_white(), 2);
+    ASSERT_EQ(gdi_line("init 6 4 255 255 255, live"), 0);
+    EXPECT_EQ(gr_current->st.naturally_white, 2);
+    ASSERT_EQ(gdi_line("end"), 0);
+    ASSERT_EQ(gdi_line("init 6 4 255 255 255"), 0);   // not live: not stated
+    EXPECT_EQ(gr_current->st.naturally_white, 0);
+    ASSERT_EQ(gdi_line("end"), 0);
+    ASSERT_EQ(run(".scm.system.naturally_white = \"maybe\""), 0);
+    EXPECT_EQ(gr_naturally_white(), 0);
+    setv.curscm = saved_scheme;
 }
 
 }  // namespace
