@@ -207,8 +207,12 @@ TEST_F(GdiDraw, TextBesideLinesAndCurves)
         const char *line;
         int32_t x, y;
         int h, v, angle;
+        int beta = 1;
+        int size = 12;
     };
+    // h: 0 left, 1 center, 2 right; v: 0 top, 1 middle, 3 bottom.
     const Case cases[] = {
+        // horizontal and vertical lines and curves
         {"above", 0, "linetext 0 0 10 0 0.5 1 label", 5, 1, 1, 3, 0},
         {"left", 0, "linetext 0 0 10 0 0.5 1 label", 5, 1, 1, 3, 0},
         {"right", 0, "linetext 0 0 10 0 0.5 1 label", 5, -1, 1, 0, 0},
@@ -219,8 +223,35 @@ TEST_F(GdiDraw, TextBesideLinesAndCurves)
         {"above", 0, "curvetext 0 0 1 0 2 0 3 0 0.5 2 label", 2, 2, 1, 3, 0},
         {"right", 0, "curvetext 0 0 0 1 0 2 0 3 0.5 2 label", 2, 2, 0, 1, 0},
         {"simple", 0, "linetext 0 0 0 10 0.5 2 label", -2, 5, 0, 0, 0},
+        {"simple", 1, "linetext 0 0 0 10 0.5 2 label", -2, 5, 0, 0, 900 - 1800},
+        // diagonal lines: rising (quadrant 1) and falling (quadrant 4),
+        // offsets a = b = 2 cos 45 without a text height
+        {"right", 0, "linetext 0 0 10 10 0.5 2 label", 641, 359, 0, 1, 0, 100, 0},
+        {"below", 0, "linetext 0 0 10 10 0.5 2 label", 641, 359, 0, 1, 0, 100, 0},
+        {"above", 0, "linetext 0 0 10 10 0.5 2 label", 359, 641, 2, 1, 0, 100, 0},
+        {"above", 0, "linetext 0 10 10 0 0.5 2 label", 641, 641, 0, 1, 0, 100, 0},
+        {"right", 0, "linetext 0 10 10 0 0.5 2 label", 641, 641, 0, 1, 0, 100, 0},
+        {"below", 0, "linetext 0 10 10 0 0.5 2 label", 359, 359, 2, 1, 0, 100, 0},
+        {"left", 0, "linetext 0 10 10 0 0.5 2 label", 359, 359, 2, 1, 0, 100, 0},
+        // the text height widens the offset of a line: h = 12 points of a
+        // 4-inch page of 21,333 units, s = 2 + h / 2 sin 45
+        {"right", 0, "linetext 0 0 10 10 0.5 2 label", 229, -219, 0, 1, 0},
+        // curves anchor at a corner in the diagonal quadrants
+        {"right", 0, "curvetext 0 0 1 1 2 2 3 3 0.5 2 label", 291, 9, 0, 0, 0, 100},
+        {"left", 0, "curvetext 0 0 1 1 2 2 3 3 0.5 2 label", 9, 291, 2, 3, 0, 100},
+        {"above", 0, "curvetext 0 3 1 2 2 1 3 0 0.5 2 label", 291, 291, 0, 3, 0, 100},
+        {"below", 0, "curvetext 0 3 1 2 2 1 3 0 0.5 2 label", 9, 9, 2, 0, 0, 100},
+        // along the direction: centred, the angle of the line
+        {"below", 1, "linetext 0 0 10 10 0.5 2 label", 641, 359, 1, 0, 450, 100},
+        {"above", 1, "linetext 0 0 10 10 0.5 2 label", 359, 641, 1, 3, 450, 100},
+        {"right", 1, "linetext 0 10 10 0 0.5 2 label", 641, 641, 1, 3, -450, 100},
+        {"left", 1, "linetext 0 10 10 0 0.5 2 label", 359, 359, 1, 0, -450, 100},
+        {"right", 1, "curvetext 0 0 1 1 2 2 3 3 0.5 2 label", 291, 9, 1, 0, 450, 100},
     };
     for (const Case &c : cases) {
+        run("xbeta = " + std::to_string(c.beta));
+        run("ybeta = " + std::to_string(c.beta));
+        run("textsize = " + std::to_string(c.size));
         run(std::string("textorient = ") + c.orient);
         run("texttangent " + std::to_string(c.tangent));
         run("texthalign = left");
