@@ -12,5 +12,11 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_symmetry,
     kbi_family_banded,
     kbi_family_vec,
+    kbi_family_runtime,
+    kbi_family_control,
+    kbi_family_buffers,
+    kbi_family_dirs,
+    kbi_family_keys,
+    kbi_family_timers,
     nullptr,
 };

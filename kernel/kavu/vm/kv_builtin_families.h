@@ -20,4 +20,13 @@ extern const KavuBuiltinImpl kbi_family_symmetry[];
 extern const KavuBuiltinImpl kbi_family_banded[];
 extern const KavuBuiltinImpl kbi_family_vec[];
 
+// Run-time queries, Break and more control, exit and errors, binary
+// buffers, directories, matrix keys, timers.
+extern const KavuBuiltinImpl kbi_family_runtime[];
+extern const KavuBuiltinImpl kbi_family_control[];
+extern const KavuBuiltinImpl kbi_family_buffers[];
+extern const KavuBuiltinImpl kbi_family_dirs[];
+extern const KavuBuiltinImpl kbi_family_keys[];
+extern const KavuBuiltinImpl kbi_family_timers[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];

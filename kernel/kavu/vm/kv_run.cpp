@@ -12,6 +12,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/kavu/builtins/runtime/kbi_runtime.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
@@ -815,8 +817,12 @@ int kv_run_statement()
     kv_vm.more_flag = 0;
     kv_vm.version = kv_vm.prev_version = interp.version > 890 ? interp.version : 890;
     if (set_shared.kavudebug) disp_text_at(1, "\nexecution begins..\n");
+    // Break processing switched off by the statement lasts until its end.
+    const int breaks_before = interp.breaks_enabled;
     interp.break_flag = 0;
+    interp.pending_break = 0;
     kv_run(f, 0);
+    if (kv_vm.more_flag) kbi_more_setting(kv_vm.more_value != 0);
     interp.output_level = 0;
     int rc;
     if (kv_vm.error_word != 0 && kv_vm.first_error != 0 && kv_vm.first_error != KV_ERR_EXIT) {
@@ -828,6 +834,7 @@ int kv_run_statement()
     while (kv_vm.top > saved.top) kv_pop_release();
     --f->refcount;
     kv_free_function(f);
+    break_enable(breaks_before);
     KavuValue **top_now = kv_vm.top;
     kv_vm = saved;
     kv_vm.top = top_now;
