@@ -19,18 +19,6 @@
 
 namespace {
 
-void answer(int32_t n, double x)
-{
-    KavuValue *r = kv_new_real(x);
-    if (r) kv_builtin_return(n, r);
-}
-
-void done(int32_t n)
-{
-    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
-    if (e) kv_builtin_return(n, e);
-}
-
 // A 1 x 1 real switch (3102, 3253, 3204, 3206 in the order given by the
 // caller's table); on when not 0 (NaN and missing count as on).
 int switch_arg(const KavuValue *v, bool scalar_before_real, bool *on)
@@ -58,19 +46,19 @@ void kbi_setbreakintr(int32_t n, int32_t)
         win_pump_pending(0);
         if (interp.break_flag) return kbi_fail(1);
     }
-    answer(n, previous ? 1 : 0);
+    kbi_return_real(n, previous ? 1 : 0);
 }
 
 void kbi_querybreakintr(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "querybreakintr()";
-    answer(n, interp.breaks_enabled ? 1 : 0);
+    kbi_return_real(n, interp.breaks_enabled ? 1 : 0);
 }
 
 void kbi_breakkey(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "breakkey()";
-    answer(n, !interp.breaks_enabled && interp.pending_break ? 1 : 0);
+    kbi_return_real(n, !interp.breaks_enabled && interp.pending_break ? 1 : 0);
 }
 
 void kbi_breakkeyreset(int32_t n, int32_t)
@@ -78,13 +66,13 @@ void kbi_breakkeyreset(int32_t n, int32_t)
     kv_vm.running_builtin = "breakkeyreset()";
     interp.pending_break = 0;
     interp.break_flag = 0;
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_more(int32_t n, int32_t)
 {
     if (interp.results_stream) kmcl_more_wait(interp.results_stream);
-    done(n);
+    kbi_return_empty(n);
 }
 
 }  // namespace
@@ -103,11 +91,11 @@ namespace {
 void kbi_setmore(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "setmore()";
-    if (n == 0) return answer(n, settings_iface.more != 1 ? 1 : 0);
+    if (n == 0) return kbi_return_real(n, settings_iface.more != 1 ? 1 : 0);
     bool on = false;
     if (int rc = switch_arg(kv_arg(n, 1), true, &on)) return kbi_fail(rc);
     kbi_more_setting(on);
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_setmoreonexit(int32_t n, int32_t)
@@ -119,7 +107,7 @@ void kbi_setmoreonexit(int32_t n, int32_t)
         kv_vm.more_flag = 1;
         kv_vm.more_value = on ? 1 : 0;
     }
-    done(n);
+    kbi_return_empty(n);
 }
 
 // ---- exit(), error(), _error()
@@ -151,7 +139,7 @@ void kbi_error(int32_t n, int32_t)
     if (int rc = kbi_need_array(v)) return kbi_fail(rc);
     if (int rc = kbi_need_real(v)) return kbi_fail(rc);
     if (int rc = kbi_need_scalar(v)) return kbi_fail(rc);
-    answer(n, error_code_msg(kv_real(const_cast<KavuValue *>(v))[0]));
+    kbi_return_real(n, error_code_msg(kv_real(const_cast<KavuValue *>(v))[0]));
 }
 
 // The text of a string scalar up to its first zero byte.

@@ -10,7 +10,6 @@
 
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/unicode/ustr_convert.h"
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -41,20 +40,6 @@ int option_arg(const KavuValue *v, bool *on)
     if (int rc = kbi_need_plain_view(v)) return rc;
     *on = kbi_scalar_value(v) != 0.0;
     return 0;
-}
-
-bool polled_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
-    kv_vm.error_word = 1;
-    return true;
-}
-
-void answer(int32_t n, double x)
-{
-    KavuValue *r = kv_new_real(x);
-    if (r) kv_builtin_return(n, r);
 }
 
 std::string trim_left(const std::string &s)
@@ -102,15 +87,15 @@ void kbi_mkdir(int32_t n, int32_t)
     if (n == 2)
         if (int rc = option_arg(kv_arg(n, 2), &pub)) return kbi_fail(rc);
     p = trim_left(p);
-    if (p.size() > PATH_MAX_BYTES) return answer(n, 693);
+    if (p.size() > PATH_MAX_BYTES) return kbi_return_real(n, 693);
     p = trim_right(p);
-    if (!expand_home(&p, true) || !strip_final_separator(&p)) return answer(n, 693);
-    if (ustr_mkdir(p.c_str()) != 0) return answer(n, 693);
+    if (!expand_home(&p, true) || !strip_final_separator(&p)) return kbi_return_real(n, 693);
+    if (ustr_mkdir(p.c_str()) != 0) return kbi_return_real(n, 693);
     // A public folder is readable and searchable by all, writable by its
     // owner, as the folder commands make it.
-    if (pub && chmod(p.c_str(), 0755) != 0) return answer(n, 693);
-    if (polled_break()) return;
-    answer(n, 0);
+    if (pub && chmod(p.c_str(), 0755) != 0) return kbi_return_real(n, 693);
+    if (kbi_break_pending()) return;
+    kbi_return_real(n, 0);
 }
 
 void kbi_chdir(int32_t n, int32_t)
@@ -119,12 +104,12 @@ void kbi_chdir(int32_t n, int32_t)
     std::string p;
     if (int rc = path_arg(kv_arg(n, 1), &p)) return kbi_fail(rc);
     p = trim_left(p);
-    if (p.size() > PATH_MAX_BYTES) return answer(n, 170);
+    if (p.size() > PATH_MAX_BYTES) return kbi_return_real(n, 170);
     p = trim_right(p);
-    if (p != "." && p != ".." && !expand_home(&p, false)) return answer(n, 170);
-    if (p.empty() || chdir(p.c_str()) != 0) return answer(n, 170);
-    if (polled_break()) return;
-    answer(n, 0);
+    if (p != "." && p != ".." && !expand_home(&p, false)) return kbi_return_real(n, 170);
+    if (p.empty() || chdir(p.c_str()) != 0) return kbi_return_real(n, 170);
+    if (kbi_break_pending()) return;
+    kbi_return_real(n, 0);
 }
 
 void kbi_pwd(int32_t n, int32_t)
@@ -135,14 +120,8 @@ void kbi_pwd(int32_t n, int32_t)
     if (getcwd(buf.data(), buf.size())) t = buf.data();
     if (!t.empty() && t.back() != '/') t += '/';
     if (t.size() > PATH_MAX_BYTES) t.clear();
-    if (polled_break()) return;
-    KavuValue *s = kv_new_matrix(KV_STRING, 1, 1);
-    if (!s) return;
-    if (kv_str_set(static_cast<void **>(s->data), 0, t.data(), static_cast<int32_t>(t.size()))) {
-        kv_free_value(s);
-        return;
-    }
-    kv_builtin_return(n, s);
+    if (kbi_break_pending()) return;
+    kbi_return_text(n, t.data(), t.size());
 }
 
 void kbi_direxists(int32_t n, int32_t)
@@ -152,16 +131,16 @@ void kbi_direxists(int32_t n, int32_t)
     if (int rc = path_arg(kv_arg(n, 1), &p)) return kbi_fail(rc);
     if (p.empty()) p = ".";
     if (p.size() > PATH_MAX_BYTES) {
-        if (polled_break()) return;
-        return answer(n, 0);
+        if (kbi_break_pending()) return;
+        return kbi_return_real(n, 0);
     }
     dir_iter it;
     if (expand_home(&p, true) && !dir_iter_open(&it, p.c_str(), true)) {
         dir_iter_close(&it);
-        return answer(n, 1);
+        return kbi_return_real(n, 1);
     }
-    if (polled_break()) return;
-    answer(n, 0);
+    if (kbi_break_pending()) return;
+    kbi_return_real(n, 0);
 }
 
 void kbi_rmdir(int32_t n, int32_t)
@@ -169,11 +148,11 @@ void kbi_rmdir(int32_t n, int32_t)
     kv_vm.running_builtin = "_rmdir()";
     std::string p;
     if (int rc = path_arg(kv_arg(n, 1), &p)) return kbi_fail(rc);
-    if (p.size() > PATH_MAX_BYTES) return answer(n, 693);
-    if (!expand_home(&p, false) || !strip_final_separator(&p)) return answer(n, 693);
-    if (rmdir(p.c_str()) != 0) return answer(n, 693);
-    if (polled_break()) return;
-    answer(n, 0);
+    if (p.size() > PATH_MAX_BYTES) return kbi_return_real(n, 693);
+    if (!expand_home(&p, false) || !strip_final_separator(&p)) return kbi_return_real(n, 693);
+    if (rmdir(p.c_str()) != 0) return kbi_return_real(n, 693);
+    if (kbi_break_pending()) return;
+    kbi_return_real(n, 0);
 }
 
 constexpr int DIR_MAX_NAMES = 10000;

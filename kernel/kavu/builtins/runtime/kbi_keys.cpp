@@ -48,13 +48,7 @@ void kbi_str_of_mokeyaddr(int32_t n, int32_t)
     std::snprintf(text, sizeof text, "__kx%" PRIx64 "_rx%" PRIx64 "_cx%" PRIx64,
                   static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m)), static_cast<uint64_t>(m->rows),
                   static_cast<uint64_t>(m->cols));
-    KavuValue *s = kv_new_matrix(KV_STRING, 1, 1);
-    if (!s) return;
-    if (kv_str_set(static_cast<void **>(s->data), 0, text, static_cast<int32_t>(std::strlen(text)))) {
-        kv_free_value(s);
-        return;
-    }
-    kv_builtin_return(n, s);
+    kbi_return_text(n, text);
 }
 
 void kbi_word_of_mokeyaddr(int32_t n, int32_t)

@@ -12,32 +12,26 @@
 
 namespace {
 
-void answer(int32_t n, double x)
-{
-    KavuValue *r = kv_new_real(x);
-    if (r) kv_builtin_return(n, r);
-}
-
 void kbi_args_fn(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "args()";
-    answer(n, kv_vm.arg_count);
+    kbi_return_real(n, kv_vm.arg_count);
 }
 
 void kbi_mindouble(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "mindouble()";
-    answer(n, -0x1.fffffffffffffp+1023);
+    kbi_return_real(n, -0x1.fffffffffffffp+1023);
 }
 void kbi_maxdouble(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "maxdouble()";
-    answer(n, 0x1.fffffffffffffp+1022);
+    kbi_return_real(n, 0x1.fffffffffffffp+1022);
 }
 void kbi_smallestdouble(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "smallestdouble()";
-    answer(n, 0x1p-1022);
+    kbi_return_real(n, 0x1p-1022);
 }
 
 // 2 when the machine stores the least significant byte first, else 1.
@@ -47,24 +41,24 @@ void kbi_byteorder(int32_t n, int32_t)
     const uint16_t probe = 1;
     uint8_t first;
     std::memcpy(&first, &probe, 1);
-    answer(n, first == 1 ? 2 : 1);
+    kbi_return_real(n, first == 1 ? 2 : 1);
 }
 
 void kbi_korvaversion(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "korvaversion()";
-    answer(n, 1510);
+    kbi_return_real(n, 1510);
 }
 void kbi_korvauserversion(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "korvauserversion()";
-    answer(n, interp.user_version);
+    kbi_return_real(n, interp.user_version);
 }
 
 void kbi_korvasetversion(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "korvasetversion()";
-    if (n == 0) return answer(n, interp.version);
+    if (n == 0) return kbi_return_real(n, interp.version);
     const KavuValue *v = kv_arg(n, 1);
     if (int rc = kbi_need_value(v)) return kbi_fail(rc);
     if (int rc = kbi_need_array(v)) return kbi_fail(rc);
@@ -85,14 +79,14 @@ void kbi_korvasetversion(int32_t n, int32_t)
 void kbi_callersversion(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "callersversion()";
-    answer(n, kv_vm.prev_version / 100.0);
+    kbi_return_real(n, kv_vm.prev_version / 100.0);
 }
 
 void kbi_isfleeting(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "isfleeting()";
     const KavuValue *x = kv_arg(n, 1);
-    answer(n, !kv_is_function(x) && !x->view && x->refcount < 3 ? 1 : 0);
+    kbi_return_real(n, !kv_is_function(x) && !x->view && x->refcount < 3 ? 1 : 0);
 }
 
 void kbi_valofexternal(int32_t n, int32_t)

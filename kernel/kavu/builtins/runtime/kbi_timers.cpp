@@ -23,12 +23,6 @@ int timer_arg(const KavuValue *t, int *which)
     return 0;
 }
 
-void done(int32_t n)
-{
-    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
-    if (e) kv_builtin_return(n, e);
-}
-
 void kbi_timer_clear(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "timer_clear()";
@@ -36,7 +30,7 @@ void kbi_timer_clear(int32_t n, int32_t)
     if (n == 1)
         if (int rc = timer_arg(kv_arg(n, 1), &t)) return kbi_fail(rc);
     if (t != 0) timer_clear(t);
-    done(n);
+    kbi_return_empty(n);
 }
 
 // A number naming no timer does nothing; the argument is still popped and
@@ -47,7 +41,7 @@ void kbi_timer_on(int32_t n, int32_t)
     int t = 0;
     if (int rc = timer_arg(kv_arg(n, 1), &t)) return kbi_fail(rc);
     if (t > 0) timer_on(t);
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_timer_off(int32_t n, int32_t)
@@ -56,7 +50,7 @@ void kbi_timer_off(int32_t n, int32_t)
     int t = 0;
     if (int rc = timer_arg(kv_arg(n, 1), &t)) return kbi_fail(rc);
     if (t > 0) timer_off(t);
-    done(n);
+    kbi_return_empty(n);
 }
 
 // (seconds, starts); (., .) for a number naming no timer, as the
