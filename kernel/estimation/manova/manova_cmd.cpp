@@ -173,6 +173,8 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
         ++mm;
     }
     const int k = mm - p;
+    // Neither a term nor the constant: nothing to fit.
+    if (k <= 0) return fit_failed(err_report(102));
     for (int i = 0; i < p; ++i) m->ybar[(size_t)i] = cons && N != 0 ? A[i + 1] / N : 0;
     const std::vector<std::string> deps = manova_dep_names(m);
     // "_bn": the constant of every equation.
