@@ -1,5 +1,6 @@
 // Hypothesis and error matrices of the multivariate tests.
 #include "kernel/estimation/manova/manova_hyp.h"
+#include "kernel/estimation/manova/manova_par.h"
 
 #include <cstdio>
 #include <new>
@@ -65,57 +66,97 @@ int32_t leading_positive(const double *v, int32_t n)
 
 } // namespace
 
+namespace {
+
+// Per-thread work rows of `len` doubles: slot 0 is the caller's row, the
+// others are made here (none when memory fails: the loop then runs on the
+// caller's thread alone).
+struct work_rows {
+    std::vector<std::vector<double>> rows;
+    double *first;
+    bool ok = true;
+    work_rows(double *w, int32_t len) : first(w)
+    {
+        const int32_t slots = 2 * manova_par_slots() + 1;
+        try {
+            rows.resize((size_t)slots);
+            for (int32_t i = 1; i < slots; ++i) rows[(size_t)i].assign((size_t)(len > 0 ? len : 1), 0.0);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    double *at(int32_t slot) { return slot == 0 ? first : rows[(size_t)slot].data(); }
+};
+
+// The threshold of the build products, or a size no loop reaches when the
+// work rows could not be had.
+int64_t extra_threshold(const work_rows &w) { return w.ok ? par_thresholds.MIN_MANOEXTRABLD : INT32_MAX; }
+
+}  // namespace
+
 void manova_lxl_product(const matrix_handle *Z, const double *L, int64_t lda, const matrix_handle *X, int32_t r,
                         int32_t k, double *w)
 {
-    for (int32_t i = 0; i < r; ++i) {
-        const double *Li = L + (int64_t)i * lda;
-        for (int32_t j = 0; j < k; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < k; ++m) s += mat_el(X, j, m) * Li[m];
-            w[j] = s;
+    work_rows rows(w, k);
+    manova_par_rows(r, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
+        double *wr = rows.at(slot);
+        for (int32_t i = lo; i < hi; ++i) {
+            const double *Li = L + (int64_t)i * lda;
+            for (int32_t j = 0; j < k; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < k; ++m) s += mat_el(X, j, m) * Li[m];
+                wr[j] = s;
+            }
+            for (int32_t j = 0; j <= i; ++j) {
+                const double *Lj = L + (int64_t)j * lda;
+                double s = 0.0;
+                for (int32_t m = 0; m < k; ++m) s += Lj[m] * wr[m];
+                mat_put_el(Z, i, j, s);
+            }
         }
-        for (int32_t j = 0; j <= i; ++j) {
-            const double *Lj = L + (int64_t)j * lda;
-            double s = 0.0;
-            for (int32_t m = 0; m < k; ++m) s += Lj[m] * w[m];
-            mat_put_el(Z, i, j, s);
-        }
-    }
+    });
 }
 
 void manova_rzr_product(const matrix_handle *H, const matrix_handle *R, const double *S, int64_t lda, int32_t p,
                         int32_t r, double *w)
 {
-    for (int32_t i = 0; i < p; ++i) {
-        for (int32_t j = 0; j < r; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, i) * S[(int64_t)m * lda + j];
-            w[j] = s;
+    work_rows rows(w, r);
+    manova_par_rows(p, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
+        double *wr = rows.at(slot);
+        for (int32_t i = lo; i < hi; ++i) {
+            for (int32_t j = 0; j < r; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, i) * S[(int64_t)m * lda + j];
+                wr[j] = s;
+            }
+            for (int32_t j = 0; j <= i; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, j) * wr[m];
+                mat_put_el(H, i, j, s);
+            }
         }
-        for (int32_t j = 0; j <= i; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, j) * w[m];
-            mat_put_el(H, i, j, s);
-        }
-    }
+    });
 }
 
 void manova_axa_product(const matrix_handle *out, const matrix_handle *A, const double *S, int64_t lda, int32_t g,
                         int32_t p, double *w)
 {
-    for (int32_t i = 0; i < g; ++i) {
-        for (int32_t j = 0; j < p; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < p; ++m) s += mat_el(A, i, m) * S[(int64_t)m * lda + j];
-            w[j] = s;
+    work_rows rows(w, p);
+    manova_par_rows(g, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
+        double *wr = rows.at(slot);
+        for (int32_t i = lo; i < hi; ++i) {
+            for (int32_t j = 0; j < p; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < p; ++m) s += mat_el(A, i, m) * S[(int64_t)m * lda + j];
+                wr[j] = s;
+            }
+            for (int32_t j = 0; j <= i; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < p; ++m) s += mat_el(A, j, m) * wr[m];
+                mat_put_el(out, i, j, s);
+            }
         }
-        for (int32_t j = 0; j <= i; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < p; ++m) s += mat_el(A, j, m) * w[m];
-            mat_put_el(out, i, j, s);
-        }
-    }
+    });
 }
 
 int manova_sym_transform(const matrix_handle *out, const matrix_handle *A, const matrix_handle *S, int32_t g,
@@ -135,6 +176,25 @@ int manova_sym_transform(const matrix_handle *out, const matrix_handle *A, const
 }
 
 namespace {
+
+// Out (r x p) = L B with L in work (row stride lda): plain chunks of rows;
+// the interpreter's thread polls for Break and every thread stops at a row
+// once it is set.
+void lb_product(const matrix_handle *out, const double *L, int64_t lda, const matrix_handle *B, int32_t r, int32_t k,
+                int32_t p)
+{
+    manova_par_rows(r, par_thresholds.MIN_MANOEXTRABLD, false, [&](int32_t lo, int32_t hi, int32_t slot) {
+        for (int32_t i = lo; i < hi; ++i) {
+            if (slot == 0) win_poll(1000);
+            if (interp.break_flag) return;
+            for (int32_t c = 0; c < p; ++c) {
+                double s = 0.0;
+                for (int32_t j = 0; j < k; ++j) s += L[(int64_t)i * lda + j] * mat_el(B, j, c);
+                mat_put_el(out, i, c, s);
+            }
+        }
+    });
+}
 
 // Hypothesis work of one constraint matrix (Lname, r x k) against the
 // fit's B and X: "RB" = L B, "Z" = L X L' and its generalized inverse,
@@ -172,15 +232,8 @@ int hyp_from_constraints(double *work, int32_t ms, const char *Lname, bool trans
         return err_report(909);
     }
     manova_lxl_product(&hZ, work, ms, &hX, r, k, w.data());
-    for (int32_t i = 0; i < r; ++i) {
-        for (int32_t c = 0; c < p; ++c) {
-            double s = 0.0;
-            for (int32_t j = 0; j < k; ++j) s += work[(int64_t)i * ms + j] * mat_el(&hB, j, c);
-            mat_put_el(&hRB, i, c, s);
-        }
-        win_poll(1000);
-        if (interp.break_flag) return interp.break_flag;
-    }
+    lb_product(&hRB, work, ms, &hB, r, k, p);
+    if (interp.break_flag) return interp.break_flag;
     // The generalized inverse of L X L'; its zero diagonal marks the
     // dependent constraints.
     if (mat_copy_out("Z", work, ms)) return err_report(908);
@@ -323,15 +376,8 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
         return err_report(909);
     }
     manova_lxl_product(&hZ2, work, ms, &hX, r2, k2, w.data());
-    for (int32_t i = 0; i < r2; ++i) {
-        for (int32_t c = 0; c < p; ++c) {
-            double s = 0.0;
-            for (int32_t j = 0; j < k2; ++j) s += work[(int64_t)i * ms + j] * mat_el(&hB, j, c);
-            mat_put_el(&hR2B, i, c, s);
-        }
-        win_poll(1000);
-        if (interp.break_flag) return interp.break_flag;
-    }
+    lb_product(&hR2B, work, ms, &hB, r2, k2, p);
+    if (interp.break_flag) return interp.break_flag;
     if (z2 > ms || mat_copy_out("Z2", work, ms)) return err_report(908);
     if (int rc = mat_invsym_sweep_stride(work, ms, 0, r2 - 1, nullptr, -1)) return rc;
     int32_t ve = 0;
