@@ -98,13 +98,33 @@ void manova_lxl_product(const matrix_handle *Z, const double *L, int64_t lda, co
                         int32_t k, double *w)
 {
     work_rows rows(w, k);
+    // X read row by row: its own rows when full, else a full copy (the
+    // element reader otherwise); the sums are the same either way.
+    std::vector<double> copy;
+    const double *Xd = X->storage == MAT_FULL ? X->data : nullptr;
+    if (!Xd && X->storage == MAT_SYMMETRIC) {
+        try {
+            copy.resize((size_t)k * (size_t)k);
+            for (int32_t j = 0; j < k; ++j)
+                for (int32_t m = 0; m < k; ++m) copy[(size_t)j * k + m] = mat_el(X, j, m);
+            Xd = copy.data();
+        } catch (...) {
+            Xd = nullptr;
+        }
+    }
+    const int64_t ldx = X->storage == MAT_FULL ? X->cols : k;
     manova_par_rows(r, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
         double *wr = rows.at(slot);
         for (int32_t i = lo; i < hi; ++i) {
             const double *Li = L + (int64_t)i * lda;
             for (int32_t j = 0; j < k; ++j) {
                 double s = 0.0;
-                for (int32_t m = 0; m < k; ++m) s += mat_el(X, j, m) * Li[m];
+                if (Xd) {
+                    const double *x = Xd + (int64_t)j * ldx;
+                    for (int32_t m = 0; m < k; ++m) s += x[m] * Li[m];
+                } else {
+                    for (int32_t m = 0; m < k; ++m) s += mat_el(X, j, m) * Li[m];
+                }
                 wr[j] = s;
             }
             for (int32_t j = 0; j <= i; ++j) {
