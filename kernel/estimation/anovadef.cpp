@@ -1,5 +1,5 @@
-// anovadef and the design listings of the anova and manova models; see
-// anovadef.h.
+// anovadef and the design listings of the anova and manova models of both
+// generations; see anovadef.h.
 //
 // Each design column is found in the term area by its cell column (for
 // every generation the first term holding a cell of that column, a term
@@ -16,6 +16,7 @@
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/commands.h"
+#include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/results/eclass_check.h"
@@ -207,6 +208,17 @@ void anova10_col(const void *p, int32_t i, design_col *d)
     v10_column(m, m->constant ? i : i + 1, ms_find_stripe("vn", MAT_EST_STRIPE_KIND), d);
 }
 
+void manova10_col(const void *p, int32_t i, design_col *d)
+{
+    const auto *m = static_cast<const manova10_model *>(p);
+    if (m->am.constant && i == 1) {
+        d->cons = true;
+        return;
+    }
+    // In memory the cells count as in a version-10 anova.
+    v10_column(&m->am, m->am.constant ? i : i + 1, ms_find_stripe("mvn", MAT_EST_STRIPE_KIND), d);
+}
+
 // The number of design columns of an anova: the saved regression fit's
 // attribute.
 int32_t anova_columns()
@@ -266,9 +278,15 @@ int anovadef_run(int eclass)
         manova_model_free(m);
         return rc;
     }
-    default:
-        // Version-10 manova results: this build keeps no such model.
-        return err_report(301);
+    default: {
+        const void *stored = nobj_find("manova", MAT_CLASS_EST, &attr);
+        if (!stored) return err_report(301);
+        manova10_model *m = manova10_model_load(stored);
+        if (!m) return err_report(909);
+        const int rc = alt ? manova10_design_columns_alt(m, attr) : manova10_design_order_list(m, attr, show, true);
+        manova10_model_free(m);
+        return rc;
+    }
     }
 }
 
@@ -280,6 +298,13 @@ int manova_design_order_list(const manova_model *m, int32_t n, bool show, bool n
 }
 
 int manova_design_columns_alt(const manova_model *m, int32_t n) { return columns_alt(m, manova_col, n); }
+
+int manova10_design_order_list(const manova10_model *m, int32_t n, bool show, bool note)
+{
+    return order_list(m, manova10_col, n, show, note ? m->ndeps : 0);
+}
+
+int manova10_design_columns_alt(const manova10_model *m, int32_t n) { return columns_alt(m, manova10_col, n); }
 
 int cmd_anovadef(int)
 {

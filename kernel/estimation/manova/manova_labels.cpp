@@ -7,6 +7,7 @@
 
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/mat_store.h"
@@ -34,18 +35,21 @@ std::string manova_var_name(const ms_stripe *vns, int32_t v) { return anova_var_
 
 int32_t manova_next_term(const manova_model *m, int32_t t) { return anova_term_next(&m->am, t); }
 
-void manova_term_label(const manova_model *m, int32_t t, const ms_stripe *vns, std::string lines[4])
+namespace {
+
+// The names of pos[0..n) joined by their operators over four lines, a line
+// broken before a name that would bring it to `limit` columns.
+void term_label_with(int n, const int32_t *pos, const uint8_t *ops, const ms_stripe *vns, const char *interaction,
+                     int limit, std::string lines[4])
 {
     for (int i = 0; i < 4; ++i) lines[i].clear();
-    const anova_model *a = &m->am;
-    const int n = anova_term_nv(a, t);
     int cur = 0;
     for (int i = 0; i < n; ++i) {
         poll(winpoll.pollrate[0]);
-        const std::string name = abbrev11(manova_var_name(vns, anova_term_pos(a, t, i)));
+        const std::string name = abbrev11(manova_var_name(vns, pos[i]));
         const int extra = i == n - 1 ? 0 : 1;
         // A line is never left empty by a break.
-        if (!lines[cur].empty() && width(lines[cur]) + width(name) + extra >= 20) {
+        if (!lines[cur].empty() && width(lines[cur]) + width(name) + extra >= limit) {
             if (cur == 3) {
                 lines[3] = "etc.";
                 return;
@@ -53,11 +57,12 @@ void manova_term_label(const manova_model *m, int32_t t, const ms_stripe *vns, s
             ++cur;
         }
         lines[cur] += name;
-        if (i < n - 1) lines[cur] += op_text(anova_term_op(a, t, i));
+        if (i < n - 1) lines[cur] += ops[i] == 1 ? interaction : op_text(ops[i]);
     }
 }
 
-int manova_termlist_label(const anova_terms *list, const ms_stripe *vns, std::string lines[4])
+int termlist_label_with(const anova_terms *list, const ms_stripe *vns, const char *interaction, int limit,
+                        std::string lines[4])
 {
     for (int i = 0; i < 4; ++i) lines[i].clear();
     auto longest = [&]() {
@@ -73,7 +78,7 @@ int manova_termlist_label(const anova_terms *list, const ms_stripe *vns, std::st
             poll(winpoll.pollrate[1]);
             const bool last = j == to - 1;
             const std::string name = abbrev11(manova_var_name(vns, list->vars[(size_t)j]));
-            if (!lines[cur].empty() && width(lines[cur]) + width(name) + (last ? 0 : 1) >= 21) {
+            if (!lines[cur].empty() && width(lines[cur]) + width(name) + (last ? 0 : 1) >= limit) {
                 if (lines[cur].back() == ' ') lines[cur].pop_back();
                 if (cur == 3) {
                     lines[3] = "etc.";
@@ -82,12 +87,87 @@ int manova_termlist_label(const anova_terms *list, const ms_stripe *vns, std::st
                 ++cur;
             }
             lines[cur] += name;
-            if (!last) lines[cur] += op_text(list->ops[(size_t)j]);
+            const uint8_t op = list->ops[(size_t)j];
+            if (!last) lines[cur] += op == 1 ? interaction : op_text(op);
             else if (g < list->ngroups - 1) lines[cur] += " ";
         }
         from = to;
     }
     return longest();
+}
+
+}  // namespace
+
+void manova_term_label(const manova_model *m, int32_t t, const ms_stripe *vns, std::string lines[4])
+{
+    const anova_model *a = &m->am;
+    const int n = anova_term_nv(a, t);
+    int32_t pos[ANOVA_MAX_VARS];
+    uint8_t ops[ANOVA_MAX_VARS];
+    for (int i = 0; i < n && i < ANOVA_MAX_VARS; ++i) {
+        pos[i] = anova_term_pos(a, t, i);
+        ops[i] = anova_term_op(a, t, i);
+    }
+    term_label_with(std::min(n, ANOVA_MAX_VARS), pos, ops, vns, "#", 20, lines);
+}
+
+int manova_termlist_label(const anova_terms *list, const ms_stripe *vns, std::string lines[4])
+{
+    return termlist_label_with(list, vns, "#", 21, lines);
+}
+
+void manova10_term_label(const manova10_model *m, int32_t t, const ms_stripe *vn, std::string lines[4])
+{
+    const anova10_model *a = &m->am;
+    const int n = anova10_term_nv(a, t);
+    int32_t pos[ANOVA_MAX_VARS];
+    uint8_t ops[ANOVA_MAX_VARS];
+    for (int i = 0; i < n && i < ANOVA_MAX_VARS; ++i) {
+        pos[i] = anova10_term_pos(a, t, i);
+        ops[i] = anova10_term_op(a, t, i);
+    }
+    term_label_with(std::min(n, ANOVA_MAX_VARS), pos, ops, vn, "*", 24, lines);
+}
+
+int manova10_termlist_label(const anova_terms *list, const ms_stripe *vn, std::string lines[4])
+{
+    return termlist_label_with(list, vn, "*", 25, lines);
+}
+
+std::string manova10_design_stripe(const manova10_model *m, int32_t j, const ms_stripe *vn)
+{
+    const anova10_model *a = &m->am;
+    if (a->constant && j == 0) return "_cons";
+    // In memory the j-th design column (the constant first) is held as
+    // j + 1 with a constant and j + 2 without.
+    const int32_t target = j + (a->constant ? 1 : 2);
+    int32_t term = -1, cell = -1;
+    for (int32_t t = anova10_model_term_next(a, -1); t >= 0 && term < 0; t = anova10_model_term_next(a, t)) {
+        poll(winpoll.pollrate[1]);
+        const int32_t nc = anova10_term_ncells(a, t);
+        if (nc <= 0 || anova10_cell_col(a, t, nc - 1) < target) continue;
+        for (int32_t c = 0; c < nc; ++c)
+            if (anova10_cell_col(a, t, c) == target) {
+                term = t;
+                cell = c;
+                break;
+            }
+    }
+    if (term < 0) {
+        term = anova10_model_term_next(a, -1);
+        if (term < 0 || anova10_term_ncells(a, term) <= 0) return "";
+        cell = 0;
+    }
+    std::string s;
+    const int n = anova10_term_nv(a, term);
+    for (int k = 0; k < n; ++k) {
+        poll(winpoll.pollrate[1]);
+        s += manova_var_name(vn, anova10_term_pos(a, term, k));
+        const int32_t code = anova10_cell_code(a, term, cell, k);
+        if (code != 0) s += "[" + std::to_string(code) + "]";
+        if (k < n - 1) s += "*";
+    }
+    return s;
 }
 
 std::string manova_design_stripe(const manova_model *m, int32_t j, const ms_stripe *vns)

@@ -11,6 +11,7 @@
 
 struct anova_terms;
 struct manova_model;
+struct manova10_model;
 struct ms_stripe;
 
 // The name of model variable v: "%d" of v + 1 without a stripe; with one,
@@ -34,3 +35,12 @@ std::string manova_design_stripe(const manova_model *m, int32_t j, const ms_stri
 // "[depvar]label" of the column's equation and design column (stripe
 // "mvns"); false when the model has no such column or no label for it.
 bool manova_column_name(const manova_model *m, int j, char *buf, int size);
+
+// ---- version 10 (stripe "mvn") ----------------------------------------------------------
+// The term label with "*" for interactions and the limit 24.
+void manova10_term_label(const manova10_model *m, int32_t t, const ms_stripe *vn, std::string lines[4]);
+// The term-list label with "*" and the limit 25.
+int manova10_termlist_label(const anova_terms *list, const ms_stripe *vn, std::string lines[4]);
+// Design column j with the constant first: "_cons", or each variable's name
+// followed by "[level]" unless its code is 0, joined by "*" (a[2]*b[1]).
+std::string manova10_design_stripe(const manova10_model *m, int32_t j, const ms_stripe *vn);
