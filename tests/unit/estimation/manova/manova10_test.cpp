@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anovadef.h"
 #include "kernel/estimation/manova/manova10_model.h"
@@ -181,6 +182,39 @@ TEST_F(Manova10, DesignListing)
     EXPECT_EQ(rmacro("tid1"), "(a==1)");
     EXPECT_EQ(rmacro("tid6"), "(a==2)*(b==2)");
     EXPECT_EQ(rmacro("tid7"), "<none>");
+}
+
+// anovadef after version-10 anova results: the constant first, the number
+// of columns from the saved regression fit.
+TEST_F(Manova10, Anova10Listing)
+{
+    run("generate a = 1");
+    run("generate b = 1");
+    anova10_model *a = anova10_model_new(nullptr);
+    ASSERT_NE(a, nullptr);
+    const int32_t va[1] = {4}, vab[2] = {4, 5};
+    const uint8_t op0[1] = {0}, op1[2] = {1, 0};
+    ASSERT_EQ(anova10_add_term(a, 1, va, op0, false), 0);
+    ASSERT_EQ(anova10_add_term(a, 2, vab, op1, false), 0);
+    for (int c = 0; c < 2; ++c) {
+        const float v = (float)(c + 1);
+        ASSERT_GT(anova10_add_cell(a, anova10_term_at(a, 0), &v), 0);
+        anova10_set_cell_code(a, anova10_term_at(a, 0), c, 0, c + 1);
+    }
+    const float v[2] = {2, 3};
+    ASSERT_GT(anova10_add_cell(a, anova10_term_at(a, 1), v), 0);
+    anova10_set_cell_code(a, anova10_term_at(a, 1), 0, 0, 2);
+    anova10_set_cell_code(a, anova10_term_at(a, 1), 0, 1, 1);
+    ASSERT_EQ(anova10_model_store(a), 0);
+    anova10_model_free(a);
+    ASSERT_NE(nobj_alloc("regress", MAT_CLASS_EST, 4, 8), nullptr);
+    est.est_state = 2;
+    run("anovadef");
+    EXPECT_EQ(rmacro("tid1"), "1");
+    EXPECT_EQ(rmacro("tid2"), "(a==1)");
+    EXPECT_EQ(rmacro("tid4"), "(a==2)*(b==3)");
+    run("anovadef, alt");
+    EXPECT_EQ(rmacro("tl4"), "2 3");
 }
 
 }  // namespace
