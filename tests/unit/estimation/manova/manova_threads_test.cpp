@@ -124,4 +124,20 @@ TEST_F(ManovaThreads, BuilderProductsSameBits)
     }
 }
 
+// A pending Break stops the coefficient product on any number of threads
+// with code 1; the rows not reached keep what they held.
+TEST_F(ManovaThreads, BreakStopsTheCoefficientProduct)
+{
+    const int32_t k = 40, p = 3;
+    const std::vector<double> G = random((size_t)k * k, 8), R = random((size_t)k * p, 9);
+    for (int32_t procs : {1, 8}) {
+        par_set_processors(procs);
+        std::vector<double> out((size_t)k * p, -7.0);
+        interp.break_flag = 1;
+        EXPECT_EQ(manova_coef_product(G.data(), k, k, R.data(), p, p, out.data(), p), 1) << procs;
+        interp.break_flag = 0;
+        for (double x : out) ASSERT_EQ(x, -7.0);
+    }
+}
+
 }  // namespace
