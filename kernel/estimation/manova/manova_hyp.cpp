@@ -3,6 +3,7 @@
 #include "kernel/estimation/manova/manova_par.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "kernel/estimation/manova/manova_factor.h"
@@ -44,7 +45,10 @@ bool copy_out_in(const char *name, int cls, double *dst, int64_t lda)
 // its rows and columns named by labels (when their count is its order).
 int store_result(const char *from, const char *to, int cls, int32_t order, const std::vector<std::string> &labels)
 {
-    if (!nobj_copy(to, cls, from, MAT_CLASS_EST, 0)) return 950;
+    // A matrix already built under its own name in the estimation class
+    // stays where it is.
+    if (!(cls == MAT_CLASS_EST && std::strcmp(from, to) == 0))
+        if (!nobj_copy(to, cls, from, MAT_CLASS_EST, 0)) return 950;
     if ((int32_t)labels.size() != order) return 0;
     for (int which = 1; which >= 0; --which) {
         ms_stripe *ms = ms_create_for_matrix(to, cls, which, order);
@@ -218,11 +222,11 @@ void lb_product(const matrix_handle *out, const double *L, int64_t lda, const ma
 
 // Hypothesis work of one constraint matrix (Lname, r x k) against the
 // fit's B and X: "RB" = L B, "Z" = L X L' and its generalized inverse,
-// "H__tmp" = (L B)' Z- (L B), and with a transformation "AH" = A H A'.
+// Hname = (L B)' Z- (L B), and with a transformation "AH" = A H A'.
 // *independent receives the number of independent constraints (0: nothing
 // else is made). 0, 908, 909, 950 or the Break code.
-int hyp_from_constraints(double *work, int32_t ms, const char *Lname, bool transform, int32_t g, bool note,
-                         int32_t *independent)
+int hyp_from_constraints(double *work, int32_t ms, const char *Lname, const char *Hname, bool transform, int32_t g,
+                         bool note, int32_t *independent)
 {
     *independent = 0;
     matrix_handle hL, hB, hX, hA, hRB, hZ, hH, hAH;
@@ -231,13 +235,13 @@ int hyp_from_constraints(double *work, int32_t ms, const char *Lname, bool trans
     const int32_t r = hL.rows, k = hL.cols, p = hB.cols;
     if (r > ms || k > ms || mat_copy_out(Lname, work, ms)) return err_report(908);
     if (!mat_create(&hRB, "RB", MAT_FULL, r, p) || !mat_create(&hZ, "Z", MAT_SYMMETRIC, r, r) ||
-        !mat_create(&hH, "H__tmp", MAT_SYMMETRIC, p, p))
+        !mat_create(&hH, Hname, MAT_SYMMETRIC, p, p))
         return 950;
     if (transform && !mat_create(&hAH, "AH", MAT_SYMMETRIC, g, g)) return 950;
     // Creating matrices may move the others: take every handle afresh.
     mat_lookup("RB", &hRB);
     mat_lookup("Z", &hZ);
-    mat_lookup("H__tmp", &hH);
+    mat_lookup(Hname, &hH);
     if (transform) {
         mat_lookup("ytransform", &hA);
         mat_lookup("AH", &hAH);
@@ -299,17 +303,25 @@ int eigen_steps(double *work, int32_t ms, const char *hwork, int32_t n, double *
     return 0;
 }
 
-} // namespace
+// The work-matrix names of a generation: the constraints of the tested
+// and of the error terms, and the hypothesis work matrix (null: the
+// caller's H name, kept in the estimation class).
+struct hyp_names {
+    const char *L, *L2, *H;
+};
+constexpr hyp_names CURRENT{"L", "L2", "H__tmp"};
+constexpr hyp_names VERSION10{"mH", "mH2", nullptr};
 
-int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
-                     const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
+int hyp_build_as(const hyp_names &nm, double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count,
+                 int32_t *rank, const char *hname, int hcls, bool test, bool note,
+                 const std::vector<std::string> &labels)
 {
     *nu_h = *count = *rank = 0;
     matrix_handle hA, hL, hB, hE;
     mat_lookup("ytransform", &hA);
     const int32_t g = hA.payload ? hA.rows : 0, f = hA.payload ? hA.cols : 0;
     const bool transform = g >= 1 && f >= 1;
-    mat_lookup("L", &hL);
+    mat_lookup(nm.L, &hL);
     if (!hL.payload || hL.rows == 0) return interp.break_flag;
     lookup_in("B", MAT_CLASS_E, &hB);
     lookup_in("E", MAT_CLASS_E, &hE);
@@ -322,9 +334,10 @@ int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32
         if (!mat_create(&hAE, "AE", MAT_SYMMETRIC, g, g)) return 950;
     }
     int32_t independent = 0;
-    if (int rc = hyp_from_constraints(work, ms, "L", transform, g, note, &independent)) return rc;
+    const char *hbuild = nm.H ? nm.H : hname;
+    if (int rc = hyp_from_constraints(work, ms, nm.L, hbuild, transform, g, note, &independent)) return rc;
     if (independent == 0) return interp.break_flag;
-    const char *hwork = transform ? "AH" : "H__tmp";
+    const char *hwork = transform ? "AH" : hbuild;
     const int32_t n = transform ? g : p;
     if (int rc = store_result(hwork, hname, hcls, n, labels)) return rc;
     matst.matrix_class = MAT_CLASS_EST;
@@ -354,17 +367,17 @@ int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32
     return interp.break_flag;
 }
 
-int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
-                             int32_t *rank, const char *hname, const char *ename, int cls,
-                             const std::vector<std::string> &labels)
+int hyp_build_errterm_as(const hyp_names &nm, double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e,
+                         int32_t *count, int32_t *rank, const char *hname, const char *ename, int cls,
+                         const std::vector<std::string> &labels)
 {
     *nu_h = *nu_e = *count = *rank = 0;
     matrix_handle hA, hL, hL2, hB;
     mat_lookup("ytransform", &hA);
     const int32_t g = hA.payload ? hA.rows : 0, f = hA.payload ? hA.cols : 0;
     const bool transform = g >= 1 && f >= 1;
-    mat_lookup("L2", &hL2);
-    mat_lookup("L", &hL);
+    mat_lookup(nm.L2, &hL2);
+    mat_lookup(nm.L, &hL);
     lookup_in("B", MAT_CLASS_E, &hB);
     const int32_t r2 = hL2.payload ? hL2.rows : 0, k2 = hL2.cols, r = hL.payload ? hL.rows : 0, k = hL.cols;
     const int32_t p = hB.cols;
@@ -383,7 +396,7 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
 
     // The error term: Z2 = L2 X L2', R2B = L2 B, E2 = R2B' Z2- R2B.
     matrix_handle hX, hR2B, hZ2, hAH2;
-    if (r2 > ms || k2 > ms || mat_copy_out("L2", work, ms)) return err_report(908);
+    if (r2 > ms || k2 > ms || mat_copy_out(nm.L2, work, ms)) return err_report(908);
     mat_lookup("R2B", &hR2B);
     mat_lookup("Z2", &hZ2);
     lookup_in("xpxinv", MAT_CLASS_E, &hX);
@@ -422,9 +435,10 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
 
     // The tested term.
     int32_t independent = 0;
-    if (int rc = hyp_from_constraints(work, ms, "L", transform, g, false, &independent)) return rc;
+    const char *hbuild = nm.H ? nm.H : hname;
+    if (int rc = hyp_from_constraints(work, ms, nm.L, hbuild, transform, g, false, &independent)) return rc;
     if (independent == 0) return interp.break_flag;
-    const char *hwork = transform ? "AH" : "H__tmp";
+    const char *hwork = transform ? "AH" : hbuild;
     if (int rc = store_result(hwork, hname, cls, n, labels)) return rc;
     matst.matrix_class = MAT_CLASS_EST;
 
@@ -440,4 +454,32 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
     *nu_e = ve;
     win_poll(100);
     return interp.break_flag;
+}
+
+} // namespace
+
+int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
+                     const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
+{
+    return hyp_build_as(CURRENT, eig, work, ms, nu_h, count, rank, hname, hcls, test, note, labels);
+}
+
+int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
+                             int32_t *rank, const char *hname, const char *ename, int cls,
+                             const std::vector<std::string> &labels)
+{
+    return hyp_build_errterm_as(CURRENT, eig, work, ms, nu_h, nu_e, count, rank, hname, ename, cls, labels);
+}
+
+int manova10_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
+                       const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
+{
+    return hyp_build_as(VERSION10, eig, work, ms, nu_h, count, rank, hname, hcls, test, note, labels);
+}
+
+int manova10_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
+                               int32_t *rank, const char *hname, const char *ename, int cls,
+                               const std::vector<std::string> &labels)
+{
+    return hyp_build_errterm_as(VERSION10, eig, work, ms, nu_h, nu_e, count, rank, hname, ename, cls, labels);
 }
