@@ -609,6 +609,22 @@ TEST_F(ManovaHyp, ErrorTermBuild)
 
 // The overall constraints are the non-zero rows of the estimable-function
 // matrix, in order.
+// The version-10 overall constraints: "mH" from "mL", "L" untouched.
+TEST_F(ManovaHyp, Version10OverallConstraints)
+{
+    constraints("mL", {0, 0, 0, 3, 0, 1, 0, 0, 0}, 3, 3);
+    constraints("L", {9}, 1, 1);
+    std::vector<int32_t> idx(MS);
+    ASSERT_EQ(manova10_overall_constraints(work.data(), MS, idx.data()), 0);
+    matrix_handle h;
+    ASSERT_NE(mat_lookup("mH", &h), nullptr);
+    ASSERT_EQ(h.rows, 1);
+    EXPECT_EQ(mat_el(&h, 0, 0), 3.0);
+    EXPECT_EQ(mat_el(&h, 0, 2), 1.0);
+    ASSERT_NE(mat_lookup("L", &h), nullptr);
+    EXPECT_EQ(mat_el(&h, 0, 0), 9.0);
+}
+
 TEST_F(ManovaHyp, OverallConstraintsSkipZeroRows)
 {
     constraints("H", {1, 0, 0.5, 0, 0, 0, 0, 1, 2}, 3, 3);
