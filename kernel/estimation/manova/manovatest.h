@@ -1,4 +1,4 @@
-// The pieces of _manovatest (see manovatest_cmd.cpp): the matrix listings
+// The routines of _manovatest (see manovatest_cmd.cpp): the matrix listings
 // of ytransform() and test(), the constraint-matrix test and the term test.
 #pragma once
 #include <cstdint>
