@@ -16,7 +16,9 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_arith.h"
 #include "kernel/kavu/vm/kv_ops.h"
+#include "kernel/kavu/vm/kv_subscript.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
@@ -390,6 +392,14 @@ void op_colon() { kv_op_colon(OP); }
 template <int32_t OP>
 void op_compare() { kv_op_compare(OP); }
 
+// Subscript stores into a local read the local's slot.
+void op_store_sub2() { kv_op_subscript2_set(operand(), false); }
+void op_store_sub2_pop() { kv_op_subscript2_set(operand(), true); }
+void op_store_sub1() { kv_op_subscript1_set(operand(), false); }
+void op_store_sub1_pop() { kv_op_subscript1_set(operand(), true); }
+void op_store_range() { kv_op_range_set(operand(), false); }
+void op_store_range_pop() { kv_op_range_set(operand(), true); }
+
 // The end of the code: the function returns nothing.
 void op_return_void()
 {
@@ -414,6 +424,30 @@ struct table_init {
     table_init()
     {
         for (handler &h : ops) h = op_unassigned;
+        ops[13] = kv_op_and;
+        ops[20] = kv_op_not;
+        ops[21] = kv_op_mul;
+        ops[22] = kv_op_range_get;
+        ops[23] = kv_op_pow;
+        ops[24] = op_store_range;
+        ops[43] = kv_op_or;
+        ops[44] = op_store_range_pop;
+        ops[71] = kv_op_neg;
+        ops[72] = kv_op_transpose;
+        ops[73] = kv_op_div;
+        ops[86] = kv_op_kron;
+        ops[87] = kv_op_rowrange;
+        ops[88] = kv_op_colrange;
+        ops[91] = kv_op_subscript2_get;
+        ops[92] = op_store_sub2;
+        ops[93] = kv_op_subscript1_get;
+        ops[94] = op_store_sub1;
+        ops[95] = op_store_sub2_pop;
+        ops[96] = op_store_sub1_pop;
+        ops[115] = kv_op_subscript1_set_ref;
+        ops[116] = kv_op_subscript2_set_ref;
+        ops[117] = kv_op_range_set_ref;
+        ops[154] = kv_op_ptrcast;
         ops[14] = op_compare<14>;
         ops[15] = op_compare<15>;
         ops[16] = op_compare<16>;
