@@ -13,7 +13,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/vm/kv_complex.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -308,7 +308,7 @@ void unary(bool negate)
         return;
     }
     KavuValue *out = reusable(x) ? x
-                                 : kv_new_matrix(negate ? x->eltype : KV_REAL, static_cast<uint64_t>(x->rows),
+                                 : kv_new_matrix(negate ? x->eltype : int16_t{KV_REAL}, static_cast<uint64_t>(x->rows),
                                                  static_cast<uint64_t>(x->cols));
     if (!out) return;
     const int64_t n = x->rows * x->cols * (x->eltype == KV_COMPLEX ? 2 : 1);

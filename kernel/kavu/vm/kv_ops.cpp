@@ -12,7 +12,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/vm/kv_complex.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/winhost/win_poll.h"
