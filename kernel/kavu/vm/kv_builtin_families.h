@@ -6,5 +6,8 @@
 
 // Machine and call conventions: opcount().
 extern const KavuBuiltinImpl kbi_family_machine[];
+// Values as the machine keeps them: invsym(), _invsym(), the in-place
+// transposes, _tokenget().
+extern const KavuBuiltinImpl kbi_family_vm_core[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
