@@ -32,7 +32,8 @@ def kavu_text(m):
         cells = []
         for x in row:
             if np.iscomplexobj(m):
-                cells.append("(%r%+ri)" % (float(x.real), float(x.imag)))
+                im = float(x.imag)
+                cells.append("(%r%s%ri)" % (float(x.real), "-" if im < 0 else "+", abs(im)))
             else:
                 cells.append("%r" % float(x))
         rows.append(", ".join(cells))

@@ -371,7 +371,7 @@ bool single_element(const KavuValue *A, const KavuValue *s, int64_t *i, int64_t 
         *j = A->rows == 1 ? p : 0;
         return true;
     }
-    return inside(x[0], A->rows, i) && inside(x[1], A->cols, j);
+    return s->cols == 2 && inside(x[0], A->rows, i) && inside(x[1], A->cols, j);
 }
 
 KavuValue *range_get(KavuValue *A, KavuValue *s)
