@@ -1,5 +1,6 @@
 // Benchmark of the Kavu compiler and virtual machine:
-//   for (i = 1; i <= 1e7; i++) s = s + i     against a hand-written C++ loop
+//   for (i = 1; i <= 1e7; i++) s = s + i     against a hand-written C++ loop,
+//     with kavuoptimize on and off
 //     and against the command-language loop (forvalues with scalar, 1e6
 //     iterations, scaled to 1e7);
 //   z = x :+ y and z = x :* 2 on 10,000,000-element globals made through the
@@ -22,6 +23,7 @@
 
 #include "bench/bench_util.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -186,6 +188,10 @@ int main(int argc, char **argv)
         sink = s;
     });
     print_ratio("kavu for loop, 1e7 iterations", kavu_loop, cpp_loop, "C++ loop");
+    set_shared.kavuoptimize = 0;
+    const double plain_loop = best_time(3, [] { run_statement("for (i = 1; i <= 1e7; i++) s = s + i"); });
+    set_shared.kavuoptimize = 1;
+    print_ratio("the same loop, kavuoptimize off", plain_loop, cpp_loop, "C++ loop");
     timed("scalar s = 0");
     {
         FILE *f = std::fopen("/tmp/bench_kavu_loop.do", "w");

@@ -573,8 +573,9 @@ inline double real_addsub(bool add, double a, double b)
 // leave, without the temporaries. pc is at the push; on true it is at the
 // last word of the run (or before a taken jump's target).
 //   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
+//   7 a 7 b {32,36} 6 c            the same as the optimiser leaves it
 //   7 a {8,9} a 2                  a++; (or --) as a statement
-//   7 a {31 k | 7 b} {15..18} 28 t  a <= k (or b) tested by a jump
+//   7 a {31 k | 7 b} {15..18} {28,10} t  a <= k (or b) tested by a jump
 inline bool fused_from_local(int32_t *&pc)
 {
     KavuValue *a = local(pc[1]);
@@ -589,11 +590,11 @@ inline bool fused_from_local(int32_t *&pc)
         KavuValue *bv = local(pc[3]);
         if (!plain_real_scalar(bv)) return false;
         b = kv_real(bv)[0];
-        if ((pc[4] == 32 || pc[4] == 36) && pc[5] == 5 && pc[7] == 2) {
+        if ((pc[4] == 32 || pc[4] == 36) && ((pc[5] == 5 && pc[7] == 2) || pc[5] == 6)) {
             KavuValue *c = local(pc[6]);
             if (!plain_real_scalar(c)) return false;
             kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], b);
-            pc += 7;
+            pc += pc[5] == 6 ? 6 : 7;
             return true;
         }
     } else if (pc[2] == 31) {
@@ -602,7 +603,7 @@ inline bool fused_from_local(int32_t *&pc)
         return false;
     }
     const int32_t op = pc[4];
-    if (op < 15 || op > 18 || pc[5] != 28) return false;
+    if (op < 15 || op > 18 || (pc[5] != 28 && pc[5] != 10)) return false;
     const double x = kv_real(a)[0];
     bool t;
     switch (op) {
