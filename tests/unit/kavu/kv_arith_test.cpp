@@ -13,6 +13,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/kavu/vm/kv_arith.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_order.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -420,6 +421,16 @@ TEST_F(KvArith, InPlaceTransposes)
         }
         for (size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(kv_real(x)[k], c.values[k]) << c.line;
     }
+    // A temporary row vector is transposed in its own record.
+    KavuValue *row = kv_new_matrix(KV_COMPLEX, 1, 3);
+    for (int k = 0; k < 6; ++k) kv_real(row)[k] = k + 1;
+    ASSERT_TRUE(kv_push(row));
+    kv_op_transpose();
+    EXPECT_EQ(*kv_vm.top, row);
+    EXPECT_EQ(row->rows, 3);
+    EXPECT_EQ(row->cols, 1);
+    EXPECT_EQ(kv_real(row)[3], -4);
+    kv_pop_release();
     ASSERT_EQ(kv_test_run("z = (1+2i, .)").rc, 0);
     ASSERT_EQ(kv_test_run("_transpose(z)").rc, 0);
     KavuValue *z = kv_find_global("z");

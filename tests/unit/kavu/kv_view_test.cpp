@@ -215,6 +215,12 @@ TEST_F(KvView, ViewsInStatements)
         }
     }
     EXPECT_EQ(dsa_get_double(store_, 1, 2), 25);
+    // A complex product with the view gives what the copied array gives.
+    const kv_outcome through_view = kv_test_run("(1+1i, 2, 3-1i) * V");
+    const kv_outcome through_copy = kv_test_run("(1+1i, 2, 3-1i) * V[., .]");
+    EXPECT_EQ(through_view.rc, 0);
+    EXPECT_EQ(through_view.shown, through_copy.shown);
+    EXPECT_NE(through_view.shown.find("150 - 20i"), std::string::npos) << through_view.shown;
     kv_release(v);
 }
 
