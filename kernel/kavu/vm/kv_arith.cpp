@@ -506,6 +506,7 @@ void kv_op_mul()
         fail(3251);
         return;
     }
+    if (kv_view_prepare(L) || kv_view_prepare(R)) return;
     if (!scalar(L) && !scalar(R)) {
         if (L->cols != R->rows) {
             fail(3200);

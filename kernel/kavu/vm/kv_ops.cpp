@@ -498,6 +498,7 @@ void addsub(bool add)
         kv_vm.error_word = 3200;
         return;
     }
+    if (kv_view_prepare(L) || kv_view_prepare(R)) return;
     const int16_t a = L->eltype, b = R->eltype;
     const conform cf{1, L->rows, L->cols};
     if (a == KV_STRING && b == KV_STRING) {
