@@ -321,6 +321,23 @@ TEST_F(KvArith, SameResultsWithOneAndEightProcessors)
             EXPECT_EQ(0, std::memcmp(first.data(), now.data(), first.size() * 8)) << e;
         }
     }
+    // An inner size of 0 gives zeros.
+    drop_global("A");
+    drop_global("B");
+    make_global("A", 2, 0, [](int64_t, int64_t) { return 1.0; });
+    make_global("B", 0, 3, [](int64_t, int64_t) { return 1.0; });
+    {
+        int rc0;
+        KavuValue *z0 = result("A * B", &rc0);
+        ASSERT_EQ(rc0, 0);
+        EXPECT_EQ(z0->rows, 2);
+        EXPECT_EQ(z0->cols, 3);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(kv_real(z0)[k], 0);
+    }
+    drop_global("A");
+    drop_global("B");
+    make_global("A", 200, 31, [](int64_t i, int64_t j) { return std::sin(0.3 * i + j) * 10; });
+    make_global("B", 31, 17, [](int64_t i, int64_t j) { return (i % 7 == 3 && j == 2) ? 0.0 : std::cos(i - 0.7 * j); });
     // A product against a hand loop with the missing-value rules.
     par_set_processors(8);
     int rc;
