@@ -305,7 +305,7 @@ struct block {
     int64_t r1, c1, r2, c2;
 };
 
-// Position of spec value x against n; a missing x is the start (first) or
+// Position of bounds value x against n; a missing x is the start (first) or
 // the end of the dimension.
 bool coord(double x, int64_t n, bool first, int64_t *p)
 {
@@ -345,14 +345,14 @@ bool decode(const KavuValue *A, const KavuValue *s, block *b)
     return true;
 }
 
-bool bad_spec(const KavuValue *s)
+bool bad_bounds(const KavuValue *s)
 {
     if (s->view) return fail(3103);
     if (s->eltype != KV_REAL) return fail(3253);
     return false;
 }
 
-// The short path: a real array A and a one-row spec naming one element
+// The short path: a real array A and one-row bounds naming one element
 // inside A; false when the general path must decide.
 bool single_element(const KavuValue *A, const KavuValue *s, int64_t *i, int64_t *j)
 {
@@ -376,7 +376,7 @@ bool single_element(const KavuValue *A, const KavuValue *s, int64_t *i, int64_t 
 
 KavuValue *range_get(KavuValue *A, KavuValue *s)
 {
-    if (bad_spec(s)) return nullptr;
+    if (bad_bounds(s)) return nullptr;
     int64_t i, j;
     if (single_element(A, s, &i, &j)) return kv_new_real(kv_real(A)[i * A->cols + j]);
     if (interp_poll_break()) {
@@ -396,7 +396,7 @@ KavuValue *range_get(KavuValue *A, KavuValue *s)
 
 bool range_put(KavuValue *A, KavuValue *v, KavuValue *s)
 {
-    if (bad_spec(s)) return true;
+    if (bad_bounds(s)) return true;
     int64_t i, j;
     if (v->eltype == KV_REAL && !v->view && v->rows == 1 && v->cols == 1 && single_element(A, s, &i, &j)) {
         kv_real(A)[i * A->cols + j] = kv_real(v)[0];
