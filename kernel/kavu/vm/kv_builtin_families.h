@@ -28,5 +28,8 @@ extern const KavuBuiltinImpl kbi_family_buffers[];
 extern const KavuBuiltinImpl kbi_family_dirs[];
 extern const KavuBuiltinImpl kbi_family_keys[];
 extern const KavuBuiltinImpl kbi_family_timers[];
+// Values as the machine keeps them: invsym(), _invsym(), the in-place
+// transposes, _tokenget().
+extern const KavuBuiltinImpl kbi_family_vm_core[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
