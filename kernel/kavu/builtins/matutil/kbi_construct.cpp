@@ -189,6 +189,7 @@ void kbi_diagonal(int32_t n, int32_t)
     if (int rc = kbi_need_value(A)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(A)) return kbi_fail(rc);
     if (kbi_break_pending()) return;
+    if (int rc = kbi_prepare(A)) return kbi_fail(rc);
     const int64_t k = A->rows < A->cols ? A->rows : A->cols;
     KavuValue *out = kv_new_matrix(A->eltype, static_cast<uint64_t>(k), 1);
     if (!out) return;

@@ -18,6 +18,7 @@ void kv_anyall(int32_t n, bool all)
     const int64_t m = x->rows * x->cols;
     if (m == 0) return kbi_return_real(n, 0);
     if (kbi_break_pending()) return;
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     bool result = all;
     if (x->view) {
         for (int64_t k = 0; k < m; ++k)
@@ -74,6 +75,8 @@ void kv_anyof_allof(int32_t n, bool all)
         const void *want = static_cast<void *const *>(v->data)[0];
         result = decide([&](int64_t k) { return static_cast<void *const *>(x->data)[k] == want; });
     } else if (num_a && num_b) {
+        if (int rc = kbi_prepare(v)) return kbi_fail(rc);
+        if (int rc = kbi_prepare(x)) return kbi_fail(rc);
         const double f = kbi_real_at(v, 0, 0);
         const double o = b == KV_COMPLEX ? static_cast<const double *>(v->data)[1] : 0.0;
         if (a == KV_COMPLEX) {
@@ -95,6 +98,7 @@ void kv_missing_counts(int32_t n, count_by by, bool nonmissing)
     KavuValue *x = kv_arg(n, 1);
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     const int64_t R = x->rows, C = x->cols;
     KavuValue *out = by == count_by::rows   ? kv_new_matrix(KV_REAL, static_cast<uint64_t>(R), 1)
                      : by == count_by::cols ? kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(C))

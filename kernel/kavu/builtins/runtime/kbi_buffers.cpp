@@ -287,6 +287,7 @@ void kbi_bufput(int32_t n, int32_t)
     uint8_t *at = be ? reinterpret_cast<uint8_t *>(static_cast<char *>(be) + 4) + o : nullptr;
     const int w = static_cast<int>(f.width);
     if (f.numeric) {
+        if (int rc = kbi_prepare(const_cast<KavuValue *>(X))) return kbi_fail(rc);
         for (int64_t k = 0; k < m; ++k, at += w) encode(kbi_real_flat(X, k), f, at, c.swap);
     } else {
         for (int64_t k = 0; k < m; ++k, at += f.width) {
