@@ -631,6 +631,8 @@ void kv_op_colon(int32_t op)
     const int16_t a = L->eltype, b = R->eltype;
     const bool sa = a == KV_STRING, sb = b == KV_STRING;
     const bool ca = a == KV_COMPLEX, cb = b == KV_COMPLEX;
+    // Numeric views of time-series-operated variables read current settings.
+    if ((!sa && kv_view_prepare(L)) || (!sb && kv_view_prepare(R))) return;
     switch (op) {
     case 64:
     case 69:
