@@ -1,18 +1,22 @@
-// _predict after a version-10 anova, on a hand-built model and fit: the
-// design row from the model's cells gives the regression's own
-// predictions for the same saturated design, an unseen combination of
-// levels is missing, the results do not depend on the number of threads,
-// and a cell whose column lies outside the design row gives a missing
-// value instead of a write past the row.
+// _predict after the models whose design rows come from their cells: a
+// version-10 anova on a hand-built model and fit, whose design row gives
+// the regression's own predictions for the same saturated design (an
+// unseen combination of levels is missing, the results do not depend on
+// the number of threads); and after both, a cell whose column lies outside
+// the design row gives a missing value instead of a write past the row.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/matrix/mat_store.h"
 #include "tests/unit/estimation/anova/anova10_fit_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 
@@ -20,7 +24,7 @@ namespace {
 
 constexpr double MISS = 0x1p1023;
 
-class PredictAnova10 : public Anova10Fit {
+class PredictModels : public Anova10Fit {
 protected:
     std::vector<double> column(const char *name)
     {
@@ -31,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(PredictAnova10, CellsOfTheModelGiveThePredictions)
+TEST_F(PredictModels, CellsOfTheModelGiveThePredictions)
 {
     // a (2) x b (3) without the cell a2 b3; its observation is added after
     // the fit.
@@ -82,6 +86,34 @@ TEST_F(PredictAnova10, CellsOfTheModelGiveThePredictions)
     run("drop b bad");
     err_capture cap;
     EXPECT_EQ(test_run_line("_predict double gone"), 111) << cap.text();
+}
+
+TEST_F(PredictModels, ManovaCellOutsideTheDesignRowIsMissing)
+{
+    load("input g y1 y2\n1 2 5\n1 3 4.5\n2 6 5\n2 7.5 6.5\n3 9 7\n3 10.5 6\nend");
+    run("quietly _manova y1 y2 = i.g");
+    run("quietly _predict double p, equation(#2)");
+    const std::vector<double> p = column("p");
+    EXPECT_NEAR(p[0], 4.75, 1e-12);
+    EXPECT_NEAR(p[5], 6.5, 1e-12);
+    // The stored cell of g = 2 moved past the equation's columns.
+    std::unique_ptr<manova_model, void (*)(manova_model *)> m(manova_model_load(nullptr), manova_model_free);
+    ASSERT_TRUE(m);
+    const int32_t t = anova_term_at(&m->am, 0);
+    ASSERT_EQ(anova_term_ncells(&m->am, t), 3);
+    int32_t k = 0;
+    ASSERT_NE(nobj_find("zmanova", MAT_CLASS_EST, &k), nullptr);
+    for (int32_t col : {m->am.ncols + 1, 1000}) {
+        anova_wr32(&m->am.terms[(size_t)anova_cell_offset(&m->am, t, 1)], col);
+        ASSERT_NE(manova_model_store(m.get(), k), nullptr);
+        const std::string v = "q" + std::to_string(col);
+        run("quietly _predict double " + v + ", equation(#2)");
+        const std::vector<double> q = column(v.c_str());
+        EXPECT_NEAR(q[0], 4.75, 1e-12) << col;
+        EXPECT_EQ(q[2], MISS) << col;
+        EXPECT_EQ(q[3], MISS) << col;
+        EXPECT_NEAR(q[4], 6.5, 1e-12) << col;
+    }
 }
 
 }  // namespace
