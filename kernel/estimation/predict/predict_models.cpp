@@ -90,6 +90,10 @@ int design_anova10(const anova10_model *m, pm_design *d)
         }
         pt.first = (int32_t)d->index.size();
         pt.ncells = anova10_term_ncells(m, t);
+        // The cells must lie inside the record (a damaged model has none).
+        if (pt.ncells < 0 || (int64_t)anova10_cell_offset(m, t, 0) - t + (int64_t)pt.ncells * (4 + 8 * pt.nv) >
+                                 (int64_t)anova10_term_len(m, t))
+            return err_report(909);
         for (int32_t c = 0; c < pt.ncells; ++c) {
             const int32_t i = anova10_cell_col(m, t, c) - (m->constant ? 1 : 2);
             d->index.push_back(i >= lo && i < d->columns ? i : -1);
@@ -119,6 +123,9 @@ int design_manova(const manova_model *mm, pm_design *d)
         }
         pt.first = (int32_t)d->index.size();
         pt.ncells = anova_term_ncells(m, t);
+        if (pt.ncells < 0 || (int64_t)anova_cell_offset(m, t, 0) - t + (int64_t)pt.ncells * (4 + 8 * pt.nv) >
+                                 (int64_t)anova_term_len(m, t))
+            return err_report(909);
         for (int32_t c = 0; c < pt.ncells; ++c) {
             const int32_t i = anova_cell_col(m, t, c) - 1;
             d->index.push_back(i >= 0 && i < hi ? i : -1);

@@ -82,7 +82,19 @@ TEST_F(PredictModels, CellsOfTheModelGiveThePredictions)
     EXPECT_EQ(bad[0], MISS);
     EXPECT_EQ(bad[1], MISS);
     EXPECT_NEAR(bad[2], 14, 1e-12);
+    // A term claiming more cells than its record holds: no model to
+    // predict from, nothing read past the record.
+    anova_wr32(&m->terms[(size_t)t + 13], 1000);
+    ASSERT_EQ(anova10_model_store(m.get()), 0);
+    est.est_state = 2;
+    {
+        err_capture cap;
+        EXPECT_EQ(test_run_line("_predict double lying"), 909);
+    }
     // The model's variable list names a variable no longer there.
+    anova_wr32(&m->terms[(size_t)t + 13], 5);
+    ASSERT_EQ(anova10_model_store(m.get()), 0);
+    est.est_state = 2;
     run("drop b bad");
     err_capture cap;
     EXPECT_EQ(test_run_line("_predict double gone"), 111) << cap.text();
