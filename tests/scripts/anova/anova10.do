@@ -50,8 +50,12 @@ restore
 _anovatest a
 display (reldif(r(F), ref_a10_p[1, 2]) < 1e-10)
 _anovatest a*b, symbolic
-* Level codes: .5 1 2 become 1 2 3.
+* Level codes: .5 1 2 become 1 2 3, 1 5 99 stay, 1 100 become 1 2.
 version 10: _anova10 y f a, detail
+generate g = cond(_n <= 4, 1, cond(_n <= 8, 5, 99))
+generate h = cond(_n <= 6, 1, 100)
+version 10: _anova10 y g h, detail noanova
+drop g h
 * Weights: aweights show their sum, fweights count as observations.
 version 10: _anova10 y a b [aw=f]
 version 10: _anova10 y a b [fw=a]
