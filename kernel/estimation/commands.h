@@ -183,6 +183,8 @@ int cmd_manovatest(int arg);
 int cmd_anovadef(int arg);
 // _reg_to_anova [, buildit partial sequential noconstant]
 int cmd_reg_to_anova(int arg);
+// _anova10: the version-10 analysis of variance and its replay.
+int cmd_anova10(int arg);
 
 // ---- wald/ ----
 // mode 0 _test, 1 _anovatest.

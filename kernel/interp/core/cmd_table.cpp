@@ -29,7 +29,7 @@ const cmd_entry table[] = {
     // Group "_"
     {"_ondot_block", 12, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 1, nullptr},
     {"_ondot_unblock", 14, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 0, nullptr},
-    {"_anova10", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_anova10", 7, GATE_NONE, EXTRA_NONE, cmd_anova10, 0, nullptr},
     {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, cmd_test, 1, nullptr},
     {"_append", 7, GATE_NONE, EXTRA_NONE, cmd_append, 0, nullptr},
