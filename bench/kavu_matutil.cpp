@@ -19,6 +19,8 @@
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/data/sort/sort_engine.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
@@ -37,7 +39,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1) N = std::atoll(argv[1]);
     if (N < 1000) N = 1000;
-    if (!bench_store_start(1) || !kv_stack_init()) return 1;
+    dsa_store *store = bench_store_start(N);
+    if (!store || !kv_stack_init()) return 1;
     bench_uniform u;
 
     // Sums.
@@ -68,6 +71,21 @@ int main(int argc, char **argv)
     print_ratio("colsum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = colsum(x)"); }), hand_sum, "hand loop");
     print_ratio("quadsum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = quadsum(x)"); }), hand_quad,
                 "compensated hand loop");
+
+    // The same sums over a dataset view of a double variable.
+    if (dsa_add_var(store, ST_DOUBLE, "bx", "%9.0g") == 0) {
+        for (int64_t k = 0; k < N; ++k) dsa_put_double(store, 1, static_cast<uint64_t>(k + 1), xd[k]);
+        KavuValue *v = kv_new_view(KV_REAL, 1, static_cast<uint64_t>(N), 1);
+        uint64_t *e = static_cast<uint64_t *>(v->data);
+        e[0] = 1, e[1] = 1;
+        kv_set_name(v, "xv");
+        v->level = -1;
+        v->refcount = 1;
+        print_ratio("sum(xv), view of 1e7", best_time(3, [] { kavu_bench_statement("r = sum(xv)"); }), hand_sum,
+                    "hand loop over doubles");
+        print_ratio("quadsum(xv), view of 1e7", best_time(3, [] { kavu_bench_statement("r = quadsum(xv)"); }),
+                    hand_quad, "compensated hand loop");
+    }
 
     // order() on two keys.
     const int64_t R = N / 10;
