@@ -3,5 +3,9 @@
 
 const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_machine,
+    kbi_family_dist,
+    kbi_family_logistic,
+    kbi_family_round,
+    kbi_family_elem,
     nullptr,
 };

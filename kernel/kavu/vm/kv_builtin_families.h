@@ -6,5 +6,13 @@
 
 // Machine and call conventions: opcount().
 extern const KavuBuiltinImpl kbi_family_machine[];
+// Distribution and special functions elementwise (kernel/kavu/builtins/math).
+extern const KavuBuiltinImpl kbi_family_dist[];
+// The logistic distribution functions.
+extern const KavuBuiltinImpl kbi_family_logistic[];
+// Rounding and remainder.
+extern const KavuBuiltinImpl kbi_family_round[];
+// Elementary functions of real and complex matrices, arg().
+extern const KavuBuiltinImpl kbi_family_elem[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
