@@ -14,5 +14,17 @@ extern const KavuBuiltinImpl kbi_family_logistic[];
 extern const KavuBuiltinImpl kbi_family_round[];
 // Elementary functions of real and complex matrices, arg().
 extern const KavuBuiltinImpl kbi_family_elem[];
+// C, Re, Im, conj, abs, isrealvalues and the relative differences.
+extern const KavuBuiltinImpl kbi_family_complex_parts[];
+// Discrete probabilities: poissonp() to hypergeometricp().
+extern const KavuBuiltinImpl kbi_family_discrete[];
+// Random variates and their generator twins.
+extern const KavuBuiltinImpl kbi_family_random[];
+// Uniform draws, uniform integers, seeds and generator states.
+extern const KavuBuiltinImpl kbi_family_uniform[];
+// rdiscrete() and the generator-bit built-ins.
+extern const KavuBuiltinImpl kbi_family_rdiscrete[];
+// The Box-Cox smearing estimate.
+extern const KavuBuiltinImpl kbi_family_boxcox[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
