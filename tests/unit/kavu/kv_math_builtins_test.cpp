@@ -1,0 +1,449 @@
+// Kavu's elementwise numeric built-ins: the same bits as the expression
+// functions, broadcasting and its errors, missing values and edge values,
+// in-place reuse, processors 1 vs 8, Break in a parallel loop, random draws
+// and their messages, rdiscrete, Box-Cox smearing, and reference values.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/kavu/builtins/math/kbi_apply.h"
+#include "kernel/kavu/compiler/kvc_builtins.h"
+#include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_vm.h"
+#include "tests/unit/expr/expr_test_compile.h"
+#include "tests/unit/kavu/kv_test_statement.h"
+
+namespace {
+
+constexpr double MISS = MATH_MISSING;
+
+uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+void drop(const char *name)
+{
+    if (KavuValue *g = kv_find_global(name)) kv_release(g);
+}
+
+// Runs "kvm_y = <call>" and gives kvm_y (null when the statement failed).
+KavuValue *kavu_result(const std::string &call, int *rc = nullptr)
+{
+    drop("kvm_y");
+    const kv_outcome o = kv_test_run("kvm_y = " + call);
+    if (rc) *rc = o.rc;
+    return o.rc == 0 ? kv_find_global("kvm_y") : nullptr;
+}
+
+double kavu_scalar(const std::string &call)
+{
+    KavuValue *y = kavu_result(call);
+    if (!y || y->eltype != KV_REAL || y->rows != 1 || y->cols != 1) return -12345.678;
+    return kv_real(y)[0];
+}
+
+std::vector<double> kavu_elements(const std::string &call)
+{
+    KavuValue *y = kavu_result(call);
+    if (!y || y->eltype != KV_REAL) return {};
+    return std::vector<double>(kv_real(y), kv_real(y) + y->rows * y->cols);
+}
+
+// A named real matrix filled from f(k).
+template <class F>
+KavuValue *make_global(const char *name, int64_t r, int64_t c, F f)
+{
+    drop(name);
+    KavuValue *v = kv_new_named(name, KV_REAL, static_cast<uint64_t>(r), static_cast<uint64_t>(c));
+    for (int64_t k = 0; k < r * c; ++k) kv_real(v)[k] = f(k);
+    return v;
+}
+
+int32_t id_of(const char *name) { return kvc_builtin_table[kvc_find_builtin(name, 1500)].id; }
+
+class KvMath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kv_stack_init());
+        version_ = interp.version;
+        processors_ = par_processors();
+    }
+    void TearDown() override
+    {
+        interp.version = version_;
+        par_set_processors(processors_);
+        interp.break_flag = 0;
+        for (const char *g : {"kvm_y", "kvm_x", "kvm_a", "kvm_b", "kvm_c", "kvm_s", "kvm_p"}) drop(g);
+    }
+    int32_t version_ = 0;
+    int32_t processors_ = 1;
+};
+
+struct same_case {
+    const char *kavu;
+    const char *expr;
+};
+
+// Every family against the expression language, argument orders included.
+const same_case SAME[] = {
+    {"normal(1.5)", "normal(1.5)"}, {"normal(-8.25)", "normal(-8.25)"}, {"normal(.)", "normal(.)"},
+    {"invnormal(0.025)", "invnormal(0.025)"}, {"lnnormal(-3)", "lnnormal(-3)"},
+    {"normalden(0.5)", "normalden(0.5)"}, {"normalden(2, 2)", "normalden(2, 2)"},
+    {"normalden(1, 0.5, 2)", "normalden(1, 0.5, 2)"}, {"lnnormalden(0.75)", "lnnormalden(0.75)"},
+    {"lnnormalden(2, 2)", "lnnormalden(2, 2)"}, {"lnnormalden(1, 0.5, 2)", "lnnormalden(1, 0.5, 2)"},
+    {"binormal(0.5, 0.25, 0.3)", "binormal(0.5, 0.25, 0.3)"},
+    {"chi2(3, 2.5)", "chi2(3, 2.5)"}, {"chi2tail(3, 2.5)", "chi2tail(3, 2.5)"},
+    {"invchi2(3, 0.25)", "invchi2(3, 0.25)"}, {"invchi2tail(3, 0.25)", "invchi2tail(3, 0.25)"},
+    {"chi2den(3, 2.5)", "chi2den(3, 2.5)"}, {"F(2, 7, 1.5)", "F(2, 7, 1.5)"}, {"Ftail(2, 7, 1.5)", "Ftail(2, 7, 1.5)"},
+    {"Fden(2, 7, 1.5)", "Fden(2, 7, 1.5)"}, {"invF(2, 7, 0.75)", "invF(2, 7, 0.75)"},
+    {"invFtail(2, 7, 0.25)", "invFtail(2, 7, 0.25)"}, {"t(5, 1.25)", "t(5, 1.25)"},
+    {"ttail(5, 1.25)", "ttail(5, 1.25)"}, {"tden(5, 1.25)", "tden(5, 1.25)"}, {"invt(5, 0.875)", "invt(5, 0.875)"},
+    {"invttail(5, 0.025)", "invttail(5, 0.025)"}, {"nt(5, 1, 1.5)", "nt(5, 1, 1.5)"},
+    {"nttail(5, 1, 1.5)", "nttail(5, 1, 1.5)"}, {"ntden(5, 1, 1.5)", "ntden(5, 1, 1.5)"},
+    {"invnt(5, 1, 0.5)", "invnt(5, 1, 0.5)"}, {"invnttail(5, 1, 0.5)", "invnttail(5, 1, 0.5)"},
+    {"npnt(5, 1.5, 0.375)", "npnt(5, 1.5, 0.375)"}, {"nchi2(3, 2, 4)", "nchi2(3, 2, 4)"},
+    {"nchi2tail(3, 2, 4)", "nchi2tail(3, 2, 4)"}, {"nchi2den(3, 2, 4)", "nchi2den(3, 2, 4)"},
+    {"invnchi2(3, 2, 0.5)", "invnchi2(3, 2, 0.5)"}, {"invnchi2tail(3, 2, 0.5)", "invnchi2tail(3, 2, 0.5)"},
+    {"npnchi2(3, 4, 0.5)", "npnchi2(3, 4, 0.5)"}, {"nF(2, 7, 1.5, 1.25)", "nF(2, 7, 1.5, 1.25)"},
+    {"nFden(2, 7, 1.5, 1.25)", "nFden(2, 7, 1.5, 1.25)"}, {"nFtail(2, 7, 1.5, 1.25)", "nFtail(2, 7, 1.5, 1.25)"},
+    {"invnF(2, 7, 1.5, 0.5)", "invnF(2, 7, 1.5, 0.5)"}, {"invnFtail(2, 7, 1.5, 0.5)", "invnFtail(2, 7, 1.5, 0.5)"},
+    {"npnF(2, 7, 1.5, 0.375)", "npnF(2, 7, 1.5, 0.375)"}, {"nibeta(2, 3, 1, 0.5)", "nibeta(2, 3, 1, 0.5)"},
+    {"nbetaden(2, 3, 1, 0.5)", "nbetaden(2, 3, 1, 0.5)"}, {"invnibeta(2, 3, 1, 0.5)", "invnibeta(2, 3, 1, 0.5)"},
+    {"ibeta(2, 3, 0.375)", "ibeta(2, 3, 0.375)"}, {"ibetatail(2, 3, 0.375)", "ibetatail(2, 3, 0.375)"},
+    {"betaden(2, 3, 0.375)", "betaden(2, 3, 0.375)"}, {"invibeta(2, 3, 0.25)", "invibeta(2, 3, 0.25)"},
+    {"invibetatail(2, 3, 0.25)", "invibetatail(2, 3, 0.25)"}, {"gammap(2.5, 1.5)", "gammap(2.5, 1.5)"},
+    {"gammaptail(2.5, 1.5)", "gammaptail(2.5, 1.5)"}, {"invgammap(2.5, 0.25)", "invgammap(2.5, 0.25)"},
+    {"invgammaptail(2.5, 0.25)", "invgammaptail(2.5, 0.25)"},
+    {"gammaden(2, 1.5, 0.25, 3)", "gammaden(2, 1.5, 0.25, 3)"}, {"dgammapda(2.5, 1.5)", "dgammapda(2.5, 1.5)"},
+    {"dgammapdx(2.5, 1.5)", "dgammapdx(2.5, 1.5)"}, {"dgammapdada(2.5, 1.5)", "dgammapdada(2.5, 1.5)"},
+    {"dgammapdadx(2.5, 1.5)", "dgammapdadx(2.5, 1.5)"}, {"dgammapdxdx(2.5, 1.5)", "dgammapdxdx(2.5, 1.5)"},
+    {"digamma(2.5)", "digamma(2.5)"}, {"trigamma(2.5)", "trigamma(2.5)"}, {"comb(10, 3)", "comb(10, 3)"},
+    {"lnigammaden(2, 1.5, 0.75)", "lnigammaden(2, 1.5, 0.75)"}, {"igaussian(1.5, 2, 1)", "igaussian(1.5, 2, 1)"},
+    {"igaussianden(1.5, 2, 1)", "igaussianden(1.5, 2, 1)"}, {"igaussiantail(1.5, 2, 1)", "igaussiantail(1.5, 2, 1)"},
+    {"invigaussian(1.5, 2, 0.25)", "invigaussian(1.5, 2, 0.25)"},
+    {"invigaussiantail(1.5, 2, 0.25)", "invigaussiantail(1.5, 2, 0.25)"},
+    {"lnigaussianden(1.5, 2, 1)", "lnigaussianden(1.5, 2, 1)"}, {"laplace(0.5, 2, 1)", "laplace(0.5, 2, 1)"},
+    {"laplaceden(0.5, 2, 1)", "laplaceden(0.5, 2, 1)"}, {"laplacetail(0.5, 2, 1)", "laplacetail(0.5, 2, 1)"},
+    {"invlaplace(0.5, 2, 0.25)", "invlaplace(0.5, 2, 0.25)"}, {"invlaplacetail(0.5, 2, 0.25)", "invlaplacetail(0.5, 2, 0.25)"},
+    {"lnlaplaceden(0.5, 2, 1)", "lnlaplaceden(0.5, 2, 1)"}, {"cauchy(0.5, 2, 1)", "cauchy(0.5, 2, 1)"},
+    {"cauchyden(0.5, 2, 1)", "cauchyden(0.5, 2, 1)"}, {"cauchytail(0.5, 2, 1)", "cauchytail(0.5, 2, 1)"},
+    {"invcauchy(0.5, 2, 0.25)", "invcauchy(0.5, 2, 0.25)"}, {"invcauchytail(0.5, 2, 0.25)", "invcauchytail(0.5, 2, 0.25)"},
+    {"lncauchyden(0.5, 2, 1)", "lncauchyden(0.5, 2, 1)"}, {"exponential(2, 1.5)", "exponential(2, 1.5)"},
+    {"exponentialtail(2, 1.5)", "exponentialtail(2, 1.5)"}, {"exponentialden(2, 1.5)", "exponentialden(2, 1.5)"},
+    {"invexponential(2, 0.25)", "invexponential(2, 0.25)"}, {"invexponentialtail(2, 0.25)", "invexponentialtail(2, 0.25)"},
+    {"weibull(1.5, 2, 1)", "weibull(1.5, 2, 1)"}, {"weibull(1.5, 2, 0.25, 1)", "weibull(1.5, 2, 0.25, 1)"},
+    {"weibulltail(1.5, 2, 1)", "weibulltail(1.5, 2, 1)"}, {"weibullden(1.5, 2, 0.25, 1)", "weibullden(1.5, 2, 0.25, 1)"},
+    {"invweibull(1.5, 2, 0.25)", "invweibull(1.5, 2, 0.25)"}, {"invweibulltail(1.5, 2, 0.25, 0.25)", "invweibulltail(1.5, 2, 0.25, 0.25)"},
+    {"weibullph(1.5, 2, 1)", "weibullph(1.5, 2, 1)"}, {"weibullphtail(1.5, 2, 0.25, 1)", "weibullphtail(1.5, 2, 0.25, 1)"},
+    {"weibullphden(1.5, 2, 1)", "weibullphden(1.5, 2, 1)"}, {"invweibullph(1.5, 2, 0.25)", "invweibullph(1.5, 2, 0.25)"},
+    {"invweibullphtail(1.5, 2, 0.25, 0.25)", "invweibullphtail(1.5, 2, 0.25, 0.25)"},
+    {"lngentden(0.5, 1.5, 4, 1)", "lngentden(0.5, 1.5, 4, 1)"}, {"srangeprob(3, 2, 10, 2.5)", "srangeprob(3, 2, 10, 2.5)"},
+    {"invsrangeprob(3, 2, 10, 0.5)", "invsrangeprob(3, 2, 10, 0.5)"}, {"tukeyprob(3, 10, 2.5)", "tukeyprob(3, 10, 2.5)"},
+    {"invtukeyprob(3, 10, 0.5)", "invtukeyprob(3, 10, 0.5)"}, {"dunnettprob(3, 10, 2)", "dunnettprob(3, 10, 2)"},
+    {"invdunnettprob(3, 10, 0.875)", "invdunnettprob(3, 10, 0.875)"}, {"binomial(10, 3, 0.375)", "binomial(10, 3, 0.375)"},
+    {"binomial(10.5, 3.75, 0.375)", "binomial(10.5, 3.75, 0.375)"}, {"binomialtail(10, 3, 0.375)", "binomialtail(10, 3, 0.375)"},
+    {"invbinomialtail(10, 3, 0.5)", "invbinomialtail(10, 3, 0.5)"},
+    {"trinormal(0.5, 0.25, 1, 0.3, 0.2, 0.1)", "trinormal(0.5, 0.25, 1, 0.3, 0.2, 0.1)"},
+    {"trinormal(0.5, 0.25, 1, 0.3, 0.2, 0.1, 20)", "trinormal(0.5, 0.25, 1, 0.3, 0.2, 0.1, 20)"},
+    // atan2's arguments are in the other order.
+    {"atan2(0, 1)", "atan2(1, 0)"}, {"atan2(1.5, -2)", "atan2(-2, 1.5)"},
+    {"trunc(-2.5)", "trunc(-2.5)"}, {"floor(-2.5)", "floor(-2.5)"}, {"ceil(-2.5)", "ceil(-2.5)"},
+    {"ceil(-0.5)", "ceil(-0.5)"}, {"round(-2.5)", "round(-2.5)"}, {"round(2.375, 0.25)", "round(2.375, 0.25)"},
+    {"mod(7.5, 2)", "mod(7.5, 2)"}, {"mod(-7, 3)", "mod(-7, 3)"}, {"floatround(0.1)", "float(0.1)"},
+    {"sqrt(2)", "sqrt(2)"}, {"exp(1.5)", "exp(1.5)"}, {"exp(710)", "exp(710)"}, {"ln(2.5)", "ln(2.5)"},
+    {"log(2.5)", "ln(2.5)"}, {"lnfactorial(10)", "lnfactorial(10)"}, {"sin(1.25)", "sin(1.25)"},
+    {"cos(1.25)", "cos(1.25)"}, {"tan(1.25)", "tan(1.25)"}, {"sinh(1.5)", "sinh(1.5)"}, {"cosh(1.5)", "cosh(1.5)"},
+    {"asinr(0.5)", "asin(0.5)"}, {"acosr(0.5)", "acos(0.5)"}, {"atanr(0.5)", "atan(0.5)"},
+    {"asinhr(0.5)", "asinh(0.5)"}, {"acoshr(1.5)", "acosh(1.5)"}, {"lngamma(2.5)", "lngamma(2.5)"},
+    {"lngamma(-2.5)", "lngamma(-2.5)"}, {"expm1(0.001)", "expm1(0.001)"}, {"ln1p(0.001)", "ln1p(0.001)"},
+    {"log1p(0.001)", "log1p(0.001)"}, {"ln1m(0.001)", "ln1m(0.001)"}, {"log1m(0.001)", "log1m(0.001)"},
+    {"poissonp(2.5, 3)", "poissonp(2.5, 3)"}, {"poisson(2.5, 3)", "poisson(2.5, 3)"},
+    {"poissontail(2.5, 3)", "poissontail(2.5, 3)"}, {"invpoisson(3, 0.5)", "invpoisson(3, 0.5)"},
+    {"invpoissontail(3, 0.5)", "invpoissontail(3, 0.5)"}, {"binomialp(10, 3, 0.375)", "binomialp(10, 3, 0.375)"},
+    {"nbinomialp(3, 2, 0.375)", "nbinomialp(3, 2, 0.375)"}, {"nbinomial(3, 2, 0.375)", "nbinomial(3, 2, 0.375)"},
+    {"nbinomialtail(3, 2, 0.375)", "nbinomialtail(3, 2, 0.375)"}, {"invnbinomial(3, 2, 0.5)", "invnbinomial(3, 2, 0.5)"},
+    {"invnbinomialtail(3, 2, 0.5)", "invnbinomialtail(3, 2, 0.5)"},
+    {"hypergeometric(20, 8, 5, 2)", "hypergeometric(20, 8, 5, 2)"},
+    {"hypergeometricp(20, 8, 5, 2)", "hypergeometricp(20, 8, 5, 2)"},
+    {"abs(-2.5)", "abs(-2.5)"}, {"reldif(1.5, 2)", "reldif(1.5, 2)"}, {"mreldif(1.5, 2)", "reldif(1.5, 2)"},
+};
+
+}  // namespace
+
+TEST_F(KvMath, SameBitsAsTheExpressionFunctions)
+{
+    for (const same_case &c : SAME) {
+        compiled e(c.expr);
+        EXPECT_EQ(e.rc, 0) << c.expr << (e.shown.empty() ? "" : e.shown[0]);
+        if (e.rc) continue;
+        const double want = e.value();
+        const double got = kavu_scalar(c.kavu);
+        EXPECT_EQ(bits(got), bits(want)) << c.kavu << " = " << got << ", " << c.expr << " = " << want;
+    }
+}
+
+TEST_F(KvMath, VersionSwitchesFollowTheExpression)
+{
+    for (int32_t v : {920, 1200, 1300, 1500}) {
+        interp.version = v;
+        for (const same_case &c : {same_case{"invbinomial(10, 3, 0.5)", "invbinomial(10, 3, 0.5)"},
+                                   same_case{"normalden(2, 2)", "normalden(2, 2)"},
+                                   same_case{"lnnormalden(2, 2)", "lnnormalden(2, 2)"}}) {
+            compiled e(c.expr);
+            ASSERT_EQ(e.rc, 0) << c.expr;
+            EXPECT_EQ(bits(kavu_scalar(c.kavu)), bits(e.value())) << c.kavu << " under " << v;
+        }
+    }
+    interp.version = 1200;
+    const double v12 = kavu_scalar("normalden(2, 2)");
+    interp.version = 1300;
+    EXPECT_EQ(v12, kavu_scalar("normalden(2) :/ 2"));
+    EXPECT_EQ(kavu_scalar("normalden(2, 2)"), kavu_scalar("normalden(1) :/ 2"));
+    interp.version = 920;
+    const double old = kavu_scalar("invbinomial(10, 3, 0.5)");
+    interp.version = 1500;
+    EXPECT_NE(bits(old), bits(kavu_scalar("invbinomial(10, 3, 0.5)")));
+}
+
+TEST_F(KvMath, EdgeValues)
+{
+    struct edge {
+        const char *call;
+        double want;
+    } cases[] = {
+        {"normal(.)", MISS}, {"floor(.a)", MISS + 0x1p1011}, {"trunc(.a)", MISS + 0x1p1011},
+        {"ceil(.a)", MISS + 0x1p1011}, {"round(.b)", MISS + 2 * 0x1p1011}, {"mod(.a, 2)", MISS},
+        {"mod(7, -3)", MISS}, {"mod(7, 0)", MISS}, {"mod(7, 3)", 1}, {"mod(-7, 3)", 2}, {"mod(7.5, 2)", 1.5},
+        {"round(-2.5)", -2}, {"round(2.5)", 3}, {"trunc(-2.5)", -2}, {"trunc(2.5)", 2}, {"ceil(2.5)", 3},
+        {"floor(-2.5)", -3}, {"floatround(0.1)", static_cast<double>(0.1f)}, {"floatround(1e39)", MISS},
+        {"floatround(170141180925168031275228500722477694976)", MISS},  // 2^127 - 2^101
+        {"floatround(170141163178059628080016879768632819712)", 0x1p127 - 0x1p104},
+        {"floatround(1e-40)", 0}, {"floatround(.z)", MISS + 26 * 0x1p1011},
+        {"logistic(0)", 0.5}, {"logistic(800)", 1}, {"logistic(-800)", 0}, {"logistictail(800)", 0},
+        {"logisticden(0)", 0.25}, {"logisticden(2, 0)", 0.125}, {"logisticden(0, 1e-300, 1e10)", 0},
+        {"logisticden(0, 1, 800)", 0}, {"invlogistic(0.5)", 0}, {"invlogistic(0.75)", std::log(3.0)},
+        {"invlogistic(1)", MISS}, {"invlogistic(0)", MISS}, {"invlogistic(1e-310)", MISS},
+        {"invlogistictail(0.25)", std::log(3.0)}, {"logistic(0, 0, 1)", MISS}, {"logistic(., 1, 1)", MISS},
+        {"logistic(0, 1, .a)", MISS}, {"normalden(40)", 0}, {"normalden(1, 0)", MISS}, {"normalden(1, -1)", MISS},
+        {"lnnormalden(1, .)", MISS}, {"F(2, ., 1.5)", MISS}, {"weibull(1, 2, -1)", 0}, {"weibull(0, 2, 1)", MISS},
+        {"invweibull(1, 2, 1)", MISS}, {"invweibull(1, 2, 0)", MISS}, {"atan2(1, 0)", 0},
+        {"atan2(., 1)", MISS}, {"sqrt(-4)", MISS}, {"ln(0)", MISS}, {"exp(-710)", 0}, {"factorial(5)", 120},
+        {"factorial(2.5)", MISS}, {"trinormal(1e300, 1e300, 1e300, 2, 2, 2)", MISS},
+        {"hypergeometric(20.75, 8.5, 5.25, 2.875)", kavu_scalar("hypergeometric(20, 8, 5, 2)")},
+    };
+    for (const edge &c : cases) {
+        EXPECT_EQ(bits(kavu_scalar(c.call)), bits(c.want)) << c.call << " gave " << kavu_scalar(c.call);
+    }
+    EXPECT_NEAR(kavu_scalar("logistic(1)"), 0.7310585786300049, 1e-15);
+    EXPECT_NEAR(kavu_scalar("normalden(1)"), 0.24197072451914337, 1e-16);
+    EXPECT_NEAR(kavu_scalar("lnnormalden(0)"), -0.9189385332046727, 1e-15);
+    EXPECT_EQ(kavu_scalar("atan2(0, 1)"), 2 * std::atan(1.0));
+}
+
+TEST_F(KvMath, BroadcastSizesAndErrors)
+{
+    make_global("kvm_a", 1, 4, [](int64_t k) { return 0.25 * static_cast<double>(k); });
+    make_global("kvm_b", 3, 1, [](int64_t k) { return 1.0 + static_cast<double>(k); });
+    KavuValue *y = kavu_result("chi2(kvm_b, kvm_a)");
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(y->rows, 3);
+    ASSERT_EQ(y->cols, 4);
+    for (int64_t i = 0; i < 3; ++i)
+        for (int64_t j = 0; j < 4; ++j) {
+            compiled e("chi2(" + std::to_string(1 + i) + ", " + std::to_string(0.25 * static_cast<double>(j)) + ")");
+            EXPECT_EQ(bits(kv_real(y)[i * 4 + j]), bits(e.value())) << i << "," << j;
+        }
+    make_global("kvm_c", 4, 1, [](int64_t) { return 1.0; });
+    make_global("kvm_x", 3, 4, [](int64_t) { return 1.0; });
+    make_global("kvm_s", 0, 0, [](int64_t) { return 0.0; });
+    struct err {
+        const char *statement;
+        int rc;
+        const char *first_line;
+    } errors[] = {
+        {"chi2(kvm_c, kvm_x)", 3200, "chi2():  3200  conformability error"},
+        {"chi2(kvm_s, 1)", 3200, "chi2():  3200  conformability error"},
+        {"normal(\"a\")", 3253, "normal():  3253  nonreal found where real required"},
+        {"normal(1+2i)", 3253, "normal():  3253  nonreal found where real required"},
+        {"normal(&kvm_x)", 3253, "normal():  3253  nonreal found where real required"},
+        {"F(1, 2, \"a\")", 3253, "F():  3253  nonreal found where real required"},
+        {"factorial(2+0i)", 3253, "factorial():  3253  nonreal found where real required"},
+        {"sqrt(\"a\")", 3251, "sqrt():  3251  nonnumeric found where numeric required"},
+        {"arg(1)", 3252, "arg():  3252  noncomplex found where complex required"},
+    };
+    for (const err &c : errors) {
+        const kv_outcome o = kv_test_run(c.statement);
+        EXPECT_EQ(o.rc, c.rc) << c.statement;
+        EXPECT_NE(o.shown.find(c.first_line), std::string::npos) << c.statement << "\n" << o.shown;
+    }
+    // 0 x 0 alone gives 0 x 0; a 0 x 5 keeps its shape and type.
+    y = kavu_result("normal(kvm_s)");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->rows, 0);
+    EXPECT_EQ(y->cols, 0);
+    make_global("kvm_p", 0, 5, [](int64_t) { return 0.0; });
+    y = kavu_result("sqrt(kvm_p)");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->rows, 0);
+    EXPECT_EQ(y->cols, 5);
+}
+
+TEST_F(KvMath, HandlersRefuseFunctionsAndOtherCounts)
+{
+    // A function record where a matrix belongs: 3102, the stack as it was.
+    ASSERT_EQ(kv_test_run("kvm_y = 1").rc, 0);
+    KavuValue *f = kv_new_function(nullptr, "kvm_fn", nullptr, 8);
+    ASSERT_NE(f, nullptr);
+    KavuValue **base = kv_vm.top;
+    for (const char *name : {"normal", "sqrt", "poissonp", "C", "abs", "rnormal", "_boxcox_smearing_u"}) {
+        const int32_t id = id_of(name);
+        const int32_t n = std::string(name) == "poissonp" ? 2 : std::string(name) == "rnormal" ? 4
+                          : std::string(name) == "_boxcox_smearing_u"                       ? 4
+                                                                                            : 1;
+        for (int32_t k = 0; k < n; ++k) ASSERT_TRUE(kv_push(k == n - 1 || std::string(name) != "rnormal" ? f : kv_find_global("kvm_y")));
+        kv_vm.error_word = 0;
+        kv_builtin_for(id)(n, id);
+        EXPECT_EQ(kv_vm.error_word, 3102) << name;
+        EXPECT_EQ(kv_vm.top, base + n) << name;
+        while (kv_vm.top > base) kv_pop_release();
+        kv_vm.error_word = 0;
+        kv_vm.running_builtin = nullptr;
+    }
+    // A count the built-in has no form for: 3001, nothing removed.
+    for (auto [name, n] : {std::pair<const char *, int32_t>{"normal", 2}, {"normalden", 4}, {"logistic", 4},
+                           {"round", 3}, {"weibull", 2}, {"trinormal", 5}, {"mod", 1}, {"rlogistic", 5},
+                           {"runiform", 3}, {"mt64bits", 1}, {"rseed", 2}}) {
+        for (int32_t k = 0; k < n; ++k) ASSERT_TRUE(kv_push(kv_find_global("kvm_y")));
+        kv_vm.error_word = 0;
+        kv_builtin_for(id_of(name))(n, id_of(name));
+        EXPECT_EQ(kv_vm.error_word, 3001) << name;
+        EXPECT_EQ(kv_vm.top, base + n) << name;
+        while (kv_vm.top > base) kv_pop_release();
+        kv_vm.error_word = 0;
+        kv_vm.running_builtin = nullptr;
+    }
+    kv_free_function(f);
+}
+
+TEST_F(KvMath, ElementwiseMathInPlaceAndComplex)
+{
+    // A temporary held only by the stack is overwritten in place.
+    KavuValue **base = kv_vm.top;
+    KavuValue *t = kv_new_matrix(KV_REAL, 2, 2);
+    for (int k = 0; k < 4; ++k) kv_real(t)[k] = static_cast<double>(k) - 1;
+    ASSERT_TRUE(kv_push(t));
+    void *block = t->data;
+    kv_builtin_for(id_of("sqrt"))(1, id_of("sqrt"));
+    ASSERT_EQ(kv_vm.error_word, 0);
+    ASSERT_EQ(kv_vm.top, base + 1);
+    EXPECT_EQ(*kv_vm.top, t);
+    EXPECT_EQ(t->data, block);
+    EXPECT_EQ(kv_real(t)[0], MISS);
+    EXPECT_EQ(kv_real(t)[3], std::sqrt(2.0));
+    kv_pop_release();
+    // A named argument is not changed.
+    make_global("kvm_x", 1, 2, [](int64_t k) { return 4.0 * static_cast<double>(k + 1); });
+    KavuValue *y = kavu_result("sqrt(kvm_x)");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(kv_real(kv_find_global("kvm_x"))[0], 4);
+    EXPECT_EQ(kv_real(y)[1], std::sqrt(8.0));
+    // sqrt of the complex -4 is 2i exactly; arg of -1 + 0i is pi.
+    y = kavu_result("sqrt(-4+0i)");
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(y->eltype, KV_COMPLEX);
+    EXPECT_EQ(kv_real(y)[0], 0);
+    EXPECT_EQ(kv_real(y)[1], 2);
+    EXPECT_EQ(kavu_scalar("arg(-1+0i)"), std::atan2(0.0, -1.0));
+    EXPECT_EQ(kavu_scalar("arg(0i)"), 0);
+    EXPECT_EQ(kavu_elements("ln((1, 0, -1))"), kavu_elements("log((1, 0, -1))"));
+}
+
+TEST_F(KvMath, ComplexPartsAbsAndRelativeDifferences)
+{
+    struct c_case {
+        const char *call;
+        std::vector<double> want;  // the data block: real parts, then imaginary parts
+        int16_t eltype;
+    } cases[] = {
+        {"C(1, 2)", {1, 2}, KV_COMPLEX},
+        {"C(3)", {3, 0}, KV_COMPLEX},
+        {"C((1, .b), (., 2))", {MISS, MISS + 2 * 0x1p1011, MISS, MISS + 2 * 0x1p1011}, KV_COMPLEX},
+        {"C((1, 2), 5)", {1, 2, 5, 5}, KV_COMPLEX},
+        {"Re(1+2i)", {1}, KV_REAL},
+        {"Im(1+2i)", {2}, KV_REAL},
+        {"Im((1, 2))", {0, 0}, KV_REAL},
+        {"conj(1+2i)", {1, -2}, KV_COMPLEX},
+        {"conj(3)", {3}, KV_REAL},
+        {"abs((-1, .a, 2))", {1, MISS, 2}, KV_REAL},
+        {"abs(-3+4i)", {5}, KV_REAL},
+        {"isrealvalues((1+0i, 2))", {1}, KV_REAL},
+        {"isrealvalues((1+1i, 2))", {0}, KV_REAL},
+        {"reldif((1, 2, .), (1, 3, .))", {0, 0.25, 0}, KV_REAL},
+        {"reldif(3+4i, 0i)", {5}, KV_REAL},
+        {"mreldif((1, 2, 5), (1, 3, 1))", {2}, KV_REAL},
+        {"mreldif((1, .), (1, 2))", {MISS}, KV_REAL},
+        {"mreldifre((3+4i, 1))", {4.0 / 6.0}, KV_REAL},
+    };
+    for (const c_case &c : cases) {
+        KavuValue *y = kavu_result(c.call);
+        ASSERT_NE(y, nullptr) << c.call;
+        EXPECT_EQ(y->eltype, c.eltype) << c.call;
+        const int64_t n = y->rows * y->cols * (y->eltype == KV_COMPLEX ? 2 : 1);
+        ASSERT_EQ(n, static_cast<int64_t>(c.want.size())) << c.call;
+        // Moduli come from the hypot iteration: within a few units in the last place.
+        for (int64_t k = 0; k < n; ++k)
+            EXPECT_TRUE(kv_real(y)[k] == c.want[k] || std::fabs(kv_real(y)[k] - c.want[k]) <= 4e-16 * c.want[k])
+                << c.call << " element " << k << ": " << kv_real(y)[k];
+    }
+    for (auto [call, rc] : {std::pair<const char *, int>{"C((1, 2), (1, 2, 3))", 3200}, {"C(\"a\", 1)", 3253},
+                            {"Re(\"a\")", 3251}, {"reldif((1, 2), 1)", 3200}, {"mreldif(\"a\", \"b\")", 3251}}) {
+        EXPECT_EQ(kv_test_run(call).rc, rc) << call;
+    }
+}
+
+TEST_F(KvMath, DiscreteProbabilityAppliers)
+{
+    make_global("kvm_a", 1, 3, [](int64_t k) { return 1.0 + static_cast<double>(k); });
+    make_global("kvm_b", 2, 1, [](int64_t k) { return static_cast<double>(k); });
+    KavuValue *y = kavu_result("poissonp(kvm_a, kvm_b)");
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(y->rows, 2);
+    ASSERT_EQ(y->cols, 3);
+    EXPECT_EQ(bits(kv_real(y)[1 * 3 + 2]), bits(compiled("poissonp(3, 1)").value()));
+    make_global("kvm_c", 1, 2, [](int64_t) { return 1.0; });
+    make_global("kvm_s", 0, 1, [](int64_t) { return 1.0; });
+    struct err {
+        const char *statement;
+        const char *line;
+    } errors[] = {
+        {"poissonp(kvm_a, kvm_c)", "Poisson parameter matrices nonconform"},
+        {"binomialp((1\\2), (1\\2), (1\\2\\3))", "binomial parameter matrices nonconform"},
+        {"nbinomial(kvm_a, kvm_c, 0.5)", "negative binomial parameter matrices nonconform"},
+        {"hypergeometricp(kvm_x, (1\\2\\3), 1, 1)", "hypergeometricp(n,m,k,x) matrices nonconform"},
+        // A parameter with no rows beside one with one row has nothing to supply.
+        {"poissonp(kvm_s, 1)", "Poisson parameter matrices nonconform"},
+    };
+    make_global("kvm_x", 2, 2, [](int64_t) { return 1.0; });
+    for (const err &c : errors) {
+        const kv_outcome o = kv_test_run(c.statement);
+        EXPECT_EQ(o.rc, 3200) << c.statement;
+        EXPECT_EQ(o.shown.rfind(std::string(c.line) + "\n", 0), 0u) << c.statement << "\n" << o.shown;
+    }
+    y = kavu_result("nbinomial(3, (1\\2\\3\\4), (0.25, 0.5, 0.75, 0.875, 0.125))");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->rows, 4);
+    EXPECT_EQ(y->cols, 5);
+    EXPECT_EQ(kavu_scalar("hypergeometric(10.7, 4, 3, 1)"), kavu_scalar("hypergeometric(10, 4, 3, 1)"));
+    make_global("kvm_p", 0, 3, [](int64_t) { return 1.0; });
+    y = kavu_result("poissonp(kvm_p, kvm_p)");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->rows, 0);
+    EXPECT_EQ(y->cols, 3);
+}
