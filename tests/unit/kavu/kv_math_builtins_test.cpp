@@ -447,3 +447,184 @@ TEST_F(KvMath, DiscreteProbabilityAppliers)
     EXPECT_EQ(y->rows, 0);
     EXPECT_EQ(y->cols, 3);
 }
+
+namespace {
+
+// The bits of a global's data block (both planes of a complex value).
+std::vector<uint64_t> global_bits(const char *name)
+{
+    KavuValue *v = kv_find_global(name);
+    if (!v) return {};
+    const int64_t n = v->rows * v->cols * (v->eltype == KV_COMPLEX ? 2 : 1);
+    std::vector<uint64_t> b(static_cast<size_t>(n));
+    std::memcpy(b.data(), v->data, b.size() * 8);
+    return b;
+}
+
+}  // namespace
+
+TEST_F(KvMath, ProcessorsOneAndEightGiveTheSameBits)
+{
+    make_global("kvm_a", 300, 100, [](int64_t k) { return -3 + 6.0 * static_cast<double>(k % 997) / 997.0; });
+    make_global("kvm_b", 300, 1, [](int64_t k) { return 1 + static_cast<double>(k % 7); });
+    make_global("kvm_x", 2000, 1, [](int64_t k) { return static_cast<double>(k % 13) * 0.125; });
+    make_global("kvm_s", 2000, 1, [](int64_t k) { return static_cast<double>(k % 5) * 0.25 - 0.5; });
+    const char *statements[] = {
+        "kvm_y = normal(kvm_a)",
+        "kvm_y = chi2(kvm_b, kvm_a :+ 3)",
+        "kvm_y = F(kvm_b, 3, kvm_a :+ 3)",
+        "kvm_y = gammaden(2, kvm_b, 0, kvm_a :+ 3)",
+        "kvm_y = trinormal(kvm_a, kvm_b, 1, 0.3, 0.2, 0.1)",
+        "kvm_y = trinormal(kvm_a, 0.5, kvm_b, 0.3, 0.2, 0.1, 5)",
+        "kvm_y = sqrt(kvm_a)",
+        "kvm_y = exp(kvm_a :+ 0)",
+        "kvm_y = lngamma(C(kvm_a, kvm_a))",
+        "kvm_y = arg(C(kvm_a, 1))",
+        "kvm_y = logistic(kvm_b, kvm_a)",
+        "kvm_y = mod(kvm_a, kvm_b)",
+        "_boxcox_smearing_u(0.5, kvm_x, kvm_s, kvm_y)",
+    };
+    for (const char *s : statements) {
+        // The Box-Cox call writes its estimates into kvm_y.
+        drop("kvm_y");
+        make_global("kvm_y", 2000, 1, [](int64_t) { return 0.0; });
+        par_set_processors(1);
+        ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+        const std::vector<uint64_t> one = global_bits("kvm_y");
+        drop("kvm_y");
+        make_global("kvm_y", 2000, 1, [](int64_t) { return 0.0; });
+        par_set_processors(8);
+        ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+        EXPECT_EQ(global_bits("kvm_y"), one) << s;
+        EXPECT_FALSE(one.empty()) << s;
+    }
+    // And the same numbers as the expression, element by element.
+    par_set_processors(8);
+    ASSERT_EQ(kv_test_run("kvm_y = normal(kvm_a)").rc, 0);
+    for (int64_t k : {0, 4567, 29999}) {
+        char text[64];
+        std::snprintf(text, sizeof text, "normal(%.17g)", kv_real(kv_find_global("kvm_a"))[k]);
+        EXPECT_EQ(bits(kv_real(kv_find_global("kvm_y"))[k]), bits(compiled(text).value())) << k;
+    }
+}
+
+TEST_F(KvMath, BreakEndsWithErrorOneAndTheArgumentsStay)
+{
+    KavuValue **base = kv_vm.top;
+    for (int32_t procs : {8, 1}) {
+        par_set_processors(procs);
+        struct call {
+            const char *name;
+            int32_t n;
+        } calls[] = {{"normal", 1}, {"chi2", 2}, {"sqrt", 1}};
+        for (const call &c : calls) {
+            KavuValue *a[2];
+            for (int32_t k = 0; k < c.n; ++k) {
+                a[k] = kv_new_matrix(KV_REAL, 100, 300);
+                for (int64_t e = 0; e < 30000; ++e) kv_real(a[k])[e] = 1.5;
+                ASSERT_TRUE(kv_push(a[k]));
+            }
+            interp.break_flag = 1;
+            kv_vm.error_word = 0;
+            kv_builtin_for(id_of(c.name))(c.n, id_of(c.name));
+            EXPECT_EQ(kv_vm.error_word, 1) << c.name << " " << procs;
+            ASSERT_EQ(kv_vm.top, base + c.n) << c.name;
+            for (int32_t k = 0; k < c.n; ++k) EXPECT_EQ(base[k + 1], a[k]);
+            EXPECT_NE(kv_vm.running_builtin, nullptr);
+            interp.break_flag = 0;
+            kv_vm.error_word = 0;
+            kv_vm.running_builtin = nullptr;
+            while (kv_vm.top > base) kv_pop_release();
+        }
+    }
+    // Box-Cox smearing: error 1, the four arguments left.
+    par_set_processors(8);
+    make_global("kvm_x", 2000, 1, [](int64_t) { return 1.0; });
+    make_global("kvm_c", 2000, 1, [](int64_t) { return 1.0; });
+    ASSERT_TRUE(kv_push_real(1));
+    for (const char *g : {"kvm_x", "kvm_x", "kvm_c"}) ASSERT_TRUE(kv_push(kv_find_global(g)));
+    interp.break_flag = 1;
+    kv_builtin_for(id_of("_boxcox_smearing_u"))(4, id_of("_boxcox_smearing_u"));
+    EXPECT_EQ(kv_vm.error_word, 1);
+    EXPECT_EQ(kv_vm.top, base + 4);
+    interp.break_flag = 0;
+    kv_vm.error_word = 0;
+    kv_vm.running_builtin = nullptr;
+    while (kv_vm.top > base) kv_pop_release();
+}
+
+TEST_F(KvMath, ViewsAreReadThroughTheViewAccessor)
+{
+    // This build's views show no dataset cells: every element reads as ".".
+    KavuValue **base = kv_vm.top;
+    for (const char *name : {"normal", "sqrt", "floor"}) {
+        KavuValue *v = kv_new_view(KV_REAL, 1, 3, 2);
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(kv_push(v));
+        kv_builtin_for(id_of(name))(1, id_of(name));
+        ASSERT_EQ(kv_vm.error_word, 0) << name;
+        KavuValue *y = *kv_vm.top;
+        EXPECT_NE(y, v) << name;
+        EXPECT_EQ(y->view, 0) << name;
+        EXPECT_EQ(y->rows, 3);
+        EXPECT_EQ(y->cols, 2);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(kv_real(y)[k], MISS) << name;
+        kv_pop_release();
+    }
+    // A view as the Box-Cox output is refused.
+    make_global("kvm_x", 2, 1, [](int64_t) { return 1.0; });
+    ASSERT_TRUE(kv_push_real(1));
+    for (int k = 0; k < 2; ++k) ASSERT_TRUE(kv_push(kv_find_global("kvm_x")));
+    ASSERT_TRUE(kv_push(kv_new_view(KV_REAL, 1, 2, 1)));
+    kv_builtin_for(id_of("_boxcox_smearing_u"))(4, id_of("_boxcox_smearing_u"));
+    EXPECT_EQ(kv_vm.error_word, 3103);
+    kv_vm.error_word = 0;
+    kv_vm.running_builtin = nullptr;
+    while (kv_vm.top > base) kv_pop_release();
+}
+
+TEST_F(KvMath, BoxCoxSmearing)
+{
+    make_global("kvm_x", 3, 1, [](int64_t k) { return 1.0 + static_cast<double>(k); });
+    make_global("kvm_s", 3, 1, [](int64_t k) { return 0.5 * static_cast<double>(k) - 0.25; });
+    make_global("kvm_c", 3, 1, [](int64_t) { return -1.0; });
+    const kv_outcome o = kv_test_run("_boxcox_smearing_u(1, kvm_x, kvm_s, kvm_c)");
+    ASSERT_EQ(o.rc, 0) << o.shown;
+    EXPECT_EQ(o.shown, "");
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(kv_real(kv_find_global("kvm_c"))[k], 1.0 + k + 1 + 0.25, 1e-15);
+    // Out aliased with xb or res gives what the unaliased call gives.
+    ASSERT_EQ(kv_test_run("_boxcox_smearing_u(0.5, kvm_x, kvm_s, kvm_c)").rc, 0);
+    const std::vector<uint64_t> want = global_bits("kvm_c");
+    ASSERT_EQ(kv_test_run("kvm_a = kvm_x").rc, 0);
+    ASSERT_EQ(kv_test_run("_boxcox_smearing_u(0.5, kvm_a, kvm_s, kvm_a)").rc, 0);
+    EXPECT_EQ(global_bits("kvm_a"), want);
+    ASSERT_EQ(kv_test_run("kvm_a = kvm_s").rc, 0);
+    ASSERT_EQ(kv_test_run("_boxcox_smearing_u(0.5, kvm_x, kvm_a, kvm_a)").rc, 0);
+    EXPECT_EQ(global_bits("kvm_a"), want);
+    // Residuals that make the base nonpositive are left out; none left is ".".
+    ASSERT_EQ(kv_test_run("_boxcox_smearing_u(1, kvm_x, (-1.5 \\ -0.5 \\ -9), kvm_c)").rc, 0);
+    EXPECT_NEAR(kv_real(kv_find_global("kvm_c"))[0], 1.0, 1e-15);
+    EXPECT_NEAR(kv_real(kv_find_global("kvm_c"))[1], 2.0, 1e-15);
+    ASSERT_EQ(kv_test_run("_boxcox_smearing_u(1, kvm_x, (-9 \\ -9 \\ -9), kvm_c)").rc, 0);
+    EXPECT_EQ(kv_real(kv_find_global("kvm_c"))[2], MISS);
+    struct err {
+        const char *statement;
+        int rc;
+    } errors[] = {
+        {"_boxcox_smearing_u((1, 1), kvm_x, kvm_s, kvm_c)", 3204},
+        {"_boxcox_smearing_u(1, (1, 2, 3), kvm_s, kvm_c)", 3203},
+        {"_boxcox_smearing_u(1, kvm_x, (1 \\ 2 \\ 3 \\ 4), kvm_c)", 3200},
+        {"_boxcox_smearing_u(1, kvm_x, kvm_s, \"a\")", 3253},
+        {"_boxcox_smearing_u(1+0i, kvm_x, kvm_s, kvm_c)", 3253},
+    };
+    for (const err &c : errors) EXPECT_EQ(kv_test_run(c.statement).rc, c.rc) << c.statement;
+    const kv_outcome zero = kv_test_run("_boxcox_smearing_u(0, kvm_x, kvm_s, kvm_c)");
+    EXPECT_EQ(zero.rc, 459);
+    EXPECT_EQ(zero.shown.rfind("parameter must not be zero\n", 0), 0u) << zero.shown;
+    // n = 0 succeeds; the built-in's own result is 0 x 0.
+    make_global("kvm_p", 0, 1, [](int64_t) { return 0.0; });
+    KavuValue *y = kavu_result("_boxcox_smearing_u(1, kvm_p, kvm_p, kvm_p)");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->rows, 0);
+    EXPECT_EQ(y->cols, 0);
+}
