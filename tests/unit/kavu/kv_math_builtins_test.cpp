@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"
@@ -627,4 +629,227 @@ TEST_F(KvMath, BoxCoxSmearing)
     ASSERT_NE(y, nullptr);
     EXPECT_EQ(y->rows, 0);
     EXPECT_EQ(y->cols, 0);
+}
+
+namespace {
+
+std::string string_result(const std::string &call)
+{
+    KavuValue *y = kavu_result(call);
+    if (!y || y->eltype != KV_STRING) return "?";
+    const void *e = static_cast<void **>(y->data)[0];
+    return std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e)));
+}
+
+}  // namespace
+
+TEST_F(KvMath, RandomVariatesTileAndMatchTheExpression)
+{
+    // sd 0 gives copies of the mean: rows 0 and 2 hold 0, rows 1 and 3 hold 10.
+    KavuValue *y = kavu_result("rnormal(2, 3, (0 \\ 10), 0)");
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(y->rows, 4);
+    ASSERT_EQ(y->cols, 3);
+    for (int64_t i = 0; i < 4; ++i)
+        for (int64_t j = 0; j < 3; ++j) EXPECT_EQ(kv_real(y)[i * 3 + j], i % 2 ? 10 : 0) << i << "," << j;
+    // Draws come in the order i, j, k, l: the 2 x 3 result of one mean is the
+    // row-major stream of the one-draw function after the same seed.
+    for (const char *gen : {"", "_kiss32", "_mt64", "_mt64s"}) {
+        ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(12345)").rc, 0);
+        y = kavu_result(std::string("rnormal") + gen + "(2, 3, 1, 2)");
+        ASSERT_NE(y, nullptr);
+        const std::vector<double> draws(kv_real(y), kv_real(y) + 6);
+        ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(12345)").rc, 0);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(bits(draws[static_cast<size_t>(k)]), bits(compiled(std::string("rnormal") + gen + "(1, 2)").value()))
+                << gen << " " << k;
+        ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(99)").rc, 0);
+        y = kavu_result(std::string("runiform") + gen + "(1, 4)");
+        ASSERT_NE(y, nullptr);
+        const std::vector<double> u(kv_real(y), kv_real(y) + 4);
+        ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(99)").rc, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(bits(u[static_cast<size_t>(k)]), bits(compiled(std::string("runiform") + gen + "()").value()))
+                << gen << " " << k;
+    }
+    struct shape {
+        const char *call;
+        int64_t rows, cols;
+    } shapes[] = {
+        {"rnormal(0, 3, 0, 1)", 0, 3},
+        {"rnormal(2.9, 1, 0, 1)", 2, 1},
+        {"rnormal(1, 1, (1, 2), (1 \\ 2))", 2, 2},
+        {"rhypergeometric(1, 1, (10 \\ 20), (5, 8), 3)", 2, 2},
+        {"rlogistic(2, 3)", 2, 3},
+        {"rlogistic(2, 3, (1, 2))", 2, 6},
+        {"rweibull(1, 2, 1, 2, (0, 1))", 1, 4},
+        {"rt(3, 1, 5)", 3, 1},
+        {"runiform(2, 2, 0, (1, 2))", 2, 4},
+        {"runiformint(2, 1, 1, 6)", 2, 1},
+        {"uniform(0, 5)", 0, 5},
+        {"uniform(2.9, 1)", 2, 1},
+    };
+    for (const shape &s : shapes) {
+        y = kavu_result(s.call);
+        ASSERT_NE(y, nullptr) << s.call;
+        EXPECT_EQ(y->rows, s.rows) << s.call;
+        EXPECT_EQ(y->cols, s.cols) << s.call;
+    }
+    // No rows: no random number is used.
+    const std::string before = string_result("rngstate()");
+    ASSERT_NE(kavu_result("rnormal(0, 3, 0, 1)"), nullptr);
+    EXPECT_EQ(string_result("rngstate()"), before);
+}
+
+TEST_F(KvMath, RandomVariateMessages)
+{
+    make_global("kvm_s", 0, 1, [](int64_t) { return 1.0; });
+    struct err {
+        const char *statement;
+        int rc;
+        const char *lines;  // printed before the traceback
+    } errors[] = {
+        {"rnormal(1, 1, (1, 2, 3), (1, 2))", 3200, "mean and standard deviation parameter matrices nonconform\n"},
+        {"rgamma(1, 1, (1, 2, 3), (1, 2))", 3200, "gamma shape and scale parameter matrices nonconform\n"},
+        {"runiform(1, 1, (1, 2, 3), (1, 2))", 3200, "range parameter matrices nonconform\n"},
+        {"rnormal(1, 1, kvm_s, 1)", 3200, "mean and standard deviation parameter matrices nonconform\n"},
+        {"rnormal(-1, 1, 0, 1)", 3300, "row specification must be a nonnegative integer\n"},
+        {"rnormal(1, -1, 0, 1)", 3300, "column specification must be a nonnegative integer\n"},
+        {"rnormal(., 1, 0, 1)", 3300, ""},
+        {"rnormal(3e9, 1, 0, 1)", 3300, ""},
+        {"rnormal((1, 2), 1, 0, 1)", 3204, ""},
+        {"rnormal(\"a\", 1, 0, 1)", 3253, ""},
+        {"rnormal(1, 1, \"a\", 1)", 3253, ""},
+        {"rweibull(1, 1, (1, 2, 3), 1, (1, 2))", 3200, ""},
+        {"rhypergeometric(1, 1, (1, 2), (1, 2, 3), 1)", 3200, "N and K parameter matrices nonconform\n"},
+        {"rhypergeometric(1, 1, (1, 2), (1, 2, 3), (1, 2, 3, 4))", 3200,
+         "N and K parameter matrices nonconform\nN and n parameter matrices nonconform\n"
+         "K and n parameter matrices nonconform\n"},
+        {"rhypergeometric(1, 1, 1, (1, 2), (1, 2, 3))", 3200, "K and n parameter matrices nonconform\n"},
+        {"runiform(1, 2, 3)", 3001, ""},
+        {"uniform(-1, 1)", 3300, ""},
+        {"uniform(1099511627776, 0)", 3300, ""},
+        {"rseed(\"not a state\")", 3300, ""},
+        {"rseed(&kvm_s)", 3255, ""},
+        {"rseed((1, 2))", 3204, ""},
+    };
+    for (const err &c : errors) {
+        const kv_outcome o = kv_test_run(c.statement);
+        EXPECT_EQ(o.rc, c.rc) << c.statement << "\n" << o.shown;
+        const size_t head = std::strlen(c.lines);
+        EXPECT_EQ(o.shown.substr(0, head), c.lines) << c.statement << "\n" << o.shown;
+        EXPECT_NE(o.shown.substr(head, 40).find("():"), std::string::npos) << c.statement << "\n" << o.shown;
+    }
+}
+
+TEST_F(KvMath, SeedsAndStates)
+{
+    struct seed {
+        const char *given, *same_as;
+    } seeds[] = {
+        {"1.5", "2"}, {"-1.5", "-1"}, {"1e10", "2147483647"}, {".", "2147483647"}, {"-1e10", "-2147483647"},
+    };
+    for (const char *gen : {"", "_kiss32", "_mt64", "_mt64s"}) {
+        for (const seed &s : seeds) {
+            ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(" + s.same_as + ")").rc, 0);
+            const std::string want = string_result(std::string("rngstate") + gen + "()");
+            ASSERT_EQ(kv_test_run(std::string("uniformseed") + gen + "(" + s.given + ")").rc, 0);
+            EXPECT_EQ(string_result(std::string("rseed") + gen + "()"), want) << gen << " " << s.given;
+        }
+        // A state passed back repeats the draws.
+        drop("kvm_s");
+        ASSERT_EQ(kv_test_run(std::string("kvm_s = rngstate") + gen + "()").rc, 0);
+
+        {
+            KavuValue *a = kavu_result(std::string("runiform") + gen + "(1, 5)");
+            ASSERT_NE(a, nullptr);
+            const std::vector<double> first(kv_real(a), kv_real(a) + 5);
+            ASSERT_EQ(kv_test_run(std::string("rngstate") + gen + "(kvm_s)").rc, 0);
+            a = kavu_result(std::string("runiform") + gen + "(1, 5)");
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(std::vector<double>(kv_real(a), kv_real(a) + 5), first) << gen;
+        }
+    }
+    // The plain names follow the generator in force.
+    const int32_t kind = ksettings.rng_kind;
+    ksettings.rng_kind = 3;
+    ASSERT_EQ(kv_test_run("rseed(7)").rc, 0);
+    KavuValue *a = kavu_result("runiform(2, 3)");
+    const std::vector<double> plain(kv_real(a), kv_real(a) + 6);
+    ASSERT_EQ(kv_test_run("rseed_mt64(7)").rc, 0);
+    a = kavu_result("runiform_mt64(2, 3)");
+    EXPECT_EQ(std::vector<double>(kv_real(a), kv_real(a) + 6), plain);
+    ksettings.rng_kind = kind;
+}
+
+TEST_F(KvMath, RdiscreteAndGeneratorBits)
+{
+    struct err {
+        const char *statement;
+        int rc;
+        const char *line;
+    } errors[] = {
+        {"rdiscrete(2, 3, 1)", 3300, "invalid distribution\n"},
+        {"rdiscrete(2, 3, kvm_s)", 3300, "invalid distribution\n"},
+        {"rdiscrete(2, 3, (0.3, 0.3, 0.3))", 3300, "sum of the probabilities must be 1\n"},
+        {"rdiscrete(2, 3, (1.2, -0.2))", 3300, "probabilities must be in [0,1]\n"},
+        {"rdiscrete(2, 3, kvm_x)", 3300, "exceeded maximum table size of 10000\n"},
+        {"rdiscrete(2, 3, (1, 0 \\ 0, 0))", 3201, ""},
+        {"rdiscrete(2, 3, \"a\")", 3253, ""},
+        {"mt64bits(0, 1)", 3001, ""},
+        {"kiss32bits(1, -2)", 3001, ""},
+        {"mt64bits((1, 2), 1)", 3204, ""},
+    };
+    make_global("kvm_s", 0, 1, [](int64_t) { return 1.0; });
+    make_global("kvm_x", 10001, 1, [](int64_t k) { return k == 0 ? 1.0 : 0.0; });
+    for (const err &c : errors) {
+        const kv_outcome o = kv_test_run(c.statement);
+        EXPECT_EQ(o.rc, c.rc) << c.statement;
+        EXPECT_EQ(o.shown.substr(0, std::strlen(c.line)), c.line) << c.statement << "\n" << o.shown;
+    }
+    // 10,000 probabilities are accepted.
+    make_global("kvm_x", 10000, 1, [](int64_t k) { return k == 9999 ? 1.0 : 0.0; });
+    KavuValue *y = kavu_result("rdiscrete(3, 4, kvm_x)");
+    ASSERT_NE(y, nullptr);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(kv_real(y)[k], 10000);
+    // A uniform p: every draw is floor(u1 k) + 1, the second uniform still used.
+    ASSERT_EQ(kv_test_run("rseed_mt64(3)").rc, 0);
+    y = kavu_result("rdiscrete_mt64(2, 5, (0.25, 0.25, 0.25, 0.25))");
+    ASSERT_NE(y, nullptr);
+    const std::vector<double> d(kv_real(y), kv_real(y) + 10);
+    ASSERT_EQ(kv_test_run("rseed_mt64(3)").rc, 0);
+    y = kavu_result("runiform_mt64(1, 20)");
+    ASSERT_NE(y, nullptr);
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(d[static_cast<size_t>(k)], std::floor(kv_real(y)[2 * k] * 4) + 1) << k;
+    // Row and column p give the same draws; the frequencies follow p.
+    ASSERT_EQ(kv_test_run("rseed(5)").rc, 0);
+    y = kavu_result("rdiscrete(1, 4000, (0.125, 0.375, 0.5))");
+    const std::vector<double> row(kv_real(y), kv_real(y) + 4000);
+    ASSERT_EQ(kv_test_run("rseed(5)").rc, 0);
+    y = kavu_result("rdiscrete(1, 4000, (0.125 \\ 0.375 \\ 0.5))");
+    EXPECT_EQ(std::vector<double>(kv_real(y), kv_real(y) + 4000), row);
+    double count[4] = {};
+    for (double x : row) count[static_cast<int>(x)] += 1;
+    EXPECT_NEAR(count[1] / 4000, 0.125, 0.03);
+    EXPECT_NEAR(count[2] / 4000, 0.375, 0.03);
+    EXPECT_NEAR(count[3] / 4000, 0.5, 0.03);
+    // mt64bits: consecutive mt64 words, most significant bit first.
+    ASSERT_EQ(kv_test_run("rseed_mt64(11)").rc, 0);
+    y = kavu_result("mt64bits(2, 3)");
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(y->eltype, KV_STRING);
+    ASSERT_EQ(kv_test_run("rseed_mt64(11)").rc, 0);
+    for (int k = 0; k < 6; ++k) {
+        const uint64_t w = mt64_next();
+        std::string want;
+        for (int b = 63; b >= 0; --b) want += (w >> b) & 1 ? '1' : '0';
+        const void *e = static_cast<void **>(y->data)[k];
+        EXPECT_EQ(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))), want) << k;
+    }
+    // kiss32bits advances the kiss32 state.
+    const std::string before = string_result("rngstate_kiss32()");
+    y = kavu_result("kiss32bits(1, 2)");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(kv_str_len(static_cast<void **>(y->data)[1]), 32);
+    EXPECT_NE(string_result("rngstate_kiss32()"), before);
 }
