@@ -853,3 +853,25 @@ TEST_F(KvMath, RdiscreteAndGeneratorBits)
     EXPECT_EQ(kv_str_len(static_cast<void **>(y->data)[1]), 32);
     EXPECT_NE(string_result("rngstate_kiss32()"), before);
 }
+
+namespace {
+
+struct ref_value {
+    const char *call;
+    double value;
+};
+
+const ref_value REFERENCE[] = {
+#include "tests/unit/kavu/kv_math_ref.inc"
+};
+
+}  // namespace
+
+TEST_F(KvMath, DistributionsAgreeWithTheReference)
+{
+    for (const ref_value &r : REFERENCE) {
+        const double got = kavu_scalar(r.call);
+        // Quadratures and series kernels: 1e-12 relative.
+        EXPECT_NEAR(got, r.value, 1e-12 * std::fabs(r.value)) << r.call;
+    }
+}
