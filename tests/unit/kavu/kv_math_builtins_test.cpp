@@ -875,3 +875,32 @@ TEST_F(KvMath, DistributionsAgreeWithTheReference)
         EXPECT_NEAR(got, r.value, 1e-12 * std::fabs(r.value)) << r.call;
     }
 }
+
+TEST_F(KvMath, OneFillOfManyDrawsIsManyFillsOfOne)
+{
+    // A scalar parameter set fills the whole result in one library call;
+    // the numbers are those of one-draw calls in row-major order.
+    const char *calls[] = {
+        "rnormal(%s, 1.5, 2)", "rgamma(%s, 2.5, 1.5)", "rgamma(%s, 0.5, 1)", "rbeta(%s, 2, 3)",
+        "rbeta(%s, 0.5, 0.5)", "rt(%s, 4)", "rlogistic(%s)", "rlogistic(%s, 2)", "rlogistic(%s, 1, 2)",
+        "rweibull(%s, 1.5, 2)", "rweibull(%s, 1.5, 2, 1)", "rweibullph(%s, 1.5, 2)", "rexponential(%s, 2)",
+        "rigaussian(%s, 1.5, 2)", "rlaplace(%s, 1, 2)", "rcauchy(%s, 1, 2)", "rpoisson(%s, 3.5)",
+        "rpoisson(%s, 40)", "rbinomial(%s, 10, 0.25)", "rbinomial(%s, 200, 0.5)", "rnbinomial(%s, 3, 0.25)",
+        "rhypergeometric(%s, 50, 20, 10)", "runiform(%s, 1, 3)", "runiformint(%s, 1, 6)",
+    };
+    for (const char *gen : {"_mt64", "_kiss32"}) {
+        for (const char *form : calls) {
+            std::string name(form);
+            name.insert(name.find('('), gen);
+            char whole[128], one[128];
+            std::snprintf(whole, sizeof whole, name.c_str(), "3, 4");
+            std::snprintf(one, sizeof one, name.c_str(), "1, 1");
+            ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(2024)").rc, 0);
+            KavuValue *y = kavu_result(whole);
+            ASSERT_NE(y, nullptr) << whole;
+            const std::vector<double> all(kv_real(y), kv_real(y) + 12);
+            ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(2024)").rc, 0);
+            for (int k = 0; k < 12; ++k) EXPECT_EQ(bits(kavu_scalar(one)), bits(all[static_cast<size_t>(k)])) << whole << " " << k;
+        }
+    }
+}

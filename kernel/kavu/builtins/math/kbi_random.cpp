@@ -62,6 +62,18 @@ bool tile(int32_t n, int64_t r, int64_t c, int64_t R, int64_t C, Cell cell)
     double *o = kv_real(out);
     const int64_t width = c * C;
     int32_t calls = 0;
+    if (R == 1 && C == 1) {
+        // One parameter position: the stream order i, j, k, l is the
+        // result's row-major order, so one call fills it all (the library's
+        // fills give n draws as n one-draw calls would).
+        if (r > 0 && c > 0) cell(0, 0, r * c, o, 1);
+        if (kv_vm.error_word) {
+            kv_free_value(out);
+            return false;
+        }
+        kv_builtin_return(n, out);
+        return true;
+    }
     for (int64_t i = 0; i < R; ++i)
         for (int64_t j = 0; j < C; ++j)
             for (int64_t k = 0; k < r; ++k) {
@@ -108,9 +120,9 @@ void rv_fill0(int32_t n, rv_cell2 cell, int gen)
 {
     int64_t r = 0, c = 0;
     if (!replicates(n, &r, &c)) return;
-    tile(n, r, 1, 1, c, [&](int64_t, int64_t j, int64_t, double *out, int64_t) {
-        // One call per row: the c elements at stride 1.
-        if (j == 0) cell(0, 1, c, out, 1, gen);
+    // No parameters: the draws fill the r x c result in row-major order.
+    tile(n, r, c, 1, 1, [&](int64_t, int64_t, int64_t count, double *out, int64_t stride) {
+        cell(0, 1, count, out, stride, gen);
     });
 }
 
