@@ -392,6 +392,14 @@ TEST_F(KvMath, ComplexPartsAbsAndRelativeDifferences)
         {"mreldif((1, 2, 5), (1, 3, 1))", {2}, KV_REAL},
         {"mreldif((1, .), (1, 2))", {MISS}, KV_REAL},
         {"mreldifre((3+4i, 1))", {4.0 / 6.0}, KV_REAL},
+        {"mreldifsym((1, 2 \\ 2, 1))", {0}, KV_REAL},
+        {"mreldifsym((1, 3 \\ 1, 1))", {1}, KV_REAL},
+        {"mreldifsym((1, . \\ .a, 1))", {MISS}, KV_REAL},
+        {"mreldifsym((1, . \\ ., 1))", {0}, KV_REAL},
+        {"mreldifsym((1, 2+1i \\ 2-1i, 1))", {0}, KV_REAL},
+        {"reldif(3, 1)", {1}, KV_REAL},
+        {"reldif(., .a)", {MISS}, KV_REAL},
+        {"abs((-2, .b))", {2, MISS}, KV_REAL},
     };
     for (const c_case &c : cases) {
         KavuValue *y = kavu_result(c.call);
@@ -405,7 +413,8 @@ TEST_F(KvMath, ComplexPartsAbsAndRelativeDifferences)
                 << c.call << " element " << k << ": " << kv_real(y)[k];
     }
     for (auto [call, rc] : {std::pair<const char *, int>{"C((1, 2), (1, 2, 3))", 3200}, {"C(\"a\", 1)", 3253},
-                            {"Re(\"a\")", 3251}, {"reldif((1, 2), 1)", 3200}, {"mreldif(\"a\", \"b\")", 3251}}) {
+                            {"Re(\"a\")", 3251}, {"reldif((1, 2), 1)", 3200}, {"mreldif(\"a\", \"b\")", 3251},
+                            {"mreldifsym((1, 2))", 3205}}) {
         EXPECT_EQ(kv_test_run(call).rc, rc) << call;
     }
 }

@@ -317,7 +317,7 @@ void kv_apply_math(const char *name, kbi_kernel1 realfn, kbi_complex_fn complexf
         return;
     }
     KavuValue *out = a;
-    if (a->refcount != 1 || a->view) {
+    if (a->refcount != 1 || a->view || a->name) {
         out = kv_new_matrix(a->eltype, static_cast<uint64_t>(a->rows), static_cast<uint64_t>(a->cols));
         if (!out) return;
     }

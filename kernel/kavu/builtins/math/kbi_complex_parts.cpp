@@ -1,7 +1,7 @@
 // Complex matrices from real ones and their parts (C, Re, Im, conj), absolute
 // values and moduli (abs), the test for complex values without imaginary
 // parts (isrealvalues) and the relative differences (reldif, mreldif,
-// mreldifre). A complex element is missing when its real part is; the
+// mreldifre, mreldifsym). A complex element is missing when its real part is; the
 // values made here keep a missing element's code in both parts. A temporary
 // held only by the stack is changed in place where that is allowed.
 #include <cmath>
@@ -278,10 +278,41 @@ void kb_mreldifre(int32_t n, int32_t)
     if (out) kv_builtin_return(1, out);
 }
 
+// The largest relative difference between X and its transpose (conjugate
+// transpose for complex X).
+void kb_mreldifsym(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "mreldifsym()";
+    if (count_fails(n, 1, 1)) return;
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag && fail(1)) return;
+    KavuValue *X = *kv_vm.top;
+    if (kbi_refuse_function(X) || refuse_view(X)) return;
+    if (X->eltype != KV_REAL && X->eltype != KV_COMPLEX && fail(3251)) return;
+    if (X->rows != X->cols && fail(3205)) return;
+    const int64_t m = X->rows, e = elements(X);
+    const double *d = kv_real(X);
+    double most = 0;
+    for (int64_t i = 0; i < m; ++i)
+        for (int64_t j = 0; j < m; ++j) {
+            const int64_t ij = i * m + j, ji = j * m + i;
+            double r;
+            if (X->eltype == KV_REAL) {
+                r = bif_reldif(d[ji], d[ij], true);
+            } else {
+                const double im = miss(d[ji + e]) ? d[ji + e] : -d[ji + e];
+                r = reldif_complex(d[ji], im, d[ij], d[ij + e]);
+            }
+            if (r > most) most = r;
+        }
+    KavuValue *out = kv_new_real(most);
+    if (out) kv_builtin_return(1, out);
+}
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_complex_parts[] = {
     {"C", kb_C},       {"Re", kb_Re},         {"Im", kb_Im},           {"conj", kb_conj},
     {"abs", kb_abs},   {"isrealvalues", kb_isrealvalues}, {"reldif", kb_reldif}, {"mreldif", kb_mreldif},
-    {"mreldifre", kb_mreldifre}, {nullptr, nullptr},
+    {"mreldifre", kb_mreldifre}, {"mreldifsym", kb_mreldifsym}, {nullptr, nullptr},
 };
