@@ -808,6 +808,7 @@ TEST_F(KvMath, RdiscreteAndGeneratorBits)
         {"mt64bits(0, 1)", 3001, ""},
         {"kiss32bits(1, -2)", 3001, ""},
         {"mt64bits((1, 2), 1)", 3204, ""},
+        {"mt64bits(0, \"a\")", 3253, ""},
     };
     make_global("kvm_s", 0, 1, [](int64_t) { return 1.0; });
     make_global("kvm_x", 10001, 1, [](int64_t k) { return k == 0 ? 1.0 : 0.0; });

@@ -136,15 +136,15 @@ void kb_rdiscrete_mt64(int32_t n, int32_t) { rdiscrete_fill(n, 2, "rdiscrete_mt6
 void kb_rdiscrete_mt64s(int32_t n, int32_t) { rdiscrete_fill(n, 3, "rdiscrete_mt64s()"); }
 
 // A count of mt64bits()/kiss32bits(): a value (3102), 1 x 1 (3204), real
-// (3253), truncated; below 1 gives 3001.
+// (3253), truncated toward zero (a missing value reads as 0).
 bool bits_count(const KavuValue *v, int64_t *count)
 {
     if (kbi_refuse_function(v)) return false;
     if ((v->rows != 1 || v->cols != 1) && fail(3204)) return false;
     if (v->eltype != 0 && fail(3253)) return false;
     const double x = kbi_elem(v, 0);
-    if (!(x >= 1) || !(x < 0x1p1023)) return !fail(3001);
-    *count = static_cast<int64_t>(std::trunc(x));
+    // Counts past 2^62 cannot be allocated: held at 2^62, the constructor refuses them.
+    *count = !(x >= 1 && x < 0x1p1023) ? 0 : x >= 0x1p62 ? (int64_t{1} << 62) : static_cast<int64_t>(std::trunc(x));
     return true;
 }
 
@@ -155,6 +155,7 @@ void bits(int32_t n, const char *name)
     if (n != 2 && fail(3001)) return;
     int64_t r = 0, c = 0;
     if (!bits_count(kv_arg(2, 1), &r) || !bits_count(kv_arg(2, 2), &c)) return;
+    if ((r < 1 || c < 1) && fail(3001)) return;
     KavuValue *out = kv_new_matrix(KV_STRING, static_cast<uint64_t>(r), static_cast<uint64_t>(c));
     if (!out) return;
     char text[BITS];
