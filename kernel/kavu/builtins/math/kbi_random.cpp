@@ -263,31 +263,10 @@ struct variates {
     }
 };
 
-
-#define KBI_NAMES(base) const char *const base##_display[4] = {#base "()", #base "_kiss32()", #base "_mt64()", #base "_mt64s()"};
-
-KBI_NAMES(rnormal)
-KBI_NAMES(rgamma)
-KBI_NAMES(rbeta)
-KBI_NAMES(rt)
-KBI_NAMES(rlogistic)
-KBI_NAMES(rweibull)
-KBI_NAMES(rweibullph)
-KBI_NAMES(rexponential)
-KBI_NAMES(rigaussian)
-KBI_NAMES(rlaplace)
-KBI_NAMES(rcauchy)
-KBI_NAMES(rpoisson)
-KBI_NAMES(rbinomial)
-KBI_NAMES(rnbinomial)
-KBI_NAMES(rhypergeometric)
-KBI_NAMES(runiform)
-KBI_NAMES(runiformint)
-KBI_NAMES(rseed)
-KBI_NAMES(uniformseed)
-KBI_NAMES(rngstate)
-
+// The four names of a built-in (plain, _kiss32, _mt64, _mt64s), each
+// handler running body with GEN its generator code and name its "name()".
 #define KBI_VARIATE(base, body)                                                                                        \
+    const char *const base##_display[4] = {#base "()", #base "_kiss32()", #base "_mt64()", #base "_mt64s()"};         \
     template <int GEN>                                                                                                 \
     void base##_at(int32_t n)                                                                                          \
     {                                                                                                                  \
