@@ -208,6 +208,17 @@ TEST_F(KvMath, VersionSwitchesFollowTheExpression)
     interp.version = 1300;
     EXPECT_EQ(v12, kavu_scalar("normalden(2) :/ 2"));
     EXPECT_EQ(kavu_scalar("normalden(2, 2)"), kavu_scalar("normalden(1) :/ 2"));
+    // Binomial() (a name of older versions) is binomialtail() with floored counts.
+    int row = -1;
+    for (int v = 100; v <= 1500 && row < 0; v += 50) row = kvc_find_builtin("Binomial", v);
+    ASSERT_GE(row, 0);
+    KavuValue **base = kv_vm.top;
+    for (double x : {10.5, 3.0, 0.375}) ASSERT_TRUE(kv_push_real(x));
+    kv_builtin_for(kvc_builtin_table[row].id)(3, kvc_builtin_table[row].id);
+    ASSERT_EQ(kv_vm.error_word, 0);
+    ASSERT_EQ(kv_vm.top, base + 1);
+    EXPECT_EQ(bits(kv_real(*kv_vm.top)[0]), bits(compiled("binomialtail(10, 3, 0.375)").value()));
+    kv_pop_release();
     interp.version = 920;
     const double old = kavu_scalar("invbinomial(10, 3, 0.5)");
     interp.version = 1500;
