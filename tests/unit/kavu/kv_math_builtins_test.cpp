@@ -100,7 +100,7 @@ const same_case SAME[] = {
     {"normalden(0.5)", "normalden(0.5)"}, {"normalden(2, 2)", "normalden(2, 2)"},
     {"normalden(1, 0.5, 2)", "normalden(1, 0.5, 2)"}, {"lnnormalden(0.75)", "lnnormalden(0.75)"},
     {"lnnormalden(2, 2)", "lnnormalden(2, 2)"}, {"lnnormalden(1, 0.5, 2)", "lnnormalden(1, 0.5, 2)"},
-    {"binormal(0.5, 0.25, 0.3)", "binormal(0.5, 0.25, 0.3)"},
+    {"binormal(0.5, 0.25, 0.3)", "binormal(0.5, 0.25, 0.3)"}, {"binormal(0.5, -0.25, 0.3)", "binormal(0.5,-0.25,0.3)"},
     {"chi2(3, 2.5)", "chi2(3, 2.5)"}, {"chi2tail(3, 2.5)", "chi2tail(3, 2.5)"},
     {"invchi2(3, 0.25)", "invchi2(3, 0.25)"}, {"invchi2tail(3, 0.25)", "invchi2tail(3, 0.25)"},
     {"chi2den(3, 2.5)", "chi2den(3, 2.5)"}, {"F(2, 7, 1.5)", "F(2, 7, 1.5)"}, {"Ftail(2, 7, 1.5)", "Ftail(2, 7, 1.5)"},
@@ -923,5 +923,75 @@ TEST_F(KvMath, OneFillOfManyDrawsIsManyFillsOfOne)
             ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(2024)").rc, 0);
             for (int k = 0; k < 12; ++k) EXPECT_EQ(bits(kavu_scalar(one)), bits(all[static_cast<size_t>(k)])) << whole << " " << k;
         }
+    }
+}
+
+namespace {
+
+// The literal of x for either language: %.17g, or the missing value's name.
+std::string literal(double x)
+{
+    if (x >= MISS) {
+        const int k = static_cast<int>((x - MISS) / 0x1p1011);
+        return k == 0 ? "." : std::string(".") + static_cast<char>('a' + k - 1);
+    }
+    char t[40];
+    std::snprintf(t, sizeof t, "%.17g", x);
+    return t;
+}
+
+}  // namespace
+
+TEST_F(KvMath, SameBitsOverATableOfInputs)
+{
+    const double X[] = {-1e300, -40, -2.5, -1, -0.5, -0.0, 0, 1e-310, 0.25, 0.5, 1, 2.5, 7, 38, 700, 710,
+                        1e18, 1e300, MISS, MISS + 0x1p1011};
+    const int nx = static_cast<int>(sizeof X / sizeof X[0]);
+    make_global("kvm_a", 1, nx, [&](int64_t k) { return X[k]; });
+    make_global("kvm_b", nx, 1, [&](int64_t k) { return X[k]; });
+    // Kavu name, expression name.
+    const same_case one[] = {
+        {"normal", "normal"}, {"invnormal", "invnormal"}, {"lnnormal", "lnnormal"}, {"digamma", "digamma"},
+        {"trigamma", "trigamma"}, {"sqrt", "sqrt"}, {"exp", "exp"}, {"ln", "ln"}, {"lngamma", "lngamma"},
+        {"trunc", "trunc"}, {"floor", "floor"}, {"ceil", "ceil"}, {"round", "round"}, {"floatround", "float"},
+        {"sin", "sin"}, {"cos", "cos"}, {"tan", "tan"}, {"asinr", "asin"}, {"acosr", "acos"}, {"atanr", "atan"},
+        {"sinh", "sinh"}, {"cosh", "cosh"}, {"asinhr", "asinh"}, {"acoshr", "acosh"}, {"expm1", "expm1"},
+        {"ln1p", "ln1p"}, {"ln1m", "ln1m"}, {"lnfactorial", "lnfactorial"}, {"abs", "abs"},
+    };
+    for (const same_case &c : one) {
+        const std::vector<double> got = kavu_elements(std::string(c.kavu) + "(kvm_a)");
+        ASSERT_EQ(got.size(), static_cast<size_t>(nx)) << c.kavu;
+        for (int k = 0; k < nx; ++k) {
+            compiled e(std::string(c.expr) + "(" + literal(X[k]) + ")");
+            ASSERT_EQ(e.rc, 0) << c.expr << " " << literal(X[k]);
+            EXPECT_EQ(bits(got[static_cast<size_t>(k)]), bits(e.value())) << c.kavu << "(" << literal(X[k]) << ")";
+        }
+    }
+    // Two arguments over the outer broadcast: element (i, j) is f(X[i], X[j]).
+    const same_case two[] = {
+        {"chi2", "chi2"}, {"chi2tail", "chi2tail"}, {"invchi2", "invchi2"}, {"t", "t"}, {"ttail", "ttail"},
+        {"invttail", "invttail"}, {"gammap", "gammap"}, {"gammaptail", "gammaptail"}, {"poissonp", "poissonp"},
+        {"mod", "mod"}, {"round", "round"}, {"comb", "comb"}, {"exponential", "exponential"},
+        {"reldif", "reldif"},
+    };
+    for (const same_case &c : two) {
+        KavuValue *y = kavu_result(std::string(c.kavu) + "(kvm_b, kvm_a)");
+        if (std::string(c.kavu) == "reldif") {
+            // reldif() takes operands of one size: the two grids.
+            make_global("kvm_c", nx, nx, [&](int64_t k) { return X[k / nx]; });
+            make_global("kvm_p", nx, nx, [&](int64_t k) { return X[k % nx]; });
+            y = kavu_result("reldif(kvm_c, kvm_p)");
+        }
+        ASSERT_NE(y, nullptr) << c.kavu;
+        ASSERT_EQ(y->rows * y->cols, nx * nx) << c.kavu;
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < nx; ++j) {
+                // No blank after the comma: the test compiler reads ", -1" or ", .a" as a name.
+                const std::string text = std::string(c.expr) + "(" + literal(X[i]) + "," + literal(X[j]) + ")";
+                compiled e(text);
+                ASSERT_EQ(e.rc, 0) << text;
+                EXPECT_EQ(bits(kv_real(y)[i * nx + j]), bits(e.value()))
+                    << c.kavu << "(" << literal(X[i]) << ", " << literal(X[j]) << ")";
+            }
     }
 }

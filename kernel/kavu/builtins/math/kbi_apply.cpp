@@ -1,6 +1,7 @@
 // The elementwise appliers: see the header.
 #include "kernel/kavu/builtins/math/kbi_apply.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -57,6 +58,13 @@ double trinormal_guarded(const double *x)
     return std::isfinite(r) && r < MATH_MISSING ? r : MATH_MISSING;
 }
 
+// An infinity or NaN (all exponent bits set) becomes ".", as in the
+// expression language's results.
+inline double clean(double x)
+{
+    return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? MATH_MISSING : x;
+}
+
 template <int KIND>
 inline double call(const void *fn, const double *x)
 {
@@ -83,19 +91,19 @@ void run_range(const apply_job &j, int64_t lo, int64_t hi, bool poll)
         if constexpr (KIND == K1) {
             const kbi_kernel1 f = reinterpret_cast<kbi_kernel1>(j.fn);
             const double *p = j.a[0].p;
-            for (int64_t k = lo; k < hi; ++k) j.out[k] = f(p[k]);
+            for (int64_t k = lo; k < hi; ++k) j.out[k] = clean(f(p[k]));
             return;
         }
         for (int64_t k = lo; k < hi; ++k) {
             for (int i = 0; i < N; ++i) x[i] = j.a[i].p[k];
-            j.out[k] = call<KIND>(j.fn, x);
+            j.out[k] = clean(call<KIND>(j.fn, x));
         }
         return;
     }
     for (int64_t k = lo; k < hi; ++k) {
         if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
         for (int i = 0; i < N; ++i) x[i] = fetch(j.a[i], k, j.C);
-        j.out[k] = call<KIND>(j.fn, x);
+        j.out[k] = clean(call<KIND>(j.fn, x));
     }
 }
 
@@ -219,18 +227,18 @@ void math_range(const math_job &j, int64_t lo, int64_t hi, bool poll)
     if (j.view) {
         for (int64_t k = lo; k < hi; ++k) {
             if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
-            j.out[k] = j.realfn(kv_view_get(j.view, k / j.vcols, k % j.vcols));
+            j.out[k] = clean(j.realfn(kv_view_get(j.view, k / j.vcols, k % j.vcols)));
         }
         return;
     }
     const kbi_kernel1 f = j.realfn;
     if (!poll) {
-        for (int64_t k = lo; k < hi; ++k) j.out[k] = f(j.in[k]);
+        for (int64_t k = lo; k < hi; ++k) j.out[k] = clean(f(j.in[k]));
         return;
     }
     for (int64_t k = lo; k < hi; ++k) {
         win_poll_counter(&counter, winpoll.pollrate[1]);
-        j.out[k] = f(j.in[k]);
+        j.out[k] = clean(f(j.in[k]));
     }
 }
 

@@ -9,7 +9,8 @@
 // set and the stack and the running name are left as they were.
 //
 // Kernels get every element as stored, missing values included, and must be
-// reentrant: they run on worker threads at once.
+// reentrant: they run on worker threads at once. A result that is an
+// infinity or NaN is stored as ".", as the expression language stores it.
 #pragma once
 #include <cstdint>
 

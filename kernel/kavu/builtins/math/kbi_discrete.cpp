@@ -61,7 +61,7 @@ void dp_apply(int n, const void *fn, const char *what, bool four)
             if (n == 2) r = reinterpret_cast<kbi_kernel2>(fn)(x[0], x[1]);
             else if (n == 3) r = reinterpret_cast<kbi_kernel3>(fn)(x[0], x[1], x[2]);
             else r = reinterpret_cast<kbi_kernel4>(fn)(x[0], x[1], x[2], x[3]);
-            o[i * C + j] = r;
+            o[i * C + j] = std::isfinite(r) ? r : MATH_MISSING;
             if (kv_vm.error_word || kbi_poll_500(&count)) {
                 kv_free_value(out);
                 return;
