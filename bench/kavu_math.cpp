@@ -2,8 +2,7 @@
 //   z = normal(x) and z = exp(x) over a 10,000,000-element global, processors
 //     1 and 8, against a hand loop calling the same kernel on a double array
 //     and against generate double z = normal(x) over as many observations;
-//   normal() over a 10,000,000 x 1 view (this build's views read every cell
-//     as missing, so this measures the applier's path through the accessor);
+//   normal() over a 10,000,000 x 1 view of the dataset variable x;
 //   rnormal(10000000, 1, 0, 1) against one direct rv_normal_entry fill.
 // An argument sets another element count.
 #include <chrono>
@@ -85,6 +84,8 @@ int main(int argc, char **argv)
         // The view path: the applier called on a view on the stack.
         const double tv = best_time(3, [&] {
             KavuValue *v = kv_new_view(KV_REAL, 1, static_cast<uint64_t>(N), 1);
+            static_cast<uint64_t *>(v->data)[0] = 1;  // variable 1 (x), from observation 1
+            static_cast<uint64_t *>(v->data)[1] = 1;
             kv_push(v);
             kv_builtin_for(normal_id)(1, normal_id);
             kv_pop_release();

@@ -1,6 +1,7 @@
 // Kavu's elementwise numeric built-ins: the same bits as the expression
 // functions, broadcasting and its errors, missing values and edge values,
-// in-place reuse, processors 1 vs 8, Break in a parallel loop, random draws
+// in-place reuse, processors 1 vs 8, Break in a parallel loop, dataset
+// views against their arrays, random draws
 // and their messages, rdiscrete, Box-Cox smearing, and reference values.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -20,6 +24,7 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
+#include "tests/unit/data/test_dataset.h"
 #include "tests/unit/expr/expr_test_compile.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 
@@ -575,34 +580,79 @@ TEST_F(KvMath, BreakEndsWithErrorOneAndTheArgumentsStay)
     while (kv_vm.top > base) kv_pop_release();
 }
 
-TEST_F(KvMath, ViewsAreReadThroughTheViewAccessor)
+TEST_F(KvMath, ViewsGiveWhatTheirArraysGive)
 {
-    // This build's views show no dataset cells: every element reads as ".".
+    // A double variable of 3,000 observations and its kind-1 column view.
+    const int64_t n = 3000;
+    dsa_store *store = test_dataset_start(n);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(dsa_add_var(store, ST_DOUBLE, "x", "%9.0g"), 0);
+    for (int64_t o = 1; o <= n; ++o)
+        dsa_put_double(store, 1, static_cast<uint64_t>(o), o % 97 == 0 ? MISS : -3 + 6.0 * static_cast<double>(o % 211) / 211.0);
+    auto view = [&] {
+        KavuValue *v = kv_new_view(KV_REAL, 1, static_cast<uint64_t>(n), 1);
+        static_cast<uint64_t *>(v->data)[0] = 1;
+        static_cast<uint64_t *>(v->data)[1] = 1;
+        return v;
+    };
+    make_global("kvm_x", n, 1, [&](int64_t k) { return dsa_get_double(store, 1, static_cast<uint64_t>(k + 1)); });
     KavuValue **base = kv_vm.top;
-    for (const char *name : {"normal", "sqrt", "floor"}) {
-        KavuValue *v = kv_new_view(KV_REAL, 1, 3, 2);
-        ASSERT_NE(v, nullptr);
-        ASSERT_TRUE(kv_push(v));
-        kv_builtin_for(id_of(name))(1, id_of(name));
-        ASSERT_EQ(kv_vm.error_word, 0) << name;
-        KavuValue *y = *kv_vm.top;
-        EXPECT_NE(y, v) << name;
-        EXPECT_EQ(y->view, 0) << name;
-        EXPECT_EQ(y->rows, 3);
-        EXPECT_EQ(y->cols, 2);
-        for (int k = 0; k < 6; ++k) EXPECT_EQ(kv_real(y)[k], MISS) << name;
-        kv_pop_release();
+    struct call {
+        const char *name;
+        int32_t n;
+        int view_at;  // the argument that is the view (1-based); the others are 2 (reldif: the array)
+    } calls[] = {{"normal", 1, 1}, {"sqrt", 1, 1}, {"floor", 1, 1}, {"chi2", 2, 2}, {"F", 3, 3},
+                 {"gammaden", 4, 4}, {"poissonp", 2, 1}, {"reldif", 2, 1}, {"abs", 1, 1}};
+    for (int32_t procs : {1, 8}) {
+        par_set_processors(procs);
+        for (const call &c : calls) {
+            std::vector<uint64_t> got[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int32_t a = 1; a <= c.n; ++a) {
+                    if (a == c.view_at) ASSERT_TRUE(kv_push(pass == 0 ? view() : kv_find_global("kvm_x")));
+                    else if (std::string(c.name) == "reldif") ASSERT_TRUE(kv_push(kv_find_global("kvm_x")));
+                    else ASSERT_TRUE(kv_push_real(2));
+                }
+                kv_builtin_for(id_of(c.name))(c.n, id_of(c.name));
+                ASSERT_EQ(kv_vm.error_word, 0) << c.name;
+                ASSERT_EQ(kv_vm.top, base + 1) << c.name;
+                KavuValue *y = *kv_vm.top;
+                EXPECT_EQ(y->view, 0) << c.name;
+                got[pass].resize(static_cast<size_t>(y->rows * y->cols));
+                std::memcpy(got[pass].data(), y->data, got[pass].size() * 8);
+                kv_pop_release();
+            }
+            EXPECT_EQ(got[0], got[1]) << c.name << " processors " << procs;
+            EXPECT_EQ(got[0].size(), static_cast<size_t>(n)) << c.name;
+        }
     }
-    // A view as the Box-Cox output is refused.
-    make_global("kvm_x", 2, 1, [](int64_t) { return 1.0; });
+    // The dataset is not changed; a view as the Box-Cox output is refused.
+    EXPECT_EQ(dsa_get_double(store, 1, 97), MISS);
+    EXPECT_EQ(dsa_get_double(store, 1, 1), -3 + 6.0 / 211.0);
+    make_global("kvm_s", n, 1, [](int64_t) { return 1.0; });
     ASSERT_TRUE(kv_push_real(1));
-    for (int k = 0; k < 2; ++k) ASSERT_TRUE(kv_push(kv_find_global("kvm_x")));
-    ASSERT_TRUE(kv_push(kv_new_view(KV_REAL, 1, 2, 1)));
+    for (int k = 0; k < 2; ++k) ASSERT_TRUE(kv_push(kv_find_global("kvm_s")));
+    ASSERT_TRUE(kv_push(view()));
     kv_builtin_for(id_of("_boxcox_smearing_u"))(4, id_of("_boxcox_smearing_u"));
     EXPECT_EQ(kv_vm.error_word, 3103);
     kv_vm.error_word = 0;
     kv_vm.running_builtin = nullptr;
     while (kv_vm.top > base) kv_pop_release();
+    // A view as a random-variate parameter: every draw has the view's mean.
+    ASSERT_TRUE(kv_push_real(1));
+    ASSERT_TRUE(kv_push_real(2));
+    ASSERT_TRUE(kv_push(view()));
+    ASSERT_TRUE(kv_push_real(0));
+    kv_builtin_for(id_of("rnormal"))(4, id_of("rnormal"));
+    ASSERT_EQ(kv_vm.error_word, 0);
+    KavuValue *y = *kv_vm.top;
+    ASSERT_EQ(y->rows, n);
+    ASSERT_EQ(y->cols, 2);
+    for (int64_t o : {1, 97, 2999})
+        for (int64_t l = 0; l < 2; ++l)
+            EXPECT_EQ(kv_real(y)[(o - 1) * 2 + l], dsa_get_double(store, 1, static_cast<uint64_t>(o))) << o;
+    kv_pop_release();
+    dsa_destroy(store);
 }
 
 TEST_F(KvMath, BoxCoxSmearing)

@@ -11,8 +11,8 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
@@ -172,6 +172,9 @@ void apply_n(const void *fn)
                 return;
             }
     }
+    // Views of time-series-operated variables reload their settings (3598).
+    for (int i = 0; i < N; ++i)
+        if (v[i]->view && kv_view_prepare(v[i])) return;
     apply_job j;
     j.fn = fn;
     j.C = C;
@@ -324,6 +327,7 @@ void kv_apply_math(const char *name, kbi_kernel1 realfn, kbi_complex_fn complexf
         kv_vm.error_word = 3253;
         return;
     }
+    if (!complex && a->view && kv_view_prepare(a)) return;
     KavuValue *out = a;
     if (a->refcount != 1 || a->view || a->name) {
         out = kv_new_matrix(a->eltype, static_cast<uint64_t>(a->rows), static_cast<uint64_t>(a->cols));

@@ -14,6 +14,7 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -224,6 +225,13 @@ void relative_differences(int32_t n, bool whole)
     }
     if ((X->rows != Y->rows || X->cols != Y->cols) && fail(3200)) return;
     const int64_t e = elements(X);
+    if (whole && e == 0) {
+        KavuValue *zero = kv_new_real(0);
+        if (zero) kv_builtin_return(2, zero);
+        return;
+    }
+    for (KavuValue *v : {X, Y})
+        if (v->view && kv_view_prepare(v)) return;
     const bool complex = X->eltype == KV_COMPLEX || Y->eltype == KV_COMPLEX;
     KavuValue *out = whole ? nullptr : new_like(KV_REAL, X);
     if (!whole && !out) return;
