@@ -6,6 +6,26 @@
 
 // Machine and call conventions: opcount().
 extern const KavuBuiltinImpl kbi_family_machine[];
+// Distribution and special functions elementwise (kernel/kavu/builtins/math).
+extern const KavuBuiltinImpl kbi_family_dist[];
+// The logistic distribution functions.
+extern const KavuBuiltinImpl kbi_family_logistic[];
+// Rounding and remainder.
+extern const KavuBuiltinImpl kbi_family_round[];
+// Elementary functions of real and complex matrices, arg().
+extern const KavuBuiltinImpl kbi_family_elem[];
+// C, Re, Im, conj, abs, isrealvalues and the relative differences.
+extern const KavuBuiltinImpl kbi_family_complex_parts[];
+// Discrete probabilities: poissonp() to hypergeometricp().
+extern const KavuBuiltinImpl kbi_family_discrete[];
+// Random variates and their generator twins.
+extern const KavuBuiltinImpl kbi_family_random[];
+// Uniform draws, uniform integers, seeds and generator states.
+extern const KavuBuiltinImpl kbi_family_uniform[];
+// rdiscrete() and the generator-bit built-ins.
+extern const KavuBuiltinImpl kbi_family_rdiscrete[];
+// The Box-Cox smearing estimate.
+extern const KavuBuiltinImpl kbi_family_boxcox[];
 // Matrix utilities: constructors and reshaping; sums and extremes; truth
 // and missing tests; in-place edits; value queries.
 extern const KavuBuiltinImpl kbi_family_construct[];
