@@ -29,5 +29,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_keys,
     kbi_family_timers,
     kbi_family_vm_core,
+    kbi_family_dates,
     nullptr,
 };

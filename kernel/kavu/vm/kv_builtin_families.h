@@ -52,4 +52,8 @@ extern const KavuBuiltinImpl kbi_family_timers[];
 // transposes, _tokenget().
 extern const KavuBuiltinImpl kbi_family_vm_core[];
 
+// Date and time conversions, clock compositions, business calendars and
+// date texts.
+extern const KavuBuiltinImpl kbi_family_dates[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];

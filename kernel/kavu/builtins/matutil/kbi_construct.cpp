@@ -242,12 +242,12 @@ bool kv_count_arg_whole(double x, int64_t *count)
 }
 
 const KavuBuiltinImpl kbi_family_construct[] = {
-    {"I", kbi_I},
-    {"J", kbi_J},
-    {"J2", kbi_J2},
-    {"rowshape", kbi_rowshape},
-    {"colshape", kbi_colshape},
-    {"diagonal", kbi_diagonal},
-    {"_fillmissing", kbi_fillmissing},
+    {"I", kbi_I, 1, 2},
+    {"J", kbi_J, 3, 3},
+    {"J2", kbi_J2, 3, 3},
+    {"rowshape", kbi_rowshape, 2, 2},
+    {"colshape", kbi_colshape, 2, 2},
+    {"diagonal", kbi_diagonal, 1, 1},
+    {"_fillmissing", kbi_fillmissing, 1, 1},
     {nullptr, nullptr},
 };

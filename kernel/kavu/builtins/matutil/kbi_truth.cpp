@@ -215,16 +215,16 @@ void kbi_hasmissing(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_truth[] = {
-    {"any", kbi_any},
-    {"all", kbi_all},
-    {"anyof", kbi_anyof},
-    {"allof", kbi_allof},
-    {"rowmissing", kbi_rowmissing},
-    {"rownonmissing", kbi_rownonmissing},
-    {"colmissing", kbi_colmissing},
-    {"colnonmissing", kbi_colnonmissing},
-    {"missing", kbi_missing_fn},
-    {"nonmissing", kbi_nonmissing},
-    {"hasmissing", kbi_hasmissing},
+    {"any", kbi_any, 1, 1},
+    {"all", kbi_all, 1, 1},
+    {"anyof", kbi_anyof, 2, 2},
+    {"allof", kbi_allof, 2, 2},
+    {"rowmissing", kbi_rowmissing, 1, 1},
+    {"rownonmissing", kbi_rownonmissing, 1, 1},
+    {"colmissing", kbi_colmissing, 1, 1},
+    {"colnonmissing", kbi_colnonmissing, 1, 1},
+    {"missing", kbi_missing_fn, 1, 1},
+    {"nonmissing", kbi_nonmissing, 1, 1},
+    {"hasmissing", kbi_hasmissing, 1, 1},
     {nullptr, nullptr},
 };

@@ -71,9 +71,9 @@ void kbi_timer_value(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_timers[] = {
-    {"timer_clear", kbi_timer_clear},
-    {"timer_on", kbi_timer_on},
-    {"timer_off", kbi_timer_off},
-    {"timer_value", kbi_timer_value},
+    {"timer_clear", kbi_timer_clear, 0, 1},
+    {"timer_on", kbi_timer_on, 1, 1},
+    {"timer_off", kbi_timer_off, 1, 1},
+    {"timer_value", kbi_timer_value, 1, 1},
     {nullptr, nullptr},
 };
