@@ -76,6 +76,7 @@ void sortkey(int32_t n, int ex)
     if (!r) return;
     for (int64_t k = 0, m = s->rows * s->cols; k < m && !bad; ++k) {
         const kbi_text t = kbi_text_at(s, k);
+        if (t.n == 0) continue;
         int32_t len = -1;
         const int32_t tn = static_cast<int32_t>(t.n);
         char *key = ex ? uni_sortkey_ex(t.p, tn, loc, &len, a[0], a[1], a[2], a[3], a[4], a[5], a[6])
