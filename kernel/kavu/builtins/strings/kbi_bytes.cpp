@@ -101,6 +101,17 @@ void substr_kernel(int32_t n)
     if (int rc = conformed(s, b, l, &rows, &cols)) return kbi_fail(rc);
     KavuValue *r = kbi_new_strings(rows, cols);
     if (!r) return;
+    if (l && b->rows * b->cols == 1 && l->rows * l->cols == 1) {
+        // One start and one length for every element: converted once.
+        const int32_t bb = kbi_pos_bytes(kv_real(b)[0]), ll = kbi_pos_bytes(kv_real(l)[0]);
+        for (int64_t k = 0, m = rows * cols; k < m; ++k) {
+            const kbi_text t = kbi_text_at(s, k);
+            int64_t from = 0, count = 0;
+            if (substr_range(t.n, bb, ll, &from, &count) && !kbi_put_text(r, k, t.p + from, count))
+                return (void)kv_free_value(r);
+        }
+        return answer(n, r);
+    }
     for (int64_t i = 0; i < rows; ++i)
         for (int64_t j = 0; j < cols; ++j) {
             const kbi_text t = kbi_text_at(s, kv_c_index(rows, cols, i, j, s));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -37,19 +38,37 @@ void kbi_usubstr(int32_t n, int32_t)
     if (int rc = kbi_need_same_or_scalar(s, b)) return kbi_fail(rc);
     KavuValue *r = kbi_new_strings(s->rows, s->cols);
     if (!r) return;
+    const bool a1 = a->rows == 1 && a->cols == 1, b1 = b->rows == 1 && b->cols == 1;
+    const double a0 = kbi_real_flat(a, 0), b0 = kbi_real_flat(b, 0);
     for (int64_t k = 0, m = s->rows * s->cols; k < m; ++k) {
-        const double x1 = kbi_real_flat(a, kbi_same_index(a, k));
-        const double x2 = kbi_real_flat(b, kbi_same_index(b, k));
+        const double x1 = a1 ? a0 : kbi_real_flat(a, k);
+        const double x2 = b1 ? b0 : kbi_real_flat(b, k);
         if (kbi_missing(x1)) continue;
         const int64_t n1 = kbi_pos_unicode(x1), n2 = kbi_pos_unicode(x2);
         if (n2 <= 0 || n1 == 0) continue;
         const kbi_text t = kbi_text_at(s, k);
-        const int64_t c = ustr_len(t.p, t.n);
+        if (n1 > 0) {
+            // From a start counted from the front, n2 characters or the
+            // rest: no need to count the whole text.
+            const int64_t from = ustr_char_offset(t.p, t.n, n1 - 1);
+            const int64_t to = from < t.n ? from + ustr_char_offset(t.p + from, t.n - from, n2) : from;
+            if (to > from && !kbi_put_text(r, k, t.p + from, to - from)) return (void)kv_free_value(r);
+            continue;
+        }
+        // ASCII text: characters are bytes.
+        const bool ascii = bytes_are_ascii(t.p, t.n);
+        const int64_t c = ascii ? t.n : ustr_len(t.p, t.n);
         if (n1 < -c || n1 > c) continue;
         const int64_t first = n1 > 0 ? n1 : c + n1 + 1;
         const int64_t last = std::min(c, first + std::min(c, n2) - 1);
         int64_t from, to;
-        char_range(t, first, last, &from, &to);
+        if (ascii) {
+            from = first - 1;
+            to = last;
+        } else {
+            from = ustr_char_offset(t.p, t.n, first - 1);
+            to = from + ustr_char_offset(t.p + from, t.n - from, last - first + 1);
+        }
         if (to > from && !kbi_put_text(r, k, t.p + from, to - from)) return (void)kv_free_value(r);
     }
     kv_builtin_return(n, r);
@@ -79,6 +98,7 @@ void left_right(int32_t n, int right)
     }
     kv_builtin_return(n, r);
 }
+
 void kbi_ustrleft(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "ustrleft()";
