@@ -288,6 +288,9 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         const size_t slash = p.find_last_of('/');
         temp = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + ".ufileconv.XXXXXX";
         const int fd = mkstemp(temp.data());
+        // The replacement keeps the file's permissions.
+        struct stat st {};
+        if (fd >= 0 && stat(out_path, &st) == 0) fchmod(fd, st.st_mode & 07777);
         if (fd >= 0) out.f = fdopen(fd, "wb");
         if (fd >= 0 && !out.f) close(fd);
         if (!out.f && fd >= 0) std::remove(temp.c_str());

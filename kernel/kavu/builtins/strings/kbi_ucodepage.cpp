@@ -150,12 +150,19 @@ void kbi__ustrfromstop(int32_t n, int32_t)
         if (cnv) {
             ucnv_resetToUnicode(cnv);
             units.assign(static_cast<size_t>(t.n) * 2 + 16, u'\0');
-            char16_t *tgt = units.data();
+            size_t done = 0;
             const char *src = t.p;
-            UErrorCode err = U_ZERO_ERROR;
-            ucnv_toUnicode(cnv, &tgt, units.data() + units.size(), &src, t.p + t.n, nullptr, true, &err);
+            UErrorCode err;
+            do {
+                // A buffer that fills up is doubled and the conversion goes on.
+                if (done == units.size()) units.resize(units.size() * 2, u'\0');
+                char16_t *tgt = units.data() + done;
+                err = U_ZERO_ERROR;
+                ucnv_toUnicode(cnv, &tgt, units.data() + units.size(), &src, t.p + t.n, nullptr, true, &err);
+                done = static_cast<size_t>(tgt - units.data());
+            } while (err == U_BUFFER_OVERFLOW_ERROR);
             flag = U_FAILURE(err) ? 1 : 0;
-            icu::UnicodeString u(units.data(), static_cast<int32_t>(tgt - units.data()));
+            icu::UnicodeString u(units.data(), static_cast<int32_t>(done));
             ucnv_resetToUnicode(cnv);
             int32_t len = -1;
             char *out = u.isEmpty() ? nullptr : uni_to_utf8(u, &len);
