@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/data/sort/sort_engine.h"
 #include "kernel/interp/core/interp_state.h"
@@ -29,24 +30,6 @@
 namespace {
 
 int64_t N = 10000000;
-
-double run_statement(const std::string &line)
-{
-    kvc_ctl = kvc_lex_control();
-    kv_stmt_level = 1;
-    interp.quiet_level = 5;
-    const auto t0 = std::chrono::steady_clock::now();
-    int rc = 1;
-    if (kvc_compile(line, 1) == KVC_CREATED) rc = kv_run_statement();
-    const double t = seconds_since(t0);
-    interp.quiet_level = 0;
-    kv_stmt_level = 0;
-    if (rc) {
-        std::printf("%s: r(%d)\n", line.c_str(), rc);
-        return -1;
-    }
-    return t;
-}
 
 }  // namespace
 
@@ -81,9 +64,9 @@ int main(int argc, char **argv)
         }
         sink = s + e;
     });
-    print_ratio("sum(x), 1e7 x 1", best_time(3, [] { run_statement("r = sum(x)"); }), hand_sum, "hand loop");
-    print_ratio("colsum(x), 1e7 x 1", best_time(3, [] { run_statement("r = colsum(x)"); }), hand_sum, "hand loop");
-    print_ratio("quadsum(x), 1e7 x 1", best_time(3, [] { run_statement("r = quadsum(x)"); }), hand_quad,
+    print_ratio("sum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = sum(x)"); }), hand_sum, "hand loop");
+    print_ratio("colsum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = colsum(x)"); }), hand_sum, "hand loop");
+    print_ratio("quadsum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = quadsum(x)"); }), hand_quad,
                 "compensated hand loop");
 
     // order() on two keys.
@@ -109,7 +92,7 @@ int main(int argc, char **argv)
         double *p = perm.data();
         sort_shuffle(0, R - 1, R, [p](int64_t a, int64_t b) { std::swap(p[a], p[b]); });
     });
-    const double kavu_order = best_time(3, [] { run_statement("o = order(k, (1, -2))"); });
+    const double kavu_order = best_time(3, [] { kavu_bench_statement("o = order(k, (1, -2))"); });
     print_ratio("order(k, (1, -2)), 1e6 x 2", kavu_order, hand_sort, "std::sort");
     std::printf("  the pre-shuffle: %.3f s (%.0f%% of order())\n", shuffle, 100 * shuffle / kavu_order);
 
@@ -128,7 +111,7 @@ int main(int argc, char **argv)
                 at += 4;
             }
     });
-    print_ratio("select(m, sel), every other row of 1e7 x 4", best_time(3, [] { run_statement("s = select(m, sel)"); }),
+    print_ratio("select(m, sel), every other row of 1e7 x 4", best_time(3, [] { kavu_bench_statement("s = select(m, sel)"); }),
                 hand_copy, "hand copy loop");
     (void)sink;
     return 0;

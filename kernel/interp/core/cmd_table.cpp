@@ -29,7 +29,7 @@ const cmd_entry table[] = {
     // Group "_"
     {"_ondot_block", 12, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 1, nullptr},
     {"_ondot_unblock", 14, GATE_NONE, EXTRA_NONE, cmd_ondot_block, 0, nullptr},
-    {"_anova10", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_anova10", 7, GATE_NONE, EXTRA_NONE, cmd_anova10, 0, nullptr},
     {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, cmd_test, 1, nullptr},
     {"_append", 7, GATE_NONE, EXTRA_NONE, cmd_append, 0, nullptr},
@@ -70,7 +70,7 @@ const cmd_entry table[] = {
     {"_logit", 6, GATE_NONE, EXTRA_NONE, cmd_logit, 1, nullptr},
     {"_manova", 7, GATE_NONE, EXTRA_NONE, cmd_manova, 0, nullptr},
     {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"_manovatest", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_manovatest", 11, GATE_NONE, EXTRA_NONE, cmd_manovatest, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
     {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, cmd__mlmatbysum, 0, nullptr},
@@ -170,7 +170,7 @@ const cmd_entry table[] = {
     {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
     {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
-    {"anovadef", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"anovadef", 8, GATE_NONE, EXTRA_NONE, cmd_anovadef, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
     {"assert", 2, GATE_NONE, EXTRA_NONE, cmd_assert, 0, nullptr},
     // Group B

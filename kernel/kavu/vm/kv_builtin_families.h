@@ -37,4 +37,16 @@ extern const KavuBuiltinImpl kbi_family_ucodepage[];
 extern const KavuBuiltinImpl kbi_family_ucolumns[];
 extern const KavuBuiltinImpl kbi_family_ulocales[];
 
+// Run-time queries, Break and more control, exit and errors, binary
+// buffers, directories, matrix keys, timers.
+extern const KavuBuiltinImpl kbi_family_runtime[];
+extern const KavuBuiltinImpl kbi_family_control[];
+extern const KavuBuiltinImpl kbi_family_buffers[];
+extern const KavuBuiltinImpl kbi_family_dirs[];
+extern const KavuBuiltinImpl kbi_family_keys[];
+extern const KavuBuiltinImpl kbi_family_timers[];
+// Values as the machine keeps them: invsym(), _invsym(), the in-place
+// transposes, _tokenget().
+extern const KavuBuiltinImpl kbi_family_vm_core[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];

@@ -5,10 +5,14 @@
 
 #include <string>
 
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "tests/unit/data/test_dataset.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
@@ -106,33 +110,60 @@ TEST(KavuStrings, InPlaceResultsEqualCopies)
     }
 }
 
-// String views read their elements through the view accessor: cells this
-// build cannot show read as the empty text. Views are never rewritten in
-// place and are refused where an array is required.
+// String views read the dataset's cells (cells beyond it read as the empty
+// text); several view arguments of one call each keep their own text;
+// views are never rewritten in place and are refused where an array is
+// required.
 TEST(KavuStrings, ViewArguments)
 {
-    KavuValue *sv = kv_new_named("kst_view", KV_STRING, 2, 2);
-    ASSERT_NE(sv, nullptr);
-    ASSERT_FALSE(kv_value_reshape(sv, KV_STRING, 1, 2, 2));
-    KavuValue *sv1 = kv_new_named("kst_view1", KV_STRING, 1, 1);
-    ASSERT_NE(sv1, nullptr);
-    ASSERT_FALSE(kv_value_reshape(sv1, KV_STRING, 1, 1, 1));
-    KavuValue *rv = kv_new_named("kst_rview", KV_REAL, 1, 1);
-    ASSERT_NE(rv, nullptr);
-    ASSERT_FALSE(kv_value_reshape(rv, KV_REAL, 1, 1, 1));
+    ASSERT_TRUE(kv_stack_init());
+    dsa_store *store = test_dataset_start(3);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(dsa_add_var(store, 10, "s1", "%10s"), 0);
+    ASSERT_EQ(dsa_add_var(store, 10, "s2", "%10s"), 0);
+    ASSERT_EQ(dsa_add_var(store, ST_DOUBLE, "x", "%9.0g"), 0);
+    const char *s1[] = {" 12 ", "h\xc3\xa9llo", "abcabc"}, *s2[] = {"1", "l+", "bc"};
+    for (uint64_t o = 1; o <= 3; ++o) {
+        dsa_put_str(store, 1, o, s1[o - 1]);
+        dsa_put_str(store, 2, o, s2[o - 1]);
+        dsa_put_double(store, 3, o, static_cast<double>(o));
+    }
+    // Names for views: a 4 x 2 view of s1 s2 (row 4 beyond the data), a
+    // 1 x 1 view of s1 at observation 3, a 3 x 1 view of x.
+    auto named_view = [](const char *name, int16_t type, int64_t rows, std::initializer_list<uint64_t> vars,
+                         uint64_t first) {
+        KavuValue *v = kv_new_view(type, 1, static_cast<uint64_t>(rows), vars.size());
+        uint64_t *e = static_cast<uint64_t *>(v->data);
+        size_t k = 0;
+        for (uint64_t var : vars) e[k++] = var;
+        e[k] = first;
+        kv_set_name(v, name);
+        v->level = -1;
+        v->refcount = 1;
+        return v;
+    };
+    KavuValue *sv = named_view("kst_view", KV_STRING, 4, {1, 2}, 1);
+    named_view("kst_view1", KV_STRING, 1, {1}, 3);
+    named_view("kst_rview", KV_REAL, 3, {3}, 1);
+    ASSERT_EQ(kv_test_run("kst_arr = (\" 12 \", \"1\" \\ \"h\" + uchar(233) + \"llo\", \"l+\" \\ \"abcabc\", \"bc\" \\ \"\", \"\")").rc, 0);
     const struct {
         const char *statement;
         int rc;
         const char *shown;
     } cases[] = {
-        {"sum(ustrlen(kst_view)) + sum(strlen(kst_view))", 0, "0"},
-        {"all(ustrtrim(kst_view) :== \"\")", 0, "1"},
-        {"all(strupper(kst_view) :== \"\")", 0, "1"},
+        {"all(ustrupper(kst_view) :== ustrupper(kst_arr))", 0, "1"},
+        {"all(ustrlen(kst_view) :== ustrlen(kst_arr)), all(strlen(kst_view) :== strlen(kst_arr))", 0, "1   1"},
+        {"all(ustrtrim(kst_view) :== ustrtrim(kst_arr))", 0, "1"},
+        {"all(strpos(kst_view[., 1], kst_view[., 2]) :== strpos(kst_arr[., 1], kst_arr[., 2]))", 0, "1"},
+        {"all(regexr(kst_view[., 1], kst_view[., 2], \"#\") :== regexr(kst_arr[., 1], kst_arr[., 2], \"#\"))", 0, "1"},
+        {"all(usubinstr(kst_view[., 1], kst_view[., 2], \"#\", .) :== usubinstr(kst_arr[., 1], kst_arr[., 2], \"#\", .))", 0, "1"},
+        {"all(substr(kst_view[., 1], kst_rview[1], kst_rview[2]) :== substr(kst_arr[., 1], 1, 2))", 0, "1"},
+        {"usubstr(kst_view1, kst_rview[2], 3)", 0, "bca"},
         {"kst_n = .", 0, ""},
-        {"_strtoreal(kst_view, kst_n)", 0, "4"},
-        {"rows(kst_n), cols(kst_n)", 0, "2   2"},
+        {"_strtoreal(kst_view, kst_n)", 0, "6"},
+        {"kst_n[1, 1] + kst_n[1, 2], rows(kst_n), cols(kst_n)", 0, "13    4    2"},
         {"_substr(kst_view1, \"x\", 1)", 3103, nullptr},
-        {"bufsub(kst_view, 1, \"x\")", 3103, nullptr},
+        {"bufsub(kst_view1, 1, \"x\")", 3103, nullptr},
         {"abbrev(kst_view, 5)", 3103, nullptr},
         {"_stringabbrevatetocol(\"abcdefghij\", -1, kst_view1, 100, 8, \"~\")", 3103, nullptr},
         {"_ustrfromstop(\"a\", \"utf-8\", kst_rview)", 3103, nullptr},
@@ -146,6 +177,10 @@ TEST(KavuStrings, ViewArguments)
         if (c.shown && c.shown[0]) EXPECT_NE(o.shown.find(c.shown), std::string::npos) << c.statement << "\n" << o.shown;
     }
     EXPECT_EQ(sv->view, 1);
+    char buf[2048];
+    dsa_get_str(store, 1, 1, buf);
+    EXPECT_STREQ(buf, " 12 ");
+    dsa_destroy(store);
 }
 
 // A result longer than one element holds is refused with 3900 before any

@@ -33,6 +33,7 @@ int selection(const KavuValue *X, const KavuValue *v, int *how, int64_t *count, 
     if (v->rows != 1 && v->cols != 1) return 3201;
     if (int rc = kbi_need_real(v)) return rc;
     if (int rc = kbi_need_plain_view(v)) return rc;
+    if (int rc = kbi_prepare(const_cast<KavuValue *>(X))) return rc;
     *how = orientation(X, v);
     if (!*how) return 3200;
     const int64_t n = v->rows * v->cols;
@@ -279,6 +280,7 @@ void kbi_order(int32_t n, int32_t)
     if (int rc = kbi_need_real(idx)) return kbi_fail(rc);
     if (idx->rows != 1) return kbi_fail(3202);
     if (idx->cols > X->cols) return kbi_fail(3200);
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     order_keys k;
     k.X = X;
     k.n = X->rows * X->cols;

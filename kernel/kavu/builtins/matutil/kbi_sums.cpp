@@ -65,6 +65,7 @@ void sums(int32_t n, along how, bool quad)
     KavuValue *X = kv_arg(n, 1);
     if (int rc = kbi_need_value(X)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(X)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     const bool cx = X->eltype == KV_COMPLEX;
     const int64_t R = X->rows, C = X->cols;
     const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
@@ -213,6 +214,7 @@ void running_new(int32_t n, bool quad)
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
     if (x->rows != 1 && x->cols != 1) return kbi_fail(3201);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *out = kv_new_matrix(x->eltype, static_cast<uint64_t>(x->rows), static_cast<uint64_t>(x->cols));
     if (!out) return;
     running(x, out, flag, quad);
@@ -231,6 +233,7 @@ void running_into(int32_t n, bool quad)
     if (int rc = kbi_need_value(y)) return kbi_fail(rc);
     if (y->eltype != x->eltype) return kbi_fail(3250);
     if (y->rows != x->rows || y->cols != x->cols) return kbi_fail(3200);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *out = kv_new_matrix(KV_REAL, 0, 0);
     if (!out) return;
     running(x, y, flag, quad);
@@ -273,6 +276,7 @@ void minmax(int32_t n, along how)
         if (int rc = kbi_need_plain_view(f)) return kbi_fail(rc);
         flag = kbi_scalar_value(f) != 0;
     }
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     const int64_t R = X->rows, C = X->cols;
     const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
     const int64_t inner = how == along::rows ? C : how == along::cols ? R : R * C;

@@ -39,6 +39,7 @@ void kbi_strofreal(int32_t n, int32_t)
         cols = std::max(x->cols, f->cols);
         if (!kv_c_conformable(rows, cols, x) || !kv_c_conformable(rows, cols, f)) return kbi_fail(3200);
     }
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *r = kbi_new_strings(rows, cols);
     if (!r) return;
     point_scope point;

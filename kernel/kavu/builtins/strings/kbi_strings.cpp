@@ -3,6 +3,15 @@
 
 #include "kernel/kavu/vm/kv_error.h"
 
+kbi_text kbi_view_text(const KavuValue *v, int64_t k)
+{
+    static thread_local std::string ring[8];
+    static thread_local unsigned next = 0;
+    std::string &b = ring[next++ % 8];
+    b.assign(kv_sview_get_at(v, k / v->cols, k % v->cols));
+    return {b.c_str(), static_cast<int64_t>(b.size())};
+}
+
 bool kbi_put_text(KavuValue *r, int64_t k, const char *p, int64_t n)
 {
     if (n > KBI_STR_MAX) {

@@ -21,14 +21,18 @@ struct kbi_text {
     int64_t n;
 };
 
+// The text of a string-view element, copied: the view accessor's text
+// lasts only until its next call, and a built-in may hold the elements of
+// several view arguments at once. Each call takes the next of eight
+// buffers.
+kbi_text kbi_view_text(const KavuValue *v, int64_t k);
+
 // Flat element k (row-major) of a string array (its stored length) or of a
-// string view (its text up to the first NUL).
+// string view (its text up to the first NUL; valid while fewer than eight
+// further view elements are read).
 inline kbi_text kbi_text_at(const KavuValue *v, int64_t k)
 {
-    if (v->view) {
-        const char *t = kv_sview_get_at(v, k / v->cols, k % v->cols);
-        return {t, static_cast<int64_t>(std::strlen(t))};
-    }
+    if (v->view) return kbi_view_text(v, k);
     const void *s = static_cast<void *const *>(v->data)[k];
     return {kv_str_bytes(s), kv_str_len(s)};
 }
