@@ -7,45 +7,31 @@
 //   generate with ustrupper() in the command language over as many
 //     observations, for the Kavu-to-command ratio.
 // One thread by design. An argument sets another element count.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/kavu/compiler/kvc_compile.h"
-#include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 
 namespace {
 
 int64_t N = 1000000;
+volatile double sink = 0;
 
-double run_statement(const std::string &line)
+// The best of three timings of one statement.
+double kavu_time(const char *line)
 {
-    kvc_ctl = kvc_lex_control();
-    kv_stmt_level = 1;
-    interp.quiet_level = 5;
-    const auto t0 = std::chrono::steady_clock::now();
-    int rc = 1;
-    if (kvc_compile(line, 1) == KVC_CREATED) rc = kv_run_statement();
-    const double t = seconds_since(t0);
-    interp.quiet_level = 0;
-    kv_stmt_level = 0;
-    if (rc) {
-        std::printf("%s: r(%d)\n", line.c_str(), rc);
-        return -1;
-    }
-    return t;
+    return best_time(3, [line] { kavu_bench_statement(line); });
 }
 
 // A named string column of texts: ASCII words, or words with accented
@@ -85,7 +71,6 @@ struct blocks {
 void ratios(const char *label, KavuValue *a, KavuValue *b)
 {
     void **ea = static_cast<void **>(a->data), **eb = static_cast<void **>(b->data);
-    volatile double sink = 0;
     char what[128];
     blocks out(N);
     std::vector<double> reals(static_cast<size_t>(N));
@@ -100,7 +85,7 @@ void ratios(const char *label, KavuValue *a, KavuValue *b)
         out.release();
     });
     std::snprintf(what, sizeof what, "ustrupper(), %s", label);
-    print_ratio(what, best_time(3, [] { run_statement("r = ustrupper(a)"); }), hand_upper, "uni_case_map loop");
+    print_ratio(what, kavu_time("r = ustrupper(a)"), hand_upper, "uni_case_map loop");
 
     const double hand_sub = best_time(3, [&] {
         for (int64_t k = 0; k < N; ++k) {
@@ -113,7 +98,7 @@ void ratios(const char *label, KavuValue *a, KavuValue *b)
         out.release();
     });
     std::snprintf(what, sizeof what, "usubstr(, 2, 5), %s", label);
-    print_ratio(what, best_time(3, [] { run_statement("r = usubstr(a, 2, 5)"); }), hand_sub, "ustr_char_offset loop");
+    print_ratio(what, kavu_time("r = usubstr(a, 2, 5)"), hand_sub, "ustr_char_offset loop");
 
     const double hand_cmp = best_time(3, [&] {
         for (int64_t k = 0; k < N; ++k)
@@ -122,7 +107,7 @@ void ratios(const char *label, KavuValue *a, KavuValue *b)
     });
     sink = reals[0];
     std::snprintf(what, sizeof what, "ustrcompare(), %s", label);
-    print_ratio(what, best_time(3, [] { run_statement("r = ustrcompare(a, b)"); }), hand_cmp, "uni_compare loop");
+    print_ratio(what, kavu_time("r = ustrcompare(a, b)"), hand_cmp, "uni_compare loop");
 
     const double plain_sub = best_time(3, [&] {
         for (int64_t k = 0; k < N; ++k) {
@@ -132,7 +117,7 @@ void ratios(const char *label, KavuValue *a, KavuValue *b)
         out.release();
     });
     std::snprintf(what, sizeof what, "substr(, 2, 5), %s", label);
-    print_ratio(what, best_time(3, [] { run_statement("r = substr(a, 2, 5)"); }), plain_sub, "C++ loop");
+    print_ratio(what, kavu_time("r = substr(a, 2, 5)"), plain_sub, "C++ loop");
 
     const double plain_pos = best_time(3, [&] {
         for (int64_t k = 0; k < N; ++k) {
@@ -143,7 +128,7 @@ void ratios(const char *label, KavuValue *a, KavuValue *b)
     });
     sink = reals[0];
     std::snprintf(what, sizeof what, "strpos(, \"or\"), %s", label);
-    print_ratio(what, best_time(3, [] { run_statement("r = strpos(a, \"or\")"); }), plain_pos, "C++ loop");
+    print_ratio(what, kavu_time("r = strpos(a, \"or\")"), plain_pos, "C++ loop");
 }
 
 }  // namespace
@@ -168,7 +153,7 @@ int main(int argc, char **argv)
     // The same work in the command language.
     if (timed("generate str40 s = \"h\xc3\xa9llo w\xc3\xb6rld \" + string(_n)") < 0) return 1;
     const double gen = best_of("generate t = ustrupper(s)", s, 1);
-    const double kv = best_time(3, [] { run_statement("r = ustrupper(a)"); });
+    const double kv = kavu_time("r = ustrupper(a)");
     std::printf("generate t = ustrupper(s), %lld obs: %.3f s; Kavu ustrupper() over as many: %.3f s "
                 "(command / Kavu %.2f)\n",
                 static_cast<long long>(N), gen, kv, gen / kv);
