@@ -44,6 +44,8 @@ tokens("a b,c", ",")
 tokens(`"x "b c" y"')
 tokens("x `" + `"""' + "a " + `"""' + "q" + `"""' + "'" + " y")
 tokens(`"x "open"')
+tokens("x " + char(34) + "open and more")
+tokens("x `" + char(34) + "open")
 tokens("a<=b", "<=")
 cols(tokens("")), cols(tokens("   "))
 /* regular expressions and patterns */
@@ -74,7 +76,7 @@ b = " "
 for (i = 1; i <= 9; i++) b = b + b
 d = "1"
 for (i = 1; i <= 9; i++) d = d + d
-_strtoreal(("1e3" \ "0x1p+1" \ "1" + substr(b, 1, 499) \ substr(d, 1, 500) \ substr(d, 1, 501)), x)
+_strtoreal(("1e3" \ "+1.8000000000000X+000" \ ".zz" \ "1" + substr(b, 1, 499) \ substr(d, 1, 500) \ substr(d, 1, 501)), x)
 x
 strofreal(1234.5), strofreal(.), strofreal(.a), strofreal(1e20), strofreal(-0.5)
 "[" + strofreal(3, "%-8.2f") + "]", "[" + strofreal(3, "%9s") + "]", "[" + strofreal(3, "%~9.2f") + "]"
