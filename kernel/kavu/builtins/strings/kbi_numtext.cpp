@@ -124,9 +124,9 @@ void kbi_fmtwidth(int32_t n, int32_t)
     for (int64_t k = 0, m = f->rows * f->cols; k < m; ++k) {
         const kbi_text t = kbi_text_at(f, k);
         text.assign(t.p, strnlen(t.p, static_cast<size_t>(t.n)));
-        fmt_spec spec{};
-        const bool bad = fmt_parse(text.c_str(), 3, &spec);
-        kv_real(r)[k] = bad || spec.width < 0 ? MATH_MISSING : static_cast<double>(spec.width);
+        fmt_spec parsed{};
+        const bool bad = fmt_parse(text.c_str(), 3, &parsed);
+        kv_real(r)[k] = bad || parsed.width < 0 ? MATH_MISSING : static_cast<double>(parsed.width);
     }
     kv_builtin_return(n, r);
 }
