@@ -3,5 +3,6 @@
 
 const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_machine,
+    kbi_family_functions,
     nullptr,
 };

@@ -6,5 +6,7 @@
 
 // Machine and call conventions: opcount().
 extern const KavuBuiltinImpl kbi_family_machine[];
+// User-function calls: args().
+extern const KavuBuiltinImpl kbi_family_functions[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

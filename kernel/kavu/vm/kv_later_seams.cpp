@@ -9,14 +9,3 @@
 double kv_view_get(const KavuValue *, int64_t, int64_t) { return MATH_MISSING; }
 void kv_view_put(KavuValue *, int64_t, int64_t, double) {}
 const char *kv_sview_get_at(const KavuValue *, int64_t, int64_t) { return ""; }
-
-bool kvc_new_function_symbol(const char *name, const int32_t *words, size_t n)
-{
-    KavuValue *f = kv_new_function(nullptr, name, nullptr, n * 4);
-    if (!f) return false;
-    std::memcpy(f->data, words, n * 4);
-    f->rows = static_cast<int64_t>(n);
-    f->cols = 0;    // transmorphic
-    f->eltype = 0;  // matrix
-    return true;
-}

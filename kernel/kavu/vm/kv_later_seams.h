@@ -13,7 +13,3 @@ double kv_view_get(const KavuValue *v, int64_t i, int64_t j);
 void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x);
 // The text of string-view element (i, j); the empty text.
 const char *kv_sview_get_at(const KavuValue *v, int64_t i, int64_t j);
-
-// Makes the function record of a compiled statement: the name, its code
-// words, return type transmorphic matrix. False when memory runs out.
-bool kvc_new_function_symbol(const char *name, const int32_t *words, size_t n);

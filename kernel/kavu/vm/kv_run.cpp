@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
@@ -16,6 +17,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_locals.h"
 #include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -402,11 +404,23 @@ void op_return_void()
     kv_vm.error_word = KV_ERR_RETURN;
 }
 
-// A declared local holding a 0 x 0 real matrix.
-void op_declare_local()
+template <int32_t OP>
+void op_declare() { kv_op_declare(OP); }
+template <int32_t OP>
+void op_optional() { kv_op_optional(OP); }
+template <int32_t OP>
+void op_check() { kv_op_result_check(OP); }
+
+// Declarations 97-111 and optional-argument defaults 122-137.
+template <int32_t... I>
+void declare_ops(handler *ops, std::integer_sequence<int32_t, I...>)
 {
-    inline_name();
-    push_new(kv_new_matrix(KV_REAL, 0, 0));
+    ((ops[97 + I] = op_declare<97 + I>), ...);
+}
+template <int32_t... I>
+void optional_ops(handler *ops, std::integer_sequence<int32_t, I...>)
+{
+    ((ops[122 + I] = op_optional<122 + I>), ...);
 }
 
 struct table_init {
@@ -428,7 +442,19 @@ struct table_init {
         ops[33] = op_skip;
         ops[34] = op_find;
         ops[36] = op_sub;
-        ops[37] = op_declare_local;
+        ops[35] = kv_op_args_range;
+        ops[56] = kv_op_is_function;
+        ops[26] = op_check<26>;
+        ops[27] = op_check<27>;
+        ops[29] = op_check<29>;
+        ops[75] = op_check<75>;
+        ops[76] = op_check<76>;
+        ops[83] = op_check<83>;
+        ops[85] = op_check<85>;
+        ops[90] = op_check<90>;
+        declare_ops(ops, std::make_integer_sequence<int32_t, 15>());
+        optional_ops(ops, std::make_integer_sequence<int32_t, 16>());
+        ops[37] = op_declare<37>;
         ops[40] = op_push_string;
         ops[41] = op_display;
         ops[42] = op_push_empty;
@@ -686,19 +712,7 @@ void kv_run(KavuValue *f, int32_t n)
                 kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
             }
             break;
-        case 12: {
-            KavuValue *v = top();
-            if (kv_is_function(v) ? v->eltype != 1 : (v->rows != 1 || v->cols != 1)) {
-                char buf[200];
-                if (kv_is_function(v))
-                    std::snprintf(buf, sizeof buf, "%s() does not return scalar", v->name ? v->name->name : "");
-                else
-                    std::snprintf(buf, sizeof buf, "%lld x %lld found where scalar required",
-                                  static_cast<long long>(v->rows), static_cast<long long>(v->cols));
-                kv_error_msg(3204, buf);
-            }
-            break;
-        }
+        case 12: kv_op_result_check(12); break;
         case 28: {
             // A real scalar condition is tested here; every other value
             // goes through the general test and its errors.
