@@ -344,6 +344,14 @@ kvc_result kvc_compile(const std::string &line, int nest)
     if (failed()) return KVC_FAILED;
     if (kvc_lex.code == KT_EOL) return KVC_NOTHING;
 
+    if (kvc_struct_definition_starts()) {
+        kvc_struct_definition();
+        if (failed()) return KVC_FAILED;
+        if (!kvc_new_function_symbol(false, kvc_hdr.name.c_str(), "", kvc_code.words.data(), kvc_code.words.size(),
+                                     KE_STRUCTDEF, KO_SCALAR))
+            return KVC_FAILED;
+        return KVC_CREATED;
+    }
     kvc_emit(KVC_STAMP);
     kvc_emit(interp.version * 100 / 100 > 900 ? interp.version : 900);
     kvc_emit(OP_JUMP);

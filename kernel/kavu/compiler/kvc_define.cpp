@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/startup_prefs.h"
@@ -12,6 +14,7 @@
 #include "kernel/kavu/compiler/kvc_expr.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kvc_types.h"
+#include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/disp.h"
 
@@ -529,10 +532,231 @@ void kvc_emit_type_checks(int t)
 
 void kvc_emit_function_prologue()
 {
+    // Struct-scalar locals get a new instance when the function starts:
+    // their definitions are called, so they are functions the code uses.
+    std::vector<std::string> defs;
+    for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size(); ++i) {
+        kvc_symbol &s = kvc_tab.symbols[i];
+        const kvc_type &t = ty(s.type);
+        if (s.kind == KS_FUNCTION || t.el != KE_STRUCT || t.org != KO_SCALAR) continue;
+        s.used = true;
+        defs.push_back(t.name);
+    }
+    for (const std::string &d : defs) kvc_symbol_mark(d, KS_FUNCTION, 2);
     arg_prologue();
     if (failed()) return;
     if (!variable_checks()) return;
     declarations();
+    for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size() && !failed(); ++i) {
+        const kvc_symbol &s = kvc_tab.symbols[i];
+        const kvc_type &t = ty(s.type);
+        if (s.kind == KS_FUNCTION || s.storage != 0 || t.el != KE_STRUCT || t.org != KO_SCALAR) continue;
+        kvc_emit(OP_CALL_USER);
+        kvc_emit(kvc_symbol_find_kind(t.name, KS_FUNCTION));
+        kvc_emit(0);
+        kvc_emit(OP_STORE_LOCAL);
+        kvc_emit(static_cast<int32_t>(i));
+        kvc_emit(OP_POP);
+    }
+}
+
+bool kvc_struct_definition_starts()
+{
+    if (kvc_lex.code != KW_STRUCT) return false;
+    const kvc_lex_state saved = kvc_lex;
+    kvc_advance();
+    bool yes = false;
+    if (kvc_lex.code == KT_NAME) {
+        kvc_advance();
+        yes = kvc_lex.code == KT_EOL || kvc_lex.code == '{';
+    }
+    kvc_lex = saved;
+    return yes;
+}
+
+namespace {
+
+struct member_rec {
+    int sym;
+    int32_t desc = 0, name_pos = 0;
+};
+
+// One member line: a type, then names separated by commas, to the end of
+// the line, ';' or '}'.
+void struct_member_line()
+{
+    if (!kvc_is_type_word(kvc_lex.code)) {
+        kvc_fail("type declaration required");
+        return;
+    }
+    const int t = kvc_type_name();
+    for (;;) {
+        if (!kvc_expect(KT_NAME)) return;
+        const int i = kvc_symbol_add(kvc_lex.text, KS_VARIABLE, 0);
+        if (failed()) return;
+        sym(i).type = t;
+        sym(i).declared = true;
+        kvc_advance();
+        if (kvc_lex.code == ',') {
+            kvc_advance();
+            continue;
+        }
+        if (kvc_lex.code == ';') {
+            kvc_advance();
+            return;
+        }
+        if (kvc_lex.code == KT_EOL || kvc_lex.code == '}') return;
+        kvc_expect(KT_EOL);
+        return;
+    }
+}
+
+// Emits the descriptor chain of type t; returns the first descriptor's
+// position. names collects (descriptor position, struct name) pairs.
+int32_t emit_chain(int t, std::vector<std::pair<int32_t, std::string>> *names)
+{
+    const int32_t first = kvc_pos();
+    for (;;) {
+        const kvc_type &x = ty(t);
+        const int32_t at = kvc_pos();
+        kvc_emit(1);
+        kvc_emit(x.el);
+        kvc_emit(x.org);
+        kvc_emit(x.fn);
+        kvc_emit(-1);
+        const bool deeper = x.el == KE_POINTER && x.target >= 0;
+        kvc_emit(deeper ? kvc_pos() + 1 : -1);
+        if (!x.name.empty()) names->push_back({at, x.name});
+        if (!deeper || failed()) break;
+        t = x.target;
+    }
+    return first;
+}
+
+int32_t emit_name_record(const std::string &text)
+{
+    kvc_emit(2);
+    kvc_emit(kvc_name_words(text.size()) + 1);
+    const int32_t at = kvc_pos();
+    kvc_emit_bytes(text.c_str(), text.size() + 1);
+    return at;
+}
+
+}  // namespace
+
+void kvc_struct_definition()
+{
+    kvc_advance();  // struct
+    if (!kvc_check_new_name(kvc_lex.text)) return;
+    kvc_hdr.name = kvc_lex.text;
+    kvc_hdr.ret_type = kvc_type_find(KE_STRUCTDEF, KO_SCALAR, 1);
+    kvc_advance();
+    if (kvc_lex.code == KT_EOL) kvc_need_line();
+    if (!kvc_expect('{')) return;
+    kvc_advance();
+    for (;;) {
+        if (failed()) return;
+        if (kvc_lex.code == KT_EOL) {
+            kvc_need_line();
+            continue;
+        }
+        if (kvc_lex.code == '}') {
+            kvc_advance();
+            break;
+        }
+        struct_member_line();
+    }
+    if (!kvc_expect(KT_EOL)) return;
+    const int32_t n = static_cast<int32_t>(kvc_tab.symbols.size());
+    kvc_emit(KVC_STAMP);
+    kvc_emit(interp.version > 900 ? interp.version : 900);
+    kvc_emit(139);
+    kvc_emit(n);
+    for (int32_t j = 0; j < n; ++j) {
+        kvc_emit(0);
+        kvc_emit(0);
+        kvc_emit(0);
+    }
+    std::vector<std::vector<std::pair<int32_t, std::string>>> names(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n && !failed(); ++j) {
+        const int32_t d = emit_chain(sym(j).type, &names[static_cast<size_t>(j)]);
+        if (!failed()) kvc_code.words[static_cast<size_t>(5 + 3 * j)] = d;
+    }
+    for (int32_t j = 0; j < n && !failed(); ++j) {
+        const int32_t at = emit_name_record(sym(j).name);
+        if (failed()) return;
+        kvc_code.words[static_cast<size_t>(6 + 3 * j)] = at;
+        for (const auto &p : names[static_cast<size_t>(j)]) {
+            const int32_t t = emit_name_record(p.second);
+            if (failed()) return;
+            kvc_code.words[static_cast<size_t>(p.first + 4)] = t;
+        }
+    }
+    kvc_emit(3);
+}
+
+namespace {
+
+// The compile-time type of a descriptor chain in a definition's code.
+int type_of_descriptor(const int32_t *w, int64_t words, int32_t d, int depth)
+{
+    if (d < 0 || d + 6 > words || depth > 50) return trans_matrix();
+    const int8_t el = static_cast<int8_t>(w[d + 1]);
+    const uint8_t org = static_cast<uint8_t>(w[d + 2]);
+    const uint8_t fn = static_cast<uint8_t>(w[d + 3]);
+    if (el == KE_POINTER) {
+        const int target = w[d + 5] >= 0 ? type_of_descriptor(w, words, w[d + 5], depth + 1) : trans_matrix();
+        return kvc_type_pointer(org, fn, target);
+    }
+    if (el == KE_STRUCT || el == KE_CLASS) {
+        const int32_t p = w[d + 4];
+        std::string name;
+        if (p > 0 && p < words) name.assign(reinterpret_cast<const char *>(w + p), strnlen(reinterpret_cast<const char *>(w + p), static_cast<size_t>(words - p) * 4));
+        return kvc_type_named(el, name, org, fn);
+    }
+    return kvc_type_find(el, org, fn);
+}
+
+}  // namespace
+
+int kvc_struct_member(const std::string &sname, const std::string &member, int *type)
+{
+    const KavuValue *def = kv_find_function(nullptr, sname.c_str(), nullptr);
+    if (!def) {
+        kvc_fail(("struct " + sname + " undefined").c_str());
+        return -1;
+    }
+    if (!kv_is_structdef(def)) {
+        kvc_fail(("function " + sname + "() is not a struct").c_str());
+        return -1;
+    }
+    const int32_t n = kv_structdef_members(def);
+    for (int32_t j = 0; j < n; ++j) {
+        if (member != kv_structdef_member_name(def, j)) continue;
+        const int32_t *w = static_cast<const int32_t *>(def->data);
+        *type = type_of_descriptor(w, def->rows, w[5 + 3 * j], 0);
+        return j;
+    }
+    kvc_fail((member + " not found -- struct " + sname + " contains no such member").c_str());
+    return -1;
+}
+
+void kvc_type_from_global(int i)
+{
+    kvc_symbol &s = sym(i);
+    const KavuValue *g = kv_find_global_any(s.name.c_str());
+    if (!g || g->rows != 1 || g->cols != 1) return;
+    if (const char *sn = kv_struct_name_of(g)) {
+        s.type = kvc_type_named(KE_STRUCT, sn, KO_SCALAR, 0);
+        return;
+    }
+    if (g->eltype != KV_POINTER || kv_is_function(g) || g->view) return;
+    const KavuValue *target = static_cast<KavuValue *const *>(g->data)[0];
+    if (!target || kv_is_function(target)) return;
+    if (const char *sn = kv_struct_name_of(target)) {
+        const int st = kvc_type_named(KE_STRUCT, sn, target->rows == 1 && target->cols == 1 ? KO_SCALAR : KO_MATRIX, 0);
+        s.type = kvc_type_pointer(KO_SCALAR, 0, st);
+    }
 }
 
 KavuValue *kvc_new_function_symbol(bool is_statement, const char *name, const char *cls, const int32_t *words,

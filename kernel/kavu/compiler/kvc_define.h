@@ -44,6 +44,17 @@ void kvc_emit_type_checks(int type);
 // The prologue of a function definition: argument checks and defaults,
 // strict-mode errors, the notes, the declarations.
 void kvc_emit_function_prologue();
+// True when the input at the current token begins a structure
+// definition: struct NAME followed by the end of the line or '{'.
+bool kvc_struct_definition_starts();
+// Compiles struct NAME { members } into the whole code of the definition.
+void kvc_struct_definition();
+// The type of member `member` of struct sname, and its index; -1 after a
+// message.
+int kvc_struct_member(const std::string &sname, const std::string &member, int *type);
+// Types a new global symbol from the global of that name in memory (a
+// struct scalar of its structure).
+void kvc_type_from_global(int symbol);
 // Creates the function symbol of compiled code; null after a message.
 KavuValue *kvc_new_function_symbol(bool is_statement, const char *name, const char *cls, const int32_t *words,
                                    size_t n, int element, int organisation);

@@ -18,6 +18,7 @@
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_later_seams.h"
 #include "kernel/kavu/vm/kv_locals.h"
+#include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -236,34 +237,6 @@ void op_dec_top() { counter_top(-1, false); }
 void op_post_inc() { counter_top(1, true); }
 void op_post_dec() { counter_top(-1, true); }
 
-void member_error(const KavuValue *v)
-{
-    kv_vm.error_word = v->eltype == KV_CLASS ? 3260 : v->eltype == KV_STRUCT ? 3259 : 3261;
-}
-
-// Member access needs struct or class instances; this build has no
-// struct or class definitions, so every value fails the member test.
-void op_member()
-{
-    operand();
-    member_error(top());
-}
-
-void op_member_local()
-{
-    const int32_t k = operand();
-    operand();
-    member_error(local(k));
-}
-
-void op_member_local2()
-{
-    const int32_t k = operand();
-    operand();
-    operand();
-    member_error(local(k));
-}
-
 KavuValue *lookup_function(const char *name)
 {
     KavuValue *f = kv_find_function(nullptr, name, nullptr);
@@ -364,6 +337,19 @@ void op_call_user()
         kv_vm.error_word = 3101;
         return;
     }
+    if (kv_is_structdef(f)) {
+        // A struct definition called: the struct matrix it makes.
+        KavuValue *caller = kv_vm.cur_fn;
+        kv_vm.cur_fn = f;
+        kv_construct_struct(f, n);
+        if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
+            if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
+            kv_report_error();
+        }
+        if (kv_vm.error_word != 0) kv_vm.error_word = KV_ERR_PASSED;
+        kv_vm.cur_fn = caller;
+        return;
+    }
     if (interp_poll_break()) {
         kv_vm.error_word = 1;
         return;
@@ -410,6 +396,8 @@ template <int32_t OP>
 void op_optional() { kv_op_optional(OP); }
 template <int32_t OP>
 void op_check() { kv_op_result_check(OP); }
+template <int32_t OP>
+void op_struct_local() { kv_op_struct_local(OP); }
 
 // Declarations 97-111 and optional-argument defaults 122-137.
 template <int32_t... I>
@@ -488,9 +476,16 @@ struct table_init {
         ops[120] = op_extern;
         ops[121] = op_version;
         ops[138] = op_find_fn;
-        ops[140] = op_member;
-        ops[141] = op_member_local;
-        ops[142] = op_member_local2;
+        ops[140] = kv_op_member;
+        ops[141] = kv_op_member_local;
+        ops[142] = kv_op_member_local2;
+        ops[143] = op_struct_local<143>;
+        ops[144] = op_struct_local<144>;
+        ops[145] = op_struct_local<145>;
+        ops[146] = op_struct_local<146>;
+        ops[147] = op_struct_local<147>;
+        ops[148] = op_struct_local<148>;
+        ops[149] = op_struct_local<149>;
         ops[150] = op_inc_top;
         ops[151] = op_dec_top;
         ops[152] = op_post_inc;

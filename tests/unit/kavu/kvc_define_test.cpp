@@ -224,3 +224,75 @@ TEST_F(Defined, NotesAndStrictMode)
 }
 
 }  // namespace
+
+namespace {
+
+struct Structs : ::testing::Test {
+    void TearDown() override
+    {
+        for (const char *n : {"S", "pt", "self", "f", "g"}) drop_function(n);
+    }
+};
+
+TEST_F(Structs, DefinitionCodeDescribesMembersAndPointerChains)
+{
+    const kv_outcome o = kv_test_run("struct S { real scalar a; pointer(real scalar) scalar p }");
+    ASSERT_EQ(o.rc, 0) << o.shown;
+    const std::vector<int32_t> w = words_of("S");
+    const KavuValue *def = kv_find_function(nullptr, "S", nullptr);
+    EXPECT_EQ(def->cols, -1);
+    EXPECT_EQ(def->eltype, 1);
+    ASSERT_GE(w.size(), 30u);
+    EXPECT_EQ(std::vector<int32_t>(w.begin(), w.begin() + 4), (std::vector<int32_t>{1510, w[1], 139, 2}));
+    // member records: 0, descriptor, name text
+    EXPECT_EQ(w[4], 0);
+    EXPECT_EQ(w[7], 0);
+    const int32_t da = w[5], dp = w[8];
+    EXPECT_EQ(std::vector<int32_t>(w.begin() + da, w.begin() + da + 6), (std::vector<int32_t>{1, 1, 1, 0, -1, -1}));
+    EXPECT_EQ(std::vector<int32_t>(w.begin() + dp, w.begin() + dp + 6),
+              (std::vector<int32_t>{1, 5, 1, 0, -1, dp + 6}));
+    EXPECT_EQ(std::vector<int32_t>(w.begin() + dp + 6, w.begin() + dp + 12),
+              (std::vector<int32_t>{1, 1, 1, 0, -1, -1}));
+    EXPECT_STREQ(reinterpret_cast<const char *>(&w[static_cast<size_t>(w[6])]), "a");
+    EXPECT_STREQ(reinterpret_cast<const char *>(&w[static_cast<size_t>(w[9])]), "p");
+    EXPECT_EQ(w[static_cast<size_t>(w[6]) - 2], 2);  // the name record's kind word
+    EXPECT_EQ(w.back(), 3);
+}
+
+TEST_F(Structs, InstancesMembersCopiesAndErrors)
+{
+    ASSERT_EQ(kv_test_run("struct pt { real scalar x, y; string scalar s; real colvector c }").rc, 0);
+    ASSERT_EQ(kv_test_run("v = pt()").rc, 0);
+    EXPECT_EQ(kv_test_run("v.x").shown, "  .\n");
+    EXPECT_EQ(kv_test_run("v.x = 2").rc, 0);
+    EXPECT_EQ(kv_test_run("v.y = v.x + 1").rc, 0);
+    EXPECT_EQ(kv_test_run("v.y").shown, "  3\n");
+    // A copy is deep: changing it leaves the original.
+    ASSERT_EQ(kv_test_run("w = pt()").rc, 0);
+    ASSERT_EQ(kv_test_run("w = v").rc, 0);
+    ASSERT_EQ(kv_test_run("w.x = 10").rc, 0);
+    EXPECT_EQ(kv_test_run("v.x").shown, "  2\n");
+    EXPECT_EQ(kv_test_run("w.x").shown, "  10\n");
+    kv_outcome o = kv_test_run("v.nosuch");
+    EXPECT_EQ(o.shown, "nosuch not found -- struct pt contains no such member\n");
+    o = kv_test_run("pt(1, 2, 3)");
+    EXPECT_EQ(o.rc, 3001);
+    EXPECT_EQ(o.shown, "                    pt():  3001  expected 0 to 2 arguments but received 3\n"
+                       "                 <istmt>:     -  function returned error\n");
+    ASSERT_EQ(kv_test_run("struct self { struct self scalar next }").rc, 0);
+    o = kv_test_run("self()");
+    EXPECT_EQ(o.rc, 3304);
+    // A struct-scalar local gets a new instance; a struct argument is read.
+    ASSERT_EQ(kv_test_run("real scalar f() { struct pt scalar a; a.x = 4; return(g(a)) }").rc, 0);
+    ASSERT_EQ(kv_test_run("real scalar g(struct pt scalar b) return(b.x * 0 + b.x + 1)").rc, 0);
+    EXPECT_EQ(kv_test_run("f()").rc, 3997);  // * is the matrix operator, not in this build
+    drop_function("g");
+    ASSERT_EQ(kv_test_run("real scalar g(struct pt scalar b) return(b.x + 1)").rc, 0);
+    EXPECT_EQ(kv_test_run("f()").shown, "  5\n");
+    // An optional struct scalar argument is refused with the paragraph.
+    o = kv_test_run("void h(|struct pt scalar b) {}");
+    EXPECT_EQ(o.rc, 3000);
+    EXPECT_NE(o.shown.find("struct scalars may not be received as optional arguments."), std::string::npos) << o.shown;
+}
+
+}  // namespace
