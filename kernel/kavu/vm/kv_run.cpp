@@ -15,6 +15,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_deep_call.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_later_seams.h"
 #include "kernel/kavu/vm/kv_locals.h"
@@ -355,7 +356,14 @@ void op_call_user()
         return;
     }
     const KavuVM saved = kv_vm;
-    kv_run(f, n);
+    if (kv_vm.depth > 0 && kv_vm.depth % KV_DEEP_EVERY == 0) {
+        if (!kv_run_on_new_stack(f, n)) {
+            kv_vm.error_word = 3998;
+            return;
+        }
+    } else {
+        kv_run(f, n);
+    }
     const int32_t err = kv_vm.error_word, first = kv_vm.first_error;
     KavuValue **result_top = kv_vm.top;
     kv_vm = saved;
