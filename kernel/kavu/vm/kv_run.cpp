@@ -570,10 +570,21 @@ inline double real_addsub(bool add, double a, double b)
 //   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
 //   7 a {8,9} a 2                  a++; (or --) as a statement
 //   7 a {31 k | 7 b} {15..18} 28 t  a <= k (or b) tested by a jump
+//   7 a 11 [12] [75] 2              a real scalar argument's checks
 inline bool fused_from_local(int32_t *&pc)
 {
     KavuValue *a = local(pc[1]);
     if (!plain_real_scalar(a)) return false;
+    // 7 a 11 [12] [75] 2: an argument's checks in a prologue, which a real
+    // scalar passes.
+    if (pc[2] == 11) {
+        int32_t k = 3;
+        if (pc[k] == 12) ++k;
+        if (pc[k] == 75) ++k;
+        if (pc[k] != 2) return false;
+        pc += k;
+        return true;
+    }
     if ((pc[2] == 8 || pc[2] == 9) && pc[3] == pc[1] && pc[4] == 2) {
         kv_real(a)[0] += pc[2] == 8 ? 1 : -1;
         pc += 4;
@@ -715,7 +726,12 @@ void kv_run(KavuValue *f, int32_t n)
                 kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
             }
             break;
-        case 12: kv_op_result_check(12); break;
+        case 12:
+            if (!plain_real_scalar(top())) kv_op_result_check(12);
+            break;
+        case 75:
+            if (top()->eltype != KV_REAL || kv_is_function(top())) kv_op_result_check(75);
+            break;
         case 28: {
             // A real scalar condition is tested here; every other value
             // goes through the general test and its errors.
