@@ -4,5 +4,6 @@
 const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_machine,
     kbi_family_functions,
+    kbi_family_files,
     nullptr,
 };

@@ -8,5 +8,7 @@
 extern const KavuBuiltinImpl kbi_family_machine[];
 // User-function calls: args().
 extern const KavuBuiltinImpl kbi_family_functions[];
+// File handles: fopen(), fget(), fput(), fclose() ... and their twins.
+extern const KavuBuiltinImpl kbi_family_files[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

@@ -3,6 +3,7 @@
 
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_files.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 
@@ -64,6 +65,7 @@ void kv_clear_all()
         if (!private_to_ado(f) && f->refcount == 1) kv_free_function(f);
         f = next;
     }
+    kv_files_close_level(kv_stmt_level, false);
     if (kv_stmt_level == 0) {
         // Everything goes: references between the values are cut first, so
         // that no value is released after it was freed.

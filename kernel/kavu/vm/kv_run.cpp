@@ -17,6 +17,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_deep_call.h"
 #include "kernel/kavu/vm/kv_error.h"
+#include "kernel/kavu/vm/kv_files.h"
 #include "kernel/kavu/vm/kv_later_seams.h"
 #include "kernel/kavu/vm/kv_locals.h"
 #include "kernel/kavu/vm/kv_struct.h"
@@ -859,6 +860,7 @@ int kv_run_statement()
         rc = interp.break_flag ? 1 : 0;
     }
     while (kv_vm.top > saved.top) kv_pop_release();
+    kv_files_close_level(kv_stmt_level, true);
     --f->refcount;
     kv_free_function(f);
     KavuValue **top_now = kv_vm.top;
