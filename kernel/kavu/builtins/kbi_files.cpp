@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -181,21 +183,22 @@ void read_body(int32_t n, bool twin)
     const int64_t want = static_cast<int64_t>(x);
     KavuFile *f = kv_files[slot];
     int64_t got = 0, code = 0;
-    std::vector<char> buf;
+    std::unique_ptr<char[]> buf;
     if (!f->readable) {
         code = -3622;
     } else if (want > 0) {
-        buf.resize(static_cast<size_t>(want));
+        buf.reset(new (std::nothrow) char[static_cast<size_t>(want)]);
+        if (!buf) return (void)fail(3900);
         const int64_t have = f->filled - f->consumed;
         const int64_t take = have < want ? have : want;
-        std::memcpy(buf.data(), f->buffer + f->consumed, static_cast<size_t>(take));
+        std::memcpy(buf.get(), f->buffer + f->consumed, static_cast<size_t>(take));
         f->consumed += static_cast<int32_t>(take);
         got = take;
         if (got < want) {
             const int64_t rest = want - got;
             if (rest >= KV_FILE_BUFFER) {
                 f->consumed = f->filled = 0;
-                const int64_t r = kv_fh_fill(f, buf.data() + got, rest);
+                const int64_t r = kv_fh_fill(f, buf.get() + got, rest);
                 if (r > 0) got += r; else code = r;
             } else {
                 const int r = kv_fh_refill(f);
@@ -204,7 +207,7 @@ void read_body(int32_t n, bool twin)
                 } else {
                     const int64_t h2 = f->filled - f->consumed;
                     const int64_t t2 = h2 < rest ? h2 : rest;
-                    std::memcpy(buf.data() + got, f->buffer + f->consumed, static_cast<size_t>(t2));
+                    std::memcpy(buf.get() + got, f->buffer + f->consumed, static_cast<size_t>(t2));
                     f->consumed += static_cast<int32_t>(t2);
                     got += t2;
                 }
@@ -214,7 +217,7 @@ void read_body(int32_t n, bool twin)
     if (got > 0) code = 0;
     f->status = code < 0 ? code : got;
     if (polled_break()) return;
-    if (code == 0) return give_string(n, buf.data(), static_cast<size_t>(got));
+    if (code == 0) return give_string(n, buf ? buf.get() : "", static_cast<size_t>(got));
     if (code != -1 && !twin) return (void)fail(static_cast<int32_t>(-code));
     give_empty_strings(n);
 }
