@@ -36,5 +36,13 @@ kavu rename g() g2()
 kavu korva set maxvar 6000
 kavu clear
 kavu describe
+real scalar f1(x) return(x)
+real scalar f2(x) return(x)
+real scalar h(x) return(x)
+a = 1
+kavu describe f*()
+kavu drop *
+kavu drop *()
+kavu describe
 end
 set maxvar 6000
