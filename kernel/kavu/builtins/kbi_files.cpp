@@ -19,6 +19,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_files.h"
 #include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_stream.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -329,9 +330,100 @@ void truncate_body(int32_t n, bool twin)
 void kbi_ftruncate(int32_t n, int32_t) { truncate_body(n, false); }
 void kbi__ftruncate(int32_t n, int32_t) { truncate_body(n, true); }
 
+bool serialising = false;  // the value stream is not re-entered
+
+void putmatrix_body(int32_t n, bool twin)
+{
+    kv_vm.running_builtin = twin ? "_fputmatrix()" : "fputmatrix()";
+    if (n != 2) return (void)fail(3001);
+    KavuValue *h = kv_arg(n, 1), *v = kv_arg(n, 2);
+    if (!scalar_arg(h, false)) return;
+    if (kv_is_function(v)) return (void)fail(3102);
+    const int slot = kv_fh_index(h);
+    if (slot < 0) return (void)fail(3601);
+    KavuFile *f = kv_files[slot];
+    int rc;
+    if (!f->writable) {
+        rc = -3621;
+    } else if (f->error) {
+        rc = -691;
+    } else if (serialising) {
+        rc = -3999;
+    } else {
+        kv_fh_sync_pos(f);
+        serialising = true;
+        rc = kv_ser_status_to_rc(kv_fputmatrix_write(f->fd, v));
+        serialising = false;
+        if (rc == -691) f->error = 1;
+    }
+    f->status = rc;
+    if (polled_break()) return;
+    if (rc != 0 && !twin) return (void)fail(rc < 0 ? -rc : rc);
+    if (twin)
+        give_real(n, rc);
+    else
+        give_void(n);
+}
+
+void kbi_fputmatrix(int32_t n, int32_t) { putmatrix_body(n, false); }
+void kbi__fputmatrix(int32_t n, int32_t) { putmatrix_body(n, true); }
+
+void getmatrix_body(int32_t n, bool twin)
+{
+    kv_vm.running_builtin = twin ? "_fgetmatrix()" : "fgetmatrix()";
+    if (n < 1 || n > 2) return (void)fail(3001);
+    bool strict = false;
+    if (n == 2) {
+        KavuValue *flag = kv_arg(n, 2);
+        if (!scalar_arg(flag, false)) return;
+        const double x = real_of(flag);
+        strict = x >= MATH_MISSING || std::isnan(x) || std::trunc(x) != 0;
+    }
+    KavuValue *h = kv_arg(n, 1);
+    if (!scalar_arg(h, false)) return;
+    const int slot = kv_fh_index(h);
+    if (slot < 0) return (void)fail(3601);
+    KavuFile *f = kv_files[slot];
+    int rc;
+    KavuValue *got = nullptr;
+    if (!f->readable) {
+        rc = -3622;
+    } else if (f->error) {
+        rc = -691;
+    } else if (serialising) {
+        rc = -3999;
+    } else {
+        kv_fh_sync_pos(f);
+        std::string name;
+        serialising = true;
+        rc = kv_ser_status_to_rc(kv_fgetmatrix_read(f->fd, &got, &name, strict));
+        serialising = false;
+        if (rc == -691) f->error = 1;
+    }
+    f->status = rc;
+    if (polled_break()) {
+        if (got) kv_free_value(got);
+        return;
+    }
+    if (rc != 0 && rc != -1 && !twin) {
+        if (got) kv_free_value(got);
+        return (void)fail(rc < 0 ? -rc : rc);
+    }
+    if (got) {
+        kv_builtin_return(n, got);
+        return;
+    }
+    give_void(n);
+}
+
+void kbi_fgetmatrix(int32_t n, int32_t) { getmatrix_body(n, false); }
+void kbi__fgetmatrix(int32_t n, int32_t) { getmatrix_body(n, true); }
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_files[] = {
+    {"fputmatrix", kbi_fputmatrix}, {"_fputmatrix", kbi__fputmatrix},
+    {"fgetmatrix", kbi_fgetmatrix}, {"_fgetmatrix", kbi__fgetmatrix},
     {"fopen", kbi_fopen},         {"_fopen", kbi__fopen},       {"fclose", kbi_fclose},
     {"_fclose", kbi__fclose},     {"fautoclose", kbi_fautoclose}, {"fget", kbi_fget},
     {"_fget", kbi__fget},         {"fgetnl", kbi_fgetnl},       {"_fgetnl", kbi__fgetnl},

@@ -313,3 +313,117 @@ void kv_op_struct_local(int32_t op)
     }
     push_struct_local(op, inline_name());
 }
+
+bool kv_structdef_member_type(const KavuValue *def, int32_t j, int32_t *el, int32_t *org)
+{
+    const int32_t d = descriptor(def, j);
+    if (d < 0) return false;
+    *el = static_cast<int8_t>(code(def)[d + 1] & 0xff);
+    *org = code(def)[d + 2] & 0xff;
+    return true;
+}
+
+const char *kv_eltype_word(int32_t el)
+{
+    static const char *const words[] = {"transmorphic", "real", "string", "complex", "numeric", "pointer", "struct", "class"};
+    if (el >= 0 && el <= 7) return words[el];
+    if (el == -1) return "structdef";
+    if (el == -2) return "classdef";
+    return "";
+}
+
+const char *kv_orgtype_word(int32_t org)
+{
+    static const char *const words[] = {"matrix", "scalar", "vector", "rowvector", "colvector", "void"};
+    return org >= 0 && org <= 5 ? words[org] : "";
+}
+
+namespace {
+
+// The saved value fits the member's shape and element type.
+bool member_fits(int32_t el, int32_t org, const KavuValue *v)
+{
+    if (kv_is_function(v)) return false;
+    switch (org) {
+    case 0: break;
+    case 1: if (v->rows != 1 || v->cols != 1) return false; break;
+    case 2: if (v->rows != 1 && v->cols != 1) return false; break;
+    case 3: if (v->rows != 1) return false; break;
+    case 4: if (v->cols != 1) return false; break;
+    default: return false;
+    }
+    switch (el) {
+    case 0: return true;
+    case 1:
+    case 4: return v->eltype == KV_REAL;
+    case 2: return v->eltype == KV_STRING;
+    case 3: return v->eltype == KV_COMPLEX;
+    case 5: return v->eltype == KV_POINTER;
+    case 6: return v->eltype == KV_STRUCT;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+KavuValue *kv_new_struct_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
+                                  const std::vector<std::string> &names, const std::vector<std::string> &els,
+                                  const std::vector<std::string> &orgs, bool trusted)
+{
+    const int32_t n = kv_structdef_members(def);
+    if (++*counter > KV_STRUCT_NEST_MAX) {
+        --*counter;
+        kv_vm.error_word = 3304;
+        return nullptr;
+    }
+    struct counter_guard {
+        int32_t *c;
+        ~counter_guard() { --*c; }
+    } guard{counter};
+    if (trusted) {
+        if (static_cast<size_t>(n) != names.size()) return nullptr;
+        for (int32_t j = 0; j < n; ++j) {
+            int32_t el, org;
+            if (!kv_structdef_member_type(def, j, &el, &org)) return nullptr;
+            if (names[static_cast<size_t>(j)] != kv_structdef_member_name(def, j) ||
+                els[static_cast<size_t>(j)] != kv_eltype_word(el) || orgs[static_cast<size_t>(j)] != kv_orgtype_word(org))
+                return nullptr;
+        }
+    }
+    if (!saved || saved->eltype != KV_POINTER || static_cast<size_t>(saved->rows * saved->cols) != names.size())
+        return nullptr;
+    KavuValue *inst = kv_new_matrix(KV_POINTER, static_cast<uint64_t>(n), 1);
+    if (!inst) return nullptr;
+    kv_set_name(inst, "");
+    if (!inst->name) {
+        kv_free_value(inst);
+        kv_vm.error_word = 3900;
+        return nullptr;
+    }
+    KavuValue *const *vals = static_cast<KavuValue *const *>(saved->data);
+    for (int32_t j = 0; j < n; ++j) {
+        const char *mname = kv_structdef_member_name(def, j);
+        KavuValue *from = nullptr;
+        for (size_t k = 0; k < names.size(); ++k)
+            if (names[k] == mname) {
+                from = vals[k];
+                break;
+            }
+        int32_t el = 0, org = 0;
+        kv_structdef_member_type(def, j, &el, &org);
+        // A saved value that fits is taken itself (it was made for this
+        // instance by the reader); otherwise the member gets its default.
+        KavuValue *m = nullptr;
+        if (from && (trusted || member_fits(el, org, from))) m = from;
+        if (!m && kv_vm.error_word == 0) m = member_default(def, j, counter);
+        if (!m || kv_vm.error_word != 0) {
+            if (m && m != from) kv_free_value(m);
+            kv_zero_ptrs(inst);
+            kv_free_value(inst);
+            return nullptr;
+        }
+        kv_set_ptr(static_cast<KavuValue **>(inst->data), j, m);
+    }
+    std::snprintf(inst->name->subname, sizeof inst->name->subname, "%s", def->name ? def->name->name : "");
+    return inst;
+}

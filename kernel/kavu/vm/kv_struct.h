@@ -13,6 +13,8 @@
 // name block has an empty name and the struct's name as sub-name.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct KavuValue;
 
@@ -37,6 +39,23 @@ const char *kv_struct_name_of(const KavuValue *v);
 // and struct name ("" when none) from a definition's code.
 int32_t kv_structdef_members(const KavuValue *def);
 const char *kv_structdef_member_name(const KavuValue *def, int32_t j);
+
+// Member j's element and organisation codes; false when the record lies
+// outside the code.
+bool kv_structdef_member_type(const KavuValue *def, int32_t j, int32_t *el, int32_t *org);
+// The words of element and organisation codes as saved member
+// descriptions write them ("" for an unknown code).
+const char *kv_eltype_word(int32_t el);
+const char *kv_orgtype_word(int32_t org);
+// An instance rebuilt from saved members (a pointer value whose elements
+// are the saved values, with their names and type words): each member
+// takes the saved value of its name when it fits, else its default. With
+// trusted set the saved description must match the definition exactly.
+// A saved value that fits becomes the member itself (one more reference).
+// Null on failure (error word set when it was an error).
+KavuValue *kv_new_struct_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
+                                  const std::vector<std::string> &names, const std::vector<std::string> &els,
+                                  const std::vector<std::string> &orgs, bool trusted);
 
 // Instructions 140, 141, 142 (members) and 143-149 (struct locals and
 // optional struct arguments).
