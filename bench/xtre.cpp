@@ -16,8 +16,10 @@
 // loop over plain arrays that forms the plain rule's node sums and
 // derivative passes (value pass, the five per-observation sums, the
 // coefficient block with its pair terms, the cross and the theta block) in
-// the command's order. Targets: at most 2.5 times the loop on one thread
-// (noadapt), and at least 5 times faster with 8 processors than with 1.
+// the command's order, and for madapt a loop that runs the posterior-moment
+// iteration and the adaptive rule's passes likewise. Targets: at most 2.5
+// times the loop on one thread (noadapt and madapt), and at least 5 times
+// faster with 8 processors than with 1.
 // The seconds of the other four families follow.
 #include <cmath>
 #include <cstdlib>
@@ -229,6 +231,103 @@ double hand_plain(const double *xb, const double *sg, const double *x, int64_t n
     return lnf;
 }
 
+// The madapt passes of one logit panel over arrays: the posterior-moment
+// iteration from mean 0 and standard deviation 1 until both settle
+// (relative change at most 2^-17, as the kernel's), then the adaptive
+// rule's value pass and derivative passes at that mean and standard
+// deviation, each node's cross sums formed once.
+double hand_madapt(const double *xb, const double *sg, const double *x, int64_t n, int64_t f, int64_t T,
+                   const double *node, const double *wt, double theta, double *g, double *H)
+{
+    const int K = KX + 1;
+    auto xv = [&](int j, int64_t t) { return j == K - 1 ? 1.0 : x[j * n + t]; };
+    auto ell = [](double y, double z) { return std::log(1 / (1 + std::exp(-y * z))); };
+    auto fp = [](double y, double z) {
+        const double e = std::exp(-y * z);
+        return y * e / (1 + e);
+    };
+    auto rr = [](double y, double z) {
+        const double e = std::exp(-y * z);
+        return e / ((1 + e) * (1 + e));
+    };
+    const double s2 = std::exp(theta), sigma = std::sqrt(s2), r2 = std::sqrt(2.0);
+    const double tol = std::ldexp(1.0, -17);
+    double mu = 0, sd = 1, mu_old = -1, sd_old = 0;
+    for (int pass = 0; pass < 1000; ++pass) {
+        if (!(std::fabs((mu - mu_old) / mu) > tol) && !(std::fabs((sd - sd_old) / sd) > tol)) break;
+        mu_old = mu;
+        sd_old = sd;
+        double S0 = 0, S1 = 0, S2 = 0;
+        for (int q = 0; q < QL; ++q) {
+            const double u = mu + r2 * sd * node[q];
+            double S = 0;
+            for (int64_t t = f; t < f + T; ++t) S += ell(sg[t], xb[t] + u);
+            const double v = std::exp(S) * std::exp(-u * u / (2 * s2)) / (std::sqrt(2 * M_PI) * sigma);
+            const double om = r2 * sd * wt[q] * std::exp(node[q] * node[q]) * v;
+            S0 += om;
+            S1 += om * u;
+            S2 += om * u * u;
+        }
+        mu = S1 / S0;
+        sd = std::sqrt(S2 / S0 - mu * mu);
+    }
+    double a[QL], C[QL], h = 0, Y = 0, Kk = 0;
+    auto Dk = [&](double v) { return v * v / (sigma * sigma * sigma) - 1 / sigma; };
+    for (int q = 0; q < QL; ++q) {
+        a[q] = r2 * sd * node[q] + mu;
+        double S = 0;
+        for (int64_t t = f; t < f + T; ++t) S += ell(sg[t], xb[t] + a[q]);
+        C[q] = std::exp(node[q] * node[q]) * wt[q] * sd * std::exp(-(a[q] * a[q]) / (2 * s2)) * std::exp(S) /
+               (std::sqrt(M_PI) * sigma);
+        const double D = Dk(a[q]);
+        h += C[q];
+        Y += C[q] * D;
+        Kk += C[q] * (1 / s2 - 3 * a[q] * a[q] / (s2 * s2) + D * D);
+    }
+    const double lnf = std::log(h);
+    g[K] += (sigma / 2) * Y / h;
+    H[K * (K + 1) + K] += (sigma / 2) * (sigma / 2) * ((Y / h) * (Y / h) - Kk / h) - (sigma / 4) * Y / h;
+    double U[T_MAX], R[T_MAX], V[T_MAX];
+    for (int64_t t = 0; t < T; ++t) {
+        double u = 0, r = 0, v = 0;
+        for (int q = 0; q < QL; ++q) {
+            const double z = xb[f + t] + a[q], fv = fp(sg[f + t], z);
+            u += C[q] * fv;
+            r += C[q] * rr(sg[f + t], z);
+            v += C[q] * Dk(a[q]) * fv;
+        }
+        U[t] = u, R[t] = r, V[t] = v;
+    }
+    double G[KX + 1];
+    for (int j = 0; j < K; ++j) {
+        double sum = 0;
+        for (int64_t t = 0; t < T; ++t) sum += xv(j, f + t) * U[t];
+        G[j] = sum / h;
+        g[j] += G[j];
+    }
+    double P[QL][KX + 1];
+    for (int q = 0; q < QL; ++q) {
+        for (int j = 0; j < K; ++j) P[q][j] = 0;
+        for (int64_t t = f; t < f + T; ++t) {
+            const double fv = fp(sg[t], xb[t] + a[q]);
+            for (int j = 0; j < K; ++j) P[q][j] += xv(j, t) * fv;
+        }
+    }
+    for (int j = 0; j < K; ++j)
+        for (int l = j; l < K; ++l) {
+            double xr = 0, ca = 0;
+            for (int64_t t = 0; t < T; ++t) xr += xv(j, f + t) * xv(l, f + t) * R[t];
+            for (int q = 0; q < QL; ++q) ca += C[q] * P[q][j] * P[q][l];
+            H[j * (K + 1) + l] += G[j] * G[l] + xr / h - ca / h;
+        }
+    for (int j = 0; j < K; ++j) {
+        double xw = 0;
+        for (int64_t t = 0; t < T; ++t) xw += xv(j, f + t) * V[t];
+        H[j * (K + 1) + K] += (sigma / 2) * ((Y / h) * G[j] - xw / h);
+    }
+    return lnf;
+}
+
 // The likelihood section: grows the dataset to the panel count, adds the
 // outcomes of the other families, and times the command.
 int lnf_section(dsa_store *s, int64_t panels)
@@ -303,6 +402,14 @@ int lnf_section(dsa_store *s, int64_t panels)
             total += hand_plain(xb.data(), sg.data(), X.data(), NL, p * T, T, gx, gw, B[KX + 1], g.data(), H.data());
         sink = total + g[0] + H[0];
     });
+    const double base_m = best_time(1, [&]() {
+        std::vector<double> g(KX + 2, 0.0), H((KX + 2) * (KX + 2), 0.0);
+        double total = 0;
+        for (int64_t p = 0; p < panels; ++p)
+            total += hand_madapt(xb.data(), sg.data(), X.data(), NL, p * T, T, gx, gw, B[KX + 1], g.data(), H.data());
+        sink += total + g[0] + H[0];
+    });
+    std::printf("hand loop, 1 thread: noadapt %.3f s, madapt %.3f s\n", base, base_m);
     std::printf("_XTLLCalc: %lld panels of %lld observations, %d points, todo 1\n", static_cast<long long>(panels),
                 static_cast<long long>(T), QL);
     const uint32_t k0 = s->K;
@@ -321,7 +428,7 @@ int lnf_section(dsa_store *s, int64_t panels)
             char what[64];
             std::snprintf(what, sizeof what, "logit %s, processors %d", rule[0] == 'n' ? "noadapt" : "madapt",
                           procs[c]);
-            print_ratio(what, t[c], base, "hand loop, 1 thread");
+            print_ratio(what, t[c], rule[0] == 'n' ? base : base_m, "hand loop, 1 thread");
         }
         char what[64];
         std::snprintf(what, sizeof what, "logit %s, processors 1 / 8", rule[0] == 'n' ? "noadapt" : "madapt");

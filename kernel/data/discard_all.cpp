@@ -6,6 +6,8 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/results/est_hold.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"

@@ -1,5 +1,5 @@
 // What discard_all needs from subsystems this build lacks: the open
-// dialogs, the graph layer and the Java call class.
+// dialogs and the Java call class.
 // Each answers as its subsystem does when nothing of its kind is open or
 // loaded.
 #pragma once
@@ -16,13 +16,6 @@ extern dlg_open_table_t dlg_open_table;
 // Closes and destroys the open dialog whose class instance has that name
 // (the instance's "_dlg_hwnd" window member).
 void dlg_close_named(const char *name);
-
-// Ends the current drawing and detaches the current device.
-void gr_close_current();
-// Closes the named graph window, or every one for "_all".
-void graph_window_close(const char *name);
-// Closes, erases and resets the graph layer's temporary file when open.
-void graph_tempfile_discard();
 
 // Calls the discard method of the Java call class in the running Java
 // virtual machine (nothing when none runs).

@@ -1,6 +1,6 @@
 // The version-10 model services of this build, which keeps none of those
-// models, and the manova column names: see the header. The manova model
-// itself is loaded and freed by kernel/estimation/manova/manova_model.cpp.
+// models: see the header. The current manova model is loaded, freed and
+// named by kernel/estimation/manova/.
 #include "kernel/estimation/anova_seams.h"
 
 anova10_view *anova10_view_load(const void *) { return nullptr; }
@@ -10,4 +10,3 @@ void anova10_view_free(anova10_view *m) { delete m; }
 void manova10_view_free(anova10_view *m) { delete m; }
 
 bool anova10_view_column_name(const anova10_view *, int, char *, int) { return false; }
-bool manova_column_name(const manova_model *, int, char *, int) { return false; }

@@ -42,10 +42,9 @@ void anova10_view_free(anova10_view *m);
 void manova10_view_free(anova10_view *m);
 void manova_model_free(manova_model *m);
 
-// The name of coefficient column j of a model for the constraint display
-// (stripe "vn", "mvn" or "mvns"); false when the model has none.
+// The name of coefficient column j of a version-10 model for the
+// constraint display (stripe "vn" or "mvn"); false when the model has none.
 bool anova10_view_column_name(const anova10_view *m, int j, char *buf, int size);
-bool manova_column_name(const manova_model *m, int j, char *buf, int size);
 
 // The current anova model: load, free and column names.
 #include "kernel/estimation/anova/anova_labels.h"

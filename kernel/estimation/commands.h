@@ -176,6 +176,11 @@ int cmd_svy(int arg);
 // _manova depvars = termlist [if] [in] [weight] [, noconstant]; without a
 // variable list it replays the MANOVA table.
 int cmd_manova(int arg);
+// _manovatest terms [/ errorterms] [, ytransform(matname)]; _manovatest,
+// test(matname) [ytransform(matname)]; _manovatest, showorder
+int cmd_manovatest(int arg);
+// anovadef [, alt showorder]
+int cmd_anovadef(int arg);
 // _reg_to_anova [, buildit partial sequential noconstant]
 int cmd_reg_to_anova(int arg);
 
@@ -207,6 +212,12 @@ int cmd_getquad(int arg);
 int cmd_getrho(int arg);
 // _XTLLCalc: one evaluation of the random-effects panel log likelihood.
 int cmd_xtllcalc(int arg);
+
+// ---- random_effects/ ----
+// _XTRENORM varlist [in] [weight], i(varname) w(varname) b(name)
+//     {probit|logit|cloglog|poisson|regress|intreg cvar(varname)} [quad(#)
+//     ll_0(#) noconstant nodisplay norefine level(#) ml-options]
+int cmd_xtrenorm(int arg);
 
 // ---- smooth/ ----
 // _KDE varname [if] [in] [weight], at(varname) kde(varname) width(#) [kernel]

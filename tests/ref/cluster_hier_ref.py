@@ -1,10 +1,14 @@
 #!/usr/bin/python3
-"""Reference values for tests/unit/estimation/cluster/cluster_slink_ref_test.cpp:
-single-linkage hierarchies from scipy.cluster.hierarchy.linkage on
-scipy.spatial.distance.pdist of tie-free random continuous data (sample
+"""Reference values for tests/unit/estimation/cluster/cluster_slink_ref_test.cpp
+and cluster_hier_ref_test.cpp: hierarchies from scipy.cluster.hierarchy.linkage
+on scipy.spatial.distance.pdist of tie-free random continuous data (sample
 sizes 2 to 200, three variables) and of random 0/1 data, with the sorted
 merge heights and, at cut heights between successive merge heights, the
-partitions that fcluster(Z, t, 'distance') gives.
+partitions that fcluster(Z, t, 'distance') gives. cluster_hier_ref.inc
+holds single linkage; cluster_hier_link_ref.inc the other linkages (centroid,
+median and Ward as heights only, squared, on squared Euclidean distances),
+a dissimilarity matrix for the matrix input, and the pdist values of every
+measure that scipy has, against which the filled array is checked.
 
     cluster_hier_ref.py            rewrite the kept values
     cluster_hier_ref.py --check    exit 1 when the kept values differ
@@ -22,6 +26,7 @@ sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "unit", "estimation", "cluster", "cluster_hier_ref.inc")
+OUT_LINK = os.path.join(HERE, "..", "unit", "estimation", "cluster", "cluster_hier_link_ref.inc")
 CUTS = 12
 
 
@@ -31,6 +36,16 @@ def arr(xs):
 
 def iarr(xs):
     return "{" + ", ".join(str(int(x)) for x in np.ravel(xs)) + "}"
+
+
+def cuts_and_labels(z, h):
+    # Cut heights halfway between merge heights that are clearly apart,
+    # at most CUTS of them spread over the hierarchy.
+    gaps = [k for k in range(len(h) - 1) if h[k + 1] - h[k] > 1e-9 * max(1.0, abs(h[k + 1]))]
+    if len(gaps) > CUTS:
+        gaps = [gaps[int(round(i * (len(gaps) - 1) / (CUTS - 1)))] for i in range(CUTS)]
+    cuts = [0.5 * (h[k] + h[k + 1]) for k in gaps]
+    return cuts, [fcluster(z, t, "distance") for t in cuts]
 
 
 def case(name, stem, rows, option, metric, kw):
@@ -91,8 +106,93 @@ def generate():
             % (p, pb, len(binary), arr(cont), arr(binary), "\n".join(arrays), "\n".join(entries)))
 
 
+def data():
+    rng = np.random.default_rng(20261228)
+    p = 3
+    cont = rng.normal(size=(200, p)) * np.array([1.0, 2.5, 0.7]) + np.array([0.5, -1.0, 2.0])
+    pb = 10
+    binary = (rng.uniform(size=(60, pb)) < 0.45).astype(float)
+    binary[binary.sum(axis=1) == 0, 0] = 1.0
+    return cont, binary
+
+
+def link_case(name, rows, linkword, option, method, metric, squared):
+    d = pdist(rows, metric)
+    z = linkage(d, method)
+    h = np.sort(z[:, 2] ** 2 if squared else z[:, 2])
+    if squared:
+        cuts, labels = [], []
+    else:
+        cuts, labels = cuts_and_labels(z, h)
+    n = len(rows)
+    out = ["const double %s_H[] = %s;" % (name, arr(h if n > 1 else [0.0])),
+           "const double %s_T[] = %s;" % (name, arr(cuts if cuts else [0.0])),
+           "const int %s_G[] = %s;" % (name, iarr(np.concatenate(labels) if labels else [0]))]
+    entry = '    {"%s", "%s", %d, %d, %s_H, %s_T, %s_G},' % (linkword, option, n, len(cuts), name, name, name)
+    return "\n".join(out), entry
+
+
+def generate_link():
+    cont, binary = data()
+    cases = []
+    for n in (2, 3, 7, 30, 200):
+        cases.append(("average", "L2", "average", "euclidean", n, False))
+    cases += [("complete", "L2", "complete", "euclidean", 120, False),
+              ("waverage", "L2", "weighted", "euclidean", 120, False),
+              ("single forcelinkclus", "L2", "single", "euclidean", 120, False),
+              ("average", "L1", "average", "cityblock", 120, False),
+              ("complete", "Linfinity", "complete", "chebyshev", 60, False),
+              ("centroid", "L2squared", "centroid", "euclidean", 120, True),
+              ("median", "L2squared", "median", "euclidean", 120, True),
+              ("wards", "L2squared", "ward", "euclidean", 120, True)]
+    # The matrix input: the Euclidean distances of the first QN rows.
+    qn = 40
+    for linkword, method in (("single", "single"), ("average", "average"), ("complete", "complete"),
+                             ("waverage", "weighted")):
+        cases.append((linkword, "matrix", method, "euclidean", qn, False))
+    arrays, entries = [], []
+    for k, (linkword, option, method, metric, n, squared) in enumerate(cases):
+        a, e = link_case("HLREF%d" % k, cont[:n], linkword, option, method, metric, squared)
+        arrays.append(a)
+        entries.append(e)
+    # The pdist values of every measure scipy has, in scipy's order.
+    pn = 25
+    measures = [("L1", "x", "cityblock", {}), ("L2", "x", "euclidean", {}),
+                ("L2squared", "x", "sqeuclidean", {}), ("Linfinity", "x", "chebyshev", {}),
+                ("L(1.5)", "x", "minkowski", {"p": 1.5}), ("L(3)", "x", "minkowski", {"p": 3}),
+                ("Canberra", "x", "canberra", {}), ("correlation", "x", "correlation", {}),
+                ("angular", "x", "cosine", {}), ("Jaccard", "b", "jaccard", {}),
+                ("matching", "b", "hamming", {}), ("Dice", "b", "dice", {}),
+                ("Russell", "b", "russellrao", {}), ("Rogers", "b", "rogerstanimoto", {}),
+                ("Yule", "b", "yule", {}), ("antiDice", "b", "sokalsneath", {})]
+    pd_arrays, pd_entries = [], []
+    for k, (option, stem, metric, kw) in enumerate(measures):
+        rows = cont[:pn] if stem == "x" else binary[:pn]
+        pd_arrays.append("const double PDREF%d[] = %s;" % (k, arr(pdist(rows, metric, **kw))))
+        pd_entries.append('    {"%s", "%s", PDREF%d},' % (option, stem, k))
+    return ("// Generated by tests/ref/cluster_hier_ref.py; do not edit.\n"
+            "// Hierarchies by scipy on the data of cluster_hier_ref.inc: per case the\n"
+            "// linkage, the measure (\"matrix\": the Euclidean distances of the first\n"
+            "// HLREF_QN rows as a dissimilarity matrix), the sorted merge heights\n"
+            "// (squared for centroid, median and Ward), the cut heights and the\n"
+            "// fcluster labels at each cut. Then pdist of the first PDREF_N rows by\n"
+            "// measure, in scipy's condensed order.\n"
+            "constexpr int HLREF_QN = %d, PDREF_N = %d;\n"
+            "const double HLREF_Q[] = %s;\n"
+            "%s\n"
+            "struct hlref_case {\n    const char *linkage, *option;\n    int n, cuts;\n"
+            "    const double *heights, *cut;\n    const int *labels;\n};\n"
+            "const hlref_case HLREF_CASES[] = {\n%s\n};\n"
+            "%s\n"
+            "struct pdref_case {\n    const char *option, *stem;\n    const double *values;\n};\n"
+            "const pdref_case PDREF_CASES[] = {\n%s\n};\n"
+            % (qn, pn, arr(pdist(cont[:qn])), "\n".join(arrays), "\n".join(entries), "\n".join(pd_arrays),
+               "\n".join(pd_entries)))
+
+
 def main():
-    return keep(OUT, generate(), "scipy")
+    rc = keep(OUT, generate(), "scipy")
+    return keep(OUT_LINK, generate_link(), "scipy") or rc
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/random_effects/re_rho.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/estimation/xtre/xtre_adapt.h"
@@ -67,9 +68,20 @@ int xtre_one_var(syntax_ctx *sc, const char *name, int min)
 {
     const int idx = opt_find(tok(), sc, name, min, true);
     if (!idx) return 0;
-    int32_t vars[2] = {0, 0};
+    // Every word is expanded with no limit on the count, so that a list of
+    // the wrong length is the caller's one fault (one message), not also
+    // the list parser's "too many".
+    std::vector<int32_t> vars;
     int count = 0;
-    if (varlist_parse_ctx(tok(), vars, &count, 1) != 0 || count != 1) {
+    for (;;) {
+        const char *t = tok_next(tok(), VARLIST_SEP_WORD);
+        if (!*t || std::strcmp(t, ")") == 0) break;
+        if (int rc = varlist_expand_word(tok(), &vars, &count, 0)) {
+            sc->option_flags[idx - 1] = OPT_SEEN;
+            return -rc;
+        }
+    }
+    if (count != 1) {
         sc->option_flags[idx - 1] = OPT_SEEN;
         return 0;
     }
@@ -153,14 +165,19 @@ int xtre_cvar(double *coef)
     const int K = xpx_column_count(sc);
     // 3. Options.
     const int shat = one_var(sc, "shat", 4);
+    if (shat < 0) return -shat;
     if (!shat) return fail("shat() required\n", 100);
     const int hh = one_var(sc, "hh", 2);
+    if (hh < 0) return -hh;
     if (!hh) return fail("hh() required\n", 100);
     const int ivar = one_var(sc, "ivar", 1);
+    if (ivar < 0) return -ivar;
     if (!ivar) return fail("ivar() required\n", 100);
     const int logf = one_var(sc, "logF", 4);
+    if (logf < 0) return -logf;
     const bool cons = opt_switch(tok(), sc, "constant", 3, 1) != 0;
     const int offset = one_var(sc, "offset", 3);
+    if (offset < 0) return -offset;
     const bool probit = opt_find(tok(), sc, "probit", 3, false) != 0;
     const bool logit = opt_find(tok(), sc, "logit", 4, false) != 0;
     const bool poisson = opt_find(tok(), sc, "poisson", 3, false) != 0;
@@ -169,6 +186,7 @@ int xtre_cvar(double *coef)
     int cvar = 0;
     if (intreg) {
         cvar = one_var(sc, "cvar", 4);
+        if (cvar < 0) return -cvar;
         if (!cvar) return fail("cvar() required \n", 101, true);
     }
     char bname[NAME_SIZE] = {};
@@ -259,8 +277,10 @@ int cmd_getquad(int)
         return fail(QUAD_OBS_MSG, 459, true);
     if (st.n_quad > 195) return fail("number of quadrature points must be less than or equal to 195\n", 459, true);
     st.node_var = one_var(sc, "avar", 4);
+    if (st.node_var < 0) return -st.node_var;
     if (!st.node_var) return fail("avar() required and must contain 1 variable\n", 100);
     st.weight_var = one_var(sc, "wvar", 4);
+    if (st.weight_var < 0) return -st.weight_var;
     if (!st.weight_var) return fail("wvar() required and must contain 1 variable\n", 100);
     if (int rc = opt_report_leftover(tok(), sc)) return rc;
     if (int rc = xtre_gauss_hermite_vars()) return rc;
@@ -270,14 +290,6 @@ int cmd_getquad(int)
 // ---- _GetRho --------------------------------------------------------------
 
 namespace {
-
-// The rho searches come with the normal random-effects driver; until then
-// the command stops where its search would start, as an unbuilt command.
-int rho_search_absent(mlk_context *, double *)
-{
-    err_print_kmcl("command {bf}_GetRho{sf} is unrecognized\n");
-    return 199;
-}
 
 int getrho_run(double *coef)
 {
@@ -295,8 +307,10 @@ int getrho_run(double *coef)
     st.offset_var = ctx.offset_var;
     // 3.
     st.pweight_var = one_var(sc, "w", 1);
+    if (st.pweight_var < 0) return -st.pweight_var;
     if (!st.pweight_var) return fail("w() required \n", 100, true);
     const int logf = one_var(sc, "logF", 4);
+    if (logf < 0) return -logf;
     st.logf_var = logf ? logf : -1;
     // 4.
     char bname[NAME_SIZE] = {};
@@ -316,8 +330,11 @@ int getrho_run(double *coef)
     opt_string_arg(tok(), sc, "rho", 3, rho_name, NAME_SIZE, 1);
     if (!rho_name[0]) return fail("rho() required\n", 100);
     st.panel_var = one_var(sc, "ivar", 4);
+    if (st.panel_var < 0) return -st.panel_var;
     if (!st.panel_var) return fail("ivar() required and must contain 1 variable\n", 100);
     const int avar = one_var(sc, "avar", 3), wvar = one_var(sc, "wvar", 3);
+    if (avar < 0) return -avar;
+    if (wvar < 0) return -wvar;
     // 7, 8.
     st.n_quad = quad_option(sc);
     st.depvar = syn_column_var_any(sc, 0);
@@ -373,17 +390,16 @@ int getrho_run(double *coef)
         if (st.family != 4) dsa_put_long(s, st.sign_var, static_cast<uint64_t>(t), syn_value(sc, 0, t) == 0 ? -1 : 1);
     }
     // 14-16.
-    return xtre_getrho_finish(rho_search_absent, &ctx, rho_name, bname, coef, c);
+    return xtre_getrho_finish(&ctx, rho_name, bname, coef, c);
 }
 
 }  // namespace
 
-int xtre_getrho_finish(xtre_rho_search_fn search, mlk_context *ctx, const char *rho_name, const char *b_name,
-                       double *b, int32_t c)
+int xtre_getrho_finish(mlk_context *ctx, const char *rho_name, const char *b_name, double *b, int32_t c)
 {
     // 14, 15.
     double rho = 0;
-    if (int rc = search(ctx, &rho)) return rc;
+    if (int rc = re_rho_search(xtre_current->family, ctx, &rho)) return rc;
     const double v = std::log(rho / (1 - rho));
     if (int rc = scalar_define_num(rho_name, v)) return rc;
     // 16. The new vector and its stripes are built under a temporary name

@@ -12,9 +12,10 @@ struct syntax_ctx;
 // Shared pieces of the commands' option handling. A message in the error
 // style (flushed when asked); the code.
 int xtre_fail(const char *text, int code, bool flush = false);
-// The one existing variable an option names: its number, or 0 when the
-// option is absent, empty, invalid or names more than one variable (the
-// variable-list service prints its message for the last two).
+// The one existing variable an option names: its number; 0, with no
+// message, when the option is absent, empty or names more than one
+// variable; minus the return code after the lookup's message when a word
+// names no variable.
 int xtre_one_var(syntax_ctx *sc, const char *name, int min);
 // The standard syntax of the commands with a varlist: existing variables,
 // factor variables and operators, an in range, no if, weight or =exp; an
@@ -37,13 +38,10 @@ int xtre_lnf(double *b, double *g, double *negH);
 // dropped on failure), or the Break flag.
 int xtre_post_stripes(const char *name, int32_t n, const ms_stripe *src, bool copy_rows, bool copy_cols);
 
-// A rho search: the starting value of rho for the current settings record.
-using xtre_rho_search_fn = int (*)(mlk_context *ctx, double *rho);
-
-// The end of _GetRho: the family's search, ln(rho / (1 - rho)) into the
-// scalar rho_name, and b (c elements) with that value last posted again as
-// the global matrix b_name with the default names r1.. on both stripes;
+// The end of _GetRho: the family's rho search (re_rho.h) on the current
+// settings record, ln(rho / (1 - rho)) into the scalar rho_name, and b (c
+// elements) with that value last posted again as the global matrix b_name
+// with the default names r1.. on both stripes;
 // the old matrix is replaced only once the new one and its stripes exist.
 // 0 or a code.
-int xtre_getrho_finish(xtre_rho_search_fn search, mlk_context *ctx, const char *rho_name, const char *b_name,
-                       double *b, int32_t c);
+int xtre_getrho_finish(mlk_context *ctx, const char *rho_name, const char *b_name, double *b, int32_t c);

@@ -161,6 +161,15 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
     const double r2 = std::sqrt(2.0);
     auto node = [&](int k) { return r2 * shat * expr_cell_number(st->node_var, k) + hh; };
     auto Dk = [&](double a) { return a * a / (sigma * sigma * sigma) - 1 / sigma; };
+    // The panel's inputs are read once: the outcome and linear prediction
+    // here, the regressors before the derivative stages.
+    const int64_t T = last - first + 1;
+    thread_local std::vector<obs_vals> ov;
+    thread_local std::vector<double> Z;  // Z[j T + t]
+    if (ov.size() < static_cast<size_t>(T)) ov.resize(static_cast<size_t>(T));
+    for (int64_t t = 0; t < T; ++t) ov[static_cast<size_t>(t)] = fr.at(first + t);
+    auto O = [&](int64_t t) -> const obs_vals & { return ov[static_cast<size_t>(t - first)]; };
+    auto X = [&](int j, int64_t t) { return Z[static_cast<size_t>(j) * static_cast<size_t>(T) + static_cast<size_t>(t - first)]; };
     // 3. Likelihood stage.
     double h = 0, Y = 0, K = 0;
     for (int k = 1; k <= Q; ++k) {
@@ -168,7 +177,7 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
         const double xk = expr_cell_number(st->node_var, k), wk = expr_cell_number(st->weight_var, k);
         const double a = r2 * shat * xk + hh;
         double S = 0;
-        for (int64_t t = first; t <= last; ++t) S += Fam::ell(fr.at(t), a);
+        for (int64_t t = first; t <= last; ++t) S += Fam::ell(O(t), a);
         const double L = S >= M ? 0 : xtre_gexp(S - Fp);
         if (L >= M) {
             *lnf = M;
@@ -197,10 +206,15 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
     if (probit) variance_terms();
     if (todo == 0) return interp.break_flag;
     if (!probit) variance_terms();
+    if (Z.size() < static_cast<size_t>(n) * static_cast<size_t>(T)) Z.resize(static_cast<size_t>(n) * static_cast<size_t>(T));
+    for (int j = 0; j < n; ++j)
+        for (int64_t t = 0; t < T; ++t) Z[static_cast<size_t>(j) * static_cast<size_t>(T) + static_cast<size_t>(t)] = fr.x(j, first + t);
+    thread_local std::vector<double> Wv;
+    if (Wv.size() < static_cast<size_t>(3 * T)) Wv.resize(static_cast<size_t>(3 * T));
     // 6. Per-observation sums over the nodes.
     const int wu = 0, wr = probit || !poll_obs_points ? 1 : 2, wv = probit || !poll_obs_points ? 2 : 4;
     for (int64_t t = first; t <= last; ++t) {
-        const obs_vals o = fr.at(t);
+        const obs_vals &o = O(t);
         double U = 0, R = 0, V = 0;
         for (int k = 1; k <= Q; ++k) {
             if (poll_obs_points && polled_break()) return interp.break_flag;
@@ -213,7 +227,14 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
         xtre_obs_put(st, wu, t, U);
         xtre_obs_put(st, wr, t, R);
         xtre_obs_put(st, wv, t, V);
+        // Read back as stored, for the passes below.
+        Wv[static_cast<size_t>(t - first)] = xtre_obs_get(st, wu, t);
+        Wv[static_cast<size_t>(T + (t - first))] = xtre_obs_get(st, wr, t);
+        Wv[static_cast<size_t>(2 * T + (t - first))] = xtre_obs_get(st, wv, t);
     }
+    auto Wu = [&](int64_t t) { return Wv[static_cast<size_t>(t - first)]; };
+    auto Wr = [&](int64_t t) { return Wv[static_cast<size_t>(T + (t - first))]; };
+    auto Wvv = [&](int64_t t) { return Wv[static_cast<size_t>(2 * T + (t - first))]; };
     // 7. The fixed-part gradient.
     thread_local std::vector<double> G;
     G.assign(static_cast<size_t>(n), 0.0);
@@ -221,30 +242,36 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
         double sum = 0;
         for (int64_t t = first; t <= last; ++t) {
             if (polled_break()) return interp.break_flag;
-            sum += fr.x(j, t) * xtre_obs_get(st, wu, t);
+            sum += X(j, t) * Wu(t);
         }
         G[static_cast<size_t>(j)] = (1 / h) * sum;
         g[j] += wp * G[static_cast<size_t>(j)];
     }
-    // 8. The fixed-part negative Hessian, upper triangle.
+    // 8. The fixed-part negative Hessian, upper triangle. The node sums
+    // P_j(k) = sum_t x_tj f_tk are formed once per node, in observation
+    // order, so each pair reads them instead of recomputing them.
+    thread_local std::vector<double> P;
+    P.assign(static_cast<size_t>(Q + 1) * static_cast<size_t>(n), 0.0);
+    for (int k = 1; k <= Q; ++k) {
+        if (polled_break()) return interp.break_flag;
+        const double a = node(k);
+        double *Pk = P.data() + static_cast<size_t>(k) * static_cast<size_t>(n);
+        for (int64_t t = first; t <= last; ++t) {
+            const double f = Fam::fp(O(t), a);
+            for (int j = 0; j < n; ++j) Pk[j] += X(j, t) * f;
+        }
+    }
     for (int j = 0; j < n; ++j) {
         for (int l = j; l < n; ++l) {
             double xr = 0;
             for (int64_t t = first; t <= last; ++t) {
                 if (polled_break()) return interp.break_flag;
-                xr += fr.x(j, t) * fr.x(l, t) * xtre_obs_get(st, wr, t);
+                xr += X(j, t) * X(l, t) * Wr(t);
             }
             double ca = 0;
             for (int k = 1; k <= Q; ++k) {
-                if (polled_break()) return interp.break_flag;
-                const double a = node(k), C = xtre_node_get(st, k);
-                double Aj = 0, Al = 0;
-                for (int64_t t = first; t <= last; ++t) {
-                    const double f = Fam::fp(fr.at(t), a);
-                    Aj += fr.x(j, t) * f;
-                    Al += fr.x(l, t) * f;
-                }
-                ca += C * Aj * Al;
+                const double *Pk = P.data() + static_cast<size_t>(k) * static_cast<size_t>(n);
+                ca += xtre_node_get(st, k) * Pk[j] * Pk[l];
             }
             negH[static_cast<int64_t>(j) * ms + l] +=
                 wp * (G[static_cast<size_t>(j)] * G[static_cast<size_t>(l)] + (1 / h) * xr - (1 / h) * ca);
@@ -255,7 +282,7 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
         double xv = 0;
         for (int64_t t = first; t <= last; ++t) {
             if (polled_break()) return interp.break_flag;
-            xv += fr.x(j, t) * xtre_obs_get(st, wv, t);
+            xv += X(j, t) * Wvv(t);
         }
         negH[static_cast<int64_t>(j) * ms + n] +=
             wp * (sigma / 2) * ((Y / h) * G[static_cast<size_t>(j)] - (1 / h) * xv);

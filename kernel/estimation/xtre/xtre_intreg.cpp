@@ -316,6 +316,23 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
         *lnf = M;
         return interp.break_flag;
     }
+    // The panel's inputs, read once.
+    const int64_t T = last - first + 1;
+    thread_local std::vector<double> in;  // y1, y2, xb, then the K regressors, each T long
+    thread_local std::vector<int32_t> codes;
+    if (in.size() < static_cast<size_t>((K + 3) * T)) in.resize(static_cast<size_t>((K + 3) * T));
+    if (codes.size() < static_cast<size_t>(T)) codes.resize(static_cast<size_t>(T));
+    for (int64_t t = 0; t < T; ++t) {
+        codes[static_cast<size_t>(t)] = c.code(first + t);
+        in[static_cast<size_t>(t)] = c.y1(first + t);
+        in[static_cast<size_t>(T + t)] = c.y2(first + t);
+        in[static_cast<size_t>(2 * T + t)] = c.xb(first + t);
+    }
+    auto ix = [&](int col, int64_t t) { return in[static_cast<size_t>(col * T + (t - first))]; };
+    auto terms_at = [&](int64_t t, double u) {
+        return xtre_intreg_terms(codes[static_cast<size_t>(t - first)], ix(0, t), ix(1, t), ix(2, t) + u, se);
+    };
+    auto Z = [&](int k, int64_t t) { return ix(3 + k, t); };
     auto u_at = [&](int m) { return rt2 * tau * c.cell(st->node_var, m) + mu; };
     auto d_at = [&](double u) { return u * u / (su * su * su) - 1 / su; };
     // Value pass.
@@ -325,7 +342,8 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
         const double wm = c.cell(st->weight_var, m), am = c.cell(st->node_var, m);
         const double u = rt2 * tau * am + mu;
         double S = 0;
-        for (int64_t t = first; t <= last; ++t) S += xtre_intreg_ell(c.code(t), c.y1(t), c.y2(t), c.xb(t) + u, se);
+        for (int64_t t = first; t <= last; ++t)
+            S += xtre_intreg_ell(codes[static_cast<size_t>(t - first)], ix(0, t), ix(1, t), ix(2, t) + u, se);
         const double Lm = S >= M ? 0 : xtre_gexp(S - F);
         if (Lm >= M) {
             *lnf = M;
@@ -349,6 +367,8 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
     }
     *lnf += add;
     if (todo == 0) return interp.break_flag;
+    for (int k = 0; k < K; ++k)
+        for (int64_t t = 0; t < T; ++t) in[static_cast<size_t>((3 + k) * T + t)] = c.z(k, first + t);
     auto f_at = [&](int m) { return xtre_node_get(st, m); };
     auto Cv = [&](int i, int64_t t) { return xtre_obs_get(st, i, t); };
     // 1. sigma_u terms.
@@ -359,7 +379,7 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
         double C1 = 0, C2 = 0, C3 = 0, C4 = 0, C5 = 0, C6 = 0;
         for (int m = 1; m <= Q; ++m) {
             const double fm = f_at(m), u = u_at(m), dm = d_at(u);
-            const xtre_intreg_blocks o = c.terms(t, u, se);
+            const xtre_intreg_blocks o = terms_at(t, u);
             C1 += fm * o.s;
             C2 += fm * o.h;
             C3 += fm * dm * o.s;
@@ -374,6 +394,26 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
         xtre_obs_put(st, 4, t, C5);
         xtre_obs_put(st, 5, t, C6);
     }
+    // Node sums S_k(m) = sum_t x_tk s_tm and E(m) = sum_t e_tm, formed
+    // once per node in observation order for every block below.
+    thread_local std::vector<double> node_sums;
+    const size_t stride = static_cast<size_t>(K + 1);
+    if (node_sums.size() < static_cast<size_t>(Q + 1) * stride) node_sums.resize(static_cast<size_t>(Q + 1) * stride);
+    for (int m = 1; m <= Q; ++m) {
+        if (check_break()) return interp.break_flag;
+        double *ns = node_sums.data() + static_cast<size_t>(m) * stride;
+        const double u = u_at(m);
+        double E = 0;
+        for (int k = 0; k < K; ++k) ns[k] = 0;
+        for (int64_t t = first; t <= last; ++t) {
+            const xtre_intreg_blocks o = terms_at(t, u);
+            E += o.e;
+            for (int k = 0; k < K; ++k) ns[k] += Z(k, t) * o.s;
+        }
+        ns[K] = E;
+    }
+    auto S_k = [&](int m, int k) { return node_sums[static_cast<size_t>(m) * stride + static_cast<size_t>(k)]; };
+    auto E_m = [&](int m) { return node_sums[static_cast<size_t>(m) * stride + static_cast<size_t>(K)]; };
     // 3. Coefficient pairs.
     for (int r = 0; r < K; ++r) {
         double Gr = 0;
@@ -381,23 +421,13 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
             double Ui = 0, V = 0, X = 0;
             for (int64_t t = first; t <= last; ++t) {
                 if (check_break()) return interp.break_flag;
-                const double c1 = Cv(0, t), xi = c.z(i, t), xr = c.z(r, t);
+                const double c1 = Cv(0, t), xi = Z(i, t), xr = Z(r, t);
                 Ui += xi * c1 / L;
                 if (i == r) Gr += xr * c1 / L;
                 V += xi * xr * Cv(1, t) / L;
             }
             H(r, i) += Wt * (Ui * Gr + V);
-            for (int m = 1; m <= Q; ++m) {
-                if (check_break()) return interp.break_flag;
-                const double u = u_at(m);
-                double Si = 0, Sr = 0;
-                for (int64_t t = first; t <= last; ++t) {
-                    const double s = c.terms(t, u, se).s;
-                    Si += c.z(i, t) * s;
-                    Sr += c.z(r, t) * s;
-                }
-                X += Si * Sr * f_at(m) / L;
-            }
+            for (int m = 1; m <= Q; ++m) X += S_k(m, i) * S_k(m, r) * f_at(m) / L;
             H(r, i) -= Wt * X;
         }
         g[r] += Wt * Gr;
@@ -407,7 +437,7 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
         double Gj = 0, Ge = 0, Tj = 0, Rj = 0, Y = 0;
         for (int64_t t = first; t <= last; ++t) {
             if (check_break()) return interp.break_flag;
-            const double xj = c.z(j, t);
+            const double xj = Z(j, t);
             Gj += xj * Cv(0, t) / L;
             Ge += Cv(3, t) / L;
             Tj += xj * Cv(2, t) / L;
@@ -415,17 +445,7 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
         }
         H(j, K) -= Wt * sgn_u * (Tj - (A / L) * Gj);
         H(j, K + 1) -= Wt * sgn_e * (Rj - Gj * Ge);
-        for (int m = 1; m <= Q; ++m) {
-            if (check_break()) return interp.break_flag;
-            const double u = u_at(m);
-            double E = 0, Sj = 0;
-            for (int64_t t = first; t <= last; ++t) {
-                const xtre_intreg_blocks o = c.terms(t, u, se);
-                E += o.e;
-                Sj += c.z(j, t) * o.s;
-            }
-            Y += E * Sj * f_at(m) / L;
-        }
+        for (int m = 1; m <= Q; ++m) Y += E_m(m) * S_k(m, j) * f_at(m) / L;
         H(j, K + 1) -= Wt * sgn_e * Y;
     }
     // 5. sigma_e terms.
@@ -442,9 +462,7 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
     double M1 = 0, M2 = 0;
     for (int m = 1; m <= Q; ++m) {
         if (check_break()) return interp.break_flag;
-        const double fm = f_at(m), u = u_at(m), dm = d_at(u);
-        double E = 0;
-        for (int64_t t = first; t <= last; ++t) E += c.terms(t, u, se).e;
+        const double fm = f_at(m), u = u_at(m), dm = d_at(u), E = E_m(m);
         M1 -= E * dm * fm / L;
         M2 -= E * E * fm / L;
     }

@@ -96,23 +96,32 @@ int xtre_lnf(double *b, double *g, double *negH)
     if (int rc = xtre_parse_varlist(sc)) return rc;
     // 2.
     st.xb_var = xtre_one_var(sc, "xbeta", 5);
+    if (st.xb_var < 0) return -st.xb_var;
     if (!st.xb_var) return 101;
     st.pweight_var = xtre_one_var(sc, "w", 1);
+    if (st.pweight_var < 0) return -st.pweight_var;
     if (!st.pweight_var) return 101;
     const int lnf_var = xtre_one_var(sc, "lnf", 3);
+    if (lnf_var < 0) return -lnf_var;
     if (!lnf_var) return 101;
     const int logf = xtre_one_var(sc, "logF", 4);
+    if (logf < 0) return -logf;
     st.logf_var = logf ? logf : -1;
     const bool noadapt = opt_find(tok(), sc, "noadapt", 4, false) != 0;
     int shat_var = 0, hh_var = 0;
     if (!noadapt) {
         shat_var = xtre_one_var(sc, "shat", 4);
+        if (shat_var < 0) return -shat_var;
         if (!shat_var) return xtre_fail("shat() required\n", 100);
         hh_var = xtre_one_var(sc, "hh", 2);
+        if (hh_var < 0) return -hh_var;
         if (!hh_var) return xtre_fail("hh() required\n", 100);
     }
     st.offset_var = xtre_one_var(sc, "offset", 3);
+    if (st.offset_var < 0) return -st.offset_var;
     const int avar = xtre_one_var(sc, "avar", 3), wvar = xtre_one_var(sc, "wvar", 3);
+    if (avar < 0) return -avar;
+    if (wvar < 0) return -wvar;
     // 3.
     char b_name[NAME_SIZE] = {}, g_name[NAME_SIZE] = {}, h_name[NAME_SIZE] = {};
     opt_string_arg(tok(), sc, "b", 1, b_name, NAME_SIZE, 1);
@@ -133,6 +142,7 @@ int xtre_lnf(double *b, double *g, double *negH)
     st.n_quad = opt_int_arg(tok(), sc, "quad", 4, 12);
     const int todo = opt_int_arg(tok(), sc, "todo", 4, 1);
     st.panel_var = xtre_one_var(sc, "ivar", 4);
+    if (st.panel_var < 0) return -st.panel_var;
     if (!st.panel_var) return xtre_fail("ivar() required and must contain 1 variable\n", 100);
     st.has_constant = opt_switch(tok(), sc, "constant", 3, 1) != 0;
     // 5.
@@ -151,6 +161,7 @@ int xtre_lnf(double *b, double *g, double *negH)
     const bool madapt = opt_find(tok(), sc, "madapt", 3, false) != 0;
     if (intreg) {
         st.cens_var = xtre_one_var(sc, "cvar", 4);
+        if (st.cens_var < 0) return -st.cens_var;
         if (!st.cens_var) return 101;
         n_coef = k - 2;
     }

@@ -18,7 +18,7 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_files.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_stream.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/winhost/win_poll.h"

@@ -14,6 +14,7 @@
 #include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_expr.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
+#include "kernel/kavu/compiler/kvc_optimise.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_value.h"
 
@@ -379,6 +380,7 @@ kvc_result kvc_compile(const std::string &line, int nest)
     kvc_fixup_add(KFX_POSITION);
     kvc_emit(4);
     if (!kvc_resolve_tags()) return KVC_FAILED;
+    if (set_shared.kavuoptimize && !set_shared.kavulnum && !kvc_optimise_code()) return KVC_FAILED;
     kvc_emit_literal_pools();
     if (failed()) return KVC_FAILED;
     if (interp_poll_break()) {

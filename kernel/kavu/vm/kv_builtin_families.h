@@ -6,9 +6,33 @@
 
 // Machine and call conventions: opcount().
 extern const KavuBuiltinImpl kbi_family_machine[];
-// User-function calls: args().
-extern const KavuBuiltinImpl kbi_family_functions[];
-// File handles: fopen(), fget(), fput(), fclose() ... and their twins.
+// Matrix utilities: constructors and reshaping; sums and extremes; truth
+// and missing tests; in-place edits; value queries.
+extern const KavuBuiltinImpl kbi_family_construct[];
+extern const KavuBuiltinImpl kbi_family_sums[];
+extern const KavuBuiltinImpl kbi_family_truth[];
+extern const KavuBuiltinImpl kbi_family_edit[];
+extern const KavuBuiltinImpl kbi_family_queries[];
+// Selection and ordering; symmetry, epsilon and minindex; banded storage;
+// vec and pattern matrices.
+extern const KavuBuiltinImpl kbi_family_select[];
+extern const KavuBuiltinImpl kbi_family_symmetry[];
+extern const KavuBuiltinImpl kbi_family_banded[];
+extern const KavuBuiltinImpl kbi_family_vec[];
+
+// Run-time queries, Break and more control, exit and errors, binary
+// buffers, directories, matrix keys, timers.
+extern const KavuBuiltinImpl kbi_family_runtime[];
+extern const KavuBuiltinImpl kbi_family_control[];
+extern const KavuBuiltinImpl kbi_family_buffers[];
+extern const KavuBuiltinImpl kbi_family_dirs[];
+extern const KavuBuiltinImpl kbi_family_keys[];
+extern const KavuBuiltinImpl kbi_family_timers[];
+// Values as the machine keeps them: invsym(), _invsym(), the in-place
+// transposes, _tokenget().
+extern const KavuBuiltinImpl kbi_family_vm_core[];
+// File handles: fopen(), fget(), fput(), fclose(), fputmatrix() ... and
+// their twins.
 extern const KavuBuiltinImpl kbi_family_files[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

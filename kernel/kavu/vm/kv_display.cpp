@@ -6,8 +6,9 @@
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/builtins/matutil/kbi_matutil.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -224,33 +225,6 @@ void display_scalar(const KavuValue *v, int64_t i, int64_t j)
     if (interp.break_flag) kv_vm.error_word = 1;
 }
 
-bool same_element(const KavuValue *v, int64_t a, int64_t b, bool conjugate)
-{
-    const int64_t n = v->rows * v->cols;
-    switch (v->eltype) {
-    case KV_REAL: {
-        const double x = v->view ? kv_view_get(v, a / v->cols, a % v->cols) : kv_real(const_cast<KavuValue *>(v))[a];
-        const double y = v->view ? kv_view_get(v, b / v->cols, b % v->cols) : kv_real(const_cast<KavuValue *>(v))[b];
-        return x == y;
-    }
-    case KV_COMPLEX: {
-        const double *d = static_cast<const double *>(v->data);
-        return d[a] == d[b] && (conjugate ? d[n + a] == -d[n + b] : d[n + a] == d[n + b]);
-    }
-    case KV_STRING: return string_element(v, a / v->cols, a % v->cols) == string_element(v, b / v->cols, b % v->cols);
-    default: return static_cast<void *const *>(v->data)[a] == static_cast<void *const *>(v->data)[b];
-    }
-}
-
-bool symmetric(const KavuValue *v, bool conjugate)
-{
-    if (v->rows != v->cols) return false;
-    for (int64_t i = 0; i < v->rows; ++i)
-        for (int64_t j = 0; j <= i; ++j)
-            if (!same_element(v, i * v->cols + j, j * v->cols + i, conjugate)) return false;
-    return true;
-}
-
 int digits(int64_t x) { return static_cast<int>(std::to_string(x).size()); }
 
 std::string blanks(int n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
@@ -262,9 +236,9 @@ void display_matrix(const KavuValue *v)
     const int wr = digits(v->rows), wc = digits(v->cols);
     const char *tag = nullptr;
     if (v->eltype == KV_COMPLEX) {
-        if (symmetric(v, true)) tag = "[Hermitian]";
-        else if (symmetric(v, false)) tag = "[symmetriconly]";
-    } else if (symmetric(v, false)) {
+        if (kv_issymmetric(v)) tag = "[Hermitian]";
+        else if (kv_issymmetriconly(v)) tag = "[symmetriconly]";
+    } else if (kv_issymmetric(v)) {
         tag = "[symmetric]";
     }
     const bool sym = tag != nullptr;

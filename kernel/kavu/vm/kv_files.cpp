@@ -13,7 +13,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"

@@ -13,15 +13,19 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/kavu/builtins/runtime/kbi_runtime.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_deep_call.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_files.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
 #include "kernel/kavu/vm/kv_locals.h"
 #include "kernel/kavu/vm/kv_struct.h"
+#include "kernel/kavu/vm/kv_view.h"
+#include "kernel/kavu/vm/kv_arith.h"
 #include "kernel/kavu/vm/kv_ops.h"
+#include "kernel/kavu/vm/kv_subscript.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
@@ -387,6 +391,14 @@ void op_colon() { kv_op_colon(OP); }
 template <int32_t OP>
 void op_compare() { kv_op_compare(OP); }
 
+// Subscript stores into a local read the local's slot.
+void op_store_sub2() { kv_op_subscript2_set(operand(), false); }
+void op_store_sub2_pop() { kv_op_subscript2_set(operand(), true); }
+void op_store_sub1() { kv_op_subscript1_set(operand(), false); }
+void op_store_sub1_pop() { kv_op_subscript1_set(operand(), true); }
+void op_store_range() { kv_op_range_set(operand(), false); }
+void op_store_range_pop() { kv_op_range_set(operand(), true); }
+
 // The end of the code: the function returns nothing.
 void op_return_void()
 {
@@ -425,6 +437,30 @@ struct table_init {
     table_init()
     {
         for (handler &h : ops) h = op_unassigned;
+        ops[13] = kv_op_and;
+        ops[20] = kv_op_not;
+        ops[21] = kv_op_mul;
+        ops[22] = kv_op_range_get;
+        ops[23] = kv_op_pow;
+        ops[24] = op_store_range;
+        ops[43] = kv_op_or;
+        ops[44] = op_store_range_pop;
+        ops[71] = kv_op_neg;
+        ops[72] = kv_op_transpose;
+        ops[73] = kv_op_div;
+        ops[86] = kv_op_kron;
+        ops[87] = kv_op_rowrange;
+        ops[88] = kv_op_colrange;
+        ops[91] = kv_op_subscript2_get;
+        ops[92] = op_store_sub2;
+        ops[93] = kv_op_subscript1_get;
+        ops[94] = op_store_sub1;
+        ops[95] = op_store_sub2_pop;
+        ops[96] = op_store_sub1_pop;
+        ops[115] = kv_op_subscript1_set_ref;
+        ops[116] = kv_op_subscript2_set_ref;
+        ops[117] = kv_op_range_set_ref;
+        ops[154] = kv_op_ptrcast;
         ops[14] = op_compare<14>;
         ops[15] = op_compare<15>;
         ops[16] = op_compare<16>;
@@ -569,8 +605,9 @@ inline double real_addsub(bool add, double a, double b)
 // leave, without the temporaries. pc is at the push; on true it is at the
 // last word of the run (or before a taken jump's target).
 //   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
+//   7 a 7 b {32,36} 6 c            the same as the optimiser leaves it
 //   7 a {8,9} a 2                  a++; (or --) as a statement
-//   7 a {31 k | 7 b} {15..18} 28 t  a <= k (or b) tested by a jump
+//   7 a {31 k | 7 b} {15..18} {28,10} t  a <= k (or b) tested by a jump
 //   7 a 11 [12] [75] 2              a real scalar argument's checks
 inline bool fused_from_local(int32_t *&pc)
 {
@@ -596,11 +633,11 @@ inline bool fused_from_local(int32_t *&pc)
         KavuValue *bv = local(pc[3]);
         if (!plain_real_scalar(bv)) return false;
         b = kv_real(bv)[0];
-        if ((pc[4] == 32 || pc[4] == 36) && pc[5] == 5 && pc[7] == 2) {
+        if ((pc[4] == 32 || pc[4] == 36) && ((pc[5] == 5 && pc[7] == 2) || pc[5] == 6)) {
             KavuValue *c = local(pc[6]);
             if (!plain_real_scalar(c)) return false;
             kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], b);
-            pc += 7;
+            pc += pc[5] == 6 ? 6 : 7;
             return true;
         }
     } else if (pc[2] == 31) {
@@ -609,7 +646,7 @@ inline bool fused_from_local(int32_t *&pc)
         return false;
     }
     const int32_t op = pc[4];
-    if (op < 15 || op > 18 || pc[5] != 28) return false;
+    if (op < 15 || op > 18 || (pc[5] != 28 && pc[5] != 10)) return false;
     const double x = kv_real(a)[0];
     bool t;
     switch (op) {
@@ -849,8 +886,12 @@ int kv_run_statement()
     kv_vm.more_flag = 0;
     kv_vm.version = kv_vm.prev_version = interp.version > 890 ? interp.version : 890;
     if (set_shared.kavudebug) disp_text_at(1, "\nexecution begins..\n");
+    // Break processing switched off by the statement lasts until its end.
+    const int breaks_before = interp.breaks_enabled;
     interp.break_flag = 0;
+    interp.pending_break = 0;
     kv_run(f, 0);
+    if (kv_vm.more_flag) kbi_more_setting(kv_vm.more_value != 0);
     interp.output_level = 0;
     int rc;
     if (kv_vm.error_word != 0 && kv_vm.first_error != 0 && kv_vm.first_error != KV_ERR_EXIT) {
@@ -863,6 +904,7 @@ int kv_run_statement()
     kv_files_close_level(kv_stmt_level, true);
     --f->refcount;
     kv_free_function(f);
+    break_enable(breaks_before);
     KavuValue **top_now = kv_vm.top;
     kv_vm = saved;
     kv_vm.top = top_now;

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"

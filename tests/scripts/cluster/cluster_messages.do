@@ -78,8 +78,7 @@ replace x = . in 5
 _cluster x y if _n <= 8, L2 kmeans(2) generate(g) means
 _cluster x y if _n <= 8, L1 kmeans(2) generate(g) medians
 display c(k)
-* single linkage asks for its variables; the pairwise engines are not in
-* this build
+* single linkage and the pairwise engines ask for their variables
 _cluster x y, L2 single
 _cluster x y, L2 wards
 _clustermat, single

@@ -36,10 +36,17 @@ capture noisily _GetRho y x, w(one) b(bs) rho(r) ivar(id) logit
 display _rc
 capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) logit quad(31)
 display _rc
-* With everything in place it stops where its search would start; b() and
-* its names are as they were.
+* The search: one line per grid point; rho() gets ln(r/(1-r)) of the point
+* before the likelihood stopped rising, and b() that value last with the
+* default names. A search that fails (no quadrature points: every panel's
+* sum is 0) leaves b() and its names as they were.
 matrix colnames b = x _cons lnsig2u
-capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) poisson quad(30)
+capture noisily _GetRho y x, w(one) b(b) rho(r) ivar(id) poisson quad(0)
 display _rc
 matrix list b
+_GetRho y x, w(one) b(b) rho(r) ivar(id) poisson quad(30)
+display %21x scalar(r) " " %21x ln(.4/(1 - .4))
+matrix list b
+_GetRho y x, w(one) b(b) rho(r) ivar(id) probit nolog
+display scalar(r)
 display c(k)

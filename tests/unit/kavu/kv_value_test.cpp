@@ -411,7 +411,9 @@ TEST_F(KvValue, ConformabilityAndIndexes)
     for (const Case &c : cases) {
         KavuValue *v = kv_new_matrix(KV_REAL, c.r, c.c);
         EXPECT_EQ(kv_c_conformable(3, 4, v), c.ok) << c.r << "x" << c.c;
-        if (c.ok) EXPECT_EQ(kv_c_index(3, 4, 2, 1, v), c.idx21);
+        if (c.ok) {
+            EXPECT_EQ(kv_c_index(3, 4, 2, 1, v), c.idx21);
+        }
         kv_free_value(v);
     }
     EXPECT_TRUE(kv_check_dims(-1, 0));

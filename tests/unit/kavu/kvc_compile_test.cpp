@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
@@ -22,8 +23,11 @@ struct compiled {
     std::string shown;           // what the compiler printed
 };
 
+// The words as the compiler emits them (the optimiser off).
 compiled compile(const std::string &line, int version = 1510)
 {
+    const uint8_t optimise = set_shared.kavuoptimize;
+    set_shared.kavuoptimize = 0;
     const int16_t saved_version = interp.version;
     interp.version = static_cast<int16_t>(version);
     kvc_ctl = kvc_lex_control();
@@ -36,6 +40,7 @@ compiled compile(const std::string &line, int version = 1510)
     for (const std::string &l : kmcl_capture_end(&cap)) c.shown += l + "\n";
     interp.quiet_level = quiet;
     interp.version = saved_version;
+    set_shared.kavuoptimize = optimise;
     if (KavuValue *f = kv_find_function(nullptr, "<istmt0>", nullptr)) {
         const int32_t *w = static_cast<const int32_t *>(f->data);
         c.words.assign(w, w + f->rows);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -63,11 +64,13 @@ struct Defined : ::testing::Test {
     {
         for (const char *n : {"f", "g", "h", "fib", "deep", "opt", "chk", "sz"}) drop_function(n);
         perm_settings.kavustrict = 0;
+        set_shared.kavuoptimize = 1;
     }
 };
 
 TEST_F(Defined, BodyJumpsAroundTheSharedReturn)
 {
+    set_shared.kavuoptimize = 0;  // the layout as compiled, before the optimiser
     const kv_outcome o = kv_test_run("real scalar f(x) { return(x) }");
     ASSERT_EQ(o.rc, 0) << o.shown;
     const std::vector<int32_t> w = words_of("f");
@@ -91,6 +94,7 @@ TEST_F(Defined, BodyJumpsAroundTheSharedReturn)
 
 TEST_F(Defined, PrologueOfOptionalArgumentsAndDeclarations)
 {
+    set_shared.kavuoptimize = 0;
     kv_outcome o = kv_test_run("real scalar f(real scalar a, | string matrix b) return(a)");
     ASSERT_EQ(o.rc, 0) << o.shown;
     EXPECT_EQ(prologue(words_of("f")), cat({{35, 1, 2, 124, 2}, name_words("b"),
@@ -284,10 +288,7 @@ TEST_F(Structs, InstancesMembersCopiesAndErrors)
     EXPECT_EQ(o.rc, 3304);
     // A struct-scalar local gets a new instance; a struct argument is read.
     ASSERT_EQ(kv_test_run("real scalar f() { struct pt scalar a; a.x = 4; return(g(a)) }").rc, 0);
-    ASSERT_EQ(kv_test_run("real scalar g(struct pt scalar b) return(b.x * 0 + b.x + 1)").rc, 0);
-    EXPECT_EQ(kv_test_run("f()").rc, 3997);  // * is the matrix operator, not in this build
-    drop_function("g");
-    ASSERT_EQ(kv_test_run("real scalar g(struct pt scalar b) return(b.x + 1)").rc, 0);
+    ASSERT_EQ(kv_test_run("real scalar g(struct pt scalar b) return(b.x * 2 - b.x + 1)").rc, 0);
     EXPECT_EQ(kv_test_run("f()").shown, "  5\n");
     // An optional struct scalar argument is refused with the paragraph.
     o = kv_test_run("void h(|struct pt scalar b) {}");

@@ -391,7 +391,9 @@ TEST_F(MatExpr, SweepOnATeamOfThreadsMatchesOneThread)
         EXPECT_EQ(std::memcmp(one.data(), eight.data(), sizeof(double) * one.size()), 0)
             << "keep " << c.keep << " choose " << int(c.choose);
         EXPECT_EQ(t1, t8);
-        if (c.trace) EXPECT_NE(t1.find("matrin output"), std::string::npos);
+        if (c.trace) {
+            EXPECT_NE(t1.find("matrin output"), std::string::npos);
+        }
         // Some pivot was dropped: its row holds zeros.
         int32_t zero_rows = 0;
         for (int32_t i = 0; i < n; ++i) {

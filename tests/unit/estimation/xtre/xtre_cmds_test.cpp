@@ -94,46 +94,5 @@ TEST_F(XtreCommands, PostStripesCopiesOrNumbers)
     }
 }
 
-double g_rho = 0.25;
-int g_search_rc = 0;
-int stand_in_search(mlk_context *, double *rho)
-{
-    if (g_search_rc) return g_search_rc;
-    *rho = g_rho;
-    return 0;
-}
-
-TEST_F(XtreCommands, GetRhoPostsTheStartingValue)
-{
-    ASSERT_EQ(test_run_line("matrix b = (1, 2, 3)"), 0);
-    ASSERT_EQ(test_run_line("matrix colnames b = x1 _cons lns"), 0);
-    mlk_context ctx{};
-    double buf[3] = {1, 2, 3};
-    // A failed search leaves b() and the scalar as they were.
-    g_search_rc = 430;
-    EXPECT_EQ(xtre_getrho_finish(stand_in_search, &ctx, "rhoout", "b", buf, 3), 430);
-    double v = 0;
-    EXPECT_EQ(scalar_get_num("rhoout", &v, false), 111);
-    EXPECT_EQ(stripe_text("b", 11), "x1 _cons lns");
-    g_search_rc = 0;
-    ASSERT_EQ(xtre_getrho_finish(stand_in_search, &ctx, "rhoout", "b", buf, 3), 0);
-    ASSERT_EQ(scalar_get_num("rhoout", &v, false), 0);
-    EXPECT_NEAR(v, std::log(1.0 / 3), 1e-15);
-    matst.matrix_class = MAT_CLASS_GLOBAL;
-    matrix_handle h;
-    ASSERT_NE(mat_lookup("b", &h), nullptr);
-    ASSERT_EQ(h.rows, 1);
-    ASSERT_EQ(h.cols, 3);
-    EXPECT_EQ(mat_el(&h, 0, 0), 1);
-    EXPECT_EQ(mat_el(&h, 0, 1), 2);
-    EXPECT_EQ(mat_el(&h, 0, 2), v);
-    // Both stripes get the default names with the prefix r.
-    EXPECT_EQ(stripe_text("b", 10), "r1");
-    EXPECT_EQ(stripe_text("b", 11), "r1 r2 r3");
-    // Nothing is left under the working name.
-    EXPECT_EQ(mat_lookup("__xtre_b_new", &h), nullptr);
-    EXPECT_EQ(ms_find_stripe("__xtre_b_new", 11), nullptr);
-}
-
 }  // namespace
 }  // namespace xtre_test

@@ -221,7 +221,9 @@ TEST(CreturnValue, ClockAndFolderTexts)
     std::string pwd = text_of("pwd");
     ASSERT_FALSE(pwd.empty());
     EXPECT_EQ(pwd[0], '/');
-    if (pwd.size() > 1) EXPECT_NE(pwd.back(), '/');
+    if (pwd.size() > 1) {
+        EXPECT_NE(pwd.back(), '/');
+    }
 }
 
 TEST(CreturnValueText, NumbersAndCutting)

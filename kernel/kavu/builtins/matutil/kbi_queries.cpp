@@ -1,0 +1,184 @@
+// Built-ins that report on a value: sizes, types, a missing value of its
+// type, the kavufavor setting and the reference-count built-ins.
+#include <cstring>
+
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/compiler/kvc_types.h"
+#include "kernel/kavu/vm/kv_builtin_families.h"
+#include "kernel/kavu/vm/kv_builtins.h"
+
+namespace {
+
+void size_query(int32_t n, int which)
+{
+    const KavuValue *x = kv_arg(n, 1);
+    if (int rc = kbi_need_value(x)) return kbi_fail(rc);
+    const double v = which == 0   ? static_cast<double>(x->rows)
+                     : which == 1 ? static_cast<double>(x->cols)
+                                  : static_cast<double>(x->rows) * static_cast<double>(x->cols);
+    kbi_return_real(n, v);
+}
+
+void kbi_rows(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "rows()";
+    size_query(n, 0);
+}
+void kbi_cols(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "cols()";
+    size_query(n, 1);
+}
+void kbi_length(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "length()";
+    size_query(n, 2);
+}
+
+void kbi_sizeof(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "sizeof()";
+    const KavuValue *x = kv_arg(n, 1);
+    uint64_t bytes = x->bytes;
+    if (!kv_is_function(x) && !x->view && x->eltype == KV_STRING) {
+        const int64_t m = x->rows * x->cols;
+        for (int64_t k = 0; k < m; ++k) bytes += static_cast<uint64_t>(kv_str_len(static_cast<void *const *>(x->data)[k]));
+    } else if (!kv_is_function(x) && x->rows * x->cols == 0) {
+        bytes = 0;
+    }
+    kbi_return_real(n, static_cast<double>(bytes));
+}
+
+const char *value_eltype(const KavuValue *x)
+{
+    switch (x->eltype) {
+    case KV_REAL: return "real";
+    case KV_COMPLEX: return "complex";
+    case KV_STRING: return "string";
+    case KV_POINTER: return "pointer";
+    case KV_STRUCT: return "struct";
+    case KV_CLASS: return "class";
+    default: return "unknown";
+    }
+}
+
+void kbi_eltype(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "eltype()";
+    const KavuValue *x = kv_arg(n, 1);
+    if (kv_is_function(x)) {
+        const char *w = kvc_type_eltype_word(static_cast<int8_t>(x->cols));
+        return kbi_return_text(n, w[0] == '?' ? "unknown" : w);
+    }
+    kbi_return_text(n, value_eltype(x));
+}
+
+void kbi_orgtype(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "orgtype()";
+    const KavuValue *x = kv_arg(n, 1);
+    if (kv_is_function(x)) {
+        static const char *const names[] = {"matrix", "scalar", "vector", "rowvector", "colvector", "void"};
+        const int16_t org = x->eltype;
+        return kbi_return_text(n, org >= 0 && org <= 5 ? names[org] : "unknown");
+    }
+    const char *t = x->rows == 1 && x->cols == 1 ? "scalar"
+                    : x->rows == 1              ? "rowvector"
+                    : x->cols == 1              ? "colvector"
+                                                : "matrix";
+    kbi_return_text(n, t);
+}
+
+void is_type(int32_t n, int16_t type)
+{
+    const KavuValue *x = kv_arg(n, 1);
+    kbi_return_real(n, !kv_is_function(x) && x->eltype == type ? 1 : 0);
+}
+
+void kbi_isreal(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "isreal()";
+    is_type(n, KV_REAL);
+}
+void kbi_isstring(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "isstring()";
+    is_type(n, KV_STRING);
+}
+void kbi_iscomplex(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "iscomplex()";
+    is_type(n, KV_COMPLEX);
+}
+void kbi_ispointer(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "ispointer()";
+    is_type(n, KV_POINTER);
+}
+
+void kbi_missingof(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "missingof()";
+    const KavuValue *x = kv_arg(n, 1);
+    const int16_t t = kv_is_function(x) ? static_cast<int16_t>(KV_REAL) : x->eltype;
+    KavuValue *r = kv_new_matrix(t, 1, 1);
+    if (!r) return;
+    if (t == KV_REAL) kv_real(r)[0] = MATH_MISSING;
+    if (t == KV_COMPLEX) kv_real(r)[0] = kv_real(r)[1] = MATH_MISSING;
+    kv_builtin_return(n, r);
+}
+
+void kbi_favorspeed(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "favorspeed()";
+    kbi_return_real(n, perm_settings.kavufavor ? 1 : 0);
+}
+
+void kbi_sys_linkcount(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "sys_linkcount()";
+    KavuValue *x = kv_arg(n, 1);
+    kbi_return_real(n, static_cast<double>(x->refcount - 1));
+}
+
+void kbi_sys_incrlinkcount(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "sys_incrlinkcount()";
+    KavuValue *x = kv_arg(n, 1);
+    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
+    if (!e) return;
+    ++x->refcount;
+    kv_builtin_return(n, e);
+}
+
+void kbi_sys_decrlinkcount(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "sys_decrlinkcount()";
+    KavuValue *x = kv_arg(n, 1);
+    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
+    if (!e) return;
+    if (x->refcount > 2) --x->refcount;
+    kv_builtin_return(n, e);
+}
+
+}  // namespace
+
+const KavuBuiltinImpl kbi_family_queries[] = {
+    {"rows", kbi_rows},
+    {"cols", kbi_cols},
+    {"length", kbi_length},
+    {"sizeof", kbi_sizeof},
+    {"eltype", kbi_eltype},
+    {"orgtype", kbi_orgtype},
+    {"isreal", kbi_isreal},
+    {"isstring", kbi_isstring},
+    {"iscomplex", kbi_iscomplex},
+    {"ispointer", kbi_ispointer},
+    {"missingof", kbi_missingof},
+    {"favorspeed", kbi_favorspeed},
+    {"sys_linkcount", kbi_sys_linkcount},
+    {"sys_incrlinkcount", kbi_sys_incrlinkcount},
+    {"sys_decrlinkcount", kbi_sys_decrlinkcount},
+    {nullptr, nullptr},
+};

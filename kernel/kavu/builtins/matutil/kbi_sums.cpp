@@ -1,0 +1,386 @@
+// Sums along rows, columns and over all elements (plain and compensated),
+// running sums, smallest and largest elements, largest absolute values.
+#include <cmath>
+#include <cstring>
+
+#include "kernel/estimation/quadrature.h"
+#include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/vm/kv_builtin_families.h"
+#include "kernel/kavu/vm/kv_builtins.h"
+
+namespace {
+
+// A sum that overflowed, or that reached the range of the missing codes,
+// is no number: it is stored as ".".
+inline bool finite(double x) { return std::isfinite(x) && x < MATH_MISSING; }
+
+// The exponent field of x alone, as a double: comparing two of these
+// compares the exponent fields (a power of two, or 0, or infinity), and
+// the comparison stays in floating-point registers.
+inline double exponent_part(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    b &= 0x7ff0000000000000ULL;
+    double r;
+    std::memcpy(&r, &b, sizeof r);
+    return r;
+}
+
+// One accumulator: plain, or with Neumaier's compensation chosen by the
+// exponent fields.
+struct accum {
+    double s = 0, e = 0;
+    bool stopped = false;  // the missing flag met a missing element
+    void add(double x, bool quad)
+    {
+        if (!quad) {
+            s += x;
+            return;
+        }
+        const double t = s + x;
+        // Both corrections are formed and one kept: no branch to mispredict.
+        const double big_x = (x - t) + s, big_s = (s - t) + x;
+        e += exponent_part(s) < exponent_part(x) ? big_x : big_s;
+        s = t;
+    }
+    double value(bool quad) const { return quad ? e + s : s; }
+};
+
+enum class along { rows, cols, all };
+
+// Element k (row-major) of the real plane and, for complex, its imaginary
+// part.
+struct reader {
+    const KavuValue *v;
+    int64_t n;
+    double re(int64_t k) const { return kbi_real_flat(v, k); }
+    double im(int64_t k) const { return static_cast<const double *>(v->data)[n + k]; }
+};
+
+void sums(int32_t n, along how, bool quad)
+{
+    bool flag = false;
+    if (int rc = kbi_missing_flag(n, 2, &flag)) return kbi_fail(rc);
+    KavuValue *X = kv_arg(n, 1);
+    if (int rc = kbi_need_value(X)) return kbi_fail(rc);
+    if (int rc = kbi_need_numeric(X)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
+    const bool cx = X->eltype == KV_COMPLEX;
+    const int64_t R = X->rows, C = X->cols;
+    const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
+    const int64_t inner = how == along::rows ? C : how == along::cols ? R : R * C;
+    KavuValue *out = how == along::rows   ? kv_new_matrix(X->eltype, static_cast<uint64_t>(R), 1)
+                     : how == along::cols ? kv_new_matrix(X->eltype, 1, static_cast<uint64_t>(C))
+                                          : kv_new_matrix(X->eltype, 1, 1);
+    if (!out) return;
+    const reader rd{X, R * C};
+    double *o = kv_real(out);
+    if (!X->view && !cx) {
+        // Arrays: each accumulator walks its elements with a fixed stride.
+        const double *d = kv_real(X);
+        const int64_t step = how == along::cols ? C : 1;
+        for (int64_t g = 0; g < groups; ++g) {
+            const double *p = d + (how == along::rows ? g * C : how == along::cols ? g : 0);
+            accum a;
+            if (quad) {
+                for (int64_t t = 0; t < inner; ++t, p += step) {
+                    const double x = *p;
+                    if (kbi_missing(x)) {
+                        if (flag) {
+                            a.stopped = true;
+                            break;
+                        }
+                        continue;
+                    }
+                    a.add(x, true);
+                }
+            } else {
+                double sum = 0;
+                for (int64_t t = 0; t < inner; ++t, p += step) {
+                    const double x = *p;
+                    if (kbi_missing(x)) {
+                        if (flag) {
+                            a.stopped = true;
+                            break;
+                        }
+                        continue;
+                    }
+                    sum += x;
+                }
+                a.s = sum;
+            }
+            o[g] = a.stopped || !finite(a.s) ? MATH_MISSING : a.value(quad);
+        }
+        kv_builtin_return(n, out);
+        return;
+    }
+    for (int64_t g = 0; g < groups; ++g) {
+        accum re, im;
+        for (int64_t t = 0; t < inner; ++t) {
+            const int64_t k = how == along::rows ? g * C + t : how == along::cols ? t * C + g : t;
+            const double x = rd.re(k);
+            if (kbi_missing(x)) {
+                if (flag) {
+                    re.stopped = true;
+                    break;
+                }
+                continue;
+            }
+            re.add(x, quad);
+            if (cx) im.add(rd.im(k), quad);
+        }
+        const bool bad = re.stopped || !finite(re.s) || (cx && !finite(im.s));
+        o[g] = bad ? MATH_MISSING : re.value(quad);
+        if (cx) o[groups + g] = bad ? MATH_MISSING : im.value(quad);
+    }
+    kv_builtin_return(n, out);
+}
+
+void kbi_rowsum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "rowsum()";
+    sums(n, along::rows, false);
+}
+void kbi_colsum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "colsum()";
+    sums(n, along::cols, false);
+}
+void kbi_sum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "sum()";
+    sums(n, along::all, false);
+}
+void kbi_quadrowsum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "quadrowsum()";
+    sums(n, along::rows, true);
+}
+void kbi_quadcolsum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "quadcolsum()";
+    sums(n, along::cols, true);
+}
+void kbi_quadsum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "quadsum()";
+    sums(n, along::all, true);
+}
+
+// The running sums of x into y (an array of x's shape and type, or a view).
+void running(const KavuValue *x, KavuValue *y, bool flag, bool quad)
+{
+    const int64_t n = x->rows * x->cols;
+    const bool cx = x->eltype == KV_COMPLEX;
+    const reader rd{x, n};
+    auto put = [&](int64_t k, double re, double im) {
+        if (y->view) {
+            kv_view_put(y, k / y->cols, k % y->cols, re);
+            return;
+        }
+        kv_real(y)[k] = re;
+        if (cx) kv_real(y)[n + k] = im;
+    };
+    auto stored = [&](int64_t k, int plane) {
+        return y->view ? kv_view_get(y, k / y->cols, k % y->cols) : kv_real(y)[plane * n + k];
+    };
+    accum re, im;
+    for (int64_t k = 0; k < n; ++k) {
+        const double v = rd.re(k);
+        if (kbi_missing(v)) {
+            if (flag) {
+                for (int64_t j = k; j < n; ++j) put(j, MATH_MISSING, MATH_MISSING);
+                return;
+            }
+        } else {
+            re.add(v, quad);
+            if (cx) im.add(rd.im(k), quad);
+        }
+        put(k, re.value(quad), im.value(quad));
+    }
+    if (finite(re.s) && (!cx || finite(im.s))) return;
+    int64_t first = 0;
+    while (first < n && finite(stored(first, 0)) && (!cx || finite(stored(first, 1)))) ++first;
+    for (int64_t j = first; j < n; ++j) put(j, MATH_MISSING, MATH_MISSING);
+}
+
+// runningsum(x [, missing]) and quadrunningsum().
+void running_new(int32_t n, bool quad)
+{
+    bool flag = false;
+    if (int rc = kbi_missing_flag(n, 2, &flag)) return kbi_fail(rc);
+    KavuValue *x = kv_arg(n, 1);
+    if (int rc = kbi_need_value(x)) return kbi_fail(rc);
+    if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
+    if (x->rows != 1 && x->cols != 1) return kbi_fail(3201);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
+    KavuValue *out = kv_new_matrix(x->eltype, static_cast<uint64_t>(x->rows), static_cast<uint64_t>(x->cols));
+    if (!out) return;
+    running(x, out, flag, quad);
+    kv_builtin_return(n, out);
+}
+
+// _runningsum(y, x [, missing]) and _quadrunningsum().
+void running_into(int32_t n, bool quad)
+{
+    bool flag = false;
+    if (int rc = kbi_missing_flag(n, 3, &flag)) return kbi_fail(rc);
+    KavuValue *y = kv_arg(n, 1), *x = kv_arg(n, 2);
+    if (int rc = kbi_need_value(x)) return kbi_fail(rc);
+    if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
+    if (x->rows != 1 && x->cols != 1) return kbi_fail(3201);
+    if (int rc = kbi_need_value(y)) return kbi_fail(rc);
+    if (y->eltype != x->eltype) return kbi_fail(3250);
+    if (y->rows != x->rows || y->cols != x->cols) return kbi_fail(3200);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
+    KavuValue *out = kv_new_matrix(KV_REAL, 0, 0);
+    if (!out) return;
+    running(x, y, flag, quad);
+    kv_builtin_return(n, out);
+}
+
+void kbi_runningsum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "runningsum()";
+    running_new(n, false);
+}
+void kbi_quadrunningsum(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "quadrunningsum()";
+    running_new(n, true);
+}
+void kbi_runningsum_into(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_runningsum()";
+    running_into(n, false);
+}
+void kbi_quadrunningsum_into(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_quadrunningsum()";
+    running_into(n, true);
+}
+
+// rowminmax (rows x 2), colminmax (2 x cols), minmax (1 x 2).
+void minmax(int32_t n, along how)
+{
+    KavuValue *X = kv_arg(n, 1);
+    if (int rc = kbi_need_value(X)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(X)) return kbi_fail(rc);
+    bool flag = false;
+    if (n >= 2) {
+        const KavuValue *f = kv_arg(n, 2);
+        if (int rc = kbi_need_value(f)) return kbi_fail(rc);
+        if (int rc = kbi_need_real(f)) return kbi_fail(rc);
+        if (int rc = kbi_need_scalar(f)) return kbi_fail(rc);
+        if (int rc = kbi_need_plain_view(f)) return kbi_fail(rc);
+        flag = kbi_scalar_value(f) != 0;
+    }
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
+    const int64_t R = X->rows, C = X->cols;
+    const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
+    const int64_t inner = how == along::rows ? C : how == along::cols ? R : R * C;
+    KavuValue *out = how == along::rows   ? kv_new_matrix(KV_REAL, static_cast<uint64_t>(R), 2)
+                     : how == along::cols ? kv_new_matrix(KV_REAL, 2, static_cast<uint64_t>(C))
+                                          : kv_new_matrix(KV_REAL, 1, 2);
+    if (!out) return;
+    double *o = kv_real(out);
+    for (int64_t g = 0; g < groups; ++g) {
+        bool any = false;
+        double lo = MATH_MISSING, hi = MATH_MISSING;
+        for (int64_t t = 0; t < inner; ++t) {
+            const int64_t k = how == along::rows ? g * C + t : how == along::cols ? t * C + g : t;
+            const double x = kbi_real_flat(X, k);
+            if (!flag && kbi_missing(x)) continue;
+            if (!any) {
+                lo = hi = x;
+                any = true;
+                continue;
+            }
+            if (x < lo) lo = x;
+            if (x > hi) hi = x;
+        }
+        if (how == along::cols) {
+            o[g] = lo;
+            o[C + g] = hi;
+        } else {
+            o[2 * g] = lo;
+            o[2 * g + 1] = hi;
+        }
+    }
+    kv_builtin_return(n, out);
+}
+
+void kbi_rowminmax(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "rowminmax()";
+    minmax(n, along::rows);
+}
+void kbi_colminmax(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "colminmax()";
+    minmax(n, along::cols);
+}
+void kbi_minmax(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "minmax()";
+    minmax(n, along::all);
+}
+
+void maxabs(int32_t n, along how)
+{
+    KavuValue *X = kv_arg(n, 1);
+    if (int rc = kbi_need_value(X)) return kbi_fail(rc);
+    if (int rc = kbi_need_numeric(X)) return kbi_fail(rc);
+    const bool cx = X->eltype == KV_COMPLEX;
+    const int64_t R = X->rows, C = X->cols;
+    const int64_t groups = how == along::rows ? R : C, inner = how == along::rows ? C : R;
+    KavuValue *out = how == along::rows ? kv_new_matrix(KV_REAL, static_cast<uint64_t>(R), 1)
+                                        : kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(C));
+    if (!out) return;
+    const reader rd{X, R * C};
+    for (int64_t g = 0; g < groups; ++g) {
+        double m = -1.7976931348623157e308;
+        for (int64_t t = 0; t < inner; ++t) {
+            const int64_t k = how == along::rows ? g * C + t : t * C + g;
+            const double x = rd.re(k);
+            if (kbi_missing(x)) continue;
+            const double a = cx ? pythag(x, rd.im(k)) : std::fabs(x);
+            if (a > m) m = a;
+        }
+        kv_real(out)[g] = m == -1.7976931348623157e308 ? MATH_MISSING : m;
+    }
+    kv_builtin_return(n, out);
+}
+
+void kbi_rowmaxabs(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "rowmaxabs()";
+    maxabs(n, along::rows);
+}
+void kbi_colmaxabs(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "colmaxabs()";
+    maxabs(n, along::cols);
+}
+
+}  // namespace
+
+const KavuBuiltinImpl kbi_family_sums[] = {
+    {"rowsum", kbi_rowsum},
+    {"colsum", kbi_colsum},
+    {"sum", kbi_sum},
+    {"quadrowsum", kbi_quadrowsum},
+    {"quadcolsum", kbi_quadcolsum},
+    {"quadsum", kbi_quadsum},
+    {"runningsum", kbi_runningsum},
+    {"quadrunningsum", kbi_quadrunningsum},
+    {"_runningsum", kbi_runningsum_into},
+    {"_quadrunningsum", kbi_quadrunningsum_into},
+    {"rowminmax", kbi_rowminmax},
+    {"colminmax", kbi_colminmax},
+    {"minmax", kbi_minmax},
+    {"rowmaxabs", kbi_rowmaxabs},
+    {"colmaxabs", kbi_colmaxabs},
+    {nullptr, nullptr},
+};
