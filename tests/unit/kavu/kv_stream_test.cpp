@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_stream.h"
 #include "kernel/kavu/vm/kv_struct.h"
@@ -33,7 +34,11 @@ struct KvStream : ::testing::Test {
         close(fd);
         path = tmpl;
     }
-    void TearDown() override { unlink(path.c_str()); }
+    void TearDown() override
+    {
+        unlink(path.c_str());
+        kv_clear_all();  // later tests start with Kavu empty
+    }
 
     std::string write(KavuValue *v, int *status)
     {

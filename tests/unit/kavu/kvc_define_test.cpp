@@ -10,6 +10,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/compiler/kvc_code.h"
+#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 
@@ -65,6 +66,7 @@ struct Defined : ::testing::Test {
         for (const char *n : {"f", "g", "h", "fib", "deep", "opt", "chk", "sz"}) drop_function(n);
         perm_settings.kavustrict = 0;
         set_shared.kavuoptimize = 1;
+        kv_clear_all();  // later tests start with Kavu empty
     }
 };
 
@@ -235,6 +237,7 @@ struct Structs : ::testing::Test {
     void TearDown() override
     {
         for (const char *n : {"S", "pt", "self", "f", "g"}) drop_function(n);
+        kv_clear_all();
     }
 };
 
