@@ -42,5 +42,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_ucodepage,
     kbi_family_ucolumns,
     kbi_family_ulocales,
+    kbi_family_files,
     nullptr,
 };

@@ -68,5 +68,8 @@ extern const KavuBuiltinImpl kbi_family_timers[];
 // Values as the machine keeps them: invsym(), _invsym(), the in-place
 // transposes, _tokenget().
 extern const KavuBuiltinImpl kbi_family_vm_core[];
+// File handles: fopen(), fget(), fput(), fclose(), fputmatrix() ... and
+// their twins.
+extern const KavuBuiltinImpl kbi_family_files[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
