@@ -39,6 +39,23 @@ extern const KavuBuiltinImpl kbi_family_select[];
 extern const KavuBuiltinImpl kbi_family_symmetry[];
 extern const KavuBuiltinImpl kbi_family_banded[];
 extern const KavuBuiltinImpl kbi_family_vec[];
+// Strings: bytes; tokens, regular expressions and patterns; numbers as
+// text; Unicode lengths and escapes, case, character positions, search,
+// regular expressions, words, collation, code pages, columns and single
+// characters, locale lists and file identity.
+extern const KavuBuiltinImpl kbi_family_bytes[];
+extern const KavuBuiltinImpl kbi_family_patterns[];
+extern const KavuBuiltinImpl kbi_family_numtext[];
+extern const KavuBuiltinImpl kbi_family_ulength[];
+extern const KavuBuiltinImpl kbi_family_ucase[];
+extern const KavuBuiltinImpl kbi_family_upos[];
+extern const KavuBuiltinImpl kbi_family_usearch[];
+extern const KavuBuiltinImpl kbi_family_uregex[];
+extern const KavuBuiltinImpl kbi_family_uwords[];
+extern const KavuBuiltinImpl kbi_family_ucollate[];
+extern const KavuBuiltinImpl kbi_family_ucodepage[];
+extern const KavuBuiltinImpl kbi_family_ucolumns[];
+extern const KavuBuiltinImpl kbi_family_ulocales[];
 
 // Run-time queries, Break and more control, exit and errors, binary
 // buffers, directories, matrix keys, timers.
@@ -51,6 +68,9 @@ extern const KavuBuiltinImpl kbi_family_timers[];
 // Values as the machine keeps them: invsym(), _invsym(), the in-place
 // transposes, _tokenget().
 extern const KavuBuiltinImpl kbi_family_vm_core[];
+// File handles: fopen(), fget(), fput(), fclose(), fputmatrix() ... and
+// their twins.
+extern const KavuBuiltinImpl kbi_family_files[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
