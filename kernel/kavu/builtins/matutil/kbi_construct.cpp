@@ -9,6 +9,7 @@
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -57,6 +58,7 @@ KavuValue *fill_scalar(const KavuValue *v, int64_t r, int64_t c)
     case KV_COMPLEX:
     case KV_STRING:
     case KV_POINTER:
+    case KV_STRUCT:
         break;
     default:
         kv_vm.error_word = 3999;
@@ -84,6 +86,19 @@ KavuValue *fill_scalar(const KavuValue *v, int64_t r, int64_t c)
                 kv_free_value(out);
                 return nullptr;
             }
+        }
+    } else if (v->eltype == KV_STRUCT) {
+        // Every element its own instance, a copy of v's members; a failed
+        // copy releases the instances already made with the result.
+        const KavuValue *inst = static_cast<KavuValue *const *>(v->data)[0];
+        KavuValue **el = static_cast<KavuValue **>(out->data);
+        for (int64_t i = 0; i < n && inst; ++i) {
+            KavuValue *copy = kv_copy_struct_instance(inst);
+            if (!copy) {
+                kv_free_value(out);
+                return nullptr;
+            }
+            kv_set_ptr(el, i, copy);
         }
     } else {
         KavuValue *p = static_cast<KavuValue *const *>(v->data)[0];
