@@ -65,7 +65,13 @@ bool d2d_font_design(PangoFont *font, d2d_design *out)
     hb_font_extents_t ext;
     hb_font_get_h_extents(f, &ext);
     hb_position_t cap = 0;
-    if (!hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap)) cap = ext.ascender;
+    if (!hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap) || cap <= 0) {
+        // Fonts without the cap height in their tables: the top of "H".
+        hb_codepoint_t g = 0;
+        hb_glyph_extents_t ge;
+        if (hb_font_get_nominal_glyph(f, 'H', &g) && hb_font_get_glyph_extents(f, g, &ge)) cap = ge.y_bearing;
+        else cap = ext.ascender;
+    }
     hb_font_destroy(f);
     if (upem == 0) return false;
     out->upem = upem;
