@@ -164,6 +164,37 @@ TEST_F(ScrPage, LineEndsFollowTheSetting)
     }
 }
 
+TEST_F(ScrPage, SemBuilderObjectsRecordWhatTheyDrew)
+{
+    gr_close_current();
+    gr_device *sem = gr_open_device(0, 6, 4, 255, 255, 255, 100, 0, 3, "diagram");
+    ASSERT_NE(sem, nullptr);
+    scr_device *ss = sem->scr;
+    gr_set_double_attr(sem, 23, 0);   // a line of width 0
+    gr_line_commit(sem);
+    gr_object_begin(sem, 4, 5, 6);
+    gr_line(sem, 1000, 1000, 8000, 6000);
+    gr_line(sem, 9000, 9000, 12000, 12000);
+    gr_object_end(sem);
+    gr_object_end(sem);   // without an open object: nothing
+    ASSERT_EQ(ss->objects.size(), 1u);
+    const sem_draw_object &o = *ss->objects[0];
+    EXPECT_EQ(o.ids[0], 4);
+    EXPECT_EQ(o.ids[2], 6);
+    EXPECT_EQ(o.number, 0);
+    // The first segment is the first line; the bounds hold both.
+    EXPECT_EQ(o.first_set, 1);
+    EXPECT_EQ(o.first[0], static_cast<int32_t>(scr_px(sem, 1000)));
+    EXPECT_EQ(o.first[3], static_cast<int32_t>(scr_py(sem, 6000)));
+    EXPECT_FLOAT_EQ(o.bounds[0], scr_px(sem, 1000));
+    EXPECT_FLOAT_EQ(o.bounds[2], scr_px(sem, 12000));
+    EXPECT_FLOAT_EQ(o.bounds[1], scr_py(sem, 12000));
+    // A width of 0 still grows the hit box by one pixel.
+    EXPECT_FLOAT_EQ(o.hit[0], o.bounds[0] - 1);
+    EXPECT_FLOAT_EQ(o.hit[3], o.bounds[3] + 1);
+    gr_close_current();
+}
+
 TEST_F(ScrPage, GraphicsOffDrawsNothingAndEndsTheGraph)
 {
     gr_close_current();

@@ -125,6 +125,19 @@ TEST_F(ScrText, SuperscriptsAndFaces)
     EXPECT_LT(def_i, mono_i);
 }
 
+TEST_F(ScrText, SymbolRunsAreReadByteByByte)
+{
+    // "a" and "b" of a symbol run are alpha and beta; each byte is one
+    // character (the face falls back to the default one).
+    text_style(0, 2);
+    gr_text_op(dev, 155, 8000, 3000, "{fontface \"Symbol\":ab}");
+    const int32_t sym = dev->pend.x1text - dev->pend.x0text;
+    gr_text_op(dev, 150, 8000, 3000, "\u03b1\u03b2");
+    EXPECT_NEAR(sym, dev->pend.x1text - dev->pend.x0text, SCR_UNIT * 1.5);
+    gr_text_op(dev, 150, 8000, 3000, "ab");
+    EXPECT_GT(std::abs(sym - (dev->pend.x1text - dev->pend.x0text)), 0);
+}
+
 TEST_F(ScrText, StrokeFontUsesTheTextColourAndRestoresThePen)
 {
     s->builtin_font = 1;
