@@ -13,6 +13,7 @@
 
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/translators/gr_prefs.h"
 #include "platform/cups_print.h"
 
 namespace {
@@ -69,6 +70,7 @@ bool gr_print_begin(gr_device *dev)
     scr_device *s = scr_get(dev);
     if (s->output_file.empty() && !plat_print_have_default()) return true;
     s->print_aborted = 0;
+    s->print_logo = gr_print_prefs.prlogo;
     const char *tmp = std::getenv("TMPDIR");
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/korXXXXXX";
     const int fd = mkstemp(name.data());

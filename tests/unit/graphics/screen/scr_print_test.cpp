@@ -52,6 +52,21 @@ long differing_pixels(const std::string &a, const std::string &b, const char *fu
     return std::strtol(out.c_str(), nullptr, 10);
 }
 
+// Pixels darker than mid-grey in a region of a PNG file.
+int dark_pixels(const std::string &png, int x0, int y0, int x1, int y1)
+{
+    cairo_surface_t *img = cairo_image_surface_create_from_png(png.c_str());
+    int n = 0;
+    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const d2d_pixel p = d2d_read(img, x, y);
+                if (p.a > 128 && p.r + p.g + p.b < 384) ++n;
+            }
+    cairo_surface_destroy(img);
+    return n;
+}
+
 class ScrPrint : public ScrPage {
 protected:
     void draw_sample()
@@ -89,6 +104,9 @@ TEST_F(ScrPrint, PrintsToAnOutputFileAsAPdfPage)
     ASSERT_TRUE(exists(base + ".png"));
     // The printed page shows the same pixels (edges may differ slightly).
     EXPECT_LT(differing_pixels(screen, base + ".png", "20%"), 576 * 384 / 100);
+    // The printed logo mark at the bottom right, on the printed page only.
+    EXPECT_GT(dark_pixels(base + ".png", 480, 355, 576, 384), 10);
+    EXPECT_EQ(dark_pixels(screen, 480, 355, 576, 384), 0);
     // An aborted job leaves nothing.
     const std::string aborted = dir() + "/aborted.pdf";
     s->output_file = aborted;
