@@ -68,6 +68,7 @@ bool gr_print_begin(gr_device *dev)
 {
     if (!dev) return true;
     scr_device *s = scr_get(dev);
+    if (s->printing) return true;   // one job at a time
     if (s->output_file.empty() && !plat_print_have_default()) return true;
     s->print_aborted = 0;
     s->print_logo = gr_print_prefs.prlogo;

@@ -112,6 +112,7 @@ TEST_F(ScrPrint, PrintsToAnOutputFileAsAPdfPage)
     s->output_file = aborted;
     const int before = temp_print_files();
     ASSERT_FALSE(gr_print_begin(dev));
+    EXPECT_TRUE(gr_print_begin(dev));   // a second job cannot begin meanwhile
     gr_replay_list(dev);
     EXPECT_TRUE(gr_print_end(dev, true));
     EXPECT_FALSE(exists(aborted));
