@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kernel/expr/math_elem.h"
 #include "kernel/graphics/device/stroke_font.h"
 
 namespace {
@@ -166,6 +167,33 @@ TEST_F(ScrText, StrokeFontUsesTheTextColourAndRestoresThePen)
     EXPECT_EQ(dev->st.line.linedash[0], 3);
     EXPECT_EQ(dev->pend.cur_x, 4000);
     EXPECT_EQ(dev->pend.cur_y, 10000);
+}
+
+TEST_F(ScrText, SersetValuesAtTheirPoints)
+{
+    // Opcode 152: each observation's value formatted and drawn at its
+    // point, padding removed; the missing point is skipped and the serset
+    // current before is current again.
+    make_serset({{8000, 10000, 3.25}, {24000, 10000, 12}, {16000, MATH_MISSING, 7}}, 3);
+    text_style(1, 2);
+    gr_pending &p = dev->pend;
+    p.op = 152;
+    p.serset = serset_id;
+    p.xvar = 0;
+    p.yvar = 1;
+    p.zvar = 2;
+    std::strcpy(p.fmt, "%9.2f");
+    EXPECT_FALSE(scr_device_entry(dev->default_ctx, dev, 152));
+    EXPECT_LT(serset_sys.current, 0);
+    const scr_ink left = ink(100, 0, 0, 288, 384), right = ink(100, 288, 0, 576, 384);
+    ASSERT_GT(left.n, 0);
+    ASSERT_GT(right.n, 0);
+    EXPECT_NEAR((left.l + left.r + 1) / 2.0, scr_px(dev, 8000), 3);
+    EXPECT_NEAR((right.l + right.r + 1) / 2.0, scr_px(dev, 24000), 3);
+    // The last label drawn is "12.00", its box centred on its point.
+    const float w = width_of("12.00");
+    EXPECT_NEAR(p.x1text - p.x0text, std::ceil(w) / 575 * 32000, SCR_UNIT * 1.5);
+    EXPECT_EQ(dev->pend.cur_x, 24000);
 }
 
 TEST_F(ScrText, TextHeightForTextAlongLines)
