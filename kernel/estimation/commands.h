@@ -179,6 +179,9 @@ int cmd_manova(int arg);
 // _manovatest terms [/ errorterms] [, ytransform(matname)]; _manovatest,
 // test(matname) [ytransform(matname)]; _manovatest, showorder
 int cmd_manovatest(int arg);
+// _manovatest10: the same after a version-10 manova fit (terms joined by
+// "*" or "|").
+int cmd_manovatest10(int arg);
 // anovadef [, alt showorder]
 int cmd_anovadef(int arg);
 // _reg_to_anova [, buildit partial sequential noconstant]
