@@ -244,7 +244,8 @@ int parse_term(const typename G::model *m, anova_terms *s, const ms_stripe *vns,
         if (v < 0) return -v;
         if (at >= m->am.matsize) return err_report(146);
         s->vars[(size_t)at] = v;
-        s->kinds[(size_t)at] = kind;
+        // Version-10 term records carry no kinds.
+        if (G::prefixes) s->kinds[(size_t)at] = kind;
         s->ops[(size_t)at] = 0;
         char *before;
         const std::string t = next(&before);
