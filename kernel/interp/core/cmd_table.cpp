@@ -69,7 +69,7 @@ const cmd_entry table[] = {
     {"_label", 6, GATE_NONE, EXTRA_NONE, cmd_label, 0, nullptr},
     {"_logit", 6, GATE_NONE, EXTRA_NONE, cmd_logit, 1, nullptr},
     {"_manova", 7, GATE_NONE, EXTRA_NONE, cmd_manova, 0, nullptr},
-    {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_manova10", 9, GATE_NONE, EXTRA_NONE, cmd_manova10, 0, nullptr},
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, cmd_manovatest, 0, nullptr},
     {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, cmd_manovatest10, 0, nullptr},
     {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
