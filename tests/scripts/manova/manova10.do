@@ -69,6 +69,15 @@ display _rc
 generate double x = mod(_n * 7, 5) + 0.5
 quietly _manova10 y1 y2 = a x, continuous(x)
 display e(df_1) " " e(df_2) " `e(term_2)'"
+* Weights: the same tests as the current fit; aweights print their sum.
+generate double w = mod(_n, 3) + 1
+foreach wt in fw aw {
+    quietly version 11: _manova y1 y2 = i.a i.b [`wt' = w]
+    matrix R1 = e(stat_1)
+    matrix R2 = e(stat_2)
+    _manova10 y1 y2 = a b [`wt' = w], nomanova
+    display "`wt' " e(N) " " mreldif(e(stat_1), R1) < 1e-10 & mreldif(e(stat_2), R2) < 1e-10
+}
 * Refusals.
 capture noisily _manova10 = a
 display _rc
