@@ -19,5 +19,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_keys,
     kbi_family_timers,
     kbi_family_vm_core,
+    kbi_family_cholesky,
+    kbi_family_densities,
     nullptr,
 };

@@ -32,4 +32,12 @@ extern const KavuBuiltinImpl kbi_family_timers[];
 // transposes, _tokenget().
 extern const KavuBuiltinImpl kbi_family_vm_core[];
 
+// Decompositions, solvers and densities over LAPACK; series, fractional
+// differencing, Toeplitz prediction and quadrature nodes.
+extern const KavuBuiltinImpl kbi_family_cholesky[];
+extern const KavuBuiltinImpl kbi_family_densities[];
+extern const KavuBuiltinImpl kbi_family_lu[];
+extern const KavuBuiltinImpl kbi_family_series[];
+extern const KavuBuiltinImpl kbi_family_quadnodes[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];
