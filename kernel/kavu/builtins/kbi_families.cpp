@@ -21,5 +21,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_vm_core,
     kbi_family_cholesky,
     kbi_family_densities,
+    kbi_family_lu,
     nullptr,
 };
