@@ -22,5 +22,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cholesky,
     kbi_family_densities,
     kbi_family_lu,
+    kbi_family_series,
+    kbi_family_quadnodes,
     nullptr,
 };

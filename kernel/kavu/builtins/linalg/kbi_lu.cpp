@@ -2,8 +2,10 @@
 // and _lud2_la() (DGETRF/DGETRS/DGETRI and the complex twins).
 #include <cmath>
 
+#include "kernel/estimation/quadrature.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/linalg/kbi_linalg_work.h"
 #include "kernel/kavu/builtins/linalg/kv_lapack.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_order.h"
@@ -16,14 +18,6 @@ using getrs_fn = void (*)(const char *, const int *, const int *, const double *
 using getri_fn = void (*)(const int *, double *, const int *, const int *, double *, const int *, int *);
 
 constexpr int64_t MAX_INT = 2147483647;
-
-// Every element "." (both planes of a complex matrix).
-void fill_missing(KavuValue *v)
-{
-    const int64_t m = v->rows * v->cols * (v->eltype == KV_COMPLEX ? 2 : 1);
-    double *d = kv_real(v);
-    for (int64_t k = 0; k < m; ++k) d[k] = MATH_MISSING;
-}
 
 bool fits(const KavuValue *v) { return v->rows <= MAX_INT && v->cols <= MAX_INT; }
 
@@ -47,7 +41,7 @@ int lu_factor(KavuValue *A, int **pivots, bool *blocked)
         getrf(&m, &n, kv_real(A), &lda, *pivots, &info);
     }
     if (kvl_after(info)) {
-        fill_missing(A);
+        kbi_fill_missing(A);
         return 1;
     }
     return 0;
@@ -62,7 +56,7 @@ bool lu_is_singular(KavuValue *A, double tol)
     const double *d = kv_real(A);
     auto modulus = [&](int64_t i) {
         const int64_t k = i * n + i;
-        return complex ? std::hypot(d[2 * k], d[2 * k + 1]) : std::fabs(d[k]);
+        return complex ? pythag(d[2 * k], d[2 * k + 1]) : std::fabs(d[k]);
     };
     double eta;
     if (tol > 0) {
@@ -125,7 +119,7 @@ void kbi_lusolve_la(int32_t n, int32_t)
     double code = 0;
     const int64_t dim = A->rows;
     if (kv_has_missing(A, true) || kv_has_missing(B, true)) {
-        fill_missing(B);
+        kbi_fill_missing(B);
     } else if (dim > 0) {
         if (kv_flopin(A)) return;
         int *piv = nullptr;
@@ -134,12 +128,12 @@ void kbi_lusolve_la(int32_t n, int32_t)
         if (rc != 0) {
             mem_free(piv);
             if (rc < 0) kv_vm.error_word = -rc;
-            fill_missing(B);
+            kbi_fill_missing(B);
             return;
         }
         if (lu_is_singular(A, tol)) {
             mem_free(piv);
-            fill_missing(B);
+            kbi_fill_missing(B);
             code = 1;
         } else {
             if (kv_flopin(B)) {
@@ -150,7 +144,7 @@ void kbi_lusolve_la(int32_t n, int32_t)
             auto getrs = kvl_fn<getrs_fn>(complex ? "zgetrs_" : "dgetrs_");
             if (!getrs) {
                 mem_free(piv);
-                fill_missing(B);
+                kbi_fill_missing(B);
                 return;
             }
             const int nn = static_cast<int>(dim), nrhs = static_cast<int>(B->cols);
@@ -161,7 +155,7 @@ void kbi_lusolve_la(int32_t n, int32_t)
             }
             mem_free(piv);
             if (kvl_after(info)) {
-                fill_missing(B);
+                kbi_fill_missing(B);
                 return;
             }
             if (kv_flopout(B)) return;
@@ -189,7 +183,7 @@ void kbi_luinv_la(int32_t n, int32_t)
     if (!fits(A)) return kbi_fail(3900);
     const int64_t dim = A->rows;
     if (kv_has_missing(A, true)) {
-        fill_missing(A);
+        kbi_fill_missing(A);
         return finish_code(n, 0);
     }
     if (dim == 0) {
@@ -205,19 +199,19 @@ void kbi_luinv_la(int32_t n, int32_t)
         mem_free(piv);
         if (rc < 0) {
             kv_vm.error_word = -rc;
-            fill_missing(A);
+            kbi_fill_missing(A);
         }
         return;
     }
     if (lu_is_singular(A, tol)) {
         mem_free(piv);
-        fill_missing(A);
+        kbi_fill_missing(A);
         return finish_code(n, 1);
     }
     auto getri = kvl_fn<getri_fn>(complex ? "zgetri_" : "dgetri_");
     if (!getri) {
         mem_free(piv);
-        fill_missing(A);
+        kbi_fill_missing(A);
         return;
     }
     const int nn = static_cast<int>(dim);
@@ -225,13 +219,13 @@ void kbi_luinv_la(int32_t n, int32_t)
     const int64_t lwork = nb >= 1 ? static_cast<int64_t>(nb) * nn : 1;
     if (lwork > MAX_INT) {
         mem_free(piv);
-        fill_missing(A);
+        kbi_fill_missing(A);
         return kbi_fail(3900);
     }
     double *work = static_cast<double *>(kv_work_alloc(static_cast<uint64_t>(lwork) * (complex ? 16 : 8)));
     if (!work) {
         mem_free(piv);
-        fill_missing(A);
+        kbi_fill_missing(A);
         return kbi_fail(3900);
     }
     const int lw = static_cast<int>(lwork);
@@ -243,11 +237,11 @@ void kbi_luinv_la(int32_t n, int32_t)
     mem_free(piv);
     mem_free(work);
     if (kvl_after(info)) {
-        fill_missing(A);
+        kbi_fill_missing(A);
         return;
     }
     if (info > 0) {
-        fill_missing(A);
+        kbi_fill_missing(A);
         return finish_code(n, 1);
     }
     kv_real(d)[0] = nb >= 2 && nb < nn ? 1 : 0;
@@ -255,17 +249,7 @@ void kbi_luinv_la(int32_t n, int32_t)
     finish_code(n, 0);
 }
 
-// Makes p a real m x 1 column, releasing what it held.
-bool make_column(KavuValue *p, int64_t m)
-{
-    if (!p->view) {
-        if (p->eltype == KV_STRING) kv_free_strings(p);
-        if (p->eltype == KV_POINTER)
-            for (int64_t i = 0, c = p->rows * p->cols; i < c; ++i)
-                kv_set_ptr(static_cast<KavuValue **>(p->data), i, nullptr);
-    }
-    return kv_value_reshape(p, KV_REAL, 0, static_cast<uint64_t>(m), 1);
-}
+bool make_column(KavuValue *p, int64_t m) { return kbi_make_output(p, m, 1); }
 
 void kbi_lud2_la(int32_t n, int32_t)
 {
@@ -285,7 +269,7 @@ void kbi_lud2_la(int32_t n, int32_t)
     if (!fits(A)) return kbi_fail(3900);
     const int64_t m = A->rows < A->cols ? A->rows : A->cols;
     if (kv_has_missing(A, true)) {
-        fill_missing(A);
+        kbi_fill_missing(A);
         if (make_column(p, m > 0 ? 1 : 0)) return;
         if (m > 0) kv_real(p)[0] = 1;
         return kbi_return_empty(n);
