@@ -24,5 +24,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_lu,
     kbi_family_series,
     kbi_family_quadnodes,
+    kbi_family_symeigen,
     nullptr,
 };
