@@ -25,5 +25,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_series,
     kbi_family_quadnodes,
     kbi_family_symeigen,
+    kbi_family_eigen,
     nullptr,
 };

@@ -123,6 +123,51 @@ _symeigen_la(0, A, X, L)
 X
 L
 _symeigen_la(1, A, X, A)
+/* general eigensystems: pairs, order, sides, rcond, the scaled pair */
+A = (0, -1 \ 1, 0)
+X = .
+L = .
+r = 0
+_eigen_la(1, A, X, L, r, 0)
+L
+X
+A = (3, 0, 0 \ 0, 1, 0 \ 0, 0, 2)
+_eigen_la(1, A, X, L, r, 0)
+L
+X
+B = (1, 2, 0 \ -2, 1, 1 \ 0, 3, 4)
+A = B
+r = 1
+_eigen_la(2, A, X, L, r, 0)
+rows(L), cols(L), rows(r), cols(r), rowmaxabs(colmaxabs(X * B - L :* X)) < 1e-13
+A = B
+r = 0
+_eigen_la(1, A, X, L, r, 1)
+rowmaxabs(colmaxabs(B * X - X :* L)) < 1e-13
+A = (1, 0 \ 0, 2)
+r = 1
+_eigen_la(0, A, X, L, r, 0)
+r
+A = (0, -1 \ 1, 0) :* 1e-20
+r = 0
+_eigen_la(1, A, X, L, r, 0)
+L :* 1e20
+rowmaxabs(colmaxabs((0, -1 \ 1, 0) * X - X :* (L :* 1e20))) < 1e-13
+A = (2, 1i \ 3, 4)
+_eigen_la(1, A, X, L, r, 0)
+rowmaxabs(colmaxabs((2, 1i \ 3, 4) * X - X :* L)) < 1e-13
+A = J(0, 0, 1)
+_eigen_la(1, A, X, L, r, 0)
+rows(L), cols(L), rows(X), cols(X)
+A = (1, . \ 2, 3)
+r = 1
+_eigen_la(2, A, X, L, r, 0)
+L
+X
+r
+A = (1, 2 \ 3, 4)
+r = 0
+_eigen_la(1, A, X, X, r, 0)
 /* normal and Wishart log densities */
 lnmvnormalden(0, 1, 0)
 rowmaxabs(lnmvnormalden((1, 2), (2, 9 \ .5, 1), (.3 \ 1.1)) - lnmvn2) < 1e-14
