@@ -56,6 +56,10 @@ def main():
     h = (rng.uniform(-2, 2, (3, 3)) + 1j * rng.uniform(-2, 2, (3, 3))).round(3)
     h = h + h.conj().T
     out += [kmat("HA", h), kmat("HL", np.linalg.eigvalsh(h))]
+    # Singular values.
+    out.append(kmat("SVB", np.linalg.svd(np.array([[1.0, 2], [3, 4], [5, 7]]), compute_uv=False)[::-1]))
+    sv35 = np.array([[1.0, 2, 3, 4, 5], [2, 1, 0, 1, 2], [9, 1, 2, 3, 3]])
+    out.append(kmat("SVS", np.linalg.svd(sv35, compute_uv=False).reshape(-1, 1)))
     # Densities.
     mu, v, x = np.array([1.0, 2.0]), np.array([[2.0, 0.5], [0.5, 1.0]]), np.array([0.3, 1.1])
     out.append(kmat("lnmvn2", stats.multivariate_normal(mu, v).logpdf(x)))

@@ -26,5 +26,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_quadnodes,
     kbi_family_symeigen,
     kbi_family_eigen,
+    kbi_family_svd,
     nullptr,
 };

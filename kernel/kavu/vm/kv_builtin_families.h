@@ -41,5 +41,6 @@ extern const KavuBuiltinImpl kbi_family_series[];
 extern const KavuBuiltinImpl kbi_family_quadnodes[];
 extern const KavuBuiltinImpl kbi_family_symeigen[];
 extern const KavuBuiltinImpl kbi_family_eigen[];
+extern const KavuBuiltinImpl kbi_family_svd[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

@@ -168,6 +168,54 @@ r
 A = (1, 2 \ 3, 4)
 r = 0
 _eigen_la(1, A, X, X, r, 0)
+/* singular values: Golub-Reinsch, generalized inverse, LAPACK */
+ginvr(I(2))
+ginvr((1, 2 \ 2, 4)) :* 25
+ginvr((1, 0 \ 0, .4))
+_ginvEditVal = .5
+ginvr((1, 0 \ 0, .4))
+_ginvEditVal = "unused"
+ginvr((1, 0 \ 0, .4))
+ginvr((1, 2))
+ginvr((1, . \ 2, 3))
+rows(ginvr(J(0, 0, 1))), cols(ginvr(J(0, 0, 1)))
+B = (1, 2 \ 3, 4 \ 5, 7)
+A = B
+s = .
+V = .
+_svd_2(A, s, V)
+rows(s), cols(s), s[1] >= 0, s[2] >= 0
+rowmaxabs(colmaxabs((A :* s) * V' - B)) < 1e-13, rowmaxabs(colmaxabs(A' * A - I(2))) < 1e-13, rowmaxabs(colmaxabs(V' * V - I(2))) < 1e-13
+rowmaxabs(rowminmax(s) - SVB) < 1e-13
+_svd_2(A, A, V)
+_svd_2((1, 2, 3), s, V)
+SV35 = (1, 2, 3, 4, 5 \ 2, 1, 0, 1, 2 \ 9, 1, 2, 3, 3)
+A = SV35
+_svd_la(A, s)
+rows(s), cols(s), rows(A), cols(A), rowmaxabs(colmaxabs(s - SVS)) < 1e-13
+A = SV35
+Vt = .
+_svd_la(A, s, Vt)
+A = SV35'
+_svd_la(A, s, Vt)
+rows(A), cols(A), rows(Vt), cols(Vt), rowmaxabs(colmaxabs((A :* s') * Vt - SV35')) < 1e-13
+A = SV35
+U = .
+_svd_la(A, U, s, Vt)
+rows(U), cols(U), rows(Vt), rowmaxabs(colmaxabs((U :* s') * Vt[1..3, .] - SV35)) < 1e-13, rowmaxabs(colmaxabs(Vt * Vt' - I(5))) < 1e-13
+A = (1, 2i \ 3, 4 \ 1i, 1)
+_svd_la(A, U, s, Vt)
+eltype(s), eltype(U)
+rowmaxabs(colmaxabs((U[., 1..2] :* s') * Vt - (1, 2i \ 3, 4 \ 1i, 1))) < 1e-13
+A = (1, . \ 2, 3)
+_svd_la(A, U, s, Vt)
+s, U, Vt
+A = (1, . \ 2, 3)
+_svd_la(A, s, Vt)
+A, Vt
+_svd_la(A, A)
+_svd_la(A, s, A)
+_svd_la(A)
 /* normal and Wishart log densities */
 lnmvnormalden(0, 1, 0)
 rowmaxabs(lnmvnormalden((1, 2), (2, 9 \ .5, 1), (.3 \ 1.1)) - lnmvn2) < 1e-14
