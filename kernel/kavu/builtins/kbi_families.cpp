@@ -27,5 +27,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_symeigen,
     kbi_family_eigen,
     kbi_family_svd,
+    kbi_family_qr,
     nullptr,
 };

@@ -42,5 +42,6 @@ extern const KavuBuiltinImpl kbi_family_quadnodes[];
 extern const KavuBuiltinImpl kbi_family_symeigen[];
 extern const KavuBuiltinImpl kbi_family_eigen[];
 extern const KavuBuiltinImpl kbi_family_svd[];
+extern const KavuBuiltinImpl kbi_family_qr[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

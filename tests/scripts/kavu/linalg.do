@@ -216,6 +216,57 @@ A, Vt
 _svd_la(A, A)
 _svd_la(A, s, A)
 _svd_la(A)
+/* Householder QR with column pivoting, Q's columns, products with Q */
+Q0 = (1, 2, 3 \ 4, 5, 6 \ 7, 8, 10 \ 1, 0, 1 \ 2, 2, 2)
+A = Q0
+tau = .
+p = .
+_hqrdp_la(A, tau, p)
+rowmaxabs(colmaxabs(rowminmax(p) - (1, 3))), rows(tau), cols(tau), sum(p)
+A = Q0
+p = (1, 0, 0)
+_hqrdp_la(A, tau, p)
+p[1]
+H = A
+_hqrdq1(H, tau)
+rows(H), cols(H), rowmaxabs(colmaxabs(H' * H - I(3))) < 1e-14
+R = A[1..3, .]
+R[2, 1] = 0
+R[3, 1] = 0
+R[3, 2] = 0
+rowmaxabs(colmaxabs(H * R - Q0[., p])) < 1e-13
+X = (1, 2 \ 3, 4 \ 5, 6 \ 7, 8 \ 9, 1)
+_hqrdmult(A, tau, X, 1)
+_hqrdmult(A, tau, X, 0)
+rowmaxabs(colmaxabs(X - (1, 2 \ 3, 4 \ 5, 6 \ 7, 8 \ 9, 1))) < 1e-13
+_hqrdmult(A, tau, (1i \ 2 \ 3 \ 4 \ 5), 1)
+_hqrdmult(A, tau, (1 \ 2), 1)
+E = J(5, 0, 0)
+_hqrdmult(A, tau, E, 0)
+rows(E), cols(E)
+_hqrdmult(A, (0.5), (1 \ 2 \ 3 \ 4 \ 5), 0)
+H = A
+_hqrdq1(H, tau[1..2])
+C = (1, 2i \ 3, 4 \ 1i, 1 \ 2, 2)
+A = C
+p = .
+_hqrdp_la(A, tau, p)
+H = A
+_hqrdq1(H, tau)
+eltype(tau)
+rowmaxabs(colmaxabs(H' * H - I(2))) < 1e-14
+A = Q0
+p = (1, 2, 0)
+_hqrdp_la(A, tau, p)
+A == Q0
+A = (1, 2, 3 \ 4, 5, 6)
+p = .
+_hqrdp_la(A, tau, p)
+A = (1, ., 3 \ 4, 5, 6 \ 1, 1, 1)
+p = .
+_hqrdp_la(A, tau, p)
+A, tau', p'
+_hqrdp_la(A, A, p)
 /* normal and Wishart log densities */
 lnmvnormalden(0, 1, 0)
 rowmaxabs(lnmvnormalden((1, 2), (2, 9 \ .5, 1), (.3 \ 1.1)) - lnmvn2) < 1e-14

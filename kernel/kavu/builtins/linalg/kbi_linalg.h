@@ -32,3 +32,14 @@ double kv_lniwishartden(double df, int64_t n, KavuValue *M, double *V, double *X
 
 // ln Gamma_n(a), the log of the multivariate gamma function.
 double kv_lnmvgamma(int64_t n, double a);
+
+// Householder QR on values (changed in place; errors in the error word).
+// kv_hqr_pivoted: A (m x n, m >= n) becomes its column-pivoted Householder
+// form (DGEQP3/ZGEQP3), tau the 1 x n scalar factors, p (a 1 x n row of 0/1
+// flags, 1 = a leading column, or a missing scalar: all free) the 1-based
+// permutation. kv_hqr_mult: X becomes Q X, or Q' X (Q^H X) when trans's
+// element is not 0 (DORMQR/ZUNMQR). kv_hqr_q1: H becomes the first n
+// columns of Q (DORGQR/ZUNGQR); returns the error code.
+void kv_hqr_pivoted(KavuValue *A, KavuValue *tau, KavuValue *p);
+void kv_hqr_mult(KavuValue *H, KavuValue *tau, KavuValue *trans, KavuValue *X);
+int kv_hqr_q1(KavuValue *H, KavuValue *tau, bool real);
