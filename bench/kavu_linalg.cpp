@@ -1,5 +1,6 @@
 // Benchmark of Kavu's LAPACK built-ins, each against the same LAPACK
-// routines called directly on column-major arrays in the same run (both
+// routines called directly on column-major arrays in the same run, on one
+// thread as the built-ins run them (both
 // sides also restore their input from a saved copy each time):
 //   _lusolve_la on 1000 x 1000 with 10 right-hand sides (DGETRF + DGETRS);
 //   _symeigen_la on 500 x 500 with vectors (DSYEVX);
@@ -20,11 +21,12 @@
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
+#include "kernel/kavu/builtins/linalg/kv_lapack.h"
 #include "kernel/matrix/lapack_glue.h"
 
 namespace {
 
-void run_statement(const std::string &line)
+void run_one(const std::string &line)
 {
     kvc_ctl = kvc_lex_control();
     kv_stmt_level = 1;
@@ -34,6 +36,19 @@ void run_statement(const std::string &line)
     interp.quiet_level = 0;
     kv_stmt_level = 0;
     if (rc) std::printf("%s: r(%d)\n", line.c_str(), rc);
+}
+
+// Runs the statements one by one (a line runs only its first statement).
+void run_statement(const std::string &lines)
+{
+    size_t from = 0;
+    while (from <= lines.size()) {
+        const size_t semi = lines.find(';', from);
+        const std::string line = lines.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+        run_one(line);
+        if (semi == std::string::npos) break;
+        from = semi + 1;
+    }
 }
 
 // A named n x c matrix; symmetric positive definite when spd (n == c).
@@ -83,12 +98,14 @@ int main()
         return 1;
     }
 
+    run_statement("X = .; L = .; s = .");
     {  // LU solve
         const int n = 1000, r = 10;
         const double *a0 = named("A0", n, n, u, false), *b0 = named("B0", n, r, u, false);
         std::vector<double> a(static_cast<size_t>(n) * n), b(static_cast<size_t>(n) * r);
         std::vector<int> piv(n);
         const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
             std::memcpy(a.data(), a0, a.size() * 8);
             std::memcpy(b.data(), b0, b.size() * 8);
             int info;
@@ -105,12 +122,15 @@ int main()
         std::vector<double> a(static_cast<size_t>(n) * n), z(a.size()), w(n), work(1);
         std::vector<int> iw(5 * n), ifail(n);
         int m, info, lw = -1, one = 1;
-        const double zero = 0, abstol = 0;
+        // The built-in's tolerance: twice the safe minimum.
+        using lamch_t = double (*)(const char *, size_t);
+        const double zero = 0, abstol = 2 * fn<lamch_t>("dlamch_")("S", 1);
         syevx("V", "A", "L", &n, a.data(), &n, &zero, &zero, &one, &one, &abstol, &m, w.data(), z.data(), &n,
               work.data(), &lw, iw.data(), ifail.data(), &info, 1, 1, 1);
         lw = static_cast<int>(work[0]);
         work.resize(static_cast<size_t>(lw));
         const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
             std::memcpy(a.data(), s0, a.size() * 8);
             syevx("V", "A", "L", &n, a.data(), &n, &zero, &zero, &one, &one, &abstol, &m, w.data(), z.data(), &n,
                   work.data(), &lw, iw.data(), ifail.data(), &info, 1, 1, 1);
@@ -129,6 +149,7 @@ int main()
         lw = static_cast<int>(work[0]);
         work.resize(static_cast<size_t>(lw));
         const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
             std::memcpy(a.data(), g0, a.size() * 8);
             gesdd("N", &m, &n, a.data(), &m, s.data(), &dummy, &one, &dummy, &one, work.data(), &lw, iw.data(), &info,
                   1);
@@ -141,6 +162,7 @@ int main()
         const double *c0 = named("C0", n, n, u, true);
         std::vector<double> a(static_cast<size_t>(n) * n);
         const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
             std::memcpy(a.data(), c0, a.size() * 8);
             int info;
             potrf("U", &n, a.data(), &n, &info, 1);
@@ -155,6 +177,7 @@ int main()
         named("X0", 1, n, u, false);
         std::vector<double> a(static_cast<size_t>(n) * n);
         const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
             for (int k = 0; k < reps; ++k) {
                 std::memcpy(a.data(), v0, a.size() * 8);
                 int info;
@@ -163,7 +186,7 @@ int main()
             }
         });
         print_ratio("lnmvnormalden n = 50 (2000 calls)",
-                    best_time(3, [] { run_statement("for (k = 1; k <= 2000; k++) r = lnmvnormalden(M0, V0, X0)"); }),
+                    best_time(3, [] { run_one("for (k = 1; k <= 2000; k++) r = lnmvnormalden(M0, V0, X0)"); }),
                     direct, "DPOTRF + DPOTRI");
     }
     return 0;
