@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/linalg/kbi_linalg.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -126,5 +127,28 @@ TEST(KavuLinalg, HouseholderRoutinesOnCallerValues)
     for (int k = 0; k < 4; ++k) dot += kv_real(A)[2 * k] * kv_real(A)[2 * k + 1];
     EXPECT_NEAR(dot, 0, 1e-14);
     for (KavuValue *v : {A, tau, p, X, t1, t0, short_tau}) kv_free_value(v);
+    kv_vm.error_word = 0;
+}
+
+TEST(KavuLinalg, BreakSeenAfterTheLapackCallEndsWithErrorOne)
+{
+    // LAPACK does not poll; a Break pending when the call returns ends the
+    // routine as a jump back would: error 1 and the outputs as documented.
+    kv_vm.error_word = 0;
+    interp.break_flag = 1;
+    KavuValue *A = real_matrix(2, 2, {4, 2, 2, 3});
+    int32_t flag = 0;
+    kv_cholesky(A, &flag);
+    EXPECT_EQ(kv_vm.error_word, 1);
+    EXPECT_EQ(flag, 1);
+    kv_vm.error_word = 0;
+    KavuValue *H = real_matrix(3, 2, {1, 2, 3, 4, 5, 7});
+    KavuValue *tau = kv_new_real(0), *p = kv_new_real(M);
+    kv_hqr_pivoted(H, tau, p);
+    EXPECT_EQ(kv_vm.error_word, 1);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(kv_real(H)[k], M);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(kv_real(p)[k], M);
+    interp.break_flag = 0;
+    for (KavuValue *v : {A, H, tau, p}) kv_free_value(v);
     kv_vm.error_word = 0;
 }
