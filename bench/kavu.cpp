@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -34,24 +35,6 @@
 namespace {
 
 int64_t N = 10000000;
-
-double run_statement(const std::string &line)
-{
-    kvc_ctl = kvc_lex_control();
-    kv_stmt_level = 1;
-    interp.quiet_level = 5;
-    const auto t0 = std::chrono::steady_clock::now();
-    int rc = 1;
-    if (kvc_compile(line, 1) == KVC_CREATED) rc = kv_run_statement();
-    const double t = seconds_since(t0);
-    interp.quiet_level = 0;
-    kv_stmt_level = 0;
-    if (rc) {
-        std::printf("%s: r(%d)\n", line.c_str(), rc);
-        return -1;
-    }
-    return t;
-}
 
 using dgemm_fn = void (*)(const char *, const char *, const int *, const int *, const int *, const double *,
                          const double *, const int *, const double *, const int *, const double *, double *,
@@ -103,9 +86,9 @@ void products_and_inverses(const double *xd)
     })
                              : -1;
     set_processors(1);
-    const double mm1 = best_time(2, [] { run_statement("C = A * B"); });
+    const double mm1 = best_time(2, [] { kavu_bench_statement("C = A * B"); });
     set_processors(8);
-    const double mm8 = best_time(2, [] { run_statement("C = A * B"); });
+    const double mm8 = best_time(2, [] { kavu_bench_statement("C = A * B"); });
     set_processors(1);
     if (ref > 0) print_ratio("C = A * B, 1000 x 1000, processors 1", mm1, ref, "reference dgemm");
     std::printf("C = A * B, 1000 x 1000: processors 1 %.3f s, 8 %.3f s, speed-up %.2f\n", mm1, mm8, mm1 / mm8);
@@ -119,7 +102,7 @@ void products_and_inverses(const double *xd)
         zgemm("N", "N", &m, &m, &m, &zone, za.data(), &m, zb.data(), &m, &zzero, zc.data(), &m, 1, 1);
     })
                               : -1;
-    const double zmm = best_time(3, [] { run_statement("W = Z * Z"); });
+    const double zmm = best_time(3, [] { kavu_bench_statement("W = Z * Z"); });
     if (zref > 0) print_ratio("W = Z * Z, 200 x 200 complex, processors 1", zmm, zref, "reference zgemm");
 
     std::vector<double> out(static_cast<size_t>(N));
@@ -132,9 +115,9 @@ void products_and_inverses(const double *xd)
     double s1 = 0, n1 = 0;
     for (int p : {1, 8}) {
         set_processors(p);
-        run_statement("y = 2 * x");
-        const double sc = best_time(3, [] { run_statement("y = 2 * x"); });
-        const double ng = best_time(3, [] { run_statement("y = -x"); });
+        kavu_bench_statement("y = 2 * x");
+        const double sc = best_time(3, [] { kavu_bench_statement("y = 2 * x"); });
+        const double ng = best_time(3, [] { kavu_bench_statement("y = -x"); });
         char what[80];
         std::snprintf(what, sizeof what, "y = 2 * x, processors %d", p);
         print_ratio(what, sc, hand_scale, "hand loop");
@@ -165,7 +148,7 @@ void products_and_inverses(const double *xd)
                                          : -1;
     const double inv = best_time(3, [&] {
         std::copy(spd.begin(), spd.end(), kv_real(S));
-        run_statement("_invsym(S)");
+        kavu_bench_statement("_invsym(S)");
     });
     if (lref > 0) print_ratio("_invsym(S), 500 x 500", inv, lref, "dpotrf + dpotri");
 }
@@ -179,8 +162,8 @@ int main(int argc, char **argv)
     if (!bench_store_start(1) || !kv_stack_init()) return 1;
 
     // The scalar loop.
-    run_statement("s = 0");
-    const double kavu_loop = best_time(3, [] { run_statement("for (i = 1; i <= 1e7; i++) s = s + i"); });
+    kavu_bench_statement("s = 0");
+    const double kavu_loop = best_time(3, [] { kavu_bench_statement("for (i = 1; i <= 1e7; i++) s = s + i"); });
     volatile double sink = 0;
     const double cpp_loop = best_time(3, [&] {
         double s = 0;
@@ -189,7 +172,7 @@ int main(int argc, char **argv)
     });
     print_ratio("kavu for loop, 1e7 iterations", kavu_loop, cpp_loop, "C++ loop");
     set_shared.kavuoptimize = 0;
-    const double plain_loop = best_time(3, [] { run_statement("for (i = 1; i <= 1e7; i++) s = s + i"); });
+    const double plain_loop = best_time(3, [] { kavu_bench_statement("for (i = 1; i <= 1e7; i++) s = s + i"); });
     set_shared.kavuoptimize = 1;
     print_ratio("the same loop, kavuoptimize off", plain_loop, cpp_loop, "C++ loop");
     timed("scalar s = 0");
@@ -223,9 +206,9 @@ int main(int argc, char **argv)
     double add1 = 0, mul1 = 0;
     for (int p : {1, 8}) {
         set_processors(p);
-        run_statement("z = x :+ y");
-        const double add = best_time(3, [] { run_statement("z = x :+ y"); });
-        const double mul = best_time(3, [] { run_statement("z = x :* 2"); });
+        kavu_bench_statement("z = x :+ y");
+        const double add = best_time(3, [] { kavu_bench_statement("z = x :+ y"); });
+        const double mul = best_time(3, [] { kavu_bench_statement("z = x :* 2"); });
         char what[80];
         std::snprintf(what, sizeof what, "z = x :+ y, processors %d", p);
         print_ratio(what, add, hand_add, "hand loop");

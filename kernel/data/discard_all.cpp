@@ -11,6 +11,7 @@
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/shutdown_neighbours.h"

@@ -1,6 +1,5 @@
 // What discard_all needs from subsystems this build lacks: the open
-// dialogs, Kavu's automatically loaded functions and the
-// Java call class.
+// dialogs and the Java call class.
 // Each answers as its subsystem does when nothing of its kind is open or
 // loaded.
 #pragma once
@@ -18,8 +17,6 @@ extern dlg_open_table_t dlg_open_table;
 // (the instance's "_dlg_hwnd" window member).
 void dlg_close_named(const char *name);
 
-// Frees every automatically loaded Kavu function no longer referenced.
-void kv_clear_autoloaded();
 // Calls the discard method of the Java call class in the running Java
 // virtual machine (nothing when none runs).
 void javacall_discard();
