@@ -76,4 +76,16 @@ extern const KavuBuiltinImpl kbi_family_files[];
 // date texts.
 extern const KavuBuiltinImpl kbi_family_dates[];
 
+// Decompositions, solvers and densities over LAPACK; series, fractional
+// differencing, Toeplitz prediction and quadrature nodes.
+extern const KavuBuiltinImpl kbi_family_cholesky[];
+extern const KavuBuiltinImpl kbi_family_densities[];
+extern const KavuBuiltinImpl kbi_family_lu[];
+extern const KavuBuiltinImpl kbi_family_series[];
+extern const KavuBuiltinImpl kbi_family_quadnodes[];
+extern const KavuBuiltinImpl kbi_family_symeigen[];
+extern const KavuBuiltinImpl kbi_family_eigen[];
+extern const KavuBuiltinImpl kbi_family_svd[];
+extern const KavuBuiltinImpl kbi_family_qr[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];
