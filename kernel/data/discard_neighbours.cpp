@@ -1,5 +1,5 @@
 // discard_all's neighbours on the terminal host: no dialog, graph window,
-// graph file, Kavu function or Java machine exists to release.
+// graph file or Kavu function exists to release.
 #include "kernel/data/discard_neighbours.h"
 
 dlg_open_table_t dlg_open_table = {};
@@ -8,4 +8,3 @@ void dlg_close_named(const char *) {}
 void graph_window_close(const char *) {}
 void graph_tempfile_discard() {}
 void kv_clear_autoloaded() {}
-void javacall_discard() {}

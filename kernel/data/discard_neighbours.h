@@ -1,6 +1,5 @@
 // What discard_all needs from subsystems this build lacks: the open
-// dialogs, the graph layer, Kavu's automatically loaded functions and the
-// Java call class.
+// dialogs, the graph layer and Kavu's automatically loaded functions.
 // Each answers as its subsystem does when nothing of its kind is open or
 // loaded.
 #pragma once
@@ -27,7 +26,4 @@ void graph_tempfile_discard();
 
 // Frees every automatically loaded Kavu function no longer referenced.
 void kv_clear_autoloaded();
-// Calls the discard method of the Java call class in the running Java
-// virtual machine (nothing when none runs).
-void javacall_discard();
 

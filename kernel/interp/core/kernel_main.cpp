@@ -10,6 +10,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/java/java_bridge.h"
+#include "kernel/java/javacall.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
