@@ -25,11 +25,9 @@ void err_line(const char *text)
     disp_newline();
 }
 
-// Splits a jars() or classpath() text into words joined with ";": blanks
-// are skipped, a word in double or compound quotes runs to its closing
-// quote and loses them, any other word runs to the next blank. 0, or 198
-// for a quote that is never closed.
-int split_list(const char *text, std::string &out)
+}  // namespace
+
+int javacall_split_list(const char *text, std::string &out)
 {
     out.clear();
     const char *p = text;
@@ -80,6 +78,8 @@ int split_list(const char *text, std::string &out)
     }
     return 0;
 }
+
+namespace {
 
 // The words of the argument text, split at blanks with quoted words kept
 // whole and without their quotes.
@@ -212,7 +212,7 @@ int cmd_javacall(int)
     }
     // 6. The lists.
     std::string path_list, jar_list;
-    if (split_list(classpath.data(), path_list) || split_list(jars.data(), jar_list)) {
+    if (javacall_split_list(classpath.data(), path_list) || javacall_split_list(jars.data(), jar_list)) {
         if (interp.debug)
             err_line("javacall parsing - invalid quotes");
         return 198;

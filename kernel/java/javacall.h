@@ -2,6 +2,7 @@
 // toolkit's com.korva.Javacall class.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // javacall class method [varlist] [if] [in] [, args() jars() classpath()
 // systempath ui]: the static int method(String[]) of the class, its result
@@ -10,6 +11,12 @@ int cmd_javacall(int);
 // jniinit: starts the Java virtual machine (with the debug setting on it
 // also asks Java to collect garbage).
 int cmd_jniinit(int);
+
+// Splits a jars() or classpath() text into words joined with ";": blanks
+// are skipped, a word in double or compound quotes runs to its closing
+// quote and loses them, any other word runs to the next blank. 0, or 198
+// for a quote that is never closed.
+int javacall_split_list(const char *text, std::string &out);
 
 // Calls the static method of the class (slashes or dots) through
 // Javacall.load with the argument text split into words, the ";"-separated

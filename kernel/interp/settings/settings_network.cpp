@@ -59,7 +59,7 @@ void java_ack(const char *word, bool reset)
     char line[160];
     std::snprintf(line, sizeof line, reset ? "({cmd:%s} preference reset to default%s\n"
                                            : "({cmd:%s} preference recorded%s\n",
-                  word, running ? "; restart required to take effect)\n" : ")");
+                  word, running ? "; restart required to take effect)" : ")");
     interp.output_level = LEVEL_TEXT;
     disp_set_style();
     disp_kmcl(line);
