@@ -14,4 +14,5 @@ int jni_register_all(JNIEnv *env);
 int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMethod *natives, int count);
 
 // The per-class registrations.
+int jni_register_data(JNIEnv *env);
 int jni_register_toolkit(JNIEnv *env);

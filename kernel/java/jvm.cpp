@@ -13,6 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/java/java_bridge.h"
+#include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/folder_scans.h"
@@ -386,4 +387,27 @@ char *jni_get_byte_array_region(JNIEnv *env, jbyteArray a, int start, int count,
     }
     env->GetByteArrayRegion(a, start, count, reinterpret_cast<jbyte *>(out));
     return out;
+}
+
+jobject jni_new_double(JNIEnv *env, double x)
+{
+    jclass cls = env->FindClass("java/lang/Double");
+    if (!cls)
+        return nullptr;
+    jobject out = nullptr;
+    if (jmethodID ctor = env->GetMethodID(cls, "<init>", "(D)V"))
+        out = env->NewObject(cls, ctor, x);
+    env->DeleteLocalRef(cls);
+    return out;
+}
+
+jobjectArray jni_new_string_array(JNIEnv *env, int n)
+{
+    jclass cls = jni_string_class(env);
+    jstring empty = cls ? jni_new_string(env, "") : nullptr;
+    if (!empty)
+        return nullptr;
+    jobjectArray a = env->NewObjectArray(n, cls, empty);
+    env->DeleteLocalRef(empty);
+    return a;
 }
