@@ -38,6 +38,8 @@ public final class MatrixCalls {
     public static int full(String[] args) {
         say("full " + Matrix.convertSymmetricToStd("A") + " " + Matrix.convertSymmetricToStd("A") + " "
                 + Matrix.convertSymmetricToStd("nosuch"));
+        // In full storage an element no longer has a mirrored twin.
+        say("store " + Matrix.storeMatrixAt("A", 0, 1, 9));
         return 0;
     }
 }
