@@ -15,6 +15,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/java/jdata.h"
+#include "kernel/java/jni_frame.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
 
@@ -144,15 +145,7 @@ jint JNICALL d_get_best_type(JNIEnv *env, jclass cls, jdouble x)
     }
 }
 
-jint JNICALL d_get_type(JNIEnv *env, jclass cls, jint var)
-{
-    if (int rc = type_consts_read(env, cls))
-        return rc;
-    // A number outside the dataset names no variable (as its siblings, 111).
-    if (!var_ok(var))
-        return -111;
-    return type_const_of(type_of(var));
-}
+jint JNICALL d_get_type(JNIEnv *env, jclass cls, jint var) { return jdata_type_const(env, cls, cur(), var); }
 
 jint add_var(JNIEnv *env, jstring name, uint16_t type)
 {
@@ -337,6 +330,16 @@ const JNINativeMethod natives[] = {
 };
 
 }  // namespace
+
+int jdata_type_const(JNIEnv *env, jclass cls, const dsa_store *s, int var)
+{
+    if (int rc = type_consts_read(env, cls))
+        return rc;
+    // A number outside the store names no variable (as its siblings, 111).
+    if (!s || var < 1 || (uint32_t)var > s->K)
+        return -111;
+    return type_const_of(s->typ[var - 1]);
+}
 
 int jni_register_data(JNIEnv *env)
 {

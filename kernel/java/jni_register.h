@@ -15,6 +15,7 @@ int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMetho
 
 // The per-class registrations.
 int jni_register_data(JNIEnv *env);
+int jni_register_frame(JNIEnv *env);
 int jni_register_matrix(JNIEnv *env);
 int jni_register_kavu(JNIEnv *env);
 int jni_register_globalbase(JNIEnv *env);
