@@ -23,6 +23,27 @@ public final class KFIToolkit {
     /** The version in force, e.g. 15.1. */
     public static native double getCallerVersion();
 
+    /** Lets the kernel notice Break at its usual rate; the Break flag. */
+    public static native int pollstd();
+
+    /** Lets the kernel notice Break now; the Break flag. */
+    public static native int pollnow();
+
+    /** A new temporary name. */
+    public static native String getTempName();
+
+    /** A new temporary file name (full path). */
+    public static native String getTempFile();
+
+    /** The current folder. */
+    public static native String getWorkingDir();
+
+    /** Whether the text is a valid, unreserved name. */
+    public static native boolean isValidName(String name);
+
+    /** The value in a display format (at most 56 bytes); null for an invalid format. */
+    public static native String formatValue(double value, String format);
+
     /** The stack trace of t as one text with line ends. */
     public static String stackTraceToString(Throwable t) {
         StringWriter w = new StringWriter();
