@@ -22,8 +22,10 @@ int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMetho
 
 int jni_register_all(JNIEnv *env)
 {
-    int (*const classes[])(JNIEnv *) = {jni_register_data, jni_register_frame, jni_register_matrix, jni_register_kavu, jni_register_globalbase, jni_register_valuelabel,
-                                        jni_register_toolkit};
+    int (*const classes[])(JNIEnv *) = {jni_register_data,       jni_register_frame,      jni_register_matrix,
+                                        jni_register_kavu,       jni_register_globalbase, jni_register_valuelabel,
+                                        jni_register_ui,         jni_register_toolkit,    jni_register_preference,
+                                        jni_register_resource,   jni_register_urlextender};
     for (auto reg : classes)
         if (int rc = reg(env))
             return rc;

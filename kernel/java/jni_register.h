@@ -20,4 +20,8 @@ int jni_register_matrix(JNIEnv *env);
 int jni_register_kavu(JNIEnv *env);
 int jni_register_globalbase(JNIEnv *env);
 int jni_register_valuelabel(JNIEnv *env);
+int jni_register_ui(JNIEnv *env);
 int jni_register_toolkit(JNIEnv *env);
+int jni_register_preference(JNIEnv *env);
+int jni_register_resource(JNIEnv *env);
+int jni_register_urlextender(JNIEnv *env);
