@@ -14,6 +14,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/strl_gso.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/var_recast.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -22,6 +23,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
+#include "kernel/output/numfmt.h"
 
 namespace {
 
@@ -216,10 +218,17 @@ int jdata_store_strl(dsa_store *s, int j, int64_t i, const char *bytes, int64_t 
 {
     if (int rc = check_strl(s, j, i))
         return rc;
+    if (len < 0)
+        len = 0;
     std::string text;
     const char *src = bytes;
     int64_t n = len;
-    if (!binary) {
+    if (!bytes) {
+        // Reserved: len bytes cleared, written later (a text's last byte
+        // stays its NUL).
+        text.assign((size_t)len, '\0');
+        src = text.c_str();
+    } else if (!binary) {
         // A text value is stored with its trailing NUL.
         text.assign(bytes ? bytes : "", (size_t)len);
         src = text.c_str();
@@ -229,6 +238,48 @@ int jdata_store_strl(dsa_store *s, int j, int64_t i, const char *bytes, int64_t 
     if (is_current(s))
         count_value_change();
     return rc;
+}
+
+int jdata_store_bytes(dsa_store *s, int j, int64_t i, const char *bytes, int64_t count, int64_t p)
+{
+    if (int rc = check_strl(s, j, i))
+        return rc;
+    const strl_bytes v = strl_of(s, j, i);
+    int rc = 0;
+    if (p < 0 || p >= v.size) {
+        rc = dbg("attempt to write beyond end", -1);
+    } else {
+        // The value may be shared with other cells: a changed copy is stored.
+        std::string copy(v.data, (size_t)(v.binary ? v.size : v.size - 1));
+        if (!v.binary)
+            copy.push_back('\0');
+        const int64_t m = std::min(v.size - p, count);
+        std::memcpy(copy.data() + p, bytes, (size_t)m);
+        rc = dsa_put_strl_bytes(s, j, (uint64_t)i, v.binary ? GSO_BINARY : GSO_TEXT, (int64_t)copy.size(),
+                                copy.data());
+    }
+    if (is_current(s))
+        count_value_change();
+    return rc;
+}
+
+char *jdata_value_text(int j, int64_t i, bool use_label)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (!s || !var_ok(s, j) || !obs_ok(s, i))
+        return nullptr;
+    std::string b(5312, '\0');
+    const storage_type t = s->typ[j - 1];
+    if (storage_type_is_numeric(t)) {
+        const vlab_set *set = nullptr;
+        const char *lbl = dsa_slot(s->lbl, (uint32_t)j - 1);
+        if (use_label && *lbl)
+            set = vlab_find(lbl);
+        dfmt_value_labeled_to(b.data(), dsa_slot(s->fmt, (uint32_t)j - 1), jdata_get_num(s, j, i), set);
+    } else {
+        dsa_get_str(s, j, (uint64_t)i, b.data());
+    }
+    return strdup(b.c_str());
 }
 
 int jdata_var_exists(const dsa_store *s, const char *name)

@@ -27,8 +27,18 @@ int jdata_store_num(dsa_store *s, int j, int64_t i, double x);
 // Stores a text (the current dataset's str# variable is widened, or made
 // strL, to hold it; a frame's keeps its width). 0, 109, 198, strL codes.
 int jdata_store_str(dsa_store *s, int j, int64_t i, const char *text);
-// Stores a whole strL value of len bytes (text or binary). 0, 109, 198.
+// Stores a whole strL value of len bytes (text or binary); with null bytes
+// a value of len cleared bytes is reserved (a text's last byte is its NUL).
+// 0, 109, 198.
 int jdata_store_strl(dsa_store *s, int j, int64_t i, const char *bytes, int64_t len, bool binary);
+// Writes count bytes over a strL value from byte p on (what fits before its
+// end). 0, -1 ("attempt to write beyond end") when p is at or past the
+// end, 109, 198.
+int jdata_store_bytes(dsa_store *s, int j, int64_t i, const char *bytes, int64_t count, int64_t p);
+// Cell (j, i) of the current dataset as the Results show it: a number in
+// the variable's display format (with its value label when use_label is
+// set), a string as it is. A new (malloc'ed) text; null outside the data.
+char *jdata_value_text(int j, int64_t i, bool use_label);
 
 // The number of the variable with exactly that name, 0 when none.
 int jdata_var_exists(const dsa_store *s, const char *name);

@@ -107,6 +107,30 @@ jint JNICALL d_get_bytes(JNIEnv *env, jclass, jint var, jlong obs, jbyteArray a,
     return (jint)m;
 }
 
+jstring JNICALL d_formatted(JNIEnv *env, jclass, jint var, jlong obs, jboolean use_label)
+{
+    return jni_take_string(env, jdata_value_text(var, obs, use_label == JNI_TRUE));
+}
+
+jint JNICALL d_allocate_bytes(JNIEnv *, jclass, jint var, jlong obs, jlong len, jboolean binary)
+{
+    return jdata_store_strl(cur(), var, obs, nullptr, len, binary == JNI_TRUE);
+}
+
+jint JNICALL d_store_bytes(JNIEnv *env, jclass, jint var, jlong obs, jbyteArray a, jint off, jint len, jlong pos)
+{
+    int n = 0;
+    char *b = jni_get_byte_array_region(env, a, off, len, &n);
+    if (!b)
+        return 0;
+    int rc = 0;
+    // An out-of-range region leaves its exception pending and writes nothing.
+    if (!env->ExceptionCheck())
+        rc = jdata_store_bytes(cur(), var, obs, b, len, pos);
+    std::free(b);
+    return rc;
+}
+
 jint JNICALL d_store_num(JNIEnv *, jclass, jint var, jlong obs, jdouble x) { return jdata_store_num(cur(), var, obs, x); }
 
 jint JNICALL d_store_str(JNIEnv *env, jclass, jint var, jlong obs, jstring s)
@@ -288,8 +312,11 @@ const JNINativeMethod natives[] = {
     JNI_NATIVE("isStrLBinary", "(IJ)Z", d_is_strl_binary),
     JNI_NATIVE("getBytesSize", "(IJ)J", d_get_bytes_size),
     JNI_NATIVE("getBytes", "(IJ[BIIJ)I", d_get_bytes),
+    JNI_NATIVE("getFormattedValue", "(IJZ)Ljava/lang/String;", d_formatted),
     JNI_NATIVE("storeNum", "(IJD)I", d_store_num),
     JNI_NATIVE("storeStr", "(IJLjava/lang/String;)I", d_store_str),
+    JNI_NATIVE("allocateBytes", "(IJJZ)I", d_allocate_bytes),
+    JNI_NATIVE("storeBytes", "(IJ[BIIJ)I", d_store_bytes),
     JNI_NATIVE("storeBytes", "(IJ[BZ)I", d_store_bytes_all),
     JNI_NATIVE("getVarCount", "()I", d_get_var_count),
     JNI_NATIVE("getObsTotal", "()J", d_get_obs_total),

@@ -201,6 +201,30 @@ jint JNICALL f_store_str(JNIEnv *env, jclass, jstring f, jint var, jlong obs, js
     return t ? jdata_store_str(s, var, obs, t.get()) : 0;
 }
 
+jint JNICALL f_allocate_bytes(JNIEnv *env, jclass, jstring f, jint var, jlong obs, jlong len, jboolean binary)
+{
+    int rc = 0;
+    dsa_store *s = frame_of(env, f, &rc, false);
+    return s ? jdata_store_strl(s, var, obs, nullptr, len, binary == JNI_TRUE) : rc;
+}
+
+jint JNICALL f_store_bytes(JNIEnv *env, jclass, jstring f, jint var, jlong obs, jbyteArray a, jint off, jint len,
+                           jlong pos)
+{
+    int rc = 0;
+    dsa_store *s = frame_of(env, f, &rc, false);
+    if (!s)
+        return rc == 111 ? err_report(111) : rc;
+    int n = 0;
+    char *b = jni_get_byte_array_region(env, a, off, len, &n);
+    if (!b)
+        return 0;
+    if (!env->ExceptionCheck())
+        rc = jdata_store_bytes(s, var, obs, b, len, pos);
+    std::free(b);
+    return rc;
+}
+
 jint JNICALL f_store_bytes_all(JNIEnv *env, jclass, jstring f, jint var, jlong obs, jbyteArray a, jboolean binary)
 {
     int rc = 0;
@@ -347,6 +371,8 @@ const JNINativeMethod natives[] = {
     JNI_NATIVE("getBytes", "(Ljava/lang/String;IJ[BIIJ)I", f_get_bytes),
     JNI_NATIVE("storeNum", "(Ljava/lang/String;IJD)I", f_store_num),
     JNI_NATIVE("storeStr", "(Ljava/lang/String;IJLjava/lang/String;)I", f_store_str),
+    JNI_NATIVE("allocateBytes", "(Ljava/lang/String;IJJZ)I", f_allocate_bytes),
+    JNI_NATIVE("storeBytes", "(Ljava/lang/String;IJ[BIIJ)I", f_store_bytes),
     JNI_NATIVE("storeBytes", "(Ljava/lang/String;IJ[BZ)I", f_store_bytes_all),
     JNI_NATIVE("getVarFormat", "(Ljava/lang/String;I)Ljava/lang/String;", f_get_format),
     JNI_NATIVE("setVarFormat", "(Ljava/lang/String;ILjava/lang/String;)I", f_set_format),

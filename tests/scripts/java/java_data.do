@@ -31,6 +31,10 @@ javacall com.korva.test.DataCalls parsed, classpath(korva-test.jar)
 * three- and four-byte UTF-8 characters cross intact both ways; binary strL
 javacall com.korva.test.DataCalls utf, classpath(korva-test.jar) args("€ and 😀")
 di s[1] "|" l[1] "|" ustrlen(l[1])
+* strL values reserved and written piece by piece; cells as the Results show them
+format b %5.2f
+javacall com.korva.test.DataCalls bytes, classpath(korva-test.jar)
+list l in 3
 * variables added, renamed, labelled, formatted and dropped
 javacall com.korva.test.DataCalls vars, classpath(korva-test.jar)
 di _N " " c(k)

@@ -21,8 +21,11 @@ public final class Data {
     public static native boolean isStrLBinary(int var, long obs) throws java.io.IOException;
     public static native long getBytesSize(int var, long obs);
     public static native int getBytes(int var, long obs, byte[] b, int off, int len, long pos);
+    public static native String getFormattedValue(int var, long obs, boolean useLabel);
     public static native int storeNum(int var, long obs, double value);
     public static native int storeStr(int var, long obs, String value);
+    public static native int allocateBytes(int var, long obs, long length, boolean binary);
+    public static native int storeBytes(int var, long obs, byte[] b, int off, int len, long pos);
     public static native int storeBytes(int var, long obs, byte[] bytes, boolean binary);
     public static native int getVarCount();
     public static native long getObsTotal();

@@ -25,6 +25,8 @@ public final class DataFrame {
     public static native int getBytes(String frame, int var, long obs, byte[] b, int off, int len, long pos);
     public static native int storeNum(String frame, int var, long obs, double value);
     public static native int storeStr(String frame, int var, long obs, String value);
+    public static native int allocateBytes(String frame, int var, long obs, long length, boolean binary);
+    public static native int storeBytes(String frame, int var, long obs, byte[] b, int off, int len, long pos);
     public static native int storeBytes(String frame, int var, long obs, byte[] bytes, boolean binary);
     public static native String getVarFormat(String frame, int var);
     public static native int setVarFormat(String frame, int var, String format);

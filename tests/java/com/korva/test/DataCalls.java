@@ -88,6 +88,28 @@ public final class DataCalls {
         return 0;
     }
 
+    /** Reserved strL values written piece by piece, and values as the Results show them. */
+    public static int bytes(String[] args) {
+        int l = Data.getVarIndex("l");
+        say("allocate " + Data.allocateBytes(l, 3, 4, false) + " " + Data.getBytesSize(l, 3));
+        byte[] abc = "xabcx".getBytes(java.nio.charset.StandardCharsets.UTF_8);
+        say("write " + Data.storeBytes(l, 3, abc, 1, 3, 0) + " [" + Data.getStr(l, 3) + "] at end "
+                + Data.storeBytes(l, 3, abc, 0, 1, 4));
+        try {
+            Data.storeBytes(l, 3, abc, 3, 5, 0);
+            say("no exception");
+        } catch (IndexOutOfBoundsException e) {
+            say("IndexOutOfBoundsException, still [" + Data.getStr(l, 3) + "]");
+        }
+        say("binary " + Data.allocateBytes(l, 2, 3, true) + " " + Data.storeBytes(l, 2, new byte[] {9, 8, 7}, 0, 3, 1)
+                + " " + Data.getBytesSize(l, 2));
+        byte[] got = new byte[5];
+        say("read " + Data.getBytes(l, 2, got, 0, 5, 0) + " " + java.util.Arrays.toString(got));
+        say("formatted [" + Data.getFormattedValue(1, 1, false) + "] [" + Data.getFormattedValue(1, 1, true) + "] ["
+                + Data.getFormattedValue(4, 1, true) + "] " + Data.getFormattedValue(99, 1, true));
+        return 0;
+    }
+
     /** Adds variables, grows the dataset and drops one; prints the codes. */
     public static int vars(String[] args) {
         StringBuilder b = new StringBuilder("rc");
