@@ -14,5 +14,5 @@ extern java_state java;
 // ".", "_", "~" and "/" written as "%" and two upper-case hex digits. 0 with
 // the NUL-terminated URI in out (at most size - 1 bytes); non-zero (out
 // empty) when the current folder cannot be had or the URI does not fit.
-// Answered natively: no Java virtual machine is hosted.
+// Answered natively, without a call into Java.
 int java_path_get_uri(const char *path, char *out, size_t size);
