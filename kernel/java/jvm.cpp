@@ -148,7 +148,10 @@ int jvm_attach(JNIEnv **env)
         return err_report(5004);
     std::fclose(f);
     // 8. to 11. Load it; the library stays loaded for the process.
-    void *lib = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    // A bare file name is the one just found in the current folder, not a
+    // name for the library search path.
+    std::string open_path = std::strchr(path, '/') ? path : std::string("./") + path;
+    void *lib = dlopen(open_path.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!lib)
         return err_report(5002);
     auto create = reinterpret_cast<create_vm_fn>(dlsym(lib, "JNI_CreateJavaVM"));
