@@ -6,6 +6,11 @@ di _rc
 * the method's int result is the return code
 javacall com.korva.test.Calls seven, classpath(korva-test.jar)
 di _rc
+* ui is accepted and changes nothing; jars() may be abbreviated to three
+* letters, classpath() not at all
+javacall com.korva.test.Calls seven, jar(korva-test.jar) ui
+javacall com.korva.test.Calls seven, class(korva-test.jar)
+javacall com.korva.test.Calls echo, classpath(korva-test.jar) args(x) ui
 * a quoted two-word middle argument stays one string, without its quotes
 javacall com.korva.test.Calls echo, classpath(korva-test.jar) args(first "two words" last)
 javacall com.korva.test.Calls echo, classpath(korva-test.jar)
