@@ -1,13 +1,8 @@
-// The version-10 model services of this build, which keeps none of those
-// models, and the manova column names: see the header. The manova model
-// itself is loaded and freed by kernel/estimation/manova/manova_model.cpp.
+// The version-10 MANOVA view as this build answers it without the command
+// that stores those results: see the header.
 #include "kernel/estimation/anova_seams.h"
 
-anova10_view *anova10_view_load(const void *) { return nullptr; }
 anova10_view *manova10_view_load(const void *) { return nullptr; }
 
-void anova10_view_free(anova10_view *m) { delete m; }
 void manova10_view_free(anova10_view *m) { delete m; }
 
-bool anova10_view_column_name(const anova10_view *, int, char *, int) { return false; }
-bool manova_column_name(const manova_model *, int, char *, int) { return false; }

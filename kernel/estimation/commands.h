@@ -176,8 +176,15 @@ int cmd_svy(int arg);
 // _manova depvars = termlist [if] [in] [weight] [, noconstant]; without a
 // variable list it replays the MANOVA table.
 int cmd_manova(int arg);
+// _manovatest terms [/ errorterms] [, ytransform(matname)]; _manovatest,
+// test(matname) [ytransform(matname)]; _manovatest, showorder
+int cmd_manovatest(int arg);
+// anovadef [, alt showorder]
+int cmd_anovadef(int arg);
 // _reg_to_anova [, buildit partial sequential noconstant]
 int cmd_reg_to_anova(int arg);
+// _anova10: the version-10 analysis of variance and its replay.
+int cmd_anova10(int arg);
 
 // ---- wald/ ----
 // mode 0 _test, 1 _anovatest.

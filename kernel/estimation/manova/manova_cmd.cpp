@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/anova/anova_stripe_terms.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/manova/manova_fit_kernels.h"
 #include "kernel/estimation/manova/manova_model.h"
@@ -55,142 +56,7 @@ int fit_failed(int rc)
     return interp.break_flag ? 1 : rc;
 }
 
-// One factor-variable term of the "xpxinv" row stripe.
-struct stripe_group {
-    std::vector<std::string> names;  // factor parts first, then continuous parts
-    std::vector<uint8_t> kinds, ops;
-    int first = 0, last = 0;         // its elements
-    bool slash = false;              // some element is followed by "/"
-    bool cons = false;
-    int32_t index = -1;              // the term's walk index
-};
-
-int read_groups(const ms_stripe *cs, std::vector<stripe_group> *out, bool *cons_seen)
-{
-    *cons_seen = false;
-    auto term_of = [&](int j) -> const ms_term * {
-        const ms_element *el = cs->heap[j].h_el;
-        return el ? el->term : nullptr;
-    };
-    for (int j = 0; j < cs->nel;) {
-        const ms_term *term = term_of(j);
-        int e = j + 1;
-        while (e < cs->nel && term && term_of(e) == term) ++e;
-        stripe_group g;
-        g.first = j;
-        g.last = e;
-        for (int i = j; i < e; ++i)
-            if (cs->heap[i].slash) g.slash = true;
-        const int type = term ? term->type : -1;
-        if (type == MS_TT_simple) {
-            const auto *st = static_cast<const ms_sterm *>(term->rec);
-            const char *name = st && st->name ? st->name : "";
-            if (std::strcmp(name, "_cons") == 0) {
-                g.cons = true;
-                *cons_seen = true;
-            } else {
-                g.names.push_back(name);
-                g.kinds.push_back(1);
-                g.ops.push_back(0);
-            }
-        } else if (type == MS_TT_factor) {
-            const auto *f = static_cast<const ms_fterm *>(term->rec);
-            g.names.push_back(f->name ? f->name : "");
-            g.kinds.push_back(0);
-            g.ops.push_back(0);
-        } else if (type == MS_TT_interaction) {
-            const auto *it = static_cast<const ms_iterm *>(term->rec);
-            if (it->nfacs + it->nvars > ANOVA_MAX_VARS) return err_report(145);
-            for (int k = 0; k < it->nfacs; ++k) {
-                g.names.push_back(it->factor[k]->name ? it->factor[k]->name : "");
-                g.kinds.push_back(0);
-                g.ops.push_back(k + 1 < it->nfacs && it->atbar && it->atbar[k] == '|' ? 2 : 1);
-            }
-            for (int k = 0; k < it->nvars; ++k) {
-                g.names.push_back(it->var[k]->name ? it->var[k]->name : "");
-                g.kinds.push_back(1);
-                g.ops.push_back(1);
-            }
-            g.ops.back() = 0;
-        } else {
-            err_print("SHOULD NOT HAPPEN!\n");
-            return 9921;
-        }
-        out->push_back(std::move(g));
-        j = e;
-    }
-    return 0;
-}
-
-// The level of factor part k of element j.
-float element_level(const ms_stripe *cs, int j, int k)
-{
-    const ms_element *el = cs->heap[j].h_el;
-    if (!el || !el->term) return anova_missing_f32();
-    if (el->term->type == MS_TT_factor) {
-        const auto *f = static_cast<const ms_fterm *>(el->term->rec);
-        if (el->level < 0 || el->level >= f->nlevels) return anova_missing_f32();
-        return (float)f->level[el->level];
-    }
-    const auto *it = static_cast<const ms_iterm *>(el->term->rec);
-    if (el->level < 0 || el->level >= it->ncombos) return anova_missing_f32();
-    const int li = it->levels[(size_t)el->level * it->nfacs + k];
-    const ms_fterm *f = it->factor[k];
-    if (li < 0 || li >= f->nlevels) return anova_missing_f32();
-    return (float)f->level[li];
-}
-
 }  // namespace
-
-// The terms and cells of the model from the row stripe of "xpxinv": one
-// term per factor-variable term of the stripe, one cell per element.
-int manova_terms_from_stripe(manova_model *m, const ms_stripe *cs)
-{
-    std::vector<stripe_group> groups;
-    bool cons_seen = false;
-    if (int rc = read_groups(cs, &groups, &cons_seen)) return rc;
-    anova_model *a = &m->am;
-    bool slash_before = false;
-    int32_t last_index = -1;
-    for (stripe_group &g : groups) {
-        if (!g.cons) {
-            std::vector<int32_t> vars;
-            for (const std::string &n : g.names) {
-                const int v = varname_find_checked(n.c_str(), true);
-                if (v <= 0) return -v;
-                vars.push_back(v);
-            }
-            if (int rc = manova_add_term(m, (int)vars.size(), vars.data(), g.ops.data(), g.kinds.data(), slash_before))
-                return rc;
-            g.index = a->nterms - 1;
-            last_index = g.index;
-        }
-        slash_before = g.slash;
-    }
-    // A "/" after the last term ("_cons" may come last) tests it against
-    // the residual.
-    if (last_index >= 0) {
-        const size_t n = groups.size();
-        const bool marked = groups[n - 1].slash || (cons_seen && n >= 2 && groups[n - 2].slash);
-        if (marked) anova_wr32(&a->terms[(size_t)anova_term_at(a, last_index) + 4], -1);
-    }
-    for (const stripe_group &g : groups) {
-        if (g.cons) continue;
-        const int32_t off = anova_term_at(a, g.index);
-        if (off < 0) return err_report(146);
-        a->terms[(size_t)off + 17] = 0;
-        const int nv = (int)g.names.size();
-        for (int j = g.first; j < g.last; ++j) {
-            float values[ANOVA_MAX_VARS];
-            for (int k = 0; k < nv; ++k) values[k] = g.kinds[k] == 0 ? element_level(cs, j, k) : anova_missing_f32();
-            const int32_t col = manova_add_cell(m, off, values);
-            if (col < 0) return -col;
-        }
-        for (int k = 0; k < nv; ++k)
-            if (g.kinds[k] == 1) a->terms[(size_t)off + 17] = 1;
-    }
-    return 0;
-}
 
 namespace {
 
@@ -307,6 +173,8 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
         ++mm;
     }
     const int k = mm - p;
+    // Neither a term nor the constant: nothing to fit.
+    if (k <= 0) return fit_failed(err_report(102));
     for (int i = 0; i < p; ++i) m->ybar[(size_t)i] = cons && N != 0 ? A[i + 1] / N : 0;
     const std::vector<std::string> deps = manova_dep_names(m);
     // "_bn": the constant of every equation.
@@ -367,7 +235,7 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     if (!cs || ms_copy_range(cs, rs, 0, rs->nel, 0)) return fit_failed(950);
     cs->fvstate = 2;
     // The terms and cells.
-    if ((rc = manova_terms_from_stripe(m, rs))) return fit_failed(rc);
+    if ((rc = anova_terms_from_stripe(&m->am, rs, m->ndeps))) return fit_failed(rc);
     m->kept = m->am.constant + m->am.ncols - omitted;
     // B = G xTy and E = Sigma - xTy' B.
     std::vector<double> B((size_t)k * p), E((size_t)p * p);

@@ -9,13 +9,17 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/winhost/win_poll.h"
 
-int manova_overall_constraints(double *work, int32_t ms, int32_t *rows)
+namespace {
+
+// The non-zero rows of the estimable-function matrix `basis` as the
+// constraints `out`.
+int overall_constraints_as(const char *basis, const char *out, double *work, int32_t ms, int32_t *rows)
 {
-    if (void *old = nobj_find_payload("L", MAT_CLASS_EST)) nobj_free(old);
+    if (void *old = nobj_find_payload(out, MAT_CLASS_EST)) nobj_free(old);
     matrix_handle hH;
-    mat_lookup("H", &hH);
+    mat_lookup(basis, &hH);
     const int32_t r = hH.rows, c = hH.cols;
-    if (r > ms || c > ms || mat_copy_out("H", work, ms)) return err_report(908);
+    if (r > ms || c > ms || mat_copy_out(basis, work, ms)) return err_report(908);
     int32_t n = 0;
     for (int32_t i = 0; i < r; ++i) {
         const double *row = work + (int64_t)i * ms;
@@ -27,9 +31,21 @@ int manova_overall_constraints(double *work, int32_t ms, int32_t *rows)
     }
     for (int32_t i = 0; i < n; ++i)
         if (rows[i] != i) std::memmove(work + (int64_t)i * ms, work + (int64_t)rows[i] * ms, (size_t)c * sizeof(double));
-    // A failed store leaves no "L": the hypothesis build then finds nothing
+    // A failed store leaves no constraints: the hypothesis build then finds nothing
     // to test and the caller reports the failure.
-    if (n > 0) mat_store("L", MAT_SPARSE, work, ms, 0, n - 1, 0, c - 1);
+    if (n > 0) mat_store(out, MAT_SPARSE, work, ms, 0, n - 1, 0, c - 1);
     win_poll(100);
     return interp.break_flag;
+}
+
+}  // namespace
+
+int manova_overall_constraints(double *work, int32_t ms, int32_t *rows)
+{
+    return overall_constraints_as("H", "L", work, ms, rows);
+}
+
+int manova10_overall_constraints(double *work, int32_t ms, int32_t *rows)
+{
+    return overall_constraints_as("mL", "mH", work, ms, rows);
 }

@@ -9,3 +9,5 @@
 // the store fails). work is ms x ms and rows holds ms indices. 0, 908
 // (reported) when "H" does not fit, or the Break code.
 int manova_overall_constraints(double *work, int32_t ms, int32_t *rows);
+// The same for a version-10 fit: "mH" from the non-zero rows of "mL".
+int manova10_overall_constraints(double *work, int32_t ms, int32_t *rows);

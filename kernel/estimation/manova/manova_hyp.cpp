@@ -1,7 +1,9 @@
 // Hypothesis and error matrices of the multivariate tests.
 #include "kernel/estimation/manova/manova_hyp.h"
+#include "kernel/estimation/manova/manova_par.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "kernel/estimation/manova/manova_factor.h"
@@ -43,7 +45,10 @@ bool copy_out_in(const char *name, int cls, double *dst, int64_t lda)
 // its rows and columns named by labels (when their count is its order).
 int store_result(const char *from, const char *to, int cls, int32_t order, const std::vector<std::string> &labels)
 {
-    if (!nobj_copy(to, cls, from, MAT_CLASS_EST, 0)) return 950;
+    // A matrix already built under its own name in the estimation class
+    // stays where it is.
+    if (!(cls == MAT_CLASS_EST && std::strcmp(from, to) == 0))
+        if (!nobj_copy(to, cls, from, MAT_CLASS_EST, 0)) return 950;
     if ((int32_t)labels.size() != order) return 0;
     for (int which = 1; which >= 0; --which) {
         ms_stripe *ms = ms_create_for_matrix(to, cls, which, order);
@@ -65,57 +70,117 @@ int32_t leading_positive(const double *v, int32_t n)
 
 } // namespace
 
+namespace {
+
+// Per-thread work rows of `len` doubles: slot 0 is the caller's row, the
+// others are made here (none when memory fails: the loop then runs on the
+// caller's thread alone).
+struct work_rows {
+    std::vector<std::vector<double>> rows;
+    double *first;
+    bool ok = true;
+    work_rows(double *w, int32_t len) : first(w)
+    {
+        const int32_t slots = 2 * manova_par_slots() + 1;
+        try {
+            rows.resize((size_t)slots);
+            for (int32_t i = 1; i < slots; ++i) rows[(size_t)i].assign((size_t)(len > 0 ? len : 1), 0.0);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    double *at(int32_t slot) { return slot == 0 ? first : rows[(size_t)slot].data(); }
+};
+
+// The threshold of the build products, or a size no loop reaches when the
+// work rows could not be had.
+int64_t extra_threshold(const work_rows &w) { return w.ok ? par_thresholds.MIN_MANOEXTRABLD : INT32_MAX; }
+
+}  // namespace
+
 void manova_lxl_product(const matrix_handle *Z, const double *L, int64_t lda, const matrix_handle *X, int32_t r,
                         int32_t k, double *w)
 {
-    for (int32_t i = 0; i < r; ++i) {
-        const double *Li = L + (int64_t)i * lda;
-        for (int32_t j = 0; j < k; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < k; ++m) s += mat_el(X, j, m) * Li[m];
-            w[j] = s;
-        }
-        for (int32_t j = 0; j <= i; ++j) {
-            const double *Lj = L + (int64_t)j * lda;
-            double s = 0.0;
-            for (int32_t m = 0; m < k; ++m) s += Lj[m] * w[m];
-            mat_put_el(Z, i, j, s);
+    work_rows rows(w, k);
+    // X read row by row: its own rows when full, else a full copy (the
+    // element reader otherwise); the sums are the same either way.
+    std::vector<double> copy;
+    const double *Xd = X->storage == MAT_FULL ? X->data : nullptr;
+    if (!Xd && X->storage == MAT_SYMMETRIC) {
+        try {
+            copy.resize((size_t)k * (size_t)k);
+            for (int32_t j = 0; j < k; ++j)
+                for (int32_t m = 0; m < k; ++m) copy[(size_t)j * k + m] = mat_el(X, j, m);
+            Xd = copy.data();
+        } catch (...) {
+            Xd = nullptr;
         }
     }
+    const int64_t ldx = X->storage == MAT_FULL ? X->cols : k;
+    manova_par_rows(r, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
+        double *wr = rows.at(slot);
+        for (int32_t i = lo; i < hi; ++i) {
+            const double *Li = L + (int64_t)i * lda;
+            for (int32_t j = 0; j < k; ++j) {
+                double s = 0.0;
+                if (Xd) {
+                    const double *x = Xd + (int64_t)j * ldx;
+                    for (int32_t m = 0; m < k; ++m) s += x[m] * Li[m];
+                } else {
+                    for (int32_t m = 0; m < k; ++m) s += mat_el(X, j, m) * Li[m];
+                }
+                wr[j] = s;
+            }
+            for (int32_t j = 0; j <= i; ++j) {
+                const double *Lj = L + (int64_t)j * lda;
+                double s = 0.0;
+                for (int32_t m = 0; m < k; ++m) s += Lj[m] * wr[m];
+                mat_put_el(Z, i, j, s);
+            }
+        }
+    });
 }
 
 void manova_rzr_product(const matrix_handle *H, const matrix_handle *R, const double *S, int64_t lda, int32_t p,
                         int32_t r, double *w)
 {
-    for (int32_t i = 0; i < p; ++i) {
-        for (int32_t j = 0; j < r; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, i) * S[(int64_t)m * lda + j];
-            w[j] = s;
+    work_rows rows(w, r);
+    manova_par_rows(p, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
+        double *wr = rows.at(slot);
+        for (int32_t i = lo; i < hi; ++i) {
+            for (int32_t j = 0; j < r; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, i) * S[(int64_t)m * lda + j];
+                wr[j] = s;
+            }
+            for (int32_t j = 0; j <= i; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, j) * wr[m];
+                mat_put_el(H, i, j, s);
+            }
         }
-        for (int32_t j = 0; j <= i; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, j) * w[m];
-            mat_put_el(H, i, j, s);
-        }
-    }
+    });
 }
 
 void manova_axa_product(const matrix_handle *out, const matrix_handle *A, const double *S, int64_t lda, int32_t g,
                         int32_t p, double *w)
 {
-    for (int32_t i = 0; i < g; ++i) {
-        for (int32_t j = 0; j < p; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < p; ++m) s += mat_el(A, i, m) * S[(int64_t)m * lda + j];
-            w[j] = s;
+    work_rows rows(w, p);
+    manova_par_rows(g, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
+        double *wr = rows.at(slot);
+        for (int32_t i = lo; i < hi; ++i) {
+            for (int32_t j = 0; j < p; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < p; ++m) s += mat_el(A, i, m) * S[(int64_t)m * lda + j];
+                wr[j] = s;
+            }
+            for (int32_t j = 0; j <= i; ++j) {
+                double s = 0.0;
+                for (int32_t m = 0; m < p; ++m) s += mat_el(A, j, m) * wr[m];
+                mat_put_el(out, i, j, s);
+            }
         }
-        for (int32_t j = 0; j <= i; ++j) {
-            double s = 0.0;
-            for (int32_t m = 0; m < p; ++m) s += mat_el(A, j, m) * w[m];
-            mat_put_el(out, i, j, s);
-        }
-    }
+    });
 }
 
 int manova_sym_transform(const matrix_handle *out, const matrix_handle *A, const matrix_handle *S, int32_t g,
@@ -136,13 +201,32 @@ int manova_sym_transform(const matrix_handle *out, const matrix_handle *A, const
 
 namespace {
 
+// Out (r x p) = L B with L in work (row stride lda): plain chunks of rows;
+// the interpreter's thread polls for Break and every thread stops at a row
+// once it is set.
+void lb_product(const matrix_handle *out, const double *L, int64_t lda, const matrix_handle *B, int32_t r, int32_t k,
+                int32_t p)
+{
+    manova_par_rows(r, par_thresholds.MIN_MANOEXTRABLD, false, [&](int32_t lo, int32_t hi, int32_t slot) {
+        for (int32_t i = lo; i < hi; ++i) {
+            if (slot == 0) win_poll(1000);
+            if (interp.break_flag) return;
+            for (int32_t c = 0; c < p; ++c) {
+                double s = 0.0;
+                for (int32_t j = 0; j < k; ++j) s += L[(int64_t)i * lda + j] * mat_el(B, j, c);
+                mat_put_el(out, i, c, s);
+            }
+        }
+    });
+}
+
 // Hypothesis work of one constraint matrix (Lname, r x k) against the
 // fit's B and X: "RB" = L B, "Z" = L X L' and its generalized inverse,
-// "H__tmp" = (L B)' Z- (L B), and with a transformation "AH" = A H A'.
+// Hname = (L B)' Z- (L B), and with a transformation "AH" = A H A'.
 // *independent receives the number of independent constraints (0: nothing
 // else is made). 0, 908, 909, 950 or the Break code.
-int hyp_from_constraints(double *work, int32_t ms, const char *Lname, bool transform, int32_t g, bool note,
-                         int32_t *independent)
+int hyp_from_constraints(double *work, int32_t ms, const char *Lname, const char *Hname, bool transform, int32_t g,
+                         bool note, int32_t *independent)
 {
     *independent = 0;
     matrix_handle hL, hB, hX, hA, hRB, hZ, hH, hAH;
@@ -151,13 +235,13 @@ int hyp_from_constraints(double *work, int32_t ms, const char *Lname, bool trans
     const int32_t r = hL.rows, k = hL.cols, p = hB.cols;
     if (r > ms || k > ms || mat_copy_out(Lname, work, ms)) return err_report(908);
     if (!mat_create(&hRB, "RB", MAT_FULL, r, p) || !mat_create(&hZ, "Z", MAT_SYMMETRIC, r, r) ||
-        !mat_create(&hH, "H__tmp", MAT_SYMMETRIC, p, p))
+        !mat_create(&hH, Hname, MAT_SYMMETRIC, p, p))
         return 950;
     if (transform && !mat_create(&hAH, "AH", MAT_SYMMETRIC, g, g)) return 950;
     // Creating matrices may move the others: take every handle afresh.
     mat_lookup("RB", &hRB);
     mat_lookup("Z", &hZ);
-    mat_lookup("H__tmp", &hH);
+    mat_lookup(Hname, &hH);
     if (transform) {
         mat_lookup("ytransform", &hA);
         mat_lookup("AH", &hAH);
@@ -172,15 +256,8 @@ int hyp_from_constraints(double *work, int32_t ms, const char *Lname, bool trans
         return err_report(909);
     }
     manova_lxl_product(&hZ, work, ms, &hX, r, k, w.data());
-    for (int32_t i = 0; i < r; ++i) {
-        for (int32_t c = 0; c < p; ++c) {
-            double s = 0.0;
-            for (int32_t j = 0; j < k; ++j) s += work[(int64_t)i * ms + j] * mat_el(&hB, j, c);
-            mat_put_el(&hRB, i, c, s);
-        }
-        win_poll(1000);
-        if (interp.break_flag) return interp.break_flag;
-    }
+    lb_product(&hRB, work, ms, &hB, r, k, p);
+    if (interp.break_flag) return interp.break_flag;
     // The generalized inverse of L X L'; its zero diagonal marks the
     // dependent constraints.
     if (mat_copy_out("Z", work, ms)) return err_report(908);
@@ -226,17 +303,25 @@ int eigen_steps(double *work, int32_t ms, const char *hwork, int32_t n, double *
     return 0;
 }
 
-} // namespace
+// The work-matrix names of a generation: the constraints of the tested
+// and of the error terms, and the hypothesis work matrix (null: the
+// caller's H name, kept in the estimation class).
+struct hyp_names {
+    const char *L, *L2, *H;
+};
+constexpr hyp_names CURRENT{"L", "L2", "H__tmp"};
+constexpr hyp_names VERSION10{"mH", "mH2", nullptr};
 
-int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
-                     const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
+int hyp_build_as(const hyp_names &nm, double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count,
+                 int32_t *rank, const char *hname, int hcls, bool test, bool note,
+                 const std::vector<std::string> &labels)
 {
     *nu_h = *count = *rank = 0;
     matrix_handle hA, hL, hB, hE;
     mat_lookup("ytransform", &hA);
     const int32_t g = hA.payload ? hA.rows : 0, f = hA.payload ? hA.cols : 0;
     const bool transform = g >= 1 && f >= 1;
-    mat_lookup("L", &hL);
+    mat_lookup(nm.L, &hL);
     if (!hL.payload || hL.rows == 0) return interp.break_flag;
     lookup_in("B", MAT_CLASS_E, &hB);
     lookup_in("E", MAT_CLASS_E, &hE);
@@ -249,9 +334,10 @@ int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32
         if (!mat_create(&hAE, "AE", MAT_SYMMETRIC, g, g)) return 950;
     }
     int32_t independent = 0;
-    if (int rc = hyp_from_constraints(work, ms, "L", transform, g, note, &independent)) return rc;
+    const char *hbuild = nm.H ? nm.H : hname;
+    if (int rc = hyp_from_constraints(work, ms, nm.L, hbuild, transform, g, note, &independent)) return rc;
     if (independent == 0) return interp.break_flag;
-    const char *hwork = transform ? "AH" : "H__tmp";
+    const char *hwork = transform ? "AH" : hbuild;
     const int32_t n = transform ? g : p;
     if (int rc = store_result(hwork, hname, hcls, n, labels)) return rc;
     matst.matrix_class = MAT_CLASS_EST;
@@ -281,17 +367,17 @@ int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32
     return interp.break_flag;
 }
 
-int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
-                             int32_t *rank, const char *hname, const char *ename, int cls,
-                             const std::vector<std::string> &labels)
+int hyp_build_errterm_as(const hyp_names &nm, double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e,
+                         int32_t *count, int32_t *rank, const char *hname, const char *ename, int cls,
+                         const std::vector<std::string> &labels)
 {
     *nu_h = *nu_e = *count = *rank = 0;
     matrix_handle hA, hL, hL2, hB;
     mat_lookup("ytransform", &hA);
     const int32_t g = hA.payload ? hA.rows : 0, f = hA.payload ? hA.cols : 0;
     const bool transform = g >= 1 && f >= 1;
-    mat_lookup("L2", &hL2);
-    mat_lookup("L", &hL);
+    mat_lookup(nm.L2, &hL2);
+    mat_lookup(nm.L, &hL);
     lookup_in("B", MAT_CLASS_E, &hB);
     const int32_t r2 = hL2.payload ? hL2.rows : 0, k2 = hL2.cols, r = hL.payload ? hL.rows : 0, k = hL.cols;
     const int32_t p = hB.cols;
@@ -310,7 +396,7 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
 
     // The error term: Z2 = L2 X L2', R2B = L2 B, E2 = R2B' Z2- R2B.
     matrix_handle hX, hR2B, hZ2, hAH2;
-    if (r2 > ms || k2 > ms || mat_copy_out("L2", work, ms)) return err_report(908);
+    if (r2 > ms || k2 > ms || mat_copy_out(nm.L2, work, ms)) return err_report(908);
     mat_lookup("R2B", &hR2B);
     mat_lookup("Z2", &hZ2);
     lookup_in("xpxinv", MAT_CLASS_E, &hX);
@@ -323,15 +409,8 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
         return err_report(909);
     }
     manova_lxl_product(&hZ2, work, ms, &hX, r2, k2, w.data());
-    for (int32_t i = 0; i < r2; ++i) {
-        for (int32_t c = 0; c < p; ++c) {
-            double s = 0.0;
-            for (int32_t j = 0; j < k2; ++j) s += work[(int64_t)i * ms + j] * mat_el(&hB, j, c);
-            mat_put_el(&hR2B, i, c, s);
-        }
-        win_poll(1000);
-        if (interp.break_flag) return interp.break_flag;
-    }
+    lb_product(&hR2B, work, ms, &hB, r2, k2, p);
+    if (interp.break_flag) return interp.break_flag;
     if (z2 > ms || mat_copy_out("Z2", work, ms)) return err_report(908);
     if (int rc = mat_invsym_sweep_stride(work, ms, 0, r2 - 1, nullptr, -1)) return rc;
     int32_t ve = 0;
@@ -356,9 +435,10 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
 
     // The tested term.
     int32_t independent = 0;
-    if (int rc = hyp_from_constraints(work, ms, "L", transform, g, false, &independent)) return rc;
+    const char *hbuild = nm.H ? nm.H : hname;
+    if (int rc = hyp_from_constraints(work, ms, nm.L, hbuild, transform, g, false, &independent)) return rc;
     if (independent == 0) return interp.break_flag;
-    const char *hwork = transform ? "AH" : "H__tmp";
+    const char *hwork = transform ? "AH" : hbuild;
     if (int rc = store_result(hwork, hname, cls, n, labels)) return rc;
     matst.matrix_class = MAT_CLASS_EST;
 
@@ -374,4 +454,32 @@ int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_
     *nu_e = ve;
     win_poll(100);
     return interp.break_flag;
+}
+
+} // namespace
+
+int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
+                     const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
+{
+    return hyp_build_as(CURRENT, eig, work, ms, nu_h, count, rank, hname, hcls, test, note, labels);
+}
+
+int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
+                             int32_t *rank, const char *hname, const char *ename, int cls,
+                             const std::vector<std::string> &labels)
+{
+    return hyp_build_errterm_as(CURRENT, eig, work, ms, nu_h, nu_e, count, rank, hname, ename, cls, labels);
+}
+
+int manova10_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
+                       const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels)
+{
+    return hyp_build_as(VERSION10, eig, work, ms, nu_h, count, rank, hname, hcls, test, note, labels);
+}
+
+int manova10_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
+                               int32_t *rank, const char *hname, const char *ename, int cls,
+                               const std::vector<std::string> &labels)
+{
+    return hyp_build_errterm_as(VERSION10, eig, work, ms, nu_h, nu_e, count, rank, hname, ename, cls, labels);
 }

@@ -50,3 +50,12 @@ int manova_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32
 int manova_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
                              int32_t *rank, const char *hname, const char *ename, int cls,
                              const std::vector<std::string> &labels);
+
+// The version-10 builds: the same with the constraints "mH" and "mH2", the
+// hypothesis matrix built under hname in the estimation class (where it
+// stays after the copy into hcls).
+int manova10_hyp_build(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *count, int32_t *rank,
+                       const char *hname, int hcls, bool test, bool note, const std::vector<std::string> &labels);
+int manova10_hyp_build_errterm(double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e, int32_t *count,
+                               int32_t *rank, const char *hname, const char *ename, int cls,
+                               const std::vector<std::string> &labels);

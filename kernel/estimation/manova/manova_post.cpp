@@ -95,6 +95,9 @@ int manova_post_tests(const manova_model *m, double *eig, double *work)
         paragraph("insufficient residual degrees of freedom for this multivariate model\n");
         return 506;
     }
+    // A model without terms (the dependent variables' means alone) has no
+    // hypothesis to test: the fit stands with its residual results only.
+    if (a.nterms == 0) return 0;
     const std::vector<std::string> deps = manova_dep_names(m);
     matst.matrix_class = MAT_CLASS_EST;
 

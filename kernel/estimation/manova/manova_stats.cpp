@@ -127,3 +127,9 @@ int manova_tests(const char *stat_name, const char *aux_name, int cls, double nu
     win_pump_pending(1);
     return brk;
 }
+
+int manova10_tests(const char *stat_name, const char *aux_name, int cls, double nu_h, const double *eig,
+                   int32_t count, double p, double nu_e)
+{
+    return manova_tests(stat_name, aux_name, cls, nu_h, eig, count, p, nu_e);
+}

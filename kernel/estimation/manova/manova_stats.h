@@ -24,3 +24,6 @@ int manova_stats_compute(double nu_h, const double *eig, int32_t count, double p
 // the estimation class afterwards.
 int manova_tests(const char *stat_name, const char *aux_name, int cls, double nu_h, const double *eig,
                  int32_t count, double p, double nu_e);
+// The version-10 fit's statistics: the same computation, layout and names.
+int manova10_tests(const char *stat_name, const char *aux_name, int cls, double nu_h, const double *eig,
+                   int32_t count, double p, double nu_e);

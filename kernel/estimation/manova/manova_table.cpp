@@ -8,6 +8,7 @@
 
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/utf8_text.h"
@@ -47,10 +48,6 @@ std::string label_cell(const std::string &s)
     return std::string(buf) + " {c |}";
 }
 
-void label_lines(const manova_model *m, int32_t t, const ms_stripe *vns, std::string lines[4])
-{
-    anova_term_name_lines(&m->am, t, vns, 20, lines);
-}
 
 }  // namespace
 
@@ -154,8 +151,8 @@ int manova_table(const manova_model *m, double *work)
     for (int32_t t = anova_term_next(a, -1); t >= 0; t = anova_term_next(a, t)) {
         win_poll(100);
         std::string lines[4];
-        label_lines(m, t, vns, lines);
-        for (const std::string &l : lines) w = std::max(w, (int)l.size());
+        manova_term_label(m, t, vns, lines);
+        for (const std::string &l : lines) w = std::max(w, anova_text_width(l));
     }
     const int W = w + 1;
     raw("\n");
@@ -180,7 +177,7 @@ int manova_table(const manova_model *m, double *work)
         win_poll(100);
         if (interp.break_flag) return 1;
         std::string lines[4];
-        label_lines(m, t, vns, lines);
+        manova_term_label(m, t, vns, lines);
         const std::string dfn = "df_" + std::to_string(h), sn = "stat_" + std::to_string(h);
         const double dfd = escalar(dfn.c_str());
         const long long df = dfd < MISSING ? (long long)dfd : 0;

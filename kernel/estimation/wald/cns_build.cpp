@@ -9,6 +9,7 @@
 
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/estimation/anova_seams.h"
+#include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

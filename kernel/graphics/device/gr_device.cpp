@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "kernel/graphics/device/screen_seams.h"
+
 namespace {
 
 void gr_rgb(int32_t *dst, int32_t r, int32_t g, int32_t b)
@@ -167,12 +169,15 @@ void gr_device_init(gr_device *dev)
     dev->name[0] = '\0';
     dev->live_cb = nullptr;
     dev->live_ctx = nullptr;
-    dev->default_cb = nullptr;
     dev->default_ctx = dev;
     dev->scr_window_number = -1;
+    dev->ged_mode = 1;
+    dev->ged_dragable = 0;
+    dev->ged_dragging = dev->ged_recording = dev->ged_pending = 0;
+    dev->default_cb = scr_entry;
 }
 
-bool gr_exec_op(gr_device *dev)
+bool gr_exec_op_state(gr_device *dev)
 {
     gr_state &st = dev->st;
     const gr_pending &p = dev->pend;

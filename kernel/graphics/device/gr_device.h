@@ -151,7 +151,16 @@ struct gr_device {
     // screen device state
     int32_t scr_window_number;
     int32_t scr_draw_rect[4];
+    int32_t scr_menu_id;       // Window-menu command id (5000 + slot), 0 none
+    uint8_t scr_window;        // the graph is listed as a window
+    uint8_t scr_keep_order;    // the next show leaves the window order alone
+    uint64_t scr_shown_seq;    // order of the last show: the highest is on top
+    char scr_title[GR_FONT_SLOT + 1];
     char name[GR_FONT_SLOT];
+    // graph-editor state read by _gedi()
+    int32_t ged_mode;          // 1..6
+    int32_t ged_dragable;      // 0..3
+    uint8_t ged_dragging, ged_recording, ged_pending;
     gr_entry_fn default_cb;
     void *default_ctx;
     gr_entry_fn live_cb;
@@ -164,7 +173,14 @@ void gr_page_reset(gr_device *dev);
 void gr_device_init(gr_device *dev);
 // Executes the pending command on the state and passes it to the live
 // entry while maybe_draw is set; the entry's answer, else false.
-bool gr_exec_op(gr_device *dev);
+bool gr_exec_op_state(gr_device *dev);
+inline bool gr_exec_op(gr_device *dev)
+{
+    const int op = dev->pend.op;
+    if (op == 0 || op == 160 || op == 148) return gr_exec_op_state(dev);
+    if (dev->st.maybe_draw && dev->live_cb) return dev->live_cb(dev->live_ctx, dev, op);
+    return false;
+}
 // Page extents for a page of xsize by ysize inches: the longer side 32000,
 // the other proportional (truncated).
 void gr_page_extents(double xsize, double ysize, int32_t *x_extent, int32_t *y_extent);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/interp/settings/set_cmd.h"
 
@@ -32,6 +33,8 @@ gr_device *gr_static_device()
     }
     return gr_static.get();
 }
+
+gr_device *gr_static_device_if_made() { return gr_static.get(); }
 
 gr_device *gr_device_new(uint8_t kind)
 {
@@ -65,6 +68,7 @@ void gr_device_free(gr_device *dev)
 {
     if (!dev) return;
     if (gr_current == dev) gr_current = nullptr;
+    gr_window_unlist(dev);
     if (dev == gr_static.get()) {
         dl_free(&dev->dl);
         gr_static.reset();

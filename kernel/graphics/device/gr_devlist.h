@@ -19,6 +19,8 @@ void gr_device_free(gr_device *dev);
 void gr_device_free_all();
 // The static device used while graphics is off.
 gr_device *gr_static_device();
+// The static device when it has been made, else null.
+gr_device *gr_static_device_if_made();
 // Window devices in the order they were made.
 int gr_device_count();
 gr_device *gr_device_at(int i);

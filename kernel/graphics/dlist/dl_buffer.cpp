@@ -270,7 +270,7 @@ bool dl_reopen(dl_buffer *b)
     return b->mode == DL_MODE_LOST;
 }
 
-int dl_read_u8(dl_buffer *b)
+int dl_read_u8_slow(dl_buffer *b)
 {
     if (!dl_take(b, 1)) return -1;
     const int v = b->block[b->pos];

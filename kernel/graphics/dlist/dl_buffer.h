@@ -60,7 +60,15 @@ int dl_seek(dl_buffer *b, int32_t offset, int whence);
 bool dl_reopen(dl_buffer *b);
 // Typed reads of a list being read. On a non-zero status they return -1
 // (0 for the 64-bit read, -1.0 for the double) and change nothing.
-int dl_read_u8(dl_buffer *b);
+int dl_read_u8_slow(dl_buffer *b);
+inline int dl_read_u8(dl_buffer *b)
+{
+    if (b->status == DL_STATUS_GOOD && b->mode == DL_MODE_READ && b->pos < b->len) {
+        ++b->total;
+        return b->block[b->pos++];
+    }
+    return dl_read_u8_slow(b);
+}
 int dl_read_i16(dl_buffer *b);
 // A device coordinate: signed 16 bits, a value below -16000 taken unsigned.
 int dl_read_coord(dl_buffer *b);

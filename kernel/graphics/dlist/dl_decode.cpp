@@ -91,6 +91,8 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
 {
     gr_pending &p = dev->pend;
     p.op = op;
+    int fast = 0;
+    if (gr_decode_fast(dev, in, op, &fast)) return fast;
     bool ok = true;
     switch (op) {
     case -1: case 15: case 54: case 55: case 59: case 60: case 70: case 144: case 145:

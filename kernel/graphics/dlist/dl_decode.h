@@ -3,8 +3,8 @@
 // command into a device's pending command and executes it.
 #include <cstdint>
 
-struct gr_device;
-struct dl_buffer;
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
 
 constexpr int GR_READ_END = 1;          // the device entry answered true
 constexpr int GR_READ_BAD_FORMAT = 6000;
@@ -21,3 +21,36 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
 // command's return code: 0 for 0 and 1, 610 for the format results, else
 // 692.
 int gph_read_error(int result, const char *file);
+
+// A coordinate of a little-endian stream at b (below -16000 read
+// unsigned).
+inline int gr_coord_le(const uint8_t *b)
+{
+    const int16_t v = static_cast<int16_t>(b[0] | b[1] << 8);
+    return v < -16000 ? static_cast<int>(static_cast<uint16_t>(v)) : v;
+}
+
+// The common one-point commands (lineto, moveto) decoded straight from
+// the block when both operands lie in it, giving the values the typed
+// reads give; true with the decoder's result in *rc, false when the
+// general decoder must run.
+inline bool gr_decode_fast(gr_device *dev, dl_buffer *in, int op, int *rc)
+{
+    if ((op != 49 && op != 50) || in->status != DL_STATUS_GOOD || in->mode != DL_MODE_READ ||
+        in->byte_order != 2 || in->len - in->pos < 4)
+        return false;
+    gr_pending &p = dev->pend;
+    p.op = op;
+    const uint8_t *b = in->block + in->pos;
+    in->pos += 4;
+    in->total += 4;
+    if (op == 49) {
+        p.x2 = gr_coord_le(b);
+        p.y2 = gr_coord_le(b + 2);
+    } else {
+        p.x1 = gr_coord_le(b);
+        p.y1 = gr_coord_le(b + 2);
+    }
+    *rc = gr_exec_op(dev) ? GR_READ_END : 0;
+    return true;
+}

@@ -40,9 +40,23 @@ bool gr_op4(gr_device *dev, int op, int x1, int y1, int x2, int y2)
 bool gr_op2(gr_device *dev, int op, int x, int y)
 {
     if (!dev) return false;
-    gr_put_u8(dev, op);
-    gr_put_i16(dev, x);
-    gr_put_i16(dev, y);
+    dl_buffer &b = dev->dl;
+    if (!dev->st.no_record && b.mode == DL_MODE_RECORD && b.len + 5 < DL_BLOCK_SIZE) {
+        // Opcode and both values end inside the block: the layout of the
+        // three appends, without their checks.
+        uint8_t *q = b.block + b.len;
+        q[0] = static_cast<uint8_t>(op);
+        q[1] = static_cast<uint8_t>(x);
+        q[2] = static_cast<uint8_t>(x >> 8);
+        q[3] = static_cast<uint8_t>(y);
+        q[4] = static_cast<uint8_t>(y >> 8);
+        b.len += 5;
+        b.total += 5;
+    } else {
+        gr_put_u8(dev, op);
+        gr_put_i16(dev, x);
+        gr_put_i16(dev, y);
+    }
     gr_pending &p = dev->pend;
     p.op = op;
     if (op == 49 || op == 57) {

@@ -18,5 +18,8 @@ gr_device *gr_open_device(int init2, double xsize, double ysize, int red, int gr
 void gr_reset_registers();
 // Ends the graph being drawn, if any, and detaches the device.
 void gr_close_current();
+// Attribute 32 for a live graph: 1 when the current scheme's
+// system.naturally_white begins with "1", 2 with "0", else 0.
+int gr_naturally_white();
 // The graph name held by ._Gr_Global.current_graph, or "".
 const char *current_graph_name();

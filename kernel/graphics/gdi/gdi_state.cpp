@@ -1,15 +1,20 @@
-// gdi subcommands that set the drawing state by an integer, a colour or a
-// keyword, the three commits and the two device modes.
+// gdi subcommands that set the drawing state: line, shade and text
+// attributes, transforms, bounds, markers, arrowheads, the commits, the two
+// device modes and the contour tables.
 #include "kernel/graphics/gdi/gdi_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/expr/expr_eval.h"
+#include "kernel/expr/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/gdi/gdi_args.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -18,23 +23,6 @@
 #include "kernel/matrix/std_syntax.h"
 
 namespace {
-
-const char GDI_SEP_NUMBER[] = " \\\"'`~:;,<>/?!@|#$%^&*()=[]{}";
-
-int gdi_int(parse_ctx *pc, int *out)
-{
-    const char *t = tok_next(pc, GDI_SEP_NUMBER);
-    if (*t == '\0' || int_text_check(t) != 0) return 198;
-    *out = static_cast<int>(std::strtol(t, nullptr, 10));
-    return 0;
-}
-
-int gdi_end_of_line(parse_ctx *pc)
-{
-    const char *t = tok_next(pc, TOK_SEP_COMMAND);
-    if (*t == '\0') return 0;
-    return err_msg_arg(t, 25, 101);
-}
 
 // The token must be exactly "=".
 int gdi_equals_exact(parse_ctx *pc)
@@ -60,17 +48,6 @@ int gdi_eq_rgb(parse_ctx *pc, int rgb[3])
     for (int i = 0; i < 3; ++i)
         if (int rc = int_range_check(names[i], rgb[i], 0, 255)) return rc;
     return 0;
-}
-
-// A standard-syntax parse that allows nothing after the word.
-int gdi_parse_nothing(parse_ctx *pc)
-{
-    syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    sc->tsops_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_NOT_ALLOWED;
-    return syntax_parse(pc, sc);
 }
 
 struct gdi_word {
@@ -131,28 +108,6 @@ int gdi_word_attr(parse_ctx *pc, const gdi_word *table, int n, bool parse, int s
     return 0;
 }
 
-// "= exp": the token must begin with "="; it is given back to the standard
-// syntax parser, which requires an =exp and allows nothing else. The
-// expression is evaluated once.
-int gdi_eq_exp(parse_ctx *pc, double *out)
-{
-    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '=') return 198;
-    pc->pushed_back = 1;
-    syntax_ctx *sc = &interp.syntax;
-    sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
-    sc->using_setting = sc->weight_setting = SYNTAX_NOT_ALLOWED;
-    sc->tsops_setting = SYNTAX_NOT_ALLOWED;
-    sc->options_setting = SYNTAX_NOT_ALLOWED;
-    sc->exp_setting = SYNTAX_REQUIRED;
-    const int rc = syntax_parse(pc, sc);
-    sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    if (rc) return rc;
-    return expr_eval_obs_rc(sc, sc->exp_expr, 1, out);
-}
-
-// Rounds to the nearest integer, halves upward.
-int gdi_round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
-
 // An "= exp" attribute recorded as a double: checked (when name is given)
 // on the value typed, then multiplied by scale.
 int gdi_exp_attr(parse_ctx *pc, int sub, const char *name, double low, double high, bool by_gbeta)
@@ -184,7 +139,7 @@ int gdi_symbolsize(parse_ctx *pc, bool gm)
     if (!dev) return 0;
     double scaled = 0;
     if (gm) scaled = v * 0.5 * dev->st.gbeta;
-    else scaled = (dev->st.xtransform == 2 ? std::log(v) : v) * dev->st.xbeta;
+    else scaled = gr_scale_x(dev, v);
     gr_set_i16_attr(dev, 2, gdi_round(scaled));
     return 0;
 }
@@ -232,20 +187,212 @@ int gdi_mode(bool record)
     return 0;
 }
 
+
+int gdi_gm_textsize(parse_ctx *pc)
+{
+    double v = 0;
+    if (int rc = gdi_eq_exp(pc, &v)) return rc;
+    gr_device *dev = gr_current;
+    if (!dev) return 0;
+    gr_set_double_attr(dev, 11, v * dev->st.gbeta * 72 * dev->st.ysize / dev->st.y_extent);
+    return 0;
+}
+
+// Cumulative dash boundaries: 65000 stroker units span the longer side.
+int gdi_linedash(parse_ctx *pc)
+{
+    if (gdi_equals_exact(pc)) return 198;
+    std::vector<double> d;
+    while (d.size() < 18) {
+        const char *t = tok_next(pc, GDI_SEP_NUMBER);
+        if (*t == '\0') break;
+        double v = 0;
+        if (num_text_to_double_opt(t, &v, false)) {
+            pc->pushed_back = 1;
+            break;
+        }
+        d.push_back(v);
+    }
+    if (int rc = gdi_end_of_line(pc)) return rc;
+    gr_device *dev = gr_current;
+    if (!dev) return 0;
+    int32_t entries[GR_DASH_SLOTS] = {0};
+    if (d.empty()) {
+        gr_set_linedash(dev, 0, entries);
+        return 0;
+    }
+    const double longer = std::max(dev->st.x_extent, dev->st.y_extent);
+    double t = 0;
+    for (size_t i = 0; i < d.size(); ++i) {
+        t += d[i] / longer * 65000;
+        entries[i + 1] = gdi_round(t * dev->st.gbeta);
+    }
+    entries[d.size() + 1] = 0;
+    gr_set_linedash(dev, static_cast<int>(d.size()) + 1, entries);
+    return 0;
+}
+
+// The face is the next token; a quoted face is recorded without its
+// quotes, so that a face with blanks can be named.
+int gdi_textfont(parse_ctx *pc)
+{
+    if (gdi_equals_exact(pc)) return 198;
+    std::string face = tok_next(pc, TOK_SEP_COMMAND);
+    if (face.empty()) return 198;
+    if (face.compare(0, 2, "`\"") == 0) face.erase(0, 2);
+    else if (face[0] == '"') face.erase(0, 1);
+    if (int rc = gdi_end_of_line(pc)) return rc;
+    if (gr_current) gr_set_textfont(gr_current, face.c_str());
+    return 0;
+}
+
+// "number" forms: a missing value does nothing.
+int gdi_number_attr(parse_ctx *pc, int sub, bool end_test)
+{
+    double v = 0;
+    if (gdi_number(pc, &v)) return 198;
+    if (end_test)
+        if (int rc = gdi_end_of_line(pc)) return rc;
+    if (!gr_current || v >= MATH_MISSING) return 0;
+    if (sub == 36) v = v != 0 ? 1 : 0;
+    gr_set_i16_attr(gr_current, sub, static_cast<int>(v));
+    return 0;
+}
+
+int gdi_textorient(parse_ctx *pc)
+{
+    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '=') return 198;
+    const std::string w = tok_next(pc, TOK_SEP_COMMAND);
+    if (w.empty()) return 198;
+    int code = -1;
+    if (w == "left") code = 1;
+    else if (w == "right") code = 2;
+    else if (w == "above") code = 3;
+    else if (w == "below") code = 4;
+    else if (w == "simpl" || w == "simple") code = 0;
+    if (code < 0) return err_msg_arg(w.c_str(), 25, 101);
+    if (int rc = gdi_end_of_line(pc)) return rc;
+    gr_set_u8_attr(gr_current, 43, code);
+    return 0;
+}
+
+int gdi_bounds(parse_ctx *pc, int sub)
+{
+    if (gdi_equals_exact(pc)) return 198;
+    double v[2];
+    if (gdi_numbers(pc, v, 2)) return 198;
+    if (int rc = gdi_parse_nothing(pc)) return rc;
+    gr_set_bounds(gr_current, sub, v[0], v[1]);
+    return 0;
+}
+
+struct gdi_symbol_row {
+    const char *word;
+    size_t min;
+    int code;
+};
+
+const gdi_symbol_row GDI_SYMBOLS[] = {
+    {"none", 2, 255},      {"point", 2, 0},         {"circle", 2, 1},      {"square", 2, 2},
+    {"diamond", 3, 8},     {"triangle", 3, 9},      {"plus", 2, 10},       {"x", 1, 11},
+    {"smdiamond", 5, 12},  {"smsquare", 4, 13},     {"smcircle", 4, 14},   {"smtriangle", 5, 15},
+    {"smplus", 4, 16},     {"smx", 3, 17},          {"lgx", 3, 18},        {"oldtriangle", 5, 3},
+    {"oldsmcircle", 6, 4}, {"olddiamond", 5, 5},    {"oldplus", 5, 6},     {"oldcross", 5, 7},
+    {"arrow", 3, 19},      {"arrowf", 3, 20},       {"pipe", 3, 21},       {"v", 1, 22},
+    {"smv", 1, 23},
+};
+
+int gdi_symbol(parse_ctx *pc)
+{
+    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '=') return 198;
+    const std::string w = tok_next(pc, TOK_SEP_COMMAND);
+    if (w.empty()) return 198;
+    int code = -1;
+    for (const gdi_symbol_row &r : GDI_SYMBOLS) {
+        const size_t len = std::strlen(r.word);
+        if (w[0] == r.word[0] && w.size() >= r.min && w.size() <= len &&
+            std::strncmp(r.word, w.c_str(), w.size()) == 0) {
+            code = r.code;
+            break;
+        }
+    }
+    if (code < 0) return err_msg_arg(w.c_str(), 25, 101);
+    if (int rc = gdi_end_of_line(pc)) return rc;
+    gr_set_u8_attr(gr_current, 1, code);
+    return 0;
+}
+
+void gdi_shade_clear(gr_shade_attrs *s)
+{
+    s->shadergb[0] = s->shadergb[1] = s->shadergb[2] = 128;
+    s->shadelevel = -1;
+    s->shadepattern = 255;
+    s->shade_dirty = 1;
+    s->shadeopacity = 100;
+}
+
+void gdi_pen_clear(gr_line_attrs *l)
+{
+    l->linewidth = -1;
+    l->linergb[0] = l->linergb[1] = l->linergb[2] = 128;
+    l->linedash[0] = -1;
+    l->linedash[1] = -1;
+    l->lineopacity = 100;
+}
+
+int gdi_contour_clear(parse_ctx *pc, bool shades)
+{
+    if (int rc = gdi_end_of_line(pc)) return rc;
+    gr_device *dev = gr_current;
+    if (!dev) return 0;
+    for (int i = 0; i < GR_CONTOUR_LEVELS; ++i) {
+        if (shades) gdi_shade_clear(&dev->st.contour_shades[i]);
+        else gdi_pen_clear(&dev->st.contour_pens[i]);
+    }
+    return 0;
+}
+
+int gdi_contour_set(parse_ctx *pc, bool shades)
+{
+    if (gdi_equals_exact(pc)) return 198;
+    int v[4];
+    for (int &x : v)
+        if (gdi_int(pc, &x)) return 198;
+    if (int rc = gdi_end_of_line(pc)) return rc;
+    if (int rc = int_range_check("contour level", v[0], 0, 500)) return rc;
+    const char *names[3] = {"red value", "green value", "blue value"};
+    for (int i = 0; i < 3; ++i)
+        if (int rc = int_range_check(names[i], v[1 + i], shades ? 0 : -1, 255)) return rc;
+    gr_device *dev = gr_current;
+    if (!dev || v[0] == GR_CONTOUR_LEVELS) return 0;
+    int32_t *rgb = shades ? dev->st.contour_shades[v[0]].shadergb : dev->st.contour_pens[v[0]].linergb;
+    for (int i = 0; i < 3; ++i) rgb[i] = v[1 + i];
+    return 0;
+}
+
+int gdi_clinepenwidth(parse_ctx *pc)
+{
+    int level = 0;
+    if (gdi_int(pc, &level)) return 198;
+    double v = 0;
+    if (int rc = gdi_eq_exp(pc, &v)) return rc;
+    if (int rc = range_check_double("clinepenwidth", v, -1, 10000)) return rc;
+    gr_device *dev = gr_current;
+    if (!dev || level < 0 || level >= GR_CONTOUR_LEVELS) return 0;
+    dev->st.contour_pens[level].linewidth = v < 0 ? -1 : v * dev->st.gbeta;
+    return 0;
+}
+
 }  // namespace
 
 int gdi_state_cmd(const std::string &w, bool *handled)
 {
     parse_ctx *pc = &interp.parse;
     *handled = true;
-    const auto abbrev = [&](const char *full, size_t min) {
-        return w.size() >= min && w.size() <= std::strlen(full) &&
-               std::strncmp(full, w.c_str(), w.size()) == 0;
-    };
     if (w == "pen") return gdi_pen();
     if (w == "linergb") return gdi_rgb_attr(pc, 4);
     if (w == "lineopacity") return gdi_opacity_attr(pc, 45);
-    if (abbrev("alignstroke", 8)) return gdi_word_attr(pc, GDI_WORDS(GDI_ALIGN), true, 194);
+    if (w == "alignstroke") return gdi_word_attr(pc, GDI_WORDS(GDI_ALIGN), true, 194);
     if (w == "penchange") return gdi_commit(gr_line_commit);
     if (w == "scatterline_connect_type") return gdi_word_attr(pc, GDI_WORDS(GDI_CONNECT), true, 21);
     if (w == "scatterline_connect_missing") return gdi_word_attr(pc, GDI_WORDS(GDI_YESNO), true, 22);
@@ -280,6 +427,22 @@ int gdi_state_cmd(const std::string &w, bool *handled)
     if (w == "arrowblength") return gdi_exp_attr(pc, 38, "arrowblength", 0, 30000, true);
     if (w == "arrowwidth") return gdi_exp_attr(pc, 39, "arrowwidth", 0, 30000, true);
     if (w == "antialias") return gdi_word_attr(pc, GDI_WORDS(GDI_ONOFF), true, 192);
+    if (w == "gm_textsize") return gdi_gm_textsize(pc);
+    if (w == "linedash") return gdi_linedash(pc);
+    if (w == "textfont") return gdi_textfont(pc);
+    if (w == "texttangent") return gdi_number_attr(pc, 36, false);
+    if (w == "textorient") return gdi_textorient(pc);
+    if (w == "xbounds") return gdi_bounds(pc, 27);
+    if (w == "ybounds") return gdi_bounds(pc, 28);
+    if (w == "symbol") return gdi_symbol(pc);
+    if (w == "arrowfill") return gdi_number_attr(pc, 40, true);
+    if (w == "arrowcurve") return gdi_number_attr(pc, 41, true);
+    if (w == "arrowline") return gdi_number_attr(pc, 42, true);
+    if (w == "cshadeclear") return gdi_contour_clear(pc, true);
+    if (w == "cshadeset") return gdi_contour_set(pc, true);
+    if (w == "clinepenclear") return gdi_contour_clear(pc, false);
+    if (w == "clinepenset") return gdi_contour_set(pc, false);
+    if (w == "clinepenwidth") return gdi_clinepenwidth(pc);
     *handled = false;
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/graphics/gdi/gdi_query.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/block_flow.h"
 #include "kernel/interp/settings/creturn.h"
@@ -232,11 +233,17 @@ int special_ref(char *line, size_t p, size_t open, size_t close)
             out = foreach_rest();
         } else if (name == "r" || name == "e" || name == "s" || name == "return") {
             out = stored_result_text(name, args, value.p, size);
+        } else if (name == "gdi") {
+            out = gr_query_param(args);
+        } else if (name == "_gedi") {
+            out = gedi_query(args);
+        } else if (name == "_sedi") {
+            out = sedi_query(args);
         } else if (name != "macval") {
-            // gdi, _gedi and _sedi ask the graph windows, of which there are
-            // none on this host; every other name gives "" as well.
+            // Every other name gives "".
             result_lookup_kinds(args.c_str(), -2, -2, -2);
         }
+        if (out.size() >= static_cast<size_t>(size)) out.resize(static_cast<size_t>(size) - 1);
         numfmt.dp_comma = saved;
     }
     int r = replace_span_keep_rules(line, p, close + 1, out.c_str());

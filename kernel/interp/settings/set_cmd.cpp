@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/graphics/device/gr_window.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -243,8 +244,8 @@ int set_graphics()
     uint8_t v = 0;
     if (int rc = set_on_off(&interp.parse, &v, 1))
         return rc;
-    // Graph windows would be closed on the way from on to off; the terminal
-    // host has none.
+    // From on to off every graph window closes.
+    if (set_shared.graphics && !v) graph_window_close(gr_close_all_marker);
     set_shared.graphics = v;
     return 0;
 }

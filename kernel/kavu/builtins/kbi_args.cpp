@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/winhost/win_poll.h"
 
 int kbi_size_arg(const KavuValue *v, int64_t *size)
 {
@@ -30,4 +32,40 @@ int kbi_missing_flag(int32_t n, int32_t k, bool *on)
     if (int rc = kbi_need_plain_view(f)) return rc;
     *on = kbi_scalar_value(f) != 0;
     return 0;
+}
+
+bool kbi_break_pending()
+{
+    win_poll(winpoll.pollrate[0]);
+    if (!interp.break_flag) return false;
+    kv_vm.error_word = 1;
+    return true;
+}
+
+void kbi_return_real(int32_t n, double x)
+{
+    KavuValue *r = kv_new_real(x);
+    if (r) kv_builtin_return(n, r);
+}
+
+void kbi_return_empty(int32_t n)
+{
+    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
+    if (e) kv_builtin_return(n, e);
+}
+
+void kbi_return_text(int32_t n, const char *bytes, size_t length)
+{
+    KavuValue *s = kv_new_matrix(KV_STRING, 1, 1);
+    if (!s) return;
+    if (length > 2147483646u) {
+        kv_free_value(s);
+        kv_vm.error_word = 3900;
+        return;
+    }
+    if (kv_str_set(static_cast<void **>(s->data), 0, bytes, static_cast<int32_t>(length))) {
+        kv_free_value(s);
+        return;
+    }
+    kv_builtin_return(n, s);
 }

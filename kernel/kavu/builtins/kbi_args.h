@@ -3,11 +3,13 @@
 // handler can make its checks in the order it documents and stop at the
 // first code: `if (int rc = ...) return kbi_fail(rc);`.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 
@@ -34,6 +36,11 @@ inline int kbi_need_string(const KavuValue *v) { return v->eltype == KV_STRING ?
 // 3206 for a view holding time-series-operated variables (kinds 3 and 4).
 inline int kbi_need_plain_view(const KavuValue *v) { return v->view == 3 || v->view == 4 ? 3206 : 0; }
 
+// Prepares a view of time-series-operated variables before numeric
+// reads (its time-series settings reloaded): 0, or 3598 when they cannot
+// be loaded. Arrays and other views need nothing.
+inline int kbi_prepare(KavuValue *v) { return v->view && kv_view_prepare(v) ? 3598 : 0; }
+
 // Real element (i, j) of a real array or numeric view.
 inline double kbi_real_at(const KavuValue *v, int64_t i, int64_t j)
 {
@@ -53,6 +60,16 @@ constexpr double KBI_MAX_SIZE = 1099511627775.0;
 int kbi_size_arg(const KavuValue *v, int64_t *size);
 // The value of a 1 x 1 real (array, or a plain view read at (0, 0)).
 double kbi_scalar_value(const KavuValue *v);
+// Polls the window layer for Break; true (error word 1) when one is
+// pending.
+bool kbi_break_pending();
+// The success exits that push a new result: a real scalar, the empty real
+// 0 x 0 of a built-in without a result, a string scalar.
+void kbi_return_real(int32_t n, double x);
+void kbi_return_empty(int32_t n);
+void kbi_return_text(int32_t n, const char *bytes, size_t length);
+inline void kbi_return_text(int32_t n, const char *text) { kbi_return_text(n, text, std::strlen(text)); }
+
 // The optional missing flag of the reductions at argument k of n: on when
 // given and not 0 (a missing value turns it on). Checks 3102, 3204, 3253,
 // 3206 in that order.

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/vm/kv_complex.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/winhost/win_poll.h"
@@ -498,6 +498,7 @@ void addsub(bool add)
         kv_vm.error_word = 3200;
         return;
     }
+    if (kv_view_prepare(L) || kv_view_prepare(R)) return;
     const int16_t a = L->eltype, b = R->eltype;
     const conform cf{1, L->rows, L->cols};
     if (a == KV_STRING && b == KV_STRING) {
@@ -630,6 +631,8 @@ void kv_op_colon(int32_t op)
     const int16_t a = L->eltype, b = R->eltype;
     const bool sa = a == KV_STRING, sb = b == KV_STRING;
     const bool ca = a == KV_COMPLEX, cb = b == KV_COMPLEX;
+    // Numeric views of time-series-operated variables read current settings.
+    if ((!sa && kv_view_prepare(L)) || (!sb && kv_view_prepare(R))) return;
     switch (op) {
     case 64:
     case 69:

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
@@ -26,14 +25,6 @@ struct band {
     // Element A[r, c] for c - r inside the band.
     double &at(int64_t r, int64_t c) const { return d[(ku + r - c) * n + c]; }
 };
-
-bool polled_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
-    kv_vm.error_word = 1;
-    return true;
-}
 
 // A bandwidth argument: 3102, 3204, 3253; its value truncated (missing
 // stays missing, to fail the shape rule).
@@ -102,7 +93,7 @@ int three_args(int32_t n, band *b, bool make, bool unmake)
     double kl = 0, ku = 0;
     if (int rc = width_arg(kv_arg(n, 2), &kl)) return rc;
     if (int rc = width_arg(kv_arg(n, 3), &ku)) return rc;
-    if (polled_break()) return 1;
+    if (kbi_break_pending()) return 1;
     const int64_t N = R->cols;
     const int shape_code = make || unmake ? 3200 : 3001;
     if (make) {
@@ -213,7 +204,7 @@ void kbi_cross(int32_t n, int32_t)
     };
     // Pass 1: r <= p <= q, both factors on or above the diagonal.
     for (int64_t r = 0; r < N; ++r) {
-        if ((r & 1023) == 0 && polled_break()) return fail();
+        if ((r & 1023) == 0 && kbi_break_pending()) return fail();
         for (int64_t p = r; p <= std::min(N - 1, r + a.ku); ++p)
             for (int64_t q = p; q <= std::min(N - 1, r + a.ku); ++q) {
                 const double y = a.at(r, q);
@@ -224,7 +215,7 @@ void kbi_cross(int32_t n, int32_t)
     }
     // Pass 2: p <= q < r, both factors below the diagonal.
     for (int64_t r = 0; r < N; ++r) {
-        if ((r & 1023) == 0 && polled_break()) return fail();
+        if ((r & 1023) == 0 && kbi_break_pending()) return fail();
         for (int64_t p = std::max<int64_t>(0, r - a.kl); p < r; ++p) {
             const double x = a.at(r, p);
             if (x == 0.0) continue;
@@ -236,7 +227,7 @@ void kbi_cross(int32_t n, int32_t)
     }
     // Pass 3: p < r <= q.
     for (int64_t r = 0; r < N; ++r) {
-        if ((r & 1023) == 0 && polled_break()) return fail();
+        if ((r & 1023) == 0 && kbi_break_pending()) return fail();
         for (int64_t p = std::max<int64_t>(0, r - a.kl); p < r; ++p) {
             const double x = a.at(r, p);
             if (x == 0.0) continue;
@@ -281,7 +272,7 @@ void kbi_tracemult(int32_t n, int32_t)
     if (int rc = six_args(n, &a, &b)) return kbi_fail(rc);
     double s = 0;
     for (int64_t d = a.ku; d >= -a.kl; --d) {
-        if (polled_break()) return;
+        if (kbi_break_pending()) return;
         if (!b.has(-d)) continue;
         for (int64_t r = std::max<int64_t>(0, -d); r < a.n && r + d < a.n; ++r) {
             const double x = a.at(r, r + d), y = b.at(r + d, r);
@@ -303,7 +294,7 @@ void kbi_mult(int32_t n, int32_t)
     if (!C) return;
     c.d = kv_real(C);
     for (int64_t da = a.ku; da >= -a.kl; --da) {
-        if (polled_break()) {
+        if (kbi_break_pending()) {
             kv_free_value(C);
             return;
         }
@@ -332,7 +323,7 @@ void plus_minus(int32_t n, bool minus)
     if (!C) return;
     c.d = kv_real(C);
     for (int64_t d = c.ku; d >= -c.kl; --d) {
-        if (polled_break()) {
+        if (kbi_break_pending()) {
             kv_free_value(C);
             return;
         }

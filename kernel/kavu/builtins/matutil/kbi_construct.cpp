@@ -15,18 +15,10 @@ namespace {
 
 // The Break poll that opens I(), J(), J2() and diagonal(): true (error
 // word 1) when Break is pending.
-bool break_pending()
-{
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
-    kv_vm.error_word = 1;
-    return true;
-}
-
 void kbi_I(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "I()";
-    if (break_pending()) return;
+    if (kbi_break_pending()) return;
     int64_t rows = 0, cols = 0;
     if (int rc = kbi_size_arg(kv_arg(n, n), &cols)) return kbi_fail(rc);
     if (n == 2) {
@@ -104,7 +96,7 @@ KavuValue *fill_scalar(const KavuValue *v, int64_t r, int64_t c)
 void kbi_J(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "J()";
-    if (break_pending()) return;
+    if (kbi_break_pending()) return;
     KavuValue *R = kv_arg(n, 1), *C = kv_arg(n, 2), *V = kv_arg(n, 3);
     for (const KavuValue *a : {R, C, V})
         if (int rc = kbi_need_value(a)) return kbi_fail(rc);
@@ -134,7 +126,7 @@ void kbi_J(int32_t n, int32_t)
 void kbi_J2(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "J2()";
-    if (break_pending()) return;
+    if (kbi_break_pending()) return;
     KavuValue *V = kv_arg(n, 1), *R = kv_arg(n, 2), *C = kv_arg(n, 3);
     for (const KavuValue *a : {V, R, C})
         if (int rc = kbi_need_value(a)) return kbi_fail(rc);
@@ -196,7 +188,8 @@ void kbi_diagonal(int32_t n, int32_t)
     KavuValue *A = kv_arg(n, 1);
     if (int rc = kbi_need_value(A)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(A)) return kbi_fail(rc);
-    if (break_pending()) return;
+    if (kbi_break_pending()) return;
+    if (int rc = kbi_prepare(A)) return kbi_fail(rc);
     const int64_t k = A->rows < A->cols ? A->rows : A->cols;
     KavuValue *out = kv_new_matrix(A->eltype, static_cast<uint64_t>(k), 1);
     if (!out) return;

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
@@ -11,23 +10,9 @@
 
 namespace {
 
-bool polled_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
-    kv_vm.error_word = 1;
-    return true;
-}
-
-void done(int32_t n)
-{
-    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
-    if (e) kv_builtin_return(n, e);
-}
-
 // A 1 x 1 edit value as (real, imaginary) for a matrix of type target; 0
 // or the code. A missing real part carries its code into the imaginary one.
-int kv_edit_arg(const KavuValue *v, int16_t target, double *re, double *im)
+int kv_edit_arg(KavuValue *v, int16_t target, double *re, double *im)
 {
     if (target == KV_COMPLEX) {
         if (int rc = kbi_need_numeric(v)) return rc;
@@ -38,6 +23,7 @@ int kv_edit_arg(const KavuValue *v, int16_t target, double *re, double *im)
         *re = static_cast<const double *>(v->data)[0];
         *im = static_cast<const double *>(v->data)[1];
     } else {
+        if (int rc = kbi_prepare(v)) return rc;
         *re = kbi_real_at(v, 0, 0);
         *im = 0;
     }
@@ -58,7 +44,7 @@ void kbi_swap(int32_t n, int32_t)
     std::swap(a->eltype, b->eltype);
     std::swap(a->view, b->view);
     std::swap(a->pool, b->pool);
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_editmissing(int32_t n, int32_t)
@@ -72,7 +58,7 @@ void kbi_editmissing(int32_t n, int32_t)
     if (int rc = kbi_need_scalar(v)) return kbi_fail(rc);
     double re = 0, im = 0;
     if (int rc = kv_edit_arg(v, x->eltype, &re, &im)) return kbi_fail(rc);
-    if (polled_break()) return;
+    if (kbi_break_pending()) return;
     const int64_t m = x->rows * x->cols;
     double *d = kv_real(x);
     for (int64_t k = 0; k < m; ++k)
@@ -80,8 +66,8 @@ void kbi_editmissing(int32_t n, int32_t)
             d[k] = re;
             if (x->eltype == KV_COMPLEX) d[m + k] = im;
         }
-    if (polled_break()) return;
-    done(n);
+    if (kbi_break_pending()) return;
+    kbi_return_empty(n);
 }
 
 std::string text_of(const KavuValue *v)
@@ -104,7 +90,7 @@ void kbi_editvalue(int32_t n, int32_t)
     }
     const int64_t m = x->rows * x->cols;
     if (x->eltype == KV_STRING) {
-        if (polled_break()) return;
+        if (kbi_break_pending()) return;
         if (from->eltype != KV_STRING || to->eltype != KV_STRING) return kbi_fail(3254);
         const std::string f = text_of(from), t = text_of(to);
         void **el = static_cast<void **>(x->data);
@@ -114,12 +100,12 @@ void kbi_editvalue(int32_t n, int32_t)
                 continue;
             if (kv_str_set(el, k, t.data(), static_cast<int32_t>(t.size()))) return;
         }
-        return done(n);
+        return kbi_return_empty(n);
     }
     double fr = 0, fi = 0, tr = 0, ti = 0;
     if (int rc = kv_edit_arg(from, x->eltype, &fr, &fi)) return kbi_fail(rc);
     if (int rc = kv_edit_arg(to, x->eltype, &tr, &ti)) return kbi_fail(rc);
-    if (polled_break()) return;
+    if (kbi_break_pending()) return;
     double *d = kv_real(x);
     if (x->eltype == KV_REAL) {
         for (int64_t k = 0; k < m; ++k)
@@ -131,7 +117,7 @@ void kbi_editvalue(int32_t n, int32_t)
                 d[m + k] = ti;
             }
     }
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_replacevalues(int32_t n, int32_t)
@@ -152,7 +138,7 @@ void kbi_replacevalues(int32_t n, int32_t)
     for (int64_t i = 0; i < r; ++i)
         for (int64_t j = 0; j < c; ++j)
             if (s[i * c + j] != 0.0) d[i * c + j] = v[(by_row ? i : 0) * vals->cols + (by_col ? j : 0)];
-    done(n);
+    kbi_return_empty(n);
 }
 
 }  // namespace

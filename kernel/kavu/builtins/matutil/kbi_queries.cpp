@@ -10,24 +10,6 @@
 
 namespace {
 
-void answer_real(int32_t n, double x)
-{
-    KavuValue *r = kv_new_real(x);
-    if (!r) return;
-    kv_builtin_return(n, r);
-}
-
-void answer_text(int32_t n, const char *text)
-{
-    KavuValue *s = kv_new_matrix(KV_STRING, 1, 1);
-    if (!s) return;
-    if (kv_str_set(static_cast<void **>(s->data), 0, text, static_cast<int32_t>(std::strlen(text)))) {
-        kv_free_value(s);
-        return;
-    }
-    kv_builtin_return(n, s);
-}
-
 void size_query(int32_t n, int which)
 {
     const KavuValue *x = kv_arg(n, 1);
@@ -35,7 +17,7 @@ void size_query(int32_t n, int which)
     const double v = which == 0   ? static_cast<double>(x->rows)
                      : which == 1 ? static_cast<double>(x->cols)
                                   : static_cast<double>(x->rows) * static_cast<double>(x->cols);
-    answer_real(n, v);
+    kbi_return_real(n, v);
 }
 
 void kbi_rows(int32_t n, int32_t)
@@ -65,7 +47,7 @@ void kbi_sizeof(int32_t n, int32_t)
     } else if (!kv_is_function(x) && x->rows * x->cols == 0) {
         bytes = 0;
     }
-    answer_real(n, static_cast<double>(bytes));
+    kbi_return_real(n, static_cast<double>(bytes));
 }
 
 const char *value_eltype(const KavuValue *x)
@@ -87,9 +69,9 @@ void kbi_eltype(int32_t n, int32_t)
     const KavuValue *x = kv_arg(n, 1);
     if (kv_is_function(x)) {
         const char *w = kvc_type_eltype_word(static_cast<int8_t>(x->cols));
-        return answer_text(n, w[0] == '?' ? "unknown" : w);
+        return kbi_return_text(n, w[0] == '?' ? "unknown" : w);
     }
-    answer_text(n, value_eltype(x));
+    kbi_return_text(n, value_eltype(x));
 }
 
 void kbi_orgtype(int32_t n, int32_t)
@@ -99,19 +81,19 @@ void kbi_orgtype(int32_t n, int32_t)
     if (kv_is_function(x)) {
         static const char *const names[] = {"matrix", "scalar", "vector", "rowvector", "colvector", "void"};
         const int16_t org = x->eltype;
-        return answer_text(n, org >= 0 && org <= 5 ? names[org] : "unknown");
+        return kbi_return_text(n, org >= 0 && org <= 5 ? names[org] : "unknown");
     }
     const char *t = x->rows == 1 && x->cols == 1 ? "scalar"
                     : x->rows == 1              ? "rowvector"
                     : x->cols == 1              ? "colvector"
                                                 : "matrix";
-    answer_text(n, t);
+    kbi_return_text(n, t);
 }
 
 void is_type(int32_t n, int16_t type)
 {
     const KavuValue *x = kv_arg(n, 1);
-    answer_real(n, !kv_is_function(x) && x->eltype == type ? 1 : 0);
+    kbi_return_real(n, !kv_is_function(x) && x->eltype == type ? 1 : 0);
 }
 
 void kbi_isreal(int32_t n, int32_t)
@@ -150,14 +132,14 @@ void kbi_missingof(int32_t n, int32_t)
 void kbi_favorspeed(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "favorspeed()";
-    answer_real(n, perm_settings.kavufavor ? 1 : 0);
+    kbi_return_real(n, perm_settings.kavufavor ? 1 : 0);
 }
 
 void kbi_sys_linkcount(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "sys_linkcount()";
     KavuValue *x = kv_arg(n, 1);
-    answer_real(n, static_cast<double>(x->refcount - 1));
+    kbi_return_real(n, static_cast<double>(x->refcount - 1));
 }
 
 void kbi_sys_incrlinkcount(int32_t n, int32_t)

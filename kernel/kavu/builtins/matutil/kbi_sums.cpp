@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/quadrature.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -58,6 +60,91 @@ struct reader {
     double im(int64_t k) const { return static_cast<const double *>(v->data)[n + k]; }
 };
 
+// Runs f over column j of a kind-1 view of a double variable, record by
+// record through the segments (f returns false to stop). False when the
+// view is not of that form (another kind, another storage type, cells
+// beyond the dataset): the caller then
+// reads element by element.
+template <class F>
+bool double_column_walk(const KavuValue *v, int64_t j, F f)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (v->view != 1 || !s || s->n_per_S == 0) return false;
+    const uint64_t *e = static_cast<const uint64_t *>(v->data);
+    const uint32_t var = static_cast<uint32_t>(e[j]);
+    const uint64_t first = static_cast<uint32_t>(e[v->cols]);
+    const uint64_t rows = static_cast<uint64_t>(v->rows);
+    if (var < 1 || var > s->K || first < 1 || (rows && first + rows - 1 > dsa_nobs(s))) return false;
+    const storage_type t = s->typ[var - 1];
+    if (t != ST_DOUBLE && t != ST_OLD_DOUBLE) return false;
+    const uint64_t off = s->off[var - 1], width = s->width;
+    const dsa_fsa &fx = s->fsa;
+    if (fx.on) {
+        // Records through the observation index: runs of records that the
+        // index keeps in one segment lie one width apart.
+        const uint64_t end = first + rows;
+        for (uint64_t r = first; r < end;) {
+            const char *p = dsa_record(s, r) + off;
+            if (r >= fx.n) {
+                double x;
+                std::memcpy(&x, p, sizeof x);
+                if (!f(x)) return true;
+                ++r;
+                continue;
+            }
+            const uint16_t seg = fx.blocks[r >> FSA_BLOCK_SHIFT][r & (FSA_BLOCK_ENTRIES - 1)];
+            const uint64_t seg_end = (static_cast<uint64_t>(seg) + 1) * s->n_per_S;
+            do {
+                double x;
+                std::memcpy(&x, p, sizeof x);
+                if (!f(x)) return true;
+                ++r;
+                p += width;
+            } while (r < end && r < fx.n && r < seg_end &&
+                     fx.blocks[r >> FSA_BLOCK_SHIFT][r & (FSA_BLOCK_ENTRIES - 1)] == seg);
+        }
+        return true;
+    }
+    uint64_t r = first, left = rows;
+    while (left > 0) {
+        const uint64_t seg = r / s->n_per_S, end = (seg + 1) * s->n_per_S;
+        const uint64_t count = end - r < left ? end - r : left;
+        const char *p = s->seg[seg] + (r - seg * s->n_per_S) * width + off;
+        for (uint64_t k = 0; k < count; ++k, p += width) {
+            double x;
+            std::memcpy(&x, p, sizeof x);
+            if (!f(x)) return true;
+        }
+        r += count;
+        left -= count;
+    }
+    return true;
+}
+
+// Sums of a real view's columns (along cols, or all of a one-column view)
+// by the record walk; false when the walk does not apply.
+bool view_sums(const KavuValue *X, along how, bool quad, bool flag, double *o)
+{
+    if (how == along::rows || (how == along::all && X->cols != 1)) return false;
+    for (int64_t g = 0; g < X->cols; ++g) {
+        accum a;
+        const bool walked = double_column_walk(X, g, [&](double x) {
+            if (kbi_missing(x)) {
+                if (flag) {
+                    a.stopped = true;
+                    return false;
+                }
+                return true;
+            }
+            a.add(x, quad);
+            return true;
+        });
+        if (!walked) return false;
+        o[g] = a.stopped || !finite(a.s) ? MATH_MISSING : a.value(quad);
+    }
+    return true;
+}
+
 void sums(int32_t n, along how, bool quad)
 {
     bool flag = false;
@@ -65,6 +152,7 @@ void sums(int32_t n, along how, bool quad)
     KavuValue *X = kv_arg(n, 1);
     if (int rc = kbi_need_value(X)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(X)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     const bool cx = X->eltype == KV_COMPLEX;
     const int64_t R = X->rows, C = X->cols;
     const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
@@ -75,6 +163,10 @@ void sums(int32_t n, along how, bool quad)
     if (!out) return;
     const reader rd{X, R * C};
     double *o = kv_real(out);
+    if (X->view && !cx && view_sums(X, how, quad, flag, o)) {
+        kv_builtin_return(n, out);
+        return;
+    }
     if (!X->view && !cx) {
         // Arrays: each accumulator walks its elements with a fixed stride.
         const double *d = kv_real(X);
@@ -213,6 +305,7 @@ void running_new(int32_t n, bool quad)
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
     if (x->rows != 1 && x->cols != 1) return kbi_fail(3201);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *out = kv_new_matrix(x->eltype, static_cast<uint64_t>(x->rows), static_cast<uint64_t>(x->cols));
     if (!out) return;
     running(x, out, flag, quad);
@@ -231,6 +324,7 @@ void running_into(int32_t n, bool quad)
     if (int rc = kbi_need_value(y)) return kbi_fail(rc);
     if (y->eltype != x->eltype) return kbi_fail(3250);
     if (y->rows != x->rows || y->cols != x->cols) return kbi_fail(3200);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *out = kv_new_matrix(KV_REAL, 0, 0);
     if (!out) return;
     running(x, y, flag, quad);
@@ -273,6 +367,7 @@ void minmax(int32_t n, along how)
         if (int rc = kbi_need_plain_view(f)) return kbi_fail(rc);
         flag = kbi_scalar_value(f) != 0;
     }
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     const int64_t R = X->rows, C = X->cols;
     const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
     const int64_t inner = how == along::rows ? C : how == along::cols ? R : R * C;

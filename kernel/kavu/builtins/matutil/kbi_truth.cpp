@@ -2,27 +2,12 @@
 // missing counts by row, by column and in total, and hasmissing().
 #include <string>
 
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
-
-bool polled_break()
-{
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
-    kv_vm.error_word = 1;
-    return true;
-}
-
-void answer(int32_t n, double x)
-{
-    KavuValue *r = kv_new_real(x);
-    if (r) kv_builtin_return(n, r);
-}
 
 // any() and all() of a real matrix.
 void kv_anyall(int32_t n, bool all)
@@ -31,8 +16,9 @@ void kv_anyall(int32_t n, bool all)
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_real(x)) return kbi_fail(rc);
     const int64_t m = x->rows * x->cols;
-    if (m == 0) return answer(n, 0);
-    if (polled_break()) return;
+    if (m == 0) return kbi_return_real(n, 0);
+    if (kbi_break_pending()) return;
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     bool result = all;
     if (x->view) {
         for (int64_t k = 0; k < m; ++k)
@@ -48,7 +34,7 @@ void kv_anyall(int32_t n, bool all)
                 break;
             }
     }
-    answer(n, result ? 1 : 0);
+    kbi_return_real(n, result ? 1 : 0);
 }
 
 std::string string_at(const KavuValue *v, int64_t k)
@@ -61,13 +47,13 @@ std::string string_at(const KavuValue *v, int64_t k)
 // anyof(x, v) and allof(x, v).
 void kv_anyof_allof(int32_t n, bool all)
 {
-    if (polled_break()) return;
+    if (kbi_break_pending()) return;
     KavuValue *x = kv_arg(n, 1), *v = kv_arg(n, 2);
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_value(v)) return kbi_fail(rc);
     const int64_t m = x->rows * x->cols;
     const bool x_empty = m == 0, v_empty = v->rows * v->cols == 0;
-    if (x_empty || v_empty) return answer(n, x_empty && v_empty ? 1 : 0);
+    if (x_empty || v_empty) return kbi_return_real(n, x_empty && v_empty ? 1 : 0);
     if (int rc = kbi_need_scalar(v)) return kbi_fail(rc);
     const int16_t a = x->eltype, b = v->eltype;
     const bool num_a = a == KV_REAL || a == KV_COMPLEX, num_b = b == KV_REAL || b == KV_COMPLEX;
@@ -89,6 +75,8 @@ void kv_anyof_allof(int32_t n, bool all)
         const void *want = static_cast<void *const *>(v->data)[0];
         result = decide([&](int64_t k) { return static_cast<void *const *>(x->data)[k] == want; });
     } else if (num_a && num_b) {
+        if (int rc = kbi_prepare(v)) return kbi_fail(rc);
+        if (int rc = kbi_prepare(x)) return kbi_fail(rc);
         const double f = kbi_real_at(v, 0, 0);
         const double o = b == KV_COMPLEX ? static_cast<const double *>(v->data)[1] : 0.0;
         if (a == KV_COMPLEX) {
@@ -100,7 +88,7 @@ void kv_anyof_allof(int32_t n, bool all)
             result = decide([&](int64_t k) { return kbi_real_flat(x, k) == f; });
         }
     }
-    answer(n, result);
+    kbi_return_real(n, result);
 }
 
 enum class count_by { rows, cols, total };
@@ -110,6 +98,7 @@ void kv_missing_counts(int32_t n, count_by by, bool nonmissing)
     KavuValue *x = kv_arg(n, 1);
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     const int64_t R = x->rows, C = x->cols;
     KavuValue *out = by == count_by::rows   ? kv_new_matrix(KV_REAL, static_cast<uint64_t>(R), 1)
                      : by == count_by::cols ? kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(C))
@@ -124,14 +113,14 @@ void kv_missing_counts(int32_t n, count_by by, bool nonmissing)
         for (int64_t i = 0; i < R; ++i) {
             int64_t c = 0;
             for (int64_t j = 0; j < C; ++j) {
-                if (polled_break()) return stop();
+                if (kbi_break_pending()) return stop();
                 c += kbi_missing(kbi_real_at(x, i, j));
             }
             o[i] = static_cast<double>(nonmissing ? C - c : c);
         }
     } else if (by == count_by::cols) {
         for (int64_t j = 0; j < C; ++j) {
-            if (polled_break()) return stop();
+            if (kbi_break_pending()) return stop();
             int64_t c = 0;
             for (int64_t i = 0; i < R; ++i) c += kbi_missing(kbi_real_at(x, i, j));
             o[j] = static_cast<double>(nonmissing ? R - c : c);
@@ -139,7 +128,7 @@ void kv_missing_counts(int32_t n, count_by by, bool nonmissing)
     } else {
         int64_t c = 0;
         for (int64_t i = 0; i < R; ++i) {
-            if (polled_break()) return stop();
+            if (kbi_break_pending()) return stop();
             for (int64_t j = 0; j < C; ++j) c += kbi_missing(kbi_real_at(x, i, j));
         }
         o[0] = static_cast<double>(nonmissing ? R * C - c : c);
@@ -208,7 +197,7 @@ void kbi_hasmissing(int32_t n, int32_t)
     if (!out) return;
     bool any = false;
     for (int64_t i = 0; i < x->rows; ++i) {
-        if (polled_break()) {
+        if (kbi_break_pending()) {
             kv_free_value(out);
             kv_vm.error_word = 1;
             return;

@@ -11,12 +11,6 @@
 
 namespace {
 
-void done(int32_t n)
-{
-    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
-    if (e) kv_builtin_return(n, e);
-}
-
 bool numeric_type(int16_t t) { return t == KV_REAL || t == KV_COMPLEX; }
 
 void kbi_vec_u(int32_t n, int32_t)
@@ -38,7 +32,7 @@ void kbi_vec_u(int32_t n, int32_t)
     for (int q = 0; q < planes; ++q)
         for (int64_t j = 0; j < c; ++j)
             for (int64_t i = 0; i < r; ++i) d[q * m + j * r + i] = a[q * m + i * c + j];
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_vech_u(int32_t n, int32_t)
@@ -73,7 +67,7 @@ void kbi_vech_u(int32_t n, int32_t)
             d[k] = a[r * N + c];
             if (cx) d[len + k] = a[an + r * N + c];
         }
-    done(n);
+    kbi_return_empty(n);
 }
 
 // The target and count checks of the pattern built-ins; 0 or the code.
@@ -113,7 +107,7 @@ void kbi_dmatrix_u(int32_t n, int32_t)
             const int64_t hi = i > j ? i : j, lo = i > j ? j : i;
             d[(j * k + i) * D->cols + vech_pos(hi, lo, k)] = 1.0;
         }
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_lmatrix_u(int32_t n, int32_t)
@@ -129,7 +123,7 @@ void kbi_lmatrix_u(int32_t n, int32_t)
     int64_t row = 0;
     for (int64_t c = 0; c < k; ++c)
         for (int64_t r = c; r < k; ++r, ++row) d[row * L->cols + c * k + r] = 1.0;
-    done(n);
+    kbi_return_empty(n);
 }
 
 void kbi_kmatrix_u(int32_t n, int32_t)
@@ -145,7 +139,7 @@ void kbi_kmatrix_u(int32_t n, int32_t)
     double *d = kv_real(K);
     for (int64_t a = 0; a < m; ++a)
         for (int64_t b = 0; b < q; ++b) d[(a * q + b) * K->cols + b * m + a] = 1.0;
-    done(n);
+    kbi_return_empty(n);
 }
 
 // Sets the diagonal of A from v (one element, or one per diagonal
@@ -193,7 +187,7 @@ void kbi_diag(int32_t n, int32_t)
     const int64_t k = A->rows < A->cols ? A->rows : A->cols;
     if (!(v->rows == 1 && v->cols == 1) && v->rows * v->cols != k) return kbi_fail(3200);
     if (kv_set_diagonal(A, v)) return;
-    done(n);
+    kbi_return_empty(n);
 }
 
 }  // namespace

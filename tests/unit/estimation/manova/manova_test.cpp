@@ -395,6 +395,61 @@ TEST_F(ManovaHyp, GroupTermAgainstResidualIsR)
     }
 }
 
+// The version-10 builds read "mH" and "mH2" and keep the hypothesis under
+// the caller's name in the estimation class; on the same constraints they
+// give the same bits as the current ones.
+TEST_F(ManovaHyp, Version10BuildsMatchTheCurrentOnes)
+{
+    const double y1[12] = MANOVA_ONEWAY_Y1, y2[12] = MANOVA_ONEWAY_Y2;
+    post_fit(oneway(y1), oneway(y2));
+    const std::vector<double> Lv = {1, 0, 0, 0, 1, 0}, L2v = {0, 0, 1, 1, 1, 0, 0, 1, 1};
+    constraints("L", Lv, 2, 3);
+    constraints("mH", Lv, 2, 3);
+    constraints("L2", L2v, 3, 3);
+    constraints("mH2", L2v, 3, 3);
+    auto handle = [](const char *name, int cls) {
+        matrix_handle h;
+        matst.matrix_class = cls;
+        mat_lookup(name, &h);
+        matst.matrix_class = MAT_CLASS_EST;
+        return h;
+    };
+    auto same = [&](const char *a, const char *b) {
+        const matrix_handle x = handle(a, MAT_CLASS_R), y = handle(b, MAT_CLASS_R);
+        ASSERT_NE(x.payload, nullptr);
+        ASSERT_NE(y.payload, nullptr);
+        ASSERT_EQ(x.rows, y.rows);
+        for (int32_t i = 0; i < x.rows; ++i)
+            for (int32_t j = 0; j < x.cols; ++j) EXPECT_EQ(mat_el(&x, i, j), mat_el(&y, i, j)) << a;
+    };
+    int32_t d[2] = {}, c[2] = {}, r[2] = {}, e[2] = {};
+    std::vector<double> eig10(MS);
+    ASSERT_EQ(manova_hyp_build(eig.data(), work.data(), MS, &d[0], &c[0], &r[0], "Hc", MAT_CLASS_R, true, false, deps), 0);
+    ASSERT_EQ(manova10_hyp_build(eig10.data(), work.data(), MS, &d[1], &c[1], &r[1], "Hv", MAT_CLASS_R, true, false,
+                                 deps),
+              0);
+    EXPECT_EQ(d[0], d[1]);
+    EXPECT_EQ(c[0], c[1]);
+    EXPECT_EQ(r[0], r[1]);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(eig[(size_t)i], eig10[(size_t)i]);
+    same("Hc", "Hv");
+    EXPECT_NE(handle("Hv", MAT_CLASS_EST).payload, nullptr);
+    EXPECT_EQ(handle("Hc", MAT_CLASS_EST).payload, nullptr);
+    ASSERT_EQ(manova_hyp_build_errterm(eig.data(), work.data(), MS, &d[0], &e[0], &c[0], &r[0], "Hce", "Ece",
+                                       MAT_CLASS_R, deps),
+              0);
+    ASSERT_EQ(manova10_hyp_build_errterm(eig10.data(), work.data(), MS, &d[1], &e[1], &c[1], &r[1], "Hve", "Eve",
+                                         MAT_CLASS_R, deps),
+              0);
+    EXPECT_EQ(d[0], d[1]);
+    EXPECT_EQ(e[0], e[1]);
+    EXPECT_EQ(e[0], 3);
+    EXPECT_EQ(c[0], c[1]);
+    for (int i = 0; i < c[0]; ++i) EXPECT_EQ(eig[(size_t)i], eig10[(size_t)i]);
+    same("Hce", "Hve");
+    same("Ece", "Eve");
+}
+
 TEST_F(ManovaHyp, ZeroConstraintsAndShapes)
 {
     const double y1[12] = MANOVA_ONEWAY_Y1, y2[12] = MANOVA_ONEWAY_Y2;
@@ -554,6 +609,22 @@ TEST_F(ManovaHyp, ErrorTermBuild)
 
 // The overall constraints are the non-zero rows of the estimable-function
 // matrix, in order.
+// The version-10 overall constraints: "mH" from "mL", "L" untouched.
+TEST_F(ManovaHyp, Version10OverallConstraints)
+{
+    constraints("mL", {0, 0, 0, 3, 0, 1, 0, 0, 0}, 3, 3);
+    constraints("L", {9}, 1, 1);
+    std::vector<int32_t> idx(MS);
+    ASSERT_EQ(manova10_overall_constraints(work.data(), MS, idx.data()), 0);
+    matrix_handle h;
+    ASSERT_NE(mat_lookup("mH", &h), nullptr);
+    ASSERT_EQ(h.rows, 1);
+    EXPECT_EQ(mat_el(&h, 0, 0), 3.0);
+    EXPECT_EQ(mat_el(&h, 0, 2), 1.0);
+    ASSERT_NE(mat_lookup("L", &h), nullptr);
+    EXPECT_EQ(mat_el(&h, 0, 0), 9.0);
+}
+
 TEST_F(ManovaHyp, OverallConstraintsSkipZeroRows)
 {
     constraints("H", {1, 0, 0.5, 0, 0, 0, 0, 1, 2}, 3, 3);

@@ -27,7 +27,9 @@ struct dl_test_device {
     dl_test_entry entry;
     dl_test_device()
     {
-        if (tempfiles.dir.empty()) EXPECT_EQ(temp_dir_make(), 0);
+        if (tempfiles.dir.empty()) {
+            EXPECT_EQ(temp_dir_make(), 0);
+        }
         gr_device_init(dev.get());
         dev->live_cb = dl_test_entry::call;
         dev->live_ctx = &entry;

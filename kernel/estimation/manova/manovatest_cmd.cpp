@@ -1,0 +1,636 @@
+// _manovatest: multivariate tests after a manova fit. The term form tests
+// model terms against the residual or against error terms given after
+// "/"; the option form tests the constraint matrix of test() or, with
+// showorder, lists the order of the design columns. Both tests take
+// ytransform(), a matrix that transforms the dependent variables first.
+// Each test lists what it was given, shows the four statistics in a short
+// MANOVA table and leaves r(H), r(E), r(stat), r(aux), r(eigvals), r(df)
+// and r(df_r).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/data/constraint_cmd.h"
+#include "kernel/estimation/anova/anova_hyp.h"
+#include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/anovadef.h"
+#include "kernel/estimation/commands.h"
+#include "kernel/estimation/manova/manova_hyp.h"
+#include "kernel/estimation/manova/manova_labels.h"
+#include "kernel/estimation/manova/manova_model.h"
+#include "kernel/estimation/manova/manova_stats.h"
+#include "kernel/estimation/manova/manova_table.h"
+#include "kernel/estimation/manova/manovatest.h"
+#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/estimation/results/est_post_helpers.h"
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/numfmt.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr double MISSING = 8.98846567431158e307;  // "."
+constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
+
+parse_ctx *tok() { return &interp.parse; }
+
+using model_ptr = std::unique_ptr<manova_model, void (*)(manova_model *)>;
+using terms_ptr = std::unique_ptr<anova_terms, void (*)(anova_terms *)>;
+
+void drop_est(const char *name)
+{
+    if (void *p = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(p);
+}
+
+// The next token and the position before it (to put it back).
+std::string next(char **before)
+{
+    *before = tok()->position;
+    const char *t = tok_next(tok(), SEPS);
+    return t ? t : "";
+}
+
+bool syntax_word(const std::string &t)
+{
+    return t == "with" || t == "using" || t == "if" || t == "in" || t == "%" || t == "=" || t == ",";
+}
+
+// The end of a term list: nothing, "/" or a syntax word.
+bool termlist_end(const std::string &t) { return t.empty() || t == "/" || syntax_word(t); }
+
+// The model variable of the token: exact name, else a unique leading part
+// of one; minus the code after its message.
+int find_var(const manova_model *m, const ms_stripe *vns, const std::string &token)
+{
+    int32_t found = -1;
+    bool ambiguous = false;
+    for (int32_t v = 0; v < m->am.nvars; ++v) {
+        const std::string name = manova_var_name(vns, v);
+        if (name == token) return v;
+        if (!token.empty() && name.size() > token.size() && name.compare(0, token.size(), token) == 0) {
+            if (found >= 0) ambiguous = true;
+            else found = v;
+        }
+    }
+    if (ambiguous) return -err_name_msg(4, token.c_str());
+    if (found >= 0) return found;
+    err_print("manova variable ");
+    return -err_not_found(token.c_str());
+}
+
+// One term starting with token: variables joined by "#" or "|", each with
+// an optional "i." or "c." prefix.
+int parse_term(const manova_model *m, anova_terms *s, const ms_stripe *vns, std::string token)
+{
+    int32_t at = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
+    for (;;) {
+        uint8_t kind = 0;
+        if (token.rfind("i.", 0) == 0) {
+            token = token.substr(2);
+        } else if (token.rfind("c.", 0) == 0) {
+            token = token.substr(2);
+            kind = 1;
+        }
+        const int v = find_var(m, vns, token);
+        if (v < 0) return -v;
+        if (at >= m->am.matsize) return err_report(146);
+        s->vars[(size_t)at] = v;
+        s->kinds[(size_t)at] = kind;
+        s->ops[(size_t)at] = 0;
+        char *before;
+        const std::string t = next(&before);
+        if (t == "#" || t == "|") {
+            win_poll(winpoll.pollrate[0]);
+            if (interp.break_flag) return interp.break_flag;
+            s->ops[(size_t)at] = t == "#" ? 1 : 2;
+            ++at;
+            char *b2;
+            token = next(&b2);
+            if (token.empty() || syntax_word(token) || token == "/" || token == "#" || token == "|")
+                return err_report(198);
+            continue;
+        }
+        parse_ctx_point(tok(), before);
+        ++at;
+        s->ends[(size_t)s->ngroups++] = at;
+        return 0;
+    }
+}
+
+// The terms up to the end of the list, each matched to the model's term
+// and given its variables, operators and kinds in the model's order.
+int parse_termlist(const manova_model *m, anova_terms *s, const ms_stripe *vns)
+{
+    for (;;) {
+        char *before;
+        const std::string t = next(&before);
+        if (termlist_end(t)) {
+            parse_ctx_point(tok(), before);
+            break;
+        }
+        if (int rc = parse_term(m, s, vns, t)) return rc;
+    }
+    anova_term_spec_prepare(s);
+    int32_t from = 0;
+    for (int32_t g = 0; g < s->ngroups; ++g) {
+        win_poll(winpoll.pollrate[1]);
+        if (interp.break_flag) return interp.break_flag;
+        const int32_t to = s->ends[(size_t)g];
+        const int32_t t = anova_find_term(&m->am, to - from, &s->sorted[(size_t)from], &s->sorted_kinds[(size_t)from]);
+        if (t < 0) return err_report(147);
+        for (int j = 0; j < to - from; ++j) {
+            s->vars[(size_t)(from + j)] = anova_term_pos(&m->am, t, j);
+            s->ops[(size_t)(from + j)] = anova_term_op(&m->am, t, j);
+            s->kinds[(size_t)(from + j)] = anova_term_kind(&m->am, t, j);
+        }
+        from = to;
+    }
+    anova_term_spec_prepare(s);
+    win_poll(winpoll.pollrate[0]);
+    return interp.break_flag;
+}
+
+// A coefficient of a listing row: " - ", " ", "2*" for the first one
+// written, " + " / " - " and the value for later ones.
+std::string coefficient(double v, bool first)
+{
+    auto number = [](double x) { return std::string(dfmt_number("%9.0g", x, 0)) + "*"; };
+    if (first) {
+        if (v == -1) return " - ";
+        if (v == 1) return " ";
+        return number(v);
+    }
+    std::string s = v > 0 ? " + " : " - ";
+    if (v < 0) v = -v;
+    if (v != 1) s += number(v);
+    return s;
+}
+
+// Lists the rows of the matrix copied in work (row stride ms): a
+// transformation of the dependent variables or test constraints on the
+// design columns.
+int list_rows(const manova_model *m, const double *work, int64_t ms, int32_t rows, int32_t cols, bool transform)
+{
+    std::string head = transform ? " Transformation" : " Test constraint";
+    if (rows > 1) head += "s";
+    head += transform ? " of the dependent variables\n" : "\n";
+    disp_kmcl_at(1, "\n" + head);
+    const std::vector<std::string> deps = manova_dep_names(m);
+    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+    for (int32_t i = 0; i < rows; ++i) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return interp.break_flag;
+        char num[32];
+        const int n = (int)i + 1;
+        std::snprintf(num, sizeof num, "(%d){space %d}", n, n < 10 ? 3 : n < 100 ? 2 : 1);
+        disp_kmcl_at(1, std::string("{p 1 8}\n") + num);
+        std::string line;
+        bool first = true;
+        for (int32_t j = 0; j < cols; ++j) {
+            const double v = work[(int64_t)i * ms + j];
+            if (v == 0) continue;
+            line += coefficient(v, first);
+            first = false;
+            line += transform ? deps[(size_t)j] : manova_design_stripe(m, j, vns);
+        }
+        if (!transform) line += " = 0";
+        disp_kmcl_at(0, kmcl_escape(line) + "{p_end}\n");
+    }
+    return interp.break_flag;
+}
+
+// Step 1 and 2 of the matrix checks: the user's matrix, or 111; its
+// missing values, 504.
+int user_matrix(const char *name, matrix_handle *h)
+{
+    matst.matrix_class = MAT_CLASS_GLOBAL;
+    mat_lookup(name, h);
+    matst.matrix_class = MAT_CLASS_EST;
+    if (!h->payload) {
+        err_print("matrix ");
+        return err_not_found(name);
+    }
+    const bool sym = h->storage == MAT_SYMMETRIC;
+    for (int32_t i = 0; i < h->rows; ++i)
+        for (int32_t j = 0; j < (sym ? i + 1 : h->cols); ++j)
+            if (!(mat_el(h, i, j) < MISSING)) {
+                err_print(std::string(name) + ": ");
+                return err_report(504);
+            }
+    return 0;
+}
+
+// Copies the user's matrix into work and stores it in the estimation
+// class as `stored`.
+int copy_store(const matrix_handle *h, const char *stored, double *work, int64_t ms)
+{
+    for (int32_t i = 0; i < h->rows; ++i)
+        for (int32_t j = 0; j < h->cols; ++j) work[(int64_t)i * ms + j] = mat_el(h, i, j);
+    matst.matrix_class = MAT_CLASS_EST;
+    drop_est(stored);
+    if (!mat_store(stored, MAT_FULL, work, ms, 0, h->rows - 1, 0, h->cols - 1)) return 950;
+    return 0;
+}
+
+std::vector<double> *work_array(std::vector<double> *w, int64_t n)
+{
+    try {
+        w->assign((size_t)n, 0.0);
+    } catch (...) {
+        return nullptr;
+    }
+    return w;
+}
+
+}  // namespace
+
+int manova_ytransform_list(const manova_model *m, const char *name, const char *stored, double *work)
+{
+    const int64_t ms = ksettings.matsize;
+    matrix_handle h;
+    if (int rc = user_matrix(name, &h)) return rc;
+    if (h.cols != m->ndeps || h.rows > m->ndeps) return err_report(503);
+    if (int rc = copy_store(&h, stored, work, ms)) return rc;
+    if (!ms_find_stripe("_bn", MAT_EST_STRIPE_KIND)) return err_report(301);
+    return list_rows(m, work, ms, h.rows, h.cols, true);
+}
+
+int manova_set_ytransform(const manova_model *m, const char *name)
+{
+    std::vector<double> w;
+    if (!work_array(&w, (int64_t)ksettings.matsize * ksettings.matsize)) return err_report(909);
+    return manova_ytransform_list(m, name, "ytransform", w.data());
+}
+
+int manova_test_matrix_list(const manova_model *m, const char *name, const char *stored, double *work)
+{
+    const int64_t ms = ksettings.matsize;
+    matrix_handle h;
+    if (int rc = user_matrix(name, &h)) return rc;
+    matrix_handle hH;
+    mat_lookup("H", &hH);
+    const int32_t k = hH.payload ? hH.rows : 0;
+    if (hH.payload && hH.rows != hH.cols) return 9332;
+    if (h.cols != k || h.rows > k) return err_report(503);
+    if (int rc = copy_store(&h, stored, work, ms)) return rc;
+    return list_rows(m, work, ms, h.rows, h.cols, false);
+}
+
+namespace {
+
+// The number of transformed variables, or 0 without a transformation.
+int32_t transform_rows()
+{
+    matrix_handle h;
+    mat_lookup("ytransform", &h);
+    return h.payload && h.rows >= 1 && h.cols >= 1 ? h.rows : 0;
+}
+
+// (integer part of e(k_eq)) x k must fit matsize.
+int check_size(int32_t *k)
+{
+    if (!nobj_find("zmanova", MAT_CLASS_EST, k)) return err_report(301);
+    double keq = 0;
+    if (eret_lookup("k_eq") != 0) result_found_number(&keq);
+    if (std::floor(keq) * (double)*k > (double)ksettings.matsize) return err_report(908);
+    return 0;
+}
+
+double e_df_r()
+{
+    double x = 0;
+    if (eret_lookup("df_r") != 0) result_found_number(&x);
+    return x;
+}
+
+// r(E): "AE" with a transformation of n rows, else e(E); rows and columns
+// named after the first dependent variables.
+int post_error(const manova_model *m, int32_t n)
+{
+    const int64_t ms = ksettings.matsize;
+    std::vector<double> w;
+    int32_t order = n > 0 ? n : m->ndeps;
+    if (!work_array(&w, (int64_t)order * order)) return err_report(909);
+    matrix_handle h;
+    if (n > 0) {
+        mat_lookup("AE", &h);
+        if (!h.payload || h.rows != n || h.cols != n) return 9331;
+    } else {
+        matst.matrix_class = MAT_CLASS_E;
+        mat_lookup("E", &h);
+        matst.matrix_class = MAT_CLASS_EST;
+        if (!h.payload || h.rows != order) return 9331;
+    }
+    for (int32_t i = 0; i < order; ++i)
+        for (int32_t j = 0; j < order; ++j) w[(size_t)i * order + j] = mat_el(&h, i, j);
+    (void)ms;
+    matst.matrix_class = MAT_CLASS_R;
+    if (!mat_store("E", MAT_SYMMETRIC, w.data(), order, 0, order - 1, 0, order - 1)) {
+        matst.matrix_class = MAT_CLASS_EST;
+        return 950;
+    }
+    for (int which = 0; which < 2; ++which) {
+        ms_stripe *s = ms_create_for_matrix("E", MAT_CLASS_R, which, order);
+        if (!s) return 950;
+        for (int32_t i = 0; i < order; ++i)
+            if (ms_append(s, nullptr, 0, "", est_var_name(m->depvars[(size_t)i]))) return 950;
+    }
+    matst.matrix_class = MAT_CLASS_EST;
+    return 0;
+}
+
+// The names of the dependent variables for r(H) (the first n with a
+// transformation of n rows).
+std::vector<std::string> dep_labels(const manova_model *m, int32_t n)
+{
+    std::vector<std::string> d = manova_dep_names(m);
+    if (n > 0 && n < (int32_t)d.size()) d.resize((size_t)n);
+    return d;
+}
+
+// r(eigvals), r(df) and r(df_r).
+int post_tail(const double *eig, int32_t s, int32_t d, double df_r)
+{
+    matst.matrix_class = MAT_CLASS_R;
+    if (!mat_store("eigvals", MAT_FULL, eig, s, 0, 0, 0, s - 1)) {
+        matst.matrix_class = MAT_CLASS_EST;
+        return interp.break_flag ? 1 : 950;
+    }
+    int rc = ms_set_default("eigvals", MAT_CLASS_R, 0, "r");
+    if (!rc) rc = ms_set_default("eigvals", MAT_CLASS_R, 1, "c");
+    matst.matrix_class = MAT_CLASS_EST;
+    if (rc) return rc;
+    ret_set_scalar("df", d, -1);
+    ret_set_scalar("df_r", df_r, -1);
+    win_poll(winpoll.pollrate[0]);
+    return interp.break_flag;
+}
+
+void footnote()
+{
+    disp_kmcl(std::string(21, ' ').c_str());
+    disp_kmcl_at(1, "  e = exact, a = approximate, u = upper bound on F\n");
+}
+
+}  // namespace
+
+int manovatest_matrix_run(const manova_model *m, double *eig, double *work)
+{
+    int32_t k = 0;
+    if (int rc = check_size(&k)) return rc;
+    ret_clear();
+    // The results below are stored as r() matrices directly.
+    ret_note_matrix();
+    const int32_t n = transform_rows();
+    const double df_r = std::floor(e_df_r());
+    int32_t d = 0, s = 0, p = 0;
+    if (int rc = manova_hyp_build(eig, work, ksettings.matsize, &d, &s, &p, "H", MAT_CLASS_R, true, true,
+                                  dep_labels(m, n)))
+        return rc;
+    if (d <= 0 || s <= 0 || p <= 0) return 506;
+    if (int rc = post_error(m, n)) return rc;
+    if (int rc = manova_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df_r)) return rc;
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag) return interp.break_flag;
+    if (manova_table_header(11)) return 1;
+    std::string lines[4] = {"manovatest", "", "", ""};
+    std::string resid[4] = {"Residual", "", "", ""};
+    manova_table_row("stat", MAT_CLASS_R, work, lines, d, true);
+    manova_rule_short();
+    manova_table_row(nullptr, MAT_CLASS_R, work, resid, (long long)df_r, false);
+    manova_rule_bottom(11);
+    footnote();
+    return post_tail(eig, s, d, df_r);
+}
+
+int manovatest_matrix(const manova_model *m)
+{
+    std::vector<double> w, e;
+    const int64_t ms = ksettings.matsize;
+    if (!work_array(&w, ms * ms) || !work_array(&e, ms)) return err_report(909);
+    return manovatest_matrix_run(m, e.data(), w.data());
+}
+
+int manovatest_terms_run(const manova_model *m, const anova_terms *B, const anova_terms *A, int32_t *cols, double *eig,
+                         double *work)
+{
+    if (B->ngroups == 0) return 0;
+    int32_t k = 0;
+    if (int rc = check_size(&k)) return rc;
+    ret_clear();
+    // The results below are stored as r() matrices directly.
+    ret_note_matrix();
+    const int32_t n = transform_rows();
+    const int32_t nvars = n > 0 ? n : m->ndeps;
+    const int32_t ms = ksettings.matsize;
+    const std::vector<std::string> labels = dep_labels(m, n);
+    int32_t d = 0, e = 0, s = 0, p = 0, q = 0;
+    double df_r = 0;
+    const bool with_error = A->ngroups > 0;
+    if (!with_error) {
+        df_r = std::floor(e_df_r());
+        if (int rc = anova_term_test_matrices(&m->am, B, &q, cols, work)) return rc;
+        if (int rc = manova_hyp_build(eig, work, ms, &d, &s, &p, "H", MAT_CLASS_R, true, false, labels)) return rc;
+        if (d <= 0 || s <= 0 || p <= 0) return err_report(506);
+        if (int rc = post_error(m, n)) return rc;
+        if (int rc = manova_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df_r)) return rc;
+    } else {
+        if (int rc = anova_term_test_matrices(&m->am, A, &q, cols, work)) return rc;
+        drop_est("L2");
+        if (void *l = nobj_find_payload("L", MAT_CLASS_EST)) nobj_rename(l, "L2");
+        if (int rc = anova_term_test_matrices(&m->am, B, &q, cols, work)) return rc;
+        int rc = manova_hyp_build_errterm(eig, work, ms, &d, &e, &s, &p, "H", "E", MAT_CLASS_R, labels);
+        if (!(rc == 0 && d > 0 && e > nvars && s > 0 && p > 0)) {
+            if (e <= nvars) {
+                err_print_kmcl("{p}\n");
+                err_print("insufficient denominator degrees of freedom\n");
+                err_print_kmcl("{p_end}\n");
+            }
+            if (rc && rc != 506) return rc;
+            return rc == 506 ? 506 : err_report(506);
+        }
+        df_r = e;
+        if ((rc = manova_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df_r))) return rc;
+    }
+    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+    std::string bl[4], al[4];
+    int w = std::max(10, manova_termlist_label(B, vns, bl));
+    if (with_error) w = std::max(w, manova_termlist_label(A, vns, al));
+    win_poll(winpoll.pollrate[0]);
+    if (interp.break_flag) return interp.break_flag;
+    if (manova_table_header(w + 1)) return 1;
+    manova_table_row("stat", MAT_CLASS_R, work, bl, d, true);
+    manova_rule_short();
+    if (with_error) {
+        manova_table_row(nullptr, MAT_CLASS_R, work, al, e, false);
+    } else {
+        std::string resid[4] = {"Residual", "", "", ""};
+        manova_table_row(nullptr, MAT_CLASS_R, work, resid, (long long)df_r, false);
+    }
+    manova_rule_bottom(w + 1);
+    footnote();
+    return post_tail(eig, s, d, df_r);
+}
+
+int manovatest_terms(const manova_model *m, const anova_terms *B, const anova_terms *A)
+{
+    std::vector<double> w, e;
+    std::vector<int32_t> cols;
+    const int64_t ms = ksettings.matsize;
+    if (!work_array(&w, ms * ms) || !work_array(&e, ms)) return err_report(909);
+    try {
+        cols.assign((size_t)(m->am.matsize > 0 ? m->am.matsize : ms), 0);
+    } catch (...) {
+        return err_report(909);
+    }
+    return manovatest_terms_run(m, B, A, cols.data(), e.data(), w.data());
+}
+
+namespace {
+
+// ytransform(): stripped and listed into "ytransform", or an old one
+// dropped when the option is absent.
+int take_ytransform(const manova_model *m, syntax_ctx *sc)
+{
+    char name[130] = {};
+    opt_string_arg(tok(), sc, "ytransform", 3, name, 129, 1);
+    std::string s = name;
+    const size_t a = s.find_first_not_of(' ');
+    s = a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
+    if (s.empty()) {
+        drop_est("ytransform");
+        return 0;
+    }
+    return manova_set_ytransform(m, s.c_str());
+}
+
+void syntax_setup(syntax_ctx *sc)
+{
+    sc->varlist_setting = SYNTAX_NOT_ALLOWED;
+    sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->if_setting = SYNTAX_NOT_ALLOWED;
+    sc->weight_setting = SYNTAX_NOT_ALLOWED;
+    sc->using_setting = SYNTAX_NOT_ALLOWED;
+    sc->options_setting = SYNTAX_ALLOWED;
+}
+
+}  // namespace
+
+int manovatest_matrix_cmd(manova_model **out)
+{
+    int32_t k = 0;
+    const void *stored = nobj_find("zmanova", MAT_CLASS_EST, &k);
+    if (!stored) return err_report(301);
+    *out = manova_model_load(stored);
+    if (!*out) return err_report(909);
+    const manova_model *m = *out;
+    syntax_ctx *sc = &interp.syntax;
+    if (int rc = syntax_ctx_ensure(sc)) return rc;
+    syntax_setup(sc);
+    if (int rc = syntax_parse(tok(), sc)) return rc;
+    if (opt_switch(tok(), sc, "showorder", 7, 0) == 1) {
+        if (int rc = opt_report_leftover(tok(), sc)) return rc;
+        return manova_design_order_list(m, k, true, false);
+    }
+    char test[130] = {};
+    opt_string_arg(tok(), sc, "test", 4, test, 129, 1);
+    std::string name = test;
+    const size_t a = name.find_first_not_of(' ');
+    name = a == std::string::npos ? "" : name.substr(a, name.find_last_not_of(' ') - a + 1);
+    if (name.empty()) {
+        // Still report an option nothing takes before the missing test().
+        if (int rc = opt_report_leftover(tok(), sc)) return rc;
+        return err_report(198);
+    }
+    if (int rc = take_ytransform(m, sc)) return rc;
+    if (int rc = opt_report_leftover(tok(), sc)) return rc;
+    std::vector<double> w;
+    if (!work_array(&w, (int64_t)ksettings.matsize * ksettings.matsize)) return err_report(909);
+    if (int rc = manova_test_matrix_list(m, name.c_str(), "L", w.data())) return rc;
+    return manovatest_matrix(m);
+}
+
+int manovatest_parse_terms(const manova_model *m, anova_terms *B, anova_terms *A)
+{
+    char *start = tok()->position;
+    char *before;
+    std::string t = next(&before);
+    if (t == "/") return err_report(198);
+    // The options after the terms.
+    parse_ctx_point(tok(), start);
+    while (!(t = next(&before)).empty() && !syntax_word(t)) {
+    }
+    parse_ctx_point(tok(), before);
+    syntax_ctx *sc = &interp.syntax;
+    if (int rc = syntax_ctx_ensure(sc)) return rc;
+    syntax_setup(sc);
+    if (int rc = syntax_parse(tok(), sc)) return rc;
+    if (int rc = take_ytransform(m, sc)) return rc;
+    if (int rc = opt_report_leftover(tok(), sc)) return rc;
+    // A "/" starts the error terms.
+    parse_ctx_point(tok(), start);
+    char *error_at = nullptr;
+    while (!termlist_end(t = next(&before))) {
+    }
+    if (t == "/") error_at = tok()->position;
+    B->ngroups = A->ngroups = 0;
+    parse_ctx_point(tok(), start);
+    t = next(&before);
+    if (t.empty() || syntax_word(t) || name_is_syntax_word(t.c_str())) return err_report(198);
+    parse_ctx_point(tok(), before);
+    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+    if (int rc = parse_termlist(m, B, vns)) return rc;
+    if (error_at) {
+        parse_ctx_point(tok(), error_at);
+        if (int rc = parse_termlist(m, A, vns)) return rc;
+    }
+    return 0;
+}
+
+int cmd_manovatest(int)
+{
+    result_clear_all();
+    if (_check_eclass() != 11) return err_report(301);
+    char *line = tok()->position ? tok()->position : tok()->token;
+    const int kind = test_spec_kind(line);
+    int rc;
+    if (kind == SPEC_EMPTY) {
+        manova_model *m = nullptr;
+        rc = manovatest_matrix_cmd(&m);
+        manova_model_free(m);
+    } else if (kind == SPEC_TERMS) {
+        const void *stored = nobj_find_payload("zmanova", MAT_CLASS_EST);
+        model_ptr m(stored ? manova_model_load(stored) : nullptr, manova_model_free);
+        if (!stored) {
+            rc = err_report(301);
+        } else if (!m) {
+            rc = err_report(909);
+        } else {
+            terms_ptr B(anova_terms_new2(&m->am), anova_terms_free2), A(anova_terms_new2(&m->am), anova_terms_free2);
+            if (!B || !A) rc = err_report(909);
+            else if (!(rc = manovatest_parse_terms(m.get(), B.get(), A.get())))
+                rc = manovatest_terms(m.get(), B.get(), A.get());
+        }
+    } else {
+        rc = err_report(198);
+    }
+    drop_est("ytransform");
+    return rc;
+}

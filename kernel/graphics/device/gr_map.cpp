@@ -1,0 +1,41 @@
+// User-to-device coordinate maps.
+#include "kernel/graphics/device/gr_map.h"
+
+#include <cmath>
+
+#include "kernel/expr/math_elem.h"
+#include "kernel/graphics/device/gr_device.h"
+
+namespace {
+
+double gr_transform(int transform, double v)
+{
+    if (transform == 2) {
+        v = v > 0 && v < MATH_MISSING ? std::log(v) : MATH_MISSING;
+        if (v >= MATH_MISSING) v = -749.5;
+    }
+    return v;
+}
+
+}  // namespace
+
+double gr_map_x(const gr_device *dev, double x)
+{
+    return gr_transform(dev->st.xtransform, x) * dev->st.xbeta + dev->st.xalpha;
+}
+
+double gr_map_y(const gr_device *dev, double y)
+{
+    return gr_transform(dev->st.ytransform, y) * dev->st.ybeta + dev->st.yalpha;
+}
+
+double gr_scale_x(const gr_device *dev, double x) { return gr_transform(dev->st.xtransform, x) * dev->st.xbeta; }
+double gr_scale_y(const gr_device *dev, double y) { return gr_transform(dev->st.ytransform, y) * dev->st.ybeta; }
+
+double gdi_round_d(double v)
+{
+    if (v >= MATH_MISSING) return MATH_MISSING;
+    return std::floor(v + 0.5);
+}
+
+int gdi_round(double v) { return static_cast<int>(std::floor(v + 0.5)); }

@@ -1,0 +1,14 @@
+#pragma once
+// User-to-device coordinate maps and the rounding to device units.
+struct gr_device;
+
+// ln first under the ln transform (a non-positive value gives -749.5),
+// then times beta plus alpha; the scale forms without alpha.
+double gr_map_x(const gr_device *dev, double x);
+double gr_map_y(const gr_device *dev, double y);
+double gr_scale_x(const gr_device *dev, double x);
+double gr_scale_y(const gr_device *dev, double y);
+// Rounds to the nearest integer, halves upward; a missing value stays
+// missing (as a double).
+double gdi_round_d(double v);
+int gdi_round(double v);

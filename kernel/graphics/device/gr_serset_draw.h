@@ -1,0 +1,33 @@
+#pragma once
+// Serset drawings: whole plots drawn from a serset's data as plain
+// display-list commands (markers, texts, paths, polygons) into a device.
+// Variables are 0-based. The routines make the serset they draw current;
+// the gdi serset subcommands restore the one that was current before.
+#include <cstdint>
+#include <string>
+
+struct gr_device;
+struct cls_item;
+
+// Moves (x, y) to a random place inside the circle of that diameter and
+// clamps it to the bounds; the seed advances in place.
+void jitter_point(double *x, double *y, int64_t *seed, double xlo, double xhi, double ylo, double yhi,
+                  double diameter);
+// A string value laid out by a string display format read as data: its
+// width, and "-" for left alignment (the text is never cut).
+std::string gr_format_string_value(const char *fmt, const std::string &text);
+
+// The labels-object member that holds the label of value v: "__D_<n>",
+// "__D_N<n>" for a negative value, "__D_M<missing code>" for a missing one.
+std::string gr_label_member(double v);
+
+// Each returns 1 when the serset cannot be made current, else 0.
+int gr_serset_points(gr_device *dev, int serset, int xv, int yv);
+int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const char *fmt, bool ext);
+int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cls_item *labels, bool ext);
+int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, double scale);
+int gr_serset_line_draw(gr_device *dev, int serset, int xv, int yv);
+int gr_filled_contour(gr_device *dev, int serset, int xv, int yv, int lv);
+int gr_line_contour(gr_device *dev, int serset, int xv, int yv, int lv, bool colours);
+int gr_areas(gr_device *dev, int serset, int posv, int valv, int first, int last, bool vertical,
+             bool breaks, bool with_base, double base, bool outline);

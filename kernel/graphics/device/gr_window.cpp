@@ -1,0 +1,118 @@
+// Graph windows as kept graphs: the Window-menu slots, the window order,
+// closing and the page start of a window device.
+#include "kernel/graphics/device/gr_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/graphics/gdi/gdi_query.h"
+
+const char gr_close_all_marker[] = "";
+
+namespace {
+
+uint8_t gr_menu_used[GR_MENU_SLOTS];
+uint64_t gr_show_counter = 0;
+
+bool gr_kind_matches(const gr_device *dev, int kind)
+{
+    return kind == 1 || dev->kind == kind;
+}
+
+void gr_window_title(gr_device *dev)
+{
+    std::snprintf(dev->scr_title, sizeof dev->scr_title, "%s%s", dev->name, graph_is_dirty(dev) ? "*" : "");
+}
+
+}  // namespace
+
+void graph_window_show(gr_device *dev, bool show)
+{
+    if (!dev || !show) return;
+    if (!dev->scr_window) {
+        dev->scr_window = 1;
+        dev->scr_menu_id = 0;
+        for (int slot = 0; slot < GR_MENU_SLOTS; ++slot) {
+            if (!gr_menu_used[slot]) {
+                gr_menu_used[slot] = 1;
+                dev->scr_menu_id = GR_MENU_FIRST_ID + slot;
+                break;
+            }
+        }
+    }
+    gr_window_title(dev);
+    if (!dev->scr_keep_order) dev->scr_shown_seq = ++gr_show_counter;
+    dev->scr_keep_order = 0;
+}
+
+void gr_window_unlist(gr_device *dev)
+{
+    if (!dev) return;
+    if (dev->scr_menu_id >= GR_MENU_FIRST_ID && dev->scr_menu_id < GR_MENU_FIRST_ID + GR_MENU_SLOTS)
+        gr_menu_used[dev->scr_menu_id - GR_MENU_FIRST_ID] = 0;
+    dev->scr_menu_id = 0;
+    dev->scr_window = 0;
+    dev->scr_shown_seq = 0;
+}
+
+gr_device *gr_active_device(int kind)
+{
+    gr_device *top = nullptr;
+    for (int i = 0; i < gr_device_count(); ++i) {
+        gr_device *d = gr_device_at(i);
+        if (!d->scr_window || !gr_kind_matches(d, kind)) continue;
+        if (!top || d->scr_shown_seq > top->scr_shown_seq) top = d;
+    }
+    return top;
+}
+
+gr_device *gr_find_device(const char *name, int kind)
+{
+    if (!set_shared.graphics) {
+        gr_device *s = gr_static_device();
+        if (gr_kind_matches(s, kind) && std::strcmp(s->name, name) == 0) return s;
+        return nullptr;
+    }
+    for (int i = 0; i < gr_device_count(); ++i) {
+        gr_device *d = gr_device_at(i);
+        if (gr_kind_matches(d, kind) && std::strcmp(d->name, name) == 0) return d;
+    }
+    return nullptr;
+}
+
+gr_device *gr_device_if_id(gr_device *dev, int id)
+{
+    return dev && dev->scr_menu_id == id ? dev : nullptr;
+}
+
+void graph_window_close(const char *name)
+{
+    if (!name) return;
+    if (name == gr_close_all_marker || std::strcmp(name, "_all") == 0) {
+        gr_device_free_all();
+        return;
+    }
+    gr_device *dev = name[0] == '\0' ? gr_active_device(1) : gr_find_device(name, 1);
+    if (!dev || !dev->scr_window) return;
+    gr_device_free(dev);
+}
+
+void graph_tempfile_discard()
+{
+    gr_device *s = gr_static_device_if_made();
+    if (s && s->dl.spill_open) dl_free(&s->dl);
+}
+
+void gr_window_page_start(gr_device *dev)
+{
+    dev->page_done = 0;
+    if (set_shared.graphics) graph_window_show(dev, true);
+    dev->scr_draw_rect[0] = 0;
+    dev->scr_draw_rect[1] = 0;
+    dev->scr_draw_rect[2] = dev->st.x_extent;
+    dev->scr_draw_rect[3] = dev->st.y_extent;
+}
