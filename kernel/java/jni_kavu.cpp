@@ -8,7 +8,7 @@
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 
 namespace {
