@@ -29,6 +29,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_keys,
     kbi_family_timers,
     kbi_family_vm_core,
+    kbi_family_dates,
     kbi_family_bytes,
     kbi_family_patterns,
     kbi_family_numtext,

@@ -13,6 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/commands.h"
+#include "kernel/kavu/compiler/kavu_memory.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_clear.h"
@@ -329,34 +330,43 @@ int kavu_describe_cmd(int)
     return interp.break_flag ? 1 : 0;
 }
 
-int kavu_memory_cmd(int)
+kv_memory_figures kv_memory_totals()
 {
-    if (!trim(args_text()).empty()) return err_report(198);
-    ret_clear();
-    uint64_t n_al = 0, n_ado = 0, n_def = 0, n_m = 0, m_al = 0, m_ado = 0, m_def = 0, m_m = 0, records = 0;
+    kv_memory_figures t;
+    uint64_t records = 0;
     for (KavuValue *f = first_function(); f; f = next_function(f)) {
         if (f->name && f->name->name[0] == '<') continue;
         ++records;
         if (f->view) {
-            ++n_al;
-            m_al += f->bytes;
+            ++t.n_al;
+            t.m_al += f->bytes;
         } else if (f->name && f->name->member) {
-            ++n_ado;
-            m_ado += f->bytes;
+            ++t.n_ado;
+            t.m_ado += f->bytes;
         } else {
-            ++n_def;
-            m_def += f->bytes;
+            ++t.n_def;
+            t.m_def += f->bytes;
         }
     }
     for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(v)) {
         ++records;
         if (!listed_global(v)) continue;
-        ++n_m;
-        m_m += object_size(v);
+        ++t.n_m;
+        t.m_m += object_size(v);
     }
     // The records and name blocks of the objects.
-    const uint64_t overhead = records * (sizeof(KavuValue) + sizeof(nobj_rec)) + (n_al + n_ado + n_def + n_m) *
-                                                                                    sizeof(KavuNameBlock);
+    t.overhead = records * (sizeof(KavuValue) + sizeof(nobj_rec)) +
+                 (t.n_al + t.n_ado + t.n_def + t.n_m) * sizeof(KavuNameBlock);
+    return t;
+}
+
+int kavu_memory_cmd(int)
+{
+    if (!trim(args_text()).empty()) return err_report(198);
+    ret_clear();
+    const kv_memory_figures t = kv_memory_totals();
+    const uint64_t n_al = t.n_al, n_ado = t.n_ado, n_def = t.n_def, n_m = t.n_m, m_al = t.m_al, m_ado = t.m_ado,
+                   m_def = t.m_def, m_m = t.m_m, overhead = t.overhead;
     const uint64_t n_total = n_al + n_ado + n_def + n_m, m_total = m_al + m_ado + m_def + m_m + overhead;
     text(std::string(33, ' ') + "#" + std::string(14, ' ') + "bytes\n");
     disp_kmcl_at(LEVEL_TEXT, "  {hline 51}\n");

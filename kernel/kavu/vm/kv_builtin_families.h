@@ -72,4 +72,8 @@ extern const KavuBuiltinImpl kbi_family_vm_core[];
 // their twins.
 extern const KavuBuiltinImpl kbi_family_files[];
 
+// Date and time conversions, clock compositions, business calendars and
+// date texts.
+extern const KavuBuiltinImpl kbi_family_dates[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];

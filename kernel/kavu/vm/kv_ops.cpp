@@ -730,13 +730,32 @@ bool kv_values_equal(KavuValue *L, KavuValue *R)
         return true;
     }
     if ((a == KV_STRUCT && b == KV_STRUCT) || (a == KV_CLASS && b == KV_CLASS)) {
-        // No definitions exist, so only empty instances can be compared.
-        for (int64_t k = 0; k < n; ++k)
-            if (str_el(L, k) != str_el(R, k)) return false;
+        for (int64_t k = 0; k < n; ++k) {
+            KavuValue *x = static_cast<KavuValue *>(const_cast<void *>(str_el(L, k)));
+            KavuValue *y = static_cast<KavuValue *>(const_cast<void *>(str_el(R, k)));
+            if (!kv_struct_equal(x, y)) return false;
+        }
         return true;
     }
     return false;
 }
+
+bool kv_struct_equal(KavuValue *x, KavuValue *y)
+{
+    if (x == y) return true;
+    if (!x || !y) return false;
+    const int64_t n = x->rows * x->cols;
+    if (n != y->rows * y->cols) return false;
+    KavuValue *const *mx = static_cast<KavuValue *const *>(x->data);
+    KavuValue *const *my = static_cast<KavuValue *const *>(y->data);
+    for (int64_t k = 0; k < n; ++k) {
+        if (!mx[k] && !my[k]) continue;
+        if (!mx[k] || !my[k] || !kv_values_equal(mx[k], my[k])) return false;
+    }
+    return true;
+}
+
+bool kv_class_equal(KavuValue *x, KavuValue *y) { return kv_struct_equal(x, y); }
 
 void kv_op_compare(int32_t op)
 {

@@ -328,7 +328,7 @@ void op_call_builtin()
 {
     const int32_t id = operand();
     const int32_t n = operand();
-    kv_builtin_for(id)(n, id);
+    if (kv_builtin_args_ok(id, n)) kv_builtin_for(id)(n, id);
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) kv_vm.error_word = 1;
 }

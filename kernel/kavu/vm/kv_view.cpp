@@ -235,3 +235,12 @@ double kv_matrix_elem_by_handle(double lo, double hi, double row, double col)
     }
     return M;
 }
+
+bool kv_view_read_double_column(const KavuValue *v, int64_t j, double *dst, int64_t stride)
+{
+    return kv_view_walk_double_column(v, j, [&](double x) {
+        *dst = x;
+        dst += stride;
+        return true;
+    });
+}

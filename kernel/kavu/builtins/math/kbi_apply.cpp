@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <vector>
 #include <string>
 
 #include "kernel/expr/math_elem.h"
@@ -178,6 +179,9 @@ void apply_n(const void *fn)
     apply_job j;
     j.fn = fn;
     j.C = C;
+    // Views of double variables are read into a scratch array at once: a
+    // column of records costs less than cell-by-cell reads on every thread.
+    std::vector<double> scratch[7];
     for (int i = 0; i < N; ++i) {
         arg_src &a = j.a[i];
         const KavuValue *x = v[i];
@@ -185,7 +189,16 @@ void apply_n(const void *fn)
         else if (x->rows == 1 && x->cols == 1) a.mode = SCALAR;
         else if (x->cols == 1) a.mode = COLUMN;
         else a.mode = ROW;
-        if (x->view) {
+        // (A single full-size argument is read into the result itself later.)
+        bool read = x->view == 1 && x->rows * x->cols > 1 && !(N == 1 && a.mode == FULL);
+        if (read) {
+            scratch[i].resize(static_cast<size_t>(x->rows * x->cols));
+            for (int64_t c = 0; read && c < x->cols; ++c)
+                read = kv_view_read_double_column(x, c, scratch[i].data() + c, x->cols);
+        }
+        if (read) {
+            a.p = scratch[i].data();
+        } else if (x->view) {
             a.view = x;
             a.vcols = x->cols > 0 ? x->cols : 1;
         } else {
@@ -195,6 +208,15 @@ void apply_n(const void *fn)
     KavuValue *out = kv_new_matrix(KV_REAL, static_cast<uint64_t>(R), static_cast<uint64_t>(C));
     if (!out) return;
     j.out = kv_real(out);
+    if (N == 1 && j.a[0].view && j.a[0].mode == FULL && v[0]->view == 1) {
+        // The kernel then runs over the result in place.
+        bool read = true;
+        for (int64_t c = 0; read && c < C; ++c) read = kv_view_read_double_column(v[0], c, j.out + c, C);
+        if (read) {
+            j.a[0].view = nullptr;
+            j.a[0].p = j.out;
+        }
+    }
     if (!run_all<KIND>(j, R)) {
         kv_free_value(out);
         return;
@@ -339,8 +361,16 @@ void kv_apply_math(const char *name, kbi_kernel1 realfn, kbi_complex_fn complexf
     j.n = a->rows * a->cols;
     j.out = kv_real(out);
     if (a->view) {
-        j.view = a;
-        j.vcols = a->cols > 0 ? a->cols : 1;
+        // Columns of double variables are read into the result at once and
+        // the kernel runs over them there; other views cell by cell.
+        bool read = !complex && a->view == 1;
+        for (int64_t c = 0; read && c < a->cols; ++c) read = kv_view_read_double_column(a, c, j.out + c, a->cols);
+        if (read) {
+            j.in = j.out;
+        } else {
+            j.view = a;
+            j.vcols = a->cols > 0 ? a->cols : 1;
+        }
     } else {
         j.in = static_cast<const double *>(a->data);
     }

@@ -144,9 +144,9 @@ void kbi_replacevalues(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_edit[] = {
-    {"swap", kbi_swap},
-    {"_editmissing", kbi_editmissing},
-    {"_editvalue", kbi_editvalue},
-    {"_replacevalues", kbi_replacevalues},
+    {"swap", kbi_swap, 2, 2},
+    {"_editmissing", kbi_editmissing, 2, 2},
+    {"_editvalue", kbi_editvalue, 3, 3},
+    {"_replacevalues", kbi_replacevalues, 3, 3},
     {nullptr, nullptr},
 };

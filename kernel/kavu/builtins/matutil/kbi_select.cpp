@@ -414,10 +414,10 @@ void kbi_collate(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_select[] = {
-    {"select", kbi_select},
-    {"kr_select", kbi_kr_select},
-    {"selectindex", kbi_selectindex},
-    {"order", kbi_order},
-    {"_collate", kbi_collate},
+    {"select", kbi_select, 2, 2},
+    {"kr_select", kbi_kr_select, 3, 3},
+    {"selectindex", kbi_selectindex, 1, 1},
+    {"order", kbi_order, 2, 2},
+    {"_collate", kbi_collate, 2, 2},
     {nullptr, nullptr},
 };

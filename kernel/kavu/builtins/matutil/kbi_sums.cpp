@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/quadrature.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -60,67 +58,6 @@ struct reader {
     double im(int64_t k) const { return static_cast<const double *>(v->data)[n + k]; }
 };
 
-// Runs f over column j of a kind-1 view of a double variable, record by
-// record through the segments (f returns false to stop). False when the
-// view is not of that form (another kind, another storage type, cells
-// beyond the dataset): the caller then
-// reads element by element.
-template <class F>
-bool double_column_walk(const KavuValue *v, int64_t j, F f)
-{
-    const dsa_store *s = dsa_sys.cur;
-    if (v->view != 1 || !s || s->n_per_S == 0) return false;
-    const uint64_t *e = static_cast<const uint64_t *>(v->data);
-    const uint32_t var = static_cast<uint32_t>(e[j]);
-    const uint64_t first = static_cast<uint32_t>(e[v->cols]);
-    const uint64_t rows = static_cast<uint64_t>(v->rows);
-    if (var < 1 || var > s->K || first < 1 || (rows && first + rows - 1 > dsa_nobs(s))) return false;
-    const storage_type t = s->typ[var - 1];
-    if (t != ST_DOUBLE && t != ST_OLD_DOUBLE) return false;
-    const uint64_t off = s->off[var - 1], width = s->width;
-    const dsa_fsa &fx = s->fsa;
-    if (fx.on) {
-        // Records through the observation index: runs of records that the
-        // index keeps in one segment lie one width apart.
-        const uint64_t end = first + rows;
-        for (uint64_t r = first; r < end;) {
-            const char *p = dsa_record(s, r) + off;
-            if (r >= fx.n) {
-                double x;
-                std::memcpy(&x, p, sizeof x);
-                if (!f(x)) return true;
-                ++r;
-                continue;
-            }
-            const uint16_t seg = fx.blocks[r >> FSA_BLOCK_SHIFT][r & (FSA_BLOCK_ENTRIES - 1)];
-            const uint64_t seg_end = (static_cast<uint64_t>(seg) + 1) * s->n_per_S;
-            do {
-                double x;
-                std::memcpy(&x, p, sizeof x);
-                if (!f(x)) return true;
-                ++r;
-                p += width;
-            } while (r < end && r < fx.n && r < seg_end &&
-                     fx.blocks[r >> FSA_BLOCK_SHIFT][r & (FSA_BLOCK_ENTRIES - 1)] == seg);
-        }
-        return true;
-    }
-    uint64_t r = first, left = rows;
-    while (left > 0) {
-        const uint64_t seg = r / s->n_per_S, end = (seg + 1) * s->n_per_S;
-        const uint64_t count = end - r < left ? end - r : left;
-        const char *p = s->seg[seg] + (r - seg * s->n_per_S) * width + off;
-        for (uint64_t k = 0; k < count; ++k, p += width) {
-            double x;
-            std::memcpy(&x, p, sizeof x);
-            if (!f(x)) return true;
-        }
-        r += count;
-        left -= count;
-    }
-    return true;
-}
-
 // Sums of a real view's columns (along cols, or all of a one-column view)
 // by the record walk; false when the walk does not apply.
 bool view_sums(const KavuValue *X, along how, bool quad, bool flag, double *o)
@@ -128,7 +65,7 @@ bool view_sums(const KavuValue *X, along how, bool quad, bool flag, double *o)
     if (how == along::rows || (how == along::all && X->cols != 1)) return false;
     for (int64_t g = 0; g < X->cols; ++g) {
         accum a;
-        const bool walked = double_column_walk(X, g, [&](double x) {
+        const bool walked = kv_view_walk_double_column(X, g, [&](double x) {
             if (kbi_missing(x)) {
                 if (flag) {
                     a.stopped = true;
@@ -458,20 +395,20 @@ void kbi_colmaxabs(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_sums[] = {
-    {"rowsum", kbi_rowsum},
-    {"colsum", kbi_colsum},
-    {"sum", kbi_sum},
-    {"quadrowsum", kbi_quadrowsum},
-    {"quadcolsum", kbi_quadcolsum},
-    {"quadsum", kbi_quadsum},
-    {"runningsum", kbi_runningsum},
-    {"quadrunningsum", kbi_quadrunningsum},
-    {"_runningsum", kbi_runningsum_into},
-    {"_quadrunningsum", kbi_quadrunningsum_into},
-    {"rowminmax", kbi_rowminmax},
-    {"colminmax", kbi_colminmax},
-    {"minmax", kbi_minmax},
-    {"rowmaxabs", kbi_rowmaxabs},
-    {"colmaxabs", kbi_colmaxabs},
+    {"rowsum", kbi_rowsum, 1, 2},
+    {"colsum", kbi_colsum, 1, 2},
+    {"sum", kbi_sum, 1, 2},
+    {"quadrowsum", kbi_quadrowsum, 1, 2},
+    {"quadcolsum", kbi_quadcolsum, 1, 2},
+    {"quadsum", kbi_quadsum, 1, 2},
+    {"runningsum", kbi_runningsum, 1, 2},
+    {"quadrunningsum", kbi_quadrunningsum, 1, 2},
+    {"_runningsum", kbi_runningsum_into, 2, 3},
+    {"_quadrunningsum", kbi_quadrunningsum_into, 2, 3},
+    {"rowminmax", kbi_rowminmax, 1, 2},
+    {"colminmax", kbi_colminmax, 1, 2},
+    {"minmax", kbi_minmax, 1, 2},
+    {"rowmaxabs", kbi_rowmaxabs, 1, 1},
+    {"colmaxabs", kbi_colmaxabs, 1, 1},
     {nullptr, nullptr},
 };

@@ -269,11 +269,11 @@ bool kv_issymmetric(const KavuValue *a)
 }
 
 const KavuBuiltinImpl kbi_family_symmetry[] = {
-    {"issymmetriconly", kbi_issymmetriconly},
-    {"issymmetric", kbi_issymmetric},
-    {"epsilon", kbi_epsilon},
-    {"_makesymmetric", kbi_makesymmetric},
-    {"_2x2", kbi_2x2},
-    {"minindex", kbi_minindex},
+    {"issymmetriconly", kbi_issymmetriconly, 1, 1},
+    {"issymmetric", kbi_issymmetric, 1, 1},
+    {"epsilon", kbi_epsilon, 1, 1},
+    {"_makesymmetric", kbi_makesymmetric, 1, 1},
+    {"_2x2", kbi_2x2, 4, 4},
+    {"minindex", kbi_minindex, 4, 4},
     {nullptr, nullptr},
 };

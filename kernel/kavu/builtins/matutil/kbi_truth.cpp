@@ -5,6 +5,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -70,10 +71,12 @@ void kv_anyof_allof(int32_t n, bool all)
     if (a == KV_STRING && b == KV_STRING) {
         const std::string want = string_at(v, 0);
         result = decide([&](int64_t k) { return string_at(x, k) == want; });
-    } else if ((a == KV_POINTER && b == KV_POINTER) || (a == KV_STRUCT && b == KV_STRUCT) ||
-               (a == KV_CLASS && b == KV_CLASS)) {
+    } else if (a == KV_POINTER && b == KV_POINTER) {
         const void *want = static_cast<void *const *>(v->data)[0];
         result = decide([&](int64_t k) { return static_cast<void *const *>(x->data)[k] == want; });
+    } else if ((a == KV_STRUCT && b == KV_STRUCT) || (a == KV_CLASS && b == KV_CLASS)) {
+        KavuValue *want = static_cast<KavuValue *const *>(v->data)[0];
+        result = decide([&](int64_t k) { return kv_struct_equal(static_cast<KavuValue *const *>(x->data)[k], want); });
     } else if (num_a && num_b) {
         if (int rc = kbi_prepare(v)) return kbi_fail(rc);
         if (int rc = kbi_prepare(x)) return kbi_fail(rc);
@@ -215,16 +218,16 @@ void kbi_hasmissing(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_truth[] = {
-    {"any", kbi_any},
-    {"all", kbi_all},
-    {"anyof", kbi_anyof},
-    {"allof", kbi_allof},
-    {"rowmissing", kbi_rowmissing},
-    {"rownonmissing", kbi_rownonmissing},
-    {"colmissing", kbi_colmissing},
-    {"colnonmissing", kbi_colnonmissing},
-    {"missing", kbi_missing_fn},
-    {"nonmissing", kbi_nonmissing},
-    {"hasmissing", kbi_hasmissing},
+    {"any", kbi_any, 1, 1},
+    {"all", kbi_all, 1, 1},
+    {"anyof", kbi_anyof, 2, 2},
+    {"allof", kbi_allof, 2, 2},
+    {"rowmissing", kbi_rowmissing, 1, 1},
+    {"rownonmissing", kbi_rownonmissing, 1, 1},
+    {"colmissing", kbi_colmissing, 1, 1},
+    {"colnonmissing", kbi_colnonmissing, 1, 1},
+    {"missing", kbi_missing_fn, 1, 1},
+    {"nonmissing", kbi_nonmissing, 1, 1},
+    {"hasmissing", kbi_hasmissing, 1, 1},
     {nullptr, nullptr},
 };

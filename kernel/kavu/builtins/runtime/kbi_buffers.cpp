@@ -392,9 +392,9 @@ void kbi_bufbfmtisnum(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_buffers[] = {
-    {"bufput", kbi_bufput},
-    {"bufget", kbi_bufget},
-    {"bufbfmtlen", kbi_bufbfmtlen},
-    {"bufbfmtisnum", kbi_bufbfmtisnum},
+    {"bufput", kbi_bufput, 5, 5},
+    {"bufget", kbi_bufget, 4, 6},
+    {"bufbfmtlen", kbi_bufbfmtlen, 1, 1},
+    {"bufbfmtisnum", kbi_bufbfmtisnum, 1, 1},
     {nullptr, nullptr},
 };
