@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/java/java_bridge.h"
 #include "kernel/java/javacall.h"
 #include "kernel/java/jvm.h"
 #include "kernel/output/disp.h"
@@ -110,6 +111,23 @@ TEST(JvmLayer, JavacallListsSplitIntoWords)
         EXPECT_EQ(javacall_split_list(c.in, out), c.rc) << c.in;
         if (c.rc == 0) EXPECT_EQ(out, c.out) << c.in;
     }
+}
+
+TEST(JvmLayer, RefusedWhileAnUpdateFinishes)
+{
+    java.update_in_progress = 1;
+    for (int debug : {0, 1}) {
+        interp.debug = (uint8_t)debug;
+        err_capture cap;
+        JNIEnv *env = nullptr;
+        EXPECT_EQ(jvm_attach(&env), 5008);
+        EXPECT_EQ(env, nullptr);
+        EXPECT_EQ(cap.text(), std::string(debug ? "JVM prevented from starting during updates.\n" : "") +
+                                  "Java virtual machine is not available at this time\n");
+    }
+    interp.debug = 0;
+    java.update_in_progress = 0;
+    EXPECT_EQ(jvm_handle, nullptr);
 }
 
 TEST(JvmLayer, DiscardWithoutJavaStartsNothing)
