@@ -87,5 +87,7 @@ extern const KavuBuiltinImpl kbi_family_symeigen[];
 extern const KavuBuiltinImpl kbi_family_eigen[];
 extern const KavuBuiltinImpl kbi_family_svd[];
 extern const KavuBuiltinImpl kbi_family_qr[];
+// Cross products X'Z over the complete rows, Givens rotations.
+extern const KavuBuiltinImpl kbi_family_cross[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
