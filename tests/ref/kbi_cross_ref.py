@@ -1,0 +1,54 @@
+"""Reference values of the Kavu cross products (tests/scripts/kavu/
+cross.inc): weighted X'X and X'Z with constant columns over the rows
+without missing values, formed with numpy. Run with --check to compare
+with the kept file."""
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(__file__))
+from _keep import keep  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "scripts", "kavu", "cross.inc")
+
+
+def kmat(name, a):
+    a = np.atleast_2d(np.asarray(a, dtype=float))
+    rows = [", ".join("." if np.isnan(x) else repr(float(x)) for x in r) for r in a]
+    return "kavu: %s = (%s)\n" % (name, " \\ ".join(rows))
+
+
+def main():
+    rng = np.random.default_rng(84)
+    n = 15
+    X = rng.normal(size=(n, 3)).round(3)
+    Z = rng.normal(size=(n, 2)).round(3)
+    w = rng.uniform(0.5, 3, size=(n, 1)).round(2)
+    X[2, 1] = np.nan
+    Z[5, 0] = np.nan
+    w[9, 0] = np.nan
+    out = [kmat("X", X), kmat("Z", Z), kmat("w", w)]
+    okx = ~np.isnan(X).any(axis=1)
+    okz = ~np.isnan(Z).any(axis=1)
+    okw = ~np.isnan(w[:, 0])
+    one = np.ones((n, 1))
+    # X'X over X's complete rows.
+    A = X[okx]
+    out.append(kmat("XX", A.T @ A))
+    # (X, 1)'W(X, 1) over rows complete in X and w.
+    s = okx & okw
+    Xc = np.hstack([X, one])[s]
+    out.append(kmat("XWX1", Xc.T @ (w[s] * Xc)))
+    # (X, 1)'W Z over rows complete in X, Z and w.
+    s = okx & okz & okw
+    out.append(kmat("XWZ1", np.hstack([X, one])[s].T @ (w[s] * Z[s])))
+    # X'(Z, 1) with the 1 x 1 weight 2.5.
+    s = okx & okz
+    out.append(kmat("XZ1s", 2.5 * X[s].T @ np.hstack([Z, one])[s]))
+    return keep(OUT, "".join(out), "numpy")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

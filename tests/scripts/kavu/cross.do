@@ -1,0 +1,54 @@
+* Kavu cross products and Givens rotations; the weighted products with
+* constants over rows with missing values are checked against numpy
+* (cross.inc, tests/ref/kbi_cross_ref.py).
+quietly include cross.inc
+kavu
+/* against numpy: symmetric, weighted with constants, general, 1 x 1 weight */
+mreldif(cross(X, X), XX) < 1e-14
+mreldif(quadcross(X, X), XX) < 1e-14
+mreldif(cross(X, 1, w, X, 1), XWX1) < 1e-14
+mreldif(quadcross(X, 1, w, Z, 0), XWZ1) < 1e-14
+mreldif(cross(X, 0, 2.5, Z, 1), XZ1s) < 1e-14
+/* one variable twice is symmetric; an equal copy takes the general route */
+A = (1, 2 \ 3, 4 \ 5, . \ 7, 8)
+B = A
+cross(A, A)
+cross(A, A) == cross(A, B)
+cross(A, 1, A, 0)
+/* a 1 x 1 X stands for every row; a missing one selects none */
+cross(2, (1, 2 \ 3, 4 \ 5, 6))
+cross(., (1, 2 \ 3, 4))
+cross(A, ., A)
+cross(A, (1 \ 0 \ 1 \ -1), A)
+/* a zero weight meets an infinite value without harm */
+cross((1 \ 1), (0 \ 1), (1e308 * 10 \ 2))
+/* compensation */
+quadcross((1 \ 1 \ 1), (1e16 \ 1 \ -1e16)), cross((1 \ 1 \ 1), (1e16 \ 1 \ -1e16))
+/* no columns with a constant: the sum of the weights */
+E = J(3, 0, .)
+cross(E, 1, (1 \ 2 \ 3), E, 1)
+cross(E, 1, E, 1)
+/* errors */
+cross(A, 1, 1, A, 0, 1)
+cross(A, (1 \ 2 \ 3), A)
+cross(A, (1, 2 \ 3, 4), A)
+cross(A, (1, 0), A, 0)
+cross("a", A)
+cross(J(3, 2, 1), A)
+cross(A, 1)
+/* givens: upper triangular A, y rotated alike */
+G = (3, 1 \ 4, 2 \ 0, 5)
+y = (1 \ 2 \ 3)
+givens(G, y)
+G
+y
+G = (3, 1 \ 4, 2 \ 0, 5)
+y = (1 \ 2 \ 3)
+givens(G, y, 2)
+G
+y
+rows(givens(G, y)), cols(givens(G, y))
+givens(G, y, 0)
+givens(G, y, 1, 1)
+givens(G, (1 \ 2))
+end
