@@ -423,10 +423,16 @@ KavuValue *cross_product(const problem &p)
     if (p.s == 0) return R;
     work_block cb;
     double *comp = cb.get<double>(static_cast<uint64_t>(c));
-    if (!comp) return nullptr;
+    if (!comp) {
+        kv_free_value(R);
+        return nullptr;
+    }
     for (int64_t e = 0; e < c; ++e) comp[e] = 0;
     const bool ok = p.quad ? accumulate<true>(k, sum, comp) : accumulate<false>(k, sum, comp);
-    if (!ok) return nullptr;  // R is reclaimed with the statement's temporaries
+    if (!ok) {
+        kv_free_value(R);
+        return nullptr;
+    }
     if (p.quad) {
         for (int64_t e = 0; e < c; ++e) sum[e] += comp[e];
     }
