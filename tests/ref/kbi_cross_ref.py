@@ -47,6 +47,19 @@ def main():
     # X'(Z, 1) with the 1 x 1 weight 2.5.
     s = okx & okz
     out.append(kmat("XZ1s", 2.5 * X[s].T @ np.hstack([Z, one])[s]))
+    # Deviations with constants: (X - xm, Cx)'W(Z - zm, Cz) with the
+    # constants' deviations 1 - xm[k] and 1 - zm[l].
+    xm = np.array([0.1, -0.2, 0.3, 0.25])
+    zm = np.array([-0.5, 0.4, 0.75])
+    out.append(kmat("xm", xm))
+    out.append(kmat("zm", zm))
+    s = okx & okz & okw
+    D = np.hstack([X[s] - xm[:3], np.full((s.sum(), 1), 1 - xm[3])])
+    E = np.hstack([Z[s] - zm[:2], np.full((s.sum(), 1), 1 - zm[2])])
+    out.append(kmat("DWE", D.T @ (w[s] * E)))
+    s = okx & okw
+    D = np.hstack([X[s] - xm[:3], np.full((s.sum(), 1), 1 - xm[3])])
+    out.append(kmat("DWD", D.T @ (w[s] * D)))
     return keep(OUT, "".join(out), "numpy")
 
 

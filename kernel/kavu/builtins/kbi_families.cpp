@@ -54,5 +54,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_svd,
     kbi_family_qr,
     kbi_family_cross,
+    kbi_family_crossdev,
     nullptr,
 };

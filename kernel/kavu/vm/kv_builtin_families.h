@@ -89,5 +89,7 @@ extern const KavuBuiltinImpl kbi_family_svd[];
 extern const KavuBuiltinImpl kbi_family_qr[];
 // Cross products X'Z over the complete rows, Givens rotations.
 extern const KavuBuiltinImpl kbi_family_cross[];
+// Deviation cross products (X - xm)'W(Z - zm).
+extern const KavuBuiltinImpl kbi_family_crossdev[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

@@ -36,6 +36,32 @@ cross(A, (1, 0), A, 0)
 cross("a", A)
 cross(J(3, 2, 1), A)
 cross(A, 1)
+/* deviation cross products against numpy, both routes */
+mreldif(crossdev(X, 1, xm, w, Z, 1, zm), DWE) < 1e-14
+mreldif(quadcrossdev(X, 1, xm, w, X, 1, xm), DWD) < 1e-14
+X2 = X
+mreldif(quadcrossdev(X, 1, xm, w, X2, 1, xm), DWD) < 1e-14
+/* the constant's deviation 0.5 enters rows and corner on both routes */
+D = (1, 2 \ 3, 4 \ 5, . \ 7, 8 \ 2, 1)
+D2 = D
+m1 = (1, 2)
+m5 = (1, 2, .5)
+crossdev(D, m1, D, m1)
+crossdev(D, m1, D, m1) == crossdev(D, m1, D2, (1, 2))
+crossdev(D, 1, m5, D, 1, m5)
+crossdev(D, 1, m5, D, 1, m5) == crossdev(D, 1, m5, D2, 1, m5)
+crossdev(D, 2, m5, D, 1, m5) == crossdev(D, 1, m5, D, 1, m5)
+crossdev(D, 1, m1, D, 0, m1)
+crossdev(2, 1, (1, 2 \ 3, 4), (1, 1))
+crossdev(., 1, (1, 2 \ 3, 4), (1, 1))
+crossdev(D, (1, .), D, (1, .))
+quadcrossdev(D, 1, m5, (1 \ 2 \ 3 \ 4 \ 5), D, 1, m5)
+crossdev(D, 1, (1, 2, 3, 4), D, 1, (1, 2, 3, 4))
+crossdev(D, (1 \ 2), D, (1 \ 2))
+crossdev(D, (1, 0), m1, D, 0, m1)
+crossdev(D, m1, (1, 2 \ 3, 4), D, m1)
+crossdev(D, m1, (1 \ 2), D, m1)
+crossdev(D, m1, D)
 /* givens: upper triangular A, y rotated alike */
 G = (3, 1 \ 4, 2 \ 0, 5)
 y = (1 \ 2 \ 3)

@@ -42,14 +42,28 @@ TEST(KavuCross, ThreadCountsAgree)
                           "kcW = runiform(2000, 300) :- .5", "kcW[5, 200] = .", "kcWz = runiform(2000, 3)",
                           "kcV = runiform(20000, 1) :+ .5", "kcZ = runiform(20000, 2)"})
         ASSERT_EQ(kv_test_run(s).rc, 0) << s;
-    const char *products[] = {
-        "cross(kcN, kcN)",           "quadcross(kcN, kcN)",       "cross(kcN, 1, kcV, kcN, 1)",
-        "quadcross(kcN, 1, kcV, kcN, 1)", "cross(kcN, 1, kcV, kcZ, 0)", "quadcross(kcN, 0, kcV, kcZ, 1)",
-        "cross(kcW, kcW)",           "quadcross(kcW, 1, kcW, 1)", "cross(kcW, 1, kcWz, 1)",
-        "quadcross(kcW, kcWz)",
+    for (const char *s : {"kcM = J(1, 10, .25)", "kcM1 = J(1, 11, .5)", "kcMw = J(1, 300, .1)"})
+        ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+    const struct {
+        const char *call;
+        bool wide;
+    } products[] = {
+        {"cross(kcN, kcN)", false},
+        {"quadcross(kcN, kcN)", false},
+        {"cross(kcN, 1, kcV, kcN, 1)", false},
+        {"quadcross(kcN, 1, kcV, kcN, 1)", false},
+        {"cross(kcN, 1, kcV, kcZ, 0)", false},
+        {"quadcross(kcN, 0, kcV, kcZ, 1)", false},
+        {"crossdev(kcN, 1, kcM1, kcV, kcN, 1, kcM1)", false},
+        {"quadcrossdev(kcN, kcM, kcZ, (0, 0))", false},
+        {"cross(kcW, kcW)", true},
+        {"quadcross(kcW, 1, kcW, 1)", true},
+        {"cross(kcW, 1, kcWz, 1)", true},
+        {"quadcross(kcW, kcWz)", true},
+        {"quadcrossdev(kcW, kcMw, kcW, kcMw)", true},
     };
-    for (int i = 0; i < 10; ++i) {
-        const std::string p = products[i];
+    for (const auto &c : products) {
+        const std::string p = c.call;
         par_set_processors(1);
         ASSERT_EQ(kv_test_run("kcR1 = " + p).rc, 0) << p;
         par_set_processors(8);
@@ -59,7 +73,7 @@ TEST(KavuCross, ThreadCountsAgree)
         // of 20,000 terms in 8 pieces by some 1e-14, a compensated one not
         // beyond the last bit.
         const bool quad = p.rfind("quad", 0) == 0;
-        const std::string test = i >= 6 ? "kcR1 == kcR8"
+        const std::string test = c.wide ? "kcR1 == kcR8"
                                  : quad ? "mreldif(kcR1, kcR8) < 1e-15"
                                         : "mreldif(kcR1, kcR8) < 1e-13";
         EXPECT_EQ(kv_test_run(test).shown, "  1\n") << p;
@@ -133,4 +147,35 @@ TEST(KavuCross, BreakInAParallelAccumulationLeavesNoResult)
     kv_free_value(out);
     kv_free_value(Z);
     kv_free_value(one);
+}
+
+TEST(KavuCross, IntoSquareFormsDeviationsOverTheCallersMask)
+{
+    kv_vm.error_word = 0;
+    KavuValue *X = real_matrix(4, 2, {1, 2, 3, 4, 100, 100, 7, 8});
+    KavuValue *xm = real_matrix(1, 2, {1, 2});
+    const uint8_t mask[4] = {1, 1, 0, 1};
+    KavuValue *out = real_matrix(2, 2, {9, 9, 9, 9});
+    kv_cross_into_square(mask, X, xm, out);
+    EXPECT_EQ(kv_vm.error_word, 0);
+    // Deviations (0, 0), (2, 2), (6, 6).
+    const double want[4] = {40, 40, 40, 40};
+    for (int e = 0; e < 4; ++e) EXPECT_EQ(kv_real(out)[e], want[e]);
+    // Refusals leave out unchanged: a 3 x 3 out, xm of the wrong width, a
+    // string out.
+    KavuValue *big = real_matrix(3, 3, std::vector<double>(9, 5));
+    kv_cross_into_square(mask, X, xm, big);
+    EXPECT_EQ(kv_vm.error_word, 3200);
+    EXPECT_EQ(kv_real(big)[0], 5);
+    kv_vm.error_word = 0;
+    KavuValue *xm3 = real_matrix(1, 3, {1, 2, 3});
+    kv_cross_into_square(mask, X, xm3, out);
+    EXPECT_EQ(kv_vm.error_word, 3200);
+    EXPECT_EQ(kv_real(out)[0], 40);
+    kv_vm.error_word = 0;
+    KavuValue *s = kv_new_matrix(KV_STRING, 2, 2);
+    kv_cross_into_square(mask, X, xm, s);
+    EXPECT_EQ(kv_vm.error_word, 3253);
+    kv_vm.error_word = 0;
+    for (KavuValue *v : {X, xm, out, big, xm3, s}) kv_free_value(v);
 }

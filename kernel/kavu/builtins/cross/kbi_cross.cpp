@@ -3,6 +3,7 @@
 // observations (narrow results) or by result rows (wide results); and
 // givens(), Givens rotations of a matrix and a right-hand side in place.
 #include "kernel/kavu/builtins/cross/kbi_cross.h"
+#include "kernel/kavu/builtins/cross/kbi_cross_work.h"
 
 #include <cmath>
 #include <cstring>
@@ -80,14 +81,7 @@ struct src {
     }
 };
 
-// The problem as the front end bound it.
-struct problem {
-    const uint8_t *mask = nullptr;
-    int64_t n = 0, s = 0;     // rows of Z, selected rows
-    const KavuValue *X = nullptr, *Z = nullptr, *w = nullptr;
-    bool fx = false, fz = false;
-    bool quad = false;
-};
+using problem = kbi_cross_problem;
 
 // ---------------------------------------------------------------- mask --
 
@@ -122,9 +116,9 @@ void mask_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     mask_rows(j, lo, hi, &j.counts[piece], false);
 }
 
-// Builds the mask of n = rows(Z) bytes; false with the error word set on
-// Break or exhausted memory.
-bool build_mask(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv, uint8_t *mask, int64_t *count)
+}  // namespace
+
+bool kbi_cross_mask(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv, uint8_t *mask, int64_t *count)
 {
     const src X(Xv), Z(Zv);
     const src w(wv ? wv : Zv);
@@ -159,6 +153,8 @@ bool build_mask(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv, u
     return kv_vm.error_word == 0;
 }
 
+namespace {
+
 // --------------------------------------------------------- accumulation --
 
 // One kernel's view of the data: which rows, and where to add.
@@ -184,7 +180,9 @@ inline void add_row(const kernel &k, int64_t i, int64_t jlo, int64_t jhi, double
         const double om = k.w_rows ? k.w.flat(i) : 1.0;
         // The row is read whole: the terms of row j need v_0 .. v_j.
         k.X.row(i, xv);
-        if (k.p->fx) xv[k.rx - 1] = 1.0;
+        if (const double *xm = k.p->xm)
+            for (int64_t j = 0; j < k.kx; ++j) xv[j] -= xm[j];
+        if (k.p->fx) xv[k.rx - 1] = k.p->cx;
         for (int64_t j = jlo; j < jhi; ++j) {
             const double x = xv[j];
             if (x == 0) continue;
@@ -202,14 +200,19 @@ inline void add_row(const kernel &k, int64_t i, int64_t jlo, int64_t jhi, double
     }
     const double om = k.w_rows ? k.w.flat(i) : k.w_scalar;
     if (!k.x_scalar) {
+        const double *xm = k.p->xm;
         if (jhi - jlo == k.rx) {
             k.X.row(i, xv);
+            if (xm)
+                for (int64_t j = 0; j < k.kx; ++j) xv[j] -= xm[j];
         } else {
-            for (int64_t j = jlo; j < jhi && j < k.kx; ++j) xv[j] = k.X.at(i, j);
+            for (int64_t j = jlo; j < jhi && j < k.kx; ++j) xv[j] = xm ? k.X.at(i, j) - xm[j] : k.X.at(i, j);
         }
     }
     k.Z.row(i, zv);
-    if (k.p->fz) zv[k.cz - 1] = 1.0;
+    if (const double *zm = k.p->zm)
+        for (int64_t m = 0; m < k.kz; ++m) zv[m] -= zm[m];
+    if (k.p->fz) zv[k.cz - 1] = k.p->cz;
     for (int64_t j = jlo; j < jhi; ++j) {
         const double t = om * xv[j];
         if (t == 0) continue;
@@ -235,8 +238,8 @@ bool make_vectors(const kernel &k, work_block &xb, work_block &zb, double **xv, 
     if (!*zv) return false;
     for (int64_t j = 0; j < xn; ++j) (*xv)[j] = 0;
     if (k.x_scalar) (*xv)[0] = k.x_fixed;
-    if (k.p->fx) (*xv)[xn - 1] = 1.0;
-    if (!k.symmetric && k.p->fz) (*zv)[k.cz - 1] = 1.0;
+    if (k.p->fx) (*xv)[xn - 1] = k.p->cx;
+    if (!k.symmetric && k.p->fz) (*zv)[k.cz - 1] = k.p->cz;
     return true;
 }
 
@@ -400,12 +403,12 @@ bool accumulate(kernel &k, double *sum, double *comp)
     return true;
 }
 
-// The product of a bound problem: a new real temporary, or null with the
-// error word set.
-KavuValue *cross_product(const problem &p)
+}  // namespace
+
+KavuValue *kbi_cross_product(const problem &p)
 {
     kernel k{&p, src(p.X), src(p.Z), src(p.w ? p.w : p.Z), false, false, false, 1.0, 0, 0, 0, 0, 0, nullptr};
-    k.symmetric = p.X == p.Z && p.fx == p.fz;
+    k.symmetric = p.symmetric;
     k.w_rows = p.w && k.w.rows * k.w.cols == p.n;
     const bool w_one = p.w && !k.w_rows;
     k.x_scalar = !k.symmetric && k.X.rows != p.n;
@@ -449,6 +452,8 @@ KavuValue *cross_product(const problem &p)
     }
     return R;
 }
+
+namespace {
 
 // A constant flag: 3102, 3253, 3204 in that order.
 int flag_arg(const KavuValue *v)
@@ -499,9 +504,10 @@ void cross_front(int32_t n, bool quad)
         work_block mb;
         uint8_t *mask = mb.get<uint8_t>(static_cast<uint64_t>(rows));
         if (!mask) return;
-        if (!build_mask(X, Z, w, mask, &p.s)) return;
+        if (!kbi_cross_mask(X, Z, w, mask, &p.s)) return;
         p.mask = mask;
-        R = cross_product(p);
+        p.symmetric = X == Z && p.fx == p.fz;
+        R = kbi_cross_product(p);
     }
     if (R) kv_builtin_return(n, R);
 }
@@ -599,7 +605,7 @@ void kv_cross_into_row(const uint8_t *mask, int64_t count, const KavuValue *X, c
     p.Z = Z;
     p.fz = true;
     p.quad = true;
-    KavuValue *R = cross_product(p);
+    KavuValue *R = kbi_cross_product(p);
     if (!R) return;
     if (kv_vm.error_word == 0) {
         if (R->rows == 1 && R->cols == Z->cols + 1)

@@ -13,3 +13,10 @@ struct KavuValue;
 // 3900) and out is left unchanged.
 void kv_cross_into_row(const uint8_t *mask, int64_t count, const KavuValue *X, const void *, const void *,
                        const KavuValue *Z, const void *, KavuValue *out);
+
+// (X - xm)'(X - xm) over the rows whose mask byte is 1 into out, a real
+// cols(X) x cols(X) array the caller owns; X and xm are real arrays, xm
+// with cols(X) elements. Plain sums, no constant, no weights. On failure
+// the error word is set (3253, 3102, 3103, 3200 for out; 3200 for xm; 1 on
+// Break; 3900) and out is left unchanged.
+void kv_cross_into_square(const uint8_t *mask, const KavuValue *X, const KavuValue *xm, KavuValue *out);
