@@ -60,6 +60,31 @@ def main():
     s = okx & okw
     D = np.hstack([X[s] - xm[:3], np.full((s.sum(), 1), 1 - xm[3])])
     out.append(kmat("DWD", D.T @ (w[s] * D)))
+    # Panels: rows 1-4, 5-11 and 12-15 of X, weighted, with Z as Y.
+    info = [(1, 4), (5, 11), (12, 15)]
+    Xf, Zf = np.nan_to_num(X, nan=0.0), np.nan_to_num(Z, nan=0.0)
+    v = np.nan_to_num(w[:, 0], nan=0.0)
+    out.append(kmat("Pinfo", np.array(info)))
+    Xp = np.vstack([X[:2], X[3:]])  # X without its row holding a missing value
+    out.append(kmat("Xp", Xp))
+    Zp = np.vstack([Z[:2], Z[3:]])
+    Zp[4, 0] = 0.5  # no missing value in Y
+    out.append(kmat("Zp", Zp))
+    vp = np.concatenate([v[:2], v[3:]])
+    vp[8] = 1.5
+    out.append(kmat("vp", vp.reshape(-1, 1)))
+    info = [(1, 4), (5, 10), (11, 14)]
+    out[-4] = kmat("Pinfo", np.array(info))
+    ps, pc, pm = [], [], []
+    iu = np.triu_indices(3)
+    for f, l in info:
+        a, b, u = Xp[f - 1:l], Zp[f - 1:l], vp[f - 1:l]
+        ps.append((u[:, None] * a).sum(axis=0))
+        pc.append((a.T @ (u[:, None] * a))[iu])
+        pm.append(a.T @ (u[:, None] * b))
+    out.append(kmat("Psum", np.array(ps)))
+    out.append(kmat("Pcross", np.array(pc)))
+    out.append(kmat("Pmult", np.vstack(pm)))
     return keep(OUT, "".join(out), "numpy")
 
 

@@ -55,5 +55,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_qr,
     kbi_family_cross,
     kbi_family_crossdev,
+    kbi_family_panel,
     nullptr,
 };

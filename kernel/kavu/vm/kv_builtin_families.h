@@ -91,5 +91,7 @@ extern const KavuBuiltinImpl kbi_family_qr[];
 extern const KavuBuiltinImpl kbi_family_cross[];
 // Deviation cross products (X - xm)'W(Z - zm).
 extern const KavuBuiltinImpl kbi_family_crossdev[];
+// Sums, cross products and products panel by panel.
+extern const KavuBuiltinImpl kbi_family_panel[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

@@ -62,6 +62,32 @@ crossdev(D, (1, 0), m1, D, 0, m1)
 crossdev(D, m1, (1, 2 \ 3, 4), D, m1)
 crossdev(D, m1, (1 \ 2), D, m1)
 crossdev(D, m1, D)
+/* panels against numpy */
+mreldif(panelsum(Xp, vp, Pinfo), Psum) < 1e-14
+mreldif(panelcross(Xp, vp, Pinfo), Pcross) < 1e-14
+mreldif(panelmult(Xp, Zp, vp, Pinfo), Pmult) < 1e-14
+/* info 2.9 and 4.2 name rows 2-4; a missing X makes its panel "." */
+P = (1, 2 \ 3, 4 \ 5, 6 \ 7, 8 \ 9, 10)
+info = (1, 1 \ 2.9, 4.2 \ 5, 5)
+panelsum(P, info)
+panelcross(P, info)
+panelmult(P, P[., 1], info)
+Pm = P
+Pm[3, 2] = .
+panelsum(Pm, info)
+panelcross(Pm, (1 \ 1 \ 0 \ 1 \ 1), info)
+rows(panelsum(P, J(0, 2, 0))), cols(panelsum(P, J(0, 2, 0))), cols(panelcross(P, J(0, 2, 0)))
+panelmult(P, P, J(0, 2, 0))
+/* 1 x 1 weights */
+panelsum(P, 1, info) == panelsum(P, info), panelsum(P, ., info) == panelsum(P, info)
+panelsum((3, 4), 2, (1, 1))
+panelsum(P, 2, info)
+/* a bad panel row comes after the result exists */
+q = panelsum(P, (1, 1 \ 0, 3))
+panelsum(P, (1, 6))
+panelsum(P, (1, 2, 3))
+panelsum(P, (1, 2), info)
+panelcross(P, "a")
 /* givens: upper triangular A, y rotated alike */
 G = (3, 1 \ 4, 2 \ 0, 5)
 y = (1 \ 2 \ 3)

@@ -42,7 +42,9 @@ TEST(KavuCross, ThreadCountsAgree)
                           "kcW = runiform(2000, 300) :- .5", "kcW[5, 200] = .", "kcWz = runiform(2000, 3)",
                           "kcV = runiform(20000, 1) :+ .5", "kcZ = runiform(20000, 2)"})
         ASSERT_EQ(kv_test_run(s).rc, 0) << s;
-    for (const char *s : {"kcM = J(1, 10, .25)", "kcM1 = J(1, 11, .5)", "kcMw = J(1, 300, .1)"})
+    // Panels of 100 rows; the one holding row 9000 is missing.
+    for (const char *s : {"kcM = J(1, 10, .25)", "kcM1 = J(1, 11, .5)", "kcMw = J(1, 300, .1)",
+                          "kcP = ((1::200) :* 100 :- 99, (1::200) :* 100)"})
         ASSERT_EQ(kv_test_run(s).rc, 0) << s;
     const struct {
         const char *call;
@@ -61,6 +63,9 @@ TEST(KavuCross, ThreadCountsAgree)
         {"cross(kcW, 1, kcWz, 1)", true},
         {"quadcross(kcW, kcWz)", true},
         {"quadcrossdev(kcW, kcMw, kcW, kcMw)", true},
+        {"panelsum(kcN, kcV, kcP)", true},
+        {"panelcross(kcN, kcP)", true},
+        {"panelmult(kcN, kcZ, kcV, kcP)", true},
     };
     for (const auto &c : products) {
         const std::string p = c.call;
