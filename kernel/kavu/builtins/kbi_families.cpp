@@ -18,5 +18,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_dirs,
     kbi_family_keys,
     kbi_family_timers,
+    kbi_family_xlbook,
+    kbi_family_xlcells,
     nullptr,
 };

@@ -28,5 +28,9 @@ extern const KavuBuiltinImpl kbi_family_buffers[];
 extern const KavuBuiltinImpl kbi_family_dirs[];
 extern const KavuBuiltinImpl kbi_family_keys[];
 extern const KavuBuiltinImpl kbi_family_timers[];
+// Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
+// cell and column writers and readers.
+extern const KavuBuiltinImpl kbi_family_xlbook[];
+extern const KavuBuiltinImpl kbi_family_xlcells[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
