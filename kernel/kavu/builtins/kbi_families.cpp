@@ -20,5 +20,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_timers,
     kbi_family_xlbook,
     kbi_family_xlcells,
+    kbi_family_xlsheet,
+    kbi_family_xlfmt,
     nullptr,
 };

@@ -32,5 +32,9 @@ extern const KavuBuiltinImpl kbi_family_timers[];
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
 extern const KavuBuiltinImpl kbi_family_xlcells[];
+// Sheet layout; column letters and cell labels.
+extern const KavuBuiltinImpl kbi_family_xlsheet[];
+// Format and font setters, cell formats.
+extern const KavuBuiltinImpl kbi_family_xlfmt[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
