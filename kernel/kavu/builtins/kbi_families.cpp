@@ -22,5 +22,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_xlcells,
     kbi_family_xlsheet,
     kbi_family_xlfmt,
+    kbi_family_xlread,
     nullptr,
 };

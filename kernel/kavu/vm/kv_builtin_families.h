@@ -36,5 +36,7 @@ extern const KavuBuiltinImpl kbi_family_xlcells[];
 extern const KavuBuiltinImpl kbi_family_xlsheet[];
 // Format and font setters, cell formats.
 extern const KavuBuiltinImpl kbi_family_xlfmt[];
+// Typed and forced column reads.
+extern const KavuBuiltinImpl kbi_family_xlread[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
