@@ -21,3 +21,7 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err);
 void xl_col_name(int32_t col, std::string *out);
 // Parses an A1-style reference ("$B$7" accepted); false when it is none.
 bool xl_parse_ref(const char *s, int32_t *row, int32_t *col);
+
+// The kind of picture bytes: 0 png, 1 jpeg, 2 gif, -1 none of them; the
+// size in pixels when the header gives it (else 0).
+int32_t xl_picture_kind(const std::string &bytes, int32_t *width, int32_t *height);

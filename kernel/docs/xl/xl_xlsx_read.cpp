@@ -408,6 +408,104 @@ int xr_sheet(xr_load *L, const std::string &bytes)
     return rc;
 }
 
+
+// The kind of picture bytes (0 png, 1 jpeg, 2 gif; -1 none of them) and
+// their size in pixels when the header gives it.
+int32_t xr_picture_kind(const std::string &b, int32_t *w, int32_t *h)
+{
+    auto u8 = [&](size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+    *w = *h = 0;
+    if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+        *w = static_cast<int32_t>(u8(16) << 24 | u8(17) << 16 | u8(18) << 8 | u8(19));
+        *h = static_cast<int32_t>(u8(20) << 24 | u8(21) << 16 | u8(22) << 8 | u8(23));
+        return 0;
+    }
+    if (b.size() >= 10 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0)) {
+        *w = static_cast<int32_t>(u8(6) | u8(7) << 8);
+        *h = static_cast<int32_t>(u8(8) | u8(9) << 8);
+        return 2;
+    }
+    if (b.size() >= 4 && u8(0) == 0xFF && u8(1) == 0xD8) {
+        for (size_t i = 2; i + 9 < b.size();) {
+            if (u8(i) != 0xFF) return 1;
+            const unsigned m = u8(i + 1);
+            const size_t len = u8(i + 2) << 8 | u8(i + 3);
+            if ((m >= 0xC0 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7) || (m >= 0xC9 && m <= 0xCB) ||
+                (m >= 0xCD && m <= 0xCF)) {
+                *h = static_cast<int32_t>(u8(i + 5) << 8 | u8(i + 6));
+                *w = static_cast<int32_t>(u8(i + 7) << 8 | u8(i + 8));
+                return 1;
+            }
+            if (len < 2) return 1;
+            i += 2 + len;
+        }
+        return 1;
+    }
+    return -1;
+}
+
+// Pictures anchored on a sheet: its drawing part, the anchors' cells and
+// sizes, and the media they show (each file taken once into the book).
+void xr_drawing(xr_member_reader *z, xl_book *b, xl_sheet *sheet, const std::string &sheet_path,
+                std::map<std::string, int32_t> *media)
+{
+    const size_t slash = sheet_path.rfind('/');
+    const std::string folder = sheet_path.substr(0, slash + 1);
+    std::string bytes;
+    if (!z->get(folder + "_rels/" + sheet_path.substr(slash + 1) + ".rels", &bytes)) return;
+    std::map<std::string, std::string> types;
+    xr_rels(bytes, &types);
+    if (!types.count("drawing")) return;
+    const std::string dpath = xr_resolve(folder, types["drawing"]);
+    const size_t ds = dpath.rfind('/');
+    const std::string dfolder = dpath.substr(0, ds + 1);
+    std::map<std::string, std::string> drels;
+    if (z->get(dfolder + "_rels/" + dpath.substr(ds + 1) + ".rels", &bytes)) drels = xr_rels(bytes, nullptr);
+    if (!z->get(dpath, &bytes)) return;
+    xml_doc doc;
+    if (xml_parse_bytes(bytes.data(), bytes.size(), &doc) == 0)
+        for (xml_node *top = doc.top; top; top = top->next) {
+            if (!xr_is(top, "wsDr")) continue;
+            for (const xml_node *an = top->child; an; an = an->next) {
+                if (!xr_is(an, "oneCellAnchor") && !xr_is(an, "twoCellAnchor") && !xr_is(an, "absoluteAnchor")) continue;
+                const xml_node *from = xr_child(an, "from");
+                const xml_node *pic = xr_child(an, "pic");
+                const xml_node *fill = pic ? xr_child(pic, "blipFill") : nullptr;
+                const xml_node *blip = fill ? xr_child(fill, "blip") : nullptr;
+                const char *embed = blip ? xr_attr(blip, "r:embed") : nullptr;
+                if (!embed || !drels.count(embed)) continue;
+                const std::string mpath = xr_resolve(dfolder, drels[embed]);
+                int32_t id;
+                auto it = media->find(mpath);
+                if (it != media->end()) id = it->second;
+                else {
+                    xl_picture p;
+                    if (!z->get(mpath, &p.bytes)) continue;
+                    p.type = xr_picture_kind(p.bytes, &p.width, &p.height);
+                    if (p.type < 0) continue;
+                    b->pictures.push_back(std::move(p));
+                    id = static_cast<int32_t>(b->pictures.size()) - 1;
+                    media->emplace(mpath, id);
+                }
+                xl_placement pl;
+                pl.picture = id;
+                if (from) {
+                    const xml_node *c = xr_child(from, "col"), *r = xr_child(from, "row");
+                    pl.col = c ? std::atoi(xml_node_text(c, 32).c_str()) : 0;
+                    pl.row = r ? std::atoi(xml_node_text(r, 32).c_str()) : 0;
+                }
+                const xml_node *ext = xr_child(an, "ext");
+                if (!ext)
+                    if (const xml_node *sp = xr_child(pic, "spPr"))
+                        if (const xml_node *xf = xr_child(sp, "xfrm")) ext = xr_child(xf, "ext");
+                pl.width = ext ? static_cast<int32_t>(xr_num(ext, "cx", 0) / 9525) : b->pictures[id].width;
+                pl.height = ext ? static_cast<int32_t>(xr_num(ext, "cy", 0) / 9525) : b->pictures[id].height;
+                sheet->pictures.push_back(pl);
+            }
+        }
+    xml_doc_free(&doc);
+}
+
 }  // namespace
 
 int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
@@ -434,6 +532,7 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     std::map<std::string, std::string> types, rels;
     struct sheet_ref { std::string name, rid; };
     std::vector<sheet_ref> refs;
+    std::map<std::string, int32_t> media;
     xml_doc wdoc;
     if (!z.get(wb_path, &bytes)) {
         *err = "the archive holds no workbook part";
@@ -481,6 +580,7 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
             *err = "sheet \"" + r.name + "\" is not well-formed";
             goto done;
         }
+        xr_drawing(&z, b, L.sheet, xr_resolve(folder, it->second), &media);
     }
     if (b->active < 0 || b->active >= static_cast<int32_t>(b->sheets.size())) b->active = 0;
     rc = 0;
@@ -493,4 +593,9 @@ done:
         b->last_error = keep;
     }
     return rc;
+}
+
+int32_t xl_picture_kind(const std::string &bytes, int32_t *width, int32_t *height)
+{
+    return xr_picture_kind(bytes, width, height);
 }

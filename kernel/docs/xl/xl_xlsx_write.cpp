@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/docs/xl/xl_book.h"
 #include "kernel/docs/xl/xl_xlsx.h"
@@ -154,9 +155,15 @@ std::string xw_content_types(const xl_book *b)
              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
              "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
              "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>");
-    for (size_t i = 0; i < b->sheets.size(); ++i)
+    o.append("<Default Extension=\"png\" ContentType=\"image/png\"/><Default Extension=\"jpeg\" "
+             "ContentType=\"image/jpeg\"/><Default Extension=\"gif\" ContentType=\"image/gif\"/>");
+    for (size_t i = 0; i < b->sheets.size(); ++i) {
         o.append("<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i + 1) +
                  ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
+        if (!b->sheets[i].pictures.empty())
+            o.append("<Override PartName=\"/xl/drawings/drawing" + std::to_string(i + 1) +
+                     ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>");
+    }
     o.append("<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
              "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
              "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
@@ -428,8 +435,71 @@ void xw_sheet(const xl_book *b, size_t si, xw_strings *ss, std::string *out)
         o.append("</mergeCells>");
     }
     o.append("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>");
+    if (!sh.pictures.empty()) o.append("<drawing r:id=\"rId1\"/>");
     o.append("</worksheet>");
 }
+
+
+const char *xw_picture_ext(int32_t type) { return type == 1 ? "jpeg" : type == 2 ? "gif" : "png"; }
+
+// The drawing of a sheet's pictures, each anchored at its top-left cell
+// with its size in EMU (9,525 a pixel); and its relationships to the media.
+std::string xw_drawing(const xl_sheet &sh)
+{
+    std::string o = XL_HEAD;
+    o.append("<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"")
+        .append(XL_NS_REL)
+        .append("\">");
+    for (size_t k = 0; k < sh.pictures.size(); ++k) {
+        const xl_placement &p = sh.pictures[k];
+        const int64_t cx = static_cast<int64_t>(p.width) * 9525, cy = static_cast<int64_t>(p.height) * 9525;
+        o.append("<xdr:oneCellAnchor><xdr:from><xdr:col>");
+        xw_int(&o, p.col);
+        o.append("</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>");
+        xw_int(&o, p.row);
+        o.append("</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext");
+        xw_attr(&o, "cx", cx);
+        xw_attr(&o, "cy", cy);
+        o.append("/><xdr:pic><xdr:nvPicPr><xdr:cNvPr");
+        xw_attr(&o, "id", static_cast<int64_t>(k) + 2);
+        o.append(" name=\"Picture ").append(std::to_string(k + 1)).append("\"/>");
+        o.append("<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
+                 "<a:blip r:embed=\"rId");
+        xw_int(&o, static_cast<int64_t>(k) + 1);
+        o.append("\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                 "<a:ext");
+        xw_attr(&o, "cx", cx);
+        xw_attr(&o, "cy", cy);
+        o.append("/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic><xdr:clientData/>"
+                 "</xdr:oneCellAnchor>");
+    }
+    o.append("</xdr:wsDr>");
+    return o;
+}
+
+std::string xw_drawing_rels(const xl_book *b, const xl_sheet &sh)
+{
+    std::string o = XL_HEAD;
+    o.append("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+    for (size_t k = 0; k < sh.pictures.size(); ++k) {
+        const int32_t pic = sh.pictures[k].picture;
+        o.append("<Relationship Id=\"rId" + std::to_string(k + 1) + "\" Type=\"" + XL_NS_REL +
+                 "/image\" Target=\"../media/image" + std::to_string(pic + 1) + "." +
+                 xw_picture_ext(b->pictures[static_cast<size_t>(pic)].type) + "\"/>");
+    }
+    o.append("</Relationships>");
+    return o;
+}
+
+std::string xw_sheet_rels(size_t i)
+{
+    return std::string(XL_HEAD) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"" + XL_NS_REL + "/drawing\" Target=\"../drawings/drawing" +
+           std::to_string(i + 1) + ".xml\"/></Relationships>";
+}
+
+bool xw_member(zipFile z, const char *name, const std::string &bytes);
 
 bool xw_member(zipFile z, const char *name, const std::string &bytes)
 {
@@ -484,6 +554,22 @@ int xl_xlsx_save(const xl_book *b, const char *path, std::string *err)
     }
     part.clear();
     part.shrink_to_fit();
+    for (size_t i = 0; ok && i < b->sheets.size(); ++i) {
+        const xl_sheet &sh = b->sheets[i];
+        if (sh.pictures.empty()) continue;
+        const std::string k = std::to_string(i + 1);
+        ok = xw_member(z, ("xl/worksheets/_rels/sheet" + k + ".xml.rels").c_str(), xw_sheet_rels(i)) &&
+             xw_member(z, ("xl/drawings/drawing" + k + ".xml").c_str(), xw_drawing(sh)) &&
+             xw_member(z, ("xl/drawings/_rels/drawing" + k + ".xml.rels").c_str(), xw_drawing_rels(b, sh));
+    }
+    // Only the pictures placed on a sheet are stored: a part without a
+    // relationship to it is not allowed in the package.
+    std::vector<bool> used(b->pictures.size(), false);
+    for (const auto &sh : b->sheets)
+        for (const auto &pl : sh.pictures) used[static_cast<size_t>(pl.picture)] = true;
+    for (size_t p = 0; ok && p < b->pictures.size(); ++p)
+        if (used[p]) ok = xw_member(z, ("xl/media/image" + std::to_string(p + 1) + "." + xw_picture_ext(b->pictures[p].type)).c_str(),
+                       b->pictures[p].bytes);
     ok = ok && xw_member(z, "xl/sharedStrings.xml", xw_shared_strings(ss));
     if (zipClose(z, nullptr) != ZIP_OK) ok = false;
     if (!ok) {

@@ -8,7 +8,9 @@ import sys
 
 import openpyxl
 from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+from openpyxl.drawing.image import Image as XLImage
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
+from PIL import Image as PILImage
 
 korva = sys.argv[1]
 bad = []
@@ -43,6 +45,10 @@ ws.row_dimensions[3].height = 30
 ws.row_dimensions[4].hidden = True
 ws.sheet_view.showGridLines = False
 wb.create_sheet("G")["A1"] = 42
+PILImage.new("RGB", (30, 20), (200, 10, 10)).save("red.png")
+PILImage.new("RGB", (12, 8), (0, 0, 255)).save("blue.png")
+img = XLImage("blue.png")
+ws.add_image(img, "F6")
 wb.save("fixture.xlsx")
 
 w4 = openpyxl.Workbook()
@@ -74,6 +80,8 @@ _xlshwritenum(o, 0, 3, 7, _xlbksheetcount(h))
 _xlshwritestr(o, 0, 4, 7, _xlshname(h, 1))
 _xlshwritenum(o, 0, 5, 7, _xlshreadnum(h, 1, 0, 0))
 _xlshwritenum(o, 0, 6, 7, _xlshgetcellfmt(h, 0, 3, 0) > 0)
+_xlshwritenum(o, 0, 9, 7, _xlbkgetpicture(h, 0, "got.png", st))
+_xlshwritenum(o, 0, 10, 7, _xlbkgetpicture(h, 1, "none.png", st))
 _xlbksave(h, "resaved.xlsx")
 h4 = _xlbkload(1, "f1904.xlsx")
 _xlshwritenum(o, 0, 7, 7, _xlbkis1904(h4))
@@ -106,6 +114,10 @@ _xlshsetcol(o, 1, 0, 4, 4, 25, 0, st)
 _xlshsetrow(o, 1, 0, 1, 40, 0, st)
 _xlshsetrow(o, 1, 0, 7, 15, 1, st)
 _xlshsetdisplaygridlines(o, 1, 0, st)
+_xlshwritenummat(o, 1, 10, 5, (1, . \ .a, 4), -1, 2, "", -999)
+_xlshwritestrmat(o, 1, 12, 5, ("p", "q" \ "r", ""))
+pic = _xlbkaddpicture(o, "red.png", st)
+_xlshsetpicture(o, 1, 10, 1, pic, 2, st)
 _xlbksave(o, "out.xlsx")
 end
 """
@@ -190,6 +202,14 @@ expect("dates", [m["D1"].value, m["D2"].value, m["D1"].number_format],
 expect("merge", [str(x) for x in m.merged_cells.ranges], ["B5:C6"])
 expect("width", m.column_dimensions["E"].width, 25)
 expect("height, hidden row", (m.row_dimensions[2].height, m.row_dimensions[8].hidden), (40, True))
+expect("matrix", [[m.cell(row=r, column=c).value for c in (6, 7)] for r in (11, 12, 13, 14)],
+       [[1, -999], [-999, 4], ["p", "q"], ["r", ""]])
+expect("picture placed, twice its size", [(i.anchor._from.col, i.anchor._from.row, i.anchor.ext.width // 9525, i.anchor.ext.height // 9525) for i in m._images],
+       [(1, 10, 60, 40)])
+expect("picture bytes", PILImage.open(m._images[0].ref).size if m._images else None, (30, 20))
+expect("picture read from openpyxl's file", (e["H10"].value, e["H11"].value), (0, 255))
+expect("picture bytes written out", open("got.png", "rb").read(), open("blue.png", "rb").read())
+expect("picture kept on resave", [(i.anchor._from.col, i.anchor._from.row) for i in r["F"]._images], [(5, 5)])
 expect("gridlines", (m.sheet_view.showGridLines, e.sheet_view.showGridLines in (None, True)), (False, True))
 
 for b in bad:

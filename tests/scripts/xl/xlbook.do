@@ -241,3 +241,59 @@ _xlshsetrow(h, 0, 0, 4, 30, 1, st)
 st, _xlshrowheight(h, 0, 4, st), _xlshrowheight(h, 0, 5, st)
 _xlshrowheight(h, 3, 1, st), st
 end
+kavu
+st = .
+/* matrix writers and pictures */
+h = _xlbkcreate(1)
+_xlbkaddsheet(h, "M")
+_xlshwritenummat(h, 0, 0, 0, (1, . \ .a, 4), -1, 0, "", 0)
+_xlshreadnumcol(h, 0, 0, 0, 2)
+_xlshreadnumcol(h, 0, 0, 1, 2)
+_xlshcelltype(h, 0, 0, 1), _xlshgetcellfmt(h, 0, 0, 1), _xlshgetcellfmt(h, 0, 0, 0)
+_xlshwritenummat(h, 0, 0, 2, (., 2), 14, 1, "NA", 0)
+_xlshreadstr(h, 0, 0, 2)
+_xlshwritenummat(h, 0, 0, 2, (., 2), 14, 2, "", -999)
+_xlshreadnumcol(h, 0, 0, 2, 1), _xlshreadnumcol(h, 0, 0, 3, 1), _xlfmtgetnumfmt(h)
+_xlshwritenummat(h, 0, 0, 0, J(0, 3, 0), -1, 0, "", 0)
+_xlshwritenummat(h, 0, 0, 0, (1, 2), 200, 0, "", 0)
+_xlshwritestrmat(h, 0, 5, 0, ("a", "b" \ "c", ""))
+_xlshreadstr(h, 0, 6, 0)
+_xlshcelltype(h, 0, 6, 1)
+_xlshwritestrmat(h, 3, 5, 0, ("a", "b"))
+_xlshwritestrmat(h, 0, 5, 0, J(2, 0, ""))
+p = _xlbkaddpicture(h, "xlbook_pic.png", st)
+p, st
+_xlbkaddpicture(h, "", st), st
+_xlbkaddpicture(h, "no_such.png", st)
+st
+_xlshsetpicture(h, 0, 2, 2, p, 1.5, st)
+st
+_xlshsetpicture(h, 0, 2, 2, 7, 1, st)
+st
+_xlshsetpicture(h, 0, 2, -1, p, 1, st)
+_xlbkgetpicture(h, p, "copy.png", st), st
+_xlbkgetpicture(h, 3, "none.png", st), st
+_xlbkgetpicture(h, p, "", st), st
+_xlbksave(h, "xlbook_m.xlsx")
+_xlbkrelease(h)
+_xlshsetpicture(h, 0, 2, 2, p, 1, st)
+st
+_xlbkgetpicture(h, p, "copy.png", st), st
+h = _xlbkload(1, "xlbook_m.xlsx")
+_xlbkgetpicture(h, 0, "copy2.png", st), st
+/* a save that fails leaves the file on disk as it was */
+e = _xlbkcreate(1)
+_xlbksaveex(e, "xlbook_m.xlsx", st)
+st
+_xlbksave(e, "xlbook_m.xlsx")
+_xlbksaveex(e, "no/such/folder/x.xlsx", st)
+st
+g = _xlbkload(1, "xlbook_m.xlsx")
+_xlbksheetlist(g)
+b = _xlbkcreate(0)
+_xlbkaddsheet(b, "S"), _xlbktypequery(b)
+_xlbksaveex(b, "xlbook_b.xls", st)
+st
+_xlshwriteformula(b, 0, 0, 0, 0, "1+1", st)
+st
+end

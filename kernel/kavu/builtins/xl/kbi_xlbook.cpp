@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xlb_layer.h"
 #include "kernel/interp/settings/settings_bound.h"
 #include "kernel/kavu/builtins/xl/kbi_xl.h"
@@ -506,6 +509,61 @@ void kbi_xlbkis1904(int32_t n, int32_t)
     kbi_return_real(n, xlb_is_date1904(h) ? 1 : 0);
 }
 
+
+// ---- pictures ----
+
+void kbi_xlbkaddpicture(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_xlbkaddpicture()";
+    int32_t h;
+    std::string name;
+    if (int rc = kbi_xl_count(n, 3, 3)) return kbi_fail(rc);
+    if (int rc = arg_int(n, 1, &h)) return kbi_fail(rc);
+    if (int rc = arg_text(n, 2, &name)) return kbi_fail(rc);
+    if (int rc = kbi_xl_status_arg(kv_arg(n, 3))) return kbi_fail(rc);
+    KavuValue *st = kv_arg(n, 3);
+    if (!name_len_ok(name)) return kbi_xl_set(st, 10), kbi_return_real(n, -1);
+    XlBook *s = xlb_slot(h);
+    xl_picture p;
+    bool ok = s && s->kind == 1;   // the binary kind keeps no pictures in this build
+    if (ok) {
+        std::ifstream f(name, std::ios::binary);
+        std::stringstream buf;
+        buf << f.rdbuf();
+        p.bytes = buf.str();
+        ok = f.good() || f.eof();
+        ok = ok && !p.bytes.empty() && (p.type = xl_picture_kind(p.bytes, &p.width, &p.height)) >= 0;
+    }
+    if (!ok) return kbi_xl_set(st, 9), kbi_return_empty(n);
+    s->book->pictures.push_back(std::move(p));
+    kbi_xl_set(st, 0);
+    kbi_return_real(n, static_cast<double>(s->book->pictures.size()) - 1);
+}
+
+void kbi_xlbkgetpicture(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_xlbkgetpicture()";
+    int32_t h, k;
+    std::string name;
+    if (int rc = kbi_xl_count(n, 4, 4)) return kbi_fail(rc);
+    if (int rc = arg_int(n, 1, &h)) return kbi_fail(rc);
+    if (int rc = arg_int(n, 2, &k)) return kbi_fail(rc);
+    if (int rc = arg_text(n, 3, &name)) return kbi_fail(rc);
+    if (int rc = kbi_xl_status_arg(kv_arg(n, 4))) return kbi_fail(rc);
+    KavuValue *st = kv_arg(n, 4);
+    if (!name_len_ok(name)) return kbi_xl_set(st, 10), kbi_return_real(n, -1);
+    kbi_xl_set(st, 0);
+    const xl_book *b = xlb_book(h);
+    if (!b) return kbi_return_real(n, -1);
+    if (k < 0 || k >= static_cast<int32_t>(b->pictures.size())) return kbi_return_real(n, 255);
+    const xl_picture &p = b->pictures[static_cast<size_t>(k)];
+    std::ofstream f(name, std::ios::binary | std::ios::trunc);
+    if (!f) return kbi_return_real(n, -1);
+    f.write(p.bytes.data(), static_cast<std::streamsize>(p.bytes.size()));
+    f.close();
+    kbi_return_real(n, f ? p.type : -1);
+}
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_xlbook[] = {
@@ -542,5 +600,7 @@ const KavuBuiltinImpl kbi_family_xlbook[] = {
     {"_xlbkdateunpack", kbi_xlbkdateunpack},
     {"_xlbktypequery", kbi_xlbktypequery},
     {"_xlbkis1904", kbi_xlbkis1904},
+    {"_xlbkaddpicture", kbi_xlbkaddpicture},
+    {"_xlbkgetpicture", kbi_xlbkgetpicture},
     {nullptr, nullptr},
 };

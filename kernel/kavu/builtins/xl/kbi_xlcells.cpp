@@ -2,6 +2,7 @@
 // numbers, texts and Korva dates; readers of cells and numeric columns;
 // the column type query; and the mapping between number formats and
 // Korva display formats.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -451,6 +452,106 @@ void kbi_xlgetxlformat(int32_t n, int32_t)
     kbi_return_real(n, xlb_korva_to_format(t.c_str()));
 }
 
+
+// ---- matrices ----
+
+void kbi_xlshwritenummat(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_xlshwritenummat()";
+    int32_t h, sh, r, c, fmt, mode;
+    std::string mtext;
+    double mval;
+    if (int rc = kbi_xl_count(n, 9, 9)) return kbi_fail(rc);
+    int32_t *dst[] = {&h, &sh, &r, &c};
+    for (int k = 1; k <= 4; ++k)
+        if (int rc = arg_int(n, k, dst[k - 1])) return kbi_fail(rc);
+    const KavuValue *x = kv_arg(n, 5);
+    if (int rc = kbi_need_value(x)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(x)) return kbi_fail(rc);
+    if (x->rows > XL_VEC_MAX || x->cols > XL_VEC_MAX) return kbi_fail(3300);
+    if (int rc = arg_int(n, 6, &fmt)) return kbi_fail(rc);
+    if (int rc = arg_int(n, 7, &mode)) return kbi_fail(rc);
+    if (int rc = arg_text(n, 8, &mtext)) return kbi_fail(rc);
+    if (int rc = kbi_xl_real(kv_arg(n, 9), &mval)) return kbi_fail(rc);
+    if (r < 0 || c < 0 || x->rows == 0 || x->cols == 0) return kbi_fail(3001);
+    for (int64_t i = 0; i < x->rows; ++i)
+        for (int64_t j = 0; j < x->cols; ++j) {
+            const int64_t rr = r + i, cc = c + j;
+            if (rr > INT32_MAX || cc > INT32_MAX) return kbi_fail(9901);
+            const double v = kbi_real_at(x, i, j);
+            const int32_t ri = static_cast<int32_t>(rr), ci = static_cast<int32_t>(cc);
+            bool refused;
+            if (!kbi_missing(v)) refused = write_number(h, sh, ri, ci, v, fmt);
+            else if (mode == 0) refused = xlb_write_blank_cell(h, sh, ri, ci, 0);
+            else if (mode == 1) refused = xlb_write_str_cell(h, sh, ri, ci, mtext.data(), mtext.size());
+            else refused = write_number(h, sh, ri, ci, mval, 0);
+            if (refused) return kbi_fail(9901);
+        }
+    kbi_return_empty(n);
+}
+
+void kbi_xlshwritestrmat(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_xlshwritestrmat()";
+    int32_t h, sh, r, c;
+    if (int rc = kbi_xl_count(n, 5, 5)) return kbi_fail(rc);
+    int32_t *dst[] = {&h, &sh, &r, &c};
+    for (int k = 1; k <= 4; ++k)
+        if (int rc = arg_int(n, k, dst[k - 1])) return kbi_fail(rc);
+    const KavuValue *s = kv_arg(n, 5);
+    if (int rc = kbi_need_string(s)) return kbi_fail(rc);
+    if (int rc = kbi_need_value(s)) return kbi_fail(rc);
+    if (s->rows > XL_VEC_MAX || s->cols > XL_VEC_MAX) return kbi_fail(3300);
+    if (r < 0 || c < 0 || s->rows == 0 || s->cols == 0) return kbi_fail(3001);
+    if (!xlb_sheet(h, sh)) return kbi_fail(9901);
+    for (int64_t i = 0; i < s->rows; ++i)
+        for (int64_t j = 0; j < s->cols; ++j) {
+            const int64_t rr = r + i, cc = c + j;
+            std::string t;
+            if (s->view) t = kv_sview_get_at(s, i, j);
+            else {
+                const void *e = static_cast<void *const *>(s->data)[i * s->cols + j];
+                t.assign(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e)));
+            }
+            if (rr > INT32_MAX || cc > INT32_MAX ||
+                xlb_write_str_cell(h, sh, static_cast<int32_t>(rr), static_cast<int32_t>(cc), t.data(), t.size()))
+                return kbi_fail(9901);
+        }
+    kbi_return_empty(n);
+}
+
+
+void kbi_xlshsetpicture(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_xlshsetpicture()";
+    int32_t h, sh, r, c, pic;
+    double scale;
+    if (int rc = kbi_xl_count(n, 7, 7)) return kbi_fail(rc);
+    int32_t *dst[] = {&h, &sh, &r, &c, &pic};
+    for (int k = 1; k <= 5; ++k)
+        if (int rc = arg_int(n, k, dst[k - 1])) return kbi_fail(rc);
+    if (int rc = kbi_xl_real(kv_arg(n, 6), &scale)) return kbi_fail(rc);
+    if (int rc = kbi_xl_status_arg(kv_arg(n, 7))) return kbi_fail(rc);
+    KavuValue *st = kv_arg(n, 7);
+    if (r < 0 || c < 0) return kbi_fail(3001);
+    xl_book *b = xlb_book(h);
+    xl_sheet *s = xlb_sheet(h, sh);
+    // A picture the workbook does not hold, or a size that is no size,
+    // would make a file that does not open: refused like a missing sheet.
+    if (!b || !s || pic < 0 || pic >= static_cast<int32_t>(b->pictures.size()) || !(scale > 0) || kbi_missing(scale) ||
+        r >= xl_max_rows(b) || c >= xl_max_cols(b))
+        return kbi_xl_set(st, 9), kbi_return_empty(n);
+    const xl_picture &p = b->pictures[static_cast<size_t>(pic)];
+    xl_placement pl;
+    pl.picture = pic;
+    pl.row = r, pl.col = c;
+    pl.width = static_cast<int32_t>(std::lround((p.width > 0 ? p.width : 100) * std::min(scale, 1e4)));
+    pl.height = static_cast<int32_t>(std::lround((p.height > 0 ? p.height : 100) * std::min(scale, 1e4)));
+    s->pictures.push_back(pl);
+    kbi_xl_set(st, 0);
+    kbi_return_empty(n);
+}
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_xlcells[] = {
@@ -463,6 +564,9 @@ const KavuBuiltinImpl kbi_family_xlcells[] = {
     {"_xlshwriteformula", kbi_xlshwriteformula},
     {"_xlshwritedatecol", kbi_xlshwritedatecol},
     {"_xlshwritedatecolex", kbi_xlshwritedatecolex},
+    {"_xlshwritenummat", kbi_xlshwritenummat},
+    {"_xlshwritestrmat", kbi_xlshwritestrmat},
+    {"_xlshsetpicture", kbi_xlshsetpicture},
     {"_xlshreadstr", kbi_xlshreadstr},
     {"_xlshreadnum", kbi_xlshreadnum},
     {"_xlshreadnumcol", kbi_xlshreadnumcol},
