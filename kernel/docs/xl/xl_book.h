@@ -104,6 +104,7 @@ struct xl_picture {
 struct xl_book {
     bool xml = true;             // true: .xlsx; false: .xls
     bool date1904 = false;
+    bool biff5 = false;          // read from a BIFF5 file: not to be saved
     std::vector<xl_sheet> sheets;
     std::vector<xl_format> formats;
     std::vector<xl_font> fonts;

@@ -16,6 +16,11 @@ int xl_xlsx_save(const xl_book *b, const char *path, std::string *err);
 // left as an empty workbook.
 int xl_xlsx_load(xl_book *b, const char *path, std::string *err);
 
+// The same for .xls (BIFF8) files through libgsf's compound files; BIFF5
+// files load (b->biff5 set) and cannot be saved (the reason holds "BIFF5").
+int xl_xls_save(const xl_book *b, const char *path, std::string *err);
+int xl_xls_load(xl_book *b, const char *path, std::string *err);
+
 // Column letters of a 0-based column ("A", "Z", "AA") and the A1 label of
 // a cell.
 void xl_col_name(int32_t col, std::string *out);

@@ -59,13 +59,10 @@ bool xlb_load(int32_t slot, const char *name)
 {
     XlBook *s = xlb_slot(slot);
     if (!s) return true;
-    if (s->kind != 1) {
-        s->book->last_error = "this build lacks the .xls (binary) workbook reader";
-        return true;
-    }
     xl_book fresh;
     std::string err;
-    if (xl_xlsx_load(&fresh, name, &err) != 0) {
+    const int rc = s->kind == 1 ? xl_xlsx_load(&fresh, name, &err) : xl_xls_load(&fresh, name, &err);
+    if (rc != 0) {
         s->book->last_error = err;
         return true;
     }
@@ -79,9 +76,7 @@ bool xlb_save(int32_t slot, const char *name, int *biff5)
     XlBook *s = xlb_slot(slot);
     if (!s) return true;
     std::string err;
-    int rc = 1;
-    if (s->kind == 1) rc = xl_xlsx_save(s->book, name, &err);
-    else err = "this build lacks the .xls (binary) workbook writer";
+    const int rc = s->kind == 1 ? xl_xlsx_save(s->book, name, &err) : xl_xls_save(s->book, name, &err);
     if (rc == 0) return false;
     s->book->last_error = err;
     if (biff5) *biff5 = err.substr(0, 100).find("BIFF5") != std::string::npos ? 1 : 0;

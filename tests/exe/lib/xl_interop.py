@@ -212,6 +212,76 @@ expect("picture bytes written out", open("got.png", "rb").read(), open("blue.png
 expect("picture kept on resave", [(i.anchor._from.col, i.anchor._from.row) for i in r["F"]._images], [(5, 5)])
 expect("gridlines", (m.sheet_view.showGridLines, e.sheet_view.showGridLines in (None, True)), (False, True))
 
+# ---- .xls: xlwt's file read by Korva, Korva's file read by xlrd ----
+import xlrd  # noqa: E402
+import xlwt  # noqa: E402
+
+xw = xlwt.Workbook()
+xs = xw.add_sheet("W")
+bold = xlwt.easyxf("font: bold on, name Arial; pattern: pattern solid, fore_colour red")
+xs.write(0, 0, 2.75)
+xs.write(1, 0, "wide ü")
+xs.write(2, 0, 7, bold)
+xs.write(3, 0, datetime.date(2024, 3, 1), xlwt.easyxf(num_format_str="YYYY-MM-DD"))
+xs.write(4, 0, True)
+xs.write_merge(5, 6, 0, 2, "merged")
+xs.col(1).width = 20 * 256
+xs.show_grid = False
+xw.add_sheet("second").write(0, 0, "x")
+xw.save("xlwt.xls")
+
+do2 = r"""
+kavu
+st = .
+h = _xlbkload(0, "xlwt.xls")
+o = _xlbkcreate(0)
+_xlbkaddsheet(o, "echo")
+_xlshwritenumcol(o, 0, 0, 0, _xlshreadnumcol(h, 0, 0, 0, 5), -1, 1, "missing", 0)
+_xlshwritestr(o, 0, 0, 1, _xlshreadstr(h, 0, 1, 0))
+_xlshwritenumcol(o, 0, 0, 2, _xlshreadcolasdate(h, 0, 3, 0, 1), -1, 1, "missing", 0)
+_xlshwritestrcol(o, 0, 0, 3, colshape(_xlshcellfmt(h, 0, 2, 0), 1))
+_xlshwritestrcol(o, 0, 0, 4, colshape(_xlshgetmerge(h, 0, 6, 1), 1))
+_xlshwritenum(o, 0, 0, 5, _xlshcolwidth(h, 0, 1, st))
+_xlshwritenum(o, 0, 1, 5, _xlshdisplaygridlines(h, 0))
+_xlshwritenum(o, 0, 2, 5, _xlbksheetcount(h))
+_xlshwritenum(o, 0, 3, 5, _xlbktypequery(h))
+_xlshwriteformula(o, 0, 0, 4, 5, "1+1", st)
+_xlshwritenum(o, 0, 5, 5, st)
+_xlbkaddpicture(o, "red.png", st)
+_xlshwritenum(o, 0, 6, 5, st)
+_xlbksave(h, "xlwt_resaved.xls")
+_xlbksave(o, "echo.xls")
+end
+"""
+run2 = subprocess.run([korva, "-q"], input=do2, capture_output=True, text=True)
+if re.search(r"^r\(\d+\);", run2.stdout, re.M):
+    bad.append("korva stopped with an error (.xls):\n" + run2.stdout)
+try:
+    xe = xlrd.open_workbook("echo.xls").sheet_by_index(0)
+    xcol = lambda c, n: [xe.cell_value(r, c) for r in range(n)]  # noqa: E731
+    expect(".xls numbers (text and empty missing, boolean 1)", xcol(0, 5), [2.75, "missing", 7, 45352.0, 1])
+    expect(".xls text", xe.cell_value(0, 1), "wide ü")
+    expect(".xls date as Korva days", xe.cell_value(0, 2), (datetime.date(2024, 3, 1) - datetime.date(1960, 1, 1)).days)
+    v = xcol(3, 64)
+    p = {v[i]: v[i + 1] for i in range(0, 64, 2)}
+    expect(".xls font and fill", (p["font-name"], p["font-bold"], p["fill-pattern"], p["fill-pattern-fcolor"]),
+           ("Arial", "yes", "solid", "255 0 0"))
+    expect(".xls merge", xcol(4, 8), ["first row", "5", "last row", "6", "first col", "0", "last col", "2"])
+    expect(".xls width, gridlines, sheets, kind", xcol(5, 4), [20, 0, 2, 0])
+    expect(".xls formula and picture refused", (xe.cell_value(5, 5), xe.cell_value(6, 5)), (10, 9))
+    rb = xlrd.open_workbook("xlwt_resaved.xls", formatting_info=True)
+    rs = rb.sheet_by_index(0)
+    expect(".xls resaved values", [rs.cell_value(r, 0) for r in range(6)], [2.75, "wide ü", 7, 45352.0, True, "merged"])
+    xf = rb.xf_list[rs.cell_xf_index(2, 0)]
+    expect(".xls resaved font", (rb.font_list[xf.font_index].bold, rb.font_list[xf.font_index].name), (1, "Arial"))
+    expect(".xls resaved date format", rb.format_map[rb.xf_list[rs.cell_xf_index(3, 0)].format_key].format_str,
+           "YYYY-MM-DD")
+    expect(".xls resaved merge, width, gridlines", (rs.merged_cells, rs.colinfo_map[1].width, rs.show_grid_lines),
+           ([(5, 7, 0, 3)], 20 * 256, 0))
+    expect(".xls resaved sheets", rb.sheet_names(), ["W", "second"])
+except Exception as e:  # noqa: BLE001
+    bad.append(f".xls files do not open in xlrd: {e}\n{run2.stdout}")
+
 for b in bad:
     print(b)
 sys.exit(1 if bad else 0)

@@ -292,8 +292,15 @@ g = _xlbkload(1, "xlbook_m.xlsx")
 _xlbksheetlist(g)
 b = _xlbkcreate(0)
 _xlbkaddsheet(b, "S"), _xlbktypequery(b)
+_xlshwritenumcol(b, 0, 65534, 0, (1 \ 2 \ 3), -1, 0, "", 0)
+_xlshreadnumcol(b, 0, 65534, 0, 2)
 _xlbksaveex(b, "xlbook_b.xls", st)
 st
+bb = _xlbkload(0, "xlbook_b.xls")
+_xlshreadnumcol(bb, 0, 65534, 0, 2)
+_xlshlastrow(bb, 0), _xlbktypequery(bb)
+_xlbkloadex(0, "xlbook_m.xlsx", st), st
+_xlbkloadex(1, "xlbook_b.xls", st), st
 _xlshwriteformula(b, 0, 0, 0, 0, "1+1", st)
 st
 end

@@ -1,6 +1,10 @@
 // The workbook model, its .xlsx files and the spreadsheet layer: date
 // serials both ways, cells and used areas, saves that fail without harming
 // the file on disk, malformed files refused, and the slot table.
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,6 +40,42 @@ struct temp_dir {
     ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
     std::string operator/(const char *name) const { return path + "/" + name; }
 };
+
+// A small BIFF5 workbook: one sheet "Old" with the number 2.25 in A1 and
+// the Latin-1 text "caf\xe9" in A2, in a "Book" stream of a compound file.
+void write_biff5(const std::string &path)
+{
+    auto rec = [](std::string *o, int type, const std::string &data) {
+        o->push_back(char(type & 255)), o->push_back(char(type >> 8));
+        o->push_back(char(data.size() & 255)), o->push_back(char(data.size() >> 8));
+        o->append(data);
+    };
+    const std::string bof_g("\x00\x05\x05\x00\x00\x00\x00\x00", 8), bof_s("\x00\x05\x10\x00\x00\x00\x00\x00", 8);
+    std::string s;
+    rec(&s, 0x0809, bof_g);
+    const size_t pos_at = s.size() + 4;
+    rec(&s, 0x0085, std::string("\0\0\0\0\0\0\x03Old", 10));
+    rec(&s, 0x000A, "");
+    const uint32_t pos = uint32_t(s.size());
+    for (int k = 0; k < 4; ++k) s[pos_at + k] = char(pos >> (8 * k) & 255);
+    rec(&s, 0x0809, bof_s);
+    std::string num("\0\0\0\0\0\0", 6);
+    double x = 2.25;
+    num.append(reinterpret_cast<const char *>(&x), 8);
+    rec(&s, 0x0203, num);
+    rec(&s, 0x0204, std::string("\x01\0\0\0\0\0\x04\0caf\xe9", 12));
+    rec(&s, 0x000A, "");
+    gsf_init();
+    GsfOutput *sink = gsf_output_stdio_new(path.c_str(), nullptr);
+    GsfOutfile *ole = gsf_outfile_msole_new(sink);
+    g_object_unref(sink);
+    GsfOutput *book = gsf_outfile_new_child(ole, "Book", FALSE);
+    gsf_output_write(book, s.size(), reinterpret_cast<const guint8 *>(s.data()));
+    gsf_output_close(book);
+    g_object_unref(book);
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+}
 
 }  // namespace
 
@@ -246,11 +286,31 @@ TEST(XlLayer, SlotsLoadsAndSaves)
     EXPECT_EQ(v[0], 2.5);
     EXPECT_EQ(v[1], MATH_MISSING);
     EXPECT_TRUE(xlb_read_num_col(h, 3, 0, 0, 3, v));
-    // The binary kind has no writer in this build: the save is refused.
+    // The binary kind: written and read back; a file in BIFF5 loads and
+    // its save is refused with "BIFF5" in the reason.
     const int32_t x = xlb_open_book(false);
     ASSERT_FALSE(xlb_add_sheet(x, "S"));
-    EXPECT_TRUE(xlb_save(x, (d / "b.xls").c_str(), &biff5));
-    EXPECT_EQ(biff5, 0);
+    ASSERT_FALSE(xlb_write_num_cell(x, 0, 65535, 255, 4.5, 2));
+    EXPECT_TRUE(xlb_write_num_cell(x, 0, 65536, 0, 1, -1));   // beyond the binary sheet
+    EXPECT_TRUE(xlb_write_num_cell(x, 0, 0, 256, 1, -1));
+    ASSERT_FALSE(xlb_save(x, (d / "b.xls").c_str(), &biff5));
+    ASSERT_FALSE(xlb_load(x, (d / "b.xls").c_str()));
+    ASSERT_FALSE(xlb_read_num_col(x, 0, 65535, 255, 1, v));
+    EXPECT_EQ(v[0], 4.5);
+    EXPECT_TRUE(xlb_load(x, (d / "s.xlsx").c_str()));   // an .xlsx is no compound file
+    write_biff5(d / "old.xls");
+    ASSERT_FALSE(xlb_load(x, (d / "old.xls").c_str()));
+    EXPECT_TRUE(xlb_book(x)->biff5);
+    ASSERT_EQ(xlb_book(x)->sheets.size(), 1u);
+    EXPECT_EQ(xlb_book(x)->sheets[0].name, "Old");
+    ASSERT_FALSE(xlb_read_num_col(x, 0, 0, 0, 2, v));
+    EXPECT_EQ(v[0], 2.25);
+    EXPECT_EQ(xl_cell_at(&xlb_book(x)->sheets[0], 1, 0)->str, "caf\xc3\xa9");
+    const std::string before = slurp(d / "old.xls");
+    biff5 = 0;
+    EXPECT_TRUE(xlb_save(x, (d / "old.xls").c_str(), &biff5));
+    EXPECT_EQ(biff5, 1);
+    EXPECT_EQ(slurp(d / "old.xls"), before);
     xlb_release(h);
     xlb_release(x);
 }
