@@ -582,6 +582,7 @@ int parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
             case 0x0006:
                 // A formula's cached value: a number, or (0xFFFF in the top
                 // bytes) a string in the next STRING record, a boolean or an error.
+                if (d.size() < 14) break;
                 if ((c = cell(get16(d, 0), get16(d, 2), get16(d, 4)))) {
                     if (get16(d, 12) != 0xFFFF) c->kind = XLC_NUMBER, c->num = getdbl(d, 6);
                     else if (uint8_t(d[6]) == 0) c->kind = XLC_STRING;

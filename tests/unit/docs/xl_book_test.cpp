@@ -41,6 +41,8 @@ struct temp_dir {
     std::string operator/(const char *name) const { return path + "/" + name; }
 };
 
+void write_stream(const std::string &path, const char *name, const std::string &s);
+
 // A small BIFF5 workbook: one sheet "Old" with the number 2.25 in A1 and
 // the Latin-1 text "caf\xe9" in A2, in a "Book" stream of a compound file.
 void write_biff5(const std::string &path)
@@ -65,11 +67,16 @@ void write_biff5(const std::string &path)
     rec(&s, 0x0203, num);
     rec(&s, 0x0204, std::string("\x01\0\0\0\0\0\x04\0caf\xe9", 12));
     rec(&s, 0x000A, "");
+    write_stream(path, "Book", s);
+}
+
+void write_stream(const std::string &path, const char *name, const std::string &s)
+{
     gsf_init();
     GsfOutput *sink = gsf_output_stdio_new(path.c_str(), nullptr);
     GsfOutfile *ole = gsf_outfile_msole_new(sink);
     g_object_unref(sink);
-    GsfOutput *book = gsf_outfile_new_child(ole, "Book", FALSE);
+    GsfOutput *book = gsf_outfile_new_child(ole, name, FALSE);
     gsf_output_write(book, s.size(), reinterpret_cast<const guint8 *>(s.data()));
     gsf_output_close(book);
     g_object_unref(book);
@@ -311,6 +318,24 @@ TEST(XlLayer, SlotsLoadsAndSaves)
     EXPECT_TRUE(xlb_save(x, (d / "old.xls").c_str(), &biff5));
     EXPECT_EQ(biff5, 1);
     EXPECT_EQ(slurp(d / "old.xls"), before);
+    // Damaged streams: records cut short, a sheet placed beyond the stream,
+    // a string table that promises more than it holds. Each loads what is
+    // there and nothing else.
+    {
+        const std::string bof("\x09\x08\x10\x00\x00\x06\x05\x00\0\0\0\0\0\0\0\0\0\0\0\0", 20);
+        std::string beyond = bof + std::string("\x85\x00\x0a\x00\xff\xff\x00\x00\0\0\x02\x01Z", 14);
+        beyond += std::string("\xfc\x00\x0b\x00\x05\0\0\0\x05\0\0\0\x09\0\x01", 15);   // a 9-character string of 1 byte
+        beyond += std::string("\x03\x02\x40\x00", 4);   // a NUMBER record longer than the stream
+        write_stream(d / "bad.xls", "Workbook", beyond);
+        ASSERT_FALSE(xlb_load(x, (d / "bad.xls").c_str()));
+        ASSERT_EQ(xlb_book(x)->sheets.size(), 1u);
+        EXPECT_TRUE(xlb_book(x)->sheets[0].rows.empty());
+        write_stream(d / "bad.xls", "Workbook", std::string("\x09\x08\x10", 3));
+        EXPECT_TRUE(xlb_load(x, (d / "bad.xls").c_str()));
+        write_stream(d / "bad.xls", "Other", bof);
+        EXPECT_TRUE(xlb_load(x, (d / "bad.xls").c_str()));
+        EXPECT_EQ(xlb_book(x)->sheets.size(), 1u);   // the failed loads left the workbook
+    }
     xlb_release(h);
     xlb_release(x);
 }
