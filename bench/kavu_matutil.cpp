@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/data/sort/sort_engine.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
@@ -30,31 +33,14 @@ namespace {
 
 int64_t N = 10000000;
 
-double run_statement(const std::string &line)
-{
-    kvc_ctl = kvc_lex_control();
-    kv_stmt_level = 1;
-    interp.quiet_level = 5;
-    const auto t0 = std::chrono::steady_clock::now();
-    int rc = 1;
-    if (kvc_compile(line, 1) == KVC_CREATED) rc = kv_run_statement();
-    const double t = seconds_since(t0);
-    interp.quiet_level = 0;
-    kv_stmt_level = 0;
-    if (rc) {
-        std::printf("%s: r(%d)\n", line.c_str(), rc);
-        return -1;
-    }
-    return t;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc > 1) N = std::atoll(argv[1]);
     if (N < 1000) N = 1000;
-    if (!bench_store_start(1) || !kv_stack_init()) return 1;
+    dsa_store *store = bench_store_start(N);
+    if (!store || !kv_stack_init()) return 1;
     bench_uniform u;
 
     // Sums.
@@ -81,10 +67,25 @@ int main(int argc, char **argv)
         }
         sink = s + e;
     });
-    print_ratio("sum(x), 1e7 x 1", best_time(3, [] { run_statement("r = sum(x)"); }), hand_sum, "hand loop");
-    print_ratio("colsum(x), 1e7 x 1", best_time(3, [] { run_statement("r = colsum(x)"); }), hand_sum, "hand loop");
-    print_ratio("quadsum(x), 1e7 x 1", best_time(3, [] { run_statement("r = quadsum(x)"); }), hand_quad,
+    print_ratio("sum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = sum(x)"); }), hand_sum, "hand loop");
+    print_ratio("colsum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = colsum(x)"); }), hand_sum, "hand loop");
+    print_ratio("quadsum(x), 1e7 x 1", best_time(3, [] { kavu_bench_statement("r = quadsum(x)"); }), hand_quad,
                 "compensated hand loop");
+
+    // The same sums over a dataset view of a double variable.
+    if (dsa_add_var(store, ST_DOUBLE, "bx", "%9.0g") == 0) {
+        for (int64_t k = 0; k < N; ++k) dsa_put_double(store, 1, static_cast<uint64_t>(k + 1), xd[k]);
+        KavuValue *v = kv_new_view(KV_REAL, 1, static_cast<uint64_t>(N), 1);
+        uint64_t *e = static_cast<uint64_t *>(v->data);
+        e[0] = 1, e[1] = 1;
+        kv_set_name(v, "xv");
+        v->level = -1;
+        v->refcount = 1;
+        print_ratio("sum(xv), view of 1e7", best_time(3, [] { kavu_bench_statement("r = sum(xv)"); }), hand_sum,
+                    "hand loop over doubles");
+        print_ratio("quadsum(xv), view of 1e7", best_time(3, [] { kavu_bench_statement("r = quadsum(xv)"); }),
+                    hand_quad, "compensated hand loop");
+    }
 
     // order() on two keys.
     const int64_t R = N / 10;
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
         double *p = perm.data();
         sort_shuffle(0, R - 1, R, [p](int64_t a, int64_t b) { std::swap(p[a], p[b]); });
     });
-    const double kavu_order = best_time(3, [] { run_statement("o = order(k, (1, -2))"); });
+    const double kavu_order = best_time(3, [] { kavu_bench_statement("o = order(k, (1, -2))"); });
     print_ratio("order(k, (1, -2)), 1e6 x 2", kavu_order, hand_sort, "std::sort");
     std::printf("  the pre-shuffle: %.3f s (%.0f%% of order())\n", shuffle, 100 * shuffle / kavu_order);
 
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
                 at += 4;
             }
     });
-    print_ratio("select(m, sel), every other row of 1e7 x 4", best_time(3, [] { run_statement("s = select(m, sel)"); }),
+    print_ratio("select(m, sel), every other row of 1e7 x 4", best_time(3, [] { kavu_bench_statement("s = select(m, sel)"); }),
                 hand_copy, "hand copy loop");
     (void)sink;
     return 0;

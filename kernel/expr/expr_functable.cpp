@@ -17,6 +17,7 @@
 #include "kernel/expr/regex_funcs.h"
 #include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/strings/str_handlers.h"
+#include "kernel/kavu/vm/kv_view.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ const expr_func_row expr_main_table[] = {
     {"lncauchyden", OP_lncauchyden, 3, N, N, 0, 0, 0},
     {"autocode", OP_autocode, 4, N, N, 0, 0, 0},
     {"gammaden", OP_gammaden, 4, N, N, 0, 0, 0},
+    {"kavuel", OP_kavuel, 4, N, N, 0, 0, 0},
     {"nbetaden", OP_nbetaden, 4, N, N, 0, 0, 0},
     {"nibeta", OP_nibeta, 4, N, N, 0, 0, 0},
     {"invnibeta", OP_invnibeta, 4, N, N, 0, 0, 0},
@@ -534,6 +536,13 @@ int h_trunc(expr_frame *f, const int32_t *)
     return 0;
 }
 
+// kavuel(lo, hi, row, col): an element of a Kavu matrix named by handle.
+int h_kavuel(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 4, kv_matrix_elem_by_handle(f->n[0], f->n[-1], f->n[-2], f->n[-3]));
+    return 0;
+}
+
 int h_uniform0(expr_frame *f, const int32_t *)
 {
     expr_frame_num_result(f, 0, bif_uniform0());
@@ -546,6 +555,7 @@ void expr_builtins_install()
 {
     expr_builtin_register(EOP_POW, h_pow);
     expr_builtin_register(EOP_MEL, expr_matrix_element_run);
+    expr_builtin_register(OP_kavuel, h_kavuel);
     expr_builtin_register(OP_exp, h1<bif_exp>);
     expr_builtin_register(OP_tan, h1<bif_tan>);
     expr_builtin_register(OP_asin, h1<bif_asin>);

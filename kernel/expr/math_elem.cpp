@@ -246,6 +246,10 @@ double bif_comb(double n, double k)
     if (N < 0 || K < 0 || K > N) return DOT;
     const double m = std::min(N - K, K);
     if (N == 0 || m == 0) return 1;
+    // With m <= N/2, comb(N, m) >= 2^m: above 1023 it overflows. The log
+    // test below cannot see that when N swamps m (N + 1 - m rounds to N),
+    // and the product loop would then run m steps (for ever past 2^53).
+    if (m > 1023) return DOT;
     if (N > 1000) {
         const double r = (N + 1) * std::log(N + 1) - (N + 1 - m) * std::log(N + 1 - m) - m * std::log(m) - 1;
         if (r > 690.7755278982137) return DOT;

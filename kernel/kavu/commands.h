@@ -3,3 +3,11 @@
 
 // The kavu command: one statement, or Kavu mode up to a line "end".
 int kavu_command(int arg);
+// kavu describe, memory, rename, drop, clear and which (reached from the
+// kavu preprocessor commands as kavu_describe ...).
+int kavu_describe_cmd(int arg);
+int kavu_memory_cmd(int arg);
+int kavu_rename_cmd(int arg);
+int kavu_drop_cmd(int arg);
+int kavu_clear_cmd(int arg);
+int kavu_which_cmd(int arg);

@@ -13,6 +13,7 @@
 #include "kernel/estimation/anova/anova10_hyp.h"
 #include "kernel/estimation/anova/anova10_labels.h"
 #include "kernel/estimation/anova/anova10_model.h"
+#include "kernel/estimation/anova/anova10_repeated.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_table_walk.h"
 #include "kernel/estimation/anova/anova_model.h"
@@ -166,6 +167,8 @@ int show(const typename G::model *m, const reg_results &r, bool computed)
     row1<G>("Residual", r.rss, MISSING, r.df_r, 0);
     anova_table_rule(w);
     row1<G>("Total", r.tss, MISSING, r.df_t, 0);
+    if (nobj_find("repeated", 5, nullptr))
+        if (int rc2 = anova10_repeated_display(m, w, computed ? 1 : 0)) return rc2;
     win_poll(winpoll.pollrate[1]);
     return interp.break_flag ? 1 : 0;
 }
@@ -199,6 +202,23 @@ int table(const typename G::model *m, int display)
 }  // namespace
 
 int anova10_table(const anova10_model *m, int display) { return table<gen_v10>(m, display); }
+
+int anova10_table_term_rows(const anova10_model *m, std::vector<anova_term_row> *out)
+{
+    reg_results r{};
+    if (!reg_results_get(&r)) return err_report(301);
+    out->clear();
+    return term_results<gen_v10>(m, r, [&](int32_t t, int, int32_t link, const term_values &v) {
+        anova_term_row row;
+        row.t = t;
+        row.link = link;
+        row.F = v.F;
+        row.df = v.df;
+        row.edf = v.edf;
+        out->push_back(row);
+        return 0;
+    });
+}
 
 int anova10_table_rule(int w) { return anova_table_rule(w); }
 

@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct anova10_model;
+struct anova_term_row;
 
 // Display 0: posts e(sstype) and the per-term results. Display 1: shows
 // the table, from e() when e(sstype) agrees with the model's SS type, else
@@ -19,3 +21,5 @@ int anova10_table_rule_bottom(int w);
 // no F and p-value), df and the denominator df of the p-value.
 int anova10_table_row(const std::string lines[4], double ss, double F, int64_t df, int64_t dfdenom);
 int anova10_table_row1(const char *label, double ss, double F, int64_t df, int64_t dfdenom);
+// The computed values of every term in walk order (see anova_table.h).
+int anova10_table_term_rows(const anova10_model *m, std::vector<anova_term_row> *out);

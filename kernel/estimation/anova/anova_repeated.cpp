@@ -1,5 +1,8 @@
-// Repeated-measures options and analysis; see anova_repeated.h.
+// Repeated-measures options and analysis of both anova generations; see
+// anova_repeated.h and anova10_repeated.h. Each routine is written once
+// for a generation G (anova_repeated_gen.h).
 #include "kernel/estimation/anova/anova_repeated.h"
+#include "kernel/estimation/anova/anova10_repeated.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/data/sort/sort_index.h"
@@ -17,6 +21,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/anova/anova_repeated_gen.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/expr_eval.h"
@@ -34,6 +39,8 @@
 
 namespace {
 
+using namespace anova_rep;
+
 constexpr double MISSING = 0x1p1023;
 constexpr int EST_KIND = 5;
 
@@ -50,17 +57,19 @@ bool broke()
 }
 
 // The dataset variable of variable j of the term at offset t.
-int32_t term_var(const anova_model *m, int32_t t, int j)
+template <class G>
+int32_t term_var(const typename G::model *m, int32_t t, int j)
 {
-    const int32_t p = anova_term_pos(m, t, j);
+    const int32_t p = G::pos(m, t, j);
     return p >= 0 && p < m->nvars ? m->vars[(size_t)p] : 0;
 }
 
-bool term_has(const anova_model *m, int32_t t, int32_t v)
+template <class G>
+bool term_has(const typename G::model *m, int32_t t, int32_t v)
 {
-    const int nv = anova_term_nv(m, t);
+    const int nv = G::nv(m, t);
     for (int j = 0; j < nv; ++j)
-        if (term_var(m, t, j) == v) return true;
+        if (term_var<G>(m, t, j) == v) return true;
     return false;
 }
 
@@ -74,27 +83,26 @@ int too_many()
 // number, or minus the code after the lookup's message.
 int lookup_name(const char *name) { return varname_find_checked(name, true); }
 
-int model_pos(const anova_model *m, int32_t v)
+template <class M>
+int model_pos(const M *m, int32_t v)
 {
     for (int32_t i = 0; i < m->nvars; ++i)
         if (m->vars[(size_t)i] == v) return i;
     return -1;
 }
 
-}  // namespace
-
 // ---- options ----------------------------------------------------------------------------
 
-int anova_parse_repeated(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova_repeated_opts *o,
-                         bool aweighted)
+// opt_string_arg gives null when the interpreter's work-buffer stack is
+// exhausted, after printing its message: the parse stops with 9710.
+template <class G>
+int parse_repeated(parse_ctx *tok, syntax_ctx *ctx, const typename G::model *m, anova_repeated_opts *o,
+                   bool aweighted)
 {
     o->n = 0;
     char buf[516];
     const char *txt = opt_string_arg(tok, ctx, "repeated", 3, buf, sizeof buf, ANOVA_REP_MAX);
-    if (!txt) {
-        err_print("unexpectedly out of memory\n");
-        return 9710;
-    }
+    if (!txt) return 9710;
     if (!*txt) return broke() ? 1 : 0;
     std::vector<int32_t> vars;
     std::string all = txt;
@@ -109,8 +117,7 @@ int anova_parse_repeated(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, 
             if (v <= 0) return -v;
             const int p = model_pos(m, v);
             if (p < 0) return err_report(147);
-            const uint8_t k = m->kinds[(size_t)p];
-            if (k != 2 && k != 3) return err_report(144);
+            if (!G::factor(m->kinds[(size_t)p])) return err_report(144);
             if (std::find(vars.begin(), vars.end(), v) != vars.end()) return err_report(141);
             vars.push_back(v);
         }
@@ -125,23 +132,23 @@ int anova_parse_repeated(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, 
     return broke() ? 1 : 0;
 }
 
-int anova_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova_repeated_opts *o)
+template <class G>
+int parse_bse(parse_ctx *tok, syntax_ctx *ctx, const typename G::model *m, anova_repeated_opts *o)
 {
     o->bse = -1;
     o->bseunit = -1;
     o->grouping = -1;
-    char buf[1064];
-    const char *txt = opt_string_arg(tok, ctx, "bse", 3, buf, sizeof buf, 15);
-    if (!txt) {
-        err_print("unexpectedly out of memory\n");
-        return 9710;
-    }
+    std::vector<char> buf((size_t)G::bse_buffer);
+    const char *txt = opt_string_arg(tok, ctx, "bse", 3, buf.data(), G::bse_buffer, 15);
+    if (!txt) return 9710;
     if (*txt) {
         if (o->n < 1) {
-            err_print("bse() option allowed only with repeated() option\n");
+            err_print(G::texts.only_with);
             return 198;
         }
-        // Elements joined by # or |, each optionally i. or c.
+        // Elements joined by the interaction letter or |; the current
+        // generation's elements may carry i. or c.
+        auto is_op = [](char c) { return c == G::interaction || c == '|'; };
         std::vector<std::string> toks;
         const std::string s = txt;
         for (size_t i = 0; i < s.size();) {
@@ -149,13 +156,13 @@ int anova_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova
                 ++i;
                 continue;
             }
-            if (s[i] == '#' || s[i] == '|') {
+            if (is_op(s[i])) {
                 toks.emplace_back(1, s[i]);
                 ++i;
                 continue;
             }
             size_t j = i;
-            while (j < s.size() && s[j] != ' ' && s[j] != '#' && s[j] != '|') ++j;
+            while (j < s.size() && s[j] != ' ' && !is_op(s[j])) ++j;
             toks.push_back(s.substr(i, j - i));
             i = j;
         }
@@ -164,11 +171,11 @@ int anova_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova
         for (size_t k = 0; k < toks.size(); k += 2) {
             std::string name = toks[k];
             uint8_t kind = 0;
-            if (name == "#" || name == "|") {
-                err_print("bse() option invalid\n");
+            if (name.size() == 1 && is_op(name[0])) {
+                err_print(G::texts.invalid);
                 return 198;
             }
-            if (name.size() > 2 && (name[0] == 'i' || name[0] == 'c') && name[1] == '.') {
+            if (G::prefixes && name.size() > 2 && (name[0] == 'i' || name[0] == 'c') && name[1] == '.') {
                 kind = name[0] == 'c' ? 1 : 0;
                 name = name.substr(2);
             }
@@ -177,25 +184,26 @@ int anova_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova
             if (model_pos(m, v) < 0) return err_report(147);
             vars.push_back(v);
             kinds.push_back(kind);
-            if (k + 1 < toks.size() && ((toks[k + 1] != "#" && toks[k + 1] != "|") || k + 2 >= toks.size())) {
-                err_print("bse() option invalid\n");
+            if (k + 1 < toks.size() &&
+                ((toks[k + 1].size() != 1 || !is_op(toks[k + 1][0])) || k + 2 >= toks.size())) {
+                err_print(G::texts.invalid);
                 return 198;
             }
         }
         if (vars.size() > (size_t)ANOVA_MAX_VARS) {
-            err_print("bse() option invalid\n");
+            err_print(G::texts.invalid);
             return 198;
         }
         int32_t idx = 0;
-        for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t), ++idx) {
+        for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t), ++idx) {
             if (broke()) return 1;
-            if (anova_term_matches(m, t, (int)vars.size(), vars.data(), kinds.data())) {
+            if (G::matches(m, t, vars, kinds)) {
                 o->bse = idx;
                 break;
             }
         }
         if (o->bse < 0) {
-            err_print("bse() term not found in model\n");
+            err_print(G::texts.not_found);
             return 198;
         }
     }
@@ -204,15 +212,11 @@ int anova_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova
         int min;
         const char *msg;
         int32_t *out;
-    } ones[2] = {{"bseunit", 7, "option bseunit() allowed only with option repeated()\n", &o->bseunit},
-                 {"grouping", 5, "option grouping() allowed only with option repeated()\n", &o->grouping}};
+    } ones[2] = {{"bseunit", 7, G::texts.bseunit_only, &o->bseunit}, {"grouping", 5, G::texts.grouping_only, &o->grouping}};
     for (const one &x : ones) {
         char b[130];
         const char *t = opt_string_arg(tok, ctx, x.name, x.min, b, sizeof b, 1);
-        if (!t) {
-            err_print("unexpectedly out of memory\n");
-            return 9710;
-        }
+        if (!t) return 9710;
         if (!*t) continue;
         if (o->n < 1) {
             err_print(x.msg);
@@ -227,32 +231,84 @@ int anova_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova
 
 // ---- term tests ---------------------------------------------------------------------------
 
-int anova_term_contains(const anova_model *m, int32_t t, const int32_t *a, int na, const int32_t *b, int nb)
+template <class G>
+int term_contains(const typename G::model *m, int32_t t, const int32_t *a, int na, const int32_t *b, int nb)
 {
     for (int i = 0; i < na; ++i)
-        if (!term_has(m, t, a[i])) return 0;
+        if (!term_has<G>(m, t, a[i])) return 0;
     for (int i = 0; i < nb; ++i)
-        if (term_has(m, t, b[i])) return 0;
+        if (term_has<G>(m, t, b[i])) return 0;
     return 1;
 }
 
-int anova_term_within(const anova_model *m, int32_t t, const int32_t *a, int na)
+template <class G>
+int term_within(const typename G::model *m, int32_t t, const int32_t *a, int na)
 {
-    const int nv = anova_term_nv(m, t);
+    const int nv = G::nv(m, t);
     for (int j = 0; j < nv; ++j) {
-        const int32_t v = term_var(m, t, j);
+        const int32_t v = term_var<G>(m, t, j);
         if (std::find(a, a + na, v) == a + na) return 0;
     }
     return 1;
 }
 
-int anova_term_df(const anova_model *m, int32_t t, int32_t *df)
+template <class G>
+int term_df(const typename G::model *m, int32_t t, int32_t *df)
 {
     double ss = 0, F = 0;
     int32_t d = 0;
-    if (int rc = anova_term_partial_ss(m, t, 1.0, &ss, &F, &d)) return rc;
+    if (int rc = G::partial_ss(m, t, &ss, &F, &d)) return rc;
     *df = d;
     return 0;
+}
+
+}  // namespace
+
+int anova_parse_repeated(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova_repeated_opts *o,
+                         bool aweighted)
+{
+    return parse_repeated<gen_cur>(tok, ctx, m, o, aweighted);
+}
+int anova10_parse_repeated(parse_ctx *tok, syntax_ctx *ctx, const anova10_model *m, anova_repeated_opts *o,
+                           bool aweighted)
+{
+    return parse_repeated<gen_v10>(tok, ctx, m, o, aweighted);
+}
+int anova_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova_model *m, anova_repeated_opts *o)
+{
+    return parse_bse<gen_cur>(tok, ctx, m, o);
+}
+int anova10_parse_bse(parse_ctx *tok, syntax_ctx *ctx, const anova10_model *m, anova_repeated_opts *o)
+{
+    return parse_bse<gen_v10>(tok, ctx, m, o);
+}
+int anova_term_contains(const anova_model *m, int32_t t, const int32_t *a, int na, const int32_t *b, int nb)
+{
+    return term_contains<gen_cur>(m, t, a, na, b, nb);
+}
+int anova10_term_contains(const anova10_model *m, int32_t t, const int32_t *a, int na, const int32_t *b, int nb)
+{
+    return term_contains<gen_v10>(m, t, a, na, b, nb);
+}
+int anova_term_within(const anova_model *m, int32_t t, const int32_t *a, int na)
+{
+    return term_within<gen_cur>(m, t, a, na);
+}
+int anova10_term_within(const anova10_model *m, int32_t t, const int32_t *a, int na)
+{
+    return term_within<gen_v10>(m, t, a, na);
+}
+int anova_term_df(const anova_model *m, int32_t t, int32_t *df) { return term_df<gen_cur>(m, t, df); }
+int anova10_term_df(const anova10_model *m, int32_t t, int32_t *df) { return term_df<gen_v10>(m, t, df); }
+
+int anova_rep_sort(const int32_t *keys, int n, int idx, int64_t N, int keep)
+{
+    if (n > 8) return 9129;
+    int32_t list[9];
+    for (int i = 0; i < n; ++i) list[i] = keys[i];
+    list[n] = 0;
+    const int rc = sort_index_by_vars(list, idx, N, keep);
+    return rc == 909 ? err_report(909) : rc;
 }
 
 // ---- contrasts, sandwich, epsilons ----------------------------------------------------
@@ -426,9 +482,8 @@ int store_obj(const char *name, int16_t tag, int32_t attr, const void *bytes, ui
     return 0;
 }
 
-}  // namespace
-
-int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ctx *ctx)
+template <class G>
+int repeated(const typename G::model *m, const anova_repeated_opts *o, syntax_ctx *ctx)
 {
     if (o->n <= 0) return 9126;
     if (o->n > ANOVA_REP_MAX) return 9128;
@@ -437,18 +492,18 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
     // The between-subjects error term.
     int32_t et = -1;
     if (o->bse >= 0) {
-        et = anova_term_at(m, o->bse);
+        et = G::at(m, o->bse);
     } else {
         std::vector<int32_t> cand;
         for (int32_t i = 0; i < m->nvars; ++i) {
             const uint8_t k = m->kinds[(size_t)i];
             const int32_t v = m->vars[(size_t)i];
-            if ((k == 2 || k == 3) && std::find(rep, rep + n, v) == rep + n) cand.push_back(v);
+            if (G::factor(k) && std::find(rep, rep + n, v) == rep + n) cand.push_back(v);
         }
         if (!cand.empty() && cand.size() <= (size_t)ANOVA_MAX_VARS) {
-            std::vector<uint8_t> kinds(cand.size(), 0);
-            for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t))
-                if (anova_term_matches(m, t, (int)cand.size(), cand.data(), kinds.data())) {
+            const std::vector<uint8_t> kinds(cand.size(), 0);
+            for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t))
+                if (G::matches(m, t, cand, kinds)) {
                     et = t;
                     break;
                 }
@@ -456,7 +511,7 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
     }
     if (et < 0) return err_report(421);
     int32_t df_bse = 0;
-    if (int rc = anova_term_df(m, et, &df_bse)) return rc;
+    if (int rc = term_df<G>(m, et, &df_bse)) return rc;
 
     // The sample index and the weights: the weight pass first, so that the
     // index lists the final e(sample).
@@ -495,16 +550,14 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
     for (int64_t i = first; i <= last; ++i)
         if (cell(esv, i) != 0 && cell(esv, i) < MISSING) dsa_put_double(ds, idx, (uint64_t)++N, (double)i);
     auto obs_at = [&](int64_t k) { return (int64_t)cell(idx, k); };
-    auto sort_by = [&](std::vector<int32_t> keys, int check) {
-        if (keys.size() > 8) return 9129;
-        keys.push_back(0);
-        return sort_index_by_vars(keys.data(), idx, N, check);
+    auto sort_by = [&](const std::vector<int32_t> &keys, int keep) {
+        return anova_rep_sort(keys.data(), (int)keys.size(), idx, N, keep);
     };
 
     // Patterns.
     int64_t F = 0;
     {
-        if (int rc = sort_by(std::vector<int32_t>(rep, rep + n), 1)) return rc == 909 ? err_report(909) : rc;
+        if (int rc = sort_by(std::vector<int32_t>(rep, rep + n), 1)) return rc;
         std::vector<double> held((size_t)n, 0.0);
         for (int64_t k = 1; k <= N; ++k) {
             const int64_t ob = obs_at(k);
@@ -520,19 +573,19 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
     // Groups.
     const int gv = new_var(ST_LONG);
     if (gv < 0) return -gv;
-    const int32_t subj = o->bseunit > 0 ? o->bseunit : term_var(m, et, 0);
+    const int32_t subj = o->bseunit > 0 ? o->bseunit : term_var<G>(m, et, 0);
     {
         std::vector<int32_t> held;
         if (o->grouping > 0) {
             held.push_back(o->grouping);
         } else {
-            const int nv = anova_term_nv(m, et);
+            const int nv = G::nv(m, et);
             for (int j = 0; j < nv; ++j)
-                if (term_var(m, et, j) != subj) held.push_back(term_var(m, et, j));
+                if (term_var<G>(m, et, j) != subj) held.push_back(term_var<G>(m, et, j));
         }
         std::vector<int32_t> keys = held;
         keys.push_back(subj);
-        if (int rc = sort_by(keys, 0)) return rc == 909 ? err_report(909) : rc;
+        if (int rc = sort_by(keys, 0)) return rc;
         std::vector<double> hv(held.size(), 0.0);
         int64_t g = 0;
         for (int64_t k = 1; k <= N; ++k) {
@@ -557,7 +610,7 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
     {
         std::vector<int32_t> keys = {gv, subj};
         keys.insert(keys.end(), rep, rep + n);
-        if (int rc = sort_by(keys, 0)) return rc == 909 ? err_report(909) : rc;
+        if (int rc = sort_by(keys, 0)) return rc;
         int64_t s = 0;
         double hg = 0, hs = 0;
         int64_t c = 0;
@@ -580,16 +633,19 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
             dsa_put_long(ds, sv, (uint64_t)ob, (int32_t)s);
         }
     }
-    // N_bse: levels of the error term present with positive weight.
+    // N_bse: the levels of the error term present with positive weight
+    // (a version-10 design holds exactly those as its cells).
     int64_t n_bse = 0;
-    {
+    if constexpr (std::is_same_v<G, gen_v10>) {
+        n_bse = G::ncells(m, et);
+    } else {
         std::set<std::vector<double>> seen;
-        const int nv = anova_term_nv(m, et);
+        const int nv = G::nv(m, et);
         for (int64_t k = 1; k <= N; ++k) {
             const int64_t ob = obs_at(k);
             if (!(cell(wv, ob) > 0)) continue;
             std::vector<double> key;
-            for (int j = 0; j < nv; ++j) key.push_back(cell(term_var(m, et, j), ob));
+            for (int j = 0; j < nv; ++j) key.push_back(cell(term_var<G>(m, et, j), ob));
             seen.insert(std::move(key));
         }
         n_bse = (int64_t)seen.size();
@@ -657,14 +713,14 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
         for (int j = 0; j < n; ++j) (M >> j & 1 ? in : out).push_back(rep[j]);
         int32_t own = -1;
         bool tested = false;
-        for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t)) {
-            if (!anova_term_contains(m, t, in.data(), (int)in.size(), out.data(), (int)out.size())) continue;
-            if (anova_term_within(m, t, in.data(), (int)in.size())) own = t;
-            if (anova_term_errterm(m, t) != -2) tested = true;
+        for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t)) {
+            if (!term_contains<G>(m, t, in.data(), (int)in.size(), out.data(), (int)out.size())) continue;
+            if (term_within<G>(m, t, in.data(), (int)in.size())) own = t;
+            if (G::errterm(m, t) != -2) tested = true;
         }
         if (own < 0 || !tested) continue;
         int32_t df = 0;
-        if (int rc = anova_term_df(m, own, &df)) return rc;
+        if (int rc = term_df<G>(m, own, &df)) return rc;
         const double b = df >= 1 ? 1.0 / df : MISSING;
         double g = MISSING, hh = MISSING;
         if (flag == 1 && h > 0) {
@@ -714,4 +770,16 @@ int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ct
     eret_set_scalar("N_bse", (double)n_bse, -1);
     eret_set_scalar("df_bse", (double)df_bse, -1);
     return broke() ? 1 : 0;
+}
+
+}  // namespace
+
+int anova_repeated(const anova_model *m, const anova_repeated_opts *o, syntax_ctx *ctx)
+{
+    return repeated<gen_cur>(m, o, ctx);
+}
+
+int anova10_repeated(const anova10_model *m, const anova_repeated_opts *o, syntax_ctx *ctx)
+{
+    return repeated<gen_v10>(m, o, ctx);
 }

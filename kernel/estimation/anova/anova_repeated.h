@@ -51,6 +51,11 @@ int anova_rep_var_contrasts(const double *x, int F, double *rows, int cap_rows);
 // patterns (vals[v * F + i]); rows (capacity F - 1 rows of F) receive the
 // normalised rows; the count R.
 int anova_rep_contrasts(const double *vals, int nv, int F, double *rows);
+// Sorts positions 1 to N of the sample index variable idx by the n
+// variables of keys (the keep flag: the dataset's own order may stand when
+// it begins with them). 0, 9129 for more than 8 variables, 909 after its
+// message, or the Break code.
+int anova_rep_sort(const int32_t *keys, int n, int idx, int64_t N, int keep);
 // A = M S M' (R x R, full) for M (R x F) and S (F x F, row stride ss).
 void anova_rep_sandwich(const double *M, int R, int F, const double *S, int64_t ss, double *A);
 // The epsilons of a subset from A (R x R): gg and hf (missing when not

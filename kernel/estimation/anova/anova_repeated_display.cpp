@@ -1,4 +1,5 @@
-// The repeated-measures tables after the ANOVA table; see anova_repeated.h.
+// The repeated-measures tables after the ANOVA table of both anova
+// generations; see anova_repeated.h and anova10_repeated.h.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_repeated.h"
+#include "kernel/estimation/anova/anova10_repeated.h"
+#include "kernel/estimation/anova/anova_repeated_gen.h"
 #include "kernel/estimation/anova/anova_table.h"
 #include "kernel/estimation/anova/anova_table_walk.h"
 #include "kernel/estimation/regress/reg_results.h"
@@ -27,10 +30,27 @@
 namespace {
 
 using namespace anova_tab;
+using namespace anova_rep;
 
 std::string abbrev(const std::string &s) { return name_abbrev_display(s.c_str(), 11); }
 
-const char *op_text(uint8_t op) { return op == 1 ? "#" : op == 2 ? "|" : " "; }
+// The term-set tests of each generation.
+int contains(const anova_model *m, int32_t t, const int32_t *a, int na, const int32_t *b, int nb)
+{
+    return anova_term_contains(m, t, a, na, b, nb);
+}
+int contains(const anova10_model *m, int32_t t, const int32_t *a, int na, const int32_t *b, int nb)
+{
+    return anova10_term_contains(m, t, a, na, b, nb);
+}
+int within(const anova_model *m, int32_t t, const int32_t *a, int na) { return anova_term_within(m, t, a, na); }
+int within(const anova10_model *m, int32_t t, const int32_t *a, int na) { return anova10_term_within(m, t, a, na); }
+
+template <class G>
+std::string op_text(uint8_t op)
+{
+    return op == 1 ? std::string(1, G::interaction) : op == 2 ? "|" : " ";
+}
 
 double enumber(const char *fmt, int k)
 {
@@ -70,28 +90,27 @@ void row(const std::string lines[4], double F, int64_t df, int64_t dfdenom, doub
     raw("\n");
 }
 
-std::string var_name(const anova_model *, const ms_stripe *vns, int32_t pos) { return anova_var_name(vns, pos); }
-
-int table(const anova_model *m, int w, double hf, double gg, double box, const std::vector<int32_t> &in,
+template <class G>
+int table(const typename G::model *m, int w, double hf, double gg, double box, const std::vector<int32_t> &in,
           const std::vector<int32_t> &out, bool computed, const std::vector<anova_term_row> &rows)
 {
     reg_results r{};
     if (!reg_results_get(&r)) return err_report(301);
-    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
+    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
     int32_t head = -1;
-    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t))
-        if (anova_term_contains(m, t, in.data(), (int)in.size(), out.data(), (int)out.size()) &&
-            anova_term_within(m, t, in.data(), (int)in.size()))
+    for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t))
+        if (contains(m, t, in.data(), (int)in.size(), out.data(), (int)out.size()) &&
+            within(m, t, in.data(), (int)in.size()))
             head = t;
     // Header.
     raw("\n");
     if (head >= 0) {
-        const int nv = anova_term_nv(m, head);
+        const int nv = G::nv(m, head);
         text(nv == 1 ? "Repeated variable: " : "Repeated variables: ");
         std::string s;
         for (int j = 0; j < nv; ++j) {
-            s += abbrev(var_name(m, vns, anova_term_pos(m, head, j)));
-            if (j + 1 < nv) s += op_text(anova_term_op(m, head, j));
+            s += abbrev(anova_var_name(vns, G::pos(m, head, j)));
+            if (j + 1 < nv) s += op_text<G>(G::op(m, head, j));
         }
         result(s);
     }
@@ -119,12 +138,12 @@ int table(const anova_model *m, int w, double hf, double gg, double box, const s
     int32_t last_link = -1;
     size_t ti = 0;
     int k = 0;
-    for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t), ++ti) {
+    for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t), ++ti) {
         ++k;
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
-        const bool involves = anova_term_contains(m, t, in.data(), (int)in.size(), out.data(), (int)out.size());
-        const int32_t link = anova_term_errterm(m, t);
+        const bool involves = contains(m, t, in.data(), (int)in.size(), out.data(), (int)out.size());
+        const int32_t link = G::errterm(m, t);
         last_link = link;
         double F;
         int64_t df, dfdenom;
@@ -138,7 +157,7 @@ int table(const anova_model *m, int w, double hf, double gg, double box, const s
             F = enumber("F_%d", k);
             dfdenom = link == -1 ? r.df_r : as_int(enumber("dfdenom_%d", k));
         }
-        anova_term_name_lines(m, t, vns, 24, lines);
+        G::name_lines(m, t, vns, lines);
         if (link == -1 || link >= 0) {
             if (next_is_error && pending) {
                 if (after_error) anova_table_rule(w);
@@ -176,23 +195,27 @@ int table(const anova_model *m, int w, double hf, double gg, double box, const s
 
 }  // namespace
 
-int32_t anova_rep_stored_term(const anova_model *m, int32_t off)
+namespace {
+
+template <class G>
+int32_t stored_term(const typename G::model *m, int32_t off)
 {
     if (off >= 0) {
-        for (int32_t t = anova_term_next(m, -1); t >= 0; t = anova_term_next(m, t))
+        for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t))
             if (t == off) return t;
         return -1;
     }
     const int64_t want = -(int64_t)off;
     int32_t n = 0;
-    for (int32_t t = anova_term_next(m, -1); t >= 0 && n < m->nterms; t = anova_term_next(m, t), ++n) {
-        const int64_t nv = anova_term_nv(m, t), nc = anova_term_ncells(m, t);
-        if ((nc - 1) * (6 * nv + 2) + 10 * nv + 16 == want) return anova_rep_stored_term(m, anova_term_len(m, t));
+    for (int32_t t = G::next(m, -1); t >= 0 && n < m->nterms; t = G::next(m, t), ++n) {
+        const int64_t nv = G::nv(m, t), nc = G::ncells(m, t);
+        if ((nc - 1) * (6 * nv + 2) + G::old_bytes_per_var * nv + 16 == want) return stored_term<G>(m, G::len(m, t));
     }
     return -1;
 }
 
-int anova_repeated_display(const anova_model *m, int w, int computed)
+template <class G>
+int display(const typename G::model *m, int w, int computed)
 {
     int32_t attr = 0;
     const auto *repv = static_cast<const int32_t *>(nobj_find("repeated", 5, &attr));
@@ -221,24 +244,24 @@ int anova_repeated_display(const anova_model *m, int w, int computed)
     const std::string subject(sv, (size_t)std::max(sattr, 0));
     const auto *beto = static_cast<const int32_t *>(nobj_find("beto", 5, nullptr));
     if (!beto) return 9132;
-    const int32_t et = anova_rep_stored_term(m, *beto);
-    if (et < 0) return 9134;
+    const int32_t et = stored_term<G>(m, *beto);
+    if (et < 0) return G::bad_offset;
     double N_bse = MISSING, df_bse = MISSING;
     if (eret_lookup("N_bse") == RESULT_NUMERIC) N_bse = result_found_value();
     if (eret_lookup("df_bse") == RESULT_NUMERIC) df_bse = result_found_value();
     // Between-subjects block.
-    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
+    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
     raw("\n\n");
     text("Between-subjects error term:  ");
     std::string line, pooled;
-    const int nv = anova_term_nv(m, et);
+    const int nv = G::nv(m, et);
     for (int j = 0; j < nv; ++j) {
-        const std::string full = anova_var_name(vns, anova_term_pos(m, et, j));
+        const std::string full = anova_var_name(vns, G::pos(m, et, j));
         line += abbrev(full);
-        if (j + 1 < nv) line += op_text(anova_term_op(m, et, j));
+        if (j + 1 < nv) line += op_text<G>(G::op(m, et, j));
         if (full != subject) {
             pooled += abbrev(full);
-            if (j + 1 < nv) pooled += op_text(anova_term_op(m, et, j));
+            if (j + 1 < nv) pooled += op_text<G>(G::op(m, et, j));
         }
     }
     result(line);
@@ -263,7 +286,7 @@ int anova_repeated_display(const anova_model *m, int w, int computed)
     }
     std::vector<anova_term_row> rows;
     if (computed)
-        if (int rc = anova_table_term_rows(m, &rows)) return rc;
+        if (int rc = G::term_rows(m, &rows)) return rc;
     for (int M = 1; M <= p; ++M) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return 1;
@@ -271,8 +294,19 @@ int anova_repeated_display(const anova_model *m, int w, int computed)
         if (!(gg > 0 && hf > 0 && box > 0)) continue;
         std::vector<int32_t> in, out;
         for (int j = 0; j < n; ++j) (M >> j & 1 ? in : out).push_back(rep[j]);
-        if (int rc = table(m, w, hf, gg, box, in, out, computed != 0, rows)) return rc;
+        if (int rc = table<G>(m, w, hf, gg, box, in, out, computed != 0, rows)) return rc;
     }
     win_poll(winpoll.pollrate[0]);
     return interp.break_flag ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t anova_rep_stored_term(const anova_model *m, int32_t off) { return stored_term<gen_cur>(m, off); }
+int32_t anova10_rep_stored_term(const anova10_model *m, int32_t off) { return stored_term<gen_v10>(m, off); }
+
+int anova_repeated_display(const anova_model *m, int w, int computed) { return display<gen_cur>(m, w, computed); }
+int anova10_repeated_display(const anova10_model *m, int w, int computed)
+{
+    return display<gen_v10>(m, w, computed);
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/estimation/anova/anova10_model.h"
+#include "kernel/estimation/anova/anova10_test.h"
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
@@ -55,30 +57,86 @@ std::string next(char **before)
     return t ? t : "";
 }
 
-int parse_one_term(const anova_model *m, anova_terms *s, const ms_stripe *vns, std::string token)
+// What the term-list parser needs of a generation: the model, whether
+// terms may carry i. and c., the interaction token, and the replacement of
+// each parsed term by the model's own term (147 when there is none).
+struct parse_cur {
+    using model = anova_model;
+    static constexpr const char *stripe = "vns";
+    static constexpr bool prefixes = true;
+    static constexpr const char *interaction = "#";
+    static int resolve(const model *m, anova_terms *s)
+    {
+        anova_term_spec_prepare(s);
+        int32_t from = 0;
+        for (int32_t g = 0; g < s->ngroups; ++g) {
+            const int32_t to = s->ends[(size_t)g];
+            const int32_t t2 = anova_find_term(m, to - from, &s->sorted[(size_t)from], &s->sorted_kinds[(size_t)from]);
+            if (t2 < 0) return err_report(147);
+            for (int j = 0; j < to - from; ++j) {
+                s->vars[(size_t)(from + j)] = anova_term_pos(m, t2, j);
+                s->ops[(size_t)(from + j)] = anova_term_op(m, t2, j);
+                s->kinds[(size_t)(from + j)] = anova_term_kind(m, t2, j);
+            }
+            from = to;
+        }
+        anova_term_spec_prepare(s);
+        return 0;
+    }
+};
+
+struct parse_v10 {
+    using model = anova10_model;
+    static constexpr const char *stripe = "vn";
+    static constexpr bool prefixes = false;
+    static constexpr const char *interaction = "*";
+    static int resolve(const model *m, anova_terms *s)
+    {
+        anova_term_expand(s);
+        int32_t from = 0;
+        for (int32_t g = 0; g < s->ngroups; ++g) {
+            const int32_t to = s->ends[(size_t)g];
+            const int32_t t2 = anova10_find_term(m, &s->sorted[(size_t)from], to - from);
+            if (t2 < 0) return err_report(147);
+            for (int j = 0; j < to - from; ++j) {
+                s->vars[(size_t)(from + j)] = anova10_term_pos(m, t2, j);
+                s->ops[(size_t)(from + j)] = anova10_term_op(m, t2, j);
+            }
+            from = to;
+            win_poll(winpoll.pollrate[1]);
+        }
+        anova_term_expand(s);
+        return 0;
+    }
+};
+
+template <class G>
+int parse_one_term(const typename G::model *m, anova_terms *s, const ms_stripe *vns, std::string token)
 {
     int32_t at = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
     for (;;) {
         uint8_t kind = 0;
-        if (token.rfind("i.", 0) == 0) token = token.substr(2);
-        else if (token.rfind("c.", 0) == 0) {
-            token = token.substr(2);
-            kind = 1;
+        if (G::prefixes) {
+            if (token.rfind("i.", 0) == 0) token = token.substr(2);
+            else if (token.rfind("c.", 0) == 0) {
+                token = token.substr(2);
+                kind = 1;
+            }
         }
-        const int v = anova_lookup_var(m, vns, token.c_str());
+        const int v = anova_lookup_var(m->nvars, vns, token.c_str());
         if (v < 0) return -v;
         if (at >= m->matsize) return err_report(146);
         s->vars[(size_t)at] = v;
-        s->kinds[(size_t)at] = kind;
+        if constexpr (G::prefixes) s->kinds[(size_t)at] = kind;   // a version-10 record keeps no kinds
         s->ops[(size_t)at] = 0;
         char *before;
         const std::string t = next(&before);
-        if (t == "#" || t == "|") {
-            s->ops[(size_t)at] = t == "#" ? 1 : 2;
+        if (t == G::interaction || t == "|") {
+            s->ops[(size_t)at] = t == "|" ? 2 : 1;
             ++at;
             char *b2;
             token = next(&b2);
-            if (is_end_word(token) || token == "/" || token == "#" || token == "|") return err_report(198);
+            if (is_end_word(token) || token == "/" || token == G::interaction || token == "|") return err_report(198);
             continue;
         }
         parse_ctx_point(tok(), before);
@@ -88,7 +146,8 @@ int parse_one_term(const anova_model *m, anova_terms *s, const ms_stripe *vns, s
     }
 }
 
-int parse_term_list(const anova_model *m, anova_terms *s, const ms_stripe *vns)
+template <class G>
+int parse_term_list(const typename G::model *m, anova_terms *s, const ms_stripe *vns)
 {
     for (;;) {
         char *before;
@@ -96,54 +155,16 @@ int parse_term_list(const anova_model *m, anova_terms *s, const ms_stripe *vns)
         if (is_list_end(t)) {
             parse_ctx_point(tok(), before);
             if (s->ngroups == 0) return err_report(198);
-            anova_term_spec_prepare(s);
-            int32_t from = 0;
-            for (int32_t g = 0; g < s->ngroups; ++g) {
-                const int32_t to = s->ends[(size_t)g];
-                const int32_t t2 = anova_find_term(m, to - from, &s->sorted[(size_t)from], &s->sorted_kinds[(size_t)from]);
-                if (t2 < 0) return err_report(147);
-                for (int j = 0; j < to - from; ++j) {
-                    s->vars[(size_t)(from + j)] = anova_term_pos(m, t2, j);
-                    s->ops[(size_t)(from + j)] = anova_term_op(m, t2, j);
-                    s->kinds[(size_t)(from + j)] = anova_term_kind(m, t2, j);
-                }
-                from = to;
-            }
-            anova_term_spec_prepare(s);
+            if (int rc = G::resolve(m, s)) return rc;
             win_poll(winpoll.pollrate[1]);
             return interp.break_flag ? 1 : 0;
         }
-        if (int rc = parse_one_term(m, s, vns, t)) return rc;
+        if (int rc = parse_one_term<G>(m, s, vns, t)) return rc;
     }
 }
 
-// The name of the row of the shown matrix that belongs to design column j.
-int32_t row_name(const anova_model *m, int32_t j) { return m->constant && j == m->ncols ? 0 : j + 1; }
-
-}  // namespace
-
-int anova_lookup_var(const anova_model *m, const ms_stripe *vns, const char *token)
-{
-    if (vns && vns->nel < m->nvars) return -1000;
-    int32_t found = -1;
-    bool ambiguous = false;
-    const size_t n = std::strlen(token);
-    for (int32_t i = 0; i < m->nvars; ++i) {
-        const std::string name = anova_var_name(vns, i);
-        if (vns && name.empty()) return -198;
-        if (name == token) return i;
-        if (n > 0 && name.compare(0, n, token) == 0) {
-            if (found >= 0) ambiguous = true;
-            else found = i;
-        }
-    }
-    if (ambiguous) return -err_name_msg(4, token);
-    if (found >= 0) return found;
-    err_print("anova variable ");
-    return -err_not_found(token);
-}
-
-int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *term_req, anova_terms *err)
+template <class G>
+int parse_test_term(const typename G::model *m, uint8_t flags[2], anova_terms *term_req, anova_terms *err)
 {
     flags[0] = flags[1] = 0;
     char *start = tok()->position;
@@ -164,15 +185,27 @@ int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *t
     if (int rc = syntax_parse(tok(), sc)) return rc;
     parse_ctx o{};
     flags[0] = opt_find(&o, sc, "symbolic", 1, false) != 0 ? 1 : 0;
+    // Before version 6 the error terms of a version-10 model are named by
+    // error().
+    std::string old_error;
+    const bool old = !G::prefixes && interp.version < 600;
+    if (old) {
+        char buf[100] = "";
+        if (!opt_string_arg_raw(&o, sc, "error", 1, buf, sizeof buf)) return 9710;
+        old_error = buf;
+    }
     if (int rc = opt_report_leftover(&o, sc)) return rc;
+    if (old && !old_error.empty() && flags[0]) return err_report(198);
     // 6. A "/" in the list starts the error term.
     parse_ctx_point(tok(), start);
     char *error_at = nullptr;
-    while (!is_list_end(t = next(&before))) {
-    }
-    if (t == "/") {
-        error_at = tok()->position;
-        if (flags[0]) return err_report(198);
+    if (!old) {
+        while (!is_list_end(t = next(&before))) {
+        }
+        if (t == "/") {
+            error_at = tok()->position;
+            if (flags[0]) return err_report(198);
+        }
     }
     // 7.
     term_req->ngroups = err->ngroups = 0;
@@ -181,17 +214,60 @@ int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *t
     t = next(&before);
     if (is_end_word(t) || name_is_syntax_word(t.c_str())) {
         flags[1] = 1;
-        return error_at ? err_report(198) : 0;
+        return error_at || !old_error.empty() ? err_report(198) : 0;
     }
     parse_ctx_point(tok(), before);
-    const ms_stripe *vns = ms_find_stripe("vns", MAT_EST_STRIPE_KIND);
-    if (int rc = parse_term_list(m, term_req, vns)) return rc;
+    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
+    if (int rc = parse_term_list<G>(m, term_req, vns)) return rc;
+    if (!old_error.empty()) {
+        std::vector<char> text(old_error.begin(), old_error.end());
+        text.push_back('\0');
+        parse_ctx_point(tok(), text.data());
+        if (int rc = parse_term_list<G>(m, err, vns)) return rc;
+        return next(&before).empty() ? 0 : err_report(198);
+    }
     if (error_at) {
         parse_ctx_point(tok(), error_at);
-        if (int rc = parse_term_list(m, err, vns)) return rc;
+        if (int rc = parse_term_list<G>(m, err, vns)) return rc;
         if (!next(&before).empty()) return err_report(198);
     }
     return 0;
+}
+
+// The name of the row of the shown matrix that belongs to design column j.
+int32_t row_name(const anova_model *m, int32_t j) { return m->constant && j == m->ncols ? 0 : j + 1; }
+
+}  // namespace
+
+int anova_lookup_var(int32_t nvars, const ms_stripe *vns, const char *token)
+{
+    if (vns && vns->nel < nvars) return -1000;
+    int32_t found = -1;
+    bool ambiguous = false;
+    const size_t n = std::strlen(token);
+    for (int32_t i = 0; i < nvars; ++i) {
+        const std::string name = anova_var_name(vns, i);
+        if (vns && name.empty()) return -198;
+        if (name == token) return i;
+        if (n > 0 && name.compare(0, n, token) == 0) {
+            if (found >= 0) ambiguous = true;
+            else found = i;
+        }
+    }
+    if (ambiguous) return -err_name_msg(4, token);
+    if (found >= 0) return found;
+    err_print("anova variable ");
+    return -err_not_found(token);
+}
+
+int anova_parse_test_term(const anova_model *m, uint8_t flags[2], anova_terms *term_req, anova_terms *err)
+{
+    return parse_test_term<parse_cur>(m, flags, term_req, err);
+}
+
+int anova10_parse_test_term(const anova10_model *m, uint8_t flags[2], anova_terms *term_req, anova_terms *err)
+{
+    return parse_test_term<parse_v10>(m, flags, term_req, err);
 }
 
 namespace {
@@ -374,17 +450,22 @@ int anova_term_hyp_matrix(const anova_model *m, const anova_terms *term_req)
         [m, vns](int32_t c, std::string *lab) { anova_column_label(m, c, vns, lab); });
 }
 
-int anova_test_terms(int eclass)
+namespace {
+
+// The term route of one generation: parse the term list, then the
+// symbolic display, the whole model's test, or the terms' test.
+template <class M, class Load, class Free, class NewTerms, class Parse, class Symbolic, class Test>
+int test_terms(int eclass, Load load, Free free_model, NewTerms new_terms, Parse parse, Symbolic symbolic, Test test)
 {
-    std::unique_ptr<anova_model, void (*)(anova_model *)> m(anova_model_load(nullptr), anova_model_free);
+    std::unique_ptr<M, Free> m(load(nullptr), free_model);
     if (!m) return err_report(909);
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> term_req(anova_terms_new2(m.get()), anova_terms_free2);
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> err(anova_terms_new2(m.get()), anova_terms_free2);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> term_req(new_terms(m.get()), anova_terms_free2);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> err(new_terms(m.get()), anova_terms_free2);
     if (!term_req || !err) return err_report(909);
     result_clear_all();
     uint8_t flags[2];
-    if (int rc = anova_parse_test_term(m.get(), flags, term_req.get(), err.get())) return rc;
-    if (flags[0]) return anova_term_hyp_matrix(m.get(), term_req.get());
+    if (int rc = parse(m.get(), flags, term_req.get(), err.get())) return rc;
+    if (flags[0]) return symbolic(m.get(), term_req.get());
     if (flags[1]) return test_with_names(7, eclass, 1);
     std::vector<int32_t> cols;
     try {
@@ -392,5 +473,16 @@ int anova_test_terms(int eclass)
     } catch (...) {
         return err_report(909);
     }
-    return anova_term_test(m.get(), term_req.get(), err.get(), cols.data());
+    return test(m.get(), term_req.get(), err.get(), cols.data());
+}
+
+}  // namespace
+
+int anova_test_terms(int eclass)
+{
+    if (eclass == 2)
+        return test_terms<anova10_model>(eclass, anova10_model_load, anova10_model_free, anova_terms_new,
+                                         anova10_parse_test_term, anova10_term_hyp_matrix, anova10_term_test);
+    return test_terms<anova_model>(eclass, anova_model_load, anova_model_free, anova_terms_new2, anova_parse_test_term,
+                                   anova_term_hyp_matrix, anova_term_test);
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/anova_seams.h"
+#include "kernel/estimation/anova/anova10_view.h"
 #include "kernel/estimation/regress/est_wald.h"
-#include "kernel/estimation/regress/reg_display_seams.h"
+#include "kernel/estimation/regress/reg_anova_coef.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"

@@ -208,6 +208,5 @@ int cmd_test(int mode)
     // The term route of analysis-of-variance results needs their model.
     const char *model = eclass == 10 ? "yanova" : "anova";
     if (!nobj_find_payload(model, MAT_CLASS_EST)) return err_report(301);
-    if (eclass == 10) return anova_test_terms(eclass);
-    return err_report(909);
+    return anova_test_terms(eclass);
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/graphics/device/screen_seams.h"
+#include "kernel/graphics/screen/scr_device.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ void gr_device_init(gr_device *dev)
     dev->ged_mode = 1;
     dev->ged_dragable = 0;
     dev->ged_dragging = dev->ged_recording = dev->ged_pending = 0;
-    dev->default_cb = scr_entry;
+    dev->default_cb = scr_device_entry;
 }
 
 bool gr_exec_op_state(gr_device *dev)

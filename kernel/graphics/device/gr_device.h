@@ -161,6 +161,7 @@ struct gr_device {
     int32_t ged_mode;          // 1..6
     int32_t ged_dragable;      // 0..3
     uint8_t ged_dragging, ged_recording, ged_pending;
+    struct scr_device *scr;    // the screen device's drawing state, made on first use
     gr_entry_fn default_cb;
     void *default_ctx;
     gr_entry_fn live_cb;

@@ -8,6 +8,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/screen/scr_device.h"
 #include "kernel/interp/settings/set_cmd.h"
 
 namespace {
@@ -69,6 +70,7 @@ void gr_device_free(gr_device *dev)
     if (!dev) return;
     if (gr_current == dev) gr_current = nullptr;
     gr_window_unlist(dev);
+    scr_device_free(dev);
     if (dev == gr_static.get()) {
         dl_free(&dev->dl);
         gr_static.reset();

@@ -7,7 +7,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/graphics/device/gr_arrow.h"
 #include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/screen_seams.h"
+#include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_args.h"
 #include "kernel/interp/core/err_msg.h"
@@ -350,7 +350,7 @@ void gdi_place_text(bool curve, double ax, double ay, double theta, double d, co
     const double Fp = F < 0 ? F + 180 : F;
     const double E = std::fabs(90 - Fp) * GDI_PI / 180;
     double s = d;
-    if (!curve && !tau) s = d + std::fabs(scr_text_height(dev) / 2 * std::sin(E));
+    if (!curve && !tau) s = d + std::fabs(gr_text_height() / 2 * std::sin(E));
     const double a = std::fabs(std::cos(E) * s), b = std::fabs(std::sin(E) * s);
     // H: 0 left, 1 center, 2 right; V: 0 top, 1 middle, 3 bottom.
     double px = ax, py = ay;

@@ -4,7 +4,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 
@@ -35,6 +35,11 @@ inline int kbi_need_numeric(const KavuValue *v)
 inline int kbi_need_string(const KavuValue *v) { return v->eltype == KV_STRING ? 0 : 3254; }
 // 3206 for a view holding time-series-operated variables (kinds 3 and 4).
 inline int kbi_need_plain_view(const KavuValue *v) { return v->view == 3 || v->view == 4 ? 3206 : 0; }
+
+// Prepares a view of time-series-operated variables before numeric
+// reads (its time-series settings reloaded): 0, or 3598 when they cannot
+// be loaded. Arrays and other views need nothing.
+inline int kbi_prepare(KavuValue *v) { return v->view && kv_view_prepare(v) ? 3598 : 0; }
 
 // Real element (i, j) of a real array or numeric view.
 inline double kbi_real_at(const KavuValue *v, int64_t i, int64_t j)

@@ -17,6 +17,6 @@ void kbi_opcount(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_machine[] = {
-    {"opcount", kbi_opcount},
+    {"opcount", kbi_opcount, 0, 0},
     {nullptr, nullptr},
 };

@@ -11,10 +11,11 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/kavu/compiler/kvc_code.h"
+#include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_expr.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
+#include "kernel/kavu/compiler/kvc_optimise.h"
 #include "kernel/kavu/compiler/kvc_types.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
 #include "kernel/kavu/vm/kv_value.h"
 
 namespace {
@@ -266,7 +267,17 @@ void statement()
     }
     case KW_VERSION: version_statement(); return;
     case KW_PRAGMA: pragma_statement(); return;
+    case KW_RETURN:
+        if (kvc_hdr.in_body) {
+            kvc_return_statement();
+            return;
+        }
+        break;
     default: break;
+    }
+    if (kvc_hdr.in_body && (c == KW_EXTERNAL || kvc_is_type_word(c))) {
+        kvc_declaration();
+        return;
     }
     if (c == KT_NAME && kvc_peek_token() == ':') {
         kvc_tag_define(kvc_tag_named(kvc_lex.text));
@@ -303,6 +314,8 @@ void emit_prologue()
 
 }  // namespace
 
+void kvc_statement() { statement(); }
+
 std::string kvc_stmt_name(int nest)
 {
     char buf[32];
@@ -322,6 +335,7 @@ kvc_result kvc_compile(const std::string &line, int nest)
     kvc_ctl.input_failed = 0;
     kvc_code_reset(kvc_code_capacity());
     kvc_tables_reset();
+    kvc_header_reset();
     kvc_ex = kvc_expr_state();
     kvc_lex.lines_read = 1;
     const std::string name = kvc_stmt_name(nest);
@@ -331,29 +345,52 @@ kvc_result kvc_compile(const std::string &line, int nest)
     if (failed()) return KVC_FAILED;
     if (kvc_lex.code == KT_EOL) return KVC_NOTHING;
 
+    if (kvc_struct_definition_starts()) {
+        kvc_struct_definition();
+        if (failed()) return KVC_FAILED;
+        if (!kvc_new_function_symbol(false, kvc_hdr.name.c_str(), "", kvc_code.words.data(), kvc_code.words.size(),
+                                     KE_STRUCTDEF, KO_SCALAR))
+            return KVC_FAILED;
+        return KVC_CREATED;
+    }
     kvc_emit(KVC_STAMP);
     kvc_emit(interp.version * 100 / 100 > 900 ? interp.version : 900);
     kvc_emit(OP_JUMP);
     kvc_fixup_add(KFX_POSITION);
     kvc_emit(0);
-    statement();
+    const bool definition = kvc_lex.code == KW_FUNCTION || kvc_is_type_word(kvc_lex.code);
+    if (definition) {
+        if (set_shared.kavulnum) {
+            kvc_emit(OP_LINE);
+            kvc_emit(kvc_lex.lines_read);
+        }
+        kvc_function_definition();
+    } else {
+        statement();
+    }
     if (failed()) return KVC_FAILED;
     kvc_emit(OP_END);
     kvc_code.words[3] = kvc_pos();
-    emit_prologue();
+    if (definition)
+        kvc_emit_function_prologue();
+    else
+        emit_prologue();
+    if (failed()) return KVC_FAILED;
     kvc_emit(OP_JUMP);
     kvc_fixup_add(KFX_POSITION);
     kvc_emit(4);
     if (!kvc_resolve_tags()) return KVC_FAILED;
+    if (set_shared.kavuoptimize && !set_shared.kavulnum && !kvc_optimise_code()) return KVC_FAILED;
     kvc_emit_literal_pools();
     if (failed()) return KVC_FAILED;
     if (interp_poll_break()) {
         kvc_fail("--Break--");
         return KVC_FAILED;
     }
-    if (!kvc_new_function_symbol(name.c_str(), kvc_code.words.data(), kvc_code.words.size())) {
-        kvc_fail(("cannot create " + name).c_str());
+    const kvc_type &rt = kvc_tab.types[static_cast<size_t>(kvc_hdr.ret_type)];
+    const std::string fname = definition ? kvc_hdr.name : name;
+    if (!kvc_new_function_symbol(!definition, fname.c_str(), kvc_hdr.cls.c_str(), kvc_code.words.data(),
+                                 kvc_code.words.size(), definition ? rt.el : 0, definition ? rt.org : 0))
         return KVC_FAILED;
-    }
     return KVC_CREATED;
 }

@@ -14,6 +14,9 @@ enum kvc_result {
 // Compiles one statement starting in the line (continuation lines come
 // through kvc_ctl.reader); nest is the statement nesting level.
 kvc_result kvc_compile(const std::string &line, int nest);
+// Compiles one statement at the current token (blocks, control
+// statements and function bodies use it).
+void kvc_statement();
 // The rest of the line after the compiled statement (empty when none).
 std::string kvc_rest_of_line();
 // The name of the statement function of a nesting level.

@@ -9,6 +9,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_code.h"
+#include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/output/disp.h"
@@ -398,7 +399,10 @@ void compile_name(int a)
 {
     const std::string &nm = T()[static_cast<size_t>(a)].text;
     int i = kvc_symbol_find(nm, KS_EXTERNAL);
-    if (i < 0) i = kvc_symbol_add(nm, KS_EXTERNAL, 1);
+    if (i < 0) {
+        i = kvc_symbol_add(nm, KS_EXTERNAL, 1);
+        if (!failed()) kvc_type_from_global(i);
+    }
     if (failed()) return;
     kvc_symbol &s = kvc_tab.symbols[static_cast<size_t>(i)];
     if (!s.set) s.used_before_set = true;
@@ -647,8 +651,22 @@ void compile_range(int a, int b)
             t = ty(t).target >= 0 ? ty(t).target : trans_matrix();
             kvc_emit(OP_DEREF);
         }
-        // No struct or class definitions exist, so no member can be named.
-        mismatch_expected(arrow >= 0 ? "exp->exp" : "exp.exp", t, "struct");
+        if (ty(t).el != KE_STRUCT) {
+            // Class members need class definitions, which this build lacks.
+            mismatch_expected(arrow >= 0 ? "exp->exp" : "exp.exp", t, "struct");
+            return;
+        }
+        if (at2 + 2 != b || code_at(at2 + 1) != KT_NAME) {
+            kvc_fail("invalid expression");
+            return;
+        }
+        int mt = 0;
+        const int j = kvc_struct_member(ty(t).name, T()[static_cast<size_t>(at2 + 1)].text, &mt);
+        if (j < 0) return;
+        push_type(mt);
+        kvc_emit(OP_MEMBER);
+        kvc_emit(j);
+        kvc_ex.no_display = false;
         return;
     }
     if (first == KT_NAME) {
@@ -702,7 +720,10 @@ void assign_check(int target, int value)
 int local_for_store(const std::string &nm)
 {
     int i = kvc_symbol_find(nm, KS_VARIABLE);
-    if (i < 0) i = kvc_symbol_add(nm, KS_VARIABLE, 1);
+    if (i < 0) {
+        i = kvc_symbol_add(nm, KS_VARIABLE, 1);
+        if (!kvc_ctl.failed) kvc_type_from_global(i);
+    }
     return i;
 }
 
@@ -733,6 +754,16 @@ void compile_assign(int a, int b)
     }
     if (first == KW__VOID) {
         kvc_fail("may not change _void");
+        return;
+    }
+    if (last != ']' && last != KT_RRANGE && (find_operator(a, b, KT_MEMBER) >= 0 || find_operator(a, b, KT_ARROW) >= 0)) {
+        // A member: stored through the reference its code leaves.
+        compile_range(a, b);
+        if (failed()) return;
+        const int target = pop_type();
+        assign_check(target, pop_type());
+        push_type(target);
+        kvc_emit(OP_STORE_AT);
         return;
     }
     if (first != KT_NAME) {

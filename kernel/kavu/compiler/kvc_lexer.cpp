@@ -153,7 +153,10 @@ void scan_raw(std::string *t)
         while (p < L.size() && t->size() < KVC_TOKEN_MAX && is_operator_text(*t + L[p])) *t += L[p++];
         return;
     }
-    while (p < L.size() && !is_delimiter(L[p]) && t->size() < KVC_TOKEN_MAX) *t += L[p++];
+    // A word or number ends before "..", so that 1..3 is a range.
+    while (p < L.size() && !is_delimiter(L[p]) && t->size() < KVC_TOKEN_MAX &&
+           !(L[p] == '.' && p + 1 < L.size() && L[p + 1] == '.'))
+        *t += L[p++];
 }
 
 void skip_blanks()

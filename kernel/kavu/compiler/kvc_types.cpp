@@ -45,6 +45,15 @@ int kvc_type_pointer(uint8_t org, uint8_t fn, int32_t target)
     return add_type({KE_POINTER, org, fn, target, ""});
 }
 
+int kvc_type_named(int8_t el, const std::string &name, uint8_t org, uint8_t fn)
+{
+    for (size_t i = 0; i < kvc_tab.types.size(); ++i) {
+        const kvc_type &t = kvc_tab.types[i];
+        if (t.el == el && t.org == org && t.fn == fn && t.name == name) return static_cast<int>(i);
+    }
+    return add_type({el, org, fn, -1, name});
+}
+
 int kvc_type_pointer_plain(uint8_t org) { return kvc_type_pointer(org, 0, kvc_type_find(KE_TRANS, KO_MATRIX, 0)); }
 
 bool kvc_type_equal(int a, int b)
@@ -103,8 +112,10 @@ int kvc_symbol_find(const std::string &name, uint8_t kind)
     if (kind == KS_VARIABLE) return kvc_symbol_find_kind(name, KS_EXTERNAL);
     if (kind == KS_EXTERNAL) {
         i = kvc_symbol_find_kind(name, KS_VARIABLE);
-        if (i >= 0 && !kvc_tab.symbols[static_cast<size_t>(i)].assigned)
-            kvc_tab.symbols[static_cast<size_t>(i)].kind = KS_EXTERNAL;
+        // An undeclared global that was not assigned becomes an external;
+        // arguments, locals and declared names keep their kind.
+        kvc_symbol *s = i >= 0 ? &kvc_tab.symbols[static_cast<size_t>(i)] : nullptr;
+        if (s && !s->assigned && s->storage == 1 && !s->declared) s->kind = KS_EXTERNAL;
         return i;
     }
     return -1;

@@ -46,6 +46,8 @@ void kvc_tables_reset();
 int kvc_type_find(int8_t el, uint8_t org, uint8_t fn);
 int kvc_type_pointer(uint8_t org, uint8_t fn, int32_t target);
 int kvc_type_pointer_plain(uint8_t org);
+// The struct or class entry of that name and codes, added when absent.
+int kvc_type_named(int8_t el, const std::string &name, uint8_t org, uint8_t fn);
 bool kvc_type_equal(int a, int b);
 const char *kvc_type_eltype_word(int8_t el);
 // The type as messages write it ("real", "struct name").

@@ -8,5 +8,8 @@ constexpr uint32_t KV_VIEW_NO_VAR = 0xFFFFFFFFu;
 
 // After dataset variable k (counted from 1) has been dropped, renumbers the
 // variable entries of every global view: entries above k go down by one,
-// entries naming k itself name no variable from then on.
+// entries naming k itself name no variable from then on. Views over
+// operated variables (kinds 3 and 4) have the variable numbers of their
+// descriptor's variable records renumbered the same way (a record of the
+// dropped variable reads no variable, -1).
 void kv_views_drop_var(int k);

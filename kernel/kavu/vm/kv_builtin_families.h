@@ -6,6 +6,26 @@
 
 // Machine and call conventions: opcount().
 extern const KavuBuiltinImpl kbi_family_machine[];
+// Distribution and special functions elementwise (kernel/kavu/builtins/math).
+extern const KavuBuiltinImpl kbi_family_dist[];
+// The logistic distribution functions.
+extern const KavuBuiltinImpl kbi_family_logistic[];
+// Rounding and remainder.
+extern const KavuBuiltinImpl kbi_family_round[];
+// Elementary functions of real and complex matrices, arg().
+extern const KavuBuiltinImpl kbi_family_elem[];
+// C, Re, Im, conj, abs, isrealvalues and the relative differences.
+extern const KavuBuiltinImpl kbi_family_complex_parts[];
+// Discrete probabilities: poissonp() to hypergeometricp().
+extern const KavuBuiltinImpl kbi_family_discrete[];
+// Random variates and their generator twins.
+extern const KavuBuiltinImpl kbi_family_random[];
+// Uniform draws, uniform integers, seeds and generator states.
+extern const KavuBuiltinImpl kbi_family_uniform[];
+// rdiscrete() and the generator-bit built-ins.
+extern const KavuBuiltinImpl kbi_family_rdiscrete[];
+// The Box-Cox smearing estimate.
+extern const KavuBuiltinImpl kbi_family_boxcox[];
 // Matrix utilities: constructors and reshaping; sums and extremes; truth
 // and missing tests; in-place edits; value queries.
 extern const KavuBuiltinImpl kbi_family_construct[];
@@ -19,6 +39,23 @@ extern const KavuBuiltinImpl kbi_family_select[];
 extern const KavuBuiltinImpl kbi_family_symmetry[];
 extern const KavuBuiltinImpl kbi_family_banded[];
 extern const KavuBuiltinImpl kbi_family_vec[];
+// Strings: bytes; tokens, regular expressions and patterns; numbers as
+// text; Unicode lengths and escapes, case, character positions, search,
+// regular expressions, words, collation, code pages, columns and single
+// characters, locale lists and file identity.
+extern const KavuBuiltinImpl kbi_family_bytes[];
+extern const KavuBuiltinImpl kbi_family_patterns[];
+extern const KavuBuiltinImpl kbi_family_numtext[];
+extern const KavuBuiltinImpl kbi_family_ulength[];
+extern const KavuBuiltinImpl kbi_family_ucase[];
+extern const KavuBuiltinImpl kbi_family_upos[];
+extern const KavuBuiltinImpl kbi_family_usearch[];
+extern const KavuBuiltinImpl kbi_family_uregex[];
+extern const KavuBuiltinImpl kbi_family_uwords[];
+extern const KavuBuiltinImpl kbi_family_ucollate[];
+extern const KavuBuiltinImpl kbi_family_ucodepage[];
+extern const KavuBuiltinImpl kbi_family_ucolumns[];
+extern const KavuBuiltinImpl kbi_family_ulocales[];
 
 // Run-time queries, Break and more control, exit and errors, binary
 // buffers, directories, matrix keys, timers.
@@ -28,6 +65,28 @@ extern const KavuBuiltinImpl kbi_family_buffers[];
 extern const KavuBuiltinImpl kbi_family_dirs[];
 extern const KavuBuiltinImpl kbi_family_keys[];
 extern const KavuBuiltinImpl kbi_family_timers[];
+// Values as the machine keeps them: invsym(), _invsym(), the in-place
+// transposes, _tokenget().
+extern const KavuBuiltinImpl kbi_family_vm_core[];
+// File handles: fopen(), fget(), fput(), fclose(), fputmatrix() ... and
+// their twins.
+extern const KavuBuiltinImpl kbi_family_files[];
+
+// Date and time conversions, clock compositions, business calendars and
+// date texts.
+extern const KavuBuiltinImpl kbi_family_dates[];
+
+// Decompositions, solvers and densities over LAPACK; series, fractional
+// differencing, Toeplitz prediction and quadrature nodes.
+extern const KavuBuiltinImpl kbi_family_cholesky[];
+extern const KavuBuiltinImpl kbi_family_densities[];
+extern const KavuBuiltinImpl kbi_family_lu[];
+extern const KavuBuiltinImpl kbi_family_series[];
+extern const KavuBuiltinImpl kbi_family_quadnodes[];
+extern const KavuBuiltinImpl kbi_family_symeigen[];
+extern const KavuBuiltinImpl kbi_family_eigen[];
+extern const KavuBuiltinImpl kbi_family_svd[];
+extern const KavuBuiltinImpl kbi_family_qr[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];

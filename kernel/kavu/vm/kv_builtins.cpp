@@ -3,6 +3,7 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/data/store/strl_gso.h"
@@ -25,6 +26,8 @@ void unallocated_function(int32_t, int32_t)
 
 struct dispatch_table {
     std::vector<kv_builtin_handler> fn;
+    std::vector<int16_t> min_args, max_args;  // -1: the handler checks
+    std::vector<std::string> shown;           // "name()" of rows with counts
     const char *unknown = nullptr;
 };
 
@@ -36,7 +39,13 @@ void fill_family(dispatch_table &t, const KavuBuiltinImpl *rows)
         for (int i = 0; i < kvc_builtin_count; ++i) {
             const KavuBuiltinEntry &e = kvc_builtin_table[i];
             if (std::strcmp(e.name, r->name) != 0) continue;
-            if (e.id >= 0 && e.id < static_cast<int32_t>(t.fn.size())) t.fn[static_cast<size_t>(e.id)] = r->fn;
+            if (e.id >= 0 && e.id < static_cast<int32_t>(t.fn.size())) {
+                const size_t id = static_cast<size_t>(e.id);
+                t.fn[id] = r->fn;
+                t.min_args[id] = r->min_args;
+                t.max_args[id] = r->max_args;
+                t.shown[id] = std::string(r->name) + "()";
+            }
             found = true;
         }
         if (!found && !t.unknown) t.unknown = r->name;
@@ -47,7 +56,11 @@ dispatch_table &table()
 {
     static dispatch_table t = [] {
         dispatch_table d;
-        d.fn.assign(static_cast<size_t>(kvc_builtin_max_id) + 1, unallocated_builtin);
+        const size_t ids = static_cast<size_t>(kvc_builtin_max_id) + 1;
+        d.fn.assign(ids, unallocated_builtin);
+        d.min_args.assign(ids, -1);
+        d.max_args.assign(ids, -1);
+        d.shown.assign(ids, std::string());
         for (const KavuBuiltinImpl *const *f = kv_builtin_families; *f; ++f) fill_family(d, *f);
         for (int32_t id : {0, 319, 776})
             if (id <= kvc_builtin_max_id) d.fn[static_cast<size_t>(id)] = unassigned;
@@ -75,6 +88,18 @@ kv_builtin_handler kv_builtin_for(int32_t id)
     dispatch_table &t = table();
     if (id < 0 || id >= static_cast<int32_t>(t.fn.size())) return unallocated_builtin;
     return t.fn[static_cast<size_t>(id)];
+}
+
+bool kv_builtin_args_ok(int32_t id, int32_t n)
+{
+    dispatch_table &t = table();
+    if (id < 0 || id >= static_cast<int32_t>(t.fn.size())) return true;
+    const size_t i = static_cast<size_t>(id);
+    if (t.min_args[i] < 0) return true;
+    if (n >= t.min_args[i] && n <= t.max_args[i]) return true;
+    kv_vm.running_builtin = t.shown[i].c_str();
+    kv_vm.error_word = 3001;
+    return false;
 }
 
 const char *kv_builtin_unknown_name() { return table().unknown; }

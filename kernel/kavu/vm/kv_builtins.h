@@ -23,12 +23,21 @@ using kv_builtin_handler = void (*)(int32_t n, int32_t id);
 struct KavuBuiltinImpl {
     const char *name;
     kv_builtin_handler fn;
+    // The argument counts the built-in takes; a row that gives them has the
+    // count checked before its handler runs (3001 outside), a row without
+    // them (-1) leaves the check to its handler.
+    int16_t min_args = -1;
+    int16_t max_args = -1;
 };
 
 // The handler of an id (every id from 0 to the table's largest has one):
 // ids without a handler answer 3996 "built-in unallocated"; ids 0, 319 and
 // 776 answer 3997, ids 4, 229 and 230 answer 3995 as "null()".
 kv_builtin_handler kv_builtin_for(int32_t id);
+// Whether a call of id with n arguments may run: false, with the running
+// built-in named and the error word 3001, when its family row gives
+// counts that n is outside.
+bool kv_builtin_args_ok(int32_t id, int32_t n);
 // The name of a family row that the name table lacks, or null when every
 // row is known (the table is filled once, on the first call).
 const char *kv_builtin_unknown_name();

@@ -10,7 +10,8 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/vm/kv_error.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_struct.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
 
 namespace {
@@ -150,6 +151,7 @@ KavuValue *kv_new_view(int16_t eltype, uint8_t kind, uint64_t rows, uint64_t col
     uint64_t bytes;
     KavuValue *v = view_size(kind, rows, cols, &bytes) ? kv_value_alloc(kv_vm.depth, bytes) : nullptr;
     if (!v) return kv_alloc_error(eltype, "", rows, cols);
+    std::memset(v->data, 0, static_cast<size_t>(bytes));  // no descriptor, no cells yet
     v->rows = static_cast<int64_t>(rows);
     v->cols = static_cast<int64_t>(cols);
     v->view = kind;
@@ -191,6 +193,7 @@ KavuValue *kv_dup_value(KavuValue *v)
 bool kv_value_reshape(KavuValue *v, int16_t eltype, uint8_t view, uint64_t rows, uint64_t cols)
 {
     uint64_t bytes;
+    kv_view_release_ops(v);
     bool ok = view == 0 ? kv_data_size(eltype, rows, cols, &bytes) : view_size(view, rows, cols, &bytes);
     if (ok && view == 0 && bytes == 0) bytes = 8;
     if (!ok || kv_value_realloc(v, bytes)) {
@@ -209,14 +212,14 @@ bool kv_assign_value(KavuValue *d, KavuValue *s, bool may_move)
 {
     if (d == s) {
         if (!d->view) return false;
-        // Turn the view into the array it shows now.
-        KavuValue *copy = kv_dup_value(d);
-        if (!copy) return true;
-        std::swap(d->data, copy->data);
-        std::swap(d->bytes, copy->bytes);
-        std::swap(d->view, copy->view);
-        kv_free_value(copy);
-        return false;
+        // Turn the view into the array it shows now; the scratch takes the
+        // lists (and the descriptor reference) and goes afterwards.
+        KavuValue *scratch = kv_new_view(d->eltype, d->view, static_cast<uint64_t>(d->rows),
+                                         static_cast<uint64_t>(d->cols));
+        if (!scratch) return true;
+        const bool failed = kv_view_materialise(d, scratch);
+        kv_free_value(scratch);
+        return failed;
     }
     if (!s->view && may_move && s->refcount == 1) {
         std::swap(d->data, s->data);
@@ -396,7 +399,10 @@ bool kv_copy_block(KavuValue *d, int64_t dr, int64_t dc, KavuValue *s, int64_t s
                     text = kv_str_bytes(e);
                     n = kv_str_len(e);
                 }
-                if (d->view) continue;  // writes through a view reach no cell here
+                if (d->view) {
+                    kv_sview_put(d, dr + i, dc + j, std::string(text, static_cast<size_t>(n)).c_str());
+                    continue;
+                }
                 if (kv_str_set(static_cast<void **>(d->data), (dr + i) * d->cols + dc + j, text, n)) return true;
             }
         return false;
@@ -410,17 +416,23 @@ bool kv_copy_block(KavuValue *d, int64_t dr, int64_t dc, KavuValue *s, int64_t s
         return false;
     }
     if ((dt == KV_STRUCT || dt == KV_CLASS) && dt == st) {
-        // Instances need their definitions to be copied; with none defined
-        // only empty elements can occur, and those copy as empty.
+        // Struct instances are copied deeply (each member copied); class
+        // instances need class definitions, which this build lacks.
         KavuValue **del = static_cast<KavuValue **>(d->data);
         KavuValue **sel = static_cast<KavuValue **>(s->data);
         for (int64_t i = 0; i < rows; ++i)
             for (int64_t j = 0; j < cols; ++j) {
-                if (sel[(sr + i) * s->cols + sc + j]) {
+                KavuValue *from = sel[(sr + i) * s->cols + sc + j];
+                KavuValue *copy = nullptr;
+                if (from && dt == KV_CLASS) {
                     kv_vm.error_word = 3999;
                     return true;
                 }
-                kv_set_ptr(del, (dr + i) * d->cols + dc + j, nullptr);
+                if (from) {
+                    copy = kv_copy_struct_instance(from);
+                    if (!copy) return true;
+                }
+                kv_set_ptr(del, (dr + i) * d->cols + dc + j, copy);
             }
         return false;
     }

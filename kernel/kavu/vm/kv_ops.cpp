@@ -12,7 +12,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/vm/kv_complex.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/winhost/win_poll.h"
@@ -498,6 +498,7 @@ void addsub(bool add)
         kv_vm.error_word = 3200;
         return;
     }
+    if (kv_view_prepare(L) || kv_view_prepare(R)) return;
     const int16_t a = L->eltype, b = R->eltype;
     const conform cf{1, L->rows, L->cols};
     if (a == KV_STRING && b == KV_STRING) {
@@ -630,6 +631,8 @@ void kv_op_colon(int32_t op)
     const int16_t a = L->eltype, b = R->eltype;
     const bool sa = a == KV_STRING, sb = b == KV_STRING;
     const bool ca = a == KV_COMPLEX, cb = b == KV_COMPLEX;
+    // Numeric views of time-series-operated variables read current settings.
+    if ((!sa && kv_view_prepare(L)) || (!sb && kv_view_prepare(R))) return;
     switch (op) {
     case 64:
     case 69:
@@ -727,13 +730,32 @@ bool kv_values_equal(KavuValue *L, KavuValue *R)
         return true;
     }
     if ((a == KV_STRUCT && b == KV_STRUCT) || (a == KV_CLASS && b == KV_CLASS)) {
-        // No definitions exist, so only empty instances can be compared.
-        for (int64_t k = 0; k < n; ++k)
-            if (str_el(L, k) != str_el(R, k)) return false;
+        for (int64_t k = 0; k < n; ++k) {
+            KavuValue *x = static_cast<KavuValue *>(const_cast<void *>(str_el(L, k)));
+            KavuValue *y = static_cast<KavuValue *>(const_cast<void *>(str_el(R, k)));
+            if (!kv_struct_equal(x, y)) return false;
+        }
         return true;
     }
     return false;
 }
+
+bool kv_struct_equal(KavuValue *x, KavuValue *y)
+{
+    if (x == y) return true;
+    if (!x || !y) return false;
+    const int64_t n = x->rows * x->cols;
+    if (n != y->rows * y->cols) return false;
+    KavuValue *const *mx = static_cast<KavuValue *const *>(x->data);
+    KavuValue *const *my = static_cast<KavuValue *const *>(y->data);
+    for (int64_t k = 0; k < n; ++k) {
+        if (!mx[k] && !my[k]) continue;
+        if (!mx[k] || !my[k] || !kv_values_equal(mx[k], my[k])) return false;
+    }
+    return true;
+}
+
+bool kv_class_equal(KavuValue *x, KavuValue *y) { return kv_struct_equal(x, y); }
 
 void kv_op_compare(int32_t op)
 {

@@ -18,6 +18,11 @@ void kv_op_join_col();
 // Comparisons by opcode (14 to 19); they set the condition register.
 void kv_op_compare(int32_t opcode);
 bool kv_values_equal(KavuValue *l, KavuValue *r);
+// Two struct (class) instances, either null: equal when the same instance,
+// both null, or with as many members, member by member equal (two null
+// members equal, one null member not, others by kv_values_equal).
+bool kv_struct_equal(KavuValue *x, KavuValue *y);
+bool kv_class_equal(KavuValue *x, KavuValue *y);
 void kv_op_display();
 
 // Releases the top two values except the one that is the result, and

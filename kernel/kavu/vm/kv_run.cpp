@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
@@ -16,9 +17,15 @@
 #include "kernel/kavu/builtins/runtime/kbi_runtime.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_deep_call.h"
 #include "kernel/kavu/vm/kv_error.h"
-#include "kernel/kavu/vm/kv_later_seams.h"
+#include "kernel/kavu/vm/kv_files.h"
+#include "kernel/kavu/vm/kv_locals.h"
+#include "kernel/kavu/vm/kv_struct.h"
+#include "kernel/kavu/vm/kv_view.h"
+#include "kernel/kavu/vm/kv_arith.h"
 #include "kernel/kavu/vm/kv_ops.h"
+#include "kernel/kavu/vm/kv_subscript.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
@@ -236,34 +243,6 @@ void op_dec_top() { counter_top(-1, false); }
 void op_post_inc() { counter_top(1, true); }
 void op_post_dec() { counter_top(-1, true); }
 
-void member_error(const KavuValue *v)
-{
-    kv_vm.error_word = v->eltype == KV_CLASS ? 3260 : v->eltype == KV_STRUCT ? 3259 : 3261;
-}
-
-// Member access needs struct or class instances; this build has no
-// struct or class definitions, so every value fails the member test.
-void op_member()
-{
-    operand();
-    member_error(top());
-}
-
-void op_member_local()
-{
-    const int32_t k = operand();
-    operand();
-    member_error(local(k));
-}
-
-void op_member_local2()
-{
-    const int32_t k = operand();
-    operand();
-    operand();
-    member_error(local(k));
-}
-
 KavuValue *lookup_function(const char *name)
 {
     KavuValue *f = kv_find_function(nullptr, name, nullptr);
@@ -349,7 +328,7 @@ void op_call_builtin()
 {
     const int32_t id = operand();
     const int32_t n = operand();
-    kv_builtin_for(id)(n, id);
+    if (kv_builtin_args_ok(id, n)) kv_builtin_for(id)(n, id);
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) kv_vm.error_word = 1;
 }
@@ -364,12 +343,32 @@ void op_call_user()
         kv_vm.error_word = 3101;
         return;
     }
+    if (kv_is_structdef(f)) {
+        // A struct definition called: the struct matrix it makes.
+        KavuValue *caller = kv_vm.cur_fn;
+        kv_vm.cur_fn = f;
+        kv_construct_struct(f, n);
+        if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
+            if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
+            kv_report_error();
+        }
+        if (kv_vm.error_word != 0) kv_vm.error_word = KV_ERR_PASSED;
+        kv_vm.cur_fn = caller;
+        return;
+    }
     if (interp_poll_break()) {
         kv_vm.error_word = 1;
         return;
     }
     const KavuVM saved = kv_vm;
-    kv_run(f, n);
+    if (kv_vm.depth > 0 && kv_vm.depth % KV_DEEP_EVERY == 0) {
+        if (!kv_run_on_new_stack(f, n)) {
+            kv_vm.error_word = 3998;
+            return;
+        }
+    } else {
+        kv_run(f, n);
+    }
     const int32_t err = kv_vm.error_word, first = kv_vm.first_error;
     KavuValue **result_top = kv_vm.top;
     kv_vm = saved;
@@ -392,6 +391,14 @@ void op_colon() { kv_op_colon(OP); }
 template <int32_t OP>
 void op_compare() { kv_op_compare(OP); }
 
+// Subscript stores into a local read the local's slot.
+void op_store_sub2() { kv_op_subscript2_set(operand(), false); }
+void op_store_sub2_pop() { kv_op_subscript2_set(operand(), true); }
+void op_store_sub1() { kv_op_subscript1_set(operand(), false); }
+void op_store_sub1_pop() { kv_op_subscript1_set(operand(), true); }
+void op_store_range() { kv_op_range_set(operand(), false); }
+void op_store_range_pop() { kv_op_range_set(operand(), true); }
+
 // The end of the code: the function returns nothing.
 void op_return_void()
 {
@@ -404,11 +411,25 @@ void op_return_void()
     kv_vm.error_word = KV_ERR_RETURN;
 }
 
-// A declared local holding a 0 x 0 real matrix.
-void op_declare_local()
+template <int32_t OP>
+void op_declare() { kv_op_declare(OP); }
+template <int32_t OP>
+void op_optional() { kv_op_optional(OP); }
+template <int32_t OP>
+void op_check() { kv_op_result_check(OP); }
+template <int32_t OP>
+void op_struct_local() { kv_op_struct_local(OP); }
+
+// Declarations 97-111 and optional-argument defaults 122-137.
+template <int32_t... I>
+void declare_ops(handler *ops, std::integer_sequence<int32_t, I...>)
 {
-    inline_name();
-    push_new(kv_new_matrix(KV_REAL, 0, 0));
+    ((ops[97 + I] = op_declare<97 + I>), ...);
+}
+template <int32_t... I>
+void optional_ops(handler *ops, std::integer_sequence<int32_t, I...>)
+{
+    ((ops[122 + I] = op_optional<122 + I>), ...);
 }
 
 struct table_init {
@@ -416,6 +437,30 @@ struct table_init {
     table_init()
     {
         for (handler &h : ops) h = op_unassigned;
+        ops[13] = kv_op_and;
+        ops[20] = kv_op_not;
+        ops[21] = kv_op_mul;
+        ops[22] = kv_op_range_get;
+        ops[23] = kv_op_pow;
+        ops[24] = op_store_range;
+        ops[43] = kv_op_or;
+        ops[44] = op_store_range_pop;
+        ops[71] = kv_op_neg;
+        ops[72] = kv_op_transpose;
+        ops[73] = kv_op_div;
+        ops[86] = kv_op_kron;
+        ops[87] = kv_op_rowrange;
+        ops[88] = kv_op_colrange;
+        ops[91] = kv_op_subscript2_get;
+        ops[92] = op_store_sub2;
+        ops[93] = kv_op_subscript1_get;
+        ops[94] = op_store_sub1;
+        ops[95] = op_store_sub2_pop;
+        ops[96] = op_store_sub1_pop;
+        ops[115] = kv_op_subscript1_set_ref;
+        ops[116] = kv_op_subscript2_set_ref;
+        ops[117] = kv_op_range_set_ref;
+        ops[154] = kv_op_ptrcast;
         ops[14] = op_compare<14>;
         ops[15] = op_compare<15>;
         ops[16] = op_compare<16>;
@@ -430,7 +475,19 @@ struct table_init {
         ops[33] = op_skip;
         ops[34] = op_find;
         ops[36] = op_sub;
-        ops[37] = op_declare_local;
+        ops[35] = kv_op_args_range;
+        ops[56] = kv_op_is_function;
+        ops[26] = op_check<26>;
+        ops[27] = op_check<27>;
+        ops[29] = op_check<29>;
+        ops[75] = op_check<75>;
+        ops[76] = op_check<76>;
+        ops[83] = op_check<83>;
+        ops[85] = op_check<85>;
+        ops[90] = op_check<90>;
+        declare_ops(ops, std::make_integer_sequence<int32_t, 15>());
+        optional_ops(ops, std::make_integer_sequence<int32_t, 16>());
+        ops[37] = op_declare<37>;
         ops[40] = op_push_string;
         ops[41] = op_display;
         ops[42] = op_push_empty;
@@ -464,9 +521,16 @@ struct table_init {
         ops[120] = op_extern;
         ops[121] = op_version;
         ops[138] = op_find_fn;
-        ops[140] = op_member;
-        ops[141] = op_member_local;
-        ops[142] = op_member_local2;
+        ops[140] = kv_op_member;
+        ops[141] = kv_op_member_local;
+        ops[142] = kv_op_member_local2;
+        ops[143] = op_struct_local<143>;
+        ops[144] = op_struct_local<144>;
+        ops[145] = op_struct_local<145>;
+        ops[146] = op_struct_local<146>;
+        ops[147] = op_struct_local<147>;
+        ops[148] = op_struct_local<148>;
+        ops[149] = op_struct_local<149>;
         ops[150] = op_inc_top;
         ops[151] = op_dec_top;
         ops[152] = op_post_inc;
@@ -541,12 +605,24 @@ inline double real_addsub(bool add, double a, double b)
 // leave, without the temporaries. pc is at the push; on true it is at the
 // last word of the run (or before a taken jump's target).
 //   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
+//   7 a 7 b {32,36} 6 c            the same as the optimiser leaves it
 //   7 a {8,9} a 2                  a++; (or --) as a statement
-//   7 a {31 k | 7 b} {15..18} 28 t  a <= k (or b) tested by a jump
+//   7 a {31 k | 7 b} {15..18} {28,10} t  a <= k (or b) tested by a jump
+//   7 a 11 [12] [75] 2              a real scalar argument's checks
 inline bool fused_from_local(int32_t *&pc)
 {
     KavuValue *a = local(pc[1]);
     if (!plain_real_scalar(a)) return false;
+    // 7 a 11 [12] [75] 2: an argument's checks in a prologue, which a real
+    // scalar passes.
+    if (pc[2] == 11) {
+        int32_t k = 3;
+        if (pc[k] == 12) ++k;
+        if (pc[k] == 75) ++k;
+        if (pc[k] != 2) return false;
+        pc += k;
+        return true;
+    }
     if ((pc[2] == 8 || pc[2] == 9) && pc[3] == pc[1] && pc[4] == 2) {
         kv_real(a)[0] += pc[2] == 8 ? 1 : -1;
         pc += 4;
@@ -557,11 +633,11 @@ inline bool fused_from_local(int32_t *&pc)
         KavuValue *bv = local(pc[3]);
         if (!plain_real_scalar(bv)) return false;
         b = kv_real(bv)[0];
-        if ((pc[4] == 32 || pc[4] == 36) && pc[5] == 5 && pc[7] == 2) {
+        if ((pc[4] == 32 || pc[4] == 36) && ((pc[5] == 5 && pc[7] == 2) || pc[5] == 6)) {
             KavuValue *c = local(pc[6]);
             if (!plain_real_scalar(c)) return false;
             kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], b);
-            pc += 7;
+            pc += pc[5] == 6 ? 6 : 7;
             return true;
         }
     } else if (pc[2] == 31) {
@@ -570,7 +646,7 @@ inline bool fused_from_local(int32_t *&pc)
         return false;
     }
     const int32_t op = pc[4];
-    if (op < 15 || op > 18 || pc[5] != 28) return false;
+    if (op < 15 || op > 18 || (pc[5] != 28 && pc[5] != 10)) return false;
     const double x = kv_real(a)[0];
     bool t;
     switch (op) {
@@ -688,19 +764,12 @@ void kv_run(KavuValue *f, int32_t n)
                 kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
             }
             break;
-        case 12: {
-            KavuValue *v = top();
-            if (kv_is_function(v) ? v->eltype != 1 : (v->rows != 1 || v->cols != 1)) {
-                char buf[200];
-                if (kv_is_function(v))
-                    std::snprintf(buf, sizeof buf, "%s() does not return scalar", v->name ? v->name->name : "");
-                else
-                    std::snprintf(buf, sizeof buf, "%lld x %lld found where scalar required",
-                                  static_cast<long long>(v->rows), static_cast<long long>(v->cols));
-                kv_error_msg(3204, buf);
-            }
+        case 12:
+            if (!plain_real_scalar(top())) kv_op_result_check(12);
             break;
-        }
+        case 75:
+            if (top()->eltype != KV_REAL || kv_is_function(top())) kv_op_result_check(75);
+            break;
         case 28: {
             // A real scalar condition is tested here; every other value
             // goes through the general test and its errors.
@@ -832,6 +901,7 @@ int kv_run_statement()
         rc = interp.break_flag ? 1 : 0;
     }
     while (kv_vm.top > saved.top) kv_pop_release();
+    kv_files_close_level(kv_stmt_level, true);
     --f->refcount;
     kv_free_function(f);
     break_enable(breaks_before);

@@ -8,6 +8,7 @@
 
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/output/disp.h"
 
 kv_pools kv_pool;
@@ -187,6 +188,7 @@ void kv_free_value(KavuValue *v)
         return;
     }
     if (v->view == 0 && v->eltype == KV_STRING) free_strings(v);
+    kv_view_release_ops(v);
     free_rest(v);
 }
 

@@ -196,4 +196,19 @@ _diag(q, (7, 8))
 q
 _diag(q, (7, 8, 9))
 _diag(q, "a")
+/* structures: J() makes separate instances, anyof() compares members */
+struct mupt {
+	real scalar x, y
+}
+a = mupt()
+a.x = 1
+b = mupt()
+b.x = 1
+M = J(2, 3, a)
+rows(M), cols(M)
+eltype(M), structname(a), structname(1), structname(M)
+M2 = J(1, 2, a)
+anyof(M2, a), allof(M2, a), anyof(M2, b)
+b.y = 3
+anyof(M2, b)
 end

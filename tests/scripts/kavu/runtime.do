@@ -162,4 +162,17 @@ timer_value(2)
 timer_clear(.)
 timer_value(3)
 timer_on("a")
+/* memory totals and the storage-order round trip */
+m = sys_memory()
+rows(m), cols(m), select(select(m, (0 \ 0 \ 0 \ 0 \ 1)), (1, 0))
+F = (1, 2, 3 \ 4, 5, 6)
+_testflopin(F)
+F
+_testflopout(F)
+F
+Z = (1+2i, 3 \ 4i, 5)
+_testflopin(Z)
+_testflopout(Z)
+Z
+_testflopin("a")
 end

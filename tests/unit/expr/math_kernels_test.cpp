@@ -149,6 +149,10 @@ TEST(MathElementary, TwoArgumentKernels)
     EXPECT_GT(bif_comb(1001, 463), 1e298);
     EXPECT_EQ(bif_comb(1001, 464), DOT);
     EXPECT_EQ(bif_comb(5.000001, 2), 10);  // integer to within 1e-5
+    // A huge N beside a large m: too large, at once (the loop never ended).
+    EXPECT_EQ(bif_comb(1e300, 1e18), DOT);
+    EXPECT_EQ(bif_comb(1e18, 1e16), DOT);
+    EXPECT_LT(bif_comb(1e18, 7), DOT);
     EXPECT_NEAR(sf_hypot(3e300, 4e300), 5e300, 1e285);
     EXPECT_EQ(sf_hypot(0, 0), 0);
     EXPECT_EQ(sf_hypot(DOT, 1), DOT);

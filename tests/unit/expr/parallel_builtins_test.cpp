@@ -505,8 +505,9 @@ TEST_F(ParallelBuiltins, EightProcessorsGiveTheBytesOfOne)
                 << call << " over 1/" << want.size() / width << ", run " << k + 1 << ": "
                 << first_difference(parallel[static_cast<size_t>(k)], want, width, string);
         }
-        // _result() reads saved results that no command has filled here.
-        if (call.rfind("_result(", 0) != 0) {
+        // _result() reads saved results that no command has filled here, and
+        // kavuel() Kavu matrices by handle, of which there are none here.
+        if (call.rfind("_result(", 0) != 0 && call.rfind("kavuel(", 0) != 0) {
             EXPECT_TRUE(some_value(serial, width, string)) << call << " gave only missing values";
         }
         if (call.rfind("mod(", 0) == 0) ran_mod = true;

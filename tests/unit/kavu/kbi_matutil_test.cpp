@@ -3,10 +3,16 @@
 
 #include <cmath>
 
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
+#include "tests/unit/data/test_dataset.h"
+#include "tests/unit/kavu/kv_test_statement.h"
 
 TEST(KavuMatutil, WholeCountOfTheWishartDraws)
 {
@@ -71,4 +77,46 @@ TEST(KavuMatutil, SymmetryTestsOnValues)
     EXPECT_TRUE(kv_issymmetric(e));
     EXPECT_TRUE(kv_issymmetriconly(e));
     kv_free_value(e);
+}
+
+// kr_select() of a dataset view makes a view of the same cells (the
+// observations are never copied) that reads what select() copies.
+TEST(KavuMatutil, SelectionOfAViewIsAView)
+{
+    ASSERT_TRUE(kv_stack_init());
+    dsa_store *store = test_dataset_start(5);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(dsa_add_var(store, ST_DOUBLE, "a", "%9.0g"), 0);
+    ASSERT_EQ(dsa_add_var(store, ST_DOUBLE, "b", "%9.0g"), 0);
+    for (uint64_t o = 1; o <= 5; ++o) {
+        dsa_put_double(store, 1, o, static_cast<double>(o));
+        dsa_put_double(store, 2, o, static_cast<double>(10 * o));
+    }
+    // V shows observations 2..5 of a and b (a kind-1 view).
+    KavuValue *v = kv_new_view(KV_REAL, 1, 4, 2);
+    uint64_t *e = static_cast<uint64_t *>(v->data);
+    e[0] = 1, e[1] = 2, e[2] = 2;
+    kv_set_name(v, "kvV");
+    v->level = -1;
+    v->refcount = 1;
+    struct Case {
+        const char *sel;
+        int kind;
+        int64_t rows, cols;
+    } cases[] = {{"(1 \\ 0 \\ 1 \\ 0)", 2, 2, 2}, {"(0, 1)", 1, 4, 1}, {"(1, 1)", 1, 4, 2}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(kv_test_run(std::string("kvZ = J(0, 0, .)")).rc, 0);
+        ASSERT_EQ(kv_test_run(std::string("kr_select(kvZ, kvV, ") + c.sel + ")").rc, 0) << c.sel;
+        KavuValue *z = kv_find_global("kvZ");
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->view, c.kind) << c.sel;
+        EXPECT_EQ(z->rows, c.rows) << c.sel;
+        EXPECT_EQ(z->cols, c.cols) << c.sel;
+        EXPECT_EQ(kv_test_run(std::string("kvZ == select(kvV, ") + c.sel + ")").shown, "  1\n") << c.sel;
+    }
+    // A view of selected rows changes with the dataset: it reads the cells.
+    dsa_put_double(store, 1, 4, 99);
+    ASSERT_EQ(kv_test_run("kr_select(kvZ, kvV, (1 \\ 0 \\ 1 \\ 0))").rc, 0);
+    EXPECT_EQ(kv_test_run("rowsum(kvZ) == (22 \\ 139)").shown, "  1\n");
+    dsa_destroy(store);
 }

@@ -26,6 +26,7 @@ inline kv_outcome kv_test_run(const std::string &line, int width = 79)
     kmcl_capture_begin(&cap, width + 200);
     kvc_ctl = kvc_lex_control();
     kv_stmt_level = 1;
+    ++kv_generation;  // a new statement, as the driver counts them
     int rc = 0;
     const kvc_result r = kvc_compile(line, 1);
     if (r == KVC_FAILED) rc = kvc_ctl.failed;

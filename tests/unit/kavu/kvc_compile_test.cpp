@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
@@ -22,8 +23,11 @@ struct compiled {
     std::string shown;           // what the compiler printed
 };
 
+// The words as the compiler emits them (the optimiser off).
 compiled compile(const std::string &line, int version = 1510)
 {
+    const uint8_t optimise = set_shared.kavuoptimize;
+    set_shared.kavuoptimize = 0;
     const int16_t saved_version = interp.version;
     interp.version = static_cast<int16_t>(version);
     kvc_ctl = kvc_lex_control();
@@ -36,6 +40,7 @@ compiled compile(const std::string &line, int version = 1510)
     for (const std::string &l : kmcl_capture_end(&cap)) c.shown += l + "\n";
     interp.quiet_level = quiet;
     interp.version = saved_version;
+    set_shared.kavuoptimize = optimise;
     if (KavuValue *f = kv_find_function(nullptr, "<istmt0>", nullptr)) {
         const int32_t *w = static_cast<const int32_t *>(f->data);
         c.words.assign(w, w + f->rows);
@@ -202,7 +207,16 @@ TEST(KvcCompile, Messages)
         {"goto nowhere", 1510, "nowhere undefined tag\n"},
         {"{ a: a: x = 1 }", 1510, "a:  tag multiply defined\n"},
         {"this", 1510, "'this' found where almost anything else expected\n"},
-        {"function f() {", 1510, "'function' found where almost anything else expected\n"},
+        {"function f() {", 1510, "\nunexpected end of line\n"},
+        {"real scalar abs(x) return(x)", 1510, "abs() is built-in\n"},
+        {"real scalar (doppelganger) nosuch(x) return(x)", 1510, "nosuch() is not built-in\n"},
+        {"real scalar (twin) abs(x) return(x)", 1510, "'twin' found where 'doppelganger' expected\n"},
+        {"real scalar f(x y) return(x)", 1510, "'y' found where ')' expected\n"},
+        {"real scalar f(x, 1) return(x)", 1510, "'1' found where name expected\n"},
+        {"real scalar f(x) return x", 1510, "'x' found where nothing expected\n"},
+        {"real scalar f(x) { real x }", 1510, "symbol x multiply defined\n"},
+        {"real scalar f(x) { external real abs() }", 1510, "abs() is built-in\n"},
+        {"real scalar f(|g()) return(g())", 1510, "function arguments cannot be optional\n"},
         {"\"a\" - \"b\"", 1510, "type mismatch:  string - string not allowed\n"},
         {"(1 + ", 1510, "\nunexpected end of line\n"},
         {"1)", 1510, "too many ')'\n"},

@@ -356,14 +356,14 @@ void kbi_minus(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_banded[] = {
-    {"SPMATbandedmake", kbi_make},
-    {"SPMATbandedunmake", kbi_unmake},
-    {"_SPMATbandedtranspose", kbi_transpose},
-    {"SPMATbandedtrace", kbi_trace},
-    {"SPMATbandedtracemult", kbi_tracemult},
-    {"SPMATbandedcross", kbi_cross},
-    {"SPMATbandedmult", kbi_mult},
-    {"SPMATbandedplus", kbi_plus},
-    {"SPMATbandedminus", kbi_minus},
+    {"SPMATbandedmake", kbi_make, 3, 3},
+    {"SPMATbandedunmake", kbi_unmake, 3, 3},
+    {"_SPMATbandedtranspose", kbi_transpose, 3, 3},
+    {"SPMATbandedtrace", kbi_trace, 3, 3},
+    {"SPMATbandedtracemult", kbi_tracemult, 6, 6},
+    {"SPMATbandedcross", kbi_cross, 3, 3},
+    {"SPMATbandedmult", kbi_mult, 6, 6},
+    {"SPMATbandedplus", kbi_plus, 6, 6},
+    {"SPMATbandedminus", kbi_minus, 6, 6},
     {nullptr, nullptr},
 };

@@ -9,6 +9,7 @@
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -57,6 +58,7 @@ KavuValue *fill_scalar(const KavuValue *v, int64_t r, int64_t c)
     case KV_COMPLEX:
     case KV_STRING:
     case KV_POINTER:
+    case KV_STRUCT:
         break;
     default:
         kv_vm.error_word = 3999;
@@ -84,6 +86,19 @@ KavuValue *fill_scalar(const KavuValue *v, int64_t r, int64_t c)
                 kv_free_value(out);
                 return nullptr;
             }
+        }
+    } else if (v->eltype == KV_STRUCT) {
+        // Every element its own instance, a copy of v's members; a failed
+        // copy releases the instances already made with the result.
+        const KavuValue *inst = static_cast<KavuValue *const *>(v->data)[0];
+        KavuValue **el = static_cast<KavuValue **>(out->data);
+        for (int64_t i = 0; i < n && inst; ++i) {
+            KavuValue *copy = kv_copy_struct_instance(inst);
+            if (!copy) {
+                kv_free_value(out);
+                return nullptr;
+            }
+            kv_set_ptr(el, i, copy);
         }
     } else {
         KavuValue *p = static_cast<KavuValue *const *>(v->data)[0];
@@ -189,6 +204,7 @@ void kbi_diagonal(int32_t n, int32_t)
     if (int rc = kbi_need_value(A)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(A)) return kbi_fail(rc);
     if (kbi_break_pending()) return;
+    if (int rc = kbi_prepare(A)) return kbi_fail(rc);
     const int64_t k = A->rows < A->cols ? A->rows : A->cols;
     KavuValue *out = kv_new_matrix(A->eltype, static_cast<uint64_t>(k), 1);
     if (!out) return;
@@ -241,12 +257,12 @@ bool kv_count_arg_whole(double x, int64_t *count)
 }
 
 const KavuBuiltinImpl kbi_family_construct[] = {
-    {"I", kbi_I},
-    {"J", kbi_J},
-    {"J2", kbi_J2},
-    {"rowshape", kbi_rowshape},
-    {"colshape", kbi_colshape},
-    {"diagonal", kbi_diagonal},
-    {"_fillmissing", kbi_fillmissing},
+    {"I", kbi_I, 1, 2},
+    {"J", kbi_J, 3, 3},
+    {"J2", kbi_J2, 3, 3},
+    {"rowshape", kbi_rowshape, 2, 2},
+    {"colshape", kbi_colshape, 2, 2},
+    {"diagonal", kbi_diagonal, 1, 1},
+    {"_fillmissing", kbi_fillmissing, 1, 1},
     {nullptr, nullptr},
 };

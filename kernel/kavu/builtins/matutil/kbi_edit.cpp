@@ -12,7 +12,7 @@ namespace {
 
 // A 1 x 1 edit value as (real, imaginary) for a matrix of type target; 0
 // or the code. A missing real part carries its code into the imaginary one.
-int kv_edit_arg(const KavuValue *v, int16_t target, double *re, double *im)
+int kv_edit_arg(KavuValue *v, int16_t target, double *re, double *im)
 {
     if (target == KV_COMPLEX) {
         if (int rc = kbi_need_numeric(v)) return rc;
@@ -23,6 +23,7 @@ int kv_edit_arg(const KavuValue *v, int16_t target, double *re, double *im)
         *re = static_cast<const double *>(v->data)[0];
         *im = static_cast<const double *>(v->data)[1];
     } else {
+        if (int rc = kbi_prepare(v)) return rc;
         *re = kbi_real_at(v, 0, 0);
         *im = 0;
     }
@@ -143,9 +144,9 @@ void kbi_replacevalues(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_edit[] = {
-    {"swap", kbi_swap},
-    {"_editmissing", kbi_editmissing},
-    {"_editvalue", kbi_editvalue},
-    {"_replacevalues", kbi_replacevalues},
+    {"swap", kbi_swap, 2, 2},
+    {"_editmissing", kbi_editmissing, 2, 2},
+    {"_editvalue", kbi_editvalue, 3, 3},
+    {"_replacevalues", kbi_replacevalues, 3, 3},
     {nullptr, nullptr},
 };

@@ -7,6 +7,7 @@
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_struct.h"
 
 namespace {
 
@@ -129,6 +130,18 @@ void kbi_missingof(int32_t n, int32_t)
     kv_builtin_return(n, r);
 }
 
+// structname(): the struct name of a 1 x 1 struct value, else "".
+void kbi_structname(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "structname()";
+    const KavuValue *x = kv_arg(n, 1);
+    const char *name = nullptr;
+    if (!kv_is_function(x) && x->eltype == KV_STRUCT && x->rows == 1 && x->cols == 1 &&
+        static_cast<KavuValue *const *>(x->data)[0])
+        name = kv_struct_name_of(x);
+    kbi_return_text(n, name ? name : "");
+}
+
 void kbi_favorspeed(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "favorspeed()";
@@ -165,20 +178,21 @@ void kbi_sys_decrlinkcount(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_queries[] = {
-    {"rows", kbi_rows},
-    {"cols", kbi_cols},
-    {"length", kbi_length},
-    {"sizeof", kbi_sizeof},
-    {"eltype", kbi_eltype},
-    {"orgtype", kbi_orgtype},
-    {"isreal", kbi_isreal},
-    {"isstring", kbi_isstring},
-    {"iscomplex", kbi_iscomplex},
-    {"ispointer", kbi_ispointer},
-    {"missingof", kbi_missingof},
-    {"favorspeed", kbi_favorspeed},
-    {"sys_linkcount", kbi_sys_linkcount},
-    {"sys_incrlinkcount", kbi_sys_incrlinkcount},
-    {"sys_decrlinkcount", kbi_sys_decrlinkcount},
+    {"rows", kbi_rows, 1, 1},
+    {"cols", kbi_cols, 1, 1},
+    {"length", kbi_length, 1, 1},
+    {"sizeof", kbi_sizeof, 1, 1},
+    {"eltype", kbi_eltype, 1, 1},
+    {"orgtype", kbi_orgtype, 1, 1},
+    {"isreal", kbi_isreal, 1, 1},
+    {"isstring", kbi_isstring, 1, 1},
+    {"iscomplex", kbi_iscomplex, 1, 1},
+    {"ispointer", kbi_ispointer, 1, 1},
+    {"missingof", kbi_missingof, 1, 1},
+    {"favorspeed", kbi_favorspeed, 0, 0},
+    {"structname", kbi_structname, 1, 1},
+    {"sys_linkcount", kbi_sys_linkcount, 1, 1},
+    {"sys_incrlinkcount", kbi_sys_incrlinkcount, 1, 1},
+    {"sys_decrlinkcount", kbi_sys_decrlinkcount, 1, 1},
     {nullptr, nullptr},
 };

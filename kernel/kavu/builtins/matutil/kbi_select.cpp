@@ -33,6 +33,7 @@ int selection(const KavuValue *X, const KavuValue *v, int *how, int64_t *count, 
     if (v->rows != 1 && v->cols != 1) return 3201;
     if (int rc = kbi_need_real(v)) return rc;
     if (int rc = kbi_need_plain_view(v)) return rc;
+    if (int rc = kbi_prepare(const_cast<KavuValue *>(X))) return rc;
     *how = orientation(X, v);
     if (!*how) return 3200;
     const int64_t n = v->rows * v->cols;
@@ -85,6 +86,42 @@ KavuValue *copy_selection(KavuValue *X, int how, const std::vector<int64_t> &pic
     return out;
 }
 
+// The descriptor of the selection of view V: an observation-list view for
+// some rows (kind 2 from kinds 1 and 2, kind 4 from 3 and 4), the selected
+// variable entries for some columns, a copy of V's descriptor for all;
+// views of operated variables share V's operator record. Null with the
+// error word set when no memory.
+KavuValue *select_view(const KavuValue *V, int how, const std::vector<int64_t> &picked)
+{
+    const int64_t r = V->rows, c = V->cols, k = static_cast<int64_t>(picked.size());
+    const bool ops = V->view >= 3, listed = V->view == 2 || V->view == 4;
+    const uint64_t *src = static_cast<const uint64_t *>(V->data);
+    const uint64_t *vars = src + (ops ? 1 : 0), *obs = vars + c;
+    const bool some_rows = how == 1 && k != r, some_cols = how == 2 && k != c;
+    const uint8_t kind = some_rows ? (ops ? 4 : 2) : V->view;
+    const int64_t nr = some_rows ? k : r, nc = some_cols ? k : c;
+    KavuValue *nv = kv_new_view(V->eltype, kind, static_cast<uint64_t>(nr), static_cast<uint64_t>(nc));
+    if (!nv) return nullptr;
+    uint64_t *dst = static_cast<uint64_t *>(nv->data);
+    if (ops) {
+        *dst++ = src[0];
+        kv_view_ops *d = nullptr;
+        std::memcpy(&d, &src[0], sizeof d);
+        if (d) ++d->refs;
+    }
+    if (some_cols)
+        for (int64_t j : picked) *dst++ = vars[j];
+    else
+        for (int64_t j = 0; j < c; ++j) *dst++ = vars[j];
+    if (some_rows) {
+        for (int64_t i : picked) *dst++ = listed ? obs[i] : (obs[0] & 0xffffffffu) + static_cast<uint64_t>(i);
+    } else {
+        const int64_t m = listed ? r : 1;
+        for (int64_t i = 0; i < m; ++i) *dst++ = obs[i];
+    }
+    return nv;
+}
+
 void kbi_select(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "select()";
@@ -131,6 +168,21 @@ void kbi_kr_select(int32_t n, int32_t)
     int64_t k = 0;
     std::vector<int64_t> picked;
     if (int rc = selection(V, v, &how, &k, &picked)) return kbi_fail(rc);
+    if (V->view) {
+        // X becomes a view over the same cells: no observation is copied.
+        KavuValue *nv = select_view(V, how, picked);
+        if (!nv) return;
+        std::swap(X->data, nv->data);
+        std::swap(X->bytes, nv->bytes);
+        std::swap(X->rows, nv->rows);
+        std::swap(X->cols, nv->cols);
+        std::swap(X->eltype, nv->eltype);
+        std::swap(X->view, nv->view);
+        std::swap(X->pool, nv->pool);
+        kv_free_value(nv);
+        kbi_return_empty(n);
+        return;
+    }
     KavuValue *out = copy_selection(V, how, picked);
     if (!out) return;
     const bool failed = kv_assign_value(X, out, true);
@@ -279,6 +331,7 @@ void kbi_order(int32_t n, int32_t)
     if (int rc = kbi_need_real(idx)) return kbi_fail(rc);
     if (idx->rows != 1) return kbi_fail(3202);
     if (idx->cols > X->cols) return kbi_fail(3200);
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     order_keys k;
     k.X = X;
     k.n = X->rows * X->cols;
@@ -361,10 +414,10 @@ void kbi_collate(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_select[] = {
-    {"select", kbi_select},
-    {"kr_select", kbi_kr_select},
-    {"selectindex", kbi_selectindex},
-    {"order", kbi_order},
-    {"_collate", kbi_collate},
+    {"select", kbi_select, 2, 2},
+    {"kr_select", kbi_kr_select, 3, 3},
+    {"selectindex", kbi_selectindex, 1, 1},
+    {"order", kbi_order, 2, 2},
+    {"_collate", kbi_collate, 2, 2},
     {nullptr, nullptr},
 };

@@ -58,6 +58,30 @@ struct reader {
     double im(int64_t k) const { return static_cast<const double *>(v->data)[n + k]; }
 };
 
+// Sums of a real view's columns (along cols, or all of a one-column view)
+// by the record walk; false when the walk does not apply.
+bool view_sums(const KavuValue *X, along how, bool quad, bool flag, double *o)
+{
+    if (how == along::rows || (how == along::all && X->cols != 1)) return false;
+    for (int64_t g = 0; g < X->cols; ++g) {
+        accum a;
+        const bool walked = kv_view_walk_double_column(X, g, [&](double x) {
+            if (kbi_missing(x)) {
+                if (flag) {
+                    a.stopped = true;
+                    return false;
+                }
+                return true;
+            }
+            a.add(x, quad);
+            return true;
+        });
+        if (!walked) return false;
+        o[g] = a.stopped || !finite(a.s) ? MATH_MISSING : a.value(quad);
+    }
+    return true;
+}
+
 void sums(int32_t n, along how, bool quad)
 {
     bool flag = false;
@@ -65,6 +89,7 @@ void sums(int32_t n, along how, bool quad)
     KavuValue *X = kv_arg(n, 1);
     if (int rc = kbi_need_value(X)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(X)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     const bool cx = X->eltype == KV_COMPLEX;
     const int64_t R = X->rows, C = X->cols;
     const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
@@ -75,6 +100,10 @@ void sums(int32_t n, along how, bool quad)
     if (!out) return;
     const reader rd{X, R * C};
     double *o = kv_real(out);
+    if (X->view && !cx && view_sums(X, how, quad, flag, o)) {
+        kv_builtin_return(n, out);
+        return;
+    }
     if (!X->view && !cx) {
         // Arrays: each accumulator walks its elements with a fixed stride.
         const double *d = kv_real(X);
@@ -213,6 +242,7 @@ void running_new(int32_t n, bool quad)
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
     if (x->rows != 1 && x->cols != 1) return kbi_fail(3201);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *out = kv_new_matrix(x->eltype, static_cast<uint64_t>(x->rows), static_cast<uint64_t>(x->cols));
     if (!out) return;
     running(x, out, flag, quad);
@@ -231,6 +261,7 @@ void running_into(int32_t n, bool quad)
     if (int rc = kbi_need_value(y)) return kbi_fail(rc);
     if (y->eltype != x->eltype) return kbi_fail(3250);
     if (y->rows != x->rows || y->cols != x->cols) return kbi_fail(3200);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *out = kv_new_matrix(KV_REAL, 0, 0);
     if (!out) return;
     running(x, y, flag, quad);
@@ -273,6 +304,7 @@ void minmax(int32_t n, along how)
         if (int rc = kbi_need_plain_view(f)) return kbi_fail(rc);
         flag = kbi_scalar_value(f) != 0;
     }
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
     const int64_t R = X->rows, C = X->cols;
     const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
     const int64_t inner = how == along::rows ? C : how == along::cols ? R : R * C;
@@ -363,20 +395,20 @@ void kbi_colmaxabs(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_sums[] = {
-    {"rowsum", kbi_rowsum},
-    {"colsum", kbi_colsum},
-    {"sum", kbi_sum},
-    {"quadrowsum", kbi_quadrowsum},
-    {"quadcolsum", kbi_quadcolsum},
-    {"quadsum", kbi_quadsum},
-    {"runningsum", kbi_runningsum},
-    {"quadrunningsum", kbi_quadrunningsum},
-    {"_runningsum", kbi_runningsum_into},
-    {"_quadrunningsum", kbi_quadrunningsum_into},
-    {"rowminmax", kbi_rowminmax},
-    {"colminmax", kbi_colminmax},
-    {"minmax", kbi_minmax},
-    {"rowmaxabs", kbi_rowmaxabs},
-    {"colmaxabs", kbi_colmaxabs},
+    {"rowsum", kbi_rowsum, 1, 2},
+    {"colsum", kbi_colsum, 1, 2},
+    {"sum", kbi_sum, 1, 2},
+    {"quadrowsum", kbi_quadrowsum, 1, 2},
+    {"quadcolsum", kbi_quadcolsum, 1, 2},
+    {"quadsum", kbi_quadsum, 1, 2},
+    {"runningsum", kbi_runningsum, 1, 2},
+    {"quadrunningsum", kbi_quadrunningsum, 1, 2},
+    {"_runningsum", kbi_runningsum_into, 2, 3},
+    {"_quadrunningsum", kbi_quadrunningsum_into, 2, 3},
+    {"rowminmax", kbi_rowminmax, 1, 2},
+    {"colminmax", kbi_colminmax, 1, 2},
+    {"minmax", kbi_minmax, 1, 2},
+    {"rowmaxabs", kbi_rowmaxabs, 1, 1},
+    {"colmaxabs", kbi_colmaxabs, 1, 1},
     {nullptr, nullptr},
 };

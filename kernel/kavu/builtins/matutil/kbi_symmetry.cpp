@@ -84,6 +84,8 @@ void symmetry_builtin(int32_t n, bool conjugate)
 {
     KavuValue *x = kv_arg(n, 1);
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
+    if (x->eltype == KV_REAL)
+        if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     KavuValue *r = kv_new_real_raw();
     if (!r) return;
     const bool yes = conjugate ? kv_issymmetric(x) : kv_issymmetriconly(x);
@@ -201,6 +203,8 @@ void kbi_minindex(int32_t n, int32_t)
     }
     const int64_t len = v->rows * v->cols;
     const int64_t K = len < wanted ? len : wanted;
+    if (K > 0)
+        if (int rc = kbi_prepare(v)) return kbi_fail(rc);
     std::vector<double> values;
     std::vector<int64_t> positions, counts;
     if (K > 0) {
@@ -265,11 +269,11 @@ bool kv_issymmetric(const KavuValue *a)
 }
 
 const KavuBuiltinImpl kbi_family_symmetry[] = {
-    {"issymmetriconly", kbi_issymmetriconly},
-    {"issymmetric", kbi_issymmetric},
-    {"epsilon", kbi_epsilon},
-    {"_makesymmetric", kbi_makesymmetric},
-    {"_2x2", kbi_2x2},
-    {"minindex", kbi_minindex},
+    {"issymmetriconly", kbi_issymmetriconly, 1, 1},
+    {"issymmetric", kbi_issymmetric, 1, 1},
+    {"epsilon", kbi_epsilon, 1, 1},
+    {"_makesymmetric", kbi_makesymmetric, 1, 1},
+    {"_2x2", kbi_2x2, 4, 4},
+    {"minindex", kbi_minindex, 4, 4},
     {nullptr, nullptr},
 };

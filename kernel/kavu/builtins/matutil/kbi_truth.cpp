@@ -5,6 +5,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {
@@ -18,6 +19,7 @@ void kv_anyall(int32_t n, bool all)
     const int64_t m = x->rows * x->cols;
     if (m == 0) return kbi_return_real(n, 0);
     if (kbi_break_pending()) return;
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     bool result = all;
     if (x->view) {
         for (int64_t k = 0; k < m; ++k)
@@ -69,11 +71,15 @@ void kv_anyof_allof(int32_t n, bool all)
     if (a == KV_STRING && b == KV_STRING) {
         const std::string want = string_at(v, 0);
         result = decide([&](int64_t k) { return string_at(x, k) == want; });
-    } else if ((a == KV_POINTER && b == KV_POINTER) || (a == KV_STRUCT && b == KV_STRUCT) ||
-               (a == KV_CLASS && b == KV_CLASS)) {
+    } else if (a == KV_POINTER && b == KV_POINTER) {
         const void *want = static_cast<void *const *>(v->data)[0];
         result = decide([&](int64_t k) { return static_cast<void *const *>(x->data)[k] == want; });
+    } else if ((a == KV_STRUCT && b == KV_STRUCT) || (a == KV_CLASS && b == KV_CLASS)) {
+        KavuValue *want = static_cast<KavuValue *const *>(v->data)[0];
+        result = decide([&](int64_t k) { return kv_struct_equal(static_cast<KavuValue *const *>(x->data)[k], want); });
     } else if (num_a && num_b) {
+        if (int rc = kbi_prepare(v)) return kbi_fail(rc);
+        if (int rc = kbi_prepare(x)) return kbi_fail(rc);
         const double f = kbi_real_at(v, 0, 0);
         const double o = b == KV_COMPLEX ? static_cast<const double *>(v->data)[1] : 0.0;
         if (a == KV_COMPLEX) {
@@ -95,6 +101,7 @@ void kv_missing_counts(int32_t n, count_by by, bool nonmissing)
     KavuValue *x = kv_arg(n, 1);
     if (int rc = kbi_need_value(x)) return kbi_fail(rc);
     if (int rc = kbi_need_numeric(x)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(x)) return kbi_fail(rc);
     const int64_t R = x->rows, C = x->cols;
     KavuValue *out = by == count_by::rows   ? kv_new_matrix(KV_REAL, static_cast<uint64_t>(R), 1)
                      : by == count_by::cols ? kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(C))
@@ -211,16 +218,16 @@ void kbi_hasmissing(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_truth[] = {
-    {"any", kbi_any},
-    {"all", kbi_all},
-    {"anyof", kbi_anyof},
-    {"allof", kbi_allof},
-    {"rowmissing", kbi_rowmissing},
-    {"rownonmissing", kbi_rownonmissing},
-    {"colmissing", kbi_colmissing},
-    {"colnonmissing", kbi_colnonmissing},
-    {"missing", kbi_missing_fn},
-    {"nonmissing", kbi_nonmissing},
-    {"hasmissing", kbi_hasmissing},
+    {"any", kbi_any, 1, 1},
+    {"all", kbi_all, 1, 1},
+    {"anyof", kbi_anyof, 2, 2},
+    {"allof", kbi_allof, 2, 2},
+    {"rowmissing", kbi_rowmissing, 1, 1},
+    {"rownonmissing", kbi_rownonmissing, 1, 1},
+    {"colmissing", kbi_colmissing, 1, 1},
+    {"colnonmissing", kbi_colnonmissing, 1, 1},
+    {"missing", kbi_missing_fn, 1, 1},
+    {"nonmissing", kbi_nonmissing, 1, 1},
+    {"hasmissing", kbi_hasmissing, 1, 1},
     {nullptr, nullptr},
 };

@@ -205,11 +205,11 @@ bool kv_rows_times_cols(int64_t rows, int64_t cols, int64_t *n)
 }
 
 const KavuBuiltinImpl kbi_family_vec[] = {
-    {"_vec_u", kbi_vec_u},
-    {"_vech_u", kbi_vech_u},
-    {"_dmatrix_u", kbi_dmatrix_u},
-    {"_lmatrix_u", kbi_lmatrix_u},
-    {"_kmatrix_u", kbi_kmatrix_u},
-    {"_diag", kbi_diag},
+    {"_vec_u", kbi_vec_u, 2, 2},
+    {"_vech_u", kbi_vech_u, 2, 3},
+    {"_dmatrix_u", kbi_dmatrix_u, 2, 2},
+    {"_lmatrix_u", kbi_lmatrix_u, 2, 2},
+    {"_kmatrix_u", kbi_kmatrix_u, 3, 3},
+    {"_diag", kbi_diag, 2, 2},
     {nullptr, nullptr},
 };

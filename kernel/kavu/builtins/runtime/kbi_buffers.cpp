@@ -287,6 +287,7 @@ void kbi_bufput(int32_t n, int32_t)
     uint8_t *at = be ? reinterpret_cast<uint8_t *>(static_cast<char *>(be) + 4) + o : nullptr;
     const int w = static_cast<int>(f.width);
     if (f.numeric) {
+        if (int rc = kbi_prepare(const_cast<KavuValue *>(X))) return kbi_fail(rc);
         for (int64_t k = 0; k < m; ++k, at += w) encode(kbi_real_flat(X, k), f, at, c.swap);
     } else {
         for (int64_t k = 0; k < m; ++k, at += f.width) {
@@ -391,9 +392,9 @@ void kbi_bufbfmtisnum(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_buffers[] = {
-    {"bufput", kbi_bufput},
-    {"bufget", kbi_bufget},
-    {"bufbfmtlen", kbi_bufbfmtlen},
-    {"bufbfmtisnum", kbi_bufbfmtisnum},
+    {"bufput", kbi_bufput, 5, 5},
+    {"bufget", kbi_bufget, 4, 6},
+    {"bufbfmtlen", kbi_bufbfmtlen, 1, 1},
+    {"bufbfmtisnum", kbi_bufbfmtisnum, 1, 1},
     {nullptr, nullptr},
 };

@@ -190,15 +190,15 @@ void kbi_error_raise(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_control[] = {
-    {"setbreakintr", kbi_setbreakintr},
-    {"querybreakintr", kbi_querybreakintr},
-    {"breakkey", kbi_breakkey},
-    {"breakkeyreset", kbi_breakkeyreset},
-    {"more", kbi_more},
-    {"setmore", kbi_setmore},
-    {"setmoreonexit", kbi_setmoreonexit},
-    {"exit", kbi_exit},
-    {"error", kbi_error},
-    {"_error", kbi_error_raise},
+    {"setbreakintr", kbi_setbreakintr, 1, 1},
+    {"querybreakintr", kbi_querybreakintr, 0, 0},
+    {"breakkey", kbi_breakkey, 0, 0},
+    {"breakkeyreset", kbi_breakkeyreset, 0, 0},
+    {"more", kbi_more, 0, 0},
+    {"setmore", kbi_setmore, 0, 1},
+    {"setmoreonexit", kbi_setmoreonexit, 1, 1},
+    {"exit", kbi_exit, 0, 1},
+    {"error", kbi_error, 1, 1},
+    {"_error", kbi_error_raise, 1, 2},
     {nullptr, nullptr},
 };

@@ -203,11 +203,11 @@ void kbi_dir(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_dirs[] = {
-    {"_mkdir", kbi_mkdir},
-    {"_chdir", kbi_chdir},
-    {"pwd", kbi_pwd},
-    {"direxists", kbi_direxists},
-    {"_rmdir", kbi_rmdir},
-    {"dir", kbi_dir},
+    {"_mkdir", kbi_mkdir, 1, 2},
+    {"_chdir", kbi_chdir, 1, 1},
+    {"pwd", kbi_pwd, 0, 0},
+    {"direxists", kbi_direxists, 1, 1},
+    {"_rmdir", kbi_rmdir, 1, 1},
+    {"dir", kbi_dir, 3, 4},
     {nullptr, nullptr},
 };

@@ -127,9 +127,9 @@ void kbi_mokeyof_word(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_keys[] = {
-    {"__str_of_mokeyaddr", kbi_str_of_mokeyaddr},
-    {"__word_of_mokeyaddr", kbi_word_of_mokeyaddr},
-    {"__mokey_of_str", kbi_mokey_of_str},
-    {"__mokeyof_word", kbi_mokeyof_word},
+    {"__str_of_mokeyaddr", kbi_str_of_mokeyaddr, 1, 1},
+    {"__word_of_mokeyaddr", kbi_word_of_mokeyaddr, 1, 1},
+    {"__mokey_of_str", kbi_mokey_of_str, 1, 1},
+    {"__mokeyof_word", kbi_mokeyof_word, 2, 2},
     {nullptr, nullptr},
 };

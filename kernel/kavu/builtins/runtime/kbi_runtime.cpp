@@ -113,16 +113,16 @@ void kbi_valofexternal(int32_t n, int32_t)
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_runtime[] = {
-    {"args", kbi_args_fn},
-    {"mindouble", kbi_mindouble},
-    {"maxdouble", kbi_maxdouble},
-    {"smallestdouble", kbi_smallestdouble},
-    {"byteorder", kbi_byteorder},
-    {"korvaversion", kbi_korvaversion},
-    {"korvauserversion", kbi_korvauserversion},
-    {"korvasetversion", kbi_korvasetversion},
-    {"callersversion", kbi_callersversion},
-    {"isfleeting", kbi_isfleeting},
-    {"valofexternal", kbi_valofexternal},
+    {"args", kbi_args_fn, 0, 0},
+    {"mindouble", kbi_mindouble, 0, 0},
+    {"maxdouble", kbi_maxdouble, 0, 0},
+    {"smallestdouble", kbi_smallestdouble, 0, 0},
+    {"byteorder", kbi_byteorder, 0, 0},
+    {"korvaversion", kbi_korvaversion, 0, 0},
+    {"korvauserversion", kbi_korvauserversion, 0, 0},
+    {"korvasetversion", kbi_korvasetversion, 0, 1},
+    {"callersversion", kbi_callersversion, 0, 0},
+    {"isfleeting", kbi_isfleeting, 1, 1},
+    {"valofexternal", kbi_valofexternal, 1, 1},
     {nullptr, nullptr},
 };

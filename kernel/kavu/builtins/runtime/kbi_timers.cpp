@@ -1,8 +1,12 @@
 // The interpreter's 100 timers from Kavu: timer_clear(), timer_on(),
 // timer_off() and timer_value().
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "kernel/interp/core/timer_cmd.h"
+#include "kernel/kavu/compiler/kavu_memory.h"
+#include "kernel/kavu/vm/kv_order.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
@@ -68,12 +72,56 @@ void kbi_timer_value(int32_t n, int32_t)
     kv_builtin_return(n, r);
 }
 
+// sys_memory(): the five rows of the kavu memory report as (count, bytes).
+void kbi_sys_memory(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "sys_memory()";
+    const kv_memory_figures t = kv_memory_totals();
+    KavuValue *r = kv_new_matrix(KV_REAL, 5, 2);
+    if (!r) return;
+    const double rows[5][2] = {{static_cast<double>(t.n_al), static_cast<double>(t.m_al)},
+                               {static_cast<double>(t.n_ado), static_cast<double>(t.m_ado)},
+                               {static_cast<double>(t.n_def), static_cast<double>(t.m_def)},
+                               {static_cast<double>(t.n_m), static_cast<double>(t.m_m)},
+                               {0, static_cast<double>(t.overhead)}};
+    std::memcpy(kv_real(r), rows, sizeof rows);
+    kv_builtin_return(n, r);
+}
+
+// _testflopin(A) / _testflopout(A): the storage-order conversions of the
+// LAPACK calls, exposed for tests; A's row and column counts change places.
+void kbi_testflopin(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_testflopin()";
+    KavuValue *A = kv_arg(n, 1);
+    if (int rc = kbi_need_value(A)) return kbi_fail(rc);
+    if (kv_flopin(A)) return;
+    std::swap(A->rows, A->cols);
+    kbi_return_empty(n);
+}
+
+void kbi_testflopout(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_testflopout()";
+    KavuValue *A = kv_arg(n, 1);
+    if (int rc = kbi_need_value(A)) return kbi_fail(rc);
+    std::swap(A->rows, A->cols);
+    if (kv_flopout(A)) {
+        std::swap(A->rows, A->cols);
+        return;
+    }
+    kbi_return_empty(n);
+}
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_timers[] = {
-    {"timer_clear", kbi_timer_clear},
-    {"timer_on", kbi_timer_on},
-    {"timer_off", kbi_timer_off},
-    {"timer_value", kbi_timer_value},
+    {"sys_memory", kbi_sys_memory, 0, 0},
+    {"_testflopin", kbi_testflopin, 1, 1},
+    {"_testflopout", kbi_testflopout, 1, 1},
+    {"timer_clear", kbi_timer_clear, 0, 1},
+    {"timer_on", kbi_timer_on, 1, 1},
+    {"timer_off", kbi_timer_off, 1, 1},
+    {"timer_value", kbi_timer_value, 1, 1},
     {nullptr, nullptr},
 };

@@ -1,8 +1,6 @@
 // The workbook built-ins: create, load, save and release workbooks by
 // handle, their sheets, formats, fonts, custom number formats, colours and
 // date serials.
-#include <sys/stat.h>
-
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -16,6 +14,7 @@
 #include "kernel/kavu/builtins/xl/kbi_xl.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_files.h"
 
 namespace {
 
@@ -87,12 +86,11 @@ int xl_load_steps(int32_t kind, const std::string &name, int32_t *slot)
         xlb_release(s);
         return 3;
     }
-    if (kind != 0 && !settings_bound.excelxlsxlargefile) {
-        struct stat st {};
-        if (::stat(name.c_str(), &st) == 0 && st.st_size > XL_LARGE_XML) {
-            xlb_release(s);
-            return 4;
-        }
+    // A size that cannot be read (a negative answer) passes: the load then
+    // reports the failure.
+    if (kind != 0 && !settings_bound.excelxlsxlargefile && kv_file_size(name.c_str()) > XL_LARGE_XML) {
+        xlb_release(s);
+        return 4;
     }
     if (xlb_load(s, name.c_str())) {
         xlb_release(s);

@@ -10,7 +10,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/device/screen_seams.h"
+#include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/interp/core/interp_state.h"
@@ -57,8 +57,9 @@ TEST_F(GrWindow, PageStartListsTheGraphOnTop)
     EXPECT_EQ(b->scr_menu_id, 5001);
     EXPECT_STREQ(b->scr_title, "b");
     EXPECT_EQ(b->page_done, 1);   // the end command finished the page
-    EXPECT_EQ(b->scr_draw_rect[2], 32000);
-    EXPECT_EQ(b->scr_draw_rect[3], 21333);
+    // the page of 6 by 4 inches at 96 pixels per inch
+    EXPECT_EQ(b->scr_draw_rect[2], 576);
+    EXPECT_EQ(b->scr_draw_rect[3], 384);
     EXPECT_EQ(gr_active_device(1), b);
     EXPECT_EQ(gr_active_device(GR_KIND_WINDOW), nullptr);
     // Drawing a again brings it to the top; keep_order leaves the order.
@@ -147,7 +148,12 @@ TEST_F(GrWindow, TextHeightInDeviceUnits)
     set_shared.graphics = 0;
     gr_device *s = draw("m");
     s->st.text.textsize = 72;
-    EXPECT_DOUBLE_EQ(scr_text_height(s), 21333.0 / 4.0);
+    // No font is made with graphics off: the size as a share of the page
+    // height, in whole device units.
+    gr_device *saved = gr_current;
+    gr_current = s;
+    EXPECT_DOUBLE_EQ(gr_text_height(), 5333.0);
+    gr_current = saved;
 }
 
 }  // namespace

@@ -233,9 +233,10 @@ TEST_F(GdiDraw, TextBesideLinesAndCurves)
         {"right", 0, "linetext 0 10 10 0 0.5 2 label", 641, 641, 0, 1, 0, 100, 0},
         {"below", 0, "linetext 0 10 10 0 0.5 2 label", 359, 359, 2, 1, 0, 100, 0},
         {"left", 0, "linetext 0 10 10 0 0.5 2 label", 359, 359, 2, 1, 0, 100, 0},
-        // the text height widens the offset of a line: h = 12 points of a
-        // 4-inch page of 21,333 units, s = 2 + h / 2 sin 45
-        {"right", 0, "linetext 0 0 10 10 0.5 2 label", 229, -219, 0, 1, 0},
+        // the text height widens the offset of a line: with graphics off
+        // no font is made and h = 12 points of a 4-inch page of 21,333
+        // units in whole units (888), s = 2 + h / 2 sin 45
+        {"right", 0, "linetext 0 0 10 10 0.5 2 label", 228, -218, 0, 1, 0},
         // curves anchor at a corner in the diagonal quadrants
         {"right", 0, "curvetext 0 0 1 1 2 2 3 3 0.5 2 label", 291, 9, 0, 0, 0, 100},
         {"left", 0, "curvetext 0 0 1 1 2 2 3 3 0.5 2 label", 9, 291, 2, 3, 0, 100},

@@ -1,0 +1,326 @@
+// Text file encoding conversion: the input read in slices of 4,096 bytes,
+// each decoded into UTF-16 pieces of at most 4,096 units and encoded into
+// output buffers of 4,096 bytes that are written at once.
+#include "kernel/expr/unicode/uni_fileconv.h"
+
+#include <sys/stat.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/uset.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kernel/interp/core/err_msg.h"
+
+namespace {
+
+constexpr int32_t CHUNK = 4096;
+
+const uni_conv_callback callbacks[] = {
+    {"stop", 0, nullptr},
+    {"substitute", 1, nullptr},
+    {"skip", 2, nullptr},
+    {"escape", 3, nullptr},
+    {"icuescape", 3, UCNV_ESCAPE_C},
+    {"javaescape", 3, UCNV_ESCAPE_JAVA},
+    {"cescape", 3, UCNV_ESCAPE_C},
+    {"xmlhexescape", 3, UCNV_ESCAPE_XML_HEX},
+    {"xmldecescape", 3, UCNV_ESCAPE_XML_DEC},
+    {"unicodeescape", 3, UCNV_ESCAPE_UNICODE},
+};
+
+struct converter {
+    UConverter *cnv = nullptr;
+    ~converter()
+    {
+        if (cnv) ucnv_close(cnv);
+    }
+};
+
+struct file {
+    FILE *f = nullptr;
+    ~file()
+    {
+        if (f) std::fclose(f);
+    }
+};
+
+// Opens the converter of an encoding and sets its callback: 0, 198 after
+// the message, or -1 when the library gives no converter without an error.
+int open_side(converter &c, const char *enc, const char *action, bool to_unicode)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    c.cnv = ucnv_open(enc && enc[0] ? enc : nullptr, &err);
+    if (U_FAILURE(err)) {
+        if (c.cnv) ucnv_close(c.cnv), c.cnv = nullptr;
+        err_print(std::string("invalid encoding \"") + (enc ? enc : "") + "\"\n");
+        return 198;
+    }
+    if (!c.cnv) return -1;
+    const uni_conv_callback *row = uni_conv_callback_find(action);
+    err = U_ZERO_ERROR;
+    if (row) {
+        const void *ctx = row->context;
+        if (to_unicode) {
+            static const UConverterToUCallback to[] = {UCNV_TO_U_CALLBACK_STOP, UCNV_TO_U_CALLBACK_SUBSTITUTE,
+                                                       UCNV_TO_U_CALLBACK_SKIP, UCNV_TO_U_CALLBACK_ESCAPE};
+            ucnv_setToUCallBack(c.cnv, to[row->kind], ctx, nullptr, nullptr, &err);
+        } else {
+            static const UConverterFromUCallback from[] = {UCNV_FROM_U_CALLBACK_STOP, UCNV_FROM_U_CALLBACK_SUBSTITUTE,
+                                                           UCNV_FROM_U_CALLBACK_SKIP, UCNV_FROM_U_CALLBACK_ESCAPE};
+            ucnv_setFromUCallBack(c.cnv, from[row->kind], ctx, nullptr, nullptr, &err);
+        }
+    }
+    if (!row || U_FAILURE(err)) {
+        err_print(std::string("invalid callback \"") + (action ? action : "") + "\"\n");
+        return 198;
+    }
+    return 0;
+}
+
+// True when out writes a signature of its own (one letter encoded alone
+// shows a Unicode signature).
+bool writes_signature(UConverter *out)
+{
+    char bytes[32];
+    char *o = bytes;
+    const UChar a = u'a';
+    const UChar *s = &a;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_fromUnicode(out, &o, bytes + sizeof bytes, &s, &a + 1, nullptr, true, &err);
+    ucnv_resetFromUnicode(out);
+    int32_t sig = 0;
+    UErrorCode e2 = U_ZERO_ERROR;
+    return U_SUCCESS(err) && ucnv_detectUnicodeSignature(bytes, static_cast<int32_t>(o - bytes), &sig, &e2) != nullptr;
+}
+
+bool represents_bom(UConverter *out)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    USet *set = uset_openEmpty();
+    ucnv_getUnicodeSet(out, set, UCNV_ROUNDTRIP_SET, &err);
+    const bool in = U_SUCCESS(err) && uset_contains(set, 0xFEFF);
+    uset_close(set);
+    return in;
+}
+
+struct job {
+    const char *in_path;
+    FILE *in, *out;
+    UConverter *icnv, *ocnv;
+    int32_t bom;
+    UChar units[CHUNK + 1];
+    int32_t offsets[CHUNK + 1];
+    char inbuf[CHUNK], outbuf[CHUNK];
+};
+
+void paragraph(const char *head, const std::string &where, const std::string &what)
+{
+    err_print_kmcl(std::string(head) + "{p 4 4 2}\n" + where + what + "{p_end}\n");
+}
+
+// Encodes units[0..n) and writes it; 0, or -1 after the message.
+int encode(job &j, int32_t n, int64_t slice_pos, bool flush)
+{
+    const UChar *s = j.units, *end = j.units + n;
+    for (;;) {
+        char *o = j.outbuf;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_fromUnicode(j.ocnv, &o, j.outbuf + CHUNK, &s, end, nullptr, flush, &err);
+        const size_t len = static_cast<size_t>(o - j.outbuf);
+        if (len && std::fwrite(j.outbuf, 1, len, j.out) != len) {
+            err_print("failed to write to the output file\n");
+            return -1;
+        }
+        if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+        if (U_FAILURE(err)) {
+            UChar bad[8];
+            int8_t blen = 8;
+            UErrorCode e2 = U_ZERO_ERROR;
+            ucnv_getInvalidUChars(j.ocnv, bad, &blen, &e2);
+            if (U_FAILURE(e2)) blen = 0;
+            int64_t at = (s - j.units) - blen;
+            if (at < 0) at = 0;
+            while (at > 0 && j.offsets[at] < 0) --at;
+            const int64_t pos = slice_pos + (j.offsets[at] >= 0 ? j.offsets[at] : 0);
+            std::string list;
+            int chars = 0;
+            for (int i = 0; i < blen; ++i) {
+                UChar32 c = bad[i];
+                if (U16_IS_LEAD(bad[i]) && i + 1 < blen && U16_IS_TRAIL(bad[i + 1])) {
+                    c = U16_GET_SUPPLEMENTARY(bad[i], bad[i + 1]);
+                    ++i;
+                }
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%s%04X", list.empty() ? "" : " ", static_cast<unsigned>(c));
+                if (list.size() + std::strlen(hex) > 99) break;
+                list += hex;
+                ++chars;
+            }
+            paragraph("Unicode character invalid for the target encoding found\n",
+                      "Invalid character starts at byte position {bf:" + std::to_string(pos) + "}.\n",
+                      std::string(chars > 1 ? "Invalid characters as bytes are {bf:" : "Invalid character as bytes are {bf:") +
+                          list + "}\n");
+            return -1;
+        }
+        return 0;
+    }
+}
+
+// The leading byte-order mark of the first text removed or added.
+void apply_bom(job &j, int32_t *n)
+{
+    if (j.bom == 0 || *n == 0) return;
+    if (j.bom < 0 && j.units[0] == 0xFEFF) {
+        std::memmove(j.units, j.units + 1, static_cast<size_t>(*n - 1) * sizeof(UChar));
+        std::memmove(j.offsets, j.offsets + 1, static_cast<size_t>(*n - 1) * sizeof(int32_t));
+        --*n;
+    } else if (j.bom > 0 && j.units[0] != 0xFEFF && represents_bom(j.ocnv) && !writes_signature(j.ocnv)) {
+        std::memmove(j.units + 1, j.units, static_cast<size_t>(*n) * sizeof(UChar));
+        std::memmove(j.offsets + 1, j.offsets, static_cast<size_t>(*n) * sizeof(int32_t));
+        j.units[0] = 0xFEFF;
+        j.offsets[0] = -1;
+        ++*n;
+    }
+    j.bom = 0;
+}
+
+int run(job &j)
+{
+    int64_t slice_pos = 0;
+    for (;;) {
+        const size_t got = std::fread(j.inbuf, 1, CHUNK, j.in);
+        if (std::ferror(j.in)) {
+            err_print_kmcl(std::string("failed to read from file {bf:\"") + j.in_path + "\"}\n");
+            return 198;
+        }
+        const bool last = got < static_cast<size_t>(CHUNK);
+        const char *src = j.inbuf, *end = j.inbuf + got;
+        bool pending;
+        do {
+            UChar *t = j.units;
+            const int64_t base = slice_pos + (src - j.inbuf);
+            UErrorCode err = U_ZERO_ERROR;
+            // One unit is kept free for a byte-order mark put in front.
+            ucnv_toUnicode(j.icnv, &t, j.units + CHUNK - 1, &src, end, j.offsets, last, &err);
+            pending = err == U_BUFFER_OVERFLOW_ERROR;
+            int32_t n = static_cast<int32_t>(t - j.units);
+            apply_bom(j, &n);
+            if (U_FAILURE(err) && !pending) {
+                char bad[32];
+                int8_t blen = 32;
+                UErrorCode e2 = U_ZERO_ERROR;
+                ucnv_getInvalidChars(j.icnv, bad, &blen, &e2);
+                if (U_FAILURE(e2)) blen = 0;
+                const int64_t pos = slice_pos + (src - j.inbuf) - blen;
+                std::string list;
+                int shown = 0;
+                for (int i = 0; i < blen && list.size() + 3 <= 99; ++i, ++shown) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "%s%02X", list.empty() ? "" : " ", static_cast<unsigned char>(bad[i]));
+                    list += hex;
+                }
+                paragraph("illegal character found in input file\n",
+                          "Illegal character starts at byte position {bf:" + std::to_string(pos < 0 ? 0 : pos) + "}.\n",
+                          std::string(shown > 1 ? "Invalid bytes are {bf:" : "Invalid byte is {bf:") + list + "}.\n");
+                encode(j, n, base, true);
+                return -1;
+            }
+            if (encode(j, n, base, last && !pending) != 0) return -1;
+        } while (pending);
+        slice_pos += static_cast<int64_t>(got);
+        if (last) return 0;
+    }
+}
+
+bool same_file(const char *a, const char *b)
+{
+    struct stat sa {}, sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void cannot_open(const char *path) { err_print(std::string("file \"") + path + "\" can not be opened\n"); }
+
+}  // namespace
+
+const uni_conv_callback *uni_conv_callback_find(const char *name)
+{
+    if (!name) return nullptr;
+    for (const uni_conv_callback &c : callbacks)
+        if (std::strcmp(c.name, name) == 0) return &c;
+    return nullptr;
+}
+
+int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in_action, const char *out_path,
+                         const char *out_enc, const char *out_action, int32_t bom)
+{
+    if (!in_path || !in_path[0]) {
+        err_print("input file required\n");
+        return 198;
+    }
+    file in;
+    in.f = std::fopen(in_path, "rb");
+    if (!in.f) {
+        cannot_open(in_path);
+        return 603;
+    }
+    if (!out_path || !out_path[0]) {
+        err_print("output file required\n");
+        return 198;
+    }
+    // Both converters and callbacks are checked before the output is
+    // created or truncated: a bad name leaves an existing file alone.
+    converter icnv, ocnv;
+    if (int rc = open_side(icnv, in_enc, in_action, true)) return rc;
+    if (int rc = open_side(ocnv, out_enc, out_action, false)) return rc;
+    // Converting a file onto itself goes through a temporary in its
+    // folder, so that the input is never emptied before it is read.
+    const bool onto_itself = same_file(in_path, out_path);
+    std::string temp;
+    file out;
+    if (onto_itself) {
+        const std::string p = out_path;
+        const size_t slash = p.find_last_of('/');
+        temp = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + ".ufileconv.XXXXXX";
+        const int fd = mkstemp(temp.data());
+        // The replacement keeps the file's permissions.
+        struct stat st {};
+        if (fd >= 0 && stat(out_path, &st) == 0) fchmod(fd, st.st_mode & 07777);
+        if (fd >= 0) out.f = fdopen(fd, "wb");
+        if (fd >= 0 && !out.f) close(fd);
+        if (!out.f && fd >= 0) std::remove(temp.c_str());
+    } else {
+        out.f = std::fopen(out_path, "wb");
+    }
+    if (!out.f) {
+        cannot_open(out_path);
+        return 603;
+    }
+    auto *j = new job{};
+    j->in_path = in_path;
+    j->in = in.f;
+    j->out = out.f;
+    j->icnv = icnv.cnv;
+    j->ocnv = ocnv.cnv;
+    j->bom = bom == -1 || bom == 1 ? bom : 0;
+    int32_t rc = run(*j);
+    delete j;
+    if (std::fclose(out.f) != 0 && rc == 0) {
+        err_print("failed to write to the output file\n");
+        rc = -1;
+    }
+    out.f = nullptr;
+    if (onto_itself) {
+        if (rc == 0 && std::rename(temp.c_str(), out_path) != 0) {
+            err_print("failed to write to the output file\n");
+            rc = -1;
+        }
+        if (rc != 0) std::remove(temp.c_str());
+    }
+    return rc;
+}

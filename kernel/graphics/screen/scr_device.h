@@ -1,0 +1,161 @@
+#pragma once
+// The screen device: the default entry of every graph device. It draws
+// each executed display-list command through the drawing library into the
+// device's back buffer (an ARGB image of the page at 96 pixels per inch),
+// or into a PDF page while the graph prints, keeping the library's pen,
+// brush and font in step with the drawing attributes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/line_stroker.h"
+#include "kernel/graphics/draw/d2d_lib.h"
+
+constexpr int SCR_FACES = 5;   // default, krSans, krSerif, krMono, krSymbol
+constexpr double SCR_SCREEN_DPI = 96.0;
+
+struct scr_colour {
+    int32_t r, g, b, opacity;
+};
+
+// A diagram object of a SEM builder: what one object-begin to object-end
+// drew, for hit-testing.
+struct sem_draw_object {
+    int32_t offset;            // stream offset of the object-begin command
+    gr_state attrs;            // the drawing attributes when it began
+    double pen_width;
+    scr_colour line, text;
+    int32_t fill_rgb[3];
+    float bounds[4];           // left, top, right, bottom; empty when left > right
+    float hit[4];
+    int32_t first[8];          // the first segment, box or curve (four points)
+    uint8_t first_set;
+    int32_t number;
+    int32_t ids[3];
+};
+
+struct scr_device {
+    // drawing library objects
+    void *factory = nullptr, *wfactory = nullptr, *target = nullptr, *stroke_style = nullptr;
+    void *line_brush = nullptr, *fill_brush = nullptr, *text_brush = nullptr, *bg_brush = nullptr;
+    void *pattern_brush = nullptr, *text_format = nullptr;
+    void *backbuffer = nullptr;     // cairo_surface_t: the kept graph's image
+    void *print_surface = nullptr;  // cairo_surface_t: the PDF page while printing
+    uint8_t drawing = 0;            // between begin and end of a draw
+    int32_t renderer = 1, saved_renderer = -1;
+    uint8_t printing = 0, to_metafile = 0, paint_done = 0;
+    uint8_t print_aborted = 0, print_logo = 1, logo_allowed = 1;
+    std::string output_file;        // where a print job goes instead of the printer
+    std::string print_temp;         // the PDF written for the print job
+    double page_w = 6, page_h = 4;
+    // pen
+    double pen_width = 1;
+    scr_colour line{0, 0, 0, 100};
+    int32_t dash[1 + GR_DASH_SLOTS] = {0};
+    int32_t alignstroke = 0;
+    // fill
+    int32_t fill_rgb[3] = {0, 0, 0}, solid_rgb[3] = {0, 0, 0};
+    int32_t fill_opacity = 100;
+    // text
+    scr_colour text{0, 0, 0, 100};
+    int32_t text_angle = 0;
+    uint8_t halign = 0, valign = 0;
+    int32_t align_flags = 0;        // the alignment flags of the text calls
+    d2d_logfont logfont{};
+    // background
+    int32_t bg_rgb[3] = {255, 255, 255}, bg_opacity = 100;
+    // current point in pixels
+    float cur_px = 0, cur_py = 0;
+    // open path (scatter-line paths and filled polygons)
+    void *path = nullptr, *sink = nullptr;
+    uint8_t figure_end = 0;
+    line_stroker stroker{};
+    // overrides and output settings
+    int32_t highlight_mode = 0;
+    int32_t symmag[7] = {100, 100, 100, 100, 100, 100, 100};   // O S T o d p x
+    uint8_t thick_lines = 0, builtin_font = 0;
+    std::string faces[SCR_FACES];
+    // SEM-builder objects
+    sem_draw_object *cur_object = nullptr;
+    int32_t object_count = 0;
+    std::vector<sem_draw_object *> objects;
+    ~scr_device();
+};
+
+// The device's screen state, made on first use.
+scr_device *scr_get(gr_device *dev);
+// Frees the screen state and everything it holds.
+void scr_device_free(gr_device *dev);
+// The back buffer of the last page (a cairo_surface_t), or null.
+void *scr_backbuffer(gr_device *dev);
+
+// The entry: executes the pending command; true only at opcode 15.
+bool scr_device_entry(void *ctx, gr_device *dev, int code);
+void scr_page_begin(gr_device *dev, int bg_opacity);
+void scr_page_end(gr_device *dev);
+void scr_object_extend(gr_device *dev, float x1, float y1, float x2, float y2, bool first);
+void scr_print_logo(gr_device *dev);
+
+// Pixel mapping of device points and lengths.
+float scr_px(const gr_device *dev, double x);
+float scr_py(const gr_device *dev, double y);
+float scr_pixel_size(const gr_device *dev, double s);
+// The stroke width of the library: 0 for a 0 pen, else at least 0.2.
+float scr_stroke_width(const scr_device *s);
+
+// Pens, brushes, fonts and colour modes.
+void scr_apply_pen(gr_device *dev);
+void scr_apply_brush(gr_device *dev);
+void scr_apply_font(gr_device *dev);
+// 0 automatic, 1 as is, 2-4 the three grey scales.
+void gr_color_for_mode(const gr_device *dev, int32_t *r, int32_t *g, int32_t *b, int mode);
+// (Re)creates the target and the brushes; 0 on success, 1 on failure.
+int gr_d2d_recreate(gr_device *dev);
+void gr_d2d_release_brushes(gr_device *dev);
+void gr_d2d_release_all(gr_device *dev);
+
+// Lines, curves and paths.
+void scr_moveto(gr_device *dev, int32_t x, int32_t y, bool dash);
+void scr_lineto(gr_device *dev, int32_t x, int32_t y, bool dash);
+void scr_line(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool dash);
+void scr_curveto(gr_device *dev, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
+void scr_bezier(gr_device *dev, const int32_t pts[8]);
+void scr_stroker_setup(gr_device *dev);
+void scr_path_begin(gr_device *dev);
+void scr_path_end(gr_device *dev);
+void scr_serset_line(gr_device *dev, int serset, int xvar, int yvar);
+
+// Markers and shapes.
+void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol);
+void scr_rectangle(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void scr_oval(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void scr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_t box[4]);
+void scr_serset_weighted(gr_device *dev, int serset, int xvar, int yvar, int wvar, double scale);
+void scr_serset_scatter(gr_device *dev, int serset, int xvar, int yvar);
+
+// Text.
+void scr_text_simple(gr_device *dev, int32_t x, int32_t y, int length, const char *text);
+void scr_text_box(gr_device *dev, float px, float py, const char *text, int length);
+void scr_text_bbox(gr_device *dev, float ax, float ay, float x0, float ybottom, float x1, float ytop,
+                   double angle);
+void scr_rotate_point(double cx, double cy, double *x, double *y, double angle);
+int32_t scr_d2d_text_format(gr_device *dev, d2d_logfont *lf, void **format);
+// Width and height in pixels of UTF-16 text in the font; 0 on success.
+int32_t scr_text_extent(gr_device *dev, d2d_logfont *lf, const std::u16string &text, float *width,
+                        float *height);
+// Ascent, descent and internal leading of the font in pixels; 0 on
+// success.
+int32_t scr_font_metrics(gr_device *dev, const d2d_logfont *lf, float *ascent, float *descent, float *leading);
+double gr_text_height();
+void scr_serset_values(gr_device *dev, int serset, int xvar, int yvar, int zvar, const char *fmt, bool ext);
+void scr_serset_labels(gr_device *dev, int serset, int xvar, int yvar, int zvar, int64_t handle, bool ext);
+// Styled text (bold, italic, faces, super- and subscripts).
+void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text);
+// UTF-8 to UTF-16 (invalid bytes become U+FFFD).
+std::u16string scr_utf16(const char *text, int length);
+
+// Pies and filled paths.
+void scr_pie(gr_device *dev, int32_t x, int32_t y, int32_t radius, double a1, double a2);
+void scr_poly_begin(gr_device *dev);
+void scr_fill_path(gr_device *dev);

@@ -1,0 +1,451 @@
+// The screen device's entry: pages, the dispatch of every opcode, the
+// serset restore around serset drawings, and the SEM-builder object
+// records.
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+#include <thread>
+
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/serset/serset_store.h"
+#include "kernel/graphics/translators/gr_prefs.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/startup_prefs.h"
+
+namespace {
+
+const char *const SCR_DEFAULT_FACES[SCR_FACES] = {"DejaVu Sans", "DejaVu Sans", "DejaVu Serif",
+                                                  "DejaVu Sans Mono", "DejaVu Sans"};
+
+// The output settings of a window device: faces, magnifications, thick
+// lines, from the graph-window preferences.
+void scr_settings_init(scr_device *s)
+{
+    const gr_font_faces &f = gr_screen_prefs.faces;
+    const std::string *named[SCR_FACES] = {&f.fontface, &f.fontfacesans, &f.fontfaceserif, &f.fontfacemono,
+                                           &f.fontfacesymbol};
+    for (int i = 0; i < SCR_FACES; ++i) s->faces[i] = named[i]->empty() ? SCR_DEFAULT_FACES[i] : *named[i];
+    int scheme = gr_screen_prefs.scheme;
+    if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
+    const int32_t *m = gr_schemes[scheme].symmag;   // all, O, o, S, T, d, p, x
+    const int order[7] = {1, 3, 4, 2, 5, 6, 7};      // O S T o d p x
+    for (int i = 0; i < 7; ++i) s->symmag[i] = (2 * m[0] * m[order[i]] / 100 + 1) / 2;
+    s->thick_lines = gr_screen_prefs.dithick;
+    s->builtin_font = gr_screen_prefs.korvafonts;
+}
+
+// Makes the command's serset current and puts back, afterwards, the one
+// that was current before (releasing when none was).
+struct scr_serset_keeper {
+    int32_t noted = serset_sys.current;
+    ~scr_serset_keeper()
+    {
+        if (noted < 0) {
+            if (serset_sys.current >= 0) serset_release();
+        } else if (serset_sys.current != noted) {
+            serset_select(noted);
+        }
+    }
+};
+
+void scr_object_begin(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    if (s->cur_object || s->highlight_mode != 0 || s->printing || s->to_metafile) return;
+    if (!dev->scr_window || dev->kind != GR_KIND_SEM || dev->dl.mode == 3) return;
+    auto *o = new (std::nothrow) sem_draw_object();
+    if (!o) return;
+    o->offset = static_cast<int32_t>(dev->dl.total) - 7;
+    o->attrs = dev->st;
+    o->pen_width = s->pen_width;
+    o->line = s->line;
+    o->text = s->text;
+    std::copy(s->fill_rgb, s->fill_rgb + 3, o->fill_rgb);
+    o->bounds[0] = o->hit[0] = 1;
+    o->bounds[2] = o->hit[2] = 0;
+    o->number = s->object_count++;
+    o->ids[0] = dev->pend.x1;
+    o->ids[1] = dev->pend.y1;
+    o->ids[2] = dev->pend.x2;
+    s->cur_object = o;
+}
+
+void scr_object_end(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    sem_draw_object *o = s->cur_object;
+    s->cur_object = nullptr;
+    if (!o) return;
+    if (s->highlight_mode == 0) s->objects.push_back(o);
+    else delete o;
+}
+
+void scr_union(float *r, float l, float t, float rt, float b)
+{
+    if (r[0] > r[2]) {
+        r[0] = l;
+        r[1] = t;
+        r[2] = rt;
+        r[3] = b;
+        return;
+    }
+    r[0] = std::min(r[0], l);
+    r[1] = std::min(r[1], t);
+    r[2] = std::max(r[2], rt);
+    r[3] = std::max(r[3], b);
+}
+
+// The page rectangle of a window: the page at 96 pixels per inch.
+void scr_window_rect(gr_device *dev)
+{
+    gr_window_page_start(dev);
+    dev->scr_draw_rect[0] = 0;
+    dev->scr_draw_rect[1] = 0;
+    dev->scr_draw_rect[2] = static_cast<int32_t>(std::floor(dev->st.xsize * SCR_SCREEN_DPI + 0.5));
+    dev->scr_draw_rect[3] = static_cast<int32_t>(std::floor(dev->st.ysize * SCR_SCREEN_DPI + 0.5));
+}
+
+void scr_backbuffer_fit(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    const int w = std::max(1, dev->scr_draw_rect[2]), h = std::max(1, dev->scr_draw_rect[3]);
+    cairo_surface_t *bb = static_cast<cairo_surface_t *>(s->backbuffer);
+    if (bb && cairo_image_surface_get_width(bb) == w && cairo_image_surface_get_height(bb) == h) return;
+    if (bb) cairo_surface_destroy(bb);
+    bb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(bb) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(bb);
+        bb = nullptr;
+    }
+    s->backbuffer = bb;
+}
+
+}  // namespace
+
+scr_device::~scr_device()
+{
+    for (sem_draw_object *o : objects) delete o;
+    delete cur_object;
+}
+
+scr_device *scr_get(gr_device *dev)
+{
+    if (!dev->scr) {
+        dev->scr = new scr_device();
+        scr_settings_init(dev->scr);
+        dev->scr->renderer = set_shared.graph_renderer;
+    }
+    return dev->scr;
+}
+
+void scr_device_free(gr_device *dev)
+{
+    if (!dev || !dev->scr) return;
+    gr_d2d_release_all(dev);
+    scr_device *s = dev->scr;
+    if (s->backbuffer) cairo_surface_destroy(static_cast<cairo_surface_t *>(s->backbuffer));
+    if (s->print_surface) cairo_surface_destroy(static_cast<cairo_surface_t *>(s->print_surface));
+    delete s;
+    dev->scr = nullptr;
+}
+
+void *scr_backbuffer(gr_device *dev) { return dev && dev->scr ? dev->scr->backbuffer : nullptr; }
+
+void gr_d2d_release_brushes(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    void **b[] = {&s->bg_brush, &s->fill_brush, &s->pattern_brush, &s->line_brush, &s->text_brush};
+    for (void **p : b) {
+        d2d_safe_release(*p);
+        *p = nullptr;
+    }
+}
+
+int gr_d2d_recreate(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    gr_d2d_release_brushes(dev);
+    d2d_safe_release(s->target);
+    s->target = nullptr;
+    if (!s->factory && d2d_createfactory(&s->factory) < 0) return 1;
+    if (!s->wfactory && d2d_create_writefactory(&s->wfactory) < 0) return 1;
+    if (!s->stroke_style && d2d_create_stroke_style(s->factory, 2, 2, 10, &s->stroke_style) < 0) return 1;
+    if (d2d_create_rendertarget(s->factory, &s->target) < 0) return 1;
+    if (d2d_create_brush(s->target, s->text.r, s->text.g, s->text.b, s->text.opacity / 100.0f, &s->text_brush) < 0)
+        return 1;
+    if (d2d_create_brush(s->target, s->line.r, s->line.g, s->line.b, s->line.opacity / 100.0f, &s->line_brush) < 0)
+        return 1;
+    if (d2d_create_brush(s->target, s->solid_rgb[0], s->solid_rgb[1], s->solid_rgb[2], s->fill_opacity / 100.0f,
+                         &s->fill_brush) < 0)
+        return 1;
+    if (d2d_create_brush(s->target, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], s->bg_opacity / 100.0f,
+                         &s->bg_brush) < 0)
+        return 1;
+    return 0;
+}
+
+void gr_d2d_release_all(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    if (s->sink) d2d_safe_release(s->sink);
+    if (s->path) d2d_safe_release(s->path);
+    s->sink = s->path = nullptr;
+    d2d_safe_release(s->text_format);
+    d2d_safe_release(s->stroke_style);
+    s->text_format = s->stroke_style = nullptr;
+    gr_d2d_release_brushes(dev);
+    if (s->drawing) d2d_enddraw(s->target);
+    s->drawing = 0;
+    d2d_safe_release(s->target);
+    d2d_safe_release(s->wfactory);
+    d2d_safe_release(s->factory);
+    s->target = s->wfactory = s->factory = nullptr;
+}
+
+float scr_px(const gr_device *dev, double x)
+{
+    const int32_t *r = dev->scr_draw_rect;
+    const float w = static_cast<float>(r[2] - r[0]);
+    return static_cast<float>(r[0]) +
+           ((w - 1) * 2 * static_cast<float>(x) / static_cast<float>(dev->st.x_extent) + 1) * 0.5f;
+}
+
+float scr_py(const gr_device *dev, double y)
+{
+    const int32_t *r = dev->scr_draw_rect;
+    const float h = static_cast<float>(r[3] - r[1]);
+    return static_cast<float>(r[3]) -
+           ((h - 1) * 2 * static_cast<float>(y) / static_cast<float>(dev->st.y_extent) + 1) * 0.5f;
+}
+
+float scr_pixel_size(const gr_device *dev, double s)
+{
+    const int32_t *r = dev->scr_draw_rect;
+    const float w = static_cast<float>(r[2] - r[0]);
+    return ((w - 1) * 2 * static_cast<float>(s) / static_cast<float>(dev->st.x_extent) + 1) * 0.5f;
+}
+
+float scr_stroke_width(const scr_device *s)
+{
+    if (s->pen_width == 0) return 0;
+    return static_cast<float>(std::max(s->pen_width, 0.2));
+}
+
+void scr_object_extend(gr_device *dev, float x1, float y1, float x2, float y2, bool first)
+{
+    scr_device *s = scr_get(dev);
+    sem_draw_object *o = s->cur_object;
+    if (!o) return;
+    const float l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+    scr_union(o->bounds, l, t, r, b);
+    const float grow = static_cast<float>(std::max(s->pen_width, 1.0));
+    scr_union(o->hit, l - grow, t - grow, r + grow, b + grow);
+    if (first && !o->first_set) {
+        o->first[0] = static_cast<int32_t>(x1);
+        o->first[1] = static_cast<int32_t>(y1);
+        o->first[2] = static_cast<int32_t>(x2);
+        o->first[3] = static_cast<int32_t>(y2);
+        o->first_set = 1;
+    }
+}
+
+void scr_page_begin(gr_device *dev, int bg_opacity)
+{
+    scr_device *s = scr_get(dev);
+    gr_state &st = dev->st;
+    s->page_w = st.xsize;
+    s->page_h = st.ysize;
+    s->object_count = 0;
+    delete s->cur_object;
+    s->cur_object = nullptr;
+    if (s->printing) {
+        dev->scr_draw_rect[0] = dev->scr_draw_rect[1] = 0;
+        dev->scr_draw_rect[2] = static_cast<int32_t>(std::floor(st.xsize * SCR_SCREEN_DPI + 0.5));
+        dev->scr_draw_rect[3] = static_cast<int32_t>(std::floor(st.ysize * SCR_SCREEN_DPI + 0.5));
+    } else {
+        scr_window_rect(dev);
+        scr_backbuffer_fit(dev);
+    }
+    s->bg_rgb[0] = st.bg_red;
+    s->bg_rgb[1] = st.bg_green;
+    s->bg_rgb[2] = st.bg_blue;
+    if (s->printing) gr_color_for_mode(dev, &s->bg_rgb[0], &s->bg_rgb[1], &s->bg_rgb[2], perm_settings.printcolor);
+    s->bg_opacity = bg_opacity;
+    s->pen_width = (dev->scr_draw_rect[2] - dev->scr_draw_rect[0] - 1) * st.line.linewidth /
+                   std::max(1, st.x_extent);
+    if (s->drawing) {
+        d2d_enddraw(s->target);
+        s->drawing = 0;
+    }
+    if (!s->target && gr_d2d_recreate(dev)) return;
+    d2d_set_brush_rgba(s->bg_brush, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], s->bg_opacity / 100.0f);
+    void *surface = s->printing ? s->print_surface : s->backbuffer;
+    if (!surface) return;
+    d2d_rect_i r{dev->scr_draw_rect[0], dev->scr_draw_rect[1], dev->scr_draw_rect[2], dev->scr_draw_rect[3]};
+    d2d_bind_dc(s->target, surface, &r);
+    d2d_begindraw(s->target);
+    s->drawing = 1;
+    // The page background: opaque for a page begin, at the recorded
+    // opacity over an empty page for a page begin with opacity.
+    const float opacity = dev->pend.op == 160 && bg_opacity < 100 ? bg_opacity / 100.0f : 1.0f;
+    d2d_clear(s->target, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], opacity);
+    d2d_set_antialias_mode(s->target, 0);
+}
+
+void scr_page_end(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    if (set_shared.graphics && s->printing && s->print_logo && s->logo_allowed) scr_print_logo(dev);
+    dev->page_done = 1;
+    if (s->drawing) {
+        s->drawing = 0;
+        if (d2d_enddraw(s->target) != 0 && gr_d2d_recreate(dev) != 0) s->renderer = 0;
+    }
+}
+
+void scr_print_logo(gr_device *dev)
+{
+    scr_device *s = scr_get(dev);
+    const scr_colour saved_line = s->line;
+    const double saved_width = s->pen_width;
+    const int32_t grey = dev->st.naturally_white == 2 ? 255 : 0;
+    int32_t r = grey, g = grey, b = grey;
+    gr_color_for_mode(dev, &r, &g, &b, perm_settings.printcolor);
+    s->line = scr_colour{r, g, b, 100};
+    s->pen_width = 1;
+    d2d_set_brush_rgba(s->line_brush, r, g, b, 1.0f);
+    const int32_t saved_dash0 = s->dash[0];
+    s->dash[0] = 0;
+    const stroke_text_state saved_text = stroke_text;
+    gr_text_size_device(dev, dev->st.ysize * 0.0192 * 72, 0, 0, 3);
+    stroke_text.width_factor = 1.125;
+    int32_t *rect = dev->scr_draw_rect;
+    const int32_t top = rect[1], bottom = rect[3];
+    rect[1] = bottom;
+    rect[3] = 2 * bottom - top;
+    const int32_t X = dev->st.x_extent, Y = dev->st.y_extent;
+    const int32_t e = (Y * 2082 / 1000 + 1) / 2, g2 = (Y * 2026 / 1000 + 1) / 2, f = (X * 198 / 100 + 1) / 2;
+    const char logo[] = {'\x7f', '\x80', '\x81', '\x80', '\x81', '\x82'};
+    const int32_t l = stroke_text_width(dev, logo, 6);
+    const int32_t y1 = e - ((e - g2) * 24 / 100 + 1) / 2, y2 = g2 - ((e - g2) * 10 / 100 + 1) / 2;
+    scr_line(dev, f - l, y1, f, y1, false);
+    scr_line(dev, f, y2, f - l, y2, false);
+    gr_text_aligned(dev, f - l, g2, 6, logo, dev, scr_device_entry);
+    rect[1] = top;
+    rect[3] = bottom;
+    stroke_text = saved_text;
+    stroke_text.width_factor = 0.5087719298245614;
+    s->dash[0] = saved_dash0;
+    s->line = saved_line;
+    s->pen_width = saved_width;
+    d2d_set_brush_rgba(s->line_brush, s->line.r, s->line.g, s->line.b, s->line.opacity / 100.0f);
+}
+
+bool scr_device_entry(void *, gr_device *dev, int code)
+{
+    if (!dev) return false;
+    gr_pending &p = dev->pend;
+    scr_device *s = scr_get(dev);
+    if (!set_shared.graphics) {
+        // Only the page bookkeeping: the page size was taken by the state.
+        if (code == 0 || code == 160) {
+            gr_window_page_start(dev);
+            s->paint_done = 0;
+        } else if (code == 15) {
+            dev->page_done = 1;
+            s->paint_done = 1;
+            return true;
+        } else if (code == GR_CODE_END && !s->paint_done) {
+            s->paint_done = 1;
+            dev->page_done = 1;
+        }
+        return false;
+    }
+    switch (code) {
+    case 0: scr_page_begin(dev, 100); break;
+    case 160: scr_page_begin(dev, p.bg_opacity); break;
+    case 15:
+        scr_page_end(dev);
+        s->paint_done = 1;
+        return true;
+    case 48: scr_line(dev, p.x1, p.y1, p.x2, p.y2, true); break;
+    case 49: scr_lineto(dev, p.x2, p.y2, true); break;
+    case 50: scr_moveto(dev, p.x1, p.y1, true); break;
+    case 57: scr_lineto(dev, p.cur_x + p.x2, p.cur_y + p.y2, true); break;
+    case 58: scr_moveto(dev, p.cur_x + p.x1, p.cur_y + p.y1, true); break;
+    case 66: {
+        const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
+        scr_bezier(dev, pts);
+        break;
+    }
+    case 67: scr_curveto(dev, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4); break;
+    case 68: {
+        const int32_t cx = p.cur_x, cy = p.cur_y;
+        scr_curveto(dev, cx + p.x2, cy + p.y2, cx + p.x3, cy + p.y3, cx + p.x4, cy + p.y4);
+        break;
+    }
+    case 51: scr_rectangle(dev, p.x1, p.y1, p.x2, p.y2); break;
+    case 62: scr_oval(dev, p.x1, p.y1, p.x2, p.y2); break;
+    case 52: scr_marker(dev, p.y1, p.x1, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
+    case 55: scr_marker(dev, p.cur_y, p.cur_x, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
+    case 61: scr_marker(dev, p.y1, p.x1, p.size, dev->st.symbolangle, dev->st.symbol); break;
+    case 53:
+        // The terminal host has no messages to pump: the wait alone.
+        if (p.sleep_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(p.sleep_ms));
+        break;
+    case 54: break;   // no window to copy the drawing to
+    case 150: scr_text_simple(dev, p.x1, p.y1, p.text_len, p.text); break;
+    case 56: scr_text_simple(dev, p.cur_x, p.cur_y, p.text_len, p.text); break;
+    case 155: scr_text(dev, p.x1, p.y1, p.text_len, p.text); break;
+    case 156: scr_text(dev, p.cur_x, p.cur_y, p.text_len, p.text); break;
+    case 151: scr_pie(dev, p.x1, p.y1, p.size, p.angle1, p.angle2); break;
+    case 59: scr_poly_begin(dev); break;
+    case 60: scr_fill_path(dev); break;
+    case 144: scr_path_begin(dev); break;
+    case 145: scr_path_end(dev); break;
+    case 146: {
+        scr_serset_keeper keep;
+        scr_pointcloud(dev, p.serset, p.xvar, p.yvar, p.box);
+        break;
+    }
+    case 147: {
+        scr_serset_keeper keep;
+        scr_serset_scatter(dev, p.serset, p.xvar, p.yvar);
+        break;
+    }
+    case 149: scr_serset_line(dev, p.serset, p.xvar, p.yvar); break;
+    case 152: case 157: {
+        scr_serset_keeper keep;
+        scr_serset_values(dev, p.serset, p.xvar, p.yvar, p.zvar, p.fmt, code == 157);
+        break;
+    }
+    case 153: case 158: {
+        scr_serset_keeper keep;
+        scr_serset_labels(dev, p.serset, p.xvar, p.yvar, p.zvar, p.handle, code == 158);
+        break;
+    }
+    case 154: scr_serset_weighted(dev, p.serset, p.xvar, p.yvar, p.wvar, p.scale); break;
+    case 148:
+        if (p.attr == 5) scr_apply_pen(dev);
+        else if (p.attr == 9) scr_apply_brush(dev);
+        else if (p.attr == 15) scr_apply_font(dev);
+        else if (p.attr == 192) d2d_set_antialias_mode(s->target, dev->st.antialias ? 0 : 1);
+        break;
+    case 69: scr_object_begin(dev); break;
+    case 70: scr_object_end(dev); break;
+    case GR_CODE_BEGIN: s->paint_done = 0; break;
+    case GR_CODE_END:
+        if (!s->paint_done) {
+            s->paint_done = 1;
+            scr_page_end(dev);
+        }
+        break;
+    default: break;
+    }
+    return false;
+}

@@ -1,0 +1,186 @@
+// Printing through CUPS into a PDF page; the metafile targets, which this
+// build cannot write.
+#include "kernel/graphics/screen/scr_print.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/translators/gr_prefs.h"
+#include "platform/cups_print.h"
+
+namespace {
+
+cairo_status_t scr_pdf_write(void *closure, const unsigned char *data, unsigned int length)
+{
+    const int fd = *static_cast<int *>(closure);
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        data += n;
+        length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+struct scr_pdf_sink {
+    int fd = -1;
+    bool failed = false;
+};
+
+scr_pdf_sink scr_pdf_out;
+
+void scr_restore_renderer(scr_device *s)
+{
+    if (s->saved_renderer != -1) s->renderer = s->saved_renderer;
+    s->saved_renderer = -1;
+}
+
+bool scr_copy_file(const std::string &from, const std::string &to)
+{
+    FILE *in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    FILE *out = std::fopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buf[4096];
+    bool ok = true;
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        if (std::fwrite(buf, 1, n, out) != n) ok = false;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+bool gr_print_begin(gr_device *dev)
+{
+    if (!dev) return true;
+    scr_device *s = scr_get(dev);
+    if (s->printing) return true;   // one job at a time
+    if (s->output_file.empty() && !plat_print_have_default()) return true;
+    s->print_aborted = 0;
+    s->print_logo = gr_print_prefs.prlogo;
+    const char *tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/korXXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return true;
+    scr_pdf_out.fd = fd;
+    cairo_surface_t *pdf = cairo_pdf_surface_create_for_stream(scr_pdf_write, &scr_pdf_out.fd,
+                                                               dev->st.xsize * 72, dev->st.ysize * 72);
+    if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pdf);
+        close(fd);
+        unlink(name.c_str());
+        return true;
+    }
+    // The page is drawn in the pixels of the screen, 96 to the inch.
+    cairo_surface_set_device_scale(pdf, 72.0 / SCR_SCREEN_DPI, 72.0 / SCR_SCREEN_DPI);
+    s->print_surface = pdf;
+    s->print_temp = name;
+    if (s->saved_renderer == -1) {
+        s->saved_renderer = s->renderer;
+        if (s->renderer != 0) s->renderer = 1;
+    }
+    s->printing = 1;
+    return false;
+}
+
+bool gr_print_end(gr_device *dev, bool abort)
+{
+    if (!dev) return true;
+    scr_device *s = scr_get(dev);
+    if (!s->printing) return true;
+    if (s->drawing) {
+        d2d_enddraw(s->target);
+        s->drawing = 0;
+    }
+    cairo_surface_t *pdf = static_cast<cairo_surface_t *>(s->print_surface);
+    bool failed = false;
+    if (pdf) {
+        cairo_surface_finish(pdf);
+        failed = cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(pdf);
+    }
+    s->print_surface = nullptr;
+    if (scr_pdf_out.fd >= 0 && close(scr_pdf_out.fd) != 0) failed = true;
+    scr_pdf_out.fd = -1;
+    bool aborted = s->print_aborted || abort || failed;
+    if (!aborted) {
+        if (!s->output_file.empty()) {
+            if (std::rename(s->print_temp.c_str(), s->output_file.c_str()) != 0 &&
+                !scr_copy_file(s->print_temp, s->output_file))
+                aborted = true;
+        } else if (plat_print_file(s->print_temp.c_str(), GR_PRINT_JOB_NAME, nullptr) != 0) {
+            aborted = true;
+        }
+    }
+    unlink(s->print_temp.c_str());
+    s->print_temp.clear();
+    if (aborted) s->print_aborted = 1;
+    dev->page_done = 1;
+    s->printing = 0;
+    scr_restore_renderer(s);
+    return aborted;
+}
+
+void graph_print(gr_device *dev)
+{
+    if (gr_print_begin(dev)) return;
+    gr_replay_list(dev);
+    gr_print_end(dev, false);
+}
+
+void graph_copy_clipboard(gr_device *) {}
+
+bool wmf_begin(gr_device *, char *temp_name, int size)
+{
+    if (temp_name && size > 0) temp_name[0] = '\0';
+    return true;
+}
+
+int wmf_end(gr_device *, const char *) { return 1; }
+
+int graph_metafile_save(gr_device *dev)
+{
+    char name[1];
+    if (wmf_begin(dev, name, sizeof name)) return 1;
+    return wmf_end(dev, name);
+}
+
+bool emf_begin(gr_device *) { return true; }
+
+int emf_end(gr_device *) { return 0; }
+
+void gr_wmf_placeable_header(double w, double h, uint8_t out[GR_PLACEABLE_HEADER_BYTES])
+{
+    auto put16 = [out](int at, uint32_t v) {
+        out[at] = static_cast<uint8_t>(v & 0xFF);
+        out[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    };
+    for (int i = 0; i < GR_PLACEABLE_HEADER_BYTES; ++i) out[i] = 0;
+    put16(0, 0xCDD7);
+    put16(2, 0x9AC6);
+    // Pages beyond the 16-bit field are written at its largest value.
+    auto units = [](double inches) {
+        const double v = inches * 2540;
+        return static_cast<uint32_t>(v > 32767 ? 32767 : v < 0 ? 0 : v);
+    };
+    put16(10, units(w));
+    put16(12, units(h));
+    put16(14, 2540);
+    uint16_t sum = 0;
+    for (int i = 0; i < 20; i += 2) sum ^= static_cast<uint16_t>(out[i] | (out[i + 1] << 8));
+    put16(20, sum);
+}

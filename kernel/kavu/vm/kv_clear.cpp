@@ -1,0 +1,92 @@
+// Clearing Kavu memory: see the header.
+#include "kernel/kavu/vm/kv_clear.h"
+
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_files.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_vm.h"
+
+namespace {
+
+KavuValue *first_function()
+{
+    nobj_rec *r = nobj_tables.kind_heads[KV_KIND_FUNCTION];
+    return r ? static_cast<KavuValue *>(nobj_payload(r)) : nullptr;
+}
+
+KavuValue *next_function(KavuValue *f)
+{
+    nobj_rec *r = nobj_record(f)->kind_next;
+    return r ? static_cast<KavuValue *>(nobj_payload(r)) : nullptr;
+}
+
+bool private_to_ado(const KavuValue *f) { return f->name && f->name->member; }
+
+}  // namespace
+
+bool kv_on_stack(const KavuValue *v)
+{
+    if (kv_stmt_level == 0 || !kv_vm.stack) return false;
+    for (KavuValue **p = kv_vm.stack + 1; p <= kv_vm.top; ++p)
+        if (*p == v) return true;
+    return false;
+}
+
+bool kv_drop_named(KavuValue *v)
+{
+    if (v->level >= 1 || !v->name || !v->name->name[0]) return false;
+    if (v->refcount <= 1) {
+        if (kv_is_function(v))
+            kv_free_function(v);
+        else
+            kv_free_value(v);
+        return true;
+    }
+    --v->refcount;
+    v->name->name[0] = '\0';
+    if (kv_is_function(v)) nobj_rename(v, "");
+    return false;
+}
+
+void kv_clear_all()
+{
+    // Globals that may go; the walk starts again after each one freed.
+    for (KavuValue *v = kv_next_global(nullptr); v;) {
+        const bool may = v->name && v->name->name[0] && v->level < 1 && !kv_on_stack(v);
+        if (may && kv_drop_named(v)) {
+            v = kv_next_global(nullptr);
+            continue;
+        }
+        v = kv_next_global(v);
+    }
+    for (KavuValue *f = first_function(); f;) {
+        KavuValue *next = next_function(f);
+        if (!private_to_ado(f) && f->refcount == 1) kv_free_function(f);
+        f = next;
+    }
+    kv_files_close_level(kv_stmt_level, false);
+    if (kv_stmt_level == 0) {
+        // Everything goes: references between the values are cut first, so
+        // that no value is released after it was freed.
+        for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(v))
+            if ((v->eltype == KV_POINTER || v->eltype == KV_STRUCT || v->eltype == KV_CLASS) && v->view == 0)
+                kv_zero_ptrs(v);
+        for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(nullptr)) kv_free_value(v);
+        for (KavuValue *f = first_function(); f;) {
+            KavuValue *next = next_function(f);
+            if (!private_to_ado(f)) kv_free_function(f);
+            f = next;
+        }
+        kv_flush_pools();
+    }
+}
+
+void kv_clear_autoloaded()
+{
+    for (KavuValue *f = first_function(); f;) {
+        KavuValue *next = next_function(f);
+        if (f->view && f->refcount == 1) kv_free_function(f);
+        f = next;
+    }
+}

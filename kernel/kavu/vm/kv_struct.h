@@ -1,0 +1,65 @@
+// Struct instances: finding a struct definition by name, the default value
+// of a member, making instances (with the nesting limit), constructing a
+// struct matrix from a call of the definition, deep copies of instances,
+// the member instructions and the struct-typed local declarations.
+//
+// A struct definition is a function record whose declared element code is
+// -1; its code describes the members (word 3 the count n, from word 4 a
+// record of three words per member: 0, the member's type descriptor, the
+// position of its name's text; a descriptor is 1, element code,
+// organisation code, function flag, position of a struct name or -1, and
+// the position of the next level for a pointer with a target or -1).
+// An instance is a pointer value n x 1 whose elements are the members; its
+// name block has an empty name and the struct's name as sub-name.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KavuValue;
+
+constexpr int32_t KV_STRUCT_NEST_MAX = 500;
+
+// The definition record of struct name; null after reported error 3499.
+KavuValue *kv_find_structdef(const char *name);
+// True when f is a struct definition record.
+bool kv_is_structdef(const KavuValue *f);
+// A new instance of the struct with default members; null on failure
+// (error word set). counter counts the instances being made along the
+// chain.
+KavuValue *kv_make_struct_instance(KavuValue *def, int32_t *counter);
+// Instruction 25 on a struct definition called with n arguments: pops the
+// arguments and pushes the struct matrix.
+void kv_construct_struct(KavuValue *def, int32_t n);
+// A deep copy of an instance; null on failure.
+KavuValue *kv_copy_struct_instance(const KavuValue *inst);
+// The struct name of a struct value's first element, or null.
+const char *kv_struct_name_of(const KavuValue *v);
+// Number of members and member j's name, element and organisation codes
+// and struct name ("" when none) from a definition's code.
+int32_t kv_structdef_members(const KavuValue *def);
+const char *kv_structdef_member_name(const KavuValue *def, int32_t j);
+
+// Member j's element and organisation codes; false when the record lies
+// outside the code.
+bool kv_structdef_member_type(const KavuValue *def, int32_t j, int32_t *el, int32_t *org);
+// The words of element and organisation codes as saved member
+// descriptions write them ("" for an unknown code).
+const char *kv_eltype_word(int32_t el);
+const char *kv_orgtype_word(int32_t org);
+// An instance rebuilt from saved members (a pointer value whose elements
+// are the saved values, with their names and type words): each member
+// takes the saved value of its name when it fits, else its default. With
+// trusted set the saved description must match the definition exactly.
+// A saved value that fits becomes the member itself (one more reference).
+// Null on failure (error word set when it was an error).
+KavuValue *kv_new_struct_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
+                                  const std::vector<std::string> &names, const std::vector<std::string> &els,
+                                  const std::vector<std::string> &orgs, bool trusted);
+
+// Instructions 140, 141, 142 (members) and 143-149 (struct locals and
+// optional struct arguments).
+void kv_op_member();
+void kv_op_member_local();
+void kv_op_member_local2();
+void kv_op_struct_local(int32_t op);

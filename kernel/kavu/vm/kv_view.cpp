@@ -1,0 +1,246 @@
+// Element access of dataset views, by storage type: see the header.
+#include "kernel/kavu/vm/kv_view.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_vm.h"
+#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/tsop.h"
+
+namespace {
+
+constexpr double M = MATH_MISSING;
+
+const uint64_t *entries(const KavuValue *v) { return static_cast<const uint64_t *>(v->data); }
+
+// Observation shown by row i (0 when the view lists none), from the entries
+// after the c column entries (and the descriptor for kinds 3 and 4).
+uint64_t obs_of(const KavuValue *v, int64_t i)
+{
+    const uint64_t *e = entries(v) + (v->view >= 3 ? 1 : 0) + v->cols;
+    const uint64_t o = (v->view == 1 || v->view == 3) ? static_cast<uint32_t>(e[0]) + static_cast<uint64_t>(i)
+                                                      : static_cast<uint32_t>(e[i]);
+    return o;
+}
+
+// The cell of element (i, j) of a kind-1 or kind-2 view: false when it lies
+// outside the dataset.
+bool locate(const KavuValue *v, int64_t i, int64_t j, int *var, uint64_t *obs)
+{
+    const dsa_store *s = dsa_sys.cur;
+    if (!s) return false;
+    const uint32_t k = static_cast<uint32_t>(entries(v)[j]);
+    const uint64_t o = obs_of(v, i);
+    if (k < 1 || k > s->K || o < 1 || o > dsa_nobs(s)) return false;
+    *var = static_cast<int>(k);
+    *obs = o;
+    return true;
+}
+
+int exponent(double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF); }
+uint64_t missing_number(double x) { return (std::bit_cast<uint64_t>(x) >> 40) & 0xFF; }
+
+// An integer cell's value for x: missing codes from base, "." at or beyond
+// the magnitude 2^bits (exponent limit), "." above base - 1.
+int64_t integer_code(double x, int e, int limit, int64_t base)
+{
+    if (e == 2046) {
+        const uint64_t k = missing_number(x);
+        return k <= 26 ? base + static_cast<int64_t>(k) : base;
+    }
+    if (e >= limit) return base;
+    const int64_t t = static_cast<int64_t>(x);
+    return t > base - 1 ? base : t;
+}
+
+thread_local std::string text_buffer;
+
+}  // namespace
+
+double kv_view_get(const KavuValue *v, int64_t i, int64_t j)
+{
+    if (v->view == 3 || v->view == 4) {
+        const kv_view_ops *d = *reinterpret_cast<kv_view_ops *const *>(v->data);
+        if (!d || !d->fv || !dsa_sys.cur) return M;
+        const uint64_t o = obs_of(v, i);
+        if (o < 1 || o > dsa_nobs(dsa_sys.cur)) return M;
+        const int c = static_cast<int>(static_cast<uint32_t>(entries(v)[1 + j]));
+        return fvlist_column_value(d->fv, c, static_cast<int64_t>(o));
+    }
+    int var;
+    uint64_t obs;
+    if (!locate(v, i, j, &var, &obs)) return M;
+    const dsa_store *s = dsa_sys.cur;
+    return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, obs));
+}
+
+void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x)
+{
+    if (v->view != 1 && v->view != 2) return;
+    int var;
+    uint64_t obs;
+    if (!locate(v, i, j, &var, &obs)) return;
+    dsa_store *s = dsa_sys.cur;
+    const int e = exponent(x);
+    switch (s->typ[var - 1]) {
+    case ST_DOUBLE:
+    case ST_OLD_DOUBLE: dsa_put_double(s, var, obs, x); return;
+    case ST_FLOAT: {
+        float f;
+        if (e >= 896 && e <= 1149) {
+            f = static_cast<float>(x);
+        } else if (e == 2046) {
+            const uint64_t bits = (std::bit_cast<uint64_t>(x) & 0x000FFFFFFFFFFFFFull) | (1150ull << 52);
+            f = static_cast<float>(std::bit_cast<double>(bits));
+        } else if (e < 896) {
+            f = 0;
+        } else {
+            f = std::bit_cast<float>(MV_FLOAT_BITS);
+        }
+        dsa_put_float(s, var, obs, f);
+        return;
+    }
+    case ST_LONG: dsa_put_long(s, var, obs, static_cast<int32_t>(integer_code(x, e, 1054, MV_LONG))); return;
+    case ST_INT: dsa_put_int(s, var, obs, static_cast<int16_t>(integer_code(x, e, 1038, MV_INT))); return;
+    case ST_BYTE: dsa_put_byte(s, var, obs, static_cast<int8_t>(integer_code(x, e, 1030, MV_BYTE))); return;
+    case ST_OLD_FLOAT: {
+        const float f = e < 903 ? 0.0f : e <= 1147 ? static_cast<float>(x) : 0x1p127f;
+        dsa_put_float(s, var, obs, f);
+        return;
+    }
+    case ST_OLD_LONG:
+        dsa_put_long(s, var, obs, e >= 1054 ? 2147483647 : static_cast<int32_t>(x));
+        return;
+    case ST_OLD_INT: dsa_put_int(s, var, obs, e >= 1038 ? int16_t{32767} : static_cast<int16_t>(x)); return;
+    case ST_OLD_BYTE: dsa_put_byte(s, var, obs, e >= 1030 ? int8_t{127} : static_cast<int8_t>(x)); return;
+    default: return;  // string variables
+    }
+}
+
+const char *kv_sview_get_at(const KavuValue *v, int64_t i, int64_t j)
+{
+    int var;
+    uint64_t obs;
+    if ((v->view != 1 && v->view != 2) || !locate(v, i, j, &var, &obs)) return "";
+    int64_t length = 0;
+    bool binary = false;
+    const char *bytes = dsa_str_cell_bytes(dsa_sys.cur, var, obs, &length, &binary);
+    text_buffer.assign(bytes ? bytes : "", bytes ? static_cast<size_t>(length) : 0);
+    return text_buffer.c_str();
+}
+
+const char *kv_sview_get(const KavuValue *v, int64_t k)
+{
+    return v->cols > 0 ? kv_sview_get_at(v, k / v->cols, k % v->cols) : "";
+}
+
+void kv_sview_put(KavuValue *v, int64_t i, int64_t j, const char *text)
+{
+    int var;
+    uint64_t obs;
+    if ((v->view != 1 && v->view != 2) || !locate(v, i, j, &var, &obs)) return;
+    if (!storage_type_is_str(dsa_sys.cur->typ[var - 1])) return;
+    dsa_put_str(dsa_sys.cur, var, obs, text);
+}
+
+kv_view_ops *kv_view_ops_new(fvlist *fv)
+{
+    kv_view_ops *d = static_cast<kv_view_ops *>(mem_alloc(sizeof(kv_view_ops)));
+    if (!d) return nullptr;
+    d->refs = 1;
+    d->fv = fv;
+    return d;
+}
+
+void kv_view_release_ops(KavuValue *v)
+{
+    if ((v->view != 3 && v->view != 4) || !v->data) return;
+    kv_view_ops *&d = *reinterpret_cast<kv_view_ops **>(v->data);
+    if (!d) return;
+    if (--d->refs <= 0) {
+        if (d->fv) fvlist_free(d->fv, true);
+        mem_free(d);
+    }
+    d = nullptr;
+}
+
+bool kv_view_prepare(KavuValue *v)
+{
+    if ((v->view != 3 && v->view != 4) || !v->data) return false;
+    const kv_view_ops *d = *reinterpret_cast<kv_view_ops *const *>(v->data);
+    if (!d || !d->fv || !d->fv->has_tsop) return false;
+    if (ts_load_tsset() != 0) {
+        kv_vm.error_word = 3598;
+        return true;
+    }
+    return false;
+}
+
+bool kv_view_materialise(KavuValue *v, KavuValue *scratch)
+{
+    if (v->bytes != scratch->bytes || v->view != scratch->view) {
+        kv_vm.error_word = 3999;
+        return true;
+    }
+    std::memcpy(scratch->data, v->data, static_cast<size_t>(v->bytes));
+    scratch->rows = v->rows;
+    scratch->cols = v->cols;
+    scratch->eltype = v->eltype;
+    // The descriptor reference now travels with the scratch.
+    if (v->view >= 3) *static_cast<void **>(v->data) = nullptr;
+    if (kv_value_reshape(v, v->eltype, 0, static_cast<uint64_t>(v->rows), static_cast<uint64_t>(v->cols)))
+        return true;
+    const int64_t r = v->rows, c = v->cols;
+    if (v->eltype == KV_REAL) {
+        if (kv_view_prepare(scratch)) return true;
+        for (int64_t i = 0; i < r; ++i)
+            for (int64_t j = 0; j < c; ++j) kv_real(v)[i * c + j] = kv_view_get(scratch, i, j);
+        return false;
+    }
+    void **el = static_cast<void **>(v->data);
+    for (int64_t i = 0; i < r; ++i)
+        for (int64_t j = 0; j < c; ++j) {
+            const char *text = kv_sview_get_at(scratch, i, j);
+            const size_t n = std::strlen(text);
+            if (n == 0) continue;
+            if (kv_str_set(el, i * c + j, text, static_cast<int32_t>(n))) return true;
+        }
+    return false;
+}
+
+double kv_matrix_elem_by_handle(double lo, double hi, double row, double col)
+{
+    if (!(lo >= 0 && lo < 4294967296.0 && hi >= 0 && hi < 4294967296.0)) return M;
+    const uint64_t addr = (static_cast<uint64_t>(hi) << 32) | static_cast<uint64_t>(lo);
+    const KavuValue *want = reinterpret_cast<const KavuValue *>(static_cast<uintptr_t>(addr));
+    for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(v)) {
+        if (v != want) continue;
+        if (v->eltype != KV_REAL || v->view != 0 || !v->data) return M;
+        if (!(row >= 1 && row <= static_cast<double>(v->rows) && col >= 1 && col <= static_cast<double>(v->cols)))
+            return M;
+        const int64_t i = static_cast<int64_t>(row) - 1, j = static_cast<int64_t>(col) - 1;
+        return kv_real(v)[i * v->cols + j];
+    }
+    return M;
+}
+
+bool kv_view_read_double_column(const KavuValue *v, int64_t j, double *dst, int64_t stride)
+{
+    return kv_view_walk_double_column(v, j, [&](double x) {
+        *dst = x;
+        dst += stride;
+        return true;
+    });
+}

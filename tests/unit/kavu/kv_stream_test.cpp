@@ -1,0 +1,324 @@
+// The value stream of fputmatrix() and fgetmatrix(): the bytes of a value,
+// sharing and cycles, both byte orders, structs with and without member
+// descriptions, the statuses of bad streams, the size check made before a
+// block is allocated, a pointer chain of a million values, and a fuzz of
+// mutated streams.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/kavu/vm/kv_clear.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_stream.h"
+#include "kernel/kavu/vm/kv_struct.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "tests/unit/kavu/kv_test_statement.h"
+
+namespace {
+
+struct KvStream : ::testing::Test {
+    std::string path;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kvstreamXXXXXX";
+        const int fd = mkstemp(tmpl);
+        close(fd);
+        path = tmpl;
+    }
+    void TearDown() override
+    {
+        unlink(path.c_str());
+        kv_clear_all();  // later tests start with Kavu empty
+    }
+
+    std::string write(KavuValue *v, int *status)
+    {
+        const int fd = open(path.c_str(), O_RDWR | O_TRUNC);
+        *status = kv_fputmatrix_write(fd, v);
+        close(fd);
+        return bytes();
+    }
+    std::string bytes()
+    {
+        std::string s;
+        const int fd = open(path.c_str(), O_RDONLY);
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+        close(fd);
+        return s;
+    }
+    void put(const std::string &b)
+    {
+        const int fd = open(path.c_str(), O_RDWR | O_TRUNC);
+        ASSERT_EQ(::write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+        close(fd);
+    }
+    int read(KavuValue **v, std::string *name = nullptr, bool strict = false)
+    {
+        std::string nm;
+        const int fd = open(path.c_str(), O_RDONLY);
+        const int s = kv_fgetmatrix_read(fd, v, name ? name : &nm, strict);
+        close(fd);
+        return s;
+    }
+};
+
+KavuValue *real_matrix(int64_t r, int64_t c)
+{
+    KavuValue *v = kv_new_matrix(KV_REAL, static_cast<uint64_t>(r), static_cast<uint64_t>(c));
+    for (int64_t i = 0; i < r * c; ++i) kv_real(v)[i] = static_cast<double>(i) + 0.5;
+    return v;
+}
+
+std::string i64(int64_t x) { return std::string(reinterpret_cast<const char *>(&x), 8); }
+
+TEST_F(KvStream, BytesOfARealMatrix)
+{
+    KavuValue *v = real_matrix(1, 2);
+    int s;
+    const std::string b = write(v, &s);
+    ASSERT_EQ(s, 0);
+    double d0 = 0.5, d1 = 1.5;
+    const std::string want = std::string("MOTOP\0\1\2", 8) + std::string("OBJ\0\1\1\0", 7) + i64(1) +
+                             std::string("MAT\0\1R", 6) + i64(1) + i64(2) +
+                             std::string(reinterpret_cast<char *>(&d0), 8) + std::string(reinterpret_cast<char *>(&d1), 8) +
+                             std::string("TAM\0JBO\0POTOM\0", 14);
+    EXPECT_EQ(b, want);
+    KavuValue *r = nullptr;
+    ASSERT_EQ(read(&r), 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->rows, 1);
+    EXPECT_EQ(r->cols, 2);
+    EXPECT_EQ(kv_real(r)[1], 1.5);
+    kv_free_value(r);
+    kv_free_value(v);
+    // A 0 x 0 value: the head and no data.
+    KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
+    write(e, &s);
+    ASSERT_EQ(read(&r), 0);
+    EXPECT_EQ(r->rows * r->cols, 0);
+    kv_free_value(r);
+    kv_free_value(e);
+}
+
+TEST_F(KvStream, SharingCyclesAndTheOtherByteOrder)
+{
+    // Two pointers to one scalar: NEW with object 2, then KEY 2.
+    KavuValue *x = kv_new_real(4), *p = kv_new_matrix(KV_POINTER, 2, 1);
+    kv_set_ptr(static_cast<KavuValue **>(p->data), 0, x);
+    kv_set_ptr(static_cast<KavuValue **>(p->data), 1, x);
+    int s;
+    const std::string b = write(p, &s);
+    ASSERT_EQ(s, 0);
+    EXPECT_NE(b.find(std::string("KEY\0", 4) + i64(2)), std::string::npos);
+    KavuValue *r = nullptr;
+    ASSERT_EQ(read(&r), 0);
+    KavuValue **el = static_cast<KavuValue **>(r->data);
+    ASSERT_NE(el[0], nullptr);
+    EXPECT_EQ(el[0], el[1]);
+    EXPECT_EQ(kv_real(el[0])[0], 4);
+    kv_free_value(r);
+    kv_free_value(p);
+
+    // A pointer to itself: KEY 1.
+    KavuValue *c = kv_new_matrix(KV_POINTER, 1, 1);
+    static_cast<KavuValue **>(c->data)[0] = c;  // no reference: the cycle is cut by hand below
+    const std::string bc = write(c, &s);
+    ASSERT_EQ(s, 0);
+    EXPECT_NE(bc.find(std::string("KEY\0", 4) + i64(1)), std::string::npos);
+    ASSERT_EQ(read(&r), 0);
+    EXPECT_EQ(static_cast<KavuValue **>(r->data)[0], r);
+    static_cast<KavuValue **>(r->data)[0] = nullptr;
+    r->refcount = 0;
+    kv_free_value(r);
+    static_cast<KavuValue **>(c->data)[0] = nullptr;
+    kv_free_value(c);
+
+    // The same stream in the other byte order reads the same values.
+    KavuValue *m = real_matrix(2, 3);
+    std::string w = write(m, &s);
+    auto flip = [&](size_t at, size_t n) { std::reverse(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at + n)); };
+    w[7] = 1;
+    flip(15, 8);  // object number
+    flip(29, 8);  // rows
+    flip(37, 8);  // columns
+    for (size_t k = 0; k < 6; ++k) flip(45 + 8 * k, 8);
+    put(w);
+    ASSERT_EQ(read(&r), 0);
+    EXPECT_EQ(r->rows, 2);
+    EXPECT_EQ(r->cols, 3);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(kv_real(r)[k], kv_real(m)[k]);
+    kv_free_value(r);
+    kv_free_value(m);
+}
+
+TEST_F(KvStream, StatusesOfBadStreams)
+{
+    KavuValue *m = real_matrix(2, 2);
+    int s;
+    const std::string good = write(m, &s);
+    kv_free_value(m);
+    const struct {
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"", 8},
+        {"MOTO", 5},
+        {std::string("MOTOX\0\1\2", 8) + good.substr(8), 5},
+        {good.substr(0, 6) + "\2\2" + good.substr(8), 12},
+        {good.substr(0, 6) + "\1\3" + good.substr(8), 5},
+        {good.substr(0, good.size() - 30), 3},                          // cut in the data
+        {good.substr(0, 12) + "\2" + good.substr(13), 12},               // object version 2
+        {good.substr(0, 13) + "\2" + good.substr(14), 7},                // a function object
+        {good.substr(0, 28) + "Q" + good.substr(29), 5},                 // unknown letter
+        {good.substr(0, good.size() - 6) + "POTAM" + std::string(1, '\0'), 5},
+    };
+    for (const auto &k : cases) {
+        put(k.bytes);
+        KavuValue *r = nullptr;
+        EXPECT_EQ(read(&r), k.status) << k.bytes.size();
+        EXPECT_EQ(r, nullptr);
+    }
+    // Dimensions that a few bytes cannot hold: refused before anything is
+    // allocated; dimensions beyond 2^40 - 1 are malformed; a product that
+    // overflows is 9.
+    const std::string head = good.substr(0, 29);
+    put(head + i64((int64_t(1) << 40) - 1) + i64((int64_t(1) << 40) - 1) + std::string(16, '\0'));
+    KavuValue *r = nullptr;
+    EXPECT_EQ(read(&r), 9);
+    put(head + i64(int64_t(1) << 40) + i64(1) + std::string(16, '\0'));
+    EXPECT_EQ(read(&r), 5);
+    put(head + i64(100000) + i64(100000) + std::string(16, '\0'));
+    EXPECT_EQ(read(&r), 3);
+    // A function value cannot be written.
+    ASSERT_EQ(kv_test_run("real scalar streamf(x) return(x)").rc, 0);
+    KavuValue *f = kv_find_function(nullptr, "streamf", nullptr);
+    write(f, &s);
+    EXPECT_EQ(s, 7);
+    kv_free_function(f);
+}
+
+TEST_F(KvStream, StructsWithAndWithoutMemberDescriptions)
+{
+    ASSERT_EQ(kv_test_run("struct spt { real scalar x; string scalar s; real colvector c }").rc, 0);
+    ASSERT_EQ(kv_test_run("sq = spt(2)").rc, 0);
+    ASSERT_EQ(kv_test_run("sq = spt(2)").rc, 0);
+    KavuValue *q = kv_find_global("sq");
+    ASSERT_NE(q, nullptr);
+    KavuValue *inst = static_cast<KavuValue **>(q->data)[1];
+    kv_real(static_cast<KavuValue **>(inst->data)[0])[0] = 9;
+    int s;
+    std::string b = write(q, &s);
+    ASSERT_EQ(s, 0);
+    EXPECT_NE(b.find(std::string("MAT\0\2T", 6)), std::string::npos);
+    EXPECT_NE(b.find(std::string("DEF\0", 4)), std::string::npos);
+    KavuValue *r = nullptr;
+    ASSERT_EQ(read(&r), 0);
+    EXPECT_EQ(r->eltype, KV_STRUCT);
+    EXPECT_STREQ(kv_struct_name_of(r), "spt");
+    KavuValue *ri = static_cast<KavuValue **>(r->data)[1];
+    EXPECT_EQ(kv_real(static_cast<KavuValue **>(ri->data)[0])[0], 9);
+    EXPECT_EQ(static_cast<KavuValue **>(ri->data)[2]->cols, 1);
+    kv_free_value(r);
+    // A struct element that is null: written under version 1 as references.
+    KavuValue *hole = kv_new_matrix(KV_STRUCT, 1, 1);
+    b = write(hole, &s);
+    ASSERT_EQ(s, 0);
+    EXPECT_NE(b.find(std::string("MAT\0\1T", 6)), std::string::npos);
+    EXPECT_NE(b.find(std::string("NUL\0", 4)), std::string::npos);
+    ASSERT_EQ(read(&r), 0);
+    EXPECT_EQ(static_cast<KavuValue **>(r->data)[0], nullptr);
+    kv_free_value(r);
+    kv_free_value(hole);
+    // A description whose struct is gone cannot be rebuilt.
+    b = write(q, &s);
+    const size_t at = b.find("spt");
+    ASSERT_NE(at, std::string::npos);
+    b[at] = 'z';
+    put(b);
+    EXPECT_EQ(read(&r), 5);
+    EXPECT_EQ(r, nullptr);
+}
+
+TEST_F(KvStream, AMillionPointerChainNeedsNoMachineStack)
+{
+    constexpr int N = 1000000;
+    std::vector<KavuValue *> chain(N);
+    chain[0] = kv_new_real(1);
+    for (int i = 1; i < N; ++i) {
+        chain[i] = kv_new_matrix(KV_POINTER, 1, 1);
+        static_cast<KavuValue **>(chain[i]->data)[0] = chain[i - 1];
+    }
+    int s;
+    write(chain[N - 1], &s);
+    ASSERT_EQ(s, 0);
+    KavuValue *r = nullptr;
+    ASSERT_EQ(read(&r), 0);
+    int depth = 0;
+    for (KavuValue *v = r; v;) {
+        ++depth;
+        KavuValue *next = v->eltype == KV_POINTER ? static_cast<KavuValue **>(v->data)[0] : nullptr;
+        if (v->eltype == KV_POINTER) static_cast<KavuValue **>(v->data)[0] = nullptr;
+        v->refcount = 0;
+        kv_free_value(v);
+        v = next;
+    }
+    EXPECT_EQ(depth, N);
+    for (int i = N - 1; i >= 0; --i) {
+        if (i > 0) static_cast<KavuValue **>(chain[i]->data)[0] = nullptr;
+        kv_free_value(chain[i]);
+    }
+}
+
+TEST_F(KvStream, MutatedStreamsNeverCrash)
+{
+    ASSERT_EQ(kv_test_run("struct fz { real scalar x; string scalar s; pointer scalar p }").rc, 0);
+    ASSERT_EQ(kv_test_run("fzv = fz(3)").rc, 0);
+    KavuValue *x = kv_new_real(2), *p = kv_new_matrix(KV_POINTER, 1, 3);
+    for (int k = 0; k < 3; ++k) kv_set_ptr(static_cast<KavuValue **>(p->data), k, x);
+    int s;
+    const std::string seeds[] = {write(kv_find_global("fzv"), &s), write(p, &s)};
+    kv_free_value(p);
+    std::mt19937 rng(12345);
+    for (const std::string &seed : seeds) {
+        for (int round = 0; round < 1500; ++round) {
+            std::string b = seed;
+            const int edits = 1 + static_cast<int>(rng() % 4);
+            for (int e = 0; e < edits; ++e) {
+                const size_t at = rng() % b.size();
+                switch (rng() % 3) {
+                case 0: b[at] = static_cast<char>(rng()); break;
+                case 1: b.erase(at, 1 + rng() % 8); break;
+                default: b = b.substr(0, at); break;
+                }
+                if (b.empty()) b = "M";
+            }
+            // A file in memory: the stream is read from its start.
+            const int fd = memfd_create("kvstream", 0);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+            lseek(fd, 0, SEEK_SET);
+            KavuValue *r = nullptr;
+            std::string nm;
+            const int st = kv_fgetmatrix_read(fd, &r, &nm, false);
+            close(fd);
+            if (st == 0) {
+                ASSERT_NE(r, nullptr);
+                kv_free_value(r);
+            } else {
+                EXPECT_EQ(r, nullptr);
+            }
+        }
+    }
+}
+
+}  // namespace
