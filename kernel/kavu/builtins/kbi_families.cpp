@@ -53,5 +53,10 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_eigen,
     kbi_family_svd,
     kbi_family_qr,
+    kbi_family_xlbook,
+    kbi_family_xlcells,
+    kbi_family_xlsheet,
+    kbi_family_xlfmt,
+    kbi_family_xlread,
     nullptr,
 };
