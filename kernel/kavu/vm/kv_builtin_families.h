@@ -93,5 +93,15 @@ extern const KavuBuiltinImpl kbi_family_cross[];
 extern const KavuBuiltinImpl kbi_family_crossdev[];
 // Sums, cross products and products panel by panel.
 extern const KavuBuiltinImpl kbi_family_panel[];
+// Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
+// cell and column writers and readers.
+extern const KavuBuiltinImpl kbi_family_xlbook[];
+extern const KavuBuiltinImpl kbi_family_xlcells[];
+// Sheet layout; column letters and cell labels.
+extern const KavuBuiltinImpl kbi_family_xlsheet[];
+// Format and font setters, cell formats.
+extern const KavuBuiltinImpl kbi_family_xlfmt[];
+// Typed and forced column reads.
+extern const KavuBuiltinImpl kbi_family_xlread[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
