@@ -87,6 +87,12 @@ extern const KavuBuiltinImpl kbi_family_symeigen[];
 extern const KavuBuiltinImpl kbi_family_eigen[];
 extern const KavuBuiltinImpl kbi_family_svd[];
 extern const KavuBuiltinImpl kbi_family_qr[];
+// Cross products X'Z over the complete rows, Givens rotations.
+extern const KavuBuiltinImpl kbi_family_cross[];
+// Deviation cross products (X - xm)'W(Z - zm).
+extern const KavuBuiltinImpl kbi_family_crossdev[];
+// Sums, cross products and products panel by panel.
+extern const KavuBuiltinImpl kbi_family_panel[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
