@@ -44,5 +44,9 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_ucolumns,
     kbi_family_ulocales,
     kbi_family_files,
+    kbi_family_fileops,
+    kbi_family_paths,
+    kbi_family_hash,
+    kbi_family_fft,
     nullptr,
 };

@@ -316,7 +316,8 @@ void truncate_body(int32_t n, bool twin)
     } else {
         kv_fh_sync_pos(f);
         const off_t p = lseek(f->fd, 0, SEEK_CUR);
-        r = p < 0 || ftruncate(f->fd, p) != 0 ? -3698 : static_cast<int64_t>(p);
+        // A cut the system refuses is a write failure, never a success.
+        r = p < 0 || ftruncate(f->fd, p) != 0 ? -691 : static_cast<int64_t>(p);
     }
     f->status = r;
     if (interp.break_flag) return (void)fail(1);
