@@ -48,5 +48,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_paths,
     kbi_family_hash,
     kbi_family_fft,
+    kbi_family_output,
     nullptr,
 };

@@ -77,6 +77,8 @@ extern const KavuBuiltinImpl kbi_family_fileops[];
 extern const KavuBuiltinImpl kbi_family_paths[];
 extern const KavuBuiltinImpl kbi_family_hash[];
 extern const KavuBuiltinImpl kbi_family_fft[];
+// displayas(), display(), displayflush(), printf(), errprintf(), sprintf().
+extern const KavuBuiltinImpl kbi_family_output[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
