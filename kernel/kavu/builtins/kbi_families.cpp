@@ -49,5 +49,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_hash,
     kbi_family_fft,
     kbi_family_output,
+    kbi_family_externals,
     nullptr,
 };

@@ -79,6 +79,8 @@ extern const KavuBuiltinImpl kbi_family_hash[];
 extern const KavuBuiltinImpl kbi_family_fft[];
 // displayas(), display(), displayflush(), printf(), errprintf(), sprintf().
 extern const KavuBuiltinImpl kbi_family_output[];
+// crexternal(), findexternal(), rmexternal(), direxternal(), nameexternal().
+extern const KavuBuiltinImpl kbi_family_externals[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
