@@ -15,6 +15,7 @@
 #include "kernel/kavu/builtins/io/kbi_fft.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/programs/temp_names.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/kavu/kv_test_statement.h"
@@ -192,4 +193,23 @@ TEST(KavuIo, TemporaryNamesWrapToOne)
     EXPECT_EQ(kv_test_run("substr(kioB, -10, 10)").shown, "  000001.tmp\n");
     EXPECT_EQ(interp.tempfile_count, 1);
     interp.tempfile_count = saved;
+}
+
+TEST(KavuIo, ViewsOfOperatedVariablesAreRefused)
+{
+    ASSERT_TRUE(kv_stack_init());
+    kv_view_ops *d = kv_view_ops_new(nullptr);
+    ASSERT_NE(d, nullptr);
+    KavuValue *v = kv_new_view(KV_REAL, 3, 1, 1);
+    uint64_t *e = static_cast<uint64_t *>(v->data);
+    std::memcpy(&e[0], &d, sizeof d);
+    e[1] = 1;
+    e[2] = 1;
+    kv_set_name(v, "kio_tv");
+    v->level = -1;
+    v->refcount = 1;
+    for (const char *statement : {"_fopen(\"kio_none.txt\", \"r\", kio_tv)", "fread(kio_tv, 1)", "_fread(1, kio_tv)",
+                                  "fseek(kio_tv, 0, 0)", "_fseek(1, 0, kio_tv)", "hash1(1, kio_tv)",
+                                  "hash1(1, ., kio_tv)"})
+        EXPECT_EQ(kv_test_run(statement).rc, 3206) << statement;
 }
