@@ -177,8 +177,9 @@ TEST(KavuIo, InverseOfTheTransformGivesExactZeros)
 TEST(KavuIo, FftStopsAtBreak)
 {
     double re[8] = {1, 2, 3, 4, 5, 6, 7, 8}, im[8] = {};
-    EXPECT_FALSE(kbi_fft_inplace(re, im, 8, 1.0, [] { return true; }));
-    EXPECT_TRUE(kbi_fft_inplace(re, im, 8, 1.0, nullptr));
+    EXPECT_EQ(kbi_fft_inplace(re, im, 8, 1.0, [] { return true; }), 1);
+    EXPECT_EQ(kbi_fft_inplace(re, im, 8, 1.0, nullptr), 0);
+    EXPECT_EQ(re[0], 36);
 }
 
 TEST(KavuIo, TemporaryNamesWrapToOne)

@@ -11,22 +11,28 @@
 // (kernel/estimation/fft); a Kavu vector in memory needs this in-place
 // factorised routine instead.
 #include <cmath>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/io/kbi_fft.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 
-bool kbi_fft_inplace(double *re, double *im, int64_t n, double sign, bool (*poll)())
+namespace {
+
+// The transform on interleaved (re, im) pairs, positions counted from 1
+// as in the classic routine: the bit reversal, then the butterflies block
+// length by block length, the twiddle advanced after each offset.
+int fft_interleaved(double *data, int64_t n, double sign, bool (*poll)())
 {
-    // Bit reversal, counted as in an interleaved array of 2n numbers.
+    const int64_t nn = 2 * n;
     int64_t j = 1;
-    for (int64_t i = 1; i < 2 * n; i += 2) {
-        if (poll && poll()) return false;
+    for (int64_t i = 1; i < nn; i += 2) {
+        if (poll && poll()) return 1;
         if (j > i) {
-            const int64_t a = (j - 1) / 2, b = (i - 1) / 2;
-            std::swap(re[a], re[b]);
-            std::swap(im[a], im[b]);
+            std::swap(data[j - 1], data[i - 1]);
+            std::swap(data[j], data[i]);
         }
         int64_t m = n;
         while (m >= 2 && j > m) {
@@ -36,28 +42,49 @@ bool kbi_fft_inplace(double *re, double *im, int64_t n, double sign, bool (*poll
         j += m;
     }
     for (int64_t h = 2; h <= n; h *= 2) {
-        if (poll && poll()) return false;
+        if (poll && poll()) return 1;
         const double theta = 2.0 * M_PI / (sign * static_cast<double>(h));
         const double st = std::sin(0.5 * theta);
         const double wpr = -2.0 * st * st, wpi = std::sin(theta);
         double wr = 1.0, wi = 0.0;
         const int64_t half = h / 2;
         for (int64_t k = 0; k < half; ++k) {
-            for (int64_t p = k; p < n; p += h) {
-                const int64_t q = p + half;
-                const double tr = wr * re[q] - wi * im[q];
-                const double ti = wr * im[q] + wi * re[q];
-                re[q] = re[p] - tr;
-                im[q] = im[p] - ti;
-                re[p] += tr;
-                im[p] += ti;
+            for (int64_t p = 2 * k; p < nn; p += 2 * h) {
+                double *x = data + p, *y = data + p + h;
+                const double tr = wr * y[0] - wi * y[1];
+                const double ti = wr * y[1] + wi * y[0];
+                y[0] = x[0] - tr;
+                y[1] = x[1] - ti;
+                x[0] += tr;
+                x[1] += ti;
             }
             const double w = wr;
             wr = wr + (wr * wpr - wi * wpi);
             wi = wi + (wi * wpr + w * wpi);
         }
     }
-    return true;
+    return 0;
+}
+
+}  // namespace
+
+int kbi_fft_inplace(double *re, double *im, int64_t n, double sign, bool (*poll)())
+{
+    // The split halves are far apart in memory; the butterflies run on an
+    // interleaved copy (the same operations in the same order), which keeps
+    // each pair in one cache line.
+    std::unique_ptr<double[]> data(new (std::nothrow) double[static_cast<size_t>(2 * n)]);
+    if (!data) return 3900;
+    for (int64_t k = 0; k < n; ++k) {
+        data[2 * k] = re[k];
+        data[2 * k + 1] = im[k];
+    }
+    const int rc = fft_interleaved(data.get(), n, sign, poll);
+    for (int64_t k = 0; k < n; ++k) {
+        re[k] = data[2 * k];
+        im[k] = data[2 * k + 1];
+    }
+    return rc;
 }
 
 void kbi_invfft_scale(double *re, double *im, int64_t n)
@@ -91,7 +118,12 @@ void fft_body(int32_t n, bool inverse)
             return kbi_return_empty(n);
         }
     }
-    if (!kbi_fft_inplace(re, im, len, inverse ? -1.0 : 1.0, kbi_break_pending)) return;
+    if (int rc = kbi_fft_inplace(re, im, len, inverse ? -1.0 : 1.0, kbi_break_pending)) {
+        // Break has set the error word already; the vector stays partly
+        // transformed.
+        if (rc != 1) kbi_fail(rc);
+        return;
+    }
     if (inverse) kbi_invfft_scale(re, im, len);
     kbi_return_empty(n);
 }
