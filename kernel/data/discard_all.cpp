@@ -14,6 +14,7 @@
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/java/javacall.h"
 #include "kernel/interp/core/shutdown_neighbours.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/parse/varname.h"

@@ -1,7 +1,5 @@
-// What discard_all needs from subsystems this build lacks: the open
-// dialogs and the Java call class.
-// Each answers as its subsystem does when nothing of its kind is open or
-// loaded.
+// What discard_all needs from a subsystem this build lacks: the open
+// dialogs. It answers as the dialog runtime does when no dialog is open.
 #pragma once
 #include <cstdint>
 
@@ -16,8 +14,3 @@ extern dlg_open_table_t dlg_open_table;
 // Closes and destroys the open dialog whose class instance has that name
 // (the instance's "_dlg_hwnd" window member).
 void dlg_close_named(const char *name);
-
-// Calls the discard method of the Java call class in the running Java
-// virtual machine (nothing when none runs).
-void javacall_discard();
-

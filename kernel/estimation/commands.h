@@ -176,9 +176,16 @@ int cmd_svy(int arg);
 // _manova depvars = termlist [if] [in] [weight] [, noconstant]; without a
 // variable list it replays the MANOVA table.
 int cmd_manova(int arg);
+// _manova10 depvars = termlist [if] [in] [weight] [, category() class()
+// continuous() noconstant nodev nooutput nomanova detail level()]: the
+// version-10 fit; without a variable list the replay.
+int cmd_manova10(int arg);
 // _manovatest terms [/ errorterms] [, ytransform(matname)]; _manovatest,
 // test(matname) [ytransform(matname)]; _manovatest, showorder
 int cmd_manovatest(int arg);
+// _manovatest10: the same after a version-10 manova fit (terms joined by
+// "*" or "|").
+int cmd_manovatest10(int arg);
 // anovadef [, alt showorder]
 int cmd_anovadef(int arg);
 // _reg_to_anova [, buildit partial sequential noconstant]

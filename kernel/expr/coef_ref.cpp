@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/anova_seams.h"
+#include "kernel/estimation/manova/manova10_view.h"
 #include "kernel/estimation/results/emat.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/eclass_check.h"

@@ -1,5 +1,4 @@
-// No Java virtual machine is hosted in this build: a call of a Java class
-// fails as it does when the virtual machine cannot be started.
+// The Java bridge's start-up state and the file URI of a path.
 #include "kernel/java/java_bridge.h"
 
 #include <climits>
@@ -9,17 +8,6 @@
 #include <string>
 
 java_state java;
-
-int javacall_load(const char *class_path, const char *method, const char *args,
-                  const char *class_path_list, const char *extra)
-{
-    (void)class_path;
-    (void)method;
-    (void)args;
-    (void)class_path_list;
-    (void)extra;
-    return 5008;
-}
 
 int java_path_get_uri(const char *path, char *out, size_t size)
 {

@@ -9,14 +9,10 @@ struct java_state {
 
 extern java_state java;
 
-// Loads a Java class and calls one of its static methods; a return code.
-int javacall_load(const char *class_path, const char *method, const char *args,
-                  const char *class_path_list, const char *extra);
-
 // The URI of a file path: "file://" and the absolute path (a relative one
 // taken from the current folder), every byte outside A-Z, a-z, 0-9, "-",
 // ".", "_", "~" and "/" written as "%" and two upper-case hex digits. 0 with
 // the NUL-terminated URI in out (at most size - 1 bytes); non-zero (out
 // empty) when the current folder cannot be had or the URI does not fit.
-// Answered natively: no Java virtual machine is hosted.
+// Answered natively, without a call into Java.
 int java_path_get_uri(const char *path, char *out, size_t size);

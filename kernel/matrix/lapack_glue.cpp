@@ -95,6 +95,12 @@ extern "C" void xerbla_(const char *srname, const int *info, size_t srname_len)
     lapack_message(text);
 }
 
+void *lapack_routine(const char *symbol)
+{
+    if (!lapack_load()) return nullptr;
+    return plat_dynlib_symbol(lapack.library, symbol);
+}
+
 int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi, double *work, int32_t lwork)
 {
     if (interp_poll_break()) return interp.break_flag;

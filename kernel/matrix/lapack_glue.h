@@ -38,4 +38,9 @@ void lapack_message(const char *text);
 // when Break was seen before or after.
 int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi, double *work, int32_t lwork);
 
+// The entry point of a LAPACK or BLAS routine of the library (its Fortran
+// symbol, such as "dpotrf_"), loading the library on first use; null when
+// the library or the routine is absent.
+void *lapack_routine(const char *symbol);
+
 extern "C" void xerbla_(const char *srname, const int *info, size_t srname_len);

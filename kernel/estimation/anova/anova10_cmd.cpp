@@ -19,6 +19,8 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/estimation/anova/anova10_cmd.h"
+#include "kernel/estimation/anova/anova10_fit_steps.h"
 #include "kernel/estimation/anova/anova10_labels.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova10_repeated.h"
@@ -61,36 +63,10 @@
 namespace {
 
 constexpr double MISS = 0x1p1023;
-constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 
-parse_ctx *tok() { return &interp.parse; }
+using namespace anova10_steps;
 
 using model_ptr = std::unique_ptr<anova10_model, void (*)(anova10_model *)>;
-
-bool list_end(const std::string &t)
-{
-    return t.empty() || t == "[" || t == "with" || t == "using" || t == "if" || t == "in" || t == "%" || t == "=" ||
-           t == ",";
-}
-
-std::string next(char **before)
-{
-    *before = tok()->position;
-    const char *t = tok_next(tok(), SEPS);
-    return t ? t : "";
-}
-
-inline double cell(int v, int64_t obs)
-{
-    const dsa_store *s = dsa_sys.cur;
-    return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, (uint64_t)obs));
-}
-
-bool broke()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
 
 int lookup(const std::string &name) { return varname_find_checked(name.c_str(), true); }
 
@@ -104,7 +80,15 @@ int parse_terms(anova10_model *m)
     if (dep <= 0) return -dep;
     m->depvar = dep;
     std::snprintf(m->depname, sizeof m->depname, "%s", est_var_name(dep));
-    t = next(&before);
+    return anova10_parse_termlist(m);
+}
+
+}  // namespace
+
+int anova10_parse_termlist(anova10_model *m)
+{
+    char *before;
+    std::string t = next(&before);
     if (t == "/") {
         err_print("Invalid use of /\n");
         return 198;
@@ -151,6 +135,8 @@ int parse_terms(anova10_model *m)
     return 0;
 }
 
+namespace {
+
 // Reads the names of one option into dataset variable numbers.
 int option_vars(syntax_ctx *ctx, const char *name, int min, std::vector<int32_t> *out, bool *given)
 {
@@ -173,7 +159,9 @@ int option_vars(syntax_ctx *ctx, const char *name, int min, std::vector<int32_t>
     return 0;
 }
 
-int classify(anova10_model *m, syntax_ctx *ctx)
+}  // namespace
+
+int anova10_classify(anova10_model *m, syntax_ctx *ctx)
 {
     std::vector<int32_t> cat, cont;
     bool has_cat = false, has_cont = false;
@@ -214,8 +202,7 @@ int classify(anova10_model *m, syntax_ctx *ctx)
     return 0;
 }
 
-// Terms ranked by their number of variables (an exchange sort).
-void rank_terms(anova10_model *m)
+void anova10_rank_terms(anova10_model *m)
 {
     std::vector<int32_t> offs;
     for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) offs.push_back(t);
@@ -225,6 +212,8 @@ void rank_terms(anova10_model *m)
     for (size_t i = 0; i < offs.size(); ++i) anova_wr32(&m->terms[(size_t)offs[i] + 8], (int32_t)i);
 }
 
+namespace {
+
 // ---- the fit ------------------------------------------------------------------------------
 
 struct fit_work {
@@ -232,19 +221,6 @@ struct fit_work {
     int64_t ms = 0;
     double &at(int64_t i, int64_t j) { return A[(size_t)(i * ms + j)]; }
 };
-
-void mark_sample(int esv, int64_t obs, bool on)
-{
-    dsa_store *ds = dsa_sys.cur;
-    switch (ds->typ[esv - 1]) {
-    case ST_BYTE: dsa_store_val(ds, esv, (uint64_t)obs, (int8_t)on); break;
-    case ST_INT: dsa_store_val(ds, esv, (uint64_t)obs, (int16_t)on); break;
-    case ST_LONG: dsa_store_val(ds, esv, (uint64_t)obs, (int32_t)on); break;
-    case ST_FLOAT: dsa_store_val(ds, esv, (uint64_t)obs, on ? 1.0f : 0.0f); break;
-    case ST_DOUBLE: dsa_store_val(ds, esv, (uint64_t)obs, on ? 1.0 : 0.0); break;
-    default: break;
-    }
-}
 
 int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
 {
@@ -310,7 +286,6 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
         for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) offs.push_back(t);
     };
     walk();
-    const float fmiss = anova_missing_f32();
     for (int64_t i = first; i <= last; ++i) {
         if (broke()) return 1;
         if (!usable(i, &wt)) {
@@ -320,29 +295,12 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
         mark_sample(esv, i, true);
         for (size_t k = 0; k < offs.size(); ++k) {
             const int32_t t = offs[k];
-            const int nv = anova10_term_nv(m, t);
-            float vals[ANOVA_MAX_VARS];
             double p = 1;
-            for (int j = 0; j < nv; ++j) {
-                const int32_t pos = anova10_term_pos(m, t, j);
-                const double x = cell(m->vars[(size_t)pos], i);
-                if (m->kinds[(size_t)pos] == 1) {
-                    vals[j] = fmiss;
-                    p *= x;
-                } else {
-                    vals[j] = (float)x;
-                }
-            }
-            int32_t col = -1;
-            const int32_t nc = anova10_term_ncells(m, t);
-            for (int32_t c = 0; c < nc && col < 0; ++c) {
-                bool same = true;
-                for (int j = 0; j < nv && same; ++j) same = anova10_cell_value(m, t, c, j) == vals[j];
-                if (same) col = anova10_cell_col(m, t, c);
-            }
-            if (col < 0) {
-                col = anova10_add_cell(m, t, vals);
-                if (col < 0) return -col;
+            bool added = false;
+            const int32_t col =
+                obs_cell(m, t, i, &p, &added, [&](const float *vals) { return anova10_add_cell(m, t, vals); });
+            if (col < 0) return -col;
+            if (added) {
                 if (col >= w->ms) return err_report(146);
                 walk();
             }
@@ -373,9 +331,9 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
     return 0;
 }
 
-// Level codes of the categorical variables and the cells of each term in
-// the order of their codes.
-int order_cells(anova10_model *m)
+}  // namespace
+
+int anova10_code_levels(anova10_model *m)
 {
     for (int32_t p = 0; p < m->nvars; ++p) {
         if (m->kinds[(size_t)p] == 1) continue;
@@ -422,6 +380,8 @@ int order_cells(anova10_model *m)
     }
     return interp.break_flag ? 1 : 0;
 }
+
+namespace {
 
 // New column numbers from 2: terms in rank order, cells in their order;
 // the cross products follow.
@@ -613,14 +573,14 @@ int post_rest(anova10_model *m, int32_t f)
     return 0;
 }
 
-// The levels of the categorical variables and their codes; the names
-// from the dataset during a fit, from the stripe "vn" on a replay.
-int level_listing(const anova10_model *m, bool fitting)
+}  // namespace
+
+int anova10_level_listing(const anova10_model *m, bool fitting, const char *stripe)
 {
     bool any = false;
     for (int32_t p = 0; p < m->nvars; ++p) any = any || m->kinds[(size_t)p] != 1;
     if (!any) return 0;
-    const ms_stripe *vn = ms_find_stripe("vn", MAT_EST_STRIPE_KIND);
+    const ms_stripe *vn = ms_find_stripe(stripe, MAT_EST_STRIPE_KIND);
     std::string s = "\n  Factor        Value          Value          Value          Value\n  {hline 72}";
     disp_kmcl_at(1, s);
     for (int32_t p = 0; p < m->nvars; ++p) {
@@ -652,6 +612,8 @@ int level_listing(const anova10_model *m, bool fitting)
     disp_kmcl_at(1, "\n");
     return 0;
 }
+
+namespace {
 
 int run()
 {
@@ -695,10 +657,10 @@ int run()
         while (!m->cmdline.empty() && m->cmdline.back() == ' ') m->cmdline.pop_back();
         parse_ctx_point(tok(), start);
         if (int rc = parse_terms(m.get())) return rc;
-        if (int rc = classify(m.get(), ctx)) return rc;
+        if (int rc = anova10_classify(m.get(), ctx)) return rc;
         const bool aweighted = ctx->has_weight && opt_scale_switch(tok(), ctx, "scale", 2) == 1;
         if (int rc = anova10_parse_repeated(tok(), ctx, m.get(), &ro, aweighted)) return rc;
-        rank_terms(m.get());
+        anova10_rank_terms(m.get());
         if (int rc = anova10_parse_bse(tok(), ctx, m.get(), &ro)) return rc;
         m->aw_norm = !ctx->has_weight || aweighted ? 1 : 0;
         m->constant = opt_switch(tok(), ctx, "constant", 4, 1) == 1 ? 1 : 0;
@@ -738,8 +700,8 @@ int run()
             return interp.by_phase != 0 ? 0 : rc;
         }
         if (rc) return rc;
-        if ((rc = order_cells(m.get()))) return rc;
-        if (detail && (rc = level_listing(m.get(), true))) return rc;
+        if ((rc = anova10_code_levels(m.get()))) return rc;
+        if (detail && (rc = anova10_level_listing(m.get(), true, "vn"))) return rc;
         if ((rc = renumber(m.get(), &w))) return rc;
         if ((rc = store_and_post(m.get(), ctx, &w))) return rc;
         if ((rc = post_rest(m.get(), m->constant + m->ncols))) return rc;
@@ -750,7 +712,7 @@ int run()
             }
     } else {
         if (detail)
-            if (int rc = level_listing(m.get(), false)) return rc;
+            if (int rc = anova10_level_listing(m.get(), false, "vn")) return rc;
     }
     if (regress)
         if (int rc = reg_replay(ctx, false, true, nullptr, nullptr)) return rc;

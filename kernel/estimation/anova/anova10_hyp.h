@@ -15,6 +15,10 @@ struct anova_terms;
 // H. 0, 908, 909, 950 or the Break code; no "H" is left on failure.
 int anova10_term_test_matrices(const anova10_model *m, const anova_terms *s, int32_t *out_n, int32_t *cols,
                                double *work);
+// The same with other names: the estimable-function basis `basis` and the
+// constraints `result` (the version-10 manova fit keeps "mL" and "mH").
+int anova10_term_test_matrices_as(const anova10_model *m, const anova_terms *s, const char *basis,
+                                  const char *result, int32_t *out_n, int32_t *cols, double *work);
 // Sum of squares, F and degrees of freedom of the hypothesis "H".
 int anova10_ss_table(double mse, double *ss, double *F, int32_t *df);
 // Builds "H" as unit rows for the columns of the terms after the term at

@@ -590,7 +590,13 @@ int anova_term_test_matrices(const anova_model *m, const anova_terms *s, int32_t
 int anova10_term_test_matrices(const anova10_model *m, const anova_terms *s, int32_t *out_n, int32_t *cols,
                                double *work)
 {
-    return hyp_build("L", "H", m->matsize, work, cols, out_n, true,
+    return anova10_term_test_matrices_as(m, s, "L", "H", out_n, cols, work);
+}
+
+int anova10_term_test_matrices_as(const anova10_model *m, const anova_terms *s, const char *basis,
+                                  const char *result, int32_t *out_n, int32_t *cols, double *work)
+{
+    return hyp_build(basis, result, m->matsize, work, cols, out_n, true,
                      [&](int32_t k, int32_t *qp, int32_t *cont, int32_t *hp) -> int {
         // The coefficient lists of the tested and the containing terms.
         if (int rc = anova10_term_columns(m, s, qp, cols, hp, cont)) return rc;

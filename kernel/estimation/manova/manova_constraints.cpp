@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "kernel/estimation/anova/anova10_hyp.h"
+#include "kernel/estimation/manova/manova10_model.h"
+
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -48,4 +51,12 @@ int manova_overall_constraints(double *work, int32_t ms, int32_t *rows)
 int manova10_overall_constraints(double *work, int32_t ms, int32_t *rows)
 {
     return overall_constraints_as("mL", "mH", work, ms, rows);
+}
+
+int manova10_term_constraints(const manova10_model *m, const anova_terms *list, int32_t *n, int32_t *cols,
+                              double *work)
+{
+    // The record's columns count as the version-10 anova ones (constant
+    // first), so the anova builder serves under the manova names.
+    return anova10_term_test_matrices_as(&m->am, list, "mL", "mH", n, cols, work);
 }

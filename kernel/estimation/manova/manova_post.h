@@ -9,6 +9,7 @@
 #include <string>
 
 struct manova_model;
+struct manova10_model;
 struct ms_stripe;
 
 // The term's text (a#b, c|a) with names from vns (positions + 1 without).
@@ -18,3 +19,11 @@ std::string manova_term_text(const manova_model *m, int32_t t, const ms_stripe *
 // sums of squares), 506 after its paragraph, 908, 909, 950 or a code of
 // the routines called; the results posted before a failure stay.
 int manova_post_tests(const manova_model *m, double *eig, double *work);
+
+// ---- version 10 (model "manova", stripe "mvn") ----------------------------------------
+// The term's text with "*" for interactions (a*b, c|a).
+std::string manova10_term_text(const manova10_model *m, int32_t t, const ms_stripe *vn);
+// The tests of a version-10 fit: e(N), e(df_m), e(df_r), e(k_eq) first,
+// p >= N - k refused, the constraints "mH" / "mH2" from "mL"; the same
+// e() names, messages and codes otherwise.
+int manova10_post_tests(const manova10_model *m, double *eig, double *work);

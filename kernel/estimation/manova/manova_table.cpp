@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/results/stored_results.h"
@@ -38,81 +40,96 @@ double escalar(const char *name)
     return MISSING;
 }
 
-// The label cell: the text right-justified in 20 display columns and the bar.
-std::string label_cell(const std::string &s)
+// What the two generations of the table differ in: the indent of the
+// rules and legend, the rule length, the label cell and the number fields.
+struct layout {
+    int indent;        // blanks before the short rule and the footnote
+    int hline;         // the rules' length after the bar
+    bool v10;          // "%24s {c |} " cells, "%6d" df, "%7.1f" df1 and df2
+};
+
+constexpr layout CUR = {21, 55, false};
+constexpr layout V10 = {25, 50, true};
+
+// The label cell: the text right-justified in 20 display columns and the
+// bar; in version 10 24 bytes, the bar and a blank.
+std::string label_cell(const layout &L, const std::string &s)
 {
     char buf[5290];
+    if (L.v10) {
+        std::snprintf(buf, sizeof buf, "%24s {c |} ", s.c_str());
+        return buf;
+    }
     if (ustr_pad_columns(s.c_str(), 20, buf, sizeof buf - 8, 1) != 0) {
         std::snprintf(buf, sizeof buf, "%20.20s", s.c_str());
     }
     return std::string(buf) + " {c |}";
 }
 
-
-}  // namespace
-
-int manova_rule_full(int W)
+int rule_full(const layout &L, int W)
 {
     win_poll(winpoll.pollrate[1]);
-    raw(blanks(21 - W));
-    text("{hline " + std::to_string(W) + "}{c +}{hline 55}\n");
+    raw(blanks(L.indent - W));
+    text("{hline " + std::to_string(W) + "}{c +}{hline " + std::to_string(L.hline) + "}\n");
     return interp.break_flag;
 }
 
-void manova_rule_bottom(int W)
+void rule_bottom(const layout &L, int W)
 {
     win_poll(winpoll.pollrate[1]);
-    raw(blanks(21 - W));
-    text("{hline " + std::to_string(W) + "}{c BT}{hline 55}\n");
+    raw(blanks(L.indent - W));
+    text("{hline " + std::to_string(W) + "}{c BT}{hline " + std::to_string(L.hline) + "}\n");
 }
 
-void manova_rule_short()
+void rule_short(const layout &L)
 {
     win_poll(winpoll.pollrate[1]);
-    raw(blanks(21));
-    text("{c LT}{hline 55}\n");
+    raw(blanks(L.indent));
+    text("{c LT}{hline " + std::to_string(L.hline) + "}\n");
 }
 
-int manova_table_header(int W)
+int table_header(const layout &L, int W)
 {
     raw("\n");
-    raw(blanks(23));
+    raw(blanks(L.indent + 2));
     text("W = Wilks' lambda");
     raw(blanks(6));
     text("L = Lawley-Hotelling trace\n");
-    raw(blanks(23));
+    raw(blanks(L.indent + 2));
     text("P = Pillai's trace");
     raw(blanks(5));
     text("R = Roy's largest root\n");
     raw("\n");
-    raw(blanks(14));
+    raw(blanks(L.v10 ? 18 : 14));
     text("Source");
-    raw(" {c |} ");
+    raw(L.v10 ? " {c |}  " : " {c |} ");
     text("Statistic");
-    raw(blanks(8));
+    raw(blanks(L.v10 ? 5 : 8));
     text("df");
-    raw(blanks(4));
+    raw(blanks(L.v10 ? 3 : 4));
     text("F(df1,");
-    raw(blanks(5));
+    raw(blanks(L.v10 ? 4 : 5));
     text("df2) =");
     raw(blanks(3));
     text("F");
     raw(blanks(3));
     text("Prob>F\n");
-    return manova_rule_full(W);
+    return rule_full(L, W);
 }
 
-void manova_table_row(const char *name, int cls, double *work, const std::string lines[4], long long df, bool stats)
+void table_row(const layout &L, const char *name, int cls, double *work, const std::string lines[4], long long df,
+               bool stats)
 {
     const int64_t ms = ksettings.matsize;
+    const char *dff = L.v10 ? "%6.0f" : "%9.0f";
     if (!stats) {
         if (!lines[0].empty()) {
             for (int i = 0; i < 4 && !lines[i].empty(); ++i) {
                 if (i) raw("\n");
-                raw(label_cell(lines[i]) + blanks(10));
+                raw(label_cell(L, lines[i]) + blanks(10));
                 if (i == 0) {
                     raw(" ");
-                    result(num("%9.0f", (double)df));
+                    result(num(dff, (double)df));
                 }
             }
         }
@@ -125,14 +142,15 @@ void manova_table_row(const char *name, int cls, double *work, const std::string
     mat_copy_out(name, work, ms);
     matst.matrix_class = saved;
     static const char letters[] = "WPLR";
+    const char *dfx = L.v10 ? "%7.1f" : "%8.1f";
     for (int i = 0; i < 4; ++i) {
         const double *row = work + (size_t)i * (size_t)ms;
         const char flag = row[5] == 1.0 ? 'e' : (i == 3 ? 'u' : 'a');
         if (i) raw("\n");
-        raw(label_cell(lines[i]) + std::string(1, letters[i]) + " ");
+        raw(label_cell(L, lines[i]) + std::string(1, letters[i]) + " ");
         std::string s = num("%8.4f", row[0]);
-        s += i == 0 ? " " + num("%9.0f", (double)df) + " " : blanks(11);
-        s += num("%8.1f", row[2]) + " " + num("%8.1f", row[3]) + " " + num("%8.2f", row[1]) + num("%7.4f", row[4]);
+        s += i == 0 ? " " + num(dff, (double)df) + " " : blanks(L.v10 ? 8 : 11);
+        s += num(dfx, row[2]) + " " + num(dfx, row[3]) + " " + num("%8.2f", row[1]) + num("%7.4f", row[4]);
         result(s);
         raw(" " + std::string(1, flag));
     }
@@ -140,71 +158,110 @@ void manova_table_row(const char *name, int cls, double *work, const std::string
     win_poll(winpoll.pollrate[1]);
 }
 
-int manova_table(const manova_model *m, double *work)
+// The table body over a generation's walk and labels.
+template <class M, class Next, class Err, class Label>
+int table(const layout &L, const M *m, const char *stripe, Next next, Err errterm, Label label, double *work)
 {
-    const anova_model *a = &m->am;
-    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+    const auto *a = &m->am;
+    const ms_stripe *vns = ms_find_stripe(stripe, MAT_EST_STRIPE_KIND);
     const double dfr_d = escalar("df_r"), dfm_d = escalar("df_m");
     const long long df_r = dfr_d < MISSING ? (long long)dfr_d : 0;
     const long long df_m = dfm_d < MISSING ? (long long)dfm_d : 0;
     int w = 10;
-    for (int32_t t = anova_term_next(a, -1); t >= 0; t = anova_term_next(a, t)) {
+    for (int32_t t = next(a, -1); t >= 0; t = next(a, t)) {
         win_poll(100);
         std::string lines[4];
-        manova_term_label(m, t, vns, lines);
-        for (const std::string &l : lines) w = std::max(w, anova_text_width(l));
+        label(m, t, vns, lines);
+        for (const std::string &l : lines) w = std::max(w, L.v10 ? (int)l.size() : anova_text_width(l));
     }
     const int W = w + 1;
     raw("\n");
-    raw(blanks(23));
-    text("Number of obs = ");
-    result(num("%10.0fc", escalar("N")));
+    if (L.v10) {
+        raw(blanks(27));
+        text("Number of obs =");
+        const double N = escalar("N");
+        result(N < MISSING ? num("%8.0f", std::trunc(N)) : num("%8.0f", N));
+    } else {
+        raw(blanks(23));
+        text("Number of obs = ");
+        result(num("%10.0fc", escalar("N")));
+    }
     raw("\n");
-    if (manova_table_header(W)) return 1;
+    if (table_header(L, W)) return 1;
     std::string model_l[4] = {"Model", "", "", ""};
     std::string resid_l[4] = {"Residual", "", "", ""};
     std::string total_l[4] = {"Total", "", "", ""};
     const bool many = a->nterms > 1;
     if (many) {
-        manova_table_row("stat_m", MAT_CLASS_E, work, model_l, df_m, true);
-        manova_rule_short();
-        manova_table_row(nullptr, MAT_CLASS_E, work, resid_l, df_r, false);
-        manova_rule_full(W);
+        table_row(L, "stat_m", MAT_CLASS_E, work, model_l, df_m, true);
+        rule_short(L);
+        table_row(L, nullptr, MAT_CLASS_E, work, resid_l, df_r, false);
+        rule_full(L, W);
     }
     bool flag = false;
     int h = 1, pos = 0;
-    for (int32_t t = anova_term_next(a, -1); t >= 0; t = anova_term_next(a, t), ++h, ++pos) {
+    for (int32_t t = next(a, -1); t >= 0; t = next(a, t), ++h, ++pos) {
         win_poll(100);
         if (interp.break_flag) return 1;
         std::string lines[4];
-        manova_term_label(m, t, vns, lines);
+        label(m, t, vns, lines);
         const std::string dfn = "df_" + std::to_string(h), sn = "stat_" + std::to_string(h);
         const double dfd = escalar(dfn.c_str());
         const long long df = dfd < MISSING ? (long long)dfd : 0;
-        const int32_t e = anova_term_errterm(a, t);
+        const int32_t e = errterm(a, t);
         if (e == -2 || flag) {
-            manova_table_row(nullptr, MAT_CLASS_E, work, lines, df, false);
-            manova_rule_full(W);
+            table_row(L, nullptr, MAT_CLASS_E, work, lines, df, false);
+            rule_full(L, W);
         }
         if (e == -1) {
-            manova_table_row(sn.c_str(), MAT_CLASS_E, work, lines, df, true);
-            if (many) manova_rule_short();
+            table_row(L, sn.c_str(), MAT_CLASS_E, work, lines, df, true);
+            if (many) rule_short(L);
             flag = false;
         } else if (e == -2) {
             flag = false;
         } else {
-            manova_table_row(sn.c_str(), MAT_CLASS_E, work, lines, df, true);
-            manova_rule_short();
+            table_row(L, sn.c_str(), MAT_CLASS_E, work, lines, df, true);
+            rule_short(L);
             flag = pos + 1 == e;
         }
     }
-    if (a->nterms == 1) manova_rule_short();
-    manova_table_row(nullptr, MAT_CLASS_E, work, resid_l, df_r, false);
-    manova_rule_full(W);
-    manova_table_row(nullptr, MAT_CLASS_E, work, total_l, df_r + df_m, false);
-    manova_rule_bottom(W);
-    raw(blanks(21));
+    if (a->nterms == 1) rule_short(L);
+    table_row(L, nullptr, MAT_CLASS_E, work, resid_l, df_r, false);
+    rule_full(L, W);
+    table_row(L, nullptr, MAT_CLASS_E, work, total_l, df_r + df_m, false);
+    rule_bottom(L, W);
+    raw(blanks(L.indent));
     text("  e = exact, a = approximate, u = upper bound on F\n");
     win_poll(100);
     return interp.break_flag;
+}
+
+}  // namespace
+
+int manova_rule_full(int W) { return rule_full(CUR, W); }
+void manova_rule_bottom(int W) { rule_bottom(CUR, W); }
+void manova_rule_short() { rule_short(CUR); }
+int manova_table_header(int W) { return table_header(CUR, W); }
+void manova_table_row(const char *name, int cls, double *work, const std::string lines[4], long long df, bool stats)
+{
+    table_row(CUR, name, cls, work, lines, df, stats);
+}
+
+int manova_table(const manova_model *m, double *work)
+{
+    return table(CUR, m, "mvns", anova_term_next, anova_term_errterm, manova_term_label, work);
+}
+
+int manova10_rule_full(int W) { return rule_full(V10, W); }
+void manova10_rule_bottom(int W) { rule_bottom(V10, W); }
+void manova10_rule_short() { rule_short(V10); }
+int manova10_table_header(int W) { return table_header(V10, W); }
+void manova10_table_row(const char *name, int cls, double *work, const std::string lines[4], long long df, bool stats)
+{
+    table_row(V10, name, cls, work, lines, df, stats);
+}
+
+int manova10_table(const manova10_model *m, double *work)
+{
+    return table(V10, m, "mvn", anova10_model_term_next, anova10_term_errterm, manova10_term_label, work);
 }

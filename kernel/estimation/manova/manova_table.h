@@ -6,6 +6,7 @@
 #include <string>
 
 struct manova_model;
+struct manova10_model;
 
 // work holds matsize x matsize doubles. 0, or 1 after Break.
 int manova_table(const manova_model *m, double *work);
@@ -18,3 +19,13 @@ void manova_table_row(const char *name, int cls, double *work, const std::string
 int manova_rule_full(int W);
 void manova_rule_bottom(int W);
 void manova_rule_short();
+
+// The version-10 table and printers: "%24s {c |} " label cells, the rules
+// 25 - W blanks and 50 long, the observations as "%8d", df "%6d", df1 and
+// df2 "%7.1f", the footnote after 25 blanks.
+int manova10_table(const manova10_model *m, double *work);
+int manova10_table_header(int W);
+void manova10_table_row(const char *name, int cls, double *work, const std::string lines[4], long long df, bool stats);
+int manova10_rule_full(int W);
+void manova10_rule_bottom(int W);
+void manova10_rule_short();

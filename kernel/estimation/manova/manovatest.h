@@ -5,6 +5,7 @@
 
 struct anova_terms;
 struct manova_model;
+struct manova10_model;
 
 // The user's matrix `name` as a transformation of the dependent variables
 // (ndeps columns, at most ndeps rows), stored in the estimation class as
@@ -29,3 +30,13 @@ int manovatest_terms(const manova_model *m, const anova_terms *B, const anova_te
 // the parse of the term form.
 int manovatest_matrix_cmd(manova_model **out);
 int manovatest_parse_terms(const manova_model *m, anova_terms *B, anova_terms *A);
+
+// The version-10 twins (model "manova", stripe "mvn", constraints "mH" on
+// the order of "mL", "*" terms, a coefficient followed by a blank in the
+// listings, the version-10 table printers).
+int manova10_ytransform_list(const manova10_model *m, const char *name, const char *stored, double *work);
+int manova10_test_matrix_list(const manova10_model *m, const char *name, const char *stored, double *work);
+int manovatest10_matrix_run(const manova10_model *m, double *eig, double *work);
+int manovatest10_terms_run(const manova10_model *m, const anova_terms *B, const anova_terms *A, int32_t *cols,
+                           double *eig, double *work);
+int manovatest10_parse_terms(const manova10_model *m, anova_terms *B, anova_terms *A);

@@ -5,7 +5,8 @@
 // ytransform(), a matrix that transforms the dependent variables first.
 // Each test lists what it was given, shows the four statistics in a short
 // MANOVA table and leaves r(H), r(E), r(stat), r(aux), r(eigvals), r(df)
-// and r(df_r).
+// and r(df_r). _manovatest10 does the same after a version-10 fit (model
+// "manova", stripe "mvn", terms joined by "*" or "|" without prefixes).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +16,13 @@
 #include <vector>
 
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anovadef.h"
 #include "kernel/estimation/commands.h"
+#include "kernel/estimation/manova/manova10_model.h"
+#include "kernel/estimation/manova/manova_constraints.h"
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
@@ -51,7 +55,6 @@ constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 
 parse_ctx *tok() { return &interp.parse; }
 
-using model_ptr = std::unique_ptr<manova_model, void (*)(manova_model *)>;
 using terms_ptr = std::unique_ptr<anova_terms, void (*)(anova_terms *)>;
 
 void drop_est(const char *name)
@@ -75,9 +78,136 @@ bool syntax_word(const std::string &t)
 // The end of a term list: nothing, "/" or a syntax word.
 bool termlist_end(const std::string &t) { return t.empty() || t == "/" || syntax_word(t); }
 
+// What the two generations of the command differ in.
+struct gen_cur {
+    using model = manova_model;
+    static constexpr const char *object = "zmanova";
+    static constexpr const char *stripe = "mvns";
+    static constexpr const char *basis = "H";
+    static constexpr const char *cons = "L";
+    static constexpr const char *cons2 = "L2";
+    static constexpr const char *coef_suffix = "*";
+    static constexpr int eclass = 11;
+    static constexpr int footnote_indent = 21;
+    static constexpr bool prefixes = true;
+    static constexpr const char *interaction = "#";
+    static model *load(const void *p) { return manova_model_load(p); }
+    static void free(model *m) { manova_model_free(m); }
+    static anova_terms *terms_new(const model *m) { return anova_terms_new2(&m->am); }
+    static void terms_free(anova_terms *s) { anova_terms_free2(s); }
+    static void prepare(anova_terms *s) { anova_term_spec_prepare(s); }
+    static std::vector<std::string> deps(const model *m) { return manova_dep_names(m); }
+    // The model term of group [from, to) or -1; its fields copied over.
+    static int32_t match(const model *m, anova_terms *s, int32_t from, int32_t to)
+    {
+        const int32_t t = anova_find_term(&m->am, to - from, &s->sorted[(size_t)from], &s->sorted_kinds[(size_t)from]);
+        if (t < 0) return -1;
+        for (int j = 0; j < to - from; ++j) {
+            s->vars[(size_t)(from + j)] = anova_term_pos(&m->am, t, j);
+            s->ops[(size_t)(from + j)] = anova_term_op(&m->am, t, j);
+            s->kinds[(size_t)(from + j)] = anova_term_kind(&m->am, t, j);
+        }
+        return t;
+    }
+    static std::string column(const model *m, int32_t j, const ms_stripe *v) { return manova_design_stripe(m, j, v); }
+    static int termlist(const anova_terms *l, const ms_stripe *v, std::string lines[4])
+    {
+        return manova_termlist_label(l, v, lines);
+    }
+    static int term_cons(const model *m, const anova_terms *s, int32_t *q, int32_t *cols, double *work)
+    {
+        return anova_term_test_matrices(&m->am, s, q, cols, work);
+    }
+    static int hyp(double *eig, double *w, int32_t ms, int32_t *d, int32_t *s, int32_t *p, bool note,
+                   const std::vector<std::string> &l)
+    {
+        return manova_hyp_build(eig, w, ms, d, s, p, "H", MAT_CLASS_R, true, note, l);
+    }
+    static int hyp_err(double *eig, double *w, int32_t ms, int32_t *d, int32_t *e, int32_t *s, int32_t *p,
+                       const std::vector<std::string> &l)
+    {
+        return manova_hyp_build_errterm(eig, w, ms, d, e, s, p, "H", "E", MAT_CLASS_R, l);
+    }
+    static int tests(double d, const double *eig, int32_t s, double p, double df)
+    {
+        return manova_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df);
+    }
+    static int header(int W) { return manova_table_header(W); }
+    static void row(const char *n, double *w, const std::string l[4], long long df, bool st)
+    {
+        manova_table_row(n, MAT_CLASS_R, w, l, df, st);
+    }
+    static void rule_short() { manova_rule_short(); }
+    static void rule_bottom(int W) { manova_rule_bottom(W); }
+    static int order(const model *m, int32_t k) { return manova_design_order_list(m, k, true, false); }
+};
+
+struct gen_v10 {
+    using model = manova10_model;
+    static constexpr const char *object = "manova";
+    static constexpr const char *stripe = "mvn";
+    static constexpr const char *basis = "mL";
+    static constexpr const char *cons = "mH";
+    static constexpr const char *cons2 = "mH2";
+    static constexpr const char *coef_suffix = " ";
+    static constexpr int eclass = 9;
+    static constexpr int footnote_indent = 25;
+    static constexpr bool prefixes = false;
+    static constexpr const char *interaction = "*";
+    static model *load(const void *p) { return manova10_model_load(p); }
+    static void free(model *m) { manova10_model_free(m); }
+    static anova_terms *terms_new(const model *m) { return anova_terms_new(&m->am); }
+    static void terms_free(anova_terms *s) { anova_terms_free(s); }
+    static void prepare(anova_terms *s) { anova_term_expand(s); }
+    static std::vector<std::string> deps(const model *m) { return manova10_dep_names(m); }
+    // Matched on the variables alone; only variables and operators copied.
+    static int32_t match(const model *m, anova_terms *s, int32_t from, int32_t to)
+    {
+        const int32_t t = anova10_find_term(&m->am, &s->sorted[(size_t)from], to - from);
+        if (t < 0) return -1;
+        for (int j = 0; j < to - from; ++j) {
+            s->vars[(size_t)(from + j)] = anova10_term_pos(&m->am, t, j);
+            s->ops[(size_t)(from + j)] = anova10_term_op(&m->am, t, j);
+        }
+        return t;
+    }
+    static std::string column(const model *m, int32_t j, const ms_stripe *v) { return manova10_design_stripe(m, j, v); }
+    static int termlist(const anova_terms *l, const ms_stripe *v, std::string lines[4])
+    {
+        return manova10_termlist_label(l, v, lines);
+    }
+    static int term_cons(const model *m, const anova_terms *s, int32_t *q, int32_t *cols, double *work)
+    {
+        return manova10_term_constraints(m, s, q, cols, work);
+    }
+    static int hyp(double *eig, double *w, int32_t ms, int32_t *d, int32_t *s, int32_t *p, bool note,
+                   const std::vector<std::string> &l)
+    {
+        return manova10_hyp_build(eig, w, ms, d, s, p, "H", MAT_CLASS_R, true, note, l);
+    }
+    static int hyp_err(double *eig, double *w, int32_t ms, int32_t *d, int32_t *e, int32_t *s, int32_t *p,
+                       const std::vector<std::string> &l)
+    {
+        return manova10_hyp_build_errterm(eig, w, ms, d, e, s, p, "H", "E", MAT_CLASS_R, l);
+    }
+    static int tests(double d, const double *eig, int32_t s, double p, double df)
+    {
+        return manova10_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df);
+    }
+    static int header(int W) { return manova10_table_header(W); }
+    static void row(const char *n, double *w, const std::string l[4], long long df, bool st)
+    {
+        manova10_table_row(n, MAT_CLASS_R, w, l, df, st);
+    }
+    static void rule_short() { manova10_rule_short(); }
+    static void rule_bottom(int W) { manova10_rule_bottom(W); }
+    static int order(const model *m, int32_t k) { return manova10_design_order_list(m, k, true, false); }
+};
+
 // The model variable of the token: exact name, else a unique leading part
 // of one; minus the code after its message.
-int find_var(const manova_model *m, const ms_stripe *vns, const std::string &token)
+template <class M>
+int find_var(const M *m, const ms_stripe *vns, const std::string &token)
 {
     int32_t found = -1;
     bool ambiguous = false;
@@ -96,13 +226,15 @@ int find_var(const manova_model *m, const ms_stripe *vns, const std::string &tok
 }
 
 // One term starting with token: variables joined by "#" or "|", each with
-// an optional "i." or "c." prefix.
-int parse_term(const manova_model *m, anova_terms *s, const ms_stripe *vns, std::string token)
+// an optional "i." or "c." prefix (version 10: "*" or "|", no prefixes).
+template <class G>
+int parse_term(const typename G::model *m, anova_terms *s, const ms_stripe *vns, std::string token)
 {
     int32_t at = s->ngroups > 0 ? s->ends[(size_t)s->ngroups - 1] : 0;
     for (;;) {
         uint8_t kind = 0;
-        if (token.rfind("i.", 0) == 0) {
+        if (!G::prefixes) {
+        } else if (token.rfind("i.", 0) == 0) {
             token = token.substr(2);
         } else if (token.rfind("c.", 0) == 0) {
             token = token.substr(2);
@@ -112,18 +244,19 @@ int parse_term(const manova_model *m, anova_terms *s, const ms_stripe *vns, std:
         if (v < 0) return -v;
         if (at >= m->am.matsize) return err_report(146);
         s->vars[(size_t)at] = v;
-        s->kinds[(size_t)at] = kind;
+        // Version-10 term records carry no kinds.
+        if (G::prefixes) s->kinds[(size_t)at] = kind;
         s->ops[(size_t)at] = 0;
         char *before;
         const std::string t = next(&before);
-        if (t == "#" || t == "|") {
+        if (t == G::interaction || t == "|") {
             win_poll(winpoll.pollrate[0]);
             if (interp.break_flag) return interp.break_flag;
-            s->ops[(size_t)at] = t == "#" ? 1 : 2;
+            s->ops[(size_t)at] = t == "|" ? 2 : 1;
             ++at;
             char *b2;
             token = next(&b2);
-            if (token.empty() || syntax_word(token) || token == "/" || token == "#" || token == "|")
+            if (token.empty() || syntax_word(token) || token == "/" || token == G::interaction || token == "|")
                 return err_report(198);
             continue;
         }
@@ -136,7 +269,8 @@ int parse_term(const manova_model *m, anova_terms *s, const ms_stripe *vns, std:
 
 // The terms up to the end of the list, each matched to the model's term
 // and given its variables, operators and kinds in the model's order.
-int parse_termlist(const manova_model *m, anova_terms *s, const ms_stripe *vns)
+template <class G>
+int parse_termlist(const typename G::model *m, anova_terms *s, const ms_stripe *vns)
 {
     for (;;) {
         char *before;
@@ -145,33 +279,27 @@ int parse_termlist(const manova_model *m, anova_terms *s, const ms_stripe *vns)
             parse_ctx_point(tok(), before);
             break;
         }
-        if (int rc = parse_term(m, s, vns, t)) return rc;
+        if (int rc = parse_term<G>(m, s, vns, t)) return rc;
     }
-    anova_term_spec_prepare(s);
+    G::prepare(s);
     int32_t from = 0;
     for (int32_t g = 0; g < s->ngroups; ++g) {
         win_poll(winpoll.pollrate[1]);
         if (interp.break_flag) return interp.break_flag;
         const int32_t to = s->ends[(size_t)g];
-        const int32_t t = anova_find_term(&m->am, to - from, &s->sorted[(size_t)from], &s->sorted_kinds[(size_t)from]);
-        if (t < 0) return err_report(147);
-        for (int j = 0; j < to - from; ++j) {
-            s->vars[(size_t)(from + j)] = anova_term_pos(&m->am, t, j);
-            s->ops[(size_t)(from + j)] = anova_term_op(&m->am, t, j);
-            s->kinds[(size_t)(from + j)] = anova_term_kind(&m->am, t, j);
-        }
+        if (G::match(m, s, from, to) < 0) return err_report(147);
         from = to;
     }
-    anova_term_spec_prepare(s);
+    G::prepare(s);
     win_poll(winpoll.pollrate[0]);
     return interp.break_flag;
 }
 
 // A coefficient of a listing row: " - ", " ", "2*" for the first one
 // written, " + " / " - " and the value for later ones.
-std::string coefficient(double v, bool first)
+std::string coefficient(double v, bool first, const char *suffix)
 {
-    auto number = [](double x) { return std::string(dfmt_number("%9.0g", x, 0)) + "*"; };
+    auto number = [suffix](double x) { return std::string(dfmt_number("%9.0g", x, 0)) + suffix; };
     if (first) {
         if (v == -1) return " - ";
         if (v == 1) return " ";
@@ -186,14 +314,15 @@ std::string coefficient(double v, bool first)
 // Lists the rows of the matrix copied in work (row stride ms): a
 // transformation of the dependent variables or test constraints on the
 // design columns.
-int list_rows(const manova_model *m, const double *work, int64_t ms, int32_t rows, int32_t cols, bool transform)
+template <class G>
+int list_rows(const typename G::model *m, const double *work, int64_t ms, int32_t rows, int32_t cols, bool transform)
 {
     std::string head = transform ? " Transformation" : " Test constraint";
     if (rows > 1) head += "s";
     head += transform ? " of the dependent variables\n" : "\n";
     disp_kmcl_at(1, "\n" + head);
-    const std::vector<std::string> deps = manova_dep_names(m);
-    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+    const std::vector<std::string> deps = G::deps(m);
+    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
     for (int32_t i = 0; i < rows; ++i) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return interp.break_flag;
@@ -206,9 +335,9 @@ int list_rows(const manova_model *m, const double *work, int64_t ms, int32_t row
         for (int32_t j = 0; j < cols; ++j) {
             const double v = work[(int64_t)i * ms + j];
             if (v == 0) continue;
-            line += coefficient(v, first);
+            line += coefficient(v, first, G::coef_suffix);
             first = false;
-            line += transform ? deps[(size_t)j] : manova_design_stripe(m, j, vns);
+            line += transform ? deps[(size_t)j] : G::column(m, j, vns);
         }
         if (!transform) line += " = 0";
         disp_kmcl_at(0, kmcl_escape(line) + "{p_end}\n");
@@ -259,9 +388,9 @@ std::vector<double> *work_array(std::vector<double> *w, int64_t n)
     return w;
 }
 
-}  // namespace
 
-int manova_ytransform_list(const manova_model *m, const char *name, const char *stored, double *work)
+template <class G>
+int ytransform_list(const typename G::model *m, const char *name, const char *stored, double *work)
 {
     const int64_t ms = ksettings.matsize;
     matrix_handle h;
@@ -269,31 +398,31 @@ int manova_ytransform_list(const manova_model *m, const char *name, const char *
     if (h.cols != m->ndeps || h.rows > m->ndeps) return err_report(503);
     if (int rc = copy_store(&h, stored, work, ms)) return rc;
     if (!ms_find_stripe("_bn", MAT_EST_STRIPE_KIND)) return err_report(301);
-    return list_rows(m, work, ms, h.rows, h.cols, true);
+    return list_rows<G>(m, work, ms, h.rows, h.cols, true);
 }
 
-int manova_set_ytransform(const manova_model *m, const char *name)
+template <class G>
+int set_ytransform(const typename G::model *m, const char *name)
 {
     std::vector<double> w;
     if (!work_array(&w, (int64_t)ksettings.matsize * ksettings.matsize)) return err_report(909);
-    return manova_ytransform_list(m, name, "ytransform", w.data());
+    return ytransform_list<G>(m, name, "ytransform", w.data());
 }
 
-int manova_test_matrix_list(const manova_model *m, const char *name, const char *stored, double *work)
+template <class G>
+int test_matrix_list(const typename G::model *m, const char *name, const char *stored, double *work)
 {
     const int64_t ms = ksettings.matsize;
     matrix_handle h;
     if (int rc = user_matrix(name, &h)) return rc;
     matrix_handle hH;
-    mat_lookup("H", &hH);
+    mat_lookup(G::basis, &hH);
     const int32_t k = hH.payload ? hH.rows : 0;
     if (hH.payload && hH.rows != hH.cols) return 9332;
     if (h.cols != k || h.rows > k) return err_report(503);
     if (int rc = copy_store(&h, stored, work, ms)) return rc;
-    return list_rows(m, work, ms, h.rows, h.cols, false);
+    return list_rows<G>(m, work, ms, h.rows, h.cols, false);
 }
-
-namespace {
 
 // The number of transformed variables, or 0 without a transformation.
 int32_t transform_rows()
@@ -304,9 +433,10 @@ int32_t transform_rows()
 }
 
 // (integer part of e(k_eq)) x k must fit matsize.
+template <class G>
 int check_size(int32_t *k)
 {
-    if (!nobj_find("zmanova", MAT_CLASS_EST, k)) return err_report(301);
+    if (!nobj_find(G::object, MAT_CLASS_EST, k)) return err_report(301);
     double keq = 0;
     if (eret_lookup("k_eq") != 0) result_found_number(&keq);
     if (std::floor(keq) * (double)*k > (double)ksettings.matsize) return err_report(908);
@@ -322,7 +452,8 @@ double e_df_r()
 
 // r(E): "AE" with a transformation of n rows, else e(E); rows and columns
 // named after the first dependent variables.
-int post_error(const manova_model *m, int32_t n)
+template <class M>
+int post_error(const M *m, int32_t n)
 {
     const int64_t ms = ksettings.matsize;
     std::vector<double> w;
@@ -358,9 +489,10 @@ int post_error(const manova_model *m, int32_t n)
 
 // The names of the dependent variables for r(H) (the first n with a
 // transformation of n rows).
-std::vector<std::string> dep_labels(const manova_model *m, int32_t n)
+template <class G>
+std::vector<std::string> dep_labels(const typename G::model *m, int32_t n)
 {
-    std::vector<std::string> d = manova_dep_names(m);
+    std::vector<std::string> d = G::deps(m);
     if (n > 0 && n < (int32_t)d.size()) d.resize((size_t)n);
     return d;
 }
@@ -383,80 +515,79 @@ int post_tail(const double *eig, int32_t s, int32_t d, double df_r)
     return interp.break_flag;
 }
 
-void footnote()
+void footnote(int indent)
 {
-    disp_kmcl(std::string(21, ' ').c_str());
+    disp_kmcl(std::string((size_t)indent, ' ').c_str());
     disp_kmcl_at(1, "  e = exact, a = approximate, u = upper bound on F\n");
 }
 
-}  // namespace
-
-int manovatest_matrix_run(const manova_model *m, double *eig, double *work)
+template <class G>
+int matrix_run(const typename G::model *m, double *eig, double *work)
 {
     int32_t k = 0;
-    if (int rc = check_size(&k)) return rc;
+    if (int rc = check_size<G>(&k)) return rc;
     ret_clear();
     // The results below are stored as r() matrices directly.
     ret_note_matrix();
     const int32_t n = transform_rows();
     const double df_r = std::floor(e_df_r());
     int32_t d = 0, s = 0, p = 0;
-    if (int rc = manova_hyp_build(eig, work, ksettings.matsize, &d, &s, &p, "H", MAT_CLASS_R, true, true,
-                                  dep_labels(m, n)))
-        return rc;
+    if (int rc = G::hyp(eig, work, ksettings.matsize, &d, &s, &p, true, dep_labels<G>(m, n))) return rc;
     if (d <= 0 || s <= 0 || p <= 0) return 506;
     if (int rc = post_error(m, n)) return rc;
-    if (int rc = manova_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df_r)) return rc;
+    if (int rc = G::tests(d, eig, s, p, df_r)) return rc;
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) return interp.break_flag;
-    if (manova_table_header(11)) return 1;
+    if (G::header(11)) return 1;
     std::string lines[4] = {"manovatest", "", "", ""};
     std::string resid[4] = {"Residual", "", "", ""};
-    manova_table_row("stat", MAT_CLASS_R, work, lines, d, true);
-    manova_rule_short();
-    manova_table_row(nullptr, MAT_CLASS_R, work, resid, (long long)df_r, false);
-    manova_rule_bottom(11);
-    footnote();
+    G::row("stat", work, lines, d, true);
+    G::rule_short();
+    G::row(nullptr, work, resid, (long long)df_r, false);
+    G::rule_bottom(11);
+    footnote(G::footnote_indent);
     return post_tail(eig, s, d, df_r);
 }
 
-int manovatest_matrix(const manova_model *m)
+template <class G>
+int matrix_test(const typename G::model *m)
 {
     std::vector<double> w, e;
     const int64_t ms = ksettings.matsize;
     if (!work_array(&w, ms * ms) || !work_array(&e, ms)) return err_report(909);
-    return manovatest_matrix_run(m, e.data(), w.data());
+    return matrix_run<G>(m, e.data(), w.data());
 }
 
-int manovatest_terms_run(const manova_model *m, const anova_terms *B, const anova_terms *A, int32_t *cols, double *eig,
-                         double *work)
+template <class G>
+int terms_run(const typename G::model *m, const anova_terms *B, const anova_terms *A, int32_t *cols, double *eig,
+              double *work)
 {
     if (B->ngroups == 0) return 0;
     int32_t k = 0;
-    if (int rc = check_size(&k)) return rc;
+    if (int rc = check_size<G>(&k)) return rc;
     ret_clear();
     // The results below are stored as r() matrices directly.
     ret_note_matrix();
     const int32_t n = transform_rows();
     const int32_t nvars = n > 0 ? n : m->ndeps;
     const int32_t ms = ksettings.matsize;
-    const std::vector<std::string> labels = dep_labels(m, n);
+    const std::vector<std::string> labels = dep_labels<G>(m, n);
     int32_t d = 0, e = 0, s = 0, p = 0, q = 0;
     double df_r = 0;
     const bool with_error = A->ngroups > 0;
     if (!with_error) {
         df_r = std::floor(e_df_r());
-        if (int rc = anova_term_test_matrices(&m->am, B, &q, cols, work)) return rc;
-        if (int rc = manova_hyp_build(eig, work, ms, &d, &s, &p, "H", MAT_CLASS_R, true, false, labels)) return rc;
+        if (int rc = G::term_cons(m, B, &q, cols, work)) return rc;
+        if (int rc = G::hyp(eig, work, ms, &d, &s, &p, false, labels)) return rc;
         if (d <= 0 || s <= 0 || p <= 0) return err_report(506);
         if (int rc = post_error(m, n)) return rc;
-        if (int rc = manova_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df_r)) return rc;
+        if (int rc = G::tests(d, eig, s, p, df_r)) return rc;
     } else {
-        if (int rc = anova_term_test_matrices(&m->am, A, &q, cols, work)) return rc;
-        drop_est("L2");
-        if (void *l = nobj_find_payload("L", MAT_CLASS_EST)) nobj_rename(l, "L2");
-        if (int rc = anova_term_test_matrices(&m->am, B, &q, cols, work)) return rc;
-        int rc = manova_hyp_build_errterm(eig, work, ms, &d, &e, &s, &p, "H", "E", MAT_CLASS_R, labels);
+        if (int rc = G::term_cons(m, A, &q, cols, work)) return rc;
+        drop_est(G::cons2);
+        if (void *l = nobj_find_payload(G::cons, MAT_CLASS_EST)) nobj_rename(l, G::cons2);
+        if (int rc = G::term_cons(m, B, &q, cols, work)) return rc;
+        int rc = G::hyp_err(eig, work, ms, &d, &e, &s, &p, labels);
         if (!(rc == 0 && d > 0 && e > nvars && s > 0 && p > 0)) {
             if (e <= nvars) {
                 err_print_kmcl("{p}\n");
@@ -467,29 +598,30 @@ int manovatest_terms_run(const manova_model *m, const anova_terms *B, const anov
             return rc == 506 ? 506 : err_report(506);
         }
         df_r = e;
-        if ((rc = manova_tests("stat", "aux", MAT_CLASS_R, d, eig, s, p, df_r))) return rc;
+        if ((rc = G::tests(d, eig, s, p, df_r))) return rc;
     }
-    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
     std::string bl[4], al[4];
-    int w = std::max(10, manova_termlist_label(B, vns, bl));
-    if (with_error) w = std::max(w, manova_termlist_label(A, vns, al));
+    int w = std::max(10, G::termlist(B, vns, bl));
+    if (with_error) w = std::max(w, G::termlist(A, vns, al));
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) return interp.break_flag;
-    if (manova_table_header(w + 1)) return 1;
-    manova_table_row("stat", MAT_CLASS_R, work, bl, d, true);
-    manova_rule_short();
+    if (G::header(w + 1)) return 1;
+    G::row("stat", work, bl, d, true);
+    G::rule_short();
     if (with_error) {
-        manova_table_row(nullptr, MAT_CLASS_R, work, al, e, false);
+        G::row(nullptr, work, al, e, false);
     } else {
         std::string resid[4] = {"Residual", "", "", ""};
-        manova_table_row(nullptr, MAT_CLASS_R, work, resid, (long long)df_r, false);
+        G::row(nullptr, work, resid, (long long)df_r, false);
     }
-    manova_rule_bottom(w + 1);
-    footnote();
+    G::rule_bottom(w + 1);
+    footnote(G::footnote_indent);
     return post_tail(eig, s, d, df_r);
 }
 
-int manovatest_terms(const manova_model *m, const anova_terms *B, const anova_terms *A)
+template <class G>
+int terms_test(const typename G::model *m, const anova_terms *B, const anova_terms *A)
 {
     std::vector<double> w, e;
     std::vector<int32_t> cols;
@@ -500,14 +632,13 @@ int manovatest_terms(const manova_model *m, const anova_terms *B, const anova_te
     } catch (...) {
         return err_report(909);
     }
-    return manovatest_terms_run(m, B, A, cols.data(), e.data(), w.data());
+    return terms_run<G>(m, B, A, cols.data(), e.data(), w.data());
 }
-
-namespace {
 
 // ytransform(): stripped and listed into "ytransform", or an old one
 // dropped when the option is absent.
-int take_ytransform(const manova_model *m, syntax_ctx *sc)
+template <class G>
+int take_ytransform(const typename G::model *m, syntax_ctx *sc)
 {
     char name[130] = {};
     opt_string_arg(tok(), sc, "ytransform", 3, name, 129, 1);
@@ -518,7 +649,7 @@ int take_ytransform(const manova_model *m, syntax_ctx *sc)
         drop_est("ytransform");
         return 0;
     }
-    return manova_set_ytransform(m, s.c_str());
+    return set_ytransform<G>(m, s.c_str());
 }
 
 void syntax_setup(syntax_ctx *sc)
@@ -531,23 +662,22 @@ void syntax_setup(syntax_ctx *sc)
     sc->options_setting = SYNTAX_ALLOWED;
 }
 
-}  // namespace
-
-int manovatest_matrix_cmd(manova_model **out)
+template <class G>
+int matrix_cmd(typename G::model **out)
 {
     int32_t k = 0;
-    const void *stored = nobj_find("zmanova", MAT_CLASS_EST, &k);
+    const void *stored = nobj_find(G::object, MAT_CLASS_EST, &k);
     if (!stored) return err_report(301);
-    *out = manova_model_load(stored);
+    *out = G::load(stored);
     if (!*out) return err_report(909);
-    const manova_model *m = *out;
+    const typename G::model *m = *out;
     syntax_ctx *sc = &interp.syntax;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     syntax_setup(sc);
     if (int rc = syntax_parse(tok(), sc)) return rc;
     if (opt_switch(tok(), sc, "showorder", 7, 0) == 1) {
         if (int rc = opt_report_leftover(tok(), sc)) return rc;
-        return manova_design_order_list(m, k, true, false);
+        return G::order(m, k);
     }
     char test[130] = {};
     opt_string_arg(tok(), sc, "test", 4, test, 129, 1);
@@ -559,15 +689,16 @@ int manovatest_matrix_cmd(manova_model **out)
         if (int rc = opt_report_leftover(tok(), sc)) return rc;
         return err_report(198);
     }
-    if (int rc = take_ytransform(m, sc)) return rc;
+    if (int rc = take_ytransform<G>(m, sc)) return rc;
     if (int rc = opt_report_leftover(tok(), sc)) return rc;
     std::vector<double> w;
     if (!work_array(&w, (int64_t)ksettings.matsize * ksettings.matsize)) return err_report(909);
-    if (int rc = manova_test_matrix_list(m, name.c_str(), "L", w.data())) return rc;
-    return manovatest_matrix(m);
+    if (int rc = test_matrix_list<G>(m, name.c_str(), G::cons, w.data())) return rc;
+    return matrix_test<G>(m);
 }
 
-int manovatest_parse_terms(const manova_model *m, anova_terms *B, anova_terms *A)
+template <class G>
+int parse_terms(const typename G::model *m, anova_terms *B, anova_terms *A)
 {
     char *start = tok()->position;
     char *before;
@@ -582,7 +713,7 @@ int manovatest_parse_terms(const manova_model *m, anova_terms *B, anova_terms *A
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     syntax_setup(sc);
     if (int rc = syntax_parse(tok(), sc)) return rc;
-    if (int rc = take_ytransform(m, sc)) return rc;
+    if (int rc = take_ytransform<G>(m, sc)) return rc;
     if (int rc = opt_report_leftover(tok(), sc)) return rc;
     // A "/" starts the error terms.
     parse_ctx_point(tok(), start);
@@ -595,38 +726,41 @@ int manovatest_parse_terms(const manova_model *m, anova_terms *B, anova_terms *A
     t = next(&before);
     if (t.empty() || syntax_word(t) || name_is_syntax_word(t.c_str())) return err_report(198);
     parse_ctx_point(tok(), before);
-    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
-    if (int rc = parse_termlist(m, B, vns)) return rc;
+    const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
+    if (int rc = parse_termlist<G>(m, B, vns)) return rc;
     if (error_at) {
         parse_ctx_point(tok(), error_at);
-        if (int rc = parse_termlist(m, A, vns)) return rc;
+        if (int rc = parse_termlist<G>(m, A, vns)) return rc;
     }
     return 0;
 }
 
-int cmd_manovatest(int)
+template <class G>
+int run_command()
 {
+    using model_ptr = std::unique_ptr<typename G::model, void (*)(typename G::model *)>;
+    using terms_ptr = std::unique_ptr<anova_terms, void (*)(anova_terms *)>;
     result_clear_all();
-    if (_check_eclass() != 11) return err_report(301);
+    if (_check_eclass() != G::eclass) return err_report(301);
     char *line = tok()->position ? tok()->position : tok()->token;
     const int kind = test_spec_kind(line);
     int rc;
     if (kind == SPEC_EMPTY) {
-        manova_model *m = nullptr;
-        rc = manovatest_matrix_cmd(&m);
-        manova_model_free(m);
+        typename G::model *m = nullptr;
+        rc = matrix_cmd<G>(&m);
+        G::free(m);
     } else if (kind == SPEC_TERMS) {
-        const void *stored = nobj_find_payload("zmanova", MAT_CLASS_EST);
-        model_ptr m(stored ? manova_model_load(stored) : nullptr, manova_model_free);
+        const void *stored = nobj_find_payload(G::object, MAT_CLASS_EST);
+        model_ptr m(stored ? G::load(stored) : nullptr, G::free);
         if (!stored) {
             rc = err_report(301);
         } else if (!m) {
             rc = err_report(909);
         } else {
-            terms_ptr B(anova_terms_new2(&m->am), anova_terms_free2), A(anova_terms_new2(&m->am), anova_terms_free2);
+            terms_ptr B(G::terms_new(m.get()), G::terms_free), A(G::terms_new(m.get()), G::terms_free);
             if (!B || !A) rc = err_report(909);
-            else if (!(rc = manovatest_parse_terms(m.get(), B.get(), A.get())))
-                rc = manovatest_terms(m.get(), B.get(), A.get());
+            else if (!(rc = parse_terms<G>(m.get(), B.get(), A.get())))
+                rc = terms_test<G>(m.get(), B.get(), A.get());
         }
     } else {
         rc = err_report(198);
@@ -634,3 +768,60 @@ int cmd_manovatest(int)
     drop_est("ytransform");
     return rc;
 }
+
+}  // namespace
+
+// ---- the current generation ------------------------------------------------------------
+int manova_ytransform_list(const manova_model *m, const char *name, const char *stored, double *work)
+{
+    return ytransform_list<gen_cur>(m, name, stored, work);
+}
+int manova_set_ytransform(const manova_model *m, const char *name) { return set_ytransform<gen_cur>(m, name); }
+int manova_test_matrix_list(const manova_model *m, const char *name, const char *stored, double *work)
+{
+    return test_matrix_list<gen_cur>(m, name, stored, work);
+}
+int manovatest_matrix_run(const manova_model *m, double *eig, double *work)
+{
+    return matrix_run<gen_cur>(m, eig, work);
+}
+int manovatest_matrix(const manova_model *m) { return matrix_test<gen_cur>(m); }
+int manovatest_terms_run(const manova_model *m, const anova_terms *B, const anova_terms *A, int32_t *cols, double *eig,
+                         double *work)
+{
+    return terms_run<gen_cur>(m, B, A, cols, eig, work);
+}
+int manovatest_terms(const manova_model *m, const anova_terms *B, const anova_terms *A)
+{
+    return terms_test<gen_cur>(m, B, A);
+}
+int manovatest_matrix_cmd(manova_model **out) { return matrix_cmd<gen_cur>(out); }
+int manovatest_parse_terms(const manova_model *m, anova_terms *B, anova_terms *A)
+{
+    return parse_terms<gen_cur>(m, B, A);
+}
+int cmd_manovatest(int) { return run_command<gen_cur>(); }
+
+// ---- version 10 --------------------------------------------------------------------------
+int manova10_ytransform_list(const manova10_model *m, const char *name, const char *stored, double *work)
+{
+    return ytransform_list<gen_v10>(m, name, stored, work);
+}
+int manova10_test_matrix_list(const manova10_model *m, const char *name, const char *stored, double *work)
+{
+    return test_matrix_list<gen_v10>(m, name, stored, work);
+}
+int manovatest10_matrix_run(const manova10_model *m, double *eig, double *work)
+{
+    return matrix_run<gen_v10>(m, eig, work);
+}
+int manovatest10_terms_run(const manova10_model *m, const anova_terms *B, const anova_terms *A, int32_t *cols,
+                           double *eig, double *work)
+{
+    return terms_run<gen_v10>(m, B, A, cols, eig, work);
+}
+int manovatest10_parse_terms(const manova10_model *m, anova_terms *B, anova_terms *A)
+{
+    return parse_terms<gen_v10>(m, B, A);
+}
+int cmd_manovatest10(int) { return run_command<gen_v10>(); }

@@ -21,7 +21,6 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/predict/predict_ctx.h"
-#include "kernel/estimation/predict/predict_model_seams.h"
 #include "kernel/estimation/predict/predict_models.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/rules/est_rules.h"

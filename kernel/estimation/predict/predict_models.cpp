@@ -24,6 +24,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/predict/predict_cmd.h"
 #include "kernel/estimation/predict/predict_ctx.h"
@@ -358,6 +359,42 @@ int predict_manova(int newvar, const void *record, predict_ctx *ctx)
         return err_report(909);
     }
     // The dependent variable of the equation, by its name in "_bn".
+    if (ctx->needs_dep) {
+        const ms_element *el = d.eq < bn->nel && bn->heap ? bn->heap[d.eq].h_el : nullptr;
+        const std::string name = el && el->eq ? el->eq->eq : "";
+        const int v = predict_var_lookup(name.c_str());
+        if (v < 0) return -v;
+        ctx->depvar = v;
+        ctx->depop = nullptr;
+    }
+    ctx->columns = ctx->design_columns = k;
+    return run(ctx, d);
+}
+
+int predict_manova10(int newvar, const void *record, predict_ctx *ctx)
+{
+    std::unique_ptr<manova10_model, void (*)(manova10_model *)> m(manova10_model_load(record), manova10_model_free);
+    if (!m) return err_report(909);
+    int32_t cols = 0;
+    const ms_stripe *vn = nullptr;
+    if (int rc = setup(newvar, "mvn", ctx, &cols, &vn)) return rc;
+    const ms_stripe *bn = ms_find_stripe("_bn", STRIPE_KIND);
+    if (!bn) return err_report(301);
+    const int32_t k = m->am.ncols + (m->am.constant ? 1 : 0);
+    if (k < 1 || m->ndeps < 1 || (int64_t)k * m->ndeps != cols) return err_report(503);
+    pm_design d;
+    d.manova = true;
+    d.columns = k;
+    d.eq = ctx->eq1 >= 0 && ctx->eq1 < m->ndeps ? ctx->eq1 : 0;
+    d.eq2 = ctx->statistic == PREDICT_STDDP && ctx->eq2 >= 0 && ctx->eq2 < m->ndeps ? ctx->eq2 : -1;
+    try {
+        // The record's cells count as a version-10 anova's (in memory 2 + j,
+        // the constant first), so that design serves.
+        if (int rc = design_anova10(&m->am, &d)) return rc;
+        if (int rc = map_variables(vn, m->am.nvars, &d)) return rc;
+    } catch (...) {
+        return err_report(909);
+    }
     if (ctx->needs_dep) {
         const ms_element *el = d.eq < bn->nel && bn->heap ? bn->heap[d.eq].h_el : nullptr;
         const std::string name = el && el->eq ? el->eq->eq : "";

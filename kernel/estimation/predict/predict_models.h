@@ -13,3 +13,6 @@ struct predict_ctx;
 // code or the Break code.
 int predict_anova10(int newvar, const void *record, predict_ctx *ctx);
 int predict_manova(int newvar, const void *record, predict_ctx *ctx);
+// After the version-10 manova fit ("manova"): cells counting from 2 after the
+// constant, which is design column 0 of each equation.
+int predict_manova10(int newvar, const void *record, predict_ctx *ctx);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/anova_seams.h"
+#include "kernel/estimation/anova/anova10_view.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_anova_coef.h"
 #include "kernel/estimation/regress/reg_results.h"

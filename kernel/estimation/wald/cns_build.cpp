@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "kernel/data/constraint_cmd.h"
-#include "kernel/estimation/anova_seams.h"
+#include "kernel/estimation/anova/anova10_view.h"
+#include "kernel/estimation/anova/anova_labels.h"
+#include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/manova/manova10_view.h"
+#include "kernel/estimation/manova/manova_labels.h"
+#include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/stored_results.h"
@@ -191,7 +196,7 @@ std::string label_of(const cns_request *req, const cns_models *models, int j)
     char buf[LABEL_SIZE] = {};
     const int cls = req->eclass;
     if (cls == 2 && models->anova10 && anova10_view_column_name(models->anova10, j, buf, sizeof buf)) return buf;
-    if (cls == 9 && models->manova10 && anova10_view_column_name(models->manova10, j, buf, sizeof buf)) return buf;
+    if (cls == 9 && models->manova10 && manova10_view_column_name(models->manova10, j, buf, sizeof buf)) return buf;
     if (cls == 10 && req->anova_names && models->anova && anova_column_name(models->anova, j, buf, sizeof buf))
         return buf;
     if (cls == 11 && req->anova_names && models->manova && manova_column_name(models->manova, j, buf, sizeof buf))

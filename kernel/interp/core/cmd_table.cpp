@@ -17,6 +17,7 @@
 #include "kernel/graphics/translators/transmap.h"
 #include "kernel/graphics/translators/translator_cmd.h"
 #include "kernel/interp/commands.h"
+#include "kernel/java/javacall.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/output/commands.h"
@@ -69,9 +70,9 @@ const cmd_entry table[] = {
     {"_label", 6, GATE_NONE, EXTRA_NONE, cmd_label, 0, nullptr},
     {"_logit", 6, GATE_NONE, EXTRA_NONE, cmd_logit, 1, nullptr},
     {"_manova", 7, GATE_NONE, EXTRA_NONE, cmd_manova, 0, nullptr},
-    {"_manova10", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_manova10", 9, GATE_NONE, EXTRA_NONE, cmd_manova10, 0, nullptr},
     {"_manovatest", 11, GATE_NONE, EXTRA_NONE, cmd_manovatest, 0, nullptr},
-    {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_manovatest10", 13, GATE_NONE, EXTRA_NONE, cmd_manovatest10, 0, nullptr},
     {"_merge", 4, GATE_NONE, EXTRA_NONE, cmd_merge, 0, nullptr},
     {"_mlmatbysum", 11, GATE_NONE, EXTRA_NONE, cmd__mlmatbysum, 0, nullptr},
     {"_mlogit", 7, GATE_NONE, EXTRA_NONE, cmd_mlogit, 0, nullptr},
@@ -262,8 +263,8 @@ const cmd_entry table[] = {
     {"insheet", 4, GATE_NONE, EXTRA_NONE, cmd_insheet, 0, nullptr},
     {"inspect", 3, GATE_NONE, EXTRA_NONE, cmd_inspect, 0, nullptr},
     // Group J
-    {"javacall", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"jniinit", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"javacall", 8, GATE_NONE, EXTRA_NONE, cmd_javacall, 0, nullptr},
+    {"jniinit", 7, GATE_NONE, EXTRA_NONE, cmd_jniinit, 0, nullptr},
     // Group K
     {"keep", 4, GATE_NONE, EXTRA_NONE, cmd_drop_keep, 1, nullptr},
     {"k", 1, GATE_NONE, EXTRA_NONE, kavu_command, 0, nullptr},

@@ -10,6 +10,8 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/java/java_bridge.h"
+#include "kernel/java/javacall.h"
+#include "kernel/programs/folder_scans.h"
 #include "kernel/matrix/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
@@ -98,6 +100,11 @@ int java_startup_job(int force)
     char value[64];
     winpref_get("Announcements", "never-show-status", "", value, sizeof value);
     if (std::strcmp(value, "true") == 0)
+        return 0;
+    // The announcement classes come only from these archives: without them
+    // the Java virtual machine is not started for nothing.
+    std::string found;
+    if (jar_find_along_adopath(found, jars, false) || found.empty())
         return 0;
     uint8_t quiet = interp.quiet_level;
     interp.quiet_level = 5;

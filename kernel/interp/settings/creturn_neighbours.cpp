@@ -1,11 +1,9 @@
-// Stand-ins for the graph subsystem (the jitter seed) and the Java bridge
-// (its heap size and library path, read from the stored settings).
+// Stand-in for the graph subsystem: the jitter seed.
 #include "kernel/interp/settings/creturn_neighbours.h"
 
 #include <cstdlib>
 
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/winhost/win_prefs.h"
 
 double jitter_seed_new()
 {
@@ -15,25 +13,4 @@ double jitter_seed_new()
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     z ^= z >> 31;
     return static_cast<double>(z & 0x7fffffffull);
-}
-
-int jvm_heap_mb()
-{
-    char buf[64];
-    auto read = [&](const char *name, long dflt) {
-        winpref_get("java", name, "", buf, sizeof buf);
-        char *end = nullptr;
-        long v = std::strtol(buf, &end, 10);
-        return end != buf && *end == '\0' ? v : dflt;
-    };
-    long init = read("java_heapinit_64", 32);
-    long max = read("java_heapmax_64", 384);
-    long mb = init > max ? init : max;
-    return static_cast<int>(mb < 64 ? 64 : mb);
-}
-
-char *jvm_dll_path(char *buffer, int size)
-{
-    winpref_get("java", "java_vmpath_64", "", buffer, size);
-    return buffer;
 }

@@ -28,6 +28,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
+#include "kernel/java/javacall.h"
+#include "kernel/java/jvm.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -451,11 +453,22 @@ int query_java_panel()
     text_kmcl("{col 7}Java initialized{col 28}");
     result_kmcl(setv.java_init ? "yes" : "no");
     text_kmcl("\n");
-    // No virtual machine is started in this build, so the three run-time
-    // lines (heap usage and the class paths) are never shown.
+    char b[5400];
+    if (setv.java_init) {
+        text_kmcl("{col 7}heap usage{col 28}");
+        std::snprintf(b, sizeof b, "%dm", jvm_heap_used_mb());
+        result_kmcl(b);
+        const char *labels[] = {"system classpath", "javacall classpath"};
+        for (int system = 1; system >= 0; --system) {
+            java_classpath_request req{0, 0, (int32_t)sizeof b, (uint8_t)system, b};
+            java_classpath_query(&req);
+            text_kmcl((std::string("\n{col 7}") + labels[1 - system] + "{col 28}").c_str());
+            result_kmcl(b);
+        }
+        text_kmcl("\n");
+    }
     text_kmcl("\n    Advanced Java settings\n");
     text_kmcl("{col 7}set java_heapmax{col 28}");
-    char b[5400];
     std::snprintf(b, sizeof b, "%dm", jvm_heap_mb());
     result_kmcl(b);
     text_kmcl("\n{col 7}set java_vmpath{col 28}");

@@ -1,6 +1,8 @@
 // Network, search, Java and outside data-service settings.
 #include "kernel/interp/settings/settings_network.h"
 
+#include "kernel/java/jvm.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -49,15 +51,15 @@ void record_text(const char *section, const char *name, const std::string &text)
     winpref_set(section, name, text.c_str());
 }
 
-// The Java settings' acknowledgement. No Java virtual machine is started by
-// the bridge of this build, so the restart note never applies.
+// The Java settings' acknowledgement; while a Java virtual machine runs the
+// setting takes effect only after a restart.
 void java_ack(const char *word, bool reset)
 {
-    const bool running = false;
+    const bool running = jvm_handle != nullptr;
     char line[160];
     std::snprintf(line, sizeof line, reset ? "({cmd:%s} preference reset to default%s\n"
                                            : "({cmd:%s} preference recorded%s\n",
-                  word, running ? "; restart required to take effect)\n" : ")");
+                  word, running ? "; restart required to take effect)" : ")");
     interp.output_level = LEVEL_TEXT;
     disp_set_style();
     disp_kmcl(line);

@@ -12,11 +12,6 @@ struct settings_network_state {
 };
 extern settings_network_state settings_net;
 
-// The Java heap size in MiB the bridge starts the virtual machine with:
-// the larger of the stored java_heapinit_64 (32 when unset) and
-// java_heapmax_64 (384 when unset), and at least 64. Defined with the
-// Java bridge's neighbours (kernel/interp/settings/creturn_neighbours.h).
-int jvm_heap_mb();
 
 int set_searchdefault();
 int set_timeout1();

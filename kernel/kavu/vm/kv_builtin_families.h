@@ -86,4 +86,26 @@ extern const KavuBuiltinImpl kbi_family_externals[];
 // date texts.
 extern const KavuBuiltinImpl kbi_family_dates[];
 
+// Decompositions, solvers and densities over LAPACK; series, fractional
+// differencing, Toeplitz prediction and quadrature nodes.
+extern const KavuBuiltinImpl kbi_family_cholesky[];
+extern const KavuBuiltinImpl kbi_family_densities[];
+extern const KavuBuiltinImpl kbi_family_lu[];
+extern const KavuBuiltinImpl kbi_family_series[];
+extern const KavuBuiltinImpl kbi_family_quadnodes[];
+extern const KavuBuiltinImpl kbi_family_symeigen[];
+extern const KavuBuiltinImpl kbi_family_eigen[];
+extern const KavuBuiltinImpl kbi_family_svd[];
+extern const KavuBuiltinImpl kbi_family_qr[];
+// Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
+// cell and column writers and readers.
+extern const KavuBuiltinImpl kbi_family_xlbook[];
+extern const KavuBuiltinImpl kbi_family_xlcells[];
+// Sheet layout; column letters and cell labels.
+extern const KavuBuiltinImpl kbi_family_xlsheet[];
+// Format and font setters, cell formats.
+extern const KavuBuiltinImpl kbi_family_xlfmt[];
+// Typed and forced column reads.
+extern const KavuBuiltinImpl kbi_family_xlread[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];

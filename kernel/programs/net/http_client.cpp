@@ -671,3 +671,8 @@ int net_report_outcome(int code, const char *url, int quiet)
     if (!quiet) err_print("web error " + std::to_string(status) + "\n");
     return 679;
 }
+
+void http_progress(int64_t received, int64_t length)
+{
+    progress(received, length);
+}

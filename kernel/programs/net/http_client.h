@@ -105,6 +105,10 @@ int http_read_reply(http_conn *conn);
 int http_status_outcome(int code);
 // The User-Agent line, CR LF included, into buffer.
 void http_user_agent(char *buffer, size_t size);
+// The download progress in the status note: "Percent complete: 0" at the
+// start, then a dot per 2.5 percent and the tens; a length of 0 or less
+// shows the current folder.
+void http_progress(int64_t received, int64_t length);
 // Standard Base64 (with "=" padding) of a NUL-terminated text.
 std::string base64_encode(const char *text);
 // The return code of an outcome, its message printed unless quiet.

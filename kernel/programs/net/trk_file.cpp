@@ -15,6 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/java/javacall.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"

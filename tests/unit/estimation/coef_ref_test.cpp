@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/anova_seams.h"
+#include "kernel/estimation/manova/manova10_view.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/expr/coef_ref.h"
 #include "kernel/interp/core/kernel_startup.h"

@@ -26,7 +26,7 @@
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/matrix/matfn/kv_density_seams.h"
+#include "kernel/kavu/builtins/linalg/kbi_linalg.h"
 #include "kernel/matrix/matfn/mat_exprfn.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matfn/mat_sweep.h"

@@ -1,0 +1,193 @@
+// Benchmark of Kavu's LAPACK built-ins, each against the same LAPACK
+// routines called directly on column-major arrays in the same run, on one
+// thread as the built-ins run them (both
+// sides also restore their input from a saved copy each time):
+//   _lusolve_la on 1000 x 1000 with 10 right-hand sides (DGETRF + DGETRS);
+//   _symeigen_la on 500 x 500 with vectors (DSYEVX);
+//   _svd_la on 1000 x 300, values only (DGESDD);
+//   _cholesky on 2000 x 2000 (DPOTRF);
+//   lnmvnormalden with n = 50 (DPOTRF + DPOTRI).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kvc_compile.h"
+#include "kernel/kavu/compiler/kvc_lexer.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_run.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_vm.h"
+#include "kernel/kavu/builtins/linalg/kv_lapack.h"
+#include "kernel/matrix/lapack_glue.h"
+
+namespace {
+
+void run_one(const std::string &line)
+{
+    kvc_ctl = kvc_lex_control();
+    kv_stmt_level = 1;
+    interp.quiet_level = 5;
+    int rc = 1;
+    if (kvc_compile(line, 1) == KVC_CREATED) rc = kv_run_statement();
+    interp.quiet_level = 0;
+    kv_stmt_level = 0;
+    if (rc) std::printf("%s: r(%d)\n", line.c_str(), rc);
+}
+
+// Runs the statements one by one (a line runs only its first statement).
+void run_statement(const std::string &lines)
+{
+    size_t from = 0;
+    while (from <= lines.size()) {
+        const size_t semi = lines.find(';', from);
+        const std::string line = lines.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+        run_one(line);
+        if (semi == std::string::npos) break;
+        from = semi + 1;
+    }
+}
+
+// A named n x c matrix; symmetric positive definite when spd (n == c).
+double *named(const char *name, int64_t n, int64_t c, bench_uniform &u, bool spd)
+{
+    KavuValue *v = kv_new_named(name, KV_REAL, static_cast<uint64_t>(n), static_cast<uint64_t>(c));
+    double *d = kv_real(v);
+    for (int64_t k = 0; k < n * c; ++k) d[k] = u() - 0.5;
+    if (spd) {
+        for (int64_t i = 0; i < n; ++i)
+            for (int64_t j = 0; j < i; ++j) d[j * n + i] = d[i * n + j];
+        for (int64_t i = 0; i < n; ++i) d[i * n + i] += static_cast<double>(n);
+    }
+    return d;
+}
+
+template <class F>
+F fn(const char *name)
+{
+    return reinterpret_cast<F>(lapack_routine(name));
+}
+
+}  // namespace
+
+int main()
+{
+    if (!bench_store_start(1) || !kv_stack_init()) return 1;
+    bench_uniform u;
+    using getrf_t = void (*)(const int *, const int *, double *, const int *, int *, int *);
+    using getrs_t = void (*)(const char *, const int *, const int *, const double *, const int *, const int *, double *,
+                             const int *, int *, size_t);
+    using potrf_t = void (*)(const char *, const int *, double *, const int *, int *, size_t);
+    using syevx_t = void (*)(const char *, const char *, const char *, const int *, double *, const int *,
+                             const double *, const double *, const int *, const int *, const double *, int *, double *,
+                             double *, const int *, double *, const int *, int *, int *, int *, size_t, size_t,
+                             size_t);
+    using gesdd_t = void (*)(const char *, const int *, const int *, double *, const int *, double *, double *,
+                             const int *, double *, const int *, double *, const int *, int *, int *, size_t);
+    auto getrf = fn<getrf_t>("dgetrf_");
+    auto getrs = fn<getrs_t>("dgetrs_");
+    auto potrf = fn<potrf_t>("dpotrf_");
+    auto potri = fn<potrf_t>("dpotri_");
+    auto syevx = fn<syevx_t>("dsyevx_");
+    auto gesdd = fn<gesdd_t>("dgesdd_");
+    if (!getrf || !getrs || !potrf || !potri || !syevx || !gesdd) {
+        std::printf("LAPACK routines not found\n");
+        return 1;
+    }
+
+    run_statement("X = .; L = .; s = .");
+    {  // LU solve
+        const int n = 1000, r = 10;
+        const double *a0 = named("A0", n, n, u, false), *b0 = named("B0", n, r, u, false);
+        std::vector<double> a(static_cast<size_t>(n) * n), b(static_cast<size_t>(n) * r);
+        std::vector<int> piv(n);
+        const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
+            std::memcpy(a.data(), a0, a.size() * 8);
+            std::memcpy(b.data(), b0, b.size() * 8);
+            int info;
+            getrf(&n, &n, a.data(), &n, piv.data(), &info);
+            getrs("N", &n, &r, a.data(), &n, piv.data(), b.data(), &n, &info, 1);
+        });
+        print_ratio("_lusolve_la 1000 x 1000, 10 rhs",
+                    best_time(3, [] { run_statement("A = A0; B = B0; rc = _lusolve_la(A, B)"); }), direct,
+                    "DGETRF + DGETRS");
+    }
+    {  // symmetric eigensystem
+        const int n = 500;
+        const double *s0 = named("S0", n, n, u, true);
+        std::vector<double> a(static_cast<size_t>(n) * n), z(a.size()), w(n), work(1);
+        std::vector<int> iw(5 * n), ifail(n);
+        int m, info, lw = -1, one = 1;
+        // The built-in's tolerance: twice the safe minimum.
+        using lamch_t = double (*)(const char *, size_t);
+        const double zero = 0, abstol = 2 * fn<lamch_t>("dlamch_")("S", 1);
+        syevx("V", "A", "L", &n, a.data(), &n, &zero, &zero, &one, &one, &abstol, &m, w.data(), z.data(), &n,
+              work.data(), &lw, iw.data(), ifail.data(), &info, 1, 1, 1);
+        lw = static_cast<int>(work[0]);
+        work.resize(static_cast<size_t>(lw));
+        const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
+            std::memcpy(a.data(), s0, a.size() * 8);
+            syevx("V", "A", "L", &n, a.data(), &n, &zero, &zero, &one, &one, &abstol, &m, w.data(), z.data(), &n,
+                  work.data(), &lw, iw.data(), ifail.data(), &info, 1, 1, 1);
+        });
+        print_ratio("_symeigen_la 500 x 500", best_time(3, [] { run_statement("A = S0; rc = _symeigen_la(1, A, X, L)"); }),
+                    direct, "DSYEVX");
+    }
+    {  // singular values
+        const int m = 1000, n = 300;
+        const double *g0 = named("G0", m, n, u, false);
+        std::vector<double> a(static_cast<size_t>(m) * n), s(n), work(1);
+        std::vector<int> iw(8 * n);
+        int info, lw = -1, one = 1;
+        double dummy = 0;
+        gesdd("N", &m, &n, a.data(), &m, s.data(), &dummy, &one, &dummy, &one, work.data(), &lw, iw.data(), &info, 1);
+        lw = static_cast<int>(work[0]);
+        work.resize(static_cast<size_t>(lw));
+        const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
+            std::memcpy(a.data(), g0, a.size() * 8);
+            gesdd("N", &m, &n, a.data(), &m, s.data(), &dummy, &one, &dummy, &one, work.data(), &lw, iw.data(), &info,
+                  1);
+        });
+        print_ratio("_svd_la 1000 x 300", best_time(3, [] { run_statement("A = G0; rc = _svd_la(A, s)"); }), direct,
+                    "DGESDD");
+    }
+    {  // Cholesky
+        const int n = 2000;
+        const double *c0 = named("C0", n, n, u, true);
+        std::vector<double> a(static_cast<size_t>(n) * n);
+        const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
+            std::memcpy(a.data(), c0, a.size() * 8);
+            int info;
+            potrf("U", &n, a.data(), &n, &info, 1);
+        });
+        print_ratio("_cholesky 2000 x 2000", best_time(3, [] { run_statement("A = C0; _cholesky(A)"); }), direct,
+                    "DPOTRF");
+    }
+    {  // normal log density, n = 50, repeated
+        const int n = 50, reps = 2000;
+        const double *v0 = named("V0", n, n, u, true);
+        named("M0", 1, n, u, false);
+        named("X0", 1, n, u, false);
+        std::vector<double> a(static_cast<size_t>(n) * n);
+        const double direct = best_time(3, [&] {
+            const kvl_call one_thread;
+            for (int k = 0; k < reps; ++k) {
+                std::memcpy(a.data(), v0, a.size() * 8);
+                int info;
+                potrf("U", &n, a.data(), &n, &info, 1);
+                potri("U", &n, a.data(), &n, &info, 1);
+            }
+        });
+        print_ratio("lnmvnormalden n = 50 (2000 calls)",
+                    best_time(3, [] { run_one("for (k = 1; k <= 2000; k++) r = lnmvnormalden(M0, V0, X0)"); }),
+                    direct, "DPOTRF + DPOTRI");
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Registration of the kernel's native methods on the toolkit's Java
+// classes, once, right after the virtual machine has started. No native is
+// found by symbol name.
+#pragma once
+#include <jni.h>
+
+// Registers the natives of every toolkit class in order; 0, or 5100 after
+// the first class that is missing or does not declare one of its natives
+// (its stack trace printed). Later classes then stay unregistered.
+int jni_register_all(JNIEnv *env);
+
+// Registers count natives on the named class, one RegisterNatives call
+// each; 0, or 5100 with the pending exception reported and cleared.
+int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMethod *natives, int count);
+
+// The per-class registrations.
+int jni_register_data(JNIEnv *env);
+int jni_register_frame(JNIEnv *env);
+int jni_register_matrix(JNIEnv *env);
+int jni_register_kavu(JNIEnv *env);
+int jni_register_globalbase(JNIEnv *env);
+int jni_register_valuelabel(JNIEnv *env);
+int jni_register_ui(JNIEnv *env);
+int jni_register_toolkit(JNIEnv *env);
+int jni_register_preference(JNIEnv *env);
+int jni_register_resource(JNIEnv *env);
+int jni_register_urlextender(JNIEnv *env);

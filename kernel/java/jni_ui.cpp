@@ -1,0 +1,85 @@
+// Natives of com.korva.ui.UITools. The terminal host has no windows: the
+// commands and the busy state are served on the kernel's thread, while
+// dialogs, the Viewer, the main window's geometry and the file chooser
+// answer as absent windows do (false, nothing, 0, no file chosen).
+#include <cstdlib>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/java/jni_natives.h"
+#include "kernel/java/jni_register.h"
+#include "kernel/winhost/cmdwin_keys.h"
+#include "kernel/winhost/kbd_ring.h"
+
+namespace {
+
+void JNICALL ui_queue(JNIEnv *env, jclass, jstring jcmd, jboolean show)
+{
+    jni_text cmd(env, jcmd);
+    if (!cmd)
+        return;
+    if (show) {
+        cmdwin_put_text(cmd.get());
+        cmdwin_submit();
+        return;
+    }
+    // A hidden command: neither echoed nor kept in the review history.
+    kbd_push_char(255);
+    kbd_push_text(cmd.get());
+    kbd_push_char('\r');
+}
+
+jint JNICALL ui_execute(JNIEnv *env, jclass, jstring jcmd)
+{
+    jni_text cmd(env, jcmd);
+    if (!cmd)
+        return 0;
+    const uint8_t busy = interp.busy, main_busy = interp.main_busy;
+    int rc = 0;
+    const bool ran = cmd_exec_for_gui(cmd.get(), &rc, 0);
+    interp.busy = busy;
+    interp.main_busy = main_busy;
+    return ran ? rc : -1;
+}
+
+jboolean JNICALL ui_is_busy(JNIEnv *, jclass) { return interp.busy || interp.main_busy; }
+
+jboolean JNICALL ui_show_dialog(JNIEnv *, jclass, jstring, jstring, jstring) { return JNI_FALSE; }
+
+void JNICALL ui_view(JNIEnv *, jclass, jstring) {}
+
+jint JNICALL ui_window_bg(JNIEnv *, jclass) { return -1; }
+
+jint JNICALL ui_window_geometry(JNIEnv *, jclass) { return 0; }
+
+jobjectArray JNICALL ui_file_dialog(JNIEnv *env, jclass, jstring cls, jstring title, jstring folder, jstring filter,
+                                    jboolean, jboolean)
+{
+    if (!cls || !title || !folder || !filter)
+        return nullptr;
+    // No chooser can be shown: as when the user cancels, no path.
+    return jni_new_string_array(env, 0);
+}
+
+const JNINativeMethod natives[] = {
+    JNI_NATIVE("queue", "(Ljava/lang/String;Z)V", ui_queue),
+    JNI_NATIVE("execute", "(Ljava/lang/String;)I", ui_execute),
+    JNI_NATIVE("isKorvaBusy", "()Z", ui_is_busy),
+    JNI_NATIVE("showDialog", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Z", ui_show_dialog),
+    JNI_NATIVE("view", "(Ljava/lang/String;)V", ui_view),
+    JNI_NATIVE("_getSysWindowBg", "()I", ui_window_bg),
+    JNI_NATIVE("_getWindowX", "()I", ui_window_geometry),
+    JNI_NATIVE("_getWindowY", "()I", ui_window_geometry),
+    JNI_NATIVE("_getWindowCX", "()I", ui_window_geometry),
+    JNI_NATIVE("_getWindowCY", "()I", ui_window_geometry),
+    JNI_NATIVE("krFileDialog",
+               "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;ZZ)[Ljava/lang/String;",
+               ui_file_dialog),
+};
+
+}  // namespace
+
+int jni_register_ui(JNIEnv *env)
+{
+    return jni_register_class(env, "com/korva/ui/UITools", natives, (int)(sizeof natives / sizeof natives[0]));
+}

@@ -1,0 +1,416 @@
+// Start of the Java virtual machine and the JNI call layer.
+#include "kernel/java/jvm.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/java/java_bridge.h"
+#include "kernel/java/jni_natives.h"
+#include "kernel/java/jni_register.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/folder_scans.h"
+#include "kernel/winhost/win_prefs.h"
+
+JavaVM *jvm_handle = nullptr;
+
+namespace {
+
+jclass string_class = nullptr;
+jmethodID string_get_bytes = nullptr;
+
+// The integer value of a whole setting text, or dflt.
+long pref_int(const char *name, long dflt)
+{
+    char buf[64];
+    winpref_get("java", name, "", buf, sizeof buf);
+    char *end = nullptr;
+    long v = std::strtol(buf, &end, 10);
+    return end != buf && *end == '\0' ? v : dflt;
+}
+
+void err_line(const char *text)
+{
+    interp.output_level = 3;
+    disp_text(text);
+    disp_newline();
+}
+
+using create_vm_fn = jint (*)(JavaVM **, void **, void *);
+
+// The class path the virtual machine starts with: the archives of the
+// installation's utilities folder and its jar subfolder, joined with ":".
+int start_classpath(std::string &out)
+{
+    std::string listed;
+    if (int rc = jvm_classpath_build(listed))
+        return rc;
+    out.clear();
+    size_t from = 0;
+    while (from < listed.size()) {
+        size_t semi = listed.find(';', from);
+        if (semi == std::string::npos)
+            semi = listed.size();
+        if (semi > from) {
+            if (!out.empty())
+                out += ':';
+            out.append(listed, from, semi - from);
+        }
+        from = semi + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int jvm_heap_mb()
+{
+    long init = pref_int("java_heapinit_64", 32);
+    if (init < 32)
+        init = 32;
+    long max = pref_int("java_heapmax_64", 384);
+    long mb = init > max ? init : max;
+    return static_cast<int>(mb < 64 ? 64 : mb);
+}
+
+char *jvm_dll_path(char *buffer, int size)
+{
+    winpref_get("java", "java_vmpath_64", "", buffer, size);
+    if (buffer[0])
+        return buffer;
+    const char *home = std::getenv("JAVA_HOME");
+    std::string base = home && *home ? home : "/usr/lib/jvm/default-java";
+    if (base.back() != '/')
+        base += '/';
+    std::snprintf(buffer, (size_t)size, "%slib/server/libjvm.so", base.c_str());
+    return buffer;
+}
+
+int jvm_attach(JNIEnv **env)
+{
+    *env = nullptr;
+    // 1. No start while an update finishes; even a running machine is refused.
+    if (java.update_in_progress) {
+        if (interp.debug) {
+            disp_text("JVM prevented from starting during updates.");
+            disp_newline();
+        }
+        return err_report(5008);
+    }
+    // 2. Attach to the running machine.
+    if (jvm_handle) {
+        if (jvm_handle->AttachCurrentThread(reinterpret_cast<void **>(env), nullptr) < 0) {
+            *env = nullptr;
+            return err_report(5005);
+        }
+        return 0;
+    }
+    // 3. and 4. The class path.
+    std::string classpath;
+    if (int rc = start_classpath(classpath))
+        return err_report(rc);
+    if (classpath.size() >= CLASSPATH_MAX)
+        return err_report(5001);
+    // 6. The options, in their order.
+    std::vector<std::string> texts;
+    texts.push_back("-Djava.class.path=" + classpath);
+    texts.push_back("-Xmx" + std::to_string(jvm_heap_mb()) + "M");
+    texts.push_back("-Xss2M");
+    texts.push_back("-XX:MinHeapFreeRatio=40");
+    texts.push_back("-XX:MaxHeapFreeRatio=70");
+    texts.push_back("-XX:ErrorFile=/dev/null");
+    if (setv.java_debugger)
+        texts.push_back("-agentlib:jdwp=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:8001");
+    if (setv.java_jconsole)
+        texts.push_back("-Dcom.sun.management.jmxremote");
+    std::vector<JavaVMOption> options(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        options[i].optionString = texts[i].data();
+        options[i].extraInfo = nullptr;
+    }
+    JavaVMInitArgs args;
+    args.version = JNI_VERSION_1_6;
+    args.nOptions = static_cast<jint>(options.size());
+    args.options = options.data();
+    args.ignoreUnrecognized = JNI_TRUE;
+    // 7. The library must exist.
+    char path[5286];
+    jvm_dll_path(path, sizeof path);
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return err_report(5004);
+    std::fclose(f);
+    // 8. to 11. Load it; the library stays loaded for the process.
+    // A bare file name is the one just found in the current folder, not a
+    // name for the library search path.
+    std::string open_path = std::strchr(path, '/') ? path : std::string("./") + path;
+    void *lib = dlopen(open_path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!lib)
+        return err_report(5002);
+    auto create = reinterpret_cast<create_vm_fn>(dlsym(lib, "JNI_CreateJavaVM"));
+    if (!create)
+        return err_report(5003);
+    // 12.
+    if (create(&jvm_handle, reinterpret_cast<void **>(env), &args) < 0) {
+        jvm_handle = nullptr;
+        *env = nullptr;
+        return err_report(5003);
+    }
+    setv.java_init = 1;
+    // 13. The natives, once.
+    return jni_register_all(*env);
+}
+
+int jvm_heap_used_mb()
+{
+    JNIEnv *env = nullptr;
+    if (jvm_attach(&env))
+        return 0;
+    jlong bytes = 0;
+    if (jclass cls = env->FindClass("java/lang/Runtime")) {
+        jmethodID get = env->GetStaticMethodID(cls, "getRuntime", "()Ljava/lang/Runtime;");
+        jmethodID total = env->GetMethodID(cls, "totalMemory", "()J");
+        jobject rt = get && total ? env->CallStaticObjectMethod(cls, get) : nullptr;
+        if (rt) {
+            bytes = env->CallLongMethod(rt, total);
+            env->DeleteLocalRef(rt);
+        }
+        env->DeleteLocalRef(cls);
+    }
+    if (jni_exception_rc(env, 0))
+        return 0;
+    return static_cast<int>(bytes >> 20);
+}
+
+void print_lines_with(char *text, int (*print)(const char *))
+{
+    char *line = text;
+    while (*line) {
+        char *lf = std::strchr(line, '\n');
+        if (!lf) {
+            print(line);
+            break;
+        }
+        *lf = '\0';
+        char *cr = lf > line && lf[-1] == '\r' ? lf - 1 : nullptr;
+        if (cr)
+            *cr = '\0';
+        print(line);
+        disp_newline();
+        if (cr)
+            *cr = '\r';
+        *lf = '\n';
+        line = lf + 1;
+    }
+    disp_flush();
+}
+
+void jni_exception_report(JNIEnv *env)
+{
+    jthrowable ex = env->ExceptionOccurred();
+    if (!ex)
+        return;
+    auto not_available = [&](int level) {
+        err_line("stacktrace not available");
+        if (interp.debug) {
+            char b[32];
+            std::snprintf(b, sizeof b, "error level %d", level);
+            err_line(b);
+        }
+    };
+    // The stack trace is asked for with no exception pending.
+    env->ExceptionClear();
+    jclass ex_class = env->GetObjectClass(ex);
+    if (!ex_class) {
+        not_available(1);
+        env->Throw(ex);
+        env->DeleteLocalRef(ex);
+        env->ExceptionDescribe();
+        return;
+    }
+    env->DeleteLocalRef(ex_class);
+    jclass toolkit = env->FindClass("com/korva/kfi/KFIToolkit");
+    if (!toolkit) {
+        env->ExceptionClear();
+        not_available(2);
+        env->Throw(ex);
+        env->ExceptionDescribe();
+        env->DeleteLocalRef(ex);
+        return;
+    }
+    jmethodID m = env->GetStaticMethodID(toolkit, "stackTraceToString", "(Ljava/lang/Throwable;)Ljava/lang/String;");
+    if (!m) {
+        env->ExceptionClear();
+        not_available(3);
+        env->DeleteLocalRef(toolkit);
+        env->Throw(ex);
+        env->DeleteLocalRef(ex);
+        env->ExceptionDescribe();
+        return;
+    }
+    auto trace = static_cast<jstring>(env->CallStaticObjectMethod(toolkit, m, ex));
+    env->DeleteLocalRef(toolkit);
+    env->DeleteLocalRef(ex);
+    env->ExceptionClear();
+    if (!trace)
+        return;
+    if (char *text = jni_get_string(env, trace)) {
+        if (*text)
+            print_lines_with(text, disp_error_kmcl);
+        std::free(text);
+    }
+    env->DeleteLocalRef(trace);
+}
+
+int jni_exception_rc(JNIEnv *env, int rc)
+{
+    if (!env || !env->ExceptionCheck())
+        return rc;
+    jni_exception_report(env);
+    // The trace is printed once: what the virtual machine would describe
+    // has already been shown.
+    env->ExceptionClear();
+    return 5100;
+}
+
+jclass jni_string_class(JNIEnv *env)
+{
+    if (string_class)
+        return string_class;
+    if (env->EnsureLocalCapacity(2) < 0)
+        return nullptr;
+    jclass local = env->FindClass("java/lang/String");
+    if (!local)
+        return nullptr;
+    string_class = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return string_class;
+}
+
+char *jni_get_string(JNIEnv *env, jstring s)
+{
+    if (!s)
+        return nullptr;
+    jclass cls = jni_string_class(env);
+    if (!cls)
+        return nullptr;
+    if (!string_get_bytes) {
+        string_get_bytes = env->GetMethodID(cls, "getBytes", "(Ljava/lang/String;)[B");
+        if (!string_get_bytes) {
+            env->ExceptionClear();
+            return nullptr;
+        }
+    }
+    jstring charset = env->NewStringUTF("UTF-8");
+    if (!charset) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    auto bytes = static_cast<jbyteArray>(env->CallObjectMethod(s, string_get_bytes, charset));
+    env->DeleteLocalRef(charset);
+    if (env->ExceptionCheck() || !bytes) {
+        env->ExceptionClear();
+        if (bytes)
+            env->DeleteLocalRef(bytes);
+        return nullptr;
+    }
+    jsize n = env->GetArrayLength(bytes);
+    char *out = static_cast<char *>(std::malloc((size_t)n + 1));
+    if (!out) {
+        env->DeleteLocalRef(bytes);
+        jclass oom = env->FindClass("java/lang/OutOfMemoryError");
+        if (oom)
+            env->ThrowNew(oom, nullptr);
+        return nullptr;
+    }
+    env->GetByteArrayRegion(bytes, 0, n, reinterpret_cast<jbyte *>(out));
+    out[n] = '\0';
+    env->DeleteLocalRef(bytes);
+    return out;
+}
+
+jstring jni_new_string(JNIEnv *env, const char *text, int64_t len)
+{
+    if (!text)
+        return nullptr;
+    jclass cls = jni_string_class(env);
+    if (!cls)
+        return nullptr;
+    jsize n = static_cast<jsize>(len < 0 ? (int64_t)std::strlen(text) : len);
+    jbyteArray bytes = env->NewByteArray(n);
+    if (!bytes)
+        return nullptr;
+    env->SetByteArrayRegion(bytes, 0, n, reinterpret_cast<const jbyte *>(text));
+    jstring charset = env->NewStringUTF("UTF-8");
+    jmethodID ctor = env->GetMethodID(cls, "<init>", "([BLjava/lang/String;)V");
+    jstring out = nullptr;
+    if (charset && ctor)
+        out = static_cast<jstring>(env->NewObject(cls, ctor, bytes, charset));
+    env->DeleteLocalRef(bytes);
+    if (charset)
+        env->DeleteLocalRef(charset);
+    return env->ExceptionCheck() ? nullptr : out;
+}
+
+char *jni_get_byte_array(JNIEnv *env, jbyteArray a, int *len)
+{
+    jsize n = env->GetArrayLength(a);
+    *len = n;
+    char *out = static_cast<char *>(std::malloc(n > 0 ? (size_t)n : 1));
+    if (!out) {
+        if (jclass oom = env->FindClass("java/lang/OutOfMemoryError"))
+            env->ThrowNew(oom, nullptr);
+        return nullptr;
+    }
+    env->GetByteArrayRegion(a, 0, n, reinterpret_cast<jbyte *>(out));
+    return out;
+}
+
+char *jni_get_byte_array_region(JNIEnv *env, jbyteArray a, int start, int count, int *len)
+{
+    jsize n = env->GetArrayLength(a);
+    *len = n;
+    char *out = static_cast<char *>(std::malloc(n > 0 ? (size_t)n : 1));
+    if (!out) {
+        if (jclass oom = env->FindClass("java/lang/OutOfMemoryError"))
+            env->ThrowNew(oom, nullptr);
+        return nullptr;
+    }
+    if (start < 0 || count < 0 || (int64_t)start + count > n) {
+        if (jclass ioob = env->FindClass("java/lang/IndexOutOfBoundsException"))
+            env->ThrowNew(ioob, nullptr);
+        return out;
+    }
+    env->GetByteArrayRegion(a, start, count, reinterpret_cast<jbyte *>(out));
+    return out;
+}
+
+jobject jni_new_double(JNIEnv *env, double x)
+{
+    jclass cls = env->FindClass("java/lang/Double");
+    if (!cls)
+        return nullptr;
+    jobject out = nullptr;
+    if (jmethodID ctor = env->GetMethodID(cls, "<init>", "(D)V"))
+        out = env->NewObject(cls, ctor, x);
+    env->DeleteLocalRef(cls);
+    return out;
+}
+
+jobjectArray jni_new_string_array(JNIEnv *env, int n)
+{
+    jclass cls = jni_string_class(env);
+    jstring empty = cls ? jni_new_string(env, "") : nullptr;
+    if (!empty)
+        return nullptr;
+    jobjectArray a = env->NewObjectArray(n, cls, empty);
+    env->DeleteLocalRef(empty);
+    return a;
+}

@@ -1,0 +1,140 @@
+// The parts of the Java bridge that need no virtual machine: the heap size
+// from the settings, the default library path, the line printer of stack
+// traces and the splitting of javacall's lists.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/java/java_bridge.h"
+#include "kernel/java/javacall.h"
+#include "kernel/java/jvm.h"
+#include "kernel/output/disp.h"
+#include "kernel/winhost/win_prefs.h"
+#include "tests/unit/interp/err_capture.h"
+
+namespace {
+
+// A settings file of the test's own, removed afterwards.
+class prefs_file {
+public:
+    prefs_file()
+    {
+        char tmpl[] = "/tmp/korva-jvm-test-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        setenv("KORVA_PREFS", (dir_ + "/settings").c_str(), 1);
+    }
+    ~prefs_file()
+    {
+        unsetenv("KORVA_PREFS");
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        (void)std::system(cmd.c_str());
+    }
+
+private:
+    std::string dir_;
+};
+
+TEST(JvmLayer, HeapFromTheSettings)
+{
+    prefs_file prefs;
+    struct {
+        const char *init, *max;
+        int mb;
+    } cases[] = {
+        {nullptr, nullptr, 384}, {"1000", "512", 1000}, {"2g", nullptr, 384}, {"100", "12x", 384},
+        {nullptr, "10", 64},     {"20", "10", 64},      {"48", "40", 64},    {nullptr, "2048", 2048},
+    };
+    for (const auto &c : cases) {
+        winpref_set("java", "java_heapinit_64", c.init ? c.init : "");
+        winpref_set("java", "java_heapmax_64", c.max ? c.max : "");
+        EXPECT_EQ(jvm_heap_mb(), c.mb) << (c.init ? c.init : "-") << " " << (c.max ? c.max : "-");
+    }
+}
+
+TEST(JvmLayer, LibraryPathDefaultAndSetting)
+{
+    prefs_file prefs;
+    const char *old = std::getenv("JAVA_HOME");
+    std::string saved = old ? old : "";
+    char b[5286];
+    setenv("JAVA_HOME", "/opt/jdk", 1);
+    EXPECT_STREQ(jvm_dll_path(b, sizeof b), "/opt/jdk/lib/server/libjvm.so");
+    unsetenv("JAVA_HOME");
+    EXPECT_STREQ(jvm_dll_path(b, sizeof b), "/usr/lib/jvm/default-java/lib/server/libjvm.so");
+    // A setting is used unchanged, even when nothing is there.
+    winpref_set("java", "java_vmpath_64", "/nowhere/libjvm.so");
+    EXPECT_STREQ(jvm_dll_path(b, sizeof b), "/nowhere/libjvm.so");
+    if (old) setenv("JAVA_HOME", saved.c_str(), 1);
+}
+
+int print_plain(const char *line) { return disp_text(line); }
+
+TEST(JvmLayer, LinesPrintedOneEachWithoutCarriageReturns)
+{
+    struct {
+        const char *in, *out;
+    } cases[] = {
+        {"one\r\ntwo\r\n", "one\ntwo\n"},
+        {"one\ntwo", "one\ntwo"},
+        {"a\r\n\r\nb\n", "a\n\nb\n"},
+        {"no end", "no end"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.in;
+        err_capture cap;
+        interp.output_level = 0;
+        print_lines_with(text.data(), print_plain);
+        EXPECT_EQ(cap.text(), c.out) << c.in;
+        EXPECT_EQ(text, c.in) << "the text is restored";
+    }
+}
+
+TEST(JvmLayer, JavacallListsSplitIntoWords)
+{
+    struct {
+        const char *in, *out;
+        int rc;
+    } cases[] = {
+        {"a.jar b.jar", "a.jar;b.jar", 0},
+        {"  \"my dir/x.jar\"   y.jar ", "my dir/x.jar;y.jar", 0},
+        {"`\"with \"inner\" quotes\"'", "with \"inner\" quotes", 0},
+        {"`\"a `\"b\"' c\"' d", "a `\"b\"' c;d", 0},
+        {"", "", 0},
+        {"\"open", "", 198},
+        {"a `\"never closed", "", 198},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        EXPECT_EQ(javacall_split_list(c.in, out), c.rc) << c.in;
+        if (c.rc == 0) EXPECT_EQ(out, c.out) << c.in;
+    }
+}
+
+TEST(JvmLayer, RefusedWhileAnUpdateFinishes)
+{
+    java.update_in_progress = 1;
+    for (int debug : {0, 1}) {
+        interp.debug = (uint8_t)debug;
+        err_capture cap;
+        JNIEnv *env = nullptr;
+        EXPECT_EQ(jvm_attach(&env), 5008);
+        EXPECT_EQ(env, nullptr);
+        EXPECT_EQ(cap.text(), std::string(debug ? "JVM prevented from starting during updates.\n" : "") +
+                                  "Java virtual machine is not available at this time\n");
+    }
+    interp.debug = 0;
+    java.update_in_progress = 0;
+    EXPECT_EQ(jvm_handle, nullptr);
+}
+
+TEST(JvmLayer, DiscardWithoutJavaStartsNothing)
+{
+    ASSERT_EQ(jvm_handle, nullptr);
+    EXPECT_EQ(javacall_discard(), 0);
+    EXPECT_EQ(jvm_handle, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The start of the Java virtual machine in a process of its own (each test
+// of this file runs in its own process): registration with and without the
+// toolkit classes on the class path. Skipped only when no Java runtime is
+// found.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/java/javacall.h"
+#include "kernel/java/jvm.h"
+#include "kernel/programs/adopath.h"
+#include "tests/unit/interp/err_capture.h"
+
+namespace {
+
+bool have_jvm()
+{
+    char b[5286];
+    return access(jvm_dll_path(b, sizeof b), R_OK) == 0;
+}
+
+// The installation folder the class path is built from, for one test.
+class install_folder {
+public:
+    explicit install_folder(const std::string &dir) : saved_(sysdirs.korva) { sysdirs.korva = dir; }
+    ~install_folder() { sysdirs.korva = saved_; }
+
+private:
+    std::string saved_;
+};
+
+TEST(JvmStart, WithoutTheToolkitTheFirstCallFailsAndTheNextAttaches)
+{
+    if (!have_jvm())
+        GTEST_SKIP() << "no Java runtime";
+    setenv("KORVA_PREFS", "/nonexistent-korva-test/settings", 1);
+    char tmpl[] = "/tmp/korva-jvm-empty-XXXXXX";
+    install_folder dir(mkdtemp(tmpl));
+    err_capture cap;
+    JNIEnv *env = nullptr;
+    // The toolkit's classes are missing: registration's exception has no
+    // stack trace printer either.
+    EXPECT_EQ(jvm_attach(&env), 5100);
+    EXPECT_EQ(cap.text(), "stacktrace not available\n");
+    ASSERT_NE(jvm_handle, nullptr);
+    EXPECT_EQ(jvm_attach(&env), 0);
+    EXPECT_NE(env, nullptr);
+    EXPECT_FALSE(env->ExceptionCheck());
+}
+
+TEST(JvmStart, WithTheToolkitNativesAreRegisteredOnce)
+{
+    if (!have_jvm())
+        GTEST_SKIP() << "no Java runtime";
+    setenv("KORVA_PREFS", "/nonexistent-korva-test/settings", 1);
+    install_folder dir(KORVA_BUILD_DIR);
+    err_capture cap;
+    jniinit_request first{0, -1, 0};
+    jniinit_run(&first);
+    EXPECT_EQ(first.rc, 0);
+    EXPECT_EQ(first.done, 1);
+    JavaVM *vm = jvm_handle;
+    ASSERT_NE(vm, nullptr);
+    jniinit_request again{1, -1, 0};
+    jniinit_run(&again);
+    EXPECT_EQ(again.rc, 0);
+    EXPECT_EQ(jvm_handle, vm);
+    EXPECT_EQ(cap.text(), "");
+    // A bound native answers: Data.getMissingValue is ".".
+    JNIEnv *env = nullptr;
+    ASSERT_EQ(jvm_attach(&env), 0);
+    jclass data = env->FindClass("com/korva/kfi/Data");
+    ASSERT_NE(data, nullptr);
+    jmethodID m = env->GetStaticMethodID(data, "getMissingValue", "()D");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(env->CallStaticDoubleMethod(data, m), 0x1p1023);
+    EXPECT_FALSE(env->ExceptionCheck());
+}
+
+TEST(JvmStart, TextCrossesAsUtf8BothWays)
+{
+    if (!have_jvm())
+        GTEST_SKIP() << "no Java runtime";
+    setenv("KORVA_PREFS", "/nonexistent-korva-test/settings", 1);
+    install_folder dir(KORVA_BUILD_DIR);
+    JNIEnv *env = nullptr;
+    ASSERT_EQ(jvm_attach(&env), 0);
+    // Characters of three and four bytes, and an embedded NUL that the
+    // modified UTF-8 of NewStringUTF would change.
+    const std::string text = std::string("\xE2\x82\xAC \xF0\x9F\x98\x80 a") + '\0' + "b";
+    jstring s = jni_new_string(env, text.data(), (int64_t)text.size());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(env->GetStringLength(s), 8);  // the 4-byte character is two UTF-16 units
+    char *back = jni_get_string(env, s);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back, text.size()), text);
+    std::free(back);
+    EXPECT_EQ(jni_get_string(env, nullptr), nullptr);
+}
+
+}  // namespace
