@@ -71,6 +71,16 @@ extern const KavuBuiltinImpl kbi_family_vm_core[];
 // File handles: fopen(), fget(), fput(), fclose(), fputmatrix() ... and
 // their twins.
 extern const KavuBuiltinImpl kbi_family_files[];
+// Files by name, paths and URLs, hashing, the Fourier transform
+// (kernel/kavu/builtins/io).
+extern const KavuBuiltinImpl kbi_family_fileops[];
+extern const KavuBuiltinImpl kbi_family_paths[];
+extern const KavuBuiltinImpl kbi_family_hash[];
+extern const KavuBuiltinImpl kbi_family_fft[];
+// displayas(), display(), displayflush(), printf(), errprintf(), sprintf().
+extern const KavuBuiltinImpl kbi_family_output[];
+// crexternal(), findexternal(), rmexternal(), direxternal(), nameexternal().
+extern const KavuBuiltinImpl kbi_family_externals[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
