@@ -53,5 +53,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_eigen,
     kbi_family_svd,
     kbi_family_qr,
+    kbi_family_korva,
+    kbi_family_names,
     nullptr,
 };

@@ -89,3 +89,7 @@ extern const KavuBuiltinImpl kbi_family_svd[];
 extern const KavuBuiltinImpl kbi_family_qr[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
+// Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
+extern const KavuBuiltinImpl kbi_family_korva[];
+// Macros, scalars and c() through the shared name grammar: kr_local(), kr_global(), ...
+extern const KavuBuiltinImpl kbi_family_names[];
