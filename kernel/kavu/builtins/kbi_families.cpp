@@ -55,5 +55,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_qr,
     kbi_family_korva,
     kbi_family_names,
+    kbi_family_cells,
     nullptr,
 };
