@@ -56,5 +56,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_korva,
     kbi_family_names,
     kbi_family_cells,
+    kbi_family_data,
     nullptr,
 };

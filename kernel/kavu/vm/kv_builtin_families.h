@@ -95,3 +95,5 @@ extern const KavuBuiltinImpl kbi_family_korva[];
 extern const KavuBuiltinImpl kbi_family_names[];
 // Single dataset cells and variable numbers: _kr_data(), _kr_store(), kr_varindex(), ...
 extern const KavuBuiltinImpl kbi_family_cells[];
+// Blocks of the dataset: kr_data(), kr_sdata(), kr_store(), kr_sstore().
+extern const KavuBuiltinImpl kbi_family_data[];

@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/strval.h"
+#include "kernel/kavu/builtins/bridge/kbi_dataspec.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/compiler/kvc_dataset_names.h"
@@ -21,9 +22,6 @@
 namespace {
 
 constexpr double MISSING = 0x1p1023;
-// The buffer of the store's text reader: a str# field or 2045 bytes of a
-// file-position strL, and its NUL.
-constexpr size_t TEXT_BUF = 2048;
 
 // Checks of a cell position: values, no views, 1 x 1, real; j before i
 // within each check.
@@ -42,31 +40,12 @@ bool cell_of(const KavuValue *i, const KavuValue *j, int *var, uint64_t *obs)
     const dsa_store *s = dsa_sys.cur;
     const double x = *static_cast<const double *>(i->data);
     const double y = *static_cast<const double *>(j->data);
-    if (!s || !(y >= 1) || !(x >= 1) || !(y < static_cast<double>(s->K) + 1) ||
-        !(x < static_cast<double>(dsa_nobs(s)) + 1))
+    if (!s || !(y >= 1) || !(x >= 1) || !(y <= static_cast<double>(s->K)) ||
+        !(x <= static_cast<double>(dsa_nobs(s))))
         return false;
     *var = static_cast<int>(y);
     *obs = static_cast<uint64_t>(x);
     return true;
-}
-
-// The text of a string cell: a strL's whole contents (binary bytes
-// included), other string cells through the text reader; empty for a
-// numeric cell.
-std::string cell_text(const dsa_store *s, int var, uint64_t obs)
-{
-    const storage_type t = s->typ[var - 1];
-    if (t == ST_STRL) {
-        int64_t n = 0;
-        bool binary = false;
-        const char *p = dsa_str_cell_bytes(s, var, obs, &n, &binary);
-        return std::string(p ? p : "", p ? static_cast<size_t>(n) : 0);
-    }
-    if (!storage_type_is_str(t) && t != ST_FILEPOS) return std::string();
-    char buf[TEXT_BUF];
-    buf[0] = '\0';
-    const char *p = dsa_get_str(s, var, obs, buf);
-    return std::string(p ? p : "");
 }
 
 void kbi_data_cell(int32_t n, int32_t)
@@ -79,8 +58,7 @@ void kbi_data_cell(int32_t n, int32_t)
     double x = MISSING;
     if (cell_of(i, j, &var, &obs)) {
         const dsa_store *s = dsa_sys.cur;
-        const storage_type t = s->typ[var - 1];
-        if (storage_type_is_numeric(t)) x = dsa_cell_number(t, dsa_cell_at(s, var, obs));
+        x = kbi_cell_number(s, var, obs);
     }
     kbi_return_real(n, x);
 }
@@ -93,7 +71,7 @@ void kbi_sdata_cell(int32_t n, int32_t)
     int var;
     uint64_t obs;
     std::string text;
-    if (cell_of(i, j, &var, &obs)) text = cell_text(dsa_sys.cur, var, obs);
+    if (cell_of(i, j, &var, &obs)) text = kbi_cell_text(dsa_sys.cur, var, obs);
     kbi_return_text(n, text.data(), text.size());
 }
 
@@ -169,8 +147,8 @@ void kbi_strlpart(int32_t n, int32_t)
     const dsa_store *s = dsa_sys.cur;
     std::string out;
     const int var = std::strlen(vname.c_str()) == vname.size() ? kbi_var_lookup(vname.c_str(), false, false) : -1;
-    if (s && var > 0 && x >= 1 && x < static_cast<double>(dsa_nobs(s)) + 1 && m >= 1 && s->typ[var - 1] == ST_STRL) {
-        out = cell_text(s, var, static_cast<uint64_t>(x));
+    if (s && var > 0 && x >= 1 && x <= static_cast<double>(dsa_nobs(s)) && m >= 1 && s->typ[var - 1] == ST_STRL) {
+        out = kbi_cell_text(s, var, static_cast<uint64_t>(x));
         if (m < static_cast<double>(out.size())) out.resize(static_cast<size_t>(m));
     }
     kbi_return_text(n, out.data(), out.size());
