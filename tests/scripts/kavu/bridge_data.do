@@ -45,3 +45,10 @@ kr_data(., 1, (1, 2))
 kr_data(1, (1 \ 2))
 kr_data(1, 1, 1.5)
 end
+kavu: kr_nvar(), kr_nobs()
+generate t = 1
+matrix b = (1)
+matrix colnames b = x
+ereturn post b, esample(t)
+kavu: kr_nvar(), kr_nobs(), c("k")
+kavu: kr_nvar(1)

@@ -1,7 +1,8 @@
 // Single cells of the dataset from Kavu: _kr_data(), _kr_sdata(),
 // _kr_store(), _kr_sstore() and _kr_strlpart(); and variable numbers by
-// name, kr_varindex() and _kr_varindex(). Positions outside the dataset
-// read as missing (or empty) and store nothing, silently.
+// name, kr_varindex() and _kr_varindex(); the counts kr_nvar() and
+// kr_nobs(). Positions outside the dataset read as missing (or empty) and
+// store nothing, silently.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,7 +11,9 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/estimation/results/esample.h"
 #include "kernel/expr/strval.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_dataspec.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
@@ -201,6 +204,24 @@ void kbi_varindex_quiet(int32_t n, int32_t)
     varindex(n, true);
 }
 
+// The number of variables, the hidden estimation-sample variable not
+// counted.
+void kbi_nvar(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_nvar()";
+    const dsa_store *s = dsa_sys.cur;
+    int64_t k = s ? static_cast<int64_t>(s->K) : 0;
+    if (k > 0 && varname_find_exact(ESAMPLE_NAME) > 0) --k;
+    kbi_return_real(n, static_cast<double>(k));
+}
+
+void kbi_nobs(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_nobs()";
+    const dsa_store *s = dsa_sys.cur;
+    kbi_return_real(n, s ? static_cast<double>(dsa_nobs(s)) : 0.0);
+}
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_cells[] = {
@@ -211,5 +232,7 @@ const KavuBuiltinImpl kbi_family_cells[] = {
     {"_kr_strlpart", kbi_strlpart, 3, 3},
     {"kr_varindex", kbi_varindex, 1, 2},
     {"_kr_varindex", kbi_varindex_quiet, 1, 2},
+    {"kr_nvar", kbi_nvar, 0, 0},
+    {"kr_nobs", kbi_nobs, 0, 0},
     {nullptr, nullptr},
 };
