@@ -57,5 +57,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_names,
     kbi_family_cells,
     kbi_family_data,
+    kbi_family_shape,
     nullptr,
 };

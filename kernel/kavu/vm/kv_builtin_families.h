@@ -97,3 +97,5 @@ extern const KavuBuiltinImpl kbi_family_names[];
 extern const KavuBuiltinImpl kbi_family_cells[];
 // Blocks of the dataset: kr_data(), kr_sdata(), kr_store(), kr_sstore().
 extern const KavuBuiltinImpl kbi_family_data[];
+// Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
+extern const KavuBuiltinImpl kbi_family_shape[];

@@ -2,6 +2,7 @@
 // dataset built-ins.
 #include "kernel/kavu/builtins/bridge/kbi_dataspec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
+#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_dataset_names.h"
 
 namespace {
@@ -66,10 +69,21 @@ int kbi_var_index(const KavuValue *spec, int64_t k, int mode)
     return v;
 }
 
+namespace {
+
+bool all_variables(const KavuValue *spec)
+{
+    return spec->eltype == KV_REAL && spec->rows == 1 && spec->cols == 1 && kbi_missing(kbi_real_flat(spec, 0));
+}
+
+// The hidden estimation-sample variable, 0 when there is none.
+int esample_var() { return nvars() > 0 ? std::max(varname_find_exact(ESAMPLE_NAME), 0) : 0; }
+
+}  // namespace
+
 int64_t kbi_var_count(const KavuValue *spec)
 {
-    if (spec->eltype == KV_REAL && spec->rows == 1 && spec->cols == 1 && kbi_missing(kbi_real_flat(spec, 0)))
-        return nvars();
+    if (all_variables(spec)) return nvars() - (esample_var() > 0 ? 1 : 0);
     return spec->cols;
 }
 
@@ -78,8 +92,11 @@ bool kbi_var_list(const KavuValue *spec, std::vector<int32_t> *list)
     const int64_t count = kbi_var_count(spec);
     list->clear();
     list->reserve(static_cast<size_t>(count));
-    if (spec->eltype == KV_REAL && spec->rows == 1 && spec->cols == 1 && kbi_missing(kbi_real_flat(spec, 0))) {
-        for (int64_t v = 1; v <= count; ++v) list->push_back(static_cast<int32_t>(v));
+    if (all_variables(spec)) {
+        // The visible variables: every one but the estimation sample's.
+        const int e = esample_var();
+        for (int64_t v = 1; v <= nvars(); ++v)
+            if (v != e) list->push_back(static_cast<int32_t>(v));
         return true;
     }
     for (int64_t k = 0; k < count; ++k) {

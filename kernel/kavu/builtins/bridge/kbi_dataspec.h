@@ -18,7 +18,9 @@ struct dsa_store;
 // or -2 with the Kavu error word set (3300, or 3500 for a name).
 int kbi_var_index(const KavuValue *spec, int64_t k, int mode);
 // The variables a specification names: the count, and the numbers (false
-// with the error word set at the first element that fails).
+// with the error word set at the first element that fails). The
+// all-variables form names every variable but the hidden
+// estimation-sample one.
 int64_t kbi_var_count(const KavuValue *spec);
 bool kbi_var_list(const KavuValue *spec, std::vector<int32_t> *list);
 // The range of row r (0-based) of an observation specification; false
