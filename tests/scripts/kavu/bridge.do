@@ -42,6 +42,9 @@ pl
 kavu
 kr_global("g1", "one")
 kr_global("g1")
+kr_local(200 * "a", "v")
+kr_local(32 * "a", "v")
+kr_local(200 * "a")
 kr_global("r( x)", "a")
 kr_global("r(x )", "rx")
 kr_global("r(x)")

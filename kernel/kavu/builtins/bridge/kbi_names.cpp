@@ -12,6 +12,7 @@
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/expr/strval.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -184,7 +185,13 @@ void kbi_local(int32_t n, int32_t)
     }
     if (int rc = text_arg(kv_arg(n, 2), &contents)) return kbi_fail(rc);
     char stored[NAME_LOCAL_STORED_SIZE];
-    if (name.size() > 200 || name_check_local(stored, name.c_str())) return kbi_fail(3300);
+    // A name longer than the stored form can hold is too long whatever its
+    // characters count as; the check below copies only names that fit.
+    if (name.size() + 2 > sizeof stored) {
+        err_print("local macro name " + name + " too long\n");
+        return kbi_fail(3300);
+    }
+    if (name_check_local(stored, name.c_str())) return kbi_fail(3300);
     // A failed store reports itself and does not stop the statement.
     mac_store(stored, cut(contents, mac_capacity()).c_str());
     kbi_return_empty(n);
