@@ -67,5 +67,10 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_xlsheet,
     kbi_family_xlfmt,
     kbi_family_xlread,
+    kbi_family_korva,
+    kbi_family_names,
+    kbi_family_cells,
+    kbi_family_data,
+    kbi_family_shape,
     nullptr,
 };

@@ -115,3 +115,13 @@ extern const KavuBuiltinImpl kbi_family_xlfmt[];
 extern const KavuBuiltinImpl kbi_family_xlread[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
+// Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
+extern const KavuBuiltinImpl kbi_family_korva[];
+// Macros, scalars and c() through the shared name grammar: kr_local(), kr_global(), ...
+extern const KavuBuiltinImpl kbi_family_names[];
+// Single dataset cells and variable numbers: _kr_data(), _kr_store(), kr_varindex(), ...
+extern const KavuBuiltinImpl kbi_family_cells[];
+// Blocks of the dataset: kr_data(), kr_sdata(), kr_store(), kr_sstore().
+extern const KavuBuiltinImpl kbi_family_data[];
+// Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
+extern const KavuBuiltinImpl kbi_family_shape[];

@@ -92,7 +92,11 @@ void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x)
     int var;
     uint64_t obs;
     if (!locate(v, i, j, &var, &obs)) return;
-    dsa_store *s = dsa_sys.cur;
+    kv_cell_put_number(dsa_sys.cur, var, obs, x);
+}
+
+void kv_cell_put_number(dsa_store *s, int var, uint64_t obs, double x)
+{
     const int e = exponent(x);
     switch (s->typ[var - 1]) {
     case ST_DOUBLE:

@@ -31,6 +31,9 @@ double kv_view_get(const KavuValue *v, int64_t i, int64_t j);
 // storage type; nothing for kinds 3 and 4, string variables and cells
 // outside the dataset.
 void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x);
+// Stores x into the numeric cell (var, obs) of s (both 1-based and in
+// range), converted by the variable's storage type; string cells are left.
+void kv_cell_put_number(dsa_store *s, int var, uint64_t obs, double x);
 // The text of string-view element (i, j) or of element k (row-major); the
 // empty text outside the dataset. The text stays valid until the next call
 // on the same thread.

@@ -1,0 +1,181 @@
+// Blocks of the dataset from Kavu: kr_data() and kr_sdata() copy the
+// cells named by an observation and a variable selection (and an
+// optional select variable) into a matrix; kr_store() and kr_sstore()
+// store a matrix into them.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/expr/strval.h"
+#include "kernel/kavu/builtins/bridge/kbi_datasel.h"
+#include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/strings/kbi_strings.h"
+#include "kernel/kavu/compiler/kvc_dataset_names.h"
+#include "kernel/kavu/vm/kv_builtin_families.h"
+#include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_view.h"
+
+namespace {
+
+int need_real_or_string(const KavuValue *v) { return v->eltype == KV_REAL || v->eltype == KV_STRING ? 0 : 3255; }
+
+// The checks of j, i and the select variable, in that order.
+int arg_checks(const KavuValue *i, const KavuValue *j, const KavuValue *sel)
+{
+    if (int rc = kbi_need_value(j)) return rc;
+    if (int rc = kbi_need_array(j)) return rc;
+    if (int rc = need_real_or_string(j)) return rc;
+    if (j->rows != 1) return 3202;
+    if (int rc = kbi_need_value(i)) return rc;
+    if (int rc = kbi_need_array(i)) return rc;
+    if (int rc = kbi_need_real(i)) return rc;
+    if (i->cols != 1 && i->cols != 2) return 3203;
+    if (!sel) return 0;
+    if (int rc = kbi_need_value(sel)) return rc;
+    if (int rc = kbi_need_array(sel)) return rc;
+    if (int rc = need_real_or_string(sel)) return rc;
+    return kbi_need_scalar(sel);
+}
+
+// The variables of a name list: its elements joined with blanks, each
+// blank-separated word a variable name (abbreviations as varabbrev allows).
+// False with 3598 after the lookup's message.
+bool name_list(const KavuValue *j, std::vector<int32_t> *list)
+{
+    std::string joined;
+    for (int64_t k = 0; k < j->cols; ++k) {
+        const kbi_text t = kbi_text_at(j, k);
+        if (k) joined += ' ';
+        joined.append(t.p, std::strlen(std::string(t.p, static_cast<size_t>(t.n)).c_str()));
+    }
+    list->clear();
+    size_t p = 0;
+    while (p < joined.size()) {
+        while (p < joined.size() && joined[p] == ' ') ++p;
+        if (p == joined.size()) break;
+        size_t e = p;
+        while (e < joined.size() && joined[e] != ' ') ++e;
+        const int v = kbi_var_lookup(joined.substr(p, e - p).c_str(), true, true);
+        if (v < 0) {
+            kv_vm.error_word = 3598;
+            return false;
+        }
+        list->push_back(v);
+        p = e;
+    }
+    return true;
+}
+
+void data_block(int32_t n, bool strings)
+{
+    const KavuValue *i = kv_arg(n, 1), *j = kv_arg(n, 2), *sel = n == 3 ? kv_arg(n, 3) : nullptr;
+    if (int rc = arg_checks(i, j, sel)) return kbi_fail(rc);
+    std::vector<int32_t> list;
+    if (j->eltype == KV_STRING ? !name_list(j, &list) : !kbi_var_list(j, &list)) return;
+    const int code = sel ? kbi_var_index(sel, 0, 3) : 0;
+    if (code == -2) return;
+    std::vector<int64_t> obs;
+    if (!kbi_obs_walk(i, strings, code, list, &obs)) return;
+    const uint64_t R = obs.size(), C = list.size();
+    KavuValue *r = kv_new_matrix(strings ? KV_STRING : KV_REAL, R, C);
+    if (!r) return;
+    const dsa_store *s = dsa_sys.cur;
+    for (uint64_t a = 0; a < R; ++a) {
+        for (uint64_t b = 0; b < C; ++b) {
+            const uint64_t o = static_cast<uint64_t>(obs[a]);
+            if (!strings) {
+                static_cast<double *>(r->data)[a * C + b] = kbi_cell_number(s, list[b], o);
+                continue;
+            }
+            const std::string t = kbi_cell_text(s, list[b], o);
+            if (!t.empty() &&
+                kv_str_set(static_cast<void **>(r->data), static_cast<int64_t>(a * C + b), t.data(),
+                           static_cast<int32_t>(t.size()))) {
+                kv_free_value(r);
+                return kbi_fail(3900);
+            }
+        }
+    }
+    kv_builtin_return(n, r);
+}
+
+void kbi_data(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_data()";
+    data_block(n, false);
+}
+
+void kbi_sdata(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_sdata()";
+    data_block(n, true);
+}
+
+void store_block(int32_t n, bool strings)
+{
+    const KavuValue *i = kv_arg(n, 1), *j = kv_arg(n, 2), *sel = n == 4 ? kv_arg(n, 3) : nullptr;
+    const KavuValue *X = kv_arg(n, n);
+    if (int rc = arg_checks(i, j, sel)) return kbi_fail(rc);
+    if (int rc = kbi_need_value(X)) return kbi_fail(rc);
+    if (int rc = kbi_need_array(X)) return kbi_fail(rc);
+    if (int rc = strings ? kbi_need_string(X) : kbi_need_real(X)) return kbi_fail(rc);
+    std::vector<int32_t> list;
+    if (!kbi_var_list(j, &list)) return;
+    const int code = sel ? kbi_var_index(sel, 0, 1) : 0;
+    if (code < 0) return;
+    std::vector<int64_t> obs;
+    if (!kbi_obs_walk(i, false, code, list, &obs)) return;
+    if (static_cast<int64_t>(obs.size()) != X->rows || static_cast<int64_t>(list.size()) != X->cols)
+        return kbi_fail(3200);
+    dsa_store *s = dsa_sys.cur;
+    const uint64_t C = list.size();
+    int failed = 0;
+    for (uint64_t a = 0; a < obs.size(); ++a) {
+        const uint64_t o = static_cast<uint64_t>(obs[a]);
+        for (uint64_t b = 0; b < C; ++b) {
+            const int v = list[b];
+            const storage_type t = s->typ[v - 1];
+            if (!strings) {
+                kv_cell_put_number(s, v, o, static_cast<const double *>(X->data)[a * C + b]);
+                continue;
+            }
+            const void *e = static_cast<void *const *>(X->data)[a * C + b];
+            const char *p = kv_str_bytes(e);
+            const int64_t len = kv_str_len(e);
+            if (t == ST_STRL) {
+                const bool text = static_cast<int64_t>(std::strlen(p)) == len;
+                if (dsa_put_str_any(s, v, o, text ? STRVAL_TEXT : STRVAL_BINARY, text ? len + 1 : len, p))
+                    failed = 3900;
+            } else if (storage_type_is_str(t)) {
+                dsa_put_str_checked(s, v, o, p);
+            }
+        }
+    }
+    if (failed) return kbi_fail(failed);
+    kbi_return_empty(n);
+}
+
+void kbi_store(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_store()";
+    store_block(n, false);
+}
+
+void kbi_sstore(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_sstore()";
+    store_block(n, true);
+}
+
+}  // namespace
+
+const KavuBuiltinImpl kbi_family_data[] = {
+    {"kr_data", kbi_data, 2, 3},
+    {"kr_sdata", kbi_sdata, 2, 3},
+    {"kr_store", kbi_store, 3, 4},
+    {"kr_sstore", kbi_sstore, 3, 4},
+    {nullptr, nullptr},
+};

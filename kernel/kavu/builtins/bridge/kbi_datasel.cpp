@@ -1,0 +1,195 @@
+// Variable, observation and select-variable selections of the Kavu
+// dataset built-ins.
+#include "kernel/kavu/builtins/bridge/kbi_datasel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/strings/kbi_strings.h"
+#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/varname.h"
+#include "kernel/kavu/compiler/kvc_dataset_names.h"
+
+namespace {
+
+constexpr double MISSING = 0x1p1023;
+
+int64_t nvars() { return dsa_sys.cur ? static_cast<int64_t>(dsa_sys.cur->K) : 0; }
+int64_t nobs() { return dsa_sys.cur ? static_cast<int64_t>(dsa_nobs(dsa_sys.cur)) : 0; }
+
+// Whether the string cell (var, obs) is empty; numeric cells count as
+// empty.
+bool cell_empty(const dsa_store *s, int var, uint64_t obs)
+{
+    const storage_type t = s->typ[var - 1];
+    if (storage_type_is_numeric(t)) return true;
+    if (storage_type_is_str(t)) return *dsa_cell_at(s, var, obs) == '\0';
+    int64_t n = 0;
+    bool binary = false;
+    dsa_str_cell_bytes(s, var, obs, &n, &binary);
+    return n == 0;
+}
+
+}  // namespace
+
+int kbi_var_index(const KavuValue *which, int64_t k, int mode)
+{
+    const int64_t K = nvars();
+    if (which->eltype == KV_REAL) {
+        const double x = kbi_real_flat(which, k);
+        if (x >= 1 && x <= static_cast<double>(K)) return static_cast<int>(x);
+        if (mode != 0 && kbi_missing(x)) return 0;
+        if (mode == 3 && x == 0) return -1;
+        kv_vm.error_word = 3300;
+        return -2;
+    }
+    const kbi_text t = kbi_text_at(which, k);
+    std::string name(t.p, static_cast<size_t>(t.n));
+    name.resize(std::strlen(name.c_str()));
+    size_t b = 0;
+    while (b < name.size() && name[b] == ' ') ++b;
+    name.erase(0, b);
+    if (name.size() >= 258) {
+        kv_vm.error_word = 3500;
+        return -2;
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (mode != 0 && name.empty()) return 0;
+    const int v = kbi_var_lookup(name.c_str(), true, true);
+    if (v < 0) {
+        kv_vm.error_word = 3500;
+        return -2;
+    }
+    return v;
+}
+
+namespace {
+
+bool all_variables(const KavuValue *which)
+{
+    return which->eltype == KV_REAL && which->rows == 1 && which->cols == 1 && kbi_missing(kbi_real_flat(which, 0));
+}
+
+// The hidden estimation-sample variable, 0 when there is none.
+int esample_var() { return nvars() > 0 ? std::max(varname_find_exact(ESAMPLE_NAME), 0) : 0; }
+
+}  // namespace
+
+int64_t kbi_var_count(const KavuValue *which)
+{
+    if (all_variables(which)) return nvars() - (esample_var() > 0 ? 1 : 0);
+    return which->cols;
+}
+
+bool kbi_var_list(const KavuValue *which, std::vector<int32_t> *list)
+{
+    const int64_t count = kbi_var_count(which);
+    list->clear();
+    list->reserve(static_cast<size_t>(count));
+    if (all_variables(which)) {
+        // The visible variables: every one but the estimation sample's.
+        const int e = esample_var();
+        for (int64_t v = 1; v <= nvars(); ++v)
+            if (v != e) list->push_back(static_cast<int32_t>(v));
+        return true;
+    }
+    for (int64_t k = 0; k < count; ++k) {
+        const int v = kbi_var_index(which, k, 0);
+        if (v < 0) return false;
+        list->push_back(v);
+    }
+    return true;
+}
+
+bool kbi_obs_range(const KavuValue *which, int64_t r, int64_t *first, int64_t *last)
+{
+    const int64_t N = nobs();
+    const double a = kbi_real_at(which, r, 0);
+    if (which->cols == 1) {
+        if (kbi_missing(a)) {
+            *first = 1;
+            *last = N;
+            return true;
+        }
+        if (!(a >= 1 && a <= static_cast<double>(N))) return false;
+        *first = *last = static_cast<int64_t>(a);
+        return true;
+    }
+    const double b = kbi_real_at(which, r, 1);
+    if (kbi_missing(a)) {
+        *first = N;
+    } else {
+        if (!(a >= 1 && a <= static_cast<double>(N) + 1)) return false;
+        *first = static_cast<int64_t>(a);
+    }
+    if (kbi_missing(b)) {
+        *last = N;
+    } else {
+        if (!(b >= 0 && b <= static_cast<double>(N))) return false;
+        *last = static_cast<int64_t>(b);
+    }
+    return *last - *first + 1 >= 0;
+}
+
+double kbi_cell_number(const dsa_store *s, int var, uint64_t obs)
+{
+    const storage_type t = s->typ[var - 1];
+    if (!storage_type_is_numeric(t)) return MISSING;
+    return dsa_cell_number(t, dsa_cell_at(s, var, obs));
+}
+
+std::string kbi_cell_text(const dsa_store *s, int var, uint64_t obs)
+{
+    const storage_type t = s->typ[var - 1];
+    if (t == ST_STRL) {
+        int64_t n = 0;
+        bool binary = false;
+        const char *p = dsa_str_cell_bytes(s, var, obs, &n, &binary);
+        return std::string(p ? p : "", p ? static_cast<size_t>(n) : 0);
+    }
+    if (!storage_type_is_str(t) && t != ST_FILEPOS) return std::string();
+    // The text reader writes a str# field or 2045 bytes of a file-position
+    // strL, and its NUL.
+    char buf[2048];
+    buf[0] = '\0';
+    const char *p = dsa_get_str(s, var, obs, buf);
+    return std::string(p ? p : "");
+}
+
+bool kbi_obs_has_missing(bool string_mode, const std::vector<int32_t> &list, uint64_t obs)
+{
+    const dsa_store *s = dsa_sys.cur;
+    for (int32_t v : list) {
+        if (string_mode ? cell_empty(s, v, obs) : kbi_missing(kbi_cell_number(s, v, obs))) return true;
+    }
+    return false;
+}
+
+bool kbi_obs_kept(bool string_mode, int code, const std::vector<int32_t> &list, uint64_t obs)
+{
+    if (code == 0) return true;
+    if (code == -1) return !kbi_obs_has_missing(string_mode, list, obs);
+    return kbi_cell_number(dsa_sys.cur, code, obs) != 0.0;
+}
+
+bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std::vector<int32_t> &list,
+                  std::vector<int64_t> *obs)
+{
+    obs->clear();
+    for (int64_t r = 0; r < irows->rows; ++r) {
+        int64_t first, last;
+        if (!kbi_obs_range(irows, r, &first, &last)) {
+            kv_vm.error_word = 3300;
+            return false;
+        }
+        for (int64_t o = first; o <= last; ++o)
+            if (kbi_obs_kept(string_mode, code, list, static_cast<uint64_t>(o))) obs->push_back(o);
+    }
+    return true;
+}

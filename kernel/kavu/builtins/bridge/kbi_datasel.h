@@ -1,0 +1,44 @@
+// How the Kavu dataset built-ins name their cells: a variable
+// selection (numbers, names, or a missing value for all variables), an
+// observation selection (rows of one observation or of a range) and an
+// optional select variable, and how one cell reads as a number.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KavuValue;
+struct dsa_store;
+
+// Variable number of element k (0-based) of a real or string
+// selection. mode 0: an element of a variable list; 1: the select
+// variable of the storing built-ins (a missing value or empty text gives 0,
+// no selection); 3: the select variable of the reading built-ins (also 0
+// exactly gives -1, drop observations with missing values). 1..K, 0, -1,
+// or -2 with the Kavu error word set (3300, or 3500 for a name).
+int kbi_var_index(const KavuValue *which, int64_t k, int mode);
+// The variables a selection names: the count, and the numbers (false
+// with the error word set at the first element that fails). The
+// all-variables form names every variable but the hidden
+// estimation-sample one.
+int64_t kbi_var_count(const KavuValue *which);
+bool kbi_var_list(const KavuValue *which, std::vector<int32_t> *list);
+// The range of row r (0-based) of an observation selection; false
+// for a row that names no valid range (callers raise 3300).
+bool kbi_obs_range(const KavuValue *which, int64_t r, int64_t *first, int64_t *last);
+// Cell (var, obs) read as a number (string cells read as ".").
+double kbi_cell_number(const dsa_store *s, int var, uint64_t obs);
+// The text of a string cell: a strL's whole contents (binary bytes
+// included), other string cells through the store's text reader; empty
+// for a numeric cell.
+std::string kbi_cell_text(const dsa_store *s, int var, uint64_t obs);
+// Whether observation obs is missing (numeric mode) or empty (string mode)
+// in any of the listed variables.
+bool kbi_obs_has_missing(bool string_mode, const std::vector<int32_t> &list, uint64_t obs);
+// Whether observation obs is kept under selection code (0, -1 or a
+// variable number).
+bool kbi_obs_kept(bool string_mode, int code, const std::vector<int32_t> &list, uint64_t obs);
+// The kept observations of every range of irows in order (repeats
+// included); false with error 3300 for an invalid range.
+bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std::vector<int32_t> &list,
+                  std::vector<int64_t> *obs);
