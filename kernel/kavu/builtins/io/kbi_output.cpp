@@ -61,7 +61,7 @@ struct Sink {
 
 // The end of the specification starting with the "%" at p, or 0 when it
 // is invalid; *string_kind tells an s conversion from a numeric one.
-size_t scan_spec(const std::string &f, size_t p, bool *string_kind)
+size_t scan_conversion(const std::string &f, size_t p, bool *string_kind)
 {
     const size_t n = f.size();
     auto letter = [&](size_t i) { return i < n && std::isalpha(static_cast<unsigned char>(f[i])); };
@@ -116,16 +116,16 @@ size_t scan_spec(const std::string &f, size_t p, bool *string_kind)
     return end - p > KBI_SPEC_MAX ? 0 : end;
 }
 
-int convert_number(Sink &out, const std::string &spec, const KavuValue *v)
+int convert_number(Sink &out, const std::string &conv, const KavuValue *v)
 {
     if (kv_is_function(v)) return 3102;
     if (int rc = kbi_need_real(v)) return rc;
     if (int rc = kbi_need_scalar(v)) return rc;
     const double x = kbi_real_at(v, 0, 0);
-    std::string use = spec;
-    const bool bare = spec == "%f" || spec == "%g" || spec == "%e";
-    if (spec == "%f" || spec == "%g") use = "%11.0g";
-    if (spec == "%e") use = "%11.8e";
+    std::string use = conv;
+    const bool bare = conv == "%f" || conv == "%g" || conv == "%e";
+    if (conv == "%f" || conv == "%g") use = "%11.0g";
+    if (conv == "%e") use = "%11.8e";
     if (use.size() >= 80 || fmt_parse(use.c_str(), 1, nullptr)) return 3302;
     std::string text = dfmt_number(use.c_str(), x, 0);
     if (bare) {
@@ -136,24 +136,24 @@ int convert_number(Sink &out, const std::string &spec, const KavuValue *v)
     return out.kmcl(text);
 }
 
-int convert_string(Sink &out, const std::string &spec, const KavuValue *v)
+int convert_string(Sink &out, const std::string &conv, const KavuValue *v)
 {
     if (kv_is_function(v)) return 3102;
     if (int rc = kbi_need_string(v)) return rc;
     if (int rc = kbi_need_scalar(v)) return rc;
     size_t i = 1;
     int just = 1;
-    if (i < spec.size() && spec[i] == '-') just = -1, ++i;
-    else if (i < spec.size() && spec[i] == '~') just = 0, ++i;
+    if (i < conv.size() && conv[i] == '-') just = -1, ++i;
+    else if (i < conv.size() && conv[i] == '~') just = 0, ++i;
     size_t width = 0;
     bool has_width = false;
-    while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) {
+    while (i < conv.size() && std::isdigit(static_cast<unsigned char>(conv[i]))) {
         has_width = true;
-        width = width * 10 + static_cast<size_t>(spec[i] - '0');
+        width = width * 10 + static_cast<size_t>(conv[i] - '0');
         if (width > 1000000000) return 3302;
         ++i;
     }
-    const std::string unit = spec.substr(i);
+    const std::string unit = conv.substr(i);
     if (unit != "s" && unit != "us" && unit != "uds") return 3302;
     std::string text = text_at(v, 0, 0);
     text.resize(std::strlen(text.c_str()));
@@ -223,11 +223,11 @@ int format_engine(int32_t n, Sink &out)
         } else {
             if (used == values) return 3001;
             bool string_kind = false;
-            const size_t end = scan_spec(f, p, &string_kind);
+            const size_t end = scan_conversion(f, p, &string_kind);
             if (end == 0) return 3302;
-            const std::string spec = f.substr(p, end - p);
+            const std::string conv = f.substr(p, end - p);
             const KavuValue *v = kv_arg(n, 2 + used++);
-            if (int rc = string_kind ? convert_string(out, spec, v) : convert_number(out, spec, v)) return rc;
+            if (int rc = string_kind ? convert_string(out, conv, v) : convert_number(out, conv, v)) return rc;
             p = end;
         }
     }
