@@ -1,0 +1,45 @@
+// Class definitions: the class statement (members, access, final,
+// virtual, static, new and destroy), the class-definition code it builds
+// (header, variable, static, function, virtual, type and name records,
+// the definition's hash), the lookups of class definitions by name, and
+// the byte reversal of a definition's code.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct KavuValue;
+
+// Header words of class-definition code.
+enum kvc_classdef_word : int32_t {
+    KCD_MARKER = 2, KCD_NAME = 3, KCD_HASH = 4, KCD_PARENT = 5, KCD_PARENT_HASH = 6, KCD_INHERITED = 8,
+    KCD_NVARS = 9, KCD_NSTATIC = 10, KCD_NFUNCS = 11, KCD_NVIRT = 12, KCD_NEW = 13, KCD_DESTROY = 14,
+    KCD_VARS = 15, KCD_STATICS = 16, KCD_FUNCS = 17, KCD_VIRTS = 18, KCD_TYPES = 19, KCD_HEADER = 23,
+};
+constexpr int32_t KVC_CLASSDEF_MARKER = 155;
+
+// True when the input at the current token begins a class definition:
+// class NAME followed by the end of the line, '{', or a word (extends)
+// that does not begin a function header.
+bool kvc_class_definition_starts();
+// Compiles class NAME [extends PARENT] { members } into the whole code of
+// the definition (kvc_code); the caller creates the function symbol.
+void kvc_class_definition();
+// The class definition of that name in memory; null after "class %s
+// undefined" or "function %s() is not a class".
+KavuValue *kvc_class_find(const std::string &name);
+// True when a class definition of that name is in memory (no message).
+bool kvc_is_class(const std::string &name);
+// True when the names are equal or ancestor is a parent, grandparent, ...
+// of cls.
+bool kvc_class_derives(const std::string &cls, const std::string &ancestor);
+// True for a function record holding class-definition code.
+bool kvc_is_classdef(const KavuValue *f);
+// The text of the name record a name reference points at ("" when the
+// reference leaves the code).
+std::string kvc_classdef_text(const KavuValue *def, int32_t ref);
+// The 32-bit one-at-a-time hash of n bytes.
+uint32_t kvc_oaat_hash(const unsigned char *bytes, size_t n);
+// Reverses the byte order of class-definition code of n words in place;
+// true (after a message) on failure.
+bool classdefrevbytes(int32_t *code, size_t n);
