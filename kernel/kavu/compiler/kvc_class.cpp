@@ -634,3 +634,69 @@ bool classdefrevbytes(int32_t *code, size_t n)
     }
     return fail("classdefrevbytes: error 2");
 }
+
+bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls, const std::string &name)
+{
+    const KavuValue *def = kvc_class_find(cls);
+    if (!def) return false;
+    bool found = false;
+    int32_t var_level = 0;
+    const int32_t nv = word_at(def, KCD_NVARS), fv = word_at(def, KCD_VARS);
+    for (int32_t i = nv - 1; i >= 0; --i) {
+        const int32_t p = fv + 5 * i;
+        if (p < KCD_HEADER || p + 5 > def->rows) break;
+        if (code_of(def)[p + 1] != ACC_PUBLIC || kvc_classdef_text(def, code_of(def)[p + 4]) != name) continue;
+        found = true;
+        out->is_static = false;
+        out->index = i;
+        out->type = import_type(def, code_of(def)[p + 3], 0);
+        // How many generations back the variable's class lies.
+        const KavuValue *a = def;
+        for (int depth = 0; a && i < word_at(a, KCD_INHERITED) && depth < KVC_CLASS_CHAIN_MAX; ++depth) {
+            a = parent_of(a);
+            --var_level;
+        }
+        break;
+    }
+    int depth = 0;
+    for (const KavuValue *a = def; a && depth < KVC_CLASS_CHAIN_MAX; a = parent_of(a), ++depth) {
+        const int32_t p = find_record(a, KCD_NSTATIC, KCD_STATICS, 7, name);
+        if (!p || code_of(a)[p + 1] != ACC_PUBLIC) continue;
+        if (found && -depth == var_level) {
+            kvc_fail("classvarlookup sysfail 1");
+            return false;
+        }
+        if (!found || -depth > var_level) {
+            found = true;
+            out->is_static = true;
+            out->position = p;
+            out->level = -depth;
+            out->type = import_type(a, code_of(a)[p + 3], 0);
+        }
+        break;
+    }
+    if (!found && !quiet) kvc_fail((name + " not found in class " + cls).c_str());
+    return found;
+}
+
+bool kvc_class_emit_member(const std::string &cls, const std::string &name, int *type)
+{
+    kvc_class_var v;
+    if (!kvc_class_var_lookup(&v, false, cls, name)) return false;
+    *type = v.type;
+    if (!v.is_static) {
+        kvc_emit(140);
+        kvc_emit(v.index);
+        return !failed();
+    }
+    const KavuValue *def = kvc_class_find(cls);
+    kvc_emit(163);
+    kvc_emit(0);
+    kvc_emit(0);
+    kvc_emit(0);
+    kvc_emit(word_at(def, KCD_NVARS) - 1);
+    kvc_emit(v.level);
+    kvc_emit(v.position);
+    kvc_emit(word_at(def, KCD_HASH));
+    return !failed();
+}

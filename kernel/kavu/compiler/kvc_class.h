@@ -43,3 +43,20 @@ uint32_t kvc_oaat_hash(const unsigned char *bytes, size_t n);
 // Reverses the byte order of class-definition code of n words in place;
 // true (after a message) on failure.
 bool classdefrevbytes(int32_t *code, size_t n);
+
+// A member variable found by kvc_class_var_lookup.
+struct kvc_class_var {
+    bool is_static = false;
+    int type = 0;          // compiler type of the member
+    int32_t index = 0;     // variable record index (the instance slot)
+    int32_t position = 0;  // a static's record position in the class holding it
+    int32_t level = 0;     // 0 the class itself, -1 its parent, ...
+};
+// Finds member variable name of class cls as code outside the class's
+// member functions sees it (public members only); false after the
+// message "%s not found in class %s" (none when quiet).
+bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls, const std::string &name);
+// Compiles the member access on a class value of class cls (on top):
+// 140 for a variable, 163 for a static; pushes nothing on the type stack
+// (the caller does, with *type).
+bool kvc_class_emit_member(const std::string &cls, const std::string &name, int *type);

@@ -14,6 +14,7 @@
 #include "kernel/kavu/compiler/kvc_expr.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kvc_types.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/disp.h"
@@ -748,6 +749,10 @@ void kvc_type_from_global(int i)
     if (!g || g->rows != 1 || g->cols != 1) return;
     if (const char *sn = kv_struct_name_of(g)) {
         s.type = kvc_type_named(KE_STRUCT, sn, KO_SCALAR, 0);
+        return;
+    }
+    if (const KavuValue *def = kv_class_of(g)) {
+        s.type = kvc_type_named(KE_CLASS, kv_classdef_name(def), KO_SCALAR, 0);
         return;
     }
     if (g->eltype != KV_POINTER || kv_is_function(g) || g->view) return;

@@ -8,6 +8,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
+#include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
@@ -651,8 +652,18 @@ void compile_range(int a, int b)
             t = ty(t).target >= 0 ? ty(t).target : trans_matrix();
             kvc_emit(OP_DEREF);
         }
+        if (ty(t).el == KE_CLASS) {
+            if (at2 + 2 != b || code_at(at2 + 1) != KT_NAME) {
+                kvc_fail("invalid expression");
+                return;
+            }
+            int mt = 0;
+            if (!kvc_class_emit_member(ty(t).name, T()[static_cast<size_t>(at2 + 1)].text, &mt)) return;
+            push_type(mt);
+            kvc_ex.no_display = false;
+            return;
+        }
         if (ty(t).el != KE_STRUCT) {
-            // Class members need class definitions, which this build lacks.
             mismatch_expected(arrow >= 0 ? "exp->exp" : "exp.exp", t, "struct");
             return;
         }
