@@ -635,7 +635,19 @@ bool classdefrevbytes(int32_t *code, size_t n)
     return fail("classdefrevbytes: error 2");
 }
 
-bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls, const std::string &name)
+namespace {
+
+// Whether a record of access acc at record index i (variables) of def is
+// visible: public always; in member context protected too, and anything
+// of the class's own.
+bool visible(int32_t acc, bool member, bool own)
+{
+    return acc == ACC_PUBLIC || (member && (acc == ACC_PROTECTED || own));
+}
+
+}  // namespace
+
+bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls, const std::string &name, bool member)
 {
     const KavuValue *def = kvc_class_find(cls);
     if (!def) return false;
@@ -645,7 +657,9 @@ bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls
     for (int32_t i = nv - 1; i >= 0; --i) {
         const int32_t p = fv + 5 * i;
         if (p < KCD_HEADER || p + 5 > def->rows) break;
-        if (code_of(def)[p + 1] != ACC_PUBLIC || kvc_classdef_text(def, code_of(def)[p + 4]) != name) continue;
+        if (!visible(code_of(def)[p + 1], member, i >= word_at(def, KCD_INHERITED)) ||
+            kvc_classdef_text(def, code_of(def)[p + 4]) != name)
+            continue;
         found = true;
         out->is_static = false;
         out->index = i;
@@ -661,7 +675,7 @@ bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls
     int depth = 0;
     for (const KavuValue *a = def; a && depth < KVC_CLASS_CHAIN_MAX; a = parent_of(a), ++depth) {
         const int32_t p = find_record(a, KCD_NSTATIC, KCD_STATICS, 7, name);
-        if (!p || code_of(a)[p + 1] != ACC_PUBLIC) continue;
+        if (!p || !visible(code_of(a)[p + 1], member, depth == 0)) continue;
         if (found && -depth == var_level) {
             kvc_fail("classvarlookup sysfail 1");
             return false;
@@ -679,10 +693,10 @@ bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls
     return found;
 }
 
-bool kvc_class_emit_member(const std::string &cls, const std::string &name, int *type)
+bool kvc_class_emit_member(const std::string &cls, const std::string &name, int *type, bool member)
 {
     kvc_class_var v;
-    if (!kvc_class_var_lookup(&v, false, cls, name)) return false;
+    if (!kvc_class_var_lookup(&v, false, cls, name, member)) return false;
     *type = v.type;
     if (!v.is_static) {
         kvc_emit(140);
@@ -699,4 +713,80 @@ bool kvc_class_emit_member(const std::string &cls, const std::string &name, int 
     kvc_emit(v.position);
     kvc_emit(word_at(def, KCD_HASH));
     return !failed();
+}
+
+namespace {
+
+int without_function_flag(int t)
+{
+    const kvc_type x = kvc_tab.types[static_cast<size_t>(t)];
+    if (x.el == KE_POINTER) return kvc_type_pointer(x.org, 0, x.target);
+    if (!x.name.empty()) return kvc_type_named(x.el, x.name, x.org, 0);
+    return kvc_type_find(x.el, x.org, 0);
+}
+
+}  // namespace
+
+bool kvc_class_fn_lookup(kvc_class_fn *out, bool quiet, const std::string &cls, const std::string &name, bool member)
+{
+    const KavuValue *def = kvc_class_find(cls);
+    if (!def) return false;
+    // Virtual functions: the class's table holds the inherited ones too.
+    const int32_t nv = word_at(def, KCD_NVIRT), fv = word_at(def, KCD_VIRTS);
+    for (int32_t i = nv - 1; i >= 0; --i) {
+        const int32_t p = fv + 9 * i;
+        if (p < KCD_HEADER || p + 9 > def->rows) break;
+        const int32_t *w = code_of(def);
+        if (kvc_classdef_text(def, w[p + 5]) != name || !visible(w[p + 3], member, w[p + 1] == 0)) continue;
+        out->is_virtual = true;
+        out->is_static = false;
+        out->position = p;
+        out->level = 0;
+        out->holder = cls;
+        out->type = without_function_flag(import_type(def, w[p + 4], 0));
+        return true;
+    }
+    int depth = 0;
+    for (const KavuValue *a = def; a && depth < KVC_CLASS_CHAIN_MAX; a = parent_of(a), ++depth) {
+        const int32_t p = find_record(a, KCD_NFUNCS, KCD_FUNCS, 9, name);
+        if (!p || !visible(code_of(a)[p + 3], member, depth == 0)) continue;
+        out->is_virtual = false;
+        out->is_static = code_of(a)[p + 2] != 0;
+        out->position = p;
+        out->level = -depth;
+        out->holder = kvc_classdef_text(a, word_at(a, KCD_NAME));
+        out->type = without_function_flag(import_type(a, code_of(a)[p + 4], 0));
+        return true;
+    }
+    if (!quiet) kvc_fail(("function " + name + "() not declared in class " + cls).c_str());
+    return false;
+}
+
+bool kvc_class_own_function(const std::string &cls, const std::string &name, bool *is_static)
+{
+    const KavuValue *def = kvc_class_find(cls);
+    if (!def) return false;
+    if (const int32_t p = find_record(def, KCD_NFUNCS, KCD_FUNCS, 9, name)) {
+        *is_static = code_of(def)[p + 2] != 0;
+        return true;
+    }
+    const int32_t p = find_record(def, KCD_NVIRT, KCD_VIRTS, 9, name);
+    if (p && code_of(def)[p + 1] == 0) {
+        *is_static = false;
+        return true;
+    }
+    kvc_fail(("function " + name + "() not declared in class " + cls).c_str());
+    return false;
+}
+
+int32_t kvc_class_slot(const std::string &cls)
+{
+    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    return kvc_is_classdef(def) ? word_at(def, KCD_NVARS) - 1 : 0;
+}
+
+int32_t kvc_class_hash(const std::string &cls)
+{
+    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    return kvc_is_classdef(def) ? word_at(def, KCD_HASH) : 0;
 }

@@ -55,8 +55,32 @@ struct kvc_class_var {
 // Finds member variable name of class cls as code outside the class's
 // member functions sees it (public members only); false after the
 // message "%s not found in class %s" (none when quiet).
-bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls, const std::string &name);
+// With member set, the lookup is that of code in the class's own member
+// functions: protected members and all of the class's own match too.
+bool kvc_class_var_lookup(kvc_class_var *out, bool quiet, const std::string &cls, const std::string &name,
+                          bool member = false);
 // Compiles the member access on a class value of class cls (on top):
 // 140 for a variable, 163 for a static; pushes nothing on the type stack
 // (the caller does, with *type).
-bool kvc_class_emit_member(const std::string &cls, const std::string &name, int *type);
+bool kvc_class_emit_member(const std::string &cls, const std::string &name, int *type, bool member = false);
+
+// A member function found by kvc_class_fn_lookup.
+struct kvc_class_fn {
+    bool is_virtual = false, is_static = false;
+    int type = 0;          // declared result type (function flag cleared)
+    int32_t position = 0;  // the record's position in the class holding it
+    int32_t level = 0;     // 0 the class itself, -1 its parent, ...
+    std::string holder;    // the class whose record was found
+};
+// Finds member function name of class cls and its ancestors; false after
+// "function %s() not declared in class %s" (none when quiet).
+bool kvc_class_fn_lookup(kvc_class_fn *out, bool quiet, const std::string &cls, const std::string &name,
+                         bool member = false);
+// The class's own declaration of member function name (a function record
+// or a virtual function record of level 0), for a definition cls::name;
+// false after the message.
+bool kvc_class_own_function(const std::string &cls, const std::string &name, bool *is_static);
+// The class-definition words the member instructions carry: the slot of
+// the class's definition in its instances (word 9 minus one) and its hash.
+int32_t kvc_class_slot(const std::string &cls);
+int32_t kvc_class_hash(const std::string &cls);

@@ -334,6 +334,7 @@ kvc_result kvc_compile(const std::string &line, int nest)
 {
     kvc_ctl.failed = 0;
     kvc_ctl.input_failed = 0;
+    kvc_ctl.member_fn = false;
     kvc_code_reset(kvc_code_capacity());
     kvc_tables_reset();
     kvc_header_reset();

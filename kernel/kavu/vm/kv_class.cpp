@@ -8,6 +8,7 @@
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -161,32 +162,114 @@ KavuValue *make_instance(KavuValue *def, int32_t *counter)
     return inst;
 }
 
-// True when the class chain of def declares a constructor; its first
-// missing one is reported (member functions are looked up by the class
-// name and the member's name).
-bool constructors_missing(KavuValue *def)
+// The function of entry e (a 9-word function record) of def: the cached
+// one, else looked up by the class's name and the entry's name and cached
+// with one reference; null when there is none.
+KavuValue *resolve_entry(KavuValue *def, int32_t e)
+{
+    if (!inside(def, e, 9)) return nullptr;
+    if (KavuValue *f = cached_ptr(def, e + 7)) return f;
+    KavuValue *f = kv_find_function(nullptr, kv_classdef_name(def), text_at(def, code(def)[e + 5]));
+    if (!f) return nullptr;
+    code(def)[e + 6] = 1;
+    ++f->refcount;
+    set_cached_ptr(def, e + 7, f);
+    return f;
+}
+
+// The constructors (word 13) or destructors (word 14) of the class chain
+// of def, own class first; false after "member %s::%s() not found".
+bool chain_functions(KavuValue *def, int32_t which, std::vector<KavuValue *> *out)
 {
     int depth = 0;
     for (KavuValue *d = def; d && depth < KV_CLASS_CHAIN_MAX; d = cached_ptr(d, W_PARENT_PTR), ++depth) {
-        const int32_t e = word(d, 13);
+        const int32_t e = word(d, which);
         if (e == 0) continue;
-        if (!inside(d, e, 9)) {
-            kv_vm.error_word = 3999;
-            return true;
-        }
-        const char *cls = kv_classdef_name(d);
-        if (!kv_find_function(nullptr, cls, "new")) {
+        KavuValue *f = resolve_entry(d, e);
+        if (!f) {
             char buf[300];
-            std::snprintf(buf, sizeof buf, "member %s::%s() not found", cls, "new");
+            std::snprintf(buf, sizeof buf, "member %s::%s() not found", kv_classdef_name(d),
+                          which == 13 ? "new" : "destroy");
             kv_error_msg(3499, buf);
-            return true;
+            return false;
         }
-        // A member function exists: this build does not compile member
-        // functions, so none can be called here.
-        kv_vm.error_word = 3999;
-        return true;
+        out->push_back(f);
     }
-    return false;
+    return true;
+}
+
+// Calls f with the instance inst as its only argument and drops the
+// result.
+void call_on_instance(KavuValue *f, KavuValue *inst)
+{
+    KavuValue *self = kv_new_matrix(KV_CLASS, 1, 1);
+    if (!self) return;
+    kv_set_ptr(static_cast<KavuValue **>(self->data), 0, inst);
+    if (!kv_push(self)) {
+        kv_free_container(self);
+        return;
+    }
+    KavuValue **before = kv_vm.top - 1;
+    kv_call_function(f, 1);
+    while (kv_vm.top > before) kv_pop_release();
+}
+
+// The class's constructors on every instance of m, base class first.
+void run_constructors(KavuValue *def, KavuValue *m)
+{
+    std::vector<KavuValue *> fns;
+    if (!chain_functions(def, 13, &fns) || fns.empty()) return;
+    ++m->refcount;
+    KavuValue **el = static_cast<KavuValue **>(m->data);
+    for (int64_t i = 0; i < m->rows * m->cols; ++i)
+        for (auto it = fns.rbegin(); it != fns.rend(); ++it) {
+            if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) break;
+            if (el[i]) call_on_instance(*it, el[i]);
+        }
+    --m->refcount;
+}
+
+// The instance of a member call with n arguments: the 1 x 1 class value
+// at top - (n - 1); null with the error word set.
+KavuValue *call_instance(int32_t n)
+{
+    KavuValue *v = n >= 1 ? *(kv_vm.top - (n - 1)) : nullptr;
+    if (!v || kv_is_function(v) || v->eltype != KV_CLASS || v->view) {
+        kv_vm.error_word = 3260;
+        return nullptr;
+    }
+    if (v->rows != 1 || v->cols != 1) {
+        kv_vm.error_word = 3204;
+        return nullptr;
+    }
+    KavuValue *inst = static_cast<KavuValue **>(v->data)[0];
+    if (!inst || inst->eltype != KV_POINTER || inst->rows * inst->cols < 1) {
+        kv_vm.error_word = 3999;
+        return nullptr;
+    }
+    return inst;
+}
+
+// The virtual lookup of name in def; null when not found.
+KavuValue *virtual_lookup(KavuValue *def, const char *name)
+{
+    for (int depth = 0; def && depth < KV_CLASS_CHAIN_MAX; ++depth) {
+        const int32_t n = word(def, W_NVIRT), first = word(def, W_VIRTS);
+        int32_t at = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t e = first + 9 * i;
+            if (!inside(def, e, 9)) return nullptr;
+            if (std::strcmp(text_at(def, code(def)[e + 5]), name) == 0) {
+                at = e;
+                break;
+            }
+        }
+        if (!at) return nullptr;
+        if (KavuValue *f = cached_ptr(def, at + 7)) return f;
+        if (code(def)[at + 1] == 0) return resolve_entry(def, at);
+        def = cached_ptr(def, W_PARENT_PTR);  // inherited: the parent's
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -338,7 +421,6 @@ void kv_unprepare_all_classes()
 
 KavuValue *kv_make_class_matrix(KavuValue *def, int64_t rows, int64_t cols, int32_t *counter)
 {
-    if (constructors_missing(def)) return nullptr;
     KavuValue *m = kv_new_matrix(KV_CLASS, static_cast<uint64_t>(rows), static_cast<uint64_t>(cols));
     if (!m) return nullptr;
     for (int64_t i = 0; i < rows * cols; ++i) {
@@ -349,6 +431,7 @@ KavuValue *kv_make_class_matrix(KavuValue *def, int64_t rows, int64_t cols, int3
         }
         kv_set_ptr(static_cast<KavuValue **>(m->data), i, inst);
     }
+    run_constructors(def, m);
     return m;
 }
 
@@ -463,4 +546,70 @@ void kv_op_class_static()
         return;
     }
     kv_release(v);
+}
+
+void kv_op_call_member()
+{
+    kv_vm.code_ptr += 3;
+    const int32_t c = *++kv_vm.code_ptr, d = *++kv_vm.code_ptr, e = *++kv_vm.code_ptr, n = *++kv_vm.code_ptr,
+                  stamp = *++kv_vm.code_ptr;
+    KavuValue *inst = call_instance(n);
+    if (!inst) return;
+    if (c < 0 || c >= inst->rows * inst->cols) {
+        kv_vm.error_word = 3260;
+        return;
+    }
+    KavuValue *def = static_cast<KavuValue **>(inst->data)[c];
+    if (!kv_is_classdef(def)) {
+        kv_vm.error_word = 3250;
+        return;
+    }
+    if (word(def, W_HASH) != stamp) {
+        kv_vm.error_word = 3021;
+        return;
+    }
+    if (kv_prepare_class(def)) return;
+    for (int32_t k = 0; k < (d < 0 ? -d : d) && def; ++k) def = cached_ptr(def, W_PARENT_PTR);
+    KavuValue *f = def ? resolve_entry(def, e) : nullptr;
+    if (!f) {
+        char buf[300];
+        std::snprintf(buf, sizeof buf, "member %s::%s() not found", kv_classdef_name(def),
+                      def && inside(def, e, 9) ? text_at(def, code(def)[e + 5]) : "");
+        kv_error_msg(3499, buf);
+        return;
+    }
+    if (f->cols == -1 || f->cols == -2) {
+        kv_vm.error_word = 3999;
+        return;
+    }
+    kv_call_function(f, n);
+}
+
+void kv_op_call_virtual_name()
+{
+    const int32_t words = *++kv_vm.code_ptr;
+    const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+    kv_vm.code_ptr += words;
+    const int32_t n = *++kv_vm.code_ptr;
+    KavuValue *inst = call_instance(n);
+    if (!inst) return;
+    KavuValue *def = static_cast<KavuValue **>(inst->data)[inst->rows * inst->cols - 1];
+    if (!kv_is_classdef(def)) {
+        kv_vm.error_word = 3999;
+        return;
+    }
+    // The class of an instance made by an earlier statement was unprepared
+    // at that statement's end: prepare it as the other member instructions
+    // do; the message is for a preparation that fails.
+    if (word(def, W_PREPARED) != kv_generation && kv_prepare_class(def)) {
+        kv_vm.error_word = 0;
+        kv_error_msg(3499, (std::string("virtual ") + kv_classdef_name(def) + " not prepared").c_str());
+        return;
+    }
+    KavuValue *f = virtual_lookup(def, name);
+    if (!f) {
+        kv_error_msg(3499, (std::string("virtual ") + kv_classdef_name(def) + "::" + name + "() not found").c_str());
+        return;
+    }
+    kv_call_function(f, n);
 }

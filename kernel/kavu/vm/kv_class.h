@@ -48,5 +48,9 @@ const char *kv_classdef_name(const KavuValue *def);
 // Releases what a definition holds (the parent cache, the static
 // variables, cached member functions) before its record is freed.
 void kv_classdef_free_parts(KavuValue *def);
+// Instructions 164 (a member function by its record) and 168 (a virtual
+// function by name).
+void kv_op_call_member();
+void kv_op_call_virtual_name();
 // Instruction 163: a static variable of the class of the instance on top.
 void kv_op_class_static();

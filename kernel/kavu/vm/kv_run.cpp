@@ -360,6 +360,13 @@ void op_call_user()
         kv_vm.cur_fn = caller;
         return;
     }
+    kv_call_function(f, n);
+}
+
+}  // namespace
+
+void kv_call_function(KavuValue *f, int32_t n)
+{
     if (interp_poll_break()) {
         kv_vm.error_word = 1;
         return;
@@ -381,6 +388,8 @@ void op_call_user()
     kv_vm.error_word = err == 0 ? 0 : KV_ERR_PASSED;
     if (err == 1 || err == KV_ERR_EXIT || err < 0) kv_vm.error_word = err;
 }
+
+namespace {
 
 void op_display() { kv_op_display(); }
 
@@ -527,6 +536,8 @@ struct table_init {
         ops[138] = op_find_fn;
         ops[140] = kv_op_member;
         ops[163] = kv_op_class_static;
+        ops[164] = kv_op_call_member;
+        ops[168] = kv_op_call_virtual_name;
         ops[141] = kv_op_member_local;
         ops[142] = kv_op_member_local2;
         ops[143] = op_struct_local<143>;
