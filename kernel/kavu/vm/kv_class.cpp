@@ -209,9 +209,14 @@ void call_on_instance(KavuValue *f, KavuValue *inst)
         kv_free_container(self);
         return;
     }
+    // An extra reference keeps the called function's release of its
+    // argument from freeing this temporary as a class value (which would
+    // run destructors on the instance).
+    ++self->refcount;
     KavuValue **before = kv_vm.top - 1;
     kv_call_function(f, 1);
     while (kv_vm.top > before) kv_pop_release();
+    if (--self->refcount == 0) kv_free_container(self);
 }
 
 // The class's constructors on every instance of m, base class first.
@@ -223,7 +228,7 @@ void run_constructors(KavuValue *def, KavuValue *m)
     KavuValue **el = static_cast<KavuValue **>(m->data);
     for (int64_t i = 0; i < m->rows * m->cols; ++i)
         for (auto it = fns.rbegin(); it != fns.rend(); ++it) {
-            if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) break;
+            if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_EXIT) break;
             if (el[i]) call_on_instance(*it, el[i]);
         }
     --m->refcount;
@@ -612,4 +617,42 @@ void kv_op_call_virtual_name()
         return;
     }
     kv_call_function(f, n);
+}
+
+void kv_class_run_destructors(KavuValue *m)
+{
+    // Destructors are user code: they run only while a statement is
+    // running and no error other than a quiet exit is pending.
+    if (kv_stmt_level == 0 || !kv_vm.top || m->rows * m->cols < 1 || !m->data) return;
+    const int32_t pending = kv_vm.error_word;
+    if (pending != 0 && pending != KV_ERR_EXIT) return;
+    KavuValue *def = kv_class_of(m);
+    if (!def) return;
+    const int32_t first_error = kv_vm.first_error;
+    if (word(def, W_PREPARED) != kv_generation && kv_prepare_class(def)) {
+        kv_vm.error_word = pending;
+        return;
+    }
+    std::vector<KavuValue *> fns;
+    if (!chain_functions(def, 14, &fns) || fns.empty()) {
+        if (pending != 0) {
+            kv_vm.error_word = pending;
+            kv_vm.first_error = first_error;
+        }
+        return;
+    }
+    const int32_t refs = m->refcount;
+    m->refcount = KV_REF_GUARD;
+    KavuValue **el = static_cast<KavuValue **>(m->data);
+    for (int64_t i = 0; i < m->rows * m->cols; ++i)
+        for (KavuValue *f : fns) {
+            if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_EXIT) break;
+            if (el[i]) call_on_instance(f, el[i]);
+        }
+    m->refcount = refs;
+    // An error raised by a destructor does not replace the pending one.
+    if (pending != 0) {
+        kv_vm.error_word = pending;
+        kv_vm.first_error = first_error;
+    }
 }

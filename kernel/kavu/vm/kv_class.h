@@ -52,5 +52,8 @@ void kv_classdef_free_parts(KavuValue *def);
 // function by name).
 void kv_op_call_member();
 void kv_op_call_virtual_name();
+// Runs the destructors of the class matrix m being freed (own class
+// first, every instance); nothing outside a running statement.
+void kv_class_run_destructors(KavuValue *m);
 // Instruction 163: a static variable of the class of the instance on top.
 void kv_op_class_static();

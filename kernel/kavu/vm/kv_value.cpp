@@ -182,8 +182,7 @@ void kv_free_value(KavuValue *v)
 {
     if (!v || v->pool == KV_POOL_FREE) return;
     if (is_container(v->eltype) && v->view == 0) {
-        // This build does not compile class member functions, so no class
-        // instance has a destructor to run.
+        if (v->eltype == KV_CLASS) kv_class_run_destructors(v);
         kv_free_container(v);
         return;
     }

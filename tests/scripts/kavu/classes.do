@@ -75,3 +75,47 @@ k = base()
 k.z
 kavu describe
 end
+* member functions: this, member names, member and virtual calls,
+* constructors base first and destructors own first
+kavu
+trail = ""
+class shape {
+	real scalar sides
+	string scalar label
+	virtual string scalar name()
+	real scalar doubled()
+	void new()
+	void destroy()
+	protected:
+	real scalar hidden
+}
+void shape::new() { external string scalar trail; trail = trail + " new-shape"; sides = 0; hidden = 0; label = "shape" }
+void shape::destroy() { external string scalar trail; trail = trail + " destroy-shape" }
+string scalar shape::name() return(label)
+real scalar shape::doubled() return(2 * this.sides + hidden)
+class square extends shape { string scalar name(); void new(); void destroy() }
+void square::new() { external string scalar trail; trail = trail + " new-square"; sides = 4; hidden = 1 }
+void square::destroy() { external string scalar trail; trail = trail + " destroy-square" }
+string scalar square::name() return("square with " + strofreal(sides) + " sides and " + label)
+s = shape()
+s.name(), strofreal(s.doubled())
+q = square()
+trail
+q.name()
+q.doubled()
+q.hidden
+q.sides = 5
+q.doubled()
+q.destroy()
+q.nosuch()
+s.sides()
+trail = ""
+q = square(0, 0)
+trail
+void shape::nosuch() { }
+void shape::name() { }
+string scalar shape::name() return("")
+end
+kavu: s.name()
+kavu: k = square()
+kavu: k.name()
