@@ -656,3 +656,19 @@ void kv_class_run_destructors(KavuValue *m)
         kv_vm.first_error = first_error;
     }
 }
+
+bool kv_class_member_static(const KavuValue *def, const char *member)
+{
+    for (int depth = 0; def && depth < KV_CLASS_CHAIN_MAX; ++depth) {
+        const int32_t n = word(def, W_NFUNCS), first = word(def, W_FUNCS);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t e = first + 9 * i;
+            if (!inside(def, e, 9)) return false;
+            if (std::strcmp(text_at(def, code(def)[e + 5]), member) == 0) return (code(def)[e + 2] & 0xff) != 0;
+        }
+        if (word(def, W_PARENT) == 0) return false;
+        const KavuValue *p = kv_find_function(nullptr, text_at(def, word(def, W_PARENT)), nullptr);
+        def = kv_is_classdef(p) ? p : nullptr;
+    }
+    return false;
+}

@@ -55,5 +55,8 @@ void kv_op_call_virtual_name();
 // Runs the destructors of the class matrix m being freed (own class
 // first, every instance); nothing outside a running statement.
 void kv_class_run_destructors(KavuValue *m);
+// True when member function `member` of the class of def or of an
+// ancestor is declared static (searched in the member-function tables).
+bool kv_class_member_static(const KavuValue *def, const char *member);
 // Instruction 163: a static variable of the class of the instance on top.
 void kv_op_class_static();

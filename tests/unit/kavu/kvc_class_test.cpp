@@ -234,4 +234,97 @@ TEST_F(Classes, ByteReversalTwiceRestoresTheCode)
     testing::internal::GetCapturedStdout();
 }
 
+struct ClassRuns : ::testing::Test {
+    void TearDown() override
+    {
+        kv_clear_all();
+        for (const char *n : {"P", "Q", "R", "f"}) drop_function(n);
+    }
+    static void run_ok(const std::string &text)
+    {
+        const kv_outcome o = kv_test_run(text);
+        ASSERT_EQ(o.rc, 0) << text << "\n" << o.shown;
+    }
+    static int32_t *code_of(const char *name)
+    {
+        KavuValue *f = kv_find_function(nullptr, name, nullptr);
+        return f ? static_cast<int32_t *>(f->data) : nullptr;
+    }
+};
+
+TEST_F(ClassRuns, PreparationLastsOneStatement)
+{
+    run_ok("class P { real scalar a; static real scalar n; virtual real scalar v() }");
+    run_ok("class Q extends P { real scalar b; real scalar v() }");
+    run_ok("real scalar P::v() return(1)");
+    run_ok("real scalar Q::v() return(a + b + n)");
+    run_ok("q = Q()");
+    // Unprepared at the end of the statement: stamp and parent cache clear.
+    int32_t *w = code_of("Q");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w[20], 0);
+    EXPECT_EQ(w[21], 0);
+    EXPECT_EQ(w[22], 0);
+    run_ok("q.a = 1");
+    run_ok("q.b = 2");
+    run_ok("q.n = 10");
+    kv_outcome o = kv_test_run("q.v()");
+    EXPECT_EQ(o.rc, 0) << o.shown;
+    EXPECT_EQ(o.shown, "  13\n");
+    // The static lives in the class holding it: P's, seen through a P too.
+    run_ok("p = P()");
+    o = kv_test_run("p.n, p.v()");
+    EXPECT_NE(o.shown.find("10"), std::string::npos) << o.shown;
+    // The instance holds Q's definition in its last slot and P's in P's.
+    const KavuValue *q = kv_find_global_any("q");
+    ASSERT_NE(q, nullptr);
+    const KavuValue *inst = static_cast<KavuValue *const *>(q->data)[0];
+    ASSERT_EQ(inst->rows, 4);  // a, P's "&0", b, Q's "&0"
+    EXPECT_EQ(static_cast<KavuValue *const *>(inst->data)[3], kv_find_function(nullptr, "Q", nullptr));
+    EXPECT_EQ(static_cast<KavuValue *const *>(inst->data)[1], kv_find_function(nullptr, "P", nullptr));
+}
+
+TEST_F(ClassRuns, StampMismatchesAndFailedPreparation)
+{
+    run_ok("class P { real scalar a; real scalar g(); virtual real scalar v() }");
+    run_ok("class Q extends P { real scalar v() }");
+    run_ok("real scalar P::g() return(a)");
+    run_ok("real scalar P::v() return(1)");
+    run_ok("real scalar Q::v() return(2)");
+    run_ok("real scalar f(class P scalar x) return(x.g())");
+    run_ok("p = P()");
+    run_ok("q = Q()");
+    // Code compiled against another version of the class: 3021.
+    int32_t *wp = code_of("P");
+    const int32_t saved = wp[4];
+    wp[4] ^= 0x5a5a;
+    kv_outcome o = kv_test_run("f(p)");
+    EXPECT_EQ(o.rc, 3021) << o.shown;
+    // The child was compiled against the old parent: its preparation
+    // fails, and the virtual call says so.
+    o = kv_test_run("q.v()");
+    EXPECT_EQ(o.rc, 3499) << o.shown;
+    EXPECT_NE(o.shown.find("virtual Q not prepared"), std::string::npos) << o.shown;
+    o = kv_test_run("r = Q()");
+    EXPECT_EQ(o.rc, 3020) << o.shown;
+    wp[4] = saved;
+    o = kv_test_run("q.v(), f(p)");
+    EXPECT_EQ(o.rc, 0) << o.shown;
+}
+
+TEST_F(ClassRuns, ArgsCountsTheVisibleArguments)
+{
+    run_ok("class P { real scalar n(); static real scalar s(); real scalar m() }");
+    run_ok("real scalar P::n(x, y) return(args())");
+    run_ok("real scalar P::s(x, y) return(args())");
+    run_ok("real scalar P::m() return(this.n(1, 2) * 10 + P_s())");
+    run_ok("real scalar P_s() return(args())");
+    run_ok("p = P()");
+    kv_outcome o = kv_test_run("p.n(1, 2)");
+    EXPECT_EQ(o.shown, "  2\n");
+    o = kv_test_run("p.m()");
+    EXPECT_EQ(o.shown, "  20\n");
+    drop_function("P_s");
+}
+
 }  // namespace
