@@ -382,6 +382,24 @@ bool kv_unprepare_class(KavuValue *def)
     return false;
 }
 
+void kv_classdef_forget_parts(KavuValue *def)
+{
+    if (!kv_is_classdef(def)) return;
+    for (auto it = prepared_list.begin(); it != prepared_list.end();)
+        it = *it == def ? prepared_list.erase(it) : it + 1;
+    code(def)[W_PREPARED] = 0;
+    set_cached_ptr(def, W_PARENT_PTR, nullptr);
+    const int32_t n = word(def, W_NSTATIC), first = word(def, W_STATICS);
+    for (int32_t i = 0; i < n && inside(def, first + 7 * i, 7); ++i) set_cached_ptr(def, first + 7 * i + 5, nullptr);
+    for (const int32_t table : {W_FUNCS, W_VIRTS}) {
+        const int32_t m = word(def, table == W_FUNCS ? W_NFUNCS : W_NVIRT), at = word(def, table);
+        for (int32_t i = 0; i < m && inside(def, at + 9 * i, 9); ++i) {
+            code(def)[at + 9 * i + 6] = 0;
+            set_cached_ptr(def, at + 9 * i + 7, nullptr);
+        }
+    }
+}
+
 void kv_classdef_free_parts(KavuValue *def)
 {
     if (!kv_is_classdef(def)) return;

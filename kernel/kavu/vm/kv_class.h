@@ -58,5 +58,8 @@ void kv_class_run_destructors(KavuValue *m);
 // True when member function `member` of the class of def or of an
 // ancestor is declared static (searched in the member-function tables).
 bool kv_class_member_static(const KavuValue *def, const char *member);
+// Clears those holdings without releasing them (everything is being
+// freed and references between the records are cut first).
+void kv_classdef_forget_parts(KavuValue *def);
 // Instruction 163: a static variable of the class of the instance on top.
 void kv_op_class_static();

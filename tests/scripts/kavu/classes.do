@@ -119,3 +119,7 @@ end
 kavu: s.name()
 kavu: k = square()
 kavu: k.name()
+kavu
+kavu clear
+kavu describe
+end
