@@ -119,6 +119,14 @@ end
 kavu: s.name()
 kavu: k = square()
 kavu: k.name()
+* a struct member of a class type holds a constructed instance
+kavu
+class inner { real scalar v; void new() }
+void inner::new() { v = 7 }
+struct holder { class inner scalar c; real scalar k }
+h = holder()
+h.c.v
+end
 kavu
 kavu clear
 kavu describe
