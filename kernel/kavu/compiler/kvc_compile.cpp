@@ -10,6 +10,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_expr.h"
@@ -333,6 +334,7 @@ kvc_result kvc_compile(const std::string &line, int nest)
 {
     kvc_ctl.failed = 0;
     kvc_ctl.input_failed = 0;
+    kvc_ctl.member_fn = false;
     kvc_code_reset(kvc_code_capacity());
     kvc_tables_reset();
     kvc_header_reset();
@@ -350,6 +352,14 @@ kvc_result kvc_compile(const std::string &line, int nest)
         if (failed()) return KVC_FAILED;
         if (!kvc_new_function_symbol(false, kvc_hdr.name.c_str(), "", kvc_code.words.data(), kvc_code.words.size(),
                                      KE_STRUCTDEF, KO_SCALAR))
+            return KVC_FAILED;
+        return KVC_CREATED;
+    }
+    if (kvc_class_definition_starts()) {
+        kvc_class_definition();
+        if (failed()) return KVC_FAILED;
+        if (!kvc_new_function_symbol(false, kvc_hdr.name.c_str(), "", kvc_code.words.data(), kvc_code.words.size(),
+                                     KE_CLASSDEF, KO_SCALAR))
             return KVC_FAILED;
         return KVC_CREATED;
     }

@@ -9,11 +9,13 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
+#include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_expr.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kvc_types.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/disp.h"
@@ -119,9 +121,23 @@ void function_header()
     kvc_hdr.cls.clear();
     kvc_hdr.name.clear();
     if (kvc_lex.code == KT_NAME && kvc_peek_token() == KT_COLONCOLON) {
-        // Member definitions need their class; this build has no class
-        // definitions, so every class is undefined.
-        kvc_fail(("class " + kvc_lex.text + " undefined").c_str());
+        // CLASS::MEMBER: a member function the class declares.
+        const std::string cls = kvc_lex.text;
+        kvc_advance();
+        kvc_advance();
+        if (kvc_lex.code != KW_NEW && !kvc_expect(KT_NAME)) return;
+        const std::string member = kvc_lex.text;
+        bool is_static = false;
+        if (!kvc_class_own_function(cls, member, &is_static)) return;
+        if (kv_find_function(nullptr, cls.c_str(), member.c_str())) {
+            kvc_fail((cls + "::" + member + "() already exists").c_str());
+            return;
+        }
+        kvc_hdr.cls = cls;
+        kvc_hdr.name = member;
+        kvc_hdr.member_static = is_static;
+        kvc_ctl.member_fn = true;
+        kvc_advance();
         return;
     }
     if (kvc_lex.code == '(') {
@@ -241,6 +257,7 @@ void arg_prologue()
         }
     }
     for (int32_t i = 0; i < n && !failed(); ++i) {
+        if (sym(i).storage == 2) continue;  // the instance of a member function
         kvc_emit(OP_PUSH_LOCAL);
         kvc_emit(i);
         kvc_emit(sym(i).kind == KS_FUNCTION ? OP_ARG_FN_CHECK : OP_ARG_CHECK);
@@ -429,6 +446,14 @@ void kvc_function_definition()
     if (failed()) return;
     if (!kvc_expect('(')) return;
     kvc_advance();
+    if (!kvc_hdr.cls.empty() && !kvc_hdr.member_static) {
+        // The instance: a hidden first argument named this.
+        ++kvc_hdr.nargs;
+        const int i = kvc_symbol_add("this", KS_VARIABLE, 2);
+        if (failed()) return;
+        sym(i).type = kvc_type_named(KE_CLASS, kvc_hdr.cls, KO_SCALAR, 0);
+        sym(i).declared = sym(i).set = sym(i).used = true;
+    }
     param_list();
     if (failed()) return;
     kvc_hdr.in_body = true;
@@ -748,6 +773,10 @@ void kvc_type_from_global(int i)
     if (!g || g->rows != 1 || g->cols != 1) return;
     if (const char *sn = kv_struct_name_of(g)) {
         s.type = kvc_type_named(KE_STRUCT, sn, KO_SCALAR, 0);
+        return;
+    }
+    if (const KavuValue *def = kv_class_of(g)) {
+        s.type = kvc_type_named(KE_CLASS, kv_classdef_name(def), KO_SCALAR, 0);
         return;
     }
     if (g->eltype != KV_POINTER || kv_is_function(g) || g->view) return;

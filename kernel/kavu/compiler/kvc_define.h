@@ -18,6 +18,7 @@ struct kvc_header {
     std::string cls, name;    // class name (members), function name (empty for a statement)
     bool in_body = false;     // declarations and return are recognised
     bool defining = false;    // a function definition (not a statement)
+    bool member_static = false; // a static member function (no this)
     int ret_type = 0;         // return type (type-table index, function flag set)
 };
 extern kvc_header kvc_hdr;

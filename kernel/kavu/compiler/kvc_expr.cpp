@@ -8,6 +8,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
+#include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
@@ -224,9 +225,84 @@ int compile_args(int a, int b)
     return n;
 }
 
+// Inside a member function: a name that is not a symbol but a member
+// variable of the class is this.NAME. True when it was compiled so
+// (or failed with a message).
+bool member_variable_name(const std::string &nm)
+{
+    if (kvc_hdr.cls.empty() || nm == "this" || kvc_symbol_find(nm, KS_EXTERNAL) >= 0) return false;
+    kvc_class_var v;
+    if (!kvc_class_var_lookup(&v, true, kvc_hdr.cls, nm, true)) return false;
+    if (kvc_hdr.member_static) {
+        kvc_fail((kvc_hdr.cls + "::" + kvc_hdr.name + "(): static function may not access nonstatic member").c_str());
+        return true;
+    }
+    const int self = kvc_symbol_find("this", KS_VARIABLE);
+    if (self < 0) return false;
+    kvc_emit(OP_PUSH_LOCAL);
+    kvc_emit(self);
+    int mt = 0;
+    if (kvc_class_emit_member(kvc_hdr.cls, nm, &mt, true)) push_type(mt);
+    return true;
+}
+
+// A member call on the class value already compiled (its type on the
+// type stack): NAME and the argument list at [open, b).
+void compile_member_call(const std::string &name, int open, int b)
+{
+    const int t = pop_type();
+    if (ty(t).el != KE_CLASS) {
+        kvc_fail(("type mismatch:  " + kvc_type_text(t) + "." + name + "() invalid").c_str());
+        return;
+    }
+    if (name == "new" || name == "destroy") {
+        kvc_fail("new() and destroy() may not be called by user");
+        return;
+    }
+    const std::string cls = ty(t).name;
+    kvc_class_fn f;
+    if (!kvc_class_fn_lookup(&f, false, cls, name, cls == kvc_hdr.cls)) return;
+    if (f.is_static) {
+        kvc_fail((name + "(): static member calls through a value: this build lacks them").c_str());
+        return;
+    }
+    const int n = compile_args(open, b);
+    if (failed()) return;
+    for (int i = 0; i < n; ++i) pop_type();
+    push_type(f.type);
+    if (f.is_virtual) {
+        kvc_emit(168);
+        kvc_emit_string(name);
+        kvc_emit(n + 1);
+    } else {
+        kvc_emit(164);
+        kvc_emit(0);
+        kvc_emit(0);
+        kvc_emit(0);
+        kvc_emit(kvc_class_slot(cls));
+        kvc_emit(f.level);
+        kvc_emit(f.position);
+        kvc_emit(n + 1);
+        kvc_emit(kvc_class_hash(cls));
+    }
+    kvc_ex.no_display = false;
+}
+
 void compile_call(int a, int b)
 {
     const std::string name = T()[static_cast<size_t>(a)].text;
+    if (!kvc_hdr.cls.empty() && !kvc_hdr.member_static && kvc_symbol_find(name, KS_EXTERNAL) < 0) {
+        // A member function of the class being compiled: this.NAME(...).
+        kvc_class_fn f;
+        const int self = kvc_symbol_find("this", KS_VARIABLE);
+        if (self >= 0 && kvc_class_fn_lookup(&f, true, kvc_hdr.cls, name, true) && !f.is_static) {
+            push_type(kvc_tab.symbols[static_cast<size_t>(self)].type);
+            kvc_emit(OP_PUSH_LOCAL);
+            kvc_emit(self);
+            compile_member_call(name, a + 1, b);
+            return;
+        }
+    }
     const int n = compile_args(a + 1, b);
     if (failed()) return;
     for (int i = 0; i < n; ++i) pop_type();
@@ -398,6 +474,7 @@ void compile_literal(int a, int b, bool negate)
 void compile_name(int a)
 {
     const std::string &nm = T()[static_cast<size_t>(a)].text;
+    if (member_variable_name(nm)) return;
     int i = kvc_symbol_find(nm, KS_EXTERNAL);
     if (i < 0) {
         i = kvc_symbol_add(nm, KS_EXTERNAL, 1);
@@ -651,8 +728,26 @@ void compile_range(int a, int b)
             t = ty(t).target >= 0 ? ty(t).target : trans_matrix();
             kvc_emit(OP_DEREF);
         }
+        if (ty(t).el == KE_CLASS && code_at(at2 + 1) == KT_NAME && at2 + 2 < b && code_at(at2 + 2) == '(' &&
+            matching_close(at2 + 2, b) == b - 1) {
+            push_type(t);
+            compile_member_call(T()[static_cast<size_t>(at2 + 1)].text, at2 + 2, b);
+            return;
+        }
+        if (ty(t).el == KE_CLASS) {
+            if (at2 + 2 != b || code_at(at2 + 1) != KT_NAME) {
+                kvc_fail("invalid expression");
+                return;
+            }
+            int mt = 0;
+            if (!kvc_class_emit_member(ty(t).name, T()[static_cast<size_t>(at2 + 1)].text, &mt,
+                                       ty(t).name == kvc_hdr.cls))
+                return;
+            push_type(mt);
+            kvc_ex.no_display = false;
+            return;
+        }
         if (ty(t).el != KE_STRUCT) {
-            // Class members need class definitions, which this build lacks.
             mismatch_expected(arrow >= 0 ? "exp->exp" : "exp.exp", t, "struct");
             return;
         }
@@ -771,6 +866,15 @@ void compile_assign(int a, int b)
         return;
     }
     const std::string nm = T()[static_cast<size_t>(a)].text;
+    if (b - a == 1 && member_variable_name(nm)) {
+        // A member variable of the class: stored through its reference.
+        if (failed()) return;
+        const int target = pop_type();
+        assign_check(target, pop_type());
+        push_type(target);
+        kvc_emit(OP_STORE_AT);
+        return;
+    }
     if (last == ']' && b - a >= 4 && code_at(a + 1) == '[' && matching_close(a + 1, b) == b - 1) {
         const int slot = kvc_symbol_mark(nm, KS_VARIABLE, 2);
         const int n = compile_args(a + 1, b);

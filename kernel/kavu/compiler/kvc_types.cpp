@@ -68,7 +68,7 @@ bool kvc_type_equal(int a, int b)
             b = y.target;
             continue;
         }
-        if (x.el == KE_STRUCT || x.el == KE_STRUCTDEF) return x.name == y.name;
+        if (x.el == KE_STRUCT || x.el == KE_STRUCTDEF || x.el == KE_CLASS) return x.name == y.name;
         return true;
     }
 }

@@ -1,5 +1,6 @@
 // Clearing Kavu memory: see the header.
 #include "kernel/kavu/vm/kv_clear.h"
+#include "kernel/kavu/vm/kv_class.h"
 
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -72,6 +73,8 @@ void kv_clear_all()
         for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(v))
             if ((v->eltype == KV_POINTER || v->eltype == KV_STRUCT || v->eltype == KV_CLASS) && v->view == 0)
                 kv_zero_ptrs(v);
+        for (KavuValue *f = first_function(); f; f = next_function(f))
+            if (!private_to_ado(f)) kv_classdef_forget_parts(f);
         for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(nullptr)) kv_free_value(v);
         for (KavuValue *f = first_function(); f;) {
             KavuValue *next = next_function(f);

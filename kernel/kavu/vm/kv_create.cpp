@@ -10,6 +10,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/vm/kv_error.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -416,20 +417,16 @@ bool kv_copy_block(KavuValue *d, int64_t dr, int64_t dc, KavuValue *s, int64_t s
         return false;
     }
     if ((dt == KV_STRUCT || dt == KV_CLASS) && dt == st) {
-        // Struct instances are copied deeply (each member copied); class
-        // instances need class definitions, which this build lacks.
+        // Instances are copied deeply (each member copied; the definition
+        // records of class instances are shared).
         KavuValue **del = static_cast<KavuValue **>(d->data);
         KavuValue **sel = static_cast<KavuValue **>(s->data);
         for (int64_t i = 0; i < rows; ++i)
             for (int64_t j = 0; j < cols; ++j) {
                 KavuValue *from = sel[(sr + i) * s->cols + sc + j];
                 KavuValue *copy = nullptr;
-                if (from && dt == KV_CLASS) {
-                    kv_vm.error_word = 3999;
-                    return true;
-                }
                 if (from) {
-                    copy = kv_copy_struct_instance(from);
+                    copy = dt == KV_CLASS ? kv_copy_class_instance(from) : kv_copy_struct_instance(from);
                     if (!copy) return true;
                 }
                 kv_set_ptr(del, (dr + i) * d->cols + dc + j, copy);

@@ -733,7 +733,7 @@ bool kv_values_equal(KavuValue *L, KavuValue *R)
         for (int64_t k = 0; k < n; ++k) {
             KavuValue *x = static_cast<KavuValue *>(const_cast<void *>(str_el(L, k)));
             KavuValue *y = static_cast<KavuValue *>(const_cast<void *>(str_el(R, k)));
-            if (!kv_struct_equal(x, y)) return false;
+            if (!(a == KV_CLASS ? kv_class_equal(x, y) : kv_struct_equal(x, y))) return false;
         }
         return true;
     }
@@ -755,7 +755,24 @@ bool kv_struct_equal(KavuValue *x, KavuValue *y)
     return true;
 }
 
-bool kv_class_equal(KavuValue *x, KavuValue *y) { return kv_struct_equal(x, y); }
+bool kv_class_equal(KavuValue *x, KavuValue *y)
+{
+    // The struct rule, except that a class instance's definition slots hold
+    // function records: the same record is equal, records are otherwise
+    // unequal (never compared as values).
+    if (x == y) return true;
+    if (!x || !y) return false;
+    const int64_t n = x->rows * x->cols;
+    if (n != y->rows * y->cols) return false;
+    KavuValue *const *mx = static_cast<KavuValue *const *>(x->data);
+    KavuValue *const *my = static_cast<KavuValue *const *>(y->data);
+    for (int64_t k = 0; k < n; ++k) {
+        if (mx[k] == my[k]) continue;
+        if (!mx[k] || !my[k] || kv_is_function(mx[k]) || kv_is_function(my[k])) return false;
+        if (!kv_values_equal(mx[k], my[k])) return false;
+    }
+    return true;
+}
 
 void kv_op_compare(int32_t op)
 {

@@ -21,6 +21,7 @@
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_files.h"
 #include "kernel/kavu/vm/kv_locals.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_arith.h"
@@ -343,11 +344,14 @@ void op_call_user()
         kv_vm.error_word = 3101;
         return;
     }
-    if (kv_is_structdef(f)) {
-        // A struct definition called: the struct matrix it makes.
+    if (kv_is_structdef(f) || kv_is_classdef(f)) {
+        // A struct or class definition called: the matrix of new instances.
         KavuValue *caller = kv_vm.cur_fn;
         kv_vm.cur_fn = f;
-        kv_construct_struct(f, n);
+        if (kv_is_classdef(f))
+            kv_construct_class(f, n);
+        else
+            kv_construct_struct(f, n);
         if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
             if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
             kv_report_error();
@@ -356,6 +360,13 @@ void op_call_user()
         kv_vm.cur_fn = caller;
         return;
     }
+    kv_call_function(f, n);
+}
+
+}  // namespace
+
+void kv_call_function(KavuValue *f, int32_t n)
+{
     if (interp_poll_break()) {
         kv_vm.error_word = 1;
         return;
@@ -377,6 +388,8 @@ void op_call_user()
     kv_vm.error_word = err == 0 ? 0 : KV_ERR_PASSED;
     if (err == 1 || err == KV_ERR_EXIT || err < 0) kv_vm.error_word = err;
 }
+
+namespace {
 
 void op_display() { kv_op_display(); }
 
@@ -522,6 +535,9 @@ struct table_init {
         ops[121] = op_version;
         ops[138] = op_find_fn;
         ops[140] = kv_op_member;
+        ops[163] = kv_op_class_static;
+        ops[164] = kv_op_call_member;
+        ops[168] = kv_op_call_virtual_name;
         ops[141] = kv_op_member_local;
         ops[142] = kv_op_member_local2;
         ops[143] = op_struct_local<143>;
@@ -902,6 +918,7 @@ int kv_run_statement()
     }
     while (kv_vm.top > saved.top) kv_pop_release();
     kv_files_close_level(kv_stmt_level, true);
+    kv_unprepare_all_classes();
     --f->refcount;
     kv_free_function(f);
     break_enable(breaks_before);

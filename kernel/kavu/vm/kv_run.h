@@ -12,3 +12,7 @@ void kv_run(KavuValue *f, int32_t n);
 int kv_run_statement();
 // Frees every in-use value record that nothing references.
 void kv_sweep_unreferenced();
+
+// Calls user function f with the n arguments on top (registers saved,
+// Break polled); the result replaces them.
+void kv_call_function(KavuValue *f, int32_t n);

@@ -125,7 +125,7 @@ int begin_object(writer &w, KavuValue *v, std::vector<wframe> *st)
     if (fn) return 7;
     const char letter = letter_of(v->eltype);
     if (!letter) return 6;
-    if (v->eltype == KV_CLASS) return 2;  // class instances need class definitions, which this build lacks
+    if (v->eltype == KV_CLASS) return 2;  // this build's value stream lacks class values
     const int64_t n = v->rows * v->cols;
     bool v2 = false;
     if (v->eltype == KV_STRUCT && n > 0 && v->view == 0) {
@@ -386,7 +386,7 @@ int begin_read(read_state &rs, KavuValue **done, std::string *name_out, bool nes
     case 'S': type = KV_STRING; unit = 4; break;
     case 'P': type = KV_POINTER; unit = 4; break;
     case 'T': type = KV_STRUCT; unit = 4; break;
-    case 'L': return r.format == 0 ? 5 : 2;  // class values need class definitions, which this build lacks
+    case 'L': return r.format == 0 ? 5 : 2;  // this build's value stream lacks class values
     default: return 5;
     }
     int64_t need;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/expr/math_elem.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -67,14 +68,19 @@ KavuValue *member_default(const KavuValue *def, int32_t j, int32_t *counter)
         return nullptr;
     }
     const int32_t el = static_cast<int8_t>(code(def)[d + 1] & 0xff), org = code(def)[d + 2] & 0xff;
-    if (el < 0 || el > 6) {
-        // A class member or an unknown code: class members need class
-        // definitions, which this build lacks.
+    if (el < 0 || el > 7) {
         kv_vm.error_word = 3999;
         return nullptr;
     }
     uint64_t r, c;
     size_of(org, &r, &c);
+    if (el == 7) {
+        // A class member: a class matrix of constructed instances.
+        KavuValue *m = kv_new_class_matrix(text_at(def, code(def)[d + 4]), static_cast<int64_t>(r),
+                                           static_cast<int64_t>(c), counter);
+        if (!m && kv_vm.error_word == 0) kv_vm.error_word = 3900;
+        return m;
+    }
     KavuValue *v = kv_new_matrix(eltype_of(el), r, c);
     if (!v) return nullptr;
     if (r == 1 && c == 1) {

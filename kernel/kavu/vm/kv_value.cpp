@@ -1,5 +1,6 @@
 // Value records, pools and the symbol lists: see the header.
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_class.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -181,9 +182,7 @@ void kv_free_value(KavuValue *v)
 {
     if (!v || v->pool == KV_POOL_FREE) return;
     if (is_container(v->eltype) && v->view == 0) {
-        // Class instances need their class definition to run a destructor;
-        // this build has no class definitions, so no class instance exists
-        // whose destructor could run.
+        if (v->eltype == KV_CLASS) kv_class_run_destructors(v);
         kv_free_container(v);
         return;
     }
@@ -195,6 +194,11 @@ void kv_free_value(KavuValue *v)
 void kv_free_function(KavuValue *v)
 {
     if (!v) return;
+    if (v->cols == -2 && v->data) {
+        // A class definition holds its static variables and caches.
+        v->refcount = KV_REF_GUARD;
+        kv_classdef_free_parts(v);
+    }
     if (v->view) m_albytes -= static_cast<int64_t>(v->bytes);
     mem_free(v->name);
     mem_free(v->data);

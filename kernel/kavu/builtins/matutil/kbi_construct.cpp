@@ -7,6 +7,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_struct.h"
@@ -59,6 +60,7 @@ KavuValue *fill_scalar(const KavuValue *v, int64_t r, int64_t c)
     case KV_STRING:
     case KV_POINTER:
     case KV_STRUCT:
+    case KV_CLASS:
         break;
     default:
         kv_vm.error_word = 3999;
@@ -87,13 +89,14 @@ KavuValue *fill_scalar(const KavuValue *v, int64_t r, int64_t c)
                 return nullptr;
             }
         }
-    } else if (v->eltype == KV_STRUCT) {
-        // Every element its own instance, a copy of v's members; a failed
-        // copy releases the instances already made with the result.
+    } else if (v->eltype == KV_STRUCT || v->eltype == KV_CLASS) {
+        // Every element its own instance, a copy of v's members (class
+        // instances share their definition records); a failed copy releases
+        // the instances already made with the result.
         const KavuValue *inst = static_cast<KavuValue *const *>(v->data)[0];
         KavuValue **el = static_cast<KavuValue **>(out->data);
         for (int64_t i = 0; i < n && inst; ++i) {
-            KavuValue *copy = kv_copy_struct_instance(inst);
+            KavuValue *copy = v->eltype == KV_CLASS ? kv_copy_class_instance(inst) : kv_copy_struct_instance(inst);
             if (!copy) {
                 kv_free_value(out);
                 return nullptr;

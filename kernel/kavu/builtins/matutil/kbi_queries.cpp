@@ -5,6 +5,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/compiler/kvc_types.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_struct.h"
@@ -142,6 +143,16 @@ void kbi_structname(int32_t n, int32_t)
     kbi_return_text(n, name ? name : "");
 }
 
+// classname(): the class name of a 1 x 1 class value, else "".
+void kbi_classname(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "classname()";
+    const KavuValue *x = kv_arg(n, 1);
+    const KavuValue *def = nullptr;
+    if (!kv_is_function(x) && x->eltype == KV_CLASS && x->rows == 1 && x->cols == 1) def = kv_class_of(x);
+    kbi_return_text(n, def ? kv_classdef_name(def) : "");
+}
+
 void kbi_favorspeed(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "favorspeed()";
@@ -191,6 +202,7 @@ const KavuBuiltinImpl kbi_family_queries[] = {
     {"missingof", kbi_missingof, 1, 1},
     {"favorspeed", kbi_favorspeed, 0, 0},
     {"structname", kbi_structname, 1, 1},
+    {"classname", kbi_classname, 1, 1},
     {"sys_linkcount", kbi_sys_linkcount, 1, 1},
     {"sys_incrlinkcount", kbi_sys_incrlinkcount, 1, 1},
     {"sys_decrlinkcount", kbi_sys_decrlinkcount, 1, 1},

@@ -8,6 +8,8 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
+#include "kernel/kavu/vm/kv_class.h"
+#include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 
 namespace {
@@ -15,7 +17,19 @@ namespace {
 void kbi_args_fn(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "args()";
-    kbi_return_real(n, kv_vm.arg_count);
+    int32_t count = kv_vm.arg_count;
+    const KavuValue *f = kv_vm.cur_fn;
+    if (f && f->name && f->name->name[0] && f->name->subname[0]) {
+        // A class member function: a non-static one receives its instance
+        // as a hidden first argument.
+        const KavuValue *def = kv_find_function(nullptr, f->name->name, nullptr);
+        if (!kv_is_classdef(def)) {
+            kv_error_msg(3499, (std::string(f->name->name) + "() not found").c_str());
+            return;
+        }
+        if (!kv_class_member_static(def, f->name->subname)) --count;
+    }
+    kbi_return_real(n, count);
 }
 
 void kbi_mindouble(int32_t n, int32_t)
