@@ -86,6 +86,10 @@ if [ -d "$srcdir/$base.expect" ]; then
     fi
   done
 fi
+# The sanitizer's note that it does not fully follow the separate stacks of
+# very deep Kavu calls (makecontext/swapcontext) is not output of the test.
+sed -i '/ASan doesn.t fully support makecontext\/swapcontext/d' stderr.txt
+grep -q '[^[:space:]]' stderr.txt || : > stderr.txt
 if [ -s stderr.txt ]; then
   echo "unexpected output on stderr:"; cat stderr.txt; exit 1
 fi

@@ -2,6 +2,8 @@
 // shutdown that releases by the stage reached.
 #include "kernel/interp/core/kernel_startup.h"
 
+#include "kernel/graphics/device/gr_devlist.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -600,6 +602,8 @@ int kernel_shutdown(int code)
         s57_stream_close();
     }
     if (level >= 16) {
+        // Kept graphs and their drawing state go before the sersets.
+        gr_device_free_all();
         serset_drop_current();
         for (int n = 0; n < 2000; ++n)
             serset_drop(n);
