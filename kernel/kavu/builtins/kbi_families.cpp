@@ -53,5 +53,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_eigen,
     kbi_family_svd,
     kbi_family_qr,
+    kbi_family_geo,
+    kbi_family_flop,
     nullptr,
 };

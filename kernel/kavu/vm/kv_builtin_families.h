@@ -88,4 +88,10 @@ extern const KavuBuiltinImpl kbi_family_eigen[];
 extern const KavuBuiltinImpl kbi_family_svd[];
 extern const KavuBuiltinImpl kbi_family_qr[];
 
+// Plane geometry: line meetings, box and ellipse crossings, the nearest
+// point of a segment.
+extern const KavuBuiltinImpl kbi_family_geo[];
+// Storage order for LAPACK: _flopin() and _flopout().
+extern const KavuBuiltinImpl kbi_family_flop[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];
