@@ -55,5 +55,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_qr,
     kbi_family_geo,
     kbi_family_flop,
+    kbi_family_dvech,
     nullptr,
 };

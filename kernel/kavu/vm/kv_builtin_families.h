@@ -93,5 +93,7 @@ extern const KavuBuiltinImpl kbi_family_qr[];
 extern const KavuBuiltinImpl kbi_family_geo[];
 // Storage order for LAPACK: _flopin() and _flopout().
 extern const KavuBuiltinImpl kbi_family_flop[];
+// The in-place block kernels of the diagonal-vech estimator.
+extern const KavuBuiltinImpl kbi_family_dvech[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
