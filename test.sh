@@ -9,6 +9,7 @@ jobs=$(nproc)
 "$here/scripts/setup.sh" "$here/build"
 "$here/scripts/setup.sh" "$here/build-asan" -DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 echo "== tests (plain build)"

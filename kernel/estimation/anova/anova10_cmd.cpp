@@ -20,6 +20,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/anova/anova10_cmd.h"
+#include "kernel/estimation/anova/anova10_fit_steps.h"
 #include "kernel/estimation/anova/anova10_labels.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova10_repeated.h"
@@ -62,36 +63,10 @@
 namespace {
 
 constexpr double MISS = 0x1p1023;
-constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 
-parse_ctx *tok() { return &interp.parse; }
+using namespace anova10_steps;
 
 using model_ptr = std::unique_ptr<anova10_model, void (*)(anova10_model *)>;
-
-bool list_end(const std::string &t)
-{
-    return t.empty() || t == "[" || t == "with" || t == "using" || t == "if" || t == "in" || t == "%" || t == "=" ||
-           t == ",";
-}
-
-std::string next(char **before)
-{
-    *before = tok()->position;
-    const char *t = tok_next(tok(), SEPS);
-    return t ? t : "";
-}
-
-inline double cell(int v, int64_t obs)
-{
-    const dsa_store *s = dsa_sys.cur;
-    return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, (uint64_t)obs));
-}
-
-bool broke()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
 
 int lookup(const std::string &name) { return varname_find_checked(name.c_str(), true); }
 
@@ -247,19 +222,6 @@ struct fit_work {
     double &at(int64_t i, int64_t j) { return A[(size_t)(i * ms + j)]; }
 };
 
-void mark_sample(int esv, int64_t obs, bool on)
-{
-    dsa_store *ds = dsa_sys.cur;
-    switch (ds->typ[esv - 1]) {
-    case ST_BYTE: dsa_store_val(ds, esv, (uint64_t)obs, (int8_t)on); break;
-    case ST_INT: dsa_store_val(ds, esv, (uint64_t)obs, (int16_t)on); break;
-    case ST_LONG: dsa_store_val(ds, esv, (uint64_t)obs, (int32_t)on); break;
-    case ST_FLOAT: dsa_store_val(ds, esv, (uint64_t)obs, on ? 1.0f : 0.0f); break;
-    case ST_DOUBLE: dsa_store_val(ds, esv, (uint64_t)obs, on ? 1.0 : 0.0); break;
-    default: break;
-    }
-}
-
 int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
 {
     const int64_t nobs = (int64_t)dsa_nobs(dsa_sys.cur);
@@ -324,7 +286,6 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
         for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) offs.push_back(t);
     };
     walk();
-    const float fmiss = anova_missing_f32();
     for (int64_t i = first; i <= last; ++i) {
         if (broke()) return 1;
         if (!usable(i, &wt)) {
@@ -334,29 +295,12 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
         mark_sample(esv, i, true);
         for (size_t k = 0; k < offs.size(); ++k) {
             const int32_t t = offs[k];
-            const int nv = anova10_term_nv(m, t);
-            float vals[ANOVA_MAX_VARS];
             double p = 1;
-            for (int j = 0; j < nv; ++j) {
-                const int32_t pos = anova10_term_pos(m, t, j);
-                const double x = cell(m->vars[(size_t)pos], i);
-                if (m->kinds[(size_t)pos] == 1) {
-                    vals[j] = fmiss;
-                    p *= x;
-                } else {
-                    vals[j] = (float)x;
-                }
-            }
-            int32_t col = -1;
-            const int32_t nc = anova10_term_ncells(m, t);
-            for (int32_t c = 0; c < nc && col < 0; ++c) {
-                bool same = true;
-                for (int j = 0; j < nv && same; ++j) same = anova10_cell_value(m, t, c, j) == vals[j];
-                if (same) col = anova10_cell_col(m, t, c);
-            }
-            if (col < 0) {
-                col = anova10_add_cell(m, t, vals);
-                if (col < 0) return -col;
+            bool added = false;
+            const int32_t col =
+                obs_cell(m, t, i, &p, &added, [&](const float *vals) { return anova10_add_cell(m, t, vals); });
+            if (col < 0) return -col;
+            if (added) {
                 if (col >= w->ms) return err_report(146);
                 walk();
             }

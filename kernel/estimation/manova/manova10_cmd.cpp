@@ -19,6 +19,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/anova/anova10_cmd.h"
+#include "kernel/estimation/anova/anova10_fit_steps.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_products.h"
 #include "kernel/estimation/commands.h"
@@ -54,54 +55,15 @@
 namespace {
 
 constexpr double MISS = 0x1p1023;
-constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 
-parse_ctx *tok() { return &interp.parse; }
+using namespace anova10_steps;
 
 using model_ptr = std::unique_ptr<manova10_model, void (*)(manova10_model *)>;
-
-bool list_end(const std::string &t)
-{
-    return t.empty() || t == "[" || t == "with" || t == "using" || t == "if" || t == "in" || t == "%" || t == "=" ||
-           t == ",";
-}
-
-std::string next(char **before)
-{
-    *before = tok()->position;
-    const char *t = tok_next(tok(), SEPS);
-    return t ? t : "";
-}
-
-inline double cell(int v, int64_t obs)
-{
-    const dsa_store *s = dsa_sys.cur;
-    return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, (uint64_t)obs));
-}
-
-bool broke()
-{
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
-}
 
 int fit_failed(int rc)
 {
     eret_clear(0);
     return interp.break_flag ? 1 : rc;
-}
-
-void mark_sample(int esv, int64_t obs, bool on)
-{
-    dsa_store *ds = dsa_sys.cur;
-    switch (ds->typ[esv - 1]) {
-    case ST_BYTE: dsa_store_val(ds, esv, (uint64_t)obs, (int8_t)on); break;
-    case ST_INT: dsa_store_val(ds, esv, (uint64_t)obs, (int16_t)on); break;
-    case ST_LONG: dsa_store_val(ds, esv, (uint64_t)obs, (int32_t)on); break;
-    case ST_FLOAT: dsa_store_val(ds, esv, (uint64_t)obs, on ? 1.0f : 0.0f); break;
-    case ST_DOUBLE: dsa_store_val(ds, esv, (uint64_t)obs, on ? 1.0 : 0.0); break;
-    default: break;
-    }
 }
 
 // The dependent variables up to "=" and the terms after it.
@@ -212,7 +174,6 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
         for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) offs.push_back(t);
     };
     walk();
-    const float fmiss = anova_missing_f32();
     for (int64_t i = first; i <= last; ++i) {
         if (broke()) return 1;
         if (!usable(i, &wt)) {
@@ -222,29 +183,12 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
         mark_sample(esv, i, true);
         for (size_t k = 0; k < offs.size(); ++k) {
             const int32_t t = offs[k];
-            const int nv = anova10_term_nv(a, t);
-            float vals[ANOVA_MAX_VARS];
             double x = 1;
-            for (int j = 0; j < nv; ++j) {
-                const int32_t pos = anova10_term_pos(a, t, j);
-                const double v = cell(a->vars[(size_t)pos], i);
-                if (a->kinds[(size_t)pos] == 1) {
-                    vals[j] = fmiss;
-                    x *= v;
-                } else {
-                    vals[j] = (float)v;
-                }
-            }
-            int32_t col = -1;
-            const int32_t nc = anova10_term_ncells(a, t);
-            for (int32_t c = 0; c < nc && col < 0; ++c) {
-                bool same = true;
-                for (int j = 0; j < nv && same; ++j) same = anova10_cell_value(a, t, c, j) == vals[j];
-                if (same) col = anova10_cell_col(a, t, c);
-            }
-            if (col < 0) {
-                col = manova10_add_cell(m, t, vals);
-                if (col < 0) return -col;
+            bool added = false;
+            const int32_t col =
+                obs_cell(a, t, i, &x, &added, [&](const float *vals) { return manova10_add_cell(m, t, vals); });
+            if (col < 0) return -col;
+            if (added) {
                 const int64_t c = col + p - 1;
                 if (c >= w->ms) return err_report(146);
                 for (int64_t r = 0; r <= c; ++r) w->at(r, c) = w->at(c, r) = 0;

@@ -56,5 +56,10 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_geo,
     kbi_family_flop,
     kbi_family_dvech,
+    kbi_family_xlbook,
+    kbi_family_xlcells,
+    kbi_family_xlsheet,
+    kbi_family_xlfmt,
+    kbi_family_xlread,
     nullptr,
 };

@@ -87,6 +87,16 @@ extern const KavuBuiltinImpl kbi_family_symeigen[];
 extern const KavuBuiltinImpl kbi_family_eigen[];
 extern const KavuBuiltinImpl kbi_family_svd[];
 extern const KavuBuiltinImpl kbi_family_qr[];
+// Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
+// cell and column writers and readers.
+extern const KavuBuiltinImpl kbi_family_xlbook[];
+extern const KavuBuiltinImpl kbi_family_xlcells[];
+// Sheet layout; column letters and cell labels.
+extern const KavuBuiltinImpl kbi_family_xlsheet[];
+// Format and font setters, cell formats.
+extern const KavuBuiltinImpl kbi_family_xlfmt[];
+// Typed and forced column reads.
+extern const KavuBuiltinImpl kbi_family_xlread[];
 
 // Plane geometry: line meetings, box and ellipse crossings, the nearest
 // point of a segment.

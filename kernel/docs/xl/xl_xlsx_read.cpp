@@ -1,0 +1,601 @@
+// The .xlsx reader of the workbook model: minizip takes the parts out of
+// the archive and the package's XML reader parses them. Sheet rows and
+// shared strings are taken as each element completes and then dropped, so
+// a large sheet is never held as a tree.
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "kernel/data/xml/xml_reader.h"
+#include "kernel/docs/xl/xl_book.h"
+#include "kernel/docs/xl/xl_xlsx.h"
+#include "kernel/docs/xl/xl_xlsx_words.h"
+
+bool xl_parse_ref(const char *s, int32_t *row, int32_t *col)
+{
+    int64_t c = 0, r = 0;
+    const char *p = s;
+    if (*p == '$') ++p;
+    int letters = 0;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+        c = c * 26 + ((*p | 0x20) - 'a' + 1);
+        if (++letters > 3) return false;
+        ++p;
+    }
+    if (*p == '$') ++p;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+        r = r * 10 + (*p - '0');
+        if (++digits > 7) return false;
+        ++p;
+    }
+    if (*p != 0 || letters == 0 || digits == 0 || r < 1) return false;
+    *row = static_cast<int32_t>(r - 1);
+    *col = static_cast<int32_t>(c - 1);
+    return true;
+}
+
+namespace {
+
+// The local part of a name ("x:row" -> "row").
+const char *xr_local(const std::string &name)
+{
+    const size_t k = name.find(':');
+    return k == std::string::npos ? name.c_str() : name.c_str() + k + 1;
+}
+
+bool xr_is(const xml_node *n, const char *local)
+{
+    return n && n->has_name && (n->kind == XML_ELEMENT || n->kind == XML_EMPTY) &&
+           std::strcmp(xr_local(n->name), local) == 0;
+}
+
+const char *xr_attr(const xml_node *n, const char *name)
+{
+    for (const xml_attr *a = n->attrs; a; a = a->next)
+        if (a->name == name || std::strcmp(xr_local(a->name), name) == 0) return a->value.c_str();
+    return nullptr;
+}
+
+bool xr_flag(const xml_node *n, const char *name, bool dflt)
+{
+    const char *v = xr_attr(n, name);
+    if (!v) return dflt;
+    return std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0;
+}
+
+double xr_num(const xml_node *n, const char *name, double dflt)
+{
+    const char *v = xr_attr(n, name);
+    return v ? std::strtod(v, nullptr) : dflt;
+}
+
+// First child element of that local name.
+const xml_node *xr_child(const xml_node *n, const char *local)
+{
+    for (const xml_node *c = n ? n->child : nullptr; c; c = c->next)
+        if (xr_is(c, local)) return c;
+    return nullptr;
+}
+
+// Text of the t elements below n, in order (a rich text's runs joined;
+// phonetic runs skipped).
+void xr_collect_t(const xml_node *n, std::string *out)
+{
+    for (const xml_node *c = n->child; c; c = c->next) {
+        if (xr_is(c, "rPh")) continue;
+        if (xr_is(c, "t")) *out += xml_node_text(c, SIZE_MAX);
+        else if (c->kind == XML_ELEMENT) xr_collect_t(c, out);
+    }
+}
+
+int32_t xr_color(const xml_node *n, int32_t dflt)
+{
+    if (!n) return dflt;
+    if (const char *rgb = xr_attr(n, "rgb")) {
+        const unsigned long v = std::strtoul(rgb, nullptr, 16);
+        return XL_RGB_BASE + static_cast<int32_t>(v & 0xFFFFFFu);
+    }
+    if (const char *ix = xr_attr(n, "indexed")) return std::atoi(ix);
+    return dflt;
+}
+
+struct xr_member_reader {
+    unzFile uf = nullptr;
+    bool get(const std::string &name, std::string *out)
+    {
+        out->clear();
+        if (unzLocateFile(uf, name.c_str(), 2) != UNZ_OK) return false;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+        if (unzOpenCurrentFile(uf) != UNZ_OK) return false;
+        if (info.uncompressed_size < (uint64_t{1} << 40)) out->reserve(static_cast<size_t>(info.uncompressed_size));
+        char buf[65536];
+        int got;
+        while ((got = unzReadCurrentFile(uf, buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(got));
+        const int closed = unzCloseCurrentFile(uf);
+        return got == 0 && closed == UNZ_OK;
+    }
+};
+
+// The state of one load, reached by the element handlers.
+struct xr_load {
+    xl_book *book = nullptr;
+    xl_sheet *sheet = nullptr;
+    std::vector<std::string> strings;
+    int32_t next_row = 0;
+    bool bad = false;
+};
+xr_load *xr_cur = nullptr;
+
+int xr_on_si(xml_doc *, xml_node *node)
+{
+    std::string s;
+    xr_collect_t(node, &s);
+    xr_cur->strings.push_back(std::move(s));
+    return 0;
+}
+
+int xr_on_row(xml_doc *, xml_node *node)
+{
+    xr_load &L = *xr_cur;
+    xl_book *b = L.book;
+    int32_t r = L.next_row;
+    if (const char *rv = xr_attr(node, "r")) r = std::atoi(rv) - 1;
+    if (r < 0 || r >= xl_max_rows(b)) {
+        L.bad = true;
+        return 1;
+    }
+    L.next_row = r + 1;
+    xl_row &row = L.sheet->rows[r];
+    if (xr_flag(node, "customHeight", false) || xr_attr(node, "ht")) row.height = xr_num(node, "ht", -1);
+    row.hidden = xr_flag(node, "hidden", false);
+    if (xr_flag(node, "customFormat", false)) row.fmt = static_cast<int32_t>(xr_num(node, "s", -1));
+    int32_t next_col = 0;
+    const int32_t nfmt = static_cast<int32_t>(b->formats.size());
+    for (const xml_node *c = node->child; c; c = c->next) {
+        if (!xr_is(c, "c")) continue;
+        int32_t rr = r, cc = next_col;
+        if (const char *ref = xr_attr(c, "r"))
+            if (!xl_parse_ref(ref, &rr, &cc)) rr = r, cc = next_col;
+        next_col = cc + 1;
+        xl_cell *cell = xl_cell_put(b, L.sheet, r, cc);
+        if (!cell) {
+            L.bad = true;
+            return 1;
+        }
+        const int32_t s = static_cast<int32_t>(xr_num(c, "s", 0));
+        cell->fmt = s >= 0 && s < nfmt ? s : 0;
+        const char *t = xr_attr(c, "t");
+        const xml_node *v = xr_child(c, "v");
+        const xml_node *f = xr_child(c, "f");
+        std::string vt = v ? xml_node_text(v, SIZE_MAX) : std::string();
+        if (f && f->kind == XML_ELEMENT) {
+            cell->formula = xml_node_text(f, SIZE_MAX);
+            cell->has_formula = !cell->formula.empty();
+        }
+        if (t && std::strcmp(t, "inlineStr") == 0) {
+            cell->kind = XLC_STRING;
+            if (const xml_node *is = xr_child(c, "is")) xr_collect_t(is, &cell->str);
+        } else if (!v) {
+            cell->kind = cell->has_formula ? XLC_NUMBER : XLC_BLANK;
+        } else if (t && std::strcmp(t, "s") == 0) {
+            const long k = std::strtol(vt.c_str(), nullptr, 10);
+            cell->kind = XLC_STRING;
+            if (k >= 0 && k < static_cast<long>(L.strings.size())) cell->str = L.strings[static_cast<size_t>(k)];
+        } else if (t && (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0)) {
+            cell->kind = XLC_STRING;
+            cell->str = vt;
+        } else if (t && std::strcmp(t, "b") == 0) {
+            cell->kind = XLC_BOOLEAN;
+            cell->num = std::strtod(vt.c_str(), nullptr) != 0 ? 1 : 0;
+        } else if (t && std::strcmp(t, "e") == 0) {
+            cell->kind = XLC_ERROR;
+            cell->num = xl_error_code(vt.c_str());
+        } else {
+            cell->kind = XLC_NUMBER;
+            cell->num = std::strtod(vt.c_str(), nullptr);
+        }
+    }
+    return 0;
+}
+
+// A relationship part: id -> target.
+std::map<std::string, std::string> xr_rels(const std::string &bytes, std::map<std::string, std::string> *types)
+{
+    std::map<std::string, std::string> out;
+    xml_doc doc;
+    if (xml_parse_bytes(bytes.data(), bytes.size(), &doc) == 0)
+        for (xml_node *top = doc.top; top; top = top->next)
+            if (xr_is(top, "Relationships"))
+                for (const xml_node *c = top->child; c; c = c->next)
+                    if (xr_is(c, "Relationship")) {
+                        const char *id = xr_attr(c, "Id"), *tg = xr_attr(c, "Target"), *ty = xr_attr(c, "Type");
+                        if (!id || !tg) continue;
+                        out[id] = tg;
+                        if (ty && types) {
+                            const char *slash = std::strrchr(ty, '/');
+                            (*types)[slash ? slash + 1 : ty] = tg;
+                        }
+                    }
+    xml_doc_free(&doc);
+    return out;
+}
+
+// A target relative to the folder of the part that names it.
+std::string xr_resolve(const std::string &folder, const std::string &target)
+{
+    if (!target.empty() && target[0] == '/') return target.substr(1);
+    std::string base = folder;
+    std::string t = target;
+    while (t.compare(0, 3, "../") == 0) {
+        t.erase(0, 3);
+        const size_t k = base.find_last_of('/', base.size() >= 2 ? base.size() - 2 : 0);
+        base = k == std::string::npos ? std::string() : base.substr(0, k + 1);
+    }
+    return base + t;
+}
+
+void xr_styles(xl_book *b, const std::string &bytes)
+{
+    xml_doc doc;
+    if (xml_parse_bytes(bytes.data(), bytes.size(), &doc) != 0) {
+        xml_doc_free(&doc);
+        return;
+    }
+    const xml_node *root = nullptr;
+    for (xml_node *top = doc.top; top; top = top->next)
+        if (xr_is(top, "styleSheet")) root = top;
+    std::vector<xl_font> fonts;
+    struct fill { int32_t pattern = 0, fg = XL_COLOR_AUTO, bg = XL_COLOR_AUTO; };
+    std::vector<fill> fills;
+    struct border { int32_t style[5] = {0, 0, 0, 0, 0}, color[5] = {8, 8, 8, 8, 8}; int32_t diag = 0; };
+    std::vector<border> borders;
+    if (const xml_node *nf = xr_child(root, "numFmts"))
+        for (const xml_node *c = nf->child; c; c = c->next)
+            if (xr_is(c, "numFmt")) {
+                const char *code = xr_attr(c, "formatCode");
+                const int32_t id = static_cast<int32_t>(xr_num(c, "numFmtId", -1));
+                if (code && id >= 0) b->numfmts[id] = code;
+            }
+    if (const xml_node *fs = xr_child(root, "fonts"))
+        for (const xml_node *c = fs->child; c; c = c->next) {
+            if (!xr_is(c, "font")) continue;
+            xl_font f;
+            f.bold = f.italic = f.strike = false;
+            for (const xml_node *p = c->child; p; p = p->next) {
+                if (xr_is(p, "b")) f.bold = xr_flag(p, "val", true);
+                else if (xr_is(p, "i")) f.italic = xr_flag(p, "val", true);
+                else if (xr_is(p, "strike")) f.strike = xr_flag(p, "val", true);
+                else if (xr_is(p, "u")) {
+                    const char *v = xr_attr(p, "val");
+                    f.underline = !v || std::strcmp(v, "single") == 0 ? 1
+                                  : std::strcmp(v, "double") == 0     ? 2
+                                  : std::strcmp(v, "singleAccounting") == 0 ? 33
+                                  : std::strcmp(v, "doubleAccounting") == 0 ? 34
+                                                                            : 0;
+                } else if (xr_is(p, "vertAlign")) {
+                    const char *v = xr_attr(p, "val");
+                    f.script = v && std::strcmp(v, "superscript") == 0 ? 1 : v && std::strcmp(v, "subscript") == 0 ? 2 : 0;
+                } else if (xr_is(p, "sz")) f.size = xr_num(p, "val", 11);
+                else if (xr_is(p, "color")) f.color = xr_color(p, 8);
+                else if (xr_is(p, "name")) {
+                    if (const char *v = xr_attr(p, "val")) f.name = v;
+                }
+            }
+            fonts.push_back(f);
+        }
+    if (const xml_node *fs = xr_child(root, "fills"))
+        for (const xml_node *c = fs->child; c; c = c->next) {
+            if (!xr_is(c, "fill")) continue;
+            fill f;
+            if (const xml_node *p = xr_child(c, "patternFill")) {
+                const char *t = xr_attr(p, "patternType");
+                f.pattern = t ? xl_code_of(xl_fill_words, XL_FILL_N, t) : 0;
+                if (f.pattern < 0) f.pattern = 0;
+                f.fg = xr_color(xr_child(p, "fgColor"), XL_COLOR_AUTO);
+                f.bg = xr_color(xr_child(p, "bgColor"), XL_COLOR_AUTO);
+            }
+            fills.push_back(f);
+        }
+    if (const xml_node *bs = xr_child(root, "borders"))
+        for (const xml_node *c = bs->child; c; c = c->next) {
+            if (!xr_is(c, "border")) continue;
+            border d;
+            static const char *const sides[5] = {"left", "right", "top", "bottom", "diagonal"};
+            for (int s = 0; s < 5; ++s) {
+                const xml_node *p = xr_child(c, sides[s]);
+                if (!p && s == 0) p = xr_child(c, "start");
+                if (!p && s == 1) p = xr_child(c, "end");
+                if (!p) continue;
+                const char *st = xr_attr(p, "style");
+                d.style[s] = st ? xl_code_of(xl_border_words, XL_BORDER_N, st) : 0;
+                if (d.style[s] < 0) d.style[s] = 0;
+                d.color[s] = xr_color(xr_child(p, "color"), 8);
+            }
+            d.diag = (xr_flag(c, "diagonalDown", false) ? 1 : 0) | (xr_flag(c, "diagonalUp", false) ? 2 : 0);
+            borders.push_back(d);
+        }
+    if (!fonts.empty()) b->fonts = fonts;
+    if (const xml_node *xs = xr_child(root, "cellXfs")) {
+        b->formats.clear();
+        for (const xml_node *c = xs->child; c; c = c->next) {
+            if (!xr_is(c, "xf")) continue;
+            xl_format f;
+            f.numfmt = static_cast<int32_t>(xr_num(c, "numFmtId", 0));
+            f.font = static_cast<int32_t>(xr_num(c, "fontId", 0));
+            if (f.font < 0 || f.font >= static_cast<int32_t>(b->fonts.size())) f.font = 0;
+            const int32_t fi = static_cast<int32_t>(xr_num(c, "fillId", 0));
+            if (fi >= 0 && fi < static_cast<int32_t>(fills.size()))
+                f.fill_pattern = fills[fi].pattern, f.fill_fg = fills[fi].fg, f.fill_bg = fills[fi].bg;
+            if (f.fill_pattern == 17 && fi == 1) f.fill_pattern = 0;   // the reserved gray fill
+            const int32_t bi = static_cast<int32_t>(xr_num(c, "borderId", 0));
+            if (bi >= 0 && bi < static_cast<int32_t>(borders.size())) {
+                for (int s = 0; s < 4; ++s) f.border[s] = borders[bi].style[s], f.border_color[s] = borders[bi].color[s];
+                f.diag_style = borders[bi].style[4];
+                f.diag_color = borders[bi].color[4];
+                f.diag = borders[bi].diag;
+            }
+            if (const xml_node *a = xr_child(c, "alignment")) {
+                if (const char *h = xr_attr(a, "horizontal")) f.halign = std::max(0, xl_code_of(xl_halign_words, XL_HALIGN_N, h));
+                if (const char *v = xr_attr(a, "vertical")) {
+                    const int32_t k = xl_code_of(xl_valign_words, XL_VALIGN_N, v);
+                    f.valign = k < 0 ? 2 : k;
+                }
+                f.wrap = xr_flag(a, "wrapText", false);
+                f.shrink = xr_flag(a, "shrinkToFit", false);
+                f.rotation = static_cast<int32_t>(xr_num(a, "textRotation", 0));
+                f.indent = static_cast<int32_t>(xr_num(a, "indent", 0));
+            }
+            if (const xml_node *p = xr_child(c, "protection")) {
+                f.locked = xr_flag(p, "locked", true);
+                f.hidden = xr_flag(p, "hidden", false);
+            }
+            b->formats.push_back(f);
+        }
+        if (b->formats.empty()) b->formats.push_back(xl_format{});
+    }
+    xml_doc_free(&doc);
+}
+
+int xr_sheet(xr_load *L, const std::string &bytes)
+{
+    xml_doc doc;
+    int rc = xml_on_element(&doc, "row", xr_on_row);
+    if (rc == 0) rc = xml_on_element(&doc, "x:row", xr_on_row);
+    L->next_row = 0;
+    if (rc == 0) rc = xml_parse_bytes(bytes.data(), bytes.size(), &doc);
+    if (rc == 0) {
+        const xml_node *root = nullptr;
+        for (xml_node *top = doc.top; top; top = top->next)
+            if (xr_is(top, "worksheet")) root = top;
+        if (const xml_node *views = xr_child(root, "sheetViews"))
+            if (const xml_node *v = xr_child(views, "sheetView")) L->sheet->gridlines = xr_flag(v, "showGridLines", true);
+        if (const xml_node *cols = xr_child(root, "cols"))
+            for (const xml_node *c = cols->child; c; c = c->next) {
+                if (!xr_is(c, "col")) continue;
+                xl_colinfo ci;
+                ci.first = static_cast<int32_t>(xr_num(c, "min", 1)) - 1;
+                ci.last = static_cast<int32_t>(xr_num(c, "max", ci.first + 1)) - 1;
+                if (ci.first < 0 || ci.last < ci.first) continue;
+                ci.last = std::min(ci.last, XL_MAX_COLS - 1);
+                ci.width = xr_num(c, "width", -1);
+                ci.fmt = static_cast<int32_t>(xr_num(c, "style", -1));
+                ci.hidden = xr_flag(c, "hidden", false);
+                L->sheet->cols.push_back(ci);
+            }
+        if (const xml_node *mc = xr_child(root, "mergeCells"))
+            for (const xml_node *c = mc->child; c; c = c->next) {
+                if (!xr_is(c, "mergeCell")) continue;
+                const char *ref = xr_attr(c, "ref");
+                if (!ref) continue;
+                std::string s = ref;
+                const size_t k = s.find(':');
+                xl_merge m;
+                if (k == std::string::npos) continue;
+                if (!xl_parse_ref(s.substr(0, k).c_str(), &m.r1, &m.c1) ||
+                    !xl_parse_ref(s.substr(k + 1).c_str(), &m.r2, &m.c2))
+                    continue;
+                L->sheet->merges.push_back(m);
+            }
+    }
+    xml_doc_free(&doc);
+    if (L->bad) return 1;
+    return rc;
+}
+
+
+// The kind of picture bytes (0 png, 1 jpeg, 2 gif; -1 none of them) and
+// their size in pixels when the header gives it.
+int32_t xr_picture_kind(const std::string &b, int32_t *w, int32_t *h)
+{
+    auto u8 = [&](size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+    *w = *h = 0;
+    if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+        *w = static_cast<int32_t>(u8(16) << 24 | u8(17) << 16 | u8(18) << 8 | u8(19));
+        *h = static_cast<int32_t>(u8(20) << 24 | u8(21) << 16 | u8(22) << 8 | u8(23));
+        return 0;
+    }
+    if (b.size() >= 10 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0)) {
+        *w = static_cast<int32_t>(u8(6) | u8(7) << 8);
+        *h = static_cast<int32_t>(u8(8) | u8(9) << 8);
+        return 2;
+    }
+    if (b.size() >= 4 && u8(0) == 0xFF && u8(1) == 0xD8) {
+        for (size_t i = 2; i + 9 < b.size();) {
+            if (u8(i) != 0xFF) return 1;
+            const unsigned m = u8(i + 1);
+            const size_t len = u8(i + 2) << 8 | u8(i + 3);
+            if ((m >= 0xC0 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7) || (m >= 0xC9 && m <= 0xCB) ||
+                (m >= 0xCD && m <= 0xCF)) {
+                *h = static_cast<int32_t>(u8(i + 5) << 8 | u8(i + 6));
+                *w = static_cast<int32_t>(u8(i + 7) << 8 | u8(i + 8));
+                return 1;
+            }
+            if (len < 2) return 1;
+            i += 2 + len;
+        }
+        return 1;
+    }
+    return -1;
+}
+
+// Pictures anchored on a sheet: its drawing part, the anchors' cells and
+// sizes, and the media they show (each file taken once into the book).
+void xr_drawing(xr_member_reader *z, xl_book *b, xl_sheet *sheet, const std::string &sheet_path,
+                std::map<std::string, int32_t> *media)
+{
+    const size_t slash = sheet_path.rfind('/');
+    const std::string folder = sheet_path.substr(0, slash + 1);
+    std::string bytes;
+    if (!z->get(folder + "_rels/" + sheet_path.substr(slash + 1) + ".rels", &bytes)) return;
+    std::map<std::string, std::string> types;
+    xr_rels(bytes, &types);
+    if (!types.count("drawing")) return;
+    const std::string dpath = xr_resolve(folder, types["drawing"]);
+    const size_t ds = dpath.rfind('/');
+    const std::string dfolder = dpath.substr(0, ds + 1);
+    std::map<std::string, std::string> drels;
+    if (z->get(dfolder + "_rels/" + dpath.substr(ds + 1) + ".rels", &bytes)) drels = xr_rels(bytes, nullptr);
+    if (!z->get(dpath, &bytes)) return;
+    xml_doc doc;
+    if (xml_parse_bytes(bytes.data(), bytes.size(), &doc) == 0)
+        for (xml_node *top = doc.top; top; top = top->next) {
+            if (!xr_is(top, "wsDr")) continue;
+            for (const xml_node *an = top->child; an; an = an->next) {
+                if (!xr_is(an, "oneCellAnchor") && !xr_is(an, "twoCellAnchor") && !xr_is(an, "absoluteAnchor")) continue;
+                const xml_node *from = xr_child(an, "from");
+                const xml_node *pic = xr_child(an, "pic");
+                const xml_node *fill = pic ? xr_child(pic, "blipFill") : nullptr;
+                const xml_node *blip = fill ? xr_child(fill, "blip") : nullptr;
+                const char *embed = blip ? xr_attr(blip, "r:embed") : nullptr;
+                if (!embed || !drels.count(embed)) continue;
+                const std::string mpath = xr_resolve(dfolder, drels[embed]);
+                int32_t id;
+                auto it = media->find(mpath);
+                if (it != media->end()) id = it->second;
+                else {
+                    xl_picture p;
+                    if (!z->get(mpath, &p.bytes)) continue;
+                    p.type = xr_picture_kind(p.bytes, &p.width, &p.height);
+                    if (p.type < 0) continue;
+                    b->pictures.push_back(std::move(p));
+                    id = static_cast<int32_t>(b->pictures.size()) - 1;
+                    media->emplace(mpath, id);
+                }
+                xl_placement pl;
+                pl.picture = id;
+                if (from) {
+                    const xml_node *c = xr_child(from, "col"), *r = xr_child(from, "row");
+                    pl.col = c ? std::atoi(xml_node_text(c, 32).c_str()) : 0;
+                    pl.row = r ? std::atoi(xml_node_text(r, 32).c_str()) : 0;
+                }
+                const xml_node *ext = xr_child(an, "ext");
+                if (!ext)
+                    if (const xml_node *sp = xr_child(pic, "spPr"))
+                        if (const xml_node *xf = xr_child(sp, "xfrm")) ext = xr_child(xf, "ext");
+                pl.width = ext ? static_cast<int32_t>(xr_num(ext, "cx", 0) / 9525) : b->pictures[id].width;
+                pl.height = ext ? static_cast<int32_t>(xr_num(ext, "cy", 0) / 9525) : b->pictures[id].height;
+                sheet->pictures.push_back(pl);
+            }
+        }
+    xml_doc_free(&doc);
+}
+
+}  // namespace
+
+int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
+{
+    xl_book_init(b, true);
+    xr_member_reader z;
+    z.uf = unzOpen64(path);
+    if (!z.uf) {
+        *err = "the file is not an .xlsx workbook (no zip archive)";
+        return 1;
+    }
+    int rc = 1;
+    std::string bytes;
+    std::string wb_path = "xl/workbook.xml";
+    if (z.get("_rels/.rels", &bytes)) {
+        std::map<std::string, std::string> types;
+        xr_rels(bytes, &types);
+        if (types.count("officeDocument")) wb_path = xr_resolve("", types["officeDocument"]);
+    }
+    const std::string folder = wb_path.substr(0, wb_path.rfind('/') + 1);
+    xr_load L;
+    L.book = b;
+    xr_cur = &L;
+    std::map<std::string, std::string> types, rels;
+    struct sheet_ref { std::string name, rid; };
+    std::vector<sheet_ref> refs;
+    std::map<std::string, int32_t> media;
+    xml_doc wdoc;
+    if (!z.get(wb_path, &bytes)) {
+        *err = "the archive holds no workbook part";
+        goto done;
+    }
+    if (xml_parse_bytes(bytes.data(), bytes.size(), &wdoc) != 0) {
+        xml_doc_free(&wdoc);
+        *err = "the workbook part is not well-formed";
+        goto done;
+    }
+    for (xml_node *top = wdoc.top; top; top = top->next) {
+        if (!xr_is(top, "workbook")) continue;
+        if (const xml_node *pr = xr_child(top, "workbookPr")) b->date1904 = xr_flag(pr, "date1904", false);
+        if (const xml_node *bv = xr_child(top, "bookViews"))
+            if (const xml_node *v = xr_child(bv, "workbookView")) b->active = static_cast<int32_t>(xr_num(v, "activeTab", 0));
+        if (const xml_node *ss = xr_child(top, "sheets"))
+            for (const xml_node *c = ss->child; c; c = c->next)
+                if (xr_is(c, "sheet")) {
+                    const char *nm = xr_attr(c, "name"), *id = xr_attr(c, "r:id");
+                    if (!id) id = xr_attr(c, "id");
+                    refs.push_back({nm ? nm : "", id ? id : ""});
+                }
+    }
+    xml_doc_free(&wdoc);
+    if (z.get(folder + "_rels/" + wb_path.substr(folder.size()) + ".rels", &bytes)) rels = xr_rels(bytes, &types);
+    if (types.count("styles") && z.get(xr_resolve(folder, types["styles"]), &bytes)) xr_styles(b, bytes);
+    if (types.count("sharedStrings") && z.get(xr_resolve(folder, types["sharedStrings"]), &bytes)) {
+        xml_doc sdoc;
+        int src = xml_on_element(&sdoc, "si", xr_on_si);
+        if (src == 0) src = xml_parse_bytes(bytes.data(), bytes.size(), &sdoc);
+        xml_doc_free(&sdoc);
+        if (src != 0) {
+            *err = "the shared strings part is not well-formed";
+            goto done;
+        }
+    }
+    for (const auto &r : refs) {
+        b->sheets.emplace_back();
+        L.sheet = &b->sheets.back();
+        L.sheet->name = r.name;
+        auto it = rels.find(r.rid);
+        if (it == rels.end()) continue;   // a sheet without a part (a chart sheet): empty
+        if (!z.get(xr_resolve(folder, it->second), &bytes)) continue;
+        if (xr_sheet(&L, bytes) != 0) {
+            *err = "sheet \"" + r.name + "\" is not well-formed";
+            goto done;
+        }
+        xr_drawing(&z, b, L.sheet, xr_resolve(folder, it->second), &media);
+    }
+    if (b->active < 0 || b->active >= static_cast<int32_t>(b->sheets.size())) b->active = 0;
+    rc = 0;
+done:
+    xr_cur = nullptr;
+    unzClose(z.uf);
+    if (rc != 0) {
+        const std::string keep = *err;
+        xl_book_init(b, true);
+        b->last_error = keep;
+    }
+    return rc;
+}
+
+int32_t xl_picture_kind(const std::string &bytes, int32_t *width, int32_t *height)
+{
+    return xr_picture_kind(bytes, width, height);
+}
