@@ -56,6 +56,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_geo,
     kbi_family_flop,
     kbi_family_dvech,
+    kbi_family_dvech_deriv,
     kbi_family_xlbook,
     kbi_family_xlcells,
     kbi_family_xlsheet,

@@ -105,5 +105,7 @@ extern const KavuBuiltinImpl kbi_family_geo[];
 extern const KavuBuiltinImpl kbi_family_flop[];
 // The in-place block kernels of the diagonal-vech estimator.
 extern const KavuBuiltinImpl kbi_family_dvech[];
+// Its derivative products.
+extern const KavuBuiltinImpl kbi_family_dvech_deriv[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];

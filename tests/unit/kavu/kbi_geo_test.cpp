@@ -46,13 +46,13 @@ void expect_near(double got, double want, const std::string &what, double tol = 
     EXPECT_NEAR(got, want, tol * (1 + std::fabs(want))) << what;
 }
 
-// The elements of global kvG after `kvG = call`.
+// The elements of global geoG after `geoG = call`.
 std::vector<double> run_call(const std::string &call, int *rc)
 {
-    const kv_outcome o = kv_test_run("kvG = " + call);
+    const kv_outcome o = kv_test_run("geoG = " + call);
     *rc = o.rc;
     std::vector<double> e;
-    KavuValue *g = kv_find_global("kvG");
+    KavuValue *g = kv_find_global("geoG");
     if (o.rc == 0 && g && g->eltype == KV_REAL)
         for (int64_t k = 0; k < g->rows * g->cols; ++k) e.push_back(kv_real(g)[k]);
     return e;
@@ -335,10 +335,10 @@ TEST(KavuGeometryBuiltins, RefusedArguments)
         {"_geo_ellipseline_intersect2((0,0), (4,2), (1,1))", 3001},
     };
     for (const auto &c : cases) {
-        ASSERT_EQ(kv_test_run("kvG = 17").rc, 0);
-        const kv_outcome o = kv_test_run(std::string("kvG = ") + c.call);
+        ASSERT_EQ(kv_test_run("geoG = 17").rc, 0);
+        const kv_outcome o = kv_test_run(std::string("geoG = ") + c.call);
         EXPECT_EQ(o.rc, c.rc) << c.call << "\n" << o.shown;
-        KavuValue *g = kv_find_global("kvG");
+        KavuValue *g = kv_find_global("geoG");
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(kv_real(g)[0], 17) << c.call;
     }
@@ -356,7 +356,7 @@ TEST(KavuGeometryBuiltins, DatasetViewsAreRead)
         dsa_put_double(store, 1, o, a[o - 1]);
         dsa_put_double(store, 2, o, b[o - 1]);
     }
-    const char *names[] = {"kvP1", "kvP2", "kvP3"};
+    const char *names[] = {"geoP1", "geoP2", "geoP3"};
     for (uint64_t o = 1; o <= 3; ++o) {
         KavuValue *v = kv_new_view(KV_REAL, 1, 1, 2);  // (a, b) of observation o
         uint64_t *e = static_cast<uint64_t *>(v->data);
@@ -365,10 +365,10 @@ TEST(KavuGeometryBuiltins, DatasetViewsAreRead)
         v->level = -1;
         v->refcount = 1;
     }
-    expect_row("_geo_boxline_intersect(kvP1, kvP2, kvP3)", {2, 0, 270});
-    expect_row("_geo_lineprop_nearpt((3, 1), kvP1, kvP2)", {0.7});
+    expect_row("_geo_boxline_intersect(geoP1, geoP2, geoP3)", {2, 0, 270});
+    expect_row("_geo_lineprop_nearpt((3, 1), geoP1, geoP2)", {0.7});
     // A view refused by the storage-order built-ins.
-    const kv_outcome o = kv_test_run("_flopin(kvP1)");
+    const kv_outcome o = kv_test_run("_flopin(geoP1)");
     EXPECT_EQ(o.rc, 3103) << o.shown;
     dsa_destroy(store);
 }
@@ -378,43 +378,43 @@ TEST(KavuStorageOrder, RoundTripsBothFavours)
     const int favor = perm_settings.kavufavor;
     for (int f : {0, 1}) {
         perm_settings.kavufavor = static_cast<decltype(perm_settings.kavufavor)>(f);
-        ASSERT_EQ(kv_test_run("kvA = (1, 2, 3 \\ 4, 5, 6)").rc, 0);
-        ASSERT_EQ(kv_test_run("_flopin(kvA)").rc, 0);
-        EXPECT_EQ(kv_test_run("kvA == (1, 4 \\ 2, 5 \\ 3, 6)").shown, "  1\n") << f;
-        ASSERT_EQ(kv_test_run("_flopout(kvA)").rc, 0);
-        EXPECT_EQ(kv_test_run("kvA == (1, 2, 3 \\ 4, 5, 6)").shown, "  1\n") << f;
+        ASSERT_EQ(kv_test_run("geoA = (1, 2, 3 \\ 4, 5, 6)").rc, 0);
+        ASSERT_EQ(kv_test_run("_flopin(geoA)").rc, 0);
+        EXPECT_EQ(kv_test_run("geoA == (1, 4 \\ 2, 5 \\ 3, 6)").shown, "  1\n") << f;
+        ASSERT_EQ(kv_test_run("_flopout(geoA)").rc, 0);
+        EXPECT_EQ(kv_test_run("geoA == (1, 2, 3 \\ 4, 5, 6)").shown, "  1\n") << f;
         // The reverse order also restores the matrix.
-        ASSERT_EQ(kv_test_run("kvA = (1, 2, 3 \\ 4, 5, 6)").rc, 0);
-        ASSERT_EQ(kv_test_run("_flopout(kvA)").rc, 0);
-        EXPECT_EQ(kv_test_run("rows(kvA), cols(kvA)").shown.find("3   2") != std::string::npos, true) << f;
-        ASSERT_EQ(kv_test_run("_flopin(kvA)").rc, 0);
-        EXPECT_EQ(kv_test_run("kvA == (1, 2, 3 \\ 4, 5, 6)").shown, "  1\n") << f;
+        ASSERT_EQ(kv_test_run("geoA = (1, 2, 3 \\ 4, 5, 6)").rc, 0);
+        ASSERT_EQ(kv_test_run("_flopout(geoA)").rc, 0);
+        EXPECT_EQ(kv_test_run("rows(geoA), cols(geoA)").shown.find("3   2") != std::string::npos, true) << f;
+        ASSERT_EQ(kv_test_run("_flopin(geoA)").rc, 0);
+        EXPECT_EQ(kv_test_run("geoA == (1, 2, 3 \\ 4, 5, 6)").shown, "  1\n") << f;
         // Vectors keep their order and swap their dimensions; empty matrices too.
-        ASSERT_EQ(kv_test_run("kvA = (1, 2, 3, 4)").rc, 0);
-        ASSERT_EQ(kv_test_run("_flopin(kvA)").rc, 0);
-        EXPECT_EQ(kv_test_run("kvA == (1 \\ 2 \\ 3 \\ 4)").shown, "  1\n") << f;
-        ASSERT_EQ(kv_test_run("kvA = J(0, 5, .)").rc, 0);
-        ASSERT_EQ(kv_test_run("_flopin(kvA)").rc, 0);
-        EXPECT_EQ(kv_test_run("rows(kvA) == 5 & cols(kvA) == 0").shown, "  1\n") << f;
+        ASSERT_EQ(kv_test_run("geoA = (1, 2, 3, 4)").rc, 0);
+        ASSERT_EQ(kv_test_run("_flopin(geoA)").rc, 0);
+        EXPECT_EQ(kv_test_run("geoA == (1 \\ 2 \\ 3 \\ 4)").shown, "  1\n") << f;
+        ASSERT_EQ(kv_test_run("geoA = J(0, 5, .)").rc, 0);
+        ASSERT_EQ(kv_test_run("_flopin(geoA)").rc, 0);
+        EXPECT_EQ(kv_test_run("rows(geoA) == 5 & cols(geoA) == 0").shown, "  1\n") << f;
         // Complex: both planes come back.
-        ASSERT_EQ(kv_test_run("kvC = (1+2i, 3-1i, 5 \\ 7i, -2, 4+4i)").rc, 0);
-        ASSERT_EQ(kv_test_run("kvD = kvC").rc, 0);
-        ASSERT_EQ(kv_test_run("_flopin(kvC)").rc, 0);
-        EXPECT_EQ(kv_test_run("rows(kvC) == 3 & cols(kvC) == 2").shown, "  1\n") << f;
-        ASSERT_EQ(kv_test_run("_flopout(kvC)").rc, 0);
-        EXPECT_EQ(kv_test_run("kvC == kvD").shown, "  1\n") << f;
+        ASSERT_EQ(kv_test_run("geoC = (1+2i, 3-1i, 5 \\ 7i, -2, 4+4i)").rc, 0);
+        ASSERT_EQ(kv_test_run("geoD = geoC").rc, 0);
+        ASSERT_EQ(kv_test_run("_flopin(geoC)").rc, 0);
+        EXPECT_EQ(kv_test_run("rows(geoC) == 3 & cols(geoC) == 2").shown, "  1\n") << f;
+        ASSERT_EQ(kv_test_run("_flopout(geoC)").rc, 0);
+        EXPECT_EQ(kv_test_run("geoC == geoD").shown, "  1\n") << f;
     }
     perm_settings.kavufavor = static_cast<decltype(perm_settings.kavufavor)>(favor);
 }
 
 TEST(KavuStorageOrder, RefusalsLeaveTheMatrix)
 {
-    ASSERT_EQ(kv_test_run("kvS = (\"a\", \"b\", \"c\" \\ \"d\", \"e\", \"f\")").rc, 0);
-    for (const char *call : {"_flopout(kvS)", "_flopin(kvS)"}) {
+    ASSERT_EQ(kv_test_run("geoS = (\"a\", \"b\", \"c\" \\ \"d\", \"e\", \"f\")").rc, 0);
+    for (const char *call : {"_flopout(geoS)", "_flopin(geoS)"}) {
         const kv_outcome o = kv_test_run(call);
         EXPECT_EQ(o.rc, 3251) << call << o.shown;
-        EXPECT_EQ(kv_test_run("rows(kvS) == 2 & cols(kvS) == 3 & kvS[2,1] == \"d\"").shown, "  1\n") << call;
+        EXPECT_EQ(kv_test_run("rows(geoS) == 2 & cols(geoS) == 3 & geoS[2,1] == \"d\"").shown, "  1\n") << call;
     }
     EXPECT_EQ(kv_test_run("_flopin()").rc, 3001);
-    EXPECT_EQ(kv_test_run("_flopout(kvS, kvS)").rc, 3001);
+    EXPECT_EQ(kv_test_run("_flopout(geoS, geoS)").rc, 3001);
 }

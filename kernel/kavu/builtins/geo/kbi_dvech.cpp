@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/kavu/builtins/geo/dvech_args.h"
 #include "kernel/kavu/builtins/geo/dvech_kernels.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_arith.h"
@@ -16,59 +17,13 @@ namespace {
 
 constexpr double M = MATH_MISSING;
 
-// A matrix argument: a value, not a view, real.
-int mat(const KavuValue *v)
-{
-    if (int rc = kbi_need_value(v)) return rc;
-    if (int rc = kbi_need_array(v)) return rc;
-    return kbi_need_real(v);
-}
-
-// A scalar argument: a matrix argument that is 1 x 1.
-int scal(const KavuValue *v)
-{
-    if (int rc = mat(v)) return rc;
-    return kbi_need_scalar(v);
-}
-
-// Checks the arguments named by kinds ('m' matrix, 's' scalar, '.' skip)
-// in the order given by order (1-based argument numbers).
-bool checked(int32_t n, const char *kinds, const int *order, int count)
-{
-    for (int k = 0; k < count; ++k) {
-        const int a = order[k];
-        const int rc = kinds[a - 1] == 'm' ? mat(kv_arg(n, a)) : scal(kv_arg(n, a));
-        if (rc) {
-            kbi_fail(rc);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool checked_in_order(int32_t n, const char *kinds)
-{
-    int order[16];
-    const int count = static_cast<int>(std::strlen(kinds));
-    for (int k = 0; k < count; ++k) order[k] = k + 1;
-    return checked(n, kinds, order, count);
-}
-
-// A scalar argument as a whole number, truncated toward zero; missing and
-// huge values become +-1e15 (beyond every index, so checks refuse them
-// without overflow).
-int64_t whole(int32_t n, int k)
-{
-    const double x = std::trunc(kv_real(kv_arg(n, k))[0]);
-    if (!(x < 1e15)) return static_cast<int64_t>(1e15);
-    if (x < -1e15) return static_cast<int64_t>(-1e15);
-    return static_cast<int64_t>(x);
-}
-
+int mat(const KavuValue *v) { return dvech_mat(v); }
+int scal(const KavuValue *v) { return dvech_scal(v); }
+bool checked(int32_t n, const char *kinds, const int *order, int) { return dvech_checked(n, kinds, order); }
+bool checked_in_order(int32_t n, const char *kinds) { return dvech_checked(n, kinds); }
+int64_t whole(int32_t n, int k) { return dvech_whole(n, k); }
 double *arg_data(int32_t n, int k) { return kv_real(kv_arg(n, k)); }
-
-// 1-based block [first, first + k - 1] inside 1..limit.
-bool inside(int64_t first, int64_t k, int64_t limit) { return first >= 1 && first + k - 1 <= limit; }
+bool inside(int64_t first, int64_t k, int64_t limit) { return dvech_inside(first, k, limit); }
 
 void kbi_dvech_d2p(int32_t n, int32_t)
 {
