@@ -4,6 +4,7 @@
 // the ownership of string literals across byte copies of a record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -599,24 +600,36 @@ TEST_F(ExprCompile, DeepTextsEndInExpressionTooLong)
 
 // Scanning is linear in the text: deep nesting used to walk the rest of
 // the text again at every level (100,000 parentheses took seconds, 100,000
-// calls minutes). The bound is generous so that a loaded machine passes.
+// calls minutes). Each form is compiled at two depths, 25,000 and 100,000:
+// four times the text must take well under sixteen times as long (what a
+// walk per level gives), whatever the machine's speed or load.
 TEST_F(ExprCompile, DeepNestingCompilesInLinearTime)
 {
-    const std::string texts[] = {
-        repeated("(", 100000) + "1" + repeated(")", 100000),
-        repeated("abs(", 100000) + "1" + repeated(")", 100000),
-        repeated("max(1,", 100000) + "1" + repeated(")", 100000),
-        "1" + repeated("+(1)", 100000),
-        repeated("-", 200000) + "1",
-        repeated("x[", 100000) + "1" + repeated("]", 100000),
+    auto forms = [](int n) {
+        return std::vector<std::string>{
+            repeated("(", n) + "1" + repeated(")", n),
+            repeated("abs(", n) + "1" + repeated(")", n),
+            repeated("max(1,", n) + "1" + repeated(")", n),
+            "1" + repeated("+(1)", n),
+            repeated("-", 2 * n) + "1",
+            repeated("x[", n) + "1" + repeated("]", n),
+        };
     };
     names table{"x"};
-    for (const std::string &t : texts) {
-        record rec;
-        const auto start = std::chrono::steady_clock::now();
-        compile(rec, t, EXPR_EXPECT_EITHER, &table);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << t.substr(0, 12);
+    auto best_seconds = [&](const std::string &t) {
+        double best = 1e30;
+        for (int k = 0; k < 2; ++k) {
+            record rec;
+            const auto start = std::chrono::steady_clock::now();
+            compile(rec, t, EXPR_EXPECT_EITHER, &table);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const std::vector<std::string> small = forms(25000), large = forms(100000);
+    for (size_t i = 0; i < small.size(); ++i) {
+        const double t1 = best_seconds(small[i]), t4 = best_seconds(large[i]);
+        EXPECT_LT(t4, 10 * t1 + 0.05) << large[i].substr(0, 12) << ": " << t1 << " s, then " << t4 << " s";
     }
 }
 
