@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -38,6 +39,15 @@ bool scalar_arg(KavuValue *v, bool string)
     if (kv_is_function(v)) return fail(3102);
     if (v->rows != 1 || v->cols != 1) return fail(3204);
     if (string ? v->eltype != KV_STRING : v->eltype != KV_REAL) return fail(string ? 3254 : 3253);
+    return true;
+}
+
+// 3206 for a real view of time-series-operated variables, whose values
+// would need their time-series settings reloaded first.
+bool plain_views(std::initializer_list<KavuValue *> args)
+{
+    for (KavuValue *v : args)
+        if (v->view == 3 || v->view == 4) return fail(3206);
     return true;
 }
 
@@ -104,7 +114,7 @@ void open_body(int32_t n, bool twin)
     bool pub = false;
     if (n >= 3) {
         KavuValue *p = kv_arg(n, 3);
-        if (!scalar_arg(p, false)) return;
+        if (!scalar_arg(p, false) || !plain_views({p})) return;
         pub = real_of(p) != 0;
     }
     const std::string m = string_of(mode), nm = string_of(name);
@@ -176,7 +186,7 @@ void read_body(int32_t n, bool twin)
     kv_vm.running_builtin = twin ? "_fread()" : "fread()";
     if (n != 2) return (void)fail(3001);
     KavuValue *h = kv_arg(n, 1), *l = kv_arg(n, 2);
-    if (!scalar_arg(h, false) || !scalar_arg(l, false)) return;
+    if (!scalar_arg(h, false) || !scalar_arg(l, false) || !plain_views({h, l})) return;
     const int slot = kv_fh_index(h);
     if (slot < 0) return (void)fail(3601);
     const double x = real_of(l);
@@ -267,7 +277,7 @@ void seek_body(int32_t n, bool twin)
     kv_vm.running_builtin = twin ? "_fseek()" : "fseek()";
     if (n != 3) return (void)fail(3001);
     KavuValue *h = kv_arg(n, 1), *o = kv_arg(n, 2), *w = kv_arg(n, 3);
-    if (!scalar_arg(h, false) || !scalar_arg(o, false) || !scalar_arg(w, false)) return;
+    if (!scalar_arg(h, false) || !scalar_arg(o, false) || !scalar_arg(w, false) || !plain_views({h, o, w})) return;
     const int slot = kv_fh_index(h);
     if (slot < 0) return (void)fail(3601);
     const double off = real_of(o), origin = real_of(w);
@@ -316,7 +326,8 @@ void truncate_body(int32_t n, bool twin)
     } else {
         kv_fh_sync_pos(f);
         const off_t p = lseek(f->fd, 0, SEEK_CUR);
-        r = p < 0 || ftruncate(f->fd, p) != 0 ? -3698 : static_cast<int64_t>(p);
+        // A cut the system refuses is a write failure, never a success.
+        r = p < 0 || ftruncate(f->fd, p) != 0 ? -691 : static_cast<int64_t>(p);
     }
     f->status = r;
     if (interp.break_flag) return (void)fail(1);
@@ -349,6 +360,9 @@ void putmatrix_body(int32_t n, bool twin)
         rc = -691;
     } else if (serialising) {
         rc = -3999;
+    } else if (v->view && kv_view_prepare(v)) {
+        // The values of time-series-operated variables cannot be had.
+        rc = -3598;
     } else {
         kv_fh_sync_pos(f);
         serialising = true;

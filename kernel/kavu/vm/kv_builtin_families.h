@@ -71,6 +71,16 @@ extern const KavuBuiltinImpl kbi_family_vm_core[];
 // File handles: fopen(), fget(), fput(), fclose(), fputmatrix() ... and
 // their twins.
 extern const KavuBuiltinImpl kbi_family_files[];
+// Files by name, paths and URLs, hashing, the Fourier transform
+// (kernel/kavu/builtins/io).
+extern const KavuBuiltinImpl kbi_family_fileops[];
+extern const KavuBuiltinImpl kbi_family_paths[];
+extern const KavuBuiltinImpl kbi_family_hash[];
+extern const KavuBuiltinImpl kbi_family_fft[];
+// displayas(), display(), displayflush(), printf(), errprintf(), sprintf().
+extern const KavuBuiltinImpl kbi_family_output[];
+// crexternal(), findexternal(), rmexternal(), direxternal(), nameexternal().
+extern const KavuBuiltinImpl kbi_family_externals[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
@@ -87,6 +97,12 @@ extern const KavuBuiltinImpl kbi_family_symeigen[];
 extern const KavuBuiltinImpl kbi_family_eigen[];
 extern const KavuBuiltinImpl kbi_family_svd[];
 extern const KavuBuiltinImpl kbi_family_qr[];
+// Cross products X'Z over the complete rows, Givens rotations.
+extern const KavuBuiltinImpl kbi_family_cross[];
+// Deviation cross products (X - xm)'W(Z - zm).
+extern const KavuBuiltinImpl kbi_family_crossdev[];
+// Sums, cross products and products panel by panel.
+extern const KavuBuiltinImpl kbi_family_panel[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];

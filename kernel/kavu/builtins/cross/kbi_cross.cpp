@@ -1,0 +1,624 @@
+// cross() and quadcross(): X'Z or X'X over the rows that hold no missing
+// value, with optional weights and constant columns, split over threads by
+// observations (narrow results) or by result rows (wide results); and
+// givens(), Givens rotations of a matrix and a right-hand side in place.
+#include "kernel/kavu/builtins/cross/kbi_cross.h"
+#include "kernel/kavu/builtins/cross/kbi_cross_work.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/vm/kv_builtin_families.h"
+#include "kernel/kavu/vm/kv_builtins.h"
+
+namespace {
+
+// Work buffers of kv_work_alloc, freed on every path.
+struct work_block {
+    void *p = nullptr;
+    ~work_block()
+    {
+        if (p) mem_free(p);
+    }
+    template <class T>
+    T *get(uint64_t n)
+    {
+        p = kv_work_alloc(n * sizeof(T) + 256);
+        return static_cast<T *>(p);
+    }
+};
+
+// The binary exponent field of x (sign dropped), as a double whose order
+// is that of the fields.
+inline double exponent_part(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    b &= 0x7ff0000000000000ULL;
+    double r;
+    std::memcpy(&r, &b, sizeof r);
+    return r;
+}
+
+// Adds p to the running sum s, its rounding error to c.
+inline void quad_add(double &s, double &c, double p)
+{
+    const double t = s + p;
+    c += exponent_part(s) < exponent_part(p) ? (p - t) + s : (s - t) + p;
+    s = t;
+}
+
+// Reads of an argument: arrays directly, views element by element.
+struct src {
+    const KavuValue *v;
+    const double *d;
+    int64_t rows, cols;
+    explicit src(const KavuValue *x)
+        : v(x), d(x->view ? nullptr : static_cast<const double *>(x->data)), rows(x->rows), cols(x->cols)
+    {
+    }
+    double at(int64_t i, int64_t j) const { return d ? d[i * cols + j] : kv_view_get(v, i, j); }
+    double flat(int64_t k) const { return d ? d[k] : kv_view_get(v, k / cols, k % cols); }
+    // Row i into out[0..cols).
+    void row(int64_t i, double *out) const
+    {
+        if (d) {
+            std::memcpy(out, d + i * cols, static_cast<size_t>(cols) * sizeof(double));
+            return;
+        }
+        for (int64_t j = 0; j < cols; ++j) out[j] = kv_view_get(v, i, j);
+    }
+    bool row_missing(int64_t i) const
+    {
+        for (int64_t j = 0; j < cols; ++j)
+            if (kbi_missing(at(i, j))) return true;
+        return false;
+    }
+};
+
+using problem = kbi_cross_problem;
+
+// ---------------------------------------------------------------- mask --
+
+struct mask_job {
+    const src *X, *Z, *w;
+    bool check_x, check_w;
+    uint8_t *mask;
+    int64_t *counts;
+};
+
+void mask_rows(const mask_job &j, int64_t lo, int64_t hi, int64_t *count, bool poll)
+{
+    int64_t c = 0;
+    for (int64_t i = lo; i < hi; ++i) {
+        if (poll) {
+            if (kbi_break_pending()) return;
+        } else if (interp.break_flag) {
+            return;
+        }
+        bool ok = !j.Z->row_missing(i);
+        if (ok && j.check_x) ok = !j.X->row_missing(i);
+        if (ok && j.check_w) ok = !kbi_missing(j.w->flat(i));
+        j.mask[i] = ok;
+        c += ok;
+    }
+    *count = c;
+}
+
+void mask_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    const mask_job &j = *static_cast<const mask_job *>(data);
+    mask_rows(j, lo, hi, &j.counts[piece], false);
+}
+
+}  // namespace
+
+bool kbi_cross_mask(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv, uint8_t *mask, int64_t *count)
+{
+    const src X(Xv), Z(Zv);
+    const src w(wv ? wv : Zv);
+    const int64_t n = Z.rows;
+    const bool x_rows = X.rows == n;
+    const bool w_rows = wv && w.rows * w.cols == n;
+    *count = 0;
+    if ((!x_rows && kbi_missing(X.at(0, 0))) || (wv && !w_rows && kbi_missing(w.at(0, 0)))) {
+        std::memset(mask, 0, static_cast<size_t>(n));
+        return true;
+    }
+    mask_job j{&X, &Z, &w, x_rows && Xv != Zv, w_rows, mask, nullptr};
+    int64_t chunk = n;
+    bool parallel = false;
+    if (par_processors() > 1) par_partition_long(n, par_thresholds.MIN_GEN, &chunk, &parallel);
+    if (parallel) {
+        const int32_t T = par.threads;
+        work_block slots;
+        j.counts = slots.get<int64_t>(static_cast<uint64_t>(T) + 1);
+        if (!j.counts) return false;
+        for (int32_t t = 0; t <= T; ++t) j.counts[t] = 0;
+        par_for_chunks(n, chunk, T, mask_piece, &j);
+        if (interp.break_flag) {
+            kv_vm.error_word = 1;
+            return false;
+        }
+        const int64_t pieces = (n + chunk - 1) / chunk;
+        for (int64_t t = 0; t < pieces; ++t) *count += j.counts[t];
+        return true;
+    }
+    mask_rows(j, 0, n, count, true);
+    return kv_vm.error_word == 0;
+}
+
+namespace {
+
+// --------------------------------------------------------- accumulation --
+
+// One kernel's view of the data: which rows, and where to add.
+struct kernel {
+    const problem *p;
+    src X, Z, w;
+    bool symmetric;
+    bool x_scalar;      // X is 1 x 1 and stands for every row
+    bool w_rows;        // one weight per row
+    double w_scalar;    // the 1 x 1 weight, or 1 (general product only)
+    int64_t rx, cz;     // result shape (symmetric: K x K)
+    int64_t kx, kz;     // columns read from X and Z
+    double x_fixed;     // X's single value when x_scalar
+    const int64_t *list = nullptr;  // selected rows when some are left out
+};
+
+// Adds the terms of row i to result rows [jlo, jhi) of sum (and comp).
+template <bool Quad>
+inline void add_row(const kernel &k, int64_t i, int64_t jlo, int64_t jhi, double *xv, double *zv, double *sum,
+                    double *comp)
+{
+    if (k.symmetric) {
+        const double om = k.w_rows ? k.w.flat(i) : 1.0;
+        // The row is read whole: the terms of row j need v_0 .. v_j.
+        k.X.row(i, xv);
+        if (const double *xm = k.p->xm)
+            for (int64_t j = 0; j < k.kx; ++j) xv[j] -= xm[j];
+        if (k.p->fx) xv[k.rx - 1] = k.p->cx;
+        for (int64_t j = jlo; j < jhi; ++j) {
+            const double x = xv[j];
+            if (x == 0) continue;
+            const double t = k.w_rows ? x * om : x;
+            double *r = sum + j * k.rx;
+            double *c = comp + j * k.rx;
+            for (int64_t m = 0; m <= j; ++m) {
+                if constexpr (Quad)
+                    quad_add(r[m], c[m], t * xv[m]);
+                else
+                    r[m] += t * xv[m];
+            }
+        }
+        return;
+    }
+    const double om = k.w_rows ? k.w.flat(i) : k.w_scalar;
+    if (!k.x_scalar) {
+        const double *xm = k.p->xm;
+        if (jhi - jlo == k.rx) {
+            k.X.row(i, xv);
+            if (xm)
+                for (int64_t j = 0; j < k.kx; ++j) xv[j] -= xm[j];
+        } else {
+            for (int64_t j = jlo; j < jhi && j < k.kx; ++j) xv[j] = xm ? k.X.at(i, j) - xm[j] : k.X.at(i, j);
+        }
+    }
+    k.Z.row(i, zv);
+    if (const double *zm = k.p->zm)
+        for (int64_t m = 0; m < k.kz; ++m) zv[m] -= zm[m];
+    if (k.p->fz) zv[k.cz - 1] = k.p->cz;
+    for (int64_t j = jlo; j < jhi; ++j) {
+        const double t = om * xv[j];
+        if (t == 0) continue;
+        double *r = sum + j * k.cz;
+        double *c = comp + j * k.cz;
+        for (int64_t m = 0; m < k.cz; ++m) {
+            if constexpr (Quad)
+                quad_add(r[m], c[m], t * zv[m]);
+            else
+                r[m] += t * zv[m];
+        }
+    }
+}
+
+// The vectors of one thread: X's row (constant and scalar slots set), Z's
+// row.
+bool make_vectors(const kernel &k, work_block &xb, work_block &zb, double **xv, double **zv)
+{
+    const int64_t xn = k.symmetric ? k.rx : k.rx;
+    *xv = xb.get<double>(static_cast<uint64_t>(xn) + 1);
+    if (!*xv) return false;
+    *zv = zb.get<double>(static_cast<uint64_t>(k.cz) + 1);
+    if (!*zv) return false;
+    for (int64_t j = 0; j < xn; ++j) (*xv)[j] = 0;
+    if (k.x_scalar) (*xv)[0] = k.x_fixed;
+    if (k.p->fx) (*xv)[xn - 1] = k.p->cx;
+    if (!k.symmetric && k.p->fz) (*zv)[k.cz - 1] = k.p->cz;
+    return true;
+}
+
+// Result rows whose terms the kernel forms: the lower triangle of the
+// symmetric product has row j's elements 0 .. j.
+inline int64_t cells(const kernel &k) { return k.rx * (k.symmetric ? k.rx : k.cz); }
+
+// Serial run over every selected row.
+template <bool Quad>
+bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *zv)
+{
+    const uint8_t *mask = k.p->mask;
+    for (int64_t i = 0; i < k.p->n; ++i) {
+        if (!mask[i]) continue;
+        if (kbi_break_pending()) return false;
+        add_row<Quad>(k, i, 0, k.rx, xv, zv, sum, comp);
+    }
+    return true;
+}
+
+// A narrow parallel run: piece t takes its share of the selected rows and
+// adds into its own partial.
+struct narrow_job {
+    const kernel *k;
+    std::vector<double *> sums, comps, xvs, zvs;
+    bool quad;
+};
+
+template <bool Quad>
+void narrow_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    narrow_job &j = *static_cast<narrow_job *>(data);
+    const kernel &k = *j.k;
+    double *sum = j.sums[piece], *comp = j.comps[piece];
+    const int64_t c = cells(k);
+    for (int64_t e = 0; e < c; ++e) sum[e] = comp[e] = 0;
+    for (int64_t q = lo; q < hi; ++q) {
+        if (interp.break_flag) return;
+        const int64_t i = k.list ? k.list[q] : q;
+        add_row<Quad>(k, i, 0, k.rx, j.xvs[piece], j.zvs[piece], sum, comp);
+    }
+}
+
+// A wide run: piece t owns result rows [lo, hi) and goes through every
+// selected row, so each element gets the serial run's terms in order.
+struct wide_job {
+    const kernel *k;
+    double *sum, *comp;
+    std::vector<double *> xvs, zvs;
+};
+
+template <bool Quad>
+void wide_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    wide_job &j = *static_cast<wide_job *>(data);
+    const kernel &k = *j.k;
+    for (int64_t i = 0; i < k.p->n; ++i) {
+        if (interp.break_flag) return;
+        if (!k.p->mask[i]) continue;
+        add_row<Quad>(k, i, lo, hi, j.xvs[piece], j.zvs[piece], j.sum, j.comp);
+    }
+}
+
+// Accumulates into sum (and comp, all zero on entry); false with the error
+// word set on Break or exhausted memory.
+template <bool Quad>
+bool accumulate(kernel &k, double *sum, double *comp)
+{
+    const problem &p = *k.p;
+    work_block xb, zb;
+    double *xv, *zv;
+    if (!make_vectors(k, xb, zb, &xv, &zv)) return false;
+    if (par_processors() <= 1 || p.s == 0) return run_serial<Quad>(k, sum, comp, xv, zv);
+    const int64_t width = k.symmetric ? k.rx - (p.fx ? 1 : 0) : k.rx;
+    const int64_t cut = par_thresholds.MIN_CROSS_CUT;
+    const int64_t thr = Quad ? par_thresholds.MIN_DCROSS : par_thresholds.MIN_CROSS;
+    int64_t chunk = 0;
+    bool parallel = false;
+    if (width > cut) {
+        // Wide: result rows over threads.
+        if (k.symmetric)
+            par_partition_long_min(k.rx, Quad && k.w_rows ? par_thresholds.MIN_DCOL : par_thresholds.MIN_COL,
+                                   &chunk, &parallel);
+        else
+            par_partition_long(k.rx, thr, &chunk, &parallel);
+        if (!parallel) return run_serial<Quad>(k, sum, comp, xv, zv);
+        const int32_t T = par.threads;
+        const int64_t pieces = (k.rx + chunk - 1) / chunk;
+        std::vector<work_block> blocks(static_cast<size_t>(2 * pieces));
+        wide_job j{&k, sum, comp, {}, {}};
+        for (int64_t t = 0; t < pieces; ++t) {
+            double *a, *b;
+            if (!make_vectors(k, blocks[2 * t], blocks[2 * t + 1], &a, &b)) return false;
+            j.xvs.push_back(a);
+            j.zvs.push_back(b);
+        }
+        par_for_chunks(k.rx, chunk, T, wide_piece<Quad>, &j);
+        if (interp.break_flag) {
+            kv_vm.error_word = 1;
+            return false;
+        }
+        return true;
+    }
+    // Narrow: observations over threads, each into its own partial.
+    par_partition_long(p.n, thr, &chunk, &parallel);
+    if (!parallel) return run_serial<Quad>(k, sum, comp, xv, zv);
+    work_block lb;
+    int64_t rows = p.n;
+    if (p.s < p.n) {
+        int64_t *list = lb.get<int64_t>(static_cast<uint64_t>(p.s));
+        if (!list) return false;
+        int64_t q = 0;
+        for (int64_t i = 0; i < p.n; ++i)
+            if (p.mask[i]) list[q++] = i;
+        k.list = list;
+        rows = p.s;
+        par_partition_long(rows, thr, &chunk, &parallel);
+        if (!parallel) {
+            k.list = nullptr;
+            return run_serial<Quad>(k, sum, comp, xv, zv);
+        }
+    }
+    const int32_t T = par.threads;
+    const int64_t pieces = (rows + chunk - 1) / chunk;
+    const int64_t c = cells(k);
+    std::vector<work_block> blocks(static_cast<size_t>(4 * pieces));
+    narrow_job j{&k, {}, {}, {}, {}, Quad};
+    for (int64_t t = 0; t < pieces; ++t) {
+        double *a, *b;
+        if (!make_vectors(k, blocks[4 * t], blocks[4 * t + 1], &a, &b)) return false;
+        double *ps = blocks[4 * t + 2].get<double>(static_cast<uint64_t>(c));
+        if (!ps) return false;
+        double *pc = blocks[4 * t + 3].get<double>(static_cast<uint64_t>(c));
+        if (!pc) return false;
+        j.xvs.push_back(a);
+        j.zvs.push_back(b);
+        j.sums.push_back(ps);
+        j.comps.push_back(pc);
+    }
+    par_for_chunks(rows, chunk, T, narrow_piece<Quad>, &j);
+    if (interp.break_flag) {
+        kv_vm.error_word = 1;
+        return false;
+    }
+    // The partials in piece order: plain sums add; the compensated
+    // symmetric product adds sums and terms plainly, the general one adds
+    // each partial sum with compensation.
+    for (int64_t t = 0; t < pieces; ++t) {
+        const double *ps = j.sums[static_cast<size_t>(t)], *pc = j.comps[static_cast<size_t>(t)];
+        for (int64_t e = 0; e < c; ++e) {
+            if (Quad && !k.symmetric) {
+                quad_add(sum[e], comp[e], ps[e]);
+                comp[e] += pc[e];
+            } else {
+                sum[e] += ps[e];
+                if (Quad) comp[e] += pc[e];
+            }
+        }
+    }
+    (void)T;
+    return true;
+}
+
+}  // namespace
+
+KavuValue *kbi_cross_product(const problem &p)
+{
+    kernel k{&p, src(p.X), src(p.Z), src(p.w ? p.w : p.Z), false, false, false, 1.0, 0, 0, 0, 0, 0, nullptr};
+    k.symmetric = p.symmetric;
+    k.w_rows = p.w && k.w.rows * k.w.cols == p.n;
+    const bool w_one = p.w && !k.w_rows;
+    k.x_scalar = !k.symmetric && k.X.rows != p.n;
+    if (k.x_scalar) k.x_fixed = k.X.at(0, 0);
+    k.kx = k.x_scalar ? 1 : k.X.cols;
+    k.kz = k.Z.cols;
+    k.rx = k.kx + p.fx;
+    k.cz = k.symmetric ? k.rx : k.kz + p.fz;
+    if (!k.symmetric && w_one) k.w_scalar = k.w.at(0, 0);
+    KavuValue *R = kv_new_matrix(KV_REAL, static_cast<uint64_t>(k.rx), static_cast<uint64_t>(k.cz));
+    if (!R) return nullptr;
+    double *sum = kv_real(R);
+    const int64_t c = k.rx * k.cz;
+    for (int64_t e = 0; e < c; ++e) sum[e] = 0;
+    if (p.s == 0) return R;
+    work_block cb;
+    double *comp = cb.get<double>(static_cast<uint64_t>(c));
+    if (!comp) {
+        kv_free_value(R);
+        return nullptr;
+    }
+    for (int64_t e = 0; e < c; ++e) comp[e] = 0;
+    const bool ok = p.quad ? accumulate<true>(k, sum, comp) : accumulate<false>(k, sum, comp);
+    if (!ok) {
+        kv_free_value(R);
+        return nullptr;
+    }
+    if (p.quad) {
+        for (int64_t e = 0; e < c; ++e) sum[e] += comp[e];
+    }
+    if (k.symmetric) {
+        const int64_t K = k.rx;
+        if (w_one) {
+            const double wv = k.w.at(0, 0);
+            if (wv != 1.0)
+                for (int64_t j = 0; j < K; ++j)
+                    for (int64_t m = 0; m <= j; ++m) sum[j * K + m] *= wv;
+        }
+        for (int64_t j = 0; j < K; ++j)
+            for (int64_t m = 0; m < j; ++m) sum[m * K + j] = sum[j * K + m];
+    }
+    return R;
+}
+
+namespace {
+
+// A constant flag: 3102, 3253, 3204 in that order.
+int flag_arg(const KavuValue *v)
+{
+    if (int rc = kbi_need_value(v)) return rc;
+    if (int rc = kbi_need_real(v)) return rc;
+    return kbi_need_scalar(v);
+}
+
+void cross_front(int32_t n, bool quad)
+{
+    KavuValue *X = kv_arg(n, 1), *xc = nullptr, *w = nullptr, *Z = nullptr, *zc = nullptr;
+    switch (n) {
+    case 2: Z = kv_arg(n, 2); break;
+    case 3: w = kv_arg(n, 2), Z = kv_arg(n, 3); break;
+    case 4: xc = kv_arg(n, 2), Z = kv_arg(n, 3), zc = kv_arg(n, 4); break;
+    case 5: xc = kv_arg(n, 2), w = kv_arg(n, 3), Z = kv_arg(n, 4), zc = kv_arg(n, 5); break;
+    default: return kbi_fail(3001);
+    }
+    if (int rc = kbi_need_value(X)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(X)) return kbi_fail(rc);
+    if (xc)
+        if (int rc = flag_arg(xc)) return kbi_fail(rc);
+    if (w) {
+        if (int rc = kbi_need_value(w)) return kbi_fail(rc);
+        if (int rc = kbi_need_real(w)) return kbi_fail(rc);
+        if (w->rows != 1 && w->cols != 1) return kbi_fail(3201);
+    }
+    if (int rc = kbi_need_value(Z)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(Z)) return kbi_fail(rc);
+    if (zc)
+        if (int rc = flag_arg(zc)) return kbi_fail(rc);
+    const int64_t rows = Z->rows;
+    if (X->rows != rows && !(X->rows == 1 && X->cols == 1)) return kbi_fail(3200);
+    if (w && w->rows * w->cols != rows && !(w->rows == 1 && w->cols == 1)) return kbi_fail(3200);
+    if (int rc = kbi_prepare(X)) return kbi_fail(rc);
+    if (int rc = kbi_prepare(Z)) return kbi_fail(rc);
+    problem p;
+    p.n = rows;
+    p.X = X;
+    p.Z = Z;
+    p.w = w;
+    p.fx = xc && kbi_scalar_value(xc) != 0;
+    p.fz = zc && kbi_scalar_value(zc) != 0;
+    p.quad = quad;
+    KavuValue *R = nullptr;
+    {
+        work_block mb;
+        uint8_t *mask = mb.get<uint8_t>(static_cast<uint64_t>(rows));
+        if (!mask) return;
+        if (!kbi_cross_mask(X, Z, w, mask, &p.s)) return;
+        p.mask = mask;
+        p.symmetric = X == Z && p.fx == p.fz;
+        R = kbi_cross_product(p);
+    }
+    if (R) kv_builtin_return(n, R);
+}
+
+void kbi_cross(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "cross()";
+    cross_front(n, false);
+}
+void kbi_quadcross(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "quadcross()";
+    cross_front(n, true);
+}
+
+// A count argument of givens(): 3102, 3253, 3204; truncated toward zero.
+int givens_count(const KavuValue *v, double *x)
+{
+    if (int rc = kbi_need_value(v)) return rc;
+    if (int rc = kbi_need_real(v)) return rc;
+    if (int rc = kbi_need_scalar(v)) return rc;
+    *x = std::trunc(kbi_scalar_value(v));
+    return 0;
+}
+
+void kbi_givens(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "givens()";
+    if (n < 2 || n > 4) return kbi_fail(3001);
+    double k = 1, l = 2;
+    if (n >= 3)
+        if (int rc = givens_count(kv_arg(n, 3), &k)) return kbi_fail(rc);
+    l = k + 1;
+    if (n == 4)
+        if (int rc = givens_count(kv_arg(n, 4), &l)) return kbi_fail(rc);
+    KavuValue *A = kv_arg(n, 1), *y = kv_arg(n, 2);
+    if (int rc = kbi_need_value(A)) return kbi_fail(rc);
+    if (int rc = kbi_need_value(y)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(A)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(y)) return kbi_fail(rc);
+    if (y->rows != A->rows || y->cols != 1) return kbi_fail(3200);
+    // The rotations are written into the data blocks: views are refused.
+    if (int rc = kbi_need_array(A)) return kbi_fail(rc);
+    if (int rc = kbi_need_array(y)) return kbi_fail(rc);
+    // Each rotated row must lie below its pivot row, inside A.
+    if (!(k >= 1) || !(l > k) || kbi_missing(k) || kbi_missing(l)) return kbi_fail(3300);
+    const int64_t r = A->rows, q = A->cols;
+    const int64_t a0 = static_cast<int64_t>(k) - 1;
+    const double dd = l - k;
+    const int64_t d = dd > static_cast<double>(r) ? r : static_cast<int64_t>(dd);
+    double *a = kv_real(A), *yv = kv_real(y);
+    for (int64_t c = a0; c < q && c < r; ++c) {
+        for (int64_t i = c + d; i < r; ++i) {
+            const double e = a[c * q + c], f = a[i * q + c];
+            if (f == 0) continue;
+            double g, s;
+            if (std::fabs(f) > std::fabs(e)) {
+                const double t = e / f;
+                s = 1 / std::sqrt(t * t + 1);
+                g = s * t;
+            } else {
+                const double t = f / e;
+                g = 1 / std::sqrt(t * t + 1);
+                s = g * t;
+            }
+            for (int64_t j = c; j < q; ++j) {
+                const double u = a[c * q + j], v = a[i * q + j];
+                a[c * q + j] = u * g + v * s;
+                a[i * q + j] = j == c ? 0.0 : v * g - u * s;
+            }
+            const double u = yv[c], v = yv[i];
+            yv[c] = u * g + v * s;
+            yv[i] = v * g - u * s;
+        }
+    }
+    kbi_return_empty(n);
+}
+
+}  // namespace
+
+void kv_cross_into_row(const uint8_t *mask, int64_t count, const KavuValue *X, const void *, const void *,
+                       const KavuValue *Z, const void *, KavuValue *out)
+{
+    if (out->eltype != KV_REAL) return kbi_fail(3253);
+    if (out->rows == 1) {
+        if (out->cols != Z->cols + 1) return kbi_fail(3200);
+    } else {
+        return kbi_fail(out->cols == 1 ? 3200 : 3201);
+    }
+    problem p;
+    p.mask = mask;
+    p.s = count;
+    p.n = Z->rows;
+    p.X = X;
+    p.Z = Z;
+    p.fz = true;
+    p.quad = true;
+    KavuValue *R = kbi_cross_product(p);
+    if (!R) return;
+    if (kv_vm.error_word == 0) {
+        if (R->rows == 1 && R->cols == Z->cols + 1)
+            std::memcpy(out->data, R->data, static_cast<size_t>(R->cols) * sizeof(double));
+        else
+            kv_vm.error_word = 3200;
+    }
+    kv_free_value(R);
+}
+
+extern const KavuBuiltinImpl kbi_family_cross[] = {
+    {"cross", kbi_cross, 2, 5},
+    {"quadcross", kbi_quadcross, 2, 5},
+    {"givens", kbi_givens, 2, 4},
+    {nullptr, nullptr},
+};
