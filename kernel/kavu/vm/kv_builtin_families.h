@@ -114,6 +114,16 @@ extern const KavuBuiltinImpl kbi_family_xlfmt[];
 // Typed and forced column reads.
 extern const KavuBuiltinImpl kbi_family_xlread[];
 
+// Plane geometry: line meetings, box and ellipse crossings, the nearest
+// point of a segment.
+extern const KavuBuiltinImpl kbi_family_geo[];
+// Storage order for LAPACK: _flopin() and _flopout().
+extern const KavuBuiltinImpl kbi_family_flop[];
+// The in-place block kernels of the diagonal-vech estimator.
+extern const KavuBuiltinImpl kbi_family_dvech[];
+// Its derivative products.
+extern const KavuBuiltinImpl kbi_family_dvech_deriv[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
 extern const KavuBuiltinImpl kbi_family_korva[];
