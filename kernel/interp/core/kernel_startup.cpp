@@ -602,8 +602,10 @@ int kernel_shutdown(int code)
         s57_stream_close();
     }
     if (level >= 16) {
-        // Kept graphs and their drawing state go before the sersets.
+        // Kept graphs, the device of graphics-off drawing and their drawing
+        // state go before the sersets.
         gr_device_free_all();
+        gr_device_free(gr_static_device_if_made());
         serset_drop_current();
         for (int n = 0; n < 2000; ++n)
             serset_drop(n);
