@@ -46,8 +46,12 @@ constexpr int arity(int kind)
     return kind == K1 ? 1 : kind == K2 || kind == K2R ? 2 : kind == K3 ? 3 : kind == K4 ? 4 : kind == T6 ? 6 : 7;
 }
 
+// A kernel of any arity, kept as a plain function pointer and called as its
+// own type.
+using any_kernel = void (*)();
+
 struct apply_job {
-    const void *fn = nullptr;
+    any_kernel fn = nullptr;
     arg_src a[7];
     double *out = nullptr;
     int64_t C = 1;
@@ -67,7 +71,7 @@ inline double clean(double x)
 }
 
 template <int KIND>
-inline double call(const void *fn, const double *x)
+inline double call(any_kernel fn, const double *x)
 {
     if constexpr (KIND == K1) return reinterpret_cast<kbi_kernel1>(fn)(x[0]);
     if constexpr (KIND == K2) return reinterpret_cast<kbi_kernel2>(fn)(x[0], x[1]);
@@ -146,7 +150,7 @@ bool run_all(apply_job &j, int64_t R)
 }
 
 template <int KIND>
-void apply_n(const void *fn)
+void apply_n(any_kernel fn)
 {
     constexpr int N = arity(KIND);
     KavuValue *v[7];
@@ -322,11 +326,11 @@ bool kbi_poll_500(int32_t *count)
     return true;
 }
 
-void kv_apply1(kbi_kernel1 f) { apply_n<K1>(reinterpret_cast<const void *>(f)); }
-void kv_apply2(kbi_kernel2 f) { apply_n<K2>(reinterpret_cast<const void *>(f)); }
-void kv_apply2_rev(kbi_kernel2 f) { apply_n<K2R>(reinterpret_cast<const void *>(f)); }
-void kv_apply3(kbi_kernel3 f) { apply_n<K3>(reinterpret_cast<const void *>(f)); }
-void kv_apply4(kbi_kernel4 f) { apply_n<K4>(reinterpret_cast<const void *>(f)); }
+void kv_apply1(kbi_kernel1 f) { apply_n<K1>(reinterpret_cast<any_kernel>(f)); }
+void kv_apply2(kbi_kernel2 f) { apply_n<K2>(reinterpret_cast<any_kernel>(f)); }
+void kv_apply2_rev(kbi_kernel2 f) { apply_n<K2R>(reinterpret_cast<any_kernel>(f)); }
+void kv_apply3(kbi_kernel3 f) { apply_n<K3>(reinterpret_cast<any_kernel>(f)); }
+void kv_apply4(kbi_kernel4 f) { apply_n<K4>(reinterpret_cast<any_kernel>(f)); }
 void kv_apply_trinormal6() { apply_n<T6>(nullptr); }
 void kv_apply_trinormal7() { apply_n<T7>(nullptr); }
 

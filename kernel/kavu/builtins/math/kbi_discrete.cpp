@@ -20,7 +20,9 @@ namespace {
 // The applier over n = 2, 3 or 4 arguments. what: the word of the
 // nonconformity line; four-argument form: "%s(n,m,k,x) matrices
 // nonconform" with the built-in's name, with its arguments floored.
-void dp_apply(int n, const void *fn, const char *what, bool four)
+using any_kernel = void (*)();
+
+void dp_apply(int n, any_kernel fn, const char *what, bool four)
 {
     KavuValue *v[4];
     for (int i = 0; i < n; ++i) {
@@ -78,7 +80,7 @@ void dp_apply(int n, const void *fn, const char *what, bool four)
             kv_vm.error_word = 3001;                                                                                   \
             return;                                                                                                    \
         }                                                                                                              \
-        dp_apply(N, reinterpret_cast<const void *>(F), what, four);                                                   \
+        dp_apply(N, reinterpret_cast<any_kernel>(F), what, four);                                                        \
     }
 
 KBI_DP(poissonp, 2, bif_poissonp, "Poisson", false)
