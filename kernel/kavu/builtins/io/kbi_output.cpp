@@ -2,7 +2,7 @@
 // what follows), display (lines of KMCL or plain text), displayflush, and
 // printf, errprintf and sprintf over one format engine. The engine copies
 // literal text, turns "\\", "\n", "\r", "\t" and "%%" into their bytes and
-// converts values by "%" specifications: numeric ones are the package's
+// converts values by "%" conversions: numeric ones are the package's
 // display formats (so %9.2f or %td format exactly as the display format
 // does), string ones pad to a width counted in bytes (s), characters (us)
 // or display columns (uds), left (-), centred (~) or right.
@@ -24,7 +24,7 @@ namespace {
 constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1, LEVEL_ERROR = 3, LEVEL_INPUT = 4;
 // sprintf's text stays below the command-line size of the edition.
 constexpr size_t KBI_SPRINTF_SIZE = edition::code >= 2 ? 645200 : 264392;
-// Longest conversion specification, "%" included.
+// Longest "%" conversion, "%" included.
 constexpr size_t KBI_SPEC_MAX = 78;
 
 // The text of string element (i, j): an array's stored bytes, a view's
@@ -59,7 +59,7 @@ struct Sink {
     }
 };
 
-// The end of the specification starting with the "%" at p, or 0 when it
+// The end of the conversion starting with the "%" at p, or 0 when it
 // is invalid; *string_kind tells an s conversion from a numeric one.
 size_t scan_conversion(const std::string &f, size_t p, bool *string_kind)
 {
