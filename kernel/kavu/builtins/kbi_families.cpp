@@ -80,5 +80,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_xtdpd_instruments,
     kbi_family_xtdpd_moments,
     kbi_family_xtdpd_deriv,
+    kbi_family_robust,
+    kbi_family_rsrcstr,
     nullptr,
 };

@@ -143,3 +143,7 @@ extern const KavuBuiltinImpl kbi_family_xtdpd_instruments[];
 extern const KavuBuiltinImpl kbi_family_xtdpd_moments[];
 // Its weight-matrix derivatives: _xtdpd_mka3ji(), _xtdpd_mka3j_zL0i(), _xtdpd_mka3j_sysi().
 extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
+// Robust and survey variance work: _robust_work() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_robust[];
+// Localised interface texts: _parse_rsrcstr().
+extern const KavuBuiltinImpl kbi_family_rsrcstr[];
