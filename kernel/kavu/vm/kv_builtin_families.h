@@ -135,3 +135,5 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
+// Stored anova and manova models as Kavu values: kr_sys_getusb(), kr_sys_putusb().
+extern const KavuBuiltinImpl kbi_family_usb[];
