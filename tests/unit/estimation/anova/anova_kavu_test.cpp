@@ -305,6 +305,24 @@ TEST_F(AnovaKavu, EachKindGoesOutAndComesBackTheSame)
     }
 }
 
+// Results kept as a pair and put back in place of the stored model: the
+// predictions after it are those of the fit.
+TEST_F(AnovaKavu, ModelPutBackServesPredictions)
+{
+    for (const Kind &k : kinds()) {
+        if (!k.v10 && !k.manova) continue;  // predictions after the current anova are the regression's
+        fit(k);
+        run("_predict double before");
+        Pair p;
+        ASSERT_EQ(get(k.object, &p), 0);
+        nobj_free(nobj_find(k.object, MAT_CLASS_EST, nullptr));
+        ASSERT_EQ(put(k.object, p), 0) << k.name;
+        run("_predict double after");
+        run("assert before == after");
+        run("drop before after");
+    }
+}
+
 TEST_F(AnovaKavu, OtherByteOrderAndOlderLayoutAreConverted)
 {
     for (const Kind &k : kinds()) {
