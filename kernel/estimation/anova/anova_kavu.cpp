@@ -390,7 +390,7 @@ int decode(const pair_in &in, const kind_info &k, bool older, decoded *d)
             !in.get32(12, 0, I32_MAX, &d->nterms) || !in.get32(13, 0, I32_MAX, &d->ncols) ||
             !in.get32(14, -I32_MAX - 1, I32_MAX, &d->kept) || !in.get8(16, 0, 1, &d->constant) ||
             !in.get8(17, 0, 255, &d->centre) || !in.get8(18, 0, 255, &d->sstype) ||
-            !in.get32(21, 0, cap_hi, &d->terms_cap) || !in.get32(22, ms_lo, ms_hi, &d->matsize))
+            !in.get32(21, 0, I32_MAX, &d->terms_cap) || !in.get32(22, ms_lo, ms_hi, &d->matsize))
             return BAD;
         if (k.v10 && !in.get8(19, 0, 255, &d->aw_norm)) return BAD;
         d->nobs = in.at(15);
@@ -401,17 +401,17 @@ int decode(const pair_in &in, const kind_info &k, bool older, decoded *d)
             !in.get32(10, 0, cap_hi, &d->cap) || !in.get32(11, 0, I32_MAX, &d->nterms) ||
             !in.get32(12, 0, I32_MAX, &d->ncols) || !in.get8(13, 0, 1, &d->constant) ||
             !in.get8(14, 0, 255, &d->centre) || !in.get8(15, 0, 255, &d->sstype) ||
-            !in.get32(18, 0, cap_hi, &d->terms_cap) || !in.get32(19, ms_lo, ms_hi, &d->matsize))
+            !in.get32(18, 0, I32_MAX, &d->terms_cap) || !in.get32(19, ms_lo, ms_hi, &d->matsize))
             return BAD;
         if (k.v10 && !in.get8(16, 0, 255, &d->aw_norm)) return BAD;
         d->ybar = in.at(7);
         if (d->depvar > (int32_t)dsa_sys.mirror.K) return BAD;
     }
     if (nvars_rec != d->nvars) return BAD;
+    // The older layout counted its variable capacities in 16-bit units.
     if (older) {
         d->cap *= 2;
         d->depcap *= 2;
-        d->terms_cap *= 2;
     }
     if (d->attr != d->ncols + d->constant) return BAD;
     // The design within the limits a fit keeps to: the cross products hold

@@ -340,12 +340,13 @@ TEST_F(AnovaKavu, OtherByteOrderAndOlderLayoutAreConverted)
         if (k.manova) be.s[3] = swap_ints(p.s[3], 4);
         ASSERT_EQ(put("big", be), 0) << k.name;
         expect_same_model(k, k.object, "big");
-        // The 16-bit layout, in both byte orders; capacities are given half.
+        // The 16-bit layout, in both byte orders; the variable capacities
+        // are given half.
         for (int order : {2, 1}) {
             Pair old = p;
             old.r[0] = k.layout - 1;
             old.r[4] = order;
-            for (int c : k.manova ? std::vector<int>{9, 11, 21} : std::vector<int>{10, 18}) old.r[(size_t)c] /= 2;
+            for (int c : k.manova ? std::vector<int>{9, 11} : std::vector<int>{10}) old.r[(size_t)c] /= 2;
             old.s[at] = old_area(p.s[at], arrays);
             old.s[vat] = narrow(p.s[vat]);
             if (k.manova) old.s[3] = narrow(p.s[3]);
@@ -385,6 +386,14 @@ TEST_F(AnovaKavu, OtherByteOrderAndOlderLayoutAreConverted)
             // The payload's term-byte word counts the converted area.
             void *po = nobj_find("old", MAT_CLASS_EST, nullptr);
             EXPECT_EQ(anova_rd32(static_cast<const uint8_t *>(po) + (k.manova ? 8 : 4)), (int32_t)p.s[at].size());
+            // The variable capacities of the image are twice those given.
+            const uint8_t *im = static_cast<const uint8_t *>(po) + (k.manova ? 12 : 8);
+            if (k.manova) {
+                EXPECT_EQ(anova_rd32(im + 20), 2 * (int32_t)old.r[9]);
+                EXPECT_EQ(anova_rd32(im + 44), 2 * (int32_t)old.r[11]);
+            } else {
+                EXPECT_EQ(anova_rd32(im + 168), 2 * (int32_t)old.r[10]);
+            }
             Pair back;
             ASSERT_EQ(get("old", &back), 0);
             EXPECT_EQ(back.s, p.s);
