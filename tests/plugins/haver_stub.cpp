@@ -144,7 +144,7 @@ std::vector<series> build_fixture()
         // 1998q1 .. 2006q4, 2001q2 not available.
         std::vector<double> v = counting(36, 101);
         v[13] = 1.0e9;
-        db.push_back({"GDPQ", 30, 1998 * 4, v, -5, 2,
+        db.push_back({"GDPQ", 30, 1998 * 4, v, stamp_of(2019, 7, 4, 12, 0), 2,
                       "Gross domestic product, quarterly, in billions of chained dollars.", ""});
     }
     db.push_back({"CPIM", 40, 2019 * 12, counting(24, 1), stamp_of(2020, 12, 31, 23, 59), 1,
@@ -156,13 +156,14 @@ std::vector<series> build_fixture()
     db.push_back({"DLY", 60, days_from_civil(2020, 1, 1), counting(10, 1), stamp_of(2020, 1, 20, 8, 5), 1,
                   "Daily rate", "FRB"});
     db.push_back({"GDP.X", 30, 2000 * 4, {1, 2, 3, 4}, stamp_of(2020, 1, 1, 0, 0), 1, "Name with a full stop", ""});
-    db.push_back({"time", 30, 2000 * 4, counting(8, 1), stamp_of(2020, 1, 1, 0, 0), 1, "A series named time", ""});
+    db.push_back({"time", 30, 2020 * 4, counting(4, 1), stamp_of(2020, 1, 1, 0, 0), 1, "A series named time", ""});
     // 19,000 weekdays from Monday 01jan1990: longer than both value areas of
     // the loading code's first design.
     db.push_back({"LONGD", 60, days_from_civil(1990, 1, 1), counting(19000, 1), stamp_of(2020, 1, 1, 0, 0), 1,
                   "A long daily series", ""});
     db.push_back({"TENCHARNAM", 10, 2001, {7, 8}, stamp_of(2020, 1, 1, 0, 0), 1, "Ten-byte name", ""});
-    db.push_back({"BIG", 10, 2000, {1.0e9, 2, 1.0e9}, stamp_of(2020, 1, 1, 0, 0), 1, "With not-available values", ""});
+    // Its stamp cannot be converted.
+    db.push_back({"BIG", 10, 2000, {1.0e9, 2, 1.0e9}, -5, 1, "With not-available values", ""});
     return db;
 }
 

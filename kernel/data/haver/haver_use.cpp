@@ -214,10 +214,17 @@ int series_fetch(series_slot *s, const std::string &db, const range_bounds &r, b
         if (m > l) {
             first = r.first;
             if (weekly) haver_period_of_date(freq, m + days_forward(date_dow(m), date_dow(l)), &first);
+            // A daily series has no weekend periods: a bound on a Saturday
+            // or Sunday starts at the Monday after, so that the first value
+            // is stored at its own day.
+            if (freq == HAVER_DAILY && (date_dow(m) == 6 || date_dow(m) == 0))
+                haver_period_of_date(freq, m + (date_dow(m) == 6 ? 2 : 1), &first);
         }
         if (u < t) {
             last = r.last;
             if (weekly) haver_period_of_date(freq, u - days_forward(date_dow(t), date_dow(u)), &last);
+            if (freq == HAVER_DAILY && (date_dow(u) == 6 || date_dow(u) == 0))
+                haver_period_of_date(freq, u - (date_dow(u) == 6 ? 1 : 2), &last);
         }
         hsi_set_int(&rec, HSI_FIRST, first);
         hsi_set_int(&rec, HSI_LAST, last);
