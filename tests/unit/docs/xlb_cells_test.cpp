@@ -129,6 +129,30 @@ TEST(XlCells, ColumnTypes)
     }
 }
 
+TEST(XlCells, LettersAndReferences)
+{
+    const struct {
+        int64_t n;
+        const char *letters;
+    } letters[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {0, "A"},
+                   {-3, "A"}, {16384, "XFD"}};
+    for (const auto &c : letters) EXPECT_EQ(xlb_col_letters(c.n), c.letters) << c.n;
+    const struct {
+        const char *label;
+        int valid;
+        int64_t col, row;
+    } refs[] = {{"A1", 0, 1, 1}, {"AA10", 0, 27, 10}, {"$b$12", 0, 2, 12}, {"B12", 0, 2, 12}, {"1A", 1, 0, 0},
+                {"A", 1, 0, 0},  {"12", 1, 0, 0},     {"", 1, 0, 0},      {"A1B", 1, 0, 0}};
+    for (const auto &c : refs) {
+        int64_t col = -1, row = -1;
+        EXPECT_EQ(xlb_parse_cell(c.label, &col, &row), c.valid) << c.label;
+        if (c.valid == 0) {
+            EXPECT_EQ(col, c.col) << c.label;
+            EXPECT_EQ(row, c.row) << c.label;
+        }
+    }
+}
+
 TEST(XlCells, WholeCharacterCuts)
 {
     struct {
