@@ -16,3 +16,16 @@ haver describe using haverdb
 haver describe NOSUCH using haverdb
 haver describe GDPQ CPIM BIG using "haverdb", detail
 haver describe emptydb
+* the title's link, as a KMCL log keeps it
+log using links.kmcl
+haver describe ANN TENCHARNAM using haverdb
+haver describe using "haverdb"
+haver describe haverdb
+log close
+kavu
+fh = fopen("links.kmcl", "r")
+while ((l = fget(fh)) != J(0, 0, "")) {
+    if (strpos(l, "Dataset:")) display(l, 1)
+}
+fclose(fh)
+end
