@@ -215,7 +215,8 @@ TEST(XlCells, ImportPreview)
         k.str(r, 1, r == 1 ? std::string(300, 'a') : "b\xc3\xa9");
         k.num(r, 2, 21916 + r, 14);   // serial 21916 is 01jan1960
     }
-    ASSERT_NE(test_dataset_start(0), nullptr);
+    dsa_store *cur = test_dataset_start(0);
+    ASSERT_NE(cur, nullptr);
     dsa_store *p = dsa_create(0, 0);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(dsa_start(p), 0);
@@ -243,6 +244,7 @@ TEST(XlCells, ImportPreview)
     EXPECT_EQ(std::string(dsa_cell_at(p, 2, 1)), "id");
     EXPECT_EQ(std::string(dsa_cell_at(p, 2, 2)), "1");
     dsa_destroy(p);
+    dsa_destroy(cur);
 }
 
 TEST(XlCells, OpenFileIntoACallersBook)

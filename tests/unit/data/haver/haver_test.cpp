@@ -163,17 +163,24 @@ TEST_F(HaverLibrary, CommandBindingStopsAtAMissingEntry)
 
 class HaverFetch : public HaverLibrary {
 protected:
+    dsa_store *ds = nullptr;
     void SetUp() override
     {
         HaverLibrary::SetUp();
         settings_net.haverdll = KORVA_TEST_HAVER_STUB;
         ASSERT_EQ(haver_dll_load(), 0);
     }
+    void TearDown() override
+    {
+        if (ds) dsa_destroy(ds);
+        HaverLibrary::TearDown();
+    }
     // A dataset of n observations with a time variable t = first + _n - 1
     // and a byte marker m.
     void dataset(int64_t n, double first)
     {
-        ASSERT_NE(test_dataset_start(n), nullptr);
+        ds = test_dataset_start(n);
+        ASSERT_NE(ds, nullptr);
         ASSERT_EQ(test_run_line("generate double t = " + std::to_string(first) + " + _n - 1"), 0);
         ASSERT_EQ(test_run_line("generate byte m = 0"), 0);
     }
