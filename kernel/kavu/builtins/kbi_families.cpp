@@ -50,6 +50,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_fft,
     kbi_family_output,
     kbi_family_externals,
+    kbi_family_haver,
     kbi_family_cholesky,
     kbi_family_densities,
     kbi_family_lu,

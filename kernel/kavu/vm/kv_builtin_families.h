@@ -81,6 +81,8 @@ extern const KavuBuiltinImpl kbi_family_fft[];
 extern const KavuBuiltinImpl kbi_family_output[];
 // crexternal(), findexternal(), rmexternal(), direxternal(), nameexternal().
 extern const KavuBuiltinImpl kbi_family_externals[];
+// The vendor database built-ins: _check_for_haver_dll() ... _haver_load_data().
+extern const KavuBuiltinImpl kbi_family_haver[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
