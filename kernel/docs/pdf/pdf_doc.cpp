@@ -364,10 +364,10 @@ HPDF_Font pdfd_load_resolved(PdfDocument *d, const std::string &source, const st
         const std::string afm = source.substr(0, semi);
         const std::string data = semi == std::string::npos ? "" : source.substr(semi + 1);
         const char *n = HPDF_LoadType1FontFromFile(d->hdoc, afm.c_str(), data.empty() ? nullptr : data.c_str());
-        if (n && *n) f = HPDF_GetFont(d->hdoc, n, "ISO8859-1");
+        if (n && *n) f = HPDF_GetFont(d->hdoc, n, "WinAnsiEncoding");
         break;
     }
-    default: f = HPDF_GetFont(d->hdoc, name.c_str(), "ISO8859-1"); break;
+    default: f = HPDF_GetFont(d->hdoc, name.c_str(), "WinAnsiEncoding"); break;
     }
     if (!f) HPDF_ResetError(d->hdoc);
     return f;

@@ -76,5 +76,8 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cells,
     kbi_family_data,
     kbi_family_shape,
+    kbi_family_pdfdoc,
+    kbi_family_pdftable,
+    kbi_family_pdffill,
     nullptr,
 };

@@ -135,3 +135,8 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
+// PDF documents: documents and paragraphs; tables and their cells; tables
+// filled from a whole matrix (kernel/kavu/builtins/pdf).
+extern const KavuBuiltinImpl kbi_family_pdfdoc[];
+extern const KavuBuiltinImpl kbi_family_pdftable[];
+extern const KavuBuiltinImpl kbi_family_pdffill[];
