@@ -526,7 +526,12 @@ int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *col
     size = std::min(std::max(size, 0.0), 600.0);
     const auto R = [](double v) { return static_cast<HPDF_REAL>(v); };
     HPDF_Page_SetRGBFill(p, R(color[0]), R(color[1]), R(color[2]));
-    const bool bold = style_code & 1, italic = style_code & 2;
+    // Only what the face itself lacks is emulated.
+    const char *face = HPDF_Font_GetFontName(font);
+    const std::string fname = face ? face : "";
+    const bool bold = (style_code & 1) && fname.find("Bold") == std::string::npos;
+    const bool italic = (style_code & 2) && fname.find("Italic") == std::string::npos &&
+                        fname.find("Oblique") == std::string::npos;
     if (bold) {
         HPDF_Page_SetRGBStroke(p, R(color[0]), R(color[1]), R(color[2]));
         HPDF_Page_SetLineWidth(p, 0.4f);
@@ -555,8 +560,9 @@ int pdfd_draw_line_rgb(PdfDocument *d, double x1, double y1, double x2, double y
     HPDF_Page p = d ? d->page() : nullptr;
     if (!p) return 1;
     const auto c = [](double v) { return static_cast<HPDF_REAL>(std::min(v, PDFD_MAX_COORD)); };
+    // A width of 1 strokes the thinnest line: the stroke is one less.
     if (width > 0) {
-        HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(width));
+        HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(width - 1));
         HPDF_Page_SetRGBStroke(p, static_cast<HPDF_REAL>(rgb[0]), static_cast<HPDF_REAL>(rgb[1]), static_cast<HPDF_REAL>(rgb[2]));
         HPDF_Page_MoveTo(p, c(x1), c(d->page_height - y1));
         HPDF_Page_LineTo(p, c(x2), c(d->page_height - y2));

@@ -399,8 +399,7 @@ void draw_frame(layout &L, const pdft_cell &x, double left, double top, double r
     auto line = [&](const pdft_border &b, double x1, double y1, double x2, double y2) {
         if (b.width == 0) return;
         const double rgb[3] = {b.r / 255.0, b.g / 255.0, b.b / 255.0};
-        // A border of width 1 is the thinnest line.
-        pdfd_draw_line_rgb(d, x1, y1, x2, y2, rgb, std::max(b.width - 1, 0.0));
+        pdfd_draw_line_rgb(d, x1, y1, x2, y2, rgb, b.width);
     };
     if (x.left_switch || x.rowspan != 0) line(x.left, left, top, left, bottom);
     if (top_border) line(x.top, left, top, right, top);
