@@ -580,7 +580,7 @@ int draw_rows(layout &L, int32_t id, double *y, bool nested)
             return 0;
         }
         double h = row.remaining;
-        if (*y > bottom - row.split || (row.keep == 1 && h > bottom - *y && h <= body)) {
+        if (*y > bottom - row.split + 0.01 || (row.keep == 1 && h > bottom - *y + 0.01 && h <= body)) {
             if (pdfd_new_page(L.slot)) return 1;
             *y = d->margin_top;
         }
