@@ -63,6 +63,8 @@ _pdf_add_table(h, t[1])
 w = _pdf_table_set_kavu(-1, ("half", "width"))
 _pdf_table_set_widthpercent(w[1], 0.5)
 _pdf_add_table(h, w[1])
+z = _pdf_table_set_kavu(-1, (3+4i, 3-4i, 2i, 5+0i, 0i))
+_pdf_add_table(h, z[1])
 txt = ""
 for (i = 1; i <= 320; i++) txt = txt + sprintf("line%g ", i)
 b = _pdf_table_new(1, 1)
@@ -140,6 +142,7 @@ EOF
 check "the paragraph after the break is on page 2" bash -c "[ \$(pdfinfo break.pdf | awk '/^Pages:/{print \$2}') = 2 ] && pdftotext -f 2 -l 2 break.pdf - | grep -q 'after the break'"
 check "the carried top spacing puts the text below the top margin" bash -c "pdftotext -f 2 -l 2 -bbox break.pdf - | python3 -c \"import sys,re; m=re.search(r'yMin=\\\"([0-9.]+)\\\"[^>]*>after', sys.stdin.read()); sys.exit(0 if m and float(m.group(1)) > 36 + 70 else 1)\""
 check "table texts 1, 2.5 and ." bash -c "text table.pdf | grep -q '1 2.5 . 4 5 6'"
+check "complex texts" bash -c "text table.pdf | grep -q '3 + 4i 3 - 4i 2i 5 0'"
 check "a row cut over three pages" bash -c "[ \$(pdfinfo table.pdf | awk '/^Pages:/{print \$2}') -ge 3 ] && pdftotext table.pdf - | grep -q line320"
 check "no line of the cut row is lost" test "$(pdftotext table.pdf - | grep -oE 'line[0-9]+' | sort -u | wc -l)" -eq 320
 check "the keep-together row starts page 2" bash -c "pdftotext -f 1 -l 1 keep.pdf - | grep -q 'first row' && ! pdftotext -f 1 -l 1 keep.pdf - | grep -q kept1 && pdftotext -f 2 -l 2 keep.pdf - | grep -q kept20"

@@ -103,4 +103,9 @@ _pdf_table_set_kavu(big, (1, 2 \ 3, 4))
 _pdf_table_set_kavu(-1, (3.14159), 1, 1, "%9.2f")
 _pdf_table_release(-1, 1)
 _pdf_table_new(1, 50)
+// Ids from 500 on are refused and the table is released again.
+for (i = 1; i <= 499; i++) x = _pdf_table_new(1, 1)
+x, _pdf_table_new(1, 1), _pdf_table_new(1, 1)
+_pdf_table_set_kavu(-1, (1))
+_pdf_table_release(-1, 1)
 end
