@@ -87,7 +87,8 @@ _pdf_table_set_cell_string(t, 3, 3, "<%fs:10,>rich", 0, 1), _pdf_table_set_cell_
 _pdf_table_set_cell_halignment(t, 3, 3, "STRETCH"), _pdf_table_set_cell_halignment(t, 3, 3, "middle")
 _pdf_table_release(500, 1), _pdf_table_release(u, 1)
 end
-* Fills from matrices.
+* Fills from matrices; table ids from 500 on are refused (the table is
+* released again).
 matrix A = (1, 2 \ 3, 4)
 matrix rownames A = r1 r2
 matrix colnames A = c1 c2
@@ -103,7 +104,6 @@ _pdf_table_set_kavu(big, (1, 2 \ 3, 4))
 _pdf_table_set_kavu(-1, (3.14159), 1, 1, "%9.2f")
 _pdf_table_release(-1, 1)
 _pdf_table_new(1, 50)
-// Ids from 500 on are refused and the table is released again.
 for (i = 1; i <= 499; i++) x = _pdf_table_new(1, 1)
 x, _pdf_table_new(1, 1), _pdf_table_new(1, 1)
 _pdf_table_set_kavu(-1, (1))
