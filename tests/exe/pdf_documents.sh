@@ -30,6 +30,13 @@ png('page.png', 523, 769)
 EOF
 
 cat > job.do <<'EOF'
+set obs 3
+generate price = _n * 1000 + 0.5
+generate str8 make = "car" + string(_n)
+generate byte dom = mod(_n, 2)
+_label define dl 1 "domestic"
+_label values dom dl
+generate sel = _n != 2
 kavu
 // Paragraphs: tags, reset runs, alignments, fallback fonts.
 h = _pdf_new()
@@ -71,6 +78,10 @@ b = _pdf_table_new(1, 1)
 _pdf_table_set_cell_string(b, 1, 1, txt)
 _pdf_table_set_totalwidth(b, 60)
 _pdf_add_table(h, b)
+dt = _pdf_table_set_data(-1, 1, 1, (1, 3), ("price", "make", "dom"), "sel")
+_pdf_add_table(h, dt[1])
+da = _pdf_table_set_data(-1, 0, 1, (2, 2), (1, 2, 3))
+_pdf_add_table(h, da[1])
 _pdf_save(h, "table.pdf")
 _pdf_close(h)
 
@@ -142,6 +153,7 @@ EOF
 check "the paragraph after the break is on page 2" bash -c "[ \$(pdfinfo break.pdf | awk '/^Pages:/{print \$2}') = 2 ] && pdftotext -f 2 -l 2 break.pdf - | grep -q 'after the break'"
 check "the carried top spacing puts the text below the top margin" bash -c "pdftotext -f 2 -l 2 -bbox break.pdf - | python3 -c \"import sys,re; m=re.search(r'yMin=\\\"([0-9.]+)\\\"[^>]*>after', sys.stdin.read()); sys.exit(0 if m and float(m.group(1)) > 36 + 70 else 1)\""
 check "table texts 1, 2.5 and ." bash -c "text table.pdf | grep -q '1 2.5 . 4 5 6'"
+check "dataset rows with names, numbers and labels" bash -c "text table.pdf | grep -q 'price make dom 1 1000.5 car1 domestic 3 3000.5 car3 domestic 2 2000.5 car2 0'"
 check "complex texts" bash -c "text table.pdf | grep -q '3 + 4i 3 - 4i 2i 5 0'"
 check "a row cut over three pages" bash -c "[ \$(pdfinfo table.pdf | awk '/^Pages:/{print \$2}') -ge 3 ] && pdftotext table.pdf - | grep -q line320"
 check "no line of the cut row is lost" test "$(pdftotext table.pdf - | grep -oE 'line[0-9]+' | sort -u | wc -l)" -eq 320

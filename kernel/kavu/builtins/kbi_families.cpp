@@ -79,5 +79,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_pdfdoc,
     kbi_family_pdftable,
     kbi_family_pdffill,
+    kbi_family_pdfdata,
     nullptr,
 };

@@ -140,3 +140,5 @@ extern const KavuBuiltinImpl kbi_family_shape[];
 extern const KavuBuiltinImpl kbi_family_pdfdoc[];
 extern const KavuBuiltinImpl kbi_family_pdftable[];
 extern const KavuBuiltinImpl kbi_family_pdffill[];
+// Tables filled from dataset variables.
+extern const KavuBuiltinImpl kbi_family_pdfdata[];

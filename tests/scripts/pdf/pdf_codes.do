@@ -109,3 +109,20 @@ x, _pdf_table_new(1, 1), _pdf_table_new(1, 1)
 _pdf_table_set_kavu(-1, (1))
 _pdf_table_release(-1, 1)
 end
+* Fills from dataset variables.
+set obs 3
+generate price = _n * 1000
+generate str8 make = "car" + string(_n)
+generate byte dom = mod(_n, 2)
+generate sel = _n != 2
+kavu
+d = _pdf_table_set_data(-1, 1, 1, (1, 3), ("price", "make")); d
+_pdf_table_set_data(-1, 1, 1, (1, 3), (1, 2), "sel")
+_pdf_table_set_data(-1, 0, 0, ., .)
+_pdf_table_set_data(-1, 1, 1, (1, 3), ("price", "nosuch"))
+_pdf_table_set_data(-1, 1, 1, (1, 3), (1, 5))
+_pdf_table_set_data(-1, 1, 1, (1, 3), (1, 2), "nosuch")
+_pdf_table_set_data(-1, 1, 1, (5, 6), (1, 2))
+_pdf_table_set_data(-1, 1, 1, (1, 2, 3 \ 1, 2, 3), (1, 2))
+_pdf_table_set_data(-1, 1, 1, (1, 3), (1 \ 2))
+end

@@ -1,12 +1,18 @@
 // Tables filled from a whole matrix: _pdf_table_set_kavu() (a Kavu real,
 // complex or string matrix) and _pdf_table_set_matrix() (a named matrix
-// with its row and column names).
+// with its row and column names); and from dataset variables:
+// _pdf_table_set_data().
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/docs/pdf/pdf_store.h"
 #include "kernel/docs/pdf/pdf_table.h"
+#include "kernel/interp/parse/varname.h"
+#include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
@@ -139,5 +145,143 @@ void set_matrix(int32_t n, int32_t)
 extern const KavuBuiltinImpl kbi_family_pdffill[] = {
     {"_pdf_table_set_kavu", set_kavu, 2, 5},
     {"_pdf_table_set_matrix", set_matrix, 4, 5},
+    {nullptr, nullptr},
+};
+
+// ------------------------------------------------------------ data fill
+
+namespace {
+
+const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
+const char *var_format(int v) { return dsa_sys.mirror.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT; }
+const char *var_vlab(int v) { return dsa_sys.mirror.lbl + static_cast<size_t>(v - 1) * DSA_LBL_SLOT; }
+
+// The text of one dataset cell as the table shows it.
+std::string data_text(int v, uint64_t obs, bool *skip)
+{
+    const dsa_store *s = dsa_sys.cur;
+    const storage_type t = s->typ[v - 1];
+    *skip = false;
+    if (!storage_type_is_numeric(t)) {
+        std::string text = kbi_cell_text(s, v, obs);
+        // An empty strL leaves the cell as it was.
+        if (t == ST_STRL && text.empty()) *skip = true;
+        return text;
+    }
+    const double x = kbi_cell_number(s, v, obs);
+    if (const char *lab = var_vlab(v); lab && *lab) {
+        if (const vlab_set *set = vlab_find(lab); set && vlab_check_value(x, false) == 0) {
+            char buf[2048];
+            if (vlab_text(set, x, buf, -1, sizeof buf) >= 0) return trimmed(buf);
+        }
+    }
+    return number_text(var_format(v), x);
+}
+
+void set_data(int32_t n, int32_t)
+{
+    if (!kbi_pdf_enter("_pdf_table_set_data()")) return;
+    kbi_pdf_args a(n);
+    const int32_t id = a.integer(1);
+    const int32_t h = a.integer(2) != 0 ? 1 : 0;
+    const int32_t v = a.integer(3) != 0 ? 1 : 0;
+    if (a.rc) return kbi_fail(a.rc);
+    KavuValue *obs = kv_arg(n, 4), *vars = kv_arg(n, 5), *sel = n >= 6 ? kv_arg(n, 6) : nullptr;
+    if (int rc = kbi_need_value(vars)) return kbi_fail(rc);
+    if (vars->eltype != KV_REAL && vars->eltype != KV_STRING) return kbi_fail(3255);
+    if (int rc = kbi_need_array(vars)) return kbi_fail(rc);
+    if (vars->rows != 1) return kbi_fail(3202);
+    if (int rc = kbi_need_value(obs)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(obs)) return kbi_fail(rc);
+    if (int rc = kbi_need_array(obs)) return kbi_fail(rc);
+    constexpr int64_t lim = 2147483646;
+    if (vars->cols > lim || obs->rows > lim || obs->cols > lim || obs->rows * obs->cols > lim) return kbi_fail(3300);
+    // Names become variable numbers first (exact names only).
+    KavuValue *numbers = vars;
+    KavuValue *made = nullptr;
+    if (vars->eltype == KV_STRING) {
+        made = kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(vars->cols));
+        if (!made) return;
+        for (int64_t k = 0; k < vars->cols; ++k) {
+            const void *e = static_cast<void *const *>(vars->data)[k];
+            const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+            const int num = varname_find_checked(name.c_str(), false);
+            if (num <= 0) {
+                kv_free_value(made);
+                return kbi_pdf_return(n, -3001);
+            }
+            kv_real(made)[k] = num;
+        }
+        numbers = made;
+    }
+    struct release {
+        KavuValue *v;
+        ~release()
+        {
+            if (v) kv_free_value(v);
+        }
+    } keep{made};
+    if (obs->cols != 1 && obs->cols != 2) return kbi_fail(3203);
+    if (sel) {
+        if (int rc = kbi_need_value(sel)) return kbi_fail(rc);
+        if (sel->eltype != KV_REAL && sel->eltype != KV_STRING) return kbi_fail(3255);
+        if (int rc = kbi_need_scalar(sel)) return kbi_fail(rc);
+        if (int rc = kbi_need_array(sel)) return kbi_fail(rc);
+    }
+    std::vector<int32_t> list;
+    if (!kbi_var_list(numbers, &list)) {
+        kv_vm.error_word = 0;
+        return kbi_pdf_return(n, -3300);
+    }
+    int code = 0;
+    if (sel && sel->eltype == KV_STRING) {
+        // A name is looked up quietly: the built-in prints nothing.
+        const void *e = static_cast<void *const *>(sel->data)[0];
+        const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+        if (!name.empty()) {
+            code = varname_find_checked(name.c_str(), false);
+            if (code <= 0) return kbi_pdf_return(n, -3001);
+        }
+    } else if (sel) {
+        code = kbi_var_index(sel, 0, 3);
+        if (code == -2) {
+            kv_vm.error_word = 0;
+            return kbi_pdf_return(n, -3001);
+        }
+    }
+    std::vector<int64_t> kept;
+    if (!kbi_obs_walk(obs, false, code, list, &kept)) {
+        kv_vm.error_word = 0;
+        return kbi_pdf_return(n, -3300);
+    }
+    if (kept.size() > 2147483620u) return kbi_pdf_return(n, -3300);
+    const int64_t m = static_cast<int64_t>(list.size());
+    const int64_t need_r = static_cast<int64_t>(kept.size()) + h, need_c = m + v;
+    if (need_r < 1 || need_r > 65535) return kbi_pdf_return(n, -6073);
+    if (need_c < 1 || need_c > 50) return kbi_pdf_return(n, -6074);
+    int32_t rows = static_cast<int32_t>(need_r), cols = static_cast<int32_t>(need_c);
+    const int32_t t = pdfd_table_fill(id, rows, cols, &rows, &cols);
+    if (t < 0) return kbi_pdf_return(n, sizing_code(t, -6050));
+    if (h)
+        for (int64_t k = 0; k < m; ++k)
+            if (pdfd_table_set_cell_string(t, 1, static_cast<int32_t>(v + 1 + k), var_name(list[static_cast<size_t>(k)]), false, 0))
+                return kbi_pdf_return(n, -6050);
+    for (size_t j = 0; j < kept.size(); ++j) {
+        const int32_t row = static_cast<int32_t>(h + 1 + j);
+        if (v && pdfd_table_set_cell_string(t, row, 1, std::to_string(kept[j]), false, 0)) return kbi_pdf_return(n, -6050);
+        for (int64_t k = 0; k < m; ++k) {
+            bool skip = false;
+            const std::string text = data_text(list[static_cast<size_t>(k)], static_cast<uint64_t>(kept[j]), &skip);
+            if (skip) continue;
+            if (pdfd_table_set_cell_string(t, row, static_cast<int32_t>(v + 1 + k), text, false, 0)) return kbi_pdf_return(n, -6050);
+        }
+    }
+    kbi_pdf_return_row(n, t, rows, cols);
+}
+
+}  // namespace
+
+extern const KavuBuiltinImpl kbi_family_pdfdata[] = {
+    {"_pdf_table_set_data", set_data, 5, 6},
     {nullptr, nullptr},
 };
