@@ -450,10 +450,22 @@ void to_font_bytes(HPDF_Font f, const std::string &text, size_t i, size_t n, uin
         out->push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
 }
 
+bool plain_ascii(const std::string &text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
 std::vector<text_piece> split_pieces(PdfDocument *d, HPDF_Font font, const std::string &text)
 {
-    add_fallback_fonts(d, font, text);
     std::vector<text_piece> out;
+    // Printable ASCII is shown by every base font as it is.
+    if (plain_ascii(text)) {
+        out.push_back({font, text});
+        return out;
+    }
+    add_fallback_fonts(d, font, text);
     for (size_t i = 0, n = 0; i < text.size(); i += n) {
         const uint32_t cp = utf8_next(text, i, &n);
         HPDF_Font use = font;
@@ -482,6 +494,11 @@ double piece_width(const text_piece &p, double size, double char_space)
 double pdfd_text_width(PdfDocument *d, HPDF_Font font, double size, const std::string &text)
 {
     if (!d || !font || text.empty()) return 0;
+    if (plain_ascii(text)) {
+        const HPDF_TextWidth tw =
+            HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE *>(text.data()), static_cast<HPDF_UINT>(text.size()));
+        return tw.width * size / 1000.0;
+    }
     double w = 0;
     for (const text_piece &p : split_pieces(d, font, text)) w += piece_width(p, size, 0);
     return w;
@@ -525,7 +542,9 @@ int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *col
     if (!p) return 1;
     size = std::min(std::max(size, 0.0), 600.0);
     const auto R = [](double v) { return static_cast<HPDF_REAL>(v); };
-    HPDF_Page_SetRGBFill(p, R(color[0]), R(color[1]), R(color[2]));
+    const HPDF_RGBColor now = HPDF_Page_GetRGBFill(p);
+    if (now.r != R(color[0]) || now.g != R(color[1]) || now.b != R(color[2]))
+        HPDF_Page_SetRGBFill(p, R(color[0]), R(color[1]), R(color[2]));
     // Only what the face itself lacks is emulated.
     const char *face = HPDF_Font_GetFontName(font);
     const std::string fname = face ? face : "";
@@ -537,19 +556,20 @@ int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *col
         HPDF_Page_SetLineWidth(p, 0.4f);
     }
     if (HPDF_Page_BeginText(p)) return 1;
-    HPDF_Page_SetCharSpace(p, R(std::min(std::max(char_space, -30.0), 300.0)));
+    if (char_space != 0) HPDF_Page_SetCharSpace(p, R(std::min(std::max(char_space, -30.0), 300.0)));
     if (bold) HPDF_Page_SetTextRenderingMode(p, HPDF_FILL_THEN_STROKE);
     const double base = d->page_height - y;
     double cx = x;
     HPDF_STATUS st = HPDF_OK;
     for (const text_piece &piece : split_pieces(d, font, text)) {
-        st = st ? st : HPDF_Page_SetFontAndSize(p, piece.font, R(size));
+        if (HPDF_Page_GetCurrentFont(p) != piece.font || HPDF_Page_GetCurrentFontSize(p) != R(size))
+            st = st ? st : HPDF_Page_SetFontAndSize(p, piece.font, R(size));
         st = st ? st : HPDF_Page_SetTextMatrix(p, 1, 0, italic ? 0.2f : 0.0f, 1, R(cx), R(base));
         st = st ? st : HPDF_Page_ShowText(p, piece.bytes.c_str());
         cx += piece_width(piece, size, char_space);
     }
     if (bold) HPDF_Page_SetTextRenderingMode(p, HPDF_FILL);
-    HPDF_Page_SetCharSpace(p, 0);
+    if (char_space != 0) HPDF_Page_SetCharSpace(p, 0);
     HPDF_Page_EndText(p);
     if (st) HPDF_ResetError(d->hdoc);
     return st ? 1 : 0;
@@ -562,8 +582,10 @@ int pdfd_draw_line_rgb(PdfDocument *d, double x1, double y1, double x2, double y
     const auto c = [](double v) { return static_cast<HPDF_REAL>(std::min(v, PDFD_MAX_COORD)); };
     // A width of 1 strokes the thinnest line: the stroke is one less.
     if (width > 0) {
-        HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(width - 1));
-        HPDF_Page_SetRGBStroke(p, static_cast<HPDF_REAL>(rgb[0]), static_cast<HPDF_REAL>(rgb[1]), static_cast<HPDF_REAL>(rgb[2]));
+        const auto R = [](double v) { return static_cast<HPDF_REAL>(v); };
+        if (HPDF_Page_GetLineWidth(p) != R(width - 1)) HPDF_Page_SetLineWidth(p, R(width - 1));
+        const HPDF_RGBColor now = HPDF_Page_GetRGBStroke(p);
+        if (now.r != R(rgb[0]) || now.g != R(rgb[1]) || now.b != R(rgb[2])) HPDF_Page_SetRGBStroke(p, R(rgb[0]), R(rgb[1]), R(rgb[2]));
         HPDF_Page_MoveTo(p, c(x1), c(d->page_height - y1));
         HPDF_Page_LineTo(p, c(x2), c(d->page_height - y2));
         if (HPDF_Page_Stroke(p)) {
@@ -658,4 +680,83 @@ int pdfd_add_image(int32_t slot, const std::string &file, double w, double h, co
     d->cursor_x = d->margin_left;
     d->cursor_y = end + d->line_advance;
     return 0;
+}
+
+bool pdfd_text_is_plain(const std::string &text) { return plain_ascii(text); }
+
+int pdfd_text_batch(PdfDocument *d, const std::vector<pdfd_text_item> &items)
+{
+    HPDF_Page p = d ? d->page() : nullptr;
+    if (!p) return 1;
+    if (items.empty()) return 0;
+    const auto R = [](double v) { return static_cast<HPDF_REAL>(v); };
+    if (HPDF_Page_BeginText(p)) return 1;
+    double px = 0, py = 0;
+    HPDF_STATUS st = HPDF_OK;
+    for (const pdfd_text_item &t : items) {
+        const double size = std::min(std::max(t.size, 0.0), 600.0);
+        if (HPDF_Page_GetCurrentFont(p) != t.font || HPDF_Page_GetCurrentFontSize(p) != R(size))
+            st = st ? st : HPDF_Page_SetFontAndSize(p, t.font, R(size));
+        const HPDF_RGBColor now = HPDF_Page_GetRGBFill(p);
+        if (now.r != R(t.color[0]) || now.g != R(t.color[1]) || now.b != R(t.color[2]))
+            st = st ? st : HPDF_Page_SetRGBFill(p, R(t.color[0]), R(t.color[1]), R(t.color[2]));
+        const double x = std::min(t.x, PDFD_MAX_COORD), y = d->page_height - t.y;
+        st = st ? st : HPDF_Page_MoveTextPos(p, R(x - px), R(y - py));
+        px = x;
+        py = y;
+        st = st ? st : HPDF_Page_ShowText(p, t.text.c_str());
+    }
+    HPDF_Page_EndText(p);
+    if (st) HPDF_ResetError(d->hdoc);
+    return st ? 1 : 0;
+}
+
+int pdfd_draw_segments(PdfDocument *d, std::vector<pdfd_segment> *segs)
+{
+    HPDF_Page p = d ? d->page() : nullptr;
+    if (!p) return 1;
+    auto &v = *segs;
+    const auto same_pen = [](const pdfd_segment &a, const pdfd_segment &b) {
+        return a.width == b.width && a.rgb[0] == b.rgb[0] && a.rgb[1] == b.rgb[1] && a.rgb[2] == b.rgb[2];
+    };
+    // Join horizontal segments that continue one another.
+    std::vector<pdfd_segment> joined;
+    joined.reserve(v.size());
+    for (const pdfd_segment &s : v) {
+        if (s.width <= 0) continue;
+        bool merged = false;
+        if (s.y1 == s.y2)
+            for (auto it = joined.rbegin(); it != joined.rend() && it - joined.rbegin() < 8; ++it)
+                if (it->y1 == it->y2 && it->y1 == s.y1 && same_pen(*it, s) && std::fabs(it->x2 - s.x1) < 1e-9) {
+                    it->x2 = s.x2;
+                    merged = true;
+                    break;
+                }
+        if (!merged) joined.push_back(s);
+    }
+    v.clear();
+    const auto R = [](double x) { return static_cast<HPDF_REAL>(std::min(x, PDFD_MAX_COORD)); };
+    std::vector<bool> done(joined.size(), false);
+    HPDF_STATUS st = HPDF_OK;
+    for (size_t i = 0; i < joined.size(); ++i) {
+        if (done[i]) continue;
+        const pdfd_segment &pen = joined[i];
+        if (HPDF_Page_GetLineWidth(p) != static_cast<HPDF_REAL>(pen.width - 1))
+            st = st ? st : HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(pen.width - 1));
+        const HPDF_RGBColor now = HPDF_Page_GetRGBStroke(p);
+        if (now.r != static_cast<HPDF_REAL>(pen.rgb[0]) || now.g != static_cast<HPDF_REAL>(pen.rgb[1]) ||
+            now.b != static_cast<HPDF_REAL>(pen.rgb[2]))
+            st = st ? st
+                    : HPDF_Page_SetRGBStroke(p, static_cast<HPDF_REAL>(pen.rgb[0]), static_cast<HPDF_REAL>(pen.rgb[1]),
+                                             static_cast<HPDF_REAL>(pen.rgb[2]));
+        for (size_t k = i; k < joined.size(); ++k) {
+            if (done[k] || !same_pen(joined[k], pen)) continue;
+            done[k] = true;
+            st = st ? st : HPDF_Page_MoveTo(p, R(joined[k].x1), R(d->page_height - joined[k].y1));
+            st = st ? st : HPDF_Page_LineTo(p, R(joined[k].x2), R(d->page_height - joined[k].y2));
+        }
+        st = st ? st : HPDF_Page_Stroke(p);
+    }
+    if (st) HPDF_ResetError(d->hdoc);
+    return st ? 1 : 0;
 }

@@ -104,6 +104,25 @@ size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::str
 // code emulates bold (fill then stroke, 0.4 point) and italic (slant 0.2).
 int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *color, int32_t style_code, double x,
                   double y, const std::string &text, double char_space = 0);
+// A line of text that needs no fallback font nor emulated style, to be
+// shown with others in one text object.
+struct pdfd_text_item {
+    HPDF_Font font;
+    double size;
+    double color[3];
+    double x, y;   // baseline start from the page's top-left corner
+    std::string text;
+};
+// Whether a text is printable ASCII only (every base font shows it).
+bool pdfd_text_is_plain(const std::string &text);
+int pdfd_text_batch(PdfDocument *d, const std::vector<pdfd_text_item> &items);
+// Line segments drawn together: those of one width and colour share one
+// path, and touching collinear ones are joined first.
+struct pdfd_segment {
+    double x1, y1, x2, y2, width;
+    double rgb[3];
+};
+int pdfd_draw_segments(PdfDocument *d, std::vector<pdfd_segment> *segs);
 int pdfd_draw_line_rgb(PdfDocument *d, double x1, double y1, double x2, double y2, const double *rgb, double width);
 int pdfd_fill_rect(PdfDocument *d, double x, double y, double w, double h, const double *rgb);
 // Loads a PNG or JPEG (by the extension), with its size in points.

@@ -198,6 +198,10 @@ namespace {
 struct layout {
     int32_t slot;
     PdfDocument *d;
+    // While a row part is drawn: its border segments and plain texts,
+    // drawn together at the part's end.
+    std::vector<pdfd_segment> *segs = nullptr;
+    std::vector<pdfd_text_item> *texts = nullptr;
 };
 
 double spanned_width(const pdft_table &t, int32_t c, int32_t span)
@@ -384,7 +388,7 @@ int measure_table(layout &L, int32_t id)
 }
 
 void draw_frame(layout &L, const pdft_cell &x, double left, double top, double right, double bottom, bool top_border,
-                bool bottom_border)
+                bool bottom_border, bool left_drawn = false)
 {
     PdfDocument *d = L.d;
     double bg[3];
@@ -395,13 +399,22 @@ void draw_frame(layout &L, const pdft_cell &x, double left, double top, double r
     } else {
         for (int k = 0; k < 3; ++k) bg[k] = d->bg_color[k];
     }
-    if (right - left > x.margin_left + x.margin_right && bottom > top) pdfd_fill_rect(d, left, top, right - left, bottom - top, bg);
+    // A cell without a background of its own shows the page, which is
+    // painted already.
+    if (x.background.given() && right - left > x.margin_left + x.margin_right && bottom > top)
+        pdfd_fill_rect(d, left, top, right - left, bottom - top, bg);
     auto line = [&](const pdft_border &b, double x1, double y1, double x2, double y2) {
         if (b.width == 0) return;
         const double rgb[3] = {b.r / 255.0, b.g / 255.0, b.b / 255.0};
+        if (L.segs) {
+            L.segs->push_back({x1, y1, x2, y2, b.width, {rgb[0], rgb[1], rgb[2]}});
+            return;
+        }
         pdfd_draw_line_rgb(d, x1, y1, x2, y2, rgb, b.width);
     };
-    if (x.left_switch || x.rowspan != 0) line(x.left, left, top, left, bottom);
+    // A left side equal to the right side the cell before drew is not
+    // drawn twice.
+    if ((x.left_switch || x.rowspan != 0) && !left_drawn) line(x.left, left, top, left, bottom);
     if (top_border) line(x.top, left, top, right, top);
     if (x.right_switch || x.rowspan != 0) line(x.right, right, top, right, bottom);
     if (bottom_border) line(x.bottom, left, bottom, right, bottom);
@@ -520,7 +533,11 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
                 if (chars > 1) cs = (cr - cl - pdfd_text_width(d, f, size, piece)) / (chars - 1);
             }
             yy += step;
-            if (pdfd_text_out(d, f, size, color, code, px, yy - desc, piece, cs)) return 1;
+            if (L.texts && code == 0 && cs == 0 && pdfd_text_is_plain(piece)) {
+                L.texts->push_back({f, size, {color[0], color[1], color[2]}, px, yy - desc, piece});
+            } else if (pdfd_text_out(d, f, size, color, code, px, yy - desc, piece, cs)) {
+                return 1;
+            }
             p += n;
         }
         x.drawn_chars = static_cast<int32_t>(p);
@@ -536,9 +553,41 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
     pdft_table &t = *pdft_table_find(id);
     PdfDocument *d = L.d;
     const bool at_top = reldif(y, d->margin_top) < 0.001;
+    // Nested tables draw their own row parts inside: only the outermost
+    // part collects.
+    std::vector<pdfd_segment> segs;
+    std::vector<pdfd_text_item> texts;
+    const bool outer = L.segs == nullptr;
+    if (outer) {
+        L.segs = &segs;
+        L.texts = &texts;
+    }
+    struct flush {
+        layout &L;
+        bool outer;
+        std::vector<pdfd_segment> &segs;
+        std::vector<pdfd_text_item> &texts;
+        int run()
+        {
+            if (!outer) return 0;
+            L.segs = nullptr;
+            L.texts = nullptr;
+            const int a = pdfd_draw_segments(L.d, &segs);
+            const int b = pdfd_text_batch(L.d, texts);
+            return a || b;
+        }
+        ~flush()
+        {
+            if (outer) L.segs = nullptr, L.texts = nullptr;
+        }
+    } fl{L, outer, segs, texts};
+    // The right side the cell before drew, and its height.
+    const pdft_border *prev_right = nullptr;
+    double prev_h = -1;
     for (int32_t c = 0; c < t.cols; ++c) {
         pdft_cell &x = *t.at(r, c);
         if (x.rowspan == 0 && x.colspan == 0) {
+            prev_right = nullptr;
             // A covered cell draws the borders its switches keep.
             const double left = col_x(t, c), right = left + spanned_width(t, c, 1);
             draw_frame(L, x, left, y, right, y + a, x.top_switch || at_top, x.bottom_switch != 0);
@@ -554,10 +603,14 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
             }
         }
         h = std::min(h, d->page_height - d->margin_bottom - y);
-        draw_frame(L, x, left, y, right, y + h, true, x.rowspan <= 1);
+        const bool same_left = prev_right && prev_h == h && !x.background.given() && prev_right->width == x.left.width &&
+                               prev_right->r == x.left.r && prev_right->g == x.left.g && prev_right->b == x.left.b;
+        draw_frame(L, x, left, y, right, y + h, true, x.rowspan <= 1, same_left);
+        prev_right = x.right.width != 0 ? &x.right : nullptr;
+        prev_h = h;
         if (draw_content(L, id, r, c, left, y, right, y + h)) return 1;
     }
-    return 0;
+    return fl.run();
 }
 
 // Draws the table's rows from its layout part on, from y; y moves below
