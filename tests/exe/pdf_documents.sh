@@ -111,6 +111,22 @@ _pdf_add_table(h, c)
 _pdf_save(h, "cellimage.pdf")
 _pdf_close(h)
 h = _pdf_new()
+_pdf_set_margins(h, 36, 300, 36, 300)
+_pdf_set_fontsize(h, 600)
+big = _pdf_table_new(1, 1)
+_pdf_table_set_cell_string(big, 1, 1, "W")
+_pdf_add_table(h, big)
+_pdf_save(h, "tallrow.pdf")
+_pdf_close(h)
+h = _pdf_new()
+wp = _pdf_paragraph_new()
+_pdf_paragraph_set_firstIndent(wp, 100)
+_pdf_paragraph_add_image(wp, "wide.png", 5000, 100)
+_pdf_paragraph_add_string(wp, "<%%>after the wide image")
+_pdf_add_paragraph(h, wp)
+_pdf_save(h, "wideimage.pdf")
+_pdf_close(h)
+h = _pdf_new()
 _pdf_add_image(h, "page.png")
 _pdf_save(h, "top.pdf")
 _pdf_set_landscape(h, 1)
@@ -159,6 +175,8 @@ check "a row cut over three pages" bash -c "[ \$(pdfinfo table.pdf | awk '/^Page
 check "no line of the cut row is lost" test "$(pdftotext table.pdf - | grep -oE 'line[0-9]+' | sort -u | wc -l)" -eq 320
 check "the keep-together row starts page 2" bash -c "pdftotext -f 1 -l 1 keep.pdf - | grep -q 'first row' && ! pdftotext -f 1 -l 1 keep.pdf - | grep -q kept1 && pdftotext -f 2 -l 2 keep.pdf - | grep -q kept20"
 check "an image that fits at the top keeps its page" test "$(pages top.pdf)" = 1
+check "a row taller than the page body ends" bash -c "[ \$(pdfinfo tallrow.pdf | awk '/^Pages:/{print \$2}') -le 4 ]"
+check "an image wider than its line stands on a line of its own" bash -c "pdftotext wideimage.pdf - | grep -q 'after the wide image' && [ \$(pdfimages -list wideimage.pdf | tail -n +3 | wc -l) = 1 ]"
 check "landscape page size" bash -c "pdfinfo landscape.pdf | grep -q 'Page size: *841.89 x 595.276'"
 check "A4 page size" bash -c "pdfinfo top.pdf | grep -q 'Page size: *595.276 x 841.89'"
 # The tall image drawn in the cell: 35 x 700 points at the top-left margin

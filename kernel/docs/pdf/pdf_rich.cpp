@@ -447,7 +447,7 @@ double pdfd_runs_height(int32_t slot, const pdfd_rstyle &st, const std::vector<p
 
 int pdfd_runs_draw_box(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs, double left,
                        double top, double right, double bottom, int32_t halign, pdfd_pos start, pdfd_pos *stop,
-                       double *used, bool *done, bool cell_shift)
+                       double *used, bool *done, bool cell_shift, bool force_first)
 {
     PdfDocument *d = pdfd_doc(slot, true);
     if (!d) return 1;
@@ -459,7 +459,7 @@ int pdfd_runs_draw_box(int32_t slot, const pdfd_rstyle &st, const std::vector<pd
     while (!at_end(runs, p)) {
         const line_fit f = fit_line(d, runs, p, right - left, halign);
         const double lh = line_box_height(st, runs, f);
-        if (lh > room + 0.01) {
+        if (lh > room + 0.01 && !(force_first && p.run == start.run && p.byte == start.byte)) {
             *stop = p;
             return 0;
         }

@@ -78,9 +78,11 @@ double pdfd_runs_height(int32_t slot, const pdfd_rstyle &st, const std::vector<p
                         int32_t halign);
 // Draws resolved runs in a box from a start place; writes where drawing
 // stopped (the end when everything fitted) and the height used; done is
-// set when the last run was completed.
+// set when the last run was completed. With force_first the first line is
+// drawn even when it is taller than the box (a box that is a whole page
+// body: nothing larger will come).
 int pdfd_runs_draw_box(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs, double left,
                        double top, double right, double bottom, int32_t halign, pdfd_pos start, pdfd_pos *stop,
-                       double *used, bool *done, bool cell_shift);
+                       double *used, bool *done, bool cell_shift, bool force_first = false);
 
 int pdfd_add_paragraph(int32_t slot, int32_t para);

@@ -496,7 +496,9 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
         pdfd_pos stop;
         double used = 0;
         bool done = false;
-        if (pdfd_runs_draw_box(L.slot, st, runs, cl, ct + off, cr, cb, x.halign, start, &stop, &used, &done, x.kind == PDFT_RICH))
+        const bool full_page = reldif(top, d->margin_top) < 0.001 && reldif(bottom, d->page_height - d->margin_bottom) < 0.001;
+        if (pdfd_runs_draw_box(L.slot, st, runs, cl, ct + off, cr, cb, x.halign, start, &stop, &used, &done, x.kind == PDFT_RICH,
+                               full_page))
             return 1;
         x.resume_run = static_cast<int32_t>(stop.run) + 1;
         x.resume_pos = static_cast<int32_t>(stop.byte);
@@ -512,7 +514,12 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
         const double step = lh + d->line_spacing;
         double yy = ct + off;
         size_t p = static_cast<size_t>(x.drawn_chars);
-        while (p < text.size() && yy + step <= cb + 0.01) {
+        // A line taller than a whole page body is drawn at the top of a
+        // page all the same, so that a cut row always ends.
+        const bool full_page = reldif(top, d->margin_top) < 0.001 && reldif(bottom, d->page_height - d->margin_bottom) < 0.001;
+        bool forced = false;
+        while (p < text.size() && (yy + step <= cb + 0.01 || (full_page && !forced && yy == ct + off))) {
+            forced = true;
             const std::string rest = text.substr(p);
             size_t n = pdfd_fit_text(d, f, size, rest, cr - cl + 0.01);
             if (n == 0) {

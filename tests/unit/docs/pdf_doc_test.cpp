@@ -210,3 +210,44 @@ TEST(PdfDoc, FitTextStopsOnCharacterBoundaries)
 }
 
 }  // namespace
+
+namespace {
+
+// The page content of a document saved without compression.
+std::string saved_plain(int32_t slot)
+{
+    char name[] = "/tmp/pdfdoc_plain_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return {};
+    close(fd);
+    const std::string file = std::string(name) + ".pdf";
+    std::rename(name, file.c_str());
+    EXPECT_EQ(pdfd_save(slot, file), 0);
+    std::ifstream f(file, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    return s;
+}
+
+TEST(PdfDoc, EmulatedStylesOnlyForFacesThatLackThem)
+{
+    doc_guard g;
+    PdfDocument *d = pdfd_doc(g.slot, true);
+    // A page made after compression is off keeps its content readable.
+    HPDF_SetCompressionMode(d->hdoc, HPDF_COMP_NONE);
+    ASSERT_EQ(pdfd_new_page(g.slot), 0);
+    const double black[3] = {0, 0, 0};
+    ASSERT_EQ(pdfd_text_out(d, d->font, 12, black, 3, 50, 100, "styled"), 0);
+    HPDF_Font bold = pdfd_load_font(g.slot, "Helvetica", "Bold");
+    ASSERT_NE(bold, nullptr);
+    ASSERT_EQ(pdfd_text_out(d, bold, 12, black, 1, 50, 200, "real bold"), 0);
+    const std::string s = saved_plain(g.slot);
+    // Fill then stroke with a 0.4-point outline, and a slant of 0.2, once.
+    size_t n = 0;
+    for (size_t p = s.find("2 Tr"); p != std::string::npos; p = s.find("2 Tr", p + 1)) ++n;
+    EXPECT_EQ(n, 1u);
+    EXPECT_NE(s.find("0.4 w"), std::string::npos);
+    EXPECT_NE(s.find("1 0 0.2 1 50"), std::string::npos);
+}
+
+}  // namespace
