@@ -7,6 +7,7 @@
 #include <hpdf_objects.h>
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -719,19 +720,33 @@ int pdfd_draw_segments(PdfDocument *d, std::vector<pdfd_segment> *segs)
     const auto same_pen = [](const pdfd_segment &a, const pdfd_segment &b) {
         return a.width == b.width && a.rgb[0] == b.rgb[0] && a.rgb[1] == b.rgb[1] && a.rgb[2] == b.rgb[2];
     };
-    // Join horizontal segments that continue one another.
+    // Join segments that continue one another: horizontal ones drawn one
+    // after the other, vertical ones at the same x from row to row.
     std::vector<pdfd_segment> joined;
     joined.reserve(v.size());
+    std::map<std::pair<double, double>, size_t> open_vertical;  // (x, lower end) -> segment
     for (const pdfd_segment &s : v) {
         if (s.width <= 0) continue;
         bool merged = false;
-        if (s.y1 == s.y2)
+        if (s.y1 == s.y2) {
             for (auto it = joined.rbegin(); it != joined.rend() && it - joined.rbegin() < 8; ++it)
                 if (it->y1 == it->y2 && it->y1 == s.y1 && same_pen(*it, s) && std::fabs(it->x2 - s.x1) < 1e-9) {
                     it->x2 = s.x2;
                     merged = true;
                     break;
                 }
+        } else if (s.x1 == s.x2 && s.y1 < s.y2) {
+            auto it = open_vertical.find({s.x1, s.y1});
+            if (it != open_vertical.end() && same_pen(joined[it->second], s)) {
+                const size_t k = it->second;
+                open_vertical.erase(it);
+                joined[k].y2 = s.y2;
+                open_vertical[{s.x1, s.y2}] = k;
+                merged = true;
+            } else {
+                open_vertical[{s.x1, s.y2}] = joined.size();
+            }
+        }
         if (!merged) joined.push_back(s);
     }
     v.clear();

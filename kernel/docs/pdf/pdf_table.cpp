@@ -204,6 +204,25 @@ struct layout {
     std::vector<pdfd_text_item> *texts = nullptr;
 };
 
+// Draws what the page collected: border segments (joined across rows)
+// and plain texts in one text object. Called before every new page and at
+// the table's end.
+int flush_page(layout &L)
+{
+    if (!L.segs) return 0;
+    const int a = pdfd_draw_segments(L.d, L.segs);
+    const int b = pdfd_text_batch(L.d, *L.texts);
+    L.segs->clear();
+    L.texts->clear();
+    return a || b;
+}
+
+int new_page(layout &L)
+{
+    if (flush_page(L)) return 1;
+    return pdfd_new_page(L.slot);
+}
+
 double spanned_width(const pdft_table &t, int32_t c, int32_t span)
 {
     double w = 0;
@@ -560,34 +579,6 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
     pdft_table &t = *pdft_table_find(id);
     PdfDocument *d = L.d;
     const bool at_top = reldif(y, d->margin_top) < 0.001;
-    // Nested tables draw their own row parts inside: only the outermost
-    // part collects.
-    std::vector<pdfd_segment> segs;
-    std::vector<pdfd_text_item> texts;
-    const bool outer = L.segs == nullptr;
-    if (outer) {
-        L.segs = &segs;
-        L.texts = &texts;
-    }
-    struct flush {
-        layout &L;
-        bool outer;
-        std::vector<pdfd_segment> &segs;
-        std::vector<pdfd_text_item> &texts;
-        int run()
-        {
-            if (!outer) return 0;
-            L.segs = nullptr;
-            L.texts = nullptr;
-            const int a = pdfd_draw_segments(L.d, &segs);
-            const int b = pdfd_text_batch(L.d, texts);
-            return a || b;
-        }
-        ~flush()
-        {
-            if (outer) L.segs = nullptr, L.texts = nullptr;
-        }
-    } fl{L, outer, segs, texts};
     // The right side the cell before drew, and its height.
     const pdft_border *prev_right = nullptr;
     double prev_h = -1;
@@ -617,7 +608,7 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
         prev_h = h;
         if (draw_content(L, id, r, c, left, y, right, y + h)) return 1;
     }
-    return fl.run();
+    return 0;
 }
 
 // Draws the table's rows from its layout part on, from y; y moves below
@@ -641,7 +632,7 @@ int draw_rows(layout &L, int32_t id, double *y, bool nested)
         }
         double h = row.remaining;
         if (*y > bottom - row.split + 0.01 || (row.keep == 1 && h > bottom - *y + 0.01 && h <= body)) {
-            if (pdfd_new_page(L.slot)) return 1;
+            if (new_page(L)) return 1;
             *y = d->margin_top;
         }
         if (h > bottom - *y + 0.01) {
@@ -655,7 +646,7 @@ int draw_rows(layout &L, int32_t id, double *y, bool nested)
                     *y += part;
                     break;
                 }
-                if (pdfd_new_page(L.slot)) return 1;
+                if (new_page(L)) return 1;
                 *y = d->margin_top;
                 part = std::min(h, body);
             }
@@ -668,7 +659,7 @@ int draw_rows(layout &L, int32_t id, double *y, bool nested)
                     if (x.rowspan != 0 && !x.layout_done) left_over = true;
                 }
                 if (!left_over) break;
-                if (pdfd_new_page(L.slot)) return 1;
+                if (new_page(L)) return 1;
                 *y = d->margin_top;
                 if (draw_row_part(L, id, r, *y, body, false)) return 1;
                 *y += body;
@@ -690,7 +681,9 @@ int pdfd_add_table(int32_t slot, int32_t id)
     PdfDocument *d = pdfd_doc(slot, true);
     pdft_table *t = id >= 0 && id <= 499 ? pdft_table_find(id) : nullptr;
     if (!d || !t) return 1;
-    layout L{slot, d};
+    std::vector<pdfd_segment> segs;
+    std::vector<pdfd_text_item> texts;
+    layout L{slot, d, &segs, &texts};
     t->parent = -1;
     const double avail = d->page_width - d->margin_left - d->margin_right;
     t->width = t->total_width == 0 || t->total_width >= avail ? avail : t->total_width;
@@ -711,7 +704,7 @@ int pdfd_add_table(int32_t slot, int32_t id)
     }
     t->x_offset = d->margin_left + off;
     t->y_offset = y;
-    if (draw_rows(L, id, &y, false)) return 1;
+    if (draw_rows(L, id, &y, false) || flush_page(L)) return 1;
     t = pdft_table_find(id);
     d->cursor_x = t->x_offset;
     const double after = std::min(t->bottom_spacing, body);
