@@ -505,7 +505,7 @@ double pdfd_text_width(PdfDocument *d, HPDF_Font font, double size, const std::s
     return w;
 }
 
-size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::string &text, double width)
+size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::string &text, double width, bool words_only)
 {
     if (!d || !font || text.empty() || width == 0) return 0;
     if (pdfd_text_width(d, font, size, text) <= width) return text.size();
@@ -532,7 +532,7 @@ size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::str
             best_blank = k;
             break;
         }
-    return best_blank > 0 ? best_blank : best_char;
+    return best_blank > 0 ? best_blank : words_only ? 0 : best_char;
 }
 
 int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *color, int32_t style_code, double x,

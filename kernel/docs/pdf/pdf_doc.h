@@ -99,7 +99,10 @@ double pdfd_text_width(PdfDocument *d, HPDF_Font font, double size, const std::s
 // Bytes of text that fit in the width, breaking after a blank when one
 // does; otherwise the longest prefix that fits, ending on a character
 // boundary; 0 on failure or when nothing fits.
-size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::string &text, double width);
+// With words_only a text without a blank that fits gives 0 (the caller
+// ends its line before the text).
+size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::string &text, double width,
+                     bool words_only = false);
 // Shows text at (x, y): y is the baseline from the page top. The style
 // code emulates bold (fill then stroke, 0.4 point) and italic (slant 0.2).
 int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *color, int32_t style_code, double x,

@@ -289,7 +289,9 @@ line_fit fit_line(PdfDocument *d, const std::vector<pdfd_rrun> &runs, pdfd_pos f
         }
         const std::string piece = x.text.substr(p);
         const double sz = run_size(x);
-        size_t n = pdfd_fit_text(d, x.font, sz, piece, left);
+        // A later run that has no blank to break at goes to the next line
+        // whole rather than being cut inside a word.
+        size_t n = pdfd_fit_text(d, x.font, sz, piece, left, !first);
         if (n == 0 && first && !piece.empty()) {
             // Not even one character fits: take one anyway.
             size_t k = 1;
