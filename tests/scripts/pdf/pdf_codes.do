@@ -125,4 +125,10 @@ _pdf_table_set_data(-1, 1, 1, (1, 3), (1, 2), "nosuch")
 _pdf_table_set_data(-1, 1, 1, (5, 6), (1, 2))
 _pdf_table_set_data(-1, 1, 1, (1, 2, 3 \ 1, 2, 3), (1, 2))
 _pdf_table_set_data(-1, 1, 1, (1, 3), (1 \ 2))
+_pdf_table_set_data(-1, 1, 1, (1, 3), (1, 2), (1, 2))
+_pdf_table_set_data(-1, 1, 1, ("a", "b"), (1, 2))
+p = &d
+_pdf_table_set_data(-1, 1, 1, (1, 3), p)
+_pdf_table_set_kavu(-1, p)
+_pdf_close(p)
 end
