@@ -153,7 +153,7 @@ void pdf_set_fontsize(int32_t n, int32_t)
     const double s = a.real(2);
     PDF_CHECK();
     PdfDocument *d = pdfd_doc(h);
-    if (!d || s < 0 || kbi_missing(s)) return kbi_pdf_return(n, -6011);
+    if (!d || s < 0) return kbi_pdf_return(n, -6011);
     d->font_size = std::min(std::max(s, 1.0), 600.0);
     if (!d->font) return kbi_pdf_return(n, -6011);
     pdfd_font_metrics(d->font, d->font_size, &d->line_height, &d->ascent, &d->descent, &d->line_gap);
@@ -168,7 +168,7 @@ void pdf_set_linespace(int32_t n, int32_t)
     const double x = a.real(2);
     PDF_CHECK();
     PdfDocument *d = pdfd_doc(h);
-    if (!d || kbi_missing(x)) return kbi_pdf_return(n, -6009);
+    if (!d) return kbi_pdf_return(n, -6009);
     d->line_spacing = std::min(std::max(x, 2.0), d->page_height - d->margin_top - d->margin_bottom - d->line_height);
     d->line_advance = d->line_height + d->line_spacing;
     kbi_pdf_return(n, 0);

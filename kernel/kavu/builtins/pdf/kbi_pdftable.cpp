@@ -63,7 +63,7 @@ void table_number(int32_t n, const char *name, double code, F f)
 void set_totalwidth(int32_t n, int32_t)
 {
     table_number(n, "_pdf_table_set_totalwidth()", -6018, [](pdft_table &t, double x) {
-        if (!(x > 0) || kbi_missing(x)) return false;
+        if (!(x > 0)) return false;
         t.total_width = x;
         return true;
     });
@@ -79,21 +79,21 @@ void set_widthpercent(int32_t n, int32_t)
 void set_indentation(int32_t n, int32_t)
 {
     table_number(n, "_pdf_table_set_indentation()", -6021, [](pdft_table &t, double x) {
-        t.indentation = kbi_missing(x) ? 0 : std::max(0.0, x);
+        t.indentation = std::max(0.0, x);
         return true;
     });
 }
 void set_topspacing(int32_t n, int32_t)
 {
     table_number(n, "_pdf_table_set_topspacing()", -6025, [](pdft_table &t, double x) {
-        t.top_spacing = kbi_missing(x) ? 0 : std::max(0.0, x);
+        t.top_spacing = std::max(0.0, x);
         return true;
     });
 }
 void set_bottomspacing(int32_t n, int32_t)
 {
     table_number(n, "_pdf_table_set_bottomspacing()", -6026, [](pdft_table &t, double x) {
-        t.bottom_spacing = kbi_missing(x) ? 0 : std::max(0.0, x);
+        t.bottom_spacing = std::max(0.0, x);
         return true;
     });
 }
@@ -367,7 +367,7 @@ void cell_fontsize(int32_t n, int32_t)
     CELL_FRAME("_pdf_table_set_cell_fontsize");
     const double s = a.real(4);
     PDF_CHECK();
-    if (!x || s < 0 || kbi_missing(s) || std::isnan(s)) return kbi_pdf_return(n, -6046);
+    if (!x || s < 0 || std::isnan(s)) return kbi_pdf_return(n, -6046);
     x->font_size = std::min(std::max(s, 1.0), 600.0);
     kbi_pdf_return(n, 0);
 }
