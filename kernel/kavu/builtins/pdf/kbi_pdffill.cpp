@@ -70,8 +70,8 @@ void set_kavu(int32_t n, int32_t)
     const int64_t R = m->rows, C = m->cols;
     const int64_t need_r = R + r0 - 1, need_c = C + c0 - 1;
     int32_t rows = static_cast<int32_t>(need_r), cols = static_cast<int32_t>(need_c);
-    if (r0 < 1 || need_r < 1 || need_r > 65535) return kbi_pdf_return(n, -6073);
-    if (c0 < 1 || need_c < 1 || need_c > 50) return kbi_pdf_return(n, -6074);
+    if (need_r < 1 || need_r > 65535) return kbi_pdf_return(n, -6073);
+    if (need_c < 1 || need_c > 50) return kbi_pdf_return(n, -6074);
     const int32_t t = pdfd_table_fill(id, rows, cols, &rows, &cols);
     if (t < 0) return kbi_pdf_return(n, sizing_code(t, -6049));
     for (int64_t i = 0; i < R; ++i)
