@@ -135,6 +135,8 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
+// Stored anova and manova models as Kavu values: kr_sys_getusb(), kr_sys_putusb().
+extern const KavuBuiltinImpl kbi_family_usb[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().
@@ -147,6 +149,8 @@ extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
 extern const KavuBuiltinImpl kbi_family_robust[];
 // Localised interface texts: _parse_rsrcstr().
 extern const KavuBuiltinImpl kbi_family_rsrcstr[];
+// Survey estimates: _svy() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_svy[];
 // PDF documents: documents and paragraphs; tables and their cells; tables
 // filled from a whole matrix (kernel/kavu/builtins/pdf).
 extern const KavuBuiltinImpl kbi_family_pdfdoc[];
