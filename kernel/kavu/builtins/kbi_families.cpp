@@ -85,5 +85,9 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_robust,
     kbi_family_rsrcstr,
     kbi_family_svy,
+    kbi_family_pdfdoc,
+    kbi_family_pdftable,
+    kbi_family_pdffill,
+    kbi_family_pdfdata,
     nullptr,
 };

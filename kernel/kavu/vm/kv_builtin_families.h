@@ -153,3 +153,10 @@ extern const KavuBuiltinImpl kbi_family_robust[];
 extern const KavuBuiltinImpl kbi_family_rsrcstr[];
 // Survey estimates: _svy() (kernel/kavu/builtins/robust).
 extern const KavuBuiltinImpl kbi_family_svy[];
+// PDF documents: documents and paragraphs; tables and their cells; tables
+// filled from a whole matrix (kernel/kavu/builtins/pdf).
+extern const KavuBuiltinImpl kbi_family_pdfdoc[];
+extern const KavuBuiltinImpl kbi_family_pdftable[];
+extern const KavuBuiltinImpl kbi_family_pdffill[];
+// Tables filled from dataset variables.
+extern const KavuBuiltinImpl kbi_family_pdfdata[];
