@@ -139,6 +139,10 @@ extern const KavuBuiltinImpl kbi_family_data[];
 extern const KavuBuiltinImpl kbi_family_shape[];
 // Stored anova and manova models as Kavu values: kr_sys_getusb(), kr_sys_putusb().
 extern const KavuBuiltinImpl kbi_family_usb[];
+// Generalized SEM codes: __gsem_family_link_id(), __gsem_link_id(), __gsem_irls_res(), __gsem_ll_constant() (kernel/kavu/builtins/gsem).
+extern const KavuBuiltinImpl kbi_family_gsem_codes[];
+// Its linear-predictor products: __gsem_XL(), __gsem_dXL(), __gsem_xpSy().
+extern const KavuBuiltinImpl kbi_family_gsem_products[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().
