@@ -143,6 +143,8 @@ extern const KavuBuiltinImpl kbi_family_usb[];
 extern const KavuBuiltinImpl kbi_family_gsem_codes[];
 // Its linear-predictor products: __gsem_XL(), __gsem_dXL(), __gsem_xpSy().
 extern const KavuBuiltinImpl kbi_family_gsem_products[];
+// Its evaluator of the families without an auxiliary parameter: __gsem_eval_noaux().
+extern const KavuBuiltinImpl kbi_family_gsem_noaux[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().

@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Reference values of the generalized SEM built-ins (tests/scripts/kavu/
+gsem.inc): each observation's log-likelihood contribution of the families
+without an auxiliary parameter, evaluated with mpmath at 40 digits from the
+families' densities and cross-checked against scipy.stats' log densities;
+first and second derivatives with respect to the linear predictor by
+mpmath's numerical differentiation; the linear-predictor products by numpy
+from the unpacked matrices; the likelihood constants by scipy's gammaln;
+IRLS residuals from (y/d - mu) / (dmu/deta) / sqrt(V(mu)).
+
+    kbi_gsem_ref.py            rewrite the kept values
+    kbi_gsem_ref.py --check    exit 1 when the kept values differ
+"""
+import math
+import os
+import sys
+
+import mpmath as mp
+import numpy as np
+from scipy import special, stats
+
+sys.path.insert(0, os.path.dirname(__file__))
+sys.dont_write_bytecode = True
+from _keep import keep  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "scripts", "kavu", "gsem.inc")
+mp.mp.dps = 40
+ETAS = [-20.0, -3.0, 0.0, 2.5, 20.0]
+
+
+def kmat(name, a):
+    a = np.atleast_2d(np.asarray(a, dtype=float))
+    rows = [", ".join("." if np.isnan(x) else repr(float(x)) for x in r) for r in a]
+    return "kavu: %s = (%s)\n" % (name, " \\ ".join(rows))
+
+
+# Link inverses and log probabilities in mpmath.
+def inv(link, e):
+    if link == "cloglog":
+        return -mp.expm1(-mp.exp(e))
+    if link == "logit":
+        return 1 / (1 + mp.exp(-e))
+    return mp.ncdf(e)
+
+
+def logq(link, e):  # ln(1 - p)
+    if link == "cloglog":
+        return -mp.exp(e)
+    if link == "logit":
+        return -mp.log1p(mp.exp(e))
+    return mp.log(mp.ncdf(-e))
+
+
+# The logit and probit links pull an eta beyond +-B back to the bound
+# unless the observed outcome is the one it points to (contribution 0).
+BOUND = {"logit": 18, "probit": 6}
+
+
+def bounded(link, e, y, top):
+    B = BOUND.get(link)
+    if B is None or -B <= e <= B:
+        return e, False
+    lim = top if e >= 0 else 0
+    if y == lim:
+        return e, True
+    return (B if lim != 0 else -B), False
+
+
+def derivs(f, e):
+    e = mp.mpf(e)
+    return [f(e), mp.diff(f, e, 1), mp.diff(f, e, 2)]
+
+
+def scipy_check(want, got, what):
+    if np.isfinite(got) and abs(got - want) > 1e-11 * max(1.0, abs(want)):
+        raise SystemExit("scipy disagrees for %s: %r %r" % (what, want, got))
+
+
+def noaux(out):
+    links = {1: "cloglog", 2: "logit", 3: "probit"}
+    # bernoulli: codes 1-3
+    for code, link in links.items():
+        Y, E, W = [], [], []
+        for y in (0, 1):
+            for e in ETAS:
+                ee, zero = bounded(link, e, y, 1)
+                if zero:
+                    w = [0, 0, 0]
+                else:
+                    f = (lambda x: mp.log(inv(link, x))) if y else (lambda x: logq(link, x))
+                    w = derivs(f, ee)
+                    # scipy is handed the probability of the observed outcome,
+                    # so that 1 - p does not cancel.
+                    po = inv(link, mp.mpf(ee)) if y else mp.exp(logq(link, mp.mpf(ee)))
+                    scipy_check(float(w[0]), stats.bernoulli.logpmf(1, float(po)), "bernoulli %d" % code)
+                Y.append([y]), E.append(e), W.append([float(v) for v in w])
+        out += [kmat("NY%d" % code, Y), kmat("NE%d" % code, np.reshape(E, (-1, 1))), kmat("NW%d" % code, W)]
+    # binomial: codes 4-6, 4 trials
+    for code, link in {4: "cloglog", 5: "logit", 6: "probit"}.items():
+        Y, E, W = [], [], []
+        n = 4
+        for y in (0, 1, 4):
+            for e in ETAS:
+                ee, zero = bounded(link, e, y, n)
+                if zero:
+                    w = [0, 0, 0]
+                else:
+                    def f(x, y=y):
+                        r = mp.mpf(0)
+                        if y:
+                            r += y * mp.log(inv(link, x))
+                        if n - y:
+                            r += (n - y) * logq(link, x)
+                        return r
+                    w = derivs(f, ee)
+                    q = float(mp.exp(logq(link, mp.mpf(ee))))
+                    lc = special.gammaln(n + 1) - special.gammaln(y + 1) - special.gammaln(n - y + 1)
+                    # scipy's binomial forms 1 - q itself: checked where that
+                    # does not cancel.
+                    if 1e-6 < q < 1 - 1e-6:
+                        scipy_check(float(w[0]), stats.binom.logpmf(n - y, n, q) - lc, "binomial %d" % code)
+                Y.append([y]), E.append(e), W.append([float(v) for v in w])
+        out += [kmat("NY%d" % code, Y), kmat("NE%d" % code, np.reshape(E, (-1, 1))), kmat("NW%d" % code, W)]
+    # poisson: one column, then left-truncated at tau
+    Y, E, W = [], [], []
+    for y in (0, 3):
+        for e in ETAS:
+            w = derivs(lambda x: y * x - mp.exp(x), e)
+            scipy_check(float(w[0]), stats.poisson.logpmf(y, math.exp(e)) + special.gammaln(y + 1), "poisson")
+            Y.append([y]), E.append(e), W.append([float(v) for v in w])
+    out += [kmat("NY7", Y), kmat("NE7", np.reshape(E, (-1, 1))), kmat("NW7", W)]
+    Y, E, W = [], [], []
+    for y, tau in ((3, 1), (5, 2), (2, -1)):
+        for e in ETAS:
+            if tau >= 0:
+                f = lambda x: y * x - mp.exp(x) - mp.log(mp.gammainc(tau + 1, 0, mp.exp(x), regularized=True))
+            else:
+                f = lambda x: y * x - mp.exp(x)
+            w = derivs(f, e)
+            if tau >= 0:
+                mu = math.exp(e)
+                sc = stats.poisson.logpmf(y, mu) + special.gammaln(y + 1) - stats.poisson.logsf(tau, mu)
+                scipy_check(float(w[0]), sc, "truncated poisson")
+            Y.append([y, tau]), E.append(e), W.append([float(v) for v in w])
+    out += [kmat("NY7t", Y), kmat("NE7t", np.reshape(E, (-1, 1))), kmat("NW7t", W)]
+    # exponential: hazard form (8) and accelerated time (9)
+    for code in (8, 9):
+        Y, E, W = [], [], []
+        for t, t0, d in ((2.0, 0.0, 1.0), (3.0, 1.0, 0.0), (1.5, -2.0, 1.0)):
+            for e in ETAS:
+                s = 1 if code == 8 else -1
+                tz = max(t0, 0.0)
+                f = lambda x: d * s * x - (t - tz) * mp.exp(s * x)
+                w = derivs(f, e)
+                h = math.exp(s * e)
+                sc = (d * stats.expon.logpdf(t, scale=1 / h) + (1 - d) * stats.expon.logsf(t, scale=1 / h)
+                      - stats.expon.logsf(tz, scale=1 / h))
+                scipy_check(float(w[0]), sc, "exponential %d" % code)
+                Y.append([t, t0, d]), E.append(e), W.append([float(v) for v in w])
+        out += [kmat("NY%d" % code, Y), kmat("NE%d" % code, np.reshape(E, (-1, 1))), kmat("NW%d" % code, W)]
+
+
+def products(out, rng):
+    # __gsem_XL: X[, c..c+h-1] = (Z[, mask], 1) * L, lower triangle of L.
+    N, p = 6, 3
+    Z = rng.integers(-4, 5, (N, p)).astype(float)
+    L = np.tril(rng.integers(-3, 4, (p + 1, p + 1)).astype(float))
+    Lfull = L + np.triu(np.full((p + 1, p + 1), 7.0), 1)  # upper triangle never read
+    b = np.array([1.0, 0.0, 1.0, 1.0])
+    Zm = np.hstack([Z * (b[:p] != 0), np.ones((N, 1)) * (b[p] != 0)])
+    out += [kmat("PZ", Z), kmat("PL", Lfull), kmat("Pb", b), kmat("PXL", Zm @ L)]
+    # __gsem_dXL: the same with L unpacked from vech order (column m of V).
+    f = p + 1
+    V = rng.integers(-3, 4, (f * (f + 1) // 2, 2)).astype(float)
+    Lv = np.zeros((f, f))
+    r = 0
+    for c in range(f):
+        for i in range(c, f):
+            Lv[i, c] = V[r, 1]
+            r += 1
+    out += [kmat("PV", V), kmat("PdXL", Zm @ Lv)]
+    # __gsem_xpSy: x' S_t y, S_t unpacked from row t in vech order.
+    n = 3
+    S = rng.integers(-3, 4, (N, n * (n + 1) // 2)).astype(float)
+    x = rng.integers(-3, 4, n).astype(float)
+    y = rng.integers(-3, 4, n).astype(float)
+    res = []
+    for t in range(N):
+        St = np.zeros((n, n))
+        k = 0
+        for c in range(n):
+            for i in range(c, n):
+                St[i, c] = St[c, i] = S[t, k]
+                k += 1
+        res.append(x @ St @ y)
+    out += [kmat("PS", S), kmat("Px", x.reshape(-1, 1)), kmat("Py", y.reshape(-1, 1)), kmat("PxSy", np.reshape(res, (-1, 1)))]
+
+
+def constants(out):
+    # binomial coefficients ln C(n, y) and -ln y! of the poisson
+    yb = [3, 0, 5, 2, 7]
+    nb = [5, 4, 5, 9, 20]
+    out += [kmat("Cy", np.reshape(yb, (-1, 1))), kmat("Cn", np.reshape(nb, (-1, 1)))]
+    out.append(kmat("Cbin", np.reshape([math.log(math.comb(n, y)) for y, n in zip(yb, nb)], (-1, 1))))
+    out.append(kmat("Cpois", np.reshape([-special.gammaln(y + 1) for y in yb], (-1, 1))))
+
+
+def irls(out):
+    # Regular ranges only: (y/d - mu) / (dmu/deta) / sqrt(V(mu)).
+    eta = np.array([-1.2, -0.3, 0.4, 0.9])
+    y = np.array([0.0, 1.0, 2.0, 1.0])
+    d = np.array([1.0, 2.0, 3.0, 2.0])
+    mu = {"identity": eta, "log": np.exp(eta), "logit": special.expit(eta),
+          "cloglog": -np.expm1(-np.exp(eta)), "probit": stats.norm.cdf(eta)}
+    dmu = {"identity": np.ones(4), "log": np.exp(eta), "logit": special.expit(eta) * special.expit(-eta),
+           "cloglog": np.exp(eta - np.exp(eta)), "probit": stats.norm.pdf(eta)}
+    var = {"identity": np.ones(4), "log": mu["log"]}
+    R = []
+    for link in ("cloglog", "identity", "log", "logit", "probit"):
+        m = mu[link]
+        v = var.get(link, m * (1 - m))
+        yy = y / d if link in ("logit", "cloglog", "probit") else y
+        R.append((yy - m) / dmu[link] / np.sqrt(v))
+    out += [kmat("Ieta", eta.reshape(-1, 1)), kmat("Iy", y.reshape(-1, 1)), kmat("Id", d.reshape(-1, 1)),
+            kmat("IR", np.array(R).T)]
+
+
+def main():
+    out = []
+    noaux(out)
+    products(out, np.random.default_rng(94))
+    constants(out)
+    irls(out)
+    sys.exit(keep(OUT, "".join(out), "mpmath and scipy"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,169 @@
+* The generalized SEM built-ins: family and link codes, linear-predictor
+* products, likelihood constants, IRLS residuals and the evaluator of the
+* families without an auxiliary parameter, checked against mpmath, scipy
+* and numpy (gsem.inc, tests/ref/kbi_gsem_ref.py), with their faults.
+quietly include gsem.inc
+kavu
+/* family words: abbreviations, case, option texts */
+w = ("b", "bi", "bin", "bet", "g", "gam", "gau", "n", "nb", "l", "lo", "log", "logn", "ll", "Poisson", "")
+for (i = 1; i <= cols(w); i++) printf("%s=%g ", w[i], __gsem_family_link_id(w[i], "", ""))
+printf("\n")
+printf("%g %g %g %g\n", __gsem_family_link_id("nbinomial", "m", ""), __gsem_family_link_id("nbinomial", "c", ""), __gsem_family_link_id("nbinomial", "mean ", ""), __gsem_family_link_id("nbinomial", "x", ""))
+o = ("aft", "noaft", "", "aft(")
+for (i = 1; i <= cols(o); i++) printf("%s: %g %g\n", o[i], __gsem_family_link_id("exponential", o[i], "log"), __gsem_family_link_id("weibull", o[i], ""))
+/* links, and the pair table */
+l = ("log", "logi", "lo", "", "cloglog", "clo", "i", "probit")
+for (i = 1; i <= cols(l); i++) printf("%g ", __gsem_link_id(l[i]))
+printf("\n")
+f = ("bernoulli", "binomial", "poisson", "gamma", "gaussian", "3pl", "ordinal", "multinomial", "beta", "lognormal", "loglogistic")
+l = ("", "cloglog", "identity", "log", "logit", "probit")
+for (i = 1; i <= cols(f); i++) {
+    printf("%12s", f[i])
+    for (j = 1; j <= cols(l); j++) printf(" %2s", strofreal(__gsem_family_link_id(f[i], "", l[j])))
+    printf("\n")
+}
+__gsem_family_link_id("bernoulli", 1, "")
+__gsem_link_id(("a", "b"))
+/* linear-predictor products against numpy */
+X = J(6, 5, -1)
+__gsem_XL(X, 2, PZ, 1, Pb, PL)
+X[., 1] == J(6, 1, -1), X[., 2..5] == PXL
+X = J(6, 4, -1)
+__gsem_dXL(X, PZ, 1, Pb, PV, 2)
+X == PdXL
+X = J(6, 2, 1)
+__gsem_xpSy(X, 2.9, Px, PS, Py)
+__gsem_xpSy(X, 2.9, Px, PS, Py)
+X[., 1] == J(6, 1, 1), X[., 2] == 1 :+ 2 * PxSy
+/* no data columns: the constant alone; a mask of 0 and of NaN */
+X = J(3, 1, 5)
+__gsem_XL(X, 1, J(3, 0, 0), 1, (1), (2.5))
+X'
+__gsem_XL(X, 1, J(3, 0, 0), 1, (0), (2.5))
+X'
+X = J(2, 1, 0)
+__gsem_XL(X, 1, (1 \ 2), 0, (0), (3))
+X'
+/* faults leave X as passed */
+X = J(6, 5, -1)
+__gsem_XL(X, 2.5, PZ, 1, Pb, PL)
+__gsem_XL(X, 0, PZ, 1, Pb, PL)
+__gsem_XL(X, 6, PZ, 1, Pb, PL)
+__gsem_XL(X, 3, PZ, 1, Pb, PL)
+__gsem_XL(X, 2, PZ, 1, Pb, PL[1..3, 1..3])
+__gsem_XL(X, 2, PZ, 1, (1, 1), PL)
+__gsem_XL(X, 2, PZ[1..5, .], 1, Pb, PL)
+__gsem_dXL(J(6, 4, 0), PZ, 1, Pb, PV, 2.5)
+__gsem_dXL(J(6, 4, 0), PZ, 1, Pb, PV, 3)
+__gsem_dXL(J(6, 4, 0), PZ, 1, Pb, PV[1..9, .], 1)
+__gsem_xpSy(X, 0.5, Px, PS, Py)
+__gsem_xpSy(X, 1, Px, PS[., 1..5], Py)
+all(X :== -1)
+/* likelihood constants against scipy */
+out = J(5, 1, 1)
+__gsem_ll_constant(5, J(5, 1, 1), Cy, Cn, out)
+mreldif(out, 1 :+ Cbin) < 1e-14
+out = J(5, 1, 1)
+__gsem_ll_constant(7, J(5, 1, 1), (Cy, J(5, 1, 0)), out)
+mreldif(out, 1 :+ Cpois) < 1e-14
+/* an impossible count stops: "." there, the later rows as passed */
+out = J(3, 1, 9)
+__gsem_ll_constant(4, (1 \ 1 \ 1), (1 \ 6 \ 1), (5 \ 5 \ 5), out)
+out'
+out = J(3, 1, 9)
+__gsem_ll_constant(2, (1 \ 0 \ 1), (1 \ 6 \ 1), out)
+out'
+__gsem_ll_constant(5, (1 \ 0 \ 1), (1 \ 6 \ 1), out)
+__gsem_ll_constant(7, (1 \ 0 \ 1), ("1" \ "6" \ "1"), out)
+__gsem_ll_constant(10, (1 \ 0 \ 1), (1 \ 6 \ 1), out)
+/* IRLS residuals against their definition */
+R = J(4, 5, 7)
+for (k = 1; k <= 5; k++) __gsem_irls_res(k, J(4, 1, 1), Iy, Id, Ieta, (k), R)
+mreldif(R, IR) < 1e-13
+R = J(2, 3, 7)
+__gsem_irls_res(2, (1 \ 0), (1, 2 \ 3, 4), (0.5, 0.5 \ 1, 1), (3, 1), R)
+R
+__gsem_irls_res(6, (1 \ 0), (1, 2 \ 3, 4), (0.5, 0.5 \ 1, 1), (3, 1), R)
+__gsem_irls_res(2, (1 \ 0), (1, 2 \ 3, 4), (0.5, 0.5 \ 1, 1), (4, 1), R)
+__gsem_irls_res(2, (1 \ 0), (1, 2 \ 3, 4), (0.5, 0.5 \ 1, 1), (0, 1), R)
+/* the evaluator without an auxiliary parameter against mpmath: every code
+   over eta -20, -3, 0, 2.5, 20 (xb + offset 0.5); contributions within
+   1e-12 relative, derivatives within 1e-7 */
+real rowvector nxcheck(real scalar code, real matrix Y, real colvector E, real matrix W, real colvector T)
+{
+    real colvector ll, d1, d2, s, o
+    ll = d1 = d2 = J(rows(Y), 1, 99)
+    s = J(rows(Y), 1, 1)
+    o = J(rows(Y), 1, 0.5)
+    if (rows(T)) __gsem_eval_noaux(code, 2, s, Y, E :- 0.5, T, o, ll, d1, d2)
+    else __gsem_eval_noaux(code, 2, s, Y, E :- 0.5, o, ll, d1, d2)
+    return ((colmaxabs((ll - W[., 1]) :/ (abs(W[., 1]) :+ 1e-300)) < 1e-12), mreldif((d1, d2), W[., 2..3]) < 1e-7)
+}
+T = J(15, 1, 4)
+none = J(0, 1, 0)
+nxcheck(1, NY1, NE1, NW1, none), nxcheck(2, NY2, NE2, NW2, none), nxcheck(3, NY3, NE3, NW3, none)
+nxcheck(4, NY4, NE4, NW4, T), nxcheck(5, NY5, NE5, NW5, T), nxcheck(6, NY6, NE6, NW6, T)
+nxcheck(7, NY7, NE7, NW7, none), nxcheck(7, NY7t, NE7t, NW7t, none)
+nxcheck(8, NY8, NE8, NW8, none), nxcheck(9, NY9, NE9, NW9, none)
+/* bound rule: logit at 25 with the outcome it points to gives 0s, the
+   other outcome the values at 18 */
+ll = d1 = d2 = J(2, 1, 9)
+__gsem_eval_noaux(2, 2, (1 \ 1), (1 \ 0), (25 \ 25), (0 \ 0), ll, d1, d2)
+(ll, d1, d2)
+reldif(ll[2], -ln(1 + exp(18))) < 1e-12, reldif(d1[2], -1 / (1 + exp(-18))) < 1e-12
+__gsem_eval_noaux(3, 2, (1 \ 1), (0 \ 1), (-7 \ -7), (0 \ 0), ll, d1, d2)
+ll[1], reldif(ll[2], ln(normal(-6))) < 1e-12
+/* selector 0 writes 0s, a missing selector selects; order 0 leaves the
+   derivatives alone */
+ll = d1 = d2 = J(3, 1, 9)
+__gsem_eval_noaux(7, 2, (0 \ . \ 1), (1 \ 1 \ 1), (1 \ 0 \ 0), (0 \ 0 \ 0), ll, d1, d2)
+(ll, d1, d2)
+ll = d1 = d2 = J(2, 1, 9)
+__gsem_eval_noaux(7, 0, (1 \ 1), (1 \ 1), (0 \ 0), (0 \ 0), ll, "d1", "d2")
+(ll, d1, d2)
+/* stops: an impossible count, an overflowing hazard; later rows as passed */
+ll = d1 = d2 = J(3, 1, 9)
+__gsem_eval_noaux(5, 2, J(3, 1, 1), (1 \ 3 \ 1), J(3, 1, 0), (2 \ 2 \ 2), J(3, 1, 0), ll, d1, d2)
+(ll, d1, d2)
+ll = d1 = d2 = J(3, 1, 9)
+__gsem_eval_noaux(8, 2, J(3, 1, 1), (1, 0, 1 \ 1, 0, 1 \ 1, 0, 1), (0 \ 710 \ 0), J(3, 1, 0), ll, d1, d2)
+(ll, d1, d2)
+/* a vanishing success probability: "." in the contribution and in both
+   derivatives, and the slice goes on */
+ll = d1 = d2 = J(2, 1, 9)
+__gsem_eval_noaux(1, 2, (1 \ 1), (1 \ 0), (-800 \ 0), (0 \ 0), ll, d1, d2)
+(ll, d1, d2)
+ll = d1 = d2 = J(2, 1, 9)
+__gsem_eval_noaux(4, 2, (1 \ 1), (1 \ 0), (-800 \ 0), (2 \ 2), (0 \ 0), ll, d1, d2)
+(ll, d1, d2)
+/* argument faults leave every output as passed */
+ll = d1 = d2 = J(2, 1, 9)
+__gsem_eval_noaux(5, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, d2)
+__gsem_eval_noaux(10, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, d2)
+__gsem_eval_noaux(8, 2, (1 \ 1), (1, 0 \ 1, 0), (0 \ 0), (0 \ 0), ll, d1, d2)
+__gsem_eval_noaux(7, 2, (1 \ 1), ("1", "0" \ "1", "0"), (0 \ 0), (0 \ 0), ll, d1, d2)
+__gsem_eval_noaux(2, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, J(3, 1, 0))
+__gsem_eval_noaux(2, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, "d2")
+__gsem_eval_noaux(2, (1, 2), (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, d2)
+all((ll, d1, d2) :== 9)
+end
+* threads: the same results, bit for bit, at processors 1 and 8
+quietly set processors 8
+kavu
+N = 5000
+eta = (mod(1::N, 97) :- 48) :/ 4
+y = mod(1::N, 2)
+ll8 = d18 = d28 = J(N, 1, 0)
+__gsem_eval_noaux(2, 2, J(N, 1, 1), y, eta, J(N, 1, 0), ll8, d18, d28)
+X8 = J(N, 4, 0)
+Z = (eta, y, mod(1::N, 5))
+__gsem_XL(X8, 1, Z, 1, (1, 1, 1, 1), PL)
+end
+quietly set processors 1
+kavu
+ll1 = d11 = d21 = J(N, 1, 0)
+__gsem_eval_noaux(2, 2, J(N, 1, 1), y, eta, J(N, 1, 0), ll1, d11, d21)
+X1 = J(N, 4, 0)
+__gsem_XL(X1, 1, Z, 1, (1, 1, 1, 1), PL)
+ll1 == ll8, d11 == d18, d21 == d28, X1 == X8
+end
