@@ -3,7 +3,7 @@
 gsem.inc): each observation's log-likelihood contribution of the families
 without an auxiliary parameter, evaluated with mpmath at 40 digits from the
 families' densities and cross-checked against scipy.stats' log densities;
-first and second derivatives with respect to the linear predictor by
+first to fourth derivatives with respect to the linear predictor by
 mpmath's numerical differentiation; the linear-predictor products by numpy
 from the unpacked matrices; the likelihood constants by scipy's gammaln;
 IRLS residuals from (y/d - mu) / (dmu/deta) / sqrt(V(mu)).
@@ -69,7 +69,7 @@ def bounded(link, e, y, top):
 
 def derivs(f, e):
     e = mp.mpf(e)
-    return [f(e), mp.diff(f, e, 1), mp.diff(f, e, 2)]
+    return [f(e)] + [mp.diff(f, e, k) for k in (1, 2, 3, 4)]
 
 
 def scipy_check(want, got, what):
@@ -86,7 +86,7 @@ def noaux(out):
             for e in ETAS:
                 ee, zero = bounded(link, e, y, 1)
                 if zero:
-                    w = [0, 0, 0]
+                    w = [0, 0, 0, 0, 0]
                 else:
                     f = (lambda x: mp.log(inv(link, x))) if y else (lambda x: logq(link, x))
                     w = derivs(f, ee)
@@ -104,7 +104,7 @@ def noaux(out):
             for e in ETAS:
                 ee, zero = bounded(link, e, y, n)
                 if zero:
-                    w = [0, 0, 0]
+                    w = [0, 0, 0, 0, 0]
                 else:
                     def f(x, y=y):
                         r = mp.mpf(0)

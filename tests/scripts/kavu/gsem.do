@@ -105,6 +105,36 @@ nxcheck(1, NY1, NE1, NW1, none), nxcheck(2, NY2, NE2, NW2, none), nxcheck(3, NY3
 nxcheck(4, NY4, NE4, NW4, T), nxcheck(5, NY5, NE5, NW5, T), nxcheck(6, NY6, NE6, NW6, T)
 nxcheck(7, NY7, NE7, NW7, none), nxcheck(7, NY7t, NE7t, NW7t, none)
 nxcheck(8, NY8, NE8, NW8, none), nxcheck(9, NY9, NE9, NW9, none)
+/* third and fourth derivatives, within 1e-7 */
+real scalar lapcheck(real scalar code, real matrix Y, real colvector E, real matrix W, real colvector T)
+{
+    real colvector d3, d4, s, o
+    d3 = d4 = J(rows(Y), 1, 99)
+    s = J(rows(Y), 1, 1)
+    o = J(rows(Y), 1, 0.5)
+    if (rows(T)) __gsem_eval_noaux_lap(code, s, Y, E :- 0.5, T, o, d3, d4)
+    else __gsem_eval_noaux_lap(code, s, Y, E :- 0.5, o, d3, d4)
+    return (mreldif((d3, d4), W[., 4..5]) < 1e-7)
+}
+lapcheck(1, NY1, NE1, NW1, none), lapcheck(2, NY2, NE2, NW2, none), lapcheck(3, NY3, NE3, NW3, none)
+lapcheck(4, NY4, NE4, NW4, T), lapcheck(5, NY5, NE5, NW5, T), lapcheck(6, NY6, NE6, NW6, T)
+lapcheck(7, NY7, NE7, NW7, none), lapcheck(8, NY8, NE8, NW8, none), lapcheck(9, NY9, NE9, NW9, none)
+/* their edge cases: exponential with t = 2, t0 = 1, eta = ln 2; a stop;
+   selector 0; p = 0 under cloglog gives "."; faults leave d3 and d4 */
+d3 = d4 = J(4, 1, 9)
+__gsem_eval_noaux_lap(9, (1 \ 1 \ 0 \ 1), (2, 1, 1 \ 2, 1, 1 \ 2, 1, 1 \ 2, 1, 1), (ln(2) \ -710 \ 0 \ 0), J(4, 1, 0), d3, d4)
+(d3, d4)
+d3 = d4 = J(2, 1, 9)
+__gsem_eval_noaux_lap(8, (1 \ 0), (2, 1, 1 \ 2, 1, 1), (ln(2) \ 0), (0 \ 0), d3, d4)
+(d3, d4)
+__gsem_eval_noaux_lap(1, (1 \ 1), (1 \ 0), (-800 \ 0), (0 \ 0), d3, d4)
+(d3, d4)
+d3 = d4 = J(2, 1, 9)
+__gsem_eval_noaux_lap(7, (1 \ 1), (1, 0 \ 1, 0), (0 \ 0), (0 \ 0), d3, d4)
+__gsem_eval_noaux_lap(6, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), d3, d4)
+__gsem_eval_noaux_lap(10, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), d3, d4)
+__gsem_eval_noaux_lap(2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), d3, J(3, 1, 0))
+all((d3, d4) :== 9)
 /* bound rule: logit at 25 with the outcome it points to gives 0s, the
    other outcome the values at 18 */
 ll = d1 = d2 = J(2, 1, 9)

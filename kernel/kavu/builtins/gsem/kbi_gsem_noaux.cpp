@@ -1,5 +1,6 @@
 // Per-observation log-likelihood contributions, with their first and second
-// derivatives with respect to the linear predictor, of the families without
+// derivatives with respect to the linear predictor (and, separately, the
+// third and fourth, __gsem_eval_noaux_lap()), of the families without
 // an auxiliary parameter (__gsem_eval_noaux()): bernoulli and binomial under
 // the cloglog, logit and probit links, poisson (optionally left-truncated)
 // and exponential survival in its hazard and accelerated-time forms.
@@ -18,6 +19,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_error.h"
+#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -254,9 +256,167 @@ void kbi_gsem_eval_noaux(int32_t n, int32_t)
     kbi_return_empty(n);
 }
 
+// Third and fourth derivatives (__gsem_eval_noaux_lap()), for the Laplace
+// approximation: one serial pass, the same guards and stops.
+struct gsem_lap_out {
+    double d3, d4;
+};
+
+// The third and fourth derivatives of ln p, p = 1 - E(-mu), mu = E(eta).
+gsem_lap_out gsem_lap_cloglog(double mu, double S)
+{
+    const double p = -std::expm1(-mu);
+    const double p1 = S * mu, p2 = p1 * (1 - mu), p3 = p2 * (1 - mu) - mu * p1;
+    const double p4 = (1 - mu) * p3 - 2 * mu * p2 - mu * p1;
+    const double D1 = p1 / p, D2 = p2 / p - D1 * D1;
+    const double D3 = p3 / p - p2 * p1 / (p * p) - 2 * D1 * D2;
+    const double D4 = p4 / p - 2 * p3 * p1 / (p * p) - p2 * p2 / (p * p) + 2 * p2 * p1 * p1 / (p * p * p) -
+                      2 * D2 * D2 - 2 * D1 * D3;
+    return {D3, D4};
+}
+
+// B3 and B4 of a probit term with sign s, or false when Phi is missing.
+bool gsem_lap_probit(double eta, double s, gsem_lap_out *o)
+{
+    const double P = normal_cdf(s * eta);
+    if (gsem_is_missing(P)) return false;
+    const double lam = s * gsem_phi(eta) / P, A = -lam * (lam + eta);
+    const double B3 = -lam - A * eta - 2 * lam * A;
+    o->d3 = B3;
+    o->d4 = -2 * A - B3 * eta - 2 * A * A - 2 * lam * B3;
+    return true;
+}
+
+// false to stop the pass.
+bool gsem_lap_one(const gsem_nx_job &j, int64_t t, double eta, gsem_lap_out *o)
+{
+    const double *yr = j.y + t * j.ycols;
+    const double y = yr[0];
+    switch (j.code) {
+    case 1:
+    case 4: {
+        const double n = j.code == 4 ? j.trials[t] : 1.0;
+        if (j.code == 4 && (y < 0 || y > n)) return false;
+        const double mu = gsem_exp(eta);
+        if (gsem_is_missing(mu)) return false;
+        if (y == 0) {
+            o->d3 = o->d4 = -n * mu;
+            return true;
+        }
+        if (!(mu > 0)) {  // p = 0: ln p and its derivatives do not exist
+            o->d3 = o->d4 = gsem_missing;
+            return true;
+        }
+        const double S = gsem_exp(-mu);
+        const gsem_lap_out D = gsem_lap_cloglog(mu, S);
+        const double yy = j.code == 4 ? y : 1.0, f = j.code == 4 ? n - y : 0.0;
+        o->d3 = yy * D.d3 - (f != 0 ? f * mu : 0.0);
+        o->d4 = yy * D.d4 - (f != 0 ? f * mu : 0.0);
+        return true;
+    }
+    case 2:
+    case 5: {
+        const double n = j.code == 5 ? j.trials[t] : 1.0;
+        const double yo = j.code == 5 ? y : (y != 0 ? 1.0 : 0.0);
+        if (gsem_nx_bound(&eta, 18, yo, n)) {
+            o->d3 = o->d4 = gsem_zero;
+            return true;
+        }
+        const double e = gsem_exp(eta), p = e / (1 + e), g = p * (1 - p), h = g * (1 - 2 * p);
+        o->d3 = -h * n;
+        o->d4 = -(h - 2 * g * g - 2 * p * h) * n;
+        return true;
+    }
+    case 3: {
+        const bool success = y != 0;
+        if (gsem_nx_bound(&eta, 6, success ? 1.0 : 0.0, 1.0)) {
+            o->d3 = o->d4 = gsem_zero;
+            return true;
+        }
+        return gsem_lap_probit(eta, success ? 1.0 : -1.0, o);
+    }
+    case 6: {
+        const double n = j.trials[t];
+        if (gsem_nx_bound(&eta, 6, y, n)) {
+            o->d3 = o->d4 = gsem_zero;
+            return true;
+        }
+        if (y < 0 || y > n) return false;
+        gsem_lap_out a{0, 0}, b{0, 0};
+        if (!gsem_lap_probit(eta, 1.0, &a) || !gsem_lap_probit(eta, -1.0, &b)) return false;
+        const double f = n - y;
+        o->d3 = (y != 0 ? y * a.d3 : 0.0) + (f != 0 ? f * b.d3 : 0.0);
+        o->d4 = (y != 0 ? y * a.d4 : 0.0) + (f != 0 ? f * b.d4 : 0.0);
+        return true;
+    }
+    case 7: {
+        const double mu = gsem_exp(eta);
+        if (gsem_is_missing(mu)) return false;
+        o->d3 = o->d4 = -mu;
+        return true;
+    }
+    default: {  // 8, 9
+        double t0 = yr[1];
+        if (!(t0 > 0) || gsem_is_missing(t0)) t0 = 0;
+        const double hz = gsem_exp(j.code == 8 ? eta : -eta);
+        if (gsem_is_missing(hz)) return false;
+        const double l = (yr[0] - t0) * hz;
+        o->d3 = j.code == 8 ? -l : l;
+        o->d4 = -l;
+        return true;
+    }
+    }
+}
+
+void kbi_gsem_eval_noaux_lap(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "__gsem_eval_noaux_lap()";
+    const bool withn = n == 8;
+    KavuValue *idv = kv_arg(n, 1), *sel = kv_arg(n, 2), *y = kv_arg(n, 3), *xb = kv_arg(n, 4);
+    KavuValue *tr = withn ? kv_arg(n, 5) : nullptr;
+    const int o = withn ? 1 : 0;
+    KavuValue *off = kv_arg(n, 5 + o), *d3 = kv_arg(n, 6 + o), *d4 = kv_arg(n, 7 + o);
+    if (int rc = gsem_need_real_scalar(idv)) return kbi_fail(rc);
+    const int code = gsem_code_arg(gsem_scalar(idv));
+    if (kv_is_function(y)) return kbi_fail(3102);
+    if (y->view) return kbi_fail(3103);
+    if (code == 8 || code == 9) {
+        if (y->cols != 3) return kbi_fail(3200);
+    } else if (y->cols != 1) {
+        return kbi_fail(3203);
+    }
+    if (y->eltype != KV_REAL) return kbi_fail(3253);
+    const int64_t N = y->rows;
+    for (KavuValue *c : {sel, xb, tr, off, d3, d4}) {
+        if (!c) continue;
+        if (int rc = gsem_need_real_col(c)) return kbi_fail(rc);
+        if (c->rows != N) return kbi_fail(3200);
+    }
+    if (code < 1 || code > 9) return kbi_fail(3300);
+    if (code >= 4 && code <= 6 && !tr) {
+        kv_error_msg(3300, "binomial family requires denom argument");
+        return;
+    }
+    const gsem_nx_job j{code,        2,           kv_real(sel), kv_real(y), kv_real(xb), tr ? kv_real(tr) : nullptr,
+                        kv_real(off), y->cols,    nullptr,      nullptr,    nullptr};
+    double *D3 = kv_real(d3), *D4 = kv_real(d4);
+    for (int64_t t = 0; t < N; ++t) {
+        D3[t] = D4[t] = gsem_missing;
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) break;
+        gsem_lap_out r{gsem_zero, gsem_zero};
+        if (j.sel[t] != 0 && !gsem_lap_one(j, t, j.xb[t] + j.off[t], &r)) break;
+        D3[t] = r.d3;
+        D4[t] = r.d4;
+    }
+    if (gsem_break_after()) return;
+    kbi_return_empty(n);
+}
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_gsem_noaux[] = {
     {"__gsem_eval_noaux", kbi_gsem_eval_noaux, 9, 10},
+    {"__gsem_eval_noaux_lap", kbi_gsem_eval_noaux_lap, 7, 8},
     {nullptr, nullptr},
 };
