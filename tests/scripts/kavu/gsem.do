@@ -44,6 +44,10 @@ X'
 X = J(2, 1, 0)
 __gsem_XL(X, 1, (1 \ 2), 0, (0), (3))
 X'
+/* a missing mask entry uses its column (only 0 skips one) */
+X = J(2, 1, 0)
+__gsem_XL(X, 1, (1 \ 2), 0, (.), (3))
+X'
 /* faults leave X as passed */
 X = J(6, 5, -1)
 __gsem_XL(X, 2.5, PZ, 1, Pb, PL)
