@@ -161,6 +161,198 @@ def noaux(out):
         out += [kmat("NY%d" % code, Y), kmat("NE%d" % code, np.reshape(E, (-1, 1))), kmat("NW%d" % code, W)]
 
 
+def d2(f, e, c):
+    """ll, g = (d/d eta, d/dc) and H = (d2/d eta2, d2/d eta dc, d2/dc2)."""
+    e, c = mp.mpf(e), mp.mpf(c)
+    return [float(f(e, c))] + [float(mp.diff(f, (e, c), o)) for o in ((1, 0), (0, 1), (2, 0), (1, 1), (0, 2))]
+
+
+def lnPhi(z):
+    return mp.log(mp.ncdf(z))
+
+
+def scale(out):
+    """The families with one auxiliary parameter c, each against scipy."""
+    E3 = [-3.0, 0.0, 2.5]
+    surv = [(2.0, 0.0, 1.0), (3.0, 1.0, 0.0), (1.5, 0.5, 1.0), (0.7, -1.0, 0.0)]
+    cases = {}
+
+    def gamma_ll(t, t0, d):
+        def f(e, c):
+            k = mp.exp(-2 * c)
+            th = mp.exp(e) / k
+            v = (-mp.loggamma(k) - k * mp.log(th) + (k - 1) * mp.log(t) - t / th) if d else \
+                mp.log(mp.gammainc(k, t / th, mp.inf, regularized=True))
+            if t0 > 0:
+                v -= mp.log(mp.gammainc(k, t0 / th, mp.inf, regularized=True))
+            return v
+
+        def sp(e, c):
+            k = math.exp(-2 * c)
+            dist = stats.gamma(a=k, scale=math.exp(e) / k)
+            return (dist.logpdf(t) if d else dist.logsf(t)) - (dist.logsf(t0) if t0 > 0 else 0)
+        return f, sp
+    cases[10] = (0.3, [(r, e) for r in surv for e in E3], gamma_ll)
+
+    def weib(aft):
+        def mk(t, t0, d):
+            def f(e, c):
+                p = mp.exp(c)
+                lam = mp.exp(-p * e) if aft else mp.exp(e)  # cumulative hazard lam * t^p
+                v = -lam * t ** p + (d * (c + (p - 1) * mp.log(t) + mp.log(lam)) if d else 0)
+                if t0 > 0:
+                    v += lam * t0 ** p
+                return v
+
+            def sp(e, c):
+                p = math.exp(c)
+                dist = stats.weibull_min(c=p, scale=math.exp(e) if aft else math.exp(-e / p))
+                return (dist.logpdf(t) if d else dist.logsf(t)) - (dist.logsf(t0) if t0 > 0 else 0)
+            return f, sp
+        return mk
+    cases[15] = (0.3, [(r, e) for r in surv for e in E3], weib(False))
+    cases[16] = (0.3, [(r, e) for r in surv for e in E3], weib(True))
+
+    def lnorm(t, t0, d):
+        def f(e, c):
+            s = mp.exp(c)
+            z = (mp.log(t) - e) / s
+            v = (-mp.log(2 * mp.pi) / 2 - mp.log(t) - c - z * z / 2) if d else lnPhi(-z)
+            if t0 > 0:
+                v -= lnPhi(-(mp.log(t0) - e) / s)
+            return v
+
+        def sp(e, c):
+            dist = stats.lognorm(s=math.exp(c), scale=math.exp(e))
+            return (dist.logpdf(t) if d else dist.logsf(t)) - (dist.logsf(t0) if t0 > 0 else 0)
+        return f, sp
+    cases[17] = (-0.2, [(r, e) for r in surv for e in E3], lnorm)
+
+    def llog(t, t0, d):
+        def f(e, c):
+            g = mp.exp(c)
+            z = (mp.log(t) - e) / g
+            v = (z - mp.log(g * t) - 2 * mp.log1p(mp.exp(z))) if d else -mp.log1p(mp.exp(z))
+            if t0 > 0:
+                v += mp.log1p(mp.exp((mp.log(t0) - e) / g))
+            return v
+
+        def sp(e, c):
+            dist = stats.fisk(c=math.exp(-c), scale=math.exp(e))
+            return (dist.logpdf(t) if d else dist.logsf(t)) - (dist.logsf(t0) if t0 > 0 else 0)
+        return f, sp
+    cases[18] = (-0.5, [(r, e) for r in surv for e in E3], llog)
+
+    # gaussian with censoring and truncation: (lo, hi, tl, tu); nan is "."
+    nan = float("nan")
+    g11 = [(1.0, 1.0, nan, nan), (0.5, 2.0, nan, nan), (nan, 1.5, nan, nan), (1.2, nan, nan, nan),
+           (0.5, 2.0, -1.0, 4.0), (1.0, 1.0, 0.0, nan), (nan, 1.5, -2.0, nan), (1.2, nan, nan, 3.0)]
+
+    def gauss(lo, hi, tl, tu):
+        def P(a, b, e, s2):  # probability of [a, b], nan for an open end
+            s = mp.sqrt(s2)
+            up = mp.ncdf((b - e) / s) if not math.isnan(b) else mp.mpf(1)
+            dn = mp.ncdf((a - e) / s) if not math.isnan(a) else mp.mpf(0)
+            return up - dn
+
+        def f(e, s2):
+            if lo == hi:
+                v = -((lo - e) ** 2 / s2 + mp.log(2 * mp.pi) + mp.log(s2)) / 2
+            else:
+                v = mp.log(P(tl if math.isnan(lo) else lo, tu if math.isnan(hi) else hi, e, s2))
+            if not (math.isnan(tl) and math.isnan(tu)):
+                v -= mp.log(P(tl, tu, e, s2))
+            return v
+
+        def sp(e, s2):
+            dist = stats.norm(e, math.sqrt(s2))
+            def Ps(a, b):
+                return (dist.cdf(b) if not math.isnan(b) else 1) - (dist.cdf(a) if not math.isnan(a) else 0)
+            v = dist.logpdf(lo) if lo == hi else math.log(Ps(tl if math.isnan(lo) else lo, tu if math.isnan(hi) else hi))
+            if not (math.isnan(tl) and math.isnan(tu)):
+                v -= math.log(Ps(tl, tu))
+            return v
+        return f, sp
+    cases[11] = (1.7, [(r, e) for r in g11 for e in E3], lambda *r: gauss(*r))
+
+    def glog(y):
+        return (lambda e, s2: -(mp.log(2 * mp.pi) + mp.log(s2) + (y - mp.exp(e)) ** 2 / s2) / 2,
+                lambda e, s2: stats.norm(math.exp(e), math.sqrt(s2)).logpdf(y))
+    cases[12] = (1.7, [((y,), e) for y in (0.5, 2.0, 15.0) for e in E3], glog)
+
+    def nbm(y):
+        def f(e, c):
+            m = mp.exp(-c)
+            p = 1 / (1 + mp.exp(e + c))
+            return mp.loggamma(y + m) - mp.loggamma(y + 1) - mp.loggamma(m) + m * mp.log(p) + y * mp.log(1 - p)
+        return f, lambda e, c: stats.nbinom.logpmf(y, math.exp(-c), 1 / (1 + math.exp(e + c)))
+    cases[13] = (-0.4, [((y,), e) for y in (0.0, 3.0, 10.0) for e in E3], nbm)
+
+    def nbc(y):
+        def f(e, c):
+            dl = mp.exp(c)
+            a = mp.exp(e) / dl
+            return mp.loggamma(y + a) - mp.loggamma(y + 1) - mp.loggamma(a) + a * mp.log(1 / (1 + dl)) \
+                + y * mp.log(dl / (1 + dl))
+        return f, lambda e, c: stats.nbinom.logpmf(y, math.exp(e - c), 1 / (1 + math.exp(c)))
+    cases[14] = (0.2, [((y,), e) for y in (0.0, 3.0, 10.0) for e in E3], nbc)
+
+    for code, link in ((19, "cloglog"), (20, "logit"), (21, "probit")):
+        def bet(y, link=link):
+            def f(e, c):
+                ph = mp.exp(c)
+                m = inv(link, e)
+                a, b = m * ph, (1 - m) * ph
+                return mp.loggamma(ph) - mp.loggamma(a) - mp.loggamma(b) + (a - 1) * mp.log(y) + (b - 1) * mp.log(1 - y)
+
+            def sp(e, c):
+                ph = math.exp(c)
+                m = float(inv(link, mp.mpf(e)))
+                return stats.beta(m * ph, (1 - m) * ph).logpdf(y)
+            return f, sp
+        cases[code] = (1.2, [((y,), e) for y in (0.2, 0.7) for e in E3], bet)
+
+    def tpl(ident):
+        def mk(y):
+            def f(e, c, clip=True):
+                G = c if ident else 1 / (1 + mp.exp(-c))
+                B = 18
+                if clip and (e > B or e < -B):
+                    if (e >= 0) == (y != 0):
+                        return mp.mpf(0)
+                    e = B if e >= 0 else -B
+                p = 1 / (1 + mp.exp(-e))
+                return mp.log(G + (1 - G) * p) if y else mp.log((1 - G) * (1 - p))
+
+            def sp(e, c):
+                G = c if ident else float(1 / (1 + mp.exp(-c)))
+                if abs(e) > 18:
+                    return float("nan")
+                p = float(1 / (1 + mp.exp(-e)))
+                return stats.bernoulli.logpmf(1, G + (1 - G) * p) if y else \
+                    stats.bernoulli.logpmf(1, (1 - G) * float(1 / (1 + mp.exp(e))))
+            return f, sp
+        return mk
+    cases[22] = (0.2, [((y,), e) for y in (0.0, 1.0) for e in ETAS], tpl(True))
+    cases[23] = (-1.1, [((y,), e) for y in (0.0, 1.0) for e in ETAS], tpl(False))
+
+    for code in sorted(cases):
+        c, rows, mk = cases[code]
+        Y, E, W = [], [], []
+        for r, e in rows:
+            f, sp = mk(*r)
+            # mpmath differentiates at the clipped eta of the bound rule
+            # through f itself, which is flat beyond the bound there.
+            w = d2(f, e, c) if not (code >= 22 and abs(e) > 18) else \
+                [float(f(mp.mpf(e), mp.mpf(c)))] + d2(lambda x, y: f(x, y, False), 18.0 if e > 0 else -18.0, c)[1:]
+            if code >= 22 and abs(e) > 18 and w[0] == 0:
+                w = [0.0] * 6
+            scipy_check(w[0], sp(e, c), "scale %d %r %r" % (code, r, e))
+            Y.append(list(r)), E.append(e), W.append(w)
+        out += [kmat("SY%d" % code, Y), kmat("SE%d" % code, np.reshape(E, (-1, 1))), kmat("SW%d" % code, W),
+                kmat("SC%d" % code, c)]
+
+
 def products(out, rng):
     # __gsem_XL: X[, c..c+h-1] = (Z[, mask], 1) * L, lower triangle of L.
     N, p = 6, 3
@@ -229,6 +421,7 @@ def irls(out):
 def main():
     out = []
     noaux(out)
+    scale(out)
     products(out, np.random.default_rng(94))
     constants(out)
     irls(out)

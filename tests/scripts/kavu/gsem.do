@@ -139,6 +139,53 @@ __gsem_eval_noaux_lap(6, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), d3, d4)
 __gsem_eval_noaux_lap(10, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), d3, d4)
 __gsem_eval_noaux_lap(2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), d3, J(3, 1, 0))
 all((d3, d4) :== 9)
+/* the families with one auxiliary parameter against mpmath and scipy:
+   contributions within 1e-12 relative, derivatives in eta and c within 1e-7 */
+real rowvector sccheck(real scalar code, real matrix Y, real colvector E, real matrix W, real scalar c)
+{
+    real colvector ll
+    real matrix g, H
+    ll = J(rows(Y), 1, 99)
+    g = J(rows(Y), 2, 99)
+    H = J(rows(Y), 3, 99)
+    __gsem_eval_scale(code, 2, J(rows(Y), 1, 1), Y, E :- 0.5, J(rows(Y), 1, 0.5), c, ll, g, H)
+    return ((colmaxabs((ll - W[., 1]) :/ (abs(W[., 1]) :+ 1e-300)) < 1e-12), mreldif((g, H), W[., 2..6]) < 1e-7)
+}
+for (k = 10; k <= 23; k++) {
+    printf("%g:", k)
+    r = sccheck(k, valofexternal("SY" + strofreal(k)), valofexternal("SE" + strofreal(k)), valofexternal("SW" + strofreal(k)), valofexternal("SC" + strofreal(k)))
+    printf(" %g %g\n", r[1], r[2])
+}
+/* a far right interval keeps its upper bound; a missing upper bound there */
+ll = J(2, 1, 9)
+__gsem_eval_scale(11, 0, (1 \ 1), (10, 11, ., . \ 10, ., ., .), (0 \ 0), (0 \ 0), 1, ll, ., .)
+reldif(ll[1], ln(normal(-10) - normal(-11))) < 1e-12, reldif(ll[2], ln(normal(-10))) < 1e-12
+/* a bad auxiliary value writes only the first contribution of the slice */
+ll = J(3, 1, 9)
+__gsem_eval_scale(11, 0, (1 \ 1 \ 1), J(3, 4, 1), J(3, 1, 0), J(3, 1, 0), 0, ll, ., .)
+ll'
+__gsem_eval_scale(22, 0, (1 \ 1 \ 1), (1 \ 0 \ 1), J(3, 1, 0), J(3, 1, 0), 1, ll, ., .)
+ll'
+/* beta outside (0, 1) stops: y = 1 there, later rows as passed */
+ll = J(3, 1, 9)
+__gsem_eval_scale(20, 0, (1 \ 1 \ 1), (0.5 \ 1 \ 0.5), J(3, 1, 0), J(3, 1, 0), 0, ll, ., .)
+ll'
+/* selector 0 gives 0s in every requested column */
+ll = J(2, 1, 9)
+g = J(2, 2, 9)
+H = J(2, 3, 9)
+__gsem_eval_scale(13, 2, (0 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, ll, g, H)
+(ll, g, H)
+reldif(ll[2], -ln(2)) < 1e-12
+/* argument faults leave the outputs as passed */
+ll = J(2, 1, 9)
+__gsem_eval_scale(9, 0, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, ll, ., .)
+__gsem_eval_scale(11, 0, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 1, ll, ., .)
+__gsem_eval_scale(15, 0, (1 \ 1), ("1", "0", "1" \ "1", "0", "1"), (0 \ 0), (0 \ 0), 1, ll, ., .)
+__gsem_eval_scale(13, 1, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, ll, J(2, 1, 0), .)
+__gsem_eval_scale(13, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, ll, J(2, 2, 0), J(2, 2, 0))
+__gsem_eval_scale(13, 0, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), (0, 1), ll, ., .)
+ll'
 /* bound rule: logit at 25 with the outcome it points to gives 0s, the
    other outcome the values at 18 */
 ll = d1 = d2 = J(2, 1, 9)
@@ -180,6 +227,18 @@ __gsem_eval_noaux(2, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, J(3, 1, 0))
 __gsem_eval_noaux(2, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, "d2")
 __gsem_eval_noaux(2, (1, 2), (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, d2)
 all((ll, d1, d2) :== 9)
+end
+* weibull failures under version 14 and 15: ll = 1 - e and -e at t = e
+version 14
+kavu
+ll = J(2, 1, 9)
+__gsem_eval_scale(15, 0, (1 \ 1), (exp(1), 0, 1 \ exp(1), 0, 0), (0 \ 0), (0 \ 0), 0, ll, ., .)
+reldif(ll, (1 - exp(1) \ -exp(1)))
+end
+version 15
+kavu
+__gsem_eval_scale(15, 0, (1 \ 1), (exp(1), 0, 1 \ exp(1), 0, 0), (0 \ 0), (0 \ 0), 0, ll, ., .)
+reldif(ll, (-exp(1) \ -exp(1)))
 end
 * threads: the same results, bit for bit, at processors 1 and 8
 quietly set processors 8
