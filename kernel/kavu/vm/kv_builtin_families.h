@@ -145,7 +145,7 @@ extern const KavuBuiltinImpl kbi_family_gsem_codes[];
 extern const KavuBuiltinImpl kbi_family_gsem_products[];
 // Its evaluator of the families without an auxiliary parameter: __gsem_eval_noaux().
 extern const KavuBuiltinImpl kbi_family_gsem_noaux[];
-// Its evaluator of the families with one auxiliary parameter: __gsem_eval_scale().
+// Its evaluators of the families with one auxiliary parameter: __gsem_eval_scale(), __gsem_Aeval_scale(), __gsem_eval_scale_aw().
 extern const KavuBuiltinImpl kbi_family_gsem_scale[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];

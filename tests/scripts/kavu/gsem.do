@@ -156,6 +156,51 @@ for (k = 10; k <= 23; k++) {
     r = sccheck(k, valofexternal("SY" + strofreal(k)), valofexternal("SE" + strofreal(k)), valofexternal("SW" + strofreal(k)), valofexternal("SC" + strofreal(k)))
     printf(" %g %g\n", r[1], r[2])
 }
+/* the eta-only evaluator equals column 1 of the full one, bit for bit,
+   for every code, the far right tail included */
+for (k = 10; k <= 23; k++) {
+    Y = valofexternal("SY" + strofreal(k))
+    if (k == 11) Y = Y \ (10, 11, ., . \ 10, ., ., .)
+    n = rows(Y)
+    E = J(n, 1, 0)
+    E[1..rows(valofexternal("SE" + strofreal(k)))] = valofexternal("SE" + strofreal(k))
+    c = valofexternal("SC" + strofreal(k))
+    ll = J(n, 1, 9)
+    g = J(n, 2, 9)
+    H = J(n, 3, 9)
+    __gsem_eval_scale(k, 2, J(n, 1, 1), Y, E, J(n, 1, 0), c, ll, g, H)
+    la = d1 = d2 = J(n, 1, 8)
+    __gsem_Aeval_scale(k, 2, J(n, 1, 1), Y, E, J(n, 1, 0), c, la, d1, d2)
+    printf("%g:%g ", k, all((ll, g[., 1], H[., 1]) :== (la, d1, d2)))
+}
+printf("\n")
+la = d1 = J(2, 1, 8)
+__gsem_Aeval_scale(13, 1, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, la, d1, "d2")
+(la, d1)
+__gsem_Aeval_scale(13, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, la, d1, J(2, 2, 0))
+__gsem_Aeval_scale(24, 0, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, la, d1, d1)
+/* weighted gaussian: weights 1 give the unweighted output; weight 4 with
+   c = 4 is variance 1, the c columns a quarter and a sixteenth */
+Y = valofexternal("SY11")
+n = rows(Y)
+ll = J(n, 1, 9)
+g = J(n, 2, 9)
+H = J(n, 3, 9)
+__gsem_eval_scale(11, 2, J(n, 1, 1), Y, SE11, J(n, 1, 0), 1.7, ll, g, H)
+lw = J(n, 1, 8)
+gw = J(n, 2, 8)
+Hw = J(n, 3, 8)
+__gsem_eval_scale_aw(11, 2, J(n, 1, 1), Y, SE11, J(n, 1, 0), 1.7, J(n, 1, 1), lw, gw, Hw)
+all((ll, g, H) :== (lw, gw, Hw))
+__gsem_eval_scale(11, 2, J(n, 1, 1), Y, SE11, J(n, 1, 0), 1, ll, g, H)
+__gsem_eval_scale_aw(11, 2, J(n, 1, 1), Y, SE11, J(n, 1, 0), 4, J(n, 1, 4), lw, gw, Hw)
+mreldif((lw, gw, Hw), (ll, g[., 1], g[., 2] / 4, H[., 1], H[., 2] / 4, H[., 3] / 16)) < 1e-14
+/* a zero weight stops at its row whatever the selector says */
+lw = J(3, 1, 9)
+__gsem_eval_scale_aw(11, 0, (1 \ 0 \ 1), J(3, 4, 1), J(3, 1, 0), J(3, 1, 0), 1, (1 \ 0 \ 1), lw, ., .)
+lw'
+__gsem_eval_scale_aw(12, 0, (1 \ 0 \ 1), J(3, 4, 1), J(3, 1, 0), J(3, 1, 0), 1, (1 \ 0 \ 1), lw, ., .)
+__gsem_eval_scale_aw(11, 0, (1 \ 0 \ 1), J(3, 4, 1), J(3, 1, 0), J(3, 1, 0), 1, (1 \ 0), lw, ., .)
 /* a far right interval keeps its upper bound; a missing upper bound there */
 ll = J(2, 1, 9)
 __gsem_eval_scale(11, 0, (1 \ 1), (10, 11, ., . \ 10, ., ., .), (0 \ 0), (0 \ 0), 1, ll, ., .)

@@ -1,6 +1,8 @@
 // Per-observation log-likelihood contributions of the families with one
-// auxiliary parameter c (__gsem_eval_scale()), with the derivatives with
-// respect to eta and c: g = (d/d eta, d/dc), H = (d2/d eta2, d2/d eta dc,
+// auxiliary parameter c (__gsem_eval_scale(); __gsem_Aeval_scale() with the
+// eta derivatives only; __gsem_eval_scale_aw() for the gaussian whose
+// variance c is divided by a weight per observation), with the derivatives
+// with respect to eta and c: g = (d/d eta, d/dc), H = (d2/d eta2, d2/d eta dc,
 // d2/dc2). Gaussian with censoring and truncation, gaussian with the log
 // link, the two negative binomials, beta under three links, the 3pl model,
 // and the survival families gamma, weibull, lognormal and loglogistic with
@@ -31,6 +33,8 @@ double sc_phi(double x) { return gsem_exp(-x * x / 2) / GSEM_SQRT_2PI; }
 
 struct gsem_sc_job {
     int code, order;
+    bool eta_only;     // only d/d eta and d2/d eta2 are asked for
+    const double *w;   // weights dividing the variance (gaussian only), or null
     const double *sel, *y, *xb, *off;
     int64_t ycols;
     double c;
@@ -97,6 +101,34 @@ void sc_gauss_add(gsem_sc_val *o, double K, const gsem_gauss_end &p, double s)
     o->v[5] += s * (p.b2 / K - gb * gb);
 }
 
+// The gaussian with censoring and truncation at mean mu and variance s2
+// (ln s2 and sigma given): responses lo, hi, tl, tu.
+void sc_gauss_cens(const double *yr, double mu, double s2, double lns2, double sigma, gsem_sc_val *o)
+{
+    double *v = o->v;
+    const double lo = yr[0], hi = yr[1], tl = yr[2], tu = yr[3];
+    if (lo == hi) {
+        const double r = lo - mu;
+        v[0] = -0.5 * (r * r / s2 + GSEM_LN_2PI + lns2);
+        v[1] = r / s2, v[2] = -0.5 * (1 / s2 - r * r / (s2 * s2));
+        v[3] = -1 / s2, v[4] = -r / (s2 * s2), v[5] = -0.5 * (2 * r * r / (s2 * s2 * s2) - 1 / (s2 * s2));
+    } else {
+        gsem_gauss_end p;
+        const double K =
+            sc_gauss_interval(gsem_is_missing(lo) ? tl : lo, gsem_is_missing(hi) ? tu : hi, mu, sigma, s2, &p);
+        if (K == 0) {  // no probability: nothing here is meaningful
+            for (double &x : o->v) x = gsem_missing;
+            return;
+        }
+        sc_gauss_add(o, K, p, 1);
+    }
+    if (!gsem_is_missing(tl) || !gsem_is_missing(tu)) {
+        gsem_gauss_end p;
+        const double J = sc_gauss_interval(tl, tu, mu, sigma, s2, &p);
+        if (J != 0) sc_gauss_add(o, J, p, -1);
+    }
+}
+
 // false when c gives no usable constants.
 bool sc_constants(const gsem_sc_job &j, gsem_sc_const *k)
 {
@@ -113,7 +145,7 @@ bool sc_constants(const gsem_sc_job &j, gsem_sc_const *k)
             if (gsem_is_missing(lg)) return false;
             k->a = -2 * c * k->k - lg;
         }
-        if (j.order >= 1) {
+        if (j.order >= 1 && !j.eta_only) {
             const double kap = k->k, k1 = -2 * kap, k2 = 4 * kap;
             const double ps = bif_digamma(kap), ps1 = bif_trigamma(kap);
             k->b = 4 * c * kap - 2 * kap + 2 * kap * ps;
@@ -124,7 +156,7 @@ bool sc_constants(const gsem_sc_job &j, gsem_sc_const *k)
     case 12:
         if (!(c > 0)) return false;
         k->l = std::log(c), k->k = std::sqrt(c);
-        return !gsem_is_missing(1 / (c * c * c));
+        return j.eta_only || !gsem_is_missing(1 / (c * c * c));
     case 13:
         k->m = gsem_exp(-c);  // 1 / alpha; a missing one shows in lnGamma(y + m)
         k->a = gsem_exp(c);
@@ -149,7 +181,8 @@ bool sc_constants(const gsem_sc_job &j, gsem_sc_const *k)
         if (gsem_is_missing(ph) || gsem_is_missing(ph * ph)) return false;
         k->k = ph;
         k->a = bif_lngamma(ph), k->b = bif_digamma(ph), k->d = bif_trigamma(ph);
-        return !gsem_is_missing(k->a) && !gsem_is_missing(k->b) && !gsem_is_missing(k->d);
+        if (gsem_is_missing(k->a)) return false;
+        return j.eta_only || (!gsem_is_missing(k->b) && !gsem_is_missing(k->d));
     }
     case 22:
         if (c == 1) return false;
@@ -228,31 +261,9 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         }
         return SC_VALUE;
     }
-    case 11: {
-        const double s2 = c, sigma = k.k, lo = yr[0], hi = yr[1], tl = yr[2], tu = yr[3];
-        const double mu = eta;
-        if (lo == hi) {
-            const double r = lo - mu;
-            v[0] = -0.5 * (r * r / s2 + GSEM_LN_2PI + k.l);
-            v[1] = r / s2, v[2] = -0.5 * (1 / s2 - r * r / (s2 * s2));
-            v[3] = -1 / s2, v[4] = -r / (s2 * s2), v[5] = -0.5 * (2 * r * r / (s2 * s2 * s2) - 1 / (s2 * s2));
-        } else {
-            gsem_gauss_end p;
-            const double K = sc_gauss_interval(gsem_is_missing(lo) ? tl : lo, gsem_is_missing(hi) ? tu : hi, mu,
-                                               sigma, s2, &p);
-            if (K == 0) {  // no probability: nothing here is meaningful
-                for (double &x : o->v) x = gsem_missing;
-                return SC_VALUE;
-            }
-            sc_gauss_add(o, K, p, 1);
-        }
-        if (!gsem_is_missing(tl) || !gsem_is_missing(tu)) {
-            gsem_gauss_end p;
-            const double J = sc_gauss_interval(tl, tu, mu, sigma, s2, &p);
-            if (J != 0) sc_gauss_add(o, J, p, -1);
-        }
+    case 11:
+        sc_gauss_cens(yr, eta, c, k.l, k.k, o);
         return SC_VALUE;
-    }
     case 12: {
         const double s2 = c, mu = gsem_exp(eta);
         if (gsem_is_missing(mu)) return SC_STOP;
@@ -442,6 +453,23 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
     }
 }
 
+// One weighted gaussian observation: variance v = c / w, derivatives in
+// eta and, through dv/dc = 1 / w, in c. false to stop.
+bool sc_weighted(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, double wt, double lw, gsem_sc_val *o)
+{
+    const double v = j.c / wt;
+    if (gsem_is_missing(v) || !(v > 0)) return false;
+    const double sd = std::sqrt(v);
+    if (gsem_is_missing(1 / v) || gsem_is_missing(1 / (v * v)) || gsem_is_missing(1 / (v * v * v))) return false;
+    const double eta = j.xb[t] + j.off[t];
+    if (gsem_is_missing(eta)) return false;
+    sc_gauss_cens(j.y + t * j.ycols, eta, v, k.l - lw, sd, o);
+    o->v[2] /= wt;
+    o->v[4] /= wt;
+    o->v[5] /= wt * wt;
+    return true;
+}
+
 int gsem_sc_slice(void *p, int32_t thread, int64_t first, int64_t end)
 {
     const gsem_sc_job &j = *static_cast<const gsem_sc_job *>(p);
@@ -453,8 +481,20 @@ int gsem_sc_slice(void *p, int32_t thread, int64_t first, int64_t end)
         if (gsem_row_break(thread)) return 0;
         j.ll[t] = gsem_missing;
         gsem_sc_val o;
-        if (j.sel[t] != 0 && sc_one(j, k, t, j.xb[t] + j.off[t], &o) == SC_STOP) return 0;
+        if (j.w) {
+            // The weight is examined before the selector.
+            const double wt = j.w[t], lw = gsem_log(wt);
+            if (gsem_is_missing(wt) || gsem_is_missing(lw)) return 0;
+            if (j.sel[t] != 0 && !sc_weighted(j, k, t, wt, lw, &o)) return 0;
+        } else if (j.sel[t] != 0 && sc_one(j, k, t, j.xb[t] + j.off[t], &o) == SC_STOP) {
+            return 0;
+        }
         j.ll[t] = o.v[0];
+        if (j.eta_only) {
+            if (j.order >= 1) j.g[t] = o.v[1];
+            if (j.order >= 2) j.H[t] = o.v[3];
+            continue;
+        }
         if (j.order >= 1) j.g[2 * t] = o.v[1], j.g[2 * t + 1] = o.v[2];
         if (j.order >= 2) j.H[3 * t] = o.v[3], j.H[3 * t + 1] = o.v[4], j.H[3 * t + 2] = o.v[5];
     }
@@ -468,12 +508,14 @@ int sc_need_out(const KavuValue *v, int64_t n, int64_t w)
     return v->rows == n && v->cols == w ? 0 : 3200;
 }
 
-void kbi_gsem_eval_scale(int32_t n, int32_t)
+// The three built-ins share their checks: `kind` 0 full, 1 eta only, 2
+// weighted gaussian.
+void sc_builtin(int32_t n, int kind)
 {
-    kv_vm.running_builtin = "__gsem_eval_scale()";
+    const int o = kind == 2 ? 1 : 0;
     KavuValue *idv = kv_arg(n, 1), *kv = kv_arg(n, 2), *sel = kv_arg(n, 3), *y = kv_arg(n, 4);
-    KavuValue *xb = kv_arg(n, 5), *off = kv_arg(n, 6), *cv = kv_arg(n, 7), *ll = kv_arg(n, 8);
-    KavuValue *g = kv_arg(n, 9), *H = kv_arg(n, 10);
+    KavuValue *xb = kv_arg(n, 5), *off = kv_arg(n, 6), *cv = kv_arg(n, 7), *wv = o ? kv_arg(n, 8) : nullptr;
+    KavuValue *ll = kv_arg(n, 8 + o), *g = kv_arg(n, 9 + o), *H = kv_arg(n, 10 + o);
     if (int rc = gsem_need_real_scalar(idv)) return kbi_fail(rc);
     if (int rc = gsem_need_real_scalar(kv)) return kbi_fail(rc);
     const int code = gsem_code_arg(gsem_scalar(idv));
@@ -482,10 +524,10 @@ void kbi_gsem_eval_scale(int32_t n, int32_t)
     // The response, checked as a real array whatever its width.
     if (kv_is_function(y)) return kbi_fail(3102);
     if (y->view) return kbi_fail(3103);
-    if (code == 10 || (code >= 15 && code <= 18)) {
-        if (y->cols != 3) return kbi_fail(3200);
-    } else if (code == 11) {
+    if (kind == 2 || code == 11) {
         if (y->cols != 4) return kbi_fail(3200);
+    } else if (code == 10 || (code >= 15 && code <= 18)) {
+        if (y->cols != 3) return kbi_fail(3200);
     } else if (y->cols != 1) {
         return kbi_fail(3203);
     }
@@ -496,24 +538,56 @@ void kbi_gsem_eval_scale(int32_t n, int32_t)
         if (c->rows != N) return kbi_fail(3200);
     }
     if (int rc = gsem_need_real_scalar(cv)) return kbi_fail(rc);
-    if (int rc = gsem_need_real_col(ll)) return kbi_fail(rc);
-    if (ll->rows != N) return kbi_fail(3200);
-    if (order >= 1)
-        if (int rc = sc_need_out(g, N, 2)) return kbi_fail(rc);
-    if (order >= 2)
-        if (int rc = sc_need_out(H, N, 3)) return kbi_fail(rc);
-    if (code < 10 || code > 23) return kbi_fail(3300);
-    gsem_sc_job job{code,        order,   kv_real(sel),     kv_real(y),
-                    kv_real(xb), kv_real(off), y->cols,     gsem_scalar(cv),
-                    kv_real(ll), order >= 1 ? kv_real(g) : nullptr, order >= 2 ? kv_real(H) : nullptr};
+    for (KavuValue *c : {wv, ll}) {
+        if (!c) continue;
+        if (int rc = gsem_need_real_col(c)) return kbi_fail(rc);
+        if (c->rows != N) return kbi_fail(3200);
+    }
+    if (kind == 1) {
+        for (KavuValue *c : {order >= 1 ? g : nullptr, order >= 2 ? H : nullptr}) {
+            if (!c) continue;
+            if (int rc = gsem_need_real_col(c)) return kbi_fail(rc);
+            if (c->rows != N) return kbi_fail(3200);
+        }
+    } else {
+        if (order >= 1)
+            if (int rc = sc_need_out(g, N, 2)) return kbi_fail(rc);
+        if (order >= 2)
+            if (int rc = sc_need_out(H, N, 3)) return kbi_fail(rc);
+    }
+    if (kind == 2 ? code != 11 : (code < 10 || code > 23)) return kbi_fail(3300);
+    gsem_sc_job job{code,         order,          kind == 1,   wv ? kv_real(wv) : nullptr,
+                    kv_real(sel), kv_real(y),     kv_real(xb), kv_real(off),
+                    y->cols,      gsem_scalar(cv), kv_real(ll), order >= 1 ? kv_real(g) : nullptr,
+                    order >= 2 ? kv_real(H) : nullptr};
     gsem_parallel_rows(N, gsem_sc_slice, &job);
     if (gsem_break_after()) return;
     kbi_return_empty(n);
+}
+
+void kbi_gsem_eval_scale(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "__gsem_eval_scale()";
+    sc_builtin(n, 0);
+}
+
+void kbi_gsem_Aeval_scale(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "__gsem_Aeval_scale()";
+    sc_builtin(n, 1);
+}
+
+void kbi_gsem_eval_scale_aw(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "__gsem_eval_scale_aw()";
+    sc_builtin(n, 2);
 }
 
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_gsem_scale[] = {
     {"__gsem_eval_scale", kbi_gsem_eval_scale, 10, 10},
+    {"__gsem_Aeval_scale", kbi_gsem_Aeval_scale, 10, 10},
+    {"__gsem_eval_scale_aw", kbi_gsem_eval_scale_aw, 11, 11},
     {nullptr, nullptr},
 };
