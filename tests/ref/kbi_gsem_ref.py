@@ -353,6 +353,47 @@ def scale(out):
                 kmat("SC%d" % code, c)]
 
 
+def ordinal(out):
+    """Ordinal outcomes: ll = ln(F(k_j - eta) - F(k_(j-1) - eta)), with the
+    gradient in (eta, k_1, ..., k_w) and the Hessian in vech order."""
+    kap = [-1.0, 0.5, 2.0]
+    m = len(kap) + 1
+    F = {24: lambda t: mp.exp(-mp.exp(-t)), 25: lambda t: 1 / (1 + mp.exp(-t)), 26: mp.ncdf}
+    for code in (24, 25, 26):
+        Y, E, L, G, H = [], [], [], [], []
+        for j in range(1, m + 1):
+            for e in (-3.0, 0.0, 2.5):
+                def f(*x, j=j):
+                    eta, k = x[0], x[1:]
+                    up = F[code](k[j - 1] - eta) if j <= len(k) else mp.mpf(1)
+                    dn = F[code](k[j - 2] - eta) if j > 1 else mp.mpf(0)
+                    return mp.log(up - dn)
+                x = [mp.mpf(e)] + [mp.mpf(k) for k in kap]
+                g = []
+                for r in range(m):
+                    o = [0] * m
+                    o[r] = 1
+                    g.append(float(mp.diff(f, x, tuple(o))))
+                h = []
+                for c in range(m):
+                    for r in range(c, m):
+                        o = [0] * m
+                        o[r] += 1
+                        o[c] += 1
+                        h.append(float(mp.diff(f, x, tuple(o))))
+                # scipy: the category probability from the links' distributions
+                dist = {24: None, 25: stats.logistic, 26: stats.norm}[code]
+                if dist is not None:
+                    # upper tails, which keep their digits far right
+                    up = dist.sf(kap[j - 2] - e) if j > 1 else 1.0
+                    dn = dist.sf(kap[j - 1] - e) if j <= len(kap) else 0.0
+                    scipy_check(float(f(*x)), math.log(up - dn), "ordinal %d" % code)
+                Y.append(j), E.append(e), L.append(float(f(*x))), G.append(g), H.append(h)
+        out += [kmat("OY%d" % code, np.reshape(Y, (-1, 1))), kmat("OE%d" % code, np.reshape(E, (-1, 1))),
+                kmat("OL%d" % code, np.reshape(L, (-1, 1))), kmat("OG%d" % code, G), kmat("OH%d" % code, H)]
+    out.append(kmat("Okap", kap))
+
+
 def products(out, rng):
     # __gsem_XL: X[, c..c+h-1] = (Z[, mask], 1) * L, lower triangle of L.
     N, p = 6, 3
@@ -422,6 +463,7 @@ def main():
     out = []
     noaux(out)
     scale(out)
+    ordinal(out)
     products(out, np.random.default_rng(94))
     constants(out)
     irls(out)

@@ -82,6 +82,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_gsem_products,
     kbi_family_gsem_noaux,
     kbi_family_gsem_scale,
+    kbi_family_gsem_ordinal,
     kbi_family_xtdpd_tables,
     kbi_family_xtdpd_instruments,
     kbi_family_xtdpd_moments,

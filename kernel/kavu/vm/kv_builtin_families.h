@@ -147,6 +147,8 @@ extern const KavuBuiltinImpl kbi_family_gsem_products[];
 extern const KavuBuiltinImpl kbi_family_gsem_noaux[];
 // Its evaluators of the families with one auxiliary parameter: __gsem_eval_scale(), __gsem_Aeval_scale(), __gsem_eval_scale_aw().
 extern const KavuBuiltinImpl kbi_family_gsem_scale[];
+// Its ordinal evaluators: __gsem_eval_ordinal(), __gsem_Aeval_ordinal().
+extern const KavuBuiltinImpl kbi_family_gsem_ordinal[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().

@@ -231,6 +231,45 @@ __gsem_eval_scale(13, 1, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, ll, J(2, 1, 0), 
 __gsem_eval_scale(13, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), 0, ll, J(2, 2, 0), J(2, 2, 0))
 __gsem_eval_scale(13, 0, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), (0, 1), ll, ., .)
 ll'
+/* ordinal outcomes against mpmath: the full evaluator writes eta and the
+   bounding cutpoints into zero-filled rows; the eta-only one agrees */
+for (k = 24; k <= 26; k++) {
+    Y = valofexternal("OY" + strofreal(k))
+    E = valofexternal("OE" + strofreal(k))
+    n = rows(Y)
+    ll = J(n, 1, 9)
+    g = J(n, 4, 0)
+    H = J(n, 10, 0)
+    __gsem_eval_ordinal(k, 2, J(n, 1, 1), Y, E :- 0.5, J(n, 1, 0.5), Okap, ll, g, H)
+    la = d1 = d2 = J(n, 1, 8)
+    __gsem_Aeval_ordinal(k, 2, J(n, 1, 1), Y, E :- 0.5, J(n, 1, 0.5), Okap, la, d1, d2)
+    printf("%g: %g %g %g\n", k, colmaxabs((ll - valofexternal("OL" + strofreal(k))) :/ abs(valofexternal("OL" + strofreal(k)))) < 1e-12, mreldif((g, H), (valofexternal("OG" + strofreal(k)), valofexternal("OH" + strofreal(k)))) < 1e-7, all((la, d1, d2) :== (ll, g[., 1], H[., 1])))
+}
+/* selector 0: ll 0, full rows as passed, eta-only 0s; category 1.9 is 1;
+   categories 0 and 5 give "." and the slice goes on */
+ll = J(4, 1, 9)
+g = J(4, 4, 7)
+H = J(4, 10, 7)
+__gsem_eval_ordinal(25, 2, (0 \ 1 \ 1 \ 1), (1 \ 0 \ 5 \ 1.9), J(4, 1, 0), J(4, 1, 0), Okap, ll, g, H)
+ll', g[1, .], H[1, .]
+reldif(ll[4], -ln(1 + exp(1))) < 1e-12
+la = d1 = d2 = J(2, 1, 9)
+__gsem_Aeval_ordinal(25, 2, (0 \ 1), (1 \ 1), J(2, 1, 0), J(2, 1, 0), Okap, la, d1, d2)
+(la, d1, d2)
+/* equal cutpoints around the category stop the slice under every link */
+for (k = 24; k <= 26; k++) {
+    la = d1 = d2 = J(2, 1, 9)
+    __gsem_Aeval_ordinal(k, 2, (1 \ 1), (2 \ 2), J(2, 1, 0), J(2, 1, 0), (0, 0, 1), la, d1, d2)
+    la'
+}
+/* an overflowing exponential stops; faults leave the outputs */
+la = d1 = d2 = J(2, 1, 9)
+__gsem_Aeval_ordinal(25, 2, (1 \ 1), (1 \ 1), (800 \ 0), J(2, 1, 0), Okap, la, d1, d2)
+la'
+__gsem_Aeval_ordinal(27, 2, (1 \ 1), (1 \ 1), (0 \ 0), J(2, 1, 0), Okap, la, d1, d2)
+__gsem_eval_ordinal(25, 2, (1 \ 1), (1 \ 1), (0 \ 0), J(2, 1, 0), Okap, la, J(2, 4, 0), J(2, 9, 0))
+__gsem_eval_ordinal(25, 1, (1 \ 1), (1 \ 1), (0 \ 0), J(2, 1, 0), Okap', la, J(2, 4, 0), .)
+la'
 /* bound rule: logit at 25 with the outcome it points to gives 0s, the
    other outcome the values at 18 */
 ll = d1 = d2 = J(2, 1, 9)
