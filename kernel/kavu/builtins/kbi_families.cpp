@@ -63,6 +63,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_flop,
     kbi_family_dvech,
     kbi_family_dvech_deriv,
+    kbi_family_dvech_tdist,
     kbi_family_cross,
     kbi_family_crossdev,
     kbi_family_panel,

@@ -123,6 +123,9 @@ extern const KavuBuiltinImpl kbi_family_flop[];
 extern const KavuBuiltinImpl kbi_family_dvech[];
 // Its derivative products.
 extern const KavuBuiltinImpl kbi_family_dvech_deriv[];
+// Its multivariate t log-likelihood, with all blocks kept or with rolling
+// histories.
+extern const KavuBuiltinImpl kbi_family_dvech_tdist[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
