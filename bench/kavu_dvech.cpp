@@ -213,6 +213,8 @@ void flopin()
     std::vector<double> out;
     long before = peak_kb(true);
     const double copy = best_time(3, [&] {
+        out.clear();
+        out.shrink_to_fit();
         std::vector<double> t(static_cast<size_t>(n * n));
         for (int64_t i = 0; i < n; ++i)
             for (int64_t j = 0; j < n; ++j) t[static_cast<size_t>(j * n + i)] = f[i * n + j];

@@ -67,6 +67,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cross,
     kbi_family_crossdev,
     kbi_family_panel,
+    kbi_family_contrast,
     kbi_family_xlbook,
     kbi_family_xlcells,
     kbi_family_xlsheet,

@@ -103,6 +103,8 @@ extern const KavuBuiltinImpl kbi_family_cross[];
 extern const KavuBuiltinImpl kbi_family_crossdev[];
 // Sums, cross products and products panel by panel.
 extern const KavuBuiltinImpl kbi_family_panel[];
+// Contrast matrices: contrastmat().
+extern const KavuBuiltinImpl kbi_family_contrast[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
