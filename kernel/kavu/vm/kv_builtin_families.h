@@ -105,6 +105,8 @@ extern const KavuBuiltinImpl kbi_family_crossdev[];
 extern const KavuBuiltinImpl kbi_family_panel[];
 // Contrast matrices: contrastmat().
 extern const KavuBuiltinImpl kbi_family_contrast[];
+// Traces with a diagonal matrix, panel demeaning and bin interactions.
+extern const KavuBuiltinImpl kbi_family_trace[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
