@@ -69,6 +69,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_panel,
     kbi_family_contrast,
     kbi_family_trace,
+    kbi_family_npreg,
     kbi_family_xlbook,
     kbi_family_xlcells,
     kbi_family_xlsheet,

@@ -107,6 +107,9 @@ extern const KavuBuiltinImpl kbi_family_panel[];
 extern const KavuBuiltinImpl kbi_family_contrast[];
 // Traces with a diagonal matrix, panel demeaning and bin interactions.
 extern const KavuBuiltinImpl kbi_family_trace[];
+// Kernel weights, densities and cross-validation helpers of
+// nonparametric regression.
+extern const KavuBuiltinImpl kbi_family_npreg[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
