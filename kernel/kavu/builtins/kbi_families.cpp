@@ -80,5 +80,9 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cells,
     kbi_family_data,
     kbi_family_shape,
+    kbi_family_xtdpd_tables,
+    kbi_family_xtdpd_instruments,
+    kbi_family_xtdpd_moments,
+    kbi_family_xtdpd_deriv,
     nullptr,
 };
