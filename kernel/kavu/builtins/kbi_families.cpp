@@ -70,6 +70,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_contrast,
     kbi_family_trace,
     kbi_family_npreg,
+    kbi_family_matchnn,
     kbi_family_xlbook,
     kbi_family_xlcells,
     kbi_family_xlsheet,

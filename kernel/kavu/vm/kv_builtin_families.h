@@ -110,6 +110,8 @@ extern const KavuBuiltinImpl kbi_family_trace[];
 // Kernel weights, densities and cross-validation helpers of
 // nonparametric regression.
 extern const KavuBuiltinImpl kbi_family_npreg[];
+// Nearest-neighbour matching.
+extern const KavuBuiltinImpl kbi_family_matchnn[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
