@@ -25,7 +25,6 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
@@ -236,8 +235,6 @@ void search_piece(int64_t, int64_t, int32_t piece, void *data)
     Search s;
     s.pos.resize(static_cast<size_t>(p.n) + 1);
     s.dist.resize(static_cast<size_t>(p.n) + 1);
-    int32_t poll = 0;
-    if (piece == 0) win_poll_counter(&poll, 1);
     int64_t start = 0;
     for (int64_t i = sh.lo[static_cast<size_t>(piece)]; i < sh.hi[static_cast<size_t>(piece)]; ++i) {
         if (interp.break_flag || sh.failed[static_cast<size_t>(piece)]) continue;
@@ -408,6 +405,9 @@ void kbi_matchnn_neighbors(int32_t n, int32_t)
         } else {
             cut(0, p.n, 0, t);
         }
+        // Break is polled once on this thread as the search starts; the
+        // pieces (on whatever threads) only read the flag.
+        if (kbi_break_pending()) return;
         par_for_chunks(t, 1, t, search_piece, &sh);
         if (interp.break_flag) {
             kv_vm.error_word = 1;
