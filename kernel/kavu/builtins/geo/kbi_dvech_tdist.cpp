@@ -103,10 +103,10 @@ struct ArgSpec {
 // Checks every argument in order and then that the square ones are k x k;
 // false with the error word set at the first failure. Sizes are read from
 // the scalar arguments as the walk passes them (each precedes its users).
-bool check_all(TdistArgs &g, const ArgSpec *spec, int count)
+bool check_all(TdistArgs &g, const ArgSpec *kinds, int count)
 {
     for (int a = 1; a <= count; ++a) {
-        const ArgSpec &s = spec[a - 1];
+        const ArgSpec &s = kinds[a - 1];
         int64_t m = 0;
         if (s.kind == LAGS || s.kind == BLOCKS) m = s.count_arg ? whole_arg(g.n, s.count_arg) : g.T;
         if (int rc = check_arg(g, a, s.kind, m)) {
@@ -118,7 +118,7 @@ bool check_all(TdistArgs &g, const ArgSpec *spec, int count)
     }
     for (int a = 1; a <= count; ++a) {
         const KavuValue *v = kv_arg(g.n, a);
-        if (spec[a - 1].kind == SQUARE && v->rows != g.k) {
+        if (kinds[a - 1].kind == SQUARE && v->rows != g.k) {
             kbi_fail(3200);
             return false;
         }
@@ -193,12 +193,12 @@ bool in_sample(const KavuValue *ind, int64_t t) { return static_cast<const doubl
 void kbi_dvech_nogaps_tdist(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_dvech_nogaps_tdist_u()";
-    static const ArgSpec spec[20] = {{SCAL, 0},      {SCAL, 0},   {SCAL, 0},      {SCAL, 0},   {SQUARE, 0},
+    static const ArgSpec kinds[20] = {{SCAL, 0},      {SCAL, 0},   {SCAL, 0},      {SCAL, 0},   {SQUARE, 0},
                                      {SQUARE, 0},    {SCAL, 0},   {LAGS, 7},      {BLOCKS, 7}, {BLOCKS, 0},
                                      {SCAL, 0},      {LAGS, 11},  {BLOCKS, 11},   {BLOCKS, 0}, {SQUARE, 0},
                                      {SQUARE, 0},    {SQUARE, 0}, {RESID, 0},     {COLUMN, 0}, {COLUMN, 0}};
     TdistArgs g{n};
-    if (!check_all(g, spec, 20)) return;
+    if (!check_all(g, kinds, 20)) return;
     const int64_t k = g.k, T = g.T, p = whole_arg(n, 7), q = whole_arg(n, 11);
     std::vector<int64_t> a, b;
     // A negative lag would read blocks beyond those written so far.
@@ -272,12 +272,12 @@ void push_history(KavuValue *R, int64_t k, const double *S)
 void kbi_dvech_gapsfast_tdist(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_dvech_gapsfast_tdist_u()";
-    static const ArgSpec spec[22] = {{SCAL, 0},   {SCAL, 0},   {SCAL, 0},   {SCAL, 0},   {SQUARE, 0}, {SQUARE, 0},
+    static const ArgSpec kinds[22] = {{SCAL, 0},   {SCAL, 0},   {SCAL, 0},   {SCAL, 0},   {SQUARE, 0}, {SQUARE, 0},
                                      {SCAL, 0},   {LAGS, 7},   {SCAL, 0},   {BLOCKS, 7}, {BLOCKS, 9}, {SCAL, 0},
                                      {LAGS, 12},  {SCAL, 0},   {BLOCKS, 12}, {BLOCKS, 14}, {SQUARE, 0}, {SQUARE, 0},
                                      {SQUARE, 0}, {RESID, 0},  {COLUMN, 0}, {COLUMN, 0}};
     TdistArgs g{n};
-    if (!check_all(g, spec, 22)) return;
+    if (!check_all(g, kinds, 22)) return;
     const int64_t k = g.k, T = g.T, p = whole_arg(n, 7), q = whole_arg(n, 12);
     const int64_t mA = whole_arg(n, 9), mB = whole_arg(n, 14);
     std::vector<int64_t> a, b;
