@@ -161,3 +161,5 @@ extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
 extern const KavuBuiltinImpl kbi_family_robust[];
 // Localised interface texts: _parse_rsrcstr().
 extern const KavuBuiltinImpl kbi_family_rsrcstr[];
+// Survey estimates: _svy() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_svy[];
