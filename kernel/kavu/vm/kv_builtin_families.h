@@ -105,6 +105,15 @@ extern const KavuBuiltinImpl kbi_family_cross[];
 extern const KavuBuiltinImpl kbi_family_crossdev[];
 // Sums, cross products and products panel by panel.
 extern const KavuBuiltinImpl kbi_family_panel[];
+// Contrast matrices: contrastmat().
+extern const KavuBuiltinImpl kbi_family_contrast[];
+// Traces with a diagonal matrix, panel demeaning and bin interactions.
+extern const KavuBuiltinImpl kbi_family_trace[];
+// Kernel weights, densities and cross-validation helpers of
+// nonparametric regression.
+extern const KavuBuiltinImpl kbi_family_npreg[];
+// Nearest-neighbour matching.
+extern const KavuBuiltinImpl kbi_family_matchnn[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
@@ -125,6 +134,9 @@ extern const KavuBuiltinImpl kbi_family_flop[];
 extern const KavuBuiltinImpl kbi_family_dvech[];
 // Its derivative products.
 extern const KavuBuiltinImpl kbi_family_dvech_deriv[];
+// Its multivariate t log-likelihood, with all blocks kept or with rolling
+// histories.
+extern const KavuBuiltinImpl kbi_family_dvech_tdist[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
