@@ -76,5 +76,10 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cells,
     kbi_family_data,
     kbi_family_shape,
+    kbi_family_mopt_xb,
+    kbi_family_mopt_sums,
+    kbi_family_mopt_eval,
+    kbi_family_mopt_ordered,
+    kbi_family_mopt_iv,
     nullptr,
 };
