@@ -177,7 +177,8 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
                 sc.put(i, 0, d);
             else {
                 const double wd = w * d;
-                for (int64_t j = 0; j < k; ++j) acc.g[j] += wd * x[j];
+                double *__restrict gr = acc.g;
+                for (int64_t j = 0; j < k; ++j) gr[j] += wd * x[j];
             }
         }
         if (in.todo >= 2) {
@@ -185,10 +186,11 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
             if (acc.v) {
                 acc.v[i - r0] = wh;
             } else {
+                const double *__restrict xr = x;
                 for (int64_t r = 0; r < k; ++r) {
-                    const double a = wh * x[r];
-                    double *row = acc.H + r * k;
-                    for (int64_t j = r; j < k; ++j) row[j] -= a * x[j];
+                    const double a = wh * xr[r];
+                    double *__restrict row = acc.H + r * k;
+                    for (int64_t j = r; j < k; ++j) row[j] -= a * xr[j];
                 }
             }
         }

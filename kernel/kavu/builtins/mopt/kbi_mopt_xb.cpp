@@ -168,15 +168,16 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
             if (int rc = kbi_prepare(const_cast<KavuValue *>(q.X.v))) return kbi_fail(rc);
     double *out = xb->view ? nullptr : kv_real(xb);
     mopt_run(plan, [&](int64_t r0, int64_t r1, int32_t) {
+        if (out) {
+            for (int64_t t = r0; t < r1; ++t) {
+                double *o = out + t * E;
+                for (int64_t e = 0; e < E; ++e) o[e] = eq_row(eqs[static_cast<size_t>(e)], b, t);
+            }
+            return;
+        }
         for (int64_t e = 0; e < E; ++e) {
             const mopt_eq &q = eqs[static_cast<size_t>(e)];
-            for (int64_t t = r0; t < r1; ++t) {
-                const double v = eq_row(q, b, t);
-                if (out)
-                    out[t * E + e] = v;
-                else
-                    kv_view_put(xb, t, e, v);
-            }
+            for (int64_t t = r0; t < r1; ++t) kv_view_put(xb, t, e, eq_row(q, b, t));
         }
     });
     kbi_return_empty(n);
