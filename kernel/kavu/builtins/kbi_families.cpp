@@ -81,5 +81,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_mopt_eval,
     kbi_family_mopt_ordered,
     kbi_family_mopt_iv,
+    kbi_family_mopt_haplo,
+    kbi_family_mopt_xtgm,
     nullptr,
 };

@@ -132,6 +132,10 @@ extern const KavuBuiltinImpl kbi_family_mopt_sums[];
 extern const KavuBuiltinImpl kbi_family_mopt_eval[];
 extern const KavuBuiltinImpl kbi_family_mopt_ordered[];
 extern const KavuBuiltinImpl kbi_family_mopt_iv[];
+// Haplotype pairs, frequency EM and the haplotype regression likelihood;
+// the random-effects model kernels.
+extern const KavuBuiltinImpl kbi_family_mopt_haplo[];
+extern const KavuBuiltinImpl kbi_family_mopt_xtgm[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).

@@ -602,3 +602,273 @@ TEST(KavuMopt, InstrumentalVariableLoops)
     EXPECT_EQ(kv_test_run("__ivtobit_dl2dV22_loop(mV, 0.25, 9, mQ)").rc, 3103);
     dsa_destroy(store);
 }
+
+TEST(KavuMopt, HaplotypePairsAndEm)
+{
+    ASSERT_TRUE(kv_stack_init());
+    const Case cases[] = {
+        {"_geno2haplo_u(3, (1, 2, 2), 1, 0, 7, 8) == (7, 8, 1, 4 \\ 7, 8, 2, 3)", 0, "1"},
+        {"_geno2haplo_u(3, (1, 2, 2), 1, 1, 7, 8) == (7, 8, 5, 8 \\ 7, 8, 6, 7)", 0, "1"},
+        {"_geno2haplo_u(3, (0, 2, 1), 1, 0, 7, 8) == (7, 8, 1, 3)", 0, "1"},
+        {"(rows(hz = _geno2haplo_u(3, (1, 2, 2), 0, 0, 7, 8)), cols(hz)) == (0, 4)", 0, "1"},
+        {"_geno2haplo_u(32, J(1, 32, 1), 1, 0, 7, 8)", 3300, nullptr},
+        {"_geno2haplo_u(0, J(1, 0, 1), 1, 0, 7, 8)", 3300, nullptr},
+        {"_geno2haplo_u(3, (1, 2, 2, 1), 1, 0, 7, 8)", 3200, nullptr},
+        {"_geno2haplo_u(3, (1, 2, 2), 1, 0, (7, 9), 8)", 3204, nullptr},
+        {"_geno2haplo_u(3, (1 \\ 2 \\ 2), 1, 0, 7, 8)", 3202, nullptr},
+        {"_geno2haplo_u(3, (1, 2, 2), 1, \"a\", 7, 8)", 3253, nullptr},
+        // Single-pair individuals (1,1), (1,2), (2,2) of one locus.
+        {"hP = (1, 1 \\ 1, 2 \\ 2, 2)", 0, nullptr},
+        {"hR = (1, 1 \\ 2, 2 \\ 3, 3)", 0, nullptr},
+        {"hw = J(3, 1, 1)", 0, nullptr},
+        {"hF = 0", 0, nullptr},
+        // Limit 1: no update; the likelihood of the starting frequencies.
+        {"hp = (0.9 \\ 0.1)", 0, nullptr},
+        {"hS = (0, 1, 1e-10, 0)", 0, nullptr},
+        {"reldif(_em_haplotype_u(hw, hP, hp, hF, 1, hR, hS), ln(.81) + ln(.18) + ln(.01)) < 1e-15", 0, "1"},
+        {"hp == (0.9 \\ 0.1) & hS[2] == 1", 0, "1"},
+        // One update gives the observed proportions, the second changes
+        // nothing: stopped on the tolerance after two.
+        {"hS = (0, 10, 1e-10, 0)", 0, nullptr},
+        {"reldif(_em_haplotype_u(hw, hP, hp, hF, 1, hR, hS), ln(.25) + ln(.5) + ln(.25)) < 1e-15", 0, "1"},
+        {"hp == (0.5 \\ 0.5) & hS[2] == 2 & hS[3] == 0", 0, "1"},
+        // Tolerance 0: up to the limit.
+        {"hS = (0, 5, 0, 0)", 0, nullptr},
+        {"_em_haplotype_u(hw, hP, hp, hF, 1, hR, hS) < 0 & hS[2] == 5", 0, "1"},
+        // With F estimated the homozygous pairs may share one haplotype: the
+        // maximum of ((1 + F)/4)^2 (1 - F)/2 at F = 1/3, p = (.5, .5).
+        {"hp = (0.6 \\ 0.4)", 0, nullptr},
+        {"hF = 0.1", 0, nullptr},
+        {"hS = (1, 200, 1e-13, 0)", 0, nullptr},
+        {"hll = _em_haplotype_u(hw, hP, hp, hF, 1, hR, hS)", 0, nullptr},
+        {"reldif(hll, ln(((1 + 1/3) / 4)^2 * (1 - 1/3) / 2)) < 1e-12 & abs(hF - 1/3) < 1e-9 & mreldif(hp, (.5 \\ .5)) < 1e-12",
+         0, "1"},
+        // A range row (3, 2) names no pairs: the likelihood is ".".
+        {"hF = 0", 0, nullptr},
+        {"hS = (0, 5, 1e-10, 0)", 0, nullptr},
+        {"_em_haplotype_u(hw, hP, (0.5 \\ 0.5), hF, 1, (1, 1 \\ 3, 2), hS)", 0, "."},
+        // Refusals: ranges outside P, codes above 2^L, shapes.
+        {"_em_haplotype_u(hw, hP, (0.5 \\ 0.5), hF, 1, (1, 4), hS)", 3300, nullptr},
+        {"_em_haplotype_u(hw, (1, 3 \\ 1, 2 \\ 2, 2), (0.5 \\ 0.5), hF, 1, hR, hS)", 3300, nullptr},
+        {"_em_haplotype_u(hw, hP, (0.5 \\ 0.5 \\ 0), hF, 1, hR, hS)", 3200, nullptr},
+        {"_em_haplotype_u(hw, hP, (0.5 \\ 0.5), hF, 32, hR, hS)", 3300, nullptr},
+        {"_em_haplotype_u(hw, hP, (0.5 \\ 0.5), hF, 1, (1 \\ 2 \\ 3), hS)", 3200, nullptr},
+        {"_em_haplotype_u(hw, hP, (0.5 \\ 0.5), hF, 1, hR, (0, 5, 0))", 3200, nullptr},
+    };
+    run_cases(cases);
+    // Mode 1: a dot per iteration, the count 50 after the 51st dot.
+    ASSERT_EQ(kv_test_run("hS = (0, 60, 0, 1)").rc, 0);
+    const kv_outcome o = kv_test_run("hll = _em_haplotype_u(hw, hP, (0.9 \\ 0.1), hF, 1, hR, hS)");
+    ASSERT_EQ(o.rc, 0);
+    EXPECT_EQ(o.shown, std::string(51, '.') + "  50\n" + std::string(8, '.') + "\n");
+    // Mode 2: a line per iteration and one for the final likelihood.
+    ASSERT_EQ(kv_test_run("hS = (0, 3, 0, 2)").rc, 0);
+    const kv_outcome o2 = kv_test_run("hll = _em_haplotype_u(hw, hP, (0.9 \\ 0.1), hF, 1, hR, hS)");
+    // Iteration 0 sums ln(h) at the start: ln(.81) + ln(2 * .09) + ln(.01).
+    EXPECT_EQ(o2.shown, "\nIteration 0:   Sample log-likelihood = -6.5306896\n"
+                        "Iteration 1:   Sample log-likelihood = -3.4657359\n"
+                        "Iteration 3:   Sample log-likelihood = -3.4657359\n");
+}
+
+TEST(KavuMopt, HaplotypeLikelihoodDerivatives)
+{
+    ASSERT_TRUE(kv_stack_init());
+    for (const char *s : {"hR = (1, 2 \\ 3, 3 \\ 4, 5)", "hP = (1, 1, 4 \\ 1, 2, 3 \\ 2, 2, 2 \\ 3, 1, 2 \\ 3, 3, 4)",
+                          "hy = (0 \\ 1.5 \\ 1.5 \\ 0 \\ 2)", "ha0 = (0.3 \\ 0.3 \\ -0.2 \\ 0.4 \\ 0.1)",
+                          "hB0 = J(5, 1, 0.5)", "hth0 = (0.2, -0.1, 0.3)", "hc = 2"})
+        ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+    const int64_t K = 5;
+    // Parameter j of (intercept, effect, theta 1..3) moved by d.
+    auto set_params = [](int j, double d) {
+        const std::string ds = std::to_string(d);
+        kv_test_run("ha = ha0");
+        kv_test_run("hB = hB0");
+        kv_test_run("hth = hth0");
+        if (j == 0) kv_test_run("ha = ha0 :+ " + ds);
+        if (j == 1) kv_test_run("hB = hB0 :+ " + ds);
+        if (j >= 2) kv_test_run("hth[" + std::to_string(j - 1) + "] = hth0[" + std::to_string(j - 1) + "] + " + ds);
+    };
+    for (const char *homo : {"0", "1"}) {
+        SCOPED_TRACE(homo);
+        const std::string call = std::string("_haplo_d2_work_u(hR, hP, hy, ha, hB, hth, hc, (ORDER, 1, 0, ") + homo +
+                                 "), hll, hG, hHs)";
+        auto run = [&](int order) {
+            std::string c = call;
+            c.replace(c.find("ORDER"), 5, std::to_string(order));
+            kv_test_run("hll = J(5, 1, 9)");
+            kv_test_run("hG = J(5, 5, 9)");
+            kv_test_run("hHs = J(5, 15, 9)");
+            EXPECT_EQ(kv_test_run(c).rc, 0) << c;
+        };
+        set_params(-1, 0);
+        run(2);
+        const std::vector<double> ll = global_values("hll"), G = global_values("hG"), Hs = global_values("hHs");
+        // Rows that are no individual's last keep their values.
+        EXPECT_EQ(ll[0], 9);
+        EXPECT_EQ(ll[3], 9);
+        EXPECT_EQ(G[0], 9);
+        const double h = 1e-5;
+        for (int j = 0; j < K; ++j) {
+            set_params(j, h);
+            run(1);
+            const std::vector<double> lp = global_values("hll"), Gp = global_values("hG");
+            set_params(j, -h);
+            run(1);
+            const std::vector<double> lm = global_values("hll"), Gm = global_values("hG");
+            for (int64_t r : {1, 2, 4}) {
+                EXPECT_NEAR(G[static_cast<size_t>(r * K + j)], (lp[r] - lm[r]) / (2 * h), 1e-8) << r << "," << j;
+                // The block holds minus the second derivatives, by rows of
+                // the upper triangle.
+                for (int64_t i = 0; i <= j; ++i) {
+                    const int64_t pos = i * K - i * (i - 1) / 2 + (j - i);
+                    const double num = -(Gp[static_cast<size_t>(r * K + i)] - Gm[static_cast<size_t>(r * K + i)]) / (2 * h);
+                    EXPECT_NEAR(Hs[static_cast<size_t>(r * 15 + pos)], num, 1e-7) << r << ":" << i << "," << j;
+                }
+            }
+        }
+    }
+    // Without the intercept column K = 4; an overflowing index makes the
+    // individual's rows "."; the order 0 writes ll only.
+    for (const char *s : {"hll = J(5, 1, 9)", "hG = J(5, 4, 9)", "hHs = J(5, 10, 9)"}) kv_test_run(s);
+    EXPECT_EQ(kv_test_run("_haplo_d2_work_u(hR, hP, hy, J(0, 1, 0), hB0, hth0, hc, (2, 1, 0, 0), hll, hG, hHs)").rc, 0);
+    EXPECT_EQ(kv_test_run("hll[2] < 0 & hll[3] < 0 & hll[5] < 0 & hll[1] == 9 & hG[1, 1] == 9").shown, "  1\n");
+    EXPECT_EQ(kv_test_run("_haplo_d2_work_u(hR, hP, hy, J(0, 1, 0), hB0, (800, 0, 0), hc, (2, 1, 0, 0), hll, hG, hHs)").rc, 0);
+    EXPECT_EQ(kv_test_run("hll == (9 \\ . \\ . \\ 9 \\ .) & hG[2, .] == J(1, 4, .)").shown, "  1\n");
+    EXPECT_EQ(kv_test_run("_haplo_d2_work_u(hR, hP, hy, J(0, 1, 0), hB0, hth0, hc, (0, 1, 0, 0), hll, 0, 0)").rc, 0);
+    const Case refusals[] = {
+        {"_haplo_d2_work_u((3, 2), hP, hy, J(0, 1, 0), hB0, hth0, hc, (0, 1, 0, 0), hll, 0, 0)", 3300, nullptr},
+        {"_haplo_d2_work_u((1, 6), hP, hy, J(0, 1, 0), hB0, hth0, hc, (0, 1, 0, 0), hll, 0, 0)", 3300, nullptr},
+        {"_haplo_d2_work_u(hR, hP, hy, ha0, hB0, hth0, hc, (1, 1, 0, 0), hll, J(5, 4, 0), 0)", 3200, nullptr},
+        {"_haplo_d2_work_u(hR, hP, hy, J(0, 1, 0), hB0, hth0, hc, (2, 1, 0, 0), hll, J(5, 4, 0), J(5, 9, 0))", 3200,
+         nullptr},
+        {"_haplo_d2_work_u(hR, hP, hy, J(0, 1, 0), hB0, hth0, (2, 3), (0, 1, 0, 0), hll, 0, 0)", 3200, nullptr},
+        {"_haplo_d2_work_u(hR, hP, hy, J(0, 1, 0), hB0, hth0, hc, (0, 1, 0), hll, 0, 0)", 3200, nullptr},
+        {"_haplo_d2_work_u(hR, hP, J(5, 2, 0), J(0, 1, 0), hB0, hth0, hc, (0, 1, 0, 0), hll, 0, 0)", 3201, nullptr},
+    };
+    run_cases(refusals);
+}
+
+TEST(KavuMopt, RandomEffectsKernels)
+{
+    ASSERT_TRUE(kv_stack_init());
+    const Case cases[] = {
+        // The augmented design: rows 4 .. 6 of Z, then two zero rows; the
+        // column beyond Z's is zero.
+        {"xZ = (1::10) * (1, 10, 100)", 0, nullptr},
+        {"xA = J(9, 9, 7)", 0, nullptr},
+        {"xB = .", 0, nullptr},
+        {"i_xtgm_setZaugZb(xA, xB, 2, 3, 4, 6, xZ, (1, 0, 1))", 0, nullptr},
+        {"xA == (xZ[4::6, .], J(3, 1, 0) \\ J(2, 4, 0)) & xB == (404 \\ 505 \\ 606)", 0, "1"},
+        {"i_xtgm_setZaugZb(xA, xB, 2, 3, 4, 11, xZ, (1, 0, 1))", 3200, nullptr},
+        {"i_xtgm_setZaugZb(xA, xB, 2, 1, 4, 6, xZ, (1, 0, 1))", 3200, nullptr},
+        {"i_xtgm_setZaugZb(xA, xB, 2, 3, 4, 6, xZ, (1, 0))", 3200, nullptr},
+        {"i_xtgm_setZaugZb(xZ, xB, 2, 3, 4, 6, xZ, (1, 0, 1))", 3002, nullptr},
+        {"i_xtgm_setZaugZb(xA, xA, 2, 3, 4, 6, xZ, (1, 0, 1))", 3002, nullptr},
+        // cpyin: A and B side by side from row x; blocks that do not fit.
+        {"xM = J(4, 4, 0)", 0, nullptr},
+        {"i_xtgm_cpyin(xM, 2, (1, 2 \\ 3, 4), (5, 6 \\ 7, 8))", 0, nullptr},
+        {"xM == (0, 0, 0, 0 \\ 1, 2, 5, 6 \\ 3, 4, 7, 8 \\ 0, 0, 0, 0)", 0, "1"},
+        {"i_xtgm_cpyin(xM, (2 \\ 1), (1, 2 \\ 3, 4), (5, 6 \\ 7, 8))", 3204, nullptr},
+        {"i_xtgm_cpyin(xM, 4, (1, 2 \\ 3, 4), (5, 6 \\ 7, 8))", 3200, nullptr},
+        {"i_xtgm_cpyin(xM, 1, (1, 2 \\ 3, 4), (5, 6, 7 \\ 7, 8, 9))", 3200, nullptr},
+        {"i_xtgm_cpyin(xM, 1, (1, 2 \\ 3, 4), (5, 6))", 3200, nullptr},
+        // finishZaug: h = 2, o = 3, e = 5.
+        {"xG = J(5, 5, 0)", 0, nullptr},
+        {"xZ1 = .", 0, nullptr},
+        {"xZ2 = .", 0, nullptr},
+        {"i_xtgm_finishZaug(xZ1, xZ2, xG, (1, 2), (3, 4), 3, 5)", 0, nullptr},
+        {"xG[4, .] == (1, 2, 0, 0, -11) & xZ1 == xG[., 1..2] & xZ2 == xG[., 3..5]", 0, "1"},
+        {"i_xtgm_finishZaug(xG, xZ2, xG, (1, 2), (3, 4), 3, 5)", 3002, nullptr},
+        {"i_xtgm_finishZaug(xZ1, xZ2, xG, (1, 2), (3, 4), 5, 5)", 3200, nullptr},
+        {"i_xtgm_finishZaug(xZ1, xZ2, xG, (1, 2), (3, 4), 3, 6)", 3200, nullptr},
+        {"i_xtgm_finishZaug(xZ1, xZ2, xG, (1, 2), 3, 3, 5)", 3200, nullptr},
+        {"i_xtgm_finishZaug(xZ1, xZ2, xG, (1, 2), (3 \\ 4), 3, 5)", 3202, nullptr},
+        // bbsetup: the pointers from the last to the first.
+        {"xp1 = (1, 2, 3 \\ 4, 5, 6)", 0, nullptr},
+        {"xp2 = (7, 8 \\ 9, 10)", 0, nullptr},
+        {"xp3 = (11, 12, 13)", 0, nullptr},
+        {"xo = J(1, 5, 0)", 0, nullptr},
+        {"i_xtgm_bbsetup(xo, (1, 2, 2), (&xp1 \\ &xp2 \\ &xp3), (1, 2, 1), 3, 1)", 0, nullptr},
+        {"xo == (11, 9, 10, 1, 2)", 0, "1"},
+        {"i_xtgm_bbsetup(xo, (1, 2, 3), (&xp1 \\ &xp2 \\ &xp3), (1, 2, 1), 3, 1)", 3200, nullptr},
+        {"i_xtgm_bbsetup(xo, (1, 2, 2), (&xp1 \\ &xp2 \\ &xp3), (1, 3, 1), 3, 1)", 3200, nullptr},
+        {"i_xtgm_bbsetup(xo, (1, 2, 2), (&xp1 \\ &xp2), (1, 2, 1), 3, 1)", 3200, nullptr},
+        {"i_xtgm_bbsetup(xo, (1, 2, 2), (&xp1 \\ NULL \\ &xp3), (1, 2, 1), 3, 1)", 3010, nullptr},
+        {"i_xtgm_bbsetup(xo, (1, 2, 2), (1 \\ 2 \\ 3), (1, 2, 1), 3, 1)", 3257, nullptr},
+        {"i_xtgm_bbsetup(xo, (3, 3, 3), (&xp1 \\ &xp2 \\ &xp3), (1, 2, 1), 3, 1)", 3200, nullptr},
+        {"xo == (11, 9, 10, 1, 2)", 0, "1"},
+        // Working rows: a log-mean family, logistic without and with trials.
+        {"xW = (2, 5, 0)", 0, nullptr},
+        {"i_xtgm_get_mu_and_V(xW, 1, 1, 3, 0, 0, \"poisson\", .)", 0, nullptr},
+        {"xW == (2, 5, 2)", 0, "1"},
+        {"xW = (2, 5, 0)", 0, nullptr},
+        {"i_xtgm_get_mu_and_V(xW, 1, 1, 1, 0, 0, \"logistic\", .)", 0, nullptr},
+        {"xW == (1, 2.5, 1)", 0, "1"},
+        {"xW = (2, 5, 0)", 0, nullptr},
+        {"i_xtgm_get_mu_and_V(xW, 1, 1, 3, 0, 0, \"logistic\", 4)", 0, nullptr},
+        {"xW == (2, 5, 1)", 0, "1"},
+        // A missing mean (exp beyond 709) makes the row ".".
+        {"xW = (2, 5, 0)", 0, nullptr},
+        {"i_xtgm_get_mu_and_V(xW, 1, 1, 3, 710, 0, \"poisson\", .)", 0, nullptr},
+        {"xW == (., ., .)", 0, "1"},
+        {"i_xtgm_get_mu_and_V(xW, 1, 2, 3, 0, 0, \"poisson\", .)", 3200, nullptr},
+        {"i_xtgm_get_mu_and_V(xW, 1, 1, 3, 0, 0, 1, .)", 3254, nullptr},
+        // The objective: a family term only when index equals b; a missing
+        // family term makes G ".".
+        {"i_xtgm_get_G((1 \\ 2), (0 \\ 0), (1, 2 \\ 3, 4), (1 \\ 1), 1, 2, 2, 1, I(2), \"poisson\", .)", 0, "6"},
+        {"reldif(i_xtgm_get_G((1 \\ 2), (0 \\ 0), (0.1, 0.2 \\ 0.3, 0.4), (1 \\ 1), 1, 2, 2, 2, I(2), \"poisson\", .),"
+         " 0.2 + 0.8 - exp(0.3) - exp(0.7) - 1) < 1e-15",
+         0, "1"},
+        {"reldif(i_xtgm_get_G((1 \\ 0), (0 \\ 0), (0.1, 0.2 \\ 0.3, 0.4), (0 \\ 0), 1, 2, 2, 2, I(2), \"logistic\", (2 \\ 3)),"
+         " 0.2 - 2 * ln(1 + exp(0.3)) - 3 * ln(1 + exp(0.7))) < 1e-15",
+         0, "1"},
+        {"i_xtgm_get_G((1 \\ 2), (0 \\ 0), (1, 709 \\ 3, 4), (1 \\ 1), 1, 2, 2, 2, I(2), \"poisson\", .)", 0, "."},
+        {"i_xtgm_get_G((1 \\ 2), (0 \\ 0), (1, 2 \\ 3, 4), (1 \\ 1), 1, 3, 2, 1, I(2), \"poisson\", .)", 3200, nullptr},
+        {"i_xtgm_get_G((1 \\ 2), (0 \\ 0), (1, 2 \\ 3, 4), (1 \\ 1), 1, 2, 2, 3, I(2), \"poisson\", .)", 3200, nullptr},
+        {"i_xtgm_get_G((1 \\ 2), (0 \\ 0), (1, 2 \\ 3, 4), 1, 1, 2, 2, 1, I(2), \"poisson\", .)", 3200, nullptr},
+        // The random part: levels of the second term pick their gamma.
+        {"xO = J(2, 1, 0)", 0, nullptr},
+        {"xZg = (2, 2 \\ 3, 1)", 0, nullptr},
+        {"i_xtgm_update_Zgamma(xO, 1, xZg, 1, 2, 1, 0, (1, 3), 1, (10 \\ 20 \\ 30 \\ 40))", 0, nullptr},
+        {"xO == (2 * 10 + 30 \\ 3 * 10 + 20)", 0, "1"},
+        {"i_xtgm_update_Zgamma(xO, 1, xZg, 1, 2, 1, 0, 0, 0, (1 \\ 2))", 0, nullptr},
+        {"xO == (6 \\ 5)", 0, "1"},
+        {"i_xtgm_update_Zgamma(xO, 1, (2, 5 \\ 3, 1), 1, 2, 1, 0, (1, 3), 1, (10 \\ 20 \\ 30 \\ 40))", 3200, nullptr},
+        {"i_xtgm_update_Zgamma(xO, 1, (2, 3 \\ 3, 1), 1, 2, 1, 0, (1, 3), 1, (10 \\ 20 \\ 30))", 3200, nullptr},
+        {"i_xtgm_update_Zgamma(xO, 2, xZg, 1, 2, 1, 0, (1, 3), 1, (10 \\ 20 \\ 30 \\ 40))", 3200, nullptr},
+        {"i_xtgm_update_Zgamma(xO, 1, xZg, 1, 3, 1, 0, (1, 3), 1, (10 \\ 20 \\ 30 \\ 40))", 3200, nullptr},
+        {"i_xtgm_update_Zgamma(xO, 1, xZg, 1, 2, 2, 0, 0, 0, (1 \\ 2))", 3200, nullptr},
+        {"xO == (6 \\ 5)", 0, "1"},
+        // Random effects of level 1: m + U block times z.
+        {"xU = (2, 0 \\ 1, 3)", 0, nullptr},
+        {"xz = (1 \\ 2)", 0, nullptr},
+        {"i_xtgm_get_gamma((10 \\ 20), 1, 2, 1, (&xz), 2, (&xU)) == (12 \\ 27)", 0, "1"},
+        {"i_xtgm_get_gamma((10 \\ 20), 1, 2, 1, (NULL), 2, (&xU))", 3010, nullptr},
+        {"i_xtgm_get_gamma((10 \\ 20), 1, 3, 1, (&xz), 2, (&xU))", 3200, nullptr},
+        {"i_xtgm_get_gamma((10 \\ 20), 1, 2, 2, (&xz), 2, (&xU))", 3200, nullptr},
+        {"i_xtgm_get_gamma((10 \\ 20), 1, 2, 1, (&xz), 2, (1))", 3257, nullptr},
+        // Level 2 given level 1: U holds the cross block in its columns
+        // 2 .. 3 for q = 1, q_1 = 1.
+        {"xU2 = (2, 0.5)", 0, nullptr},
+        {"xU1 = (3)", 0, nullptr},
+        {"i_xtgm_get_gamma(10, (1, 1), (1, 1), 2, (&(xz1 = 4) \\ &(xz2 = 1)), (1, 1), (&xU1 \\ &xU2))", 0,
+         "0"},
+        // The index steps like an odometer over the rows of T.
+        {"xi = (1, 3)", 0, nullptr},
+        {"xc = (0, 0)", 0, nullptr},
+        {"xd = (0, 0)", 0, nullptr},
+        {"xT = (1, 10 \\ 2, 20 \\ 3, 30)", 0, nullptr},
+        {"i_xtgm_increment_index(xi, 2, 3, &xc, &xd, xT)", 0, "0"},
+        {"xi == (2, 1) & xc == (2, 1) & xd == (20, 10)", 0, "1"},
+        {"xi = (3, 3)", 0, nullptr},
+        {"i_xtgm_increment_index(xi, 2, 3, &xc, &xd, xT)", 0, "1"},
+        {"xi == (1, 1) & xc == (1, 1)", 0, "1"},
+        {"i_xtgm_increment_index(xi, 2, 4, &xc, &xd, xT)", 0, "0"},
+        {"xi = (1, 3)", 0, nullptr},
+        {"i_xtgm_increment_index(xi, 2, 4, &xc, &xd, xT)", 3200, nullptr},
+        {"i_xtgm_increment_index(xi, 3, 3, &xc, &xd, xT)", 3200, nullptr},
+        {"i_xtgm_increment_index(xi, 2, 3, &xc, NULL, xT)", 3010, nullptr},
+        {"i_xtgm_increment_index(xi, 2, 3, &xc, &xd, (1 \\ 2 \\ 3))", 3200, nullptr},
+    };
+    run_cases(cases);
+}

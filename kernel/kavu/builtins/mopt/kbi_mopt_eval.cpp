@@ -17,6 +17,7 @@
 // same sum whatever the thread count.
 #include "kernel/kavu/builtins/mopt/mopt_eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>

@@ -6,6 +6,7 @@
 // into an output the caller has sized. An element that is not a finite
 // number (a zero divisor) is stored as ".". Rows are split over threads by
 // MIN_MOPT.
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/kavu/builtins/mopt/mopt_common.h"

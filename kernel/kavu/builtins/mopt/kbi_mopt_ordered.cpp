@@ -11,6 +11,7 @@
 //
 // Observations are split over threads (MIN_ORDPL, MIN_MLOGIT); each piece
 // sums into its own accumulators, combined in piece order.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>

@@ -17,6 +17,7 @@
 // block and the blocks are added in piece order, so a result depends only
 // on the thread count. Designs with factor-variable terms are read through
 // their views' columns like any other design.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>

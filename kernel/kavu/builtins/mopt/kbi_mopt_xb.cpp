@@ -10,6 +10,7 @@
 // positive, or missing) makes the row exactly ".". Rows are split over
 // threads by MIN_MOPT; every row is computed by the same arithmetic in the
 // same order whatever the thread count.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
