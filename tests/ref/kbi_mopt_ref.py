@@ -4,7 +4,8 @@ logit and probit (statsmodels GLM of the binomial family with an offset,
 with and without frequency weights), of multinomial logit (statsmodels MNLogit), of ordered
 logit and probit (log likelihood from statsmodels OrderedModel, derivatives
 from the general formulas in F and its density), and weighted score and
-Hessian sums formed with numpy. Run with --check to compare with the kept
+Hessian sums formed with numpy, and haplotype frequencies of two loci by
+an EM of expected haplotype counts in numpy. Run with --check to compare with the kept
 file."""
 import os
 import sys
@@ -125,6 +126,47 @@ def main():
     out.append(kmat("HXX", Xc.T @ ((w * s)[:, None] * Xc)))
     Z = X[:, :1]
     out.append(kmat("HXY", Xc.T @ ((w * s)[:, None] * Z)))
+    # Haplotype frequencies of two loci by EM: every individual's pairs of
+    # haplotypes (codes 1 + 2 a + b for alleles a, b of the two loci) that
+    # its genotype allows, expected counts iterated to the fixed point.
+    geno = rng.integers(0, 3, size=(30, 2))
+    pairs, ranges = [], []
+    for g0, g1 in geno:
+        first = len(pairs) + 1
+        opts0 = {0: [(0, 0)], 1: [(1, 0), (0, 1)], 2: [(1, 1)]}[int(g0)]
+        opts1 = {0: [(0, 0)], 1: [(1, 0), (0, 1)], 2: [(1, 1)]}[int(g1)]
+        seen = set()
+        for a0, b0 in opts0:
+            for a1, b1 in opts1:
+                h1, h2 = 1 + 2 * a0 + a1, 1 + 2 * b0 + b1
+                key = (min(h1, h2), max(h1, h2))
+                if key not in seen:
+                    seen.add(key)
+                    pairs.append(key)
+        ranges.append((first, len(pairs)))
+    pairs, ranges = np.array(pairs, dtype=float), np.array(ranges, dtype=float)
+    p = np.full(4, 0.25)
+    for _ in range(10000):
+        cnt = np.zeros(4)
+        for f, l in ranges.astype(int):
+            pr = pairs[f - 1:l].astype(int) - 1
+            wts = np.array([(2 if a != b else 1) * p[a] * p[b] for a, b in pr])
+            for (a, b), wt in zip(pr, wts / wts.sum()):
+                cnt[a] += wt
+                cnt[b] += wt
+        new = cnt / (2 * len(ranges))
+        if np.max(np.abs(new - p)) < 1e-15:
+            p = new
+            break
+        p = new
+    ll = 0.0
+    for f, l in ranges.astype(int):
+        pr = pairs[f - 1:l].astype(int) - 1
+        ll += np.log(sum((2 if a != b else 1) * p[a] * p[b] for a, b in pr))
+    out.append(kmat("EP", pairs))
+    out.append(kmat("ER", ranges))
+    out.append(kmat("Ep", p.reshape(-1, 1)))
+    out.append(kmat("Ell", ll))
     return keep(OUT, "".join(out), "numpy, statsmodels")
 
 

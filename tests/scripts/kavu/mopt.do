@@ -1,7 +1,8 @@
 * The optimiser's compiled evaluators and sums against statsmodels and
 * numpy (mopt.inc, tests/ref/kbi_mopt_ref.py): logit and probit with an
 * offset, with and without weights, in the d2 and e2 forms; multinomial
-* logit; ordered logit and probit; weighted score and Hessian sums.
+* logit; ordered logit and probit; weighted score and Hessian sums;
+* haplotype frequencies of two loci by EM.
 quietly include mopt.inc
 kavu
 lnf = .
@@ -49,4 +50,10 @@ mreldif(_mopt_matsum_xx(&X, 1, &w, s, lnf), HXX) < 1e-13
 Z = X[., 1]
 mreldif(_mopt_matsum_xy(&X, 1, &Z, 0, &w, s, lnf), HXY) < 1e-13
 lnf
+/* haplotype frequencies by EM from equal starting values */
+Ep0 = J(4, 1, 0.25)
+ES = (0, 1000, 1e-13, 0)
+EF = 0
+Ell0 = _em_haplotype_u(J(rows(EP), 1, 1), EP, Ep0, EF, 2, ER, ES)
+(mreldif(Ep0, Ep) < 1e-9, reldif(Ell0, Ell) < 1e-12, ES[2] < 1000)
 end

@@ -446,17 +446,12 @@ void kbi_haplo_d2_work_u(int32_t n, int32_t)
     double *res = static_cast<double *>(kv_work_alloc(cells * 8));
     if (!res) return kbi_fail(3900);
     const int64_t wlen = 2 * K + j.q + 2 * K * K + 1;
-    mopt_run(mopt_partition(ni, par_thresholds.MIN_SUMM), [&](int64_t i0, int64_t i1, int32_t piece) {
+    // Individuals are cheap: the loop neither polls nor stops at Break (a
+    // pending Break is reported when the built-in returns).
+    mopt_run(mopt_partition(ni, par_thresholds.MIN_SUMM), [&](int64_t i0, int64_t i1, int32_t) {
         std::vector<double> work(static_cast<size_t>(wlen));
-        for (int64_t i = i0; i < i1; ++i) {
-            if (mopt_poll(piece)) return;
-            haplo_individual(j, i, work, res + i * width);
-        }
+        for (int64_t i = i0; i < i1; ++i) haplo_individual(j, i, work, res + i * width);
     });
-    if (interp.break_flag) {
-        mem_free(res);
-        return kbi_fail(1);
-    }
     auto put = [](KavuValue *x, int64_t r, int64_t c, double val) {
         if (x->view)
             kv_view_put(x, r, c, val);
