@@ -83,5 +83,9 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_mopt_iv,
     kbi_family_mopt_haplo,
     kbi_family_mopt_xtgm,
+    kbi_family_xtdpd_tables,
+    kbi_family_xtdpd_instruments,
+    kbi_family_xtdpd_moments,
+    kbi_family_xtdpd_deriv,
     nullptr,
 };
