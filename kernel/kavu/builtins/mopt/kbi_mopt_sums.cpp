@@ -15,8 +15,10 @@
 //
 // Rows are split over threads by MIN_ML; each piece sums into its own
 // block and the blocks are added in piece order, so a result depends only
-// on the thread count. Designs with factor-variable terms are read through
-// their views' columns like any other design.
+// on the thread count. A design that is a view of all the columns of a
+// factor-variable list with factor terms is summed by the cross-product
+// engine, which touches one level column per factor block and observation;
+// other views are read through their columns like any other design.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,6 +27,12 @@
 #include "kernel/kavu/builtins/mopt/mopt_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/kavu/vm/kv_view.h"
+#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/matrix/syn_columns.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/matrix/xaccum/xaccum.h"
 
 namespace {
 
@@ -94,6 +102,95 @@ inline bool fetch_row(const mopt_mat &X, bool constant, int64_t t, double *x)
         }
     }
     if (constant) x[m] = 1;
+    return true;
+}
+
+// The factor-variable list behind a view that shows every column of the
+// list in order and holds a factor term (or an interaction with factor
+// parts); null otherwise.
+const fvlist *engine_list(const KavuValue *v)
+{
+    if (!v || (v->view != 3 && v->view != 4) || !v->data) return nullptr;
+    const kv_view_ops *d = *static_cast<kv_view_ops *const *>(v->data);
+    if (!d || !d->fv) return nullptr;
+    const fvlist *fv = d->fv;
+    bool factors = fv->n_factor_terms > 0;
+    for (int i = 0; i < fv->n_iterms && !factors; ++i) factors = fv->iterms[i]->nfactor > 0;
+    if (!factors || fv->n_ivars != v->cols) return nullptr;
+    const uint64_t *e = static_cast<const uint64_t *>(v->data);
+    for (int64_t j = 0; j < v->cols; ++j)
+        if (static_cast<uint32_t>(e[1 + j]) != static_cast<uint64_t>(j)) return nullptr;
+    return fv;
+}
+
+// The dataset observation behind row t of a kind-3 or kind-4 view.
+int64_t view_obs(const KavuValue *v, int64_t t)
+{
+    const uint64_t *e = static_cast<const uint64_t *>(v->data) + 1 + v->cols;
+    return v->view == 3 ? static_cast<int64_t>(static_cast<uint32_t>(e[0])) + t
+                        : static_cast<int64_t>(static_cast<uint32_t>(e[t]));
+}
+
+// The engine route: observations and their values s_t w_t; the sum itself
+// by the engine into result (vecsum: k entries; xx: k x k, full). True when
+// done (lnf set on a missing value); false with the error word set.
+bool engine_sum(const fvlist *fv, const KavuValue *X, bool constant, const double *w, const mopt_mat &S,
+                int64_t col, int64_t N, bool skip, bool square, double *result, double *lnf)
+{
+    std::vector<int64_t> obs(static_cast<size_t>(N) + 1);
+    std::vector<double> val(static_cast<size_t>(N) + 1);
+    const bool one = S.rows == 1;
+    for (int64_t t = 0; t < N; ++t) {
+        if (t % 100 == 0 && mopt_poll(0)) {
+            kv_vm.error_word = 1;
+            return false;
+        }
+        double f = S.at(one ? 0 : t, col);
+        if (mopt_miss(f)) {
+            *lnf = MOPT_MISSING;
+            return true;
+        }
+        if (w) f *= w[t];
+        val[static_cast<size_t>(t)] = f;
+        obs[static_cast<size_t>(t)] = view_obs(X, t);
+    }
+    syntax_ctx ctx;
+    if (syntax_ctx_init(&ctx) != 0) {
+        kv_vm.error_word = 3900;
+        return false;
+    }
+    ctx.fvlist = const_cast<fvlist *>(fv);
+    ctx.virtual_columns = 1;
+    ctx.obs_count = N;
+    xaccum_opts opts{};
+    opts.first_col_mode = 1;
+    opts.constant = constant ? 1 : 0;
+    int rc = 0;
+    const int64_t k = fv->n_ivars + (constant ? 1 : 0);
+    if (!square) {
+        rc = syn_accum_vecsum_kavu(&ctx, &opts, obs.data(), N, val.data(), skip, result);
+    } else {
+        xacc.value = syn_value_ts;
+        fvcol_list *list = syn_column_list(&ctx, 0);
+        xaccum_plan *plan = list ? xaccum_plan_create(&opts, list, 1) : nullptr;
+        if (!list || !plan)
+            rc = err_report(909);
+        else
+            rc = syn_matsum_sq_kavu(&ctx, &opts, list, plan, obs.data(), N, val.data(), skip, result);
+        xaccum_plan_free(plan);
+        fvcol_list_free(list);
+        // The engine fills the lower triangle; the result is symmetric.
+        if (rc == 0)
+            for (int64_t a = 0; a < k; ++a)
+                for (int64_t b = a + 1; b < k; ++b) result[a * k + b] = result[b * k + a];
+    }
+    ctx.fvlist = nullptr;
+    syntax_ctx_free(&ctx);
+    if (rc) {
+        kv_vm.error_word = rc;
+        return false;
+    }
+    if (opts.missing_found) *lnf = MOPT_MISSING;
     return true;
 }
 
@@ -254,7 +351,11 @@ void vecsum(int32_t n, bool old)
     KavuValue *R = zero_result(1, j.k1);
     if (!R) return;
     double *lnf = kv_real(lnfv);
-    if (!mopt_miss(*lnf) && !sum_run<sum_kind::vec>(j, kv_real(R), j.k1, lnf)) {
+    const fvlist *fv = old ? nullptr : engine_list(X);
+    const bool ok = mopt_miss(*lnf) ? true
+                    : fv ? engine_sum(fv, X, j.c1, j.w, j.S, j.col, j.N, j.skip, false, kv_real(R), lnf)
+                         : sum_run<sum_kind::vec>(j, kv_real(R), j.k1, lnf);
+    if (!ok) {
         kv_free_value(R);
         return;
     }
@@ -298,7 +399,13 @@ void matsum_xx(int32_t n, bool old)
     KavuValue *R = zero_result(k, k);
     if (!R) return;
     double *lnf = kv_real(lnfv);
-    if (!mopt_miss(*lnf)) {
+    const fvlist *fv = old ? nullptr : engine_list(X);
+    if (!mopt_miss(*lnf) && fv) {
+        if (!engine_sum(fv, X, j.c1, j.w, j.S, 0, j.N, j.skip, true, kv_real(R), lnf)) {
+            kv_free_value(R);
+            return;
+        }
+    } else if (!mopt_miss(*lnf)) {
         if (!sum_run<sum_kind::xx>(j, kv_real(R), k * k, lnf)) {
             kv_free_value(R);
             return;
