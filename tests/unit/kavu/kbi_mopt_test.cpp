@@ -184,6 +184,14 @@ TEST(KavuMopt, ViewsOfTheDataset)
         {R"(moVc == (.5 \ -.5 \ .5 \ -.5))", 0, "1"},
         {R"(_mopt_logit_e2(1, (1 \ 0 \ 1 \ 0), NULL, NULL, NULL, 0, molnf, moi, moVab, moH))", 3200, nullptr},
         {R"(_mopt_logit_d2(1, (1 \ 0 \ 1 \ 0), NULL, NULL, &moVc, 0, molnf, moi, moH, moH))", 3103, nullptr},
+        // The augmented design from a view equals that from its array.
+        {"moZa = .", 0, nullptr},
+        {"moZb = .", 0, nullptr},
+        {"moZa2 = .", 0, nullptr},
+        {"moZb2 = .", 0, nullptr},
+        {"i_xtgm_setZaugZb(moZa, moZb, 1, 2, 2, 3, moVab, (1, 2))", 0, nullptr},
+        {"i_xtgm_setZaugZb(moZa2, moZb2, 1, 2, 2, 3, moVab[., .], (1, 2))", 0, nullptr},
+        {R"(moZa == moZa2 & moZb == moZb2 & moZa == (-2, -2, 0 \ -3, -3, 0 \ 0, 0, 0))", 0, "1"},
     };
     run_cases(cases);
     dsa_destroy(store);
