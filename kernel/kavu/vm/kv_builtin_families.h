@@ -138,6 +138,19 @@ extern const KavuBuiltinImpl kbi_family_dvech_deriv[];
 // histories.
 extern const KavuBuiltinImpl kbi_family_dvech_tdist[];
 
+// The optimiser's compiled kernels: linear predictors and their column
+// edits, _negate(); score and Hessian sums; the model evaluators; the
+// instrumental-variables loops (kernel/kavu/builtins/mopt).
+extern const KavuBuiltinImpl kbi_family_mopt_xb[];
+extern const KavuBuiltinImpl kbi_family_mopt_sums[];
+extern const KavuBuiltinImpl kbi_family_mopt_eval[];
+extern const KavuBuiltinImpl kbi_family_mopt_ordered[];
+extern const KavuBuiltinImpl kbi_family_mopt_iv[];
+// Haplotype pairs, frequency EM and the haplotype regression likelihood;
+// the random-effects model kernels.
+extern const KavuBuiltinImpl kbi_family_mopt_haplo[];
+extern const KavuBuiltinImpl kbi_family_mopt_xtgm[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
 extern const KavuBuiltinImpl kbi_family_korva[];
