@@ -135,3 +135,5 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
+// Dataset views: kr_view(), kr_sview(), kr_subview(), isview(), kr_viewvars(), ...
+extern const KavuBuiltinImpl kbi_family_views[];

@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/strval.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
+#include "kernel/kavu/builtins/bridge/kbi_namelist.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/compiler/kvc_dataset_names.h"
@@ -20,61 +21,56 @@
 
 namespace {
 
-int need_real_or_string(const KavuValue *v) { return v->eltype == KV_REAL || v->eltype == KV_STRING ? 0 : 3255; }
-
-// The checks of j, i and the select variable, in that order.
-int arg_checks(const KavuValue *i, const KavuValue *j, const KavuValue *sel)
+// The name-list form: the kept observations of the ranges, each row the
+// list's columns (numbers, or the texts of the plain variables).
+void data_by_names(int32_t n, const KavuValue *i, const KavuValue *j, const KavuValue *sel, bool strings)
 {
-    if (int rc = kbi_need_value(j)) return rc;
-    if (int rc = kbi_need_array(j)) return rc;
-    if (int rc = need_real_or_string(j)) return rc;
-    if (j->rows != 1) return 3202;
-    if (int rc = kbi_need_value(i)) return rc;
-    if (int rc = kbi_need_array(i)) return rc;
-    if (int rc = kbi_need_real(i)) return rc;
-    if (i->cols != 1 && i->cols != 2) return 3203;
-    if (!sel) return 0;
-    if (int rc = kbi_need_value(sel)) return rc;
-    if (int rc = kbi_need_array(sel)) return rc;
-    if (int rc = need_real_or_string(sel)) return rc;
-    return kbi_need_scalar(sel);
-}
-
-// The variables of a name list: its elements joined with blanks, each
-// blank-separated word a variable name (abbreviations as varabbrev allows).
-// False with 3598 after the lookup's message.
-bool name_list(const KavuValue *j, std::vector<int32_t> *list)
-{
-    std::string joined;
-    for (int64_t k = 0; k < j->cols; ++k) {
-        const kbi_text t = kbi_text_at(j, k);
-        if (k) joined += ' ';
-        joined.append(t.p, std::strlen(std::string(t.p, static_cast<size_t>(t.n)).c_str()));
+    kbi_names names;
+    if (!kbi_names_resolve(j, sel, strings ? KBI_NAMES_SDATA : KBI_NAMES_DATA, &names)) return;
+    std::vector<int64_t> obs;
+    if (!kbi_names_obs_walk(i, strings, names, &obs)) {
+        kbi_names_release();
+        return kbi_fail(3300);
     }
-    list->clear();
-    size_t p = 0;
-    while (p < joined.size()) {
-        while (p < joined.size() && joined[p] == ' ') ++p;
-        if (p == joined.size()) break;
-        size_t e = p;
-        while (e < joined.size() && joined[e] != ' ') ++e;
-        const int v = kbi_var_lookup(joined.substr(p, e - p).c_str(), true, true);
-        if (v < 0) {
-            kv_vm.error_word = 3598;
-            return false;
+    const uint64_t R = obs.size(), C = static_cast<uint64_t>(names.cols());
+    KavuValue *r = kv_new_matrix(strings ? KV_STRING : KV_REAL, R, C);
+    if (!r) {
+        kbi_names_release();
+        return;
+    }
+    const dsa_store *s = dsa_sys.cur;
+    for (uint64_t a = 0; a < R; ++a) {
+        if (kbi_break_pending()) {
+            kv_free_value(r);
+            kbi_names_release();
+            return;
         }
-        list->push_back(v);
-        p = e;
+        for (uint64_t b = 0; b < C; ++b) {
+            if (!strings) {
+                static_cast<double *>(r->data)[a * C + b] = names.value(static_cast<int>(b), obs[a]);
+                continue;
+            }
+            const std::string t = kbi_cell_text(s, names.vars[b], static_cast<uint64_t>(obs[a]));
+            if (!t.empty() &&
+                kv_str_set(static_cast<void **>(r->data), static_cast<int64_t>(a * C + b), t.data(),
+                           static_cast<int32_t>(t.size()))) {
+                kv_free_value(r);
+                kbi_names_release();
+                return kbi_fail(3900);
+            }
+        }
     }
-    return true;
+    kbi_names_release();
+    kv_builtin_return(n, r);
 }
 
 void data_block(int32_t n, bool strings)
 {
     const KavuValue *i = kv_arg(n, 1), *j = kv_arg(n, 2), *sel = n == 3 ? kv_arg(n, 3) : nullptr;
-    if (int rc = arg_checks(i, j, sel)) return kbi_fail(rc);
+    if (int rc = kbi_block_checks(i, j, sel)) return kbi_fail(rc);
+    if (j->eltype == KV_STRING) return data_by_names(n, i, j, sel, strings);
     std::vector<int32_t> list;
-    if (j->eltype == KV_STRING ? !name_list(j, &list) : !kbi_var_list(j, &list)) return;
+    if (!kbi_var_list(j, &list)) return;
     const int code = sel ? kbi_var_index(sel, 0, 3) : 0;
     if (code == -2) return;
     std::vector<int64_t> obs;
@@ -118,7 +114,7 @@ void store_block(int32_t n, bool strings)
 {
     const KavuValue *i = kv_arg(n, 1), *j = kv_arg(n, 2), *sel = n == 4 ? kv_arg(n, 3) : nullptr;
     const KavuValue *X = kv_arg(n, n);
-    if (int rc = arg_checks(i, j, sel)) return kbi_fail(rc);
+    if (int rc = kbi_block_checks(i, j, sel)) return kbi_fail(rc);
     if (int rc = kbi_need_value(X)) return kbi_fail(rc);
     if (int rc = kbi_need_array(X)) return kbi_fail(rc);
     if (int rc = strings ? kbi_need_string(X) : kbi_need_real(X)) return kbi_fail(rc);
