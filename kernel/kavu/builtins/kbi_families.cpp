@@ -77,5 +77,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_data,
     kbi_family_shape,
     kbi_family_views,
+    kbi_family_matrices,
     nullptr,
 };
