@@ -78,5 +78,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_shape,
     kbi_family_views,
     kbi_family_matrices,
+    kbi_family_dropkeep,
     nullptr,
 };
