@@ -79,5 +79,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_views,
     kbi_family_matrices,
     kbi_family_dropkeep,
+    kbi_family_varprops,
     nullptr,
 };
