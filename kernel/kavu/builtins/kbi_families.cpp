@@ -80,5 +80,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_matrices,
     kbi_family_dropkeep,
     kbi_family_varprops,
+    kbi_family_vlabels,
     nullptr,
 };
