@@ -81,5 +81,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_dropkeep,
     kbi_family_varprops,
     kbi_family_vlabels,
+    kbi_family_varlists,
     nullptr,
 };

@@ -145,3 +145,5 @@ extern const KavuBuiltinImpl kbi_family_dropkeep[];
 extern const KavuBuiltinImpl kbi_family_varprops[];
 // Value-label sets: kr_vlexists(), kr_vlmap(), kr_vlmodify(), ...
 extern const KavuBuiltinImpl kbi_family_vlabels[];
+// Varlists: _kr_varlist(), _kr_ivarlist(), _kr_unab(), kr_tsrevar(), _kr_tsrevar().
+extern const KavuBuiltinImpl kbi_family_varlists[];
