@@ -82,5 +82,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_varprops,
     kbi_family_vlabels,
     kbi_family_varlists,
+    kbi_family_stripes,
     nullptr,
 };

@@ -147,3 +147,5 @@ extern const KavuBuiltinImpl kbi_family_varprops[];
 extern const KavuBuiltinImpl kbi_family_vlabels[];
 // Varlists: _kr_varlist(), _kr_ivarlist(), _kr_unab(), kr_tsrevar(), _kr_tsrevar().
 extern const KavuBuiltinImpl kbi_family_varlists[];
+// Matrix labels: kr_matrixrowstripe(), kr_matrixcolstripe() and the prefix names.
+extern const KavuBuiltinImpl kbi_family_stripes[];
