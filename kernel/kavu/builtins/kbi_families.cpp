@@ -83,5 +83,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_vlabels,
     kbi_family_varlists,
     kbi_family_stripes,
+    kbi_family_listings,
     nullptr,
 };

@@ -149,3 +149,5 @@ extern const KavuBuiltinImpl kbi_family_vlabels[];
 extern const KavuBuiltinImpl kbi_family_varlists[];
 // Matrix labels: kr_matrixrowstripe(), kr_matrixcolstripe() and the prefix names.
 extern const KavuBuiltinImpl kbi_family_stripes[];
+// Name listings: kr_dir(), kr_char_dir(), kr_char_rm().
+extern const KavuBuiltinImpl kbi_family_listings[];
