@@ -84,5 +84,9 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_varlists,
     kbi_family_stripes,
     kbi_family_listings,
+    kbi_family_xtdpd_tables,
+    kbi_family_xtdpd_instruments,
+    kbi_family_xtdpd_moments,
+    kbi_family_xtdpd_deriv,
     nullptr,
 };

@@ -151,3 +151,11 @@ extern const KavuBuiltinImpl kbi_family_varlists[];
 extern const KavuBuiltinImpl kbi_family_stripes[];
 // Name listings: kr_dir(), kr_char_dir(), kr_char_rm().
 extern const KavuBuiltinImpl kbi_family_listings[];
+// Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
+extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
+// Its instrument matrix _xtdpd_mkzi().
+extern const KavuBuiltinImpl kbi_family_xtdpd_instruments[];
+// Its moment sums: _xtdpd_inmult3i(), _xtdpd_inmult4i(), _xtdpd_level_mka2i(), _xtdpd_glsaccum3i().
+extern const KavuBuiltinImpl kbi_family_xtdpd_moments[];
+// Its weight-matrix derivatives: _xtdpd_mka3ji(), _xtdpd_mka3j_zL0i(), _xtdpd_mka3j_sysi().
+extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
