@@ -151,6 +151,8 @@ extern const KavuBuiltinImpl kbi_family_varlists[];
 extern const KavuBuiltinImpl kbi_family_stripes[];
 // Name listings: kr_dir(), kr_char_dir(), kr_char_rm().
 extern const KavuBuiltinImpl kbi_family_listings[];
+// Stripe queries: kr_matrix*stripe_split(), _fvinfo(), _term_index(), kr_matrix*numb(), ...
+extern const KavuBuiltinImpl kbi_family_stripe_queries[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().
