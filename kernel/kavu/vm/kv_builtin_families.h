@@ -153,6 +153,8 @@ extern const KavuBuiltinImpl kbi_family_stripes[];
 extern const KavuBuiltinImpl kbi_family_listings[];
 // Stripe queries: kr_matrix*stripe_split(), _fvinfo(), _term_index(), kr_matrix*numb(), ...
 extern const KavuBuiltinImpl kbi_family_stripe_queries[];
+// Saved estimation objects as vectors: kr_sys_getusb(), kr_sys_putusb(), kr_sys_lastest(), ...
+extern const KavuBuiltinImpl kbi_family_estobjects[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().
