@@ -103,7 +103,7 @@ set obs 3
 generate x = _n
 generate t = 1
 matrix b = (1.5, 2.5)
-matrix colnames b = x _cons
+matrix colnames b = eq1:x eq2:_cons
 ereturn post b, esample(t)
 kavu
 R = S = .
@@ -121,6 +121,26 @@ kr_sys_getematrix("extra", R, S)
 kr_sys_getematrix("e(nosuch)", R, S)
 kr_sys_getusb("_b", R, S)
 R
+kr_sys_getusbstripe("colnames", R, S)
+R
+S
+kr_sys_putusbstripe("colnames", R, S)
+kr_sys_putusbstripe("copy", R, S)
+R2 = S2 = .
+kr_sys_getusbstripe("copy", R2, S2)
+R2 == R, S2 == S
+kr_sys_putusbstripe("bad1", (R[1..8], 99, R[10..cols(R)]), S)
+kr_sys_putusbstripe("bad2", (R[1..7], 3, R[9..cols(R)]), S)
+kr_sys_putusbstripe("bad3", (6, R[2..cols(R)]), S)
+kr_sys_putusbstripe("bad4", R, S[1..3])
+kr_sys_putusbstripe("bad5", (2, 2, 15, ., 3, 1, 2, 3), ("a:x", "b:y"))
+kr_sys_getusbstripe("bad5", R2, S2)
+kr_sys_putusb("cn", R, S)
+kr_sys_getusbstripe("cn", R2, S2)
+R2 == R
+kr_sys_putusb("cn", R, S)
+kr_sys_putusb("rep78", (1, 0, 20, ., 1, 3), "three")
+kr_sys_getusbstripe("nosuch", R2, S2)
 kr_sys_lastest()
 kr_sys_lastest(("probit", "t"), 1)
 kr_sys_lastest()
@@ -132,4 +152,8 @@ kr_sys_lastest(("regress", "false"), 1)
 kr_sys_lastest()
 kr_sys_lastest("regress")
 kr_sys_lastest(("regress" \ "f"), 1)
+kr_eclear()
+kr_sys_putusbstripe("_bn", (1, 2, 15, .), ("y1", "y2"))
+kr_sys_getusbstripe("_bn", R, S)
+S
 end

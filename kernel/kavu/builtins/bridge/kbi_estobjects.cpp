@@ -3,7 +3,8 @@
 // kr_sys_putusb() makes the object again from such a pair;
 // kr_sys_getematrix()/kr_sys_putematrix() do the same for e() matrices and
 // kr_sys_getusbvlab()/kr_sys_putusbvlab() for the value-label copies kept
-// with estimation results; kr_sys_lastest() reads and sets the record of
+// with estimation results and kr_sys_getusbstripe()/kr_sys_putusbstripe()
+// for their stripes; kr_sys_lastest() reads and sets the record of
 // the last estimation command.
 //
 // R begins with a header: the format number of the layout, the object's
@@ -26,7 +27,12 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_elements.h"
+#include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_parse.h"
+#include "kernel/matrix/stripe/ms_text.h"
+#include "kernel/interp/parse/parse_ctx.h"
 
 namespace {
 
@@ -368,6 +374,8 @@ int vlab_in(const char *name, const std::vector<double> &r, const std::vector<st
         last = code;
         first = false;
     }
+    // A second copy of one name would leave one of them unreachable.
+    if (nobj_find(name, KIND_VLAB_COPY, nullptr)) return 110;
     const char *work = "#e(valuelabel)";
     if (vlab_set *old = vlab_find(work)) nobj_free(old);
     vlab_set *set = vlab_new_empty(work);
@@ -387,6 +395,107 @@ int vlab_in(const char *name, const std::vector<double> &r, const std::vector<st
     nobj_rename(set, name);
     nobj_record(set)->attribute = static_cast<int32_t>(truncated(r[1]));
     nobj_record(set)->short1 = TYPE_VLAB;
+    return interp.break_flag;
+}
+
+
+// ---- type 15: estimation stripes ---------------------------------------------------------------
+
+constexpr int TYPE_STRIPE = 15;
+constexpr size_t STRIPE_TEXT_CAP = 5292;
+
+int stripe_out(const ms_stripe *ms, std::vector<double> *r, std::vector<std::string> *s)
+{
+    const int32_t n = nobj_record(const_cast<ms_stripe *>(ms))->attribute;
+    if (n < 0 || ms->nslots < n || n > ms->n) return 459;
+    header(r, 5, n, TYPE_STRIPE, MISSING);
+    const int m = ms->neq;
+    r->push_back(m);
+    for (int j = 0; j < m; ++j) r->push_back(ms->heap[j].h_eq ? ms->heap[j].h_eq->eqvalue : MISSING);
+    r->push_back(ms->fvstate);
+    int a = 0;
+    if (ms_usb_get(ms, n, &a, nullptr)) return 459;
+    r->push_back(a);
+    std::vector<double> info(static_cast<size_t>(a) + 1);
+    if (ms_usb_get(ms, n, &a, info.data())) return 459;
+    r->insert(r->end(), info.begin(), info.begin() + a);
+    std::vector<char> buf(STRIPE_TEXT_CAP + 1);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            buf[0] = '\0';
+            if (i >= ms->nel || ms_element_text(ms, i, pass == 0 ? 3 : 1, 0, 1, 1, buf.data(),
+                                                static_cast<int64_t>(buf.size())))
+                return 459;
+            std::string t = buf.data();
+            if (pass == 1 && t == "_") t.clear();
+            s->push_back(t);
+        }
+    return interp.break_flag;
+}
+
+int stripe_in(const char *name, const std::vector<double> &r, const std::vector<std::string> &s)
+{
+    const double format = r[0];
+    if (format > 5) return 610;
+    if (!(format >= 1) || !is_integer(format)) return 459;
+    if (!is_integer(r[1]) || r[1] < 0 || r[1] > 2147483647.0 || !(r[2] >= 0) || !kbi_missing(r[3])) return 459;
+    const int fmt = static_cast<int>(format);
+    const size_t n = static_cast<size_t>(r[1]);
+    size_t m = 0, a = 0;
+    if (fmt == 1) {
+        if (r.size() != 4) return 459;
+    } else {
+        if (r.size() < 5 || !is_integer(r[4]) || r[4] < 0) return 459;
+        m = static_cast<size_t>(r[4]);
+        if (fmt == 2) {
+            if (r.size() != m + 5) return 459;
+        } else {
+            if (r.size() < m + 7 || !is_integer(r[6 + m]) || r[6 + m] < 0) return 459;
+            a = static_cast<size_t>(r[6 + m]);
+            if (r.size() != m + a + 7) return 459;
+        }
+    }
+    if (s.size() != (fmt >= 4 ? 2 * n : n)) return 459;
+    // A second stripe of one name would leave one of them unreachable.
+    if (ms_find_stripe(name, MAT_EST_STRIPE_KIND)) return 110;
+    ms_stripe *ms = ms_create(name, MAT_EST_STRIPE_KIND, static_cast<int32_t>(n));
+    if (!ms) return 950;
+    auto fail = [&](int code) {
+        ms_drop(name, MAT_EST_STRIPE_KIND, 0);
+        return code;
+    };
+    ms_spec_scope spec;
+    if (!spec.p) return fail(459);
+    const int version = fmt == 1 ? 1000 : fmt == 5 ? 1510 : 1499;
+    const bool bn = fmt == 1 && std::strcmp(name, "_bn") == 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (bn) {
+            if (ms_append(ms, s[i].c_str(), 0, "", "_cons")) return fail(459);
+            continue;
+        }
+        parse_ctx pc{};
+        if (ms_spec_parse(&pc, spec.p, s[i].c_str(), version, 1, 0, 1)) return fail(459);
+        if (fmt >= 4 && !s[n + i].empty()) {
+            if (s[n + i].size() > 305) return fail(459);
+            ms_text_copy(spec.p->eqprefix, s[n + i].c_str(), sizeof spec.p->eqprefix);
+        }
+        if (ms_append_spec(ms, spec.p)) return fail(459);
+    }
+    for (size_t j = 0; j < m; ++j) {
+        if (static_cast<int>(j) >= ms->neq || !ms->heap[j].h_eq) {
+            err_print("system limit exceeded - see manual\n");
+            return fail(459);
+        }
+        ms->heap[j].h_eq->eqvalue = r[5 + j];
+    }
+    if (fmt >= 3) {
+        const double state = r[5 + m];
+        if (!is_integer(state) || state < 0 || state > 2) return 459;
+        int need = 0;
+        if (ms_usb_get(ms, static_cast<int>(n), &need, nullptr) || static_cast<size_t>(need) != a) return 459;
+        ms->fvstate = static_cast<int32_t>(state);
+        if (ms_usb_put(ms, static_cast<int>(n), r.data() + 7 + m)) return 459;
+    }
     return interp.break_flag;
 }
 
@@ -468,9 +577,10 @@ int object_out(const char *name, std::vector<double> *r, std::vector<std::string
         const int rc = vlab_out(static_cast<const vlab_set *>(p), attribute, r, s);
         return rc ? rc : interp.break_flag;
     }
+    case TYPE_STRIPE: return stripe_out(static_cast<const ms_stripe *>(p), r, s);
     default:
-        // Stripes (15) and the stored analysis-of-variance models (14, 16,
-        // 18, 19) have no vector form in this build.
+        // The stored analysis-of-variance models (14, 16, 18, 19) have no
+        // vector form in this build.
         return 459;
     }
 }
@@ -597,11 +707,11 @@ int object_in(const char *name, const std::vector<double> &r, const std::vector<
         }
         return interp.break_flag;
     }
-    case TYPE_VLAB:
-        return vlab_in(name, r, s);
+    case TYPE_VLAB: return vlab_in(name, r, s);
+    case TYPE_STRIPE: return stripe_in(name, r, s);
     default:
-        // Stripes (15) and the stored analysis-of-variance models (14, 16,
-        // 18, 19) have no vector form in this build.
+        // The stored analysis-of-variance models (14, 16, 18, 19) have no
+        // vector form in this build.
         return 459;
     }
 }
@@ -710,6 +820,38 @@ void kbi_putusbvlab(int32_t n, int32_t)
     kbi_return_real(n, rc);
 }
 
+// ---- estimation stripes ------------------------------------------------------------------------
+
+void kbi_getusbstripe(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_sys_getusbstripe()";
+    std::string name;
+    KavuValue *R, *S;
+    if (!get_setup(n, &name, &R, &S)) return;
+    const ms_stripe *ms = ms_find_stripe(name.c_str(), MAT_EST_STRIPE_KIND);
+    if (!ms) return kbi_return_real(n, 111);
+    std::vector<double> r;
+    std::vector<std::string> s;
+    const int rc = stripe_out(ms, &r, &s);
+    if (rc != 459 && !set_outputs(R, S, r, s)) return kbi_fail(3900);
+    kbi_return_real(n, rc);
+}
+
+void kbi_putusbstripe(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "kr_sys_putusbstripe()";
+    std::string name;
+    std::vector<double> r;
+    std::vector<std::string> s;
+    if (!put_setup(n, &name, &r, &s)) return;
+    int rc;
+    if (r.size() < 4) rc = 459;
+    else if (ms_find_stripe(name.c_str(), MAT_EST_STRIPE_KIND)) rc = 110;
+    else if (truncated(r[2]) != TYPE_STRIPE) rc = 459;
+    else rc = stripe_in(name.c_str(), r, s);
+    kbi_return_real(n, rc);
+}
+
 // ---- the last estimation command ---------------------------------------------------------------
 
 const char *const LAST_EST_TEXTS[] = {"",       "regress", "anova",  "probit", "logit",   "cox",    "clogit",
@@ -771,6 +913,8 @@ const KavuBuiltinImpl kbi_family_estobjects[] = {
     {"kr_sys_putematrix", kbi_putematrix, 3, 3},
     {"kr_sys_getusbvlab", kbi_getusbvlab, 3, 3},
     {"kr_sys_putusbvlab", kbi_putusbvlab, 3, 3},
+    {"kr_sys_getusbstripe", kbi_getusbstripe, 3, 3},
+    {"kr_sys_putusbstripe", kbi_putusbstripe, 3, 3},
     {"kr_sys_lastest", kbi_lastest, 0, 2},
     {nullptr, nullptr},
 };
