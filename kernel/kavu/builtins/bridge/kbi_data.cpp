@@ -2,6 +2,7 @@
 // cells named by an observation and a variable selection (and an
 // optional select variable) into a matrix; kr_store() and kr_sstore()
 // store a matrix into them.
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/strval.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/bridge/kbi_namelist.h"
 #include "kernel/kavu/builtins/kbi_args.h"
@@ -18,11 +21,68 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_view.h"
+#include "kernel/matrix/std_syntax.h"
 
 namespace {
 
+// The copy of the name-list form, shared by the pieces of the row range.
+struct names_fill {
+    const kbi_names *names;
+    const int64_t *obs;
+    KavuValue *result;
+    uint64_t cols;
+    bool strings;
+    std::atomic<bool> stop{false};
+    std::vector<uint8_t> failed;   // per piece: a string element could not be had
+};
+
+// A string element made through the heap only: this runs on worker threads,
+// which must not touch the VM's error state.
+void *string_element(const std::string &t)
+{
+    const size_t n = t.size();
+    char *p = static_cast<char *>(mem_alloc(n + 5));
+    if (!p) return nullptr;
+    const int32_t len = static_cast<int32_t>(n) + 1;
+    std::memcpy(p, &len, 4);
+    std::memcpy(p + 4, t.data(), n);
+    p[4 + n] = '\0';
+    return p;
+}
+
+void fill_rows(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    names_fill &f = *static_cast<names_fill *>(data);
+    const dsa_store *s = dsa_sys.cur;
+    const uint64_t C = f.cols;
+    for (int64_t a = lo; a < hi; ++a) {
+        // The calling thread watches for Break; the others stop at their
+        // next row once it (or a failed allocation) has asked them to.
+        if (piece == 0 && kbi_break_pending()) f.stop = true;
+        if (f.stop.load(std::memory_order_relaxed)) return;
+        const int64_t o = f.obs[a];
+        for (uint64_t b = 0; b < C; ++b) {
+            const uint64_t k = static_cast<uint64_t>(a) * C + b;
+            if (!f.strings) {
+                static_cast<double *>(f.result->data)[k] = f.names->value(static_cast<int>(b), o);
+                continue;
+            }
+            const std::string t = kbi_cell_text(s, f.names->vars[b], static_cast<uint64_t>(o));
+            if (t.empty()) continue;
+            void *e = string_element(t);
+            if (!e) {
+                f.failed[static_cast<size_t>(piece)] = 1;
+                f.stop = true;
+                return;
+            }
+            static_cast<void **>(f.result->data)[k] = e;
+        }
+    }
+}
+
 // The name-list form: the kept observations of the ranges, each row the
-// list's columns (numbers, or the texts of the plain variables).
+// list's columns (numbers, or the texts of the plain variables), copied in
+// parallel for large results.
 void data_by_names(int32_t n, const KavuValue *i, const KavuValue *j, const KavuValue *sel, bool strings)
 {
     kbi_names names;
@@ -38,29 +98,32 @@ void data_by_names(int32_t n, const KavuValue *i, const KavuValue *j, const Kavu
         kbi_names_release();
         return;
     }
-    const dsa_store *s = dsa_sys.cur;
-    for (uint64_t a = 0; a < R; ++a) {
-        if (kbi_break_pending()) {
-            kv_free_value(r);
-            kbi_names_release();
-            return;
-        }
-        for (uint64_t b = 0; b < C; ++b) {
-            if (!strings) {
-                static_cast<double *>(r->data)[a * C + b] = names.value(static_cast<int>(b), obs[a]);
-                continue;
-            }
-            const std::string t = kbi_cell_text(s, names.vars[b], static_cast<uint64_t>(obs[a]));
-            if (!t.empty() &&
-                kv_str_set(static_cast<void **>(r->data), static_cast<int64_t>(a * C + b), t.data(),
-                           static_cast<int32_t>(t.size()))) {
-                kv_free_value(r);
-                kbi_names_release();
-                return kbi_fail(3900);
-            }
-        }
-    }
+    int64_t chunk = 0;
+    bool parallel = false;
+    par_partition_long(static_cast<int64_t>(R), par_thresholds.MIN_GEN, &chunk, &parallel);
+    const int32_t threads = parallel ? par.threads : 1;
+    if (!parallel) chunk = static_cast<int64_t>(R);
+    names_fill f;
+    f.names = &names;
+    f.obs = obs.data();
+    f.result = r;
+    f.cols = C;
+    f.strings = strings;
+    f.failed.assign(static_cast<size_t>(threads > 1 ? threads : 1) + 1, 0);
+    // Lags and leads reach over the whole dataset while the rows are copied.
+    const int64_t lag_first = syntax_module.lag_first, lag_last = syntax_module.lag_last;
+    syntax_module.lag_first = 1;
+    syntax_module.lag_last = dsa_sys.cur ? static_cast<int64_t>(dsa_nobs(dsa_sys.cur)) : 0;
+    par_for_chunks(static_cast<int64_t>(R), chunk, threads, fill_rows, &f);
+    syntax_module.lag_first = lag_first;
+    syntax_module.lag_last = lag_last;
     kbi_names_release();
+    bool failed = false;
+    for (uint8_t x : f.failed) failed = failed || x;
+    if (failed || f.stop) {
+        kv_free_value(r);
+        return kbi_fail(failed ? 3900 : 1);
+    }
     kv_builtin_return(n, r);
 }
 
