@@ -86,9 +86,13 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_listings,
     kbi_family_stripe_queries,
     kbi_family_estobjects,
+    kbi_family_usb,
     kbi_family_xtdpd_tables,
     kbi_family_xtdpd_instruments,
     kbi_family_xtdpd_moments,
     kbi_family_xtdpd_deriv,
+    kbi_family_robust,
+    kbi_family_rsrcstr,
+    kbi_family_svy,
     nullptr,
 };

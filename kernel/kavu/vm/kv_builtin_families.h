@@ -155,6 +155,8 @@ extern const KavuBuiltinImpl kbi_family_listings[];
 extern const KavuBuiltinImpl kbi_family_stripe_queries[];
 // Saved estimation objects as vectors: kr_sys_getusb(), kr_sys_putusb(), kr_sys_lastest(), ...
 extern const KavuBuiltinImpl kbi_family_estobjects[];
+// Stored anova and manova models as Kavu values: kr_sys_getusb(), kr_sys_putusb().
+extern const KavuBuiltinImpl kbi_family_usb[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().
@@ -163,3 +165,9 @@ extern const KavuBuiltinImpl kbi_family_xtdpd_instruments[];
 extern const KavuBuiltinImpl kbi_family_xtdpd_moments[];
 // Its weight-matrix derivatives: _xtdpd_mka3ji(), _xtdpd_mka3j_zL0i(), _xtdpd_mka3j_sysi().
 extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
+// Robust and survey variance work: _robust_work() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_robust[];
+// Localised interface texts: _parse_rsrcstr().
+extern const KavuBuiltinImpl kbi_family_rsrcstr[];
+// Survey estimates: _svy() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_svy[];
