@@ -86,7 +86,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_listings,
     kbi_family_stripe_queries,
     kbi_family_estobjects,
-    kbi_family_usb,
     kbi_family_xtdpd_tables,
     kbi_family_xtdpd_instruments,
     kbi_family_xtdpd_moments,

@@ -1,6 +1,7 @@
 // Saved estimation objects as Kavu vectors: kr_sys_getusb() turns an
 // estimation work object into a real rowvector R and a string rowvector S,
-// kr_sys_putusb() makes the object again from such a pair;
+// kr_sys_putusb() makes the object again from such a pair (the stored
+// analysis-of-variance models through their own pair, anova_kavu.h);
 // kr_sys_getematrix()/kr_sys_putematrix() do the same for e() matrices and
 // kr_sys_getusbvlab()/kr_sys_putusbvlab() for the value-label copies kept
 // with estimation results and kr_sys_getusbstripe()/kr_sys_putusbstripe()
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "kernel/data/store/vlab.h"
+#include "kernel/estimation/anova/anova_kavu.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -578,10 +580,7 @@ int object_out(const char *name, std::vector<double> *r, std::vector<std::string
         return rc ? rc : interp.break_flag;
     }
     case TYPE_STRIPE: return stripe_out(static_cast<const ms_stripe *>(p), r, s);
-    default:
-        // The stored analysis-of-variance models (14, 16, 18, 19) have no
-        // vector form in this build.
-        return 459;
+    default: return 459;
     }
 }
 
@@ -709,11 +708,16 @@ int object_in(const char *name, const std::vector<double> &r, const std::vector<
     }
     case TYPE_VLAB: return vlab_in(name, r, s);
     case TYPE_STRIPE: return stripe_in(name, r, s);
-    default:
-        // The stored analysis-of-variance models (14, 16, 18, 19) have no
-        // vector form in this build.
-        return 459;
+    default: return 459;
     }
+}
+
+bool is_model_type(int type) { return type == 14 || type == 16 || type == 18 || type == 19; }
+
+// A name the object store can hold: 1 to 128 bytes without a NUL.
+bool storable(const std::string &name)
+{
+    return !name.empty() && name.size() <= static_cast<size_t>(NOBJ_NAME_MAX) && name.find('\0') == std::string::npos;
 }
 
 void kbi_getusb(int32_t n, int32_t)
@@ -722,6 +726,16 @@ void kbi_getusb(int32_t n, int32_t)
     std::string name;
     KavuValue *R, *S;
     if (!get_setup(n, &name, &R, &S)) return;
+    // One value cannot be both vectors.
+    if (R == S) return kbi_return_real(n, 459);
+    if (!storable(name)) return kbi_return_real(n, 111);
+    if (const void *p = nobj_find(name.c_str(), KIND_EST, nullptr))
+        if (is_model_type(nobj_record(const_cast<void *>(p))->short1)) {
+            // The stored analysis-of-variance models have their own pair.
+            const int rc = anova_kavu_export(name.c_str(), R, S);
+            if (kv_vm.error_word) return;
+            return kbi_return_real(n, rc);
+        }
     std::vector<double> r;
     std::vector<std::string> s;
     const int rc = object_out(name.c_str(), &r, &s);
@@ -736,6 +750,10 @@ void kbi_putusb(int32_t n, int32_t)
     std::vector<double> r;
     std::vector<std::string> s;
     if (!put_setup(n, &name, &r, &s)) return;
+    if (r.size() < 4 || !storable(name)) return kbi_return_real(n, 459);
+    if (nobj_find(name.c_str(), KIND_EST, nullptr)) return kbi_return_real(n, 110);
+    if (is_model_type(static_cast<int>(truncated(r[2]))))
+        return kbi_return_real(n, anova_kavu_import(name.c_str(), kv_arg(n, 2), kv_arg(n, 3)));
     kbi_return_real(n, object_in(name.c_str(), r, s));
 }
 
