@@ -50,6 +50,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_fft,
     kbi_family_output,
     kbi_family_externals,
+    kbi_family_haver,
     kbi_family_cholesky,
     kbi_family_densities,
     kbi_family_lu,
@@ -93,5 +94,9 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_robust,
     kbi_family_rsrcstr,
     kbi_family_svy,
+    kbi_family_pdfdoc,
+    kbi_family_pdftable,
+    kbi_family_pdffill,
+    kbi_family_pdfdata,
     nullptr,
 };

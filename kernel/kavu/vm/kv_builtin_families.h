@@ -81,6 +81,8 @@ extern const KavuBuiltinImpl kbi_family_fft[];
 extern const KavuBuiltinImpl kbi_family_output[];
 // crexternal(), findexternal(), rmexternal(), direxternal(), nameexternal().
 extern const KavuBuiltinImpl kbi_family_externals[];
+// The vendor database built-ins: _check_for_haver_dll() ... _haver_load_data().
+extern const KavuBuiltinImpl kbi_family_haver[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
@@ -169,3 +171,10 @@ extern const KavuBuiltinImpl kbi_family_robust[];
 extern const KavuBuiltinImpl kbi_family_rsrcstr[];
 // Survey estimates: _svy() (kernel/kavu/builtins/robust).
 extern const KavuBuiltinImpl kbi_family_svy[];
+// PDF documents: documents and paragraphs; tables and their cells; tables
+// filled from a whole matrix (kernel/kavu/builtins/pdf).
+extern const KavuBuiltinImpl kbi_family_pdfdoc[];
+extern const KavuBuiltinImpl kbi_family_pdftable[];
+extern const KavuBuiltinImpl kbi_family_pdffill[];
+// Tables filled from dataset variables.
+extern const KavuBuiltinImpl kbi_family_pdfdata[];

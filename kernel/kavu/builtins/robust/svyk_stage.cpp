@@ -57,18 +57,16 @@ void svyk_clear_marker(svyk_ctx &c, int64_t a)
         kv_real(c.marker)[a] = 0.0;
 }
 
-// The start of the stratum holding observation a, and the unit counter at
-// that start.
-int64_t svyk_find_place(const svyk_stage_view &v, int64_t a, double *unit_no)
+// The start of the stratum holding observation a. Unit ids are the
+// positions of the units' first observations, so no count of the units
+// before it is needed.
+int64_t svyk_find_place(const svyk_stage_view &v, int64_t a)
 {
     int64_t g = a;
     if (v.s == 0 && !v.S)
         g = 0;
     else
         while (g > 0 && v.same_stratum(g - 1, g)) --g;
-    *unit_no = 0;
-    for (int64_t p = 0; p < g; ++p)
-        if (p == 0 || !v.same_stratum(p - 1, p) || v.new_unit(p)) *unit_no += 1;
     return g;
 }
 
@@ -97,8 +95,7 @@ void svyk_count_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units,
         }
         return;
     }
-    double unit_no = 0;
-    const int64_t g = svyk_find_place(st, a, &unit_no);
+    const int64_t g = svyk_find_place(st, a);
     if (svyk_poll_break(poll)) {
         o.status = 1;
         return;
@@ -112,7 +109,7 @@ void svyk_count_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units,
                 return;
             }
         }
-        double j = 0, cnt = 0, wsum = 0, id = unit_no;
+        double j = 0, cnt = 0, wsum = 0, id = static_cast<double>(u);
         bool empty = true;
         int64_t e = u;
         for (int64_t p = u;; ++p) {
@@ -123,8 +120,7 @@ void svyk_count_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units,
             const double w = st.weight(p);
             if (with_units) {
                 if (p == u || st.new_unit(p)) {
-                    id = unit_no;
-                    unit_no += 1;
+                    id = static_cast<double>(p);
                     j += 1;
                 }
             } else if (with_strata) {
@@ -185,13 +181,12 @@ void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, i
     const int mode = static_cast<int>(c.single_mode);
     std::vector<double> z(static_cast<size_t>(k)), sum(static_cast<size_t>(k)), t(static_cast<size_t>(k)),
         centre(static_cast<size_t>(k));
-    double unit_no = 0;
     int64_t g;
     bool whole = plain && s == 0 && !fpc_stage && c.mult == 0;
     if (whole) {
         g = 0;
     } else {
-        g = svyk_find_place(st, a, &unit_no);
+        g = svyk_find_place(st, a);
         if (svyk_poll_break(poll)) {
             o.status = 1;
             return;
@@ -199,7 +194,7 @@ void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, i
     }
     for (int64_t u = g; u < b;) {
         double f = fpc_stage ? kbi_real_at(c.fpc, u, s) : 0;
-        double j = 0, id = unit_no;
+        double j = 0, id = static_cast<double>(u);
         bool empty = true;
         int64_t e = u;
         if (whole) {
@@ -217,8 +212,7 @@ void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, i
                 }
                 if (with_units) {
                     if (p == u || st.new_unit(p)) {
-                        id = unit_no;
-                        unit_no += 1;
+                        id = static_cast<double>(p);
                         j += 1;
                     }
                 } else if (with_strata) {
