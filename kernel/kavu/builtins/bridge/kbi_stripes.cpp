@@ -267,14 +267,14 @@ void set_prefixes(int32_t n, bool cols)
         ms_drop(SCRATCH, kind, 0);
         kbi_fail(code);
     };
-    ms_spec_scope spec;
-    if (!spec.p) return fail(3900);
+    ms_spec_scope el;
+    if (!el.p) return fail(3900);
     for (int32_t i = 0; i < count; ++i) {
-        ms_spec_clear(spec.p);
-        if (ms_get_spec(old, i, spec.p)) return fail(3900);
+        ms_spec_clear(el.p);
+        if (ms_get_spec(old, i, el.p)) return fail(3900);
         if (!prefixes[static_cast<size_t>(i)].empty())
-            ms_text_copy(spec.p->eqprefix, prefixes[static_cast<size_t>(i)].c_str(), sizeof spec.p->eqprefix);
-        if (ms_append_spec(ms, spec.p)) return fail(3900);
+            ms_text_copy(el.p->eqprefix, prefixes[static_cast<size_t>(i)].c_str(), sizeof el.p->eqprefix);
+        if (ms_append_spec(ms, el.p)) return fail(3900);
     }
     if (ms_finalize_fv(ms)) return fail(3900);
     install(ms, t, kind);
