@@ -790,3 +790,10 @@ int32_t kvc_class_hash(const std::string &cls)
     const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
     return kvc_is_classdef(def) ? word_at(def, KCD_HASH) : 0;
 }
+
+std::string kvc_class_parent(const std::string &cls)
+{
+    const KavuValue *def = kvc_class_find(cls);
+    if (!def) return "";
+    return kvc_classdef_text(def, word_at(def, KCD_PARENT));
+}

@@ -33,6 +33,9 @@ bool kvc_is_class(const std::string &name);
 // True when the names are equal or ancestor is a parent, grandparent, ...
 // of cls.
 bool kvc_class_derives(const std::string &cls, const std::string &ancestor);
+// The parent class's name of class cls ("" when it extends none, and
+// after the message of kvc_class_find).
+std::string kvc_class_parent(const std::string &cls);
 // True for a function record holding class-definition code.
 bool kvc_is_classdef(const KavuValue *f);
 // The text of the name record a name reference points at ("" when the

@@ -312,11 +312,7 @@ void declarations()
     for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size() && !failed(); ++i) {
         const kvc_symbol &s = kvc_tab.symbols[i];
         if (s.storage == 1 && s.kind == KS_FUNCTION) {
-            kvc_emit(OP_FIND_FN);
-            kvc_emit(0);
-            kvc_emit(0);
-            kvc_emit(0);
-            kvc_emit_string(s.name);
+            kvc_emit_fn_ref(s.name);
         } else if (s.storage == 1) {
             kvc_emit(OP_BIND_TYPED);
             kvc_emit(runtime_type_word(s.type));
@@ -337,6 +333,23 @@ void declarations()
 }  // namespace
 
 void kvc_header_reset() { kvc_hdr = kvc_header(); }
+
+void kvc_emit_fn_ref(const std::string &name)
+{
+    // CLASS::NAME is looked up with the class's compile stamp (166).
+    const size_t colons = name.find("::");
+    int32_t hash = 0;
+    if (colons != std::string::npos) {
+        if (!kvc_class_find(name.substr(0, colons))) return;
+        hash = kvc_class_hash(name.substr(0, colons));
+    }
+    kvc_emit(colons == std::string::npos ? OP_FIND_FN : OP_FIND_MEMBER_FN);
+    kvc_emit(0);
+    kvc_emit(0);
+    kvc_emit(0);
+    kvc_emit_string(name);
+    if (colons != std::string::npos) kvc_emit(hash);
+}
 
 bool kvc_is_type_word(int c)
 {
@@ -557,13 +570,14 @@ void kvc_emit_type_checks(int t)
 
 void kvc_emit_function_prologue()
 {
-    // Struct-scalar locals get a new instance when the function starts:
-    // their definitions are called, so they are functions the code uses.
+    // Struct- and class-scalar locals get a new instance when the function
+    // starts: their definitions are called, so they are functions the code
+    // uses.
     std::vector<std::string> defs;
     for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size(); ++i) {
         kvc_symbol &s = kvc_tab.symbols[i];
         const kvc_type &t = ty(s.type);
-        if (s.kind == KS_FUNCTION || t.el != KE_STRUCT || t.org != KO_SCALAR) continue;
+        if (s.kind == KS_FUNCTION || (t.el != KE_STRUCT && t.el != KE_CLASS) || t.org != KO_SCALAR) continue;
         s.used = true;
         defs.push_back(t.name);
     }
@@ -572,17 +586,19 @@ void kvc_emit_function_prologue()
     if (failed()) return;
     if (!variable_checks()) return;
     declarations();
-    for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size() && !failed(); ++i) {
-        const kvc_symbol &s = kvc_tab.symbols[i];
-        const kvc_type &t = ty(s.type);
-        if (s.kind == KS_FUNCTION || s.storage != 0 || t.el != KE_STRUCT || t.org != KO_SCALAR) continue;
-        kvc_emit(OP_CALL_USER);
-        kvc_emit(kvc_symbol_find_kind(t.name, KS_FUNCTION));
-        kvc_emit(0);
-        kvc_emit(OP_STORE_LOCAL);
-        kvc_emit(static_cast<int32_t>(i));
-        kvc_emit(OP_POP);
-    }
+    // Struct scalars first, then class scalars.
+    for (const int8_t el : {KE_STRUCT, KE_CLASS})
+        for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size() && !failed(); ++i) {
+            const kvc_symbol &s = kvc_tab.symbols[i];
+            const kvc_type &t = ty(s.type);
+            if (s.kind == KS_FUNCTION || s.storage != 0 || t.el != el || t.org != KO_SCALAR) continue;
+            kvc_emit(OP_CALL_USER);
+            kvc_emit(kvc_symbol_find_kind(t.name, KS_FUNCTION));
+            kvc_emit(0);
+            kvc_emit(OP_STORE_LOCAL);
+            kvc_emit(static_cast<int32_t>(i));
+            kvc_emit(OP_POP);
+        }
 }
 
 bool kvc_struct_definition_starts()

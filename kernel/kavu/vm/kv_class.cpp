@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_error.h"
@@ -689,4 +690,171 @@ bool kv_class_member_static(const KavuValue *def, const char *member)
         def = kv_is_classdef(p) ? p : nullptr;
     }
     return false;
+}
+
+namespace {
+
+// The class local of instructions 156-162: a class value of the
+// declared shape (column 0 matrix 0 x 0, 1 rowvector 1 x 0, 2 colvector
+// 0 x 1, 3 scalar 1 x 1 holding NULL), at the call depth.
+void push_class_local(int32_t col, const char *name)
+{
+    const uint64_t r = col == 1 || col == 3 ? 1 : 0, c = col == 2 || col == 3 ? 1 : 0;
+    KavuValue *v = kv_new_named(name, KV_CLASS, r, c);
+    if (!v) return;
+    v->level = kv_vm.depth;
+    v->refcount = 0;
+    if (!kv_push(v)) kv_free_value(v);
+}
+
+}  // namespace
+
+void kv_op_class_local(int32_t op)
+{
+    int32_t col = op - 156;
+    if (op >= 160) {
+        col = op - 160;
+        const int32_t p = *++kv_vm.code_ptr;
+        const int32_t words = *++kv_vm.code_ptr;
+        const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+        kv_vm.code_ptr += words;
+        if (p <= kv_vm.arg_count) return;
+        push_class_local(col, name);
+        return;
+    }
+    const int32_t words = *++kv_vm.code_ptr;
+    const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+    kv_vm.code_ptr += words;
+    push_class_local(col, name);
+}
+
+void kv_op_call_virtual()
+{
+    const int32_t c = *++kv_vm.code_ptr, e = *++kv_vm.code_ptr, n = *++kv_vm.code_ptr, stamp = *++kv_vm.code_ptr;
+    KavuValue *inst = call_instance(n);
+    if (!inst) return;
+    if (c < 0 || c >= inst->rows * inst->cols) {
+        kv_vm.error_word = 3260;
+        return;
+    }
+    KavuValue *def = static_cast<KavuValue **>(inst->data)[c];
+    if (!kv_is_classdef(def)) {
+        kv_vm.error_word = 3250;
+        return;
+    }
+    if (word(def, W_HASH) != stamp) {
+        kv_vm.error_word = 3021;
+        return;
+    }
+    if (kv_prepare_class(def)) return;
+    const char *fname = inside(def, e, 9) && code(def)[e] == 3 ? text_at(def, code(def)[e + 5]) : "";
+    KavuValue *f = inside(def, e, 9) && code(def)[e + 6] ? cached_ptr(def, e + 7) : nullptr;
+    if (!f && fname[0]) f = virtual_lookup(def, fname);
+    if (!f) {
+        kv_error_msg(3499, (std::string("virtual ") + kv_classdef_name(def) + "::" + fname + "() not found").c_str());
+        return;
+    }
+    if (f->cols == -1 || f->cols == -2) {
+        kv_vm.error_word = 3999;
+        return;
+    }
+    kv_call_function(f, n);
+}
+
+void kv_op_find_member_fn()
+{
+    int32_t *cache = kv_vm.code_ptr + 1;
+    kv_vm.code_ptr += 3;
+    const int32_t words = *++kv_vm.code_ptr;
+    const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+    kv_vm.code_ptr += words;
+    const int32_t stamp = *++kv_vm.code_ptr;
+    KavuValue *f = nullptr;
+    if (cache[0] == kv_generation) std::memcpy(&f, cache + 1, sizeof f);
+    if (f) {
+        kv_push(f);
+        return;
+    }
+    const char *colon = std::strchr(name, ':');
+    if (!colon) {
+        kv_error_msg(3499, "syserr:  opfindf2 without colon");
+        return;
+    }
+    const std::string cls(name, static_cast<size_t>(colon - name));
+    const char *member = colon[1] == ':' ? colon + 2 : colon + 1;
+    f = kv_find_function(nullptr, cls.c_str(), member);
+    if (!f) {
+        if (interp.break_flag) {
+            kv_vm.error_word = 1;
+            return;
+        }
+        kv_error_msg(3499, (std::string(name) + "() not found").c_str());
+        return;
+    }
+    KavuValue *def = kv_find_classdef(cls.c_str());
+    if (!def) return;
+    if (word(def, W_HASH) != stamp) {
+        kv_vm.error_word = 3021;
+        return;
+    }
+    cache[0] = kv_generation;
+    std::memcpy(cache + 1, &f, sizeof f);
+    kv_push(f);
+}
+
+void kv_op_class_convert()
+{
+    const int32_t c = *++kv_vm.code_ptr, stamp = *++kv_vm.code_ptr;
+    KavuValue *v = *kv_vm.top;
+    if (kv_is_function(v) || v->eltype != KV_CLASS || v->view) {
+        kv_vm.error_word = 3260;
+        return;
+    }
+    const int64_t n = v->rows * v->cols;
+    KavuValue *out = kv_new_matrix(KV_CLASS, static_cast<uint64_t>(v->rows), static_cast<uint64_t>(v->cols));
+    if (!out) return;
+    KavuValue *const *src = static_cast<KavuValue *const *>(v->data);
+    for (int64_t i = 0; i < n; ++i) {
+        const KavuValue *inst = src[i];
+        if (!inst) continue;
+        if (inst->eltype != KV_POINTER || c < 0 || c >= inst->rows * inst->cols) {
+            kv_free_container(out);
+            kv_vm.error_word = 3260;
+            return;
+        }
+        KavuValue *const *sel = static_cast<KavuValue *const *>(inst->data);
+        if (!kv_is_classdef(sel[c])) {
+            kv_free_container(out);
+            kv_vm.error_word = 3250;
+            return;
+        }
+        if (word(sel[c], W_HASH) != stamp) {
+            kv_free_container(out);
+            kv_vm.error_word = 3021;
+            return;
+        }
+        KavuValue *d = kv_new_matrix(KV_POINTER, static_cast<uint64_t>(c + 1), 1);
+        if (!d) {
+            kv_free_container(out);
+            return;
+        }
+        for (int32_t k = 0; k <= c; ++k) {
+            if (!sel[k]) continue;
+            if (kv_is_function(sel[k])) {
+                kv_set_ptr(static_cast<KavuValue **>(d->data), k, sel[k]);
+                continue;
+            }
+            KavuValue *m = kv_dup_value(sel[k]);
+            if (!m) {
+                kv_free_container(d);
+                kv_free_container(out);
+                return;
+            }
+            kv_set_ptr(static_cast<KavuValue **>(d->data), k, m);
+        }
+        kv_set_ptr(static_cast<KavuValue **>(out->data), i, d);
+    }
+    ++out->refcount;
+    *kv_vm.top = out;
+    kv_release(v);
 }

@@ -63,3 +63,15 @@ bool kv_class_member_static(const KavuValue *def, const char *member);
 void kv_classdef_forget_parts(KavuValue *def);
 // Instruction 163: a static variable of the class of the instance on top.
 void kv_op_class_static();
+// Instructions 156-159 (a class local) and 160-162 (the default of an
+// optional class argument the caller did not pass).
+void kv_op_class_local(int32_t op);
+// Instruction 165: a direct call of the version of a virtual function
+// that the class at slot c of the instance holds (super.f()).
+void kv_op_call_virtual();
+// Instruction 166: pushes the member function CLASS::NAME (cached for the
+// statement), checking the class's compile stamp.
+void kv_op_find_member_fn();
+// Instruction 167: the class value on top converted to the class whose
+// definition is at slot c of its instances (members copied).
+void kv_op_class_convert();
