@@ -52,7 +52,7 @@ const KavuValue *parent_of(const KavuValue *def)
 {
     if (word_at(def, KCD_PARENT) == 0) return nullptr;
     const std::string name = kvc_classdef_text(def, word_at(def, KCD_PARENT));
-    KavuValue *p = kv_find_function(nullptr, name.c_str(), nullptr);
+    KavuValue *p = kv_find_function(kv_scope(), name.c_str(), nullptr);
     return kvc_is_classdef(p) ? p : nullptr;
 }
 
@@ -499,7 +499,7 @@ std::string kvc_classdef_text(const KavuValue *def, int32_t ref)
 
 KavuValue *kvc_class_find(const std::string &name)
 {
-    KavuValue *f = kv_find_function(nullptr, name.c_str(), nullptr);
+    KavuValue *f = kv_find_function(kv_scope(), name.c_str(), nullptr);
     if (!f) {
         kvc_fail(("class " + name + " undefined").c_str());
         return nullptr;
@@ -513,13 +513,13 @@ KavuValue *kvc_class_find(const std::string &name)
 
 bool kvc_is_class(const std::string &name)
 {
-    return kvc_is_classdef(kv_find_function(nullptr, name.c_str(), nullptr));
+    return kvc_is_classdef(kv_find_function(kv_scope(), name.c_str(), nullptr));
 }
 
 bool kvc_class_derives(const std::string &cls, const std::string &ancestor)
 {
     if (cls == ancestor) return true;
-    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    const KavuValue *def = kv_find_function(kv_scope(), cls.c_str(), nullptr);
     if (!kvc_is_classdef(def)) return false;
     int depth = 0;
     for (const KavuValue *a = parent_of(def); a && depth < KVC_CLASS_CHAIN_MAX; a = parent_of(a), ++depth)
@@ -781,13 +781,13 @@ bool kvc_class_own_function(const std::string &cls, const std::string &name, boo
 
 int32_t kvc_class_slot(const std::string &cls)
 {
-    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    const KavuValue *def = kv_find_function(kv_scope(), cls.c_str(), nullptr);
     return kvc_is_classdef(def) ? word_at(def, KCD_NVARS) - 1 : 0;
 }
 
 int32_t kvc_class_hash(const std::string &cls)
 {
-    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    const KavuValue *def = kv_find_function(kv_scope(), cls.c_str(), nullptr);
     return kvc_is_classdef(def) ? word_at(def, KCD_HASH) : 0;
 }
 

@@ -115,6 +115,19 @@ int32_t runtime_type_word(int t)
 
 void note(const std::string &text) { disp_text_at(LEVEL_TEXT, "note: " + text + "\n"); }
 
+// The ado-file scope functions are created in ("" for none).
+const char *ado_scope() { return interp.program_scope; }
+
+std::string scope_prefix() { return ado_scope()[0] ? std::string(ado_scope()) + "." : std::string(); }
+
+// A function of that name that a new definition would clash with: while
+// an ado-file scope is current only the scope's own functions count.
+KavuValue *existing_function(const std::string &name, const char *sub)
+{
+    if (ado_scope()[0]) return kv_find_scoped(ado_scope(), name.c_str(), sub);
+    return kv_find_function(nullptr, name.c_str(), sub);
+}
+
 // The function header: a name, or ( doppelganger ) NAME.
 void function_header()
 {
@@ -129,8 +142,8 @@ void function_header()
         const std::string member = kvc_lex.text;
         bool is_static = false;
         if (!kvc_class_own_function(cls, member, &is_static)) return;
-        if (kv_find_function(nullptr, cls.c_str(), member.c_str())) {
-            kvc_fail((cls + "::" + member + "() already exists").c_str());
+        if (existing_function(cls, member.c_str())) {
+            kvc_fail((scope_prefix() + cls + "::" + member + "() already exists").c_str());
             return;
         }
         kvc_hdr.cls = cls;
@@ -152,8 +165,8 @@ void function_header()
         kvc_advance();
         if (!kvc_expect(KT_NAME)) return;
         const std::string name = kvc_lex.text;
-        if (kv_find_function(nullptr, name.c_str(), nullptr)) {
-            kvc_fail((name + "() already exists").c_str());
+        if (existing_function(name, nullptr)) {
+            kvc_fail((scope_prefix() + name + "() already exists").c_str());
             return;
         }
         if (kvc_find_builtin(name.c_str(), interp.version) < 0) {
@@ -435,9 +448,9 @@ int kvc_type_name()
 
 bool kvc_check_new_name(const std::string &name)
 {
-    if (KavuValue *f = kv_find_function(nullptr, name.c_str(), nullptr)) {
+    if (KavuValue *f = existing_function(name, nullptr)) {
         std::string shown = f->name ? f->name->name : name;
-        kvc_fail((shown + "() already exists").c_str());
+        kvc_fail((scope_prefix() + shown + "() already exists").c_str());
         return false;
     }
     if (kvc_find_builtin(name.c_str(), interp.version) >= 0) {
@@ -762,7 +775,7 @@ int type_of_descriptor(const int32_t *w, int64_t words, int32_t d, int depth)
 
 int kvc_struct_member(const std::string &sname, const std::string &member, int *type)
 {
-    const KavuValue *def = kv_find_function(nullptr, sname.c_str(), nullptr);
+    const KavuValue *def = kv_find_function(kv_scope(), sname.c_str(), nullptr);
     if (!def) {
         kvc_fail(("struct " + sname + " undefined").c_str());
         return -1;
@@ -807,13 +820,13 @@ void kvc_type_from_global(int i)
 KavuValue *kvc_new_function_symbol(bool is_statement, const char *name, const char *cls, const int32_t *words,
                                    size_t n, int element, int organisation)
 {
-    // Functions of an ado-file's scope are not kept apart in this build:
-    // every function is global.
-    (void)is_statement;
+    // While an ado-file runs, what it defines is private to its scope; the
+    // statement's own temporary function is always global.
+    const char *scope = is_statement ? nullptr : ado_scope();
     const bool member = cls && *cls;
-    KavuValue *f = member ? kv_new_function(nullptr, cls, name, n * 4) : kv_new_function(nullptr, name, nullptr, n * 4);
+    KavuValue *f = member ? kv_new_function(scope, cls, name, n * 4) : kv_new_function(scope, name, nullptr, n * 4);
     if (!f) {
-        std::string text = "cannot create ";
+        std::string text = "cannot create " + (is_statement ? std::string() : scope_prefix());
         text += member ? std::string(cls) + "::" + name : std::string(name);
         kvc_fail((text + "():  insufficient memory").c_str());
         return nullptr;

@@ -170,7 +170,7 @@ KavuValue *resolve_entry(KavuValue *def, int32_t e)
 {
     if (!inside(def, e, 9)) return nullptr;
     if (KavuValue *f = cached_ptr(def, e + 7)) return f;
-    KavuValue *f = kv_find_function(nullptr, kv_classdef_name(def), text_at(def, code(def)[e + 5]));
+    KavuValue *f = kv_find_function(kv_scope(), kv_classdef_name(def), text_at(def, code(def)[e + 5]));
     if (!f) return nullptr;
     code(def)[e + 6] = 1;
     ++f->refcount;
@@ -292,7 +292,7 @@ const char *kv_classdef_name(const KavuValue *def)
 
 KavuValue *kv_find_classdef(const char *name)
 {
-    KavuValue *f = kv_find_function(nullptr, name, nullptr);
+    KavuValue *f = kv_find_function(kv_scope(), name, nullptr);
     if (!f) {
         kv_error_msg(3499, (std::string("class ") + name + " not found").c_str());
         return nullptr;
@@ -686,7 +686,7 @@ bool kv_class_member_static(const KavuValue *def, const char *member)
             if (std::strcmp(text_at(def, code(def)[e + 5]), member) == 0) return (code(def)[e + 2] & 0xff) != 0;
         }
         if (word(def, W_PARENT) == 0) return false;
-        const KavuValue *p = kv_find_function(nullptr, text_at(def, word(def, W_PARENT)), nullptr);
+        const KavuValue *p = kv_find_function(kv_scope(), text_at(def, word(def, W_PARENT)), nullptr);
         def = kv_is_classdef(p) ? p : nullptr;
     }
     return false;
@@ -782,7 +782,7 @@ void kv_op_find_member_fn()
     }
     const std::string cls(name, static_cast<size_t>(colon - name));
     const char *member = colon[1] == ':' ? colon + 2 : colon + 1;
-    f = kv_find_function(nullptr, cls.c_str(), member);
+    f = kv_find_function(kv_vm.member_call ? kv_scope() : nullptr, cls.c_str(), member);
     if (!f) {
         if (interp.break_flag) {
             kv_vm.error_word = 1;

@@ -246,7 +246,7 @@ void op_post_dec() { counter_top(-1, true); }
 
 KavuValue *lookup_function(const char *name)
 {
-    KavuValue *f = kv_find_function(nullptr, name, nullptr);
+    KavuValue *f = kv_find_function(kv_vm.member_call ? kv_scope() : nullptr, name, nullptr);
     // The autoloader finds nothing in this build: functions live in memory only.
     return f;
 }

@@ -44,7 +44,7 @@ KavuValue **elems(KavuValue *v) { return static_cast<KavuValue **>(v->data); }
 KavuValue *def_of(const KavuValue *inst)
 {
     if (!inst || !inst->name || !inst->name->subname[0]) return nullptr;
-    KavuValue *f = kv_find_function(nullptr, inst->name->subname, nullptr);
+    KavuValue *f = kv_find_function(kv_scope(), inst->name->subname, nullptr);
     return kv_is_structdef(f) ? f : nullptr;
 }
 
@@ -479,7 +479,7 @@ int attach(read_state &rs, rframe &f, KavuValue *e)
 {
     kv_set_ptr(elems(f.v), f.i, e);
     if (f.v2) {
-        KavuValue *def = kv_find_function(nullptr, f.type_name.c_str(), nullptr);
+        KavuValue *def = kv_find_function(kv_scope(), f.type_name.c_str(), nullptr);
         if (!kv_is_structdef(def) || !e) return 5;
         int32_t counter = 0;
         KavuValue *inst = kv_new_struct_instance(def, &counter, e, f.names, f.els, f.orgs, rs.strict);

@@ -147,7 +147,7 @@ bool kv_is_structdef(const KavuValue *f) { return f && kv_is_function(f) && f->c
 
 KavuValue *kv_find_structdef(const char *name)
 {
-    KavuValue *f = kv_find_function(nullptr, name, nullptr);
+    KavuValue *f = kv_find_function(kv_scope(), name, nullptr);
     if (!f) {
         kv_error_msg(3499, (std::string("struct ") + name + " not found").c_str());
         return nullptr;
