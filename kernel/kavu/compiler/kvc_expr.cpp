@@ -972,6 +972,108 @@ int local_for_store(const std::string &nm)
     return i;
 }
 
+// NAME is a member variable of the class whose member function is being
+// compiled (and not a symbol of the function).
+bool is_member_variable(const std::string &nm)
+{
+    if (kvc_hdr.cls.empty() || nm == "this" || kvc_symbol_find(nm, KS_EXTERNAL) >= 0) return false;
+    kvc_class_var v;
+    return kvc_class_var_lookup(&v, true, kvc_hdr.cls, nm, true);
+}
+
+// A term of a member chain: a name or super, optionally followed by one
+// [ ] or [| |] group that ends it.
+bool is_term(int a, int b)
+{
+    if (a >= b || (code_at(a) != KT_NAME && code_at(a) != KW_SUPER)) return false;
+    if (b - a == 1) return true;
+    return (code_at(a + 1) == '[' || code_at(a + 1) == KT_LRANGE) && matching_close(a + 1, b) == b - 1;
+}
+
+// Whether [a, b) is an lvalue expression: a member chain (its first part
+// one parenthesised group or a term, each part after . or -> a term),
+// with outer parentheses and a leading * stripped.
+bool is_lvalue(int a, int b)
+{
+    while (parenthesised(a, b)) {
+        ++a;
+        --b;
+    }
+    if (a < b && code_at(a) == '*') return is_lvalue(a + 1, b);
+    if (a >= b || code_at(b - 1) == ']' || code_at(b - 1) == KT_RRANGE) return false;
+    int depth = 0, start = a;
+    bool first = true, any = false;
+    for (int k = a; k <= b; ++k) {
+        const int c = k < b ? code_at(k) : KT_MEMBER;
+        if (k < b && is_opener(c)) ++depth;
+        if (k < b && is_closer(c)) --depth;
+        if (depth != 0 || (c != KT_MEMBER && c != KT_ARROW)) continue;
+        if (k == b - 1) return false;  // the operator is the last token
+        const bool ok = is_term(start, k) || (first && parenthesised(start, k));
+        if (!ok) return false;
+        if (k < b) any = true;
+        first = false;
+        start = k + 1;
+    }
+    return any;
+}
+
+// A target ending in ] or |] whose base is not a plain name: the base must
+// be an lvalue (a member, a member of a pointed-to value, ...) or a member
+// variable of the class; the base is compiled, then the subscripts, and
+// the value is stored through 115, 116 or 117.
+void compile_subscripted_store(int a, int b, int32_t value_end)
+{
+    const bool range = code_at(b - 1) == KT_RRANGE;
+    int open = -1;
+    for (int k = a; k < b; ++k)
+        if ((code_at(k) == '[' || code_at(k) == KT_LRANGE) && matching_close(k, b) == b - 1) {
+            open = k;
+            break;
+        }
+    const bool member_name = open == a + 1 && code_at(a) == KT_NAME && is_member_variable(T()[static_cast<size_t>(a)].text);
+    if (open <= a || (!member_name && !is_lvalue(a, open))) {
+        kvc_fail("invalid subscripted lval");
+        return;
+    }
+    if (member_name) {
+        member_variable_name(T()[static_cast<size_t>(a)].text);
+    } else {
+        compile_range(a, open);
+    }
+    if (failed()) return;
+    const int target = pop_type();
+    if (range) {
+        compile_sub(open + 1, b - 1, true);
+        if (failed()) return;
+        const int st = pop_type();
+        if (!real_like(st)) {
+            mismatch_expected("[| |] (subscripts)", st, "real");
+            return;
+        }
+        assign_check(target, pop_type(), value_end);
+        push_type(target);
+        kvc_emit(OP_STORE_RANGE_AT);
+        return;
+    }
+    const int n = compile_args(open, b);
+    if (failed()) return;
+    if (n != 1 && n != 2) {
+        kvc_fail("invalid [ ] list subscript");
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int st = pop_type();
+        if (!real_like(st)) {
+            mismatch_expected("[] (subscripts)", st, "real");
+            return;
+        }
+    }
+    assign_check(target, pop_type(), value_end);
+    push_type(target);
+    kvc_emit(n == 1 ? OP_STORE_SUB1_AT : OP_STORE_SUB2_AT);
+}
+
 void compile_assign(int a, int b)
 {
     if (failed()) return;
@@ -1027,7 +1129,8 @@ void compile_assign(int a, int b)
         kvc_emit(OP_STORE_AT);
         return;
     }
-    if (last == ']' && b - a >= 4 && code_at(a + 1) == '[' && matching_close(a + 1, b) == b - 1) {
+    if (last == ']' && b - a >= 4 && code_at(a + 1) == '[' && matching_close(a + 1, b) == b - 1 &&
+        !is_member_variable(nm)) {
         const int slot = kvc_symbol_mark(nm, KS_VARIABLE, 2);
         const int n = compile_args(a + 1, b);
         if (failed()) return;
@@ -1049,7 +1152,8 @@ void compile_assign(int a, int b)
         kvc_emit(slot);
         return;
     }
-    if (last == KT_RRANGE && b - a >= 4 && code_at(a + 1) == KT_LRANGE && matching_close(a + 1, b) == b - 1) {
+    if (last == KT_RRANGE && b - a >= 4 && code_at(a + 1) == KT_LRANGE && matching_close(a + 1, b) == b - 1 &&
+        !is_member_variable(nm)) {
         const int slot = kvc_symbol_mark(nm, KS_VARIABLE, 2);
         compile_sub(a + 2, b - 1, true);
         if (failed()) return;
@@ -1066,7 +1170,7 @@ void compile_assign(int a, int b)
         return;
     }
     if (last == ']' || last == KT_RRANGE) {
-        kvc_fail("invalid subscripted lval");
+        compile_subscripted_store(a, b, value_end);
         return;
     }
     if (b - a == 1) {

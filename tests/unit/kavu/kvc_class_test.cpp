@@ -441,4 +441,39 @@ TEST_F(ClassRuns, ConversionAndStaticLookupCheckTheClassStamp)
     EXPECT_EQ(o.shown, "  Q\n") << o.shown;
 }
 
+TEST_F(ClassRuns, SubscriptedMemberTargetsStoreThroughTheMember)
+{
+    set_shared.kavuoptimize = 0;
+    run_ok("struct R { real rowvector a; real matrix m }");
+    run_ok("class P { real colvector c; void f() }");
+    run_ok("void P::f() { c = J(3, 1, 0); c[2] = 5; c[|3|] = 6 }");
+    run_ok("real scalar f() { struct R scalar s; s.a = (1, 2); s.m = J(2, 2, 0); s.a[2] = 3; s.m[2, 1] = 4; "
+           "return(s.a[2] * 10 + s.m[2, 1]) }");
+    // The value, the member (7 s, 140 j), the subscript, then 115.
+    const auto f = instructions_of("f");
+    size_t at = 0;
+    ASSERT_FALSE(first_op(f, 115, &at).empty());
+    ASSERT_GE(at, 3u);
+    EXPECT_EQ(f[at - 2][0], 140);
+    EXPECT_EQ(f[at - 3][0], 7);
+    EXPECT_FALSE(first_op(f, 116).empty());
+    // In a member function a member variable's name is this.NAME.
+    const auto m = instructions_of("P", "f");
+    EXPECT_FALSE(first_op(m, 115).empty());
+    EXPECT_FALSE(first_op(m, 117).empty());
+    kv_outcome o = kv_test_run("f()");
+    EXPECT_EQ(o.shown, "  34\n") << o.shown;
+    run_ok("p = P()");
+    run_ok("p.f()");
+    o = kv_test_run("p.c'");
+    EXPECT_NE(o.shown.find("0   5   6"), std::string::npos) << o.shown;
+    // Bases that are not lvalues stay refused.
+    for (const char *bad : {"x[1][2] = 3", "f()[1] = 2", "x.a[1][2] = 3"}) {
+        o = kv_test_run(bad);
+        EXPECT_EQ(o.rc, 3000) << bad;
+        EXPECT_NE(o.shown.find("invalid subscripted lval"), std::string::npos) << bad << "\n" << o.shown;
+    }
+    set_shared.kavuoptimize = 1;
+}
+
 }  // namespace
