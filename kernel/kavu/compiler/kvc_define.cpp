@@ -11,6 +11,7 @@
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/compiler/kvc_code.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_expr.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
@@ -775,7 +776,7 @@ int type_of_descriptor(const int32_t *w, int64_t words, int32_t d, int depth)
 
 int kvc_struct_member(const std::string &sname, const std::string &member, int *type)
 {
-    const KavuValue *def = kv_find_function(kv_scope(), sname.c_str(), nullptr);
+    const KavuValue *def = kv_find_or_load(kv_scope(), sname.c_str(), nullptr);
     if (!def) {
         kvc_fail(("struct " + sname + " undefined").c_str());
         return -1;

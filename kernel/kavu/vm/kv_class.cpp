@@ -8,6 +8,7 @@
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_error.h"
@@ -170,7 +171,7 @@ KavuValue *resolve_entry(KavuValue *def, int32_t e)
 {
     if (!inside(def, e, 9)) return nullptr;
     if (KavuValue *f = cached_ptr(def, e + 7)) return f;
-    KavuValue *f = kv_find_function(kv_scope(), kv_classdef_name(def), text_at(def, code(def)[e + 5]));
+    KavuValue *f = kv_find_or_load(kv_scope(), kv_classdef_name(def), text_at(def, code(def)[e + 5]));
     if (!f) return nullptr;
     code(def)[e + 6] = 1;
     ++f->refcount;
@@ -292,7 +293,7 @@ const char *kv_classdef_name(const KavuValue *def)
 
 KavuValue *kv_find_classdef(const char *name)
 {
-    KavuValue *f = kv_find_function(kv_scope(), name, nullptr);
+    KavuValue *f = kv_find_or_load(kv_scope(), name, nullptr);
     if (!f) {
         kv_error_msg(3499, (std::string("class ") + name + " not found").c_str());
         return nullptr;
@@ -782,7 +783,7 @@ void kv_op_find_member_fn()
     }
     const std::string cls(name, static_cast<size_t>(colon - name));
     const char *member = colon[1] == ':' ? colon + 2 : colon + 1;
-    f = kv_find_function(kv_vm.member_call ? kv_scope() : nullptr, cls.c_str(), member);
+    f = kv_find_or_load(kv_vm.member_call ? kv_scope() : nullptr, cls.c_str(), member);
     if (!f) {
         if (interp.break_flag) {
             kv_vm.error_word = 1;

@@ -11,6 +11,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -246,9 +247,7 @@ void op_post_dec() { counter_top(-1, true); }
 
 KavuValue *lookup_function(const char *name)
 {
-    KavuValue *f = kv_find_function(kv_vm.member_call ? kv_scope() : nullptr, name, nullptr);
-    // The autoloader finds nothing in this build: functions live in memory only.
-    return f;
+    return kv_find_or_load(kv_vm.member_call ? kv_scope() : nullptr, name, nullptr);
 }
 
 void op_find()
