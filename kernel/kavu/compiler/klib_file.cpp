@@ -706,6 +706,30 @@ void kv_clear_code_cache(int32_t *code, int64_t words)
     }
 }
 
+void klib_clear_loaded(int32_t *code, int64_t words, int32_t element)
+{
+    if (element == -2) {
+        clear_classdef_runtime(code, words);
+        return;
+    }
+    if (element == -1) return;
+    // Every lookup cache, also those after an opcode 30.
+    int64_t p = 2;
+    while (p < words) {
+        const int32_t op = code[p];
+        if (op == 38 || op == 39) return;
+        const op_shape s = shape_of(op);
+        if (!s.valid) return;
+        if (s.cache && p + 3 < words) code[p + 1] = code[p + 2] = code[p + 3] = 0;
+        int64_t q = p + 1 + s.cache + s.pre;
+        if (s.text) {
+            if (q >= words) return;
+            q += 1 + code[q];
+        }
+        p = q + s.post;
+    }
+}
+
 bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element)
 {
     if (!code || words < 3) return false;

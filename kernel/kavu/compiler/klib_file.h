@@ -77,3 +77,8 @@ void kv_clear_code_cache(int32_t *code, int64_t words);
 // without leaving its words: every instruction, name, literal pool, record
 // and jump lies inside it.
 bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element);
+// Clears in code read from a file the words the machine fills at run
+// time (a class definition's stamps, parent, statics and function caches;
+// a function's lookup caches), which a file cannot be trusted to hold
+// zero. The code must have passed klib_code_walk_ok.
+void klib_clear_loaded(int32_t *code, int64_t words, int32_t element);

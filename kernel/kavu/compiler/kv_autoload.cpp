@@ -97,6 +97,7 @@ void ko_read_function(ko_search_state *s, bool load, const char *cls, const char
         s->status = 4;
         return;
     }
+    klib_clear_loaded(code, h.words, h.element);
     f->rows = h.words;
     f->cols = h.element;
     f->eltype = h.organisation;
