@@ -14,6 +14,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/kavu/compiler/kavu_klib.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kavu_memory.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_types.h"
@@ -552,8 +553,12 @@ int kavu_which_cmd(int)
         text("  " + name + "():  built-in\n");
         return 0;
     }
-    // Object files and libraries are where a function would be loaded
-    // from; this build has none, so nothing is found there.
+    // Where an autoload would find it: an object file or a library.
+    std::string where;
+    if (kv_locate_function(name.c_str(), member.empty() ? nullptr : member.c_str(), &where)) {
+        text("  " + name + (member.empty() ? "" : "::" + member) + "():  " + where + "\n");
+        return 0;
+    }
     if (interp.break_flag) return 1;
     error("function " + name + (member.empty() ? "()" : "::" + member) + " not found\n");
     return 111;

@@ -62,4 +62,9 @@ p.who()
 s = sx()
 s.a
 kavu describe sq() pt() sx(), all
+kavu which sq()
+kavu which pt::who()
+kavu which sqrt()
+kavu which nosuch
+kavu which pt::nosuch
 end
