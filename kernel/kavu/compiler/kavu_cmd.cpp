@@ -88,7 +88,7 @@ void raise_generation()
     if (kv_generation < 2147483646)
         ++kv_generation;
     else
-        kv_generation = 2;
+        kv_reset_code_ptrs();
 }
 
 bool banner_shown() { return interp.quiet_level < QUIET_PREFIX && !interp.from_program; }

@@ -208,6 +208,18 @@ KavuValue *kv_find_or_load(const char *scope, const char *name, const char *subn
     return kv_autoload_function(name, subname);
 }
 
+void kv_reset_code_ptrs()
+{
+    kv_generation = 2;
+    for (nobj_rec *r = nobj_tables.kind_heads[KV_KIND_FUNCTION]; r; r = r->kind_next) {
+        auto *f = static_cast<KavuValue *>(nobj_payload(r));
+        // Lookup caches hold no references: clearing them is enough. Class
+        // and structure definitions keep no caches of this kind.
+        if (f->data && f->cols != -1 && f->cols != -2) klib_clear_loaded(static_cast<int32_t *>(f->data), f->rows, 1);
+        if (f->view && f->name) f->name->stamp = 1;
+    }
+}
+
 void kv_purge_autoloaded()
 {
     const int64_t limit = static_cast<int64_t>(perm_settings.kavucache) * 1024;

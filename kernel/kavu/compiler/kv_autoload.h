@@ -32,5 +32,10 @@ KavuValue *kv_autoload_function(const char *cls, const char *name);
 bool kv_locate_function(const char *cls, const char *name, std::string *where);
 // kv_find_function, and when that finds nothing the autoloader.
 KavuValue *kv_find_or_load(const char *scope, const char *name, const char *subname);
+// When the generation counter reaches its limit: the counter restarts at
+// 2, every function's lookup caches are cleared (a cache filled under an
+// old generation of the same number would be trusted) and autoloaded
+// functions count as least recently run.
+void kv_reset_code_ptrs();
 // Shrinks the autoloaded functions to the kavucache limit.
 void kv_purge_autoloaded();

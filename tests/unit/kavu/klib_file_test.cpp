@@ -466,6 +466,28 @@ TEST_F(Klib, AutoloadOrderTheTooNewNoteAndThePurge)
     EXPECT_NE(where.find("af.ko"), std::string::npos);
 }
 
+TEST_F(Klib, RestartedGenerationsClearEveryLookupCache)
+{
+    ASSERT_EQ(kv_test_run("real scalar rg() return(1)").rc, 0);
+    ASSERT_EQ(kv_test_run("real scalar rf() return(rg() + 1)").rc, 0);
+    EXPECT_EQ(kv_test_run("rf()").shown, "  2\n");
+    KavuValue *f = kv_find_function(nullptr, "rf", nullptr);
+    ASSERT_NE(f, nullptr);
+    const int32_t *w = static_cast<const int32_t *>(f->data);
+    int64_t at = -1;
+    for (int64_t p = 2; p + 3 < f->rows; ++p)
+        if (w[p] == 138 && w[p + 1] == kv_generation) at = p;
+    ASSERT_GE(at, 0);  // the lookup of rg() was cached in this statement
+    const int32_t saved = kv_generation;
+    kv_reset_code_ptrs();
+    EXPECT_EQ(kv_generation, 2);
+    EXPECT_EQ(w[at + 1], 0);
+    EXPECT_EQ(w[at + 2], 0);
+    EXPECT_EQ(w[at + 3], 0);
+    kv_generation = saved;
+    EXPECT_EQ(kv_test_run("rf()").shown, "  2\n");
+}
+
 TEST_F(Klib, LibraryListPutsOfficialLibrariesFirst)
 {
     for (const char *f : {"base/lkavuopt.klib", "base/lmylib.klib", "base/LUPPER.KLIB", "base/mylib.klib",
