@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
@@ -223,16 +225,33 @@ void kv_reset_code_ptrs()
 void kv_purge_autoloaded()
 {
     const int64_t limit = static_cast<int64_t>(perm_settings.kavucache) * 1024;
+    // The least recently run autoloaded function that nothing else holds
+    // goes first (of equal stamps the one later in the list); one sorted
+    // pass instead of a walk per function freed. Freeing a definition can
+    // release what it held, so the pass repeats while over the limit.
     while (m_albytes > limit) {
-        KavuValue *pick = nullptr;
-        for (nobj_rec *r = nobj_tables.kind_heads[KV_KIND_FUNCTION]; r; r = r->kind_next) {
+        struct candidate {
+            KavuValue *f;
+            uint32_t stamp;
+            size_t order;
+        };
+        std::vector<candidate> list;
+        size_t order = 0;
+        for (nobj_rec *r = nobj_tables.kind_heads[KV_KIND_FUNCTION]; r; r = r->kind_next, ++order) {
             auto *f = static_cast<KavuValue *>(nobj_payload(r));
             if (!f->view || f->refcount != 1 || !f->name) continue;
-            const uint32_t st = static_cast<uint32_t>(f->name->stamp);
+            const auto st = static_cast<uint32_t>(f->name->stamp);
             if (st > static_cast<uint32_t>(kv_generation)) continue;
-            if (!pick || st <= static_cast<uint32_t>(pick->name->stamp)) pick = f;
+            list.push_back({f, st, order});
         }
-        if (!pick) return;
-        kv_free_function(pick);
+        if (list.empty()) return;
+        std::sort(list.begin(), list.end(), [](const candidate &a, const candidate &b) {
+            return a.stamp != b.stamp ? a.stamp < b.stamp : a.order > b.order;
+        });
+        for (const candidate &c : list) {
+            if (m_albytes <= limit) return;
+            if (c.f->refcount != 1) continue;
+            kv_free_function(c.f);
+        }
     }
 }
