@@ -302,7 +302,7 @@ int read_heads(int fd, const klib_dir *d, std::vector<klib_member_head> *heads)
         bool bad = klib_read_member(fd, d->classes[i], d->names[i], &h);
         // A member whose sizes disagree, or whose code leaves its words,
         // is as unreadable as a short record.
-        bad = bad || h.words <= 0 || h.bytes != h.words * 4 || at + 18 + static_cast<int64_t>(h.bytes) > size;
+        bad = bad || h.words <= 0 || h.bytes != static_cast<int64_t>(h.words) * 4 || at + 18 + static_cast<int64_t>(h.bytes) > size;
         if (!bad) {
             code.assign(static_cast<size_t>(h.words), 0);
             auto *p = reinterpret_cast<char *>(code.data());

@@ -692,14 +692,13 @@ void kv_clear_code_cache(int32_t *code, int64_t words)
         const int32_t op = code[p];
         if (op == 30 || op == 38 || op == 39) return;
         if ((op == 138 || op == 163 || op == 164 || op == 166) && p + 3 < words) code[p + 1] = code[p + 2] = code[p + 3] = 0;
-        int32_t n;
         const op_shape s = shape_of(op);
         if (!s.valid) return;
-        n = 1 + s.cache + s.pre + s.post;
+        int64_t n = 1 + s.cache + s.pre + s.post;
         if (s.text) {
             const int64_t q = p + 1 + s.cache + s.pre;
             if (q >= words) return;
-            n += 1 + code[q];
+            n += 1 + static_cast<int64_t>(code[q]);
         }
         if (n < 1) return;
         p += n;
@@ -724,7 +723,7 @@ void klib_clear_loaded(int32_t *code, int64_t words, int32_t element)
         int64_t q = p + 1 + s.cache + s.pre;
         if (s.text) {
             if (q >= words) return;
-            q += 1 + code[q];
+            q += 1 + static_cast<int64_t>(code[q]);
         }
         p = q + s.post;
     }

@@ -68,7 +68,7 @@ void ko_read_function(ko_search_state *s, bool load, const char *cls, const char
     }
     // A member is checked before anything runs or walks it: its sizes must
     // agree and its code must stay inside its words.
-    if (h.words <= 0 || h.bytes != h.words * 4) {
+    if (h.words <= 0 || h.bytes != static_cast<int64_t>(h.words) * 4) {
         file_close(fd);
         s->status = 4;
         return;

@@ -259,6 +259,7 @@ void super_cast()
 bool static_call_at(int a, int b)
 {
     int k = a;
+    if (b - a < 4) return false;
     if (code_at(a) == KT_NAME && code_at(a + 1) == KT_COLONCOLON) {
         if (!kvc_is_class(T()[static_cast<size_t>(a)].text)) return false;
         k = a + 2;
