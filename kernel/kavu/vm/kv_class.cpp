@@ -859,3 +859,101 @@ void kv_op_class_convert()
     *kv_vm.top = out;
     kv_release(v);
 }
+
+int32_t kv_classdef_slots(const KavuValue *def) { return word(def, W_SLOTS); }
+
+bool kv_classdef_slot(const KavuValue *def, int32_t i, std::string *name, int32_t *el, int32_t *org)
+{
+    const int64_t r = static_cast<int64_t>(word(def, W_SLOT_TABLE)) + 5 * static_cast<int64_t>(i);
+    if (i < 0 || i >= word(def, W_SLOTS) || !inside(def, r, 5)) return false;
+    const int32_t d = code(def)[r + 3];
+    if (!inside(def, d, 6)) return false;
+    *name = text_at(def, code(def)[r + 4]);
+    *el = static_cast<int8_t>(code(def)[d + 1] & 0xff);
+    *org = code(def)[d + 2] & 0xff;
+    return true;
+}
+
+namespace {
+
+// The saved value fits a slot of that element and organisation code.
+bool slot_fits(int32_t el, int32_t org, const KavuValue *v)
+{
+    if (!v || kv_is_function(v)) return false;
+    switch (org) {
+    case 0: break;
+    case 1: if (v->rows != 1 || v->cols != 1) return false; break;
+    case 2: if (v->rows != 1 && v->cols != 1) return false; break;
+    case 3: if (v->rows != 1) return false; break;
+    case 4: if (v->cols != 1) return false; break;
+    default: return false;
+    }
+    switch (el) {
+    case 0: return true;
+    case 1:
+    case 4: return v->eltype == KV_REAL;
+    case 2: return v->eltype == KV_STRING;
+    case 3: return v->eltype == KV_COMPLEX;
+    case 5: return v->eltype == KV_POINTER;
+    case 6: return v->eltype == KV_STRUCT;
+    case 7: return v->eltype == KV_CLASS;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+KavuValue *kv_new_class_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
+                                 const std::vector<std::string> &names, bool trusted)
+{
+    if (++*counter > KV_CLASS_NEST_MAX) {
+        --*counter;
+        kv_vm.error_word = 3305;
+        return nullptr;
+    }
+    struct counter_guard {
+        int32_t *c;
+        ~counter_guard() { --*c; }
+    } guard{counter};
+    const int32_t s = word(def, W_SLOTS);
+    if (s < 1 || !saved || saved->eltype != KV_POINTER || kv_is_function(saved) ||
+        static_cast<size_t>(saved->rows * saved->cols) != names.size())
+        return nullptr;
+    KavuValue *inst = kv_new_matrix(KV_POINTER, static_cast<uint64_t>(s), 1);
+    if (!inst) return nullptr;
+    KavuValue *const *vals = static_cast<KavuValue *const *>(saved->data);
+    for (int32_t i = 0; i < s; ++i) {
+        std::string slot;
+        int32_t el = 0, org = 0;
+        if (!kv_classdef_slot(def, i, &slot, &el, &org)) {
+            kv_free_container(inst);
+            return nullptr;
+        }
+        if (slot == "&0") continue;  // definitions are placed below
+        KavuValue *from = nullptr;
+        if (trusted) {
+            if (static_cast<size_t>(i) < names.size()) from = vals[i];
+        } else {
+            for (size_t k = 0; k < names.size(); ++k)
+                if (names[k] == slot) {
+                    from = vals[k];
+                    break;
+                }
+        }
+        // A saved value that fits is taken itself (the reader made it for
+        // this instance); otherwise the slot gets its default.
+        KavuValue *m = from && slot_fits(el, org, from) ? from : nullptr;
+        if (!m) {
+            const int64_t r = static_cast<int64_t>(word(def, W_SLOT_TABLE)) + 5 * static_cast<int64_t>(i);
+            m = default_member(def, code(def)[r + 3], counter);
+        }
+        if (kv_vm.error_word != 0) {
+            if (m && m != from) kv_free_value(m);
+            kv_free_container(inst);
+            return nullptr;
+        }
+        if (m) kv_set_ptr(static_cast<KavuValue **>(inst->data), i, m);
+    }
+    place_definitions(def, inst);
+    return inst;
+}
