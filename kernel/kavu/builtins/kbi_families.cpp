@@ -76,5 +76,13 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cells,
     kbi_family_data,
     kbi_family_shape,
+    kbi_family_usb,
+    kbi_family_xtdpd_tables,
+    kbi_family_xtdpd_instruments,
+    kbi_family_xtdpd_moments,
+    kbi_family_xtdpd_deriv,
+    kbi_family_robust,
+    kbi_family_rsrcstr,
+    kbi_family_svy,
     nullptr,
 };
