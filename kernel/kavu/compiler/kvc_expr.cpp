@@ -279,6 +279,9 @@ bool member_variable_name(const std::string &nm)
     if (kvc_hdr.cls.empty() || nm == "this" || kvc_symbol_find(nm, KS_EXTERNAL) >= 0) return false;
     kvc_class_var v;
     if (!kvc_class_var_lookup(&v, true, kvc_hdr.cls, nm, true)) return false;
+    // A static member function has no instance: the name of a static
+    // variable is an ordinary local there; a nonstatic member is refused.
+    if (kvc_hdr.member_static && v.is_static) return false;
     if (kvc_hdr.member_static) {
         kvc_fail((kvc_hdr.cls + "::" + kvc_hdr.name + "(): static function may not access nonstatic member").c_str());
         return true;

@@ -78,4 +78,10 @@ void refused() {
 	class base scalar b
 	l = b
 }
+class sc { real scalar a; static real scalar n; static real scalar f() }
+real scalar sc::f() { n = 5; return(n * 2) }
+sc::f()
+real scalar sc::g() { return(a) }
+class sc2 { real scalar a; static real scalar g() }
+real scalar sc2::g() { return(a) }
 end
