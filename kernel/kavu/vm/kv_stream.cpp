@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/settings/settings_program.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -54,6 +55,7 @@ KavuValue *def_of(const KavuValue *inst)
 
 struct writer {
     int fd;
+    int format = 1;     // 0: the older stream (debugging flag 2)
     std::string buf;
     bool failed = false;
     std::unordered_map<const KavuValue *, int64_t> ids;
@@ -143,27 +145,51 @@ int write_def(writer &w, KavuValue *inst)
 int begin_object(writer &w, KavuValue *v, std::vector<wframe> *st)
 {
     const bool fn = kv_is_function(v);
+    const char *nm = v->name ? v->name->name : "";
     w.tag("OBJ");
-    w.u8(1);
-    w.u8(fn ? 2 : 1);
-    w.name(v->name ? v->name->name : "");
-    w.ids[v] = ++w.next;
-    w.i64(w.next);
+    if (w.format == 0) {
+        // Kind byte, the name in 33 bytes padded with NULs, an int32 number.
+        w.u8(fn ? 2 : 1);
+        const size_t len = std::strlen(nm);
+        if (len >= 34) return 11;
+        char name33[33] = {0};
+        std::memcpy(name33, nm, len);
+        w.bytes(name33, sizeof name33);
+        w.ids[v] = ++w.next;
+        w.i32(static_cast<int32_t>(w.next));
+    } else {
+        w.u8(1);
+        w.u8(fn ? 2 : 1);
+        w.name(nm);
+        w.ids[v] = ++w.next;
+        w.i64(w.next);
+    }
     if (fn) return 7;
+    if (w.format == 0 && v->eltype == KV_CLASS) return 2;
     const char letter = letter_of(v->eltype);
     if (!letter) return 6;
     const int64_t n = v->rows * v->cols;
     bool v2 = v->eltype == KV_CLASS;
     if (v2 && v->view) return 2;
-    if (v->eltype == KV_STRUCT && n > 0 && v->view == 0) {
+    if (w.format == 1 && v->eltype == KV_STRUCT && n > 0 && v->view == 0) {
         v2 = true;
         for (int64_t i = 0; i < n && v2; ++i) v2 = def_of(elems(v)[i]) != nullptr;
     }
     w.tag("MAT");
-    w.u8(v2 ? 2 : 1);
-    w.u8(static_cast<uint8_t>(letter));
-    w.i64(v->rows);
-    w.i64(v->cols);
+    if (w.format == 0) {
+        if (v->rows > 2147483646 || v->cols > 2147483646) return 3;
+        w.u8(static_cast<uint8_t>(letter));
+        w.i32(static_cast<int32_t>(v->rows));
+        w.i32(static_cast<int32_t>(v->cols));
+    } else {
+        w.u8(v2 ? 2 : 1);
+        w.u8(static_cast<uint8_t>(letter));
+        w.i64(v->rows);
+        w.i64(v->cols);
+    }
+    // A view of time-series-operated variables is refreshed before it is
+    // read.
+    if ((v->view == 3 || v->view == 4) && kv_view_prepare(v)) return 10;
     if (is_container(v->eltype)) {
         st->push_back({v, 0, n, v2});
         return 0;
@@ -218,7 +244,10 @@ int write_value(writer &w, KavuValue *top)
         const auto it = w.ids.find(e);
         if (it != w.ids.end()) {
             w.tag("KEY");
-            w.i64(it->second);
+            if (w.format == 0)
+                w.i32(static_cast<int32_t>(it->second));
+            else
+                w.i64(it->second);
             continue;
         }
         w.tag("NEW");
@@ -641,8 +670,10 @@ int read_value(read_state &rs, KavuValue **out, std::string *name)
 int kv_fputmatrix_write(int fd, KavuValue *v)
 {
     writer w{fd};
+    // The older format under debugging flag 2.
+    w.format = settings_prog.flags[2] ? 0 : 1;
     w.bytes("MOTOP", 6);
-    w.u8(1);
+    w.u8(static_cast<uint8_t>(w.format));
     w.u8(2);  // little-endian
     int s = write_value(w, v);
     if (s == 0) {
