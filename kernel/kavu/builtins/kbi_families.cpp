@@ -76,5 +76,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cells,
     kbi_family_data,
     kbi_family_shape,
+    kbi_family_mvnormal,
     nullptr,
 };
