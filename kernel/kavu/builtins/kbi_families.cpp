@@ -77,5 +77,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_data,
     kbi_family_shape,
     kbi_family_mvnormal,
+    kbi_family_mvnderiv,
+    kbi_family_ghk,
     nullptr,
 };

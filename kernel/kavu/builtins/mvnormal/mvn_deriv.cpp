@@ -146,7 +146,7 @@ double mvn_box_dlower(int n, const double *a, const double *b, const double *R, 
                       int k)
 {
     const double f = mvn_phi(a[k]);
-    if (n == 1 || f == 0) return is_miss(f) ? MISS : -f;
+    if (n == 1 || f == 0) return is_miss(f) ? MISS : f == 0 ? 0 : -f;
     cond_work w;
     if (!condition_one(n, a, b, R, k, a[k], &w)) return MISS;
     const double p = times(f, mvn_box_prob(n - 1, w.a, w.b, w.S, big, grid));
