@@ -79,5 +79,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_mvnormal,
     kbi_family_mvnderiv,
     kbi_family_ghk,
+    kbi_family_mvnd2,
     nullptr,
 };
