@@ -61,6 +61,8 @@ mvnormalcv(1, 2, 3)
 mvnormal((1, -1), (0, 1), (1, .5, 1)) < 0, mvnormal((1, 1), (0, 0), (1, .5, 1)) > 0
 abs(mvnormal((1, -1), (0, 1), (1, .5, 1)) + mvnormal((0, -1), (1, 1), (1, .5, 1))) < 1e-15
 mvnormalcv(1, 3, 1, 4) == normal(1) - .5
+V = (1, .2, 4 \ 2, .1, 1); c = mvnormalcv((0, 0), (1, 1), (0, 0), V); V
+abs(c[1] - mvnormal((0, 0), (1, .5), (1, .1, 1))) < 1e-15
 mvnormalcv((0, 0), (1, 1), (0, 0), (1, .2, -1)), mvnormalcv((0, 0), (1, 1), (0, 0), (0, 0, 1))
 mvnormal((-1000, -1000, -1000, -1000), (1000, 1000, 1000, 1000), e4), mvnormal((1000, -1, -1, -1), (2000, 1, 1, 1), e4)
 /* The result does not depend on the number of processors */

@@ -11,7 +11,7 @@
 
 bool mvn_is_missing(double x) { return !(x < MATH_MISSING) || std::isnan(x); }
 
-bool mvn_read(KavuValue *v, mvn_input *in)
+bool mvn_read(KavuValue *v, mvn_input *in, bool copy)
 {
     if (int rc = kbi_prepare(v)) {
         kv_vm.error_word = rc;
@@ -20,6 +20,10 @@ bool mvn_read(KavuValue *v, mvn_input *in)
     in->rows = v->rows;
     in->cols = v->cols;
     in->one = v->rows == 1;
+    if (!v->view && !copy) {
+        in->p = static_cast<const double *>(v->data);
+        return true;
+    }
     try {
         in->x.resize(static_cast<size_t>(v->rows * v->cols));
     } catch (...) {
@@ -33,7 +37,16 @@ bool mvn_read(KavuValue *v, mvn_input *in)
         for (int64_t i = 0; i < v->rows; ++i)
             for (int64_t j = 0; j < v->cols; ++j) in->x[static_cast<size_t>(i * v->cols + j)] = kv_view_get(v, i, j);
     }
+    in->p = in->x.data();
     return true;
+}
+
+bool mvn_row_missing(const mvn_input &in, int64_t r)
+{
+    const double *x = in.row(r);
+    for (int64_t k = 0; k < in.cols; ++k)
+        if (mvn_is_missing(x[k])) return true;
+    return false;
 }
 
 int mvn_rows(KavuValue *const *v, int count, int64_t *N)

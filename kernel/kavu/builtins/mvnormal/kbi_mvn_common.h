@@ -9,19 +9,24 @@
 
 struct KavuValue;
 
-// A matrix argument copied into a dense row-major block (views read
-// through the view accessor); one row applies to every observation.
+// A matrix argument as a dense row-major block: an array's own data, or a
+// copy (views read through the view accessor, and blocks the evaluator
+// changes); one row applies to every observation.
 struct mvn_input {
-    std::vector<double> x;
+    std::vector<double> x;        // the copy, when one is made
+    const double *p = nullptr;    // the rows
     int64_t rows = 0, cols = 0;
     bool one = false;  // one row, used for every observation
-    const double *row(int64_t r) const { return x.data() + (one ? 0 : r) * cols; }
+    const double *row(int64_t r) const { return p + (one ? 0 : r) * cols; }
 };
 
 // True when x is missing ("." to ".z").
 bool mvn_is_missing(double x);
-// Copies v into in; false (error word 3900 or 3598) when that fails.
-bool mvn_read(KavuValue *v, mvn_input *in);
+// Reads v into in, copying it when it is a view or copy is true; false
+// (error word 3900 or 3598) when that fails.
+bool mvn_read(KavuValue *v, mvn_input *in, bool copy = false);
+// Whether row r of in holds a missing value.
+bool mvn_row_missing(const mvn_input &in, int64_t r);
 // N: the rows of the first argument whose row count is not 1 (1 when all
 // have one row). 3200 unless every argument has N rows or one row, or
 // some but not all have no rows.

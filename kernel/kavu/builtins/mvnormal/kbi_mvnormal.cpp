@@ -49,7 +49,15 @@ void eval_rows(int64_t lo, int64_t hi, bool poll, void *data)
     for (int64_t r = lo; r < hi; ++r) {
         if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
         else if (interp.break_flag) return;
-        if (j.flag[static_cast<size_t>(r)]) {
+        // Rows with a missing limit, or (by row) a correlation row that
+        // fails the entry tests, are missing.
+        bool bad = j.flag[static_cast<size_t>(r)] != 0;
+        if (!bad && j.kind != CV) {
+            if (!j.U.one) bad = mvn_row_missing(j.U, r);
+            if (!bad && j.kind == BOX && !j.L.one) bad = mvn_row_missing(j.L, r);
+            if (!bad && !j.R.one) bad = !mvn_corr_row_ok(j.R.row(r), d);
+        }
+        if (bad) {
             j.out[r] = MISS;
             continue;
         }
@@ -75,15 +83,16 @@ void eval_rows(int64_t lo, int64_t hi, bool poll, void *data)
 }
 
 // Flags rows with a missing limit; a one-row input sets every flag.
-void flag_missing(eval_job &j, const mvn_input &in)
+// The per-row test of the lower-orthant and rectangle forms is made in
+// the row loop.
+void flag_missing(eval_job &j, const mvn_input &in, bool by_row)
 {
+    if (!in.one && !by_row) return;
     for (int64_t r = 0; r < in.rows; ++r)
-        for (int64_t k = 0; k < in.cols; ++k)
-            if (mvn_is_missing(in.x[static_cast<size_t>(r * in.cols + k)])) {
-                if (in.one) std::fill(j.flag.begin(), j.flag.end(), 1);
-                else j.flag[static_cast<size_t>(r)] = 1;
-                break;
-            }
+        if (mvn_row_missing(in, r)) {
+            if (in.one) std::fill(j.flag.begin(), j.flag.end(), 1);
+            else j.flag[static_cast<size_t>(r)] = 1;
+        }
 }
 
 // The evaluators: the limits (and means) and correlations or covariances
@@ -101,11 +110,13 @@ void run_eval(eval_job &j, KavuValue *const *args, int nargs, double G)
     if (j.kind != UPPER && !mvn_read(args[a++], &j.L)) return;
     if (!mvn_read(args[a++], &j.U)) return;
     if (j.kind == CV && !mvn_read(args[a++], &M)) return;
-    if (!mvn_read(args[a++], &j.R)) return;
+    // Covariance rows become correlations in a copy of their own.
+    if (!mvn_read(args[a++], &j.R, j.kind == CV)) return;
     (void)nargs;
-    if (j.kind != UPPER) flag_missing(j, j.L);
-    flag_missing(j, j.U);
-    if (j.kind == CV) flag_missing(j, M);
+    const bool cv = j.kind == CV;
+    if (j.kind != UPPER) flag_missing(j, j.L, cv);
+    flag_missing(j, j.U, cv);
+    if (cv) flag_missing(j, M, true);
     const int e = d * (d + 1) / 2;
     try {
         j.Rone.assign(static_cast<size_t>(d) * d, 0);
@@ -113,13 +124,9 @@ void run_eval(eval_job &j, KavuValue *const *args, int nargs, double G)
         return kbi_fail(3900);
     }
     if (j.kind != CV) {
-        for (int64_t r = 0; r < j.R.rows; ++r)
-            if (!mvn_corr_row_ok(j.R.x.data() + r * e, d)) {
-                if (j.R.one) std::fill(j.flag.begin(), j.flag.end(), 1);
-                else j.flag[static_cast<size_t>(r)] = 1;
-            }
+        if (j.R.one && !mvn_corr_row_ok(j.R.row(0), d)) std::fill(j.flag.begin(), j.flag.end(), 1);
         if (j.R.one && !j.flag.empty() && !j.flag[0]) {
-            mvn_unpack_corr(j.R.x.data(), d, j.Rone.data());
+            mvn_unpack_corr(j.R.row(0), d, j.Rone.data());
             if (mvn_not_posdef(j.Rone.data(), d)) std::fill(j.flag.begin(), j.flag.end(), 1);
         }
     } else {
@@ -160,6 +167,8 @@ void run_eval(eval_job &j, KavuValue *const *args, int nargs, double G)
         }
         l2.rows = u2.rows = j.N;
         l2.cols = u2.cols = d;
+        l2.p = l2.x.data();
+        u2.p = u2.x.data();
         for (int64_t r = 0; r < j.N; ++r) {
             if (j.flag[static_cast<size_t>(r)]) continue;
             const double *lr = j.L.row(r), *ur = j.U.row(r), *mr = M.row(r);
