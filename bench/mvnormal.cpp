@@ -93,7 +93,8 @@ int main(int argc, char **argv)
     }
     kavu_bench_statement("dU = dR = .");
     pair("mvnormalderiv d = 4, 100000 rows", "mvnormalderiv(U4, R4, dU, dR)", 100000.0, 1);
-    kavu_bench_statement("x5 = (.5, 1, 0, .2, -.1); V5 = I(5) + J(5, 5, .3)");
+    kavu_bench_statement("x5 = (.5, 1, 0, .2, -.1)");
+    kavu_bench_statement("V5 = I(5) + J(5, 5, .3)");
     pair("_ghk n = 5, 1,000 draws, 20 calls", "for (i = 1; i <= 20; i++) p = _ghk(x5, V5, (1, 2, 1000))", 20);
     return 0;
 }

@@ -474,13 +474,12 @@ int ghk_read_options(const KavuValue *opts, int n, bool haveU, int64_t Urows, gh
     } else if (m > 2 && !(draws > 0)) {
         return 3300;
     }
-    if (!haveU && draws > 2147483647.0) return 3300;
     if (level != 0 && level != 1 && level != 2) return 3001;
     if (level == 2 && haveU) return 3258;
     if (method == 4 && !haveU) return 3257;
     o->level = static_cast<int>(level);
     o->method = static_cast<int>(method);
-    o->draws = haveU ? Urows : static_cast<int64_t>(draws);
+    o->draws = haveU ? Urows : static_cast<int64_t>(std::fmin(draws, 9e18));
     o->start = haveU ? 0 : static_cast<int64_t>(std::fmax(std::fmin(start, 1e15), -1e15));
     o->antithetic = anti != 0;
     o->ordering = ordering < 0 ? 0 : ordering > 2 ? 1 : static_cast<int>(ordering);
