@@ -68,10 +68,14 @@ check "stall: r(2)" has "r(2);" stall.out
 check "stall: within seconds ($took)" test "$took" -lt 10
 check "stall: no partial file" test ! -e stall.txt
 printf 'copy http://%s/stall brk.txt\ndisplay "after"\n' "$S" > brk.do
+asked=$(requests_for /stall)
 start=$(date +%s)
 "$korva" -q < brk.do > brk.out 2>&1 &
 pid=$!
-sleep 1.5
+# Break once the server has the request (start-up may be slow), while the
+# reply stalls.
+for _ in $(seq 200); do [ "$(requests_for /stall)" -gt "$asked" ] && break; sleep 0.1; done
+sleep 0.5
 kill -INT "$pid"
 wait "$pid"
 took=$(( $(date +%s) - start ))

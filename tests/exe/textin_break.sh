@@ -35,6 +35,9 @@ break_batch() {  # break_batch NAME COMMAND [GROWKB]
   printf 'set obs 3\ngenerate x = _n\ngenerate str2 s = "s" + string(_n)\nkeeps %s\ndisplay "after"\n' "$cmd" > "$name.do"
   "$korva" -q -b do "$name.do" < /dev/null > /dev/null 2>&1 &
   local pid=$!
+  # The command has begun once the log shows it (a slow start-up, as under
+  # a sanitizer on a busy machine, must not take the Break); then it reads.
+  for _ in $(seq 200); do grep -q "^\. keeps" "$name.log" 2>/dev/null && break; sleep 0.1; done
   sleep 1
   if [ -n "$growkb" ]; then
     # Memory over one more second of reading (the endless line grew by
@@ -71,7 +74,7 @@ printf 'keeps insheet using fifo2.csv, clear\nlist\n' > fifo_ok.do
 mkfifo fifo2.csv
 "$korva" -q -b do fifo_ok.do < /dev/null > /dev/null 2>&1 &
 pid=$!
-sleep 0.5
+for _ in $(seq 200); do grep -q "^\. keeps" fifo_ok.log 2>/dev/null && break; sleep 0.1; done
 printf 'a,b\n1,2\n' > fifo2.csv
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { echo "FAILED: FIFO with a writer: no end"; fail=1; kill -KILL "$pid"; }

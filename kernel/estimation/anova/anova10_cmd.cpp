@@ -28,6 +28,7 @@
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_products.h"
+#include "kernel/estimation/logit/est_frame.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_display.h"
@@ -68,7 +69,9 @@ using namespace anova10_steps;
 
 using model_ptr = std::unique_ptr<anova10_model, void (*)(anova10_model *)>;
 
-int lookup(const std::string &name) { return varname_find_checked(name.c_str(), true); }
+// A model variable: its exact name, an unambiguous abbreviation or a "~"
+// pattern naming one variable.
+int lookup(const std::string &name) { return varname_lookup_wild(name.c_str()); }
 
 // ---- the term list ------------------------------------------------------------------
 
@@ -667,10 +670,9 @@ int run()
     }
     char lbuf[140] = "";
     if (!opt_string_arg_raw(tok(), ctx, "level", 1, lbuf, sizeof lbuf)) return 9710;
-    if (lbuf[0]) {
-        double lv = 0;
-        if (int rc = level_parse(&lv, lbuf, true)) return rc;
-    }
+    double level = 0;  // 0: the cilevel setting
+    if (lbuf[0])
+        if (int rc = level_parse(&level, lbuf, true)) return rc;
     const bool partial = opt_switch(tok(), ctx, "partial", 1, 0) == 1;
     const bool sequential = opt_switch(tok(), ctx, "sequential", 2, 0) == 1;
     m->sstype = sequential && !partial ? 2 : 1;
@@ -714,8 +716,11 @@ int run()
         if (detail)
             if (int rc = anova10_level_listing(m.get(), false, "vn")) return rc;
     }
-    if (regress)
+    if (regress) {
+        // The coefficient table's intervals at the level asked for.
+        const est_frame_level_scope at_level(level);
         if (int rc = reg_replay(ctx, false, true, nullptr, nullptr)) return rc;
+    }
     if (anova) return anova10_table(m.get(), 1);
     return interp.break_flag ? 1 : 0;
 }

@@ -16,7 +16,9 @@
 
 namespace anova10_steps {
 
-constexpr char SEPS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
+// The separators of the term language; "~" is not one, so that a name may
+// be a "~" pattern.
+constexpr char SEPS[] = " \\\"'`:;,<>/?!@|#$%^&*()-+=[]{}";
 
 inline parse_ctx *tok() { return &interp.parse; }
 

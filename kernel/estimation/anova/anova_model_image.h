@@ -6,7 +6,8 @@
 // smallest term record, default area size) is passed in an anova_image_form.
 // The version-10 record also keeps the aw_norm byte in its image.
 //
-// Only the two model files include this header.
+// Only the two model files and the transfer to Kavu values (anova_kavu.cpp)
+// include this header.
 #pragma once
 #include <algorithm>
 #include <cstdint>

@@ -30,6 +30,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/mat_store.h"
@@ -81,7 +82,7 @@ int too_many()
 
 // Looks one name of an option up among the dataset's variables; its
 // number, or minus the code after the lookup's message.
-int lookup_name(const char *name) { return varname_find_checked(name, true); }
+int lookup_name(const char *name) { return varname_lookup_wild(name); }
 
 template <class M>
 int model_pos(const M *m, int32_t v)

@@ -42,6 +42,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
@@ -75,7 +76,7 @@ int parse_model(manova10_model *m)
     for (;;) {
         t = next(&before);
         if (t == "=" || list_end(t)) break;
-        const int v = varname_find_checked(t.c_str(), true);
+        const int v = varname_lookup_wild(t.c_str());
         if (v <= 0) return -v;
         deps.push_back(v);
     }

@@ -14,6 +14,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/regress/reg_accum.h"
+#include "kernel/estimation/logit/est_frame.h"
 #include "kernel/estimation/regress/reg_display.h"
 #include "kernel/estimation/regress/reg_iv.h"
 #include "kernel/estimation/regress/reg_ols.h"
@@ -293,7 +294,13 @@ int cmd_regress(int)
     const int kind = est.est_state;
     if (kind != 1 && kind != 2 && kind != 11 && kind != 20 && kind != 26) return err_report(301);
     if (t.beta && (kind == 2 || kind == 26)) return err_report(198);
-    const int rc = reg_replay(ctx, t.beta, header, t.eform.empty() ? nullptr : t.eform.c_str(), nullptr);
+    int rc;
+    {
+        // Version-10 anova results show their coefficients in the replay
+        // itself, at the level asked for.
+        const est_frame_level_scope at_level(kind == 2 ? t.level : 0);
+        rc = reg_replay(ctx, t.beta, header, t.eform.empty() ? nullptr : t.eform.c_str(), nullptr);
+    }
     if (rc) return rc;
     if (kind == 2) return interp.break_flag ? 1 : 0;
     if (!table || (interp.quiet_level > 2 && !set_shared.coeftabresults)) return 0;

@@ -16,7 +16,9 @@ int32_t scr_round(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); 
 
 const gr_pen &scr_legacy_pen(const gr_device *dev, int pen)
 {
-    int scheme = dev->scr && dev->scr->printing ? gr_print_prefs.scheme : gr_screen_prefs.scheme;
+    const scr_device *s = dev->scr;
+    int scheme = s && s->printing ? gr_print_prefs.scheme : s && s->to_metafile ? gr_wmf_prefs.scheme
+                                                                              : gr_screen_prefs.scheme;
     if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
     if (pen < 0 || pen >= GR_PENS) pen = 0;
     return gr_schemes[scheme].pens[pen];
@@ -85,7 +87,7 @@ void scr_apply_pen(gr_device *dev)
     }
     s->line = scr_colour{rgb[0], rgb[1], rgb[2], opacity};
     if (s->highlight_mode >= 2) s->pen_width = 1;
-    else if (dev->st.usepens) s->pen_width = scr_legacy_pen(dev, dev->st.pen).thick;
+    else if (dev->st.usepens) s->pen_width = s->thick_lines ? scr_legacy_pen(dev, dev->st.pen).thick : 1;
     else
         s->pen_width = (dev->scr_draw_rect[2] - dev->scr_draw_rect[0] - 1) * la.linewidth /
                        std::max(1, dev->st.x_extent);

@@ -49,6 +49,8 @@ struct scr_device {
     std::string output_file;        // where a print job goes instead of the printer
     std::string print_temp;         // the PDF written for the print job
     double page_w = 6, page_h = 4;
+    int32_t magnify[3] = {100, 100, 100};   // overall, horizontal, vertical percentages
+    double margin[2] = {0, 0};               // printed page's left and top margins, inches
     // pen
     double pen_width = 1;
     scr_colour line{0, 0, 0, 100};
@@ -96,6 +98,10 @@ void scr_page_begin(gr_device *dev, int bg_opacity);
 void scr_page_end(gr_device *dev);
 void scr_object_extend(gr_device *dev, float x1, float y1, float x2, float y2, bool first);
 void scr_print_logo(gr_device *dev);
+// Copies the output preferences into the device: the printer set while
+// printing, the metafile set while writing a metafile, else the graph
+// window's set.
+void scr_settings_init(scr_device *s);
 
 // Pixel mapping of device points and lengths.
 float scr_px(const gr_device *dev, double x);

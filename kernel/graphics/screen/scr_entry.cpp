@@ -1,6 +1,7 @@
 // The screen device's entry: pages, the dispatch of every opcode, the
 // serset restore around serset drawings, and the SEM-builder object
 // records.
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/device/stroke_font.h"
 #include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -21,23 +23,6 @@ namespace {
 
 const char *const SCR_DEFAULT_FACES[SCR_FACES] = {"DejaVu Sans", "DejaVu Sans", "DejaVu Serif",
                                                   "DejaVu Sans Mono", "DejaVu Sans"};
-
-// The output settings of a window device: faces, magnifications, thick
-// lines, from the graph-window preferences.
-void scr_settings_init(scr_device *s)
-{
-    const gr_font_faces &f = gr_screen_prefs.faces;
-    const std::string *named[SCR_FACES] = {&f.fontface, &f.fontfacesans, &f.fontfaceserif, &f.fontfacemono,
-                                           &f.fontfacesymbol};
-    for (int i = 0; i < SCR_FACES; ++i) s->faces[i] = named[i]->empty() ? SCR_DEFAULT_FACES[i] : *named[i];
-    int scheme = gr_screen_prefs.scheme;
-    if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
-    const int32_t *m = gr_schemes[scheme].symmag;   // all, O, o, S, T, d, p, x
-    const int order[7] = {1, 3, 4, 2, 5, 6, 7};      // O S T o d p x
-    for (int i = 0; i < 7; ++i) s->symmag[i] = (2 * m[0] * m[order[i]] / 100 + 1) / 2;
-    s->thick_lines = gr_screen_prefs.dithick;
-    s->builtin_font = gr_screen_prefs.korvafonts;
-}
 
 // Makes the command's serset current and puts back, afterwards, the one
 // that was current before (releasing when none was).
@@ -126,6 +111,50 @@ void scr_backbuffer_fit(gr_device *dev)
 }
 
 }  // namespace
+
+void scr_settings_init(scr_device *s)
+{
+    int scheme;
+    if (s->printing) {
+        const gr_page_settings &p = gr_print_prefs;
+        scheme = p.scheme;
+        s->margin[0] = p.lmargin;
+        s->margin[1] = p.tmargin;
+        s->magnify[0] = p.mag;
+        s->magnify[1] = p.xmag;
+        s->magnify[2] = p.ymag;
+        s->print_logo = p.prlogo;
+        s->thick_lines = 1;
+        s->builtin_font = p.korvafonts;
+    } else if (s->to_metafile) {
+        const gr_wmf_settings &w = gr_wmf_prefs;
+        scheme = w.scheme;
+        s->margin[0] = s->margin[1] = 0;
+        s->magnify[0] = w.mag;
+        s->magnify[1] = w.xmag;
+        s->magnify[2] = w.ymag;
+        s->print_logo = 0;
+        s->thick_lines = 1;
+        s->builtin_font = w.korvafonts;
+    } else {
+        scheme = gr_screen_prefs.scheme;
+        s->margin[0] = s->margin[1] = 0;
+        s->magnify[0] = s->magnify[1] = s->magnify[2] = 100;
+        s->print_logo = 0;
+        s->thick_lines = gr_screen_prefs.dithick;
+        s->builtin_font = gr_screen_prefs.korvafonts;
+    }
+    // The printer and metafile sets name no faces of their own: every
+    // target draws with the faces of the graph window's preferences.
+    const gr_font_faces &f = gr_screen_prefs.faces;
+    const std::string *named[SCR_FACES] = {&f.fontface, &f.fontfacesans, &f.fontfaceserif, &f.fontfacemono,
+                                           &f.fontfacesymbol};
+    for (int i = 0; i < SCR_FACES; ++i) s->faces[i] = named[i]->empty() ? SCR_DEFAULT_FACES[i] : *named[i];
+    if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
+    const int32_t *m = gr_schemes[scheme].symmag;   // all, O, o, S, T, d, p, x
+    const int order[7] = {1, 3, 4, 2, 5, 6, 7};      // O S T o d p x
+    for (int i = 0; i < 7; ++i) s->symmag[i] = (2 * m[0] * m[order[i]] / 100 + 1) / 2;
+}
 
 scr_device::~scr_device()
 {
@@ -264,9 +293,10 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     delete s->cur_object;
     s->cur_object = nullptr;
     if (s->printing) {
-        dev->scr_draw_rect[0] = dev->scr_draw_rect[1] = 0;
-        dev->scr_draw_rect[2] = static_cast<int32_t>(std::floor(st.xsize * SCR_SCREEN_DPI + 0.5));
-        dev->scr_draw_rect[3] = static_cast<int32_t>(std::floor(st.ysize * SCR_SCREEN_DPI + 0.5));
+        double page_w = 0, page_h = 0;
+        scr_print_page_rect(dev, dev->scr_draw_rect, &page_w, &page_h);
+        if (s->print_surface)
+            cairo_pdf_surface_set_size(static_cast<cairo_surface_t *>(s->print_surface), page_w, page_h);
     } else {
         scr_window_rect(dev);
         scr_backbuffer_fit(dev);
@@ -286,14 +316,29 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     d2d_set_brush_rgba(s->bg_brush, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], s->bg_opacity / 100.0f);
     void *surface = s->printing ? s->print_surface : s->backbuffer;
     if (!surface) return;
-    d2d_rect_i r{dev->scr_draw_rect[0], dev->scr_draw_rect[1], dev->scr_draw_rect[2], dev->scr_draw_rect[3]};
-    d2d_bind_dc(s->target, surface, &r);
-    d2d_begindraw(s->target);
-    s->drawing = 1;
+    const int32_t *dr = dev->scr_draw_rect;
     // The page background: opaque for a page begin, at the recorded
     // opacity over an empty page for a page begin with opacity.
     const float opacity = dev->pend.op == 160 && bg_opacity < 100 ? bg_opacity / 100.0f : 1.0f;
-    d2d_clear(s->target, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], opacity);
+    if (s->printing) {
+        // The printed page is bound whole, since the pixel mapping already
+        // places the graph at the margins; the margins stay paper.
+        d2d_rect_i r{0, 0, dr[2], dr[3]};
+        d2d_bind_dc(s->target, surface, &r);
+        d2d_begindraw(s->target);
+        s->drawing = 1;
+        d2d_clear(s->target, 255, 255, 255, 0.0f);
+        d2d_set_brush_rgba(s->bg_brush, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], opacity);
+        d2d_rectangle(s->target, static_cast<float>(dr[0]), static_cast<float>(dr[1]), static_cast<float>(dr[2]),
+                      static_cast<float>(dr[3]), 1, 0, 0.0f, s->bg_brush, nullptr);
+        d2d_set_brush_rgba(s->bg_brush, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], s->bg_opacity / 100.0f);
+    } else {
+        d2d_rect_i r{dr[0], dr[1], dr[2], dr[3]};
+        d2d_bind_dc(s->target, surface, &r);
+        d2d_begindraw(s->target);
+        s->drawing = 1;
+        d2d_clear(s->target, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], opacity);
+    }
     d2d_set_antialias_mode(s->target, 0);
 }
 

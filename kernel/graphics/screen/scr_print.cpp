@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,7 +73,6 @@ bool gr_print_begin(gr_device *dev)
     if (s->printing) return true;   // one job at a time
     if (s->output_file.empty() && !plat_print_have_default()) return true;
     s->print_aborted = 0;
-    s->print_logo = gr_print_prefs.prlogo;
     const char *tmp = std::getenv("TMPDIR");
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/korXXXXXX";
     const int fd = mkstemp(name.data());
@@ -94,6 +95,9 @@ bool gr_print_begin(gr_device *dev)
         if (s->renderer != 0) s->renderer = 1;
     }
     s->printing = 1;
+    scr_settings_init(s);
+    // A file has no paper: the page is the graph's own.
+    if (!s->output_file.empty()) s->margin[0] = s->margin[1] = 0;
     return false;
 }
 
@@ -131,8 +135,26 @@ bool gr_print_end(gr_device *dev, bool abort)
     if (aborted) s->print_aborted = 1;
     dev->page_done = 1;
     s->printing = 0;
+    scr_settings_init(s);
     scr_restore_renderer(s);
     return aborted;
+}
+
+void scr_print_page_rect(const gr_device *dev, int32_t rect[4], double *page_w_pt, double *page_h_pt)
+{
+    const scr_device *s = dev->scr;
+    const double margin_x = s ? s->margin[0] : 0, margin_y = s ? s->margin[1] : 0;
+    const int32_t *mag = s ? s->magnify : nullptr;
+    const double overall = mag ? mag[0] / 100.0 : 1, mx = mag ? mag[1] / 100.0 : 1, my = mag ? mag[2] / 100.0 : 1;
+    const double w = std::max(0.0, dev->st.xsize), h = std::max(0.0, dev->st.ysize);
+    rect[0] = static_cast<int32_t>(SCR_SCREEN_DPI * std::max(0.0, margin_x));
+    rect[1] = static_cast<int32_t>(SCR_SCREEN_DPI * std::max(0.0, margin_y));
+    rect[2] = static_cast<int32_t>(std::floor(SCR_SCREEN_DPI * w * overall * mx + 0.5)) + rect[0];
+    rect[3] = static_cast<int32_t>(std::floor(SCR_SCREEN_DPI * h * overall * my + 0.5)) + rect[1];
+    const double pt = 72.0 / SCR_SCREEN_DPI;
+    // Cairo refuses an empty PDF page: keep at least one point.
+    if (page_w_pt) *page_w_pt = std::max(1.0, (rect[2] + rect[0]) * pt);
+    if (page_h_pt) *page_h_pt = std::max(1.0, (rect[3] + rect[1]) * pt);
 }
 
 void graph_print(gr_device *dev)

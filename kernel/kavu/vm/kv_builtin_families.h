@@ -81,6 +81,8 @@ extern const KavuBuiltinImpl kbi_family_fft[];
 extern const KavuBuiltinImpl kbi_family_output[];
 // crexternal(), findexternal(), rmexternal(), direxternal(), nameexternal().
 extern const KavuBuiltinImpl kbi_family_externals[];
+// The vendor database built-ins: _check_for_haver_dll() ... _haver_load_data().
+extern const KavuBuiltinImpl kbi_family_haver[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
@@ -142,3 +144,19 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
+// Stored anova and manova models as Kavu values: kr_sys_getusb(), kr_sys_putusb().
+extern const KavuBuiltinImpl kbi_family_usb[];
+// Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
+extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
+// Its instrument matrix _xtdpd_mkzi().
+extern const KavuBuiltinImpl kbi_family_xtdpd_instruments[];
+// Its moment sums: _xtdpd_inmult3i(), _xtdpd_inmult4i(), _xtdpd_level_mka2i(), _xtdpd_glsaccum3i().
+extern const KavuBuiltinImpl kbi_family_xtdpd_moments[];
+// Its weight-matrix derivatives: _xtdpd_mka3ji(), _xtdpd_mka3j_zL0i(), _xtdpd_mka3j_sysi().
+extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
+// Robust and survey variance work: _robust_work() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_robust[];
+// Localised interface texts: _parse_rsrcstr().
+extern const KavuBuiltinImpl kbi_family_rsrcstr[];
+// Survey estimates: _svy() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_svy[];

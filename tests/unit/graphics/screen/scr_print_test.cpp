@@ -11,6 +11,7 @@
 
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_print.h"
+#include "kernel/graphics/translators/gr_prefs.h"
 #include "platform/cups_print.h"
 
 namespace {
@@ -67,8 +68,28 @@ int dark_pixels(const std::string &png, int x0, int y0, int x1, int y1)
     return n;
 }
 
+// Print jobs make their temporary PDF in the process's own folder, so that
+// jobs of tests running side by side are not counted.
 class ScrPrint : public ScrPage {
 protected:
+    void SetUp() override
+    {
+        ScrPage::SetUp();
+        const char *t = std::getenv("TMPDIR");
+        had_tmpdir = t != nullptr;
+        if (t) saved_tmpdir = t;
+        setenv("TMPDIR", tempfiles.dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (had_tmpdir)
+            setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        ScrPage::TearDown();
+    }
+    bool had_tmpdir = false;
+    std::string saved_tmpdir;
     void draw_sample()
     {
         shade(0, 0, 255, 9);
@@ -131,6 +152,71 @@ TEST_F(ScrPrint, NoDestinationPrintsNothing)
     graph_print(dev);
     EXPECT_EQ(temp_print_files(), before);
     EXPECT_EQ(s->printing, 0);
+}
+
+// The printer preferences shape the printed page: magnifications scale the
+// graph both on paper and in a file; margins place it on paper only.
+TEST_F(ScrPrint, PrinterPreferencesMagnifyAndPlaceThePage)
+{
+    draw_sample();
+    finish();
+    const gr_page_settings saved = gr_print_prefs;
+    gr_print_prefs.mag = 150;
+    gr_print_prefs.xmag = 100;
+    gr_print_prefs.ymag = 50;
+    gr_print_prefs.lmargin = 0.5;
+    gr_print_prefs.tmargin = 0.25;
+    gr_print_prefs.scheme = 1;
+    // A job for the printer: 6 x 4 inches at 150% and 150% x 50%, 48 and
+    // 24 pixels of margin, the same margins right and below on the page.
+    s->printing = 1;
+    scr_settings_init(s);
+    int32_t r[4];
+    double pw = 0, ph = 0;
+    scr_print_page_rect(dev, r, &pw, &ph);
+    EXPECT_EQ(r[0], 48);
+    EXPECT_EQ(r[1], 24);
+    EXPECT_EQ(r[2], 48 + 864);
+    EXPECT_EQ(r[3], 24 + 288);
+    EXPECT_DOUBLE_EQ(pw, (912 + 48) * 0.75);
+    EXPECT_DOUBLE_EQ(ph, (312 + 24) * 0.75);
+    EXPECT_EQ(s->thick_lines, 1);
+    EXPECT_EQ(s->print_logo, 1);
+    // Legacy pens keep their widths on paper and are 1 pixel on a screen
+    // without thick lines.
+    const gr_scheme saved_scheme = gr_schemes[1];
+    gr_schemes[1].pens[3].thick = 4;
+    dev->st.usepens = 1;
+    dev->st.pen = 3;
+    scr_apply_pen(dev);
+    EXPECT_EQ(s->pen_width, 4);
+    s->printing = 0;
+    scr_settings_init(s);
+    EXPECT_EQ(s->magnify[0], 100);
+    EXPECT_EQ(s->margin[0], 0);
+    EXPECT_EQ(s->print_logo, 0);
+    const int saved_screen_scheme = gr_screen_prefs.scheme;
+    gr_screen_prefs.scheme = 1;
+    scr_apply_pen(dev);
+    EXPECT_EQ(s->pen_width, 1);
+    gr_screen_prefs.scheme = saved_screen_scheme;
+    gr_schemes[1] = saved_scheme;
+    dev->st.usepens = 0;
+    // A job written to a file is the graph's page, magnified, without
+    // margins; afterwards the device has its screen settings again.
+    const std::string pdf = dir() + "/magnified.pdf", base = dir() + "/magnified";
+    s->output_file = pdf;
+    ASSERT_FALSE(gr_print_begin(dev));
+    EXPECT_EQ(s->magnify[0], 150);
+    EXPECT_EQ(s->margin[0], 0);
+    gr_replay_list(dev);
+    EXPECT_FALSE(gr_print_end(dev, false));
+    EXPECT_EQ(s->magnify[0], 100);
+    EXPECT_NE(run_out("pdfinfo '" + pdf + "'").find("648 x 216 pts"), std::string::npos);
+    run_out("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + base + "'");
+    // The blue rectangle of the sample fills the page's left part.
+    EXPECT_GT(dark_pixels(base + ".png", 80, 60, 300, 160), 1000);
+    gr_print_prefs = saved;
 }
 
 TEST_F(ScrPrint, MetafilesFailAndThePlaceableHeader)

@@ -1,0 +1,108 @@
+// The robust (sandwich) variance work of _robust_work(): the context that
+// the driver fills once per call, the score rows, the observation passes,
+// the stage variance kernels and the final scaling. Every pass and kernel
+// takes a range of positions [a, b) and writes only its own outputs, so the
+// driver can run it once over the whole sample or once per thread with
+// private outputs that it adds together in thread order.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct KavuValue;
+
+struct rwk_ctx {
+    std::vector<double> T;           // k: adjusted-weight total of the subpopulation score rows
+    bool has_v = false;
+    KavuValue *v = nullptr;
+    bool has_srs = false;
+    KavuValue *v_srs = nullptr, *v_srs_sub = nullptr;
+    const KavuValue *order = nullptr, *scores = nullptr;
+    int64_t P = 0;
+    std::vector<const KavuValue *> cov;   // P entries, null for none
+    std::vector<char> cons;               // P flags
+    int64_t k = 0;
+    bool has_alt = false;
+    const KavuValue *scores_alt = nullptr;
+    bool has_inuse = false;
+    KavuValue *inuse = nullptr;
+    const KavuValue *subpop = nullptr, *weight = nullptr;
+    bool has_fpc = false;
+    const KavuValue *fpc = nullptr;
+    bool has_strata = false;
+    const KavuValue *strata = nullptr;
+    bool has_units = false;
+    const KavuValue *units = nullptr;
+    std::vector<double> fractions;        // N, by observation: product of earlier stages' fractions
+    bool has_post = false;
+    const KavuValue *post = nullptr;
+    int64_t L = 0;
+    std::vector<double> post_size, post_wsum;   // L
+    std::vector<double> Z;                // L x k poststratum totals
+    double W = 1;
+    int64_t m = 0;
+    double single_mode = 0;
+    bool has_centre = false;
+    std::vector<double> centre;           // k
+    std::vector<double> strata_n, single_n, certain_n;   // m
+    int64_t minus = 0;
+    int32_t wtype = 0;
+    double mean_w = 1;
+    double omit_obs = 0, omit_w = 0;
+    int64_t N = 0, Np = 0;
+    double D = 0;
+    int64_t strata_count = 0, unit_count = 0;
+    double n_sub = 0, E = 0;
+    bool census = false, single_flag = false;
+    int64_t omit_strata = 0;
+    bool post_rows = false;               // the design rows are the poststratified ones
+};
+
+// The observation at position p.
+int64_t rwk_obs(const rwk_ctx &c, int64_t p);
+// The kernel weight of observation i: its weight, times W with poststrata.
+double rwk_weight(const rwk_ctx &c, int64_t i);
+// The truncated subpopulation code of observation i.
+int64_t rwk_code(const rwk_ctx &c, int64_t i);
+
+// Score-row builders: out gets the k entries for observation i, code c.
+void rwk_score_row(const rwk_ctx &c, int64_t i, int64_t code, double *out);
+void rwk_score_row_srs(const rwk_ctx &c, int64_t i, int64_t code, double *out);
+void rwk_score_row_post(const rwk_ctx &c, int64_t i, int64_t code, double *out);
+// The design rows the driver chose.
+void rwk_design_row(const rwk_ctx &c, int64_t i, int64_t code, double *out);
+
+// Poststratum pass over observations [a, b): sizes and weight sums (L each)
+// and whether every weight is 1. Returns 0, 5 or 6.
+int rwk_post_pass(const rwk_ctx &c, int64_t a, int64_t b, double *sizes, double *wsums, bool *all_ones);
+// Weight totals: D, n_sub, E; with poststrata also T (k) and Z (L x k).
+void rwk_totals_pass(const rwk_ctx &c, int64_t a, int64_t b, double *D, double *n_sub, double *E);
+void rwk_totals_pass_post(const rwk_ctx &c, int64_t a, int64_t b, double *T, double *D, double *n_sub, double *E,
+                          double *Z);
+// Adds w_i times the design row of every observation in [a, b) into centre.
+void rwk_centre_pass(const rwk_ctx &c, int64_t a, int64_t b, double *work, double *centre);
+// The two SRS accumulators (upper triangles) over positions [a, b).
+void rwk_srs_pass(const rwk_ctx &c, int64_t a, int64_t b, double *work, double *acc, double *acc_sub);
+// Scales, zeroes when the variance is withheld, and mirrors v, v_srs and
+// v_srs_sub.
+void rwk_finish_variance(rwk_ctx &c);
+
+// What one stage kernel adds up over its range.
+struct rwk_stage_out {
+    std::vector<double> acc;             // k x k, upper triangle
+    double strata_n = 0, certain_n = 0, single_n = 0;
+    bool single_flag = false;
+    int64_t unit_count = 0, strata_count = 0, omit_strata = 0;
+    double omit_obs = 0, omit_w = 0;
+    int status = 0;                      // 0, 1 (Break), 7, 8 or 9
+};
+
+// The stage-s kernel over positions [a, b): strata and units as the stage
+// has them. prev holds the unit numbers of stage s - 1 (by position), cur
+// receives those of stage s. poll: this range polls for Break.
+void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_units, int64_t a, int64_t b,
+                          bool poll, const double *prev, double *cur, rwk_stage_out &o);
+// K[e][g] += (f (z_e - c_e)) (z_g - c_g) for e <= g; nothing when f <= 0.
+void rwk_outer_accumulate(int64_t k, const double *z, const double *centre, double f, double *K);
+// Adds the upper triangle of the stage accumulator into v (scaled in
+// single-unit mode 2).
+void rwk_add_stage(rwk_ctx &c, int64_t s, const double *acc);

@@ -1,0 +1,16 @@
+// Column and vector routines shared by the survey-style variance built-ins.
+#pragma once
+#include <cstdint>
+
+struct KavuValue;
+
+// The largest element of column j of X (a real array or view with at
+// least one row), truncated toward zero; elements that are not numbers are
+// passed over.
+int64_t col_max(const KavuValue *X, int64_t j);
+// y[i] = a for i < n.
+void vec_fill(double *y, double a, int64_t n);
+// y[i] += a * x[i] for i < n.
+void vec_axpy(double *y, const double *x, double a, int64_t n);
+// y[i] = a * x[i] for i < n.
+void vec_scale(double *y, const double *x, double a, int64_t n);
