@@ -5,7 +5,8 @@
 //   rows per second for d = 3, 4 and 6;
 //   mvnormalderiv() with d = 4 over 100,000 rows, processors 1 and 8;
 //   _ghk() with n = 5 and 1,000 draws (20 calls), processors 1 and 8.
-// An argument sets another row count for the d = 2 case.
+// An argument sets another row count for the d = 2 case; a second argument
+// "ghk" runs the _ghk() cases alone (also with 100,000 draws).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,7 +66,9 @@ int main(int argc, char **argv)
     if (N2 < 1000) N2 = 1000;
     if (!bench_store_start(1) || !kv_stack_init()) return 1;
     bench_uniform u;
-
+    const bool ghk_only = argc > 2 && std::string(argv[2]) == "ghk";
+    if (ghk_only) goto ghk;
+    {
     // d = 2 against the hand loop.
     limits("U2", N2, 2, u);
     KavuValue *r2 = global("R2", 1, 3);
@@ -93,8 +96,11 @@ int main(int argc, char **argv)
     }
     kavu_bench_statement("dU = dR = .");
     pair("mvnormalderiv d = 4, 100000 rows", "mvnormalderiv(U4, R4, dU, dR)", 100000.0, 1);
+    }
+ghk:
     kavu_bench_statement("x5 = (.5, 1, 0, .2, -.1)");
     kavu_bench_statement("V5 = I(5) + J(5, 5, .3)");
     pair("_ghk n = 5, 1,000 draws, 20 calls", "for (i = 1; i <= 20; i++) p = _ghk(x5, V5, (1, 2, 1000))", 20);
+    pair("_ghk n = 5, 100,000 draws, 2 calls", "for (i = 1; i <= 2; i++) p = _ghk(x5, V5, (1, 2, 100000))", 2);
     return 0;
 }

@@ -133,8 +133,20 @@ void ghk_chunk(const ghk_sim &S, int64_t lo, int64_t hi, double c0, bool poll, g
     double z[GHK_MAXR], dz[GHK_MAXR], ratio[GHK_MAXR], e[GHK_MAXR], de[GHK_MAXR], u[GHK_MAXR];
     double c = c0;
     const int nl = r * (r + 1) / 2;
-    acc->dx.assign(static_cast<size_t>(r), 0);
-    acc->dL.assign(static_cast<size_t>(nl), 0);
+    // The running means live on this thread's stack while the draws run
+    // and go to acc at the end: no two threads write one cache line.
+    double P = 0, mdx[GHK_MAXR] = {}, mdL[GHK_MAXR * (GHK_MAXR + 1) / 2] = {};
+    struct flush_t {
+        ghk_acc *acc;
+        const double *P, *mdx, *mdL;
+        int r, nl;
+        ~flush_t()
+        {
+            acc->P = *P;
+            acc->dx.assign(mdx, mdx + r);
+            acc->dL.assign(mdL, mdL + nl);
+        }
+    } flush{acc, &P, mdx, mdL, r, nl};
     int32_t counter = 0;
     for (int64_t j = lo; j < hi; ++j) {
         if (poll) win_poll_counter(&counter, winpoll.pollrate[0]);
@@ -171,7 +183,7 @@ void ghk_chunk(const ghk_sim &S, int64_t lo, int64_t hi, double c0, bool poll, g
                 }
             }
             c += 1;
-            acc->P += (p - acc->P) / c;
+            P += (p - P) / c;
             if (S.level < 1) continue;
             const auto upd = [&](double *m, double g) {
                 const double v = p * g;
@@ -191,7 +203,7 @@ void ghk_chunk(const ghk_sim &S, int64_t lo, int64_t hi, double c0, bool poll, g
                     }
                     g += ratio[l] * de[l];
                 }
-                upd(&acc->dx[static_cast<size_t>(jx)], g);
+                upd(&mdx[jx], g);
             }
             int pos = 0;
             for (int k = 0; k < r; ++k)
@@ -208,7 +220,7 @@ void ghk_chunk(const ghk_sim &S, int64_t lo, int64_t hi, double c0, bool poll, g
                         }
                         h += ratio[m] * de[m];
                     }
-                    upd(&acc->dL[static_cast<size_t>(pos)], h);
+                    upd(&mdL[pos], h);
                 }
         }
     }
