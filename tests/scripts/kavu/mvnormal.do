@@ -140,6 +140,11 @@ dR
 mvnormalderiv((.1, .2, .3), (1, .3, .2, 1.000000005, .4, 1), dU, a = .)
 mvnormalderiv((.1, .2, .3), R3, dU, b = .)
 a == b
+mvnormalderiv((.1, .2, .3 \ 0, 0, 0), (1, .3, .2, 1.00000003, .4, 1), dU, dR)
+dU
+mvnormalderiv((.1, .2, .3 \ 0, 1, -1), R3, a = ., b = .)
+mvnormalderiv((.1, .2, .3 \ 0, 1, -1), (R3 \ R3), c = ., d = .)
+a == c, b == d
 mvnormalderiv((.1, .2, .3), (1, 1, .2, 1, .4, 1), dU, dR)
 dU
 mvnormalderivqp((.1, .2, .3), R3, dU, dR, .)
