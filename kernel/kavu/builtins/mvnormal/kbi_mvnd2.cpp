@@ -32,9 +32,10 @@ struct pair_cond {
     std::vector<double> Pq, PC;            // dP/dq_t; dP/dC_tw (m x m, symmetric)
 };
 
-// Builds the conditioning on (a, c), a < c, and the conditional
-// probability; with grad, its gradient (limits only unless corr). False
-// when a conditional variance is not above 0.
+// Builds the conditioning on (a, c), a < c, the conditional probability and
+// its derivatives with respect to the conditional limits and, with corr,
+// the conditional correlations. False when a conditional variance is not
+// above 0 or a value is missing.
 bool pair_condition(int n, const double *u, const double *R, const mvn_grid *grid, double big, int a, int c,
                     bool corr, pair_cond *pc)
 {

@@ -97,7 +97,7 @@ void flag_missing(eval_job &j, const mvn_input &in, bool by_row)
 
 // The evaluators: the limits (and means) and correlations or covariances
 // screened and copied, the grid built, the rows evaluated.
-void run_eval(eval_job &j, KavuValue *const *args, int nargs, double G)
+void run_eval(eval_job &j, KavuValue *const *args, double G)
 {
     const int d = j.d;
     try {
@@ -112,7 +112,6 @@ void run_eval(eval_job &j, KavuValue *const *args, int nargs, double G)
     if (j.kind == CV && !mvn_read(args[a++], &M)) return;
     // Covariance rows become correlations in a copy of their own.
     if (!mvn_read(args[a++], &j.R, j.kind == CV)) return;
-    (void)nargs;
     const bool cv = j.kind == CV;
     if (j.kind != UPPER) flag_missing(j, j.L, cv);
     flag_missing(j, j.U, cv);
@@ -193,8 +192,8 @@ void run_eval(eval_job &j, KavuValue *const *args, int nargs, double G)
     mvn_run_rows(j.N, par_thresholds.MIN_COUNT, eval_rows, &j);
 }
 
-// The common entry: nmat matrix arguments (after q's removal), kind, q
-// present or not.
+// The common entry of the four built-ins: n arguments, the last one q when
+// qp is true; the evaluator by kind.
 void mvn_builtin(int32_t n, int kind, bool qp)
 {
     const int nmat = qp ? n - 1 : n;
@@ -240,7 +239,7 @@ void mvn_builtin(int32_t n, int kind, bool qp)
         j.d = static_cast<int>(d);
         j.N = N;
         j.out = out;
-        run_eval(j, args, nmat, G);
+        run_eval(j, args, G);
         if (kv_vm.error_word) {
             kv_free_value(res);
             return;
