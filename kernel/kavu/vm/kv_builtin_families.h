@@ -151,6 +151,13 @@ extern const KavuBuiltinImpl kbi_family_mopt_iv[];
 extern const KavuBuiltinImpl kbi_family_mopt_haplo[];
 extern const KavuBuiltinImpl kbi_family_mopt_xtgm[];
 
+// Multivariate normal probabilities, their derivatives, GHK simulation and
+// Halton points (kernel/kavu/builtins/mvnormal).
+extern const KavuBuiltinImpl kbi_family_mvnormal[];
+extern const KavuBuiltinImpl kbi_family_mvnderiv[];
+extern const KavuBuiltinImpl kbi_family_mvnd2[];
+extern const KavuBuiltinImpl kbi_family_ghk[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
 extern const KavuBuiltinImpl kbi_family_korva[];
