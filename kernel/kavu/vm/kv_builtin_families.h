@@ -105,6 +105,15 @@ extern const KavuBuiltinImpl kbi_family_cross[];
 extern const KavuBuiltinImpl kbi_family_crossdev[];
 // Sums, cross products and products panel by panel.
 extern const KavuBuiltinImpl kbi_family_panel[];
+// Contrast matrices: contrastmat().
+extern const KavuBuiltinImpl kbi_family_contrast[];
+// Traces with a diagonal matrix, panel demeaning and bin interactions.
+extern const KavuBuiltinImpl kbi_family_trace[];
+// Kernel weights, densities and cross-validation helpers of
+// nonparametric regression.
+extern const KavuBuiltinImpl kbi_family_npreg[];
+// Nearest-neighbour matching.
+extern const KavuBuiltinImpl kbi_family_matchnn[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
@@ -125,6 +134,29 @@ extern const KavuBuiltinImpl kbi_family_flop[];
 extern const KavuBuiltinImpl kbi_family_dvech[];
 // Its derivative products.
 extern const KavuBuiltinImpl kbi_family_dvech_deriv[];
+// Its multivariate t log-likelihood, with all blocks kept or with rolling
+// histories.
+extern const KavuBuiltinImpl kbi_family_dvech_tdist[];
+
+// The optimiser's compiled kernels: linear predictors and their column
+// edits, _negate(); score and Hessian sums; the model evaluators; the
+// instrumental-variables loops (kernel/kavu/builtins/mopt).
+extern const KavuBuiltinImpl kbi_family_mopt_xb[];
+extern const KavuBuiltinImpl kbi_family_mopt_sums[];
+extern const KavuBuiltinImpl kbi_family_mopt_eval[];
+extern const KavuBuiltinImpl kbi_family_mopt_ordered[];
+extern const KavuBuiltinImpl kbi_family_mopt_iv[];
+// Haplotype pairs, frequency EM and the haplotype regression likelihood;
+// the random-effects model kernels.
+extern const KavuBuiltinImpl kbi_family_mopt_haplo[];
+extern const KavuBuiltinImpl kbi_family_mopt_xtgm[];
+
+// Multivariate normal probabilities, their derivatives, GHK simulation and
+// Halton points (kernel/kavu/builtins/mvnormal).
+extern const KavuBuiltinImpl kbi_family_mvnormal[];
+extern const KavuBuiltinImpl kbi_family_mvnderiv[];
+extern const KavuBuiltinImpl kbi_family_mvnd2[];
+extern const KavuBuiltinImpl kbi_family_ghk[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
@@ -149,6 +181,26 @@ extern const KavuBuiltinImpl kbi_family_gsem_noaux[];
 extern const KavuBuiltinImpl kbi_family_gsem_scale[];
 // Its ordinal evaluators: __gsem_eval_ordinal(), __gsem_Aeval_ordinal().
 extern const KavuBuiltinImpl kbi_family_gsem_ordinal[];
+// Dataset views: kr_view(), kr_sview(), kr_subview(), isview(), kr_viewvars(), ...
+extern const KavuBuiltinImpl kbi_family_views[];
+// Named matrices and stored results: kr_matrix(), kr_replacematrix(), kr_rclear(), ...
+extern const KavuBuiltinImpl kbi_family_matrices[];
+// Dropping and keeping variables and observations: kr_dropvar(), kr_keepobsin(), ...
+extern const KavuBuiltinImpl kbi_family_dropkeep[];
+// Variable properties: kr_varname(), kr_vartype(), kr_varformat(), kr_varlabel(), ...
+extern const KavuBuiltinImpl kbi_family_varprops[];
+// Value-label sets: kr_vlexists(), kr_vlmap(), kr_vlmodify(), ...
+extern const KavuBuiltinImpl kbi_family_vlabels[];
+// Varlists: _kr_varlist(), _kr_ivarlist(), _kr_unab(), kr_tsrevar(), _kr_tsrevar().
+extern const KavuBuiltinImpl kbi_family_varlists[];
+// Matrix labels: kr_matrixrowstripe(), kr_matrixcolstripe() and the prefix names.
+extern const KavuBuiltinImpl kbi_family_stripes[];
+// Name listings: kr_dir(), kr_char_dir(), kr_char_rm().
+extern const KavuBuiltinImpl kbi_family_listings[];
+// Stripe queries: kr_matrix*stripe_split(), _fvinfo(), _term_index(), kr_matrix*numb(), ...
+extern const KavuBuiltinImpl kbi_family_stripe_queries[];
+// Saved estimation objects as vectors: kr_sys_getusb(), kr_sys_putusb(), kr_sys_lastest(), ...
+extern const KavuBuiltinImpl kbi_family_estobjects[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().
