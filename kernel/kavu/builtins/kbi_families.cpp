@@ -82,7 +82,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_cells,
     kbi_family_data,
     kbi_family_shape,
-    kbi_family_usb,
     kbi_family_gsem_codes,
     kbi_family_gsem_products,
     kbi_family_gsem_noaux,

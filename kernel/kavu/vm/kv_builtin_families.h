@@ -169,8 +169,6 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
-// Stored anova and manova models as Kavu values: kr_sys_getusb(), kr_sys_putusb().
-extern const KavuBuiltinImpl kbi_family_usb[];
 // Generalized SEM codes: __gsem_family_link_id(), __gsem_link_id(), __gsem_irls_res(), __gsem_ll_constant() (kernel/kavu/builtins/gsem).
 extern const KavuBuiltinImpl kbi_family_gsem_codes[];
 // Its linear-predictor products: __gsem_XL(), __gsem_dXL(), __gsem_xpSy().
