@@ -48,6 +48,24 @@ X'
 X = J(2, 1, 0)
 __gsem_XL(X, 1, (1 \ 2), 0, (.), (3))
 X'
+end
+* Z as a view of the dataset gives the products of Z copied into a matrix;
+* the other arguments may not be views
+quietly set obs 6
+quietly generate double z1 = .
+quietly generate double z2 = .
+quietly generate double z3 = .
+kavu
+kr_store(., ("z1", "z2", "z3"), PZ)
+V = .
+kr_view(V, ., ("z1", "z2", "z3"))
+XV = J(6, 5, 0)
+__gsem_XL(XV, 2, V, 1, Pb, PL)
+XV[., 2..5] == PXL
+XV = J(6, 4, 0)
+__gsem_dXL(XV, V, 1, Pb, PV, 2)
+XV == PdXL
+__gsem_xpSy(XV, 1, V, PS, Py)
 /* faults leave X as passed */
 X = J(6, 5, -1)
 __gsem_XL(X, 2.5, PZ, 1, Pb, PL)
