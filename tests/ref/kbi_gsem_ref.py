@@ -394,6 +394,58 @@ def ordinal(out):
     out.append(kmat("Okap", kap))
 
 
+def multinomial(out, rng):
+    """Multinomial logit: ll = eta_obs - ln(1 + sum exp(eta)), the fractional
+    form sum y_k eta_k - ln(1 + sum exp(eta)); gradient and vech Hessian in
+    the non-base predictors by mpmath, ll cross-checked with scipy."""
+    v, base = 3, 2  # outcomes 1..4, base 2
+    n = 8
+    eta = rng.integers(-8, 9, (n, v)) / 4.0
+    eta[0] = [-20.0, 0.0, 20.0]
+    outc = [1, 2, 3, 4, 1, 3, 4, 2]
+    L, G, H = [], [], []
+    for i in range(n):
+        def f(*x, i=i):
+            o = outc[i]
+            cols = [c for c in range(v)]
+            eo = 0 if o == base else x[o - 1 if o < base else o - 2]
+            return eo - mp.log(1 + sum(mp.exp(x[c]) for c in cols))
+        x = [mp.mpf(float(e)) for e in eta[i]]
+        gi = [float(mp.diff(f, x, tuple(1 if r == k else 0 for r in range(v)))) for k in range(v)]
+        hi = []
+        for c in range(v):
+            for r in range(c, v):
+                o = [0] * v
+                o[r] += 1
+                o[c] += 1
+                hi.append(float(mp.diff(f, x, tuple(o))))
+        full = np.insert(eta[i], base - 1, 0.0)
+        scipy_check(float(f(*x)), full[outc[i] - 1] - special.logsumexp(full), "mlogit")
+        L.append(float(f(*x))), G.append(gi), H.append(hi)
+    out += [kmat("Meta", eta), kmat("My", np.reshape(outc, (-1, 1))), kmat("ML", np.reshape(L, (-1, 1))),
+            kmat("MG", G), kmat("MH", H)]
+    # fractional: K = 3 outcomes, base 3; the base columns hold junk
+    K, fb = 3, 3
+    Y = np.array([[0.2, 0.5, 9.0], [1.0, 0.0, 9.0], [0.3, 0.3, 9.0], [0.0, 0.0, 9.0]])
+    Ef = np.array([[0.5, -1.0, 7.0], [2.0, 1.0, 7.0], [-3.0, 0.25, 7.0], [0.0, 0.0, 7.0]])
+    L, G, H = [], [], []
+    for i in range(len(Y)):
+        def f(*x, i=i):
+            return sum(Y[i, k] * x[k] for k in range(K - 1)) - mp.log(1 + sum(mp.exp(t) for t in x))
+        x = [mp.mpf(float(e)) for e in Ef[i, :K - 1]]
+        G.append([float(mp.diff(f, x, tuple(1 if r == k else 0 for r in range(K - 1)))) for k in range(K - 1)])
+        hi = []
+        for c in range(K - 1):
+            for r in range(c, K - 1):
+                o = [0] * (K - 1)
+                o[r] += 1
+                o[c] += 1
+                hi.append(float(mp.diff(f, x, tuple(o))))
+        H.append(hi)
+        L.append(float(f(*x)))
+    out += [kmat("FY", Y), kmat("FE", Ef), kmat("FL", np.reshape(L, (-1, 1))), kmat("FG", G), kmat("FH", H)]
+
+
 def products(out, rng):
     # __gsem_XL: X[, c..c+h-1] = (Z[, mask], 1) * L, lower triangle of L.
     N, p = 6, 3
@@ -464,6 +516,7 @@ def main():
     noaux(out)
     scale(out)
     ordinal(out)
+    multinomial(out, np.random.default_rng(27))
     products(out, np.random.default_rng(94))
     constants(out)
     irls(out)

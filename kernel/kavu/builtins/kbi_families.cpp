@@ -87,6 +87,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_gsem_noaux,
     kbi_family_gsem_scale,
     kbi_family_gsem_ordinal,
+    kbi_family_gsem_mlogit,
     kbi_family_mvnormal,
     kbi_family_mvnderiv,
     kbi_family_ghk,

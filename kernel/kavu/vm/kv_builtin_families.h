@@ -199,6 +199,8 @@ extern const KavuBuiltinImpl kbi_family_listings[];
 extern const KavuBuiltinImpl kbi_family_stripe_queries[];
 // Saved estimation objects as vectors: kr_sys_getusb(), kr_sys_putusb(), kr_sys_lastest(), ...
 extern const KavuBuiltinImpl kbi_family_estobjects[];
+// Its multinomial evaluators: __gsem_eval_mlogit(), __gsem_eval_fmlogit().
+extern const KavuBuiltinImpl kbi_family_gsem_mlogit[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().

@@ -288,6 +288,43 @@ __gsem_Aeval_ordinal(27, 2, (1 \ 1), (1 \ 1), (0 \ 0), J(2, 1, 0), Okap, la, d1,
 __gsem_eval_ordinal(25, 2, (1 \ 1), (1 \ 1), (0 \ 0), J(2, 1, 0), Okap, la, J(2, 4, 0), J(2, 9, 0))
 __gsem_eval_ordinal(25, 1, (1 \ 1), (1 \ 1), (0 \ 0), J(2, 1, 0), Okap', la, J(2, 4, 0), .)
 la'
+/* multinomial logit against mpmath (base 2 of 4 outcomes, predictors of
+   -20 and 20 in row 1), and the fractional form (base 3, junk in the base
+   columns) */
+ll = J(8, 1, 9)
+g = J(8, 3, 9)
+H = J(8, 6, 9)
+__gsem_eval_mlogit(27, 2, J(8, 1, 1), My, 2, Meta :- 1, J(8, 3, 1), ll, g, H)
+colmaxabs((ll - ML) :/ abs(ML)) < 1e-12, mreldif((g, H), (MG, MH)) < 1e-7
+ll = J(4, 1, 9)
+g = J(4, 2, 9)
+H = J(4, 3, 9)
+__gsem_eval_fmlogit(2, J(4, 1, 1), FY, FE, 3, ll, g, H)
+colmaxabs((ll - FL) :/ abs(FL)) < 1e-12, mreldif((g, H), (FG, FH)) < 1e-7
+/* selector 0: ll 0, rows as passed; an outcome that is no outcome gives "."
+   and the slice goes on; an overflow stops it */
+ll = J(4, 1, 9)
+g = J(4, 2, 9)
+__gsem_eval_mlogit(27, 1, (0 \ 1 \ 1 \ 1), (1 \ 7 \ 1 \ 1), 3, (0, 0 \ 0, 0 \ 800, 0 \ 0, 0), J(4, 2, 0), ll, g, .)
+(ll, g)
+/* v = 2, base 2, outcome 2: -ln(1 + e^a + e^b) and the gradient (-p0, -p1) */
+ll = J(1, 1, 9)
+g = J(1, 2, 9)
+__gsem_eval_mlogit(27, 1, 1, 2, 2, (0.5, -1), (0, 0), ll, g, .)
+reldif(ll, -ln(1 + exp(0.5) + exp(-1))) < 1e-14, mreldif(g, -(exp(0.5), exp(-1)) / (1 + exp(0.5) + exp(-1))) < 1e-14
+/* argument faults leave the outputs */
+__gsem_eval_mlogit(27, 1, 1, 2, 4, (0.5, -1), (0, 0), ll, g, .)
+__gsem_eval_mlogit(27, 1, 1, 2, 2.5, (0.5, -1), (0, 0), ll, g, .)
+__gsem_eval_mlogit(26, 1, 1, 2, 2, (0.5, -1), (0, 0), ll, g, .)
+__gsem_eval_mlogit(27, 2, 1, 2, 2, (0.5, -1), (0, 0), ll, g, J(1, 2, 0))
+__gsem_eval_fmlogit(0, 1, (1), (0), 1, ll, ., .)
+__gsem_eval_fmlogit(0, 1, (1, 0), (0, 0), 3, ll, ., .)
+__gsem_eval_fmlogit(0, 1, (1, 0), (0, 0), 0, ll, ., .)
+ll, g
+/* base 2.7 is read as 2; a missing share in the base column is not read */
+ll = J(1, 1, 9)
+__gsem_eval_fmlogit(0, 1, (0.4, ., 0.6), (1, 5, -1), 2.7, ll, ., .)
+reldif(ll, 0.4 - 0.6 - ln(1 + exp(1) + exp(-1))) < 1e-14
 /* bound rule: logit at 25 with the outcome it points to gives 0s, the
    other outcome the values at 18 */
 ll = d1 = d2 = J(2, 1, 9)
