@@ -90,6 +90,7 @@ extern "C" void xerbla_(const char *srname, const int *info, size_t srname_len)
     while (!name.empty() && name.back() == ' ') name.pop_back();
     const int pos = info ? *info : 0;
     lapack.bad_argument = pos > 0 ? pos : 1;
+    if (lapack.in_call) return;
     char text[128];
     std::snprintf(text, sizeof text, "On entry to %s parameter number %d had an illegal value\n", name.c_str(), pos);
     lapack_message(text);

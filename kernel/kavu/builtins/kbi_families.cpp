@@ -83,5 +83,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_xtdpd_deriv,
     kbi_family_robust,
     kbi_family_rsrcstr,
+    kbi_family_lapack_eigen,
     nullptr,
 };

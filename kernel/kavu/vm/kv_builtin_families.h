@@ -149,3 +149,6 @@ extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
 extern const KavuBuiltinImpl kbi_family_robust[];
 // Localised interface texts: _parse_rsrcstr().
 extern const KavuBuiltinImpl kbi_family_rsrcstr[];
+// LAPACK's standard eigenvalue problem routines with their own argument
+// lists (kernel/kavu/builtins/lapack).
+extern const KavuBuiltinImpl kbi_family_lapack_eigen[];
