@@ -1,0 +1,59 @@
+"""Reference values of the Kavu LA_* built-ins of the standard eigenvalue
+problem (tests/scripts/kavu/lapack_eigen.inc): eigenvalue sets from
+scipy.linalg.eigvals, sorted by real then imaginary part; balancing from
+scipy.linalg.lapack.dgebal; the Hessenberg form and its orthogonal factor
+from scipy.linalg.hessenberg. Run with --check to compare with the kept
+file."""
+import os
+import sys
+
+import numpy as np
+from scipy import linalg
+from scipy.linalg import lapack
+
+sys.path.insert(0, os.path.dirname(__file__))
+from _keep import keep  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_eigen.inc")
+
+
+def kmat(name, a):
+    a = np.atleast_2d(np.asarray(a, dtype=float))
+    rows = [", ".join(repr(float(x)) for x in r) for r in a]
+    return "kavu: %s = (%s)\n" % (name, " \\ ".join(rows))
+
+
+def eigset(a):
+    w = linalg.eigvals(a)
+    w = w[np.lexsort((w.imag, w.real))]
+    return np.column_stack([w.real, w.imag])
+
+
+def main():
+    out = []
+    # A real matrix whose eigenvalues are two complex pairs.
+    a4 = np.array([[1.75, -0.5, 0.0, 0.5], [-0.25, 0.0, 1.75, 1.25], [0.75, 0.0, 0.0, 1.5],
+                   [0.0, 0.75, 0.75, -0.5]])
+    out += [kmat("A4", a4), kmat("EV4", eigset(a4))]
+    # Its Hessenberg form H = Q' A Q.
+    h, q = linalg.hessenberg(a4, calc_q=True)
+    out += [kmat("H4", h), kmat("Q4", q)]
+    # Badly scaled, with an eigenvalue that permutation isolates.
+    b4 = np.array([[1.0, 0.0, 0.0, 0.0], [2.0, 2.0, 100.0, 1e4], [3.0, 0.01, 3.0, 100.0],
+                   [4.0, 1e-4, 0.01, 5.0]])
+    bb, lo, hi, scale, info = lapack.dgebal(b4, scale=1, permute=1)
+    out += [kmat("B4", b4), kmat("B4bal", bb), kmat("B4lohi", [lo + 1, hi + 1]), kmat("B4scale", scale)]
+    out.append(kmat("EVB4", eigset(b4)))
+    # A complex matrix.
+    c3 = np.array([[1 + 2j, 0.5 - 1j, 2.0], [-1j, 3.0, 1 + 1j], [0.25, -2 + 0.5j, -1 - 1j]])
+    out += [kmat("C3re", c3.real), kmat("C3im", c3.imag), kmat("EVC3", eigset(c3))]
+    cb, lo, hi, cscale, info = lapack.zgebal(np.diag([1.0, 100.0, 1e4]) @ c3 @ np.diag([1.0, 0.01, 1e-4]),
+                                             scale=1, permute=1)
+    out += [kmat("C3balre", cb.real), kmat("C3balim", cb.imag), kmat("C3lohi", [lo + 1, hi + 1]),
+            kmat("C3scale", cscale)]
+    sys.exit(keep(OUT, "".join(out), "scipy.linalg"))
+
+
+if __name__ == "__main__":
+    main()
