@@ -2,8 +2,10 @@
 problem (tests/scripts/kavu/lapack_eigen.inc): eigenvalue sets from
 scipy.linalg.eigvals, sorted by real then imaginary part; balancing from
 scipy.linalg.lapack.dgebal; the Hessenberg form and its orthogonal factor
-from scipy.linalg.hessenberg. Run with --check to compare with the kept
-file."""
+from scipy.linalg.hessenberg. And of the Schur built-ins
+(tests/scripts/kavu/lapack_schur.inc): Schur forms from scipy.linalg.schur
+and their reordering by scipy.linalg.lapack.dtrsen / ztrsen with the
+condition estimates. Run with --check to compare with the kept files."""
 import os
 import sys
 
@@ -16,6 +18,7 @@ from _keep import keep  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_eigen.inc")
+OUT_SCHUR = os.path.join(HERE, "..", "scripts", "kavu", "lapack_schur.inc")
 
 
 def kmat(name, a):
@@ -52,7 +55,30 @@ def main():
                                              scale=1, permute=1)
     out += [kmat("C3balre", cb.real), kmat("C3balim", cb.imag), kmat("C3lohi", [lo + 1, hi + 1]),
             kmat("C3scale", cscale)]
-    sys.exit(keep(OUT, "".join(out), "scipy.linalg"))
+    rc = keep(OUT, "".join(out), "scipy.linalg")
+    sys.exit(rc | keep(OUT_SCHUR, "".join(schur(a4, b4, c3)), "scipy.linalg"))
+
+
+def cmat(name, a):
+    return [kmat(name + "re", a.real), kmat(name + "im", a.imag)]
+
+
+def schur(a4, b4, c3):
+    out = [kmat("A4", a4), kmat("EV4", eigset(a4)), kmat("B4", b4), kmat("EVB4", eigset(b4))]
+    out += cmat("C3", c3) + [kmat("EVC3", eigset(c3))]
+    # The real Schur form of A4 and the pair at its end moved to the front.
+    t, z = linalg.schur(a4, output="real")
+    out += [kmat("T4", t), kmat("Z4", z)]
+    ts, qs, wr, wi, m, s, sep, info = lapack.dtrsen([0, 0, 1, 1], t, z, job="B", lwork=16, liwork=8)
+    assert info == 0
+    out += [kmat("TS4", ts), kmat("QS4", qs), kmat("WS4", np.vstack([wr, wi])), kmat("MSS4", [m, s, sep])]
+    # The complex Schur form of C3 and its last eigenvalue moved to the front.
+    tc, zc = linalg.schur(c3, output="complex")
+    out += cmat("TC3", tc) + cmat("ZC3", zc)
+    ts, qs, w, m, s, sep, info = lapack.ztrsen([0, 0, 1], tc, zc, job="B", lwork=8)
+    assert info == 0
+    out += cmat("TSC3", ts) + cmat("QSC3", qs) + cmat("WSC3", w) + [kmat("MSSC3", [m, s, sep])]
+    return out
 
 
 if __name__ == "__main__":

@@ -84,5 +84,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_robust,
     kbi_family_rsrcstr,
     kbi_family_lapack_eigen,
+    kbi_family_lapack_schur,
     nullptr,
 };

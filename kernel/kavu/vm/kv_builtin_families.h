@@ -152,3 +152,5 @@ extern const KavuBuiltinImpl kbi_family_rsrcstr[];
 // LAPACK's standard eigenvalue problem routines with their own argument
 // lists (kernel/kavu/builtins/lapack).
 extern const KavuBuiltinImpl kbi_family_lapack_eigen[];
+// LAPACK's Schur factorization, reordering and triangular eigenvectors.
+extern const KavuBuiltinImpl kbi_family_lapack_schur[];

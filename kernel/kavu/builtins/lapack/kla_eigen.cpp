@@ -222,6 +222,75 @@ void kla_gebak(int32_t n, bool cx)
 void kla_dgebak(int32_t n, int32_t) { kla_gebak(n, false); }
 void kla_zgebak(int32_t n, int32_t) { kla_gebak(n, true); }
 
+// xHSEIN: SIDE, EIGSRC, INITV, SELECT, N, H, LDH, WR, WI (real) or W
+// (complex), VL, LDVL, VR, LDVR, MM, M, WORK, RWORK (complex only), IFAILL,
+// IFAILR, INFO. SELECT, IFAILL and IFAILR cross as 32-bit integers.
+void kla_hsein(int32_t n, bool cx)
+{
+    kv_vm.running_builtin = cx ? "LA_ZHSEIN()" : "LA_DHSEIN()";
+    const int16_t t = kla_type(cx);
+    const int pvl = cx ? 9 : 10, pldvl = pvl + 1, pvr = pvl + 2, pldvr = pvl + 3, pmm = pvl + 4, pm = pvl + 5,
+              pwork = pvl + 6, prwork = 16, pfl = 17, pfr = 18, pinfo = 19;
+    if (!(cx ? kla_distinct(n, {4, 6, 8, pvl, pvr, pm, pwork, prwork, pfl, pfr, pinfo})
+             : kla_distinct(n, {4, 6, 8, 9, pvl, pvr, pm, pwork, pfl, pfr, pinfo})))
+        return;
+    char side[2] = {0, 0}, eigsrc[2] = {0, 0}, initv[2] = {0, 0};
+    int32_t nn = 0, ldh = 0, ldvl = 0, ldvr = 0, mm = 0;
+    if (!kla_letter(n, 1, "RLB", side) || !kla_letter(n, 2, "QN", eigsrc) || !kla_letter(n, 3, "NU", initv)) return;
+    if (!kla_sized(n, 4, KV_REAL) || !kla_defint(n, 5, &nn) || !kla_sized(n, 6, t)) return;
+    kla_default(&nn, kv_arg(n, 6)->rows);
+    auto select_shape = [&] { return kla_vector(n, 4, KV_REAL, nn); };
+    if (cx && !select_shape()) return;
+    if (!kla_defint(n, 7, &ldh)) return;
+    kla_default(&ldh, kv_arg(n, 6)->cols);
+    if (!kla_shape(n, 6, nn, ldh, 5, 7)) return;
+    if (!cx && !select_shape()) return;
+    if (!kla_vector(n, 8, t, nn) || (!cx && !kla_vector(n, 9, KV_REAL, nn))) return;
+    if (!kla_sized(n, pvl, t) || !kla_int(n, pldvl, &ldvl) || !kla_sized(n, pvr, t) || !kla_int(n, pldvr, &ldvr))
+        return;
+    if (!kla_int(n, pmm, &mm)) return;
+    if (side[0] != 'R' && !kla_shape(n, pvl, mm, ldvl, pvl, pvl)) return;
+    if (side[0] != 'L' && !kla_shape(n, pvr, mm, ldvr, pvr, pvr)) return;
+    const int64_t n64 = nn;
+    if (!kla_make(n, pm, KV_REAL, 1, 1)) return;
+    if (!kla_make(n, pwork, t, 1, cx ? n64 * n64 : n64 * (n64 + 2))) return;
+    if (cx && !kla_make(n, prwork, KV_REAL, 1, n64)) return;
+    if (!kla_make(n, pfl, KV_REAL, 1, mm) || !kla_make(n, pfr, KV_REAL, 1, mm) || !kla_make(n, pinfo, KV_REAL, 1, 1))
+        return;
+    std::vector<int32_t> select, ifaill, ifailr;
+    if (!kla_select_take(n, 4, n64, &select) || !kla_ints(&ifaill, mm) || !kla_ints(&ifailr, mm)) return;
+    int32_t m = 0, info = 0;
+    bool called = false;
+    if (cx) {
+        auto f = kvl_fn<hsein_z>("zhsein_");
+        if (!f) return;
+        const kla_call call;
+        if ((called = call.go()))
+            f(side, eigsrc, initv, select.data(), &nn, kla_data(n, 6), &ldh, kla_data(n, 8), kla_data(n, pvl), &ldvl,
+              kla_data(n, pvr), &ldvr, &mm, &m, kla_data(n, pwork), kla_data(n, prwork), ifaill.data(),
+              ifailr.data(), &info, 1, 1, 1);
+    } else {
+        auto f = kvl_fn<hsein_d>("dhsein_");
+        if (!f) return;
+        const kla_call call;
+        if ((called = call.go()))
+            f(side, eigsrc, initv, select.data(), &nn, kla_data(n, 6), &ldh, kla_data(n, 8), kla_data(n, 9),
+              kla_data(n, pvl), &ldvl, kla_data(n, pvr), &ldvr, &mm, &m, kla_data(n, pwork), ifaill.data(),
+              ifailr.data(), &info, 1, 1, 1);
+    }
+    if (called) {
+        kla_select_back(n, 4, n64, select);
+        kla_ints_back(n, pfl, mm, ifaill);
+        kla_ints_back(n, pfr, mm, ifailr);
+    }
+    kla_store(n, pinfo, info);
+    kla_store(n, pm, m);
+    kla_finish(n, info);
+}
+
+void kla_dhsein(int32_t n, int32_t) { kla_hsein(n, false); }
+void kla_zhsein(int32_t n, int32_t) { kla_hsein(n, true); }
+
 }  // namespace
 
 const KavuBuiltinImpl kbi_family_lapack_eigen[] = {
@@ -229,5 +298,6 @@ const KavuBuiltinImpl kbi_family_lapack_eigen[] = {
     {"LA_ZGEBAL", kla_zgebal, 8, 8},   {"LA_DGEHRD", kla_dgehrd, 9, 9},   {"LA_ZGEHRD", kla_zgehrd, 9, 9},
     {"LA_DORGHR", kla_dorghr, 9, 9},   {"LA_ZUNGHR", kla_zunghr, 9, 9},   {"LA_DHSEQR", kla_dhseqr, 14, 14},
     {"LA_ZHSEQR", kla_zhseqr, 13, 13}, {"LA_DGEBAK", kla_dgebak, 10, 10}, {"LA_ZGEBAK", kla_zgebak, 10, 10},
+    {"LA_DHSEIN", kla_dhsein, 19, 19}, {"LA_ZHSEIN", kla_zhsein, 19, 19},
     {nullptr, nullptr},
 };

@@ -46,8 +46,8 @@ bool kla_plain(int32_t code)
 bool kla_distinct(int32_t n, std::initializer_list<int> positions)
 {
     for (const int *a = positions.begin(); a != positions.end(); ++a)
-        for (const int *b = a + 1; b != positions.end(); ++b)
-            if (kv_arg(n, *a) == kv_arg(n, *b)) return kla_plain(3002);
+        for (const int *b = a + 1; *a && b != positions.end(); ++b)
+            if (*b && kv_arg(n, *a) == kv_arg(n, *b)) return kla_plain(3002);
     return true;
 }
 
@@ -147,6 +147,36 @@ bool kla_in_place(int32_t n, int p)
     if (v->view) return kla_plain(3103);
     if (kbi_need_scalar(v) || kbi_need_real(v)) return kla_param(p);
     return true;
+}
+
+bool kla_ints(std::vector<int32_t> *a, int64_t count)
+{
+    try {
+        a->assign(static_cast<size_t>(count > 0 ? count : 1), 0);
+    } catch (...) {
+        return kla_plain(3010);
+    }
+    return true;
+}
+
+bool kla_select_take(int32_t n, int p, int64_t len, std::vector<int32_t> *a)
+{
+    if (!kla_ints(a, len)) return false;
+    const double *x = kla_data(n, p);
+    for (int64_t i = 0; i < len; ++i) (*a)[static_cast<size_t>(i)] = x[i] != 0 ? 1 : 0;
+    return true;
+}
+
+void kla_select_back(int32_t n, int p, int64_t len, const std::vector<int32_t> &a)
+{
+    double *x = kla_data(n, p);
+    for (int64_t i = 0; i < len; ++i) x[i] = a[static_cast<size_t>(i)] ? 1.0 : 0.0;
+}
+
+void kla_ints_back(int32_t n, int p, int64_t count, const std::vector<int32_t> &a)
+{
+    double *x = kla_data(n, p);
+    for (int64_t i = 0; i < count; ++i) x[i] = static_cast<double>(a[static_cast<size_t>(i)]);
 }
 
 double *kla_data(int32_t n, int p) { return kv_real(kv_arg(n, p)); }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "kernel/kavu/vm/kv_value.h"
 
@@ -31,7 +32,8 @@ enum kla_report : uint8_t { KLA_PARAM, KLA_PLAIN };
 
 // Refuses (plain 3002 "identical arguments not allowed") a call in which
 // one Kavu value stands in two of the positions whose blocks the routine
-// reads or writes, or that an output's making may resize.
+// reads or writes, or that an output's making may resize. Positions given
+// as 0 are skipped (an argument the call does not examine).
 bool kla_distinct(int32_t n, std::initializer_list<int> positions);
 
 // An option letter: a string scalar (or a one-cell string view onto the
@@ -72,6 +74,18 @@ bool kla_work(int32_t n, int p_work, int p_lwork, int16_t type, int32_t *lwork);
 // A scalar output in place (ILO, IHI of the balancing routines): must
 // already be a real 1 x 1 array.
 bool kla_in_place(int32_t n, int p);
+
+// A 32-bit integer array for a LOGICAL or INTEGER argument of the routine
+// (at least one element, zeroed); false with the plain report 3010 when it
+// cannot be had.
+bool kla_ints(std::vector<int32_t> *a, int64_t count);
+// A selection vector's temporary: its first len elements as 1 (nonzero,
+// also missing or NaN) or 0.
+bool kla_select_take(int32_t n, int p, int64_t len, std::vector<int32_t> *a);
+// After the call: the selection flags written back as 1.0 and 0.0.
+void kla_select_back(int32_t n, int p, int64_t len, const std::vector<int32_t> &a);
+// After the call: an integer output array's count integers as doubles.
+void kla_ints_back(int32_t n, int p, int64_t count, const std::vector<int32_t> &a);
 
 // The data block of argument p, for the routine.
 double *kla_data(int32_t n, int p);
