@@ -5,7 +5,9 @@ scipy.linalg.lapack.dgebal; the Hessenberg form and its orthogonal factor
 from scipy.linalg.hessenberg. And of the Schur built-ins
 (tests/scripts/kavu/lapack_schur.inc): Schur forms from scipy.linalg.schur
 and their reordering by scipy.linalg.lapack.dtrsen / ztrsen with the
-condition estimates. Run with --check to compare with the kept files."""
+condition estimates. And of the selected symmetric eigenvalues
+(tests/scripts/kavu/lapack_symeig.inc) from scipy.linalg.lapack.dsyevx /
+zheevx by index and by value range. Run with --check to compare with the kept files."""
 import os
 import sys
 
@@ -19,6 +21,7 @@ from _keep import keep  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_eigen.inc")
 OUT_SCHUR = os.path.join(HERE, "..", "scripts", "kavu", "lapack_schur.inc")
+OUT_SYM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_symeig.inc")
 
 
 def kmat(name, a):
@@ -56,7 +59,26 @@ def main():
     out += [kmat("C3balre", cb.real), kmat("C3balim", cb.imag), kmat("C3lohi", [lo + 1, hi + 1]),
             kmat("C3scale", cscale)]
     rc = keep(OUT, "".join(out), "scipy.linalg")
-    sys.exit(rc | keep(OUT_SCHUR, "".join(schur(a4, b4, c3)), "scipy.linalg"))
+    rc |= keep(OUT_SCHUR, "".join(schur(a4, b4, c3)), "scipy.linalg")
+    sys.exit(rc | keep(OUT_SYM, "".join(symeig()), "scipy.linalg.lapack"))
+
+
+def symeig():
+    s5 = np.array([[4.0, 1.0, 0.5, 0.0, 0.25], [1.0, 3.0, -1.0, 0.5, 0.0], [0.5, -1.0, 2.0, 1.0, 0.5],
+                   [0.0, 0.5, 1.0, 1.0, -0.5], [0.25, 0.0, 0.5, -0.5, 5.0]])
+    out = [kmat("S5", s5)]
+    w, z, m, ifail, info = lapack.dsyevx(s5, compute_v=1, range="I", il=2, iu=4, lower=1)
+    assert info == 0
+    out.append(kmat("WI5", w[:m]))
+    w, z, m, ifail, info = lapack.dsyevx(s5, compute_v=0, range="V", vl=1.0, vu=4.0)
+    assert info == 0
+    out += [kmat("WV5", w[:m]), kmat("MV5", m)]
+    h3 = np.array([[2.0, 1 - 1j, 0.5j], [1 + 1j, 3.0, -1.0], [-0.5j, -1.0, 1.0]])
+    out += cmat("H3", h3)
+    w, z, m, ifail, info = lapack.zheevx(h3, compute_v=1, range="I", il=1, iu=2)
+    assert info == 0
+    out.append(kmat("WH3", w[:m]))
+    return out
 
 
 def cmat(name, a):

@@ -85,5 +85,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_rsrcstr,
     kbi_family_lapack_eigen,
     kbi_family_lapack_schur,
+    kbi_family_lapack_symeig,
+    kbi_family_lapack_machine,
     nullptr,
 };

@@ -154,3 +154,7 @@ extern const KavuBuiltinImpl kbi_family_rsrcstr[];
 extern const KavuBuiltinImpl kbi_family_lapack_eigen[];
 // LAPACK's Schur factorization, reordering and triangular eigenvectors.
 extern const KavuBuiltinImpl kbi_family_lapack_schur[];
+// Selected eigenvalues of symmetric and Hermitian matrices; machine
+// constants and banded products.
+extern const KavuBuiltinImpl kbi_family_lapack_symeig[];
+extern const KavuBuiltinImpl kbi_family_lapack_machine[];

@@ -85,6 +85,10 @@ TEST(KavuLapackFrame, ViewsInLetterNumericAndOutputPositions)
     EXPECT_EQ(x2->view, 1);
     EXPECT_EQ(x2->rows, 2);
     EXPECT_DOUBLE_EQ(dsa_get_double(store, 1, 1), 2.0);
+    // The banded product refuses views of its matrices and leaves them.
+    EXPECT_EQ(kv_test_run("SPMATbandedmultfull(kla_x2, 0, 1, (1 \\ 2))").rc, 3103);
+    EXPECT_EQ(kv_test_run("SPMATbandedmultfull((2, 1), 0, 0, kla_x1)").rc, 3103);
+    EXPECT_EQ(x2->view, 1);
     dsa_destroy(store);
 }
 

@@ -83,6 +83,16 @@ bool kla_int(int32_t n, int p, int32_t *out, kla_report how)
     return true;
 }
 
+bool kla_double(int32_t n, int p, double *out)
+{
+    const KavuValue *v = kv_arg(n, p);
+    if (kbi_need_value(v)) return kla_param(p);
+    if (v->view) return kla_plain(3103);
+    if (kbi_need_scalar(v) || kbi_need_real(v)) return kla_param(p);
+    *out = static_cast<const double *>(v->data)[0];
+    return true;
+}
+
 bool kla_defint(int32_t n, int p, int32_t *out, kla_report how)
 {
     if (!kla_int(n, p, out, how)) return false;

@@ -43,6 +43,8 @@ bool kla_letter(int32_t n, int p, const char *set, char *letter);
 // An integer read by LAPACK: a real scalar truncated toward zero; a
 // missing value, NaN or a value outside 32 bits becomes INT32_MIN.
 bool kla_int(int32_t n, int p, int32_t *out, kla_report how = KLA_PARAM);
+// A real scalar taken as a double, with no missing-value test.
+bool kla_double(int32_t n, int p, double *out);
 // A defaulted integer: as kla_int, but a missing value becomes -1; the
 // caller then applies kla_default once the supplying matrix is known.
 bool kla_defint(int32_t n, int p, int32_t *out, kla_report how = KLA_PARAM);
