@@ -7,7 +7,10 @@ from scipy.linalg.hessenberg. And of the Schur built-ins
 and their reordering by scipy.linalg.lapack.dtrsen / ztrsen with the
 condition estimates. And of the selected symmetric eigenvalues
 (tests/scripts/kavu/lapack_symeig.inc) from scipy.linalg.lapack.dsyevx /
-zheevx by index and by value range. Run with --check to compare with the kept files."""
+zheevx by index and by value range. And of the generalized problem
+(tests/scripts/kavu/lapack_general.inc): eigenvalue sets from
+scipy.linalg.eigvals(A, B), the generalized Schur form from scipy.linalg.qz
+and its reordering by scipy.linalg.lapack.dtgsen. Run with --check to compare with the kept files."""
 import os
 import sys
 
@@ -22,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_eigen.inc")
 OUT_SCHUR = os.path.join(HERE, "..", "scripts", "kavu", "lapack_schur.inc")
 OUT_SYM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_symeig.inc")
+OUT_GEN = os.path.join(HERE, "..", "scripts", "kavu", "lapack_general.inc")
 
 
 def kmat(name, a):
@@ -60,7 +64,31 @@ def main():
             kmat("C3scale", cscale)]
     rc = keep(OUT, "".join(out), "scipy.linalg")
     rc |= keep(OUT_SCHUR, "".join(schur(a4, b4, c3)), "scipy.linalg")
-    sys.exit(rc | keep(OUT_SYM, "".join(symeig()), "scipy.linalg.lapack"))
+    rc |= keep(OUT_SYM, "".join(symeig()), "scipy.linalg.lapack")
+    sys.exit(rc | keep(OUT_GEN, "".join(general(a4, c3)), "scipy.linalg"))
+
+
+def geigset(a, b):
+    w = linalg.eigvals(a, b)
+    w = w[np.lexsort((w.imag, w.real))]
+    return np.column_stack([w.real, w.imag])
+
+
+def general(a4, c3):
+    u4 = np.array([[2.0, 0.5, -1.0, 0.25], [0.0, 1.5, 0.5, 1.0], [0.0, 0.0, 3.0, -0.5], [0.0, 0.0, 0.0, 1.0]])
+    out = [kmat("A4", a4), kmat("U4", u4), kmat("EVG4", geigset(a4, u4))]
+    aa, bb, q, z = linalg.qz(a4, u4, output="real")
+    out += [kmat("AA4", aa), kmat("BB4", bb), kmat("QQ4", q), kmat("ZZ4", z)]
+    r = lapack.dtgsen([0, 0, 1, 1], aa, bb, q, z, ijob=1, lwork=64, liwork=16)
+    assert r[-1] == 0
+    out += [kmat("AS4", r[0]), kmat("BS4", r[1]), kmat("MPP4", [r[7], r[8], r[9]])]
+    s5 = np.array([[4.0, 1.0, 0.5, 0.0, 0.25], [1.0, 3.0, -1.0, 0.5, 0.0], [0.5, -1.0, 2.0, 1.0, 0.5],
+                   [0.0, 0.5, 1.0, 1.0, -0.5], [0.25, 0.0, 0.5, -0.5, 5.0]])
+    d5 = np.diag([1.0, 2.0, 0.5, 4.0, 1.5])
+    out += [kmat("S5", s5), kmat("D5", d5), kmat("EVS5", geigset(s5, d5))]
+    u3 = np.array([[1 + 1j, 0.5, -1j], [0.0, 2.0, 1 - 1j], [0.0, 0.0, 0.5 + 0.5j]])
+    out += cmat("C3", c3) + cmat("U3", u3) + [kmat("EVGC3", geigset(c3, u3))]
+    return out
 
 
 def symeig():

@@ -87,5 +87,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_lapack_schur,
     kbi_family_lapack_symeig,
     kbi_family_lapack_machine,
+    kbi_family_lapack_general,
     nullptr,
 };

@@ -158,3 +158,6 @@ extern const KavuBuiltinImpl kbi_family_lapack_schur[];
 // constants and banded products.
 extern const KavuBuiltinImpl kbi_family_lapack_symeig[];
 extern const KavuBuiltinImpl kbi_family_lapack_machine[];
+// LAPACK's generalized eigenvalue problem: balancing, reduction, QZ,
+// eigenvectors and reordering.
+extern const KavuBuiltinImpl kbi_family_lapack_general[];
