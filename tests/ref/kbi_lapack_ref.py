@@ -10,7 +10,10 @@ condition estimates. And of the selected symmetric eigenvalues
 zheevx by index and by value range. And of the generalized problem
 (tests/scripts/kavu/lapack_general.inc): eigenvalue sets from
 scipy.linalg.eigvals(A, B), the generalized Schur form from scipy.linalg.qz
-and its reordering by scipy.linalg.lapack.dtgsen. Run with --check to compare with the kept files."""
+and its reordering by scipy.linalg.lapack.dtgsen. And of the triangular
+kernels (tests/scripts/kavu/lapack_kernels.inc): inverses of lower
+triangles and L^-1 B by numpy.linalg.inv, Cholesky factors by
+numpy.linalg.cholesky. Run with --check to compare with the kept files."""
 import os
 import sys
 
@@ -26,6 +29,7 @@ OUT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_eigen.inc")
 OUT_SCHUR = os.path.join(HERE, "..", "scripts", "kavu", "lapack_schur.inc")
 OUT_SYM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_symeig.inc")
 OUT_GEN = os.path.join(HERE, "..", "scripts", "kavu", "lapack_general.inc")
+OUT_KER = os.path.join(HERE, "..", "scripts", "kavu", "lapack_kernels.inc")
 
 
 def kmat(name, a):
@@ -65,7 +69,24 @@ def main():
     rc = keep(OUT, "".join(out), "scipy.linalg")
     rc |= keep(OUT_SCHUR, "".join(schur(a4, b4, c3)), "scipy.linalg")
     rc |= keep(OUT_SYM, "".join(symeig()), "scipy.linalg.lapack")
-    sys.exit(rc | keep(OUT_GEN, "".join(general(a4, c3)), "scipy.linalg"))
+    rc |= keep(OUT_GEN, "".join(general(a4, c3)), "scipy.linalg")
+    sys.exit(rc | keep(OUT_KER, "".join(kernels()), "numpy.linalg"))
+
+
+def kernels():
+    l4 = np.array([[2.0, 0, 0, 0], [1.0, -3.0, 0, 0], [0.5, 2.0, 1.5, 0], [-1.0, 0.25, 4.0, 0.5]])
+    up = np.triu(np.full((4, 4), 7.0), 1)
+    b = np.array([[1.0, 2.0], [0.0, -1.0], [3.0, 0.5], [1.0, 1.0]])
+    out = [kmat("L4", l4 + up), kmat("L4inv", np.linalg.inv(l4) + up), kmat("B42", b),
+           kmat("X42", np.linalg.solve(l4, b))]
+    u4 = np.tril(l4, -1) + np.eye(4)
+    out += [kmat("U4", u4), kmat("U4inv", np.linalg.inv(u4))]
+    lc = np.array([[1 + 1j, 0, 0], [2.0, 0.5 - 1j, 0], [1j, -1.0, 2.0]])
+    bc = np.array([[1.0], [1j], [2 - 1j]])
+    out += cmat("LC3", lc) + cmat("LC3inv", np.linalg.inv(lc)) + cmat("BC3", bc) + cmat("XC3", np.linalg.solve(lc, bc))
+    s4 = np.array([[4.0, 2.0, 0.4, 1.0], [2.0, 3.0, 0.5, 0.0], [0.4, 0.5, 2.0, 0.3], [1.0, 0.0, 0.3, 5.0]])
+    out += [kmat("S4", s4), kmat("S4chol", np.linalg.cholesky(s4))]
+    return out
 
 
 def geigset(a, b):

@@ -88,5 +88,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_lapack_symeig,
     kbi_family_lapack_machine,
     kbi_family_lapack_general,
+    kbi_family_lapack_triangular,
+    kbi_family_lapack_factorsym,
     nullptr,
 };

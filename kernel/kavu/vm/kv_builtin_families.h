@@ -161,3 +161,6 @@ extern const KavuBuiltinImpl kbi_family_lapack_machine[];
 // LAPACK's generalized eigenvalue problem: balancing, reduction, QZ,
 // eigenvectors and reordering.
 extern const KavuBuiltinImpl kbi_family_lapack_general[];
+// Lower-triangular inverse and solve; Cholesky with rank detection.
+extern const KavuBuiltinImpl kbi_family_lapack_triangular[];
+extern const KavuBuiltinImpl kbi_family_lapack_factorsym[];
