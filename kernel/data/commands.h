@@ -81,6 +81,10 @@ int cmd_replace(int arg);
 int cmd_merge(int);
 int cmd_append(int);
 
+// ---- haver/ ----
+// haver
+int cmd_haver(int arg);
+
 // ---- odbc/ ----
 // odbc
 int cmd_odbc(int arg);

@@ -354,53 +354,58 @@ int32_t xlb_col_type(const xl_book *b, const xl_sheet *s, int32_t col, int32_t r
     if (r0 < 0) r0 = ur0;
     if (r1 < 0) r1 = ur1;
     size_t width = 0;
-    bool text = false, numbers = false, booleans = false, dates = false, date_kinds_differ = false;
-    bool plain_differ = false, any_time = false;
-    std::string date_fmt, plain_fmt;
+    bool strings = false, numbers = false, booleans = false;
+    bool pure_date = false, time = false, date_time = false, dated = false, differ = false;
+    std::string kept;   // the last number cell's display format
+    // Rows without cells add nothing; with all_text they still make the
+    // column a text column.
+    if (all_text && r0 <= r1) strings = true;
     for (auto it = s->rows.lower_bound(r0); it != s->rows.end() && it->first <= r1; ++it) {
         const xl_cell *c = xl_cell_at(s, it->first, col);
-        if (!c || c->kind == XLC_BLANK) continue;
-        if (c->kind == XLC_STRING || all_text) {
-            text = true;
-            if (c->kind == XLC_STRING) width = std::max(width, c->str.size());
-            else {
-                char buf[40];
-                std::snprintf(buf, sizeof buf, "%.15g", c->num);
-                width = std::max(width, std::strlen(buf));
-            }
-            continue;
+        if (!c) continue;
+        width = std::max(width, std::min<size_t>(xlb_cell_text(b, c, "").size(), 32767));
+        if (all_text || strings) {
+            strings = true;
+            if (!no_text) continue;
         }
-        if (c->kind == XLC_BOOLEAN) {
+        if (c->kind == XLC_NUMBER) {
+            numbers = true;
+            std::string k;
+            const int kind = xlb_format_to_korva(b, xlb_cell_numfmt(b, c), &k);
+            if (kind == 1) pure_date = true;
+            if (kind == 2) time = true;
+            if (kind == 3) date_time = true;
+            if (kind > 0) dated = true;
+            k = k.substr(0, 56);
+            if (!kept.empty() && kept != k) differ = true;
+            kept = k;
+        } else if (c->kind == XLC_STRING) {
+            if (!c->str.empty()) strings = true;
+        } else if (c->kind == XLC_BOOLEAN) {
             booleans = true;
-            continue;
-        }
-        if (c->kind != XLC_NUMBER) continue;
-        numbers = true;
-        const int32_t code = c->fmt >= 0 && c->fmt < static_cast<int32_t>(b->formats.size()) ? b->formats[c->fmt].numfmt : 0;
-        std::string k;
-        const int kind = xlb_format_to_korva(b, code, &k);
-        if (kind > 0) {
-            if (kind >= 2) any_time = true;
-            if (!dates) date_fmt = k;
-            else if (k != date_fmt) date_kinds_differ = true;
-            dates = true;
-        } else {
-            if (plain_fmt.empty()) plain_fmt = k;
-            else if (k != plain_fmt) plain_differ = true;
         }
     }
-    if (text && !no_text) {
-        if (width > 2045) return *fmt = "%9s", 32767;
+    if (strings && !no_text && !((numbers || booleans) && width < 1)) {
         if (width < 1) width = 1;
+        if (width > 2045) return *fmt = "%9s", 32767;
         char buf[24];
         std::snprintf(buf, sizeof buf, "%%%ds", static_cast<int>(width));
         *fmt = buf;
         return static_cast<int32_t>(width);
     }
-    if (!numbers && booleans) return *fmt = "%1.0f", 65530;
-    if (dates) *fmt = date_kinds_differ ? (any_time ? "%tc" : "%td") : date_fmt;
-    else if (plain_differ || plain_fmt.empty()) *fmt = "%10.0g";
-    else *fmt = plain_fmt;
+    if (dated) {
+        if (!differ) *fmt = kept;
+        else if (date_time || (pure_date && time)) *fmt = "%tc";
+        else if (pure_date) *fmt = "%td";
+        else *fmt = "%tcHH:MM:SS";
+        return 65526;
+    }
+    if (numbers) {
+        *fmt = differ ? "%10.0g" : kept;
+        return 65526;
+    }
+    if (booleans) return *fmt = "%1.0f", 65530;
+    if (fmt->empty()) *fmt = "%10.0g";
     return 65526;
 }
 

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/docs/xl/xl_book.h"
 
 constexpr int XLB_SLOTS = 50;
@@ -79,3 +82,49 @@ std::string xlb_col_letters(int64_t n);
 // An A1 label: 0 when at least one letter came before at least one digit
 // and no letter followed a digit; other characters are skipped.
 int xlb_parse_cell(const char *label, int64_t *col, int64_t *row);
+
+// ---- names of format properties ----
+// The names of built-in number formats, horizontal alignments, border
+// styles and fill patterns; "" for a value outside the tables.
+std::string xlb_numfmt_name(int32_t id);
+std::string xlb_align_name(int32_t align);
+std::string xlb_border_name(int32_t style);
+std::string xlb_fill_name(int32_t pattern);
+// A colour as "red green blue" (0..255 each).
+std::string xlb_color_text(int32_t color, const xl_book *b);
+
+// Cuts a UTF-8 text to at most max bytes at the end of its last whole
+// character.
+void xlb_utf8_cut(std::string *text, size_t max);
+
+// ---- cells ----
+// The number-format id of a cell's format (0 when it has none).
+int32_t xlb_cell_numfmt(const xl_book *b, const xl_cell *c);
+// A cell as text: strings as they are, booleans 0 or 1, dates and times by
+// their Korva formats, other numbers by numfmt (when it has more than 2
+// characters) or "%18.0g"; empty, blank and error cells give "".
+std::string xlb_cell_text(const xl_book *b, const xl_cell *c, const std::string &numfmt);
+// A cell as a number under a display format: date and time formats give
+// Korva days (daily formats) or milliseconds; booleans 0 or 1; anything but
+// a number or boolean cell is missing.
+double xlb_cell_value(const xl_book *b, const xl_cell *c, const std::string &fmt);
+
+// ---- names from a row and the import preview ----
+// The names that columns c1..c2 of the row give (one per column from c1;
+// columns outside the used ones give ""): 0 when they are distinct, 1 when
+// they are not (then every name is its column's letters) or the row lies
+// outside the used rows.
+int xlb_cells_to_varnames(const xl_book *b, const xl_sheet *s, int32_t row, int32_t c1, int32_t c2,
+                          std::vector<std::string> *names);
+// 1 when the row gives distinct names to the used columns of c1..c2, else 0.
+int xlb_row_as_varnames(const xl_book *b, const xl_sheet *s, int32_t row, int32_t c1, int32_t c2);
+// Loads a file into a workbook the caller owns (its kind chooses the
+// reader); non-zero when it was loaded.
+int xlb_open_file(xl_book *b, const char *path);
+// Fills the store with a preview of the range (narrowed to the used part
+// of the sheet): "_n", the 1-based sheet row, then one variable per column
+// typed as an import would type it, at most 50 observations; string
+// columns become 200-byte strings, texts over 200 bytes shown as 196 bytes
+// and "...". 0, or 1 when the store refused.
+int xlb_preview_sheet(const xl_book *b, const xl_sheet *s, int32_t r0, int32_t r1, int32_t c0, int32_t c1,
+                      dsa_store *store, bool all_strings, bool names_row);

@@ -252,7 +252,7 @@ const cmd_entry table[] = {
     {"gr7", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"gprefs", 6, GATE_NONE, EXTRA_NONE, cmd_gprefs, 0, nullptr},
     // Group H
-    {"haver", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"haver", 5, GATE_NONE, EXTRA_NONE, cmd_haver, 0, nullptr},
     {"hexdump", 7, GATE_NONE, EXTRA_NONE, cmd_hexdump, 0, nullptr},
     // Group I
     {"include", 7, GATE_NONE, EXTRA_NONE, do_cmd, 4, nullptr},

@@ -207,7 +207,7 @@ void read_body(int32_t n, bool twin)
         got = take;
         if (got < want) {
             const int64_t rest = want - got;
-            if (rest >= KV_FILE_BUFFER) {
+            if (rest >= KV_FREAD_DIRECT) {
                 f->consumed = f->filled = 0;
                 const int64_t r = kv_fh_fill(f, buf.get() + got, rest);
                 if (r > 0) got += r; else code = r;

@@ -81,6 +81,8 @@ extern const KavuBuiltinImpl kbi_family_fft[];
 extern const KavuBuiltinImpl kbi_family_output[];
 // crexternal(), findexternal(), rmexternal(), direxternal(), nameexternal().
 extern const KavuBuiltinImpl kbi_family_externals[];
+// The vendor database built-ins: _check_for_haver_dll() ... _haver_load_data().
+extern const KavuBuiltinImpl kbi_family_haver[];
 
 // Date and time conversions, clock compositions, business calendars and
 // date texts.
@@ -103,6 +105,15 @@ extern const KavuBuiltinImpl kbi_family_cross[];
 extern const KavuBuiltinImpl kbi_family_crossdev[];
 // Sums, cross products and products panel by panel.
 extern const KavuBuiltinImpl kbi_family_panel[];
+// Contrast matrices: contrastmat().
+extern const KavuBuiltinImpl kbi_family_contrast[];
+// Traces with a diagonal matrix, panel demeaning and bin interactions.
+extern const KavuBuiltinImpl kbi_family_trace[];
+// Kernel weights, densities and cross-validation helpers of
+// nonparametric regression.
+extern const KavuBuiltinImpl kbi_family_npreg[];
+// Nearest-neighbour matching.
+extern const KavuBuiltinImpl kbi_family_matchnn[];
 // Spreadsheet workbooks: workbook handles, sheets, formats and fonts;
 // cell and column writers and readers.
 extern const KavuBuiltinImpl kbi_family_xlbook[];
@@ -123,6 +134,22 @@ extern const KavuBuiltinImpl kbi_family_flop[];
 extern const KavuBuiltinImpl kbi_family_dvech[];
 // Its derivative products.
 extern const KavuBuiltinImpl kbi_family_dvech_deriv[];
+// Its multivariate t log-likelihood, with all blocks kept or with rolling
+// histories.
+extern const KavuBuiltinImpl kbi_family_dvech_tdist[];
+
+// The optimiser's compiled kernels: linear predictors and their column
+// edits, _negate(); score and Hessian sums; the model evaluators; the
+// instrumental-variables loops (kernel/kavu/builtins/mopt).
+extern const KavuBuiltinImpl kbi_family_mopt_xb[];
+extern const KavuBuiltinImpl kbi_family_mopt_sums[];
+extern const KavuBuiltinImpl kbi_family_mopt_eval[];
+extern const KavuBuiltinImpl kbi_family_mopt_ordered[];
+extern const KavuBuiltinImpl kbi_family_mopt_iv[];
+// Haplotype pairs, frequency EM and the haplotype regression likelihood;
+// the random-effects model kernels.
+extern const KavuBuiltinImpl kbi_family_mopt_haplo[];
+extern const KavuBuiltinImpl kbi_family_mopt_xtgm[];
 
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
@@ -164,3 +191,12 @@ extern const KavuBuiltinImpl kbi_family_lapack_general[];
 // Lower-triangular inverse and solve; Cholesky with rank detection.
 extern const KavuBuiltinImpl kbi_family_lapack_triangular[];
 extern const KavuBuiltinImpl kbi_family_lapack_factorsym[];
+// Survey estimates: _svy() (kernel/kavu/builtins/robust).
+extern const KavuBuiltinImpl kbi_family_svy[];
+// PDF documents: documents and paragraphs; tables and their cells; tables
+// filled from a whole matrix (kernel/kavu/builtins/pdf).
+extern const KavuBuiltinImpl kbi_family_pdfdoc[];
+extern const KavuBuiltinImpl kbi_family_pdftable[];
+extern const KavuBuiltinImpl kbi_family_pdffill[];
+// Tables filled from dataset variables.
+extern const KavuBuiltinImpl kbi_family_pdfdata[];

@@ -1,5 +1,6 @@
 // Clearing Kavu memory: see the header.
 #include "kernel/kavu/vm/kv_clear.h"
+#include "kernel/docs/pdf/pdf_doc.h"
 #include "kernel/kavu/vm/kv_class.h"
 
 #include "kernel/interp/core/nobj_store.h"
@@ -67,6 +68,7 @@ void kv_clear_all()
         f = next;
     }
     kv_files_close_level(kv_stmt_level, false);
+    pdfd_close_all();
     if (kv_stmt_level == 0) {
         // Everything goes: references between the values are cut first, so
         // that no value is released after it was freed.

@@ -192,12 +192,14 @@ int kv_fget_line(int slot, char *out)
         if (r != 0) return done(r);
     }
     for (;;) {
+        // The first "\n" or "\r" of the unread bytes.
         int end = -1;
-        for (int i = f->consumed; i < f->filled; ++i)
-            if (f->buffer[i] == '\n' || f->buffer[i] == '\r') {
-                end = i;
-                break;
-            }
+        const char *p = f->buffer + f->consumed;
+        const size_t n = static_cast<size_t>(f->filled - f->consumed);
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', n));
+        const char *cr = static_cast<const char *>(std::memchr(p, '\r', nl ? static_cast<size_t>(nl - p) : n));
+        if (cr) end = static_cast<int>(cr - f->buffer);
+        else if (nl) end = static_cast<int>(nl - f->buffer);
         if (end >= 0) {
             const bool last = end == f->filled - 1;
             if (!last || f->at_end) {

@@ -14,7 +14,12 @@
 struct KavuValue;
 
 constexpr int KV_FILE_SLOTS = 50;
-constexpr int KV_FILE_BUFFER = 512;
+// The read-ahead of a handle. Lines, line ends split over two refills and
+// the position of a write after a read do not depend on its size.
+constexpr int KV_FILE_BUFFER = 65536;
+// fread() reads a remainder of this many bytes or more straight from the
+// file rather than through the read-ahead.
+constexpr int KV_FREAD_DIRECT = 512;
 constexpr int KV_LINE_MAX = 32768;
 
 struct KavuFile {

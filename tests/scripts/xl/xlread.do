@@ -74,4 +74,17 @@ korvadatepack("D", (2020, 1, 1, 0, 0, 0, 0), 0, J(1, 3, 0))
 korvadatepack("d", (2020, 1, 1, 0, 0, 0), 0, J(1, 3, 0))
 korvadatepack("d", (2020, 1, 1, 0, 0, 0, 0), 0, J(1, 2, 0))
 korvadatepack(1, (2020, 1, 1, 0, 0, 0, 0), 0, J(1, 3, 0))
+/* the format report: a double underline is no single one; a cell without a formula */
+f = _xlbkload(1, "xlread_font.xlsx")
+r = _xlshcellfmt(f, 0, 0, 0)
+rows(r)
+r[(7 \ 32), .]
+r = _xlshcellfmt(f, 0, 0, 1)
+r[7, .]
+/* an elapsed-time code (the built-in id 46) is a time, a colour code a number */
+fmt = ""
+_xlshcoltype(f, 0, 0, 1, 1, 0, 0, fmt)
+fmt
+_xlshcoltype(f, 0, 1, 1, 1, 0, 0, fmt)
+fmt
 end

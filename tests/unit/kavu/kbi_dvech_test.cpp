@@ -1,6 +1,7 @@
 // The in-place block built-ins of the diagonal-vech estimator.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ void run_ok(const std::string &s)
     const kv_outcome o = kv_test_run(s);
     ASSERT_EQ(o.rc, 0) << s << "\n" << o.shown;
 }
+
+struct DvCase {
+    const char *name;
+    std::vector<std::string> setup;
+    const char *global;
+    std::vector<double> values;
+};
+
+#include "tests/unit/kavu/kbi_dvech_deriv_ref.inc"
 
 }  // namespace
 
@@ -289,4 +299,18 @@ TEST(KavuDvechProducts, ArgumentCounts)
         "_dvech_vaxbvcx(1, 1, 1, 1, 1, 1, 1, 1, 1, 1)", "_dvech_vaxbvcxp(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)",
     };
     for (const char *c : calls) EXPECT_EQ(kv_test_run(c).rc, 3001) << c;
+}
+
+TEST(KavuDvechProducts, MatchNumpy)
+{
+    // Every product on blocks away from the corner, n = 2 and 3, against
+    // numpy's matrix expressions (tests/ref/kavu_dvech_deriv_ref.py).
+    for (const DvCase &c : dv_ref_cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string &st : c.setup) run_ok(st);
+        const std::vector<double> got = global(c.global);
+        ASSERT_EQ(got.size(), c.values.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.values[i], 1e-12 * (1 + std::fabs(c.values[i]))) << i;
+    }
 }

@@ -73,6 +73,37 @@ TEST_F(KvFiles, LinesKeepTheirOwnLineEnds)
         {"\n\n", {"\n", "\n"}},
         {"", {}},
     };
+    // A "\r" that ends one refill of the read-ahead and a "\n" that begins
+    // the next are one line end; a lone "\r" there is a line end of its own.
+    std::vector<std::string> filler;
+    std::string head;
+    while (head.size() + 100 < static_cast<size_t>(KV_FILE_BUFFER) - 10) {
+        filler.push_back(std::string(99, 'a') + "\n");
+        head += filler.back();
+    }
+    const size_t rest = static_cast<size_t>(KV_FILE_BUFFER) - 1 - head.size();
+    std::vector<std::string> crlf = filler, crcr = filler;
+    crlf.push_back(std::string(rest, 'b') + "\r\n");
+    crlf.push_back("next\n");
+    crcr.push_back(std::string(rest - 1, 'b') + "\r");
+    crcr.push_back("\r\n");
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } boundary[] = {
+        {head + std::string(rest, 'b') + "\r\nnext\n", crlf},
+        {head + std::string(rest - 1, 'b') + "\r\r\n", crcr},
+    };
+    for (const auto &k : boundary) {
+        ASSERT_EQ(k.bytes[static_cast<size_t>(KV_FILE_BUFFER) - 1], '\r');
+        const std::string p = make("b.txt", k.bytes);
+        const int slot = kv_fopen(p.c_str(), "r", false, true);
+        ASSERT_GE(slot, 0);
+        int last = 0;
+        EXPECT_EQ(lines(slot, &last), k.lines);
+        EXPECT_EQ(last, -1);
+        kv_fh_close(slot);
+    }
     for (const auto &k : cases) {
         const std::string p = make("l.txt", k.bytes);
         const int slot = kv_fopen(p.c_str(), "r", false, true);

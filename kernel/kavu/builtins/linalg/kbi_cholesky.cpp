@@ -22,7 +22,12 @@ void kv_cholesky(KavuValue *A, int32_t *failed)
     const bool complex = A->eltype == KV_COMPLEX;
     // The row-major block read column-major is A': DPOTRF's upper triangle
     // is A's lower one, and the U'U it leaves there reads as L L'.
-    auto potrf = kvl_fn<kvl_potrf>(complex ? "zpotrf_" : "dpotrf_");
+    // The library stays loaded once found, so the routines are looked up
+    // once (a symbol lookup costs more than factoring a small matrix).
+    static kvl_potrf real_potrf = nullptr, complex_potrf = nullptr;
+    kvl_potrf &cached = complex ? complex_potrf : real_potrf;
+    if (!cached) cached = kvl_fn<kvl_potrf>(complex ? "zpotrf_" : "dpotrf_");
+    const kvl_potrf potrf = cached;
     if (!potrf) {
         *failed = 1;
         return;

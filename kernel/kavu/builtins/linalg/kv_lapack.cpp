@@ -23,8 +23,12 @@ kvl_call::kvl_call()
     auto get = reinterpret_cast<int (*)()>(lapack.get_threads);
     auto set = reinterpret_cast<void (*)(int)>(lapack.set_threads);
     if (get && set) {
-        saved_ = get();
-        set(1);
+        const int now = get();
+        // Already one thread: nothing to set or restore.
+        if (now != 1) {
+            saved_ = now;
+            set(1);
+        }
     }
 }
 

@@ -292,7 +292,13 @@ bool math_run(math_job &j)
             return true;
         }
     }
-    math_range(j, 0, j.n, false);
+    // Serially the kernel polls as thread 0 does, so that Break stops a
+    // long call here too.
+    math_range(j, 0, j.n, true);
+    if (interp.break_flag) {
+        kv_vm.error_word = 1;
+        return false;
+    }
     return true;
 }
 

@@ -19,10 +19,20 @@ int64_t rwk_trunc(double x)
 void rwk_plain_row(const rwk_ctx &c, const KavuValue *M, int64_t i, double *out)
 {
     int64_t e = 0;
+    // Plain arrays are read in place, row by row; views element by element.
+    const double *m = M->view ? nullptr : static_cast<const double *>(M->data) + i * M->cols;
     for (int64_t j = 0; j < c.P; ++j) {
-        const double s = kbi_real_at(M, i, j);
-        if (const KavuValue *X = c.cov[static_cast<size_t>(j)])
-            for (int64_t q = 0; q < X->cols; ++q) out[e++] = s * kbi_real_at(X, i, q);
+        const double s = m ? m[j] : kbi_real_at(M, i, j);
+        if (const KavuValue *X = c.cov[static_cast<size_t>(j)]) {
+            const int64_t nc = X->cols;
+            if (!X->view) {
+                const double *x = static_cast<const double *>(X->data) + i * nc;
+                for (int64_t q = 0; q < nc; ++q) out[e + q] = s * x[q];
+                e += nc;
+            } else {
+                for (int64_t q = 0; q < nc; ++q) out[e++] = s * kbi_real_at(X, i, q);
+            }
+        }
         if (c.cons[static_cast<size_t>(j)]) out[e++] = s;
     }
 }

@@ -7,6 +7,8 @@
 // factors. A stratum belongs to the range holding its first position; a
 // range that begins inside a stratum reads the stratum from its start, so
 // every range sees the same counts, totals and unit numbers as a serial run.
+// A unit's number is the position of its first observation: distinct for
+// every unit and known to every range without counting the units before it.
 #include <cmath>
 
 #include "kernel/interp/core/interp_state.h"
@@ -143,10 +145,6 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
         g = 0;
     else
         while (g > 0 && st.same_stratum(g - 1, g)) --g;
-    double unit_no = 0;
-    if (number)
-        for (int64_t p = 0; p < g; ++p)
-            if (p == 0 || !st.same_stratum(p - 1, p) || st.new_unit(p)) unit_no += 1;
 
     for (int64_t h = g; h < b;) {
         // First pass: checks, units, emptiness, total, unit numbers.
@@ -163,7 +161,7 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
         bool contributes = false;
         if (need_total) vec_fill(total.data(), 0, k);
         int64_t e = h;
-        double this_unit = unit_no;
+        double this_unit = static_cast<double>(h);
         for (int64_t p = h;; ++p) {
             const int64_t i = rwk_obs(c, p);
             if (fpc_stage && std::fabs(F - kbi_real_at(c.fpc, i, s)) / (F + 1) > 1e-7) {
@@ -174,8 +172,7 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
             if (with_units) {
                 if (p == h || st.new_unit(p)) {
                     nh += 1;
-                    this_unit = unit_no;
-                    unit_no += 1;
+                    this_unit = static_cast<double>(p);
                 }
             } else {
                 nh += c.wtype == 1 ? std::trunc(x) : 1;

@@ -209,34 +209,6 @@ void kbi_xlshsetcellfmt(int32_t n, int32_t)
     kbi_return_empty(n);
 }
 
-const char *numfmt_word(int32_t c)
-{
-    static const char *const w[] = {"general", "number", "number_d2", "number_sep", "number_sep_d2",
-                                    "currency_negbra", "currency_negbrared", "currency_d2_negbra",
-                                    "currency_d2_negbrared", "percent", "percent_d2", "scientific_d2",
-                                    "fraction_onedig", "fraction_twodig", "date", "custom_d_mon_yy", "custom_d_mon",
-                                    "custom_mon_yy", "custom_hmm_am", "custom_hmmss_am", "custom_hmm",
-                                    "custom_hmmss", "custom_mdyyyy_hmm"};
-    static const char *const w37[] = {"number_sep_negbra", "number_sep_negbrared", "number_d2_sep_negbra",
-                                      "number_d2_sep_negbrared", "account", "accountcur", "account_d2",
-                                      "account_d2_cur", "custom_mmss", "custom_h0mmss", "custom_mmss0",
-                                      "custom_00p03_plus0", "text"};
-    if (c >= 0 && c <= 22) return w[c];
-    if (c >= 37 && c <= 49) return w37[c - 37];
-    return nullptr;
-}
-
-std::string rgb_text(int32_t color)
-{
-    int32_t r, g, b;
-    xl_color_unpack(color, &r, &g, &b);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%i %i %i", r, g, b);
-    return buf;
-}
-
-const char *word_at(const char *const *t, int32_t n, int32_t k) { return k >= 0 && k < n ? t[k] : ""; }
-
 void kbi_xlshcellfmt(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshcellfmt()";
@@ -251,38 +223,32 @@ void kbi_xlshcellfmt(int32_t n, int32_t)
         if (e) kv_builtin_return(n, e);
         return;
     }
-    static const char *const ha[] = {"general", "left", "center", "right", "fill", "justify", "merge", "distributed"};
     static const char *const va[] = {"top", "center", "bottom", "justify", "distributed"};
-    static const char *const bw[] = {"none", "thin", "medium", "dashed", "dotted", "thick", "double", "hair",
-                                     "medium_dashed", "dash_dot", "medium_dash_dot", "dash_dot_dot",
-                                     "medium_dash_dot_dot", "slant_dash_dot"};
     static const char *const dw[] = {"none", "down", "up", "both"};
-    static const char *const fw[] = {"none", "solid", "gray50", "gray75", "gray25", "horstripe", "verstripe",
-                                     "revdiagstripe", "diagstripe", "diagcrosshatch", "thickdiagcrosshatch",
-                                     "thinhorstripe", "thinverstripe", "thinrevdiagstripe", "thindiagstripe",
-                                     "thinhorcrosshatch", "thindiagcrosshatch", "gray12p5", "gray6p25"};
+    auto word_at = [](const char *const *t, int32_t count, int32_t k) { return std::string(k >= 0 && k < count ? t[k] : ""); };
     const xl_book *b = s->book;
     const xl_format &x = b->formats[f];
     const xl_font &ft = b->fonts[x.font >= 0 && x.font < static_cast<int32_t>(b->fonts.size()) ? x.font : 0];
     const xl_cell *cell = xl_cell_at(sheet, a[2], a[3]);
     auto yn = [](bool v) { return std::string(v ? "yes" : "no"); };
     std::string nf;
-    if (const char *w = numfmt_word(x.numfmt)) nf = w;
-    else if (const std::string *t = xl_numfmt_text(b, x.numfmt)) nf = *t;
+    nf = xlb_numfmt_name(x.numfmt);
+    if (nf.empty())
+        if (const std::string *t = xl_numfmt_text(b, x.numfmt)) nf = *t;
     char size[32];
     std::snprintf(size, sizeof size, "%d", static_cast<int>(ft.size));
     const std::string rows[64] = {
-        "font-name", ft.name, "font-size", size, "font-color", rgb_text(ft.color), "font-bold", yn(ft.bold),
+        "font-name", ft.name, "font-size", size, "font-color", xlb_color_text(ft.color, b), "font-bold", yn(ft.bold),
         "font-italic", yn(ft.italic), "font-script", std::to_string(ft.script), "font-underline", yn(ft.underline == 1),
-        "font-strikeout", yn(ft.strike), "numeric format", nf, "horizontal alignment", word_at(ha, 8, x.halign),
-        "vertical alignment", word_at(va, 5, x.valign), "border-left", word_at(bw, 14, x.border[0]),
-        "border-left-color", rgb_text(x.border_color[0]), "border-right", word_at(bw, 14, x.border[1]),
-        "border-right-color", rgb_text(x.border_color[1]), "border-top", word_at(bw, 14, x.border[2]),
-        "border-top-color", rgb_text(x.border_color[2]), "border-bottom", word_at(bw, 14, x.border[3]),
-        "border-bottom-color", rgb_text(x.border_color[3]), "border-diagonal", word_at(bw, 14, x.diag_style),
-        "border-diagonal-color", rgb_text(x.diag_color), "border-diagonal-direction", word_at(dw, 4, x.diag),
-        "fill-pattern", word_at(fw, 19, x.fill_pattern), "fill-pattern-fcolor", rgb_text(x.fill_fg),
-        "fill-pattern-bcolor", rgb_text(x.fill_bg), "format-locked", yn(x.locked), "format-hidden", yn(x.hidden),
+        "font-strikeout", yn(ft.strike), "numeric format", nf, "horizontal alignment", xlb_align_name(x.halign),
+        "vertical alignment", word_at(va, 5, x.valign), "border-left", xlb_border_name(x.border[0]),
+        "border-left-color", xlb_color_text(x.border_color[0], b), "border-right", xlb_border_name(x.border[1]),
+        "border-right-color", xlb_color_text(x.border_color[1], b), "border-top", xlb_border_name(x.border[2]),
+        "border-top-color", xlb_color_text(x.border_color[2], b), "border-bottom", xlb_border_name(x.border[3]),
+        "border-bottom-color", xlb_color_text(x.border_color[3], b), "border-diagonal", xlb_border_name(x.diag_style),
+        "border-diagonal-color", xlb_color_text(x.diag_color, b), "border-diagonal-direction", word_at(dw, 4, x.diag),
+        "fill-pattern", xlb_fill_name(x.fill_pattern), "fill-pattern-fcolor", xlb_color_text(x.fill_fg, b),
+        "fill-pattern-bcolor", xlb_color_text(x.fill_bg, b), "format-locked", yn(x.locked), "format-hidden", yn(x.hidden),
         "line-wrap", yn(x.wrap), "text-rotation", std::to_string(x.rotation), "indent", std::to_string(x.indent),
         "shrink-to-fit", yn(x.shrink), "formula", cell && cell->has_formula ? cell->formula : std::string("none"),
     };

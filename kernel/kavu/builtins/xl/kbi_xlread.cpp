@@ -152,38 +152,6 @@ void kbi_xlshreadnumcolforce(int32_t n, int32_t)
     kv_builtin_return(n, r);
 }
 
-std::string trim(const char *p)
-{
-    std::string s = p;
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-// The text of a cell in a forced text read; numfmt renders plain numbers.
-std::string cell_text(const xl_book *b, const xl_cell *c, const std::string &numfmt)
-{
-    if (!c) return std::string();
-    switch (c->kind) {
-    case XLC_STRING: return c->str;
-    case XLC_BOOLEAN: return c->num != 0 ? "1" : "0";
-    case XLC_NUMBER: break;
-    default: return std::string();
-    }
-    std::string k;
-    const int kind = xlb_format_to_korva(b, fmt_code(b, c), &k);
-    static char buf[DFMT_BUFFER > 8192 ? DFMT_BUFFER : 8192];
-    if (kind > 0) {
-        const double v = xlb_serial_to_korva(c->num, b->date1904, k.compare(0, 3, "%td") == 0);
-        date_format f;
-        if (dfmt_parse(&f, k.c_str()) == 0) dfmt_datetime(buf, &f, v);
-        else dfmt_value(buf, "%9.0g", v);
-        return trim(buf);
-    }
-    dfmt_number_to(buf, numfmt.size() >= 3 ? numfmt.c_str() : "%18.0g", c->num);
-    return trim(buf);
-}
-
 // Reads the column into texts; false when there is no workbook or sheet.
 bool read_text_col(int32_t h, int32_t sh, int32_t row, int32_t col, int32_t count, int32_t maxlen,
                    const std::string &numfmt, std::vector<std::string> *out)
@@ -195,8 +163,9 @@ bool read_text_col(int32_t h, int32_t sh, int32_t row, int32_t col, int32_t coun
     for (int64_t i = 0; i < count; ++i) {
         const int64_t r = static_cast<int64_t>(row) + i;
         const xl_cell *c = r <= INT32_MAX ? xl_cell_at(s, static_cast<int32_t>(r), col) : nullptr;
-        std::string t = cell_text(b, c, numfmt);
-        if (t.size() > static_cast<size_t>(maxlen)) t.resize(static_cast<size_t>(maxlen));
+        std::string t = xlb_cell_text(b, c, numfmt);
+        // The cut never splits a character.
+        xlb_utf8_cut(&t, static_cast<size_t>(maxlen));
         (*out)[static_cast<size_t>(i)] = std::move(t);
     }
     return true;

@@ -323,71 +323,6 @@ void kbi_xlgetcolrowfromlbl(int32_t n, int32_t)
 
 // ---- row cells as variable names ----
 
-// The name a cell's text gives, or "" when the text cannot serve.
-std::string cell_name(const std::string &text)
-{
-    std::string t = text.substr(0, 128);
-    // At 32 bytes or more, cut after the 32nd character.
-    if (t.size() >= 32) {
-        size_t chars = 0, i = 0;
-        while (i < t.size() && chars < 32) {
-            ++i;
-            while (i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) ++i;
-            ++chars;
-        }
-        t.resize(i);
-    }
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    if (!name_check_strict(buf.data(), true)) return std::string();
-    const std::string name = buf.data();
-    if (name.empty() || name.find(' ') != std::string::npos || name_is_reserved_word(name.c_str())) return std::string();
-    return name;
-}
-
-// The names of columns c1..c2 of the row (clipped to the used columns),
-// one per column from c1; true when they are distinct without the last
-// fallback. Columns outside the used range get "".
-bool row_names(const xl_sheet *s, int32_t row, int32_t c1, int32_t c2, std::vector<std::string> *out)
-{
-    out->assign(static_cast<size_t>(c2 - c1 + 1), std::string());
-    int32_t r0, r1, u0, u1;
-    xl_used_area(s, &r0, &r1, &u0, &u1);
-    if (row < r0 || row >= r1) return false;
-    const int32_t a = std::max(c1, u0), b = std::min(c2, u1 - 1);
-    if (a > b) return true;
-    struct entry { std::string name; int32_t col; };
-    std::vector<entry> e;
-    for (int32_t c = a; c <= b; ++c) {
-        std::string nm = xlb_col_letters(static_cast<int64_t>(c) + 1);
-        const xl_cell *cell = xl_cell_at(s, row, c);
-        if (cell && cell->kind == XLC_STRING) {
-            const std::string t = cell_name(cell->str);
-            if (!t.empty()) nm = t;
-        }
-        e.push_back({nm, c});
-    }
-    std::vector<size_t> order(e.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto by_name = [&](size_t x, size_t y) { return e[x].name != e[y].name ? e[x].name < e[y].name : e[x].col < e[y].col; };
-    std::sort(order.begin(), order.end(), by_name);
-    // Within each group of equal names later columns take their letters.
-    for (size_t i = 0; i < order.size();) {
-        size_t j = i + 1;
-        while (j < order.size() && e[order[j]].name == e[order[i]].name) ++j;
-        for (size_t k = i + 1; k < j; ++k) e[order[k]].name = xlb_col_letters(static_cast<int64_t>(e[order[k]].col) + 1);
-        i = j;
-    }
-    std::sort(order.begin(), order.end(), by_name);
-    bool distinct = true;
-    for (size_t i = 1; i < order.size(); ++i) distinct = distinct && e[order[i]].name != e[order[i - 1]].name;
-    for (auto &x : e) {
-        if (!distinct) x.name = xlb_col_letters(static_cast<int64_t>(x.col) + 1);
-        (*out)[static_cast<size_t>(x.col - c1)] = x.name;
-    }
-    return distinct;
-}
-
 int names_args(int32_t n, int32_t *a)
 {
     if (int rc = kbi_xl_count(n, 5, 5)) return rc;
@@ -402,7 +337,7 @@ void kbi_xlshvarnamesforrow(int32_t n, int32_t)
     int32_t a[5];
     if (int rc = names_args(n, a)) return kbi_fail(rc);
     std::vector<std::string> names(static_cast<size_t>(a[4] - a[3] + 1));
-    if (const xl_sheet *s = xlb_sheet(a[0], a[1])) row_names(s, a[2], a[3], a[4], &names);
+    if (const xl_sheet *s = xlb_sheet(a[0], a[1])) xlb_cells_to_varnames(xlb_book(a[0]), s, a[2], a[3], a[4], &names);
     KavuValue *r = kbi_xl_strings(names.data(), static_cast<int64_t>(names.size()));
     if (!r) return;
     kv_builtin_return(n, r);
@@ -415,7 +350,7 @@ void kbi_xlshrowasvars(int32_t n, int32_t)
     if (int rc = names_args(n, a)) return kbi_fail(rc);
     const xl_sheet *s = xlb_sheet(a[0], a[1]);
     std::vector<std::string> names;
-    kbi_return_real(n, s && row_names(s, a[2], a[3], a[4], &names) ? 1 : 0);
+    kbi_return_real(n, s && xlb_cells_to_varnames(xlb_book(a[0]), s, a[2], a[3], a[4], &names) == 0 ? 1 : 0);
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+* _svy(): totals, means and ratios in groups with their linearized
+* variances over stratified, clustered, finite-population and two-stage
+* designs, poststratified and standardized means, the SRS variances, the
+* data faults and argument faults, and 1 against 8 processors; checked
+* against numpy (svy.inc, tests/ref/kbi_svy_ref.py).
+quietly include svy.inc
+quietly set debug on
+set vx MIN_SVY 1
+quietly set debug off
+kavu
+E = J(0, 1, .)
+E2 = J(0, 2, .)
+X0 = J(40, 0, .)
+V = A = 1
+est = B = sm = stt = cn = ws = psz = pws = sw = sws = sn = sg = ce = .
+/* totals of two variables in two groups, strata of units with FPC; SRS variances */
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, fpc, st, un, E2, 1, 0)
+mreldif(est, Ttot) < 1e-13, mreldif(V, Vtot) < 1e-13, mreldif(A, Atot) < 1e-13, mreldif(B, Btot) < 1e-13
+sm
+stt, cn
+sn, sg, ce
+/* means and ratios */
+A = J(0, 0, .)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
+mreldif(est, Emean) < 1e-13, mreldif(V, Vmean) < 1e-13
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 3, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
+mreldif(est, Eratio) < 1e-13, mreldif(V, Vratio) < 1e-13
+/* two stages: PSUs with FPC .5, SSUs with FPC .25 */
+one = J(40, 1, 1)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], J(40, 0, .), E, one, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, ssu), E2, 1, 0)
+mreldif(est, E2mean) < 1e-13, mreldif(V, V2mean) < 1e-13, sn
+/* a poststratified mean and standardized means */
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], J(40, 0, .), E, one, E2, 0, w, 1, E, st, un, post, 1, 0)
+mreldif(est, Epost) < 1e-13, mreldif(V, Vpost) < 1e-13, psz
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], J(40, 0, .), E, g, stdd, 0, w, 1, E, st, un, E2, 1, 0)
+mreldif(est, Estd) < 1e-13, mreldif(V, Vstd) < 1e-13, mreldif(sw, swwant) < 1e-13
+/* estimates only: no variance, the design counts left 0 */
+V0 = J(0, 0, .)
+_svy(est, V0, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, fpc, st, un, E2, 1, 0)
+rows(V0), mreldif(est, Ttot) < 1e-13
+sm
+/* a group whose weights are all 0: status 3, estimate 0, its row of V zero */
+w0 = w
+w0[selectindex(g :== 2)] = J(sum(g :== 2), 1, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, E, g, E2, 0, w0, 1, E, st, un, E2, 1, 0)
+stt, est[2], est[4], V[2, .] == J(1, 4, 0)
+/* a single-unit stratum: mode 0 withholds the variance */
+u1 = un
+u1[21..40] = J(20, 1, 5)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, E, st, u1, E2, 0, 0)
+V == J(4, 4, 0), sm[9], sg
+/* one processor against eight */
+V1 = V8 = A1 = A8 = 1
+korva("set processors 1")
+_svy(est, V1, A1, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, ssu), E2, 1, 0)
+S1 = sm
+korva("set processors 8")
+_svy(est, V8, A8, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, ssu), E2, 1, 0)
+mreldif(V1, V8) < 1e-13, mreldif(A1, A8) < 1e-13, mreldif(S1, sm) < 1e-14
+_svy(est, V8, A8, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
+mreldif(V8, Vmean) < 1e-13
+korva("set processors 1")
+/* data faults */
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, -fpc, st, un, E2, 1, 0)
+F = fpc
+F[3] = .3
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, F, st, un, E2, 1, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, J(40, 1, 3), st, un, E2, 1, 0)
+P = post
+P[5, 2] = 101
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], X0, E, one, E2, 0, w, 1, E, st, un, P, 1, 0)
+P[5, 2] = 100.00001
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], X0, E, one, E2, 0, w, 1, E, st, un, P, 1, 0)
+P[5, 2] = -1
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], X0, E, one, E2, 0, w, 1, E, st, un, P, 1, 0)
+D = stdd
+ig = selectindex(g :>= 1)
+D[ig[3], 2] = .5
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], X0, E, g, D, 0, w, 1, E, st, un, E2, 1, 0)
+D[ig[3], 2] = -.3
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], X0, E, g, D, 0, w, 1, E, st, un, E2, 1, 0)
+/* argument faults */
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, J(0, 2, .), X0, E, E, E2, 0, E, 1, E, E, E, E2, 1, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, 0 * g, E2, 0, w, 1, E, st, un, E2, 1, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, X0, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 0, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 1)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1.5, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 3, x[., 1], X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, (w, w), 1, E, st, un, E2, 1, 0)
+end
+quietly set debug on
+set vx MIN_SVY
+quietly set debug off
