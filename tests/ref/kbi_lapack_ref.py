@@ -13,7 +13,8 @@ scipy.linalg.eigvals(A, B), the generalized Schur form from scipy.linalg.qz
 and its reordering by scipy.linalg.lapack.dtgsen. And of the triangular
 kernels (tests/scripts/kavu/lapack_kernels.inc): inverses of lower
 triangles and L^-1 B by numpy.linalg.inv, Cholesky factors by
-numpy.linalg.cholesky. Run with --check to compare with the kept files."""
+numpy.linalg.cholesky; and (tests/scripts/kavu/lapack_unitmult.inc) products
+with unit matrices E(i,j) formed in full by numpy. Run with --check to compare with the kept files."""
 import os
 import sys
 
@@ -30,6 +31,7 @@ OUT_SCHUR = os.path.join(HERE, "..", "scripts", "kavu", "lapack_schur.inc")
 OUT_SYM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_symeig.inc")
 OUT_GEN = os.path.join(HERE, "..", "scripts", "kavu", "lapack_general.inc")
 OUT_KER = os.path.join(HERE, "..", "scripts", "kavu", "lapack_kernels.inc")
+OUT_UNIT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_unitmult.inc")
 
 
 def kmat(name, a):
@@ -70,7 +72,9 @@ def main():
     rc |= keep(OUT_SCHUR, "".join(schur(a4, b4, c3)), "scipy.linalg")
     rc |= keep(OUT_SYM, "".join(symeig()), "scipy.linalg.lapack")
     rc |= keep(OUT_GEN, "".join(general(a4, c3)), "scipy.linalg")
-    sys.exit(rc | keep(OUT_KER, "".join(kernels()), "numpy.linalg"))
+    ker, unit = kernels()
+    rc |= keep(OUT_KER, "".join(ker), "numpy.linalg")
+    sys.exit(rc | keep(OUT_UNIT, "".join(unit), "numpy"))
 
 
 def kernels():
@@ -84,9 +88,23 @@ def kernels():
     lc = np.array([[1 + 1j, 0, 0], [2.0, 0.5 - 1j, 0], [1j, -1.0, 2.0]])
     bc = np.array([[1.0], [1j], [2 - 1j]])
     out += cmat("LC3", lc) + cmat("LC3inv", np.linalg.inv(lc)) + cmat("BC3", bc) + cmat("XC3", np.linalg.solve(lc, bc))
+    rng = np.random.default_rng(90)
+    x = np.round(rng.normal(size=(30, 4)) * 4) / 4
+    y = np.round(rng.normal(size=(4, 3)) * 4) / 4
+    x[3, 1] = 0.0
+
+    def unit(n, m, i, j):
+        e = np.zeros((n, m))
+        e[i - 1, j - 1] = 1.0
+        return e
+    xy = x[:4, :]
+    uo = [kmat("CX", x), kmat("CY", y), kmat("CXY", xy),
+            kmat("CR21", x @ unit(4, 4, 2, 1) @ y), kmat("CS21", x @ (unit(4, 4, 2, 1) + unit(4, 4, 1, 2)) @ y),
+            kmat("CI32", x @ unit(4, 5, 3, 2)), kmat("CIS32", x @ (unit(4, 4, 3, 2) + unit(4, 4, 2, 3))),
+            kmat("IC23", unit(6, 30, 2, 3) @ x), kmat("ICS23", (unit(4, 4, 2, 3) + unit(4, 4, 3, 2)) @ xy)]
     s4 = np.array([[4.0, 2.0, 0.4, 1.0], [2.0, 3.0, 0.5, 0.0], [0.4, 0.5, 2.0, 0.3], [1.0, 0.0, 0.3, 5.0]])
     out += [kmat("S4", s4), kmat("S4chol", np.linalg.cholesky(s4))]
-    return out
+    return out, uo
 
 
 def geigset(a, b):

@@ -103,6 +103,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_lapack_general,
     kbi_family_lapack_triangular,
     kbi_family_lapack_factorsym,
+    kbi_family_lapack_unitmult,
     kbi_family_svy,
     kbi_family_pdfdoc,
     kbi_family_pdftable,

@@ -191,6 +191,8 @@ extern const KavuBuiltinImpl kbi_family_lapack_general[];
 // Lower-triangular inverse and solve; Cholesky with rank detection.
 extern const KavuBuiltinImpl kbi_family_lapack_triangular[];
 extern const KavuBuiltinImpl kbi_family_lapack_factorsym[];
+// Products with elementary unit matrices: _crmult(), _crmultI(), _crImult().
+extern const KavuBuiltinImpl kbi_family_lapack_unitmult[];
 // Survey estimates: _svy() (kernel/kavu/builtins/robust).
 extern const KavuBuiltinImpl kbi_family_svy[];
 // PDF documents: documents and paragraphs; tables and their cells; tables
