@@ -32,12 +32,22 @@ OUT_SYM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_symeig.inc")
 OUT_GEN = os.path.join(HERE, "..", "scripts", "kavu", "lapack_general.inc")
 OUT_KER = os.path.join(HERE, "..", "scripts", "kavu", "lapack_kernels.inc")
 OUT_UNIT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_unitmult.inc")
+OUT_MOM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_moments.inc")
 
 
 def kmat(name, a):
     a = np.atleast_2d(np.asarray(a, dtype=float))
     rows = [", ".join(repr(float(x)) for x in r) for r in a]
     return "kavu: %s = (%s)\n" % (name, " \\ ".join(rows))
+
+
+def kmat_rows(name, a, step=20):
+    """A long matrix as several lines, a block of rows each."""
+    a = np.atleast_2d(np.asarray(a, dtype=float))
+    lines = kmat(name, a[:step])
+    for r in range(step, a.shape[0], step):
+        lines += kmat(name + "_", a[r:r + step]) + "kavu: %s = %s \\ %s_\n" % (name, name, name)
+    return lines
 
 
 def eigset(a):
@@ -74,7 +84,46 @@ def main():
     rc |= keep(OUT_GEN, "".join(general(a4, c3)), "scipy.linalg")
     ker, unit = kernels()
     rc |= keep(OUT_KER, "".join(ker), "numpy.linalg")
-    sys.exit(rc | keep(OUT_UNIT, "".join(unit), "numpy"))
+    rc |= keep(OUT_UNIT, "".join(unit), "numpy")
+    sys.exit(rc | keep(OUT_MOM, "".join(moments()), "numpy"))
+
+
+def vech_pairs(p):
+    return [(a, b) for a in range(p) for b in range(a, p)]
+
+
+def cov_ms(x, m, w):
+    z = x - m
+    pairs = vech_pairs(x.shape[1])
+    return np.array([[np.sum(w * z[:, i] * z[:, a] * z[:, b]) / np.sum(w) for a, b in pairs]
+                     for i in range(x.shape[1])])
+
+
+def cov_ss(x, m, s, w):
+    z = x - m
+    pairs = vech_pairs(x.shape[1])
+    return np.array([[np.sum(w * z[:, c] * z[:, d] * z[:, f] * z[:, e]) / np.sum(w) - s[c, d] * s[f, e]
+                      for f, e in pairs] for c, d in pairs])
+
+
+def moments():
+    x4 = np.array([[1.0, 2.0], [1.0, 4.0], [1.0, 2.0], [3.0, 2.0]])
+    m4 = x4.mean(axis=0)
+    s4 = np.cov(x4.T, bias=True)
+    one = np.ones(4)
+    out = [kmat("X4", x4), kmat("M4", m4), kmat("S4", s4), kmat("MS4", cov_ms(x4, m4, one)),
+           kmat("SS4", cov_ss(x4, m4, s4, one))]
+    rng = np.random.default_rng(116)
+    x = rng.normal(size=(200, 3)) @ np.array([[1.0, 0.5, 0.0], [0.0, 1.0, 0.3], [0.0, 0.0, 2.0]]) + [1.0, -2.0, 0.5]
+    w = rng.uniform(0.5, 2.0, size=200)
+    m = np.average(x, axis=0, weights=w)
+    s = np.cov(x.T, aweights=w, bias=True)
+    out += [kmat_rows("X", x), kmat_rows("Wt", w.reshape(-1, 1)), kmat("M", m), kmat("S", s),
+            kmat("MSw", cov_ms(x, m, w)), kmat("SSw", cov_ss(x, m, s, w)),
+            kmat("MS1", cov_ms(x, x.mean(axis=0), np.ones(200))),
+            kmat("SS1", cov_ss(x, x.mean(axis=0), np.cov(x.T, bias=True), np.ones(200))),
+            kmat("M1", x.mean(axis=0)), kmat("S1", np.cov(x.T, bias=True))]
+    return out
 
 
 def kernels():

@@ -104,6 +104,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_lapack_triangular,
     kbi_family_lapack_factorsym,
     kbi_family_lapack_unitmult,
+    kbi_family_lapack_moments,
     kbi_family_svy,
     kbi_family_pdfdoc,
     kbi_family_pdftable,

@@ -193,6 +193,8 @@ extern const KavuBuiltinImpl kbi_family_lapack_triangular[];
 extern const KavuBuiltinImpl kbi_family_lapack_factorsym[];
 // Products with elementary unit matrices: _crmult(), _crmultI(), _crImult().
 extern const KavuBuiltinImpl kbi_family_lapack_unitmult[];
+// Third- and fourth-moment covariance matrices: _cov_ms(), _cov_ss().
+extern const KavuBuiltinImpl kbi_family_lapack_moments[];
 // Survey estimates: _svy() (kernel/kavu/builtins/robust).
 extern const KavuBuiltinImpl kbi_family_svy[];
 // PDF documents: documents and paragraphs; tables and their cells; tables

@@ -1,6 +1,7 @@
 // The argument frame of the LA_* built-ins where Kavu code alone cannot
 // reach it: dataset views in option-letter, integer, matrix and output
-// positions, and the quiet LAPACK error hook during a call.
+// positions, and the quiet LAPACK error hook during a call; and the thread
+// partitions of the moment covariances.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/matrix/lapack_glue.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/kavu/kv_test_statement.h"
@@ -89,6 +92,10 @@ TEST(KavuLapackFrame, ViewsInLetterNumericAndOutputPositions)
     EXPECT_EQ(kv_test_run("SPMATbandedmultfull(kla_x2, 0, 1, (1 \\ 2))").rc, 3103);
     EXPECT_EQ(kv_test_run("SPMATbandedmultfull((2, 1), 0, 0, kla_x1)").rc, 3103);
     EXPECT_EQ(x2->view, 1);
+    // Moment weights are read as stored numbers: a view is refused; the
+    // data matrix itself may be a view.
+    EXPECT_EQ(kv_test_run("_cov_ms((1 \\ 3), kla_x2, 2)").rc, 3103);
+    EXPECT_EQ(kv_test_run("_cov_ms(kla_x2, 1)").shown, "  1\n");
     dsa_destroy(store);
 }
 
@@ -105,4 +112,27 @@ TEST(KavuLapackFrame, RefusalDuringACallIsQuietAndClearsTheFlag)
     EXPECT_EQ(lapack.in_call, 0);
     EXPECT_EQ(lapack.bad_argument, 13);
     EXPECT_EQ(kv_test_run("kinfo").shown, "  -13\n");
+}
+
+TEST(KavuMomentCovariances, PartitionsGiveTheSerialResult)
+{
+    // Partitioned by output elements (more pairs than vxvarpar) each
+    // element gets its additions in observation order: bit for bit the
+    // serial result. Partitioned by observations: within 1e-13.
+    ASSERT_TRUE(kv_stack_init());
+    const int32_t vxvarpar = setv.vxvarpar, processors = par_processors();
+    ASSERT_EQ(kv_test_run("kX = (1::240) * (1, -1, 0.5) / 240 + sin((1::240) * (1, 2, 3))").rc, 0);
+    ASSERT_EQ(kv_test_run("kM = (0.5, -0.25, 0.1)").rc, 0);
+    ASSERT_EQ(kv_test_run("kS = (1, 0.2, 0.1 \\ 0.2, 2, 0.3 \\ 0.1, 0.3, 3)").rc, 0);
+    ASSERT_EQ(kv_test_run("kSS1 = _cov_ss(kX, kM, kS)").rc, 0);
+    ASSERT_EQ(kv_test_run("kMS1 = _cov_ms(kX, kM)").rc, 0);
+    par_set_processors(4);
+    setv.vxvarpar = 2;
+    EXPECT_EQ(kv_test_run("_cov_ss(kX, kM, kS) == kSS1, _cov_ms(kX, kM) == kMS1").shown,
+              "       1   2\n    +---------+\n  1 |  1   1  |\n    +---------+\n");
+    setv.vxvarpar = 300;
+    EXPECT_EQ(kv_test_run("mreldif(_cov_ss(kX, kM, kS), kSS1) < 1e-13, mreldif(_cov_ms(kX, kM), kMS1) < 1e-13").shown,
+              "       1   2\n    +---------+\n  1 |  1   1  |\n    +---------+\n");
+    setv.vxvarpar = vxvarpar;
+    par_set_processors(processors);
 }
