@@ -33,6 +33,7 @@ OUT_GEN = os.path.join(HERE, "..", "scripts", "kavu", "lapack_general.inc")
 OUT_KER = os.path.join(HERE, "..", "scripts", "kavu", "lapack_kernels.inc")
 OUT_UNIT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_unitmult.inc")
 OUT_MOM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_moments.inc")
+OUT_SEM = os.path.join(HERE, "..", "unit", "kavu", "kla_sem_ref.inc")
 
 
 def kmat(name, a):
@@ -85,7 +86,54 @@ def main():
     ker, unit = kernels()
     rc |= keep(OUT_KER, "".join(ker), "numpy.linalg")
     rc |= keep(OUT_UNIT, "".join(unit), "numpy")
-    sys.exit(rc | keep(OUT_MOM, "".join(moments()), "numpy"))
+    rc |= keep(OUT_MOM, "".join(moments()), "numpy")
+    sys.exit(rc | keep(OUT_SEM, sem_blocks(), "numpy"))
+
+
+def sem_blocks():
+    """The SEM second-derivative blocks of a K = 3 fixture as C arrays
+    (tests/unit/kavu/kla_sem_ref.inc): d2L/dS2 over every two vech pairs,
+    and d2L/dth2's cross block from u = v A formed by numpy."""
+    k, n = 3, 2.5
+    a = np.array([[1.0, 0.5, -0.25], [0.2, 2.0, 0.4], [-0.3, 0.1, 1.5]])
+    q = np.array([[0.5, 0.1, 0.0], [0.3, 1.0, -0.2], [0.1, 0.0, 2.0]])
+    v = np.array([0.5, 0.0, -1.0])
+    pairs = vech_pairs(k)
+    ps = len(pairs)
+
+    def ds2(f, qq):
+        h = np.zeros((ps, ps))
+        for p1, (i, j) in enumerate(pairs):
+            for p2, (l, m) in enumerate(pairs):
+                if p2 < p1 or i >= f:
+                    continue
+                c = -(a[l, i] * a[j, m] + (a[i, m] * a[l, j] if i < j else 0.0))
+                if qq is not None:
+                    c = -c - qq[m, i] * a[j, l] - qq[j, l] * a[m, i]
+                    if i < j:
+                        c -= a[i, l] * qq[m, j] + qq[i, l] * a[m, j]
+                val = c * n * (0.5 if l == m else 1.0)
+                h[p2, p1] = h[p1, p2] = val
+        return h
+
+    def dth2(f):
+        u = v @ a
+        h = np.zeros((k, ps))
+        for p, (i, j) in enumerate(pairs):
+            if i >= f:
+                continue
+            e = u[i] * a[:, j] + (u[j] * a[:, i] if i != j else 0.0)
+            h[:, p] = -(e * n)
+        return h
+
+    def carr(name, x):
+        return "static const double %s[] = {%s};\n" % (name, ", ".join(repr(float(t)) for t in np.ravel(x)))
+
+    text = "// Written by tests/ref/kbi_lapack_ref.py (numpy); do not edit.\n"
+    text += carr("sem_A", a) + carr("sem_Q", q) + carr("sem_v", v)
+    text += carr("sem_dS2_f3", ds2(3, None)) + carr("sem_dS2_q_f3", ds2(3, q)) + carr("sem_dS2_f1", ds2(1, None))
+    text += carr("sem_dth2_f3", dth2(3)) + carr("sem_dth2_f1", dth2(1))
+    return text
 
 
 def vech_pairs(p):
