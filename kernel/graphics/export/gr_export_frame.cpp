@@ -46,7 +46,7 @@ gr_device *gr_export_source(const char *name)
 {
     if (name && *name) return gr_find_device(name, 1);
     if (gr_device *d = gr_active_device(1)) return d;
-    return gr_static_device_if_made();
+    return gr_static_device();
 }
 
 int gr_export_from_file(int fd, const char *output, int mode, const gr_export_job &job)
