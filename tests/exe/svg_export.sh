@@ -96,6 +96,74 @@ ok = (w, h) == (576, 384) and at(5000, 5000) == (0, 0, 255) and at(31000, 20000)
 sys.exit(0 if ok and at(26000, 3000) == (0, 0, 255) else 1)   # inside the filled triangle
 PY
 
+# Every marker kind, in verbose mode with its class name; a turned square
+# carries its rotation; no marker for "none".
+{ echo 'gdi init 6 4 255 255 255'
+  echo 'gdi gm_linewidth = 1'
+  echo 'gdi penchange'
+  i=0
+  for m in point circle square oldtriangle oldsmcircle olddiamond oldplus oldcross diamond triangle plus x \
+           smdiamond smsquare smcircle smtriangle smplus smx lgx arrow arrowf pipe v smv none; do
+    echo "gdi symbol = $m"
+    echo "gdi point $((1000 + i * 1200)) 10000"
+    i=$((i + 1))
+  done
+  echo 'gdi symbol = square'
+  echo 'gdi symbolangle = 45'
+  echo 'gdi point 5000 5000'
+  echo 'gdi end'
+  echo 'translate @Graph m.svg, verbose'
+} > job.do
+run job.do
+check "markers parse" xml_ok m.svg
+check "markers render" renders m.svg
+check "marker classes in order" /usr/bin/python3 - m.svg <<'PY'
+import sys, re
+seen = []
+for c in re.findall(r'class="(sym[A-Za-z]+)"', open(sys.argv[1]).read()):
+    if not seen or seen[-1] != c:
+        seen.append(c)
+want = ['symPoint', 'symCircle', 'symSquare', 'symOldTriangle', 'symOldCircle', 'symOldSmallDiamond',
+        'symOldSmallPlus', 'symOldSmallX', 'symDiamond', 'symTriangle', 'symPlus', 'symX', 'symSmallDiamond',
+        'symSmallSquare', 'symSmallCircle', 'symSmallTriangle', 'symSmallPlus', 'symSmallX', 'symLargeX',
+        'symArrow', 'symArrowF', 'symPipe', 'symX', 'symSmallX', 'symSquare']
+sys.exit(0 if seen == want else 1)
+PY
+check "turned square" grep -qF 'transform="rotate(-45.00 675.00 2204.99)"' m.svg
+
+# Inner and outer stroke alignment of polygons and pies: the stroke is
+# doubled and clipped to the inside, or to the outside through an even-odd
+# frame.
+cat > job.do <<'DO'
+gdi init 6 4 255 255 255
+gdi gm_linewidth = 4
+gdi alignstroke = inside
+gdi penchange
+gdi polybegin
+gdi moveto 1000 1000
+gdi lineto 9000 1000
+gdi lineto 5000 8000
+gdi polyend
+gdi pieslice 20000 10000 3000 0 90
+gdi alignstroke = outside
+gdi penchange
+gdi polybegin
+gdi moveto 11000 1000
+gdi lineto 19000 1000
+gdi lineto 15000 8000
+gdi polyend
+gdi end
+translate @Graph a.svg, pathprefix(q)
+DO
+run job.do
+check "aligned strokes parse" xml_ok a.svg
+check "aligned strokes render" renders a.svg
+check "inner clip uses the path" grep -qF '<use xlink:href="#path_q1"/>' a.svg
+# A width below 3 viewBox units is raised to 3; the clipped stroke doubles it.
+check "inner stroke doubled and clipped" grep -qF 'stroke-width:6.00" clip-path="url(#clipPath_q1)"/>' a.svg
+check "pie clipped to itself" grep -qF 'clip-path="url(#clipPath_q2)"' a.svg
+check "outer clip is an even-odd frame" grep -qF '<path clip-rule="evenodd" d="M0.00 0.00 h4320.00 v2880.00 h-4320.00 Z M2700.00 1529.98 M1485.00 2745.00' a.svg
+
 # Options: sizes, prefixes, verbose, switches; none carries over.
 { cat draw.do
   echo 'translate @Graph w.svg, width(400px) pathprefix(my_) verbose bgfill(off) nbsp(off)'
