@@ -131,6 +131,40 @@ sys.exit(0 if seen == want else 1)
 PY
 check "turned square" grep -qF 'transform="rotate(-45.00 675.00 2204.99)"' m.svg
 
+# Point clouds: one styled group of bare markers; a variable whose minimum
+# equals its maximum puts its points on the box's first edge (device 1000,
+# 1000 to 20000, 20000).
+cat > job.do <<'DO'
+drop _all
+input x y c
+1000 2000 5
+2000 . 5
+3000 4000 5
+end
+serset create x y c
+gdi init 6 4 255 255 255
+gdi symbol = circle
+gdi pointcloud 0 1 0 1000 1000 20000 20000
+gdi pointcloud 0 2 0 1000 1000 20000 20000
+gdi end
+translate @Graph pc.svg, verbose
+DO
+run job.do
+check "point clouds parse" xml_ok pc.svg
+check "point clouds: groups of bare markers" /usr/bin/python3 - pc.svg <<'PY'
+import sys, xml.dom.minidom as m
+d = m.parse(sys.argv[1])
+gs = d.getElementsByTagName('g')
+ok = len(gs) == 2 and all(g.getAttribute('id') == 'pointCloud' and g.getAttribute('style') for g in gs)
+cs = [[(c.getAttribute('cx'), c.getAttribute('cy'), c.getAttribute('style')) for c in g.getElementsByTagName('circle')] for g in gs]
+# y from 2000 to 4000 onto 1000..20000, x from 1000 to 3000 onto 1000..20000;
+# the observation with a missing y is left out.
+ok = ok and [(a, b) for a, b, _ in cs[0]] == [('135.00', '2745.00'), ('2700.00', '179.96')]
+ok = ok and [(a, b) for a, b, _ in cs[1]] == [('135.00', '2745.00'), ('1417.50', '2745.00'), ('2700.00', '2745.00')]
+ok = ok and all(st == '' for g in cs for _, _, st in g)
+sys.exit(0 if ok else 1)
+PY
+
 # Inner and outer stroke alignment of polygons and pies: the stroke is
 # doubled and clipped to the inside, or to the outside through an even-odd
 # frame.
