@@ -170,6 +170,8 @@ void svg_style_clipped(svg_device *d, const std::string &start, const std::strin
 
 // ---- head and tail ----
 
+double svg_pen_width(const svg_device *d, const gr_device *dev, int32_t pen);
+
 void svg_header(svg_device *d, gr_device *dev)
 {
     d->path_mode = 0;
@@ -193,8 +195,9 @@ void svg_header(svg_device *d, gr_device *dev)
     d->dev_h = std::max(1, dev->pend.y_extent);
     d->vw = static_cast<int32_t>(svg_round(W * 72 * 10));
     d->vh = static_cast<int32_t>(svg_round(H * 72 * 10));
-    // The pen width of the page, as a line commit would compute it.
-    d->line_width = 0;
+    // The width of pen 0 with the page's line width, until the first
+    // line commit.
+    d->line_width = svg_pen_width(d, dev, 0);
     d->stroke_align = dev->st.line.alignstroke;
     svg_put(d, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n");
     svg_put(d, svg_fmt("<!-- This is a Korva %2.1f generated SVG file (https://korva.example.org) -->\r\n\r\n", 15.1));
@@ -255,10 +258,10 @@ void svg_colour(const svg_device *d, const gr_device *dev, const int32_t in[3], 
     gr_color_for_mode(dev, &out[0], &out[1], &out[2], perm_settings.printcolor);
 }
 
-double svg_pen_width(const svg_device *d, const gr_device *dev)
+double svg_pen_width(const svg_device *d, const gr_device *dev, int32_t pen)
 {
     if (dev->st.usepens) {
-        const int p = std::clamp(dev->st.pen, 0, 9);
+        const int p = std::clamp(pen, 0, 9);
         return ((d->pens[p][3] - 1) * 0.05 + 0.1) * svg_k(d);
     }
     double width = dev->st.line.linewidth;
@@ -271,7 +274,7 @@ double svg_pen_width(const svg_device *d, const gr_device *dev)
 void svg_line_commit(svg_device *d, gr_device *dev)
 {
     svg_colour(d, dev, dev->st.line.linergb, d->line_rgb);
-    d->line_width = svg_pen_width(d, dev);
+    d->line_width = svg_pen_width(d, dev, dev->st.pen);
     d->stroke_align = dev->st.line.alignstroke;
     std::memcpy(d->dash, dev->st.line.linedash, sizeof d->dash);
     d->line_opacity = dev->st.line.lineopacity;
