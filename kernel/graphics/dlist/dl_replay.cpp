@@ -64,6 +64,22 @@ int gr_replay_list(gr_device *dev, bool *answer)
     return rc;
 }
 
+int gr_replay_list_into(gr_device *dev, gr_entry_fn entry, void *ctx)
+{
+    if (!dev || dev->dl.mode == DL_MODE_LOST || dev->dl.mode == DL_MODE_EMPTY) return GR_REPLAY_LOST;
+    if (dl_reopen(&dev->dl)) return GR_REPLAY_LOST;
+    const gr_entry_fn saved_cb = dev->live_cb;
+    void *const saved_ctx = dev->live_ctx;
+    dev->live_cb = entry;
+    dev->live_ctx = ctx;
+    gr_notify(dev, GR_CODE_BEGIN);
+    const int rc = gr_replay_loop(dev, &dev->dl);
+    gr_notify(dev, GR_CODE_END);
+    dev->live_cb = saved_cb;
+    dev->live_ctx = saved_ctx;
+    return rc;
+}
+
 int gr_replay_file(gr_device *dev, int fd, gr_entry_fn entry, void *ctx)
 {
     // The reader is marked as owning an open file so that nothing is

@@ -23,6 +23,13 @@ int gr_replay_list(gr_device *dev, bool *answer = nullptr);
 // end command, else 610 or 692 after the message.
 int gr_replay_file(gr_device *dev, int fd, gr_entry_fn entry, void *ctx);
 
+// Replays the device's own list through entry (with ctx): 5000, every
+// command until the decoder answers non-zero, then 5001; the entry in
+// force is restored afterwards. A list still being recorded is flushed
+// and rewound first. The decoder's last result, or GR_REPLAY_LOST without
+// replaying when the list cannot be read.
+int gr_replay_list_into(gr_device *dev, gr_entry_fn entry, void *ctx);
+
 // Redraws the object whose begin command lies at stream offset `offset`
 // of dev's list, with the drawing state saved when it began: the commands
 // from its begin up to its end command. 0 when it was drawn, 1 when the

@@ -11,7 +11,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
-#include "kernel/interp/settings/creturn_neighbours.h"
+#include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/winhost/win_prefs.h"

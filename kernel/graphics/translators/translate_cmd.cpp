@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/graphics/export/gr_export_frame.h"
+#include "kernel/graphics/export/svg_export.h"
 #include "kernel/graphics/translators/text_prn.h"
 #include "kernel/graphics/translators/text_ps.h"
 #include "kernel/graphics/translators/text_txt.h"
@@ -24,8 +26,8 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
-// Graph outputs need a Graph window's display list, which this build has
-// no window for.
+// The graph outputs this build lacks a writer for (PostScript and EPS,
+// metafiles, bitmaps, graph printing).
 int translate_no_graph_window()
 {
     disp_text_at(LEVEL_ERROR, "could not find Graph window\n");
@@ -39,9 +41,11 @@ int translate_no_pdf()
     return 691;
 }
 
-int translate_dispatch(int kind, int fd, const char *target, int mode)
+int translate_dispatch(int kind, int fd, const char *target, int mode, const std::string &window_name)
 {
     switch (kind) {
+    case 39: return translate_gph_svg(fd, target, mode);
+    case 38: return translate_graph_svg(gr_export_source(window_name.c_str()), target, mode);
     case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
     case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
     case 6: case 7: case 8: case 17: case 18: case 25: case 28: return translate_no_pdf();
@@ -122,9 +126,8 @@ int cmd_translate(int)
     char wname[TRANSLATE_NAME_MAX + 1];
     parse_ctx tok3{};
     if (!opt_string_arg_raw(&tok3, sc, "name", 4, wname, sizeof wname)) wname[0] = '\0';
-    // A window source chooses its window by name(); this build has no
-    // windows to choose among, so the text only has to be well formed.
-    (void)translate_unwrap(wname);
+    // A window source chooses its graph by name().
+    const std::string window_name = translate_unwrap(wname);
 
     std::string translator;
     if (tname[0]) {
@@ -156,7 +159,7 @@ int cmd_translate(int)
         disp_text_at(LEVEL_ERROR, "translator " + translator + " not found\n");
         rc = 111;
     } else {
-        rc = translate_dispatch(kind, fd, target.c_str(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0));
+        rc = translate_dispatch(kind, fd, target.c_str(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0), window_name);
     }
     if (fd >= 0) file_close(fd);
     return rc;

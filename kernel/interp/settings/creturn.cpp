@@ -25,7 +25,7 @@
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/flow/ado_autoload.h"
-#include "kernel/interp/settings/creturn_neighbours.h"
+#include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"

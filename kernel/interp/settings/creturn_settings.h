@@ -40,7 +40,6 @@ struct setting_values {
     // run-time facts reported by c()
     uint8_t java_init = 0;        // the Java virtual machine has been started
     uint8_t graph2pdf_windowfont = 0;
-    uint64_t jitter_state = 0x9e3779b97f4a7c15ull;  // graph jitter seeds drawn so far
 };
 
 extern setting_values setv;

@@ -20,7 +20,6 @@
 #include "kernel/interp/commands.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/creturn.h"
-#include "kernel/interp/settings/creturn_neighbours.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/interp/core/edition.h"

@@ -1,0 +1,94 @@
+// The replay frame shared by the vector graph exports.
+#include "kernel/graphics/export/gr_export_frame.h"
+
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/dlist/dl_decode.h"
+#include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/graphics/translators/translate_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/programs/file/file_open.h"
+
+namespace {
+
+// Opens the output; the descriptor, or the negated code after file_open's
+// message.
+int gr_export_open(const char *output, int mode)
+{
+    std::string name = output;
+    name.push_back('\0');
+    return file_open(name.data(), mode);
+}
+
+// Closes the output and turns the replay's result into the return code:
+// a failed replay or a failed write deletes the output.
+int gr_export_close(int fd, const char *output, int rc, const gr_export_job &job)
+{
+    const bool written = job.finish();
+    const bool closed = file_close(fd) == 0;
+    if (rc == 0 && (!written || !closed)) {
+        err_print(std::string("file ") + output + " I/O error on write\n");
+        rc = 693;
+    }
+    if (rc != 0) {
+        file_unlink(output);
+        return rc;
+    }
+    return report_file_written(output, job.kind_word);
+}
+
+}  // namespace
+
+gr_device *gr_export_source(const char *name)
+{
+    if (name && *name) return gr_find_device(name, 1);
+    if (gr_device *d = gr_active_device(1)) return d;
+    return gr_static_device();
+}
+
+int gr_export_from_file(int fd, const char *output, int mode, const gr_export_job &job)
+{
+    if (fd < 0) {
+        err_print("could not initialize input file\n");
+        return 603;
+    }
+    gr_device *dev = gr_active_device(1);
+    if (!dev) dev = gr_static_device();
+    if (int rc = job.prepare()) return rc;
+    const int out = gr_export_open(output, mode);
+    if (out < 0) return -out;
+    job.begin(dev, out);
+    const int rc = gr_replay_file(dev, fd, job.entry, job.ctx);
+    return gr_export_close(out, output, rc, job);
+}
+
+int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_export_job &job)
+{
+    if (!dev) {
+        err_print("could not find Graph window\n");
+        return 693;
+    }
+    if (dev->dl.mode == DL_MODE_EMPTY) {
+        err_print("no Graph window open\n");
+        return 601;
+    }
+    if (dev->dl.mode == DL_MODE_LOST) {
+        err_print("could not read from Graph window\n");
+        return 692;
+    }
+    if (int rc = job.prepare()) return rc;
+    const int out = gr_export_open(output, mode);
+    if (out < 0) return -out;
+    job.begin(dev, out);
+    int rc = gr_replay_list_into(dev, job.entry, job.ctx);
+    if (rc == GR_REPLAY_LOST) {
+        err_print("could not read from Graph window\n");
+        rc = 692;
+    } else {
+        rc = gph_read_error(rc, nullptr);
+    }
+    return gr_export_close(out, output, rc, job);
+}

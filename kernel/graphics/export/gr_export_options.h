@@ -1,0 +1,36 @@
+// The option vocabulary shared by the graph export front ends: on/off
+// words, texts, sizes, the colour scheme, marker magnifications, pen
+// colours and thicknesses. Each reader takes its option from the options
+// of the current `translate` command; the front end calls them in its
+// fixed order and ends with the leftover report.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "kernel/graphics/translators/tr_options.h"
+
+// The fields of an export record that the shared options reach.
+struct gr_export_fields {
+    int32_t (*pens)[4] = nullptr;     // ten entries: red, green, blue, thickness; 0 the background
+    int32_t *symmag_all = nullptr;
+    int32_t *symmag = nullptr;        // seven kinds: O o S T d p x
+    uint8_t *usegphsize = nullptr;
+    double *xsize = nullptr, *ysize = nullptr;
+};
+
+// A text option: at most 245 bytes of its argument; untouched when absent.
+void gr_opt_text(tr_opt_ctx *o, const char *name, int min, std::string *field);
+// A real option within low..high: 0 and the value when absent or valid,
+// 198 after the number or range message.
+int gr_opt_real(tr_opt_ctx *o, const char *name, int min, double low, double high, double *field, bool *given);
+// An integer option: 0 with *given and the value, 0 when absent or given
+// with empty parentheses, 198 after '"..." found where integer expected'.
+int gr_opt_integer(tr_opt_ctx *o, const char *name, int min, int32_t *value, bool *given);
+// A colour value: three integers 0-255 separated by single blanks.
+int rgb_option_parse(int32_t entry[4], const char *name, const char *text);
+// The options from xsize on, in their fixed order: xsize, ysize, scheme,
+// symmag_all, the seven symmag kinds, the pen colours, the background
+// colour and the pen thicknesses.
+int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f);
+// R(a * b / 100) rounded half up in integers.
+inline int32_t gr_mag_product(int32_t a, int32_t b) { return (2 * a * b / 100 + 1) / 2; }
