@@ -321,7 +321,7 @@ const cmd_entry table[] = {
     {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},
     // Group P
     {"parse", 3, GATE_NONE, EXTRA_NONE, cmd_parse, 0, nullptr},
-    {"plot", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"plot", 2, GATE_NONE, EXTRA_NONE, cmd_plot, 0, nullptr},
     {"plugin", 4, GATE_NONE, EXTRA_NONE, cmd_plugin, 0, nullptr},
     {"postfile", 8, GATE_NONE, EXTRA_NONE, cmd_postfile, 0, nullptr},
     {"post", 4, GATE_NONE, EXTRA_NONE, cmd_post, 0, nullptr},
