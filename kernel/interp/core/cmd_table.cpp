@@ -246,7 +246,7 @@ const cmd_entry table[] = {
     {"gettoken", 8, GATE_NONE, EXTRA_NONE, cmd_gettoken, 0, nullptr},
     {"global", 2, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_GLOBAL, nullptr},
     {"gdi", 3, GATE_NONE, EXTRA_NONE, cmd_gdi, 0, nullptr},
-    {"gph", 3, GATE_BELOW_V800, EXTRA_NONE, nullptr, 0, nullptr},
+    {"gph", 3, GATE_BELOW_V800, EXTRA_NONE, cmd_gph, 0, nullptr},
     {"graph", 2, GATE_BELOW_V800, EXTRA_NONE, nullptr, 0, nullptr},
     {"graph7", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
     {"gr7", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
