@@ -34,7 +34,7 @@ const cmd_entry table[] = {
     {"_anovaparse", 11, GATE_NONE, EXTRA_NONE, cmd_anovaparse, 0, nullptr},
     {"_anovatest", 10, GATE_NONE, EXTRA_NONE, cmd_test, 1, nullptr},
     {"_append", 7, GATE_NONE, EXTRA_NONE, cmd_append, 0, nullptr},
-    {"_asis", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_asis", 5, GATE_NONE, EXTRA_NONE, cmd_asis, 0, nullptr},
     {"_bcalendar", 10, GATE_NONE, EXTRA_NONE, cmd_bcalendar, 0, nullptr},
     {"_byobs", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     {"_clogit", 4, GATE_NONE, EXTRA_NONE, cmd_clogit, 0, nullptr},
