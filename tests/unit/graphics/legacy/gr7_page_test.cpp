@@ -22,6 +22,10 @@
 #include "kernel/graphics/legacy/gph_cmd.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/estimation/results/stored_results.h"
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/matrix/syntax_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/temp_names.h"
 #include "tests/unit/graphics/gdi/gdi_test_util.h"
@@ -189,6 +193,68 @@ TEST_F(LegacyPage, FailedDrawingEndsThePage)
     gr_device *dev = open_page();
     EXPECT_EQ(dev, gr_current);
     EXPECT_EQ(gr7_legacy.open, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A syntax context holding one option as typed.
+struct one_option {
+    explicit one_option(const std::string &t) : text(t)
+    {
+        syntax_ctx_reset(&ctx);
+        ctx.options[0] = text.data();
+        ctx.option_count = 1;
+    }
+    std::string text;
+    syntax_ctx ctx{};
+};
+
+TEST(LegacyBoxes, BboxReadsSevenNumbersAndSplitsAtTheRow)
+{
+    ASSERT_EQ(mac_capacity_ensure(), 0);
+    struct bbox_case {
+        const char *typed;
+        int rc;
+        bool given;
+    };
+    const bbox_case cases[] = {
+        {"bbox(0 0 10000 32000 600 300 0)", 0, true},
+        {"bbox(0 0 10000 32000 600 300)", 198, false},
+        {"bbox(0 0 30000 32000 600 300 0)", 198, true},   // split row past the page
+        {"bbox(0 0 10000 32000 600 300 2)", 198, true},
+        {"bbox(0 0 10000 32000 0 300 1)", 198, true},
+        {"bbox", 0, false},
+        {"other", 0, false},
+    };
+    for (const auto &c : cases) {
+        one_option o(c.typed);
+        parse_ctx tok{};
+        gr7_box_rec a{}, b{};
+        bool given = !c.given;
+        EXPECT_EQ(gr7_bbox_option(&tok, &o.ctx, &a, &b, &given), c.rc) << c.typed;
+        EXPECT_EQ(given, c.given) << c.typed;
+    }
+    one_option o("bbox(0 100 10000 31000 600 300 1)");
+    parse_ctx tok{};
+    gr7_box_rec a{}, b{};
+    bool given = false;
+    ASSERT_EQ(gr7_bbox_option(&tok, &o.ctx, &a, &b, &given), 0);
+    // h = 10000 * 596 / 10000 = 596, s = 10000 - 597 / 2 = 9702
+    EXPECT_EQ(a.top, 0);
+    EXPECT_EQ(a.bottom, 9702);
+    EXPECT_EQ(b.top, 9702);
+    EXPECT_EQ(b.bottom, 10000);
+    EXPECT_EQ(b.left, 100);
+    EXPECT_EQ(b.right, 31000);
+    gr7_store_gbox(a);
+    gr7_store_dbox(b);
+    EXPECT_STREQ(mac_value("S_G1"), "0,100,9702,31000,600,300,1");
+    EXPECT_STREQ(mac_value("S_G2"), "9702,100,10000,31000,600,300,1");
+    EXPECT_NE(ret_lookup("gbox"), 0);
+    EXPECT_NE(ret_lookup("dbox"), 0);
+    EXPECT_EQ(ret_lookup("nosuchbox"), 0);
 }
 
 }  // namespace
