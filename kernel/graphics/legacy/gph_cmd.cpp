@@ -6,6 +6,7 @@
 // page. The codes 801 and 803 to 815 carry no message.
 #include "kernel/graphics/legacy/gph_cmd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>

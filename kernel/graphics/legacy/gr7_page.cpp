@@ -4,9 +4,11 @@
 // (23063 - r) * y_extent / (1.01 * 23063), so row 0 is the top.
 #include "kernel/graphics/legacy/gr7_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
