@@ -101,5 +101,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_pdftable,
     kbi_family_pdffill,
     kbi_family_pdfdata,
+    kbi_family_docx,
     nullptr,
 };

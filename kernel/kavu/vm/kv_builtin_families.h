@@ -185,3 +185,5 @@ extern const KavuBuiltinImpl kbi_family_pdftable[];
 extern const KavuBuiltinImpl kbi_family_pdffill[];
 // Tables filled from dataset variables.
 extern const KavuBuiltinImpl kbi_family_pdfdata[];
+// Word documents through the Java document writer (kernel/kavu/builtins/docx).
+extern const KavuBuiltinImpl *const kbi_family_docx;
