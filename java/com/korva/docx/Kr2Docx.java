@@ -1162,11 +1162,12 @@ public final class Kr2Docx {
         Element x = cell(table(d, t), r, c);
         Element in = table(d, inner);
         if (x == null || in == null || inner == t) return E_CELL;
-        if (replace != 0) clearCell(d, x);
-        Element copy = (Element) in.cloneNode(true);
-        x.insertBefore(copy, lastParagraph(d, x));
+        if (replace != 0) clearCell(d, x).getParentNode().removeChild(lastParagraph(d, x));
+        x.appendChild(in.cloneNode(true));
         // A cell ends with a paragraph.
         x.appendChild(w(d, "p"));
+        d.para = null;
+        d.run = null;
         return 0;
     }
 
