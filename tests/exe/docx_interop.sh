@@ -102,5 +102,54 @@ check "extended fixture: cell written" has "row 1: x | added" read2.txt
 "$py" -c 'import docx; d = docx.Document("py2.docx"); print(d.paragraphs[0].style.name)' > style.txt 2>&1
 check "extended fixture: styles part kept" has "Heading 1" style.txt
 
-[ $fail = 0 ] || { cat out.txt read.txt out2.txt read2.txt; }
+# --- tables from a named matrix and from Kavu values ---------------------------
+cat > fill.do <<'EOF'
+matrix M = (1.5, 2, 3 \ -4, ., 6e10)
+matrix rownames M = r1 r2
+matrix colnames M = alpha beta gamma
+kavu
+d = _docx_new()
+_docx_add_matrix(d, "M", "%9.2f", 1, 1)
+_docx_add_matrix(d, "M", "abc", 0, 0)
+_docx_add_matrix(d, "nosuch", "%9.2f", 1, 1), _docx_add_matrix(d, "M", "%5s", 0, 1, 0)
+_docx_add_kavu(d, (1+2i, 1-2i, 0+2i, 3+0i, 0+0i), "%9.2f")
+_docx_add_kavu(d, (1.75, . \ .a, -2), "%6.1f")
+_docx_add_kavu(d, ("a", "" \ "€", "x" + 3000 * "é"), "")
+_docx_add_kavu(d, J(0, 3, .), "")
+_docx_add_kavu(d, &d, "")
+_docx_add_kavu(99, (1, 2), "")
+_docx_save(d, "fill.docx")
+end
+EOF
+"$korva" -q < fill.do > out3.txt 2>&1
+"$py" "$reader" fill.docx > read3.txt 2>&1
+cat > want3.txt <<'EOF'
+table 1:
+  row 1:  | alpha | beta | gamma
+  row 2: r1 | 1.50 | 2.00 | 3.00
+  row 3: r2 | -4.00 | . | 6.00e+10
+table 2:
+  row 1: 1.5 | 2 | 3
+  row 2: -4 | . | 6.00000e+10
+table 3:
+  row 1: r1 | 1.5 | 2 | 3
+  row 2: r2 | -4 | . | 6.00000e+10
+table 4:
+  row 1: 1 + 2i | 1 - 2i | 2i | 3 | 0
+table 5:
+  row 1: 1.8 | .
+  row 2: .a | -2.0
+EOF
+"$py" -c '
+print("table 6:")
+print("  row 1: a | ")
+print("  row 2: € | x" + "é" * 1023)' >> want3.txt
+grep -v -e '^page' -e '^para' read3.txt > got3.txt
+check "python3-docx reads the filled tables" diff -u want3.txt got3.txt
+check "no matrix: -111" grep -qE "^  1 +\| +-111 +[0-9]+ +\|" out3.txt
+check "empty Kavu value: the writer refuses the table" grep -qE "^  -2$" out3.txt
+check "pointer refused: 3250" has "3250  type mismatch" out3.txt
+check "no document: the writer's code" grep -qE "^  -1$" out3.txt
+
+[ $fail = 0 ] || { cat out.txt read.txt out2.txt read2.txt out3.txt read3.txt; }
 exit $fail

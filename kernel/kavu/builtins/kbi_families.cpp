@@ -102,5 +102,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_pdffill,
     kbi_family_pdfdata,
     kbi_family_docx,
+    kbi_family_docxfill,
     nullptr,
 };

@@ -187,3 +187,5 @@ extern const KavuBuiltinImpl kbi_family_pdffill[];
 extern const KavuBuiltinImpl kbi_family_pdfdata[];
 // Word documents through the Java document writer (kernel/kavu/builtins/docx).
 extern const KavuBuiltinImpl *const kbi_family_docx;
+// Word-document tables filled from matrices and Kavu values.
+extern const KavuBuiltinImpl kbi_family_docxfill[];
