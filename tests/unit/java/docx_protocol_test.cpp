@@ -252,3 +252,32 @@ TEST(JvmStart, DocxQueryAndTextAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JvmStart, DocxKavuFillerWritesCellByCell)
+{
+    if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
+    ASSERT_TRUE(start_recorder());
+    set_answer(0);
+    ASSERT_EQ(kv_test_run("docxX = (1.5, -2)").rc, 0);
+    // A Kavu matrix: one table, then each element row by row, formatted.
+    ASSERT_EQ(kv_test_run("docxR = _docx_add_kavu(3, docxX, \"%9.2f\", 0.5)").rc, 0);
+    EXPECT_EQ(take_log(), "newTable(3, 1, 2, -1, 0, 1)\n"
+                          "modCell(3, 0, 1, 1, 0, \"1.50\", 1)\n"
+                          "modCell(3, 0, 1, 2, 0, \"-2.00\", 1)");
+    EXPECT_EQ(real_global("docxR"), 0);
+    // A failed table is the answer, and nothing is written.
+    set_answer(-4);
+    ASSERT_EQ(kv_test_run("docxR = _docx_add_kavu(3, docxX, \"\")").rc, 0);
+    EXPECT_EQ(real_global("docxR"), -4);
+    EXPECT_EQ(take_log(), "newTable(3, 1, 2, -1, 1, 1)");
+    // A cell write answering other than 0 stops the fill: its answer is
+    // the result (a Kavu value) or -16511 (a named matrix).
+    set_answer(5);
+    ASSERT_EQ(kv_test_run("docxR = _docx_add_kavu(3, docxX, \"\")").rc, 0);
+    EXPECT_EQ(real_global("docxR"), 5);
+    EXPECT_EQ(take_log(), "newTable(3, 1, 2, -1, 1, 1)\nmodCell(3, 5, 1, 1, 0, \"1.5\", 1)");
+}
+
+}  // namespace
