@@ -103,5 +103,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_pdfdata,
     kbi_family_docx,
     kbi_family_docxfill,
+    kbi_family_dyndoc,
     nullptr,
 };

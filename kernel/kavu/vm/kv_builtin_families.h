@@ -189,3 +189,5 @@ extern const KavuBuiltinImpl kbi_family_pdfdata[];
 extern const KavuBuiltinImpl *const kbi_family_docx;
 // Word-document tables filled from matrices and Kavu values.
 extern const KavuBuiltinImpl kbi_family_docxfill[];
+// Markdown to HTML through Java: _dyndoc_tohtml(), _dyndoc_flexmark().
+extern const KavuBuiltinImpl kbi_family_dyndoc[];

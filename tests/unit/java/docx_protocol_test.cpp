@@ -281,3 +281,37 @@ TEST(JvmStart, DocxKavuFillerWritesCellByCell)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JvmStart, DyndocConvertersGetTheirArgumentsAndAnswerMinusOneOnFailure)
+{
+    if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
+    ASSERT_TRUE(start_recorder());
+    const ProtocolCase cases[] = {
+        {"_dyndoc_tohtml(\"a.md\", \"a.html\")", "Kr2Dyndoc.filetoHTML(\"a.md\", \"a.html\", -1, 1)"},
+        {"_dyndoc_tohtml(\"a.md\", \"a.html\", 0)", "Kr2Dyndoc.filetoHTML(\"a.md\", \"a.html\", -1, 0)"},
+        {"_dyndoc_flexmark(\"a.md\", \"a.html\")", "Kr2Flexmark.filetoHTML(\"a.md\", \"a.html\", 1)"},
+        {"_dyndoc_flexmark(\"a.md\", \"a.html\", 7.9)", "Kr2Flexmark.filetoHTML(\"a.md\", \"a.html\", 7)"},
+    };
+    for (int answer : {3, 0, -7}) {
+        set_answer(answer);
+        for (const ProtocolCase &c : cases) {
+            ASSERT_EQ(kv_test_run(std::string("docxR = ") + c.call).rc, 0) << c.call;
+            EXPECT_EQ(take_log(), c.java) << c.call;
+            EXPECT_EQ(real_global("docxR"), answer < 0 ? -1 : answer) << c.call;
+        }
+    }
+    // Bad arguments and the same file twice: -1, no call, no error.
+    ASSERT_EQ(kv_test_run("docxR = _docx_new()").rc, 0);
+    take_log();
+    for (const char *call : {"_dyndoc_tohtml(1, \"b\")", "_dyndoc_tohtml(\"a\", (\"b\", \"c\"))",
+                             "_dyndoc_flexmark(\"a\", \"b\", \"c\")", "_dyndoc_tohtml(\".\", \"./\")"}) {
+        ASSERT_EQ(kv_test_run(std::string("docxR = ") + call).rc, 0) << call;
+        EXPECT_EQ(real_global("docxR"), -1) << call;
+        EXPECT_EQ(kv_vm.error_word, 0) << call;
+        EXPECT_EQ(take_log(), "") << call;
+    }
+}
+
+}  // namespace

@@ -56,10 +56,16 @@ std::string docx_working_dir()
 
 int docx_call(const char *method, const char *sig, const std::vector<docx_jarg> &args, std::string *text)
 {
+    return docx_call_class(kDocxClass, method, sig, args, text);
+}
+
+int docx_call_class(const char *class_name, const char *method, const char *sig, const std::vector<docx_jarg> &args,
+                    std::string *text)
+{
     JNIEnv *env = nullptr;
     if (int rc = jvm_attach(&env)) return rc > 0 ? -rc : rc;
     int result = 0;
-    jclass cls = env->FindClass(kDocxClass);
+    jclass cls = env->FindClass(class_name);
     if (!cls) {
         jni_exception_rc(env, 0);
         return -5101;

@@ -38,6 +38,9 @@ inline docx_jarg docx_text(std::string s)
 // or -1 for a null answer.
 int docx_call(const char *method, const char *sig, const std::vector<docx_jarg> &args,
               std::string *text = nullptr);
+// The same with any class (slashed name) in place of the document writer.
+int docx_call_class(const char *cls, const char *method, const char *sig, const std::vector<docx_jarg> &args,
+                    std::string *text = nullptr);
 
 // Cuts a UTF-8 text to at most max bytes, at the start of a character.
 void docx_cut_utf8(std::string &s, size_t max);

@@ -33,7 +33,7 @@ public final class Kr2Docx {
         LOG.append(')');
     }
 
-    private static int rec(String name, Object... args) {
+    public static int rec(String name, Object... args) {
         put(name, args);
         return answer;
     }
