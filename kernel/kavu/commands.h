@@ -11,3 +11,6 @@ int kavu_rename_cmd(int arg);
 int kavu_drop_cmd(int arg);
 int kavu_clear_cmd(int arg);
 int kavu_which_cmd(int arg);
+// kavu klib ... and kavu kosave ...
+int kavu_klib_cmd(int arg);
+int kavu_kosave_cmd(int arg);

@@ -13,10 +13,13 @@ void gui_build_main_menu(void *frame)
         app_link.build_main_menu(frame);
 }
 
+uint8_t gui_full_refresh_flag = 0;
+
 void gui_refresh_after_command()
 {
     if (app_link.refresh_after_command && app_link.main_frame)
         app_link.refresh_after_command();
+    gui_full_refresh_flag = 0;
 }
 
 int gui_projects_query_save()

@@ -30,6 +30,11 @@ struct app_link_state {
 
 extern app_link_state app_link;
 
+// Set when the dataset's views in the interface are to be rebuilt in full
+// (the dataset-changed counter was set back to 0); the refresh after the
+// command reads it and clears it.
+extern uint8_t gui_full_refresh_flag;
+
 // The application's idle processing (0 when it has nothing more to do).
 int app_idle(int count);
 // Builds the menus of the main frame.

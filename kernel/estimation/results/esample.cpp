@@ -753,8 +753,11 @@ int esample_var_drop()
     int K = (int)s->K;
     if (v <= 0)
         return K;
-    if (v != K)
+    // Views renumber only when the variable really moves: one that is
+    // last already keeps its place, and views naming it keep it too.
+    if (v != K) {
         dsa_move_var(v, K, &interp.syntax, 1);
-    kv_views_drop_var(v);
+        kv_views_drop_var(v);
+    }
     return K - 1;
 }

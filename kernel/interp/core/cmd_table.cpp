@@ -272,9 +272,9 @@ const cmd_entry table[] = {
     {"kavu_clear", 10, GATE_NONE, EXTRA_NONE, kavu_clear_cmd, 0, nullptr},
     {"kavu_describe", 13, GATE_NONE, EXTRA_NONE, kavu_describe_cmd, 0, nullptr},
     {"kavu_drop", 9, GATE_NONE, EXTRA_NONE, kavu_drop_cmd, 0, nullptr},
-    {"kavu_klib", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"kavu_klib", 9, GATE_NONE, EXTRA_NONE, kavu_klib_cmd, 0, nullptr},
     {"kavu_memory", 11, GATE_NONE, EXTRA_NONE, kavu_memory_cmd, 0, nullptr},
-    {"kavu_kosave", 11, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"kavu_kosave", 11, GATE_NONE, EXTRA_NONE, kavu_kosave_cmd, 0, nullptr},
     {"kavu_rename", 11, GATE_NONE, EXTRA_NONE, kavu_rename_cmd, 0, nullptr},
     {"kavu_which", 10, GATE_NONE, EXTRA_NONE, kavu_which_cmd, 0, nullptr},
     // Group L

@@ -14,8 +14,6 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
 
-int klib_index() { return 0; }
-
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;

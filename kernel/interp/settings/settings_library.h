@@ -5,9 +5,13 @@
 // setv.kavulibs (kernel/interp/settings/creturn_settings.h).
 #pragma once
 
-// Rebuilds the Kavu library index from the ado path. This build has no
-// Kavu libraries, so there is nothing to index; 0.
+// Rebuilds the Kavu library list (setv.kavulibs) from the library files
+// found along the ado path; 0. Built with the Kavu libraries
+// (kernel/kavu/compiler/klib_list.cpp).
 int klib_index();
+// Set until the list is first built: the first kavu command and the query
+// panel of the Kavu settings rebuild it then.
+extern bool klib_index_stale;
 
 int set_adosize();
 int set_maxiter();

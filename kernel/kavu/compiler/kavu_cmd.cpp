@@ -12,7 +12,9 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/commands.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/vm/kv_run.h"
@@ -86,7 +88,7 @@ void raise_generation()
     if (kv_generation < 2147483646)
         ++kv_generation;
     else
-        kv_generation = 2;
+        kv_reset_code_ptrs();
 }
 
 bool banner_shown() { return interp.quiet_level < QUIET_PREFIX && !interp.from_program; }
@@ -268,6 +270,7 @@ int kavu_statement(const std::string &text, bool skip_on_error, bool rule_on_err
             rest = kvc_rest_of_line();
             rc = kv_run_statement();
         }
+        kv_purge_autoloaded();
         if (rc) {
             if (skip_on_error && !kvc_ctl.input_failed) skip_to_end();
             if (rule_on_error) disp_kmcl_at(LEVEL_TEXT, "{hline}\n");
@@ -288,6 +291,7 @@ int kavu_statement(const std::string &text, bool skip_on_error, bool rule_on_err
 int kavu_command(int)
 {
     win_pump_pending(0);
+    if (klib_index_stale) klib_index();
     const kavu_driver_state saved = kavu_drv;
     const kvc_lex_control saved_ctl = kvc_ctl;
     const int32_t level = kv_stmt_level;

@@ -13,6 +13,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/commands.h"
+#include "kernel/kavu/compiler/kavu_klib.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kavu_memory.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_types.h"
@@ -300,14 +302,33 @@ void describe_kind(const namelist &l, bool functions, bool all, bool linkcount)
 
 }  // namespace
 
+int kavu_function_list(const std::string &list, std::vector<KavuValue *> *out)
+{
+    namelist l;
+    l.required = true;
+    l.no_matrices = true;
+    if (int rc = namelist_parse(&l, list, {})) return rc;
+    *out = l.items;
+    return 0;
+}
+
+std::string kavu_type_text(int32_t element, int16_t organisation, bool autoloaded)
+{
+    KavuValue f{};
+    f.cols = element;
+    f.eltype = organisation;
+    f.view = autoloaded ? 1 : 0;
+    return fn_type_text(&f);
+}
+
+std::string kavu_with_commas(uint64_t x) { return with_commas(x); }
+
 int kavu_describe_cmd(int)
 {
     const std::string args = args_text();
     const std::string first = trim(args).substr(0, 5);
-    if (first == "using" && (trim(args).size() == 5 || trim(args)[5] == ' ')) {
-        error("this build lacks Kavu libraries\n");
-        return 198;
-    }
+    if (first == "using" && (trim(args).size() == 5 || trim(args)[5] == ' ' || trim(args)[5] == '\t'))
+        return kavu_describe_using(trim(args).substr(5));
     namelist l;
     if (int rc = namelist_parse(&l, args, {"all", "detail", "linkcount"})) return rc;
     const bool linkcount = has_option(l, "linkcount");
@@ -532,8 +553,12 @@ int kavu_which_cmd(int)
         text("  " + name + "():  built-in\n");
         return 0;
     }
-    // Object files and libraries are where a function would be loaded
-    // from; this build has none, so nothing is found there.
+    // Where an autoload would find it: an object file or a library.
+    std::string where;
+    if (kv_locate_function(name.c_str(), member.empty() ? nullptr : member.c_str(), &where)) {
+        text("  " + name + (member.empty() ? "" : "::" + member) + "():  " + where + "\n");
+        return 0;
+    }
     if (interp.break_flag) return 1;
     error("function " + name + (member.empty() ? "()" : "::" + member) + " not found\n");
     return 111;

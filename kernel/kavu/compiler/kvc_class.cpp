@@ -7,10 +7,12 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_code.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/output/disp.h"
 #include "kernel/output/disp.h"
 
 namespace {
@@ -52,7 +54,7 @@ const KavuValue *parent_of(const KavuValue *def)
 {
     if (word_at(def, KCD_PARENT) == 0) return nullptr;
     const std::string name = kvc_classdef_text(def, word_at(def, KCD_PARENT));
-    KavuValue *p = kv_find_function(nullptr, name.c_str(), nullptr);
+    KavuValue *p = kv_find_or_load(kv_scope(), name.c_str(), nullptr);
     return kvc_is_classdef(p) ? p : nullptr;
 }
 
@@ -499,7 +501,7 @@ std::string kvc_classdef_text(const KavuValue *def, int32_t ref)
 
 KavuValue *kvc_class_find(const std::string &name)
 {
-    KavuValue *f = kv_find_function(nullptr, name.c_str(), nullptr);
+    KavuValue *f = kv_find_or_load(kv_scope(), name.c_str(), nullptr);
     if (!f) {
         kvc_fail(("class " + name + " undefined").c_str());
         return nullptr;
@@ -513,13 +515,13 @@ KavuValue *kvc_class_find(const std::string &name)
 
 bool kvc_is_class(const std::string &name)
 {
-    return kvc_is_classdef(kv_find_function(nullptr, name.c_str(), nullptr));
+    return kvc_is_classdef(kv_find_or_load(kv_scope(), name.c_str(), nullptr));
 }
 
 bool kvc_class_derives(const std::string &cls, const std::string &ancestor)
 {
     if (cls == ancestor) return true;
-    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    const KavuValue *def = kv_find_function(kv_scope(), cls.c_str(), nullptr);
     if (!kvc_is_classdef(def)) return false;
     int depth = 0;
     for (const KavuValue *a = parent_of(def); a && depth < KVC_CLASS_CHAIN_MAX; a = parent_of(a), ++depth)
@@ -781,12 +783,86 @@ bool kvc_class_own_function(const std::string &cls, const std::string &name, boo
 
 int32_t kvc_class_slot(const std::string &cls)
 {
-    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    const KavuValue *def = kv_find_function(kv_scope(), cls.c_str(), nullptr);
     return kvc_is_classdef(def) ? word_at(def, KCD_NVARS) - 1 : 0;
 }
 
 int32_t kvc_class_hash(const std::string &cls)
 {
-    const KavuValue *def = kv_find_function(nullptr, cls.c_str(), nullptr);
+    const KavuValue *def = kv_find_function(kv_scope(), cls.c_str(), nullptr);
     return kvc_is_classdef(def) ? word_at(def, KCD_HASH) : 0;
+}
+
+std::string kvc_class_parent(const std::string &cls)
+{
+    const KavuValue *def = kvc_class_find(cls);
+    if (!def) return "";
+    return kvc_classdef_text(def, word_at(def, KCD_PARENT));
+}
+
+namespace {
+
+// The member functions a class implements itself: its function records
+// and its virtual-function records of level 0, in record order, with the
+// compiled function of each (null when it is not defined).
+bool own_functions(const KavuValue *def, std::vector<std::pair<std::string, KavuValue *>> *out)
+{
+    const std::string cls = kvc_classdef_text(def, word_at(def, KCD_NAME));
+    for (const int t : {KCD_FUNCS, KCD_VIRTS}) {
+        const int32_t n = word_at(def, t == KCD_FUNCS ? KCD_NFUNCS : KCD_NVIRT), first = word_at(def, t);
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t p = static_cast<int64_t>(first) + 9 * i;
+            if (p < KCD_HEADER || p + 9 > def->rows) return false;
+            if (t == KCD_VIRTS && code_of(def)[p + 1] != 0) continue;
+            if (out->size() >= 500) return false;
+            const std::string name = kvc_classdef_text(def, code_of(def)[p + 5]);
+            out->push_back({name, kv_find_function(kv_scope(), cls.c_str(), name.c_str())});
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool kvc_class_bind_functions(const KavuValue *def, std::vector<KavuValue *> *out)
+{
+    std::vector<std::pair<std::string, KavuValue *>> fns;
+    if (!own_functions(def, &fns)) return false;
+    const std::string cls = kvc_classdef_text(def, word_at(def, KCD_NAME));
+    for (const auto &f : fns) {
+        if (!f.second) {
+            kvc_fail((cls + "::" + f.first + " not implemented").c_str());
+            return false;
+        }
+        out->push_back(f.second);
+    }
+    return true;
+}
+
+bool kvc_class_collect_functions(const KavuValue *def, std::vector<KavuValue *> *out)
+{
+    std::vector<std::pair<std::string, KavuValue *>> fns;
+    const bool ok = own_functions(def, &fns);
+    if (!ok) return false;
+    for (const auto &f : fns)
+        if (f.second) out->push_back(f.second);
+    return true;
+}
+
+bool kvc_class_all_defined(const KavuValue *def)
+{
+    std::vector<std::pair<std::string, KavuValue *>> fns;
+    own_functions(def, &fns);
+    for (const auto &f : fns)
+        if (!f.second) return false;
+    return true;
+}
+
+void kvc_class_report_undefined(const KavuValue *def)
+{
+    std::vector<std::pair<std::string, KavuValue *>> fns;
+    own_functions(def, &fns);
+    const std::string cls = kvc_classdef_text(def, word_at(def, KCD_NAME));
+    for (const auto &f : fns)
+        if (!f.second) disp_text_at(3, cls + "::" + f.first + "() declared but not defined\n");
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct KavuValue;
 
@@ -33,6 +34,9 @@ bool kvc_is_class(const std::string &name);
 // True when the names are equal or ancestor is a parent, grandparent, ...
 // of cls.
 bool kvc_class_derives(const std::string &cls, const std::string &ancestor);
+// The parent class's name of class cls ("" when it extends none, and
+// after the message of kvc_class_find).
+std::string kvc_class_parent(const std::string &cls);
 // True for a function record holding class-definition code.
 bool kvc_is_classdef(const KavuValue *f);
 // The text of the name record a name reference points at ("" when the
@@ -84,3 +88,14 @@ bool kvc_class_own_function(const std::string &cls, const std::string &name, boo
 // the class's definition in its instances (word 9 minus one) and its hash.
 int32_t kvc_class_slot(const std::string &cls);
 int32_t kvc_class_hash(const std::string &cls);
+
+// The compiled member functions a class implements (its function records
+// and its own virtual functions), in record order, for saving a class with
+// its members: bind fails at the first missing one ("%s::%s not
+// implemented"); collect skips missing ones (false beyond 500 records);
+// all_defined tells whether none is missing; report_undefined prints
+// "%s::%s() declared but not defined" for each missing one.
+bool kvc_class_bind_functions(const KavuValue *def, std::vector<KavuValue *> *out);
+bool kvc_class_collect_functions(const KavuValue *def, std::vector<KavuValue *> *out);
+bool kvc_class_all_defined(const KavuValue *def);
+void kvc_class_report_undefined(const KavuValue *def);

@@ -47,6 +47,23 @@ void kvc_emit(int32_t word)
     if (room(1)) kvc_code.words.push_back(word);
 }
 
+void kvc_insert_words(int32_t at, const std::vector<int32_t> &words)
+{
+    const auto k = static_cast<int32_t>(words.size());
+    if (at < 0 || at > kvc_pos() || !room(words.size())) return;
+    kvc_code.words.insert(kvc_code.words.begin() + at, words.begin(), words.end());
+    // Fix-ups and defined tags behind the insertion move with their words;
+    // resolved positions that pointed behind it are moved too.
+    for (kvc_fixup &f : kvc_code.fixups) {
+        if (f.pos < at) continue;
+        f.pos += k;
+        if (f.kind == KFX_POSITION && kvc_code.words[static_cast<size_t>(f.pos)] >= at)
+            kvc_code.words[static_cast<size_t>(f.pos)] += k;
+    }
+    for (kvc_tag &t : kvc_code.tags)
+        if (t.pos != KVC_TAG_UNDEFINED && t.pos > at) t.pos += k;
+}
+
 void kvc_emit_bytes(const void *bytes, size_t n)
 {
     const size_t words = (n + 3) / 4;

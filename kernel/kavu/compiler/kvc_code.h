@@ -81,6 +81,9 @@ void kvc_code_reset(size_t capacity);
 int32_t kvc_pos();
 void kvc_emit(int32_t word);
 void kvc_emit_bytes(const void *bytes, size_t n);
+// Inserts words at position at (code emitted after it moves along with its
+// fix-ups); for an instruction that must run before code already emitted.
+void kvc_insert_words(int32_t at, const std::vector<int32_t> &words);
 void kvc_emit_string(const std::string &text);
 void kvc_fixup_add(uint8_t kind);
 void kvc_fixup_literal(int32_t index, uint8_t kind);

@@ -300,11 +300,7 @@ void emit_prologue()
     kvc_emit(0);
     for (const kvc_symbol &s : kvc_tab.symbols) {
         if (s.kind == KS_FUNCTION) {
-            kvc_emit(OP_FIND_FN);
-            kvc_emit(0);
-            kvc_emit(0);
-            kvc_emit(0);
-            kvc_emit_string(s.name);
+            kvc_emit_fn_ref(s.name);
         } else {
             kvc_emit(OP_BIND_GLOBAL);
             kvc_emit(s.kind);

@@ -11,6 +11,7 @@
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/compiler/kvc_code.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_expr.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
@@ -115,6 +116,19 @@ int32_t runtime_type_word(int t)
 
 void note(const std::string &text) { disp_text_at(LEVEL_TEXT, "note: " + text + "\n"); }
 
+// The ado-file scope functions are created in ("" for none).
+const char *ado_scope() { return interp.program_scope; }
+
+std::string scope_prefix() { return ado_scope()[0] ? std::string(ado_scope()) + "." : std::string(); }
+
+// A function of that name that a new definition would clash with: while
+// an ado-file scope is current only the scope's own functions count.
+KavuValue *existing_function(const std::string &name, const char *sub)
+{
+    if (ado_scope()[0]) return kv_find_scoped(ado_scope(), name.c_str(), sub);
+    return kv_find_function(nullptr, name.c_str(), sub);
+}
+
 // The function header: a name, or ( doppelganger ) NAME.
 void function_header()
 {
@@ -129,8 +143,8 @@ void function_header()
         const std::string member = kvc_lex.text;
         bool is_static = false;
         if (!kvc_class_own_function(cls, member, &is_static)) return;
-        if (kv_find_function(nullptr, cls.c_str(), member.c_str())) {
-            kvc_fail((cls + "::" + member + "() already exists").c_str());
+        if (existing_function(cls, member.c_str())) {
+            kvc_fail((scope_prefix() + cls + "::" + member + "() already exists").c_str());
             return;
         }
         kvc_hdr.cls = cls;
@@ -152,8 +166,8 @@ void function_header()
         kvc_advance();
         if (!kvc_expect(KT_NAME)) return;
         const std::string name = kvc_lex.text;
-        if (kv_find_function(nullptr, name.c_str(), nullptr)) {
-            kvc_fail((name + "() already exists").c_str());
+        if (existing_function(name, nullptr)) {
+            kvc_fail((scope_prefix() + name + "() already exists").c_str());
             return;
         }
         if (kvc_find_builtin(name.c_str(), interp.version) < 0) {
@@ -312,11 +326,7 @@ void declarations()
     for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size() && !failed(); ++i) {
         const kvc_symbol &s = kvc_tab.symbols[i];
         if (s.storage == 1 && s.kind == KS_FUNCTION) {
-            kvc_emit(OP_FIND_FN);
-            kvc_emit(0);
-            kvc_emit(0);
-            kvc_emit(0);
-            kvc_emit_string(s.name);
+            kvc_emit_fn_ref(s.name);
         } else if (s.storage == 1) {
             kvc_emit(OP_BIND_TYPED);
             kvc_emit(runtime_type_word(s.type));
@@ -337,6 +347,23 @@ void declarations()
 }  // namespace
 
 void kvc_header_reset() { kvc_hdr = kvc_header(); }
+
+void kvc_emit_fn_ref(const std::string &name)
+{
+    // CLASS::NAME is looked up with the class's compile stamp (166).
+    const size_t colons = name.find("::");
+    int32_t hash = 0;
+    if (colons != std::string::npos) {
+        if (!kvc_class_find(name.substr(0, colons))) return;
+        hash = kvc_class_hash(name.substr(0, colons));
+    }
+    kvc_emit(colons == std::string::npos ? OP_FIND_FN : OP_FIND_MEMBER_FN);
+    kvc_emit(0);
+    kvc_emit(0);
+    kvc_emit(0);
+    kvc_emit_string(name);
+    if (colons != std::string::npos) kvc_emit(hash);
+}
 
 bool kvc_is_type_word(int c)
 {
@@ -422,9 +449,9 @@ int kvc_type_name()
 
 bool kvc_check_new_name(const std::string &name)
 {
-    if (KavuValue *f = kv_find_function(nullptr, name.c_str(), nullptr)) {
+    if (KavuValue *f = existing_function(name, nullptr)) {
         std::string shown = f->name ? f->name->name : name;
-        kvc_fail((shown + "() already exists").c_str());
+        kvc_fail((scope_prefix() + shown + "() already exists").c_str());
         return false;
     }
     if (kvc_find_builtin(name.c_str(), interp.version) >= 0) {
@@ -557,13 +584,14 @@ void kvc_emit_type_checks(int t)
 
 void kvc_emit_function_prologue()
 {
-    // Struct-scalar locals get a new instance when the function starts:
-    // their definitions are called, so they are functions the code uses.
+    // Struct- and class-scalar locals get a new instance when the function
+    // starts: their definitions are called, so they are functions the code
+    // uses.
     std::vector<std::string> defs;
     for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size(); ++i) {
         kvc_symbol &s = kvc_tab.symbols[i];
         const kvc_type &t = ty(s.type);
-        if (s.kind == KS_FUNCTION || t.el != KE_STRUCT || t.org != KO_SCALAR) continue;
+        if (s.kind == KS_FUNCTION || (t.el != KE_STRUCT && t.el != KE_CLASS) || t.org != KO_SCALAR) continue;
         s.used = true;
         defs.push_back(t.name);
     }
@@ -572,17 +600,19 @@ void kvc_emit_function_prologue()
     if (failed()) return;
     if (!variable_checks()) return;
     declarations();
-    for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size() && !failed(); ++i) {
-        const kvc_symbol &s = kvc_tab.symbols[i];
-        const kvc_type &t = ty(s.type);
-        if (s.kind == KS_FUNCTION || s.storage != 0 || t.el != KE_STRUCT || t.org != KO_SCALAR) continue;
-        kvc_emit(OP_CALL_USER);
-        kvc_emit(kvc_symbol_find_kind(t.name, KS_FUNCTION));
-        kvc_emit(0);
-        kvc_emit(OP_STORE_LOCAL);
-        kvc_emit(static_cast<int32_t>(i));
-        kvc_emit(OP_POP);
-    }
+    // Struct scalars first, then class scalars.
+    for (const int8_t el : {KE_STRUCT, KE_CLASS})
+        for (size_t i = static_cast<size_t>(kvc_hdr.nargs); i < kvc_tab.symbols.size() && !failed(); ++i) {
+            const kvc_symbol &s = kvc_tab.symbols[i];
+            const kvc_type &t = ty(s.type);
+            if (s.kind == KS_FUNCTION || s.storage != 0 || t.el != el || t.org != KO_SCALAR) continue;
+            kvc_emit(OP_CALL_USER);
+            kvc_emit(kvc_symbol_find_kind(t.name, KS_FUNCTION));
+            kvc_emit(0);
+            kvc_emit(OP_STORE_LOCAL);
+            kvc_emit(static_cast<int32_t>(i));
+            kvc_emit(OP_POP);
+        }
 }
 
 bool kvc_struct_definition_starts()
@@ -746,7 +776,7 @@ int type_of_descriptor(const int32_t *w, int64_t words, int32_t d, int depth)
 
 int kvc_struct_member(const std::string &sname, const std::string &member, int *type)
 {
-    const KavuValue *def = kv_find_function(nullptr, sname.c_str(), nullptr);
+    const KavuValue *def = kv_find_or_load(kv_scope(), sname.c_str(), nullptr);
     if (!def) {
         kvc_fail(("struct " + sname + " undefined").c_str());
         return -1;
@@ -791,13 +821,13 @@ void kvc_type_from_global(int i)
 KavuValue *kvc_new_function_symbol(bool is_statement, const char *name, const char *cls, const int32_t *words,
                                    size_t n, int element, int organisation)
 {
-    // Functions of an ado-file's scope are not kept apart in this build:
-    // every function is global.
-    (void)is_statement;
+    // While an ado-file runs, what it defines is private to its scope; the
+    // statement's own temporary function is always global.
+    const char *scope = is_statement ? nullptr : ado_scope();
     const bool member = cls && *cls;
-    KavuValue *f = member ? kv_new_function(nullptr, cls, name, n * 4) : kv_new_function(nullptr, name, nullptr, n * 4);
+    KavuValue *f = member ? kv_new_function(scope, cls, name, n * 4) : kv_new_function(scope, name, nullptr, n * 4);
     if (!f) {
-        std::string text = "cannot create ";
+        std::string text = "cannot create " + (is_statement ? std::string() : scope_prefix());
         text += member ? std::string(cls) + "::" + name : std::string(name);
         kvc_fail((text + "():  insufficient memory").c_str());
         return nullptr;

@@ -24,6 +24,10 @@ struct kvc_header {
 extern kvc_header kvc_hdr;
 
 void kvc_header_reset();
+// Appends the run-time lookup of a function the code calls: 138 with an
+// empty cache and the name, or for CLASS::NAME 166 with the class's
+// compile stamp after the name.
+void kvc_emit_fn_ref(const std::string &name);
 // True for the words that begin a declaration (and, at the start of the
 // input, a function definition).
 bool kvc_is_type_word(int code);

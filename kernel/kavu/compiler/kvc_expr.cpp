@@ -117,6 +117,16 @@ const std::vector<kvc_tok> &T() { return kvc_ex.toks; }
 
 int code_at(int i) { return T()[static_cast<size_t>(i)].code; }
 
+// The :: at i joins CLASS and NAME( of a static call (or begins ::NAME(
+// inside a class member) rather than being the range operator.
+bool is_static_call_colons(int i, int b)
+{
+    if (i + 2 >= b || code_at(i + 1) != KT_NAME || code_at(i + 2) != '(') return false;
+    const int before = code_at(i - 1);
+    if (before == KT_NAME) return kvc_is_class(T()[static_cast<size_t>(i - 1)].text);
+    return !kvc_hdr.cls.empty() && !is_closer(before) && before != KT_NUMBER && before != KT_STRING;
+}
+
 int find_operator(int a, int b, int token)
 {
     if (token == ',' && !kvc_ex.comma) return -1;
@@ -133,6 +143,7 @@ int find_operator(int a, int b, int token)
         }
         if (depth != 0 || c != token) continue;
         if ((token == '&' || token == '*' || token == '-') && is_unary_context(code_at(i - 1))) continue;
+        if (token == KT_COLONCOLON && is_static_call_colons(i, b)) continue;
         return i;
     }
     return -1;
@@ -225,6 +236,41 @@ int compile_args(int a, int b)
     return n;
 }
 
+// The class value on top (its type on the type stack) taken as an
+// instance of its parent class; no code is needed.
+void super_cast()
+{
+    const int t = pop_type();
+    if (ty(t).el != KE_CLASS) {
+        kvc_fail("may not .super nonclass object");
+        return;
+    }
+    const std::string parent = kvc_class_parent(ty(t).name);
+    if (failed()) return;
+    if (parent.empty()) {
+        kvc_fail(("class " + ty(t).name + " does not have parent").c_str());
+        return;
+    }
+    push_type(kvc_type_named(KE_CLASS, parent, ty(t).org, 0));
+}
+
+// CLASS::NAME( ... ) spanning [a, b), CLASS a class; or ::NAME( ... )
+// while a class member is compiled (the global NAME).
+bool static_call_at(int a, int b)
+{
+    int k = a;
+    if (b - a < 4) return false;
+    if (code_at(a) == KT_NAME && code_at(a + 1) == KT_COLONCOLON) {
+        if (!kvc_is_class(T()[static_cast<size_t>(a)].text)) return false;
+        k = a + 2;
+    } else if (code_at(a) == KT_COLONCOLON && !kvc_hdr.cls.empty()) {
+        k = a + 1;
+    } else {
+        return false;
+    }
+    return k + 2 < b && code_at(k) == KT_NAME && code_at(k + 1) == '(' && matching_close(k + 1, b) == b - 1;
+}
+
 // Inside a member function: a name that is not a symbol but a member
 // variable of the class is this.NAME. True when it was compiled so
 // (or failed with a message).
@@ -233,6 +279,9 @@ bool member_variable_name(const std::string &nm)
     if (kvc_hdr.cls.empty() || nm == "this" || kvc_symbol_find(nm, KS_EXTERNAL) >= 0) return false;
     kvc_class_var v;
     if (!kvc_class_var_lookup(&v, true, kvc_hdr.cls, nm, true)) return false;
+    // A static member function has no instance: the name of a static
+    // variable is an ordinary local there; a nonstatic member is refused.
+    if (kvc_hdr.member_static && v.is_static) return false;
     if (kvc_hdr.member_static) {
         kvc_fail((kvc_hdr.cls + "::" + kvc_hdr.name + "(): static function may not access nonstatic member").c_str());
         return true;
@@ -248,7 +297,7 @@ bool member_variable_name(const std::string &nm)
 
 // A member call on the class value already compiled (its type on the
 // type stack): NAME and the argument list at [open, b).
-void compile_member_call(const std::string &name, int open, int b)
+void compile_member_call(const std::string &name, int open, int b, bool via_super = false)
 {
     const int t = pop_type();
     if (ty(t).el != KE_CLASS) {
@@ -263,14 +312,32 @@ void compile_member_call(const std::string &name, int open, int b)
     kvc_class_fn f;
     if (!kvc_class_fn_lookup(&f, false, cls, name, cls == kvc_hdr.cls)) return;
     if (f.is_static) {
-        kvc_fail((name + "(): static member calls through a value: this build lacks them").c_str());
+        // The value only names the class: dropped, and the member called
+        // as the function HOLDER::NAME.
+        kvc_emit(OP_POP);
+        const int n = compile_args(open, b);
+        if (failed()) return;
+        for (int i = 0; i < n; ++i) pop_type();
+        push_type(f.type);
+        const int slot = kvc_symbol_mark(f.holder + "::" + name, KS_FUNCTION, 2);
+        kvc_emit(OP_CALL_USER);
+        kvc_emit(slot);
+        kvc_emit(n);
+        kvc_ex.no_display = false;
         return;
     }
     const int n = compile_args(open, b);
     if (failed()) return;
     for (int i = 0; i < n; ++i) pop_type();
     push_type(f.type);
-    if (f.is_virtual) {
+    if (f.is_virtual && via_super) {
+        // The version the (parent) class holds, called directly.
+        kvc_emit(165);
+        kvc_emit(kvc_class_slot(cls));
+        kvc_emit(f.position);
+        kvc_emit(n + 1);
+        kvc_emit(kvc_class_hash(cls));
+    } else if (f.is_virtual) {
         kvc_emit(168);
         kvc_emit_string(name);
         kvc_emit(n + 1);
@@ -288,14 +355,52 @@ void compile_member_call(const std::string &name, int open, int b)
     kvc_ex.no_display = false;
 }
 
-void compile_call(int a, int b)
+// A static member function f of a class, NAME, with the argument list at
+// [open, b): the function HOLDER::NAME called as a user function.
+void compile_static_call(const kvc_class_fn &f, const std::string &name, int open, int b)
+{
+    const int n = compile_args(open, b);
+    if (failed()) return;
+    for (int i = 0; i < n; ++i) pop_type();
+    push_type(f.type);
+    const int slot = kvc_symbol_mark(f.holder + "::" + name, KS_FUNCTION, 2);
+    kvc_emit(OP_CALL_USER);
+    kvc_emit(slot);
+    kvc_emit(n);
+    kvc_ex.no_display = false;
+}
+
+// CLASS::NAME(arguments): NAME must be a static member function of CLASS.
+void compile_class_call(int a, int b)
+{
+    const std::string cls = T()[static_cast<size_t>(a)].text, name = T()[static_cast<size_t>(a + 2)].text;
+    kvc_class_fn f;
+    if (!kvc_class_fn_lookup(&f, false, cls, name, cls == kvc_hdr.cls)) return;
+    if (!f.is_static) {
+        kvc_fail((name + "() in " + cls + " not static function").c_str());
+        return;
+    }
+    compile_static_call(f, name, a + 3, b);
+}
+
+void compile_call(int a, int b, bool global = false)
 {
     const std::string name = T()[static_cast<size_t>(a)].text;
-    if (!kvc_hdr.cls.empty() && !kvc_hdr.member_static && kvc_symbol_find(name, KS_EXTERNAL) < 0) {
-        // A member function of the class being compiled: this.NAME(...).
-        kvc_class_fn f;
+    kvc_class_fn f;
+    if (!global && !kvc_hdr.cls.empty() && kvc_symbol_find(name, KS_EXTERNAL) < 0 &&
+        kvc_class_fn_lookup(&f, true, kvc_hdr.cls, name, true)) {
+        // A member function of the class being compiled.
+        if (kvc_hdr.member_static) {
+            if (!f.is_static) {
+                kvc_fail((kvc_hdr.cls + "::" + kvc_hdr.name + "(): static function may not call nonstatic functions")
+                             .c_str());
+                return;
+            }
+            compile_static_call(f, name, a + 1, b);
+            return;
+        }
         const int self = kvc_symbol_find("this", KS_VARIABLE);
-        if (self >= 0 && kvc_class_fn_lookup(&f, true, kvc_hdr.cls, name, true) && !f.is_static) {
+        if (self >= 0) {
             push_type(kvc_tab.symbols[static_cast<size_t>(self)].type);
             kvc_emit(OP_PUSH_LOCAL);
             kvc_emit(self);
@@ -704,6 +809,13 @@ void compile_range(int a, int b)
         compile_call(a, b);
         return;
     }
+    if (static_call_at(a, b)) {
+        if (first == KT_COLONCOLON)
+            compile_call(a + 1, b, true);
+        else
+            compile_class_call(a, b);
+        return;
+    }
     if (first == KT_INC || first == KT_DEC || last == KT_INC || last == KT_DEC) {
         compile_increment(a, b);
         kvc_ex.no_display = true;
@@ -719,6 +831,25 @@ void compile_range(int a, int b)
         }
         compile_range(a, at2);
         if (failed()) return;
+        if (code_at(at2 + 1) == KW_SUPER) {
+            if (at2 + 2 != b) {
+                kvc_fail("invalid expression");
+                return;
+            }
+            if (arrow >= 0) {
+                const int pt = pop_type();
+                if (ty(pt).el != KE_POINTER) {
+                    mismatch_expected("-> (pointing to)", pt, "pointer");
+                    return;
+                }
+                push_type(ty(pt).target >= 0 ? ty(pt).target : trans_matrix());
+                kvc_emit(OP_DEREF);
+            }
+            super_cast();
+            kvc_ex.no_display = false;
+            return;
+        }
+        const bool via_super = code_at(at2 - 1) == KW_SUPER;
         int t = pop_type();
         if (arrow >= 0) {
             if (ty(t).el != KE_POINTER) {
@@ -731,7 +862,7 @@ void compile_range(int a, int b)
         if (ty(t).el == KE_CLASS && code_at(at2 + 1) == KT_NAME && at2 + 2 < b && code_at(at2 + 2) == '(' &&
             matching_close(at2 + 2, b) == b - 1) {
             push_type(t);
-            compile_member_call(T()[static_cast<size_t>(at2 + 1)].text, at2 + 2, b);
+            compile_member_call(T()[static_cast<size_t>(at2 + 1)].text, at2 + 2, b, via_super && arrow < 0);
             return;
         }
         if (ty(t).el == KE_CLASS) {
@@ -789,7 +920,17 @@ void compile_range(int a, int b)
         return;
     }
     if (first == KW_SUPER) {
-        kvc_fail("super:  invalid");
+        const int self = kvc_hdr.cls.empty() || kvc_hdr.member_static ? -1 : kvc_symbol_find("this", KS_VARIABLE);
+        if (b - a != 1 || self < 0) {
+            kvc_fail("super:  invalid");
+            return;
+        }
+        // this, seen as an instance of the parent class.
+        kvc_emit(OP_PUSH_LOCAL);
+        kvc_emit(self);
+        push_type(kvc_tab.symbols[static_cast<size_t>(self)].type);
+        super_cast();
+        kvc_ex.no_display = false;
         return;
     }
     if (first == KT_NUMBER || first == KT_IMAG || first == KT_STRING) {
@@ -800,14 +941,27 @@ void compile_range(int a, int b)
     kvc_fail("expression invalid");
 }
 
-// The assignment type rule: the target type, or a failure.
-void assign_check(int target, int value)
+// The assignment type rule: the target type, or a failure. A value of a
+// class derived from the target's class is converted to the target's
+// class at run time (167); value_end is the position just after the
+// value's code (the target's code may follow it), -1 for the end.
+void assign_check(int target, int value, int32_t value_end = -1)
 {
     const int8_t Tt = ty(target).el, V = ty(value).el;
     if (V == KE_TRANS) return;
     if (in_set(Tt, "ts") && in_set(V, "ts")) return;
     if (in_set(Tt, "tp") && in_set(V, "tp")) return;
     if ((Tt == KE_STRUCT || Tt == KE_CLASS) && Tt == V && ty(target).name == ty(value).name) return;
+    if (Tt == KE_CLASS && V == KE_CLASS && kvc_class_derives(ty(value).name, ty(target).name)) {
+        const std::vector<int32_t> conv = {167, kvc_class_slot(ty(target).name), kvc_class_hash(ty(target).name)};
+        if (failed()) return;
+        if (value_end < 0 || value_end == kvc_pos()) {
+            for (const int32_t w : conv) kvc_emit(w);
+        } else {
+            kvc_insert_words(value_end, conv);
+        }
+        return;
+    }
     if (in_set(Tt, "trcn") && in_set(V, "trcn") && !(Tt == KE_REAL && V == KE_COMPLEX)) return;
     mismatch_not_allowed(target, "=", value);
 }
@@ -820,6 +974,108 @@ int local_for_store(const std::string &nm)
         if (!kvc_ctl.failed) kvc_type_from_global(i);
     }
     return i;
+}
+
+// NAME is a member variable of the class whose member function is being
+// compiled (and not a symbol of the function).
+bool is_member_variable(const std::string &nm)
+{
+    if (kvc_hdr.cls.empty() || nm == "this" || kvc_symbol_find(nm, KS_EXTERNAL) >= 0) return false;
+    kvc_class_var v;
+    return kvc_class_var_lookup(&v, true, kvc_hdr.cls, nm, true);
+}
+
+// A term of a member chain: a name or super, optionally followed by one
+// [ ] or [| |] group that ends it.
+bool is_term(int a, int b)
+{
+    if (a >= b || (code_at(a) != KT_NAME && code_at(a) != KW_SUPER)) return false;
+    if (b - a == 1) return true;
+    return (code_at(a + 1) == '[' || code_at(a + 1) == KT_LRANGE) && matching_close(a + 1, b) == b - 1;
+}
+
+// Whether [a, b) is an lvalue expression: a member chain (its first part
+// one parenthesised group or a term, each part after . or -> a term),
+// with outer parentheses and a leading * stripped.
+bool is_lvalue(int a, int b)
+{
+    while (parenthesised(a, b)) {
+        ++a;
+        --b;
+    }
+    if (a < b && code_at(a) == '*') return is_lvalue(a + 1, b);
+    if (a >= b || code_at(b - 1) == ']' || code_at(b - 1) == KT_RRANGE) return false;
+    int depth = 0, start = a;
+    bool first = true, any = false;
+    for (int k = a; k <= b; ++k) {
+        const int c = k < b ? code_at(k) : KT_MEMBER;
+        if (k < b && is_opener(c)) ++depth;
+        if (k < b && is_closer(c)) --depth;
+        if (depth != 0 || (c != KT_MEMBER && c != KT_ARROW)) continue;
+        if (k == b - 1) return false;  // the operator is the last token
+        const bool ok = is_term(start, k) || (first && parenthesised(start, k));
+        if (!ok) return false;
+        if (k < b) any = true;
+        first = false;
+        start = k + 1;
+    }
+    return any;
+}
+
+// A target ending in ] or |] whose base is not a plain name: the base must
+// be an lvalue (a member, a member of a pointed-to value, ...) or a member
+// variable of the class; the base is compiled, then the subscripts, and
+// the value is stored through 115, 116 or 117.
+void compile_subscripted_store(int a, int b, int32_t value_end)
+{
+    const bool range = code_at(b - 1) == KT_RRANGE;
+    int open = -1;
+    for (int k = a; k < b; ++k)
+        if ((code_at(k) == '[' || code_at(k) == KT_LRANGE) && matching_close(k, b) == b - 1) {
+            open = k;
+            break;
+        }
+    const bool member_name = open == a + 1 && code_at(a) == KT_NAME && is_member_variable(T()[static_cast<size_t>(a)].text);
+    if (open <= a || (!member_name && !is_lvalue(a, open))) {
+        kvc_fail("invalid subscripted lval");
+        return;
+    }
+    if (member_name) {
+        member_variable_name(T()[static_cast<size_t>(a)].text);
+    } else {
+        compile_range(a, open);
+    }
+    if (failed()) return;
+    const int target = pop_type();
+    if (range) {
+        compile_sub(open + 1, b - 1, true);
+        if (failed()) return;
+        const int st = pop_type();
+        if (!real_like(st)) {
+            mismatch_expected("[| |] (subscripts)", st, "real");
+            return;
+        }
+        assign_check(target, pop_type(), value_end);
+        push_type(target);
+        kvc_emit(OP_STORE_RANGE_AT);
+        return;
+    }
+    const int n = compile_args(open, b);
+    if (failed()) return;
+    if (n != 1 && n != 2) {
+        kvc_fail("invalid [ ] list subscript");
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int st = pop_type();
+        if (!real_like(st)) {
+            mismatch_expected("[] (subscripts)", st, "real");
+            return;
+        }
+    }
+    assign_check(target, pop_type(), value_end);
+    push_type(target);
+    kvc_emit(n == 1 ? OP_STORE_SUB1_AT : OP_STORE_SUB2_AT);
 }
 
 void compile_assign(int a, int b)
@@ -853,10 +1109,11 @@ void compile_assign(int a, int b)
     }
     if (last != ']' && last != KT_RRANGE && (find_operator(a, b, KT_MEMBER) >= 0 || find_operator(a, b, KT_ARROW) >= 0)) {
         // A member: stored through the reference its code leaves.
+        const int32_t value_end = kvc_pos();
         compile_range(a, b);
         if (failed()) return;
         const int target = pop_type();
-        assign_check(target, pop_type());
+        assign_check(target, pop_type(), value_end);
         push_type(target);
         kvc_emit(OP_STORE_AT);
         return;
@@ -866,16 +1123,18 @@ void compile_assign(int a, int b)
         return;
     }
     const std::string nm = T()[static_cast<size_t>(a)].text;
+    const int32_t value_end = kvc_pos();
     if (b - a == 1 && member_variable_name(nm)) {
         // A member variable of the class: stored through its reference.
         if (failed()) return;
         const int target = pop_type();
-        assign_check(target, pop_type());
+        assign_check(target, pop_type(), value_end);
         push_type(target);
         kvc_emit(OP_STORE_AT);
         return;
     }
-    if (last == ']' && b - a >= 4 && code_at(a + 1) == '[' && matching_close(a + 1, b) == b - 1) {
+    if (last == ']' && b - a >= 4 && code_at(a + 1) == '[' && matching_close(a + 1, b) == b - 1 &&
+        !is_member_variable(nm)) {
         const int slot = kvc_symbol_mark(nm, KS_VARIABLE, 2);
         const int n = compile_args(a + 1, b);
         if (failed()) return;
@@ -891,13 +1150,14 @@ void compile_assign(int a, int b)
             }
         }
         const int target = kvc_tab.symbols[static_cast<size_t>(slot)].type;
-        assign_check(target, pop_type());
+        assign_check(target, pop_type(), value_end);
         push_type(target);
         kvc_emit(n == 1 ? OP_STORE_SUB1 : OP_STORE_SUB2);
         kvc_emit(slot);
         return;
     }
-    if (last == KT_RRANGE && b - a >= 4 && code_at(a + 1) == KT_LRANGE && matching_close(a + 1, b) == b - 1) {
+    if (last == KT_RRANGE && b - a >= 4 && code_at(a + 1) == KT_LRANGE && matching_close(a + 1, b) == b - 1 &&
+        !is_member_variable(nm)) {
         const int slot = kvc_symbol_mark(nm, KS_VARIABLE, 2);
         compile_sub(a + 2, b - 1, true);
         if (failed()) return;
@@ -907,14 +1167,14 @@ void compile_assign(int a, int b)
             return;
         }
         const int target = kvc_tab.symbols[static_cast<size_t>(slot)].type;
-        assign_check(target, pop_type());
+        assign_check(target, pop_type(), value_end);
         push_type(target);
         kvc_emit(OP_STORE_RANGE);
         kvc_emit(slot);
         return;
     }
     if (last == ']' || last == KT_RRANGE) {
-        kvc_fail("invalid subscripted lval");
+        compile_subscripted_store(a, b, value_end);
         return;
     }
     if (b - a == 1) {

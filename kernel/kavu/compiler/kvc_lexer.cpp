@@ -164,7 +164,10 @@ void skip_blanks()
     while (kvc_lex.next < kvc_lex.line.size() && is_blank(kvc_lex.line[kvc_lex.next])) ++kvc_lex.next;
 }
 
-bool prev_takes_member(int code) { return code == ']' || code == ')' || code == KT_NAME || code == KW_THIS; }
+bool prev_takes_member(int code)
+{
+    return code == ']' || code == ')' || code == KT_NAME || code == KW_THIS || code == KW_SUPER;
+}
 
 int classify()
 {

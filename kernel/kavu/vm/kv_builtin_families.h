@@ -151,6 +151,13 @@ extern const KavuBuiltinImpl kbi_family_mopt_iv[];
 extern const KavuBuiltinImpl kbi_family_mopt_haplo[];
 extern const KavuBuiltinImpl kbi_family_mopt_xtgm[];
 
+// Multivariate normal probabilities, their derivatives, GHK simulation and
+// Halton points (kernel/kavu/builtins/mvnormal).
+extern const KavuBuiltinImpl kbi_family_mvnormal[];
+extern const KavuBuiltinImpl kbi_family_mvnderiv[];
+extern const KavuBuiltinImpl kbi_family_mvnd2[];
+extern const KavuBuiltinImpl kbi_family_ghk[];
+
 extern const KavuBuiltinImpl *const kv_builtin_families[];
 // Command lines from Kavu: korva(), _korva(), kr_macroexpand() (kernel/kavu/builtins/bridge).
 extern const KavuBuiltinImpl kbi_family_korva[];
@@ -162,8 +169,26 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
-// Stored anova and manova models as Kavu values: kr_sys_getusb(), kr_sys_putusb().
-extern const KavuBuiltinImpl kbi_family_usb[];
+// Dataset views: kr_view(), kr_sview(), kr_subview(), isview(), kr_viewvars(), ...
+extern const KavuBuiltinImpl kbi_family_views[];
+// Named matrices and stored results: kr_matrix(), kr_replacematrix(), kr_rclear(), ...
+extern const KavuBuiltinImpl kbi_family_matrices[];
+// Dropping and keeping variables and observations: kr_dropvar(), kr_keepobsin(), ...
+extern const KavuBuiltinImpl kbi_family_dropkeep[];
+// Variable properties: kr_varname(), kr_vartype(), kr_varformat(), kr_varlabel(), ...
+extern const KavuBuiltinImpl kbi_family_varprops[];
+// Value-label sets: kr_vlexists(), kr_vlmap(), kr_vlmodify(), ...
+extern const KavuBuiltinImpl kbi_family_vlabels[];
+// Varlists: _kr_varlist(), _kr_ivarlist(), _kr_unab(), kr_tsrevar(), _kr_tsrevar().
+extern const KavuBuiltinImpl kbi_family_varlists[];
+// Matrix labels: kr_matrixrowstripe(), kr_matrixcolstripe() and the prefix names.
+extern const KavuBuiltinImpl kbi_family_stripes[];
+// Name listings: kr_dir(), kr_char_dir(), kr_char_rm().
+extern const KavuBuiltinImpl kbi_family_listings[];
+// Stripe queries: kr_matrix*stripe_split(), _fvinfo(), _term_index(), kr_matrix*numb(), ...
+extern const KavuBuiltinImpl kbi_family_stripe_queries[];
+// Saved estimation objects as vectors: kr_sys_getusb(), kr_sys_putusb(), kr_sys_lastest(), ...
+extern const KavuBuiltinImpl kbi_family_estobjects[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().

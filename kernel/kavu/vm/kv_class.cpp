@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_error.h"
@@ -169,7 +171,7 @@ KavuValue *resolve_entry(KavuValue *def, int32_t e)
 {
     if (!inside(def, e, 9)) return nullptr;
     if (KavuValue *f = cached_ptr(def, e + 7)) return f;
-    KavuValue *f = kv_find_function(nullptr, kv_classdef_name(def), text_at(def, code(def)[e + 5]));
+    KavuValue *f = kv_find_or_load(kv_scope(), kv_classdef_name(def), text_at(def, code(def)[e + 5]));
     if (!f) return nullptr;
     code(def)[e + 6] = 1;
     ++f->refcount;
@@ -291,7 +293,7 @@ const char *kv_classdef_name(const KavuValue *def)
 
 KavuValue *kv_find_classdef(const char *name)
 {
-    KavuValue *f = kv_find_function(nullptr, name, nullptr);
+    KavuValue *f = kv_find_or_load(kv_scope(), name, nullptr);
     if (!f) {
         kv_error_msg(3499, (std::string("class ") + name + " not found").c_str());
         return nullptr;
@@ -685,8 +687,273 @@ bool kv_class_member_static(const KavuValue *def, const char *member)
             if (std::strcmp(text_at(def, code(def)[e + 5]), member) == 0) return (code(def)[e + 2] & 0xff) != 0;
         }
         if (word(def, W_PARENT) == 0) return false;
-        const KavuValue *p = kv_find_function(nullptr, text_at(def, word(def, W_PARENT)), nullptr);
+        const KavuValue *p = kv_find_function(kv_scope(), text_at(def, word(def, W_PARENT)), nullptr);
         def = kv_is_classdef(p) ? p : nullptr;
     }
     return false;
+}
+
+namespace {
+
+// The class local of instructions 156-162: a class value of the
+// declared shape (column 0 matrix 0 x 0, 1 rowvector 1 x 0, 2 colvector
+// 0 x 1, 3 scalar 1 x 1 holding NULL), at the call depth.
+void push_class_local(int32_t col, const char *name)
+{
+    const uint64_t r = col == 1 || col == 3 ? 1 : 0, c = col == 2 || col == 3 ? 1 : 0;
+    KavuValue *v = kv_new_named(name, KV_CLASS, r, c);
+    if (!v) return;
+    v->level = kv_vm.depth;
+    v->refcount = 0;
+    if (!kv_push(v)) kv_free_value(v);
+}
+
+}  // namespace
+
+void kv_op_class_local(int32_t op)
+{
+    int32_t col = op - 156;
+    if (op >= 160) {
+        col = op - 160;
+        const int32_t p = *++kv_vm.code_ptr;
+        const int32_t words = *++kv_vm.code_ptr;
+        const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+        kv_vm.code_ptr += words;
+        if (p <= kv_vm.arg_count) return;
+        push_class_local(col, name);
+        return;
+    }
+    const int32_t words = *++kv_vm.code_ptr;
+    const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+    kv_vm.code_ptr += words;
+    push_class_local(col, name);
+}
+
+void kv_op_call_virtual()
+{
+    const int32_t c = *++kv_vm.code_ptr, e = *++kv_vm.code_ptr, n = *++kv_vm.code_ptr, stamp = *++kv_vm.code_ptr;
+    KavuValue *inst = call_instance(n);
+    if (!inst) return;
+    if (c < 0 || c >= inst->rows * inst->cols) {
+        kv_vm.error_word = 3260;
+        return;
+    }
+    KavuValue *def = static_cast<KavuValue **>(inst->data)[c];
+    if (!kv_is_classdef(def)) {
+        kv_vm.error_word = 3250;
+        return;
+    }
+    if (word(def, W_HASH) != stamp) {
+        kv_vm.error_word = 3021;
+        return;
+    }
+    if (kv_prepare_class(def)) return;
+    const char *fname = inside(def, e, 9) && code(def)[e] == 3 ? text_at(def, code(def)[e + 5]) : "";
+    KavuValue *f = inside(def, e, 9) && code(def)[e + 6] ? cached_ptr(def, e + 7) : nullptr;
+    if (!f && fname[0]) f = virtual_lookup(def, fname);
+    if (!f) {
+        kv_error_msg(3499, (std::string("virtual ") + kv_classdef_name(def) + "::" + fname + "() not found").c_str());
+        return;
+    }
+    if (f->cols == -1 || f->cols == -2) {
+        kv_vm.error_word = 3999;
+        return;
+    }
+    kv_call_function(f, n);
+}
+
+void kv_op_find_member_fn()
+{
+    int32_t *cache = kv_vm.code_ptr + 1;
+    kv_vm.code_ptr += 3;
+    const int32_t words = *++kv_vm.code_ptr;
+    const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);
+    kv_vm.code_ptr += words;
+    const int32_t stamp = *++kv_vm.code_ptr;
+    KavuValue *f = nullptr;
+    if (cache[0] == kv_generation) std::memcpy(&f, cache + 1, sizeof f);
+    if (f) {
+        kv_push(f);
+        return;
+    }
+    const char *colon = std::strchr(name, ':');
+    if (!colon) {
+        kv_error_msg(3499, "syserr:  opfindf2 without colon");
+        return;
+    }
+    const std::string cls(name, static_cast<size_t>(colon - name));
+    const char *member = colon[1] == ':' ? colon + 2 : colon + 1;
+    f = kv_find_or_load(kv_vm.member_call ? kv_scope() : nullptr, cls.c_str(), member);
+    if (!f) {
+        if (interp.break_flag) {
+            kv_vm.error_word = 1;
+            return;
+        }
+        kv_error_msg(3499, (std::string(name) + "() not found").c_str());
+        return;
+    }
+    KavuValue *def = kv_find_classdef(cls.c_str());
+    if (!def) return;
+    if (word(def, W_HASH) != stamp) {
+        kv_vm.error_word = 3021;
+        return;
+    }
+    cache[0] = kv_generation;
+    std::memcpy(cache + 1, &f, sizeof f);
+    kv_push(f);
+}
+
+void kv_op_class_convert()
+{
+    const int32_t c = *++kv_vm.code_ptr, stamp = *++kv_vm.code_ptr;
+    KavuValue *v = *kv_vm.top;
+    if (kv_is_function(v) || v->eltype != KV_CLASS || v->view) {
+        kv_vm.error_word = 3260;
+        return;
+    }
+    const int64_t n = v->rows * v->cols;
+    KavuValue *out = kv_new_matrix(KV_CLASS, static_cast<uint64_t>(v->rows), static_cast<uint64_t>(v->cols));
+    if (!out) return;
+    KavuValue *const *src = static_cast<KavuValue *const *>(v->data);
+    for (int64_t i = 0; i < n; ++i) {
+        const KavuValue *inst = src[i];
+        if (!inst) continue;
+        if (inst->eltype != KV_POINTER || c < 0 || c >= inst->rows * inst->cols) {
+            kv_free_container(out);
+            kv_vm.error_word = 3260;
+            return;
+        }
+        KavuValue *const *sel = static_cast<KavuValue *const *>(inst->data);
+        if (!kv_is_classdef(sel[c])) {
+            kv_free_container(out);
+            kv_vm.error_word = 3250;
+            return;
+        }
+        if (word(sel[c], W_HASH) != stamp) {
+            kv_free_container(out);
+            kv_vm.error_word = 3021;
+            return;
+        }
+        KavuValue *d = kv_new_matrix(KV_POINTER, static_cast<uint64_t>(c + 1), 1);
+        if (!d) {
+            kv_free_container(out);
+            return;
+        }
+        for (int32_t k = 0; k <= c; ++k) {
+            if (!sel[k]) continue;
+            if (kv_is_function(sel[k])) {
+                kv_set_ptr(static_cast<KavuValue **>(d->data), k, sel[k]);
+                continue;
+            }
+            KavuValue *m = kv_dup_value(sel[k]);
+            if (!m) {
+                kv_free_container(d);
+                kv_free_container(out);
+                return;
+            }
+            kv_set_ptr(static_cast<KavuValue **>(d->data), k, m);
+        }
+        kv_set_ptr(static_cast<KavuValue **>(out->data), i, d);
+    }
+    ++out->refcount;
+    *kv_vm.top = out;
+    kv_release(v);
+}
+
+int32_t kv_classdef_slots(const KavuValue *def) { return word(def, W_SLOTS); }
+
+bool kv_classdef_slot(const KavuValue *def, int32_t i, std::string *name, int32_t *el, int32_t *org)
+{
+    const int64_t r = static_cast<int64_t>(word(def, W_SLOT_TABLE)) + 5 * static_cast<int64_t>(i);
+    if (i < 0 || i >= word(def, W_SLOTS) || !inside(def, r, 5)) return false;
+    const int32_t d = code(def)[r + 3];
+    if (!inside(def, d, 6)) return false;
+    *name = text_at(def, code(def)[r + 4]);
+    *el = static_cast<int8_t>(code(def)[d + 1] & 0xff);
+    *org = code(def)[d + 2] & 0xff;
+    return true;
+}
+
+namespace {
+
+// The saved value fits a slot of that element and organisation code.
+bool slot_fits(int32_t el, int32_t org, const KavuValue *v)
+{
+    if (!v || kv_is_function(v)) return false;
+    switch (org) {
+    case 0: break;
+    case 1: if (v->rows != 1 || v->cols != 1) return false; break;
+    case 2: if (v->rows != 1 && v->cols != 1) return false; break;
+    case 3: if (v->rows != 1) return false; break;
+    case 4: if (v->cols != 1) return false; break;
+    default: return false;
+    }
+    switch (el) {
+    case 0: return true;
+    case 1:
+    case 4: return v->eltype == KV_REAL;
+    case 2: return v->eltype == KV_STRING;
+    case 3: return v->eltype == KV_COMPLEX;
+    case 5: return v->eltype == KV_POINTER;
+    case 6: return v->eltype == KV_STRUCT;
+    case 7: return v->eltype == KV_CLASS;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+KavuValue *kv_new_class_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
+                                 const std::vector<std::string> &names, bool trusted)
+{
+    if (++*counter > KV_CLASS_NEST_MAX) {
+        --*counter;
+        kv_vm.error_word = 3305;
+        return nullptr;
+    }
+    struct counter_guard {
+        int32_t *c;
+        ~counter_guard() { --*c; }
+    } guard{counter};
+    const int32_t s = word(def, W_SLOTS);
+    if (s < 1 || !saved || saved->eltype != KV_POINTER || kv_is_function(saved) ||
+        static_cast<size_t>(saved->rows * saved->cols) != names.size())
+        return nullptr;
+    KavuValue *inst = kv_new_matrix(KV_POINTER, static_cast<uint64_t>(s), 1);
+    if (!inst) return nullptr;
+    KavuValue *const *vals = static_cast<KavuValue *const *>(saved->data);
+    for (int32_t i = 0; i < s; ++i) {
+        std::string slot;
+        int32_t el = 0, org = 0;
+        if (!kv_classdef_slot(def, i, &slot, &el, &org)) {
+            kv_free_container(inst);
+            return nullptr;
+        }
+        if (slot == "&0") continue;  // definitions are placed below
+        KavuValue *from = nullptr;
+        if (trusted) {
+            if (static_cast<size_t>(i) < names.size()) from = vals[i];
+        } else {
+            for (size_t k = 0; k < names.size(); ++k)
+                if (names[k] == slot) {
+                    from = vals[k];
+                    break;
+                }
+        }
+        // A saved value that fits is taken itself (the reader made it for
+        // this instance); otherwise the slot gets its default.
+        KavuValue *m = from && slot_fits(el, org, from) ? from : nullptr;
+        if (!m) {
+            const int64_t r = static_cast<int64_t>(word(def, W_SLOT_TABLE)) + 5 * static_cast<int64_t>(i);
+            m = default_member(def, code(def)[r + 3], counter);
+        }
+        if (kv_vm.error_word != 0) {
+            if (m && m != from) kv_free_value(m);
+            kv_free_container(inst);
+            return nullptr;
+        }
+        if (m) kv_set_ptr(static_cast<KavuValue **>(inst->data), i, m);
+    }
+    place_definitions(def, inst);
+    return inst;
 }

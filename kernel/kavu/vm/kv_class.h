@@ -13,6 +13,8 @@
 // slot. Instances have no name block.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct KavuValue;
 
@@ -63,3 +65,26 @@ bool kv_class_member_static(const KavuValue *def, const char *member);
 void kv_classdef_forget_parts(KavuValue *def);
 // Instruction 163: a static variable of the class of the instance on top.
 void kv_op_class_static();
+// Instructions 156-159 (a class local) and 160-162 (the default of an
+// optional class argument the caller did not pass).
+void kv_op_class_local(int32_t op);
+// Instruction 165: a direct call of the version of a virtual function
+// that the class at slot c of the instance holds (super.f()).
+void kv_op_call_virtual();
+// Instruction 166: pushes the member function CLASS::NAME (cached for the
+// statement), checking the class's compile stamp.
+void kv_op_find_member_fn();
+// Instruction 167: the class value on top converted to the class whose
+// definition is at slot c of its instances (members copied).
+void kv_op_class_convert();
+// The number of slots of the instances of a definition, and slot i's
+// name ("&0" for a definition slot), element and organisation codes.
+int32_t kv_classdef_slots(const KavuValue *def);
+bool kv_classdef_slot(const KavuValue *def, int32_t i, std::string *name, int32_t *el, int32_t *org);
+// An instance of the prepared definition rebuilt from saved slot values
+// (the pointer value saved, named by names): trusted takes value i for
+// slot i, else the first value of the slot's name; a value that does not
+// fit, or a missing one, gives the slot's default. No constructor runs.
+// Null on failure.
+KavuValue *kv_new_class_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
+                                 const std::vector<std::string> &names, bool trusted);

@@ -11,6 +11,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -246,9 +247,7 @@ void op_post_dec() { counter_top(-1, true); }
 
 KavuValue *lookup_function(const char *name)
 {
-    KavuValue *f = kv_find_function(nullptr, name, nullptr);
-    // The autoloader finds nothing in this build: functions live in memory only.
-    return f;
+    return kv_find_or_load(kv_vm.member_call ? kv_scope() : nullptr, name, nullptr);
 }
 
 void op_find()
@@ -433,6 +432,12 @@ void op_check() { kv_op_result_check(OP); }
 template <int32_t OP>
 void op_struct_local() { kv_op_struct_local(OP); }
 
+template <int32_t OP>
+void op_class_local() { kv_op_class_local(OP); }
+const handler op_class_local_by_op[7] = {op_class_local<156>, op_class_local<157>, op_class_local<158>,
+                                         op_class_local<159>, op_class_local<160>, op_class_local<161>,
+                                         op_class_local<162>};
+
 // Declarations 97-111 and optional-argument defaults 122-137.
 template <int32_t... I>
 void declare_ops(handler *ops, std::integer_sequence<int32_t, I...>)
@@ -538,6 +543,10 @@ struct table_init {
         ops[163] = kv_op_class_static;
         ops[164] = kv_op_call_member;
         ops[168] = kv_op_call_virtual_name;
+        ops[165] = kv_op_call_virtual;
+        ops[166] = kv_op_find_member_fn;
+        ops[167] = kv_op_class_convert;
+        for (int32_t op = 156; op <= 162; ++op) ops[op] = op_class_local_by_op[op - 156];
         ops[141] = kv_op_member_local;
         ops[142] = kv_op_member_local2;
         ops[143] = op_struct_local<143>;

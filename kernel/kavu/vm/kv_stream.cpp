@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/settings/settings_program.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
+#include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_view.h"
@@ -44,7 +47,7 @@ KavuValue **elems(KavuValue *v) { return static_cast<KavuValue **>(v->data); }
 KavuValue *def_of(const KavuValue *inst)
 {
     if (!inst || !inst->name || !inst->name->subname[0]) return nullptr;
-    KavuValue *f = kv_find_function(nullptr, inst->name->subname, nullptr);
+    KavuValue *f = kv_find_function(kv_scope(), inst->name->subname, nullptr);
     return kv_is_structdef(f) ? f : nullptr;
 }
 
@@ -52,6 +55,7 @@ KavuValue *def_of(const KavuValue *inst)
 
 struct writer {
     int fd;
+    int format = 1;     // 0: the older stream (debugging flag 2)
     std::string buf;
     bool failed = false;
     std::unordered_map<const KavuValue *, int64_t> ids;
@@ -93,6 +97,31 @@ struct wframe {
     bool v2;
 };
 
+// The description of a class instance: its slots in the order of the
+// class's variable table ("&0" for the definition slots).
+int write_class_def(writer &w, KavuValue *inst)
+{
+    if (!inst || inst->eltype != KV_POINTER || inst->rows * inst->cols < 1) return 2;
+    KavuValue *def = elems(inst)[inst->rows * inst->cols - 1];
+    if (!kv_is_classdef(def)) return 2;
+    const int32_t n = kv_classdef_slots(def);
+    if (n != inst->rows * inst->cols) return 2;
+    std::vector<std::string> names(static_cast<size_t>(n));
+    std::vector<int32_t> el(static_cast<size_t>(n)), org(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j)
+        if (!kv_classdef_slot(def, j, &names[static_cast<size_t>(j)], &el[static_cast<size_t>(j)],
+                              &org[static_cast<size_t>(j)]))
+            return 2;
+    w.tag("DEF");
+    w.i64(n);
+    w.name(kv_classdef_name(def));
+    for (const std::string &nm : names) w.name(nm.c_str());
+    for (int32_t j = 0; j < n; ++j) w.name(kv_eltype_word(el[static_cast<size_t>(j)]));
+    for (int32_t j = 0; j < n; ++j) w.name(kv_orgtype_word(org[static_cast<size_t>(j)]));
+    w.tag("/DE");
+    return 0;
+}
+
 int write_def(writer &w, KavuValue *inst)
 {
     KavuValue *def = def_of(inst);
@@ -116,27 +145,51 @@ int write_def(writer &w, KavuValue *inst)
 int begin_object(writer &w, KavuValue *v, std::vector<wframe> *st)
 {
     const bool fn = kv_is_function(v);
+    const char *nm = v->name ? v->name->name : "";
     w.tag("OBJ");
-    w.u8(1);
-    w.u8(fn ? 2 : 1);
-    w.name(v->name ? v->name->name : "");
-    w.ids[v] = ++w.next;
-    w.i64(w.next);
+    if (w.format == 0) {
+        // Kind byte, the name in 33 bytes padded with NULs, an int32 number.
+        w.u8(fn ? 2 : 1);
+        const size_t len = std::strlen(nm);
+        if (len >= 34) return 11;
+        char name33[33] = {0};
+        std::memcpy(name33, nm, len);
+        w.bytes(name33, sizeof name33);
+        w.ids[v] = ++w.next;
+        w.i32(static_cast<int32_t>(w.next));
+    } else {
+        w.u8(1);
+        w.u8(fn ? 2 : 1);
+        w.name(nm);
+        w.ids[v] = ++w.next;
+        w.i64(w.next);
+    }
     if (fn) return 7;
+    if (w.format == 0 && v->eltype == KV_CLASS) return 2;
     const char letter = letter_of(v->eltype);
     if (!letter) return 6;
-    if (v->eltype == KV_CLASS) return 2;  // this build's value stream lacks class values
     const int64_t n = v->rows * v->cols;
-    bool v2 = false;
-    if (v->eltype == KV_STRUCT && n > 0 && v->view == 0) {
+    bool v2 = v->eltype == KV_CLASS;
+    if (v2 && v->view) return 2;
+    if (w.format == 1 && v->eltype == KV_STRUCT && n > 0 && v->view == 0) {
         v2 = true;
         for (int64_t i = 0; i < n && v2; ++i) v2 = def_of(elems(v)[i]) != nullptr;
     }
     w.tag("MAT");
-    w.u8(v2 ? 2 : 1);
-    w.u8(static_cast<uint8_t>(letter));
-    w.i64(v->rows);
-    w.i64(v->cols);
+    if (w.format == 0) {
+        if (v->rows > 2147483646 || v->cols > 2147483646) return 3;
+        w.u8(static_cast<uint8_t>(letter));
+        w.i32(static_cast<int32_t>(v->rows));
+        w.i32(static_cast<int32_t>(v->cols));
+    } else {
+        w.u8(v2 ? 2 : 1);
+        w.u8(static_cast<uint8_t>(letter));
+        w.i64(v->rows);
+        w.i64(v->cols);
+    }
+    // A view of time-series-operated variables is refreshed before it is
+    // read.
+    if ((v->view == 3 || v->view == 4) && kv_view_prepare(v)) return 10;
     if (is_container(v->eltype)) {
         st->push_back({v, 0, n, v2});
         return 0;
@@ -183,7 +236,7 @@ int write_value(writer &w, KavuValue *top)
         }
         KavuValue *e = elems(f.v)[f.i++];
         if (f.v2)
-            if (int s = write_def(w, e)) return s;
+            if (int s = f.v->eltype == KV_CLASS ? write_class_def(w, e) : write_def(w, e)) return s;
         if (!e || kv_is_function(e)) {
             w.tag("NUL");
             continue;
@@ -191,7 +244,10 @@ int write_value(writer &w, KavuValue *top)
         const auto it = w.ids.find(e);
         if (it != w.ids.end()) {
             w.tag("KEY");
-            w.i64(it->second);
+            if (w.format == 0)
+                w.i32(static_cast<int32_t>(it->second));
+            else
+                w.i64(it->second);
             continue;
         }
         w.tag("NEW");
@@ -283,7 +339,14 @@ struct read_state {
     void discard()
     {
         for (KavuValue *v : made)
-            if (is_container(v->eltype) && v->view == 0) kv_zero_ptrs(v);
+            if (is_container(v->eltype) && v->view == 0) {
+                // Class definitions placed in rebuilt instances are not
+                // made here: their references are given back.
+                KavuValue **e = elems(v);
+                for (int64_t k = 0; k < v->rows * v->cols; ++k)
+                    if (e[k] && kv_is_function(e[k]) && !made.count(e[k])) kv_release(e[k]);
+                kv_zero_ptrs(v);
+            }
         for (KavuValue *v : made) kv_free_value(v);
         made.clear();
         ids.clear();
@@ -386,7 +449,12 @@ int begin_read(read_state &rs, KavuValue **done, std::string *name_out, bool nes
     case 'S': type = KV_STRING; unit = 4; break;
     case 'P': type = KV_POINTER; unit = 4; break;
     case 'T': type = KV_STRUCT; unit = 4; break;
-    case 'L': return r.format == 0 ? 5 : 2;  // this build's value stream lacks class values
+    case 'L':
+        if (r.format == 0) return 5;
+        if (mversion != 2) return 2;
+        type = KV_CLASS;
+        unit = 4;
+        break;
     default: return 5;
     }
     int64_t need;
@@ -432,12 +500,12 @@ int begin_read(read_state &rs, KavuValue **done, std::string *name_out, bool nes
         rframe f;
         f.v = v;
         f.n = n;
-        f.v2 = type == KV_STRUCT && mversion == 2 && r.format == 1;
+        f.v2 = (type == KV_STRUCT || type == KV_CLASS) && mversion == 2 && r.format == 1;
         f.number = number;
         if (f.v2) {
             {
                 kv_quiet_scope quiet;
-                f.second = kv_new_matrix(KV_STRUCT, static_cast<uint64_t>(rows), static_cast<uint64_t>(cols));
+                f.second = kv_new_matrix(type, static_cast<uint64_t>(rows), static_cast<uint64_t>(cols));
             }
             if (!f.second) {
                 kv_vm.error_word = 0;
@@ -478,8 +546,45 @@ int read_def(read_state &rs, rframe &f)
 int attach(read_state &rs, rframe &f, KavuValue *e)
 {
     kv_set_ptr(elems(f.v), f.i, e);
+    if (f.v2 && f.v->eltype == KV_CLASS) {
+        if (!e) return 5;
+        KavuValue *def = kv_find_or_load(kv_scope(), f.type_name.c_str(), nullptr);
+        if (!kv_is_classdef(def)) return 5;
+        {
+            kv_quiet_scope quiet;
+            if (kv_prepare_class(def)) {
+                kv_vm.error_word = 0;
+                return 5;
+            }
+        }
+        // Strict: the class in memory must have the members described.
+        bool same = static_cast<size_t>(kv_classdef_slots(def)) == f.names.size();
+        for (size_t j = 0; same && j < f.names.size(); ++j) {
+            std::string nm;
+            int32_t el, org;
+            same = kv_classdef_slot(def, static_cast<int32_t>(j), &nm, &el, &org) && nm == f.names[j] &&
+                   f.els[j] == kv_eltype_word(el) && f.orgs[j] == kv_orgtype_word(org);
+        }
+        if (rs.strict && !same) return 5;
+        int32_t counter = 0;
+        KavuValue *inst;
+        {
+            kv_quiet_scope quiet;
+            inst = kv_new_class_instance(def, &counter, e, f.names, same);
+        }
+        if (!inst) {
+            kv_vm.error_word = 0;
+            return 5;
+        }
+        rs.track(inst);
+        for (int64_t k = 0; k < inst->rows; ++k)
+            if (!kv_is_function(elems(inst)[k])) rs.track(elems(inst)[k]);
+        kv_set_ptr(elems(f.second), f.i, inst);
+        ++f.i;
+        return 0;
+    }
     if (f.v2) {
-        KavuValue *def = kv_find_function(nullptr, f.type_name.c_str(), nullptr);
+        KavuValue *def = kv_find_function(kv_scope(), f.type_name.c_str(), nullptr);
         if (!kv_is_structdef(def) || !e) return 5;
         int32_t counter = 0;
         KavuValue *inst = kv_new_struct_instance(def, &counter, e, f.names, f.els, f.orgs, rs.strict);
@@ -565,8 +670,10 @@ int read_value(read_state &rs, KavuValue **out, std::string *name)
 int kv_fputmatrix_write(int fd, KavuValue *v)
 {
     writer w{fd};
+    // The older format under debugging flag 2.
+    w.format = settings_prog.flags[2] ? 0 : 1;
     w.bytes("MOTOP", 6);
-    w.u8(1);
+    w.u8(static_cast<uint8_t>(w.format));
     w.u8(2);  // little-endian
     int s = write_value(w, v);
     if (s == 0) {

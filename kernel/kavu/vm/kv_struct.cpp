@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/expr/math_elem.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
@@ -147,7 +148,7 @@ bool kv_is_structdef(const KavuValue *f) { return f && kv_is_function(f) && f->c
 
 KavuValue *kv_find_structdef(const char *name)
 {
-    KavuValue *f = kv_find_function(nullptr, name, nullptr);
+    KavuValue *f = kv_find_or_load(kv_scope(), name, nullptr);
     if (!f) {
         kv_error_msg(3499, (std::string("struct ") + name + " not found").c_str());
         return nullptr;

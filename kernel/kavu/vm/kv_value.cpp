@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/vm/kv_view.h"
+#include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
 
 kv_pools kv_pool;
@@ -294,6 +296,21 @@ KavuValue *kv_find_function(const char *scope, const char *name, const char *sub
         if (KavuValue *f = search_functions(scope, true, nm, sub)) return f;
     }
     return search_functions(nm, false, nm, sub);
+}
+
+KavuValue *kv_find_scoped(const char *scope, const char *name, const char *subname)
+{
+    if (!scope || !*scope) return nullptr;
+    return search_functions(scope, true, name ? name : "", subname ? subname : "");
+}
+
+const char *kv_scope()
+{
+    // Code of a function private to an ado-file looks in that file's scope
+    // (the name its record is filed under); other code in the scope of the
+    // ado-file being run, if any.
+    if (kv_vm.cur_fn && kv_vm.cur_fn->name && kv_vm.cur_fn->name->member) return nobj_record(kv_vm.cur_fn)->name;
+    return interp.program_scope;
 }
 
 KavuValue *kv_find_global(const char *name) { return find_named(name, false); }

@@ -95,6 +95,11 @@ void kv_flush_pools();
 void kv_set_name(KavuValue *v, const char *name);
 KavuValue *kv_new_function(const char *scope, const char *name, const char *subname, uint64_t bytes);
 KavuValue *kv_find_function(const char *scope, const char *name, const char *subname);
+// The function of that name private to scope only (null for no scope).
+KavuValue *kv_find_scoped(const char *scope, const char *name, const char *subname);
+// The function scope in force: the scope of the running function when it
+// is private to an ado-file, else the ado-file being run ("" for none).
+const char *kv_scope();
 KavuValue *kv_find_global(const char *name);
 KavuValue *kv_find_global_any(const char *name);
 KavuValue *kv_next_global(KavuValue *v);

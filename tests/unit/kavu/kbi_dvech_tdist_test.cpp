@@ -9,7 +9,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "tests/unit/kavu/kv_test_statement.h"
+#include "tests/unit/kavu/kv_test_values.h"
 
 namespace {
 
@@ -28,24 +28,9 @@ struct DtCase {
 
 #include "tests/unit/kavu/kbi_dvech_tdist_ref.inc"
 
-std::vector<double> global(const char *name)
-{
-    std::vector<double> e;
-    KavuValue *g = kv_find_global(name);
-    if (g && g->eltype == KV_REAL)
-        for (int64_t k = 0; k < g->rows * g->cols; ++k) e.push_back(kv_real(g)[k]);
-    return e;
-}
-
-void run_ok(const std::string &s)
-{
-    const kv_outcome o = kv_test_run(s);
-    ASSERT_EQ(o.rc, 0) << s << "\n" << o.shown;
-}
-
 void run_all(const std::vector<std::string> &stmts)
 {
-    for (const std::string &s : stmts) run_ok(s);
+    for (const std::string &s : stmts) kv_test_run_ok(s);
 }
 
 // The statements of reference case `name` with `edit` applied to the
@@ -78,9 +63,9 @@ TEST(KavuDvechTdist, MatchesNumpy)
     for (const DtCase &c : dt_ref_cases) {
         SCOPED_TRACE(c.name);
         run_all(c.setup);
-        EXPECT_EQ(global("dtrc"), std::vector<double>{0});
+        EXPECT_EQ(kv_test_global("dtrc"), std::vector<double>{0});
         for (const DtExpect &e : c.expect) {
-            const std::vector<double> got = global(e.global);
+            const std::vector<double> got = kv_test_global(e.global);
             ASSERT_EQ(got.size(), e.values.size()) << e.global;
             for (size_t i = 0; i < got.size(); ++i) {
                 if (e.values[i] == M) {
@@ -100,27 +85,27 @@ TEST(KavuDvechTdist, UnusableCovarianceFillsEveryContribution)
     for (const char *name : {"nogaps_k2_all", "gaps_k2_all"}) {
         SCOPED_TRACE(name);
         run_all(case_with(name, "dtE = ", "dtE = (0.3, -0.5 \\ ., 0.2 \\ -0.7, 0.9)"));
-        EXPECT_EQ(global("dtrc"), std::vector<double>{0});
-        EXPECT_TRUE(all_missing(global("dtll")));
+        EXPECT_EQ(kv_test_global("dtrc"), std::vector<double>{0});
+        EXPECT_TRUE(all_missing(kv_test_global("dtll")));
     }
     // Not positive definite: C with a negative eigenvalue and no terms.
     run_all(case_with("nogaps_k2_all", "dtC = ", "dtC = (1, 2 \\ 2, 1)"));
-    run_ok("dtA = J(2, 2, 0)");
-    run_ok("dtB = J(2, 2, 0)");
+    kv_test_run_ok("dtA = J(2, 2, 0)");
+    kv_test_run_ok("dtB = J(2, 2, 0)");
     run_all({case_with("nogaps_k2_all").back()});
-    EXPECT_EQ(global("dtrc"), std::vector<double>{0});
-    EXPECT_TRUE(all_missing(global("dtll")));
+    EXPECT_EQ(kv_test_global("dtrc"), std::vector<double>{0});
+    EXPECT_TRUE(all_missing(kv_test_global("dtll")));
     // k = 0: an empty covariance counts as holding missing values.
-    run_ok("dtll = J(2, 1, 9)");
-    run_ok("dtrc = _dvech_nogaps_tdist_u(0, 2, 5, 0, J(0, 0, 0), J(0, 0, 0), 0, J(1, 0, 0), J(0, 0, 0), J(0, 0, 0), "
+    kv_test_run_ok("dtll = J(2, 1, 9)");
+    kv_test_run_ok("dtrc = _dvech_nogaps_tdist_u(0, 2, 5, 0, J(0, 0, 0), J(0, 0, 0), 0, J(1, 0, 0), J(0, 0, 0), J(0, 0, 0), "
            "0, J(1, 0, 0), J(0, 0, 0), J(0, 0, 0), J(0, 0, 0), J(0, 0, 0), J(0, 0, 0), J(2, 0, 0), (1 \\ 1), dtll)");
-    EXPECT_EQ(global("dtrc"), std::vector<double>{0});
-    EXPECT_EQ(global("dtll"), (std::vector<double>{M, M}));
-    run_ok("dtll = J(2, 1, 9)");
-    run_ok("dtrc = _dvech_gapsfast_tdist_u(0, 2, 5, 0, J(0, 0, 0), J(0, 0, 0), 0, J(1, 0, 0), 0, J(0, 0, 0), "
+    EXPECT_EQ(kv_test_global("dtrc"), std::vector<double>{0});
+    EXPECT_EQ(kv_test_global("dtll"), (std::vector<double>{M, M}));
+    kv_test_run_ok("dtll = J(2, 1, 9)");
+    kv_test_run_ok("dtrc = _dvech_gapsfast_tdist_u(0, 2, 5, 0, J(0, 0, 0), J(0, 0, 0), 0, J(1, 0, 0), 0, J(0, 0, 0), "
            "J(0, 0, 0), 0, J(1, 0, 0), 0, J(0, 0, 0), J(0, 0, 0), J(0, 0, 0), J(0, 0, 0), J(0, 0, 0), J(2, 0, 0), "
            "(1 \\ 1), dtll)");
-    EXPECT_EQ(global("dtll"), (std::vector<double>{M, M}));
+    EXPECT_EQ(kv_test_global("dtll"), (std::vector<double>{M, M}));
 }
 
 TEST(KavuDvechTdist, ZeroDeterminantAndEmptySample)
@@ -128,19 +113,19 @@ TEST(KavuDvechTdist, ZeroDeterminantAndEmptySample)
     // det(H) = 1e-400 underflows to 0: that contribution has no logarithm
     // and is "."; an observation outside the sample still gives 0.
     run_all(case_with("nogaps_k2_all", "dtC = ", "dtC = (1e-200, 0 \\ 0, 1e-200)"));
-    run_ok("dtA = J(2, 2, 0)");
-    run_ok("dtB = J(2, 2, 0)");
-    run_ok("dtind = (1 \\ 0 \\ 1)");
+    kv_test_run_ok("dtA = J(2, 2, 0)");
+    kv_test_run_ok("dtB = J(2, 2, 0)");
+    kv_test_run_ok("dtind = (1 \\ 0 \\ 1)");
     run_all({case_with("nogaps_k2_all").back()});
-    EXPECT_EQ(global("dtrc"), std::vector<double>{0});
-    EXPECT_EQ(global("dtll"), (std::vector<double>{M, 0, M}));
+    EXPECT_EQ(kv_test_global("dtrc"), std::vector<double>{0});
+    EXPECT_EQ(kv_test_global("dtll"), (std::vector<double>{M, 0, M}));
 
     // T = 0 writes nothing.
-    run_ok("dtW1 = J(2, 2, 9)");
-    run_ok("dtrc = _dvech_nogaps_tdist_u(2, 0, 5, 0, dtW1, dtW1, 1, (1), J(2, 2, 0.1), J(2, 0, 0), 1, (1), "
+    kv_test_run_ok("dtW1 = J(2, 2, 9)");
+    kv_test_run_ok("dtrc = _dvech_nogaps_tdist_u(2, 0, 5, 0, dtW1, dtW1, 1, (1), J(2, 2, 0.1), J(2, 0, 0), 1, (1), "
            "J(2, 2, 0.1), J(2, 0, 0), I(2), J(2, 2, 9), I(2), J(0, 2, 0), J(0, 1, 0), J(0, 1, 0))");
-    EXPECT_EQ(global("dtrc"), std::vector<double>{0});
-    EXPECT_EQ(global("dtW1"), (std::vector<double>{9, 9, 9, 9}));
+    EXPECT_EQ(kv_test_global("dtrc"), std::vector<double>{0});
+    EXPECT_EQ(kv_test_global("dtW1"), (std::vector<double>{9, 9, 9, 9}));
 }
 
 TEST(KavuDvechTdist, Refusals)
@@ -181,17 +166,17 @@ TEST(KavuDvechTdist, Refusals)
         for (const std::string &x : s) {
             // a statement holding two assignments is run as two
             const size_t semi = x.find("; ");
-            run_ok(x.substr(0, semi));
-            if (semi != std::string::npos) run_ok(x.substr(semi + 2));
+            kv_test_run_ok(x.substr(0, semi));
+            if (semi != std::string::npos) kv_test_run_ok(x.substr(semi + 2));
         }
-        run_ok("dtrc = -7");
+        kv_test_run_ok("dtrc = -7");
         EXPECT_EQ(kv_test_run(call).rc, b.rc);
-        EXPECT_EQ(global("dtrc"), std::vector<double>{-7});
-        const std::vector<double> ll = global("dtll"), w1 = global("dtW1");
+        EXPECT_EQ(kv_test_global("dtrc"), std::vector<double>{-7});
+        const std::vector<double> ll = kv_test_global("dtll"), w1 = kv_test_global("dtW1");
         for (double x : ll) EXPECT_EQ(x, 9);
         for (double x : w1) EXPECT_TRUE(x == 9 || x == 0);
         if (std::string(b.name).rfind("gaps", 0) == 0) {
-            for (double x : global("dtHw")) EXPECT_EQ(x, 9);
+            for (double x : kv_test_global("dtHw")) EXPECT_EQ(x, 9);
         }
     }
     EXPECT_EQ(kv_test_run("_dvech_nogaps_tdist_u(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19)").rc,

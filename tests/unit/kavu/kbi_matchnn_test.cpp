@@ -18,15 +18,9 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "tests/unit/data/test_dataset.h"
-#include "tests/unit/kavu/kv_test_statement.h"
+#include "tests/unit/kavu/kv_test_values.h"
 
 namespace {
-
-void run_ok(const std::string &s)
-{
-    const kv_outcome o = kv_test_run(s);
-    ASSERT_EQ(o.rc, 0) << s << "\n" << o.shown;
-}
 
 std::vector<double> elements(const KavuValue *g)
 {
@@ -53,11 +47,11 @@ void fresh(int n)
     // (Defined once for the whole binary; a second definition is refused.)
     static const bool defined = kv_test_run("struct nnres { pointer colvector v }").rc == 0;
     ASSERT_TRUE(defined);
-    run_ok("nnR = nnres()");
-    run_ok("nnM = J(" + std::to_string(n) + ", 1, NULL)");
-    run_ok("nnB = J(" + std::to_string(n) + ", 1, NULL)");
-    run_ok("nnR.v = (&nnM \\ &nnB)");
-    run_ok("nnST = J(0, 1, .)");
+    kv_test_run_ok("nnR = nnres()");
+    kv_test_run_ok("nnM = J(" + std::to_string(n) + ", 1, NULL)");
+    kv_test_run_ok("nnB = J(" + std::to_string(n) + ", 1, NULL)");
+    kv_test_run_ok("nnR.v = (&nnM \\ &nnB)");
+    kv_test_run_ok("nnST = J(0, 1, .)");
 }
 
 // The call with the given pieces; what it returned in nnrc.
@@ -201,8 +195,8 @@ TEST(KavuMatchnn, ThreadsGiveTheSameMatches)
     }
     T += ")";
     X += ")";
-    run_ok("nnT = " + T);
-    run_ok("nnX = " + X);
+    kv_test_run_ok("nnT = " + T);
+    kv_test_run_ok("nnX = " + X);
     std::vector<std::vector<double>> serial;
     for (int32_t p : {1, 8}) {
         par_set_processors(p);
@@ -228,9 +222,9 @@ TEST(KavuMatchnn, ThreadsGiveTheSameMatches)
         Xs += std::string(i ? " \\ " : "") + std::to_string(i < 12 ? i * 0.08 : (i - 12) * 0.13 + 0.01);
         Ps += std::string(i ? " \\ " : "") + std::to_string(100 + i);
     }
-    run_ok("nnTs = " + Ts + ")");
-    run_ok("nnXs = " + Xs + ")");
-    run_ok("nnPs = " + Ps + ")");
+    kv_test_run_ok("nnTs = " + Ts + ")");
+    kv_test_run_ok("nnXs = " + Xs + ")");
+    kv_test_run_ok("nnPs = " + Ps + ")");
     serial.clear();
     for (int32_t p : {1, 3}) {
         par_set_processors(p);
@@ -268,13 +262,13 @@ TEST(KavuMatchnn, Refusals)
     table[6].O = "(0, 0 \\ 0, 0 \\ 0, 0)", table[6].rc = 3203;
     table[7].T = "(1 \\ 0)", table[7].rc = 3200;
     for (const Bad &b : table) {
-        run_ok("nnST = 7");
+        kv_test_run_ok("nnST = 7");
         EXPECT_EQ(call(b.k, "1e-7", ".", "1", b.O, b.T, b.W, "0", b.X, b.E).rc, b.rc) << b.k << b.T << b.W << b.X;
         EXPECT_EQ(global("nnST"), std::vector<double>{7});
         EXPECT_EQ(target("nnM", 0), std::vector<double>{});
     }
-    run_ok("nnST = J(0, 1, .)");
-    run_ok("nnNot = 1");
+    kv_test_run_ok("nnST = J(0, 1, .)");
+    kv_test_run_ok("nnNot = 1");
     EXPECT_EQ(kv_test_run("_matchnn_neighbors_u(nnNot, 1, 0, ., 1, J(0, 1, .), (1 \\ 0), (1 \\ 1), (1 \\ 1), 0, "
                           "(1 \\ 2), J(2, 0, .), nnST, 0, 0, J(0, 1, .))")
                   .rc,

@@ -9,7 +9,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "tests/unit/kavu/kv_test_statement.h"
+#include "tests/unit/kavu/kv_test_values.h"
 
 namespace {
 
@@ -28,26 +28,11 @@ struct NpCase {
 
 #include "tests/unit/kavu/kbi_npreg_ref.inc"
 
-std::vector<double> global(const char *name)
-{
-    std::vector<double> e;
-    KavuValue *g = kv_find_global(name);
-    if (g && g->eltype == KV_REAL)
-        for (int64_t k = 0; k < g->rows * g->cols; ++k) e.push_back(kv_real(g)[k]);
-    return e;
-}
-
-void run_ok(const std::string &s)
-{
-    const kv_outcome o = kv_test_run(s);
-    ASSERT_EQ(o.rc, 0) << s << "\n" << o.shown;
-}
-
 // The single weight of one observation at difference diff with bandwidth h.
 double one(int code, const std::string &diff, const std::string &h = "1", const std::string &c = "1")
 {
-    run_ok("npP = _npregkernel((" + diff + "), (" + h + "), (0), " + c + ", 1, " + std::to_string(code) + ")");
-    const std::vector<double> v = global("npP");
+    kv_test_run_ok("npP = _npregkernel((" + diff + "), (" + h + "), (0), " + c + ", 1, " + std::to_string(code) + ")");
+    const std::vector<double> v = kv_test_global("npP");
     return v.size() == 1 ? v[0] : -1;
 }
 
@@ -57,9 +42,9 @@ TEST(KavuNpreg, MatchesNumpyAndScipy)
 {
     for (const NpCase &c : np_ref_cases) {
         SCOPED_TRACE(c.name);
-        for (const std::string &s : c.setup) run_ok(s);
+        for (const std::string &s : c.setup) kv_test_run_ok(s);
         for (const NpExpect &e : c.expect) {
-            const std::vector<double> got = global(e.global);
+            const std::vector<double> got = kv_test_global(e.global);
             ASSERT_EQ(got.size(), e.values.size()) << e.global;
             for (size_t i = 0; i < got.size(); ++i)
                 EXPECT_NEAR(got[i], e.values[i], 1e-13 * (1 + std::fabs(e.values[i]))) << e.global << "[" << i << "]";
@@ -85,17 +70,17 @@ TEST(KavuNpreg, KernelBounds)
     // values.
     EXPECT_EQ(one(14, "0", "."), 1);
     EXPECT_EQ(one(14, "0.5", "1e-300"), 0);
-    run_ok("npP = _npregkernel((. \\ 1), (0.25), (.), 4, (1 \\ 1), 13)");
-    EXPECT_EQ(global("npP"), (std::vector<double>{0.75, 0.0625}));
-    run_ok("npP = _npregkernel((. \\ 1), (0.25), (.), 4, (1 \\ 1), 3)");
-    EXPECT_EQ(global("npP"), (std::vector<double>{1, 0.25}));
+    kv_test_run_ok("npP = _npregkernel((. \\ 1), (0.25), (.), 4, (1 \\ 1), 13)");
+    EXPECT_EQ(kv_test_global("npP"), (std::vector<double>{0.75, 0.0625}));
+    kv_test_run_ok("npP = _npregkernel((. \\ 1), (0.25), (.), 4, (1 \\ 1), 3)");
+    EXPECT_EQ(kv_test_global("npP"), (std::vector<double>{1, 0.25}));
     // One weight for every row; a code given as 12.7 is 12.
-    run_ok("npP = _npregkernel((0 \\ 0.5 \\ 3), (1), (0), 1, (2), 12.7)");
-    EXPECT_EQ(global("npP"), (std::vector<double>{2, 2, 0}));
+    kv_test_run_ok("npP = _npregkernel((0 \\ 0.5 \\ 3), (1), (0), 1, (2), 12.7)");
+    EXPECT_EQ(kv_test_global("npP"), (std::vector<double>{2, 2, 0}));
     // 0 x d and n x 0 data give 0 x 0.
     for (const char *empty : {"npP = _npregkernel(J(0, 2, 0), (1, 1), (0, 0), 1, 1, 1)",
                               "npP = _npregkernel(J(3, 0, 0), J(1, 0, 0), J(1, 0, 0), 1, 1, 1)"}) {
-        run_ok(empty);
+        kv_test_run_ok(empty);
         KavuValue *g = kv_find_global("npP");
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->rows, 0);
@@ -107,29 +92,29 @@ TEST(KavuNpreg, DensityWeightsAndCodes)
 {
     // fw = 1 divides by the sum of the weights: weights of 2 halve the
     // estimates against fw = 0.
-    run_ok("npX = (0 \\ 0.3 \\ 1.1 \\ 2)");
-    run_ok("npf = J(4, 1, 0)");
-    run_ok("npg = J(4, 1, 0)");
-    run_ok("_npregkernelden(npX, J(4, 0, 0), npf, (0.8), J(1, 0, 0), J(4, 1, 2), 1, 1, 1, 0)");
-    run_ok("_npregkernelden(npX, J(4, 0, 0), npg, (0.8), J(1, 0, 0), J(4, 1, 2), 1, 1, 0, 0)");
-    const std::vector<double> f = global("npf"), g = global("npg");
+    kv_test_run_ok("npX = (0 \\ 0.3 \\ 1.1 \\ 2)");
+    kv_test_run_ok("npf = J(4, 1, 0)");
+    kv_test_run_ok("npg = J(4, 1, 0)");
+    kv_test_run_ok("_npregkernelden(npX, J(4, 0, 0), npf, (0.8), J(1, 0, 0), J(4, 1, 2), 1, 1, 1, 0)");
+    kv_test_run_ok("_npregkernelden(npX, J(4, 0, 0), npg, (0.8), J(1, 0, 0), J(4, 1, 2), 1, 1, 0, 0)");
+    const std::vector<double> f = kv_test_global("npf"), g = kv_test_global("npg");
     ASSERT_EQ(f.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(f[i], g[i] / 2, 1e-15);
     // Codes 0 and 20 are the exact match (code 14).
-    run_ok("npXd = (1 \\ 1 \\ 2 \\ 3)");
+    kv_test_run_ok("npXd = (1 \\ 1 \\ 2 \\ 3)");
     for (const char *code : {"0", "20", "14"}) {
-        run_ok(std::string("_npregkernelden(J(4, 0, 0), npXd, npf, J(1, 0, 0), (0.5), J(4, 1, 1), 1, 2, 0, ") + code +
+        kv_test_run_ok(std::string("_npregkernelden(J(4, 0, 0), npXd, npf, J(1, 0, 0), (0.5), J(4, 1, 1), 1, 2, 0, ") + code +
                ")");
-        EXPECT_EQ(global("npf"), (std::vector<double>{0.5, 0.5, 0.25, 0.25})) << code;
+        EXPECT_EQ(kv_test_global("npf"), (std::vector<double>{0.5, 0.5, 0.25, 0.25})) << code;
     }
 }
 
 TEST(KavuNpreg, Refusals)
 {
-    run_ok("npX = (0, 1 \\ 2, 3 \\ 4, 5)");
-    run_ok("npD = J(3, 3, 9)");
-    run_ok("npK = J(3, 1, 9)");
-    run_ok("npf = J(3, 1, 9)");
+    kv_test_run_ok("npX = (0, 1 \\ 2, 3 \\ 4, 5)");
+    kv_test_run_ok("npD = J(3, 3, 9)");
+    kv_test_run_ok("npK = J(3, 1, 9)");
+    kv_test_run_ok("npf = J(3, 1, 9)");
     struct Bad {
         const char *call;
         int rc;
@@ -163,8 +148,8 @@ TEST(KavuNpreg, Refusals)
     };
     for (const Bad &b : table) {
         EXPECT_EQ(kv_test_run(b.call).rc, b.rc) << b.call;
-        EXPECT_EQ(global("npD"), std::vector<double>(9, 9)) << b.call;
-        EXPECT_EQ(global("npK"), std::vector<double>(3, 9)) << b.call;
-        EXPECT_EQ(global("npf"), std::vector<double>(3, 9)) << b.call;
+        EXPECT_EQ(kv_test_global("npD"), std::vector<double>(9, 9)) << b.call;
+        EXPECT_EQ(kv_test_global("npK"), std::vector<double>(3, 9)) << b.call;
+        EXPECT_EQ(kv_test_global("npf"), std::vector<double>(3, 9)) << b.call;
     }
 }

@@ -10,7 +10,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "tests/unit/kavu/kv_test_statement.h"
+#include "tests/unit/kavu/kv_test_values.h"
 
 namespace {
 
@@ -25,26 +25,11 @@ struct TrCase {
 
 #include "tests/unit/kavu/kbi_trace_ref.inc"
 
-std::vector<double> global(const char *name)
-{
-    std::vector<double> e;
-    KavuValue *g = kv_find_global(name);
-    if (g && g->eltype == KV_REAL)
-        for (int64_t k = 0; k < g->rows * g->cols; ++k) e.push_back(kv_real(g)[k]);
-    return e;
-}
-
-void run_ok(const std::string &s)
-{
-    const kv_outcome o = kv_test_run(s);
-    ASSERT_EQ(o.rc, 0) << s << "\n" << o.shown;
-}
-
 double scalar(const std::string &expr)
 {
     const kv_outcome o = kv_test_run("trR = " + expr);
     EXPECT_EQ(o.rc, 0) << expr << "\n" << o.shown;
-    const std::vector<double> v = global("trR");
+    const std::vector<double> v = kv_test_global("trR");
     return v.size() == 1 ? v[0] : -12345;
 }
 
@@ -54,8 +39,8 @@ TEST(KavuTrace, MatchesNumpy)
 {
     for (const TrCase &c : tr_ref_cases) {
         SCOPED_TRACE(c.name);
-        for (const std::string &s : c.setup) run_ok(s);
-        const std::vector<double> got = global(c.global);
+        for (const std::string &s : c.setup) kv_test_run_ok(s);
+        const std::vector<double> got = kv_test_global(c.global);
         ASSERT_EQ(got.size(), c.values.size());
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_NEAR(got[i], c.values[i], 1e-12 * (1 + std::fabs(c.values[i]))) << i;
@@ -77,27 +62,27 @@ TEST(KavuTrace, SmallCasesAndMissingValues)
     EXPECT_EQ(scalar("trace_ABBAV(I(2), I(2), (1 \\ .))"), M);
     EXPECT_EQ(scalar("trace_AVBV(J(2, 2, 1), J(2, 2, 1), (. \\ 1))"), M);
 
-    run_ok("trX = (1 \\ 5 \\ 3)");
-    run_ok("trm = 0");
-    run_ok("_DMD_PDmean_u((1, 3), trX, (1, 0, 1), trm)");
-    EXPECT_EQ(global("trX"), (std::vector<double>{-1, 5, 1}));
-    EXPECT_EQ(global("trm"), std::vector<double>{2});
+    kv_test_run_ok("trX = (1 \\ 5 \\ 3)");
+    kv_test_run_ok("trm = 0");
+    kv_test_run_ok("_DMD_PDmean_u((1, 3), trX, (1, 0, 1), trm)");
+    EXPECT_EQ(kv_test_global("trX"), (std::vector<double>{-1, 5, 1}));
+    EXPECT_EQ(kv_test_global("trm"), std::vector<double>{2});
     // A panel without a counted row: mean ".", its rows unchanged.
-    run_ok("_DMD_PDmean_u((1, 2 \\ 3, 3), trX, (0, 0, 1), trm)");
-    EXPECT_EQ(global("trX"), (std::vector<double>{-1, 5, 0}));
-    run_ok("_DMD_PDmean_u((1, 2), trX, (0, 0, 1), trm)");
-    EXPECT_EQ(global("trm"), std::vector<double>{M});
-    EXPECT_EQ(global("trX"), (std::vector<double>{-1, 5, 0}));
+    kv_test_run_ok("_DMD_PDmean_u((1, 2 \\ 3, 3), trX, (0, 0, 1), trm)");
+    EXPECT_EQ(kv_test_global("trX"), (std::vector<double>{-1, 5, 0}));
+    kv_test_run_ok("_DMD_PDmean_u((1, 2), trX, (0, 0, 1), trm)");
+    EXPECT_EQ(kv_test_global("trm"), std::vector<double>{M});
+    EXPECT_EQ(kv_test_global("trX"), (std::vector<double>{-1, 5, 0}));
 
     struct Bin {
         double t;
         std::vector<double> z;
     };
     for (const Bin &b : {Bin{5, {0, 2, 0}}, Bin{0, {2, 0, 0}}, Bin{11, {0, 0, 2}}, Bin{M, {0, 0, 2}}}) {
-        run_ok("trZ = J(1, 3, 9)");
-        run_ok("trt = " + (b.t == M ? std::string(".") : std::to_string(b.t)));
-        run_ok("_DMD_GETvarsb_u(2, trt, (0, 10), trZ)");
-        EXPECT_EQ(global("trZ"), b.z) << b.t;
+        kv_test_run_ok("trZ = J(1, 3, 9)");
+        kv_test_run_ok("trt = " + (b.t == M ? std::string(".") : std::to_string(b.t)));
+        kv_test_run_ok("_DMD_GETvarsb_u(2, trt, (0, 10), trZ)");
+        EXPECT_EQ(kv_test_global("trZ"), b.z) << b.t;
     }
 }
 
@@ -133,10 +118,10 @@ TEST(KavuTrace, Refusals)
         {"_DMD_GETvarsb_u(trX, (1, 2, 3), (0, 10), \"Z\")", 3253},
     };
     for (const Bad &b : table) {
-        run_ok("trX = (1 \\ 5 \\ 3)");
-        run_ok("trm = 7");
+        kv_test_run_ok("trX = (1 \\ 5 \\ 3)");
+        kv_test_run_ok("trm = 7");
         EXPECT_EQ(kv_test_run(b.call).rc, b.rc) << b.call;
-        EXPECT_EQ(global("trX"), (std::vector<double>{1, 5, 3})) << b.call;
-        EXPECT_EQ(global("trm"), std::vector<double>{7}) << b.call;
+        EXPECT_EQ(kv_test_global("trX"), (std::vector<double>{1, 5, 3})) << b.call;
+        EXPECT_EQ(kv_test_global("trm"), std::vector<double>{7}) << b.call;
     }
 }

@@ -2,7 +2,7 @@
 // sharing and cycles, both byte orders, structs with and without member
 // descriptions, the statuses of bad streams, the size check made before a
 // block is allocated, a pointer chain of a million values, and a fuzz of
-// mutated streams.
+// mutated streams; the older format 0 written under debugging flag 2.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/settings/settings_program.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_stream.h"
@@ -108,6 +109,73 @@ TEST_F(KvStream, BytesOfARealMatrix)
     EXPECT_EQ(r->rows * r->cols, 0);
     kv_free_value(r);
     kv_free_value(e);
+}
+
+// Debugging flag 2 writes format 0: the kind byte straight after "OBJ", the
+// name in 33 bytes, int32 numbers and dimensions, int32 KEY numbers; the
+// reader takes it back. Classes and names of 34 bytes cannot be written.
+TEST_F(KvStream, FormatZeroUnderDebuggingFlag2)
+{
+    struct flag_scope {
+        uint8_t saved = settings_prog.flags[2];
+        flag_scope() { settings_prog.flags[2] = 1; }
+        ~flag_scope() { settings_prog.flags[2] = saved; }
+    } on;
+    auto i32 = [](int32_t x) { return std::string(reinterpret_cast<const char *>(&x), 4); };
+    KavuValue *v = real_matrix(1, 2);
+    int s;
+    const std::string b = write(v, &s);
+    ASSERT_EQ(s, 0);
+    double d0 = 0.5, d1 = 1.5;
+    const std::string want = std::string("MOTOP\0\0\2", 8) + std::string("OBJ\0\1", 5) + std::string(33, '\0') +
+                             i32(1) + std::string("MAT\0R", 5) + i32(1) + i32(2) +
+                             std::string(reinterpret_cast<char *>(&d0), 8) + std::string(reinterpret_cast<char *>(&d1), 8) +
+                             std::string("TAM\0JBO\0POTOM\0", 14);
+    EXPECT_EQ(b, want);
+    KavuValue *r = nullptr;
+    ASSERT_EQ(read(&r), 0);
+    EXPECT_EQ(r->cols, 2);
+    EXPECT_EQ(kv_real(r)[1], 1.5);
+    kv_free_value(r);
+    kv_free_value(v);
+    // Shared targets come back shared, with int32 KEY numbers.
+    KavuValue *x = kv_new_real(4), *p = kv_new_matrix(KV_POINTER, 2, 1);
+    kv_set_ptr(static_cast<KavuValue **>(p->data), 0, x);
+    kv_set_ptr(static_cast<KavuValue **>(p->data), 1, x);
+    const std::string bp = write(p, &s);
+    ASSERT_EQ(s, 0);
+    EXPECT_NE(bp.find(std::string("KEY\0", 4) + i32(2)), std::string::npos);
+    ASSERT_EQ(read(&r), 0);
+    KavuValue **el = static_cast<KavuValue **>(r->data);
+    ASSERT_NE(el[0], nullptr);
+    EXPECT_EQ(el[0], el[1]);
+    EXPECT_EQ(kv_real(el[0])[0], 4);
+    kv_free_value(r);
+    kv_free_value(p);
+    // Strings travel as in format 1.
+    ASSERT_EQ(kv_test_run("kvs0 = (\"ab\", \"\", \"cde\")").rc, 0);
+    write(kv_find_global("kvs0"), &s);
+    ASSERT_EQ(s, 0);
+    ASSERT_EQ(read(&r), 0);
+    ASSERT_EQ(r->eltype, KV_STRING);
+    EXPECT_STREQ(kv_str_bytes(static_cast<void **>(r->data)[2]), "cde");
+    kv_free_value(r);
+    // A name of 34 bytes: 11 (Kavu's own names are shorter; a value made
+    // by kernel code can carry one); 33 bytes fit.
+    KavuValue *n33 = kv_new_named(std::string(33, 'a').c_str(), KV_REAL, 1, 1);
+    KavuValue *n34 = kv_new_named(std::string(34, 'b').c_str(), KV_REAL, 1, 1);
+    ASSERT_NE(n33, nullptr);
+    ASSERT_NE(n34, nullptr);
+    write(n33, &s);
+    EXPECT_EQ(s, 0);
+    write(n34, &s);
+    EXPECT_EQ(s, 11);
+    // Without the flag the same value is written in format 1 again.
+    settings_prog.flags[2] = 0;
+    KavuValue *m = real_matrix(1, 1);
+    const std::string b1 = write(m, &s);
+    EXPECT_EQ(b1[6], 1);
+    kv_free_value(m);
 }
 
 TEST_F(KvStream, SharingCyclesAndTheOtherByteOrder)

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/kavu/compiler/kvc_class.h"
+#include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "tests/unit/kavu/kv_test_statement.h"
@@ -325,6 +327,153 @@ TEST_F(ClassRuns, ArgsCountsTheVisibleArguments)
     o = kv_test_run("p.m()");
     EXPECT_EQ(o.shown, "  20\n");
     drop_function("P_s");
+}
+
+// The instructions of a function's code (word positions and words), in
+// code order up to the literal pools.
+std::vector<std::vector<int32_t>> instructions_of(const char *name, const char *member = nullptr)
+{
+    std::vector<std::vector<int32_t>> out;
+    const KavuValue *f = kv_find_function(nullptr, name, member);
+    if (!f) return out;
+    const int32_t *w = static_cast<const int32_t *>(f->data);
+    for (int64_t p = 2; p < f->rows && w[p] != 38 && w[p] != 39;) {
+        const int32_t n = kvc_op_length(w + p);
+        if (n < 1 || p + n > f->rows) break;
+        out.emplace_back(w + p, w + p + n);
+        p += n;
+    }
+    return out;
+}
+
+// The first instruction with opcode op, or an empty one.
+std::vector<int32_t> first_op(const std::vector<std::vector<int32_t>> &ins, int32_t op, size_t *at = nullptr)
+{
+    for (size_t i = 0; i < ins.size(); ++i)
+        if (ins[i][0] == op) {
+            if (at) *at = i;
+            return ins[i];
+        }
+    return {};
+}
+
+TEST_F(ClassRuns, LocalsSuperStaticCallsAndConversionsCompileToTheirInstructions)
+{
+    set_shared.kavuoptimize = 0;
+    run_ok("class P { real scalar a; virtual real scalar v(); static real scalar s() }");
+    run_ok("class Q extends P { real scalar b; real scalar v(); real scalar w() }");
+    run_ok("real scalar P::v() return(1)");
+    run_ok("real scalar P::s() return(5)");
+    run_ok("real scalar Q::v() return(2)");
+    run_ok("real scalar Q::w() return(super.v() * 10 + v())");
+    run_ok("real scalar f(| class P matrix m) { class P scalar x; class Q colvector c; class Q scalar q; x = q; "
+           "return(P::s() + rows(c) + rows(m)) }");
+    const int32_t slot_p = kvc_class_slot("P"), hash_p = kvc_class_hash("P");
+    EXPECT_EQ(slot_p, 1);  // a, "&0"
+
+    // The direct call of the parent's version: 165 with P's slot, the
+    // virtual record, 1 argument (the instance) and P's stamp.
+    const auto w = instructions_of("Q", "w");
+    const std::vector<int32_t> sup = first_op(w, 165);
+    ASSERT_EQ(sup.size(), 5u);
+    EXPECT_EQ(sup[1], slot_p);
+    EXPECT_EQ(code_of("P")[sup[2]], 3);  // a virtual-function record
+    EXPECT_EQ(sup[3], 1);
+    EXPECT_EQ(sup[4], hash_p);
+    EXPECT_FALSE(first_op(w, 168).empty());  // the plain v(): by name
+
+    const auto f = instructions_of("f");
+    const std::vector<int32_t> opt = first_op(f, 160);
+    ASSERT_FALSE(opt.empty());
+    EXPECT_EQ(opt[1], 1);  // the first argument's default
+    EXPECT_FALSE(first_op(f, 159).empty());
+    EXPECT_FALSE(first_op(f, 158).empty());
+    // The static member: called as the function P::s, looked up by 166
+    // with P's stamp after the name.
+    const std::vector<int32_t> find = first_op(f, 166);
+    ASSERT_GE(find.size(), 7u);
+    EXPECT_STREQ(reinterpret_cast<const char *>(&find[5]), "P::s");
+    EXPECT_EQ(find.back(), hash_p);
+    // x = q: the value is converted to P before it is stored.
+    size_t at = 0;
+    const std::vector<int32_t> conv = first_op(f, 167, &at);
+    ASSERT_EQ(conv.size(), 3u);
+    EXPECT_EQ(conv[1], slot_p);
+    EXPECT_EQ(conv[2], hash_p);
+    ASSERT_LT(at + 1, f.size());
+    EXPECT_EQ(f[at + 1][0], 5);
+    // Class scalars get their instance in the prologue: 25 on the class
+    // definition's symbol with no arguments, then 5 and 2.
+    size_t calls = 0;
+    for (size_t i = 0; i + 2 < f.size(); ++i)
+        if (f[i][0] == 25 && f[i][2] == 0 && f[i + 1][0] == 5 && f[i + 2][0] == 2) ++calls;
+    EXPECT_EQ(calls, 2u);
+
+    kv_outcome o = kv_test_run("f()");
+    EXPECT_EQ(o.rc, 0) << o.shown;
+    EXPECT_EQ(o.shown, "  5\n");
+    run_ok("q = Q()");
+    o = kv_test_run("q.w()");
+    EXPECT_EQ(o.shown, "  12\n");
+    set_shared.kavuoptimize = 1;
+}
+
+TEST_F(ClassRuns, ConversionAndStaticLookupCheckTheClassStamp)
+{
+    run_ok("class P { real scalar a; static real scalar s() }");
+    run_ok("class Q extends P { real scalar b }");
+    run_ok("real scalar P::s() return(5)");
+    run_ok("real scalar f() { class P scalar x; class Q scalar q; q.a = 3; q.b = 4; x = q; "
+           "return(x.a * 10 + rows(x) + P::s()) }");
+    run_ok("string scalar g() { class P scalar x; x = Q(); return(classname(x)) }");
+    kv_outcome o = kv_test_run("f()");
+    EXPECT_EQ(o.shown, "  36\n") << o.shown;
+    int32_t *wp = code_of("P");
+    ASSERT_NE(wp, nullptr);
+    const int32_t saved = wp[4];
+    wp[4] ^= 0x1234;
+    o = kv_test_run("f()");
+    EXPECT_EQ(o.rc, 3021) << o.shown;
+    wp[4] = saved;
+    // A class definition called is transmorphic: no conversion, the
+    // local holds the child.
+    o = kv_test_run("g()");
+    EXPECT_EQ(o.shown, "  Q\n") << o.shown;
+}
+
+TEST_F(ClassRuns, SubscriptedMemberTargetsStoreThroughTheMember)
+{
+    set_shared.kavuoptimize = 0;
+    run_ok("struct R { real rowvector a; real matrix m }");
+    run_ok("class P { real colvector c; void f() }");
+    run_ok("void P::f() { c = J(3, 1, 0); c[2] = 5; c[|3|] = 6 }");
+    run_ok("real scalar f() { struct R scalar s; s.a = (1, 2); s.m = J(2, 2, 0); s.a[2] = 3; s.m[2, 1] = 4; "
+           "return(s.a[2] * 10 + s.m[2, 1]) }");
+    // The value, the member (7 s, 140 j), the subscript, then 115.
+    const auto f = instructions_of("f");
+    size_t at = 0;
+    ASSERT_FALSE(first_op(f, 115, &at).empty());
+    ASSERT_GE(at, 3u);
+    EXPECT_EQ(f[at - 2][0], 140);
+    EXPECT_EQ(f[at - 3][0], 7);
+    EXPECT_FALSE(first_op(f, 116).empty());
+    // In a member function a member variable's name is this.NAME.
+    const auto m = instructions_of("P", "f");
+    EXPECT_FALSE(first_op(m, 115).empty());
+    EXPECT_FALSE(first_op(m, 117).empty());
+    kv_outcome o = kv_test_run("f()");
+    EXPECT_EQ(o.shown, "  34\n") << o.shown;
+    run_ok("p = P()");
+    run_ok("p.f()");
+    o = kv_test_run("p.c'");
+    EXPECT_NE(o.shown.find("0   5   6"), std::string::npos) << o.shown;
+    // Bases that are not lvalues stay refused.
+    for (const char *bad : {"x[1][2] = 3", "f()[1] = 2", "x.a[1][2] = 3"}) {
+        o = kv_test_run(bad);
+        EXPECT_EQ(o.rc, 3000) << bad;
+        EXPECT_NE(o.shown.find("invalid subscripted lval"), std::string::npos) << bad << "\n" << o.shown;
+    }
+    set_shared.kavuoptimize = 1;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // cells named by an observation and a variable selection (and an
 // optional select variable) into a matrix; kr_store() and kr_sstore()
 // store a matrix into them.
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,71 +11,129 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/strval.h"
+#include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
+#include "kernel/kavu/builtins/bridge/kbi_namelist.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/compiler/kvc_dataset_names.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_view.h"
+#include "kernel/matrix/std_syntax.h"
 
 namespace {
 
-int need_real_or_string(const KavuValue *v) { return v->eltype == KV_REAL || v->eltype == KV_STRING ? 0 : 3255; }
+// The copy of the name-list form, shared by the pieces of the row range.
+struct names_fill {
+    const kbi_names *names;
+    const int64_t *obs;
+    KavuValue *result;
+    uint64_t cols;
+    bool strings;
+    std::atomic<bool> stop{false};
+    std::vector<uint8_t> failed;   // per piece: a string element could not be had
+};
 
-// The checks of j, i and the select variable, in that order.
-int arg_checks(const KavuValue *i, const KavuValue *j, const KavuValue *sel)
+// A string element made through the heap only: this runs on worker threads,
+// which must not touch the VM's error state.
+void *string_element(const std::string &t)
 {
-    if (int rc = kbi_need_value(j)) return rc;
-    if (int rc = kbi_need_array(j)) return rc;
-    if (int rc = need_real_or_string(j)) return rc;
-    if (j->rows != 1) return 3202;
-    if (int rc = kbi_need_value(i)) return rc;
-    if (int rc = kbi_need_array(i)) return rc;
-    if (int rc = kbi_need_real(i)) return rc;
-    if (i->cols != 1 && i->cols != 2) return 3203;
-    if (!sel) return 0;
-    if (int rc = kbi_need_value(sel)) return rc;
-    if (int rc = kbi_need_array(sel)) return rc;
-    if (int rc = need_real_or_string(sel)) return rc;
-    return kbi_need_scalar(sel);
+    const size_t n = t.size();
+    char *p = static_cast<char *>(mem_alloc(n + 5));
+    if (!p) return nullptr;
+    const int32_t len = static_cast<int32_t>(n) + 1;
+    std::memcpy(p, &len, 4);
+    std::memcpy(p + 4, t.data(), n);
+    p[4 + n] = '\0';
+    return p;
 }
 
-// The variables of a name list: its elements joined with blanks, each
-// blank-separated word a variable name (abbreviations as varabbrev allows).
-// False with 3598 after the lookup's message.
-bool name_list(const KavuValue *j, std::vector<int32_t> *list)
+void fill_rows(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
-    std::string joined;
-    for (int64_t k = 0; k < j->cols; ++k) {
-        const kbi_text t = kbi_text_at(j, k);
-        if (k) joined += ' ';
-        joined.append(t.p, std::strlen(std::string(t.p, static_cast<size_t>(t.n)).c_str()));
-    }
-    list->clear();
-    size_t p = 0;
-    while (p < joined.size()) {
-        while (p < joined.size() && joined[p] == ' ') ++p;
-        if (p == joined.size()) break;
-        size_t e = p;
-        while (e < joined.size() && joined[e] != ' ') ++e;
-        const int v = kbi_var_lookup(joined.substr(p, e - p).c_str(), true, true);
-        if (v < 0) {
-            kv_vm.error_word = 3598;
-            return false;
+    names_fill &f = *static_cast<names_fill *>(data);
+    const dsa_store *s = dsa_sys.cur;
+    const uint64_t C = f.cols;
+    for (int64_t a = lo; a < hi; ++a) {
+        // The calling thread watches for Break; the others stop at their
+        // next row once it (or a failed allocation) has asked them to.
+        if (piece == 0 && kbi_break_pending()) f.stop = true;
+        if (f.stop.load(std::memory_order_relaxed)) return;
+        const int64_t o = f.obs[a];
+        for (uint64_t b = 0; b < C; ++b) {
+            const uint64_t k = static_cast<uint64_t>(a) * C + b;
+            if (!f.strings) {
+                static_cast<double *>(f.result->data)[k] = f.names->value(static_cast<int>(b), o);
+                continue;
+            }
+            const std::string t = kbi_cell_text(s, f.names->vars[b], static_cast<uint64_t>(o));
+            if (t.empty()) continue;
+            void *e = string_element(t);
+            if (!e) {
+                f.failed[static_cast<size_t>(piece)] = 1;
+                f.stop = true;
+                return;
+            }
+            static_cast<void **>(f.result->data)[k] = e;
         }
-        list->push_back(v);
-        p = e;
     }
-    return true;
+}
+
+// The name-list form: the kept observations of the ranges, each row the
+// list's columns (numbers, or the texts of the plain variables), copied in
+// parallel for large results.
+void data_by_names(int32_t n, const KavuValue *i, const KavuValue *j, const KavuValue *sel, bool strings)
+{
+    kbi_names names;
+    if (!kbi_names_resolve(j, sel, strings ? KBI_NAMES_SDATA : KBI_NAMES_DATA, &names)) return;
+    std::vector<int64_t> obs;
+    if (!kbi_names_obs_walk(i, strings, names, &obs)) {
+        kbi_names_release();
+        return kbi_fail(3300);
+    }
+    const uint64_t R = obs.size(), C = static_cast<uint64_t>(names.cols());
+    KavuValue *r = kv_new_matrix(strings ? KV_STRING : KV_REAL, R, C);
+    if (!r) {
+        kbi_names_release();
+        return;
+    }
+    int64_t chunk = 0;
+    bool parallel = false;
+    par_partition_long(static_cast<int64_t>(R), par_thresholds.MIN_GEN, &chunk, &parallel);
+    const int32_t threads = parallel ? par.threads : 1;
+    if (!parallel) chunk = static_cast<int64_t>(R);
+    names_fill f;
+    f.names = &names;
+    f.obs = obs.data();
+    f.result = r;
+    f.cols = C;
+    f.strings = strings;
+    f.failed.assign(static_cast<size_t>(threads > 1 ? threads : 1) + 1, 0);
+    // Lags and leads reach over the whole dataset while the rows are copied.
+    const int64_t lag_first = syntax_module.lag_first, lag_last = syntax_module.lag_last;
+    syntax_module.lag_first = 1;
+    syntax_module.lag_last = dsa_sys.cur ? static_cast<int64_t>(dsa_nobs(dsa_sys.cur)) : 0;
+    par_for_chunks(static_cast<int64_t>(R), chunk, threads, fill_rows, &f);
+    syntax_module.lag_first = lag_first;
+    syntax_module.lag_last = lag_last;
+    kbi_names_release();
+    bool failed = false;
+    for (uint8_t x : f.failed) failed = failed || x;
+    if (failed || f.stop) {
+        kv_free_value(r);
+        return kbi_fail(failed ? 3900 : 1);
+    }
+    kv_builtin_return(n, r);
 }
 
 void data_block(int32_t n, bool strings)
 {
     const KavuValue *i = kv_arg(n, 1), *j = kv_arg(n, 2), *sel = n == 3 ? kv_arg(n, 3) : nullptr;
-    if (int rc = arg_checks(i, j, sel)) return kbi_fail(rc);
+    if (int rc = kbi_block_checks(i, j, sel)) return kbi_fail(rc);
+    if (j->eltype == KV_STRING) return data_by_names(n, i, j, sel, strings);
     std::vector<int32_t> list;
-    if (j->eltype == KV_STRING ? !name_list(j, &list) : !kbi_var_list(j, &list)) return;
+    if (!kbi_var_list(j, &list)) return;
     const int code = sel ? kbi_var_index(sel, 0, 3) : 0;
     if (code == -2) return;
     std::vector<int64_t> obs;
@@ -118,7 +177,7 @@ void store_block(int32_t n, bool strings)
 {
     const KavuValue *i = kv_arg(n, 1), *j = kv_arg(n, 2), *sel = n == 4 ? kv_arg(n, 3) : nullptr;
     const KavuValue *X = kv_arg(n, n);
-    if (int rc = arg_checks(i, j, sel)) return kbi_fail(rc);
+    if (int rc = kbi_block_checks(i, j, sel)) return kbi_fail(rc);
     if (int rc = kbi_need_value(X)) return kbi_fail(rc);
     if (int rc = kbi_need_array(X)) return kbi_fail(rc);
     if (int rc = strings ? kbi_need_string(X) : kbi_need_real(X)) return kbi_fail(rc);

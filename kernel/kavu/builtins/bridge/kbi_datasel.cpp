@@ -76,15 +76,32 @@ bool all_variables(const KavuValue *which)
     return which->eltype == KV_REAL && which->rows == 1 && which->cols == 1 && kbi_missing(kbi_real_flat(which, 0));
 }
 
-// The hidden estimation-sample variable, 0 when there is none.
-int esample_var() { return nvars() > 0 ? std::max(varname_find_exact(ESAMPLE_NAME), 0) : 0; }
-
 }  // namespace
 
 int64_t kbi_var_count(const KavuValue *which)
 {
-    if (all_variables(which)) return nvars() - (esample_var() > 0 ? 1 : 0);
+    // The hidden estimation-sample variable goes behind the others, so
+    // that the visible ones are 1..V.
+    if (all_variables(which)) return esample_var_drop();
     return which->cols;
+}
+
+int kbi_block_checks(const KavuValue *i, const KavuValue *j, const KavuValue *sel)
+{
+    auto real_or_string = [](const KavuValue *v) { return v->eltype == KV_REAL || v->eltype == KV_STRING ? 0 : 3255; };
+    if (int rc = kbi_need_value(j)) return rc;
+    if (int rc = kbi_need_array(j)) return rc;
+    if (int rc = real_or_string(j)) return rc;
+    if (j->rows != 1) return 3202;
+    if (int rc = kbi_need_value(i)) return rc;
+    if (int rc = kbi_need_array(i)) return rc;
+    if (int rc = kbi_need_real(i)) return rc;
+    if (i->cols != 1 && i->cols != 2) return 3203;
+    if (!sel) return 0;
+    if (int rc = kbi_need_value(sel)) return rc;
+    if (int rc = kbi_need_array(sel)) return rc;
+    if (int rc = real_or_string(sel)) return rc;
+    return kbi_need_scalar(sel);
 }
 
 bool kbi_var_list(const KavuValue *which, std::vector<int32_t> *list)
@@ -93,10 +110,7 @@ bool kbi_var_list(const KavuValue *which, std::vector<int32_t> *list)
     list->clear();
     list->reserve(static_cast<size_t>(count));
     if (all_variables(which)) {
-        // The visible variables: every one but the estimation sample's.
-        const int e = esample_var();
-        for (int64_t v = 1; v <= nvars(); ++v)
-            if (v != e) list->push_back(static_cast<int32_t>(v));
+        for (int64_t v = 1; v <= count; ++v) list->push_back(static_cast<int32_t>(v));
         return true;
     }
     for (int64_t k = 0; k < count; ++k) {

@@ -17,10 +17,13 @@ struct dsa_store;
 // exactly gives -1, drop observations with missing values). 1..K, 0, -1,
 // or -2 with the Kavu error word set (3300, or 3500 for a name).
 int kbi_var_index(const KavuValue *which, int64_t k, int mode);
+// The checks of a block built-in's j, i and optional select variable,
+// in that order: 0 or the run-time error code.
+int kbi_block_checks(const KavuValue *i, const KavuValue *j, const KavuValue *sel);
 // The variables a selection names: the count, and the numbers (false
 // with the error word set at the first element that fails). The
-// all-variables form names every variable but the hidden
-// estimation-sample one.
+// all-variables form first moves the hidden estimation-sample variable
+// behind the others and names every variable before it.
 int64_t kbi_var_count(const KavuValue *which);
 bool kbi_var_list(const KavuValue *which, std::vector<int32_t> *list);
 // The range of row r (0-based) of an observation selection; false

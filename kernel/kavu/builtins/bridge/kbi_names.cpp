@@ -121,10 +121,7 @@ int kbi_name_settable(int mode, const kbi_name_ref &ref)
     return 3300;
 }
 
-namespace {
-
-// A string-scalar argument (3102, 3254, 3204) and its text.
-int text_arg(const KavuValue *v, std::string *out)
+int kbi_text_arg(const KavuValue *v, std::string *out)
 {
     if (int rc = kbi_need_value(v)) return rc;
     if (int rc = kbi_need_string(v)) return rc;
@@ -134,23 +131,22 @@ int text_arg(const KavuValue *v, std::string *out)
     return 0;
 }
 
-// The name argument parsed: 0, or 3300 (the error word is not set).
-int parse_arg(const std::string &s, kbi_name_ref *ref)
+int kbi_name_arg(const std::string &s, kbi_name_ref *ref)
 {
     return kbi_name_parse(s.data(), static_cast<int64_t>(s.size()), ref) ? 3300 : 0;
 }
 
-// The optional hcat word at argument k of n: its attribute code, visible
-// by default; 3254/3204 for a bad argument, 3300 for an unknown word.
-int hcat_arg(int32_t n, int32_t k, int32_t *attr)
+int kbi_hcat_arg(int32_t n, int32_t k, int32_t *attr)
 {
     *attr = ATTR_VISIBLE;
     if (k > n) return 0;
     std::string w;
-    if (int rc = text_arg(kv_arg(n, k), &w)) return rc;
+    if (int rc = kbi_text_arg(kv_arg(n, k), &w)) return rc;
     *attr = result_attr_parse(w.c_str());
     return *attr == ATTR_INVALID ? 3300 : 0;
 }
+
+namespace {
 
 // Looks up a stored result of kinds 2 to 5: the lookup's type code.
 int result_lookup(const kbi_name_ref &ref)
@@ -176,14 +172,14 @@ void kbi_local(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "kr_local()";
     std::string name, contents;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
     if (n == 1) {
         const char *v = nullptr;
         if (!name.empty() && name.size() <= 127 && std::strlen(name.c_str()) == name.size())
             v = mac_value(("_" + name).c_str());
         return kbi_return_text(n, v ? v : "");
     }
-    if (int rc = text_arg(kv_arg(n, 2), &contents)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 2), &contents)) return kbi_fail(rc);
     char stored[NAME_LOCAL_STORED_SIZE];
     // A name longer than the stored form can hold is too long whatever its
     // characters count as; the check below copies only names that fit.
@@ -200,9 +196,9 @@ void kbi_local(int32_t n, int32_t)
 void global_read(int32_t n)
 {
     std::string name;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
     kbi_name_ref ref;
-    if (parse_arg(name, &ref)) return kbi_fail(3300);
+    if (kbi_name_arg(name, &ref)) return kbi_fail(3300);
     switch (ref.kind) {
     case KBI_NAME_PLAIN: {
         const char *v = mac_value(ref.name);
@@ -236,12 +232,12 @@ int global_store(int32_t n, bool raise, int *result)
 {
     *result = 0;
     std::string name, contents;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc), rc;
-    if (int rc = text_arg(kv_arg(n, 2), &contents)) return kbi_fail(rc), rc;
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc), rc;
+    if (int rc = kbi_text_arg(kv_arg(n, 2), &contents)) return kbi_fail(rc), rc;
     int32_t attr;
-    if (int rc = hcat_arg(n, 3, &attr)) return kbi_fail(rc), rc;
+    if (int rc = kbi_hcat_arg(n, 3, &attr)) return kbi_fail(rc), rc;
     kbi_name_ref ref;
-    if (parse_arg(name, &ref)) {
+    if (kbi_name_arg(name, &ref)) {
         if (raise) return kbi_fail(3300), 3300;
         *result = 3300;
         return 0;
@@ -289,9 +285,9 @@ void kbi_global_rc(int32_t n, int32_t)
 void hcat_query(int32_t n, bool scalars)
 {
     std::string name;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
     kbi_name_ref ref;
-    if (parse_arg(name, &ref)) return kbi_fail(3300);
+    if (kbi_name_arg(name, &ref)) return kbi_fail(3300);
     if (ref.kind < KBI_NAME_PLAIN || ref.kind > KBI_NAME_CHAR) return kbi_fail(3999);
     int32_t attr = ATTR_VISIBLE;
     if (ref.kind == KBI_NAME_R || ref.kind == KBI_NAME_RETURN || ref.kind == KBI_NAME_E) {
@@ -317,9 +313,9 @@ void kbi_numscalar_hcat(int32_t n, int32_t)
 void numscalar_read(int32_t n)
 {
     std::string name;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
     kbi_name_ref ref;
-    if (parse_arg(name, &ref)) return kbi_fail(3300);
+    if (kbi_name_arg(name, &ref)) return kbi_fail(3300);
     double x = 0;
     bool found = false;
     switch (ref.kind) {
@@ -351,16 +347,16 @@ void kbi_numscalar(int32_t n, int32_t)
     kv_vm.running_builtin = "kr_numscalar()";
     if (n == 1) return numscalar_read(n);
     std::string name;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
     KavuValue *v = kv_arg(n, 2);
     if (int rc = kbi_need_value(v)) return kbi_fail(rc);
     const bool set = v->rows == 1 && v->cols == 1;
     if (!set && !(v->rows == 0 && v->cols == 0)) return kbi_fail(3204);
     if (int rc = kbi_need_real(v)) return kbi_fail(rc);
     int32_t attr;
-    if (int rc = hcat_arg(n, 3, &attr)) return kbi_fail(rc);
+    if (int rc = kbi_hcat_arg(n, 3, &attr)) return kbi_fail(rc);
     kbi_name_ref ref;
-    if (parse_arg(name, &ref)) return kbi_fail(3300);
+    if (kbi_name_arg(name, &ref)) return kbi_fail(3300);
     if (kbi_name_settable(1, ref)) return;
     double x = 0;
     if (set) {
@@ -396,10 +392,10 @@ void kbi_strscalar(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "kr_strscalar()";
     std::string name;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
     if (n == 1) {
         kbi_name_ref ref;
-        if (parse_arg(name, &ref)) return kbi_fail(3300);
+        if (kbi_name_arg(name, &ref)) return kbi_fail(3300);
         if (ref.kind == KBI_NAME_PLAIN) {
             strval sv = nullptr;
             if (scalar_get_strval(&sv, ref.name, false) == 0) {
@@ -423,7 +419,7 @@ void kbi_strscalar(int32_t n, int32_t)
     if (!set && !(v->rows == 0 && v->cols == 0)) return kbi_fail(3204);
     if (int rc = kbi_need_string(v)) return kbi_fail(rc);
     kbi_name_ref ref;
-    if (parse_arg(name, &ref)) return kbi_fail(3300);
+    if (kbi_name_arg(name, &ref)) return kbi_fail(3300);
     if (kbi_name_settable(1, ref)) return;
     if (ref.kind != KBI_NAME_PLAIN) return kbi_fail(3300);
     if (!set) {
@@ -447,7 +443,7 @@ void kbi_c(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "c()";
     std::string name;
-    if (int rc = text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
+    if (int rc = kbi_text_arg(kv_arg(n, 1), &name)) return kbi_fail(rc);
     const char *text = nullptr;
     double x = 0;
     const int k = creturn_value(name.c_str(), &text, &x);

@@ -3,6 +3,9 @@
 // and whether a value may be stored under it.
 #pragma once
 #include <cstdint>
+#include <string>
+
+struct KavuValue;
 
 // Kinds of a parsed name.
 enum : int32_t {
@@ -28,3 +31,12 @@ int kbi_name_parse(const char *text, int64_t len, kbi_name_ref *out);
 // 0 when a value may be stored under ref; else the Kavu error word 3300
 // and non-zero. mode 0 macros, 1 scalars, 2 matrices and stripes.
 int kbi_name_settable(int mode, const kbi_name_ref &ref);
+
+// A string-scalar argument and its bytes: 0, or 3102, 3254, 3204 in that
+// order (the error word is not set).
+int kbi_text_arg(const KavuValue *v, std::string *out);
+// A name argument parsed: 0, or 3300 (the error word is not set).
+int kbi_name_arg(const std::string &s, kbi_name_ref *ref);
+// The optional attribute word at argument k of n: its code, visible when
+// absent; 3254/3204 for a bad argument, 3300 for an unknown word.
+int kbi_hcat_arg(int32_t n, int32_t k, int32_t *attr);

@@ -75,7 +75,7 @@ void kbi_findexternal(int32_t n, int32_t)
     if (int rc = valid_name(name)) return kbi_fail(rc);
     // Functions are those in memory: this build has no Kavu libraries to
     // load one from.
-    give_pointer(n, function ? kv_find_function(nullptr, name.c_str(), nullptr) : kv_find_global(name.c_str()));
+    give_pointer(n, function ? kv_find_function(kv_scope(), name.c_str(), nullptr) : kv_find_global(name.c_str()));
 }
 
 void kbi_crexternal(int32_t n, int32_t)

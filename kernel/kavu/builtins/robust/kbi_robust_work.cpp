@@ -14,6 +14,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/robust/rwk.h"
+#include "kernel/kavu/builtins/robust/svy_common.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
@@ -38,44 +39,10 @@ int rwk_check(const KavuValue *v, bool view_ok, int16_t type, bool one_col, bool
     return 0;
 }
 
-bool rwk_shape(KavuValue *v, int64_t r, int64_t c)
-{
-    if (r < 0) r = 0;
-    if (c < 0) c = 0;
-    if (kv_value_reshape(v, KV_REAL, 0, static_cast<uint64_t>(r), static_cast<uint64_t>(c))) return true;
-    if (r > 0 && c > 0) std::fill(kv_real(v), kv_real(v) + r * c, 0.0);
-    return false;
-}
-
-// The thread plan of the call: pieces of `chunk` positions, one per
-// thread.
-struct rwk_plan {
-    int64_t n = 0, chunk = 0, pieces = 1;
-    int32_t threads = 1;
-    template <typename F>
-    void run(F &&body) const
-    {
-        struct holder {
-            F *f;
-        } h{&body};
-        par_for_chunks(
-            n, chunk, threads,
-            [](int64_t lo, int64_t hi, int32_t piece, void *d) { (*static_cast<holder *>(d)->f)(lo, hi, piece); },
-            &h);
-    }
-};
-
 bool rwk_break()
 {
     if (!kbi_break_pending()) return false;
     return true;
-}
-
-// Adds the upper triangle of a k x k block into another.
-void rwk_add_upper(int64_t k, const double *from, double *to)
-{
-    for (int64_t e = 0; e < k; ++e)
-        for (int64_t g = e; g < k; ++g) to[e * k + g] += from[e * k + g];
 }
 
 void kbi_robust_work(int32_t n, int32_t)
@@ -163,12 +130,12 @@ void kbi_robust_work(int32_t n, int32_t)
     if (c.has_srs) {
         c.v_srs = a[2];
         c.v_srs_sub = a[3];
-        if (rwk_shape(a[2], k, k) || rwk_shape(a[3], k, k)) return;
+        if (svy_shape(a[2], k, k) || svy_shape(a[3], k, k)) return;
     }
     c.has_v = a[1]->rows > 0;
     if (c.has_v) {
         c.v = a[1];
-        if (rwk_shape(a[1], k, k)) return;
+        if (svy_shape(a[1], k, k)) return;
     }
     if (weight->rows != c.N || weight->cols != 1) return kbi_fail(3200);
     c.weight = weight;
@@ -201,7 +168,7 @@ void kbi_robust_work(int32_t n, int32_t)
         if (c.has_v) {
             const int64_t mm = c.m > 0 ? c.m : 0;
             for (int q : {7, 8, 9})
-                if (rwk_shape(a[q], 1, mm)) return;
+                if (svy_shape(a[q], 1, mm)) return;
             c.strata_n.assign(static_cast<size_t>(mm), 0.0);
             c.single_n.assign(static_cast<size_t>(mm), 0.0);
             c.certain_n.assign(static_cast<size_t>(mm), 0.0);
@@ -225,7 +192,7 @@ void kbi_robust_work(int32_t n, int32_t)
         if (c.L > 100000000) return kbi_fail(3900);
         for (int q : {5, 6}) {
             if (int rc = kbi_need_value(a[q])) return kbi_fail(rc);
-            if (rwk_shape(a[q], 1, c.L)) return;
+            if (svy_shape(a[q], 1, c.L)) return;
         }
         try {
             c.post_size.assign(static_cast<size_t>(c.L), 0.0);
@@ -238,10 +205,13 @@ void kbi_robust_work(int32_t n, int32_t)
         c.post = post;
     }
     KavuValue *info = a[4];
-    if (rwk_shape(info, 1, 9)) return;
+    if (svy_shape(info, 1, 9)) return;
 
     // The thread plan.
-    rwk_plan plan;
+    struct {
+        int64_t n = 0, chunk = 0, pieces = 1;
+        int32_t threads = 1;
+    } plan;
     plan.n = c.N;
     bool parallel = false;
     if (par_processors() > 1) par_partition_long(c.N, par_thresholds.MIN_SVY, &plan.chunk, &parallel);
@@ -260,7 +230,7 @@ void kbi_robust_work(int32_t n, int32_t)
             ws(pieces, std::vector<double>(static_cast<size_t>(c.L), 0.0));
         std::vector<char> ones(pieces, 1);
         std::vector<int> st(pieces, 0);
-        plan.run([&](int64_t lo, int64_t hi, int32_t piece) {
+        svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
             bool all = true;
             st[piece] = rwk_post_pass(c, lo, hi, sz[piece].data(), ws[piece].data(), &all);
             ones[piece] = all;
@@ -295,7 +265,7 @@ void kbi_robust_work(int32_t n, int32_t)
     {
         std::vector<double> D(pieces, 0.0), ns(pieces, 0.0), E(pieces, 0.0);
         std::vector<std::vector<double>> T(pieces), Z(pieces);
-        plan.run([&](int64_t lo, int64_t hi, int32_t piece) {
+        svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
             if (c.has_post) {
                 T[piece].assign(static_cast<size_t>(k), 0.0);
                 Z[piece].assign(c.Z.size(), 0.0);
@@ -329,7 +299,7 @@ void kbi_robust_work(int32_t n, int32_t)
         const int64_t last_units = c.has_units ? units->cols - 1 : -1;
         if (c.has_centre) {
             std::vector<std::vector<double>> cen(pieces, std::vector<double>(static_cast<size_t>(k), 0.0));
-            plan.run([&](int64_t lo, int64_t hi, int32_t piece) {
+            svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
                 std::vector<double> work(static_cast<size_t>(k));
                 rwk_centre_pass(c, lo, hi, work.data(), cen[piece].data());
             });
@@ -350,7 +320,7 @@ void kbi_robust_work(int32_t n, int32_t)
             }
             const bool with_strata = s <= last_strata, with_units = s <= last_units;
             std::vector<rwk_stage_out> out(pieces);
-            plan.run([&](int64_t lo, int64_t hi, int32_t piece) {
+            svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
                 rwk_var_stage_kernel(c, s, with_strata, with_units, lo, hi, lo == 0, prev, cur, out[piece]);
             });
             for (size_t t = 0; t < pieces; ++t)
@@ -366,7 +336,7 @@ void kbi_robust_work(int32_t n, int32_t)
             bool single = false;
             for (size_t t = 0; t < pieces; ++t) {
                 const rwk_stage_out &o = out[t];
-                rwk_add_upper(k, o.acc.data(), acc.data());
+                svy_add_upper(k, o.acc.data(), acc.data());
                 c.strata_n[static_cast<size_t>(s)] += o.strata_n;
                 c.certain_n[static_cast<size_t>(s)] += o.certain_n;
                 c.single_n[static_cast<size_t>(s)] += o.single_n;
@@ -387,7 +357,7 @@ void kbi_robust_work(int32_t n, int32_t)
         }
         if (c.has_srs) {
             std::vector<std::vector<double>> s1(pieces), s2(pieces);
-            plan.run([&](int64_t lo, int64_t hi, int32_t piece) {
+            svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
                 std::vector<double> work(static_cast<size_t>(k));
                 s1[piece].assign(static_cast<size_t>(k * k), 0.0);
                 s2[piece].assign(static_cast<size_t>(k * k), 0.0);
@@ -397,8 +367,8 @@ void kbi_robust_work(int32_t n, int32_t)
             std::fill(kv_real(c.v_srs), kv_real(c.v_srs) + k * k, 0.0);
             std::fill(kv_real(c.v_srs_sub), kv_real(c.v_srs_sub) + k * k, 0.0);
             for (size_t t = 0; t < pieces; ++t) {
-                rwk_add_upper(k, s1[t].data(), kv_real(c.v_srs));
-                rwk_add_upper(k, s2[t].data(), kv_real(c.v_srs_sub));
+                svy_add_upper(k, s1[t].data(), kv_real(c.v_srs));
+                svy_add_upper(k, s2[t].data(), kv_real(c.v_srs_sub));
             }
         }
         rwk_finish_variance(c);

@@ -10,38 +10,13 @@
 
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/robust/svy_common.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/builtins/robust/svyk.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 
 namespace {
-
-bool svy_shape(KavuValue *v, int64_t r, int64_t c)
-{
-    if (r < 0) r = 0;
-    if (c < 0) c = 0;
-    if (kv_value_reshape(v, KV_REAL, 0, static_cast<uint64_t>(r), static_cast<uint64_t>(c))) return true;
-    if (r > 0 && c > 0) std::fill(kv_real(v), kv_real(v) + r * c, 0.0);
-    return false;
-}
-
-template <typename F>
-void svy_run(int64_t n, int64_t chunk, int32_t threads, F &&body)
-{
-    struct holder {
-        F *f;
-    } h{&body};
-    par_for_chunks(
-        n, chunk, threads,
-        [](int64_t lo, int64_t hi, int32_t piece, void *d) { (*static_cast<holder *>(d)->f)(lo, hi, piece); }, &h);
-}
-
-void svy_add_upper(int64_t k, const double *from, double *to)
-{
-    for (int64_t e = 0; e < k; ++e)
-        for (int64_t g = e; g < k; ++g) to[e * k + g] += from[e * k + g];
-}
 
 void kbi_svy(int32_t n, int32_t)
 {

@@ -112,33 +112,42 @@ int rwk_post_pass(const rwk_ctx &c, int64_t a, int64_t b, double *sizes, double 
 
 void rwk_totals_pass(const rwk_ctx &c, int64_t a, int64_t b, double *D, double *n_sub, double *E)
 {
+    // Summed in locals: the outputs of neighbouring ranges share cache lines.
+    double d = 0, ns = 0, e = 0;
     for (int64_t i = a; i < b; ++i) {
         const double w = kbi_real_flat(c.weight, i);
-        *D += w;
+        d += w;
         if (rwk_code(c, i) >= 1) {
-            *E += w;
-            if (w != 0) *n_sub += 1;
+            e += w;
+            if (w != 0) ns += 1;
         }
     }
+    *D += d;
+    *n_sub += ns;
+    *E += e;
 }
 
 void rwk_totals_pass_post(const rwk_ctx &c, int64_t a, int64_t b, double *T, double *D, double *n_sub, double *E,
                           double *Z)
 {
     std::vector<double> row(static_cast<size_t>(c.k));
+    double d = 0, ns = 0, e = 0;
     for (int64_t i = a; i < b; ++i) {
         const double w = kbi_real_flat(c.weight, i);
         const int64_t h = rwk_post_of(c, i) - 1;
         const double g = c.W * c.post_size[static_cast<size_t>(h)] / c.post_wsum[static_cast<size_t>(h)];
-        *D += w * g;
+        d += w * g;
         if (rwk_code(c, i) >= 1) {
-            if (w != 0) *n_sub += 1;
+            if (w != 0) ns += 1;
             rwk_plain_row(c, c.has_alt ? c.scores_alt : c.scores, i, row.data());
             vec_axpy(T, row.data(), w * g, c.k);
             vec_axpy(Z + h * c.k, row.data(), w * c.W, c.k);
-            *E += w * g;
+            e += w * g;
         }
     }
+    *D += d;
+    *n_sub += ns;
+    *E += e;
 }
 
 void rwk_centre_pass(const rwk_ctx &c, int64_t a, int64_t b, double *work, double *centre)

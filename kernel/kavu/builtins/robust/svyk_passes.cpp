@@ -2,6 +2,7 @@
 // poststrata, totals, standard weights, group statuses, the centre, the
 // SRS variances and the finishing of estimates and variances.
 #include <cmath>
+#include <utility>
 
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/robust/svyk.h"
@@ -47,8 +48,16 @@ int svyk_post_pass(const svyk_ctx &c, int64_t a, int64_t b, double *wsums, doubl
     return 0;
 }
 
-int svyk_totals_pass(const svyk_ctx &c, int64_t a, int64_t b, svyk_totals &t)
+int svyk_totals_pass(const svyk_ctx &c, int64_t a, int64_t b, svyk_totals &out)
 {
+    // Summed into a local copy: the totals of neighbouring ranges share
+    // cache lines.
+    svyk_totals t;
+    std::swap(t, out);
+    struct put_back {
+        svyk_totals &to, &from;
+        ~put_back() { std::swap(to, from); }
+    } back{out, t};
     const int64_t G = c.G, k0 = c.k0;
     for (int64_t i = a; i < b; ++i) {
         const double w = svyk_w(c, i);

@@ -22,7 +22,7 @@ void kbi_args_fn(int32_t n, int32_t)
     if (f && f->name && f->name->name[0] && f->name->subname[0]) {
         // A class member function: a non-static one receives its instance
         // as a hidden first argument.
-        const KavuValue *def = kv_find_function(nullptr, f->name->name, nullptr);
+        const KavuValue *def = kv_find_function(kv_scope(), f->name->name, nullptr);
         if (!kv_is_classdef(def)) {
             kv_error_msg(3499, (std::string(f->name->name) + "() not found").c_str());
             return;

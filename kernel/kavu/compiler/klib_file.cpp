@@ -1,0 +1,756 @@
+// The container of compiled Kavu functions: see the header.
+#include "kernel/kavu/compiler/klib_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kernel/kavu/compiler/kvc_class.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/adopath.h"
+#include "kernel/programs/file/file_open.h"
+
+namespace {
+
+constexpr uint8_t LEVEL_ERROR = 3;
+const unsigned char MAGIC[4] = {0x81, 0x92, 0xA7, 0xB9};
+
+void error(const std::string &s) { disp_text_at(LEVEL_ERROR, s); }
+
+uint32_t swap32(uint32_t x) { return __builtin_bswap32(x); }
+uint16_t swap16(uint16_t x) { return __builtin_bswap16(x); }
+
+void swap_word(int32_t *w) { *w = static_cast<int32_t>(swap32(static_cast<uint32_t>(*w))); }
+
+void swap_double(int32_t *w)
+{
+    uint64_t x;
+    std::memcpy(&x, w, 8);
+    x = __builtin_bswap64(x);
+    std::memcpy(w, &x, 8);
+}
+
+bool read_exact(int fd, void *buf, size_t n)
+{
+    auto *p = static_cast<char *>(buf);
+    while (n > 0) {
+        const ssize_t k = ::read(fd, p, n);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool write_exact(int fd, const void *buf, size_t n)
+{
+    const auto *p = static_cast<const char *>(buf);
+    while (n > 0) {
+        const ssize_t k = ::write(fd, p, n);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+// The shape of an instruction for the reversal and the walk: cache words,
+// operands before a name, whether a name (count and text words) follows,
+// operands after it. Opcodes 38 and 39 are the literal pools.
+struct op_shape {
+    int cache = 0, pre = 0;
+    bool text = false;
+    int post = 0;
+    bool valid = true;
+};
+
+op_shape shape_of(int32_t op)
+{
+    op_shape s;
+    switch (op) {
+    case 1: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 24: case 28: case 31: case 33:
+    case 40: case 44: case 57: case 84: case 89: case 92: case 94: case 95: case 96: case 119: case 121:
+    case 140:
+        s.pre = 1;
+        return s;
+    case 25: case 35: case 55: case 141: case 167: s.pre = 2; return s;
+    case 142: s.pre = 3; return s;
+    case 165: s.pre = 4; return s;
+    case 34: case 120: s.pre = 1; s.text = true; return s;
+    case 138: s.cache = 3; s.text = true; return s;
+    case 163: s.cache = 3; s.pre = 4; return s;
+    case 164: s.cache = 3; s.pre = 5; return s;
+    case 166: s.cache = 3; s.text = true; s.post = 1; return s;
+    case 168: s.text = true; s.post = 1; return s;
+    default: break;
+    }
+    if ((op >= 122 && op <= 137) || (op >= 147 && op <= 149) || (op >= 160 && op <= 162)) {
+        s.pre = 1;
+        s.text = true;
+    } else if (op == 37 || (op >= 97 && op <= 111) || (op >= 143 && op <= 146) || (op >= 156 && op <= 159)) {
+        s.text = true;
+    } else if (op <= 0 || (op >= 45 && op <= 54) || op > 168) {
+        s.valid = false;
+    }
+    return s;
+}
+
+// True when the m words at p hold a NUL-terminated text.
+bool text_ok(const int32_t *code, int64_t words, int64_t p, int64_t m)
+{
+    if (m < 1 || p < 0 || p + m > words) return false;
+    return std::memchr(code + p, 0, static_cast<size_t>(m) * 4) != nullptr;
+}
+
+// One instruction walk over function code from word 2, in the machine's
+// order: the visitor sees each instruction's start and shape (38 and 39
+// get their pools walked). False when the code leaves its words.
+struct walk_out {
+    std::set<int64_t> starts, doubles, strings;
+    int32_t last_op = 0;
+};
+
+bool walk_function(const int32_t *code, int64_t words, walk_out *out, int32_t *bad_op)
+{
+    int64_t p = 2;
+    while (p < words) {
+        const int32_t op = code[p];
+        if (op == 38) {
+            if (p + 2 > words) return false;
+            const int64_t m = code[p + 1];
+            if (m < 0 || p + 2 + 2 * m > words) return false;
+            for (int64_t i = 0; i < m; ++i) out->doubles.insert(p + 2 + 2 * i);
+            p += 2 + 2 * m;
+            continue;
+        }
+        if (op == 39) {
+            if (p + 2 > words) return false;
+            const int64_t k = code[p + 1];
+            if (k < 0) return false;
+            int64_t q = p + 2;
+            for (int64_t i = 0; i < k; ++i) {
+                if (q >= words) return false;
+                const int64_t m = code[q];
+                if (!text_ok(code, words, q + 1, m)) return false;
+                out->strings.insert(q);
+                q += 1 + m;
+            }
+            p = q;
+            continue;
+        }
+        const op_shape s = shape_of(op);
+        if (!s.valid) {
+            if (bad_op) *bad_op = op;
+            return false;
+        }
+        out->starts.insert(p);
+        int64_t q = p + 1 + s.cache + s.pre;
+        if (q > words) return false;
+        if (s.text) {
+            if (q >= words) return false;
+            const int64_t m = code[q];
+            if (!text_ok(code, words, q + 1, m)) return false;
+            q += 1 + m;
+        }
+        q += s.post;
+        if (q > words) return false;
+        out->last_op = op;
+        p = q;
+    }
+    return p == words;
+}
+
+// Reverses a whole function's code, read in the machine's order.
+bool reverse_function(int32_t *code, int64_t words)
+{
+    if (words < 2) return true;
+    swap_word(&code[0]);
+    swap_word(&code[1]);
+    int64_t p = 2;
+    while (p < words) {
+        const int32_t op = code[p];
+        if (op == 38) {
+            if (p + 2 > words) return true;
+            const int64_t m = code[p + 1];
+            if (m < 0 || p + 2 + 2 * m > words) return true;
+            swap_word(&code[p]);
+            swap_word(&code[p + 1]);
+            for (int64_t i = 0; i < m; ++i) swap_double(&code[p + 2 + 2 * i]);
+            p += 2 + 2 * m;
+            continue;
+        }
+        if (op == 39) {
+            if (p + 2 > words) return true;
+            const int64_t k = code[p + 1];
+            if (k < 0) return true;
+            swap_word(&code[p]);
+            swap_word(&code[p + 1]);
+            int64_t q = p + 2;
+            for (int64_t i = 0; i < k; ++i) {
+                if (q >= words) return true;
+                const int64_t m = code[q];
+                if (m < 0 || q + 1 + m > words) return true;
+                swap_word(&code[q]);
+                q += 1 + m;
+            }
+            p = q;
+            continue;
+        }
+        const op_shape s = shape_of(op);
+        if (!s.valid) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "revpgm: invalid opcode %d\n", op);
+            error(buf);
+            return true;
+        }
+        int64_t q = p + 1 + s.cache + s.pre;
+        if (q > words) return true;
+        swap_word(&code[p]);
+        for (int64_t i = p + 1 + s.cache; i < q; ++i) swap_word(&code[i]);
+        if (s.text) {
+            if (q >= words) return true;
+            const int64_t m = code[q];
+            if (m < 0 || q + 1 + m > words) return true;
+            swap_word(&code[q]);
+            q += 1 + m;
+        }
+        if (q + s.post > words) return true;
+        for (int64_t i = q; i < q + s.post; ++i) swap_word(&code[i]);
+        p = q + s.post;
+    }
+    return false;
+}
+
+// Header words of class-definition code (see kvc_class.h).
+bool classdef_walk_ok(const int32_t *w, int64_t words)
+{
+    if (words < KCD_HEADER + 1 || w[KCD_MARKER] != KVC_CLASSDEF_MARKER) return false;
+    std::set<int64_t> starts[6];
+    std::set<int64_t> texts;
+    int64_t p = KCD_HEADER;
+    bool ended = false;
+    while (p < words) {
+        const int32_t kind = w[p];
+        int64_t len;
+        switch (kind) {
+        case 0: len = 5; break;
+        case 1: len = 7; break;
+        case 2: case 3: len = 9; break;
+        case 4: len = 6; break;
+        case 5:
+            if (p + 2 > words) return false;
+            len = 2 + static_cast<int64_t>(w[p + 1]);
+            if (!text_ok(w, words, p + 2, w[p + 1])) return false;
+            texts.insert(p + 2);
+            break;
+        case 30: len = 1; ended = true; break;
+        default: return false;
+        }
+        if (p + len > words) return false;
+        if (kind <= 5) starts[kind].insert(p);
+        p += len;
+        if (ended) break;
+    }
+    if (!ended || p != words) return false;
+    // The tables the header names lie on records of their kind.
+    const int32_t counts[4] = {w[KCD_NVARS], w[KCD_NSTATIC], w[KCD_NFUNCS], w[KCD_NVIRT]};
+    const int32_t firsts[4] = {w[KCD_VARS], w[KCD_STATICS], w[KCD_FUNCS], w[KCD_VIRTS]};
+    const int sizes[4] = {5, 7, 9, 9};
+    for (int t = 0; t < 4; ++t) {
+        if (counts[t] < 0) return false;
+        for (int32_t i = 0; i < counts[t]; ++i)
+            if (!starts[t].count(static_cast<int64_t>(firsts[t]) + static_cast<int64_t>(sizes[t]) * i)) return false;
+    }
+    for (const int32_t e : {w[KCD_NEW], w[KCD_DESTROY]})
+        if (e != 0 && !starts[2].count(e)) return false;
+    auto name_ok = [&](int32_t ref) { return ref == 0 || texts.count(ref); };
+    if (!texts.count(w[KCD_NAME]) || !name_ok(w[KCD_PARENT])) return false;
+    for (int t = 0; t < 5; ++t)
+        for (const int64_t r : starts[t]) {
+            const int32_t ref = t == 0 || t == 1 ? w[r + 4] : t == 4 ? w[r + 5] : w[r + 5];
+            if (!name_ok(ref)) return false;
+            const int32_t type = t == 0 || t == 1 ? w[r + 3] : t == 2 || t == 3 ? w[r + 4] : w[r + 4];
+            if (t < 4 && !starts[4].count(type)) return false;
+            if (t == 4 && type != 0 && !starts[4].count(type)) return false;
+        }
+    return true;
+}
+
+bool structdef_walk_ok(const int32_t *w, int64_t words)
+{
+    if (words < 5 || w[2] != 139) return false;
+    const int64_t n = w[3];
+    if (n < 0 || 4 + 3 * n > words) return false;
+    std::set<int64_t> descriptors, texts;
+    int64_t p = 4;
+    bool ended = false;
+    while (p < words) {
+        const int32_t kind = w[p];
+        int64_t len;
+        switch (kind) {
+        case 0: len = 3; break;
+        case 1: len = 6; descriptors.insert(p); break;
+        case 2:
+            if (p + 2 > words || w[p + 1] < 2) return false;
+            len = 1 + static_cast<int64_t>(w[p + 1]);
+            if (!text_ok(w, words, p + 2, w[p + 1] - 1)) return false;
+            texts.insert(p + 2);
+            break;
+        case 3: len = 1; ended = true; break;
+        default: return false;
+        }
+        if (p + len > words) return false;
+        p += len;
+        if (ended) break;
+    }
+    if (!ended || p != words) return false;
+    for (int64_t j = 0; j < n; ++j) {
+        if (w[4 + 3 * j] != 0 || !descriptors.count(w[5 + 3 * j]) || !texts.count(w[6 + 3 * j])) return false;
+    }
+    for (const int64_t d : descriptors) {
+        if (w[d + 5] != -1 && !descriptors.count(w[d + 5])) return false;
+        if (w[d + 4] != -1 && w[d + 4] != 0 && !texts.count(w[d + 4])) return false;
+    }
+    return true;
+}
+
+int16_t kind_to_file(int16_t k) { return k == '+' ? 1 : k == ',' ? 2 : 255; }
+int16_t kind_from_file(int16_t k) { return k == 1 ? '+' : k == 2 ? ',' : -1; }
+
+int32_t element_map(int32_t el, const char *what)
+{
+    if ((el >= -2 && el <= 7)) return el;
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "missing %s_eltype %d\n", what, el);
+    error(buf);
+    return static_cast<int8_t>(el & 0xff);
+}
+
+int16_t org_map(int32_t org, const char *what)
+{
+    if (org >= 0 && org <= 5) return static_cast<int16_t>(org);
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "missing %s_orgtype %d\n", what, org);
+    error(buf);
+    return static_cast<int8_t>(org & 0xff);
+}
+
+// Writes one record at the current position, byte-reversed when asked.
+int write_member(bool reverse, int fd, klib_dir *d, const klib_member_head &h, const int32_t *code)
+{
+    int32_t ints[3] = {h.bytes, h.words, element_map(h.element, "itox")};
+    int16_t shorts[3] = {org_map(h.organisation, "itox"), kind_to_file(h.kind), h.stamp};
+    std::vector<int32_t> copy;
+    if (reverse) {
+        for (int32_t &x : ints) swap_word(&x);
+        for (int16_t &x : shorts) x = static_cast<int16_t>(swap16(static_cast<uint16_t>(x)));
+        try {
+            copy.assign(code, code + h.words);
+        } catch (...) {
+            return 9710;
+        }
+        const bool bad = h.element == -1   ? revstructdef(copy.data(), static_cast<size_t>(h.bytes))
+                         : h.element == -2 ? classdefrevbytes(copy.data(), static_cast<size_t>(h.words))
+                                           : revpgm(copy.data(), static_cast<size_t>(h.bytes));
+        if (bad) return 9711;
+        code = copy.data();
+    }
+    if (!write_exact(fd, ints, sizeof ints) || !write_exact(fd, shorts, sizeof shorts) ||
+        !write_exact(fd, code, static_cast<size_t>(h.bytes)))
+        d->write_error = true;
+    if (d->write_error) {
+        error("could not write into library\n");
+        return 693;
+    }
+    return 0;
+}
+
+// Clears, in a class definition's copy, the words the machine fills at
+// run time.
+void clear_classdef_runtime(int32_t *w, int64_t words)
+{
+    auto clear = [&](int64_t i) {
+        if (i >= 0 && i < words) w[i] = 0;
+    };
+    for (const int64_t i : {7, 20, 21, 22}) clear(i);
+    for (int32_t i = 0; i < w[KCD_NSTATIC]; ++i) {
+        const int64_t e = static_cast<int64_t>(w[KCD_STATICS]) + 7 * i;
+        clear(e + 5);
+        clear(e + 6);
+    }
+    for (const int t : {KCD_FUNCS, KCD_VIRTS}) {
+        const int32_t n = w[t == KCD_FUNCS ? KCD_NFUNCS : KCD_NVIRT];
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t e = static_cast<int64_t>(w[t]) + 9 * i;
+            for (int k = 6; k <= 8; ++k) clear(e + k);
+        }
+    }
+}
+
+}  // namespace
+
+int klib_read_header(klib_dir *d, int fd, std::string *msg)
+{
+    auto fail = [&](const char *fmt, int rc) {
+        char buf[PATH_BUF_SIZE + 80];
+        std::snprintf(buf, sizeof buf, fmt, d->path.c_str());
+        *msg = buf;
+        return rc;
+    };
+    if (::lseek(fd, 0, SEEK_SET) != 0) return fail("could not read %s", 612);
+    unsigned char magic[4];
+    if (!read_exact(fd, magic, 4)) return fail("could not read %s", 612);
+    if (std::memcmp(magic, MAGIC, 4) != 0) return fail("%s not kavu library", 610);
+    uint8_t head[2];
+    int16_t version;
+    if (!read_exact(fd, head, 2) || !read_exact(fd, &version, 2)) return fail("could not read %s", 612);
+    d->byte_order = head[0];
+    d->zero = head[1];
+    const bool swap = d->byte_order != 2;
+    if (swap) version = static_cast<int16_t>(swap16(static_cast<uint16_t>(version)));
+    if (version > KLIB_VERSION) return fail("%s from a more recent version of Korva", 610);
+    if (version == 1) return fail("%s from an older version of Korva", 610);
+    d->version = version;
+    int32_t nums[2];
+    if (!read_exact(fd, nums, sizeof nums)) return fail("could not read %s", 612);
+    if (swap) {
+        swap_word(&nums[0]);
+        swap_word(&nums[1]);
+    }
+    // A directory record holds 2,048 slots: a larger capacity, or a count
+    // beyond the capacity, cannot come from a container of this system.
+    if (nums[1] < 0 || nums[1] > KLIB_SLOTS || nums[0] < 0 || nums[0] > nums[1])
+        return fail("%s not kavu library", 610);
+    d->count = nums[0];
+    d->capacity = nums[1];
+    const size_t n = static_cast<size_t>(d->capacity);
+    if (!read_exact(fd, d->table_a, n * 4) || !read_exact(fd, d->table_b, n * 4))
+        return fail("could not read %s", 612);
+    if (swap)
+        for (int32_t i = 0; i < d->count; ++i) {
+            swap_word(&d->table_a[i]);
+            swap_word(&d->table_b[i]);
+        }
+    std::memset(d->names, 0, sizeof d->names);
+    std::memset(d->classes, 0, sizeof d->classes);
+    const int field = version == 7 ? KLIB_NAME_BYTES : 33;
+    for (size_t i = 0; i < n; ++i)
+        if (!read_exact(fd, d->names[i], static_cast<size_t>(field))) return fail("could not read %s", 612);
+    if (version >= 5)
+        for (size_t i = 0; i < n; ++i)
+            if (!read_exact(fd, d->classes[i], static_cast<size_t>(field))) return fail("could not read %s", 612);
+    for (size_t i = 0; i < n; ++i) {
+        d->names[i][KLIB_NAME_BYTES - 1] = 0;
+        d->classes[i][KLIB_NAME_BYTES - 1] = 0;
+    }
+    return 0;
+}
+
+int klib_open(klib_dir *d, const std::string &name, int flags, bool search)
+{
+    const bool quiet = (flags & KLIB_QUIET) != 0;
+    std::string path = name;
+    if (search) {
+        char found[PATH_BUF_SIZE];
+        if (!adopath_find(name.c_str(), "klib", 1, found)) {
+            if (!quiet) error(name + ".klib not found\n");
+            return -601;
+        }
+        path = found;
+    }
+    d->path = path;
+    d->write_error = false;
+    const int fd = (flags & KLIB_READWRITE) ? file_open_rw(path.c_str(), FOPEN_WRITE) : file_open_flags(path.c_str(), O_RDONLY);
+    if (fd < 0) return fd;
+    std::string msg;
+    const int rc = klib_read_header(d, fd, &msg);
+    if (rc != 0) {
+        file_close(fd);
+        if (!quiet) error(msg + "\n");
+        return -rc;
+    }
+    return fd;
+}
+
+int klib_write_header(int fd, klib_dir *d)
+{
+    const bool swap = d->byte_order != 2;
+    const size_t n = static_cast<size_t>(d->capacity);
+    bool ok = ::lseek(fd, 0, SEEK_SET) == 0;
+    uint8_t head[2] = {d->byte_order, 0};
+    int16_t version = d->version;
+    int32_t nums[2] = {d->count, d->capacity};
+    if (swap) {
+        version = static_cast<int16_t>(swap16(static_cast<uint16_t>(version)));
+        swap_word(&nums[0]);
+        swap_word(&nums[1]);
+        for (int32_t i = 0; i < d->count; ++i) {
+            swap_word(&d->table_a[i]);
+            swap_word(&d->table_b[i]);
+        }
+    }
+    ok = ok && write_exact(fd, MAGIC, 4) && write_exact(fd, head, 2) && write_exact(fd, &version, 2) &&
+         write_exact(fd, nums, sizeof nums) && write_exact(fd, d->table_a, n * 4) && write_exact(fd, d->table_b, n * 4);
+    if (swap)
+        for (int32_t i = 0; i < d->count; ++i) {
+            swap_word(&d->table_a[i]);
+            swap_word(&d->table_b[i]);
+        }
+    for (size_t i = 0; ok && i < n; ++i) ok = write_exact(fd, d->names[i], KLIB_NAME_BYTES);
+    for (size_t i = 0; ok && i < n; ++i) ok = write_exact(fd, d->classes[i], KLIB_NAME_BYTES);
+    if (!ok) {
+        error("error writing file; library corrupt\n");
+        return 693;
+    }
+    return 0;
+}
+
+int klib_create(const std::string &path, int n)
+{
+    const int fd = file_open_mode(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return file_error_rc(603, path.c_str());
+    auto *d = new (std::nothrow) klib_dir;
+    if (!d) {
+        file_close(fd);
+        file_unlink(path.c_str());
+        return 909;
+    }
+    d->capacity = n;
+    d->count = 0;
+    std::memset(d->table_a, 0, sizeof d->table_a);
+    std::memset(d->table_b, 0, sizeof d->table_b);
+    std::memset(d->names, 0, sizeof d->names);
+    std::memset(d->classes, 0, sizeof d->classes);
+    const int rc = klib_write_header(fd, d);
+    delete d;
+    if (file_close(fd) != 0 || rc != 0) {
+        file_unlink(path.c_str());
+        return rc != 0 ? rc : 693;
+    }
+    return 0;
+}
+
+int32_t klib_find_member(const klib_dir *d, const char *cls, const char *name)
+{
+    const bool plain = !name || !*name;
+    for (int32_t i = 0; i < d->count; ++i) {
+        const bool match = plain ? !d->classes[i][0] && std::strcmp(d->names[i], cls) == 0
+                                 : std::strcmp(d->classes[i], cls) == 0 && std::strcmp(d->names[i], name) == 0;
+        if (match) return d->table_b[i];
+    }
+    return 0;
+}
+
+bool klib_read_member(int fd, const char *cls, const char *name, klib_member_head *h)
+{
+    int32_t ints[3];
+    int16_t shorts[3];
+    if (!read_exact(fd, ints, sizeof ints) || !read_exact(fd, shorts, sizeof shorts)) return true;
+    h->bytes = ints[0];
+    h->words = ints[1];
+    h->element = element_map(ints[2], "xtoi");
+    h->organisation = org_map(shorts[0], "xtoi");
+    h->kind = kind_from_file(shorts[1]);
+    h->stamp = shorts[2];
+    std::snprintf(h->cls, sizeof h->cls, "%s", cls ? cls : "");
+    std::snprintf(h->name, sizeof h->name, "%s", name ? name : "");
+    return false;
+}
+
+int klib_add_member(int fd, klib_dir *d, KavuValue *f)
+{
+    if (d->version != KLIB_VERSION) {
+        error("cannot add members to old-format library\n");
+        return 610;
+    }
+    if (d->count >= d->capacity) {
+        error("library is full\n");
+        return 611;
+    }
+    const bool member = f->name->subname[0] != 0;
+    const char *cls = member ? f->name->name : "";
+    const char *name = member ? f->name->subname : f->name->name;
+    if (klib_find_member(d, member ? cls : name, member ? name : "")) {
+        error((member ? std::string(cls) + "::" : std::string()) + name + "() already member of library\n");
+        return 602;
+    }
+    const int64_t words = f->rows;
+    if (words <= 0 || words > INT32_MAX / 4) {
+        error("unexpected 0-length function\n");
+        return 9777;
+    }
+    auto *code = static_cast<int32_t *>(f->data);
+    std::vector<int32_t> copy;
+    if (f->cols == -2) {
+        try {
+            copy.assign(code, code + words);
+        } catch (...) {
+            return 909;
+        }
+        clear_classdef_runtime(copy.data(), words);
+        code = copy.data();
+    } else if (f->cols != -1) {
+        kv_clear_code_cache(code, words);
+    }
+    klib_member_head h;
+    h.bytes = static_cast<int32_t>(words * 4);
+    h.words = static_cast<int32_t>(words);
+    h.element = static_cast<int32_t>(f->cols);
+    h.organisation = f->eltype;
+    h.kind = ',';
+    h.stamp = static_cast<int16_t>(code[0] & 0xffff);
+    const off_t at = ::lseek(fd, 0, SEEK_END);
+    if (at < 0 || at > INT32_MAX) {
+        error("could not write into library\n");
+        return 693;
+    }
+    d->write_error = false;
+    int rc = write_member(false, fd, d, h, code);
+    const off_t twin = ::lseek(fd, 0, SEEK_CUR);
+    if (rc == 0 && (twin < 0 || twin > INT32_MAX)) {
+        error("could not write into library\n");
+        rc = 693;
+    }
+    if (rc == 0) rc = write_member(true, fd, d, h, code);
+    if (rc != 0) {
+        if (::ftruncate(fd, at) != 0) d->write_error = true;
+        return rc;
+    }
+    const int32_t slot = d->count;
+    d->table_a[slot] = static_cast<int32_t>(twin);
+    d->table_b[slot] = static_cast<int32_t>(at);
+    std::snprintf(d->names[slot], KLIB_NAME_BYTES, "%s", name);
+    std::snprintf(d->classes[slot], KLIB_NAME_BYTES, "%s", cls);
+    ++d->count;
+    return klib_write_header(fd, d);
+}
+
+int klib_add_function(int fd, klib_dir *d, KavuValue *f, bool complete)
+{
+    const bool classdef = f->rows > 2 && static_cast<int32_t *>(f->data)[2] == KVC_CLASSDEF_MARKER;
+    if (!classdef) return klib_add_member(fd, d, f);
+    if (complete && !kvc_class_all_defined(f)) {
+        kvc_class_report_undefined(f);
+        return 111;
+    }
+    std::vector<KavuValue *> members;
+    kvc_class_collect_functions(f, &members);
+    int rc = klib_add_member(fd, d, f);
+    for (size_t i = 0; rc == 0 && i < members.size(); ++i) rc = klib_add_member(fd, d, members[i]);
+    return rc;
+}
+
+bool revpgm(int32_t *code, size_t bytes) { return reverse_function(code, static_cast<int64_t>(bytes / 4)); }
+
+bool revstructdef(int32_t *w, size_t bytes)
+{
+    const int64_t words = static_cast<int64_t>(bytes / 4);
+    if (words < 4) return true;
+    swap_word(&w[0]);
+    swap_word(&w[1]);
+    if (w[2] != 139) {
+        error("not struct def\n");
+        return true;
+    }
+    swap_word(&w[2]);
+    swap_word(&w[3]);
+    int64_t p = 4;
+    while (p < words) {
+        const int32_t kind = w[p];
+        int64_t len;
+        int64_t reversed;
+        switch (kind) {
+        case 0: len = reversed = 3; break;
+        case 1: len = reversed = 6; break;
+        case 2:
+            if (p + 2 > words) return true;
+            reversed = 2;
+            len = 1 + static_cast<int64_t>(w[p + 1]);
+            break;
+        case 3:
+            swap_word(&w[p]);
+            return p + 1 != words;
+        default: error("revstructdef: invalid opcode"); return true;
+        }
+        if (len < reversed || p + len > words) return true;
+        for (int64_t i = p; i < p + reversed; ++i) swap_word(&w[i]);
+        p += len;
+    }
+    return true;
+}
+
+void kv_clear_code_cache(int32_t *code, int64_t words)
+{
+    int64_t p = 2;
+    while (p < words) {
+        const int32_t op = code[p];
+        if (op == 30 || op == 38 || op == 39) return;
+        if ((op == 138 || op == 163 || op == 164 || op == 166) && p + 3 < words) code[p + 1] = code[p + 2] = code[p + 3] = 0;
+        const op_shape s = shape_of(op);
+        if (!s.valid) return;
+        int64_t n = 1 + s.cache + s.pre + s.post;
+        if (s.text) {
+            const int64_t q = p + 1 + s.cache + s.pre;
+            if (q >= words) return;
+            n += 1 + static_cast<int64_t>(code[q]);
+        }
+        if (n < 1) return;
+        p += n;
+    }
+}
+
+void klib_clear_loaded(int32_t *code, int64_t words, int32_t element)
+{
+    if (element == -2) {
+        clear_classdef_runtime(code, words);
+        return;
+    }
+    if (element == -1) return;
+    // Every lookup cache, also those after an opcode 30.
+    int64_t p = 2;
+    while (p < words) {
+        const int32_t op = code[p];
+        if (op == 38 || op == 39) return;
+        const op_shape s = shape_of(op);
+        if (!s.valid) return;
+        if (s.cache && p + 3 < words) code[p + 1] = code[p + 2] = code[p + 3] = 0;
+        int64_t q = p + 1 + s.cache + s.pre;
+        if (s.text) {
+            if (q >= words) return;
+            q += 1 + static_cast<int64_t>(code[q]);
+        }
+        p = q + s.post;
+    }
+}
+
+bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element)
+{
+    if (!code || words < 3) return false;
+    if (element == -2) return classdef_walk_ok(code, words);
+    if (element == -1) return structdef_walk_ok(code, words);
+    walk_out w;
+    if (!walk_function(code, words, &w, nullptr)) return false;
+    // The code must end by leaving the function, and every jump and literal
+    // reference must name what the walk found.
+    bool ends = false;
+    for (auto it = w.starts.rbegin(); it != w.starts.rend(); ++it) {
+        const int32_t op = code[*it];
+        if (op == 82) continue;
+        ends = op == 1 || op == 3 || op == 30;
+        break;
+    }
+    if (!ends) return false;
+    for (const int64_t p : w.starts) {
+        const int32_t op = code[p];
+        if ((op == 1 || op == 10 || op == 28) && !w.starts.count(code[p + 1])) return false;
+        if ((op == 31 || op == 84) && !w.doubles.count(code[p + 1])) return false;
+        if (op == 40 && !w.strings.count(code[p + 1])) return false;
+    }
+    return true;
+}

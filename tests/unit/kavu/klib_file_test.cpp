@@ -1,0 +1,513 @@
+// Kavu libraries and object files: the container's bytes (header,
+// directory, member records and their byte-reversed twins), the header
+// checks, old formats, the code reversal, the walk that refuses code
+// leaving its words, the loader under mutated files, autoloading in both
+// kavukofirst orders with its too-new note and the cache purge, and the
+// library list built from the ado-path.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/settings/settings_library.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/kavu/compiler/kavu_klib.h"
+#include "kernel/kavu/compiler/klib_file.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
+#include "kernel/kavu/vm/kv_clear.h"
+#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/output/kmcl_capture.h"
+#include "tests/unit/kavu/kv_test_statement.h"
+#include "tests/unit/programs/ado_fixture.h"
+
+namespace {
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void spit(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+int32_t i32_at(const std::string &b, size_t at)
+{
+    int32_t x;
+    std::memcpy(&x, b.data() + at, 4);
+    return x;
+}
+
+void put_i32(std::string *b, size_t at, int32_t x) { std::memcpy(&(*b)[at], &x, 4); }
+
+// What the messages of a call print (all output levels shown).
+struct shown_text {
+    kmcl_capture cap;
+    uint8_t quiet;
+    shown_text() : quiet(interp.quiet_level)
+    {
+        interp.quiet_level = 0;
+        kmcl_capture_begin(&cap, 300);
+    }
+    std::string end()
+    {
+        std::string t;
+        for (const std::string &l : kmcl_capture_end(&cap)) t += l + "\n";
+        interp.quiet_level = quiet;
+        return t;
+    }
+};
+
+// A function record holding the given code (not autoloaded).
+KavuValue *make_function(const char *name, const std::vector<int32_t> &code)
+{
+    KavuValue *f = kv_new_function(nullptr, name, nullptr, code.size() * 4);
+    std::memcpy(f->data, code.data(), code.size() * 4);
+    f->rows = static_cast<int64_t>(code.size());
+    f->cols = 1;
+    f->eltype = 1;
+    return f;
+}
+
+std::vector<int32_t> hundred_words()
+{
+    std::vector<int32_t> c(100, 82);
+    c[0] = 1510;
+    c[1] = 1510;
+    c[99] = 3;
+    return c;
+}
+
+struct Klib : ado_tree {
+    void SetUp() override
+    {
+        ado_tree::SetUp();
+        ASSERT_EQ(mac_capacity_ensure(), 0);
+        sysdirs.macro_ready = true;
+        ASSERT_EQ(mac_store("S_ADO", "BASE;PLUS"), 0);
+        saved_libs = setv.kavulibs;
+        saved_first = perm_settings.kavukofirst;
+        saved_cache = perm_settings.kavucache;
+    }
+    void TearDown() override
+    {
+        kv_clear_all();
+        setv.kavulibs = saved_libs;
+        perm_settings.kavukofirst = saved_first;
+        perm_settings.kavucache = saved_cache;
+        mac_store("S_ADO", "");
+        ado_tree::TearDown();
+    }
+    std::string saved_libs;
+    uint8_t saved_first = 0;
+    int32_t saved_cache = 0;
+
+    // Adds f to the container at path; the return code.
+    static int add(const std::string &path, KavuValue *f, bool complete = false)
+    {
+        auto d = std::make_unique<klib_dir>();
+        const int fd = klib_open(d.get(), path, KLIB_READWRITE, false);
+        if (fd < 0) return -fd;
+        const int rc = klib_add_function(fd, d.get(), f, complete);
+        ::close(fd);
+        return rc;
+    }
+    static int header_of(const std::string &path, klib_dir *d, std::string *msg)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) return -1;
+        d->path = path;
+        const int rc = klib_read_header(d, fd, msg);
+        ::close(fd);
+        return rc;
+    }
+};
+
+TEST_F(Klib, EmptyLibraryAndAMemberWithItsTwin)
+{
+    const std::string path = at("base/lone.klib");
+    ASSERT_EQ(klib_create(path, 2), 0);
+    std::string b = slurp(path);
+    ASSERT_EQ(b.size(), 548u);
+    EXPECT_EQ(b.substr(0, 8), std::string("\x81\x92\xA7\xB9\x02\x00\x07\x00", 8));
+    EXPECT_EQ(i32_at(b, 8), 0);
+    EXPECT_EQ(i32_at(b, 12), 2);
+    EXPECT_EQ(b.substr(16), std::string(532, '\0'));
+
+    KavuValue *f = make_function("hundred", hundred_words());
+    ASSERT_EQ(add(path, f), 0);
+    b = slurp(path);
+    ASSERT_EQ(b.size(), 548u + 2 * 418u);
+    EXPECT_EQ(i32_at(b, 8), 1);
+    EXPECT_EQ(i32_at(b, 16), 966);      // table A: the reversed twin
+    EXPECT_EQ(i32_at(b, 24), 548);      // table B: the record in this order
+    EXPECT_STREQ(b.data() + 32, "hundred");
+    EXPECT_EQ(i32_at(b, 548), 400);
+    EXPECT_EQ(i32_at(b, 552), 100);
+    EXPECT_EQ(i32_at(b, 966), static_cast<int32_t>(__builtin_bswap32(400)));
+    EXPECT_EQ(i32_at(b, 966 + 18 + 8), static_cast<int32_t>(__builtin_bswap32(82)));
+    // The same member again: 602, the file unchanged.
+    shown_text t;
+    EXPECT_EQ(add(path, f), 602);
+    EXPECT_NE(t.end().find("hundred() already member of library"), std::string::npos);
+    EXPECT_EQ(slurp(path), b);
+    kv_free_function(f);
+}
+
+TEST_F(Klib, DoublesAreReversedAsEightByteUnitsAndReversalTwiceRestores)
+{
+    const double d1 = 1.25, d2 = -3e300;
+    std::vector<int32_t> code = {1510, 1510, 31, 8, 3, 82, 38, 2, 0, 0, 0, 0};
+    std::memcpy(&code[8], &d1, 8);
+    std::memcpy(&code[10], &d2, 8);
+    EXPECT_TRUE(klib_code_walk_ok(code.data(), 12, 1));
+    std::vector<int32_t> r = code;
+    ASSERT_FALSE(revpgm(r.data(), r.size() * 4));
+    uint64_t u1, back;
+    std::memcpy(&u1, &d1, 8);
+    std::memcpy(&back, &r[8], 8);
+    EXPECT_EQ(back, __builtin_bswap64(u1));
+    EXPECT_EQ(r[3], static_cast<int32_t>(__builtin_bswap32(8)));
+    EXPECT_EQ(r[6], static_cast<int32_t>(__builtin_bswap32(38)));
+    // The reversed code is walked in the reversed order: reversing a copy
+    // whose opcodes are read in this order again gives the original.
+    std::vector<int32_t> twice = r;
+    for (int32_t &w : twice) w = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(w)));
+    std::memcpy(&twice[8], &code[8], 16);  // doubles are units, not words
+    ASSERT_FALSE(revpgm(twice.data(), twice.size() * 4));
+    for (int32_t &w : twice) w = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(w)));
+    std::memcpy(&twice[8], &code[8], 16);
+    EXPECT_EQ(twice, code);
+    shown_text t;
+    std::vector<int32_t> bad = {1510, 1510, 47, 3};
+    EXPECT_TRUE(revpgm(bad.data(), 16));
+    EXPECT_NE(t.end().find("revpgm: invalid opcode 47"), std::string::npos);
+}
+
+TEST_F(Klib, ClassWithTwoMembersAddsThreeAndAStructOne)
+{
+    ASSERT_EQ(kv_test_run("class kc { real scalar a; void m(); real scalar n() }").rc, 0);
+    ASSERT_EQ(kv_test_run("void kc::m() a = 1").rc, 0);
+    ASSERT_EQ(kv_test_run("struct ks { real scalar a; pointer(struct ks scalar) scalar next }").rc, 0);
+    const std::string path = at("base/ltwo.klib");
+    ASSERT_EQ(klib_create(path, 8), 0);
+    KavuValue *kc = kv_find_function(nullptr, "kc", nullptr);
+    shown_text t;
+    EXPECT_EQ(add(path, kc, true), 111);  // kc::n is declared only
+    EXPECT_NE(t.end().find("kc::n() declared but not defined"), std::string::npos);
+    ASSERT_EQ(kv_test_run("real scalar kc::n() return(a)").rc, 0);
+    ASSERT_EQ(add(path, kc, true), 0);
+    ASSERT_EQ(add(path, kv_find_function(nullptr, "ks", nullptr)), 0);
+    klib_dir d;
+    std::string msg;
+    ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
+    ASSERT_EQ(d.count, 4);
+    EXPECT_STREQ(d.names[0], "kc");
+    EXPECT_STREQ(d.classes[0], "");
+    EXPECT_STREQ(d.names[1], "m");
+    EXPECT_STREQ(d.classes[1], "kc");
+    EXPECT_STREQ(d.names[2], "n");
+    EXPECT_STREQ(d.classes[2], "kc");
+    EXPECT_STREQ(d.names[3], "ks");
+    // The saved definition has the run-time words cleared; the live one
+    // keeps its own. Every record and twin walks.
+    const std::string b = slurp(path);
+    for (int i = 0; i < 4; ++i) {
+        const int32_t words = i32_at(b, static_cast<size_t>(d.table_b[i]) + 4);
+        const int32_t el = i32_at(b, static_cast<size_t>(d.table_b[i]) + 8);
+        std::vector<int32_t> code(static_cast<size_t>(words));
+        std::memcpy(code.data(), b.data() + d.table_b[i] + 18, code.size() * 4);
+        EXPECT_TRUE(klib_code_walk_ok(code.data(), words, el)) << i;
+        std::string twin = b.substr(static_cast<size_t>(d.table_a[i]), 18 + code.size() * 4);
+        EXPECT_EQ(i32_at(twin, 4), static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(words)))) << i;
+    }
+}
+
+TEST_F(Klib, HeadersOfOtherOrdersVersionsAndCraftedSizes)
+{
+    const std::string path = at("base/lhdr.klib");
+    ASSERT_EQ(klib_create(path, 2), 0);
+    KavuValue *f = make_function("hundred", hundred_words());
+    ASSERT_EQ(add(path, f), 0);
+    kv_free_function(f);
+    const std::string good = slurp(path);
+    // Byte order 1: the header numbers and the used entries are swapped.
+    std::string be = good;
+    be[4] = 1;
+    auto swap_at = [&](size_t at) { put_i32(&be, at, static_cast<int32_t>(__builtin_bswap32(i32_at(be, at)))); };
+    be[6] = 0;
+    be[7] = 7;
+    for (size_t at : {8u, 12u, 16u, 24u}) swap_at(at);
+    spit(path, be);
+    klib_dir d;
+    std::string msg;
+    ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
+    EXPECT_EQ(d.count, 1);
+    EXPECT_EQ(d.capacity, 2);
+    EXPECT_EQ(d.table_b[0], 548);
+    EXPECT_EQ(d.table_a[0], 966);
+
+    struct bad_case {
+        int at;
+        int32_t value;
+        int rc;
+        const char *text;
+    };
+    const bad_case cases[] = {
+        {12, 3000, 610, "not kavu library"},  // capacity beyond 2,048 slots
+        {12, -1, 610, "not kavu library"},
+        {8, 3, 610, "not kavu library"},      // count beyond the capacity
+        {0, 0x11223344, 610, "not kavu library"},
+        {6, 8, 610, "from a more recent version of Korva"},
+        {6, 1, 610, "from an older version of Korva"},
+    };
+    for (const bad_case &c : cases) {
+        std::string b = good;
+        if (c.at == 6) {
+            const int16_t v = static_cast<int16_t>(c.value);
+            std::memcpy(&b[6], &v, 2);
+        } else {
+            put_i32(&b, static_cast<size_t>(c.at), c.value);
+        }
+        spit(path, b);
+        EXPECT_EQ(header_of(path, &d, &msg), c.rc) << c.at << " " << c.value;
+        EXPECT_NE(msg.find(c.text), std::string::npos) << msg;
+    }
+    spit(path, good.substr(0, 100));
+    EXPECT_EQ(header_of(path, &d, &msg), 612);
+    EXPECT_NE(msg.find("could not read"), std::string::npos);
+
+    // Version 6: 33-byte names; it opens, but adding is refused.
+    std::string v6("\x81\x92\xA7\xB9\x02\x00\x06\x00", 8);
+    v6 += std::string(8, '\0');
+    put_i32(&v6, 8, 1);
+    put_i32(&v6, 12, 2);
+    v6 += std::string(16, '\0');
+    put_i32(&v6, 24, 200);
+    v6 += std::string("oldf") + std::string(29, '\0') + std::string(33, '\0') + std::string(66, '\0');
+    spit(path, v6);
+    ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
+    EXPECT_STREQ(d.names[0], "oldf");
+    EXPECT_EQ(klib_find_member(&d, "oldf", ""), 200);
+    shown_text t;
+    f = make_function("newf", hundred_words());
+    EXPECT_EQ(add(path, f), 610);
+    EXPECT_NE(t.end().find("cannot add members to old-format library"), std::string::npos);
+    kv_free_function(f);
+}
+
+TEST_F(Klib, TheWalkRefusesCodeThatLeavesItsWords)
+{
+    struct walk_case {
+        std::vector<int32_t> code;
+        bool ok;
+    };
+    const walk_case cases[] = {
+        {{1510, 1510, 3}, true},
+        {{1510, 1510, 1, 2}, true},                      // a jump to an instruction
+        {{1510, 1510, 1, 9}, false},                     // a jump outside
+        {{1510, 1510, 1, 3}, false},                     // a jump into an operand
+        {{1510, 1510, 7}, false},                        // an operand missing
+        {{1510, 1510, 7, 0}, false},                     // runs off the end
+        {{1510, 1510, 47, 3}, false},                    // invalid opcode
+        {{1510, 1510, 37, 9, 0x41, 3}, false},           // a name count past the end
+        {{1510, 1510, 37, 1, 0x41414141, 3}, false},     // a name without its NUL
+        {{1510, 1510, 37, 1, 0x41, 3}, true},
+        {{1510, 1510, 31, 5, 3, 38, 1, 0, 0}, false},    // not the double's position
+        {{1510, 1510, 31, 7, 3, 82, 82, 38, 1, 0, 0}, false},
+        {{1510, 1510, 31, 8, 3, 82, 38, 1, 0, 0}, true},
+        {{1510, 1510, 40, 6, 3, 39, 1, 1, 0x41, 0}, false},
+        {{1510, 1510, 40, 7, 3, 39, 1, 1, 0x41}, true},
+        {{1510, 1510, 40, 7, 3, 39, 2, 1, 0x41}, false},  // a second string missing
+        {{1510, 1510, 38, -1}, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(klib_code_walk_ok(cases[i].code.data(), static_cast<int64_t>(cases[i].code.size()), 1), cases[i].ok)
+            << i;
+    // Definitions: a class or structure definition compiled here walks;
+    // cut short or with a record kind changed it does not.
+    ASSERT_EQ(kv_test_run("class wc { real scalar a; static string scalar s; virtual void v() }").rc, 0);
+    ASSERT_EQ(kv_test_run("struct ws { real scalar a; pointer(struct ws scalar) scalar p }").rc, 0);
+    for (const char *name : {"wc", "ws"}) {
+        KavuValue *def = kv_find_function(nullptr, name, nullptr);
+        ASSERT_NE(def, nullptr);
+        std::vector<int32_t> w(static_cast<int32_t *>(def->data), static_cast<int32_t *>(def->data) + def->rows);
+        const int32_t el = static_cast<int32_t>(def->cols);
+        EXPECT_TRUE(klib_code_walk_ok(w.data(), static_cast<int64_t>(w.size()), el)) << name;
+        EXPECT_FALSE(klib_code_walk_ok(w.data(), static_cast<int64_t>(w.size()) - 1, el)) << name;
+        std::vector<int32_t> m = w;
+        m[el == -2 ? 15 : 5] = 100000;  // a table or descriptor position outside
+        EXPECT_FALSE(klib_code_walk_ok(m.data(), static_cast<int64_t>(m.size()), el)) << name;
+    }
+}
+
+TEST_F(Klib, MutatedLibrariesAreSkippedOrRefusedWithoutHarm)
+{
+    ASSERT_EQ(kv_test_run("real scalar fz1(x) return(x * 2 + 1.5)").rc, 0);
+    ASSERT_EQ(kv_test_run("string scalar fz2() return(\"ab\" + \"cd\")").rc, 0);
+    ASSERT_EQ(kv_test_run("class fzc { real scalar a; real scalar g() }").rc, 0);
+    ASSERT_EQ(kv_test_run("real scalar fzc::g() return(a)").rc, 0);
+    ASSERT_EQ(kv_test_run("struct fzs { real scalar a; string scalar b }").rc, 0);
+    const std::string path = at("base/lfuzz.klib");
+    ASSERT_EQ(klib_create(path, 8), 0);
+    for (const char *n : {"fz1", "fz2", "fzc", "fzs"}) ASSERT_EQ(add(path, kv_find_function(nullptr, n, nullptr)), 0);
+    kv_clear_all();
+    const std::string good = slurp(path);
+    setv.kavulibs = "lfuzz";
+    std::mt19937 rng(78);
+    const size_t first_record = 16 + 266 * 8;
+    int loaded = 0, refused = 0;
+    for (int iter = 0; iter < 1500; ++iter) {
+        std::string b = good;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < flips; ++k) {
+            // Mostly the member records, sometimes the header and directory.
+            const size_t at = rng() % 5 == 0 ? rng() % first_record
+                                             : first_record + rng() % (b.size() - first_record);
+            b[at] = static_cast<char>(rng() % 3 == 0 ? 0xff : rng());
+        }
+        spit(path, b);
+        kmcl_capture cap;
+        kmcl_capture_begin(&cap, 300);
+        const int rc = kavu_describe_using(path);
+        kmcl_capture_end(&cap);
+        EXPECT_TRUE(rc == 0 || rc == 610 || rc == 612) << iter << " " << rc;
+        for (const char *n : {"fz1", "fz2", "fzc", "fzs"}) {
+            KavuValue *f = kv_autoload_function(n, nullptr);
+            if (!f) {
+                ++refused;
+                continue;
+            }
+            ++loaded;
+            EXPECT_TRUE(klib_code_walk_ok(static_cast<int32_t *>(f->data), f->rows, static_cast<int32_t>(f->cols)));
+            kv_free_function(f);
+        }
+        KavuValue *g = kv_autoload_function("fzc", "g");
+        if (g) kv_free_function(g);
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(m_albytes, 0);
+}
+
+TEST_F(Klib, AutoloadOrderTheTooNewNoteAndThePurge)
+{
+    ASSERT_EQ(kv_test_run("real scalar af() return(1)").rc, 0);
+    ASSERT_EQ(klib_create(at("base/af.ko"), KLIB_KO_SIZE), 0);
+    ASSERT_EQ(add(at("base/af.ko"), kv_find_function(nullptr, "af", nullptr)), 0);
+    kv_clear_all();
+    ASSERT_EQ(kv_test_run("real scalar af() return(2)").rc, 0);
+    ASSERT_EQ(kv_test_run("real scalar ag() return(3)").rc, 0);
+    ASSERT_EQ(klib_create(at("plus/laf.klib"), 4), 0);
+    ASSERT_EQ(add(at("plus/laf.klib"), kv_find_function(nullptr, "af", nullptr)), 0);
+    ASSERT_EQ(add(at("plus/laf.klib"), kv_find_function(nullptr, "ag", nullptr)), 0);
+    kv_clear_all();
+    setv.kavulibs = "laf";
+    perm_settings.kavukofirst = 0;
+    EXPECT_EQ(kv_test_run("af()").shown, "  2\n");
+    kv_clear_all();
+    perm_settings.kavukofirst = 1;
+    EXPECT_EQ(kv_test_run("af()").shown, "  1\n");
+    KavuValue *af = kv_find_function(nullptr, "af", nullptr);
+    ASSERT_NE(af, nullptr);
+    EXPECT_EQ(af->view, 1);  // autoloaded
+    // The purge frees autoloaded functions nothing holds once the cache
+    // is over its limit.
+    perm_settings.kavucache = 0;
+    kv_purge_autoloaded();
+    EXPECT_EQ(kv_find_function(nullptr, "af", nullptr), nullptr);
+    EXPECT_EQ(m_albytes, 0);
+
+    // A member compiled by a newer release is skipped with a note.
+    std::string b = slurp(at("plus/laf.klib"));
+    klib_dir d;
+    std::string msg;
+    ASSERT_EQ(header_of(at("plus/laf.klib"), &d, &msg), 0);
+    const int16_t stamp = 1600;
+    std::memcpy(&b[static_cast<size_t>(d.table_b[1]) + 16], &stamp, 2);
+    spit(at("plus/laf.klib"), b);
+    // kavu describe using marks it "**" (a member below 8.9 gets "*").
+    std::memcpy(&b[static_cast<size_t>(d.table_b[0]) + 16], "\x10\x03", 2);  // 784
+    spit(at("plus/laf.klib"), b);
+    {
+        shown_text t;
+        EXPECT_EQ(kavu_describe_using(at("plus/laf.klib")), 0);
+        const std::string listed = t.end();
+        EXPECT_NE(listed.find("(library contains 2 members)"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("af()*\n"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("ag()**\n"), std::string::npos) << listed;
+    }
+    kv_outcome o = kv_test_run("ag()");
+    EXPECT_EQ(o.rc, 3499);
+    EXPECT_NE(o.shown.find("(ag() in laf,"), std::string::npos) << o.shown;
+    EXPECT_NE(o.shown.find("compiled by Korva 16.0,"), std::string::npos) << o.shown;
+    EXPECT_NE(o.shown.find("is too new to be run by this version of Korva"), std::string::npos) << o.shown;
+    // Under quietly the note is not shown.
+    shown_text t;
+    interp.quiet_level = 2;
+    EXPECT_EQ(kv_autoload_function("ag", nullptr), nullptr);
+    const std::string shown = t.end();
+    EXPECT_EQ(shown.find("too new"), std::string::npos) << shown;
+    std::string where;
+    EXPECT_TRUE(kv_locate_function("af", nullptr, &where));
+    EXPECT_NE(where.find("af.ko"), std::string::npos);
+}
+
+TEST_F(Klib, RestartedGenerationsClearEveryLookupCache)
+{
+    ASSERT_EQ(kv_test_run("real scalar rg() return(1)").rc, 0);
+    ASSERT_EQ(kv_test_run("real scalar rf() return(rg() + 1)").rc, 0);
+    EXPECT_EQ(kv_test_run("rf()").shown, "  2\n");
+    KavuValue *f = kv_find_function(nullptr, "rf", nullptr);
+    ASSERT_NE(f, nullptr);
+    const int32_t *w = static_cast<const int32_t *>(f->data);
+    int64_t at = -1;
+    for (int64_t p = 2; p + 3 < f->rows; ++p)
+        if (w[p] == 138 && w[p + 1] == kv_generation) at = p;
+    ASSERT_GE(at, 0);  // the lookup of rg() was cached in this statement
+    const int32_t saved = kv_generation;
+    kv_reset_code_ptrs();
+    EXPECT_EQ(kv_generation, 2);
+    EXPECT_EQ(w[at + 1], 0);
+    EXPECT_EQ(w[at + 2], 0);
+    EXPECT_EQ(w[at + 3], 0);
+    kv_generation = saved;
+    EXPECT_EQ(kv_test_run("rf()").shown, "  2\n");
+}
+
+TEST_F(Klib, LibraryListPutsOfficialLibrariesFirst)
+{
+    for (const char *f : {"base/lkavuopt.klib", "base/lmylib.klib", "base/LUPPER.KLIB", "base/mylib.klib",
+                          "base/lx.old.klib", "base/lx.klibx"})
+        write(f);
+    mkdir_("base/l");
+    write("base/l/lkavubase.klib");
+    mkdir_("plus/l");
+    write("plus/lmylib.klib");
+    write("plus/lplus.klib");
+    klib_index();
+    const std::string list = setv.kavulibs;
+    EXPECT_EQ(list.find("lkavubase;lkavuopt;"), 0u) << list;
+    for (const char *n : {"lmylib", "lupper", "lplus"}) EXPECT_NE(list.find(n), std::string::npos) << list;
+    for (const char *n : {";mylib", "lx", "LUPPER"}) EXPECT_EQ(list.find(n), std::string::npos) << list;
+    EXPECT_EQ(list.find("lmylib"), list.rfind("lmylib")) << list;  // listed once
+    EXPECT_LT(list.find("lmylib"), list.find("lplus")) << list;
+    mac_store("S_ADO", "");
+    klib_index();
+    EXPECT_EQ(setv.kavulibs, "");
+}
+
+}  // namespace
