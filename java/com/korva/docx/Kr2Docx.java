@@ -382,8 +382,9 @@ public final class Kr2Docx {
         }
     }
 
-    // Appends the document in source to the one in target, written back
-    // to target; replace 0 refuses... nothing else: target must exist.
+    // Appends the body of the document in source to the one in target and
+    // writes the result back to target (which must exist); the flag is not
+    // used by this writer.
     public static int mergeDoc(String target, String source, int replace) {
         try {
             Doc t = read(new File(target));

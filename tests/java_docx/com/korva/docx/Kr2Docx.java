@@ -1,9 +1,9 @@
 package com.korva.docx;
 
 /**
- * A stand-in for the document writer that records every call: its method
- * name and arguments (texts in quotes) in a log that log() hands over and
- * clears. Int methods answer the number set by answer(); text methods the
+ * A recording document writer for the tests: every call (its method
+ * name and arguments, texts in quotes) goes into a log that log() hands
+ * over and clears. Int methods answer the number set by answer(); text methods the
  * text set by textAnswer() (null when none). Used by the tests of the
  * kernel's call protocol.
  */
