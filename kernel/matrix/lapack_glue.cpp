@@ -80,7 +80,9 @@ void lapack_message(const char *text)
 
 // LAPACK's hook for an argument it refuses. The library's own version stops
 // the process; this one prints the routine's complaint and returns, so the
-// routine returns with INFO < 0 and the caller reports the failure.
+// routine returns with INFO < 0 and the caller reports the failure. During
+// a call whose caller reads INFO itself (lapack.in_call) it only records
+// the position.
 extern "C" void xerbla_(const char *srname, const int *info, size_t srname_len)
 {
     // Fortran passes the name with its length and no terminator; C callers
@@ -90,6 +92,7 @@ extern "C" void xerbla_(const char *srname, const int *info, size_t srname_len)
     while (!name.empty() && name.back() == ' ') name.pop_back();
     const int pos = info ? *info : 0;
     lapack.bad_argument = pos > 0 ? pos : 1;
+    if (lapack.in_call) return;
     char text[128];
     std::snprintf(text, sizeof text, "On entry to %s parameter number %d had an illegal value\n", name.c_str(), pos);
     lapack_message(text);

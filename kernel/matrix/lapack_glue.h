@@ -15,6 +15,10 @@ struct lapack_state {
     // LAPACK routine reported through xerbla_ since the last call began; 0
     // when none was.
     int32_t bad_argument = 0;
+    // 1 while a LAPACK call runs whose caller reads a negative INFO itself
+    // (the Kavu LA_* built-ins): the error hook then only records the
+    // position and returns quietly.
+    uint8_t in_call = 0;
     // The library, once loaded (tried: a load was attempted).
     uint8_t tried = 0;
     void *library = nullptr;

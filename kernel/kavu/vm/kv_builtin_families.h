@@ -201,6 +201,25 @@ extern const KavuBuiltinImpl kbi_family_xtdpd_deriv[];
 extern const KavuBuiltinImpl kbi_family_robust[];
 // Localised interface texts: _parse_rsrcstr().
 extern const KavuBuiltinImpl kbi_family_rsrcstr[];
+// LAPACK's standard eigenvalue problem routines with their own argument
+// lists (kernel/kavu/builtins/lapack).
+extern const KavuBuiltinImpl kbi_family_lapack_eigen[];
+// LAPACK's Schur factorization, reordering and triangular eigenvectors.
+extern const KavuBuiltinImpl kbi_family_lapack_schur[];
+// Selected eigenvalues of symmetric and Hermitian matrices; machine
+// constants and banded products.
+extern const KavuBuiltinImpl kbi_family_lapack_symeig[];
+extern const KavuBuiltinImpl kbi_family_lapack_machine[];
+// LAPACK's generalized eigenvalue problem: balancing, reduction, QZ,
+// eigenvectors and reordering.
+extern const KavuBuiltinImpl kbi_family_lapack_general[];
+// Lower-triangular inverse and solve; Cholesky with rank detection.
+extern const KavuBuiltinImpl kbi_family_lapack_triangular[];
+extern const KavuBuiltinImpl kbi_family_lapack_factorsym[];
+// Products with elementary unit matrices: _crmult(), _crmultI(), _crImult().
+extern const KavuBuiltinImpl kbi_family_lapack_unitmult[];
+// Third- and fourth-moment covariance matrices: _cov_ms(), _cov_ss().
+extern const KavuBuiltinImpl kbi_family_lapack_moments[];
 // Survey estimates: _svy() (kernel/kavu/builtins/robust).
 extern const KavuBuiltinImpl kbi_family_svy[];
 // PDF documents: documents and paragraphs; tables and their cells; tables

@@ -1,0 +1,305 @@
+// _cov_ms() and _cov_ss(): the weighted third central moments of a data
+// matrix X about the given means m (p x p*, pairs of variables in vech
+// order), and the fourth central moments less the products of the given
+// covariances S (p* x p*, symmetric). Every sum is compensated (Neumaier's
+// rule, magnitudes compared by binary exponent). The loops run on threads,
+// partitioned by output elements when there are many pairs (each element
+// then gets its additions in observation order, as in a serial run) and
+// by observations otherwise (per-thread sums combined in thread order).
+#include <omp.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/mopt/mopt_common.h"
+#include "kernel/kavu/vm/kv_builtin_families.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+inline int kla_exponent(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return static_cast<int>((b >> 52) & 0x7ff);
+}
+
+// s + c += x by the compensated rule.
+inline void kla_csum(double &s, double &c, double x)
+{
+    const double t = s + x;
+    if (kla_exponent(s) < kla_exponent(x))
+        c += (x - t) + s;
+    else
+        c += (s - t) + x;
+    s = t;
+}
+
+// The data: X (array or real view), its means, the weights (null: none).
+struct kla_data_in {
+    const KavuValue *X;
+    const double *m, *w;
+    int64_t N, p;
+    double x(int64_t n, int64_t i) const { return kbi_real_at(X, n, i) - m[i]; }
+};
+
+// The element tuples in accumulation order. Third moments (i, b, d): i
+// slowest, then the pair b <= d. Fourth moments (c, d, f, e): the pair
+// c <= d in vech order, then the pair (f, e) from (c, d) on.
+struct ms_tuple {
+    int64_t p, i = 0, b = 0, d = 0;
+    void next()
+    {
+        if (++d < p) return;
+        if (++b < p) {
+            d = b;
+            return;
+        }
+        ++i;
+        b = d = 0;
+    }
+};
+struct ss_tuple {
+    int64_t p, c = 0, d = 0, f = 0, e = 0;
+    void next()
+    {
+        if (++e < p) return;
+        if (++f < p) {
+            e = f;
+            return;
+        }
+        if (++d < p) {
+            f = c;
+            e = d;
+            return;
+        }
+        ++c;
+        d = f = e = c;
+    }
+};
+
+// Before an observation: thread 0 pumps the window layer; the Break flag
+// (read by every thread) ends the loop with its code.
+int kla_obs_stop()
+{
+    if (omp_get_thread_num() == 0) win_poll(winpoll.pollrate[0]);
+    return interp.break_flag;
+}
+
+// Observations [n0, n1) into elements [k0, k1) of s and c; the tuple type
+// T and the product of one observation.
+template <class T>
+int kla_accum(const kla_data_in &in, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s, double *c)
+{
+    std::vector<double> z(static_cast<size_t>(in.p));
+    for (int64_t n = n0; n < n1; ++n) {
+        if (int rc = kla_obs_stop()) return rc;
+        for (int64_t i = 0; i < in.p; ++i) z[static_cast<size_t>(i)] = in.x(n, i);
+        const double w = in.w ? in.w[n] : 1;
+        T t{in.p};
+        for (int64_t k = 0; k < k0; ++k) t.next();
+        for (int64_t k = k0; k < k1; ++k, t.next()) {
+            double v;
+            if constexpr (std::is_same_v<T, ms_tuple>)
+                v = z[static_cast<size_t>(t.i)] * z[static_cast<size_t>(t.b)] * z[static_cast<size_t>(t.d)];
+            else
+                v = z[static_cast<size_t>(t.c)] * z[static_cast<size_t>(t.d)] * z[static_cast<size_t>(t.f)] *
+                    z[static_cast<size_t>(t.e)];
+            kla_csum(s[k], c[k], in.w ? v * w : v);
+        }
+    }
+    return 0;
+}
+
+// The compensated sum of the N weights (per-thread pairs combined in
+// thread order); the Break code when Break is seen.
+int kla_weight_sum(const double *w, int64_t N, double *out)
+{
+    const mopt_plan plan = mopt_partition(N, par_thresholds.MIN_SUMM);
+    std::vector<double> ps(static_cast<size_t>(plan.pieces), 0.0), pc(ps), code(ps);
+    mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
+        double s = 0, c = 0;
+        for (int64_t n = lo; n < hi; ++n) {
+            if (int rc = kla_obs_stop()) {
+                code[static_cast<size_t>(piece)] = rc;
+                return;
+            }
+            kla_csum(s, c, w[n]);
+        }
+        ps[static_cast<size_t>(piece)] = s;
+        pc[static_cast<size_t>(piece)] = c;
+    });
+    double s = 0, c = 0;
+    for (size_t t = 0; t < ps.size(); ++t) {
+        if (code[t] != 0) return static_cast<int>(code[t]);
+        kla_csum(s, c, ps[t]);
+        c += pc[t];
+    }
+    *out = s + c;
+    return 0;
+}
+
+// All observations into the K elements of s and c, on threads.
+template <class T>
+int kla_accum_all(const kla_data_in &in, int64_t K, double *s, double *c)
+{
+    const int64_t pairs = in.p * (in.p + 1) / 2;
+    if (pairs > setv.vxvarpar) {
+        const mopt_plan plan = mopt_partition(K, par_thresholds.MIN_BRAW_VAR);
+        std::vector<int> code(static_cast<size_t>(plan.pieces), 0);
+        mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
+            code[static_cast<size_t>(piece)] = kla_accum<T>(in, 0, in.N, lo, hi, s, c);
+        });
+        for (int rc : code)
+            if (rc) return rc;
+        return 0;
+    }
+    const mopt_plan plan = mopt_partition(in.N, par_thresholds.MIN_BRAW_OBS);
+    if (plan.pieces <= 1) return kla_accum<T>(in, 0, in.N, 0, K, s, c);
+    std::vector<std::vector<double>> ps, pc;
+    std::vector<int> code(static_cast<size_t>(plan.pieces), 0);
+    try {
+        ps.assign(static_cast<size_t>(plan.pieces), std::vector<double>(static_cast<size_t>(K), 0.0));
+        pc = ps;
+    } catch (...) {
+        return 909;
+    }
+    mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
+        const size_t t = static_cast<size_t>(piece);
+        code[t] = kla_accum<T>(in, lo, hi, 0, K, ps[t].data(), pc[t].data());
+    });
+    for (int rc : code)
+        if (rc) return rc;
+    for (size_t t = 0; t < ps.size(); ++t)
+        for (int64_t k = 0; k < K; ++k) {
+            double err = 0;
+            kla_csum(s[k], err, ps[t][static_cast<size_t>(k)]);
+            c[k] = (c[k] + pc[t][static_cast<size_t>(k)]) + err;
+        }
+    return 0;
+}
+
+// The checks shared by both: X, the weights (used when two or more rows),
+// m. 0 or the error code; *w null when unweighted.
+int kla_moment_args(const KavuValue *X, const KavuValue *wv, const KavuValue *m, const double **w)
+{
+    if (int rc = kbi_need_value(X)) return rc;
+    if (int rc = kbi_need_real(X)) return rc;
+    if (int rc = kbi_need_plain_view(X)) return rc;
+    *w = nullptr;
+    if (wv && wv->rows >= 2) {
+        if (wv->rows != X->rows) return 3200;
+        // The weights are read as stored numbers: only a real array has them.
+        if (int rc = kbi_need_value(wv)) return rc;
+        if (int rc = kbi_need_array(wv)) return rc;
+        if (int rc = kbi_need_real(wv)) return rc;
+        *w = static_cast<const double *>(wv->data);
+    }
+    if (int rc = kbi_need_value(m)) return rc;
+    if (int rc = kbi_need_array(m)) return rc;
+    if (m->rows != 1) return 3202;
+    if (int rc = kbi_need_real(m)) return rc;
+    if (m->cols != X->cols) return 3200;
+    return 0;
+}
+
+// The divisor: N, or the weights' sum; 0 or the error code.
+int kla_divisor(const kla_data_in &in, double *W)
+{
+    if (!in.w) {
+        *W = static_cast<double>(in.N);
+        return 0;
+    }
+    return kla_weight_sum(in.w, in.N, W);
+}
+
+// (s + c) / W, or "." when the weights sum to 0.
+inline double kla_finish_one(double s, double c, double W) { return W == 0 ? MATH_MISSING : (s + c) / W; }
+
+void kla_cov_ms(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_cov_ms()";
+    KavuValue *X = kv_arg(n, 1), *wv = n == 3 ? kv_arg(n, 2) : nullptr, *m = kv_arg(n, n);
+    const double *w = nullptr;
+    if (int rc = kla_moment_args(X, wv, m, &w)) return kbi_fail(rc);
+    if (kbi_prepare(X)) return kbi_fail(3598);
+    const int64_t p = X->cols, ps = p * (p + 1) / 2, K = p * ps;
+    const kla_data_in in{X, kv_real(m), w, X->rows, p};
+    std::vector<double> c;
+    try {
+        c.assign(static_cast<size_t>(K), 0.0);
+    } catch (...) {
+        return kbi_fail(3900);
+    }
+    KavuValue *R = kv_new_matrix(KV_REAL, static_cast<uint64_t>(p), static_cast<uint64_t>(ps));
+    if (!R) return;
+    double *r = kv_real(R);
+    for (int64_t k = 0; k < K; ++k) r[k] = 0;
+    double W = 0;
+    int rc = kla_divisor(in, &W);
+    if (!rc) rc = kla_accum_all<ms_tuple>(in, K, r, c.data());
+    if (rc) {
+        kv_free_value(R);
+        if (!kv_vm.error_word) kv_vm.error_word = rc;
+        return;
+    }
+    for (int64_t k = 0; k < K; ++k) r[k] = kla_finish_one(r[k], c[static_cast<size_t>(k)], W);
+    kv_builtin_return(n, R);
+}
+
+void kla_cov_ss(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_cov_ss()";
+    KavuValue *X = kv_arg(n, 1), *wv = n == 4 ? kv_arg(n, 2) : nullptr, *m = kv_arg(n, n - 1), *S = kv_arg(n, n);
+    const double *w = nullptr;
+    if (int rc = kla_moment_args(X, wv, m, &w)) return kbi_fail(rc);
+    if (int rc = kbi_need_value(S)) return kbi_fail(rc);
+    if (int rc = kbi_need_array(S)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(S)) return kbi_fail(rc);
+    if (S->rows != S->cols || S->rows != X->cols) return kbi_fail(3200);
+    if (kbi_prepare(X)) return kbi_fail(3598);
+    const int64_t p = X->cols, ps = p * (p + 1) / 2, K = ps * (ps + 1) / 2;
+    const kla_data_in in{X, kv_real(m), w, X->rows, p};
+    std::vector<double> s, c;
+    try {
+        s.assign(static_cast<size_t>(K), 0.0);
+        c.assign(static_cast<size_t>(K), 0.0);
+    } catch (...) {
+        return kbi_fail(3900);
+    }
+    KavuValue *R = kv_new_matrix(KV_REAL, static_cast<uint64_t>(ps), static_cast<uint64_t>(ps));
+    if (!R) return;
+    double W = 0;
+    int rc = kla_divisor(in, &W);
+    if (!rc) rc = kla_accum_all<ss_tuple>(in, K, s.data(), c.data());
+    if (rc) {
+        kv_free_value(R);
+        if (!kv_vm.error_word) kv_vm.error_word = rc;
+        return;
+    }
+    // The index of the pair a <= b in vech order.
+    auto pair = [p](int64_t a, int64_t b) { return a * p - a * (a - 1) / 2 + (b - a); };
+    const double *sv = kv_real(S);
+    double *r = kv_real(R);
+    ss_tuple t{p};
+    for (int64_t k = 0; k < K; ++k, t.next()) {
+        const int64_t q = pair(t.c, t.d), u = pair(t.f, t.e);
+        const double v = kla_finish_one(s[static_cast<size_t>(k)], c[static_cast<size_t>(k)], W);
+        r[q * ps + u] = v == MATH_MISSING ? v : v - sv[t.f * p + t.e] * sv[t.c * p + t.d];
+    }
+    for (int64_t a = 0; a < ps; ++a)
+        for (int64_t b = 0; b < a; ++b) r[a * ps + b] = r[b * ps + a];
+    kv_builtin_return(n, R);
+}
+
+}  // namespace
+
+const KavuBuiltinImpl kbi_family_lapack_moments[] = {
+    {"_cov_ms", kla_cov_ms, 2, 3},
+    {"_cov_ss", kla_cov_ss, 3, 4},
+    {nullptr, nullptr},
+};
