@@ -6,4 +6,7 @@
 #include "kernel/graphics/serset/serset_cmd.h"
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/graphics/scale/tsnatscale.h"
+#include "kernel/graphics/legacy/asis_cmd.h"
+#include "kernel/graphics/legacy/gph_cmd.h"
+#include "kernel/graphics/legacy/gr7_textplot.h"
 #include "kernel/graphics/style/stypop_cmd.h"

@@ -5,16 +5,33 @@
 #include <cstring>
 
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/interp/core/utilities.h"
 
 gr_device *gr_current = nullptr;
+gr_save_mirror gr_mirror;
 
 namespace {
+
+void gr_mirror_write_out()
+{
+    if (gr_mirror.fill > 0 && fd_write_all(gr_mirror.fd, gr_mirror.buf, gr_mirror.fill) != gr_mirror.fill)
+        gr_mirror.failed = 1;
+    gr_mirror.fill = 0;
+}
+
+void gr_mirror_put(const uint8_t *bytes, int n)
+{
+    if (n == 1 ? gr_mirror.fill >= 512 : gr_mirror.fill + n >= 512) gr_mirror_write_out();
+    std::memcpy(gr_mirror.buf + gr_mirror.fill, bytes, static_cast<size_t>(n));
+    gr_mirror.fill += n;
+}
 
 void gr_put_le(gr_device *dev, uint64_t v, int n)
 {
     if (!dev || dev->st.no_record) return;
     uint8_t bytes[8];
     for (int i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+    if (gr_mirror.active) gr_mirror_put(bytes, n);
     dl_append(&dev->dl, bytes, n);
 }
 
@@ -41,7 +58,7 @@ bool gr_op2(gr_device *dev, int op, int x, int y)
 {
     if (!dev) return false;
     dl_buffer &b = dev->dl;
-    if (!dev->st.no_record && b.mode == DL_MODE_RECORD && b.len + 5 < DL_BLOCK_SIZE) {
+    if (!dev->st.no_record && !gr_mirror.active && b.mode == DL_MODE_RECORD && b.len + 5 < DL_BLOCK_SIZE) {
         // Opcode and both values end inside the block: the layout of the
         // three appends, without their checks.
         uint8_t *q = b.block + b.len;
@@ -221,6 +238,10 @@ int gr_write_header(gr_device *dev, int with_opacity, double xsize, double ysize
                     int green, int blue, int opacity, int usepens, int kind, int naturally_white)
 {
     if (!dev) return 0;
+    if (gr_mirror.fd >= 0) {
+        gr_mirror.active = 1;
+        gr_mirror.fill = 0;
+    }
     dev->dl.from_file = 0;
     long number = dev->scr_window_number < 0 ? 0 : dev->scr_window_number;
     const int rc = dl_begin_record(&dev->dl, number);
@@ -263,6 +284,10 @@ bool gr_op_close(gr_device *dev)
 {
     if (!dev) return false;
     gr_put_u8(dev, 15);
+    if (gr_mirror.active) {
+        gr_mirror_write_out();
+        gr_mirror.active = 0;
+    }
     dev->pend.op = 15;
     return gr_exec_op(dev);
 }

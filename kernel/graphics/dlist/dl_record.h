@@ -10,6 +10,19 @@ struct gr_device;
 // being drawn.
 extern gr_device *gr_current;
 
+// The save-file mirror: while a legacy graph is saved, every byte the
+// writers append between the header and the end of the graph is also
+// written to the save file through a 512-byte buffer. A failed write is
+// remembered in failed, which the legacy page's finisher reads.
+struct gr_save_mirror {
+    int32_t fd = -1;          // the save file that the next header starts mirroring into
+    uint8_t active = 0;
+    uint8_t failed = 0;
+    int32_t fill = 0;
+    uint8_t buf[512];
+};
+extern gr_save_mirror gr_mirror;
+
 // Writers: nothing when the device is null or no_record is set.
 void gr_put_u8(gr_device *dev, int v);
 void gr_put_i16(gr_device *dev, int v);

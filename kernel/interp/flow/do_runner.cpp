@@ -2,6 +2,7 @@
 // runs a nested unit of lines: set-up (parse, open, save, new level,
 // arguments), the loop of reading and executing lines, and the teardown
 // that puts everything back in a fixed order whatever the outcome.
+#include "kernel/graphics/legacy/gph_cmd.h"
 #include "kernel/estimation/results/return_hold.h"
 #include "kernel/interp/flow/do_runner.h"
 
@@ -486,8 +487,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.use_console_font_length = f->use_console_font_length;
     }
 
-    // 6. One level up, where the trace's end line is shown; the program
-    // identity of the caller.
+    // 6. A gph page the level opened ends with it. One level up, where the
+    // trace's end line is shown; the program identity of the caller.
+    gph_level_end();
     --interp.do_depth;
     if (interp.trace && mode != DO_MODE_INCLUDE)
         trace_program_boundary(1, f->trace_scope, mode == DO_MODE_PROGRAM ? interp.program_name : nullptr);

@@ -129,5 +129,8 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_pdftable,
     kbi_family_pdffill,
     kbi_family_pdfdata,
+    kbi_family_docx,
+    kbi_family_docxfill,
+    kbi_family_dyndoc,
     nullptr,
 };

@@ -241,3 +241,9 @@ extern const KavuBuiltinImpl kbi_family_pdftable[];
 extern const KavuBuiltinImpl kbi_family_pdffill[];
 // Tables filled from dataset variables.
 extern const KavuBuiltinImpl kbi_family_pdfdata[];
+// Word documents through the Java document writer (kernel/kavu/builtins/docx).
+extern const KavuBuiltinImpl *const kbi_family_docx;
+// Word-document tables filled from matrices and Kavu values.
+extern const KavuBuiltinImpl kbi_family_docxfill[];
+// Markdown to HTML through Java: _dyndoc_tohtml(), _dyndoc_flexmark().
+extern const KavuBuiltinImpl kbi_family_dyndoc[];

@@ -29,7 +29,7 @@ korva("display 1", "a")
 korva("display 1", (1, 2))
 korva(1)
 end
-program define pl
+program define kvpl
     kavu: kr_global("_x", "set in kavu")
     display "`x'"
     local y from program
@@ -38,7 +38,7 @@ program define pl
     kavu: kr_local("w", "w local")
     display "`w'"
 end
-pl
+kvpl
 kavu
 kr_global("g1", "one")
 kr_global("g1")

@@ -1,0 +1,181 @@
+// The _asis command. Saving copies the current graph's display list byte
+// for byte and ends it with the end command; showing checks the file's
+// header and, for an as-is file, makes its stream the current graph's list
+// and replays it.
+#include "kernel/graphics/legacy/asis_cmd.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/graphics/dlist/dl_decode.h"
+#include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/utilities.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/output/disp.h"
+#include "kernel/programs/file/file_open.h"
+
+namespace {
+
+// The graph that _asis save takes: the one being drawn, else the top kept
+// graph, else the device used while graphics is off.
+gr_device *asis_device()
+{
+    if (gr_current) return gr_current;
+    if (gr_device *dev = gr_active_device(2)) return dev;
+    if (int n = gr_device_count()) return gr_device_at(n - 1);
+    return gr_static_device_if_made();
+}
+
+bool asis_pread(int fd, int64_t n, std::vector<uint8_t> *out)
+{
+    const size_t at = out->size();
+    out->resize(at + static_cast<size_t>(n));
+    int64_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out->data() + at + got, static_cast<size_t>(n - got), got);
+        if (r <= 0) return false;
+        got += r;
+    }
+    return true;
+}
+
+int asis_disk_full(int fd, const std::string &path)
+{
+    file_close(fd);
+    file_unlink(path.c_str());
+    err_print("insufficient disk space\n");
+    return 699;
+}
+
+int asis_save(const std::string &path, const std::string &shown, bool replace)
+{
+    gr_device *dev = asis_device();
+    if (!dev || dev->dl.mode == DL_MODE_EMPTY) {
+        err_print("no current graph\n");
+        return 601;
+    }
+    std::vector<uint8_t> bytes;
+    if (!asis_list_bytes(dev, &bytes)) {
+        err_print("could not access current graph to save\n");
+        return 601;
+    }
+    bytes.push_back(15);
+    std::vector<char> name(path.begin(), path.end());
+    name.resize(std::max<size_t>(name.size() + 1, PATH_BUF_SIZE), '\0');
+    const int fd = file_open(name.data(), replace ? 17 : 1);
+    if (fd < 0) return -fd;
+    const int64_t n = static_cast<int64_t>(bytes.size());
+    if (fd_write_all64(fd, bytes.data(), n) != n) return asis_disk_full(fd, name.data());
+    if (file_close(fd) != 0) {
+        file_unlink(name.data());
+        err_print("insufficient disk space\n");
+        return 699;
+    }
+    disp_text_at(1, "file " + shown + " saved\n");
+    return 0;
+}
+
+int asis_not_format(const std::string &shown)
+{
+    file_error_msg(shown.c_str(), "not Korva format");
+    return 610;
+}
+
+int asis_use(const std::string &path, const std::string &shown)
+{
+    std::vector<char> name(path.begin(), path.end());
+    name.resize(std::max<size_t>(name.size() + 1, PATH_BUF_SIZE), '\0');
+    const int fd = file_open(name.data(), 0);
+    if (fd < 0) return -fd;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t r = ::read(fd, chunk, sizeof chunk);
+        if (r <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + r);
+    }
+    file_close(fd);
+    if (bytes.size() < 4 || bytes[0] != 129 || bytes[1] != 132) return asis_not_format(shown);
+    const int version = bytes[2];
+    const std::string who = kmcl_escape(shown);
+    if ((version >= 1 && version <= 4) || version == 8) {
+        err_print_kmcl("{p}" + who + " is not an as-is file; use -graph7 using- to open it{p_end}\n");
+        return 610;
+    }
+    if (version >= 65) {
+        err_print_kmcl("{p}" + who + " is from a newer release of Korva{p_end}\n");
+        return 610;
+    }
+    if ((version >= 9 && version <= 32) || (version >= 37 && version <= 64)) {
+        err_print_kmcl("{p}" + who +
+                       " is from an updated version of Korva 15; type {korva update all} to obtain the latest "
+                       "updates{p_end}\n");
+        return 610;
+    }
+    if (version < 33) return asis_not_format(shown);
+    // The file's stream becomes the current graph's list, then is drawn.
+    const char *graph = current_graph_name();
+    gr_device *dev = gr_device_find(GR_KIND_WINDOW, graph);
+    if (!dev) {
+        dev = gr_device_new(GR_KIND_WINDOW);
+        std::strncpy(dev->name, graph, sizeof dev->name - 1);
+        dev->name[sizeof dev->name - 1] = '\0';
+    }
+    if (dev == gr_current) gr_current = nullptr;
+    const long number = dev->scr_window_number < 0 ? 0 : dev->scr_window_number;
+    if (dl_begin_record(&dev->dl, number)) return gph_read_error(GR_READ_FAILED, shown.c_str());
+    for (uint8_t b : bytes) dl_append(&dev->dl, &b, 1);
+    const int result = gr_replay_list(dev);
+    if (result == GR_REPLAY_LOST) return gph_read_error(GR_READ_FAILED, shown.c_str());
+    return gph_read_error(result, shown.c_str());
+}
+
+}  // namespace
+
+bool asis_list_bytes(gr_device *dev, std::vector<uint8_t> *out)
+{
+    dl_buffer &b = dev->dl;
+    out->clear();
+    if (b.mode == DL_MODE_LOST || b.from_file) return false;
+    if (b.mode == DL_MODE_RECORD) {
+        // A list still being recorded: the spilled blocks, then the block
+        // in memory; the recording goes on untouched.
+        if (b.spilled > 0 && !asis_pread(b.spill_fd, b.spilled, out)) return false;
+        out->insert(out->end(), b.block, b.block + b.len);
+        return true;
+    }
+    if (b.spilled > 0) return asis_pread(b.spill_fd, b.spilled, out);
+    out->insert(out->end(), b.block, b.block + b.last_len);
+    return true;
+}
+
+int cmd_asis(int)
+{
+    parse_ctx *pc = &interp.parse;
+    syntax_ctx *sc = &interp.syntax;
+    const std::string w = tok_next(pc, TOK_SEP_COMMAND);
+    const bool save = w == "save";
+    if (!save && w != "use" && w != "using") return err_msg_arg(w.c_str(), 25, 101);
+    sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
+    sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;
+    sc->using_setting = SYNTAX_REQUIRED;
+    sc->options_setting = SYNTAX_ALLOWED;
+    if (int rc = syntax_parse_using_prefixed(pc, sc)) return rc;
+    if (path_default_ext(sc, "gph")) return err_report(198);
+    const bool replace = save && opt_find(pc, sc, "replace", 7, false) != 0;
+    if (int rc = opt_report_leftover(pc, sc)) return rc;
+    const std::string path = sc->using_name, shown = path_typed_name(sc);
+    return save ? asis_save(path, shown, replace) : asis_use(path, shown);
+}

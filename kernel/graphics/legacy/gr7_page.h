@@ -1,0 +1,67 @@
+#pragma once
+// The legacy graph page: a page of 23063 rows by 32000 columns (row 0 at
+// the top) with ten numbered pens, shading codes 0 to 4 and angles in
+// 32767ths of a turn, drawn through the current graph device; its save
+// file; and the graph and data boxes of the bbox() option.
+#include <cstdint>
+#include <string>
+
+struct parse_ctx;
+struct syntax_ctx;
+
+constexpr int GR7_ROWS = 23063;
+constexpr int GR7_COLS = 32000;
+
+struct gr7_legacy_state {
+    uint8_t open = 0;            // a legacy page is open
+    int32_t pen = 1;             // the current legacy pen
+    int32_t font_h = 570;        // character height in rows
+    int32_t font_w = 290;        // character width in columns
+    int32_t saving = 0;          // 0 none, 1 saving(), 2 saving() with replace
+    int32_t save_fd = -1;        // the open save file
+    std::string save_name;       // its path
+    int32_t level = 0;           // the program level that opened a gph page
+};
+extern gr7_legacy_state gr7_legacy;
+
+// Seven numbers of a legacy box: top, left, bottom, right, two sizes and
+// a flag.
+struct gr7_box_rec {
+    int32_t top, left, bottom, right, size1, size2, flag;
+};
+
+// Opens the device for a legacy page of xsize by ysize inches and records
+// the legacy transforms; *already is set (and nothing done) when a legacy
+// page is open.
+void gr7_begin(bool *already, double xsize, double ysize);
+// Ends the page and finishes the save file. failed: the caller's drawing
+// failed; the page is ended all the same and the save file closed and
+// deleted. Returns 0, or 699 after "insufficient disk space" when a write
+// to the save file failed (the file is then deleted).
+int gph_save_finish(bool failed);
+// Opens the save file name (extension .gph added when it has none),
+// replacing an existing one when replace; 0 or the open's code.
+int gr7_save_open(const char *name, bool replace);
+
+void gr_select_pen(int n);
+void gr7_plain_box(int r1, int c1, int r2, int c2);
+void gr7_box(int r1, int c1, int r2, int c2, int shading);
+void gr7_marker(int r, int c, int size, int symbol);
+void gr7_pie(int r, int c, int radius, double a1, double a2, int shading);
+void gr7_text(const std::string &text, int r, int c, int orientation, int alignment);
+
+// ysize(), xsize() and the like: one number of the option (4 letters
+// needed) into *value; outside .5 to 20 "<name>() must be between .5 and
+// 20.0" and 198.
+int gr7_mag_option(parse_ctx *tok, syntax_ctx *opts, const char *name, double *value);
+
+// The bbox() option: 0 when absent (or a plain switch), 198 unless seven
+// valid numbers, which fill first and second (split at the row s) and set
+// *given.
+int gr7_bbox_option(parse_ctx *tok, syntax_ctx *opts, gr7_box_rec *first, gr7_box_rec *second, bool *given);
+// The box as r(gbox) and $S_G1, or r(dbox) and $S_G2.
+void gr7_store_gbox(const gr7_box_rec &b);
+void gr7_store_dbox(const gr7_box_rec &b);
+
+// The text cut to at most max bytes at a character boundary.
+std::string gr7_cut_utf8(const std::string &text, size_t max);
