@@ -169,6 +169,16 @@ extern const KavuBuiltinImpl kbi_family_cells[];
 extern const KavuBuiltinImpl kbi_family_data[];
 // Observations and temporary names: kr_addobs(), _kr_addobs(), kr_tempname(), kr_tempfilename().
 extern const KavuBuiltinImpl kbi_family_shape[];
+// Generalized SEM codes: __gsem_family_link_id(), __gsem_link_id(), __gsem_irls_res(), __gsem_ll_constant() (kernel/kavu/builtins/gsem).
+extern const KavuBuiltinImpl kbi_family_gsem_codes[];
+// Its linear-predictor products: __gsem_XL(), __gsem_dXL(), __gsem_xpSy().
+extern const KavuBuiltinImpl kbi_family_gsem_products[];
+// Its evaluator of the families without an auxiliary parameter: __gsem_eval_noaux().
+extern const KavuBuiltinImpl kbi_family_gsem_noaux[];
+// Its evaluators of the families with one auxiliary parameter: __gsem_eval_scale(), __gsem_Aeval_scale(), __gsem_eval_scale_aw().
+extern const KavuBuiltinImpl kbi_family_gsem_scale[];
+// Its ordinal evaluators: __gsem_eval_ordinal(), __gsem_Aeval_ordinal().
+extern const KavuBuiltinImpl kbi_family_gsem_ordinal[];
 // Dataset views: kr_view(), kr_sview(), kr_subview(), isview(), kr_viewvars(), ...
 extern const KavuBuiltinImpl kbi_family_views[];
 // Named matrices and stored results: kr_matrix(), kr_replacematrix(), kr_rclear(), ...
@@ -189,6 +199,8 @@ extern const KavuBuiltinImpl kbi_family_listings[];
 extern const KavuBuiltinImpl kbi_family_stripe_queries[];
 // Saved estimation objects as vectors: kr_sys_getusb(), kr_sys_putusb(), kr_sys_lastest(), ...
 extern const KavuBuiltinImpl kbi_family_estobjects[];
+// Its multinomial evaluators: __gsem_eval_mlogit(), __gsem_eval_fmlogit().
+extern const KavuBuiltinImpl kbi_family_gsem_mlogit[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().

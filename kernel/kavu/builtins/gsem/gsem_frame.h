@@ -1,0 +1,78 @@
+// Shared frame of the generalized SEM built-ins: the family, link and
+// family-and-link codes with the word parsers that produce them, the
+// argument checks every built-in makes, guarded arithmetic, and the loop
+// that runs a slice kernel over the observations on several threads.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/vm/kv_value.h"
+
+// Response families.
+enum gsem_family : int {
+    GSEM_BERNOULLI = 1, GSEM_BINOMIAL, GSEM_EXPONENTIAL, GSEM_EXPONENTIAL_AFT, GSEM_GAMMA, GSEM_GAUSSIAN,
+    GSEM_MULTINOMIAL, GSEM_NBINOMIAL_MEAN, GSEM_NBINOMIAL_CONSTANT, GSEM_3PL, GSEM_ORDINAL, GSEM_POISSON,
+    GSEM_WEIBULL, GSEM_WEIBULL_AFT, GSEM_LOGNORMAL, GSEM_LOGLOGISTIC, GSEM_BETA, GSEM_FAMILY_UNKNOWN
+};
+// Link functions; 0 is "none given".
+enum gsem_link : int {
+    GSEM_LINK_NONE = 0, GSEM_CLOGLOG, GSEM_IDENTITY, GSEM_LOG, GSEM_LOGIT, GSEM_PROBIT, GSEM_LINK_UNKNOWN
+};
+// The family-and-link code that stands for "no code".
+constexpr int GSEM_NO_CODE = 28;
+
+// The family code of a family word and its option text.
+int gsem_family_code(const std::string &word, const std::string &option);
+// The link code of a link word.
+int gsem_link_code(const std::string &word);
+// 1 when the option text turns aft on, 0 when off or absent, minus the
+// parser's return code when the text does not parse as an option list.
+int gsem_aft_option(const std::string &option);
+// The family-and-link code (1..27) of a pair, or 0 when it has none.
+int gsem_family_link(int family, int link);
+// A family-and-link code read from a real scalar: missing, <= 0 or >= 28
+// give 28, anything else is truncated toward zero.
+int gsem_code_arg(double x);
+
+// The missing value and zero the kernels compute with.
+extern const double gsem_missing;
+extern const double gsem_zero;
+inline bool gsem_is_missing(double x) { return !(x < gsem_missing); }
+// exp(x), "." above 709 and 0 below -709.
+double gsem_exp(double x);
+// log(x), "." unless 0 < x < ".".
+double gsem_log(double x);
+
+// Argument checks in the frame's order; each returns 0 or the error code.
+int gsem_need_real(const KavuValue *v);         // value, array, real
+int gsem_need_real_any(const KavuValue *v);     // value, real (a view allowed)
+int gsem_need_real_scalar(const KavuValue *v);  // value, array, 1 x 1, real
+int gsem_need_real_col(const KavuValue *v);     // value, array, one column, real
+int gsem_need_real_row(const KavuValue *v);     // value, array, one row, real
+int gsem_need_string_scalar(const KavuValue *v);
+// The first element of a real 1 x 1 argument.
+inline double gsem_scalar(const KavuValue *v) { return static_cast<const double *>(v->data)[0]; }
+// The text of a string scalar argument (null element: empty).
+std::string gsem_string_arg(const KavuValue *v);
+
+// A slice kernel processes rows [first, end) on thread `thread` and
+// returns 0, or a non-zero status when its slice failed.
+using gsem_slice_fn = int (*)(void *data, int32_t thread, int64_t first, int64_t end);
+
+// Runs fn over [0, n): serially with processors 1 or when the partitioner
+// keeps the loop serial, else one slice per planned thread. A region that
+// obtains fewer threads than planned still runs every slice: thread t takes
+// slices t, t + obtained, ... Returns the first non-zero slice status in
+// slice order, or 0.
+int gsem_parallel_rows(int64_t n, gsem_slice_fn fn, void *data);
+
+// Test hook: when above 0, a parallel region is given at most this many
+// threads, whatever was planned.
+extern int32_t gsem_thread_cap;
+
+// Once per observation inside a slice kernel: thread 0 polls the window
+// layer; every thread then reports whether Break was asked for.
+bool gsem_row_break(int32_t thread);
+// After the loop: true (error word 1) when Break was asked for.
+bool gsem_break_after();
