@@ -6,7 +6,9 @@
 // partitioned by output elements when there are many pairs (each element
 // then gets its additions in observation order, as in a serial run) and
 // by observations otherwise (per-thread sums combined in thread order).
+#if KORVA_PARALLEL
 #include <omp.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -86,7 +88,12 @@ struct ss_tuple {
 // (read by every thread) ends the loop with its code.
 int kla_obs_stop()
 {
-    if (omp_get_thread_num() == 0) win_poll(winpoll.pollrate[0]);
+#if KORVA_PARALLEL
+    const bool first = omp_get_thread_num() == 0;
+#else
+    const bool first = true;
+#endif
+    if (first) win_poll(winpoll.pollrate[0]);
     return interp.break_flag;
 }
 

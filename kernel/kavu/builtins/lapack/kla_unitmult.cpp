@@ -7,7 +7,9 @@
 // missing. The row loops of the first two run on threads in pieces of
 // rows, each result row written by one thread, so the result does not
 // depend on the processors setting.
+#if KORVA_PARALLEL
 #include <omp.h>
+#endif
 
 #include <cmath>
 
@@ -53,7 +55,12 @@ int kla_flag_arg(int32_t n, int32_t k, bool *on)
 // Break is pending.
 bool kla_rows_stop()
 {
-    if (omp_get_thread_num() == 0) win_poll(winpoll.pollrate[0]);
+#if KORVA_PARALLEL
+    const bool first = omp_get_thread_num() == 0;
+#else
+    const bool first = true;
+#endif
+    if (first) win_poll(winpoll.pollrate[0]);
     return interp.break_flag != 0;
 }
 
