@@ -52,13 +52,13 @@ void kbi_robust_work(int32_t n, int32_t)
     KavuValue *a[26] = {nullptr};
     for (int q = 1; q <= 25; ++q) a[q] = kv_arg(n, q);
     // Argument checks in their documented order.
-    struct spec {
+    struct arg_rule {
         int arg;
         bool view_ok;
         int16_t type;
         bool one_col, scalar;
     };
-    const spec checks[] = {
+    const arg_rule checks[] = {
         {1, false, KV_REAL, false, false},  {2, false, KV_REAL, false, false},  {3, false, KV_REAL, false, false},
         {4, false, KV_REAL, false, false},  {7, false, KV_REAL, false, false},  {8, false, KV_REAL, false, false},
         {9, false, KV_REAL, false, false},  {10, true, KV_REAL, true, false},   {11, true, KV_REAL, false, false},
@@ -68,7 +68,7 @@ void kbi_robust_work(int32_t n, int32_t)
         {21, true, KV_REAL, false, false},  {22, true, KV_REAL, false, false},  {23, true, KV_REAL, false, false},
         {25, false, KV_REAL, false, true},  {24, false, KV_REAL, false, true},
     };
-    for (const spec &c : checks)
+    for (const arg_rule &c : checks)
         if (int rc = rwk_check(a[c.arg], c.view_ok, c.type, c.one_col, c.scalar)) return kbi_fail(rc);
     for (int q : {11, 12, 15, 16, 20, 21, 22, 23})
         if (int rc = kbi_need_plain_view(a[q])) return kbi_fail(rc);
