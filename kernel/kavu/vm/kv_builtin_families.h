@@ -247,3 +247,6 @@ extern const KavuBuiltinImpl *const kbi_family_docx;
 extern const KavuBuiltinImpl kbi_family_docxfill[];
 // Markdown to HTML through Java: _dyndoc_tohtml(), _dyndoc_flexmark().
 extern const KavuBuiltinImpl kbi_family_dyndoc[];
+// _contrast_parse() and _margins_parse() over the contrast engine
+// (kernel/kavu/builtins/contrast).
+extern const KavuBuiltinImpl kbi_family_contrast_parse[];
