@@ -127,11 +127,12 @@ int64_t term_rows(const fv_term *term, bool contrast_mode)
     if (term->kind == FVT_FACTOR)
         return contrast_op_nrows(static_cast<fv_fvar *>(term->record), contrast_mode, !contrast_mode);
     auto *it = static_cast<fv_iterm *>(term->record);
-    bool passed = false;
-    for (int j = 0; j < it->nfactor; ++j) passed = passed || it->join[j];
-    if ((!contrast_mode || passed) && fv_term_tracking()) return it->nrows;
+    // Margins under term tracking name every cell. Contrasts are named by
+    // the rows of the Kronecker matrix, so their factors are always marked
+    // and counted.
+    if (!contrast_mode && fv_term_tracking()) return it->nrows;
     int64_t n = 1;
-    passed = false;
+    bool passed = false;
     for (int j = 0; j < it->nfactor;) {
         if (it->ucw[j] > 0 && it->ucn[j] > 0) {
             n *= it->ucn[j];

@@ -12,6 +12,7 @@
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/kavu/builtins/contrast/contrast_engine.h"
 #include "kernel/kavu/builtins/kbi_args.h"
@@ -275,6 +276,37 @@ int check_args(int32_t n, int32_t flags, int32_t outputs)
     return 0;
 }
 
+// Every factor of the list takes its levels and frequencies from the
+// stripe (only factors and their interactions are accepted); the user
+// contrast vectors that the level records carried are kept across it.
+int require_factors(const ms_stripe *ms, fvlist *fv, int *balanced)
+{
+    struct kept {
+        fv_fvar *f;
+        std::vector<double> packed;
+    };
+    std::vector<kept> saved;
+    for (int k = 0; k < fv->n_fvars; ++k) {
+        fv_fvar *f = fv->fvars[k];
+        if (!f->ucontrast) continue;
+        const int32_t total = nobj_record(f->ucontrast)->attribute;
+        saved.push_back(kept{f, std::vector<double>(f->ucontrast, f->ucontrast + total)});
+    }
+    if (int rc = fvlist_require_factors(ms, fv, false, false, balanced)) return rc;
+    fv->state = 4;
+    for (const kept &k : saved) {
+        fv_fvar *f = k.f;
+        nobj_free(f->ucontrast);
+        auto *p = static_cast<double *>(nobj_alloc(fv_record_name(f), nobj_record(f)->kind - FVK_FVAR + FVK_LEVELS,
+                                                   static_cast<int32_t>(k.packed.size()),
+                                                   sizeof(double) * (k.packed.empty() ? 1 : k.packed.size())));
+        if (!p) return err_report(950);
+        std::memcpy(p, k.packed.data(), sizeof(double) * k.packed.size());
+        f->ucontrast = p;
+    }
+    return 0;
+}
+
 // ---- _contrast_parse --------------------------------------------------------------
 
 struct contrast_outs {
@@ -311,8 +343,7 @@ int contrast_parse_run(spec_parse &sp, const ms_stripe *ms, bool slash, bool mod
     int first = 0, end = 1;
     if (int rc = equation_range(ms, op, &first, &end)) return rc;
     const int P = end - first;
-    if (int rc = fvlist_require_factors(ms, fv, false, false, nullptr)) return rc;
-    fv->state = 4;
+    if (int rc = require_factors(ms, fv, nullptr)) return rc;
     const int N = fv->n_terms;
     int64_t w = 0;
     for (int t = 0; t < N; ++t) w += contrast_term_margin_count(fv->terms[t], false);
@@ -454,8 +485,7 @@ int margins_setup_parse(spec_parse &sp, bool second, const ms_stripe *ms, int *f
     if (!fv || fv->n_terms == 0) return err_on_or_off("margin specification");
     if (int rc = equation_range(ms, op, first, end)) return rc;
     int balanced = 1;
-    if (int rc = fvlist_require_factors(ms, fv, false, false, &balanced)) return rc;
-    fv->state = 4;
+    if (int rc = require_factors(ms, fv, &balanced)) return rc;
     if (contrast_value_shape(o.balanced, KV_REAL, 1, 1)) return 950;
     kv_real(o.balanced)[0] = balanced ? 1 : 0;
     int64_t F = 0;
