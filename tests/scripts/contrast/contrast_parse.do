@@ -116,3 +116,20 @@ kavu
 rc = _margins_parse("g", 0, 0, M, R, N, P, F)
 rc
 end
+* Nesting with an empty cell (3.g with 2.h): within 2.h the row of 3.g is
+* zero and the reference is the first level observed; the base of g is the
+* same afterwards.
+set obs 12
+generate g = 1 + mod(_n, 3)
+generate h = 1 + (_n > 8)
+generate y = _n + mod(_n, 5)
+drop if g == 3 & h == 2
+quietly _regress y i.g##i.h
+kavu
+rc = _contrast_parse("g|h", 0, 0, 0, M, P, S, R, N, F)
+rc
+*M[1]
+N[., 2]'
+rc = _contrast_parse("r.g", 0, 0, 0, M, P, S, R, N, F)
+*M[1]
+end

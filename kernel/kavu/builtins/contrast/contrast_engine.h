@@ -73,6 +73,10 @@ int contrast_margin_rows_all(fvlist *fv, const ms_stripe *ms, int first, int end
                              bool reweight, double *rows, balance_rec *slots, int nslots, bool skip_excluded);
 // The margin rows a term takes (skip_excluded as above).
 int64_t contrast_term_margin_count(const fv_term *term, bool skip_excluded);
+// The cell weights of every interaction: the frequencies of its cells in
+// the stripe's interaction of the same parts, 1 for every cell when the
+// stripe has none. 0.
+int contrast_cell_weights(const ms_stripe *ms, fvlist *fv);
 // The number of slots contrast_at_slots needs for a stripe.
 int contrast_slot_count(const ms_stripe *ms);
 

@@ -314,3 +314,40 @@ int contrast_margin_rows_all(fvlist *fv, const ms_stripe *ms, int first, int end
     }
     return 0;
 }
+
+int contrast_cell_weights(const ms_stripe *ms, fvlist *fv)
+{
+    for (int k = 0; k < fv->n_iterms; ++k) {
+        fv_iterm *it = fv->iterms[k];
+        if (!it->row_freq || !it->levels) continue;
+        // The stripe's interaction of the same factors (and continuous parts).
+        const ms_iterm *found = nullptr;
+        for (int t = 0; t < ms->nterms && !found; ++t) {
+            const ms_term *term = ms->heap[t].h_term;
+            if (!term || term->type != MS_TT_interaction) continue;
+            const auto *si = static_cast<const ms_iterm *>(term->rec);
+            if (si->nfacs != it->nfactor || si->nvars != it->ncont) continue;
+            bool same = true;
+            for (int j = 0; j < it->nfactor && same; ++j)
+                same = std::strcmp(si->factor[j]->name, fv_record_name(it->fvar[j])) == 0 &&
+                       same_op(si->factor[j]->op, op_of(it->fvar[j]));
+            if (same) found = si;
+        }
+        for (int c = 0; c < it->nrows; ++c) {
+            if (!found || !found->sumw) {
+                it->row_freq[c] = 1;
+                continue;
+            }
+            const int32_t *lv = it->levels + static_cast<size_t>(c) * FV_PARTS_MAX;
+            std::vector<int> idx(static_cast<size_t>(it->nfactor));
+            bool known = true;
+            for (int j = 0; j < it->nfactor && known; ++j) {
+                idx[static_cast<size_t>(j)] = level_in_slot(found->factor[j], lv[j]);
+                known = idx[static_cast<size_t>(j)] >= 0;
+            }
+            const int combo = known ? iterm_find_combo(found, idx) : -1;
+            it->row_freq[c] = combo >= 0 ? found->sumw[combo] : 0;
+        }
+    }
+    return 0;
+}

@@ -294,6 +294,7 @@ int require_factors(const ms_stripe *ms, fvlist *fv, int *balanced)
     }
     if (int rc = fvlist_require_factors(ms, fv, false, false, balanced)) return rc;
     fv->state = 4;
+    contrast_cell_weights(ms, fv);
     for (const kept &k : saved) {
         fv_fvar *f = k.f;
         nobj_free(f->ucontrast);
