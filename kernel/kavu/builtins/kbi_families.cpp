@@ -133,5 +133,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_docxfill,
     kbi_family_dyndoc,
     kbi_family_contrast_parse,
+    kbi_family_latent,
     nullptr,
 };

@@ -250,3 +250,6 @@ extern const KavuBuiltinImpl kbi_family_dyndoc[];
 // _contrast_parse() and _margins_parse() over the contrast engine
 // (kernel/kavu/builtins/contrast).
 extern const KavuBuiltinImpl kbi_family_contrast_parse[];
+// The latent-variable name list and the stripe-element rewriters
+// (kernel/kavu/builtins/contrast/kbi_latent.cpp).
+extern const KavuBuiltinImpl kbi_family_latent[];
