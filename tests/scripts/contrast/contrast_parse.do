@@ -133,3 +133,34 @@ N[., 2]'
 rc = _contrast_parse("r.g", 0, 0, 0, M, P, S, R, N, F)
 *M[1]
 end
+* Three equations: equation(#2) keeps the rows in equation 2, _eqns gives
+* one row per equation inside its own columns (no equation text for one
+* equation), atequations repeats the rows per equation and refuses _eqns,
+* an unknown equation is refused.
+drop _all
+set obs 12
+generate g = 1 + mod(_n, 3)
+matrix b = (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)
+matrix colnames b = eq1:1b.g eq1:2.g eq1:3.g eq1:_cons eq2:1b.g eq2:2.g eq2:3.g eq2:_cons eq3:1b.g eq3:2.g eq3:3.g eq3:_cons
+ereturn post b
+kavu
+rc = _margins_parse("g, equation(#2)", 0, 0, M, R, N, P, F)
+rc
+R
+N
+rc = _margins_parse("_eqns", 1, 0, M, R, N, P, F)
+rc
+R :!= 0
+N
+P
+rc = _margins_parse("g, atequations", 0, 0, M, R, N, P, F)
+rc, rows(R)
+N
+rc = _margins_parse("_eqns, atequations", 1, 0, M, R, N, P, F)
+rc = _margins_parse("g, equation(nosuch)", 0, 0, M, R, N, P, F)
+rc
+rc = _contrast_parse("r.g, atequations", 0, 0, 0, M, P, S, R, N, F)
+rc, rows(M), rows(P), rows(S), rows(R)
+N
+M[1] == M[2], M[2] == M[3], P[1] == P[3]
+end

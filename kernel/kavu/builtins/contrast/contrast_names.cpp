@@ -115,7 +115,7 @@ std::vector<std::string> eq_names(const ms_stripe *ms, int first, int end, const
             text = name.data();
         }
         const bool use = named ? (neq > 1 || !text.empty()) : neq > 1;
-        if (!use || (end - first == 1 && neq == 1 && has_eqns(fv))) text.clear();
+        if (!use || (end - first == 1 && has_eqns(fv))) text.clear();
         out.push_back(text);
     }
     return out;
