@@ -72,3 +72,39 @@ e = "nosuch"
 _kr_ms_unab(e, 0)
 e
 end
+* Varlists with latent variables: _lvparse splits the terms into plain
+* names and latent pairs (latent part over observed part); _lvexpand
+* settles the levels over the sample variable (touse leaves out 3.g) and
+* names the factors and design columns. Errors: a variable not found, an
+* option, the same value twice (3900), a sample name that is no variable
+* (3500).
+drop _all
+set obs 6
+generate y = _n
+generate x = _n * 2
+generate g = 1 + mod(_n, 3)
+generate h = 1 + mod(_n, 2)
+generate touse = g != 3
+kavu
+_lvset(("L", "M"))
+A = B = C = .
+_lvparse("y x L i.g L#c.x M", A, B)
+A
+B
+_lvparse("y nosuch", A, B)
+_lvparse("y nosuch", 0, A, B)
+_lvparse("y, opt", A, B)
+_lvparse("y", A, A)
+_lvexpand("y L i.g L#c.x ib2.h", "touse", A, B, C)
+A
+B
+C
+_lvexpand("i.g bn.h", " ", 0, A, B, C)
+A
+B
+_lvexpand("i(1 3).g", "", A, B, C)
+A
+B
+_lvexpand("i.g", "nosuchvar", A, B, C)
+_lvset()
+end

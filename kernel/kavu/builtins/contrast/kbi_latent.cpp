@@ -1,5 +1,6 @@
 // The latent-variable name list that the varlist parser reads (_lvset(),
-// _lvadd(), _lvlist(), _lvnlevels(), _lverrmsg()) and the stripe-element
+// _lvadd(), _lvlist(), _lvnlevels(), _lverrmsg()), varlists with latent
+// variables expanded (_lvparse(), _lvexpand()), and the stripe-element
 // rewriters (_msparse(): omit and base marks, dropped factor parts, refused
 // factors; _kr_ms_unab(): full variable names in one element). Results that
 // are return codes are real scalars holding 0 or the code of the first
@@ -15,10 +16,15 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
+#include "kernel/kavu/builtins/contrast/contrast_engine.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_latent.h"
+#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_text.h"
@@ -161,6 +167,300 @@ void kbi_lverrmsg(int32_t n, int32_t)
         if (!kbi_missing(x)) latent_names.long_message = x != 0 ? 1 : 0;
     }
     kbi_return_empty(n);
+}
+
+// ---- varlists with latent variables ----------------------------------------------------
+
+// A varlist parsed with latent variables allowed; the context and its list
+// are released when it goes.
+struct lv_parse {
+    syntax_ctx ctx{};
+    bool ready = false;
+    std::string text;
+    ~lv_parse()
+    {
+        if (ready) {
+            fvlist_reset_slot(&ctx, 0);
+            syntax_ctx_free(&ctx);
+        }
+    }
+};
+
+int lv_parse_text(lv_parse &lp, const std::string &text, bool quiet)
+{
+    if (syntax_ctx_init(&lp.ctx)) return 950;
+    lp.ready = true;
+    syntax_ctx &c = lp.ctx;
+    c.fv_setting = 1;
+    c.fv_latent = 1;
+    c.tsops_setting = SYNTAX_ALLOWED;
+    c.varlist_setting = SYNTAX_ALLOWED;
+    c.if_setting = SYNTAX_NOT_ALLOWED;
+    c.in_setting = SYNTAX_NOT_ALLOWED;
+    c.weight_setting = SYNTAX_NOT_ALLOWED;
+    c.using_setting = SYNTAX_NOT_ALLOWED;
+    c.exp_setting = SYNTAX_NOT_ALLOWED;
+    c.by_setting = SYNTAX_NOT_ALLOWED;
+    c.options_setting = SYNTAX_ALLOWED;
+    lp.text = text;
+    parse_ctx pc{};
+    parse_ctx_point(&pc, lp.text.data());
+    const uint8_t saved = interp.quiet_level;
+    if (quiet) interp.quiet_level = 5;
+    int rc = syntax_parse(&pc, &c);
+    if (rc == 0) rc = opt_report_leftover(&pc, &c);
+    interp.quiet_level = saved;
+    return rc;
+}
+
+bool factor_latent(const fv_fvar *f) { return f->latent != 0; }
+
+bool iterm_latent(const fv_iterm *it)
+{
+    if (it->nlatent > 0) return true;
+    for (int j = 0; j < it->nfactor; ++j)
+        if (factor_latent(it->fvar[j])) return true;
+    return false;
+}
+
+struct lv_texts {
+    std::vector<std::string> plain;
+    std::vector<std::string> latent, observed;
+};
+
+// The texts of the parsed terms: plain terms, and latent terms with their
+// latent and observed parts; interactions count one entry per cell under
+// term tracking.
+int lv_term_texts(const fvlist *fv, lv_texts *out)
+{
+    std::string a, b;
+    for (int t = 0; fv && t < fv->n_terms; ++t) {
+        const fv_term *term = fv->terms[t];
+        a.clear();
+        b.clear();
+        fv_text ta{&a, TEXT_CAP}, tb{&b, TEXT_CAP};
+        switch (term->kind) {
+        case FVT_VAR:
+        case FVT_FACTOR:
+        case FVT_LATENT: {
+            if (int rc = fvterm_text(term, &a, TEXT_CAP)) return rc;
+            const bool latent = term->kind == FVT_LATENT ||
+                                (term->kind == FVT_FACTOR && factor_latent(static_cast<const fv_fvar *>(term->record)));
+            if (latent) {
+                out->latent.push_back(a);
+                out->observed.push_back("");
+            } else {
+                out->plain.push_back(a);
+            }
+            break;
+        }
+        case FVT_ITERM: {
+            const auto *it = static_cast<const fv_iterm *>(term->record);
+            const bool latent = iterm_latent(it);
+            if (fv_term_tracking() && it->nrows > 0 && it->levels) {
+                for (int r = 0; r < it->nrows; ++r) {
+                    a.clear();
+                    b.clear();
+                    if (latent) {
+                        if (int rc = fvterm_kavu_name(it, r, 1, ta)) return rc;
+                        if (int rc = fvterm_kavu_name(it, r, 0, tb)) return rc;
+                        out->latent.push_back(a);
+                        out->observed.push_back(b);
+                    } else {
+                        if (int rc = iterm_cell_name(it, r, false, false, ta)) return rc;
+                        out->plain.push_back(a);
+                    }
+                }
+            } else if (latent) {
+                if (int rc = fvterm_kavu_levels(it, 1, ta)) return rc;
+                if (int rc = fvterm_kavu_levels(it, 0, tb)) return rc;
+                out->latent.push_back(a);
+                out->observed.push_back(b);
+            } else {
+                if (int rc = fvterm_text(term, &a, TEXT_CAP)) return rc;
+                out->plain.push_back(a);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return 0;
+}
+
+// The texts of the design columns of a list whose columns are made.
+int lv_column_texts(const fvlist *fv, lv_texts *out)
+{
+    std::string a, b;
+    for (int j = 0; j < fv->n_ivars; ++j) {
+        const fv_ivar *col = fv->ivars[j];
+        if (!col || !col->term) continue;
+        a.clear();
+        b.clear();
+        fv_text ta{&a, TEXT_CAP}, tb{&b, TEXT_CAP};
+        const fv_term *term = col->term;
+        bool latent = term->kind == FVT_LATENT;
+        if (term->kind == FVT_FACTOR) latent = factor_latent(static_cast<const fv_fvar *>(term->record));
+        if (term->kind == FVT_ITERM && iterm_latent(static_cast<const fv_iterm *>(term->record))) {
+            const auto *it = static_cast<const fv_iterm *>(term->record);
+            if (int rc = fvterm_kavu_name(it, col->level, 1, ta)) return rc;
+            if (int rc = fvterm_kavu_name(it, col->level, 0, tb)) return rc;
+            out->latent.push_back(a);
+            out->observed.push_back(b);
+            continue;
+        }
+        if (int rc = fvcol_name(col, &a, TEXT_CAP, false, false)) return rc;
+        if (latent) {
+            out->latent.push_back(a);
+            out->observed.push_back("");
+        } else if (!a.empty()) {
+            out->plain.push_back(a);
+        }
+    }
+    return 0;
+}
+
+// Replaces v by a string matrix of the texts: one row, or two rows (the
+// latent parts over the observed parts).
+bool put_strings(KavuValue *v, const std::vector<std::string> &row1, const std::vector<std::string> *row2)
+{
+    const int64_t n = static_cast<int64_t>(row1.size());
+    const int64_t rows = row2 ? 2 : 1;
+    if (contrast_value_shape(v, KV_STRING, rows, n)) return true;
+    auto **el = static_cast<void **>(v->data);
+    for (int64_t j = 0; j < n; ++j) {
+        const std::string &a = row1[static_cast<size_t>(j)];
+        if (kv_str_set(el, j, a.c_str(), static_cast<int32_t>(a.size()))) return true;
+        if (row2) {
+            const std::string &b = (*row2)[static_cast<size_t>(j)];
+            if (kv_str_set(el, n + j, b.c_str(), static_cast<int32_t>(b.size()))) return true;
+        }
+    }
+    return false;
+}
+
+// Checks of the text, the noisily flag and the outputs (all different
+// values): the error word's code or 0.
+int lv_check(int32_t n, int32_t first_out, const KavuValue *noisily, int32_t text_args)
+{
+    for (int32_t k = 1; k <= text_args; ++k) {
+        const KavuValue *v = kv_arg(n, k);
+        if (int rc = check_common(v)) return rc;
+        if (int rc = kbi_need_scalar(v)) return rc;
+        if (int rc = kbi_need_string(v)) return rc;
+    }
+    if (noisily)
+        if (int rc = check_real_scalar(noisily)) return rc;
+    for (int32_t k = first_out; k <= n; ++k)
+        if (int rc = check_common(kv_arg(n, k))) return rc;
+    for (int32_t a = 1; a <= n; ++a)
+        for (int32_t b = a + 1; b <= n; ++b)
+            if (kv_arg(n, a) == kv_arg(n, b)) return 3900;
+    return 0;
+}
+
+void kbi_lvparse(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_lvparse()";
+    const KavuValue *noisily = n == 4 ? kv_arg(n, 2) : nullptr;
+    if (int rc = lv_check(n, n - 1, noisily, 1)) return kbi_fail(rc);
+    KavuValue *plain = kv_arg(n, n - 1), *pairs = kv_arg(n, n);
+    lv_parse lp;
+    const bool quiet = noisily && scalar_of(noisily) == 0;
+    int rc = lv_parse_text(lp, string_at(kv_arg(n, 1), 0), quiet);
+    lv_texts texts;
+    if (rc == 0) rc = lv_term_texts(lp.ctx.fvlist, &texts);
+    if (rc == 0 && (put_strings(plain, texts.plain, nullptr) || put_strings(pairs, texts.latent, &texts.observed)))
+        return kbi_fail(3900);
+    kbi_return_real(n, rc);
+}
+
+std::string trimmed(const std::string &s)
+{
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    const size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+// The names of the factor variables without a latent part: per listed level
+// "value.name", else i., bn. or "#b." with the name.
+// listed[k]: factor k was given an explicit level list.
+std::vector<std::string> factor_names(const fvlist *fv, const std::vector<uint8_t> &listed)
+{
+    std::vector<std::string> out;
+    for (int k = 0; fv && k < fv->n_fvars; ++k) {
+        const fv_fvar *f = fv->fvars[k];
+        if (factor_latent(f)) continue;
+        const std::string name = fv_record_name(f);
+        if (listed[static_cast<size_t>(k)] && f->levels) {
+            for (int i = 0; i < f->nlevels; ++i) out.push_back(std::to_string(f->levels[i]) + "." + name);
+        } else if (f->base_rule == FVR_NONE_GIVEN) {
+            out.push_back("i." + name);
+        } else if (f->base_rule == FVR_NOBASE) {
+            out.push_back("bn." + name);
+        } else {
+            out.push_back(std::to_string(f->base_level) + "b." + name);
+        }
+    }
+    return out;
+}
+
+void kbi_lvexpand(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_lvexpand()";
+    const KavuValue *noisily = n == 6 ? kv_arg(n, 3) : nullptr;
+    if (int rc = lv_check(n, n - 2, noisily, 2)) return kbi_fail(rc);
+    KavuValue *fnames = kv_arg(n, n - 2), *plain = kv_arg(n, n - 1), *pairs = kv_arg(n, n);
+    const std::string sample = trimmed(string_at(kv_arg(n, 2), 0));
+    std::string sample_var;
+    if (sample.size() >= 258) return kbi_fail(3500);
+    if (!sample.empty()) {
+        const int count = dsa_sys.cur ? static_cast<int>(dsa_sys.cur->K) : 0;
+        const int v = varname_lookup(sample.c_str(), 11, !interp.varabbrev, dsa_sys.mirror.nam, count);
+        if (v < 1 || v > count) return kbi_fail(3500);
+        sample_var = dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT;
+    }
+    lv_parse lp;
+    const bool quiet = noisily && scalar_of(noisily) == 0;
+    int rc = lv_parse_text(lp, string_at(kv_arg(n, 1), 0), quiet);
+    fvlist *fv = lp.ctx.fvlist;
+    if (rc == 0 && !sample_var.empty()) {
+        // The sample variable restricts the sample as an if condition would.
+        std::string cond = sample_var;
+        parse_ctx pc{};
+        parse_ctx_point(&pc, cond.data());
+        rc = expr_compile(&pc, lp.ctx.if_expr, SYNTAX_EXP_NUMERIC, 0, 0, nullptr, 0);
+        if (rc == 0) {
+            lp.ctx.if_expr->stop_gives_zero = 1;
+            lp.ctx.has_if = 1;
+        }
+    }
+    lv_texts texts;
+    std::vector<std::string> fnames_text;
+    std::vector<uint8_t> listed;
+    for (int k = 0; rc == 0 && fv && k < fv->n_fvars; ++k) listed.push_back(fv->fvars[k]->levels_fixed ? 1 : 0);
+    if (rc == 0) {
+        if (!fv || fv->state < 2) {
+            rc = fv ? err_report(172) : 0;
+        } else {
+            const uint8_t saved = interp.quiet_level;
+            if (quiet) interp.quiet_level = 5;
+            lp.ctx.first = 1;
+            lp.ctx.last = static_cast<int64_t>(dsa_sys.mirror.N);
+            rc = fvlist_build_levels(&lp.ctx, fv, true);
+            if (rc == 0) rc = fvlist_finish(fv);
+            interp.quiet_level = saved;
+        }
+    }
+    if (rc == 0 && fv) {
+        fnames_text = factor_names(fv, listed);
+        rc = lv_column_texts(fv, &texts);
+    }
+    if (rc == 0 && (put_strings(fnames, fnames_text, nullptr) || put_strings(plain, texts.plain, nullptr) ||
+                    put_strings(pairs, texts.latent, &texts.observed)))
+        return kbi_fail(3900);
+    kbi_return_real(n, rc);
 }
 
 // ---- stripe elements ------------------------------------------------------------------
@@ -348,6 +648,8 @@ const KavuBuiltinImpl kbi_family_latent[] = {
     {"_lvlist", kbi_lvlist, 0, 0},
     {"_lvnlevels", kbi_lvnlevels, 0, 0},
     {"_lverrmsg", kbi_lverrmsg, 0, 1},
+    {"_lvparse", kbi_lvparse, 3, 4},
+    {"_lvexpand", kbi_lvexpand, 5, 6},
     {"_msparse", kbi_msparse, 1, 6},
     {"_kr_ms_unab", kbi_kr_ms_unab, 1, 2},
     {nullptr, nullptr},
