@@ -214,8 +214,7 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
                 }
             }
             if (need_total) {
-                rwk_design_row(c, i, code, row.data());
-                vec_axpy(cache ? uz : total.data(), row.data(), x, k);
+                rwk_add_design_row(c, i, code, x, cache ? uz : total.data(), row.data());
             }
             if (number && p >= a && p < b) cur[p] = this_unit;
             if (p + 1 >= c.N || !st.same_stratum(p, p + 1)) {
@@ -320,8 +319,7 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
                 vec_fill(z.data(), 0, k);
                 for (int64_t p = q; p < end; ++p) {
                     const int64_t i = rwk_obs(c, p);
-                    rwk_design_row(c, i, rwk_code(c, i), row.data());
-                    vec_axpy(z.data(), row.data(), rwk_weight(c, i), k);
+                    rwk_add_design_row(c, i, rwk_code(c, i), rwk_weight(c, i), z.data(), row.data());
                     if (number && c.has_fpc) c.fractions[static_cast<size_t>(i)] *= r;
                 }
             } else {
