@@ -48,29 +48,18 @@ void mu_put(const gsem_mu_job &J, int64_t i, int64_t col, double x)
     else kv_view_put(J.M, i, col, x);
 }
 
-// F of the binary links of codes 1-6 and 19-21.
+// F of the binary links of codes 1-6 and 19-21; the cloglog's 1 - e^-h
+// keeps its digits for a small h.
 double mu_invlink(int code, double x)
 {
     switch ((code - 1) % 3) {
-    case 0: return bif_invcloglog(x);
+    case 0: {
+        const double h = gsem_exp(x);
+        return gsem_is_missing(h) ? 1.0 : -std::expm1(-h);
+    }
     case 1: return bif_invlogit(x);
     default: return normal_cdf(x);
     }
-}
-
-// P(category k) of an ordinal outcome with K cutpoints at eta x; "." when
-// an exponential overflows.
-double mu_ordinal_p(int code, const double *c, int64_t K, int64_t k, double x)
-{
-    if (K == 0) return 1;
-    gsem_ord_end lo, hi;
-    if (k == 0) return gsem_ord_cdf(code, c[0] - x, &hi) ? hi.F : gsem_missing;
-    if (k == K) {
-        double S;
-        return gsem_ord_upper(code, c[K - 1] - x, &S) ? S : gsem_missing;
-    }
-    if (!gsem_ord_cdf(code, c[k] - x, &hi) || !gsem_ord_cdf(code, c[k - 1] - x, &lo)) return gsem_missing;
-    return hi.F - lo.F;
 }
 
 int gsem_mu_slice(void *p, int32_t thread, int64_t first, int64_t end)
@@ -106,7 +95,7 @@ int gsem_mu_slice(void *p, int32_t thread, int64_t first, int64_t end)
             int64_t col = J.col;
             for (int64_t k = 0; k <= J.K; ++k) {
                 if (J.sel[k] == 0) continue;
-                mu_put(J, i, col++, gsem_is_missing(x) ? gsem_missing : mu_ordinal_p(J.code, J.cuts, J.K, k, x));
+                mu_put(J, i, col++, gsem_is_missing(x) ? gsem_missing : gsem_ord_prob(J.code, J.cuts, J.K, k, x));
             }
             continue;
         }

@@ -52,6 +52,24 @@ bool gsem_ord_upper(int code, double t, double *S)
     return true;
 }
 
+double gsem_ord_prob(int code, const double *c, int64_t K, int64_t k, double eta)
+{
+    if (K == 0) return 1;
+    gsem_ord_end lo, hi;
+    double S, T;
+    if (k == 0) return gsem_ord_cdf(code, c[0] - eta, &hi) ? hi.F : gsem_missing;
+    if (k == K) return gsem_ord_upper(code, c[K - 1] - eta, &S) ? S : gsem_missing;
+    if (!gsem_ord_cdf(code, c[k] - eta, &hi) || !gsem_ord_cdf(code, c[k - 1] - eta, &lo)) return gsem_missing;
+    // Near 1 the two upper tails keep the digits the two F lose.
+    if (lo.F > 0.5) {
+        if (!gsem_ord_upper(code, c[k - 1] - eta, &S) || !gsem_ord_upper(code, c[k] - eta, &T)) return gsem_missing;
+        const double P = S - T;
+        return P < 0 ? gsem_missing : P;
+    }
+    const double P = hi.F - lo.F;
+    return P < 0 ? gsem_missing : P;
+}
+
 namespace {
 
 struct gsem_ord_job {

@@ -132,18 +132,23 @@ bool pr_binomial_p(int code, double z, double *p, double *lp, double *lq)
     return true;
 }
 
-// The beta mean under its link; "." when it cannot be formed.
-double pr_beta_mean(int code, double z)
+// The beta mean mu under its link with 1 - mu formed without
+// cancellation; false when it cannot be formed.
+bool pr_beta_mean(int code, double z, double *mu, double *q)
 {
     if (code == 19) {
         const double h = gsem_exp(z);
-        return pr_bad(h) ? PR_NA : -std::expm1(-h);
-    }
-    if (code == 20) {
+        if (pr_bad(h)) return false;
+        *mu = -std::expm1(-h), *q = gsem_exp(-h);
+    } else if (code == 20) {
         const double e = gsem_exp(z);
-        return pr_bad(e) ? PR_NA : e / (1 + e);
+        if (pr_bad(e)) return false;
+        *mu = e / (1 + e), *q = 1 / (1 + e);
+    } else {
+        *mu = normal_cdf(z), *q = normal_cdf(-z);
+        if (pr_bad(*mu)) return false;
     }
-    return normal_cdf(z);
+    return true;
 }
 
 // ln t of a survival row; "." for t <= 0 or missing.
@@ -269,9 +274,9 @@ double pr_dens(const gsem_pr_job &J, int64_t i, double z)
         // The density lives on 0 < y < 1 with a mean strictly inside (0, 1).
         if (!(y > 0) || !(y < 1)) return PR_NA;
         const double ly = std::log(y), l1 = std::log1p(-y);
-        const double mu = pr_beta_mean(J.code, z);
-        if (pr_bad(mu) || !(mu > 0) || !(mu < 1)) return PR_NA;
-        const double a = mu * k.s, b = k.s - a;
+        double mu, q;
+        if (!pr_beta_mean(J.code, z, &mu, &q) || !(mu > 0) || !(q > 0)) return PR_NA;
+        const double a = mu * k.s, b = q * k.s;
         const double la = bif_lngamma(a), lb = bif_lngamma(b);
         if (pr_bad(la) || pr_bad(lb)) return PR_NA;
         return gsem_exp(k.lphi - la - lb + (a - 1) * ly + (b - 1) * l1);
@@ -286,18 +291,10 @@ double pr_dens(const gsem_pr_job &J, int64_t i, double z)
     case 26: {
         const double kt = std::isnan(y) ? -1 : std::trunc(y) - 1;
         if (!(kt >= 0 && kt <= static_cast<double>(J.K))) return PR_NA;
-        const int64_t c = static_cast<int64_t>(kt), K = J.K;
-        if (K == 0) return 1;
-        gsem_ord_end lo, hi;
-        if (c == 0) return gsem_ord_cdf(J.code, J.cuts[0] - z, &hi) ? hi.F : PR_NA;
-        if (c == K) {
-            double S;
-            if (!gsem_ord_upper(J.code, J.cuts[K - 1] - z, &S)) return PR_NA;
-            return J.code == 24 && !(S > 0) ? PR_NA : S;
-        }
-        if (!gsem_ord_cdf(J.code, J.cuts[c] - z, &hi) || !gsem_ord_cdf(J.code, J.cuts[c - 1] - z, &lo)) return PR_NA;
-        const double P = hi.F - lo.F;
-        return P < 0 ? PR_NA : P;
+        const int64_t c = static_cast<int64_t>(kt);
+        const double P = gsem_ord_prob(J.code, J.cuts, J.K, c, z);
+        // An upper cloglog category without probability has none to give.
+        return J.code == 24 && c == J.K && c > 0 && P == 0 ? PR_NA : P;
     }
     default: {  // 27
         // Neither the base nor another outcome: no probability.
@@ -402,10 +399,9 @@ double pr_dist(const gsem_pr_job &J, int64_t i, double z)
     case 19:
     case 20:
     case 21: {
-        const double mu = pr_beta_mean(J.code, z);
-        if (pr_bad(mu)) return PR_NA;
-        const double a = mu * k.s;
-        return bif_ibeta_old(a, k.s - a, y);
+        double mu, q;
+        if (!pr_beta_mean(J.code, z, &mu, &q)) return PR_NA;
+        return bif_ibeta_old(mu * k.s, q * k.s, y);
     }
     case 22:
     case 23: return y == 0 ? (1 - k.c) / (1 + gsem_exp(pr_clamp(z, 18))) : 1.0;
