@@ -70,6 +70,9 @@ void rwk_score_row_srs(const rwk_ctx &c, int64_t i, int64_t code, double *out);
 void rwk_score_row_post(const rwk_ctx &c, int64_t i, int64_t code, double *out);
 // The design rows the driver chose.
 void rwk_design_row(const rwk_ctx &c, int64_t i, int64_t code, double *out);
+// acc += x * (the design row of observation i); row is work room of k
+// elements, used when the row has to be built first.
+void rwk_add_design_row(const rwk_ctx &c, int64_t i, int64_t code, double x, double *acc, double *row);
 
 // Poststratum pass over observations [a, b): sizes and weight sums (L each)
 // and whether every weight is 1. Returns 0, 5 or 6.

@@ -83,6 +83,33 @@ void rwk_score_row_post(const rwk_ctx &c, int64_t i, int64_t code, double *out)
     for (int64_t e = 0; e < c.k; ++e) out[e] = (out[e] - z[e]) * f;
 }
 
+void rwk_add_design_row(const rwk_ctx &c, int64_t i, int64_t code, double x, double *acc, double *row)
+{
+    const KavuValue *M = c.has_alt ? c.scores_alt : c.scores;
+    if (c.post_rows || M->view || code <= 0) {
+        rwk_design_row(c, i, code, row);
+        return vec_axpy(acc, row, x, c.k);
+    }
+    // The row's elements formed as rwk_plain_row forms them, then scaled
+    // and added: the numbers of a built row, without storing it.
+    const double *m = static_cast<const double *>(M->data) + i * M->cols;
+    int64_t e = 0;
+    for (int64_t j = 0; j < c.P; ++j) {
+        const double s = m[j];
+        if (const KavuValue *X = c.cov[static_cast<size_t>(j)]) {
+            const int64_t nc = X->cols;
+            if (!X->view) {
+                const double *xr = static_cast<const double *>(X->data) + i * nc;
+                for (int64_t q = 0; q < nc; ++q) acc[e + q] += x * (s * xr[q]);
+                e += nc;
+            } else {
+                for (int64_t q = 0; q < nc; ++q) acc[e++] += x * (s * kbi_real_at(X, i, q));
+            }
+        }
+        if (c.cons[static_cast<size_t>(j)]) acc[e++] += x * s;
+    }
+}
+
 void rwk_design_row(const rwk_ctx &c, int64_t i, int64_t code, double *out)
 {
     if (c.post_rows)
