@@ -276,31 +276,39 @@ __gsem_predict_dens(11, (1 \ 1), (1 \ 1), (0 \ 0), T, (0 \ 0), out)
 out'
 end
 list m
-* threads: the same results, bit for bit, at processors 1 and 8
+* threads: the same results, bit for bit, at processors 1 and 8, also
+* for a small problem with the gsem threshold lowered to 1
+kavu
+real matrix pall(real scalar n)
+{
+    real colvector e, y, s, d, f, v
+    real matrix m
+    e = (mod(1::n, 97) :- 48) :/ 8
+    y = mod(1::n, 4)
+    s = mod(1::n, 7) :!= 3
+    d = f = v = J(n, 1, 0)
+    m = J(n, 3, 0)
+    __gsem_predict_dens(7, s, y, e, 0, J(n, 1, 0), d)
+    __gsem_predict_dist(25, s, y :+ 1, e, valofexternal("PCUT"), J(n, 1, 0), f)
+    __gsem_predict_surv(18, s, (y :+ 0.5, y, y), e, -0.3, J(n, 1, 0), v)
+    __gsem_mu(m, 1, (1, 0, 1, 1), 26, s, 0, 0, valofexternal("PCUT"), 0, e)
+    return ((s, d, f, v, m))
+}
+end
 quietly set processors 8
 kavu
-N = 5000
-eta = (mod(1::N, 97) :- 48) :/ 8
-y = mod(1::N, 4)
-s = mod(1::N, 7) :!= 3
-d8 = J(N, 1, 0)
-__gsem_predict_dens(7, s, y, eta, 0, J(N, 1, 0), d8)
-f8 = J(N, 1, 0)
-__gsem_predict_dist(25, s, y :+ 1, eta, PCUT, J(N, 1, 0), f8)
-v8 = J(N, 1, 0)
-__gsem_predict_surv(18, s, (y :+ 0.5, y, y), eta, -0.3, J(N, 1, 0), v8)
-m8 = J(N, 3, 0)
-__gsem_mu(m8, 1, (1, 0, 1, 1), 26, s, 0, 0, PCUT, 0, eta)
+P8 = pall(5000)
+end
+quietly set debug on
+set vx MIN_GSEM 1
+kavu
+Q8 = pall(60)
 end
 quietly set processors 1
 kavu
-d1 = J(N, 1, 0)
-__gsem_predict_dens(7, s, y, eta, 0, J(N, 1, 0), d1)
-f1 = J(N, 1, 0)
-__gsem_predict_dist(25, s, y :+ 1, eta, PCUT, J(N, 1, 0), f1)
-v1 = J(N, 1, 0)
-__gsem_predict_surv(18, s, (y :+ 0.5, y, y), eta, -0.3, J(N, 1, 0), v1)
-m1 = J(N, 3, 0)
-__gsem_mu(m1, 1, (1, 0, 1, 1), 26, s, 0, 0, PCUT, 0, eta)
-d1 == d8, f1 == f8, v1 == v8, m1 == m8, all((d1 :< .) :== s)
+P1 = pall(5000)
+Q1 = pall(60)
+P1 == P8, Q1 == Q8, all((P1[., 2..4] :< .) :== P1[., 1]), all(P1[., 5..7] :< .)
 end
+set vx MIN_GSEM
+quietly set debug off
