@@ -9,12 +9,6 @@
 
 namespace {
 
-int64_t rwk_trunc(double x)
-{
-    if (!(std::fabs(x) < 9.0e18)) return x < 0 ? INT64_MIN : INT64_MAX;
-    return static_cast<int64_t>(x);
-}
-
 // The score row of observation i formed from score matrix M.
 void rwk_plain_row(const rwk_ctx &c, const KavuValue *M, int64_t i, double *out)
 {
@@ -41,19 +35,6 @@ void rwk_plain_row(const rwk_ctx &c, const KavuValue *M, int64_t i, double *out)
 int64_t rwk_post_of(const rwk_ctx &c, int64_t i) { return rwk_trunc(kbi_real_at(c.post, i, 0)); }
 
 }  // namespace
-
-int64_t rwk_obs(const rwk_ctx &c, int64_t p)
-{
-    return c.order->rows ? rwk_trunc(kbi_real_flat(c.order, p)) - 1 : p;
-}
-
-double rwk_weight(const rwk_ctx &c, int64_t i)
-{
-    const double w = kbi_real_flat(c.weight, i);
-    return c.has_post ? w * c.W : w;
-}
-
-int64_t rwk_code(const rwk_ctx &c, int64_t i) { return rwk_trunc(kbi_real_flat(c.subpop, i)); }
 
 void rwk_score_row(const rwk_ctx &c, int64_t i, int64_t code, double *out)
 {
