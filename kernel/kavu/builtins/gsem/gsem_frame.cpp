@@ -223,6 +223,12 @@ bool gsem_row_break_short(int32_t thread)
     return __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED) != 0;
 }
 
+bool gsem_block_break(int32_t thread, int64_t rows)
+{
+    if (thread == 0) win_poll_n(winpoll.pollrate[1], static_cast<int32_t>(rows));
+    return __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED) != 0;
+}
+
 bool gsem_break_after()
 {
     if (!interp.break_flag) return false;

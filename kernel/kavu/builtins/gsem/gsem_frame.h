@@ -89,5 +89,10 @@ extern int32_t gsem_thread_cap;
 bool gsem_row_break(int32_t thread);
 // The same with the short polling interval.
 bool gsem_row_break_short(int32_t thread);
+// For the light per-row loops: what rows calls of gsem_row_break do, in
+// one call, before a block of rows.
+bool gsem_block_break(int32_t thread, int64_t rows);
+// Rows of such a block.
+constexpr int64_t GSEM_BLOCK = 64;
 // After the loop: true (error word 1) when Break was asked for.
 bool gsem_break_after();

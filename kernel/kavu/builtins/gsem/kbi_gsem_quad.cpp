@@ -2,6 +2,7 @@
 // abscissas (__gsem_update_abs(), __gsem_adapt_abs()) and the weights
 // (__gsem_update_wgt(), __gsem_scale_wgt()) of one column in place, and
 // keeping running sums of exponentials on a log scale (__gsem_rescale()).
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -189,39 +190,48 @@ int rs_slice(void *pv, int32_t thread, int64_t first, int64_t end)
     const rs_job &J = *static_cast<const rs_job *>(pv);
     const double x = J.x;
     bool under = false, resc = false;
-    for (int64_t i = first; i < end; ++i) {
-        if (gsem_row_break(thread)) break;
-        const double P = J.P[i], d = J.R[i] - P, dx = d + x;
-        if (dx > 708) {
-            const double g = dx - 708;
-            if (g > 708) {
-                J.S[i] = 0;
-                J.Q[i] = 0;
-            } else {
-                J.Q[i] = std::exp(-g);
-                J.S[i] = J.Q[i] * J.S[i];
+    double *Pv = J.P, *Qv = J.Q, *Rv = J.R, *Sv = J.S;
+    for (int64_t b0 = first; b0 < end; b0 += GSEM_BLOCK) {
+        const int64_t b1 = std::min(end, b0 + GSEM_BLOCK);
+        if (gsem_block_break(thread, b1 - b0)) break;
+        for (int64_t i = b0; i < b1; ++i) {
+            const double P = Pv[i], d = Rv[i] - P, dx = d + x;
+            // Most rows are in range: only R changes.
+            if (dx <= 708 && !(d < -708)) {
+                Rv[i] = d;
+                continue;
             }
-            resc = true;
-            J.P[i] = g + P;
-            J.R[i] = d - g;
-        } else if (dx <= 708 && d < -708 && P >= -708 && P <= 708) {
-            const double g = dx - 708;
-            if (!J.zero_flag && P == 0) {
-                J.P[i] = g + P;
-                J.R[i] = d - g;
-                if (J.report) under = true;
-            } else if (g >= -708 && g <= 708) {
-                J.Q[i] = std::exp(-g);
-                J.S[i] = J.Q[i] * J.S[i];
+            if (dx > 708) {
+                const double g = dx - 708;
+                if (g > 708) {
+                    Sv[i] = 0;
+                    Qv[i] = 0;
+                } else {
+                    Qv[i] = std::exp(-g);
+                    Sv[i] = Qv[i] * Sv[i];
+                }
                 resc = true;
-                J.P[i] = g + P;
-                J.R[i] = d - g;
+                Pv[i] = g + P;
+                Rv[i] = d - g;
+            } else if (dx <= 708 && d < -708 && P >= -708 && P <= 708) {
+                const double g = dx - 708;
+                if (!J.zero_flag && P == 0) {
+                    Pv[i] = g + P;
+                    Rv[i] = d - g;
+                    if (J.report) under = true;
+                } else if (g >= -708 && g <= 708) {
+                    Qv[i] = std::exp(-g);
+                    Sv[i] = Qv[i] * Sv[i];
+                    resc = true;
+                    Pv[i] = g + P;
+                    Rv[i] = d - g;
+                } else {
+                    Rv[i] = d;
+                    if (J.report) under = true;
+                }
             } else {
-                J.R[i] = d;
-                if (J.report) under = true;
+                Rv[i] = d;
             }
-        } else {
-            J.R[i] = d;
         }
     }
     if (under) J.under[thread] = 1;

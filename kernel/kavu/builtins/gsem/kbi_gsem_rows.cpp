@@ -5,6 +5,7 @@
 // (__gsem_colprod(), __gsem_colprod2()) and sums over the observations of
 // each panel (__gsem_ps_colprod(), __gsem_ps_colprod2(),
 // __gsem_ps_colprod1()). A missing ingredient of a sum makes it missing.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -166,22 +167,30 @@ struct cp_job {
 int cp_obs_slice(void *pv, int32_t thread, int64_t first, int64_t end)
 {
     const cp_job &J = *static_cast<const cp_job *>(pv);
-    for (int64_t i = first; i < end; ++i) {
-        if (gsem_row_break(thread)) return 0;
-        double &a = J.A[i * J.m + J.k];
-        double x = a;
-        if (gsem_is_missing(x)) continue;
-        const double *Bi = J.B + i * J.b;
-        const double *Ci = J.op == 0 ? J.C + i * J.c + J.s : J.W + (J.Wrows == 1 ? 0 : i * J.b);
-        bool miss = false;
-        for (int64_t j = 0; j < J.b; ++j) {
-            if (rw_miss(Bi[j]) || rw_miss(Ci[j])) {
-                miss = true;
-                break;
+    const int64_t b = J.b, m = J.m;
+    double *A = J.A + J.k;
+    const double *B = J.B;
+    // The coefficients of row i start at C + i * cstep.
+    const double *C = J.op == 0 ? J.C + J.s : J.W;
+    const int64_t cstep = J.op == 0 ? J.c : J.Wrows == 1 ? 0 : b;
+    for (int64_t b0 = first; b0 < end; b0 += GSEM_BLOCK) {
+        const int64_t b1 = std::min(end, b0 + GSEM_BLOCK);
+        if (gsem_block_break(thread, b1 - b0)) return 0;
+        for (int64_t i = b0; i < b1; ++i) {
+            double x = A[i * m];
+            if (gsem_is_missing(x)) continue;
+            const double *Bi = B + i * b, *Ci = C + i * cstep;
+            bool miss = false;
+            for (int64_t j = 0; j < b; ++j) {
+                const double bj = Bi[j], cj = Ci[j];
+                if (rw_miss(bj) || rw_miss(cj)) {
+                    miss = true;
+                    break;
+                }
+                x = x + bj * cj;
             }
-            x = x + Bi[j] * Ci[j];
+            A[i * m] = miss ? gsem_missing : x;
         }
-        a = miss ? gsem_missing : x;
     }
     return 0;
 }
