@@ -5,7 +5,7 @@
 * with their argument faults and thread results.
 quietly include gsem95.inc
 kavu
-/* patterns: numbers in visiting order, "." and ".a" differ, NaN-free -0 equals 0 */
+/* patterns: numbers in visiting order; "." and ".a" differ, equal rows apart get new numbers, -0 equals 0 */
 pat = J(3, 1, 0)
 __gsem_mvpat(pat, (1, 2 \ 3, 4 \ 1, 2), (3 \ 1 \ 2)), pat'
 __gsem_mvpat(pat, (., 2 \ .a, 2 \ ., 2), (1 \ 2 \ 3)), pat'
