@@ -259,5 +259,5 @@ extern const KavuBuiltinImpl kbi_family_gsem_dtrans[];
 extern const KavuBuiltinImpl kbi_family_gsem_rows[];
 // Its index mapping: __gsem_vec2mat(), __gsem_mat2vec(), __gsem_accum_mat2vec(), __gsem_accum_vechmat2mat().
 extern const KavuBuiltinImpl kbi_family_gsem_index[];
-// The linear SEM derivative pieces: __sem_d2L_dS2(), __sem_d2L_dth2(), __sem_AtBA(), __sem_dLdt_vechD().
+// The linear SEM derivative built-ins: __sem_d2L_dS2(), __sem_d2L_dth2(), __sem_AtBA(), __sem_dLdt_vechD().
 extern const KavuBuiltinImpl kbi_family_sem_deriv[];

@@ -1,6 +1,6 @@
 * The utility built-ins of the SEM estimators: quadrature abscissas and
 * weights, log-scale rescaling, likelihood derivative transforms, row and
-* panel helpers, index mapping and the linear SEM derivative pieces, with
+* panel helpers, index mapping and the linear SEM derivative built-ins, with
 * their edge cases, faults and thread results; A'BA and the second
 * derivatives of F and ln F against numpy (gsem95_util.inc,
 * tests/ref/kbi_gsem95_ref.py).
@@ -276,7 +276,7 @@ __gsem_accum_vechmat2mat((3, 1), (1, 2, 3), J(3, 2, 0))
 __gsem_accum_vechmat2mat((3, 1), (1, 2), A)
 __gsem_accum_vechmat2mat((4, 1), (1, 2, 3), A)
 end
-* linear SEM derivative pieces
+* linear SEM derivative built-ins
 kavu
 __sem_d2L_dS2(2, 1, (3))
 __sem_d2L_dS2(., 1, (3))

@@ -1,4 +1,4 @@
-// Second-derivative pieces of the linear (normal-theory) SEM estimator:
+// Second-derivative built-ins of the linear (normal-theory) SEM estimator:
 // the Hessian of the normal log likelihood in the covariance elements
 // (__sem_d2L_dS2()) or in the means and the covariance elements together
 // (__sem_d2L_dth2()), the symmetric product P A with missing-value
