@@ -10,6 +10,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/graphics/legacy/gr7_page.h"
+#include "kernel/graphics/legacy/gr7_pie.h"
 #include "kernel/graphics/legacy/gr7_twoway.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -54,6 +55,7 @@ int g7_dispatch()
         }
     if (!type) type = sc->var_count == 1 ? "histogram" : "twoway";
     if (std::strcmp(type, "twoway") == 0) return graph7_twoway();
+    if (std::strcmp(type, "pie") == 0) return graph7_pie();
     return g7_lacks(type);
 }
 
