@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/graphics/legacy/gr7_bar.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_pie.h"
 #include "kernel/graphics/legacy/gr7_twoway.h"
@@ -56,6 +57,7 @@ int g7_dispatch()
     if (!type) type = sc->var_count == 1 ? "histogram" : "twoway";
     if (std::strcmp(type, "twoway") == 0) return graph7_twoway();
     if (std::strcmp(type, "pie") == 0) return graph7_pie();
+    if (std::strcmp(type, "bar") == 0) return graph7_bar();
     return g7_lacks(type);
 }
 
