@@ -53,6 +53,25 @@ translate @Graph obsno.svg
 gen g = _n > 2
 graph7 y x, by(g) total
 translate @Graph by.svg
+drop _all
+set obs 2
+gen a = cond(_n == 1, 30, 0)
+gen b = cond(_n == 1, 0, 10)
+graph7 a b, pie
+translate @Graph pie.svg
+drop _all
+set obs 1
+gen a = 2
+gen b = -1
+gen c = 3
+graph7 a b c, bar stack
+translate @Graph stack.svg
+drop _all
+set obs 10
+gen x = _n
+replace x = 1 in 2/4
+graph7 x, bin(5) freq
+translate @Graph hist.svg
 DO
 run job.do
 check "job ran" test "$(grep -c '^r(' out.txt)" = 0
@@ -83,4 +102,41 @@ check "text symbols keep trim() characters" test "$(count ">ab</text>" trim.svg)
 check "no text longer than trim()" bash -c "! grep -qF '>abc' trim.svg"
 check "observation numbers as symbols" bash -c "for k in 1 2 4 5; do grep -qF \">\$k</text>\" obsno.svg || exit 1; done"
 check "by-graphs: group labels, the total and the note" bash -c "grep -qF '>g==0</text>' by.svg && grep -qF '>g==1</text>' by.svg && grep -qF '>Total</text>' by.svg && grep -qF '>Graphs by g</text>' by.svg"
+# The pie's legend gives each share; its first slice runs clockwise from
+# twelve o'clock to nine o'clock (three quarters), the second closes the
+# circle.
+# (the SVG writer keeps blanks as no-break spaces)
+nb=$'\xc2\xa0'
+check "pie legend" bash -c "grep -qF '>${nb}${nb}75%${nb}a</text>' pie.svg && grep -qF '>${nb}${nb}25%${nb}b</text>' pie.svg"
+check "pie slices" /usr/bin/python3 - pie.svg <<'PY'
+import re, sys
+paths = re.findall(r'<path d="M([\d.]+) ([\d.]+) L([\d.]+) ([\d.]+) A[\d. ]+ ([01]) ([01]) ([\d.]+) ([\d.]+) Z" style="stroke:none', open(sys.argv[1]).read())
+assert len(paths) == 2, paths
+cx, cy, sx, sy, large, sweep, ex, ey = map(float, paths[0])
+assert abs(sy - cy) < 0.5 and sx < cx, paths[0]        # starts at nine o'clock
+assert abs(ex - cx) < 0.5 and ey < cy, paths[0]        # ends at twelve o'clock
+assert large == 1, paths[0]                            # three quarters of the turn
+PY
+# Stacked bars 2, -1, 3: three boxes, two above the zero line and one below.
+check "stacked bars" /usr/bin/python3 - stack.svg <<'PY'
+import re, sys
+rects = [tuple(map(float, r)) for r in re.findall(r'<rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)" style="fill:url', open(sys.argv[1]).read())]
+bars = [r for r in rects if r[2] > 500]
+assert len(bars) == 3, rects
+h = sorted(round(r[3]) for r in bars)
+unit = h[0]                                   # the bar of 1
+assert abs(h[1] - 2 * unit) <= 2 and abs(h[2] - 3 * unit) <= 2, h
+a, b, c = bars
+assert abs((a[1]) - (c[1] + c[3])) < 1, (a, c)  # 3 sits on top of 2
+assert abs(b[1] - (a[1] + a[3])) < 1, (a, b)    # -1 hangs from the zero line
+PY
+# Values 1 1 1 1 5 6 ... 10 in five bins: one box per non-empty bin (the
+# second is empty), the first twice as high as the others.
+check "histogram boxes" /usr/bin/python3 - hist.svg <<'PY'
+import re, sys
+rects = [tuple(map(float, r)) for r in re.findall(r'<rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)" style="fill:url', open(sys.argv[1]).read())]
+assert len(rects) == 4, rects
+h = [round(r[3]) for r in sorted(rects)]
+assert h[0] == max(h) and abs(h[0] - 2 * h[1]) <= 2 and h[1] == h[2] == h[3], h
+PY
 exit $fail

@@ -56,6 +56,7 @@ struct hist7_opts {
     double total = 0, origin = 0, width = 1;
     double lo = 0, hi = 1;   // the transformed x range of the bins
     bool outer[4] = {true, true, true, true};
+    bool gen_labels[4] = {}, gen_ticks[4] = {};   // defaults made for the last range
 };
 
 int hist7_invalid_normal()
@@ -221,8 +222,10 @@ void hist7_prepare(hist7_opts *o, bool x_axis)
         p.labels[0] = mn;
         p.labels[1] = mx;
         p.label_n = 2;
+        o->gen_labels[pair[0]] = true;
     }
     if (p.tick_n == 0 && o->junk) {
+        o->gen_ticks[pair[0]] = true;
         const double mid = (mn + mx) / 2;
         p.ticks[0] = mid;
         p.ticks[1] = (mid + mn) / 2;
@@ -525,12 +528,14 @@ int graph7_histogram()
                 o.xmin = std::min(o.xmin, x);
                 o.xmax = std::max(o.xmax, x);
             }
-            for (gr7_value_axis &a : o.ax)
-                if (a.label_sw || a.tick_sw) {
-                    if (a.label_sw) a.label_n = 0;
-                    if (a.tick_sw) a.tick_n = 0;
-                    if (a.line_sw) a.line_n = 0;
-                }
+            // Values chosen for the previous group's range are chosen again.
+            for (int s = 0; s < 4; ++s) {
+                gr7_value_axis &a = o.ax[s];
+                if (a.label_sw || o.gen_labels[s]) a.label_n = 0;
+                if (a.tick_sw || o.gen_ticks[s]) a.tick_n = 0;
+                if (a.line_sw) a.line_n = 0;
+                o.gen_labels[s] = o.gen_ticks[s] = false;
+            }
             hist7_prepare(&o, true);
             o.ymax = 0;
             if ((rc = hist7_bins(&o, sample, first, glast))) break;
