@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/graphics/legacy/gr7_bar.h"
 #include "kernel/graphics/legacy/gr7_hist.h"
+#include "kernel/graphics/legacy/gr7_oneway.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_pie.h"
 #include "kernel/graphics/legacy/gr7_twoway.h"
@@ -59,6 +60,7 @@ int g7_dispatch()
     if (std::strcmp(type, "twoway") == 0) return graph7_twoway();
     if (std::strcmp(type, "pie") == 0) return graph7_pie();
     if (std::strcmp(type, "bar") == 0) return graph7_bar();
+    if (std::strcmp(type, "oneway") == 0) return graph7_oneway();
     if (std::strcmp(type, "histogram") == 0) return graph7_histogram();
     return g7_lacks(type);
 }
