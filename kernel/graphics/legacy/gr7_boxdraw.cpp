@@ -71,9 +71,15 @@ void gr7_box_log(boxplot_summary *out, const boxplot_summary &in, bool log)
 
 void gr7_margin_box(const gr7_box_scale *s, int which, int32_t g, int32_t h)
 {
-    boxplot_summary raw, b;
+    boxplot_summary raw;
     const int32_t var = which == 1 ? s->xvar : s->yvar;
     if (gr7_box_summary(s, var, &raw)) return;
+    gr7_draw_box(s, which, g, h, raw);
+}
+
+void gr7_draw_box(const gr7_box_scale *s, int which, int32_t g, int32_t h, const boxplot_summary &raw)
+{
+    boxplot_summary b;
     const bool log = which == 1 ? s->xlog : s->ylog;
     gr7_box_log(&b, raw, log);
     const bx_map m = which == 1 ? bx_axis(s->xlo, s->xhi, s->xlog, s->x_ends[0], s->x_ends[1])

@@ -25,4 +25,6 @@ void gr7_box_log(boxplot_summary *out, const boxplot_summary &in, bool log);
 // The box plot of x (which 1, across from g to h vertically) or of y
 // (which 0, across horizontally).
 void gr7_margin_box(const gr7_box_scale *s, int which, int32_t g, int32_t h);
+// The same from a given summary.
+void gr7_draw_box(const gr7_box_scale *s, int which, int32_t g, int32_t h, const boxplot_summary &raw);
 void gr7_box_cross(const gr7_box_scale *s, const boxplot_summary &y, const boxplot_summary &x);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/graphics/gdi/gdi_draw.h"
+#include "kernel/graphics/legacy/gr7_boxdraw.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/interp/core/err_msg.h"
@@ -145,7 +146,7 @@ void value_axis_draw(const gr7_value_axis &a, const gr7_titles &t, const gr7_fra
 }
 
 void value_axis_legend(const gr7_titles &t, const gr7_frame &f, int nvars, const int32_t *pens,
-                       const int32_t *shading)
+                       const int32_t *shading, bool box_key)
 {
     if (!t.slot[1].empty() || (nvars >= 3 && !t.slot[0].empty())) return;
     const int per_row = nvars > 4 ? 3 : 2;
@@ -157,7 +158,16 @@ void value_axis_legend(const gr7_titles &t, const gr7_frame &f, int nvars, const
         const int pos = j >= per_row ? j - per_row : j;
         const int32_t left = band.left + pos * width;
         gr_select_pen(pens[j]);
-        gr7_box(band.top, left, band.bottom, left + 570, shading[j]);
+        if (box_key) {
+            gr7_box_scale bs{};
+            bs.ylo = 0;
+            bs.yhi = 100;
+            bs.y_ends[0] = band.bottom;
+            bs.y_ends[1] = band.top;
+            gr7_draw_box(&bs, 0, left, left + 570, boxplot_summary{{0, 25, 50, 75, 100}});
+        } else {
+            gr7_box(band.top, left, band.bottom, left + 570, shading[j]);
+        }
         gr_select_pen(1);
         gr7_legacy.font_h = band.text_h;
         gr7_legacy.font_w = band.text_w;

@@ -33,5 +33,7 @@ inline int32_t value_axis_y(const gr7_value_axis &a, double v)
 // The titles, the axis (when axis_line), ticks, labels and grid lines.
 void value_axis_draw(const gr7_value_axis &a, const gr7_titles &t, const gr7_frame &f, bool axis_line);
 // The legend of the plotted variables in the top bands.
+// The legend of the plotted variables in the top bands; each key a shaded
+// box, or with box_key a small box plot.
 void value_axis_legend(const gr7_titles &t, const gr7_frame &f, int nvars, const int32_t *pens,
-                       const int32_t *shading);
+                       const int32_t *shading, bool box_key = false);

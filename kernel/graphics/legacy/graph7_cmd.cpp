@@ -12,6 +12,7 @@
 #include "kernel/graphics/legacy/gr7_bar.h"
 #include "kernel/graphics/legacy/gr7_hist.h"
 #include "kernel/graphics/legacy/gr7_oneway.h"
+#include "kernel/graphics/legacy/gr7_boxplot.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_pie.h"
 #include "kernel/graphics/legacy/gr7_twoway.h"
@@ -60,6 +61,7 @@ int g7_dispatch()
     if (std::strcmp(type, "twoway") == 0) return graph7_twoway();
     if (std::strcmp(type, "pie") == 0) return graph7_pie();
     if (std::strcmp(type, "bar") == 0) return graph7_bar();
+    if (std::strcmp(type, "box") == 0) return graph7_box();
     if (std::strcmp(type, "oneway") == 0) return graph7_oneway();
     if (std::strcmp(type, "histogram") == 0) return graph7_histogram();
     return g7_lacks(type);
