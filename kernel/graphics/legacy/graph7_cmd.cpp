@@ -14,6 +14,7 @@
 #include "kernel/graphics/legacy/gr7_oneway.h"
 #include "kernel/graphics/legacy/gr7_boxplot.h"
 #include "kernel/graphics/legacy/gr7_page.h"
+#include "kernel/graphics/legacy/gr7_star.h"
 #include "kernel/graphics/legacy/gr7_pie.h"
 #include "kernel/graphics/legacy/gr7_twoway.h"
 #include "kernel/interp/core/err_msg.h"
@@ -61,6 +62,7 @@ int g7_dispatch()
     if (std::strcmp(type, "twoway") == 0) return graph7_twoway();
     if (std::strcmp(type, "pie") == 0) return graph7_pie();
     if (std::strcmp(type, "bar") == 0) return graph7_bar();
+    if (std::strcmp(type, "star") == 0) return graph7_star();
     if (std::strcmp(type, "box") == 0) return graph7_box();
     if (std::strcmp(type, "oneway") == 0) return graph7_oneway();
     if (std::strcmp(type, "histogram") == 0) return graph7_histogram();
