@@ -13,6 +13,7 @@
 #include "kernel/graphics/legacy/gr7_hist.h"
 #include "kernel/graphics/legacy/gr7_oneway.h"
 #include "kernel/graphics/legacy/gr7_boxplot.h"
+#include "kernel/graphics/legacy/gr7_matrix.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_star.h"
 #include "kernel/graphics/legacy/gr7_pie.h"
@@ -62,6 +63,7 @@ int g7_dispatch()
     if (std::strcmp(type, "twoway") == 0) return graph7_twoway();
     if (std::strcmp(type, "pie") == 0) return graph7_pie();
     if (std::strcmp(type, "bar") == 0) return graph7_bar();
+    if (std::strcmp(type, "matrix") == 0) return graph7_matrix();
     if (std::strcmp(type, "star") == 0) return graph7_star();
     if (std::strcmp(type, "box") == 0) return graph7_box();
     if (std::strcmp(type, "oneway") == 0) return graph7_oneway();
