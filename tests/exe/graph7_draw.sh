@@ -72,6 +72,18 @@ gen x = _n
 replace x = 1 in 2/4
 graph7 x, bin(5) freq
 translate @Graph hist.svg
+drop _all
+set obs 12
+gen x = _n
+replace x = 100 in 12
+replace x = . in 3
+graph7 x, oneway
+translate @Graph oneway.svg
+graph7 x, box
+translate @Graph box.svg
+gen y = -_n
+graph7 x y, matrix symbol(O)
+translate @Graph matrix.svg
 DO
 run job.do
 check "job ran" test "$(grep -c '^r(' out.txt)" = 0
@@ -139,4 +151,7 @@ assert len(rects) == 4, rects
 h = [round(r[3]) for r in sorted(rects)]
 assert h[0] == max(h) and abs(h[0] - 2 * h[1]) <= 2 and h[1] == h[2] == h[3], h
 PY
+check "oneway: one mark per non-missing value" test "$(count '<line' oneway.svg)" = 11
+check "box plot: the one outside value as a marker" test "$(count '<circle' box.svg)" = 1
+check "matrix: markers in the two off-diagonal cells" test "$(count '<circle' matrix.svg)" = 22
 exit $fail
