@@ -84,6 +84,19 @@ translate @Graph box.svg
 gen y = -_n
 graph7 x y, matrix symbol(O)
 translate @Graph matrix.svg
+graph7 x x, saving(one)
+graph7 using one one one one one
+translate @Graph five.svg
+file open fh using v1.gph, write binary replace
+file write fh %1bu (129) %1bu (132) %1bu (1) %1bu (2)
+file write fh %1bu (0) %2bs (23063) %2bs (32000)
+file write fh %1bu (48) %2bs (0) %2bs (0) %2bs (23063) %2bs (32000) %1bu (0)
+file write fh %1bu (33) %2bs (11531) %2bs (16000)
+file write fh %1bu (64) %2bs (5000) %2bs (5000) %1bu (0) %1bu (255) %1bu (5) %5s "hello"
+file write fh %1bu (15)
+file close fh
+graph7 using v1
+translate @Graph v1.svg
 DO
 run job.do
 check "job ran" test "$(grep -c '^r(' out.txt)" = 0
@@ -154,4 +167,26 @@ PY
 check "oneway: one mark per non-missing value" test "$(count '<line' oneway.svg)" = 11
 check "box plot: the one outside value as a marker" test "$(count '<circle' box.svg)" = 1
 check "matrix: markers in the two off-diagonal cells" test "$(count '<circle' matrix.svg)" = 22
+check "five graphs on a 3 x 3 grid: three columns, two rows" /usr/bin/python3 - five.svg <<'PY'
+import re, sys
+pts = [tuple(map(float, p)) for p in re.findall(r'<circle cx="([\d.]+)" cy="([\d.]+)"', open(sys.argv[1]).read())]
+assert len(pts) == 5 * 11, len(pts)
+cols = sorted(set(int(x // 1440) for x, y in pts))
+rows = sorted(set(int(y // 960) for x, y in pts))
+assert cols == [0, 1, 2] and rows == [0, 1], (cols, rows)
+PY
+# The version-1 line corner to corner lands on the corners of the inner
+# box; the marker at its middle; the text as written.
+check "version-1 file replayed" /usr/bin/python3 - v1.svg <<'PY'
+import re, sys
+s = open(sys.argv[1]).read()
+lines = [tuple(map(float, l)) for l in re.findall(r'<line x1="([\d.]+)" y1="([\d.]+)" x2="([\d.]+)" y2="([\d.]+)"', s)]
+circles = [tuple(map(float, c)) for c in re.findall(r'<circle cx="([\d.]+)" cy="([\d.]+)"', s)]
+assert len(lines) == 1 and len(circles) == 1, (lines, circles)
+x1, y1, x2, y2 = lines[0]
+cx, cy = circles[0]
+assert abs((x1 + x2) / 2 - cx) < 1 and abs((y1 + y2) / 2 - cy) < 1, (lines, circles)
+assert x2 > x1 and y2 > y1
+assert '>hello</text>' in s
+PY
 exit $fail

@@ -14,6 +14,7 @@
 #include "kernel/graphics/legacy/gr7_oneway.h"
 #include "kernel/graphics/legacy/gr7_boxplot.h"
 #include "kernel/graphics/legacy/gr7_matrix.h"
+#include "kernel/graphics/legacy/gr7_files.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_star.h"
 #include "kernel/graphics/legacy/gr7_pie.h"
@@ -94,10 +95,8 @@ int cmd_graph7(int recall)
     {
         const char *p = tok->position ? tok->position : "";
         while (*p == ' ') ++p;
-        if (std::strncmp(p, "using", 5) == 0 && (p[5] == ' ' || p[5] == '\0')) {
-            err_print("combining graph files: this build lacks graph7 using\n");
-            return 199;
-        }
+        if (std::strncmp(p, "using", 5) == 0 && (p[5] == ' ' || p[5] == '\0'))
+            return graph7_using();
     }
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;
