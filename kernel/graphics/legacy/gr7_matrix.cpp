@@ -198,7 +198,6 @@ int graph7_matrix()
     s.pen = 2;
     s.symbol = o.sym[0];
     s.connect = o.con[0];
-    s.work_var = graph7_state.scratch[1];
     const bool sorted = o.con[0].style != GR7_CN_NONE;
     if (int rc = matrix_ranges(&o, k)) {
         if (rc == 2000) {

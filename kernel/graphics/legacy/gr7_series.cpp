@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kernel/data/sort/sort_index.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
@@ -93,32 +92,70 @@ struct g7_line {
     void to(int32_t x, int32_t y) { dash_lineto(&st, y, x); }
 };
 
-int g7_band_medians(gr7_series *s, const std::vector<g7_point> &run, gr7_medians *m)
+// The medians of one band's run of valid points (in x order): the
+// weighted median of x over the run, and of y over the run sorted by y.
+void g7_band_medians(const std::vector<g7_point> &run, gr7_medians *m)
 {
     double W = 0;
     std::vector<double> xs, ws;
+    std::vector<std::pair<double, double>> yw;
     for (const g7_point &p : run) {
         W += p.w;
         xs.push_back(p.x);
         ws.push_back(p.w);
+        yw.emplace_back(p.y, p.w);
     }
     const double mx = gr7_weighted_median(xs, ws, W / 2);
-    dsa_store *d = dsa_sys.cur;
-    for (size_t k = 0; k < run.size(); ++k)
-        dsa_put_double(d, s->work_var, k + 1, static_cast<double>(run[k].obs));
-    if (sort_index_by_var(&interp.syntax, s->yvar, s->work_var, 1, static_cast<int64_t>(run.size()))) return 0;
+    std::stable_sort(yw.begin(), yw.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<double> ys, wy;
-    for (size_t k = 0; k < run.size(); ++k) {
-        const int64_t obs = static_cast<int64_t>(dsa_get_double(d, s->work_var, k + 1));
-        double y = 0;
-        gr7_value_at(&y, s->yvar, obs, s->ylog);
-        ys.push_back(y);
-        wy.push_back(gr7_weighted() ? gr7_weight_at(obs) : 1.0);
+    for (const auto &v : yw) {
+        ys.push_back(v.first);
+        wy.push_back(v.second);
     }
-    const double my = gr7_weighted_median(ys, wy, W / 2);
     m->x.push_back(mx);
-    m->y.push_back(my);
+    m->y.push_back(gr7_weighted_median(ys, wy, W / 2));
     ++m->n;
+}
+
+// The median bands over the valid points, walked in x order.
+int g7_median_bands_of(const gr7_series *s, const std::vector<g7_point> &pts, gr7_medians *m)
+{
+    m->n = 0;
+    m->x.clear();
+    m->y.clear();
+    if (s->last - s->first + 1 < 3 || !s->index_var || s->xleft == s->xright || s->bands <= 1) return 0;
+    const double e1 = g7_log_end(s->xleft, s->xlog), e2 = g7_log_end(s->xright, s->xlog);
+    const double lo = std::min(e1, e2), hi = std::max(e1, e2);
+    const double h = s->bands / (hi - lo), g = 1 - h * lo;
+    std::vector<g7_point> run;
+    int band = -1;
+    for (const g7_point &p : pts) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return interp.break_flag;
+        int b = static_cast<int>(std::min<double>(s->bands, std::trunc(h * p.x + g)));
+        if (b <= 0) b = 1;
+        if (b != band && !run.empty()) {
+            g7_band_medians(run, m);
+            run.clear();
+        }
+        band = b;
+        run.push_back(p);
+    }
+    if (!run.empty()) g7_band_medians(run, m);
+    return interp.break_flag;
+}
+
+// The valid points of the series in drawing order.
+int g7_valid_points(const gr7_series *s, std::vector<g7_point> *pts)
+{
+    pts->clear();
+    for (int64_t k = s->first; k <= s->last; ++k) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return interp.break_flag;
+        g7_point p;
+        p.obs = g7_obs_at(s, k);
+        if (g7_point_valid(s, &p)) pts->push_back(p);
+    }
     return 0;
 }
 
@@ -255,32 +292,9 @@ int gr7_weight_range(gr7_series *s, int64_t first, int64_t last)
 
 int gr7_median_bands(gr7_series *s, gr7_medians *m)
 {
-    m->n = 0;
-    m->x.clear();
-    m->y.clear();
-    if (s->last - s->first + 1 < 3 || !s->index_var || s->xleft == s->xright || s->bands <= 1) return 0;
-    const double e1 = g7_log_end(s->xleft, s->xlog), e2 = g7_log_end(s->xright, s->xlog);
-    const double lo = std::min(e1, e2), hi = std::max(e1, e2);
-    const double h = s->bands / (hi - lo), g = 1 - h * lo;
-    std::vector<g7_point> run;
-    int band = -1;
-    for (int64_t k = s->first; k <= s->last; ++k) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
-        g7_point p;
-        p.obs = g7_obs_at(s, k);
-        if (!g7_point_valid(s, &p)) continue;
-        int b = static_cast<int>(std::min<double>(s->bands, std::trunc(h * p.x + g)));
-        if (b <= 0) b = 1;
-        if (b != band && !run.empty()) {
-            g7_band_medians(s, run, m);
-            run.clear();
-        }
-        band = b;
-        run.push_back(p);
-    }
-    if (!run.empty()) g7_band_medians(s, run, m);
-    return interp.break_flag;
+    std::vector<g7_point> pts;
+    if (int rc = g7_valid_points(s, &pts)) return rc;
+    return g7_median_bands_of(s, pts, m);
 }
 
 int gr7_series_draw(gr7_series *s)
@@ -314,19 +328,16 @@ int gr7_series_draw(gr7_series *s)
     int32_t cap = 0;
     gr7_medians med;
     if (s->connect.style == GR7_CN_CAPS) cap = gr7_near(gr7_near(width, 1, 100), s->psize, 100);
-    if (s->connect.style == GR7_CN_M || s->connect.style == GR7_CN_S)
-        if (int rc = gr7_median_bands(s, &med)) return rc;
-    gr_device *dev = gr_current;
     std::vector<g7_point> pts;
-    for (int64_t k = s->first; k <= s->last; ++k) {
+    if (int rc = g7_valid_points(s, &pts)) return rc;
+    if (s->connect.style == GR7_CN_M || s->connect.style == GR7_CN_S)
+        if (int rc = g7_median_bands_of(s, pts, &med)) return rc;
+    gr_device *dev = gr_current;
+    for (g7_point &p : pts) {
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return interp.break_flag;
-        g7_point p;
-        p.obs = g7_obs_at(s, k);
-        if (!g7_point_valid(s, &p)) continue;
         p.px = g7_trunc(s->ax * p.x + s->bx);
         p.py = g7_trunc(s->ay * p.y + s->by);
-        pts.push_back(p);
         if (s->symbol.code == 255 && !s->symbol.is_text) continue;
         if (R) {
             const int64_t n = weighted ? std::max<int64_t>(1, static_cast<int64_t>(std::trunc(p.w / f))) : 1;

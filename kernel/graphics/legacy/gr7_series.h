@@ -21,7 +21,6 @@ struct gr7_series {
     int64_t first = 1, last = 0;
     int32_t yvar = 0, xvar = 0, y2var = 0;
     int32_t index_var = 0;   // 0: observations in their own order
-    int32_t work_var = 0;    // scratch rows for the median bands' y sorts
     int32_t jitter = 0;
     uint8_t oneway = 0;
     int32_t rug[4] = {};     // horizontal rug bottom and top y, vertical rug left and right x

@@ -587,7 +587,6 @@ int graph7_twoway()
     o->ngroups = ng;
     gr7_series &s = o->ser;
     s.xvar = sc->varlist[o->k];
-    s.work_var = graph7_state.scratch[1];
     if (!(ng > 1 && o->Rescale)) {
         if (int rc = twoway_scales(o, sc->first, last)) return rc == 411 ? err_report(411) : rc;
     }
