@@ -125,8 +125,15 @@ display _rc
 capture confirm file tw3.gph
 display _rc
 sort g
-capture noisily by g: graph7 y x, saving(tw4)
+version 7
+capture noisily by g: graph y x, saving(tw4)
 display _rc
+capture confirm file tw4.gph
+display _rc
+* under by each group draws its own graph; the last leaves r()
+by g: graph y x, ylabel
+display r(ymin) " " r(ymax)
+version 15
 * graph below version 8 and plot with the plot setting off draw graphs
 version 7
 graph y x, xlabel(0 40)
