@@ -39,12 +39,7 @@ std::string g7_last_args;
 bool g7_have_last = false;
 std::vector<char> g7_recall_line;
 
-int g7_lacks(const char *what)
-{
-    err_print(std::string("drawing ") + what + " plots: this build lacks the version-7 " + what + " plot\n");
-    return 199;
-}
-
+// The plot types in the order their switches decide.
 int g7_dispatch()
 {
     parse_ctx *tok = &interp.parse;
@@ -52,24 +47,13 @@ int g7_dispatch()
     static const struct {
         const char *name;
         int min;
-    } types[] = {{"twoway", 1}, {"oneway", 1}, {"matrix", 1}, {"box", 1},
-                 {"bar", 2},    {"pie", 1},    {"star", 2},   {"histogram", 2}};
-    const char *type = nullptr;
+        int (*plot)();
+    } types[] = {{"twoway", 1, graph7_twoway}, {"oneway", 1, graph7_oneway}, {"matrix", 1, graph7_matrix},
+                 {"box", 1, graph7_box},       {"bar", 2, graph7_bar},       {"pie", 1, graph7_pie},
+                 {"star", 2, graph7_star},     {"histogram", 2, graph7_histogram}};
     for (const auto &t : types)
-        if (opt_switch(tok, sc, t.name, t.min, 0) == 1) {
-            type = t.name;
-            break;
-        }
-    if (!type) type = sc->var_count == 1 ? "histogram" : "twoway";
-    if (std::strcmp(type, "twoway") == 0) return graph7_twoway();
-    if (std::strcmp(type, "pie") == 0) return graph7_pie();
-    if (std::strcmp(type, "bar") == 0) return graph7_bar();
-    if (std::strcmp(type, "matrix") == 0) return graph7_matrix();
-    if (std::strcmp(type, "star") == 0) return graph7_star();
-    if (std::strcmp(type, "box") == 0) return graph7_box();
-    if (std::strcmp(type, "oneway") == 0) return graph7_oneway();
-    if (std::strcmp(type, "histogram") == 0) return graph7_histogram();
-    return g7_lacks(type);
+        if (opt_switch(tok, sc, t.name, t.min, 0) == 1) return t.plot();
+    return sc->var_count == 1 ? graph7_histogram() : graph7_twoway();
 }
 
 }  // namespace

@@ -31,7 +31,11 @@ sort g30
 g7try x y x, oneway by(g30)
 g7try x y x y, oneway by(g30)
 sort x
-* box plots
+* box plots; the abbreviation b means box and ba bar
+graph7 x y, b
+display r(ymin) " " r(ymax) " " r(xmax)
+graph7 x y, ba
+display r(ymin) " " r(ymax) " " r(xmax)
 graph7 x y, box
 display r(ymin) " " r(ymax) " " r(ay) " " r(by)
 graph7 x, box by(g) total vwidth root symbol([lab])
