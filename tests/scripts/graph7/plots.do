@@ -49,6 +49,11 @@ gen g50 = mod(_n - 1, 50)
 sort g50
 g7try v, bar by(g50)
 g7try v, bar by(g50) totals
+* at most 150 bars: 26 groups of 6 variables are too many
+gen g26 = mod(_n - 1, 26)
+sort g26
+g7try v v v v v v, bar by(g26)
+g7try v v v v v, bar by(g26)
 replace g = . in 1/64
 g7try v, bar by(g)
 * pies
