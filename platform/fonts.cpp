@@ -340,6 +340,8 @@ void font_folders_set(const std::vector<std::string> &folders) { folder_override
 
 void font_folders_reset() { folder_override().reset(); }
 
+std::vector<std::string> font_folder_files(const std::string &folder, const char *ext) { return folder_files(folder, ext); }
+
 std::string font_name_clean(const char *raw, size_t n)
 {
     std::string out;

@@ -31,6 +31,9 @@ constexpr size_t FONT_FACE_LIST_MAX = 10799;
 std::vector<std::string> font_folders();
 void font_folders_set(const std::vector<std::string> &folders);
 void font_folders_reset();
+// Every file below a folder (recursively, in name order) whose name ends
+// in ext without regard to case (".ttf").
+std::vector<std::string> font_folder_files(const std::string &folder, const char *ext);
 
 // Finds the file of a request: words separated by blanks, of which
 // "Regular", "Bold", "Italic" and "Oblique" (any case) are style words and

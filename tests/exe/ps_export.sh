@@ -43,7 +43,7 @@ gdi oval 12000 12000 16000 14000
 gdi pieslice 4000 16000 2000 0 360
 gdi pieslice 9000 16000 2000 -180 180
 gdi pieslice 14000 16000 2000 0 90
-gdi text 2000 19000 (a) \ caf├й
+gdi text 2000 19000 (a) \ cafE9
 gdi exttext 12000 19000 x{sup:2} y
 gdi shadepattern = pattern4
 gdi shadechange
@@ -54,7 +54,7 @@ gdi shadepattern = pattern10
 gdi shadechange
 gdi end
 DO
-sed -i 's/caf├й/caf\xc3\xa9/' draw.do
+sed -i 's/cafE9/caf\xc3\xa9/' draw.do
 { cat draw.do
   echo 'translate @Graph g.ps'
   echo 'translate @Graph g.eps'
@@ -196,6 +196,39 @@ run job.do
 check "stroke font renders" renders k.eps
 check "stroke font: lines only" bash -c "! grep -q -e ' Stxtl' -e '^/fntsize' -e '^(' k.eps && test \$(grep -c ' Sl.\$' k.eps) -gt 5"
 check "bare line feeds for Graph2eps under UseConsoleFontLength" bash -c "! grep -q \$'\\r' lf.eps && grep -q \$'\\r' lf.ps"
+
+# TrueType faces of the font folders are embedded as Type 42 fonts, each
+# once per document, and the text shows in them.
+cat > job.do <<'DO'
+gdi init 6 4 255 255 255
+gdi textrgb = 0 0 0
+gdi textsize = 24
+gdi textchange
+gdi exttext 2000 10000 CafE9 {bf:bold} x{sup:2}
+gdi exttext 2000 5000 again
+gdi exttext 2000 15000 {fontface "No Such Face":none}
+gdi end
+translate @Graph tt.eps, fontface("DejaVu Sans")
+translate @Graph tt.ps, fontface("DejaVu Sans")
+DO
+sed -i 's/CafE9/Caf\xc3\xa9/' job.do
+run job.do
+for f in tt.eps tt.ps; do
+  check "$f renders" renders $f
+  check "$f: two faces embedded once each" test "$(count '/FontType 42 def' $f) $(count '/FontName /DejaVuSans-0 def' $f) $(count '/FontName /DejaVuSans-Bold-0 def' $f)" = "2 1 1"
+done
+check "the face is used by its embedded name" test "$(count '/fntsize {/DejaVuSans-0 findfont exch scalefont setfont } def' tt.eps)" = 4
+check "an unknown face falls back to Helvetica" has $'/fntsize {/Helvetica-0 findfont exch scalefont setfont } def\r\n0.000 889\r\n(none) Stxtl' tt.eps
+check "Latin-1 text in the embedded face" has '(Caf\351 ) Stxtl' tt.eps
+check "embedded text pixels" /usr/bin/python3 - tt.eps.png <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('L')
+w, h = im.size
+# Dark pixels where the two lines stand, none above them.
+dark = lambda x0, x1, y0, y1: sum(im.getpixel((x, y)) < 100 for x in range(x0, x1) for y in range(y0, y1))
+sys.exit(0 if dark(27, 180, 140, 175) > 100 and dark(27, 100, 210, 240) > 50 and dark(0, w, 0, 60) == 0 else 1)
+PY
 
 # Options: a table of refusals, each with no file; accepted values.
 printf 'x\n' > exists.eps

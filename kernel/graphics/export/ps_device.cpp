@@ -5,6 +5,9 @@
 // the stroke font), and the trailer.
 #include "kernel/graphics/export/ps_device.h"
 
+#include "kernel/graphics/export/ps_type42.h"
+#include "platform/fonts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -350,6 +353,8 @@ void ps_procedures(ps_device *d)
 void ps_graph_prolog(ps_device *d, gr_device *dev)
 {
     std::fill(std::begin(d->font_defined), std::end(d->font_defined), false);
+    d->tt_scanned = false;
+    d->tt_fonts.clear();
     d->in_polygon = false;
     d->patterns_ready = false;
     std::fill(std::begin(d->pattern_defined), std::end(d->pattern_defined), false);
@@ -432,6 +437,7 @@ void ps_trailer(ps_device *d)
     }
     ps_line_out(d, "S showpage");
     ps_line_out(d, "%%EOF");
+    d->tt_fonts.clear();
 }
 
 // ---- lines ----
@@ -859,14 +865,72 @@ std::string ps_tidy_name(const std::string &s)
     return out;
 }
 
-// The table font of a run: its own face, else the base face in the run's
-// style, else Helvetica in that style.
-int ps_run_font(const ps_device *d, const std::string &face, uint16_t style)
+std::string ps_tt_key(const std::string &family, bool bold, bool italic)
+{
+    return family + ":" + (bold ? "1" : "0") + ":" + (italic ? "1" : "0");
+}
+
+// The name a TrueType family is shown under in this document, embedding
+// the face on its first use when emit is set; empty when the folders hold
+// no such face (the regular face standing in for a missing style) or it
+// cannot be embedded.
+std::string ps_truetype_font(ps_device *d, const std::string &family, uint16_t style, bool emit)
+{
+    if (!d->tt_scanned) {
+        std::string folder;
+        std::vector<std::string> folders;
+        for (char c : d->fontdir + ";") {
+            if (c == ';' || c == ' ') {
+                if (!folder.empty()) folders.push_back(folder);
+                folder.clear();
+            } else {
+                folder += c;
+            }
+        }
+        for (const std::string &dir : folders)
+            for (const std::string &file : font_folder_files(dir, ".ttf")) {
+                std::string fam;
+                bool b = false, it = false;
+                if (ttf_read_names(file, 0, &fam, &b, &it)) d->tt_fonts.emplace(ps_tt_key(fam, b, it), ps_device::truetype{file, ""});
+            }
+        d->tt_scanned = true;
+    }
+    bool bold = style & 0x10, italic = style & 0x08;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto it = d->tt_fonts.find(ps_tt_key(family, bold, italic));
+        if (it != d->tt_fonts.end()) {
+            if (!it->second.embedded.empty()) return it->second.embedded;
+            std::string name, program;
+            if (emit && ps_type42_font(it->second.path, -1, &name, &program, d->eol) == 0) {
+                ps_put(d, program);
+                it->second.embedded = name;
+                return name;
+            }
+        }
+        if (!bold && !italic) break;
+        bold = italic = false;
+    }
+    return "";
+}
+
+// The font of a run: a table font by its name, a TrueType family by the
+// name it is embedded under, else the base face in the run's style, else
+// Helvetica in that style.
+struct ps_run_face {
+    std::string name;   // the PostScript name, "-0" is appended where used
+    int index;          // the table font, -1 for an embedded TrueType face
+};
+
+ps_run_face ps_run_font(ps_device *d, const std::string &face, uint16_t style, bool nonempty)
 {
     int i = ps_font_index(face, style);
+    if (i < 0 && nonempty) {
+        const std::string tt = ps_truetype_font(d, face, style, true);
+        if (!tt.empty()) return {tt, -1};
+    }
     if (i < 0) i = ps_font_index(d->fontface, style);
     if (i < 0) i = ps_font_index("Helvetica", style);
-    return i;
+    return {ps_font_table[i].name, i};
 }
 
 void ps_kmcl_text(ps_device *d, gr_device *dev, int32_t x, int32_t y, const char *text, int length)
@@ -904,7 +968,7 @@ void ps_kmcl_text(ps_device *d, gr_device *dev, int32_t x, int32_t y, const char
     }
     struct run {
         std::string text;
-        int font;
+        ps_run_face font;
         uint16_t style;
     };
     std::vector<run> rs;
@@ -923,7 +987,7 @@ void ps_kmcl_text(ps_device *d, gr_device *dev, int32_t x, int32_t y, const char
             if ((style ^ prev) & KMCL_ST_FACE)
                 face = ps_tidy_name(ps_face_alias(d, next_face < faces.size() ? faces[next_face++] : ""));
             prev = style;
-            rs.push_back({plain.substr(pos, end - pos), ps_run_font(d, face, style), style});
+            rs.push_back({plain.substr(pos, end - pos), {face, -1}, style});
             pos = end;
         }
     }
@@ -936,14 +1000,20 @@ void ps_kmcl_text(ps_device *d, gr_device *dev, int32_t x, int32_t y, const char
     auto size_of = [&](const run &r) {
         return (r.style & (KMCL_ST_SUP | KMCL_ST_SUB)) ? static_cast<int32_t>(F * 0.583) : F;
     };
-    auto latin1 = [&](const run &r) { return std::strcmp(ps_font_table[r.font].encoding, "ISOLatin1Encoding") == 0; };
-    for (const run &r : rs)
-        if (!d->font_defined[r.font]) ps_define_font(d, r.font, false);
+    auto latin1 = [&](const run &r) {
+        return r.font.index < 0 || std::strcmp(ps_font_table[r.font.index].encoding, "ISOLatin1Encoding") == 0;
+    };
+    // Pass 1: every run's font defined (table fonts re-encoded, TrueType
+    // faces embedded) before the text uses it.
+    for (run &r : rs) {
+        r.font = ps_run_font(d, r.font.name, r.style, !r.text.empty());
+        if (r.font.index >= 0 && !d->font_defined[r.font.index]) ps_define_font(d, r.font.index, false);
+    }
     if (d->text_halign == 1 || d->text_halign == 2) {
         ps_line_out(d, ps_fmt("%d %d 0", x + dx, y + dy));
         for (const run &r : rs) {
             if (r.text.empty()) continue;
-            ps_line_out(d, ps_fmt("/%s-0 findfont %d yratio mul scalefont setfont", ps_font_table[r.font].name, size_of(r)));
+            ps_line_out(d, ps_fmt("/%s-0 findfont %d yratio mul scalefont setfont", r.font.name.c_str(), size_of(r)));
             ps_line_out(d, ps_string_literal(r.text, latin1(r)) + " stringwidth pop add");
         }
         ps_line_out(d, d->text_halign == 2 ? "xratio div" : "2 div xratio div");
@@ -953,7 +1023,7 @@ void ps_kmcl_text(ps_device *d, gr_device *dev, int32_t x, int32_t y, const char
     }
     for (const run &r : rs) {
         if (r.text.empty()) continue;
-        ps_line_out(d, ps_fmt("/fntsize {/%s-0 findfont exch scalefont setfont } def", ps_font_table[r.font].name));
+        ps_line_out(d, ps_fmt("/fntsize {/%s-0 findfont exch scalefont setfont } def", r.font.name.c_str()));
         if (r.style & KMCL_ST_SUP)
             ps_line_out(d, ps_fmt("%d dup 4 3 roll exch %.3f sin mul sub 3 1 roll %.3f cos mul add", F * 11 / 21, H, H));
         else if (r.style & KMCL_ST_SUB)
@@ -1221,6 +1291,12 @@ void ps_device_setup(ps_device *d)
     d->fontfaceserif = g.faces.fontfaceserif;
     d->fontfacesymbol = g.faces.fontfacesymbol;
     if (!d->eps) {
+        // PostScript takes its TrueType faces from the system font folders.
+        const std::vector<std::string> folders = font_folders();
+        if (!folders.empty()) {
+            d->fontdir.clear();
+            for (const std::string &f : folders) d->fontdir += (d->fontdir.empty() ? "" : ";") + f;
+        }
         d->lmargin = g.head.lmargin;
         d->tmargin = g.head.tmargin;
         d->pagesize = g.pagesize;

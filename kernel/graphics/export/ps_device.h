@@ -5,6 +5,7 @@
 // and yratio. One record serves PostScript export and one EPS export.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "kernel/graphics/device/line_stroker.h"
@@ -53,6 +54,13 @@ struct ps_device {
     bool pattern_defined[9] = {};
     bool font_defined[35] = {};
     double cur_xf = 0, cur_yf = 0;         // float copy of the current point
+    // TrueType faces of the font folders by "family:bold:italic": the file
+    // and the name it is embedded under in this document (empty until then).
+    struct truetype {
+        std::string path, embedded;
+    };
+    std::map<std::string, truetype> tt_fonts;
+    bool tt_scanned = false;
 };
 
 // The records of PostScript and of EPS export.
