@@ -180,6 +180,43 @@ check "constant point-cloud variable on the first edge" bash -c "grep -qF \$'100
 check "outside-aligned rectangle" bash -c "grep -qF \$'1000 15000 3000 17000 0 1 Srect\\r\\n995 14995 3005 17005 1 0 Srect\\r' m.eps"
 check "dash pieces across segments" test "$(grep -c 'Sln.$' m.eps)" -ge 3
 
+# Serset kinds: a weighted scatter skips missing and negative weights and
+# sizes its markers by the root of the weight; a scatter line of connect
+# type ascending starts again where x falls. Centred KMCL text measures
+# every run before it draws.
+cat > job.do <<'DO'
+drop _all
+input x y w
+1000 2000 1
+2000 3000 .
+3000 4000 4
+1500 5000 1
+2500 6000 -1
+end
+serset create x y w
+gdi init 6 4 255 255 255
+gdi gm_linewidth = 10
+gdi alignstroke = center
+gdi penchange
+gdi symbol = circle
+gdi scatterweight 0 1 2 3 1
+gdi scatterline_connect_type = ascending
+gdi penchange
+gdi scatterline 0 1 2
+gdi texthalign = center
+gdi textsize = 10
+gdi textchange
+gdi exttext 16000 10000 a{it:b}
+gdi end
+translate @Graph s.eps
+DO
+run job.do
+check "serset kinds render" renders s.eps
+check "weighted scatter" has $'\r\n1000 2000 172 1 0 Scc \r\n3000 4000 339 1 0 Scc \r\n1500 5000 172 1 0 Scc \r\n' s.eps
+check "ascending scatter line" has $'\r\n1000 2000 Sm\r\n2000 3000 Sl\r\n2000 3000 Sm\r\n3000 4000 Sl\r\n1500 5000 Sm\r\n2500 6000 Sl\r\n' s.eps
+check "centred KMCL text measured first" has $'16000 9481 0\r\n/Helvetica-0 findfont 741 yratio mul scalefont setfont\r\n(a) stringwidth pop add\r\n/Helvetica-Oblique-0 findfont 741 yratio mul scalefont setfont\r\n(b) stringwidth pop add\r\n2 div xratio div\r\n' s.eps
+check "italic font re-encoded once" test "$(count '/Helvetica-Oblique /Helvetica-Oblique-0 MF-Helvetica-Oblique' s.eps)" = 1
+
 # The stroke font: no PostScript text at all, only strokes.
 { echo 'gdi init 6 4 255 255 255'
   echo 'gdi textsize = 12'
