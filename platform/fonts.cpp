@@ -53,6 +53,12 @@ struct font_file {
         if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
         return std::fread(buf, 1, n, f) == n;
     }
+    uint64_t size()
+    {
+        if (fseeko(f, 0, SEEK_END) != 0) return 0;
+        const off_t n = ftello(f);
+        return n < 0 ? 0 : static_cast<uint64_t>(n);
+    }
     bool u32_at(uint64_t offset, uint32_t *v)
     {
         unsigned char b[4];
@@ -378,7 +384,8 @@ bool ttf_read_names(const std::string &path, uint32_t offset, std::string *famil
             found = true;
         }
     }
-    if (!found || name_len < 6) return false;
+    // A table said to reach past the end of the file is not read at all.
+    if (!found || name_len < 6 || uint64_t{name_at} + name_len > f.size()) return false;
     // The whole table is read at once: a record whose string reaches past
     // the table is skipped, never read from outside it.
     std::vector<unsigned char> t(name_len);

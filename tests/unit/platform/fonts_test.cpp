@@ -211,6 +211,12 @@ TEST(FontNames, ReadingTheNameTable)
     cut.resize(40);
     write_file(t.dir / "cut.ttf", cut);
     EXPECT_FALSE(ttf_read_names(t.path("cut.ttf"), 0, &fam, &b, &it));
+    // A name table whose length passes the end of the file (4 GB here) is
+    // refused without reading it.
+    bytes huge = make_face(win_names("Huge", "Regular"), 0);
+    huge[24] = huge[25] = huge[26] = huge[27] = 0xFF;
+    write_file(t.dir / "huge.ttf", huge);
+    EXPECT_FALSE(ttf_read_names(t.path("huge.ttf"), 0, &fam, &b, &it));
 }
 
 TEST(FontNames, RequestsAndWords)
