@@ -178,7 +178,9 @@ check "turned marker" has $'gsave\r\n5000 5000 -45.000 Stransrot \r\n4600 4600 5
 check "no marker for none" has $'gsave\r\n6000 5000 -45.000 Stransrot \r\ngrestore\r' m.eps
 check "constant point-cloud variable on the first edge" bash -c "grep -qF \$'1000 1000 ' m.eps && grep -qF \$'10500 1000 ' m.eps && grep -qF \$'20000 1000 ' m.eps"
 check "outside-aligned rectangle" bash -c "grep -qF \$'1000 15000 3000 17000 0 1 Srect\\r\\n995 14995 3005 17005 1 0 Srect\\r' m.eps"
-check "dash pieces across segments" test "$(grep -c 'Sln.$' m.eps)" -ge 3
+# Dashes of 1,000 on, 1,000 off: the second segment goes on with the
+# phase the first one ended in.
+check "dash pieces across segments" test "$(grep -a 'Sln.$' m.eps | tr -d '\r' | tr '\n' '|')" = "10000 15000 11000 15000 Sln|12000 15000 12500 15000 Sln|12500 15000 12500 15500 Sln|12500 16501 12500 17500 Sln|"
 
 # Serset kinds: a weighted scatter skips missing and negative weights and
 # sizes its markers by the root of the weight; a scatter line of connect
