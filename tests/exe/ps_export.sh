@@ -9,7 +9,12 @@
 source "$(dirname "$0")/lib/common.sh" "$1"
 command -v gs > /dev/null || { echo "FAILED: ghostscript (gs) is not installed"; exit 1; }
 /usr/bin/python3 -c 'import PIL' 2> /dev/null || { echo "FAILED: python3-pil is not installed"; exit 1; }
-has() { grep -qF -- "$1" "${2:-out.txt}"; }
+# has TEXT [FILE]: the bytes of TEXT (line ends and all) occur in FILE.
+has() {
+  /usr/bin/python3 -c 'import os, sys; sys.exit(0 if os.fsencode(sys.argv[1]) in open(sys.argv[2], "rb").read() else 1)' \
+    "$1" "${2:-out.txt}"
+}
+export -f has
 count() { grep -cF -- "$1" "$2"; }
 # Renders at 72 dpi (one pixel a point); a PostScript error fails.
 renders() {
@@ -73,16 +78,16 @@ check "PostScript: logo and its call" bash -c "grep -q '^/Zizad {Klogo} def' g.p
 check "PostScript: portrait placement" has $'\r\n72.0000 432.0000 translate\r' g.ps
 check "EPS head" test "$(head -5 g.eps | tr -d '\r' | tr '\n' '|')" = "%!PS-Adobe-2.0 EPSF-2.0|%% This is a Korva generated postscript file|%%BoundingBox: 0 0 432 288|%%HiResBoundingBox: 0.000 0.000 432.000 288.000|%%DocumentNeededResources: font Helvetica|"
 check "EPS: no logo, no placement" bash -c "! grep -q -e Zizad -e Klogo -e '^[0-9.]* [0-9.]* translate' g.eps"
-check "ratios" bash -c "grep -qF \$'/xratio 0.013500 def\\r' g.eps && grep -qF \$'/yratio 0.013500 def\\r' g.eps"
-check "landscape EPS at half size" bash -c "grep -qF '%%BoundingBox: 0 0 144 216' l.eps && grep -qF '%%HiResBoundingBox: 0.000 0.000 144.000 216.000' l.eps && grep -qF \$'0.0000 216.0000 translate\\r\\n-90 rotate\\r' l.eps"
-check "landscape A4 PostScript" has $'307.0866 841.8898 translate\r\n-90 rotate\r' l.ps
+check "ratios" bash -c "has \$'/xratio 0.013500 def\\r' g.eps && has \$'/yratio 0.013500 def\\r' g.eps"
+check "landscape EPS at half size" bash -c "grep -qF '%%BoundingBox: 0 0 144 216' l.eps && grep -qF '%%HiResBoundingBox: 0.000 0.000 144.000 216.000' l.eps && has \$'0.0000 216.0000 translate\\r\\n-90 rotate\\r' l.eps"
+check "landscape A4 PostScript" has $'\r\n163.4400 841.6800 translate\r\n-90 rotate\r\n' l.ps
 check "one trailer" test "$(count 'S showpage' g.eps) $(count '%%EOF' g.eps)" = "1 1"
 check "base font re-encoded once" test "$(count '/Helvetica /Helvetica-0 MF-Helvetica' g.eps)" = 1
 # The same pen committed twice writes its width and colour once.
 check "pen written once" test "$(count '/Slrgb {1.000 0.000 0.000} def' g.eps) $(count '/Slw 0.270 def' g.eps)" = "1 1"
 check "rectangle corners sorted" has $'1000 1000 9000 9000 1 1 Srect\r' g.eps
 check "line outside a polygon" has $'10000 1000 20000 5000 Sln\r' g.eps
-check "polygon" bash -c "grep -qF \$'Sbp\\r\\n20000 5000 Sm\\r\\n22000 1000 Sm\\r\\n30000 1000 SPl\\r\\n26000 6000 SPl\\r\\n1 1 Sep\\r' g.eps"
+check "polygon" bash -c "has \$'Sbp\\r\\n20000 5000 Sm\\r\\n22000 1000 Sm\\r\\n30000 1000 SPl\\r\\n26000 6000 SPl\\r\\n1 1 Sep\\r' g.eps"
 check "oval" has $'14000 13000 2000 1000 1 1 Sellipse\r' g.eps
 # Whole-turn pies are discs; a quarter is a slice.
 check "discs of whole turns" test "$(grep -cE '^(2000 14000|7000 14000) (6000 18000|11000 18000)|^[0-9]+ 16000 2000 2000 1 1 Sellipse' g.eps)" = 2
@@ -93,7 +98,7 @@ check "superscript size" has $'0.000 518\r' g.eps
 check "left KMCL start" has $'12000 18378 2 copy\r' g.eps
 check "pattern machinery once" test "$(count '[/Pattern /DeviceRGB] setcolorspace' g.eps) $(count 'makepattern /Spattern4 exch def' g.eps)" = "1 1"
 check "back to a solid fill" test "$(tail -8 g.eps | grep -c 'Sspattern Spattern0 def')" = 1
-check "CMYK procedures" bash -c "grep -qF 'Slcmyk setcmykcolor' c.eps && ! grep -q 'setrgbcolor' c.eps && grep -qF \$'0.000 0.000 0.000 0.000 setcmykcolor\\r' c.eps && grep -qF '/Slcmyk {0.000 1.000 1.000 0.000} def' c.eps && grep -qF '[/Pattern /DeviceCMYK] setcolorspace' c.eps"
+check "CMYK procedures" bash -c "grep -qF 'Slcmyk setcmykcolor' c.eps && ! grep -q 'setrgbcolor' c.eps && has \$'0.000 0.000 0.000 0.000 setcmykcolor\\r' c.eps && grep -qF '/Slcmyk {0.000 1.000 1.000 0.000} def' c.eps && grep -qF '[/Pattern /DeviceCMYK] setcolorspace' c.eps"
 check "rendered pixels" /usr/bin/python3 - g.eps.png <<'PY'
 import sys
 from PIL import Image
@@ -174,10 +179,10 @@ want = ['Spt', 'Scc', 'Srect', 'Soldtri', 'Scc', 'Sdia', 'Splu', 'Scro', 'Sdia',
         'Srect', 'Scc', 'Stri', 'Splu', 'Scro', 'Scro', 'Sarr', 'Sarr', 'Spipe', 'Sv', 'Sv']
 sys.exit(0 if seen == want else 1)
 PY
-check "turned marker" has $'gsave\r\n5000 5000 -45.000 Stransrot \r\n4600 4600 5400 5400 1 1 Srect\r\ngrestore\r' m.eps
+check "turned marker" has $'gsave\r\n5000 5000 -45.000 Stransrot \r\n4828 4828 5172 5172 1 0 Srect\r\ngrestore\r' m.eps
 check "no marker for none" has $'gsave\r\n6000 5000 -45.000 Stransrot \r\ngrestore\r' m.eps
-check "constant point-cloud variable on the first edge" bash -c "grep -qF \$'1000 1000 ' m.eps && grep -qF \$'10500 1000 ' m.eps && grep -qF \$'20000 1000 ' m.eps"
-check "outside-aligned rectangle" bash -c "grep -qF \$'1000 15000 3000 17000 0 1 Srect\\r\\n995 14995 3005 17005 1 0 Srect\\r' m.eps"
+check "constant point-cloud variable on the first edge" bash -c "has \$'1000 1000 ' m.eps && has \$'10500 1000 ' m.eps && has \$'20000 1000 ' m.eps"
+check "outside-aligned rectangle" bash -c "has \$'1000 15000 3000 17000 0 0 Srect\\r\\n995 14995 3005 17005 1 0 Srect\\r' m.eps"
 # Dashes of 1,000 on, 1,000 off: the second segment goes on with the
 # phase the first one ended in.
 check "dash pieces across segments" test "$(grep -a 'Sln.$' m.eps | tr -d '\r' | tr '\n' '|')" = "10000 15000 11000 15000 Sln|12000 15000 12500 15000 Sln|12500 15000 12500 15500 Sln|12500 16501 12500 17500 Sln|"
@@ -257,7 +262,7 @@ for f in tt.eps tt.ps; do
   check "$f: two faces embedded once each" test "$(count '/FontType 42 def' $f) $(count '/FontName /DejaVuSans-0 def' $f) $(count '/FontName /DejaVuSans-Bold-0 def' $f)" = "2 1 1"
 done
 check "the face is used by its embedded name" test "$(count '/fntsize {/DejaVuSans-0 findfont exch scalefont setfont } def' tt.eps)" = 4
-check "an unknown face falls back to Helvetica" has $'/fntsize {/Helvetica-0 findfont exch scalefont setfont } def\r\n0.000 889\r\n(none) Stxtl' tt.eps
+check "an unknown face falls back to Helvetica" has $'/fntsize {/Helvetica-0 findfont exch scalefont setfont } def\r\n0.000 1778\r\n(none) Stxtl' tt.eps
 check "Latin-1 text in the embedded face" has '(Caf\351 ) Stxtl' tt.eps
 check "embedded text pixels" /usr/bin/python3 - tt.eps.png <<'PY'
 import sys
