@@ -141,13 +141,19 @@ void walk_folder(const fs::path &dir, std::vector<std::string> *files, int depth
     }
 }
 
+std::vector<std::string> with_ext(const std::vector<std::string> &all, const char *ext)
+{
+    std::vector<std::string> out;
+    for (const std::string &f : all)
+        if (ends_with_ci(fs::path(f).filename().string(), ext)) out.push_back(f);
+    return out;
+}
+
 std::vector<std::string> folder_files(const std::string &folder, const char *ext)
 {
-    std::vector<std::string> all, out;
+    std::vector<std::string> all;
     walk_folder(folder, &all, 0);
-    for (std::string &f : all)
-        if (ends_with_ci(fs::path(f).filename().string(), ext)) out.push_back(std::move(f));
-    return out;
+    return with_ext(all, ext);
 }
 
 const char *style_name(bool bold, bool italic)
@@ -537,7 +543,10 @@ int font_file_find(const std::string &request, std::string *path, int32_t *kind,
     std::string cand, regular;
     int32_t cand_kind = 0, regular_kind = 0;
     for (const std::string &folder : font_folders()) {
-        for (const std::string &file : folder_files(folder, ".ttf")) {
+        // One walk of the folder serves the three passes.
+        std::vector<std::string> all;
+        walk_folder(folder, &all, 0);
+        for (const std::string &file : with_ext(all, ".ttf")) {
             std::string fam;
             bool b, it;
             if (file.size() > FONT_PATH_MAX || !ttf_read_names(file, 0, &fam, &b, &it) || !same_ci(fam, family))
@@ -555,7 +564,7 @@ int font_file_find(const std::string &request, std::string *path, int32_t *kind,
                 regular_kind = FONT_FILE_TTF;
             }
         }
-        for (const std::string &file : folder_files(folder, ".ttc")) {
+        for (const std::string &file : with_ext(all, ".ttc")) {
             if (file.size() > FONT_PATH_MAX) continue;
             const int32_t face = ttc_find_face(file, family, bold, italic);
             if (face >= 0) {
@@ -565,7 +574,7 @@ int font_file_find(const std::string &request, std::string *path, int32_t *kind,
                 return 0;
             }
         }
-        for (const std::string &file : folder_files(folder, ".afm")) {
+        for (const std::string &file : with_ext(all, ".afm")) {
             std::string full, text;
             bool b, it;
             if (!afm_read_fullname(file, &full, &b, &it)) continue;
