@@ -44,6 +44,21 @@ double gsem_exp(double x);
 // log(x), "." unless 0 < x < ".".
 double gsem_log(double x);
 
+// The cumulative ordinal links of codes 24 (cloglog), 25 (logit) and 26
+// (probit), shared by the ordinal evaluators and the predictions: F(t) =
+// P(y <= category) at t = cutpoint - eta, with the density f and its
+// derivative f'; false when an exponential overflows.
+struct gsem_ord_end {
+    double F = 0, f = 0, fp = 0;
+};
+bool gsem_ord_cdf(int code, double t, gsem_ord_end *e);
+// 1 - F(t), formed without cancellation; false on overflow.
+bool gsem_ord_upper(int code, double t, double *S);
+// P(category k), k = 0..K, of an ordinal outcome with the K cutpoints c at
+// eta: "." when an exponential overflows or the cutpoints are unordered;
+// 1 when there are no cutpoints.
+double gsem_ord_prob(int code, const double *c, int64_t K, int64_t k, double eta);
+
 // Argument checks in the frame's order; each returns 0 or the error code.
 int gsem_need_real(const KavuValue *v);         // value, array, real
 int gsem_need_real_any(const KavuValue *v);     // value, real (a view allowed)
@@ -51,6 +66,13 @@ int gsem_need_real_scalar(const KavuValue *v);  // value, array, 1 x 1, real
 int gsem_need_real_col(const KavuValue *v);     // value, array, one column, real
 int gsem_need_real_row(const KavuValue *v);     // value, array, one row, real
 int gsem_need_string_scalar(const KavuValue *v);
+// x truncated toward zero to a 64-bit integer; a NaN or a value beyond
+// the 64-bit range gives the smallest 64-bit integer.
+inline int64_t gsem_trunc64(double x)
+{
+    if (!(x > -9.2e18 && x < 9.2e18)) return INT64_MIN;
+    return static_cast<int64_t>(x);
+}
 // The first element of a real 1 x 1 argument.
 inline double gsem_scalar(const KavuValue *v) { return static_cast<const double *>(v->data)[0]; }
 // The text of a string scalar argument (null element: empty).
@@ -66,6 +88,12 @@ using gsem_slice_fn = int (*)(void *data, int32_t thread, int64_t first, int64_t
 // slices t, t + obtained, ... Returns the first non-zero slice status in
 // slice order, or 0.
 int gsem_parallel_rows(int64_t n, gsem_slice_fn fn, void *data);
+// The same loop with another minimum chunk size (MIN_XTML for the loops
+// over panels and groups).
+int gsem_parallel_rows_min(int64_t n, int64_t min_chunk, gsem_slice_fn fn, void *data);
+// The most threads a parallel loop can run (the processors setting):
+// per-thread scratch is made for this many before the loop.
+int32_t gsem_thread_slots();
 
 // Test hook: when above 0, a parallel region is given at most this many
 // threads, whatever was planned.
@@ -74,5 +102,12 @@ extern int32_t gsem_thread_cap;
 // Once per observation inside a slice kernel: thread 0 polls the window
 // layer; every thread then reports whether Break was asked for.
 bool gsem_row_break(int32_t thread);
+// The same with the short polling interval.
+bool gsem_row_break_short(int32_t thread);
+// For the light per-row loops: what rows calls of gsem_row_break do, in
+// one call, before a block of rows.
+bool gsem_block_break(int32_t thread, int64_t rows);
+// Rows of such a block.
+constexpr int64_t GSEM_BLOCK = 64;
 // After the loop: true (error word 1) when Break was asked for.
 bool gsem_break_after();
