@@ -132,5 +132,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_docx,
     kbi_family_docxfill,
     kbi_family_dyndoc,
+    kbi_family_statespace,
     nullptr,
 };

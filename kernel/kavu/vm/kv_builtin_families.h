@@ -247,3 +247,6 @@ extern const KavuBuiltinImpl *const kbi_family_docx;
 extern const KavuBuiltinImpl kbi_family_docxfill[];
 // Markdown to HTML through Java: _dyndoc_tohtml(), _dyndoc_flexmark().
 extern const KavuBuiltinImpl kbi_family_dyndoc[];
+// The square-root Kalman filter of state-space models: _ss_evalfilter_u(),
+// _kf_update_u() (kernel/kavu/builtins/statespace).
+extern const KavuBuiltinImpl kbi_family_statespace[];
