@@ -218,6 +218,32 @@ def main():
     terms, ldf, qf, s, S, _ = dj(np.array([1.0, 0.4]))
     out.append(kmat("cosigma2", [concentrated_ll(n, 1, 1, ldf, qf, s, S, C0)[1]]))
     out.append(kmat("coscore", central(cl, np.array([0.4]))))
+    # Moment residuals of the two-state model from observation 2m + 1 = 5 on,
+    # the unconditional recursion P := T P T' + V started at V.
+    n, k, m = 15, 2, 2
+    Nr = k * (k + 1) // 2 + k + (n - 2 * m - 1) * (k + k * (k + 1))
+    c = np.sqrt(Nr)
+    g, hh, a = a1.copy(), np.zeros(m), a1.copy()
+    Pm, Cl, up = Q.copy(), np.zeros((m, m)), np.zeros(k)
+    res = []
+    for t in range(2 * m, n):
+        if t > 2 * m:
+            g = Tm @ g
+            hh = Tm @ hh + C @ X[t]
+            a = g + hh
+            Pm = Tm @ Pm @ Tm.T + Q
+        u = y2[t] - Zm @ a - D @ X[t]
+        res += list(u / c)
+        W = Zm @ Pm @ Zm.T
+        res += [(u[j] * u[i] - W[j, i] - H[j, i]) / c for i in range(k) for j in range(i, k)]
+        if t > 2 * m:
+            Cl = Tm @ Cl @ Tm.T + Tm @ Q
+            W = Zm @ Cl @ Zm.T
+            res += [(u[j] * up[i] - W[j, i]) / c for i in range(k) for j in range(i, k)]
+        up = u
+    assert len(res) == Nr
+    out.append(kmat("mrwant", np.array(res)[:, None]))
+    out.append(kmat("mrlast", a[:, None]))
     return keep(OUT, "".join(out), "statsmodels and the recursions in " + os.path.basename(__file__), rel=1e-8)
 
 

@@ -133,5 +133,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_docxfill,
     kbi_family_dyndoc,
     kbi_family_statespace,
+    kbi_family_ss_parallel,
     nullptr,
 };

@@ -250,3 +250,6 @@ extern const KavuBuiltinImpl kbi_family_dyndoc[];
 // The square-root Kalman filter of state-space models: _ss_evalfilter_u(),
 // _kf_update_u() (kernel/kavu/builtins/statespace).
 extern const KavuBuiltinImpl kbi_family_statespace[];
+// Its parallel evaluations of many model copies and moment residuals:
+// _ss_hessian_u(), _ss_nls_omp(), _ss_F_u().
+extern const KavuBuiltinImpl kbi_family_ss_parallel[];

@@ -187,4 +187,132 @@ _ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 1, 0))
 *F.p[19] = 0
 _ss_evalfilter_u(M, F, 0, J(12, 1, 0))
 _ss_evalfilter_u(1, F, 0, J(12, 1, 0))
+/* parallel evaluations: local-level copies with h and q moved up and down, known and diffuse starts */
+struct ssm scalar ll_copy(real scalar meth, real scalar h, real scalar q, real scalar diffuse, real matrix y) {
+	struct ssm scalar M
+	M = ss_model(meth, 1, 1, 1, q, 1, h, sqrt(h), sqrt(q), y, (8, 7 \ 1, 1 \ 1, 1), 1 + diffuse)
+	if (diffuse) {
+		*M.p[12] = 0
+		*M.p[26] = 1
+		*M.p[40] = 2
+		M.p[39] = &ss_list(2, 1, 1)
+		*M.p[32] = J(1, 2, 0)
+	}
+	return(M)
+}
+struct ssm scalar ll_start(real scalar diffuse) return(diffuse ? ss_filt((0, 1), 0, 1) : ss_filt(0.5, sqrt(10), 1))
+pointer colvector hess_entry(real scalar meth, real scalar h, real scalar q, real scalar diffuse, real matrix y) {
+	pointer colvector e
+	e = J(4, 1, NULL)
+	e[1] = &ll_copy(meth, h, q, diffuse, y)
+	e[2] = &ll_start(diffuse)
+	e[3] = &J(12, 1, 0)
+	e[4] = &J(12, 2, 0)
+	return(e)
+}
+hh = (0.7 + 1e-4, 0.7 - 1e-4, 0.7, 0.7)
+hq = (0.3, 0.3, 0.3 + 1e-4, 0.3 - 1e-4)
+/* each copy by itself, serially */
+real scalar hess_same(pointer colvector L, real scalar meth, real scalar diffuse, real vector hh, real vector hq, real matrix y) {
+	real scalar i, same
+	struct ssm scalar M, F
+	real matrix ll, sc
+	same = 1
+	for (i = 1; i <= rows(L); i++) {
+		M = ll_copy(meth, hh[i], hq[i], diffuse, y)
+		F = ll_start(diffuse)
+		ll = J(12, 1, 0)
+		sc = J(12, 2, 0)
+		same = same & _ss_evalfilter_u(M, F, 1, ll, sc) == 0
+		same = same & ll == *(*L[i])[3] & sc == *(*L[i])[4]
+	}
+	return(same)
+}
+real scalar hess_run(real scalar meth, real scalar diffuse, real vector hh, real vector hq, real matrix y) {
+	pointer colvector L
+	real scalar i, rc
+	L = J(4, 1, NULL)
+	for (i = 1; i <= 4; i++) L[i] = &hess_entry(meth, hh[i], hq[i], diffuse, y)
+	rc = _ss_hessian_u(L, 2)
+	return(rc * 10 + hess_same(L, meth, diffuse, hh, hq, y))
+}
+hess_run(0, 0, hh, hq, lly), hess_run(0, 1, hh, hq, lly), hess_run(1, 1, hh, hq, lly)
+/* a failing copy among them: result 1, the others written */
+void set_member(struct ssm scalar M, real scalar j, transmorphic matrix v) *M.p[j] = v
+L = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) L[i] = &hess_entry(0, hh[i], hq[i], 0, lly)
+yb = lly
+yb[5] = .
+set_member(*(*L[2])[1], 34, yb)
+_ss_hessian_u(L, 2)
+(*(*L[1])[3])[12] != 0, (*(*L[2])[3])[5], (*(*L[4])[3])[12] != 0
+/* np against the parameter table, a list of another type, an entry of the wrong length */
+_ss_hessian_u(L, 1)
+_ss_hessian_u(J(4, 1, 0), 2)
+L[3] = &J(3, 1, NULL)
+_ss_hessian_u(L, 2)
+/* moment residuals of the two-state model: the recursion by hand, the predicted state of the last observation */
+tab = (1, 4, 7, 8, 8, 5, 2 \ 1, 2, 1, 1, 2, 2, 1 \ 2, 1, 1, 1, 1, 1, 1)
+void m2_set(struct ssm scalar M, real matrix C, real matrix D, real matrix X) {
+	*M.p[9] = 1
+	*M.p[19] = C
+	*M.p[22] = D
+	*M.p[35] = X
+}
+M = ss_model(0, m2T, m2Z, I(2), m2Q, I(2), m2H, m2Hf, m2Qf, m2y, tab, 1)
+m2_set(M, m2C, m2D, m2X)
+res = J(85, 1, 0)
+a0 = m2a1
+_ss_F_u(M, res, a0)
+near(res, mrwant, 1e-12), near(a0, mrlast, 1e-12)
+/* n = 2m + 1: one block without the lag-one moments */
+M5 = ss_model(0, m2T, m2Z, I(2), m2Q, I(2), m2H, m2Hf, m2Qf, m2y[1..5, .], tab, 1)
+m2_set(M5, m2C, m2D, m2X[1..5])
+res5 = J(5, 1, 0)
+a0 = m2a1
+_ss_F_u(M5, res5, a0)
+near(res5 * sqrt(5), mrwant[1..5] * sqrt(85), 1e-12)
+/* _ss_nls_omp(): every copy as _ss_F_u() gives it */
+pointer colvector nls_entry(real scalar t12, real matrix T, real matrix a1, pointer colvector sys) {
+	pointer colvector e
+	struct ssm scalar M
+	T[1, 2] = t12
+	M = ss_model(0, T, *sys[1], I(2), *sys[2], I(2), *sys[3], *sys[4], *sys[5], *sys[6], *sys[7], 1)
+	m2_set(M, *sys[8], *sys[9], *sys[10])
+	e = J(3, 1, NULL)
+	e[1] = &M
+	e[2] = &J(rows(a1), 1, 0)
+	*e[2] = a1
+	e[3] = &J(85, 1, 0)
+	return(e)
+}
+real scalar nls_same(pointer colvector N, real matrix a1) {
+	real scalar i, same
+	real matrix r, a
+	same = 1
+	for (i = 1; i <= rows(N); i++) {
+		r = J(85, 1, 0)
+		a = a1
+		_ss_F_u(*(*N[i])[1], r, a)
+		same = same & r == *(*N[i])[3] & a == *(*N[i])[2]
+	}
+	return(same)
+}
+sys = (&m2Z, &m2Q, &m2H, &m2Hf, &m2Qf, &m2y, &tab, &m2C, &m2D, &m2X)'
+N = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
+_ss_nls_omp(N, 2), nls_same(N, m2a1)
+/* no state disturbances: 3300; residuals of the wrong length: 3200 */
+*M.p[10] = 0
+_ss_F_u(M, res, a0)
+*M.p[10] = 2
+_ss_F_u(M, J(84, 1, 0), a0)
 end
+set processors 8
+kavu
+hess_run(0, 0, hh, hq, lly), hess_run(0, 1, hh, hq, lly), hess_run(1, 1, hh, hq, lly)
+N = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
+_ss_nls_omp(N, 2), nls_same(N, m2a1)
+end
+set processors 1
