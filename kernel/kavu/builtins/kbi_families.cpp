@@ -134,5 +134,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_dyndoc,
     kbi_family_statespace,
     kbi_family_ss_parallel,
+    kbi_family_mgarch,
     nullptr,
 };

@@ -253,3 +253,6 @@ extern const KavuBuiltinImpl kbi_family_statespace[];
 // Its parallel evaluations of many model copies and moment residuals:
 // _ss_hessian_u(), _ss_nls_omp(), _ss_F_u().
 extern const KavuBuiltinImpl kbi_family_ss_parallel[];
+// Multivariate GARCH: the variance recursions and the CCC, DCC and VCC log
+// likelihoods (kernel/kavu/builtins/mgarch).
+extern const KavuBuiltinImpl kbi_family_mgarch[];
