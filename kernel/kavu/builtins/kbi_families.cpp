@@ -135,5 +135,6 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_statespace,
     kbi_family_ss_parallel,
     kbi_family_mgarch,
+    kbi_family_rbf,
     nullptr,
 };

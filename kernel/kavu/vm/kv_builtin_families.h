@@ -256,3 +256,6 @@ extern const KavuBuiltinImpl kbi_family_ss_parallel[];
 // Multivariate GARCH: the variance recursions and the CCC, DCC and VCC log
 // likelihoods (kernel/kavu/builtins/mgarch).
 extern const KavuBuiltinImpl kbi_family_mgarch[];
+// Radial basis interpolation: _rbf_tps_setup(), _rbf_shepard()
+// (kernel/kavu/builtins/rbf).
+extern const KavuBuiltinImpl kbi_family_rbf[];
