@@ -68,19 +68,45 @@ int64_t index_at(const ss_model &mo, int64_t j)
 
 }  // namespace
 
+namespace {
+
+// The product kernel of ss_gemm for one pair of transpose flags; a zero
+// element of op(A) skips its row of op(B).
+template <bool TA, bool TB>
+void gemm_kernel(int64_t r, int64_t c, int64_t n, double alpha, const double *A, int64_t lda, const double *B,
+                 int64_t ldb, double beta, double *C, int64_t ldc)
+{
+    for (int64_t i = 0; i < r; ++i) {
+        double *ci = C + i * ldc;
+        if (beta == 0)
+            for (int64_t j = 0; j < c; ++j) ci[j] = 0;
+        else if (beta != 1)
+            for (int64_t j = 0; j < c; ++j) ci[j] *= beta;
+        for (int64_t l = 0; l < n; ++l) {
+            const double a = alpha * (TA ? A[l * lda + i] : A[i * lda + l]);
+            if (a == 0) continue;
+            if (TB) {
+                for (int64_t j = 0; j < c; ++j) ci[j] += a * B[j * ldb + l];
+            } else {
+                const double *bl = B + l * ldb;
+                for (int64_t j = 0; j < c; ++j) ci[j] += a * bl[j];
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void ss_gemm(bool ta, bool tb, int64_t r, int64_t c, int64_t n, double alpha, const double *A, int64_t lda,
              const double *B, int64_t ldb, double beta, double *C, int64_t ldc)
 {
-    for (int64_t i = 0; i < r; ++i)
-        for (int64_t j = 0; j < c; ++j) {
-            double s = 0;
-            for (int64_t l = 0; l < n; ++l) {
-                const double a = ta ? A[l * lda + i] : A[i * lda + l];
-                if (a == 0) continue;
-                s += a * (tb ? B[j * ldb + l] : B[l * ldb + j]);
-            }
-            C[i * ldc + j] = (beta == 0 ? 0 : beta * C[i * ldc + j]) + alpha * s;
-        }
+    if (ta) {
+        if (tb) gemm_kernel<true, true>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        else gemm_kernel<true, false>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+    } else {
+        if (tb) gemm_kernel<false, true>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        else gemm_kernel<false, false>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+    }
 }
 
 void ss_lower_inverse(int64_t d, const double *L, double tol, double *Linv)

@@ -145,11 +145,13 @@ void system_derivs(const ss_model &mo, const ss_param &p, ss_dmat *dm)
         }
         if (p.code == 8) {
             const int64_t hq = M[25] ? M[25]->rows : 0;
-            std::vector<double> dH(static_cast<size_t>(hq * hq), 0.0);
+            thread_local std::vector<double> dH;
+            dH.assign(static_cast<size_t>(hq * hq), 0.0);
             cov_param_deriv(hq, M[25], M[49], strc, flag, p.r, p.c, dH.data(), hq, 0);
             dm->U.assign(static_cast<size_t>(k * k), 0.0);
             if (M[23] && M[23]->rows > 0 && qq == hq) {
-                std::vector<double> GdH(static_cast<size_t>(k * hq));
+                thread_local std::vector<double> GdH;
+                GdH.resize(static_cast<size_t>(k * hq));
                 ss_gemm(false, false, k, hq, hq, 1, dat(M[23]), qq, dH.data(), hq, 0, GdH.data(), hq);
                 ss_gemm(false, true, k, k, hq, 1, GdH.data(), hq, dat(M[23]), qq, 0, dm->U.data(), k);
                 dm->hasU = true;
@@ -249,7 +251,8 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     // F^-1 W for every column of the raw innovations (diffuse terms).
     const bool diffuse = I > 1 && mo.d > 0;
     if (diffuse) ss_gemm(false, false, k, I, k, 1, Finv, k, v, I, 0, FW, I);
-    ss_dmat dm;
+    // Kept from call to call, so that an observation allocates nothing.
+    thread_local ss_dmat dm;
     KavuValue **dAl = static_cast<KavuValue **>(M[37]->data), **dPl = static_cast<KavuValue **>(M[38]->data);
     const double *xb = w->xb.data();
     for (int64_t i = 0; i < mo.ps && i < mo.np; ++i) {
@@ -277,7 +280,8 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
         if (dm.hasU)
             for (int64_t j = 0; j < k * k; ++j) dF[j] += dm.U[static_cast<size_t>(j)];
         if (dm.hasG && M[25] && M[25]->rows == qq) {
-            std::vector<double> GH(static_cast<size_t>(k * qq));
+            thread_local std::vector<double> GH;
+            GH.resize(static_cast<size_t>(k * qq));
             ss_gemm(false, false, k, qq, qq, 1, dm.G.data(), qq, dat(M[25]), qq, 0, GH.data(), qq);
             ss_gemm(false, true, k, k, qq, 1, GH.data(), qq, dat(M[23]), qq, 1, dF, k);
             ss_gemm(false, false, k, qq, qq, 1, dat(M[23]), qq, dat(M[25]), qq, 0, GH.data(), qq);
@@ -313,7 +317,8 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
             // dE = dW' F^-1 W + W' F^-1 dW - (F^-1 W)' dF (F^-1 W).
             ss_gemm(true, false, I, I, k, 1, dv, I, FW, I, 0, dE, I);
             ss_gemm(true, false, I, I, k, 1, FW, I, dv, I, 1, dE, I);
-            std::vector<double> dFFW(static_cast<size_t>(k * I));
+            thread_local std::vector<double> dFFW;
+            dFFW.resize(static_cast<size_t>(k * I));
             ss_gemm(false, false, k, I, k, 1, dF, k, FW, I, 0, dFFW.data(), I);
             ss_gemm(true, false, I, I, k, -1, FW, I, dFFW.data(), I, 1, dE, I);
             const int64_t d = mo.d;
