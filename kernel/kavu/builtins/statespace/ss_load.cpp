@@ -225,6 +225,20 @@ int real_shape(const KavuValue *v, int64_t r, int64_t c)
 int ss_check_deriv_stores(const ss_model &mo)
 {
     const int64_t np = mo.np;
+    // The system matrices only the score recursion reads: R (m x r), G
+    // (k x q), Q and H square; each may be absent (0 rows).
+    const struct {
+        int j;
+        int64_t rows;
+    } sys[] = {{20, mo.m}, {23, mo.k}, {24, -1}, {25, -1}};
+    for (const auto &s : sys) {
+        const KavuValue *v = mo.mem[s.j];
+        if (!v) continue;
+        if (int rc = real_value(v)) return rc;
+        if (v->view) return 3103;
+        if (v->rows == 0) continue;
+        if (s.rows >= 0 ? v->rows != s.rows : v->rows != v->cols) return 3200;
+    }
     // The state derivatives keep the column count of the state; the filter
     // checks them against it at every step.
     if (int rc = deriv_list(mo.mem[37], np, -1, -1)) return rc;

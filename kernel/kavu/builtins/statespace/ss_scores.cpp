@@ -91,7 +91,7 @@ void system_derivs(const ss_model &mo, const ss_param &p, ss_dmat *dm)
 {
     const int64_t m = mo.m, k = mo.k, ne = mo.ne;
     KavuValue *const *M = mo.mem;
-    const int64_t rr = M[20] ? M[20]->cols : 0, qq = M[23] ? M[23]->cols : 0;
+    const int64_t rr = M[20] && M[20]->rows == mo.m ? M[20]->cols : 0, qq = M[23] && M[23]->rows == mo.k ? M[23]->cols : 0;
     dm->hasT = dm->hasZ = dm->hasD = dm->hasC = dm->hasR = dm->hasG = dm->hasQ = dm->hasU = false;
     const double flag = vec_at(M[16], p.code - 1), strc = vec_at(M[17], p.code - 1);
     switch (p.code) {
@@ -214,7 +214,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     const double *T = dat(M[18]), *Z = dat(M[21]);
     const double *P = dat(Fm[11]), *a = dat(Fm[15]), *v = dat(Fm[17]), *K = dat(Fm[6]), *Fv = dat(Fm[10]);
     const bool last = dat(Fm[2])[0] >= static_cast<double>(mo.n);
-    const int64_t rr = M[20] ? M[20]->cols : 0, qq = M[23] ? M[23]->cols : 0;
+    const int64_t rr = M[20] && M[20]->rows == mo.m ? M[20]->cols : 0, qq = M[23] && M[23]->rows == mo.k ? M[23]->cols : 0;
     // Common quantities: F^-1, F^-1 v_1 and B = I - F^-1 v v'.
     std::vector<double> &S = w->sc;
     size_t at = 0;
@@ -226,7 +226,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     };
     // Sizes first (take may grow the block, so pointers are set afterwards).
     const int64_t sizes[] = {k * k, k * k, k, k * k, m * k, k * m, m * m,           k * I, k * k, m * k,
-                             m * k, m * I, m * m, m * (m + k), I * I, m * std::max<int64_t>(rr, 1), k * k, m * m, k * I};
+                             m * k, m * I, m * m, m * (m + k), I * I, m * std::max<int64_t>(rr, 1), k * k, m * m, k * I, m * k, m * k};
     int64_t total = 0;
     for (int64_t s : sizes) total += s;
     take(total);
@@ -234,7 +234,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     double *Li = take(k * k), *Finv = take(k * k), *Fv1 = take(k), *B = take(k * k), *PZt = take(m * k),
            *ZP = take(k * m), *TP = take(m * m), *dv = take(k * I), *dF = take(k * k), *dK = take(m * k),
            *X1 = take(m * k), *dAn = take(m * I), *dPn = take(m * m), *X2 = take(m * (m + k)), *dE = take(I * I), *X4 = take(m * std::max<int64_t>(rr, 1)), *FdF = take(k * k), *X5 = take(m * m),
-           *FW = take(k * I);
+           *FW = take(k * I), *TPZ = take(m * k), *KF = take(m * k);
     std::memcpy(Li, dat(Fm[4]), static_cast<size_t>(k * k) * sizeof(double));
     kv_invert_lower(k, Li, nullptr, k, 0, false, 0, 0);
     ss_gemm(true, false, k, k, k, 1, Li, k, Li, k, 0, Finv, k);
@@ -248,6 +248,8 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     ss_gemm(false, true, m, k, m, 1, P, m, Z, m, 0, PZt, k);  // P Z'
     ss_gemm(false, false, k, m, m, 1, Z, m, P, m, 0, ZP, m);  // Z P
     ss_gemm(false, false, m, m, m, 1, T, m, P, m, 0, TP, m);  // T P
+    ss_gemm(false, true, m, k, m, 1, TP, m, Z, m, 0, TPZ, k);  // T P Z'
+    ss_gemm(false, false, m, k, k, 1, K, k, Fv, k, 0, KF, k);  // K F
     // F^-1 W for every column of the raw innovations (diffuse terms).
     const bool diffuse = I > 1 && mo.d > 0;
     if (diffuse) ss_gemm(false, false, k, I, k, 1, Finv, k, v, I, 0, FW, I);
@@ -294,8 +296,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
         ss_gemm(false, false, m, k, m, 1, T, m, X2, k, 0, X1, k);       // T dP Z'
         if (dm.hasT) ss_gemm(false, false, m, k, m, 1, dm.T.data(), m, PZt, k, 1, X1, k);
         if (dm.hasZ) ss_gemm(false, true, m, k, m, 1, TP, m, dm.Z.data(), m, 1, X1, k);
-        ss_gemm(false, true, m, k, m, 1, TP, m, Z, m, 0, X2, k);        // T P Z'
-        ss_gemm(false, false, m, k, k, -1, X2, k, FdF, k, 1, X1, k);    // - T P Z' F^-1 dF
+        ss_gemm(false, false, m, k, k, -1, TPZ, k, FdF, k, 1, X1, k);   // - T P Z' F^-1 dF
         ss_gemm(false, false, m, k, k, 1, X1, k, Finv, k, 0, dK, k);
         // The score of this observation.
         double dvFv = 0;
@@ -374,8 +375,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
         }
         ss_gemm(false, false, m, k, k, 1, dK, k, Fv, k, 0, X2, k);      // dK F
         ss_gemm(false, true, m, m, k, -1, X2, k, K, k, 1, dPn, m);
-        ss_gemm(false, false, m, k, k, 1, K, k, Fv, k, 0, X2, k);       // K F
-        ss_gemm(false, true, m, m, k, -1, X2, k, dK, k, 1, dPn, m);
+        ss_gemm(false, true, m, m, k, -1, KF, k, dK, k, 1, dPn, m);     // - K F dK'
         ss_gemm(false, false, m, k, k, 1, K, k, dF, k, 0, X2, k);       // K dF
         ss_gemm(false, true, m, m, k, -1, X2, k, K, k, 1, dPn, m);
         symmetrize_into(m, dPn);
