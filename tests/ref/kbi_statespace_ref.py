@@ -46,7 +46,7 @@ def kf(T, Z, V, U, y, a1, P1, C=None, D=None, X=None):
     return ll
 
 
-def djong(T, Z, V, U, y, a1, A1, P1, c0):
+def djong(T, Z, V, U, y, a1, A1, P1, c0, correct=True):
     """The augmented (diffuse) filter in covariance form: the per-observation
     terms, sum log det F, sum v'F^-1 v, s and S, collapsed once the d
     diffuse directions are identified (one informative observation each)."""
@@ -76,8 +76,9 @@ def djong(T, Z, V, U, y, a1, A1, P1, c0):
         P = T @ P @ T.T + V - K @ F @ K.T
         if not collapsed and info >= d:
             Si = np.linalg.inv(S)
-            a = a - A @ Si @ s
-            P = P + A @ Si @ A.T
+            if correct:
+                a = a - A @ Si @ s
+                P = P + A @ Si @ A.T
             collapsed = True
             coll_t = t + 1
     return terms, ldf, qf, s, S, coll_t
@@ -218,6 +219,51 @@ def main():
     terms, ldf, qf, s, S, _ = dj(np.array([1.0, 0.4]))
     out.append(kmat("cosigma2", [concentrated_ll(n, 1, 1, ldf, qf, s, S, C0)[1]]))
     out.append(kmat("coscore", central(cl, np.array([0.4]))))
+    # A damped cycle: frequency and damping on logistic scales (codes 9, 10),
+    # an element of R (code 3), Q = exp(2 t) I (code 7, scaled identity on
+    # the log scale), G (code 6) and H (code 8); known start.
+    n = 14
+    yc = np.round(rng.normal(size=(n, 1)), 3)
+
+    def cyc(th):
+        lam = np.pi / (1 + np.exp(-th[0]))
+        rho = 1 / (1 + np.exp(-th[1]))
+        Tc = rho * np.array([[np.cos(lam), np.sin(lam)], [-np.sin(lam), np.cos(lam)]])
+        Rc = np.array([[1.0, 0.0], [th[2], 1.0]])
+        Qc = np.exp(2 * th[3]) * np.eye(2)
+        Gc = np.array([[th[4]]])
+        Hc = np.array([[th[5]]])
+        return lam, rho, Tc, Rc, Qc, Gc, Hc
+
+    def llc(th):
+        lam, rho, Tc, Rc, Qc, Gc, Hc = cyc(th)
+        return kf(Tc, np.array([[1.0, 0.5]]), Rc @ Qc @ Rc.T, Gc @ Hc @ Gc.T, yc, np.zeros(2), np.eye(2))
+
+    thc = np.array([0.3, 0.8, 0.3, -0.2, 0.8, 0.6])
+    lam, rho, Tc, Rc, Qc, Gc, Hc = cyc(thc)
+    out.append(kmat("cyy", yc))
+    out.append(kmat("cyT", Tc))
+    out.append(kmat("cyR", Rc))
+    out.append(kmat("cyQ", Qc))
+    out.append(kmat("cyWV", np.linalg.cholesky(Rc @ Qc @ Rc.T)))
+    out.append(kmat("cyWU", np.sqrt(Gc @ Hc @ Gc.T)))
+    out.append(kmat("cylr", [[lam, rho]]))
+    out.append(kmat("cywant", llc(thc)[:, None]))
+    out.append(kmat("cyscore", central(llc, thc)))
+
+    # The alternative diffuse determinant (method 1): -0.5 log det(I + Phi S)
+    # in place of -0.5 log det S, the state left as it was at the collapse.
+    phi = 2.0
+
+    def alt(th):
+        terms, ldf, qf, s, S, _ = djong(np.eye(1), np.eye(1), np.eye(1) * th[1], np.eye(1) * th[0], yd[:, None],
+                                        np.zeros(1), np.ones((1, 1)), np.zeros((1, 1)), C0, correct=False)
+        corr = 0.5 * s @ np.linalg.solve(S, s) - 0.5 * np.linalg.slogdet(np.eye(1) + phi * S)[1]
+        return terms + corr / len(terms)
+
+    out.append(kmat("altwant", alt(hq)[:, None]))
+    out.append(kmat("altscore", central(alt, hq)))
+
     # Moment residuals of the two-state model from observation 2m + 1 = 5 on,
     # the unconditional recursion P := T P T' + V started at V.
     n, k, m = 15, 2, 2

@@ -178,6 +178,30 @@ F = ss_filt((0, 0), 0, 1)
 ll = J(12, 1, 0)
 _ss_evalfilter_u(M, F, 0, ll)
 ll == J(12, 1, .)
+/* a damped cycle: frequency and damping on logistic scales (codes 9 and 10, a 4-row table), an element of R (code 3), Q = exp(2t) I (code 7, scaled identity on the log scale), G (code 6) and H (code 8) */
+tab = (9, 10, 3, 7, 6, 8 \ 1, 1, 2, 1, 1, 1 \ 1, 1, 1, 1, 1, 1 \ 1, 1, 0, 0, 0, 0)
+M = ss_model(0, cyT, (1, 0.5), cyR, cyQ, 0.8, 0.6, cyWU, cyWV, cyy, tab, 1)
+*M.p[16] = (0, 0, 0, 0, 0, 0, 1, 0, 1, 1)'
+*M.p[17] = (0, 0, 0, 0, 0, 0, 1, 3, 0, 0)'
+*M.p[42] = J(2, 2, cylr[1])
+*M.p[43] = J(2, 2, cylr[2])
+F = ss_filt((0 \ 0), I(2), 1)
+ll = J(14, 1, 0)
+sc = J(14, 6, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc)
+near(ll, cywant, 1e-10), near(sc, cyscore, 1e-6)
+/* the alternative diffuse determinant of method 1: -0.5 log det(I + Phi S), the state kept as it was at the collapse */
+M = ss_model(1, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 2)
+*M.p[26] = 1
+*M.p[40] = 2
+*M.p[50] = 2
+M.p[39] = &ss_list(2, 1, 1)
+*M.p[32] = J(1, 2, 0)
+F = ss_filt((0, 1), 0, 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc)
+near(ll, altwant, 1e-10), near(sc, altscore, 1e-6)
 /* faults: scores asked for without the matrix, ll of the wrong length, a score matrix of the wrong shape, a bad guard, not a struct */
 M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
 F = ss_filt(0.5, sqrt(10), 1)
