@@ -375,8 +375,9 @@ void kbi_mgarch_ll_dcc_u(int32_t nargs, int32_t)
                                l1 * x[static_cast<size_t>(i)] * x[static_cast<size_t>(j)];
         for (int64_t i = 0; i < n; ++i)
             d[static_cast<size_t>(i)] = Q[i * n + i] >= 0 ? std::sqrt(Q[i * n + i]) : MATH_MISSING;
+        // The factorisation reads the lower triangle only.
         for (int64_t i = 0; i < n; ++i)
-            for (int64_t j = 0; j < n; ++j)
+            for (int64_t j = 0; j <= i; ++j)
                 Rt[i * n + j] = Q[i * n + j] / (d[static_cast<size_t>(i)] * d[static_cast<size_t>(j)]);
         mg_cholesky(n, Rt);
         ll[t - s] = mg_row_ll(n, Rt, z + t * n, h + t * n, dist, y.data());

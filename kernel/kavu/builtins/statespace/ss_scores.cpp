@@ -226,7 +226,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     };
     // Sizes first (take may grow the block, so pointers are set afterwards).
     const int64_t sizes[] = {k * k, k * k, k, k * k, m * k, k * m, m * m,           k * I, k * k, m * k,
-                             m * k, m * I, m * m, m * (m + k), I * I, m * std::max<int64_t>(rr, 1), k * k, m * m, k * I, m * k, m * k};
+                             m * k, m * I, m * m, m * (m + k), I * I, m * std::max<int64_t>(rr, 1), k * k, m * m, k * I, m * k};
     int64_t total = 0;
     for (int64_t s : sizes) total += s;
     take(total);
@@ -234,7 +234,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     double *Li = take(k * k), *Finv = take(k * k), *Fv1 = take(k), *B = take(k * k), *PZt = take(m * k),
            *ZP = take(k * m), *TP = take(m * m), *dv = take(k * I), *dF = take(k * k), *dK = take(m * k),
            *X1 = take(m * k), *dAn = take(m * I), *dPn = take(m * m), *X2 = take(m * (m + k)), *dE = take(I * I), *X4 = take(m * std::max<int64_t>(rr, 1)), *FdF = take(k * k), *X5 = take(m * m),
-           *FW = take(k * I), *TPZ = take(m * k), *KF = take(m * k);
+           *FW = take(k * I), *TPZ = take(m * k);
     std::memcpy(Li, dat(Fm[4]), static_cast<size_t>(k * k) * sizeof(double));
     kv_invert_lower(k, Li, nullptr, k, 0, false, 0, 0);
     ss_gemm(true, false, k, k, k, 1, Li, k, Li, k, 0, Finv, k);
@@ -249,7 +249,6 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     ss_gemm(false, false, k, m, m, 1, Z, m, P, m, 0, ZP, m);  // Z P
     ss_gemm(false, false, m, m, m, 1, T, m, P, m, 0, TP, m);  // T P
     ss_gemm(false, true, m, k, m, 1, TP, m, Z, m, 0, TPZ, k);  // T P Z'
-    ss_gemm(false, false, m, k, k, 1, K, k, Fv, k, 0, KF, k);  // K F
     // F^-1 W for every column of the raw innovations (diffuse terms).
     const bool diffuse = I > 1 && mo.d > 0;
     if (diffuse) ss_gemm(false, false, k, I, k, 1, Finv, k, v, I, 0, FW, I);
@@ -356,9 +355,11 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
         ss_gemm(false, false, m, m, m, 1, T, m, dP, m, 0, X5, m);
         ss_gemm(false, true, m, m, m, 1, X5, m, T, m, 0, dPn, m);
         if (dm.hasT) {
+            // dT P T' and its transpose T P dT' (P symmetric).
             ss_gemm(false, false, m, m, m, 1, dm.T.data(), m, P, m, 0, X5, m);
-            ss_gemm(false, true, m, m, m, 1, X5, m, T, m, 1, dPn, m);
-            ss_gemm(false, true, m, m, m, 1, TP, m, dm.T.data(), m, 1, dPn, m);
+            ss_gemm(false, true, m, m, m, 1, X5, m, T, m, 0, X2, m);
+            for (int64_t r = 0; r < m; ++r)
+                for (int64_t c = 0; c < m; ++c) dPn[r * m + c] += X2[r * m + c] + X2[c * m + r];
         }
         if ((dm.hasQ || dm.hasR) && rr > 0 && M[24] && M[24]->rows == rr) {
             const double *R = dat(M[20]), *Qv = dat(M[24]);
@@ -373,9 +374,11 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
                 ss_gemm(false, true, m, m, rr, 1, X4, rr, dm.R.data(), rr, 1, dPn, m);
             }
         }
+        // dK F K' and its transpose K F dK'.
         ss_gemm(false, false, m, k, k, 1, dK, k, Fv, k, 0, X2, k);      // dK F
-        ss_gemm(false, true, m, m, k, -1, X2, k, K, k, 1, dPn, m);
-        ss_gemm(false, true, m, m, k, -1, KF, k, dK, k, 1, dPn, m);     // - K F dK'
+        ss_gemm(false, true, m, m, k, 1, X2, k, K, k, 0, X5, m);
+        for (int64_t r = 0; r < m; ++r)
+            for (int64_t c = 0; c < m; ++c) dPn[r * m + c] -= X5[r * m + c] + X5[c * m + r];
         ss_gemm(false, false, m, k, k, 1, K, k, dF, k, 0, X2, k);       // K dF
         ss_gemm(false, true, m, m, k, -1, X2, k, K, k, 1, dPn, m);
         symmetrize_into(m, dPn);
