@@ -138,5 +138,12 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_ss_parallel,
     kbi_family_mgarch,
     kbi_family_rbf,
+    kbi_family_gsem_mvn,
+    kbi_family_gsem_smhess,
+    kbi_family_gsem_quad,
+    kbi_family_gsem_dtrans,
+    kbi_family_gsem_rows,
+    kbi_family_gsem_index,
+    kbi_family_sem_deriv,
     nullptr,
 };
