@@ -35,8 +35,8 @@ int gr_opt_mags(tr_opt_ctx *o, int32_t *mag, int32_t *xmag, int32_t *ymag)
 {
     bool given = false;
     if (int rc = gr_opt_integer(o, "mag", 3, mag, &given)) return rc;
-    if (int rc = gr_opt_integer(o, "xmag", 4, xmag, &given)) return rc;
-    return gr_opt_integer(o, "ymag", 4, ymag, &given);
+    if (int rc = gr_opt_integer(o, "xmag", 3, xmag, &given)) return rc;
+    return gr_opt_integer(o, "ymag", 3, ymag, &given);
 }
 
 int gr_opt_tail_and_leftover(tr_opt_ctx *o, double *xsize, double *ysize, uint8_t *usegphsize)
@@ -113,8 +113,8 @@ int print_export_options()
     if (int rc = tr_opt_onoff(&o, "logo", 4, &p.prlogo)) return rc;
     if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &p.usegphsize)) return rc;
     bool given = false;
-    if (int rc = gr_opt_real(&o, "lmargin", 4, 0, 20, &p.lmargin, &given)) return rc;
-    if (int rc = gr_opt_real(&o, "tmargin", 4, 0, 20, &p.tmargin, &given)) return rc;
+    if (int rc = gr_opt_real(&o, "lmargin", 2, 0, 20, &p.lmargin, &given)) return rc;
+    if (int rc = gr_opt_real(&o, "tmargin", 2, 0, 20, &p.tmargin, &given)) return rc;
     if (int rc = gr_opt_mags(&o, &p.mag, &p.xmag, &p.ymag)) return rc;
     return gr_opt_tail_and_leftover(&o, &p.xsize, &p.ysize, &p.usegphsize);
 }

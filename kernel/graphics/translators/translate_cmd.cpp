@@ -9,6 +9,7 @@
 #include "kernel/graphics/export/bitmap_export.h"
 #include "kernel/graphics/export/gr_export_frame.h"
 #include "kernel/graphics/export/gr_print_export.h"
+#include "kernel/graphics/export/pdf_export.h"
 #include "kernel/graphics/export/svg_export.h"
 #include "kernel/graphics/translators/text_prn.h"
 #include "kernel/graphics/translators/text_ps.h"
@@ -49,7 +50,9 @@ int translate_dispatch(int kind, int fd, const char *target, int mode, const std
     case 38: return translate_graph_svg(gr_export_source(window_name.c_str()), target, mode);
     case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
     case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
-    case 6: case 7: case 8: case 17: case 18: case 25: case 28: return translate_no_pdf();
+    case 6: case 7: case 8: case 17: case 18: return translate_no_pdf();
+    case 25: return translate_graph_pdf(gr_export_source(window_name.c_str()), target);
+    case 28: return translate_gph_pdf(fd, target);
     case 35: case 36: return translate_graph_bitmap(gr_export_source(window_name.c_str()), target, mode, kind);
     case 29: case 31: return translate_gph_metafile(fd, target, mode, kind == 31);
     case 30: case 32: return translate_graph_metafile(target, mode, kind == 32);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/graphics/translators/font_list.h"
+#include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/ps_page.h"
 #include "kernel/graphics/translators/text_ps.h"
