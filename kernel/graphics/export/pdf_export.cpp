@@ -84,20 +84,6 @@ namespace {
 
 int pdf_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag) { return tr_opt_onoff(o, name, min, flag); }
 
-// The addfonts argument: up to 5,286 bytes of its words.
-int pdf_addfonts_option(tr_opt_ctx *o, std::string *field)
-{
-    std::string buf(PDF_ADDFONTS_MAX + 1, '\0');
-    parse_ctx tok{};
-    const char *r = opt_string_arg(&tok, o->sc, "addfonts", 8, buf.data(), PDF_ADDFONTS_MAX + 1, 1);
-    const int idx = interp.opt_last_matched;
-    if (!r || idx == 0 || !(o->sc->option_flags[idx - 1] & OPT_USED)) return 0;
-    const std::string t = buf.c_str();
-    if (int rc = font_list_check(t.c_str())) return rc;
-    *field = t;
-    return 0;
-}
-
 int pdf_orientation_option(tr_opt_ctx *o, int32_t *orientation)
 {
     std::string w;
@@ -182,7 +168,7 @@ int pdf_export_options()
     if (int rc = pdf_onoff(&o, "logo", 4, &d.prlogo)) return rc;
     if (int rc = pdf_onoff(&o, "cmyk", 4, &d.cmyk)) return rc;
     gr_opt_text(&o, "fontdir", 7, &d.fontdir);
-    if (int rc = pdf_addfonts_option(&o, &d.addfonts)) return rc;
+    if (int rc = pdf_addfonts_option(&d.addfonts)) return rc;
     if (int rc = pdf_onoff(&o, "windowfont", 10, &d.windowfont)) return rc;
     if (int rc = pdf_onoff(&o, "autofont", 8, &d.autofont)) return rc;
     if (int rc = pdf_onoff(&o, "korvafonts", 6, &d.korvafonts)) return rc;

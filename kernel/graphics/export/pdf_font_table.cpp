@@ -5,6 +5,8 @@
 
 #include "kernel/graphics/export/pdf_graph_device.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
 #include "platform/fonts.h"
 
 namespace {
@@ -108,6 +110,22 @@ int font_list_check(const char *list)
         err_print("only 16 different fonts can be specified.\n");
         return 198;
     }
+    return 0;
+}
+
+int pdf_addfonts_option(std::string *field)
+{
+    std::string buf(PDF_ADDFONTS_MAX + 1, '\0');
+    parse_ctx tok{};
+    syntax_ctx *sc = &interp.syntax;
+    const char *r = opt_string_arg_raw(&tok, sc, "addfonts", 8, buf.data(), PDF_ADDFONTS_MAX + 1);
+    const int idx = interp.opt_last_matched;
+    if (!r || idx == 0 || !(sc->option_flags[idx - 1] & OPT_USED)) return 0;
+    std::string t = buf.c_str();
+    // A quoted list is the list inside the quotes.
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    if (int rc = font_list_check(t.c_str())) return rc;
+    *field = t;
     return 0;
 }
 

@@ -24,6 +24,11 @@ bool font_list_lacks(const std::string &list, const std::string &name, bool fami
 // otherwise 198 after "font %s does not exist" or the 16-font message.
 int font_list_check(const char *list);
 
+// The addfonts() option of the current command: absent leaves *field; a
+// list of at most 5,286 bytes is checked (font_list_check) and stored; 0
+// or the check's 198. A longer argument is left to the leftover report.
+int pdf_addfonts_option(std::string *field);
+
 // The name of a translator kind in messages (kmcl2pdf ... Graph2pdf).
 const char *pdf_translator_name(int translator_kind);
 

@@ -10,6 +10,7 @@
 #include "kernel/graphics/export/gr_export_frame.h"
 #include "kernel/graphics/export/gr_print_export.h"
 #include "kernel/graphics/export/pdf_export.h"
+#include "kernel/graphics/export/pdf_text_writer.h"
 #include "kernel/graphics/export/svg_export.h"
 #include "kernel/graphics/translators/text_prn.h"
 #include "kernel/graphics/translators/text_ps.h"
@@ -36,13 +37,6 @@ int translate_no_graph_window()
     return 693;
 }
 
-// This build has no PDF writer.
-int translate_no_pdf()
-{
-    disp_text_at(LEVEL_ERROR, "unable to save PDF file\n");
-    return 691;
-}
-
 int translate_dispatch(int kind, int fd, const char *target, int mode, const std::string &window_name)
 {
     switch (kind) {
@@ -50,7 +44,8 @@ int translate_dispatch(int kind, int fd, const char *target, int mode, const std
     case 38: return translate_graph_svg(gr_export_source(window_name.c_str()), target, mode);
     case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
     case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
-    case 6: case 7: case 8: case 17: case 18: return translate_no_pdf();
+    case 6: case 7: case 8: return translate_text_pdf(fd, target, tr_pdf_record(kind), kind);
+    case 17: case 18: return translate_viewer_pdf(target, tr_pdf_record(kind), kind);
     case 25: return translate_graph_pdf(gr_export_source(window_name.c_str()), target);
     case 28: return translate_gph_pdf(fd, target);
     case 35: case 36: return translate_graph_bitmap(gr_export_source(window_name.c_str()), target, mode, kind);
