@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "kernel/graphics/export/pdf_export.h"
 #include "kernel/graphics/export/pdf_graph_device.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -184,6 +185,9 @@ int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont,
             const char *n = font ? HPDF_Font_GetFontName(font) : nullptr;
             loaded = n ? n : "";
         }
+        // A library error was reported by the document's handler, which
+        // ends the translation.
+        if (pdf_export_error.raised) return 691;
         if (!font || loaded.empty()) {
             err_print("font " + name + " cannot be loaded\n");
             return 198;

@@ -14,6 +14,7 @@
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/device/stroke_font.h"
 #include "kernel/graphics/export/pdf_font_table.h"
+#include "kernel/graphics/export/pdf_pattern.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
@@ -105,9 +106,21 @@ void pdf_restore(pdf_device *d, bool saved)
     if (saved) HPDF_Page_GRestore(d->page);
 }
 
+// The fill: the selected hatch pattern in the fill colour (rectangles and
+// polygons), else the solid fill colour.
 void pdf_fill_colour(pdf_device *d, bool solid)
 {
-    (void)solid;
+    if (!solid && d->fill_pattern <= 8) {
+        const double r = d->fill_rgb[0], g = d->fill_rgb[1], b = d->fill_rgb[2];
+        if (d->cmyk) {
+            const double k = std::min({1 - r, 1 - g, 1 - b});
+            const double c[4] = {1 - r - k, 1 - g - k, 1 - b - k, k};
+            if (pdf_page_set_pattern_fill(d->doc->hdoc, d->page, d->fill_pattern, true, c)) return;
+        } else {
+            const double c[3] = {r, g, b};
+            if (pdf_page_set_pattern_fill(d->doc->hdoc, d->page, d->fill_pattern, false, c)) return;
+        }
+    }
     HPDF_Page_SetRGBFill(d->page, R(d->fill_rgb[0]), R(d->fill_rgb[1]), R(d->fill_rgb[2]));
 }
 
@@ -167,6 +180,7 @@ void pdf_fill_style(pdf_device *d, gr_device *dev)
     pdf_colour(d, dev, sa.shadergb, c);
     for (int i = 0; i < 3; ++i) d->fill_rgb[i] = 1 - (1 - c[i]) * k * sa.shadelevel / 100;
     d->fill_opacity = sa.shadeopacity;
+    if (p >= 0 && p <= 8 && d->page) pdf_page_add_pattern(d->doc->hdoc, d->page, p, d->cmyk != 0);
 }
 
 void pdf_text_style(pdf_device *d, gr_device *dev)
