@@ -73,7 +73,7 @@ TEST(PsStringText, EscapesAndLatin1)
     for (const auto &r : rows) EXPECT_EQ(ps_string_text(r.in, std::strlen(r.in)), r.out) << r.in;
 }
 
-TEST(FontListCheck, OnlyAnEmptyListPasses)
+TEST(FontListCheck, EmptyListsPassAndMissingFontsAreNamed)
 {
     err_capture cap;
     EXPECT_EQ(font_list_check(""), 0);
