@@ -103,6 +103,41 @@ from PIL import Image
 im = Image.open("m.png").convert("RGB")
 sys.exit(0 if im.getcolors() == [(im.size[0] * im.size[1], (255, 255, 255))] else 1)'
 
+# A dashed polygon: its outline is filled and its dashes stroked apart.
+cat > dash.do <<'DO'
+gdi init 6 4 255 255 255
+gdi linergb = 255 0 0
+gdi gm_linewidth = 4
+gdi linedash = 400 400
+gdi penchange
+gdi shadergb = 0 0 255
+gdi shadelevel = 100
+gdi shadepattern = pattern10
+gdi shadechange
+gdi polybegin
+gdi moveto 4000 4000
+gdi lineto 28000 4000
+gdi lineto 28000 17000
+gdi lineto 4000 17000
+gdi lineto 4000 4000
+gdi polyend
+gdi end
+translate @Graph dash.pdf
+DO
+run dash.do
+check "dashed polygon written" has "(file dash.pdf written in PDF format)"
+check "dashed polygon filled" test "$(px dash.pdf 0.5 0.5)" = "0 0 255"
+pdftoppm -r 72 -singlefile -png dash.pdf dash > /dev/null
+check "dashed polygon: red dashes with gaps along its edge" /usr/bin/python3 - <<'PY'
+import sys
+from PIL import Image
+im = Image.open('dash.png').convert('RGB'); w, h = im.size
+y = int(h * (1 - 4000 / 21333))
+row = [im.getpixel((x, yy)) for x in range(int(w * 0.2), int(w * 0.8)) for yy in (y - 1, y, y + 1)]
+red = sum(1 for p in row if p[0] > 200 and p[1] < 100 and p[2] < 100)
+sys.exit(0 if len(row) * 0.1 < red < len(row) * 0.9 else 1)
+PY
+
 # A TrueType font that forbids embedding.
 mkdir -p .fonts
 /usr/bin/python3 - <<'PY'
