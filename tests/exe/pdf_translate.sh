@@ -63,6 +63,12 @@ check "bad orientation" has 'orientation "sideways" invalid'
 check "refusals write nothing" test ! -e n.pdf
 check "plain text drawn" bash -c 'pdftotext g.pdf - | grep -qx "Plain title"'
 check "KMCL text drawn with its superscript" bash -c 'pdftotext g.pdf - | tr "\n" " " | grep -q "2 .*KMCL x text"'
+check "12-point text is 12 points high" /usr/bin/python3 - <<'PY'
+import re, subprocess, sys
+box = subprocess.run(['pdftotext', '-bbox', 'g.pdf', '-'], capture_output=True, text=True).stdout
+m = re.search(r'yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">Plain<', box)
+sys.exit(0 if m and 10.5 < float(m.group(2)) - float(m.group(1)) < 12 else 1)
+PY
 check "solid blue fill" test "$(px g.pdf 0.15 0.76)" = "0 0 255"
 check "a pie from 0 to 360 is a disc" test "$(px g.pdf 0.625 0.72)" = "0 0 255"
 pdftoppm -r 72 -singlefile -png g.pdf hatch > /dev/null

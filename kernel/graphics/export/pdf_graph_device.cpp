@@ -951,7 +951,7 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
     }
     double S = 0;
     if (d->text_halign != 0)
-        for (const shown &s : list) S += pdfd_text_width(d->doc, s.font, s.size, s.text);
+        for (const shown &s : list) S += pdfd_text_width(d->doc, s.font, s.size * d->yscale, s.text) / d->yscale;
     double X = ax, Y0 = ay;
     if (d->text_halign == 1) {
         X -= ct * S / 2;
@@ -981,7 +981,11 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
             }
         }
         double adv = 0;
-        pdfd_text_show(d->doc, s.font, s.size, d->text_rgb, s.style, ct, stt, ox, oy, s.text, 0, &adv);
+        // The library takes sizes in points (at most 600): the size is given
+        // in points and the text matrix scales it back to device units.
+        const double ys = d->yscale;
+        pdfd_text_show(d->doc, s.font, s.size * ys, d->text_rgb, s.style, ct / ys, stt / ys, ox, oy, s.text, 0, &adv);
+        adv /= ys;
         X += ct * adv;
         Y0 += stt * adv;
         HPDF_Page_GRestore(d->page);
