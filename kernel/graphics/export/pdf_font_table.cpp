@@ -42,7 +42,16 @@ struct pdf_found_font {
 
 bool pdf_find_font(const std::string &name, pdf_found_font *f)
 {
-    if (font_file_find(name, &f->path, &f->kind, &f->face) == 0 && !f->path.empty()) return true;
+    if (font_file_find(name, &f->path, &f->kind, &f->face) == 0 && !f->path.empty()) {
+        if (f->kind >= FONT_FILE_TTF && f->kind <= FONT_FILE_TYPE1) return true;
+        // A kind beyond the font files is a standard font by its name.
+        f->standard_index = pdf_base14_index(f->path, 0);
+        if (f->standard_index >= 0) {
+            f->standard = true;
+            f->path = pdf_base14_name(f->standard_index);
+            return true;
+        }
+    }
     // The standard PDF fonts need no file.
     f->standard_index = pdf_base14_index(name, 0);
     if (f->standard_index < 0) {
@@ -225,9 +234,12 @@ HPDF_Font pdf_font_load_face(PdfDocument *doc, const std::string &face_in, int f
         face += " Italic";
     std::string path;
     int32_t kind = 0, index = -1;
-    if (font_file_find(face, &path, &kind, &index) != 0 || path.empty()) {
-        if (font_file_find("Arial", &path, &kind, &index) != 0 || path.empty()) return nullptr;
-    }
+    // A standard font is no file: Arial's file serves instead.
+    auto found = [&](const std::string &name) {
+        return font_file_find(name, &path, &kind, &index) == 0 && !path.empty() && kind >= FONT_FILE_TTF &&
+               kind <= FONT_FILE_TYPE1;
+    };
+    if (!found(face) && !found("Arial")) return nullptr;
     if (kind == FONT_FILE_TYPE1) {
         path = path.substr(std::min(path.find_first_not_of(' '), path.size()));
         if (path.empty()) return nullptr;

@@ -273,6 +273,12 @@ HPDF_Font mono_face(pdf_text_writer *w, int style)
     std::string path;
     int32_t kind = 0, index = -1;
     if (font_file_find(face, &path, &kind, &index) != 0 || path.empty()) return nullptr;
+    if (kind < FONT_FILE_TTF || kind > FONT_FILE_TYPE1) {
+        // A standard font, by its name.
+        w->mono[style] = HPDF_GetFont(w->doc->hdoc, path.c_str(), "WinAnsiEncoding");
+        if (!w->mono[style]) HPDF_ResetError(w->doc->hdoc);
+        return w->mono[style];
+    }
     const int32_t layer_kind = kind == FONT_FILE_TTF ? 1 : kind == FONT_FILE_TTC ? 2 : 3;
     w->mono[style] = pdfd_load_resolved(w->doc, path, face, layer_kind, index);
     return w->mono[style];
