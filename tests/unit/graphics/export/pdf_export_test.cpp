@@ -249,6 +249,33 @@ TEST(PdfFontTable, OnlyCharactersTheStandardFontsLackStartAFontSearch)
     }
 }
 
+TEST(PdfFontTable, TheBaseFontServesARunsFontBeforeTheSearch)
+{
+    // A font of its own that lacks U+00E9: the CJK fallback face.
+    const std::string file = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    if (!exists(file)) GTEST_SKIP() << "no font without U+00E9 installed";
+    fonts_in_use_reset reset;
+    HPDF_Font head = nullptr;
+    for (const bool with_base : {true, false}) {
+        test_doc t;
+        ASSERT_EQ(pdf_fonts_load(&t.d, "", true, 25, &head), 0);
+        HPDF_Font own = pdfd_load_resolved(&t.d, file, "Droid Sans Fallback", 1, -1);
+        ASSERT_NE(own, nullptr);
+        HPDF_Font base = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
+        t.d.second_font = with_base ? base : nullptr;
+        const double w = pdfd_text_width(&t.d, own, 10, "\xC3\xA9");
+        t.d.second_font = nullptr;
+        const HPDF_TextWidth e = HPDF_Font_TextWidth(base, reinterpret_cast<const HPDF_BYTE *>("\xE9"), 1);
+        // U+00E9 starts no search either way; only the base font shows it.
+        EXPECT_FALSE(t.d.system_fonts_scanned);
+        EXPECT_TRUE(t.d.fallbacks.empty());
+        if (with_base)
+            EXPECT_DOUBLE_EQ(w, e.width * 10 / 1000.0);
+        else
+            EXPECT_NE(w, e.width * 10 / 1000.0);
+    }
+}
+
 class GraphFileExports : public DatasetFolderTest {
 protected:
     void SetUp() override
