@@ -740,9 +740,15 @@ int draw_rows(layout &L, int32_t id, double *y, bool nested)
             // that needed more than its share) raises the rest.
             double part = bottom - *y;
             for (int guard = 0;; ++guard) {
+                const double before = row_need_left(L, id, r);
                 if (draw_row_part(L, id, r, *y, part, false)) return 1;
-                h = std::max(h - part, row_need_left(L, id, r));
-                if (h <= 0.01 || guard >= PDFD_MAX_PAGES) {
+                const double need = row_need_left(L, id, r);
+                h = std::max(h - part, need);
+                // Content that a whole page body cannot advance (a line of
+                // a nested table taller than the body) ends the row rather
+                // than adding empty pages.
+                const bool stuck = part >= body - 0.01 && need > 0 && reldif(need, before) < 1e-9;
+                if (h <= 0.01 || stuck || guard >= PDFD_MAX_PAGES) {
                     *y += part;
                     break;
                 }
