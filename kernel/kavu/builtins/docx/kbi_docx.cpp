@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel/java/jni_natives.h"
 #include "kernel/java/jvm.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
@@ -71,9 +72,10 @@ int docx_call_class(const char *class_name, const char *method, const char *sig,
         return -5101;
     }
     std::vector<jvalue> jv(args.size());
-    std::vector<jstring> made;
+    std::vector<jobject> made;
     bool strings_ok = true;
     for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k].is_list) continue;
         if (!args[k].is_text) {
             jv[k].i = args[k].i;
             continue;
@@ -87,8 +89,33 @@ int docx_call_class(const char *class_name, const char *method, const char *sig,
         made.push_back(s);
         jv[k].l = s;
     }
+    jmethodID m = strings_ok ? env->GetStaticMethodID(cls, method, sig) : nullptr;
+    // The text arrays are made once the method is known; no list is a
+    // null array. A text that cannot be made is -5101, as for the others.
+    for (size_t k = 0; m && k < args.size(); ++k) {
+        if (!args[k].is_list) continue;
+        jv[k].l = nullptr;
+        if (!args[k].has_list) continue;
+        const std::vector<std::string> &list = args[k].list;
+        jobjectArray a = jni_new_string_array(env, static_cast<int>(list.size()));
+        bool ok = a != nullptr;
+        if (a) made.push_back(a);
+        for (size_t e = 0; ok && e < list.size(); ++e) {
+            jstring s = jni_new_string(env, list[e].data(), static_cast<int64_t>(list[e].size()));
+            ok = s != nullptr;
+            if (s) {
+                env->SetObjectArrayElement(a, static_cast<jsize>(e), s);
+                env->DeleteLocalRef(s);
+            }
+        }
+        if (!ok) {
+            strings_ok = false;
+            result = -5101;
+            break;
+        }
+        jv[k].l = a;
+    }
     if (strings_ok) {
-        jmethodID m = env->GetStaticMethodID(cls, method, sig);
         if (m && !text) {
             result = env->CallStaticIntMethodA(cls, m, jv.data());
         } else if (m) {
@@ -112,7 +139,7 @@ int docx_call_class(const char *class_name, const char *method, const char *sig,
         if (env->ExceptionCheck()) result = 0;
     }
     env->DeleteLocalRef(cls);
-    for (jstring s : made) env->DeleteLocalRef(s);
+    for (jobject o : made) env->DeleteLocalRef(o);
     jni_exception_rc(env, result);
     return result;
 }
@@ -258,6 +285,32 @@ constexpr docx_row kRows[] = {
     {"_docx_row_set_header", "iiii", 4, "setRowHeader", "(IIII)I", "1 2 3 4", false},
     {"_docx_row_set_halign", "iiit", 4, "setRowJc", "(IIILjava/lang/String;)I", "1 2 3 4", false},
     {"_docxrmrowborder", "iiit", 4, "rmRowBorder", "(IIILjava/lang/String;)I", "1 2 3 4", false},
+    // Cells.
+    {"_docxgetcellwidth", "iiii", 4, "getCellWidth", "(IIII)I", "1 2 3 4", false},
+    {"_docx_cell_add_linebreak", "iiii", 4, "addLinebreakToCell", "(IIII)I", "1 2 3 4", false},
+    {"_docx_cell_set_colspan", "iiiiii", 5, "setCellColSpan", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_rowspan", "iiiii", 5, "setCellRowSpan", "(IIIII)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_span", "iiiiii", 6, "setCellSpan", "(IIIIII)I", "1 2 3 4 5 6", false},
+    {"_docx_cell_set_width", "iiiiti", 6, "setCellWidth", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6", false},
+    {"_docx_cell_set_halign", "iiiit", 5, "modCellJc", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_valign", "iiiit", 5, "setCellValign", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_texthalign", "iiiit", 5, "modCellPjc", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_nformat", "iiiit", 5, "setCellNFormat", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_textfont", "iiiiti", 5, "setCellFont", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textcolor", "iiiiti", 5, "setCellColor", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textvalign", "iiiiti", 5, "setCellTextValign", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1",
+     false},
+    {"_docx_cell_set_textunderline", "iiiiti", 5, "setCellUnderline", "(IIIILjava/lang/String;I)I",
+     "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textcaps", "iiiiti", 5, "setCellCaps", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textsize", "iiiiii", 5, "setCellSize", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textbold", "iiiiii", 5, "setCellBold", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textitalic", "iiiiii", 5, "setCellItalic", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textstrikeout", "iiiiii", 5, "setCellStrikeout", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_shading", "iiiittti", 7, "setCellShd",
+     "(IIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;I)I", "1 2 3 4 5 6 7 8?1", false},
+    {"_docx_cell_set_border", "iiiittti", 7, "setCellBorder",
+     "(IIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;I)I", "1 2 3 4 5 6 7 8?-1", false},
 };
 
 constexpr size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);

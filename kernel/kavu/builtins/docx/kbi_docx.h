@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
-// One argument of a Java call: an int, or a text (UTF-8 bytes).
+// One argument of a Java call: an int, a text (UTF-8 bytes), or an array
+// of texts (null when has_list is false).
 struct docx_jarg {
     bool is_text = false;
+    bool is_list = false;
+    bool has_list = false;
     int32_t i = 0;
     std::string s;
+    std::vector<std::string> list;
 };
 
 inline docx_jarg docx_int(int32_t v)
@@ -28,6 +32,18 @@ inline docx_jarg docx_text(std::string s)
     docx_jarg a;
     a.is_text = true;
     a.s = std::move(s);
+    return a;
+}
+
+// A String[] argument; a null array without a list.
+inline docx_jarg docx_list(const std::vector<std::string> *list)
+{
+    docx_jarg a;
+    a.is_list = true;
+    if (list) {
+        a.has_list = true;
+        a.list = *list;
+    }
     return a;
 }
 
