@@ -10,42 +10,13 @@
 #include <string>
 #include <vector>
 
-// One argument of a Java call: an int, a text (UTF-8 bytes), or an array
-// of texts (null when has_list is false).
-struct docx_jarg {
-    bool is_text = false;
-    bool is_list = false;
-    bool has_list = false;
-    int32_t i = 0;
-    std::string s;
-    std::vector<std::string> list;
-};
+#include "kernel/java/jni_static_call.h"
 
-inline docx_jarg docx_int(int32_t v)
-{
-    docx_jarg a;
-    a.i = v;
-    return a;
-}
-inline docx_jarg docx_text(std::string s)
-{
-    docx_jarg a;
-    a.is_text = true;
-    a.s = std::move(s);
-    return a;
-}
+using docx_jarg = jni_arg;
 
-// A String[] argument; a null array without a list.
-inline docx_jarg docx_list(const std::vector<std::string> *list)
-{
-    docx_jarg a;
-    a.is_list = true;
-    if (list) {
-        a.has_list = true;
-        a.list = *list;
-    }
-    return a;
-}
+inline docx_jarg docx_int(int32_t v) { return jni_int_arg(v); }
+inline docx_jarg docx_text(std::string s) { return jni_text_arg(std::move(s)); }
+inline docx_jarg docx_list(const std::vector<std::string> *list) { return jni_list_arg(list); }
 
 // Calls method (JNI signature sig) of the document writer with args, in
 // order. An int method's answer, or the protocol's code. With text set
