@@ -84,10 +84,20 @@ public final class PathUtility {
         }
     }
 
-    /** other resolved against the folder that holds path (other alone when path has none). */
+    /**
+     * other resolved beside path: inside it when path is a folder (it
+     * exists as one or ends in "/"), else inside the folder that holds
+     * it; other alone when path is empty or other is absolute, the folder
+     * itself when other is empty.
+     */
     public static String resolveSiblingPath(String path, String other) {
         try {
-            return Paths.get(path).resolveSibling(other).toString();
+            if (path.isEmpty()) return Paths.get(other).toString();
+            Path p = Paths.get(path);
+            boolean folder = path.endsWith("/") || Files.isDirectory(absolute(path));
+            Path base = folder ? p : p.getParent();
+            if (base == null) return Paths.get(other).toString();
+            return base.resolve(other).toString();
         } catch (InvalidPathException e) {
             return null;
         }

@@ -61,6 +61,15 @@ TEST(JvmStart, PathUtilityOperations)
     EXPECT_EQ(out, "/a/b");
     EXPECT_EQ(java_path_resolve_sibling("", "g.svg", &out), 0);
     EXPECT_EQ(out, "g.svg");
+    // A folder (existing, or written with "/" at its end) takes other inside.
+    EXPECT_EQ(java_path_resolve_sibling(dir, "img", &out), 0);
+    EXPECT_EQ(out, dir + "/img");
+    EXPECT_EQ(java_path_resolve_sibling("/no/such/", "img", &out), 0);
+    EXPECT_EQ(out, "/no/such/img");
+    EXPECT_EQ(java_path_resolve_sibling(dir, "", &out), 0);
+    EXPECT_EQ(out, dir);
+    EXPECT_EQ(java_path_resolve_sibling(dir, "/abs/g.svg", &out), 0);
+    EXPECT_EQ(out, "/abs/g.svg");
     EXPECT_EQ(java_path_urlencode("a b&é", "UTF-8", 1, &out), 0);
     EXPECT_EQ(out, "a%20b%26%C3%A9");
     EXPECT_EQ(java_path_urlencode("a b", "UTF-8", 0, &out), 0);
