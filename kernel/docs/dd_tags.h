@@ -17,19 +17,24 @@ constexpr size_t DD_ALT_MAX = 255;
 // A dd_include file name must be shorter than this.
 constexpr size_t DD_INCLUDE_MAX = 5287;
 
-// The record of one dynamic-document run.
+// The record of one dynamic-document run: what the runner set up, the
+// driver's state, the attributes of the last tags and the pending error.
 struct dd_state {
-    std::string basedir;          // base directory of the document produced
+    std::string basedir;          // base folder of the document produced (basedir())
+    int32_t echocmd = -1;         // -1 neither form given, 0 noechocmd, 1 echocmd
     int32_t dd_version = 0;       // the number of the last dd_version tag
     int32_t error_code = 0;       // 0 none; -198 marks a dd_display without ":"
-    int32_t continue_after_error = 1;
-    int32_t driver_switch = 0;
-    int32_t mode = 0;             // the driver's state
-    int32_t saved_threshold = 0;
+    int32_t continue_after_error = 0;  // nostop: a tag error is shown and the document goes on
+    int32_t html_output = 0;      // the runner makes HTML (_dyndo)
+    int32_t fatal = 0;            // the pending error ends the run whatever nostop says
+    int32_t mode = 0;             // the driver's block: DD_BLOCK_*
+    int32_t saved_threshold = 0;  // display threshold kept while a quiet dd_do block runs
+    int32_t threshold_saved = 0;
     int32_t saved_showcmd = -1, saved_showprompt = -1, saved_showresult = -1;
     int32_t commands = -1, results = -1, prompt = -1;  // -1 not given, 0 off, 1 on
-    int32_t html = 0;
-    int32_t skip_state = 0;
+    int32_t html = 0;             // the dd_do tag asked for an HTML code block
+    int32_t skip_state = 0;       // 0 none, 1 after dd_skip_if, 2 after dd_skip_else
+    int32_t quiet_choice = 0;     // 0 as the output level says, 1 quiet, 2 show all
     // The dd_graph tag.
     std::string saving, graph_name, alt, basepath, format;
     int32_t replace = 0;
@@ -39,6 +44,9 @@ struct dd_state {
     int32_t urlencode = 1;
     std::string message;          // the error message, in KMCL
 };
+
+// The driver's blocks.
+enum : int32_t { DD_BLOCK_TEXT = 0, DD_BLOCK_DO = 1, DD_BLOCK_IGNORE = 2, DD_BLOCK_SKIP = 4 };
 
 // Trims blanks (spaces only) at the end, or at both ends, in place; a text
 // of blanks alone is left as it is.
