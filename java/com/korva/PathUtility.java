@@ -29,7 +29,7 @@ public final class PathUtility {
         }
     }
 
-    static Path absolute(String p) {
+    public static Path absolute(String p) {
         Path x = Paths.get(p);
         return x.isAbsolute() ? x : currentDir().resolve(x);
     }
