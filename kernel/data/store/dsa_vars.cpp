@@ -22,6 +22,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
+#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/matrix/syntax_ctx.h"
 
 static void mirror_counts(dsa_store *s)
@@ -294,6 +295,8 @@ void dsa_truncate_vars(dsa_store *s, uint32_t k)
 
 void dsa_drop_vars_after(dsa_store *s, uint32_t k, int clear)
 {
+    // Kavu's global views over the dataset in memory follow the drop.
+    if (s == dsa_sys.cur) kv_views_drop_after(k, s->K);
     if (clear && k < s->K) {
         if (k == 0) {
             nobj_free_kind(17);
@@ -334,6 +337,8 @@ int dsa_drop_marked_repack(dsa_store *s, uint8_t *marks, int clear)
         return dsa_msg_os_refused(s, 8ull * nruns);
     }
     dsa_find_runs(runs.data(), marks, s->K);
+    // Kavu's global views over the dataset in memory follow the drop.
+    if (s == dsa_sys.cur) kv_views_drop_marked(marks, s->K);
     if (clear)
         for (uint32_t v = 0; v < s->K; ++v)
             if (marks[v]) char_drop_all(dsa_slot(s->nam, v));

@@ -88,6 +88,8 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_gsem_scale,
     kbi_family_gsem_ordinal,
     kbi_family_gsem_mlogit,
+    kbi_family_gsem_mu,
+    kbi_family_gsem_predict,
     kbi_family_mvnormal,
     kbi_family_mvnderiv,
     kbi_family_ghk,

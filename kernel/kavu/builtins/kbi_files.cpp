@@ -161,7 +161,9 @@ void get_body(int32_t n, bool twin, bool keep_end, const char *name)
     if (n != 1) return (void)fail(3001);
     const int slot = handle_arg(kv_arg(n, 1));
     if (slot < 0) return;
-    std::vector<char> line(KV_LINE_MAX + 2);
+    // One line buffer for every call, made once: filling a fresh buffer of
+    // the longest line for each line read cost more than the read.
+    static std::vector<char> line(KV_LINE_MAX + 2);
     int r = kv_fget_line(slot, line.data());
     if (r > 0 && !keep_end) {
         if (r >= 2 && line[static_cast<size_t>(r - 2)] == '\r' && line[static_cast<size_t>(r - 1)] == '\n')

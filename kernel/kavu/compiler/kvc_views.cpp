@@ -56,3 +56,28 @@ void kv_views_drop_var(int k)
         }
     }
 }
+
+namespace {
+
+bool any_global_view()
+{
+    for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(v))
+        if (v->level == -1 && v->data && v->view >= 1 && v->view <= 4) return true;
+    return false;
+}
+
+}  // namespace
+
+void kv_views_drop_marked(const uint8_t *marks, uint32_t K)
+{
+    if (!marks || !any_global_view()) return;
+    // Highest first, so that every lower number still names its variable.
+    for (uint32_t v = K; v >= 1; --v)
+        if (marks[v - 1]) kv_views_drop_var(static_cast<int>(v));
+}
+
+void kv_views_drop_after(uint32_t k, uint32_t K)
+{
+    if (k >= K || !any_global_view()) return;
+    for (uint32_t v = K; v > k; --v) kv_views_drop_var(static_cast<int>(v));
+}

@@ -13,3 +13,8 @@ constexpr uint32_t KV_VIEW_NO_VAR = 0xFFFFFFFFu;
 // descriptor's variable records renumbered the same way (a record of the
 // dropped variable reads no variable, -1).
 void kv_views_drop_var(int k);
+// The same for every variable v (1-based) of K with marks[v - 1] set, and
+// for the variables k + 1 .. K, as the dataset drops them; nothing is done
+// when no global view exists.
+void kv_views_drop_marked(const uint8_t *marks, uint32_t K);
+void kv_views_drop_after(uint32_t k, uint32_t K);

@@ -201,6 +201,10 @@ extern const KavuBuiltinImpl kbi_family_stripe_queries[];
 extern const KavuBuiltinImpl kbi_family_estobjects[];
 // Its multinomial evaluators: __gsem_eval_mlogit(), __gsem_eval_fmlogit().
 extern const KavuBuiltinImpl kbi_family_gsem_mlogit[];
+// Its conditional means: __gsem_mu().
+extern const KavuBuiltinImpl kbi_family_gsem_mu[];
+// Its predictions at the observed outcome: __gsem_predict_dens(), __gsem_predict_dist(), __gsem_predict_surv().
+extern const KavuBuiltinImpl kbi_family_gsem_predict[];
 // Dynamic-panel GMM tables: _xtdpd_getpinfoi(), _xtdpd_mkzlev_infoi(), _xtdpd_update_tinfoi() (kernel/kavu/builtins/xtdpd).
 extern const KavuBuiltinImpl kbi_family_xtdpd_tables[];
 // Its instrument matrix _xtdpd_mkzi().

@@ -399,3 +399,43 @@ X1 = J(N, 4, 0)
 __gsem_XL(X1, 1, Z, 1, (1, 1, 1, 1), PL)
 ll1 == ll8, d11 == d18, d21 == d28, X1 == X8
 end
+* with the gsem threshold lowered to 1 a small problem runs on several
+* threads: the evaluators give the same results, bit for bit
+kavu
+real matrix eall(real scalar n)
+{
+    real colvector e, y, s, ll, d1, d2
+    real matrix g, H, R
+    e = (mod(1::n, 97) :- 48) :/ 4
+    y = mod(1::n, 2)
+    s = J(n, 1, 1)
+    ll = d1 = d2 = J(n, 1, 0)
+    __gsem_eval_noaux(3, 2, s, y, e, J(n, 1, 0), ll, d1, d2)
+    R = (ll, d1, d2)
+    g = J(n, 2, 0)
+    H = J(n, 3, 0)
+    __gsem_eval_scale(17, 2, s, (y :+ 0.5, J(n, 1, 0), y), e :/ 8, J(n, 1, 0), -0.3, ll, g, H)
+    R = R, ll, g, H
+    g = J(n, 4, 0)
+    H = J(n, 10, 0)
+    __gsem_eval_ordinal(25, 2, s, mod(1::n, 4) :+ 1, e :/ 4, J(n, 1, 0), valofexternal("Okap"), ll, g, H)
+    R = R, ll, g, H
+    g = J(n, 2, 0)
+    H = J(n, 3, 0)
+    __gsem_eval_mlogit(27, 2, s, mod(1::n, 3) :+ 1, 2, (e, -e) :/ 8, J(n, 2, 0), ll, g, H)
+    return ((R, ll, g, H))
+}
+end
+quietly set debug on
+set vx MIN_GSEM 1
+quietly set processors 8
+kavu
+E8 = eall(60)
+end
+quietly set processors 1
+kavu
+E1 = eall(60)
+E1 == E8, all(E1 :< .)
+end
+set vx MIN_GSEM
+quietly set debug off

@@ -44,6 +44,21 @@ double gsem_exp(double x);
 // log(x), "." unless 0 < x < ".".
 double gsem_log(double x);
 
+// The cumulative ordinal links of codes 24 (cloglog), 25 (logit) and 26
+// (probit), shared by the ordinal evaluators and the predictions: F(t) =
+// P(y <= category) at t = cutpoint - eta, with the density f and its
+// derivative f'; false when an exponential overflows.
+struct gsem_ord_end {
+    double F = 0, f = 0, fp = 0;
+};
+bool gsem_ord_cdf(int code, double t, gsem_ord_end *e);
+// 1 - F(t), formed without cancellation; false on overflow.
+bool gsem_ord_upper(int code, double t, double *S);
+// P(category k), k = 0..K, of an ordinal outcome with the K cutpoints c at
+// eta: "." when an exponential overflows or the cutpoints are unordered;
+// 1 when there are no cutpoints.
+double gsem_ord_prob(int code, const double *c, int64_t K, int64_t k, double eta);
+
 // Argument checks in the frame's order; each returns 0 or the error code.
 int gsem_need_real(const KavuValue *v);         // value, array, real
 int gsem_need_real_any(const KavuValue *v);     // value, real (a view allowed)

@@ -13,23 +13,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 
-namespace {
-
-struct gsem_ord_job {
-    int code, order;
-    bool full;
-    const double *sel, *y, *a, *b, *kap;
-    int64_t w;
-    double *ll, *g, *H;
-};
-
-// F, the density f and its derivative f' of one boundary at t = kappa - eta;
-// false when an exponential overflows.
-struct gsem_ord_end {
-    double F = 0, f = 0, fp = 0;
-};
-
-bool ord_end(int code, double t, gsem_ord_end *e)
+bool gsem_ord_cdf(int code, double t, gsem_ord_end *e)
 {
     if (code == 24) {
         const double E = gsem_exp(-t);
@@ -51,8 +35,7 @@ bool ord_end(int code, double t, gsem_ord_end *e)
     return true;
 }
 
-// 1 - F(t), formed without cancellation; false on overflow.
-bool ord_upper(int code, double t, double *S)
+bool gsem_ord_upper(int code, double t, double *S)
 {
     if (code == 24) {
         const double E = gsem_exp(-t);
@@ -68,6 +51,35 @@ bool ord_upper(int code, double t, double *S)
     }
     return true;
 }
+
+double gsem_ord_prob(int code, const double *c, int64_t K, int64_t k, double eta)
+{
+    if (K == 0) return 1;
+    gsem_ord_end lo, hi;
+    double S, T;
+    if (k == 0) return gsem_ord_cdf(code, c[0] - eta, &hi) ? hi.F : gsem_missing;
+    if (k == K) return gsem_ord_upper(code, c[K - 1] - eta, &S) ? S : gsem_missing;
+    if (!gsem_ord_cdf(code, c[k] - eta, &hi) || !gsem_ord_cdf(code, c[k - 1] - eta, &lo)) return gsem_missing;
+    // Near 1 the two upper tails keep the digits the two F lose.
+    if (lo.F > 0.5) {
+        if (!gsem_ord_upper(code, c[k - 1] - eta, &S) || !gsem_ord_upper(code, c[k] - eta, &T)) return gsem_missing;
+        const double P = S - T;
+        return P < 0 ? gsem_missing : P;
+    }
+    const double P = hi.F - lo.F;
+    return P < 0 ? gsem_missing : P;
+}
+
+namespace {
+
+struct gsem_ord_job {
+    int code, order;
+    bool full;
+    const double *sel, *y, *a, *b, *kap;
+    int64_t w;
+    double *ll, *g, *H;
+};
+
 
 int gsem_ord_slice(void *p, int32_t thread, int64_t first, int64_t end)
 {
@@ -91,12 +103,12 @@ int gsem_ord_slice(void *p, int32_t thread, int64_t first, int64_t end)
         const int64_t j = static_cast<int64_t>(jt);
         const bool has_lo = j > 1, has_hi = j <= w;
         gsem_ord_end lo, hi;
-        if (has_lo && !ord_end(J.code, J.kap[j - 2] - eta, &lo)) return 0;
-        if (has_hi && !ord_end(J.code, J.kap[j - 1] - eta, &hi)) return 0;
+        if (has_lo && !gsem_ord_cdf(J.code, J.kap[j - 2] - eta, &lo)) return 0;
+        if (has_hi && !gsem_ord_cdf(J.code, J.kap[j - 1] - eta, &hi)) return 0;
         double P;
         if (!has_lo) P = hi.F;
         else if (!has_hi) {
-            if (!ord_upper(J.code, J.kap[w - 1] - eta, &P)) return 0;
+            if (!gsem_ord_upper(J.code, J.kap[w - 1] - eta, &P)) return 0;
         } else {
             P = hi.F - lo.F;
         }

@@ -5,8 +5,11 @@
 // driver can run it once over the whole sample or once per thread with
 // private outputs that it adds together in thread order.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "kernel/kavu/builtins/kbi_args.h"
 
 struct KavuValue;
 
@@ -57,12 +60,27 @@ struct rwk_ctx {
     bool post_rows = false;               // the design rows are the poststratified ones
 };
 
+// x truncated toward zero, saturated outside +-9e18. (The
+// per-observation readers below are inline: every pass calls them for
+// each observation.)
+inline int64_t rwk_trunc(double x)
+{
+    if (!(std::fabs(x) < 9.0e18)) return x < 0 ? INT64_MIN : INT64_MAX;
+    return static_cast<int64_t>(x);
+}
 // The observation at position p.
-int64_t rwk_obs(const rwk_ctx &c, int64_t p);
+inline int64_t rwk_obs(const rwk_ctx &c, int64_t p)
+{
+    return c.order->rows ? rwk_trunc(kbi_real_flat(c.order, p)) - 1 : p;
+}
 // The kernel weight of observation i: its weight, times W with poststrata.
-double rwk_weight(const rwk_ctx &c, int64_t i);
+inline double rwk_weight(const rwk_ctx &c, int64_t i)
+{
+    const double w = kbi_real_flat(c.weight, i);
+    return c.has_post ? w * c.W : w;
+}
 // The truncated subpopulation code of observation i.
-int64_t rwk_code(const rwk_ctx &c, int64_t i);
+inline int64_t rwk_code(const rwk_ctx &c, int64_t i) { return rwk_trunc(kbi_real_flat(c.subpop, i)); }
 
 // Score-row builders: out gets the k entries for observation i, code c.
 void rwk_score_row(const rwk_ctx &c, int64_t i, int64_t code, double *out);
@@ -70,6 +88,9 @@ void rwk_score_row_srs(const rwk_ctx &c, int64_t i, int64_t code, double *out);
 void rwk_score_row_post(const rwk_ctx &c, int64_t i, int64_t code, double *out);
 // The design rows the driver chose.
 void rwk_design_row(const rwk_ctx &c, int64_t i, int64_t code, double *out);
+// acc += x * (the design row of observation i); row is work room of k
+// elements, used when the row has to be built first.
+void rwk_add_design_row(const rwk_ctx &c, int64_t i, int64_t code, double x, double *acc, double *row);
 
 // Poststratum pass over observations [a, b): sizes and weight sums (L each)
 // and whether every weight is 1. Returns 0, 5 or 6.

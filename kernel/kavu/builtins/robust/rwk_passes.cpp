@@ -9,12 +9,6 @@
 
 namespace {
 
-int64_t rwk_trunc(double x)
-{
-    if (!(std::fabs(x) < 9.0e18)) return x < 0 ? INT64_MIN : INT64_MAX;
-    return static_cast<int64_t>(x);
-}
-
 // The score row of observation i formed from score matrix M.
 void rwk_plain_row(const rwk_ctx &c, const KavuValue *M, int64_t i, double *out)
 {
@@ -42,19 +36,6 @@ int64_t rwk_post_of(const rwk_ctx &c, int64_t i) { return rwk_trunc(kbi_real_at(
 
 }  // namespace
 
-int64_t rwk_obs(const rwk_ctx &c, int64_t p)
-{
-    return c.order->rows ? rwk_trunc(kbi_real_flat(c.order, p)) - 1 : p;
-}
-
-double rwk_weight(const rwk_ctx &c, int64_t i)
-{
-    const double w = kbi_real_flat(c.weight, i);
-    return c.has_post ? w * c.W : w;
-}
-
-int64_t rwk_code(const rwk_ctx &c, int64_t i) { return rwk_trunc(kbi_real_flat(c.subpop, i)); }
-
 void rwk_score_row(const rwk_ctx &c, int64_t i, int64_t code, double *out)
 {
     if (code <= 0) return vec_fill(out, 0, c.k);
@@ -81,6 +62,33 @@ void rwk_score_row_post(const rwk_ctx &c, int64_t i, int64_t code, double *out)
     const double *z = c.Z.data() + h * c.k;
     const double f = Sh / (Wh * Wh);
     for (int64_t e = 0; e < c.k; ++e) out[e] = (out[e] - z[e]) * f;
+}
+
+void rwk_add_design_row(const rwk_ctx &c, int64_t i, int64_t code, double x, double *acc, double *row)
+{
+    const KavuValue *M = c.has_alt ? c.scores_alt : c.scores;
+    if (c.post_rows || M->view || code <= 0) {
+        rwk_design_row(c, i, code, row);
+        return vec_axpy(acc, row, x, c.k);
+    }
+    // The row's elements formed as rwk_plain_row forms them, then scaled
+    // and added: the numbers of a built row, without storing it.
+    const double *m = static_cast<const double *>(M->data) + i * M->cols;
+    int64_t e = 0;
+    for (int64_t j = 0; j < c.P; ++j) {
+        const double s = m[j];
+        if (const KavuValue *X = c.cov[static_cast<size_t>(j)]) {
+            const int64_t nc = X->cols;
+            if (!X->view) {
+                const double *xr = static_cast<const double *>(X->data) + i * nc;
+                for (int64_t q = 0; q < nc; ++q) acc[e + q] += x * (s * xr[q]);
+                e += nc;
+            } else {
+                for (int64_t q = 0; q < nc; ++q) acc[e++] += x * (s * kbi_real_at(X, i, q));
+            }
+        }
+        if (c.cons[static_cast<size_t>(j)]) acc[e++] += x * s;
+    }
 }
 
 void rwk_design_row(const rwk_ctx &c, int64_t i, int64_t code, double *out)

@@ -84,6 +84,8 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
     const bool need_total = with_strata || s > 0;
     const int mode = static_cast<int>(std::trunc(c.single_mode));
     std::vector<double> row(static_cast<size_t>(k)), z(static_cast<size_t>(k)), total(static_cast<size_t>(k));
+    std::vector<int64_t> unit_start;
+    std::vector<double> unit_z, run(static_cast<size_t>(k));
     const std::vector<double> zero(static_cast<size_t>(k), 0.0);
     auto break_now = [&]() {
         if (!poll) return false;
@@ -157,14 +159,28 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
                 return;
             }
         }
+        // The FPC must agree within 1e-7 relative to F + 1 (a product,
+        // not a quotient, per observation).
+        const double fpc_tol = 1e-7 * (F + 1);
         double nh = 0, cnt = 0, wsum = 0;
         bool contributes = false;
         if (need_total) vec_fill(total.data(), 0, k);
         int64_t e = h;
         double this_unit = static_cast<double>(h);
+        // With units and a total, each unit is totalled in this pass and
+        // the stratum total is the sum of its unit totals; the totals of
+        // the units this range owns are kept, so the second pass builds no
+        // score row again. Every range sums a stratum in the same order.
+        const bool cache = need_total && with_units;
+        unit_start.clear();
+        unit_z.clear();
+        double *uz = nullptr;   // the current unit's total
+        auto unit_end = [&]() {
+            if (uz) vec_axpy(total.data(), uz, 1, k);
+        };
         for (int64_t p = h;; ++p) {
             const int64_t i = rwk_obs(c, p);
-            if (fpc_stage && std::fabs(F - kbi_real_at(c.fpc, i, s)) / (F + 1) > 1e-7) {
+            if (fpc_stage && std::fabs(F - kbi_real_at(c.fpc, i, s)) > fpc_tol) {
                 o.status = 8;
                 return;
             }
@@ -173,6 +189,17 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
                 if (p == h || st.new_unit(p)) {
                     nh += 1;
                     this_unit = static_cast<double>(p);
+                    if (cache) {
+                        unit_end();
+                        if (p >= a && p < b) {
+                            unit_start.push_back(p);
+                            unit_z.resize(unit_z.size() + static_cast<size_t>(k), 0.0);
+                            uz = unit_z.data() + unit_z.size() - static_cast<size_t>(k);
+                        } else {
+                            vec_fill(run.data(), 0, k);
+                            uz = run.data();
+                        }
+                    }
                 }
             } else {
                 nh += c.wtype == 1 ? std::trunc(x) : 1;
@@ -187,12 +214,12 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
                 }
             }
             if (need_total) {
-                rwk_design_row(c, i, code, row.data());
-                vec_axpy(total.data(), row.data(), x, k);
+                rwk_add_design_row(c, i, code, x, cache ? uz : total.data(), row.data());
             }
             if (number && p >= a && p < b) cur[p] = this_unit;
             if (p + 1 >= c.N || !st.same_stratum(p, p + 1)) {
                 e = p + 1;
+                if (cache) unit_end();
                 break;
             }
         }
@@ -254,6 +281,26 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
         // [a, b), each added in full.
         bool have_fraction = false;
         double f_use = f;
+        if (cache) {
+            const size_t units = unit_start.size();
+            for (size_t u = 0; u < units; ++u) {
+                const int64_t q = unit_start[u];
+                if (!have_fraction) {
+                    f_use = f * fraction(rwk_obs(c, q));
+                    have_fraction = true;
+                }
+                if (number && c.has_fpc) {
+                    // The last owned unit may run past b: its end is found.
+                    int64_t end = u + 1 < units ? unit_start[u + 1] : q + 1;
+                    if (u + 1 == units)
+                        while (end < e && !st.new_unit(end)) ++end;
+                    for (int64_t p = q; p < end; ++p) c.fractions[static_cast<size_t>(rwk_obs(c, p))] *= r;
+                }
+                rwk_outer_accumulate(k, unit_z.data() + u * static_cast<size_t>(k), centre, f_use, o.acc.data());
+            }
+            h = next;
+            continue;
+        }
         for (int64_t q = h; q < e;) {
             int64_t end = q + 1;
             if (with_units)
@@ -272,8 +319,7 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
                 vec_fill(z.data(), 0, k);
                 for (int64_t p = q; p < end; ++p) {
                     const int64_t i = rwk_obs(c, p);
-                    rwk_design_row(c, i, rwk_code(c, i), row.data());
-                    vec_axpy(z.data(), row.data(), rwk_weight(c, i), k);
+                    rwk_add_design_row(c, i, rwk_code(c, i), rwk_weight(c, i), z.data(), row.data());
                     if (number && c.has_fpc) c.fractions[static_cast<size_t>(i)] *= r;
                 }
             } else {

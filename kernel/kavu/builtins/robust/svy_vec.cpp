@@ -1,7 +1,5 @@
-// Column maximum and the vector kernels of the survey-style variances. The
-// vector loops are plain elementwise arithmetic (one multiplication and at
-// most one addition per element), which the compiler vectorises; every
-// path gives the same numbers.
+// Column maximum of the survey-style variances (the vector kernels are
+// inline in the header).
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 
 #include <cmath>
@@ -17,19 +15,4 @@ int64_t col_max(const KavuValue *X, int64_t j)
     }
     if (!(std::fabs(best) < 9.0e18)) return best < 0 ? INT64_MIN : INT64_MAX;
     return static_cast<int64_t>(best);
-}
-
-void vec_fill(double *y, double a, int64_t n)
-{
-    for (int64_t i = 0; i < n; ++i) y[i] = a;
-}
-
-void vec_axpy(double *y, const double *x, double a, int64_t n)
-{
-    for (int64_t i = 0; i < n; ++i) y[i] += a * x[i];
-}
-
-void vec_scale(double *y, const double *x, double a, int64_t n)
-{
-    for (int64_t i = 0; i < n; ++i) y[i] = a * x[i];
 }

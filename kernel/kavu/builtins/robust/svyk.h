@@ -4,10 +4,11 @@
 // every pass and kernel works on a range of observations [a, b) and writes
 // only its own outputs, which the driver adds together in range order.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
-struct KavuValue;
+#include "kernel/kavu/builtins/kbi_args.h"
 
 struct svyk_ctx;
 // Fills z (k entries) with the linearized contributions of observation a
@@ -57,10 +58,18 @@ struct svyk_ctx {
     svyk_score_fn srs_score = nullptr;
 };
 
+// x truncated toward zero, saturated at half the 64-bit range outside
+// +-9e18 (so that adding 1 cannot overflow).
+inline int64_t svyk_trunc(double x)
+{
+    if (!(std::fabs(x) < 9.0e18)) return x < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
+    return static_cast<int64_t>(x);
+}
 // Observation helpers: weight, group number (truncated), poststratum and
-// standard stratum (0-based).
-double svyk_w(const svyk_ctx &c, int64_t a);
-int64_t svyk_group(const svyk_ctx &c, int64_t a);
+// standard stratum (0-based). The first two are inline: every pass reads
+// them for each observation.
+inline double svyk_w(const svyk_ctx &c, int64_t a) { return kbi_real_flat(c.weight, a); }
+inline int64_t svyk_group(const svyk_ctx &c, int64_t a) { return svyk_trunc(kbi_real_flat(c.group, a)); }
 int64_t svyk_post_of(const svyk_ctx &c, int64_t a);
 int64_t svyk_std_of(const svyk_ctx &c, int64_t a);
 

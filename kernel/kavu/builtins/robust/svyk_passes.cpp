@@ -8,18 +8,6 @@
 #include "kernel/kavu/builtins/robust/svyk.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 
-namespace {
-
-int64_t svyk_trunc(double x)
-{
-    if (!(std::fabs(x) < 9.0e18)) return x < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
-    return static_cast<int64_t>(x);
-}
-
-}  // namespace
-
-double svyk_w(const svyk_ctx &c, int64_t a) { return kbi_real_flat(c.weight, a); }
-int64_t svyk_group(const svyk_ctx &c, int64_t a) { return svyk_trunc(kbi_real_flat(c.group, a)); }
 int64_t svyk_post_of(const svyk_ctx &c, int64_t a) { return svyk_trunc(kbi_real_at(c.post, a, 0)) - 1; }
 int64_t svyk_std_of(const svyk_ctx &c, int64_t a) { return svyk_trunc(kbi_real_at(c.stdd, a, 0)) - 1; }
 

@@ -109,11 +109,14 @@ void svyk_count_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units,
                 return;
             }
         }
+        // The FPC must agree within 1e-7 relative to f + 1 (a product,
+        // not a quotient, per observation).
+        const double fpc_tol = 1e-7 * (f + 1);
         double j = 0, cnt = 0, wsum = 0, id = static_cast<double>(u);
         bool empty = true;
         int64_t e = u;
         for (int64_t p = u;; ++p) {
-            if (fpc_stage && std::fabs(f - kbi_real_at(c.fpc, p, s)) / (f + 1) > 1e-7) {
+            if (fpc_stage && std::fabs(f - kbi_real_at(c.fpc, p, s)) > fpc_tol) {
                 o.status = 461;
                 return;
             }
@@ -183,6 +186,12 @@ void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, i
         centre(static_cast<size_t>(k));
     int64_t g;
     bool whole = plain && s == 0 && !fpc_stage && c.mult == 0;
+    // With units, the first pass keeps the totals of the units this range
+    // owns, so the second pass forms no score again; the sums are taken in
+    // the same order, so the numbers are those of a second pass.
+    const bool cache = with_units && !whole && !no_sum;
+    std::vector<int64_t> unit_start;
+    std::vector<double> unit_t;
     if (whole) {
         g = 0;
     } else {
@@ -203,23 +212,32 @@ void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, i
             e = c.N;
         } else {
             vec_fill(sum.data(), 0, k);
+            unit_start.clear();
+            unit_t.clear();
+            bool owned_unit = false;
             for (int64_t p = u;; ++p) {
                 const double w = st.weight(p);
                 const int64_t gi = svyk_group(c, p) - 1;
-                if (w != 0 && !no_sum) {
-                    c.score(z.data(), c, p, gi);
-                    vec_axpy(sum.data(), z.data(), w, k);
-                }
                 if (with_units) {
                     if (p == u || st.new_unit(p)) {
                         id = static_cast<double>(p);
                         j += 1;
+                        owned_unit = cache && p >= a && p < b;
+                        if (owned_unit) {
+                            unit_start.push_back(p);
+                            unit_t.resize(unit_t.size() + static_cast<size_t>(k), 0.0);
+                        }
                     }
-                } else if (with_strata) {
-                    if (w != 0) j += 1;
-                } else {
-                    j += 1;
                 }
+                if (w != 0 && !no_sum) {
+                    c.score(z.data(), c, p, gi);
+                    vec_axpy(sum.data(), z.data(), w, k);
+                    // A unit's total skips the observations of groups
+                    // without weight, whose scores are zero anyway.
+                    if (owned_unit && !(gi >= 0 && c.wsums[static_cast<size_t>(gi)] == 0))
+                        vec_axpy(unit_t.data() + unit_t.size() - static_cast<size_t>(k), z.data(), w, k);
+                }
+                if (!with_units) j += with_strata ? (w != 0 ? 1 : 0) : 1;
                 if (empty && w != 0 && gi >= 0) empty = false;
                 if (write_ids && p >= a && p < b) cur[p] = id;
                 if (p + 1 >= c.N || !st.same_stratum(p, p + 1)) {
@@ -290,6 +308,33 @@ void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, i
                 f = j / f;
             }
             P *= 1 - f;
+        }
+        if (cache) {
+            const size_t units = unit_start.size();
+            for (size_t n = 0; n < units; ++n) {
+                const int64_t q = unit_start[n];
+                if (s < c.h - 1 && c.has_fpc) {
+                    // The last owned unit may run past b: its end is found.
+                    int64_t end = n + 1 < units ? unit_start[n + 1] : q + 1;
+                    if (n + 1 == units)
+                        while (end < e && !st.new_unit(end)) ++end;
+                    for (int64_t p = q; p < end; ++p) {
+                        const int64_t gi = svyk_group(c, p) - 1;
+                        if (gi >= 0 && c.wsums[static_cast<size_t>(gi)] == 0) continue;
+                        c.fractions[static_cast<size_t>(p)] *= f;
+                    }
+                }
+                if (P > 0) {
+                    const double *tt = unit_t.data() + n * static_cast<size_t>(k);
+                    for (int64_t x = 0; x < k; ++x) {
+                        const double dx = P * (tt[x] - centre[static_cast<size_t>(x)]);
+                        for (int64_t y = x; y < k; ++y)
+                            o.acc[static_cast<size_t>(x * k + y)] += dx * (tt[y] - centre[static_cast<size_t>(y)]);
+                    }
+                }
+            }
+            u = next;
+            continue;
         }
         for (int64_t q = q0; q < e && q < b;) {
             int64_t end = q + 1;
