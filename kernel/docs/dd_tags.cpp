@@ -23,7 +23,10 @@ int64_t leading_int(const std::string &s, size_t *end)
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     const size_t digits = i;
     int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v > 922337203685477579 ? INT64_MAX : v * 10 + (s[i] - '0');
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        const int d = s[i] - '0';
+        v = v > (INT64_MAX - d) / 10 ? INT64_MAX : v * 10 + d;
+    }
     *end = i == digits ? 0 : i;
     return neg ? -v : v;
 }

@@ -261,10 +261,13 @@ void dyndoc_report_error(dd_state *st, const std::string *line)
     st->message.clear();
 }
 
-int dyndoc_inline_tags(const std::string &line, dd_state *st)
+namespace {
+
+// The first inline tag of line: the text before it written, the tag acted
+// on. -1 when line holds none (nothing written) or a stopping error came
+// up; else 0 with *end after the tag's ">>".
+int one_inline_tag(const std::string &line, dd_state *st, size_t *end)
 {
-    // A line longer than a tag may be is looked at all the same: a display
-    // directive that is too long is refused with its own message.
     int index = -1;
     const size_t pos = dd_find_inline_tag(st, line, &index);
     if (index < 0) return -1;
@@ -274,15 +277,17 @@ int dyndoc_inline_tags(const std::string &line, dd_state *st)
         if (!st->continue_after_error) return -1;
         dyndoc_report_error(st, nullptr);
         interp.cmdline[0] = '\0';
+        *end = line.size();
         return 0;
     }
-    size_t end = std::string::npos;
     if (index == 0) {
         const size_t colon = line.find(':', pos);
         const size_t close = colon == std::string::npos ? colon : line.find(">>", colon);
         if (close == std::string::npos) return -1;
         out_write(line.substr(0, pos));
-        end = close + 2;
+        *end = close + 2;
+        // A line longer than a tag may be is looked at all the same: a
+        // display directive that is too long is refused with its message.
         const std::string directive = line.substr(colon + 1, close - colon - 1);
         if (directive.size() > kTagLineMax) {
             set_error(st, 198, "{err}{bf:display directive} can not be longer than 2048 bytes");
@@ -295,7 +300,7 @@ int dyndoc_inline_tags(const std::string &line, dd_state *st)
         const size_t close = line.find(">>", pos);
         if (close == std::string::npos) return -1;
         out_write(line.substr(0, pos));
-        end = close + 2;
+        *end = close + 2;
         dd_parse_dd_graph(line.substr(pos), st);
         if (!st->error_code) {
             std::string cmd, link;
@@ -313,19 +318,36 @@ int dyndoc_inline_tags(const std::string &line, dd_state *st)
                 set_error(st, rc, "{err}{bf:dd_graph} tag failed to export graph {bf:" + st->graph_name + "}");
             }
         }
-        if (st->error_code && st->continue_after_error) out_write(line.substr(pos, end - pos) + "\n");
+        if (st->error_code && st->continue_after_error) out_write(line.substr(pos, *end - pos) + "\n");
     }
     if (st->error_code) {
         if (!st->continue_after_error) return -1;
         dyndoc_report_error(st, nullptr);
         interp.cmdline[0] = '\0';
     }
-    const std::string rest = line.substr(end);
-    if (dyndoc_inline_tags(rest, st) < 0) {
-        if (st->error_code && !st->continue_after_error) return -1;
-        out_write(rest);
-    }
     return 0;
+}
+
+}  // namespace
+
+int dyndoc_inline_tags(const std::string &line, dd_state *st)
+{
+    // The tags one after the other, the text between them written.
+    size_t from = 0;
+    bool any = false;
+    for (;;) {
+        const std::string rest = line.substr(from);
+        size_t end = 0;
+        if (one_inline_tag(rest, st, &end) < 0) {
+            if (st->error_code && !st->continue_after_error) return -1;
+            if (!any) return -1;
+            out_write(rest);
+            return 0;
+        }
+        any = true;
+        from += end;
+        if (from >= line.size()) return 0;
+    }
 }
 
 void dyndoc_copy_include(dd_state *st, const std::string &file)

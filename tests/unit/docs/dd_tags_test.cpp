@@ -157,6 +157,9 @@ TEST(DdTags, IgnoreVersionIncludeAndSkips)
         {"<<dd_version: 1>>", 0, 0, 1, ""},
         {"<<dd_ver: 1abc>>", 0, 0, 1, ""},
         {"<<dd_version: 2>>", 0, 9, 2, "{err}{bf:dd_version:} 2 is newer than this Korva's {bf:dyndoc_version} 1"},
+        // A number past the int range reads as the largest int.
+        {"<<dd_version: 99999999999999999999>>", 0, 9, 2147483647,
+         "{err}{bf:dd_version:} 2147483647 is newer than this Korva's {bf:dyndoc_version} 1"},
         {"<<dd_version: 0>>", 0, 9, 0, invalid_for("0")},
         {"<<dd_version: abc>>", 0, 9, 0, invalid_for("abc")},
         {"<<dd_version:>>", 0, 9, 7, "{err}{bf:dd_version} requires a positive integer"},
