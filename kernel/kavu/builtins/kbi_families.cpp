@@ -135,5 +135,12 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_docxfill,
     kbi_family_proj,
     kbi_family_dyndoc,
+    kbi_family_gsem_mvn,
+    kbi_family_gsem_smhess,
+    kbi_family_gsem_quad,
+    kbi_family_gsem_dtrans,
+    kbi_family_gsem_rows,
+    kbi_family_gsem_index,
+    kbi_family_sem_deriv,
     nullptr,
 };

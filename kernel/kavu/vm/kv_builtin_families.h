@@ -252,3 +252,17 @@ extern const KavuBuiltinImpl kbi_family_docxfill[];
 extern const KavuBuiltinImpl *const kbi_family_proj;
 // Markdown to HTML through Java: _dyndoc_tohtml(), _dyndoc_flexmark().
 extern const KavuBuiltinImpl kbi_family_dyndoc[];
+// Generalized SEM multivariate normal outcomes: __gsem_mvpat(), __gsem_Aeval_gaussian(), __gsem_eval_gaussian(), __qform_in_vech_rows().
+extern const KavuBuiltinImpl kbi_family_gsem_mvn[];
+// Its structural-model Hessian builder: __gsem_deriv__gauss_sm_d2L().
+extern const KavuBuiltinImpl kbi_family_gsem_smhess[];
+// Its quadrature steps and log-scale sums: __gsem_update_abs(), __gsem_update_wgt(), __gsem_scale_wgt(), __gsem_adapt_abs(), __gsem_rescale().
+extern const KavuBuiltinImpl kbi_family_gsem_quad[];
+// Its likelihood derivative transforms: __gsem_outer(), __gsem_exp_colsum(), __gsem_dF_product(), __gsem_d2F_expr(), __gsem_d2L_expr().
+extern const KavuBuiltinImpl kbi_family_gsem_dtrans[];
+// Its row helpers: __gsem_sum_arg1(), __gsem_prod_arg1(), __gsem_div_arg1(), __gsem_colfill(), __gsem_colprod(), __gsem_colprod2(), __gsem_ps_colprod*().
+extern const KavuBuiltinImpl kbi_family_gsem_rows[];
+// Its index mapping: __gsem_vec2mat(), __gsem_mat2vec(), __gsem_accum_mat2vec(), __gsem_accum_vechmat2mat().
+extern const KavuBuiltinImpl kbi_family_gsem_index[];
+// The linear SEM derivative built-ins: __sem_d2L_dS2(), __sem_d2L_dth2(), __sem_AtBA(), __sem_dLdt_vechD().
+extern const KavuBuiltinImpl kbi_family_sem_deriv[];

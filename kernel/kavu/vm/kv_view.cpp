@@ -86,6 +86,27 @@ double kv_view_get(const KavuValue *v, int64_t i, int64_t j)
     return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, obs));
 }
 
+void kv_view_get_row(const KavuValue *v, int64_t i, double *out)
+{
+    const int64_t cols = v->cols;
+    const dsa_store *s = dsa_sys.cur;
+    if (v->view != 1 && v->view != 2) {
+        for (int64_t j = 0; j < cols; ++j) out[j] = kv_view_get(v, i, j);
+        return;
+    }
+    const uint64_t o = s ? obs_of(v, i) : 0;
+    if (!s || o < 1 || o > dsa_nobs(s)) {
+        for (int64_t j = 0; j < cols; ++j) out[j] = M;
+        return;
+    }
+    const char *rec = dsa_record(s, o);
+    const uint64_t *e = entries(v);
+    for (int64_t j = 0; j < cols; ++j) {
+        const uint32_t k = static_cast<uint32_t>(e[j]);
+        out[j] = k < 1 || k > s->K ? M : dsa_cell_number(s->typ[k - 1], rec + s->off[k - 1]);
+    }
+}
+
 void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x)
 {
     if (v->view != 1 && v->view != 2) return;

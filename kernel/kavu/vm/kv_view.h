@@ -27,6 +27,9 @@ struct kv_view_ops {
 
 // Element (i, j) of a numeric view as a double.
 double kv_view_get(const KavuValue *v, int64_t i, int64_t j);
+// Row i of a numeric view into out[0 .. cols): the values kv_view_get
+// gives, with the row's observation and record found once.
+void kv_view_get_row(const KavuValue *v, int64_t i, double *out);
 // Stores x into the cell element (i, j) shows, converted to the variable's
 // storage type; nothing for kinds 3 and 4, string variables and cells
 // outside the dataset.

@@ -71,10 +71,19 @@ struct src {
             std::memcpy(out, d + i * cols, static_cast<size_t>(cols) * sizeof(double));
             return;
         }
-        for (int64_t j = 0; j < cols; ++j) out[j] = kv_view_get(v, i, j);
+        kv_view_get_row(v, i, out);
     }
     bool row_missing(int64_t i) const
     {
+        if (!d && cols > 0) {
+            // A view's row is read whole (its record found once).
+            thread_local std::vector<double> buf;
+            if (buf.size() < static_cast<size_t>(cols)) buf.resize(static_cast<size_t>(cols));
+            kv_view_get_row(v, i, buf.data());
+            for (int64_t j = 0; j < cols; ++j)
+                if (kbi_missing(buf[static_cast<size_t>(j)])) return true;
+            return false;
+        }
         for (int64_t j = 0; j < cols; ++j)
             if (kbi_missing(at(i, j))) return true;
         return false;

@@ -217,6 +217,18 @@ bool gsem_row_break(int32_t thread)
     return __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED) != 0;
 }
 
+bool gsem_row_break_short(int32_t thread)
+{
+    if (thread == 0) win_poll(winpoll.pollrate[0]);
+    return __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED) != 0;
+}
+
+bool gsem_block_break(int32_t thread, int64_t rows)
+{
+    if (thread == 0) win_poll_n(winpoll.pollrate[1], static_cast<int32_t>(rows));
+    return __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED) != 0;
+}
+
 bool gsem_break_after()
 {
     if (!interp.break_flag) return false;
@@ -224,14 +236,21 @@ bool gsem_break_after()
     return true;
 }
 
+int32_t gsem_thread_slots() { return par_processors(); }
+
 int gsem_parallel_rows(int64_t n, gsem_slice_fn fn, void *data)
+{
+    return gsem_parallel_rows_min(n, par_thresholds.MIN_GSEM, fn, data);
+}
+
+int gsem_parallel_rows_min(int64_t n, int64_t min_chunk, gsem_slice_fn fn, void *data)
 {
     if (n <= 0) return 0;
 #if KORVA_PARALLEL
     if (par_processors() > 1) {
         int64_t chunk = 0;
         bool parallel = false;
-        par_partition_long(n, par_thresholds.MIN_GSEM, &chunk, &parallel);
+        par_partition_long(n, min_chunk, &chunk, &parallel);
         const int32_t planned = par.threads;
         if (parallel && planned > 1) {
             std::vector<int32_t> status;

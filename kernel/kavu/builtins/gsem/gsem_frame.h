@@ -66,6 +66,13 @@ int gsem_need_real_scalar(const KavuValue *v);  // value, array, 1 x 1, real
 int gsem_need_real_col(const KavuValue *v);     // value, array, one column, real
 int gsem_need_real_row(const KavuValue *v);     // value, array, one row, real
 int gsem_need_string_scalar(const KavuValue *v);
+// x truncated toward zero to a 64-bit integer; a NaN or a value beyond
+// the 64-bit range gives the smallest 64-bit integer.
+inline int64_t gsem_trunc64(double x)
+{
+    if (!(x > -9.2e18 && x < 9.2e18)) return INT64_MIN;
+    return static_cast<int64_t>(x);
+}
 // The first element of a real 1 x 1 argument.
 inline double gsem_scalar(const KavuValue *v) { return static_cast<const double *>(v->data)[0]; }
 // The text of a string scalar argument (null element: empty).
@@ -81,6 +88,12 @@ using gsem_slice_fn = int (*)(void *data, int32_t thread, int64_t first, int64_t
 // slices t, t + obtained, ... Returns the first non-zero slice status in
 // slice order, or 0.
 int gsem_parallel_rows(int64_t n, gsem_slice_fn fn, void *data);
+// The same loop with another minimum chunk size (MIN_XTML for the loops
+// over panels and groups).
+int gsem_parallel_rows_min(int64_t n, int64_t min_chunk, gsem_slice_fn fn, void *data);
+// The most threads a parallel loop can run (the processors setting):
+// per-thread scratch is made for this many before the loop.
+int32_t gsem_thread_slots();
 
 // Test hook: when above 0, a parallel region is given at most this many
 // threads, whatever was planned.
@@ -89,5 +102,12 @@ extern int32_t gsem_thread_cap;
 // Once per observation inside a slice kernel: thread 0 polls the window
 // layer; every thread then reports whether Break was asked for.
 bool gsem_row_break(int32_t thread);
+// The same with the short polling interval.
+bool gsem_row_break_short(int32_t thread);
+// For the light per-row loops: what rows calls of gsem_row_break do, in
+// one call, before a block of rows.
+bool gsem_block_break(int32_t thread, int64_t rows);
+// Rows of such a block.
+constexpr int64_t GSEM_BLOCK = 64;
 // After the loop: true (error word 1) when Break was asked for.
 bool gsem_break_after();
