@@ -9,4 +9,5 @@
 #include "kernel/graphics/legacy/asis_cmd.h"
 #include "kernel/graphics/legacy/gph_cmd.h"
 #include "kernel/graphics/legacy/gr7_textplot.h"
+#include "kernel/graphics/legacy/graph7_cmd.h"
 #include "kernel/graphics/style/stypop_cmd.h"

@@ -175,6 +175,12 @@ int32_t stroke_glyph(const gr_device *dev, int k, std::vector<stroke_point> *out
     return W + stroke_spacing(dev);
 }
 
+int stroke_glyph_width_byte(int k)
+{
+    if (k < 32 || k > 130) k = 32;
+    return STROKE_DATA[STROKE_INDEX[k - 32]];
+}
+
 int32_t stroke_text_width(const gr_device *dev, const char *text, int length)
 {
     int32_t w = 0;

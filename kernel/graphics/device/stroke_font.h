@@ -32,6 +32,8 @@ int32_t stroke_spacing(const gr_device *dev);
 // The glyph of character code k (the space outside 32 to 130) in device
 // units; its advance (width plus spacing).
 int32_t stroke_glyph(const gr_device *dev, int k, std::vector<stroke_point> *out);
+// The width byte of character code k's glyph (the space outside 32 to 130).
+int stroke_glyph_width_byte(int k);
 // Width of the text in device units (0 for length 0 or less).
 int32_t stroke_text_width(const gr_device *dev, const char *text, int length);
 // Rotates by the state's angle, rounding.

@@ -13,6 +13,7 @@
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
+#include "kernel/graphics/device/stroke_font.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
@@ -190,6 +191,20 @@ void gr7_text(const std::string &text, int r, int c, int orientation, int alignm
     }
     gr_text_change(dev);
     gr_text_at(c, r, text, false);
+}
+
+int32_t gr7_text_width(const std::string &text)
+{
+    const int64_t s = gr7_legacy.font_w;
+    if (s <= 0) return 0;
+    const int64_t d = 32000 / s;
+    const int64_t e = (144 * d / 100 + 1) / 2;
+    const int64_t c = e >= 1600 ? 194 : e <= 30 ? 55 : 200 - 4331 / e;
+    const int64_t spacing = (180 * c / 100 + 1) / 2;
+    int64_t sum = 0;
+    for (unsigned char ch : text) sum += stroke_glyph_width_byte(ch);
+    const int64_t n = static_cast<int64_t>(text.size());
+    return static_cast<int32_t>((2 * (sum + spacing * n) * s / 255 + 1) / 2);
 }
 
 int gr7_mag_option(parse_ctx *tok, syntax_ctx *opts, const char *name, double *value)

@@ -50,6 +50,10 @@ void gr7_marker(int r, int c, int size, int symbol);
 void gr7_pie(int r, int c, int radius, double a1, double a2, int shading);
 void gr7_text(const std::string &text, int r, int c, int orientation, int alignment);
 
+// The width of text in page columns at the legacy character width, as the
+// stroke font spaces it.
+int32_t gr7_text_width(const std::string &text);
+
 // ysize(), xsize() and the like: one number of the option (4 letters
 // needed) into *value; outside .5 to 20 "<name>() must be between .5 and
 // 20.0" and 198.

@@ -5,6 +5,8 @@
 // with the axis numbers or one character of the y label.
 #include "kernel/graphics/legacy/gr7_textplot.h"
 
+#include "kernel/graphics/legacy/graph7_cmd.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -274,10 +276,8 @@ int cmd_plot(int)
 {
     syntax_ctx *sc = &interp.syntax;
     parse_ctx *tok = &interp.parse;
-    if (!settings_bound.plot) {
-        err_print("drawing graphs with plot: this build lacks the version-7 graph engine\n");
-        return 199;
-    }
+    // With the plot setting off the command draws its graph.
+    if (!settings_bound.plot) return cmd_graph7(0);
     sc->varlist_setting = SYNTAX_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;

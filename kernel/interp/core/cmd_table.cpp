@@ -247,9 +247,9 @@ const cmd_entry table[] = {
     {"global", 2, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_GLOBAL, nullptr},
     {"gdi", 3, GATE_NONE, EXTRA_NONE, cmd_gdi, 0, nullptr},
     {"gph", 3, GATE_BELOW_V800, EXTRA_NONE, cmd_gph, 0, nullptr},
-    {"graph", 2, GATE_BELOW_V800, EXTRA_NONE, nullptr, 0, nullptr},
-    {"graph7", 6, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
-    {"gr7", 3, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"graph", 2, GATE_BELOW_V800, EXTRA_NONE, cmd_graph7, 1, nullptr},
+    {"graph7", 6, GATE_NONE, EXTRA_NONE, cmd_graph7, 1, nullptr},
+    {"gr7", 3, GATE_NONE, EXTRA_NONE, cmd_graph7, 1, nullptr},
     {"gprefs", 6, GATE_NONE, EXTRA_NONE, cmd_gprefs, 0, nullptr},
     // Group H
     {"haver", 5, GATE_NONE, EXTRA_NONE, cmd_haver, 0, nullptr},

@@ -135,6 +135,8 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_docxfill,
     kbi_family_proj,
     kbi_family_dyndoc,
+    kbi_family_contrast_parse,
+    kbi_family_latent,
     kbi_family_gsem_mvn,
     kbi_family_gsem_smhess,
     kbi_family_gsem_quad,

@@ -252,6 +252,12 @@ extern const KavuBuiltinImpl kbi_family_docxfill[];
 extern const KavuBuiltinImpl *const kbi_family_proj;
 // Markdown to HTML through Java: _dyndoc_tohtml(), _dyndoc_flexmark().
 extern const KavuBuiltinImpl kbi_family_dyndoc[];
+// _contrast_parse() and _margins_parse() over the contrast engine
+// (kernel/kavu/builtins/contrast).
+extern const KavuBuiltinImpl kbi_family_contrast_parse[];
+// The latent-variable name list and the stripe-element rewriters
+// (kernel/kavu/builtins/contrast/kbi_latent.cpp).
+extern const KavuBuiltinImpl kbi_family_latent[];
 // Generalized SEM multivariate normal outcomes: __gsem_mvpat(), __gsem_Aeval_gaussian(), __gsem_eval_gaussian(), __qform_in_vech_rows().
 extern const KavuBuiltinImpl kbi_family_gsem_mvn[];
 // Its structural-model Hessian builder: __gsem_deriv__gauss_sm_d2L().

@@ -113,6 +113,8 @@ bool term_parts(const ms_term *term, const balance_rec *recs, int nrecs, std::ve
 }
 
 // The combination of an interaction with the given level indices, -1.
+}  // namespace
+
 int iterm_find_combo(const ms_iterm *it, const std::vector<int> &lv)
 {
     for (int c = 0; c < it->ncombos; ++c) {
@@ -122,6 +124,8 @@ int iterm_find_combo(const ms_iterm *it, const std::vector<int> &lv)
     }
     return -1;
 }
+
+namespace {
 
 // The frequency of a combination of a term's own part levels; 0 when an
 // interaction's table lacks it.

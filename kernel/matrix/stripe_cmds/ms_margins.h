@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/matrix/stripe/ms_types.h"
 
@@ -33,6 +34,10 @@ int ms_fv_levels_mark(const ms_stripe *ms, int n, const balance_rec *recs, int n
 int margins_cells_setup(const ms_stripe *ms, int n, const balance_rec *recs, int nrecs, int byfreq, double *mult,
                         int *allempty);
 int ms_fv_levels_mark2(const ms_stripe *ms, int n, const balance_rec *recs, int nrecs, double *mult, int *empty);
+
+// The combination of an interaction term whose part level indices are lv;
+// -1 when the term's table lacks it.
+int iterm_find_combo(const ms_iterm *it, const std::vector<int> &lv);
 
 // The elements first .. end-1 of the equation an equation specification
 // names ("#1" and names; all elements of a stripe without equations), and

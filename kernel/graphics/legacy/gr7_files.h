@@ -1,0 +1,32 @@
+#pragma once
+// Version-7 graph files: graph7 using draws saved graph files side by side
+// on one legacy page, each scaled into its cell of a square grid; the
+// replay reads a file's drawing commands (the version-1 command set or
+// the display-list command set) and issues them again, transformed into a
+// target box of the page.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct gph_replay_ctx {
+    int32_t version = 0;
+    int32_t byte_order = 2;
+    int32_t src_h = 23063, src_w = 32000;   // the source page, from the first command
+    int32_t cur_y = 0, cur_x = 0;
+    int32_t H = 23063, W = 32000, top = 0, left = 0;   // the target box in page units
+    std::vector<uint8_t> bytes;   // the file's commands after the header
+    size_t pos = 0;
+};
+
+// Reads the file name; 0 with the file's commands in ctx, -1 when no name
+// is left, or the code after its message (610 for a file that is not a
+// version-7 graph file).
+int gph_open_check(gph_replay_ctx *ctx, std::string *shown);
+// Replays ctx's commands into its target; 0, the Break code, 1 for an
+// unknown version-1 command, or 692 ("error reading gph file") for a file
+// that ends early or holds a text too long.
+int gph_replay(gph_replay_ctx *ctx);
+
+// graph7 using file [file ...] [, options]; the command line stands after
+// the word using.
+int graph7_using();

@@ -1,0 +1,50 @@
+#pragma once
+// The plot frame of the version-7 plots: a region of the legacy page is
+// cut, side by side, into bands from the outside in (titles, axis labels,
+// margin plots, ticks); what remains is the inner box of the axes, and the
+// data box inside it is where the data scale onto. Also the square grid
+// on which by-group graphs share one page and the two routines that place
+// text in a band.
+#include <cstdint>
+#include <string>
+
+// One rectangle of the legacy page with the character cell of its text.
+struct gr7_region {
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+    int32_t text_h = 0, text_w = 0;
+    int32_t orient = 0;   // 0 horizontal text, 1 vertical
+};
+
+enum : int { GR7_TOP = 0, GR7_LEFT = 1, GR7_BOTTOM = 2, GR7_RIGHT = 3 };
+
+struct gr7_frame {
+    int32_t label_width = 8;     // characters reserved for the left and right axis labels
+    int32_t band_size[4][5] = {};   // percent of the cell, 0 the band's default
+    uint8_t present[4][5] = {};
+    gr7_region band[4][5];
+    gr7_region inner;
+    gr7_region data;
+};
+
+// nearest(a b / c) in integers, halves up for non-negative values.
+inline int32_t gr7_near(int64_t a, int64_t b, int64_t c)
+{
+    return static_cast<int32_t>((2 * a * b / c + 1) / 2);
+}
+
+// The page region of a plot without a bounding box: 0, 0, 22376, 32000
+// with the character cell of the textsize setting.
+gr7_region gr7_standard_region();
+
+void gr7_frame_reset(gr7_frame *f);
+void gr7_frame_layout(const gr7_region &region, gr7_frame *f);
+void gr7_cut_band(const gr7_region &region, int side, int32_t thickness, gr7_region *band, gr7_region *rest);
+// The cell of graph index (1-based) of count on the by-graph grid, with
+// flags telling which of its sides (top, left, bottom, right) are on the
+// outside of the grid.
+void gr7_by_cell(int index, int count, bool with_total, const gr7_region &page, gr7_region *cell, bool outer[4]);
+// Text in a band, alignment -1 left, 0 centred, 1 right.
+void gr7_band_text(const gr7_region &band, const std::string &text, int alignment);
+// An axis label at a tick position: mode -1 left axis, 1 right axis, 0
+// bottom (or top) axis.
+void gr7_axis_label_text(const gr7_region &band, int32_t position, int mode, const std::string &text);

@@ -1,0 +1,226 @@
+// The version-7 pie chart.
+#include "kernel/graphics/legacy/gr7_pie.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/graphics/legacy/gr7_frame.h"
+#include "kernel/graphics/legacy/gr7_opts.h"
+#include "kernel/graphics/legacy/gr7_page.h"
+#include "kernel/graphics/legacy/graph7_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/help/more_beep.h"
+#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/output/disp.h"
+#include "kernel/winhost/win_poll.h"
+
+namespace {
+
+constexpr int PIE_MAXV = 16;
+constexpr int PIE_GROUPS = 64;
+const double PIE_MISSING = 0x1p1023;
+
+struct pie7_opts {
+    int32_t nvars = 0;
+    int32_t byvar = 0;
+    uint8_t totals = 0, accumulate = 0;
+    int32_t bsize = 90;
+    int32_t shading[PIE_MAXV] = {};
+    int32_t pens[PIE_MAXV] = {};
+    gr7_titles titles;
+    double share[PIE_MAXV] = {};
+    bool defined = false;
+};
+
+int pie7_parse_options(pie7_opts *o)
+{
+    parse_ctx *tok = &interp.parse;
+    syntax_ctx *sc = &interp.syntax;
+    o->nvars = sc->var_count;
+    if (o->nvars > PIE_MAXV) return err_report(103);
+    if (o->nvars < 2) return err_report(102);
+    const int by = gr7_by_option();
+    if (by < 0) return -by;
+    o->byvar = by;
+    if (by) {
+        o->accumulate = opt_switch(tok, sc, "accumulate", 2, 0) == 1;
+        o->totals = opt_switch(tok, sc, "totals", 1, 0) == 1;
+        if (int rc = gr7_size_option(&o->bsize, 'b', 1, 90)) return rc;
+    }
+    gr7_title_options(&o->titles);
+    if (int rc = gr7_pen_option(1, o->nvars, o->pens)) return rc;
+    static const int32_t shades[4] = {2, 0, 3, 1};
+    for (int k = 0; k < PIE_MAXV; ++k) o->shading[k] = shades[k % 4];
+    if (int rc = gr7_shading_option(o->nvars, o->shading)) return rc;
+    return opt_report_leftover(tok, sc);
+}
+
+int pie7_shares(pie7_opts *o, int64_t first, int64_t last)
+{
+    syntax_ctx *sc = &interp.syntax;
+    double sum[PIE_MAXV] = {};
+    const bool weighted = gr7_weighted();
+    for (int64_t i = first; i <= last; ++i) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return interp.break_flag;
+        if (!gr7_if_holds(i)) continue;
+        double w = 1;
+        if (weighted) {
+            w = gr7_weight_at(i);
+            if (!(w > 0 && w < PIE_MISSING)) continue;
+        }
+        for (int k = 0; k < o->nvars; ++k) {
+            double v = 0;
+            if (!gr7_value_at(&v, sc->varlist[k], i, false)) sum[k] += v * w;
+        }
+    }
+    double total = 0;
+    for (int k = 0; k < o->nvars; ++k) total += sum[k];
+    o->defined = total > 0;
+    if (o->defined)
+        for (int k = 0; k < o->nvars; ++k) o->share[k] = sum[k] / total;
+    return 0;
+}
+
+void pie7_legend(const pie7_opts *o, const gr7_region &area, const gr7_frame &f)
+{
+    gr_select_pen(1);
+    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
+    for (int s = 0; s < 4; ++s)
+        for (int b = 0; b < 2; ++b) {
+            const std::string &t = o->titles.slot[2 * s + b];
+            if (!t.empty()) gr7_band_text(f.band[sides[s]][b], t, sides[s] == GR7_TOP ? -1 : 0);
+        }
+    const int32_t h = area.text_h;
+    int32_t cursor = area.top;
+    for (int k = 0; k < o->nvars; ++k) {
+        cursor += h / 2;
+        const int32_t top = cursor, bottom = cursor + (8 * h / 3 + 1) / 2;
+        cursor = bottom;
+        gr_select_pen(o->pens[k]);
+        gr7_box(top, area.left, bottom, area.left + 570, o->shading[k]);
+        char num[64];
+        std::snprintf(num, sizeof num, "%3.0f", o->share[k] * 100);
+        const std::string text = std::string(" ") + num + "% " + gr7_axis_title(k, 32);
+        gr_select_pen(1);
+        gr7_legacy.font_h = area.text_h;
+        gr7_legacy.font_w = area.text_w;
+        gr7_text(text, bottom - (h * 430 / 1000 + 1) / 2, area.left + 570, 0, -1);
+    }
+}
+
+int pie7_slices(const pie7_opts *o, const gr7_region &d)
+{
+    const int32_t cx = d.left / 2 + d.right / 2, cy = d.top / 2 + d.bottom / 2;
+    const int32_t radius = ((d.right - d.left) * 6 / 8 + 1) / 2;
+    double start = 0;
+    for (int k = 0; k < o->nvars; ++k) {
+        win_poll(winpoll.pollrate[0]);
+        if (interp.break_flag) return interp.break_flag;
+        const double end = k == o->nvars - 1 ? 32767.0 : start + std::trunc(o->share[k] * 32767);
+        gr_select_pen(o->pens[k]);
+        gr7_pie(cy, cx, radius, start, end, o->shading[k]);
+        start = end;
+    }
+    return 0;
+}
+
+int pie7_no_obs()
+{
+    disp_text_at(1, "no observations\n");
+    return 0;
+}
+
+}  // namespace
+
+int graph7_pie()
+{
+    syntax_ctx *sc = &interp.syntax;
+    if (int rc = limit_note_outdated("graph7, pie")) return rc;
+    gr7_box_rec gbox{}, unused{};
+    bool bbox = false;
+    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    pie7_opts o;
+    if (int rc = pie7_parse_options(&o)) return rc;
+    std::vector<int64_t> starts(PIE_GROUPS + 1), ends(PIE_GROUPS + 1);
+    int64_t last = sc->last;
+    int ng = gr7_by_groups(o.byvar, sc->first, &last, starts.data(), ends.data(), PIE_GROUPS);
+    if (ng < 0) return -ng;
+    if (ng == 0) return pie7_no_obs();
+    bool total = false;
+    if (o.totals && ng > 1) {
+        if (ng >= PIE_GROUPS) return err_report(134);
+        starts[size_t(ng)] = sc->first;
+        ends[size_t(ng)] = last;
+        ++ng;
+        total = true;
+    }
+    gr7_region page = gr7_standard_region();
+    if (bbox) {
+        page = gr7_region{gbox.top, gbox.left, gbox.bottom, gbox.right, gbox.size1, gbox.size2, gbox.flag};
+    } else {
+        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
+    }
+    gr7_frame f;
+    gr7_frame_reset(&f);
+    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
+    for (int s = 0; s < 4; ++s)
+        for (int b = 0; b < 2; ++b)
+            if (!o.titles.slot[2 * s + b].empty()) f.present[sides[s]][b] = 1;
+    gr7_frame_layout(page, &f);
+    gr7_region data = f.data;
+    data.left = f.inner.left;
+    data.right = f.inner.right;
+    const int32_t W = data.right - data.left;
+    int32_t r1 = data.right - (W * 66 / 100 + 1) / 2;
+    gr7_region pie_area = data, legend = data;
+    pie_area.right = r1 - (r1 - data.left) / 25;
+    legend.left = r1;
+    legend.text_h = (f.inner.text_h * 140 / 100 + 1) / 2;
+    legend.text_w = (f.inner.text_w * 140 / 100 + 1) / 2;
+    if (int rc = pie7_shares(&o, sc->first, last)) return rc;
+    if (!o.defined) return pie7_no_obs();
+    bool already = false;
+    gr7_begin(&already, graph7_state.xsize, graph7_state.ysize);
+    pie7_legend(&o, legend, f);
+    int rc = 0;
+    for (int g = 0; g < ng && rc == 0; ++g) {
+        const int64_t first = o.accumulate ? sc->first : starts[size_t(g)];
+        gr7_region d = pie_area;
+        if (ng > 1) {
+            gr7_region cell;
+            bool outer[4];
+            gr7_by_cell(g + 1, ng, total, pie_area, &cell, outer);
+            gr7_frame cf;
+            gr7_frame_reset(&cf);
+            cf.label_width = 8;
+            cf.present[GR7_TOP][1] = 1;
+            cf.band_size[GR7_TOP][1] = o.bsize;
+            gr7_frame_layout(cell, &cf);
+            const std::string label = total && g == ng - 1 ? "Total"
+                                                           : gr7_group_label(o.byvar, starts[size_t(g)], false);
+            gr_select_pen(1);
+            const gr7_region &tb = cf.band[GR7_TOP][1];
+            gr7_legacy.font_h = tb.text_h;
+            gr7_legacy.font_w = tb.text_w;
+            gr7_text(label, tb.bottom - (tb.text_h * 430 / 1000 + 1) / 2, tb.left, 0, -1);
+            d = cf.data;
+        }
+        if ((rc = pie7_shares(&o, first, ends[size_t(g)]))) break;
+        if (o.defined) rc = pie7_slices(&o, d);
+    }
+    if (rc) {
+        if (!already) gph_save_finish(true);
+        return rc;
+    }
+    if (!already)
+        if (int frc = gph_save_finish(false)) return frc;
+    result_clear_all();
+    gr7_store_gbox(gbox);
+    return 0;
+}
