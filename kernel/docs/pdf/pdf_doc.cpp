@@ -346,6 +346,12 @@ int pdfd_resolve_font(const std::string &family, const char *style, std::string 
     int32_t fkind = 0, face = -1;
     if (font_file_find(family + words[st], &path, &fkind, &face)) return 1;
     if (path.size() > PDFD_NAME_MAX) return 1;
+    if (fkind == FONT_FILE_STANDARD) {
+        *source = *name = path;
+        *kind = 0;
+        *face_index = -1;
+        return 0;
+    }
     *source = path;
     *name = family;
     *kind = fkind == FONT_FILE_TTF ? 1 : fkind == FONT_FILE_TTC ? 2 : 3;

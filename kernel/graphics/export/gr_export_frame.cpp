@@ -25,7 +25,7 @@ int gr_export_open(const char *output, int mode)
 
 // Closes the output and turns the replay's result into the return code:
 // a failed replay or a failed write deletes the output.
-int gr_export_close(int fd, const char *output, int rc, const gr_export_job &job)
+int gr_export_close(gr_device *dev, int fd, const char *output, int rc, const gr_export_job &job)
 {
     const bool written = job.finish();
     const bool closed = file_close(fd) == 0;
@@ -37,6 +37,8 @@ int gr_export_close(int fd, const char *output, int rc, const gr_export_job &job
         file_unlink(output);
         return rc;
     }
+    if (job.after)
+        if (int a = job.after(dev, output)) return a;
     return report_file_written(output, job.kind_word);
 }
 
@@ -62,7 +64,7 @@ int gr_export_from_file(int fd, const char *output, int mode, const gr_export_jo
     if (out < 0) return -out;
     job.begin(dev, out);
     const int rc = gr_replay_file(dev, fd, job.entry, job.ctx);
-    return gr_export_close(out, output, rc, job);
+    return gr_export_close(dev, out, output, rc, job);
 }
 
 int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_export_job &job)
@@ -90,5 +92,5 @@ int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_
     } else {
         rc = gph_read_error(rc, nullptr);
     }
-    return gr_export_close(out, output, rc, job);
+    return gr_export_close(dev, out, output, rc, job);
 }

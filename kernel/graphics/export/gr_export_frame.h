@@ -15,6 +15,9 @@ struct gr_export_job {
     gr_export_entry entry;
     void *ctx;
     bool (*finish)();                  // writes what is pending; false when a write failed
+    // After the output is written and closed, before the report: 0 to go
+    // on to the report, else the code returned (the file stays).
+    int (*after)(gr_device *dev, const char *output) = nullptr;
 };
 
 // From a graph file open on fd (the graph shown last, else the default

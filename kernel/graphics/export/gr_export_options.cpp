@@ -146,6 +146,15 @@ int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f)
     if (given) *f.usegphsize = 0;
     if (int rc = gr_opt_real(o, "ysize", 2, 0.5, 20, f.ysize, &given)) return rc;
     if (given) *f.usegphsize = 0;
+    if (f.mag) {
+        int32_t m = 0;
+        const char *const names[3] = {"mag", "xmag", "ymag"};
+        int32_t *const fields[3] = {f.mag, f.xmag, f.ymag};
+        for (int i = 0; i < 3; ++i) {
+            if (int rc = gr_opt_integer(o, names[i], 3, &m, &given)) return rc;
+            if (given) *fields[i] = m;
+        }
+    }
 
     const std::string word = gr_lower(gr_opt_words(o, "scheme", 5, 129, 1, &given));
     if (given && !word.empty()) {
@@ -195,6 +204,19 @@ int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f)
         if (!given) continue;
         if (int rc = int_range_check(name.c_str(), n, 1, 9)) return rc;
         f.pens[i][3] = n;
+    }
+    if (f.orientation) {
+        const std::string w = gr_lower(gr_opt_words(o, "orientation", 3, 129, 1, &given));
+        if (given && !w.empty()) {
+            if (std::strncmp("portrait", w.c_str(), w.size()) == 0 && w.size() <= 8) {
+                *f.orientation = 0;
+            } else if (std::strncmp("landscape", w.c_str(), w.size()) == 0 && w.size() <= 9) {
+                *f.orientation = 1;
+            } else {
+                err_print("orientation \"" + w + "\" invalid \n");
+                return 198;
+            }
+        }
     }
     return 0;
 }

@@ -16,6 +16,8 @@ struct gr_export_fields {
     int32_t *symmag = nullptr;        // seven kinds: O o S T d p x
     uint8_t *usegphsize = nullptr;
     double *xsize = nullptr, *ysize = nullptr;
+    int32_t *mag = nullptr, *xmag = nullptr, *ymag = nullptr;   // read after ysize when set
+    int32_t *orientation = nullptr;   // read last when set: 0 portrait, 1 landscape
 };
 
 // A text option: at most 245 bytes of its argument; untouched when absent.
@@ -28,9 +30,9 @@ int gr_opt_real(tr_opt_ctx *o, const char *name, int min, double low, double hig
 int gr_opt_integer(tr_opt_ctx *o, const char *name, int min, int32_t *value, bool *given);
 // A colour value: three integers 0-255 separated by single blanks.
 int rgb_option_parse(int32_t entry[4], const char *name, const char *text);
-// The options from xsize on, in their fixed order: xsize, ysize, scheme,
-// symmag_all, the seven symmag kinds, the pen colours, the background
-// colour and the pen thicknesses.
+// The options from xsize on, in their fixed order: xsize, ysize, (mag,
+// xmag, ymag), scheme, symmag_all, the seven symmag kinds, the pen colours,
+// the background colour, the pen thicknesses (and orientation).
 int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f);
 // R(a * b / 100) rounded half up in integers.
 inline int32_t gr_mag_product(int32_t a, int32_t b) { return (2 * a * b / 100 + 1) / 2; }

@@ -459,7 +459,7 @@ int ps_page(void *user, const uint8_t *rec, int code)
     return 0;
 }
 
-void ps_write_prolog(int fd)
+std::string ps_prolog_text()
 {
     std::string o;
     const char *enc[] = {"/Helvetica findfont", "\t\tdup length dict begin",
@@ -470,5 +470,13 @@ void ps_write_prolog(int fd)
     logobox_proc(&o, "Helvetica-Logo");
     logo_head(&o);
     o += std::string("} def") + CRLF;
+    // Graph trailers call the logo by this name.
+    o += std::string("/Zizad {Klogo} def") + CRLF;
+    return o;
+}
+
+void ps_write_prolog(int fd)
+{
+    const std::string o = ps_prolog_text();
     fd_write_all(fd, o.data(), (int)o.size());
 }

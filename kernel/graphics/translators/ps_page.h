@@ -31,5 +31,7 @@ bool ps_writer_flush(ps_writer *w);
 // ")" and "\" escaped, bytes from 128 as "\" and three octal digits.
 std::string ps_string_text(const char *text, size_t n);
 
-// The logo resource of graph files: the logo font and procedures.
+// The logo resource of graph files: the logo font and procedures, among
+// them Zizad, the name graph trailers call the logo by.
+std::string ps_prolog_text();
 void ps_write_prolog(int fd);

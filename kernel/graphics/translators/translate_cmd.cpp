@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "kernel/graphics/export/gr_export_frame.h"
+#include "kernel/graphics/export/ps_device.h"
+#include "kernel/graphics/export/ps_export.h"
 #include "kernel/graphics/export/svg_export.h"
 #include "kernel/graphics/translators/text_prn.h"
 #include "kernel/graphics/translators/text_ps.h"
@@ -26,8 +28,8 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
-// The graph outputs this build lacks a writer for (PostScript and EPS,
-// metafiles, bitmaps, graph printing).
+// The graph outputs this build lacks a writer for (metafiles, bitmaps,
+// graph printing).
 int translate_no_graph_window()
 {
     disp_text_at(LEVEL_ERROR, "could not find Graph window\n");
@@ -46,6 +48,17 @@ int translate_dispatch(int kind, int fd, const char *target, int mode, const std
     switch (kind) {
     case 39: return translate_gph_svg(fd, target, mode);
     case 38: return translate_graph_svg(gr_export_source(window_name.c_str()), target, mode);
+    case 26: return translate_gph_ps(fd, target, mode, &ps_dev);
+    case 27: return translate_gph_ps(fd, target, mode, &eps_dev);
+    case 23: return translate_graph_eps(gr_export_source(window_name.c_str()), target, mode, &ps_dev);
+    case 24: {
+        // Graph2eps ends its lines with a bare line feed while graph text
+        // widths come from the console font table.
+        eps_dev.eol = interp.use_console_font_length ? "\n" : "\r\n";
+        const int rc = translate_graph_eps(gr_export_source(window_name.c_str()), target, mode, &eps_dev);
+        eps_dev.eol = "\r\n";
+        return rc;
+    }
     case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
     case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
     case 6: case 7: case 8: case 17: case 18: case 25: case 28: return translate_no_pdf();
