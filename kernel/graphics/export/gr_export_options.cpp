@@ -220,3 +220,13 @@ int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f)
     }
     return 0;
 }
+
+void gr_opt_fontfaces(tr_opt_ctx *o, std::string *face, std::string *sans, std::string *serif, std::string *mono,
+                      std::string *symbol)
+{
+    gr_opt_text(o, "fontface", 8, face);
+    gr_opt_text(o, "fontfacesans", 12, sans);
+    gr_opt_text(o, "fontfaceserif", 13, serif);
+    gr_opt_text(o, "fontfacemono", 12, mono);
+    gr_opt_text(o, "fontfacesymbol", 14, symbol);
+}

@@ -22,6 +22,10 @@ struct gr_export_fields {
 
 // A text option: at most 245 bytes of its argument; untouched when absent.
 void gr_opt_text(tr_opt_ctx *o, const char *name, int min, std::string *field);
+// The five font-face options (fontface, fontfacesans, fontfaceserif,
+// fontfacemono, fontfacesymbol), in that order.
+void gr_opt_fontfaces(tr_opt_ctx *o, std::string *face, std::string *sans, std::string *serif, std::string *mono,
+                      std::string *symbol);
 // A real option within low..high: 0 and the value when absent or valid,
 // 198 after the number or range message.
 int gr_opt_real(tr_opt_ctx *o, const char *name, int min, double low, double high, double *field, bool *given);

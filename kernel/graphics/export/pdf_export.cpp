@@ -173,11 +173,8 @@ int pdf_export_options()
     if (int rc = pdf_onoff(&o, "autofont", 8, &d.autofont)) return rc;
     if (int rc = pdf_onoff(&o, "korvafonts", 6, &d.korvafonts)) return rc;
     if (int rc = pdf_onoff(&o, "usegphsize", 6, &d.usegphsize)) return rc;
-    gr_opt_text(&o, "fontface", 8, &d.fontface);
-    gr_opt_text(&o, "fontfacesans", 12, &d.fontfacesans);
-    gr_opt_text(&o, "fontfaceserif", 13, &d.fontfaceserif);
-    gr_opt_text(&o, "fontfacemono", 12, &d.fontfacemono);
-    gr_opt_text(&o, "fontfacesymbol", 14, &d.fontfacesymbol);
+    gr_opt_fontfaces(&o, &d.fontface, &d.fontfacesans, &d.fontfaceserif, &d.fontfacemono,
+                     &d.fontfacesymbol);
     {
         std::string ps;
         gr_opt_text(&o, "pagesize", 8, &ps);

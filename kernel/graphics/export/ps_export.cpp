@@ -61,11 +61,8 @@ int ps_export_options(ps_device *record)
     if (int rc = tr_opt_onoff(&o, "korvafonts", 6, &d.korvafonts)) return rc;
     if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &d.usegphsize)) return rc;
     gr_opt_text(&o, "fontdir", 7, &d.fontdir);
-    gr_opt_text(&o, "fontface", 8, &d.fontface);
-    gr_opt_text(&o, "fontfacesans", 12, &d.fontfacesans);
-    gr_opt_text(&o, "fontfaceserif", 13, &d.fontfaceserif);
-    gr_opt_text(&o, "fontfacemono", 12, &d.fontfacemono);
-    gr_opt_text(&o, "fontfacesymbol", 14, &d.fontfacesymbol);
+    gr_opt_fontfaces(&o, &d.fontface, &d.fontfacesans, &d.fontfaceserif, &d.fontfacemono,
+                     &d.fontfacesymbol);
     if (!d.eps) {
         std::string page;
         gr_opt_text(&o, "pagesize", 8, &page);

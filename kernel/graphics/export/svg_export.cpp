@@ -103,11 +103,8 @@ int svg_export_options()
     o.sc = &interp.syntax;
     svg_device &d = svg_dev;
     if (int rc = svg_onoff(&o, "usegphsize", 6, &d.usegphsize)) return rc;
-    gr_opt_text(&o, "fontface", 8, &d.fontface);
-    gr_opt_text(&o, "fontfacesans", 12, &d.fontfacesans);
-    gr_opt_text(&o, "fontfaceserif", 13, &d.fontfaceserif);
-    gr_opt_text(&o, "fontfacemono", 12, &d.fontfacemono);
-    gr_opt_text(&o, "fontfacesymbol", 14, &d.fontfacesymbol);
+    gr_opt_fontfaces(&o, &d.fontface, &d.fontfacesans, &d.fontfaceserif, &d.fontfacemono,
+                     &d.fontfacesymbol);
     if (int rc = svg_onoff(&o, "ignorefont", 7, &d.ignorefont)) return rc;
     if (int rc = svg_onoff(&o, "bgfill", 5, &d.bgfill)) return rc;
     if (int rc = svg_onoff(&o, "scalestrokewidth", 8, &d.scalestrokewidth)) return rc;

@@ -198,17 +198,25 @@ void run_hessian_eval(ss_eval *e)
     e->flag = r;
 }
 
+// The list of model copies (a pointer column whose first entry has the
+// given number of elements) and the parameter count, the first two
+// arguments of the parallel evaluations; the lock is marked unused.
+int copies_args(int32_t n, int64_t entries, KavuValue **list, KavuValue **col, int64_t *np)
+{
+    ss_lock_used = false;
+    *list = kv_arg(n, 1);
+    if (kv_is_function(*list) || (*list)->eltype != KV_POINTER) return 3257;
+    if ((*list)->rows * (*list)->cols < 1) return 3200;
+    if (int rc = entry_column(*list, 0, entries, col)) return rc;
+    return list_and_np(*list, kv_arg(n, 2), np);
+}
+
 void kbi_ss_hessian_u(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_ss_hessian_u()";
-    ss_lock_used = false;
-    KavuValue *list = kv_arg(n, 1);
+    KavuValue *list = nullptr, *col = nullptr;
     int64_t np = 0;
-    KavuValue *col = nullptr;
-    if (kv_is_function(list) || list->eltype != KV_POINTER) return kbi_fail(3257);
-    if (list->rows * list->cols < 1) return kbi_fail(3200);
-    if (int rc = entry_column(list, 0, 4, &col)) return kbi_fail(rc);
-    if (int rc = list_and_np(list, kv_arg(n, 2), &np)) return kbi_fail(rc);
+    if (int rc = copies_args(n, 4, &list, &col, &np)) return kbi_fail(rc);
     const int64_t count = 2 * np;
     std::vector<ss_eval> ev;
     try {
@@ -282,14 +290,9 @@ int load_nls_eval(KavuValue *list, int64_t i, const ss_nls_eval *first, int64_t 
 void kbi_ss_nls_omp(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_ss_nls_omp_u()";
-    ss_lock_used = false;
-    KavuValue *list = kv_arg(n, 1);
+    KavuValue *list = nullptr, *col = nullptr;
     int64_t np = 0;
-    KavuValue *col = nullptr;
-    if (kv_is_function(list) || list->eltype != KV_POINTER) return kbi_fail(3257);
-    if (list->rows * list->cols < 1) return kbi_fail(3200);
-    if (int rc = entry_column(list, 0, 3, &col)) return kbi_fail(rc);
-    if (int rc = list_and_np(list, kv_arg(n, 2), &np)) return kbi_fail(rc);
+    if (int rc = copies_args(n, 3, &list, &col, &np)) return kbi_fail(rc);
     const int64_t count = 2 * np;
     std::vector<ss_nls_eval> ev;
     std::vector<double> work;
