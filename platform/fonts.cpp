@@ -102,7 +102,7 @@ std::vector<std::string> fontconfig_folders()
 {
     std::vector<std::string> dirs = {"/usr/share/fonts"};
     FcInit();
-    FcStrList *list = FcConfigGetConfigDirs(FcConfigGetCurrent());
+    FcStrList *list = FcConfigGetFontDirs(FcConfigGetCurrent());
     if (list) {
         for (FcChar8 *d; (d = FcStrListNext(list)) != nullptr;) dirs.emplace_back(reinterpret_cast<char *>(d));
         FcStrListDone(list);

@@ -410,6 +410,7 @@ int pdfd_set_font(int32_t slot, const std::string &family, const char *style)
 // Fallback fonts for the characters of a text that the font lacks.
 static int add_fallback_fonts(PdfDocument *d, HPDF_Font font, const std::string &text)
 {
+    if (!d->auto_fonts) return 0;
     const std::string base = font == d->font ? d->font_name : "";
     for (size_t i = 0, n = 0; i < text.size(); i += n) {
         const uint32_t cp = utf8_next(text, i, &n);
@@ -544,6 +545,14 @@ size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::str
 int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *color, int32_t style_code, double x,
                   double y, const std::string &text, double char_space)
 {
+    if (!d) return 1;
+    return pdfd_text_show(d, font, size, color, style_code, 1, 0, x, d->page_height - y, text, char_space);
+}
+
+int pdfd_text_show(PdfDocument *d, HPDF_Font font, double size, const double *color, int32_t style_code, double c,
+                   double s, double x, double y, const std::string &text, double char_space, double *advance)
+{
+    if (advance) *advance = 0;
     if (!d || !font) return 1;
     HPDF_Page p = d->page();
     if (!p) return 1;
@@ -565,15 +574,19 @@ int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *col
     if (HPDF_Page_BeginText(p)) return 1;
     if (char_space != 0) HPDF_Page_SetCharSpace(p, R(std::min(std::max(char_space, -30.0), 300.0)));
     if (bold) HPDF_Page_SetTextRenderingMode(p, HPDF_FILL_THEN_STROKE);
-    const double base = d->page_height - y;
-    double cx = x;
+    // The slant of italic leans along the text's own direction.
+    const double k = italic ? 0.2 : 0.0;
+    double cx = x, cy = y;
     HPDF_STATUS st = HPDF_OK;
     for (const text_piece &piece : split_pieces(d, font, text)) {
         if (HPDF_Page_GetCurrentFont(p) != piece.font || HPDF_Page_GetCurrentFontSize(p) != R(size))
             st = st ? st : HPDF_Page_SetFontAndSize(p, piece.font, R(size));
-        st = st ? st : HPDF_Page_SetTextMatrix(p, 1, 0, italic ? 0.2f : 0.0f, 1, R(cx), R(base));
+        st = st ? st : HPDF_Page_SetTextMatrix(p, R(c), R(s), R(k * c - s), R(k * s + c), R(cx), R(cy));
         st = st ? st : HPDF_Page_ShowText(p, piece.bytes.c_str());
-        cx += piece_width(piece, size, char_space);
+        const double w = piece_width(piece, size, char_space);
+        cx += c * w;
+        cy += s * w;
+        if (advance) *advance += w;
     }
     if (bold) HPDF_Page_SetTextRenderingMode(p, HPDF_FILL);
     if (char_space != 0) HPDF_Page_SetCharSpace(p, 0);

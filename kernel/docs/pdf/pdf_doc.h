@@ -55,6 +55,10 @@ struct PdfDocument {
     double line_advance = 15.872;
     int32_t style_code = 0;   // emulated style of the next text: 1 bold, 2 italic, 3 both
     bool system_fonts_scanned = false;
+    // Whether characters that no font of the document shows are looked up
+    // among the installed fonts (the graph and text translators can switch
+    // it off).
+    bool auto_fonts = true;
     std::string fallback_names;
     std::vector<pdfd_fallback> fallbacks;   // the newest last
 
@@ -107,6 +111,13 @@ size_t pdfd_fit_text(PdfDocument *d, HPDF_Font font, double size, const std::str
 // code emulates bold (fill then stroke, 0.4 point) and italic (slant 0.2).
 int pdfd_text_out(PdfDocument *d, HPDF_Font font, double size, const double *color, int32_t style_code, double x,
                   double y, const std::string &text, double char_space = 0);
+// Shows text with the text matrix (c, s, -s, c, x, y) in the page's current
+// user space, the baseline starting at (x, y) and running along (c, s):
+// fallback fonts and emulated styles as pdfd_text_out. The width shown is
+// returned in *advance when given.
+int pdfd_text_show(PdfDocument *d, HPDF_Font font, double size, const double *color, int32_t style_code, double c,
+                   double s, double x, double y, const std::string &text, double char_space = 0,
+                   double *advance = nullptr);
 // A line of text that needs no fallback font nor emulated style, to be
 // shown with others in one text object.
 struct pdfd_text_item {

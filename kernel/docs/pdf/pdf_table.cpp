@@ -12,6 +12,7 @@
 #include "kernel/docs/pdf/pdf_store.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/unicode/uni_layer.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/numfmt.h"
 
 namespace {
@@ -441,6 +442,21 @@ void draw_frame(layout &L, const pdft_cell &x, double left, double top, double r
 
 int draw_rows(layout &L, int32_t id, double *y, bool nested);
 
+int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool whole);
+double row_need_left(layout &L, int32_t id, int32_t r);
+
+// Whether row r of a table drawn from y begins a new page first: when
+// not even its split height fits below y, or when it keeps together and
+// does not fit whole (unless it is taller than a page body anyway).
+bool row_starts_page(const layout &L, const pdft_table &t, int32_t r, double y)
+{
+    if (r < 0 || r >= t.rows) return false;
+    const pdft_row &row = t.row_records[static_cast<size_t>(r)];
+    const double bottom = L.d->page_height - L.d->margin_bottom;
+    const double body = bottom - L.d->margin_top;
+    return y > bottom - row.split + 0.01 || (row.keep == 1 && row.remaining > bottom - y + 0.01 && row.remaining <= body);
+}
+
 // Draws (a part of) one cell's content in the box; marks it done when
 // complete.
 int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, double top, double right, double bottom)
@@ -484,14 +500,32 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
         const double free = cr - cl - n->width;
         n->x_offset = cl + (x.halign == 1 ? std::max(free, 0.0) : x.halign == 2 ? std::max(free / 2, 0.0) : 0);
         double ny = ct + off;
-        // Whole rows of the nested table that fit in this part.
+        // Whole rows of the nested table that fit in this part; a row
+        // that does not fit, or that an earlier part began, is cut in the
+        // space left when its split height fits there (always in a box
+        // that is a whole page body, where no more room will come), and
+        // goes on in the next part.
+        const bool full_page = reldif(top, d->margin_top) < 0.001 &&
+                               reldif(bottom, d->page_height - d->margin_bottom) < 0.001;
         while (n->layout_part < n->rows) {
-            const pdft_row &row = n->row_records[static_cast<size_t>(n->layout_part)];
-            if (ny + row.remaining > cb + 0.01 && ny > ct + 0.01) break;
-            const double keep = ny;
-            if (draw_rows(L, x.nested, &ny, true)) return 1;
-            if (ny == keep) break;
+            const int32_t nr = n->layout_part;
+            const pdft_row &row = n->row_records[static_cast<size_t>(nr)];
+            const bool begun = row.remaining < row.natural - 0.01;
+            if (!begun && ny + row.remaining <= cb + 0.01) {
+                if (draw_rows(L, x.nested, &ny, true)) return 1;
+                n = pdft_table_find(x.nested);
+                continue;
+            }
+            const double space = cb - ny;
+            if (space <= 0.01 || (space < row.split - 0.01 && !(full_page && ny <= ct + 0.01))) break;
+            const double part = std::min(row.remaining, space);
+            if (draw_row_part(L, x.nested, nr, ny, part, false)) return 1;
+            ny += part;
             n = pdft_table_find(x.nested);
+            pdft_row &drawn = n->row_records[static_cast<size_t>(nr)];
+            // What the row's cells still need raises what is left of it.
+            drawn.remaining = std::max(drawn.remaining - part, row_need_left(L, x.nested, nr));
+            if (drawn.remaining <= 0.01) ++n->layout_part;
         }
         if (n->layout_part >= n->rows) x.layout_done = 1;
         return 0;
@@ -516,8 +550,10 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
         double used = 0;
         bool done = false;
         const bool full_page = reldif(top, d->margin_top) < 0.001 && reldif(bottom, d->page_height - d->margin_bottom) < 0.001;
-        if (pdfd_runs_draw_box(L.slot, st, runs, cl, ct + off, cr, cb, x.halign, start, &stop, &used, &done, x.kind == PDFT_RICH,
-                               full_page))
+        // Under version 15.1 and later the lines of a cell's own rich text
+        // sit half their gap lower, centred in their line boxes.
+        const bool shift = x.kind == PDFT_RICH && interp.version >= 1510;
+        if (pdfd_runs_draw_box(L.slot, st, runs, cl, ct + off, cr, cb, x.halign, start, &stop, &used, &done, shift, full_page))
             return 1;
         x.resume_run = static_cast<int32_t>(stop.run) + 1;
         x.resume_pos = static_cast<int32_t>(stop.byte);
@@ -573,12 +609,73 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
     }
 }
 
+// The height a cell not yet drawn completely still needs, margins
+// included (at least one point more than its margins, so that a row
+// with content left always goes on); 0 for a cell that is complete.
+double cell_need_left(layout &L, int32_t id, int32_t r, int32_t c)
+{
+    pdft_table &t = *pdft_table_find(id);
+    const pdft_cell &x = *t.at(r, c);
+    if (x.rowspan == 0 || x.layout_done) return 0;
+    const double margins = x.margin_top + x.margin_bottom;
+    double need = 0;
+    switch (x.kind) {
+    case PDFT_IMAGE:
+        need = x.height;
+        break;
+    case PDFT_TABLE: {
+        const pdft_table *n = pdft_table_find(x.nested);
+        for (int32_t k = n ? n->layout_part : 0; n && k < n->rows; ++k) need += n->row_records[static_cast<size_t>(k)].remaining;
+        break;
+    }
+    case PDFT_PARAGRAPH:
+    case PDFT_RICH: {
+        pdfd_rstyle st;
+        std::vector<pdfd_rrun> runs;
+        const int rc = x.kind == PDFT_PARAGRAPH ? pdfd_paragraph_resolve_runs(L.slot, x.nested, &st, &runs)
+                                                : pdfd_cell_resolve_runs(L.slot, id, r, c, &st, &runs);
+        const size_t r0 = static_cast<size_t>(std::max(x.resume_run - 1, 0));
+        if (rc || r0 >= runs.size()) break;
+        std::vector<pdfd_rrun> rest(runs.begin() + static_cast<std::ptrdiff_t>(r0), runs.end());
+        const size_t b0 = static_cast<size_t>(std::max(x.resume_pos, 0));
+        if (rest[0].kind != 2) rest[0].text = b0 < rest[0].text.size() ? rest[0].text.substr(b0) : std::string();
+        need = pdfd_runs_height(L.slot, st, rest, content_width(t, x, c), x.halign);
+        break;
+    }
+    default: {
+        HPDF_Font f;
+        double size, lh, desc, color[3];
+        int32_t code;
+        const std::string text = x.runs.empty() ? std::string() : x.runs[0].text;
+        const size_t p = static_cast<size_t>(std::max(x.drawn_chars, 0));
+        if (p >= text.size() || cell_style(L, x, &f, &size, &code, color, &lh, &desc)) break;
+        need = text_lines(L, f, size, text.substr(p), content_width(t, x, c)) * (lh + L.d->line_spacing);
+        break;
+    }
+    }
+    return std::max(need, 1.0) + margins;
+}
+
+// The largest need left over the cells of a row.
+double row_need_left(layout &L, int32_t id, int32_t r)
+{
+    const pdft_table &t = *pdft_table_find(id);
+    double need = 0;
+    for (int32_t c = 0; c < t.cols; ++c) need = std::max(need, cell_need_left(L, id, r, c));
+    return need;
+}
+
 // Draws one row part of height a at y: frames and contents.
 int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool whole)
 {
     pdft_table &t = *pdft_table_find(id);
     PdfDocument *d = L.d;
     const bool at_top = reldif(y, d->margin_top) < 0.001;
+    // A row span cut by a page is closed at the cut and opened again at
+    // the top of the next page: the part ends at the page bottom, or the
+    // next row of the span moves to a new page.
+    const bool at_bottom = whole ? row_starts_page(L, t, r + 1, y + a)
+                                 : reldif(d->page_height - y - a, d->margin_bottom) < 0.001;
     // The right side the cell before drew, and its height.
     const pdft_border *prev_right = nullptr;
     double prev_h = -1;
@@ -588,7 +685,7 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
             prev_right = nullptr;
             // A covered cell draws the borders its switches keep.
             const double left = col_x(t, c), right = left + spanned_width(t, c, 1);
-            draw_frame(L, x, left, y, right, y + a, x.top_switch || at_top, x.bottom_switch != 0);
+            draw_frame(L, x, left, y, right, y + a, x.top_switch || at_top, x.bottom_switch || at_bottom);
             continue;
         }
         const double left = col_x(t, c), right = left + spanned_width(t, c, x.colspan);
@@ -603,7 +700,9 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
         h = std::min(h, d->page_height - d->margin_bottom - y);
         const bool same_left = prev_right && prev_h == h && !x.background.given() && prev_right->width == x.left.width &&
                                prev_right->r == x.left.r && prev_right->g == x.left.g && prev_right->b == x.left.b;
-        draw_frame(L, x, left, y, right, y + h, true, x.rowspan <= 1, same_left);
+        // A cell spanning rows leaves its bottom to the covered cells
+        // below it, unless its own part ends at the page bottom.
+        draw_frame(L, x, left, y, right, y + h, true, x.rowspan <= 1 || (!whole && at_bottom), same_left);
         prev_right = x.right.width != 0 ? &x.right : nullptr;
         prev_h = h;
         if (draw_content(L, id, r, c, left, y, right, y + h)) return 1;
@@ -631,39 +730,31 @@ int draw_rows(layout &L, int32_t id, double *y, bool nested)
             return 0;
         }
         double h = row.remaining;
-        if (*y > bottom - row.split + 0.01 || (row.keep == 1 && h > bottom - *y + 0.01 && h <= body)) {
+        if (row_starts_page(L, *t, r, *y)) {
             if (new_page(L)) return 1;
             *y = d->margin_top;
         }
         if (h > bottom - *y + 0.01) {
             // The row is cut: a part to the page bottom, full bodies, then
-            // the rest.
+            // the rest; what the cells still need after a part (content
+            // that needed more than its share) raises the rest.
             double part = bottom - *y;
-            while (h > 0.01) {
+            for (int guard = 0;; ++guard) {
+                const double before = row_need_left(L, id, r);
                 if (draw_row_part(L, id, r, *y, part, false)) return 1;
-                h -= part;
-                if (h <= 0.01) {
+                const double need = row_need_left(L, id, r);
+                h = std::max(h - part, need);
+                // Content that a whole page body cannot advance (a line of
+                // a nested table taller than the body) ends the row rather
+                // than adding empty pages.
+                const bool stuck = part >= body - 0.01 && need > 0 && reldif(need, before) < 1e-9;
+                if (h <= 0.01 || stuck || guard >= PDFD_MAX_PAGES) {
                     *y += part;
                     break;
                 }
                 if (new_page(L)) return 1;
                 *y = d->margin_top;
                 part = std::min(h, body);
-            }
-            // Content left over (text that needed more than its share).
-            t = pdft_table_find(id);
-            for (int guard = 0; guard < PDFD_MAX_PAGES; ++guard) {
-                bool left_over = false;
-                for (int32_t c = 0; c < t->cols; ++c) {
-                    const pdft_cell &x = *t->at(r, c);
-                    if (x.rowspan != 0 && !x.layout_done) left_over = true;
-                }
-                if (!left_over) break;
-                if (new_page(L)) return 1;
-                *y = d->margin_top;
-                if (draw_row_part(L, id, r, *y, body, false)) return 1;
-                *y += body;
-                t = pdft_table_find(id);
             }
         } else {
             if (draw_row_part(L, id, r, *y, h, true)) return 1;

@@ -48,6 +48,10 @@ struct scr_device {
     uint8_t print_aborted = 0, print_logo = 1, logo_allowed = 1;
     std::string output_file;        // where a print job goes instead of the printer
     std::string print_temp;         // the PDF written for the print job
+    // A bitmap capture: the page is drawn into a back buffer of
+    // capture_w x capture_h pixels with the printing preferences.
+    uint8_t capturing = 0;
+    int32_t capture_w = 0, capture_h = 0;
     double page_w = 6, page_h = 4;
     int32_t magnify[3] = {100, 100, 100};   // overall, horizontal, vertical percentages
     double margin[2] = {0, 0};               // printed page's left and top margins, inches

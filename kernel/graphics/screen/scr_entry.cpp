@@ -115,7 +115,7 @@ void scr_backbuffer_fit(gr_device *dev)
 void scr_settings_init(scr_device *s)
 {
     int scheme;
-    if (s->printing) {
+    if (s->printing || s->capturing) {
         const gr_page_settings &p = gr_print_prefs;
         scheme = p.scheme;
         s->margin[0] = p.lmargin;
@@ -297,6 +297,12 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
         scr_print_page_rect(dev, dev->scr_draw_rect, &page_w, &page_h);
         if (s->print_surface)
             cairo_pdf_surface_set_size(static_cast<cairo_surface_t *>(s->print_surface), page_w, page_h);
+    } else if (s->capturing) {
+        dev->page_done = 0;
+        dev->scr_draw_rect[0] = dev->scr_draw_rect[1] = 0;
+        dev->scr_draw_rect[2] = s->capture_w;
+        dev->scr_draw_rect[3] = s->capture_h;
+        scr_backbuffer_fit(dev);
     } else {
         scr_window_rect(dev);
         scr_backbuffer_fit(dev);

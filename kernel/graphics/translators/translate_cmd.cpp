@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/graphics/export/bitmap_export.h"
 #include "kernel/graphics/export/gr_export_frame.h"
 #include "kernel/graphics/export/ps_device.h"
 #include "kernel/graphics/export/ps_export.h"
+#include "kernel/graphics/export/gr_print_export.h"
+#include "kernel/graphics/export/pdf_export.h"
+#include "kernel/graphics/export/pdf_text_writer.h"
 #include "kernel/graphics/export/svg_export.h"
 #include "kernel/graphics/translators/text_prn.h"
 #include "kernel/graphics/translators/text_ps.h"
@@ -28,19 +32,12 @@ namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
-// The graph outputs this build lacks a writer for (metafiles, bitmaps,
-// graph printing).
+// A kind the translator table does not hold (every kind it holds has its
+// writer below).
 int translate_no_graph_window()
 {
     disp_text_at(LEVEL_ERROR, "could not find Graph window\n");
     return 693;
-}
-
-// This build has no PDF writer.
-int translate_no_pdf()
-{
-    disp_text_at(LEVEL_ERROR, "unable to save PDF file\n");
-    return 691;
 }
 
 int translate_dispatch(int kind, int fd, const char *target, int mode, const std::string &window_name)
@@ -61,7 +58,15 @@ int translate_dispatch(int kind, int fd, const char *target, int mode, const std
     }
     case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
     case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
-    case 6: case 7: case 8: case 17: case 18: case 25: case 28: return translate_no_pdf();
+    case 6: case 7: case 8: return translate_text_pdf(fd, target, tr_pdf_record(kind), kind);
+    case 17: case 18: return translate_viewer_pdf(target, tr_pdf_record(kind), kind);
+    case 25: return translate_graph_pdf(gr_export_source(window_name.c_str()), target);
+    case 28: return translate_gph_pdf(fd, target);
+    case 35: case 36: return translate_graph_bitmap(gr_export_source(window_name.c_str()), target, mode, kind);
+    case 29: case 31: return translate_gph_metafile(fd, target, mode, kind == 31);
+    case 30: case 32: return translate_graph_metafile(target, mode, kind == 32);
+    case 12: return translate_gph_prn(fd, target, mode);
+    case 21: return translate_graph_prn(target, mode);
     case 3: case 4: case 5: return translate_text_ps(fd, target, mode, tr_ps_record(kind), kind);
     case 15: case 16: return translate_viewer_ps(target, mode, tr_ps_record(kind));
     case 9: case 10: case 11: return translate_text_prn(fd, target, mode, tr_prn_record(kind), kind);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kernel/estimation/results/stored_results.h"
-#include "kernel/graphics/translators/font_list.h"
+#include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/tr_page_size.h"
 #include "kernel/graphics/translators/tr_settings.h"

@@ -257,6 +257,18 @@ extern const KavuBuiltinImpl kbi_family_contrast_parse[];
 // The latent-variable name list and the stripe-element rewriters
 // (kernel/kavu/builtins/contrast/kbi_latent.cpp).
 extern const KavuBuiltinImpl kbi_family_latent[];
+// The square-root Kalman filter of state-space models: _ss_evalfilter_u(),
+// _kf_update_u() (kernel/kavu/builtins/statespace).
+extern const KavuBuiltinImpl kbi_family_statespace[];
+// Its parallel evaluations of many model copies and moment residuals:
+// _ss_hessian_u(), _ss_nls_omp(), _ss_F_u().
+extern const KavuBuiltinImpl kbi_family_ss_parallel[];
+// Multivariate GARCH: the variance recursions and the CCC, DCC and VCC log
+// likelihoods (kernel/kavu/builtins/mgarch).
+extern const KavuBuiltinImpl kbi_family_mgarch[];
+// Radial basis interpolation: _rbf_tps_setup(), _rbf_shepard()
+// (kernel/kavu/builtins/rbf).
+extern const KavuBuiltinImpl kbi_family_rbf[];
 // Generalized SEM multivariate normal outcomes: __gsem_mvpat(), __gsem_Aeval_gaussian(), __gsem_eval_gaussian(), __qform_in_vech_rows().
 extern const KavuBuiltinImpl kbi_family_gsem_mvn[];
 // Its structural-model Hessian builder: __gsem_deriv__gauss_sm_d2L().

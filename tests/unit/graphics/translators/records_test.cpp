@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/graphics/translators/font_list.h"
+#include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/ps_page.h"
 #include "kernel/graphics/translators/text_ps.h"
@@ -73,7 +73,7 @@ TEST(PsStringText, EscapesAndLatin1)
     for (const auto &r : rows) EXPECT_EQ(ps_string_text(r.in, std::strlen(r.in)), r.out) << r.in;
 }
 
-TEST(FontListCheck, OnlyAnEmptyListPasses)
+TEST(FontListCheck, EmptyListsPassAndMissingFontsAreNamed)
 {
     err_capture cap;
     EXPECT_EQ(font_list_check(""), 0);

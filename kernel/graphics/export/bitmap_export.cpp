@@ -1,0 +1,168 @@
+// Graph2png and Graph2tif.
+#include "kernel/graphics/export/bitmap_export.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/graphics/export/png_writer.h"
+#include "kernel/graphics/export/tiff_writer.h"
+#include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/translators/translate_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/programs/file/file_open.h"
+#include "kernel/winhost/win_prefs.h"
+
+namespace {
+
+// The largest picture whose pixel buffer (4 bytes a pixel, one row within
+// an int) the renderer can be given.
+constexpr int64_t BITMAP_MAX_BYTES = 0x7FFFFFFF;
+
+// Renders the device's list into a back buffer of w x h pixels with the
+// printing preferences; the device's own image and drawing rectangle are
+// kept aside and put back by bitmap_capture_end.
+struct bitmap_capture {
+    gr_device *dev = nullptr;
+    void *saved_backbuffer = nullptr;
+    int32_t saved_rect[4] = {0, 0, 0, 0};
+    int32_t saved_renderer = -1;
+};
+
+bool bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h)
+{
+    scr_device *s = scr_get(dev);
+    c->dev = dev;
+    c->saved_backbuffer = s->backbuffer;
+    for (int i = 0; i < 4; ++i) c->saved_rect[i] = dev->scr_draw_rect[i];
+    c->saved_renderer = s->renderer;
+    s->backbuffer = nullptr;
+    s->capturing = 1;
+    s->capture_w = w;
+    s->capture_h = h;
+    if (s->renderer != 0) s->renderer = 1;
+    scr_settings_init(s);
+    const int rc = gr_replay_list_into(dev, dev->default_cb, dev->default_ctx);
+    if (s->drawing) {
+        d2d_enddraw(s->target);
+        s->drawing = 0;
+    }
+    s->capturing = 0;
+    scr_settings_init(s);
+    return rc != GR_REPLAY_LOST && s->backbuffer != nullptr;
+}
+
+void bitmap_capture_end(bitmap_capture *c)
+{
+    if (!c->dev) return;
+    scr_device *s = scr_get(c->dev);
+    if (s->backbuffer) cairo_surface_destroy(static_cast<cairo_surface_t *>(s->backbuffer));
+    s->backbuffer = c->saved_backbuffer;
+    for (int i = 0; i < 4; ++i) c->dev->scr_draw_rect[i] = c->saved_rect[i];
+    s->renderer = c->saved_renderer;
+    // The target was bound to the capture's image: it is made again for
+    // the next draw of the graph's own image.
+    gr_d2d_release_all(c->dev);
+    c->dev = nullptr;
+}
+
+int bitmap_fail(int kind, const char *output)
+{
+    err_print(std::string(kind == BITMAP_KIND_PNG ? "could not create PNG file: " : "could not create TIFF file: ") +
+              output + "\n");
+    return 693;
+}
+
+}  // namespace
+
+void bitmap_graph_window_size(int32_t *w, int32_t *h)
+{
+    *w = 600;
+    *h = 450;
+    char buf[128];
+    if (!winpref_get("GraphWindow", "Placement", nullptr, buf, sizeof buf)) return;
+    int l = 0, t = 0, r = 0, b = 0;
+    if (std::sscanf(buf, "%d%*[ ,]%d%*[ ,]%d%*[ ,]%d", &l, &t, &r, &b) != 4) return;
+    // The rectangle's sides as 16-bit differences.
+    *w = static_cast<int16_t>(r - l);
+    *h = static_cast<int16_t>(b - t);
+}
+
+void bitmap_picture_size(int32_t width_opt, int32_t height_opt, double xsize, double ysize, int32_t win_w,
+                         int32_t win_h, int64_t *width, int64_t *height)
+{
+    int64_t w = width_opt, h = height_opt;
+    if (w <= 0 && h <= 0) {
+        // The diagonal of the saved window, the aspect of the drawing.
+        const double d = std::sqrt(static_cast<double>(win_w) * win_w + static_cast<double>(win_h) * win_h);
+        const double q = ysize / xsize;
+        const double wd = d / std::sqrt(q * q + 1);
+        w = static_cast<int64_t>(wd);
+        h = static_cast<int64_t>(wd * q);
+    } else {
+        const int64_t X = static_cast<int64_t>(xsize * 100), Y = static_cast<int64_t>(ysize * 100);
+        if (w < 0 && h > 0 && Y != 0) w = (1 + 2 * h * X / Y) / 2;
+        else if (h < 0 && w > 0 && X != 0) h = (1 + 2 * w * Y / X) / 2;
+    }
+    *width = w;
+    *height = h;
+}
+
+int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kind)
+{
+    if (!dev) {
+        err_print("could not find Graph window\n");
+        return 693;
+    }
+    if (dev->dl.mode == DL_MODE_EMPTY) {
+        err_print("no Graph window open\n");
+        return 601;
+    }
+    if (!output || !*output) {
+        err_print("must specify output file\n");
+        return 198;
+    }
+    syntax_ctx *sc = &interp.syntax;
+    parse_ctx tok{};
+    const int32_t wopt = opt_int_arg(&tok, sc, "width", 3, -1);
+    parse_ctx tok2{};
+    const int32_t hopt = opt_int_arg(&tok2, sc, "height", 3, -1);
+    double xs = dev->st.xsize, ys = dev->st.ysize;
+    if (!(xs > 0) || !(ys > 0)) {
+        xs = 6;
+        ys = 4;
+    }
+    int32_t win_w = 0, win_h = 0;
+    bitmap_graph_window_size(&win_w, &win_h);
+    int64_t w = 0, h = 0;
+    bitmap_picture_size(wopt, hopt, xs, ys, win_w, win_h, &w, &h);
+    // A picture of no pixels has nothing to be drawn on, and one whose
+    // pixel buffer cannot be had cannot be rendered: no file is made.
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX || w * h > BITMAP_MAX_BYTES / 4 ||
+        cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(w)) <= 0)
+        return bitmap_fail(kind, output);
+    std::string name = output;
+    name.push_back('\0');
+    const int fd = file_open(name.data(), mode);
+    if (fd < 0) return -fd;
+    bitmap_capture cap;
+    bool ok = bitmap_capture_begin(&cap, dev, static_cast<int>(w), static_cast<int>(h));
+    if (ok) {
+        ok = kind == BITMAP_KIND_PNG ? png_export(dev, fd) == 0
+                                     : tiff_export(dev, fd, false, -1, -1) == 0;
+    }
+    bitmap_capture_end(&cap);
+    const bool closed = file_close(fd) == 0;
+    if (!ok || !closed) {
+        file_unlink(output);
+        return bitmap_fail(kind, output);
+    }
+    return report_file_written(output, kind == BITMAP_KIND_PNG ? "PNG" : "TIFF");
+}

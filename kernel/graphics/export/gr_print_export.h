@@ -1,0 +1,25 @@
+// The graph translators to metafiles and to the printer. The terminal
+// host has no library that writes Windows or Enhanced Metafiles and no
+// Graph window handle: the metafile translators of a graph file check
+// their options and output and then answer that the metafile cannot be
+// made; the Graph window variants and Graph2prn answer that no Graph
+// window is open. gph2prn prints a graph file through the screen
+// device's print job (CUPS, or a printer file).
+#pragma once
+
+struct gr_device;
+
+// gph2wmf (emf false) and gph2emf (emf true) of the graph file open on fd.
+int translate_gph_metafile(int fd, const char *output, int mode, bool emf);
+// Graph2wmf and Graph2emf.
+int translate_graph_metafile(const char *output, int mode, bool emf);
+// gph2prn: the graph file open on fd printed, or written to output when
+// one is named.
+int translate_gph_prn(int fd, const char *output, int mode);
+// Graph2prn.
+int translate_graph_prn(const char *output, int mode);
+
+// The options of the metafile and printing translators, checked in their
+// fixed order into the working records.
+int metafile_export_options();
+int print_export_options();

@@ -1,0 +1,245 @@
+// Graph2pdf and gph2pdf.
+#include "kernel/graphics/export/pdf_export.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <string>
+
+#include "kernel/docs/pdf/pdf_cmap.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/graphics/dlist/dl_decode.h"
+#include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/graphics/export/gr_export_options.h"
+#include "kernel/graphics/export/pdf_font_table.h"
+#include "kernel/graphics/export/pdf_graph_device.h"
+#include "kernel/graphics/translators/tr_page_size.h"
+#include "kernel/graphics/translators/translate_cmd.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/programs/file/file_open.h"
+#include "kernel/programs/path_rules.h"
+
+pdf_export_error_state pdf_export_error;
+
+void pdf_export_error_handler(HPDF_STATUS error, HPDF_STATUS detail, void *)
+{
+    if (pdf_export_error.raised) return;
+    pdf_export_error.raised = true;
+    pdf_export_error.error = error;
+    pdf_export_error.detail = detail;
+    if (error == 0x105D) err_print("Font cannot be embedded\n");
+    else if (error == 0x105F) err_print("Unsupported truetype font format\n");
+    else if (error == 0x1060) err_print("Invalid truetype font file\n");
+}
+
+int pdf_export_save(HPDF_Doc doc, const std::string &name)
+{
+    // The document goes to a new file beside the target, which replaces the
+    // target only when it is complete: a failed save leaves a file of that
+    // name as it was.
+    std::string tmp = name + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return pdf_export_failed();
+    close(fd);
+    if (HPDF_SaveToFile(doc, tmp.c_str()) != HPDF_OK || pdf_export_error.raised ||
+        std::rename(tmp.c_str(), name.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return pdf_export_failed();
+    }
+    // The file gets the mode of a file the program creates.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(name.c_str(), 0666 & ~mask);
+    return 0;
+}
+
+int pdf_export_failed()
+{
+    err_print("unable to save PDF file\n");
+    return 691;
+}
+
+HPDF_Doc pdf_export_new_document()
+{
+    pdf_export_error = pdf_export_error_state{};
+    HPDF_Doc doc = HPDF_New(pdf_export_error_handler, nullptr);
+    if (!doc) {
+        pdf_export_failed();
+        return nullptr;
+    }
+    pdf_use_utf8_cmaps(doc);
+    HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
+    return doc;
+}
+
+namespace {
+
+int pdf_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag) { return tr_opt_onoff(o, name, min, flag); }
+
+int pdf_orientation_option(tr_opt_ctx *o, int32_t *orientation)
+{
+    std::string w;
+    gr_opt_text(o, "orientation", 11, &w);
+    if (w.empty()) return 0;
+    std::string l = w;
+    for (char &c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::string("portrait").compare(0, l.size(), l) == 0) *orientation = 0;
+    else if (std::string("landscape").compare(0, l.size(), l) == 0) *orientation = 1;
+    else {
+        err_print("orientation \"" + l + "\" invalid \n");
+        return 198;
+    }
+    return 0;
+}
+
+std::string pdf_expand(const char *output)
+{
+    std::string n = output ? output : "";
+    n.resize(PATH_BUF_SIZE, '\0');
+    path_expand_home(n.data(), 0);
+    return n.c_str();
+}
+
+// The replay into the PDF device and the save.
+int pdf_export_run(gr_device *dev, int fd, const char *output)
+{
+    pdf_device_setup();
+    if (int rc = pdf_export_options()) return rc;
+    if (!output || !*output) {
+        err_print("must specify output file\n");
+        return 198;
+    }
+    HPDF_Doc hdoc = pdf_export_new_document();
+    if (!hdoc) return 691;
+    PdfDocument doc;
+    doc.hdoc = hdoc;
+    struct doc_free {
+        PdfDocument *d;
+        ~doc_free()
+        {
+            HPDF_Free(d->hdoc);
+            d->hdoc = nullptr;
+        }
+    } freer{&doc};
+    HPDF_Font head = nullptr;
+    if (pdf_export_error.raised) return pdf_export_failed();
+    const int frc = pdf_fonts_load(&doc, pdf_dev.addfonts, pdf_dev.autofont != 0, 25, &head);
+    if (pdf_export_error.raised) return pdf_export_failed();
+    if (frc) return frc;
+    pdf_dev.doc = &doc;
+    pdf_dev.page = nullptr;
+    int rc;
+    if (fd >= 0) {
+        rc = gr_replay_file(dev, fd, pdf_device_entry, &pdf_dev);
+    } else {
+        rc = gr_replay_list_into(dev, pdf_device_entry, &pdf_dev);
+        if (rc == GR_REPLAY_LOST) {
+            err_print("could not read from Graph window\n");
+            rc = 692;
+        } else {
+            rc = gph_read_error(rc, nullptr);
+        }
+    }
+    pdf_dev.doc = nullptr;
+    pdf_dev.page = nullptr;
+    if (pdf_export_error.raised) return pdf_export_failed();
+    // A failed replay writes nothing: the target, not yet written, is left
+    // as it was.
+    if (rc) return rc;
+    if (int src = pdf_export_save(hdoc, pdf_expand(output))) return src;
+    return report_file_written(output, "PDF");
+}
+
+}  // namespace
+
+int pdf_export_options()
+{
+    tr_opt_ctx o;
+    o.sc = &interp.syntax;
+    pdf_device &d = pdf_dev;
+    if (int rc = pdf_onoff(&o, "logo", 4, &d.prlogo)) return rc;
+    if (int rc = pdf_onoff(&o, "cmyk", 4, &d.cmyk)) return rc;
+    gr_opt_text(&o, "fontdir", 7, &d.fontdir);
+    if (int rc = pdf_addfonts_option(&d.addfonts)) return rc;
+    if (int rc = pdf_onoff(&o, "windowfont", 10, &d.windowfont)) return rc;
+    if (int rc = pdf_onoff(&o, "autofont", 8, &d.autofont)) return rc;
+    if (int rc = pdf_onoff(&o, "korvafonts", 6, &d.korvafonts)) return rc;
+    if (int rc = pdf_onoff(&o, "usegphsize", 6, &d.usegphsize)) return rc;
+    gr_opt_text(&o, "fontface", 8, &d.fontface);
+    gr_opt_text(&o, "fontfacesans", 12, &d.fontfacesans);
+    gr_opt_text(&o, "fontfaceserif", 13, &d.fontfaceserif);
+    gr_opt_text(&o, "fontfacemono", 12, &d.fontfacemono);
+    gr_opt_text(&o, "fontfacesymbol", 14, &d.fontfacesymbol);
+    {
+        std::string ps;
+        gr_opt_text(&o, "pagesize", 8, &ps);
+        if (!ps.empty()) {
+            std::string buf = ps;
+            buf.push_back('\0');
+            if (int rc = page_size_parse(buf.data(), &d.pagesize, &d.pagewidth, &d.pageheight)) return rc;
+        }
+    }
+    bool given = false;
+    if (int rc = gr_opt_real(&o, "lmargin", 2, 0, 20, &d.lmargin, &given)) return rc;
+    if (int rc = gr_opt_real(&o, "tmargin", 2, 0, 20, &d.tmargin, &given)) return rc;
+    if (int rc = gr_opt_real(&o, "xsize", 2, 0.5, 20, &d.xsize, &given)) return rc;
+    if (given) {
+        d.xsize_given = 1;
+        d.usegphsize = 0;
+    }
+    if (int rc = gr_opt_real(&o, "ysize", 2, 0.5, 20, &d.ysize, &given)) return rc;
+    if (given) {
+        d.ysize_given = 1;
+        d.usegphsize = 0;
+    }
+    if (int rc = gr_opt_integer(&o, "mag", 3, &d.mag, &given)) return rc;
+    if (int rc = gr_opt_integer(&o, "xmag", 3, &d.xmag, &given)) return rc;
+    if (int rc = gr_opt_integer(&o, "ymag", 3, &d.ymag, &given)) return rc;
+    gr_export_fields f;
+    f.pens = d.pens;
+    f.symmag_all = &d.symmag_all;
+    f.symmag = d.symmag;
+    f.usegphsize = &d.usegphsize;
+    f.xsize = &d.xsize;
+    f.ysize = &d.ysize;
+    if (int rc = gr_opt_common_tail(&o, f)) return rc;
+    if (int rc = pdf_orientation_option(&o, &d.orientation)) return rc;
+    parse_ctx tok{};
+    return opt_report_leftover(&tok, o.sc);
+}
+
+int translate_graph_pdf(gr_device *dev, const char *output)
+{
+    if (!dev) {
+        err_print("could not find Graph window\n");
+        return 693;
+    }
+    if (dev->dl.mode == DL_MODE_EMPTY) {
+        err_print("no Graph window open\n");
+        return 601;
+    }
+    if (dev->dl.mode == DL_MODE_LOST) {
+        err_print("could not read from Graph window\n");
+        return 692;
+    }
+    return pdf_export_run(dev, -1, output);
+}
+
+int translate_gph_pdf(int fd, const char *output)
+{
+    if (fd < 0) {
+        err_print("could not initialize input file\n");
+        return 603;
+    }
+    gr_device *dev = gr_active_device(1);
+    if (!dev) dev = gr_static_device();
+    return pdf_export_run(dev, fd, output);
+}

@@ -1,0 +1,1370 @@
+// The PDF graph device: page set-up, style commits, lines and dashes,
+// curves, rectangles, ellipses, markers, polygons with aligned strokes,
+// serset polylines, pie slices, plain and KMCL text, and the serset kinds.
+#include "kernel/graphics/export/pdf_graph_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/expr/math_elem.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_map.h"
+#include "kernel/graphics/device/gr_serset_draw.h"
+#include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/export/pdf_font_table.h"
+#include "kernel/graphics/export/pdf_pattern.h"
+#include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/serset/serset_store.h"
+#include "kernel/graphics/translators/gr_prefs.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl_chars.h"
+#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/numfmt.h"
+#include "kernel/programs/cls/cls_ref.h"
+
+pdf_device pdf_dev;
+
+namespace {
+
+constexpr double PDF_PI = 3.14159265358979323846;
+
+double rnd(double v) { return std::floor(v + 0.5); }
+HPDF_REAL R(double v) { return static_cast<HPDF_REAL>(v); }
+
+const char *const BASE14[14] = {"Courier",        "Courier-Bold",   "Courier-Oblique",  "Courier-BoldOblique",
+                                "Helvetica",      "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+                                "Symbol",         "Times-Roman",    "Times-Bold",       "Times-Italic",
+                                "Times-BoldItalic", "ZapfDingbats"};
+
+bool same_ci(const std::string &a, const char *b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// ---- colours, widths, opacities ----
+
+void pdf_colour(const pdf_device *d, const gr_device *dev, const int32_t in[3], double out[3])
+{
+    int32_t c[3];
+    if (dev->st.usepens) {
+        const int p = std::clamp(dev->st.pen, 0, 9);
+        for (int i = 0; i < 3; ++i) c[i] = d->pens[p][i];
+    } else {
+        for (int i = 0; i < 3; ++i) c[i] = in[i];
+        gr_color_for_mode(dev, &c[0], &c[1], &c[2], perm_settings.printcolor);
+    }
+    for (int i = 0; i < 3; ++i) out[i] = c[i] / 255.0;
+}
+
+double pdf_width_points(const pdf_device *d, const gr_device *dev)
+{
+    if (dev->st.usepens) {
+        const int p = std::clamp(dev->st.pen, 0, 9);
+        return (d->pens[p][3] - 1) * 0.05 + 0.1;
+    }
+    double w = dev->st.y_extent > 0 && d->page_height > 0
+                   ? dev->st.line.linewidth * 72 * dev->st.ysize / dev->st.y_extent
+                   : dev->st.line.linewidth;
+    if (w != 0 && w < 0.12) w = 0.12;
+    return w;
+}
+
+// w: the line width in device units.
+double pdf_w(const pdf_device *d) { return d->line_width / d->yscale; }
+
+void pdf_alpha_state(pdf_device *d, bool fill, bool stroke)
+{
+    HPDF_ExtGState gs = HPDF_CreateExtGState(d->doc->hdoc);
+    if (!gs) return;
+    if (fill) HPDF_ExtGState_SetAlphaFill(gs, R(d->fill_opacity / 100.0));
+    if (stroke) HPDF_ExtGState_SetAlphaStroke(gs, R(d->line_opacity / 100.0));
+    HPDF_Page_SetExtGState(d->page, gs);
+}
+
+// Stroke-only set-up; true when a GRestore is owed.
+bool pdf_stroke_setup(pdf_device *d)
+{
+    bool saved = false;
+    if (d->line_opacity != 100) {
+        HPDF_Page_GSave(d->page);
+        pdf_alpha_state(d, false, true);
+        saved = true;
+    }
+    HPDF_Page_SetRGBStroke(d->page, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
+    return saved;
+}
+
+void pdf_restore(pdf_device *d, bool saved)
+{
+    if (saved) HPDF_Page_GRestore(d->page);
+}
+
+// The fill: the selected hatch pattern in the fill colour (rectangles and
+// polygons), else the solid fill colour.
+void pdf_fill_colour(pdf_device *d, bool solid)
+{
+    if (!solid && d->fill_pattern <= 8) {
+        const double r = d->fill_rgb[0], g = d->fill_rgb[1], b = d->fill_rgb[2];
+        if (d->cmyk) {
+            const double k = std::min({1 - r, 1 - g, 1 - b});
+            const double c[4] = {1 - r - k, 1 - g - k, 1 - b - k, k};
+            if (pdf_page_set_pattern_fill(d->doc->hdoc, d->page, d->fill_pattern, true, c)) return;
+        } else {
+            const double c[3] = {r, g, b};
+            if (pdf_page_set_pattern_fill(d->doc->hdoc, d->page, d->fill_pattern, false, c)) return;
+        }
+    }
+    HPDF_Page_SetRGBFill(d->page, R(d->fill_rgb[0]), R(d->fill_rgb[1]), R(d->fill_rgb[2]));
+}
+
+// Fill-and-stroke set-up; true when a GRestore is owed.
+bool pdf_fill_setup(pdf_device *d, bool solid)
+{
+    bool saved = false;
+    if (d->line_opacity != 100 || d->fill_opacity != 100) {
+        HPDF_Page_GSave(d->page);
+        pdf_alpha_state(d, d->fill_on && d->fill_opacity != 100, d->line_opacity != 100);
+        saved = true;
+    }
+    if (d->fill_on) pdf_fill_colour(d, solid);
+    HPDF_Page_SetRGBStroke(d->page, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
+    return saved;
+}
+
+void pdf_set_current(pdf_device *d, double x, double y)
+{
+    d->device->pend.cur_x = static_cast<int32_t>(x);
+    d->device->pend.cur_y = static_cast<int32_t>(y);
+    d->cur_xf = x;
+    d->cur_yf = y;
+}
+
+// ---- style commits ----
+
+void pdf_line_style(pdf_device *d, gr_device *dev)
+{
+    double rgb[3];
+    pdf_colour(d, dev, dev->st.line.linergb, rgb);
+    const double w = pdf_width_points(d, dev);
+    d->stroke_align = dev->st.line.alignstroke;
+    std::memcpy(d->dash, dev->st.line.linedash, sizeof d->dash);
+    if (w != d->line_width) {
+        d->line_width = w;
+        if (d->page) HPDF_Page_SetLineWidth(d->page, R(w / d->yscale));
+    }
+    for (int i = 0; i < 3; ++i) d->line_rgb[i] = rgb[i];
+    // A line of width 0 is drawn fully transparent, not as a hairline.
+    d->line_opacity = w != 0 ? dev->st.line.lineopacity : 0;
+}
+
+void pdf_fill_style(pdf_device *d, gr_device *dev)
+{
+    const gr_shade_attrs &sa = dev->st.shade;
+    const int p = sa.shadepattern;
+    d->fill_pattern = sa.shadepattern;
+    double k = 1;
+    if ((p >= 0 && p <= 8) || p == 9) d->fill_on = 1;
+    else if (p == 99) d->fill_on = 0;
+    else if (p == 100) {
+        d->fill_on = 1;
+        k = 0;
+    }
+    double c[3];
+    pdf_colour(d, dev, sa.shadergb, c);
+    for (int i = 0; i < 3; ++i) d->fill_rgb[i] = 1 - (1 - c[i]) * k * sa.shadelevel / 100;
+    d->fill_opacity = sa.shadeopacity;
+    if (p >= 0 && p <= 8 && d->page) pdf_page_add_pattern(d->doc->hdoc, d->page, p, d->cmyk != 0);
+}
+
+void pdf_text_style(pdf_device *d, gr_device *dev)
+{
+    const gr_text_attrs &ta = dev->st.text;
+    pdf_colour(d, dev, ta.textrgb, d->text_rgb);
+    if (d->korvafonts) {
+        gr_text_size_device(dev, ta.textsize, ta.textangle, ta.texthalign, ta.textvalign);
+        return;
+    }
+    d->text_size = ta.textsize;
+    d->text_angle = (ta.textangle / 10) % 360;
+    d->text_halign = ta.texthalign;
+    d->text_valign = ta.textvalign;
+    d->text_opacity = ta.textopacity;
+}
+
+// ---- page ----
+
+void pdf_window_font_load(pdf_device *d)
+{
+    d->window_font = nullptr;
+    d->window_style = 0;
+    if (!d->windowfont) return;
+    const std::string &face = gr_screen_prefs.faces.fontface;
+    if (face.empty()) return;
+    d->window_font = pdf_font_load_face(d->doc, face, 0, d->autofont != 0);
+    const bool b = face.find("Bold") != std::string::npos || face.find("Demibold") != std::string::npos;
+    const bool i = face.find("Italic") != std::string::npos || face.find("Oblique") != std::string::npos;
+    d->window_style = b && i ? 3 : b ? 1 : i ? 2 : 0;
+}
+
+void pdf_page_begin(pdf_device *d, gr_device *dev)
+{
+    const gr_state &st = dev->st;
+    d->path_mode = 0;
+    for (int i = 0; i < 3; ++i) d->text_rgb[i] = d->fill_rgb[i] = d->line_rgb[i] = -1;
+    d->text_opacity = d->line_opacity = d->fill_opacity = 100;
+    double W = d->usegphsize ? st.xsize : d->xsize, H = d->usegphsize ? st.ysize : d->ysize;
+    d->usepens = st.usepens;
+    d->line_width = pdf_width_points(d, dev);
+    d->stroke_align = st.line.alignstroke;
+    if (d->xsize_given && !d->ysize_given && st.xsize > 0) H = st.ysize * W / st.xsize;
+    if (d->ysize_given && !d->xsize_given && st.ysize > 0) W = st.xsize * H / st.ysize;
+    const double width = std::max(1, st.x_extent), height = std::max(1, st.y_extent);
+    d->xscale = W * 72 / width * d->mag / 100.0 * d->xmag / 100.0;
+    d->yscale = H * 72 / height * d->mag / 100.0 * d->ymag / 100.0;
+    if (d->xsize_given && d->ysize_given && st.xsize > 0 && st.ysize > 0)
+        d->yscale = (H / st.ysize) / (W / st.xsize) * d->xscale;
+    if (!(d->yscale > 0)) d->yscale = 1;
+    if (!(d->xscale > 0)) d->xscale = 1;
+    d->page_width = W;
+    d->page_height = H;
+    HPDF_Page page = HPDF_AddPage(d->doc->hdoc);
+    d->page = page;
+    if (!page) return;
+    d->doc->pages.assign(1, page);
+    d->doc->cur_page = 1;
+    d->doc->page_count = 1;
+    HPDF_Page_SetWidth(page, R(W * 72));
+    HPDF_Page_SetHeight(page, R(H * 72));
+    d->doc->page_width = W * 72;
+    d->doc->page_height = H * 72;
+    if (d->orientation == 1) HPDF_Page_SetRotate(page, 90);
+    int32_t bg[3];
+    if (st.usepens) {
+        for (int i = 0; i < 3; ++i) bg[i] = d->pens[0][i];
+    } else {
+        bg[0] = st.bg_red;
+        bg[1] = st.bg_green;
+        bg[2] = st.bg_blue;
+        gr_color_for_mode(dev, &bg[0], &bg[1], &bg[2], perm_settings.printcolor);
+    }
+    HPDF_Page_SetRGBFill(page, R(bg[0] / 255.0), R(bg[1] / 255.0), R(bg[2] / 255.0));
+    HPDF_Page_SetRGBStroke(page, R(bg[0] / 255.0), R(bg[1] / 255.0), R(bg[2] / 255.0));
+    HPDF_Page_Rectangle(page, 0, 0, HPDF_Page_GetWidth(page), HPDF_Page_GetHeight(page));
+    HPDF_Page_FillStroke(page);
+    HPDF_Page_Concat(page, R(d->xscale), 0, 0, R(d->yscale), 0, 0);
+    HPDF_Page_SetLineWidth(page, R(d->line_width / d->yscale));
+    pdf_window_font_load(d);
+}
+
+void pdf_drawing_end(pdf_device *d)
+{
+    d->path_mode = 0;
+    d->path.clear();
+    d->path_open = false;
+    d->finished = 1;
+}
+
+// ---- moves and lines ----
+
+bool pdf_dashed(const pdf_device *d) { return d->dash[0] > 0; }
+
+void pdf_move_plain(pdf_device *d, double x, double y);
+void pdf_lineto_plain(pdf_device *d, double x, double y);
+
+void pdf_stroke_move(void *ctx, double x, double y) { pdf_move_plain(static_cast<pdf_device *>(ctx), x, y); }
+void pdf_stroke_line(void *ctx, double x, double y) { pdf_lineto_plain(static_cast<pdf_device *>(ctx), x, y); }
+void pdf_stroke_seg(void *ctx, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    auto *d = static_cast<pdf_device *>(ctx);
+    pdf_move_plain(d, x1, y1);
+    pdf_lineto_plain(d, x2, y2);
+}
+
+void pdf_stroker_init(pdf_device *d)
+{
+    const gr_state &st = d->device->st;
+    const double m = std::max(st.x_extent, st.y_extent);
+    axis_scale_init(&d->stroker, d->dash, 0, m, m);
+    d->stroker.move_cb = pdf_stroke_move;
+    d->stroker.line_cb = pdf_stroke_line;
+    d->stroker.seg_cb = pdf_stroke_seg;
+    d->stroker.ctx = d;
+}
+
+void pdf_record(pdf_device *d, int kind, double x, double y)
+{
+    if (!d->path_open) return;
+    d->path.push_back(kind);
+    d->path.push_back(static_cast<int32_t>(rnd(x)));
+    d->path.push_back(static_cast<int32_t>(rnd(y)));
+}
+
+// A move (dash pieces included): in path mode it starts a subpath.
+void pdf_move_plain(pdf_device *d, double x, double y)
+{
+    pdf_set_current(d, x, y);
+    if (!d->path_mode || !d->page) return;
+    HPDF_Page_MoveTo(d->page, R(rnd(x)), R(rnd(y)));
+    pdf_record(d, 1, x, y);
+    ++d->polyline_points;
+}
+
+void pdf_lineto_plain(pdf_device *d, double x, double y)
+{
+    const double px = d->cur_xf, py = d->cur_yf;
+    pdf_set_current(d, x, y);
+    if (!d->page) return;
+    if (d->path_mode) {
+        HPDF_Page_LineTo(d->page, R(x), R(y));
+        pdf_record(d, 2, x, y);
+        ++d->polyline_points;
+        return;
+    }
+    const bool saved = pdf_stroke_setup(d);
+    HPDF_Page_SetLineCap(d->page, HPDF_ROUND_END);
+    HPDF_Page_MoveTo(d->page, R(rnd(px)), R(rnd(py)));
+    HPDF_Page_LineTo(d->page, R(x), R(y));
+    HPDF_Page_Stroke(d->page);
+    HPDF_Page_SetLineCap(d->page, HPDF_BUTT_END);
+    pdf_restore(d, saved);
+}
+
+// A dashed outline inside a polygon: the dashes are stroked apart while
+// the outline itself is recorded for the fill.
+bool pdf_dash_in_polygon(const pdf_device *d) { return pdf_dashed(d) && d->path_open; }
+
+void pdf_moveto(pdf_device *d, double x, double y)
+{
+    if (pdf_dashed(d)) {
+        if (pdf_dash_in_polygon(d)) pdf_record(d, 1, x, y);
+        const uint8_t mode = d->path_mode;
+        d->path_mode = 0;
+        pdf_set_current(d, x, y);
+        pdf_stroker_init(d);
+        dash_lineto(&d->stroker, y, x);
+        d->path_mode = mode;
+        pdf_set_current(d, x, y);
+        return;
+    }
+    pdf_move_plain(d, x, y);
+}
+
+void pdf_lineto(pdf_device *d, double x, double y)
+{
+    if (pdf_dashed(d)) {
+        if (pdf_dash_in_polygon(d)) pdf_record(d, 2, x, y);
+        const uint8_t mode = d->path_mode;
+        d->path_mode = 0;
+        dash_lineto(&d->stroker, y, x);
+        d->path_mode = mode;
+        pdf_set_current(d, x, y);
+        return;
+    }
+    pdf_lineto_plain(d, x, y);
+}
+
+void pdf_line(pdf_device *d, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (pdf_dashed(d)) {
+        pdf_stroker_init(d);
+        pdf_set_current(d, x1, y1);
+        dash_lineto(&d->stroker, y1, x1);
+        dash_lineto(&d->stroker, y2, x2);
+        pdf_set_current(d, x2, y2);
+        return;
+    }
+    if (d->page) {
+        const bool saved = pdf_stroke_setup(d);
+        HPDF_Page_MoveTo(d->page, R(x1), R(y1));
+        HPDF_Page_LineTo(d->page, R(x2), R(y2));
+        HPDF_Page_Stroke(d->page);
+        pdf_restore(d, saved);
+    }
+    pdf_set_current(d, x2, y2);
+}
+
+void pdf_curve(pdf_device *d, const int32_t p[8], bool from_current)
+{
+    if (d->page) {
+        if (from_current && d->path_mode) {
+            HPDF_Page_CurveTo(d->page, R(p[2]), R(p[3]), R(p[4]), R(p[5]), R(p[6]), R(p[7]));
+        } else {
+            const bool saved = pdf_stroke_setup(d);
+            if (from_current)
+                HPDF_Page_MoveTo(d->page, R(rnd(d->cur_xf)), R(rnd(d->cur_yf)));
+            else
+                HPDF_Page_MoveTo(d->page, R(p[0]), R(p[1]));
+            HPDF_Page_CurveTo(d->page, R(p[2]), R(p[3]), R(p[4]), R(p[5]), R(p[6]), R(p[7]));
+            HPDF_Page_Stroke(d->page);
+            pdf_restore(d, saved);
+        }
+    }
+    pdf_set_current(d, p[6], p[7]);
+}
+
+// ---- shapes ----
+
+void pdf_rect(pdf_device *d, double x1, double y1, double x2, double y2)
+{
+    pdf_set_current(d, x2, y2);
+    if (!d->page) return;
+    const bool saved = pdf_fill_setup(d, false);
+    const double x0 = std::min(x1, x2), y0 = std::min(y1, y2), xe = std::max(x1, x2), ye = std::max(y1, y2);
+    if (d->fill_on) {
+        HPDF_Page_Rectangle(d->page, R(x0), R(y0), R(xe - x0), R(ye - y0));
+        HPDF_Page_Fill(d->page);
+    }
+    const double w = pdf_w(d);
+    const double f = d->stroke_align == 1 ? 0 : d->stroke_align == 0 ? w : -w;
+    HPDF_Page_Rectangle(d->page, R(x0 + f / 2), R(y0 + f / 2), R((xe - x0) - f), R((ye - y0) - f));
+    HPDF_Page_Stroke(d->page);
+    pdf_restore(d, saved);
+}
+
+double pdf_d(const pdf_device *d)
+{
+    const double w = pdf_w(d);
+    return d->stroke_align == 1 ? 0 : d->stroke_align == 0 ? -w / 2 : w / 2;
+}
+
+void pdf_oval(pdf_device *d, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    pdf_set_current(d, x2, y2);
+    if (!d->page) return;
+    const int32_t rx = (std::max(x1, x2) - std::min(x1, x2)) / 2, ry = (std::max(y1, y2) - std::min(y1, y2)) / 2;
+    const double cx = std::min(x1, x2) + rx, cy = std::min(y1, y2) + ry;
+    const bool saved = pdf_fill_setup(d, true);
+    if (d->fill_on) {
+        HPDF_Page_Ellipse(d->page, R(cx), R(cy), R(rx), R(ry));
+        HPDF_Page_Fill(d->page);
+    }
+    const double dd = pdf_d(d);
+    HPDF_Page_Ellipse(d->page, R(cx), R(cy), R(std::max(0.0, rx + dd)), R(std::max(0.0, ry + dd)));
+    HPDF_Page_Stroke(d->page);
+    pdf_restore(d, saved);
+}
+
+void pdf_circle_outlined(pdf_device *d, double x, double y, double r, double dd)
+{
+    const bool saved = pdf_fill_setup(d, true);
+    if (d->fill_on) {
+        HPDF_Page_Circle(d->page, R(x), R(y), R(std::max(0.0, r)));
+        HPDF_Page_Fill(d->page);
+    }
+    HPDF_Page_Circle(d->page, R(x), R(y), R(std::max(0.0, r + dd)));
+    HPDF_Page_Stroke(d->page);
+    pdf_restore(d, saved);
+}
+
+void pdf_diamond_path(pdf_device *d, double x, double y, double b)
+{
+    HPDF_Page_MoveTo(d->page, R(x - b), R(y));
+    HPDF_Page_LineTo(d->page, R(x), R(y - b));
+    HPDF_Page_LineTo(d->page, R(x + b), R(y));
+    HPDF_Page_LineTo(d->page, R(x), R(y + b));
+    HPDF_Page_LineTo(d->page, R(x - b), R(y));
+    HPDF_Page_ClosePath(d->page);
+}
+
+void pdf_diamond_outlined(pdf_device *d, double x, double y, double b, double dd)
+{
+    const bool saved = pdf_fill_setup(d, true);
+    if (d->fill_on) {
+        pdf_diamond_path(d, x, y, b);
+        HPDF_Page_Fill(d->page);
+    }
+    pdf_diamond_path(d, x, y, b + dd);
+    HPDF_Page_Stroke(d->page);
+    pdf_restore(d, saved);
+}
+
+void pdf_triangle_path(pdf_device *d, double x, double y, double u, double D)
+{
+    const double s3 = std::sqrt(3.0);
+    HPDF_Page_MoveTo(d->page, R(x), R(y + u + D));
+    HPDF_Page_LineTo(d->page, R(x - s3 * u / 2 - s3 * D / 2), R(y - u / 2 - D / 2));
+    HPDF_Page_LineTo(d->page, R(x + s3 * u / 2 + s3 * D / 2), R(y - u / 2 - D / 2));
+    HPDF_Page_LineTo(d->page, R(x), R(y + u + D));
+    HPDF_Page_ClosePath(d->page);
+}
+
+void pdf_triangle_outlined(pdf_device *d, double x, double y, double u, double D)
+{
+    const bool saved = pdf_fill_setup(d, true);
+    if (d->fill_on) {
+        pdf_triangle_path(d, x, y, u, 0);
+        HPDF_Page_Fill(d->page);
+    }
+    pdf_triangle_path(d, x, y, u, D);
+    HPDF_Page_Stroke(d->page);
+    pdf_restore(d, saved);
+}
+
+// A marker drawn with lines only: the path is made by fn and stroked.
+template <typename F> void pdf_line_marker(pdf_device *d, F fn)
+{
+    const bool saved = pdf_stroke_setup(d);
+    fn();
+    HPDF_Page_Stroke(d->page);
+    pdf_restore(d, saved);
+}
+
+void pdf_plus(pdf_device *d, double x, double y, double h)
+{
+    pdf_line_marker(d, [&] {
+        HPDF_Page_MoveTo(d->page, R(x - h), R(y));
+        HPDF_Page_LineTo(d->page, R(x + h), R(y));
+        HPDF_Page_MoveTo(d->page, R(x), R(y - h));
+        HPDF_Page_LineTo(d->page, R(x), R(y + h));
+    });
+}
+
+void pdf_x(pdf_device *d, double x, double y, double h)
+{
+    pdf_line_marker(d, [&] {
+        HPDF_Page_MoveTo(d->page, R(x - h), R(y - h));
+        HPDF_Page_LineTo(d->page, R(x + h), R(y + h));
+        HPDF_Page_MoveTo(d->page, R(x + h), R(y - h));
+        HPDF_Page_LineTo(d->page, R(x - h), R(y + h));
+    });
+}
+
+void pdf_v(pdf_device *d, double x, double y, double u)
+{
+    const double s3 = std::sqrt(3.0);
+    pdf_line_marker(d, [&] {
+        HPDF_Page_MoveTo(d->page, R(x - s3 * u / 2), R(y + u));
+        HPDF_Page_LineTo(d->page, R(x), R(y - u / 2));
+        HPDF_Page_LineTo(d->page, R(x + s3 * u / 2), R(y + u));
+    });
+}
+
+void pdf_marker(pdf_device *d, int32_t x, int32_t y, int32_t s, int32_t a, int k)
+{
+    pdf_set_current(d, x, y);
+    if (!d->page) return;
+    if (k >= 4 && k <= 7) s = (2 * s) / 3;
+    s = std::max(s, 2);
+    if (k == 255) return;
+    if (a != 0) {
+        HPDF_Page_GSave(d->page);
+        const double t = -a / 10.0 * PDF_PI / 180;
+        HPDF_Page_Concat(d->page, 1, 0, 0, 1, R(x), R(y));
+        HPDF_Page_Concat(d->page, R(std::cos(t)), R(std::sin(t)), R(-std::sin(t)), R(std::cos(t)), 0, 0);
+        HPDF_Page_Concat(d->page, 1, 0, 0, 1, R(-x), R(-y));
+    }
+    const double w = pdf_w(d);
+    const auto M = [&](int32_t m) { return static_cast<double>((2 * m * s / 100 + 1) / 2); };
+    const double c = std::trunc(rnd(std::sqrt((w / 2) * (w / 2) / 2)));
+    const double e = std::trunc(rnd(w / 2));
+    const double v = std::trunc(rnd(w));
+    const double u4 = ((8 * s) / 3 + 1) / 2;
+    const double dd = pdf_d(d);
+    const double D = d->stroke_align == 1 ? 0 : d->stroke_align == 0 ? -w : w;
+    const double half = rnd(s * std::sqrt(2.0) * 0.5);
+    auto square = [&](double h) {
+        pdf_rect(d, x - h, y - h, x + h, y + h);
+        pdf_set_current(d, x, y);
+    };
+    const double X = x, Y = y;
+    switch (k) {
+    case 0: pdf_line_marker(d, [&] { HPDF_Page_Circle(d->page, R(X), R(Y), 0.5f); }); break;
+    case 1: pdf_circle_outlined(d, X, Y, M(d->symmag[0]) + e, dd); break;
+    case 2: square(M(d->symmag[2]) + e); break;
+    case 3: {
+        const double Rr = M(d->symmag[3]) + v;
+        const bool saved = pdf_fill_setup(d, true);
+        auto path = [&](double r) {
+            HPDF_Page_MoveTo(d->page, R(X - r), R(Y - r));
+            HPDF_Page_LineTo(d->page, R(X + r), R(Y - r));
+            HPDF_Page_LineTo(d->page, R(X), R(Y + r));
+            HPDF_Page_ClosePath(d->page);
+        };
+        if (d->fill_on) {
+            path(Rr);
+            HPDF_Page_Fill(d->page);
+        }
+        path(Rr + D);
+        HPDF_Page_Stroke(d->page);
+        pdf_restore(d, saved);
+        break;
+    }
+    case 4: pdf_circle_outlined(d, X, Y, M(d->symmag[1]), dd); break;
+    case 5: pdf_diamond_outlined(d, X, Y, M(d->symmag[4]) + c, dd); break;
+    case 6: pdf_plus(d, X, Y, M(d->symmag[5])); break;
+    case 7: pdf_x(d, X, Y, M(d->symmag[6])); break;
+    case 8: pdf_diamond_outlined(d, X, Y, std::trunc(rnd(std::sqrt(2.0 * s * s))) + c, dd); break;
+    case 9: pdf_triangle_outlined(d, X, Y, u4 + v, D); break;
+    case 10: pdf_plus(d, X, Y, s); break;
+    case 11: pdf_x(d, X, Y, half); break;
+    case 12: pdf_diamond_outlined(d, X, Y, s + c, dd); break;
+    case 13: square(half + e); break;
+    case 14: pdf_circle_outlined(d, X, Y, half + e, 0); break;
+    case 15: pdf_triangle_outlined(d, X, Y, s + v, D); break;
+    case 16: pdf_plus(d, X, Y, half); break;
+    case 17: pdf_x(d, X, Y, rnd(half * std::sqrt(2.0) * 0.5)); break;
+    case 18: pdf_x(d, X, Y, s); break;
+    case 19:
+        pdf_line_marker(d, [&] {
+            HPDF_Page_SetLineCap(d->page, HPDF_ROUND_END);
+            HPDF_Page_SetLineJoin(d->page, HPDF_ROUND_JOIN);
+            HPDF_Page_MoveTo(d->page, R(X), R(Y + s));
+            HPDF_Page_LineTo(d->page, R(X - 2.0 * s / 3), R(Y));
+            HPDF_Page_LineTo(d->page, R(X), R(Y + s));
+            HPDF_Page_LineTo(d->page, R(X + 2.0 * s / 3), R(Y));
+            HPDF_Page_MoveTo(d->page, R(X), R(Y + s));
+            HPDF_Page_LineTo(d->page, R(X), R(Y - s));
+        });
+        HPDF_Page_SetLineCap(d->page, HPDF_BUTT_END);
+        HPDF_Page_SetLineJoin(d->page, HPDF_MITER_JOIN);
+        break;
+    case 20: {
+        const bool saved = pdf_stroke_setup(d);
+        HPDF_Page_SetRGBFill(d->page, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
+        HPDF_Page_MoveTo(d->page, R(X), R(Y + s));
+        HPDF_Page_LineTo(d->page, R(X - s / 2.0), R(Y));
+        HPDF_Page_LineTo(d->page, R(X), R(Y + s));
+        HPDF_Page_LineTo(d->page, R(X + s / 2.0), R(Y));
+        HPDF_Page_LineTo(d->page, R(X - s / 2.0), R(Y));
+        HPDF_Page_ClosePath(d->page);
+        HPDF_Page_MoveTo(d->page, R(X), R(Y));
+        HPDF_Page_LineTo(d->page, R(X), R(Y - s));
+        HPDF_Page_FillStroke(d->page);
+        pdf_restore(d, saved);
+        break;
+    }
+    case 21:
+        pdf_line_marker(d, [&] {
+            HPDF_Page_MoveTo(d->page, R(X), R(Y + s));
+            HPDF_Page_LineTo(d->page, R(X), R(Y - s));
+        });
+        break;
+    case 22: pdf_v(d, X, Y, u4); break;
+    case 23: pdf_v(d, X, Y, s); break;
+    default: break;   // kinds 24 to 254 draw nothing
+    }
+    if (a != 0) HPDF_Page_GRestore(d->page);
+}
+
+// ---- polygons and polylines ----
+
+void pdf_path_replay(pdf_device *d)
+{
+    for (size_t i = 0; i + 2 < d->path.size(); i += 3) {
+        if (d->path[i] == 1) HPDF_Page_MoveTo(d->page, R(d->path[i + 1]), R(d->path[i + 2]));
+        else HPDF_Page_LineTo(d->page, R(d->path[i + 1]), R(d->path[i + 2]));
+    }
+}
+
+void pdf_poly_begin(pdf_device *d)
+{
+    d->path_mode = 1;
+    if (!d->page) return;
+    HPDF_Page_GSave(d->page);
+    if (d->line_opacity != 100 || d->fill_opacity != 100)
+        pdf_alpha_state(d, d->fill_on && d->fill_opacity != 100, d->line_opacity != 100);
+    if (d->fill_on) pdf_fill_colour(d, false);
+    HPDF_Page_SetRGBStroke(d->page, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
+    HPDF_Page_SetLineCap(d->page, HPDF_ROUND_END);
+    HPDF_Page_SetLineJoin(d->page, HPDF_ROUND_JOIN);
+    d->path.clear();
+    d->path_open = true;
+    const double x = rnd(d->cur_xf), y = rnd(d->cur_yf);
+    if (!pdf_dashed(d)) HPDF_Page_MoveTo(d->page, R(x), R(y));
+    pdf_record(d, 1, x, y);
+}
+
+void pdf_poly_end(pdf_device *d)
+{
+    if (!d->page) {
+        d->path_mode = 0;
+        d->path_open = false;
+        return;
+    }
+    HPDF_Page p = d->page;
+    const double w = pdf_w(d);
+    if (pdf_dashed(d)) {
+        // The dashes were stroked as they came: the recorded outline is
+        // only filled.
+        if (d->fill_on) {
+            pdf_path_replay(d);
+            HPDF_Page_Fill(p);
+        }
+    } else if (d->stroke_align == 1) {
+        if (d->fill_on) {
+            HPDF_Page_Fill(p);
+            pdf_path_replay(d);
+        }
+        HPDF_Page_Stroke(p);
+    } else {
+        if (d->stroke_align == 0) {
+            HPDF_Page_ClosePath(p);
+            HPDF_Page_Clip(p);
+            if (d->fill_on) HPDF_Page_Fill(p);
+            else HPDF_Page_EndPath(p);
+        } else {
+            if (d->fill_on) HPDF_Page_Fill(p);
+            else HPDF_Page_EndPath(p);
+            pdf_path_replay(d);
+            HPDF_Page_Rectangle(p, 0, 0, R(d->page_width * 72 / d->xscale), R(d->page_height * 72 / d->yscale));
+            HPDF_Page_Eoclip(p);
+            HPDF_Page_EndPath(p);
+        }
+        HPDF_Page_SetLineWidth(p, R(2 * w));
+        pdf_path_replay(d);
+        HPDF_Page_Stroke(p);
+        HPDF_Page_SetLineWidth(p, R(w));
+    }
+    d->path.clear();
+    d->path_open = false;
+    HPDF_Page_SetLineJoin(p, HPDF_MITER_JOIN);
+    HPDF_Page_SetLineCap(p, HPDF_BUTT_END);
+    d->path_mode = 0;
+    HPDF_Page_GRestore(p);
+}
+
+void pdf_polyline_begin(pdf_device *d)
+{
+    if (pdf_dashed(d) || !d->page) return;
+    d->path_mode = 1;
+    if (d->line_opacity != 100) {
+        HPDF_Page_GSave(d->page);
+        pdf_alpha_state(d, false, true);
+    }
+    HPDF_Page_SetLineCap(d->page, HPDF_ROUND_END);
+    HPDF_Page_SetLineJoin(d->page, HPDF_ROUND_JOIN);
+    HPDF_Page_SetRGBStroke(d->page, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
+    d->polyline_points = -1;
+}
+
+void pdf_polyline_end(pdf_device *d)
+{
+    if (pdf_dashed(d) || !d->page) return;
+    d->path_mode = 0;
+    if (d->polyline_points > 0) {
+        HPDF_Page_Stroke(d->page);
+    } else if (d->polyline_points == 0) {
+        HPDF_Page_LineTo(d->page, R(rnd(d->cur_xf)), R(rnd(d->cur_yf)));
+        HPDF_Page_EndPath(d->page);
+    }
+    d->polyline_points = -1;
+    HPDF_Page_SetLineCap(d->page, HPDF_BUTT_END);
+    HPDF_Page_SetLineJoin(d->page, HPDF_MITER_JOIN);
+    if (d->line_opacity != 100) HPDF_Page_GRestore(d->page);
+}
+
+// ---- pies ----
+
+void pdf_pie(pdf_device *d, int32_t x, int32_t y, int32_t r, double a1, double a2)
+{
+    pdf_set_current(d, x, y);
+    if (!d->page) return;
+    HPDF_Page p = d->page;
+    const int t = static_cast<int>(std::trunc(rnd(a1))) % 360, v = static_cast<int>(std::trunc(rnd(a2))) % 360;
+    double A = static_cast<int>(std::trunc(rnd(std::fabs(450.0 - v)))) % 360;
+    double B = static_cast<int>(std::trunc(rnd(std::fabs(450.0 - t)))) % 360;
+    if (B == 0) B = 360;
+    const double C = a2 - a1;
+    const double Cr = std::trunc(rnd(C));
+    if (std::fabs(C) > 360) A = B - (static_cast<int64_t>(Cr) % 360);
+    if (std::fabs(C - 360) == 0) A = B - 360;
+    if (A < 360 && B < 360 && B < A) B += 360;
+    const double px = x + r * std::cos(v * PDF_PI / 180), py = y + r * std::sin(v * PDF_PI / 180);
+    const double w = pdf_w(d);
+    HPDF_Page_GSave(p);
+    if (d->line_opacity != 100 || d->fill_opacity != 100)
+        pdf_alpha_state(d, d->fill_on && d->fill_opacity != 100, d->line_opacity != 100);
+    if (d->fill_on) HPDF_Page_SetRGBFill(p, R(d->fill_rgb[0]), R(d->fill_rgb[1]), R(d->fill_rgb[2]));
+    HPDF_Page_SetRGBStroke(p, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
+    HPDF_Page_SetLineCap(p, HPDF_ROUND_END);
+    HPDF_Page_SetLineJoin(p, HPDF_ROUND_JOIN);
+    const bool whole = static_cast<int64_t>(Cr) % 360 == 0;
+    if (!whole) {
+        auto slice = [&] {
+            HPDF_Page_MoveTo(p, R(x), R(y));
+            HPDF_Page_LineTo(p, R(px), R(py));
+            HPDF_Page_Arc(p, R(x), R(y), R(r), R(A), R(B));
+            HPDF_Page_LineTo(p, R(x), R(y));
+        };
+        if (d->fill_on || d->stroke_align == 0) {
+            slice();
+            if (d->stroke_align == 0) HPDF_Page_Clip(p);
+            if (d->fill_on) HPDF_Page_Fill(p);
+            else HPDF_Page_EndPath(p);
+        }
+        if (d->stroke_align == 1) {
+            slice();
+            HPDF_Page_Stroke(p);
+        } else {
+            if (d->stroke_align != 0) {
+                slice();
+                HPDF_Page_Rectangle(p, R(x - r - w), R(y - r - w), R(2 * (r + w)), R(2 * (r + w)));
+                HPDF_Page_Eoclip(p);
+                HPDF_Page_EndPath(p);
+            }
+            HPDF_Page_SetLineWidth(p, R(2 * w));
+            slice();
+            HPDF_Page_Stroke(p);
+            HPDF_Page_SetLineWidth(p, R(w));
+        }
+    } else if (Cr != 0) {
+        // A sweep of whole turns is the disc, whatever the angles modulo
+        // 360 are.
+        if (d->fill_on) {
+            HPDF_Page_Circle(p, R(x), R(y), R(r));
+            HPDF_Page_Fill(p);
+        }
+        HPDF_Page_Circle(p, R(x), R(y), R(std::max(0.0, r + pdf_d(d))));
+        HPDF_Page_Stroke(p);
+    }
+    HPDF_Page_SetLineCap(p, HPDF_BUTT_END);
+    HPDF_Page_SetLineJoin(p, HPDF_MITER_JOIN);
+    HPDF_Page_GRestore(p);
+}
+
+// ---- text ----
+
+struct pdf_run {
+    std::string text, face;
+    uint16_t style;
+    bool via_alias;
+};
+
+std::string pdf_face_alias(const pdf_device *d, const std::string &f, bool *alias)
+{
+    *alias = true;
+    if (f == "krSans") return d->fontfacesans;
+    if (f == "krSerif") return d->fontfaceserif;
+    if (f == "krMono") return d->fontfacemono;
+    if (f == "krSymbol") return d->fontfacesymbol;
+    *alias = false;
+    if (f == "default") return d->fontface;
+    return f;
+}
+
+std::string pdf_clean_name(const std::string &s)
+{
+    std::string out;
+    bool blank = false;
+    for (unsigned char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n') {
+            blank = !out.empty();
+            continue;
+        }
+        if (c < 33 || c > 126) continue;
+        if (blank) out.push_back(' ');
+        blank = false;
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+// Stroke-font text: the strokes come back as moves and lines.
+void pdf_stroke_text(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const std::string &text)
+{
+    int32_t saved[1 + 20];
+    std::memcpy(saved, d->dash, sizeof saved);
+    std::memset(d->dash, 0, sizeof d->dash);
+    gr_text_aligned(dev, x, y, static_cast<int>(text.size()), text.c_str(), d, pdf_device_entry);
+    std::memcpy(d->dash, saved, sizeof saved);
+    pdf_set_current(d, x, y);
+}
+
+// The base font of a run.
+HPDF_Font pdf_base_font(pdf_device *d, int i, uint16_t style)
+{
+    const bool bold_only = (style & KMCL_ST_FONT) == KMCL_ST_BOLD, italic_only = (style & KMCL_ST_FONT) == KMCL_ST_ITALIC;
+    if ((bold_only || italic_only) && d->windowfont && !gr_screen_prefs.faces.fontface.empty()) {
+        HPDF_Font f = pdf_font_load_face(d->doc, gr_screen_prefs.faces.fontface, style & KMCL_ST_FONT, false);
+        if (f) return f;
+    }
+    if (d->window_font) return d->window_font;
+    return HPDF_GetFont(d->doc->hdoc, BASE14[i < 0 ? 4 : i], "WinAnsiEncoding");
+}
+
+void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const std::vector<pdf_run> &runs)
+{
+    pdf_set_current(d, x, y);
+    if (!d->page || runs.empty() || !(dev->st.ysize > 0)) return;
+    const double Y = std::trunc(rnd(dev->st.y_extent * d->text_size / (dev->st.ysize * 72)));
+    if (!(Y > 0)) return;
+    const double t = d->text_angle * PDF_PI / 180, ct = std::cos(t), stt = std::sin(t);
+    const int Yi = static_cast<int>(Y);
+    double V = 0;
+    switch (d->text_valign) {
+    case 0: V = ((6 * Yi) / 10 + 1) / 2 - Yi; break;
+    case 1: V = -(((14 * Yi) / 10 + 1) / 2) * 0.5; break;
+    case 3: V = ((6 * Yi) / 10 + 1) / 2; break;
+    default: V = 0;
+    }
+    const double ax = x + std::trunc(rnd(-stt * V)), ay = y + std::trunc(rnd(ct * V));
+    struct shown {
+        HPDF_Font font;
+        double size;
+        int style;
+        std::string text;
+    };
+    std::vector<shown> list;
+    for (const pdf_run &r : runs) {
+        const bool script = r.style & (KMCL_ST_SUP | KMCL_ST_SUB);
+        const double size = std::max(1.0, script ? std::trunc(Y * 0.583) : Y);
+        const int i = pdf_base14_index(r.face, r.style & KMCL_ST_FONT);
+        HPDF_Font base = pdf_base_font(d, i, r.style);
+        HPDF_Font named = nullptr;
+        if (i < 0) named = pdf_font_load_face(d->doc, r.face, r.style & KMCL_ST_FONT, false);
+        else if (r.face == "Symbol") named = HPDF_GetFont(d->doc->hdoc, "Symbol", nullptr);
+        else if (r.via_alias) named = HPDF_GetFont(d->doc->hdoc, BASE14[i], "WinAnsiEncoding");
+        const bool bold_only = (r.style & KMCL_ST_FONT) == KMCL_ST_BOLD;
+        const bool italic_only = (r.style & KMCL_ST_FONT) == KMCL_ST_ITALIC;
+        bool bold = bold_only, italic = italic_only;
+        if (!bold_only && !italic_only && d->window_style > 0) {
+            bold = d->window_style & 1;
+            italic = d->window_style & 2;
+        }
+        std::string text = r.text;
+        if (r.face == "Symbol") {
+            // Symbol shows single bytes: code points up to 255 only.
+            std::string b;
+            for (size_t k = 0, n = 0; k < text.size() && b.size() < 3215; k += n) {
+                const unsigned char c = static_cast<unsigned char>(text[k]);
+                uint32_t cp = c;
+                n = 1;
+                if (c >= 0xC0 && c < 0xE0 && k + 1 < text.size()) {
+                    cp = (c & 0x1F) << 6 | (static_cast<unsigned char>(text[k + 1]) & 0x3F);
+                    n = 2;
+                } else if (c >= 0xE0) {
+                    n = c >= 0xF0 ? 4 : 3;
+                    cp = 0x100;
+                }
+                if (cp <= 0xFF) b.push_back(static_cast<char>(cp));
+            }
+            text = b;
+        }
+        list.push_back({named ? named : base, size, (italic ? 2 : 0) + (bold ? 1 : 0), text});
+    }
+    double S = 0;
+    if (d->text_halign != 0)
+        for (const shown &s : list) S += pdfd_text_width(d->doc, s.font, s.size * d->yscale, s.text) / d->yscale;
+    double X = ax, Y0 = ay;
+    if (d->text_halign == 1) {
+        X -= ct * S / 2;
+        Y0 -= stt * S / 2;
+    } else if (d->text_halign != 0) {
+        X -= ct * S;
+        Y0 -= stt * S;
+    }
+    for (size_t k = 0; k < list.size(); ++k) {
+        const shown &s = list[k];
+        double ox = X, oy = Y0;
+        if (runs[k].style & KMCL_ST_SUP) {
+            const double kk = std::trunc(Y * 11 / 21);
+            ox -= kk * stt;
+            oy += kk * ct;
+        } else if (runs[k].style & KMCL_ST_SUB) {
+            const double j = std::trunc(Y / 7);
+            ox += j * stt;
+            oy -= j * ct;
+        }
+        HPDF_Page_GSave(d->page);
+        if (d->text_opacity != 100) {
+            HPDF_ExtGState gs = HPDF_CreateExtGState(d->doc->hdoc);
+            if (gs) {
+                HPDF_ExtGState_SetAlphaFill(gs, R(d->text_opacity / 100.0));
+                HPDF_Page_SetExtGState(d->page, gs);
+            }
+        }
+        double adv = 0;
+        // The library takes sizes in points (at most 600): the size is given
+        // in points and the text matrix scales it back to device units.
+        const double ys = d->yscale;
+        pdfd_text_show(d->doc, s.font, s.size * ys, d->text_rgb, s.style, ct / ys, stt / ys, ox, oy, s.text, 0, &adv);
+        adv /= ys;
+        X += ct * adv;
+        Y0 += stt * adv;
+        HPDF_Page_GRestore(d->page);
+    }
+}
+
+void pdf_plain_text(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const std::string &text)
+{
+    if (d->korvafonts) {
+        gr_text_size_device(dev, dev->st.text.textsize, dev->st.text.textangle, dev->st.text.texthalign,
+                            dev->st.text.textvalign);
+        const double saved = d->line_width;
+        pdf_line_style(d, dev);
+        pdf_stroke_text(d, dev, x, y, text);
+        (void)saved;
+        return;
+    }
+    // Plain text is one run of the base font, without markup.
+    pdf_runs_draw(d, dev, x, y, {{text, d->fontface, 0, false}});
+}
+
+void pdf_kmcl_text(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const char *text, int length)
+{
+    kmcl_capture cap;
+    kmcl_stream *ks = kmcl_capture_stream(&cap, 254, 1, 0);
+    if (!ks) return;
+    uint8_t crs = 0;
+    kmcl_write_lines(&crs, ks, text, length);
+    kmcl_write_lines(&crs, ks, "\n", 1);
+    kmcl_flush(ks);
+    kmcl_stream_free(ks);
+    if (cap.records.empty()) {
+        pdf_set_current(d, x, y);
+        return;
+    }
+    // The last rendered line, copied whole.
+    const std::vector<uint8_t> recv = cap.records.back();
+    const uint8_t *rec = recv.data();
+    const std::string plain(kmcl_line_text(rec), static_cast<size_t>(std::max(0, kmcl_line_text_length(rec))));
+    if (d->korvafonts) {
+        pdf_plain_text(d, dev, x, y, plain);
+        return;
+    }
+    const uint8_t *runs = kmcl_line_runs(rec);
+    std::vector<std::string> faces;
+    {
+        const char *f = kmcl_line_faces(rec);
+        const char *end = reinterpret_cast<const char *>(rec) + std::min<size_t>(kmcl_line_size(rec), recv.size());
+        while (f < end && *f) {
+            const size_t n = strnlen(f, static_cast<size_t>(end - f));
+            faces.emplace_back(f, n);
+            f += n + 1;
+        }
+    }
+    std::vector<pdf_run> rs;
+    size_t next_face = 0;
+    std::string face = d->fontface;
+    bool alias = false;
+    uint16_t prev = 0;
+    int pos = 0;
+    const int plen = static_cast<int>(plain.size());
+    while (pos < plen) {
+        uint16_t style = 0;
+        int end = xlit_lookup(runs, pos, &style);
+        if (end == 0) break;
+        if (end <= pos) end = plen;
+        end = std::min(end, plen);
+        if ((style ^ prev) & KMCL_ST_FACE)
+            face = pdf_clean_name(pdf_face_alias(d, next_face < faces.size() ? faces[next_face++] : "", &alias));
+        prev = style;
+        rs.push_back({plain.substr(pos, end - pos), face, style, alias});
+        pos = end;
+    }
+    pdf_runs_draw(d, dev, x, y, rs);
+}
+
+// ---- serset kinds ----
+
+bool pdf_missing(double v) { return !(v < MATH_MISSING); }
+
+struct pdf_serset_keeper {
+    int32_t noted = serset_sys.current;
+    ~pdf_serset_keeper()
+    {
+        if (noted < 0) {
+            if (serset_sys.current >= 0) serset_release();
+        } else if (serset_sys.current != noted) {
+            serset_select(noted);
+        }
+    }
+};
+
+void pdf_pointcloud(pdf_device *d, gr_device *dev, int serset, int v1, int v2, const int32_t box[4])
+{
+    if (serset_use(serset) || serset_sys.current < 0) return;
+    const serset_header &h = serset_sys.hdr;
+    if (v1 < 0 || v1 >= h.K || v2 < 0 || v2 >= h.K) return;
+    // A variable whose minimum equals its maximum puts its points on the
+    // box's first edge.
+    auto axis = [](double lo, double hi, int32_t b0, int32_t b1, double *scale, double *offset) {
+        *scale = lo == hi ? 0 : (b1 - b0) / (hi - lo);
+        *offset = lo == hi ? b0 : b0 - lo * *scale;
+    };
+    double sy, oy, sx, ox;
+    axis(h.min[v1], h.max[v1], box[0], box[2], &sy, &oy);
+    axis(h.min[v2], h.max[v2], box[1], box[3], &sx, &ox);
+    const gr_state &st = dev->st;
+    for (int64_t i = 0; i < h.N; ++i) {
+        const double a = serset_value(v1, i), b = serset_value(v2, i);
+        if (pdf_missing(a) || pdf_missing(b)) continue;
+        pdf_marker(d, static_cast<int32_t>(b * sx + ox), static_cast<int32_t>(a * sy + oy), st.symbolsize,
+                   st.symbolangle, st.symbol);
+    }
+}
+
+void pdf_scatter(pdf_device *d, gr_device *dev, int serset, int xv, int yv, int wv, double scale)
+{
+    if (serset_use(serset) || serset_sys.current < 0) return;
+    gr_state &st = dev->st;
+    const bool weighted = wv >= 0;
+    for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
+        const double x = serset_value(xv, i), y = serset_value(yv, i);
+        if (pdf_missing(x) || pdf_missing(y)) continue;
+        int32_t size = st.symbolsize;
+        if (weighted) {
+            // A missing or negative weight draws no marker.
+            const double w = serset_value(wv, i);
+            if (pdf_missing(w) || w < 0) continue;
+            const double s = rnd(st.symbolsize * std::sqrt(w) * scale);
+            if (!(std::fabs(s) < 2147483647.0)) continue;
+            size = static_cast<int32_t>(s);
+        }
+        double X = gr_map_x(dev, x), Y = gr_map_y(dev, y);
+        if (st.jitter != 0) {
+            int64_t seed = static_cast<int64_t>(st.jitterseed);
+            jitter_point(&X, &Y, &seed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
+                         gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
+            st.jitterseed = static_cast<double>(seed);
+        }
+        pdf_marker(d, static_cast<int32_t>(X), static_cast<int32_t>(Y), size, st.symbolangle, st.symbol);
+    }
+}
+
+void pdf_scatter_line(pdf_device *d, gr_device *dev, int serset, int xv, int yv)
+{
+    if (serset_use(serset) || serset_sys.current < 0) return;
+    const int64_t n = serset_sys.hdr.N;
+    const bool open = n > 1;
+    if (open) pdf_polyline_begin(d);
+    const int type = dev->st.scatterline_connect_type;
+    bool pen_up = true;
+    for (int64_t i = 0; i < n; ++i) {
+        const double x = serset_value(xv, i), y = serset_value(yv, i);
+        if (pdf_missing(x) || pdf_missing(y)) {
+            if (!dev->st.scatterline_connect_missing) pen_up = true;
+            continue;
+        }
+        const int32_t X = static_cast<int32_t>(gr_map_x(dev, x)), Y = static_cast<int32_t>(gr_map_y(dev, y));
+        if (type == 4 && !pen_up && X < dev->pend.cur_x) {
+            pdf_polyline_end(d);
+            pdf_polyline_begin(d);
+            pdf_moveto(d, X, Y);
+        } else if (pen_up) {
+            pdf_moveto(d, X, Y);
+            pen_up = false;
+        } else if (type == 2) {
+            pdf_lineto(d, X, dev->pend.cur_y);
+            pdf_lineto(d, X, Y);
+        } else if (type == 3) {
+            pdf_lineto(d, dev->pend.cur_x, Y);
+            pdf_lineto(d, X, Y);
+        } else {
+            pdf_lineto(d, X, Y);
+        }
+    }
+    if (open) pdf_polyline_end(d);
+}
+
+void pdf_serset_values(pdf_device *d, gr_device *dev, int serset, int xv, int yv, int zv, const char *fmt, bool ext)
+{
+    if (serset_use(serset) || serset_sys.current < 0) return;
+    const bool valid = zv >= 0 && zv < serset_sys.hdr.K;
+    const storage_type t = valid ? serset_var_type(zv) : static_cast<storage_type>(0);
+    const bool numeric = valid && t >= ST_DOUBLE && t <= ST_BYTE;
+    char buf[DISPLAY_BUFFER_SIZE];
+    for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
+        const double x = serset_value(xv, i), y = serset_value(yv, i);
+        if (pdf_missing(x) || pdf_missing(y)) continue;
+        const int32_t X = static_cast<int32_t>(gr_map_x(dev, x)), Y = static_cast<int32_t>(gr_map_y(dev, y));
+        std::string label;
+        if (numeric) {
+            label = dfmt_number_to(buf, fmt, serset_value(zv, i));
+            const size_t a = label.find_first_not_of(' ');
+            label = a == std::string::npos ? "" : label.substr(a, label.find_last_not_of(' ') - a + 1);
+        } else {
+            label = gr_format_string_value(fmt, valid ? serset_string(zv, i) : std::string());
+        }
+        if (ext) pdf_kmcl_text(d, dev, X, Y, label.c_str(), static_cast<int>(label.size()));
+        else pdf_plain_text(d, dev, X, Y, label);
+    }
+}
+
+void pdf_serset_labels(pdf_device *d, gr_device *dev, int serset, int xv, int yv, int zv, int64_t handle, bool ext)
+{
+    if (serset_use(serset) || serset_sys.current < 0) return;
+    char key[48];
+    std::snprintf(key, sizeof key, "__key(%llx)", static_cast<unsigned long long>(handle));
+    cls_item *labels = nullptr;
+    if (cls_parse_key(&labels, key) != 0 || !labels) return;
+    for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
+        const double x = serset_value(xv, i), y = serset_value(yv, i);
+        if (pdf_missing(x) || pdf_missing(y)) continue;
+        cls_item *it = cls_member(labels, gr_label_member(serset_value(zv, i)).c_str());
+        if (it) it = cls_follow_quiet(it);
+        if (!it) continue;
+        int kind = 0;
+        uint32_t len = 0;
+        const char *nm = nullptr;
+        cls_item_info_raw(it, &kind, &len, &nm);
+        if (kind != CLS_STRING) continue;
+        const char *txt = cls_get_string(it);
+        if (!txt || !*txt) continue;
+        const int32_t X = static_cast<int32_t>(gr_map_x(dev, x)), Y = static_cast<int32_t>(gr_map_y(dev, y));
+        if (ext) pdf_kmcl_text(d, dev, X, Y, txt, static_cast<int>(std::strlen(txt)));
+        else pdf_plain_text(d, dev, X, Y, txt);
+    }
+}
+
+}  // namespace
+
+const char *pdf_base14_name(int i) { return i >= 0 && i < 14 ? BASE14[i] : ""; }
+
+int pdf_base14_index(const std::string &name, int flags)
+{
+    static const struct {
+        const char *name;
+        int idx[4];
+    } aliases[] = {
+        {"Arial", {4, 5, 6, 7}},          {"Courier", {0, 1, 2, 3}},         {"Courier New", {0, 1, 2, 3}},
+        {"Helvetica", {4, 5, 6, 7}},      {"Symbol", {8, 8, 8, 8}},          {"Times", {9, 10, 11, 12}},
+        {"Times New", {9, 10, 11, 12}},   {"Times New Roman", {9, 10, 11, 12}}, {"Times Roman", {9, 10, 11, 12}},
+        {"ZapfDingbats", {13, 13, 13, 13}},
+    };
+    const std::string n = name == "default" ? "Helvetica" : name;
+    const int col = (flags & 0x18) == 0x18 ? 3 : flags & 0x10 ? 1 : flags & 0x08 ? 2 : 0;
+    for (const auto &a : aliases)
+        if (same_ci(n, a.name)) return a.idx[col];
+    for (int i = 0; i < 14; ++i)
+        if (same_ci(n, BASE14[i])) return i;
+    return -1;
+}
+
+void pdf_device_setup()
+{
+    pdf_device &d = pdf_dev;
+    const gr_ps_settings &g = gr_pdf_prefs;
+    d.xsize = g.head.xsize;
+    d.ysize = g.head.ysize;
+    d.usegphsize = g.head.usegphsize;
+    d.lmargin = g.head.lmargin;
+    d.tmargin = g.head.tmargin;
+    d.mag = g.head.mag;
+    d.xmag = g.head.xmag;
+    d.ymag = g.head.ymag;
+    d.prlogo = g.head.prlogo;
+    d.korvafonts = g.head.korvafonts;
+    d.cmyk = g.prcmyk;
+    d.orientation = g.orientation;
+    d.pagesize = g.pagesize;
+    d.pageheight = g.pageheight;
+    d.pagewidth = g.pagewidth;
+    d.fontdir = g.fontdir;
+    d.fontface = g.faces.fontface;
+    d.fontfacemono = g.faces.fontfacemono;
+    d.fontfacesans = g.faces.fontfacesans;
+    d.fontfaceserif = g.faces.fontfaceserif;
+    d.fontfacesymbol = g.faces.fontfacesymbol;
+    d.addfonts = g.addfonts;
+    d.windowfont = g.windowfont;
+    d.autofont = g.autofont;
+    const int sc = g.head.scheme >= 0 && g.head.scheme < GR_SCHEMES ? g.head.scheme : 0;
+    const gr_scheme &s = gr_schemes[sc];
+    for (int i = 0; i < GR_PENS; ++i) {
+        d.pens[i][0] = s.pens[i].red;
+        d.pens[i][1] = s.pens[i].green;
+        d.pens[i][2] = s.pens[i].blue;
+        d.pens[i][3] = s.pens[i].thick;
+    }
+    d.symmag_all = s.symmag[0];
+    for (int i = 0; i < 7; ++i) d.symmag[i] = (2 * s.symmag[0] * s.symmag[1 + i] / 100 + 1) / 2;
+    d.xsize_given = d.ysize_given = 0;
+}
+
+bool pdf_device_entry(void *ctx, gr_device *dev, int code)
+{
+    pdf_device *d = static_cast<pdf_device *>(ctx);
+    if (!d || !dev || !d->doc) return false;
+    d->device = dev;
+    const gr_pending &p = dev->pend;
+    switch (code) {
+    case GR_CODE_BEGIN: d->finished = 0; break;
+    case 0: case 160: pdf_page_begin(d, dev); break;
+    case 15:
+        pdf_drawing_end(d);
+        return true;
+    case GR_CODE_END:
+        if (!d->finished) pdf_drawing_end(d);
+        break;
+    case 148:
+        if (p.attr == 5) pdf_line_style(d, dev);
+        else if (p.attr == 9) pdf_fill_style(d, dev);
+        else if (p.attr == 15) pdf_text_style(d, dev);
+        break;
+    case 48: pdf_line(d, p.x1, p.y1, p.x2, p.y2); break;
+    case 49: pdf_lineto(d, p.x2, p.y2); break;
+    case 57: pdf_lineto(d, p.cur_x + p.x2, p.cur_y + p.y2); break;
+    case 50: pdf_moveto(d, p.x1, p.y1); break;
+    case 58: pdf_moveto(d, p.cur_x + p.x1, p.cur_y + p.y1); break;
+    case 51: pdf_rect(d, p.x1, p.y1, p.x2, p.y2); break;
+    case 62: pdf_oval(d, p.x1, p.y1, p.x2, p.y2); break;
+    case 52: pdf_marker(d, p.x1, p.y1, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
+    case 55: pdf_marker(d, p.cur_x, p.cur_y, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
+    case 61: pdf_marker(d, p.x1, p.y1, p.size, dev->st.symbolangle, dev->st.symbol); break;
+    case 150: pdf_plain_text(d, dev, p.x1, p.y1, std::string(p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1))); break;
+    case 56: pdf_plain_text(d, dev, p.cur_x, p.cur_y, std::string(p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1))); break;
+    case 155: pdf_kmcl_text(d, dev, p.x1, p.y1, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
+    case 156: pdf_kmcl_text(d, dev, p.cur_x, p.cur_y, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
+    case 59: pdf_poly_begin(d); break;
+    case 60: pdf_poly_end(d); break;
+    case 144: pdf_polyline_begin(d); break;
+    case 145: pdf_polyline_end(d); break;
+    case 66: {
+        const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
+        pdf_curve(d, pts, false);
+        break;
+    }
+    case 67: {
+        const int32_t pts[8] = {p.cur_x, p.cur_y, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
+        pdf_curve(d, pts, true);
+        break;
+    }
+    case 68: {
+        const int32_t cx = p.cur_x, cy = p.cur_y;
+        const int32_t pts[8] = {cx, cy, cx + p.x2, cy + p.y2, cx + p.x3, cy + p.y3, cx + p.x4, cy + p.y4};
+        pdf_curve(d, pts, true);
+        break;
+    }
+    case 151: pdf_pie(d, p.x1, p.y1, p.size, p.angle1, p.angle2); break;
+    case 146: {
+        pdf_serset_keeper keep;
+        pdf_pointcloud(d, dev, p.serset, p.xvar, p.yvar, p.box);
+        break;
+    }
+    case 147: {
+        pdf_serset_keeper keep;
+        pdf_scatter(d, dev, p.serset, p.xvar, p.yvar, -1, 0);
+        break;
+    }
+    case 154: {
+        pdf_serset_keeper keep;
+        pdf_scatter(d, dev, p.serset, p.xvar, p.yvar, p.wvar, p.scale);
+        break;
+    }
+    case 149: {
+        pdf_serset_keeper keep;
+        pdf_scatter_line(d, dev, p.serset, p.xvar, p.yvar);
+        break;
+    }
+    case 152: case 157: {
+        pdf_serset_keeper keep;
+        pdf_serset_values(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.fmt, code == 157);
+        break;
+    }
+    case 153: case 158: {
+        pdf_serset_keeper keep;
+        pdf_serset_labels(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.handle, code == 158);
+        break;
+    }
+    default: break;
+    }
+    return false;
+}

@@ -1,0 +1,272 @@
+// The added-font table (normal form, checks, loading into a document as
+// fallbacks in list order), the standard-font names, the automatic font
+// search by character, and the graph-file front ends of PDF, metafiles and
+// printing: what they write, and that a failure leaves a file of the
+// target's name as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/docs/pdf/pdf_cmap.h"
+#include "kernel/docs/pdf/pdf_doc.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/graphics/export/pdf_export.h"
+#include "kernel/graphics/export/pdf_font_table.h"
+#include "kernel/graphics/export/pdf_graph_device.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "tests/unit/data/test_dataset.h"
+
+namespace {
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string &path) { return std::ifstream(path).good(); }
+
+// A document of the layer with the export's error handler.
+struct test_doc {
+    PdfDocument d;
+    test_doc() { d.hdoc = pdf_export_new_document(); }
+    ~test_doc() { HPDF_Free(d.hdoc); }
+};
+
+}  // namespace
+
+TEST(PdfFontTable, NormalFormAndLookup)
+{
+    const struct {
+        const char *in, *out;
+    } rows[] = {
+        {"Arial, Times , Arial", "Arial,Times"},
+        {" Arial ,Arial", "Arial"},
+        {",,Courier,,Times,", "Courier,Times"},
+        {" , ", ""},
+        {"", ""},
+    };
+    for (const auto &r : rows) EXPECT_EQ(font_list_normalize(r.in), r.out) << r.in;
+    EXPECT_FALSE(font_list_lacks("", "Arial", false));
+    EXPECT_FALSE(font_list_lacks("Arial, Times", "Times", false));
+    EXPECT_TRUE(font_list_lacks("Arial,Times", "times", false));
+    // Family only: up to the first "-".
+    EXPECT_FALSE(font_list_lacks("Times-Roman", "Times-Bold", true));
+    EXPECT_TRUE(font_list_lacks("Times-Roman", "Times-Bold", false));
+}
+
+TEST(PdfFontTable, StandardFontNames)
+{
+    const struct {
+        const char *name;
+        int flags, index;
+    } rows[] = {
+        {"Arial", 0, 4},          {"arial", 0x10, 5},   {"Arial", 0x08, 6},   {"Arial", 0x18, 7},
+        {"Times New Roman", 0, 9}, {"Times", 0x18, 12},  {"Symbol", 0x10, 8},  {"default", 0, 4},
+        {"courier-bold", 0, 1},   {"ZapfDingbats", 0, 13}, {"DejaVu Sans", 0, -1},
+    };
+    for (const auto &r : rows) EXPECT_EQ(pdf_base14_index(r.name, r.flags), r.index) << r.name;
+}
+
+TEST(PdfFontTable, CheckFindsEveryFontAndCountsThem)
+{
+    {
+        err_capture cap;
+        EXPECT_EQ(font_list_check(""), 0);
+        EXPECT_EQ(font_list_check(" , "), 0);
+        EXPECT_EQ(font_list_check("DejaVu Sans, Times, Helvetica-Bold"), 0);
+        EXPECT_EQ(cap.text(), "");
+    }
+    {
+        // The first font that is missing is named.
+        err_capture cap;
+        EXPECT_EQ(font_list_check("DejaVu Sans, Nosuch, Other"), 198);
+        EXPECT_EQ(cap.text(), "font Nosuch does not exist\n");
+    }
+    // 17 distinct names that all exist; the same name twice counts once.
+    const std::string seventeen =
+        "Courier, Courier-Bold, Courier-Oblique, Courier-BoldOblique, Helvetica, Helvetica-Bold, Helvetica-Oblique, "
+        "Helvetica-BoldOblique, Symbol, Times-Roman, Times-Bold, Times-Italic, Times-BoldItalic, ZapfDingbats, "
+        "Arial, Times, DejaVu Sans";
+    err_capture cap2;
+    EXPECT_EQ(font_list_check(seventeen.c_str()), 198);
+    EXPECT_EQ(cap2.text(), "only 16 different fonts can be specified.\n");
+    EXPECT_EQ(font_list_check((seventeen.substr(0, seventeen.rfind(',')) + ", Arial").c_str()), 0);
+}
+
+TEST(PdfFontTable, LoadingChainsTheFontsInListOrder)
+{
+    {
+        // Arial twice and Times: two fonts, Arial (Helvetica) tried first.
+        test_doc t;
+        HPDF_Font head = nullptr;
+        ASSERT_EQ(pdf_fonts_load(&t.d, "Arial, Arial , Times", false, 25, &head), 0);
+        ASSERT_EQ(t.d.fallbacks.size(), 2u);
+        EXPECT_STREQ(HPDF_Font_GetFontName(t.d.fallbacks.back().font), "Helvetica");
+        EXPECT_STREQ(HPDF_Font_GetFontName(t.d.fallbacks.front().font), "Times-Roman");
+        EXPECT_EQ(head, t.d.fallbacks.back().font);
+    }
+    {
+        // A standard font processed first (listed last) is accepted.
+        test_doc t;
+        HPDF_Font head = nullptr;
+        EXPECT_EQ(pdf_fonts_load(&t.d, "Times", false, 6, &head), 0);
+        ASSERT_EQ(t.d.fallbacks.size(), 1u);
+        EXPECT_NE(head, nullptr);
+    }
+    {
+        // An empty list loads nothing.
+        test_doc t;
+        HPDF_Font head = reinterpret_cast<HPDF_Font>(&t);
+        EXPECT_EQ(pdf_fonts_load(&t.d, " , ", false, 6, &head), 0);
+        EXPECT_EQ(head, nullptr);
+        EXPECT_TRUE(t.d.fallbacks.empty());
+    }
+}
+
+TEST(PdfFontTable, AutofontStartsTheFontsInUseWithTheAddedTrueTypeFonts)
+{
+    test_doc on;
+    on.d.fallback_names = ";Earlier Font";
+    HPDF_Font head = nullptr;
+    ASSERT_EQ(pdf_fonts_load(&on.d, "DejaVu Sans, Times", true, 25, &head), 0);
+    EXPECT_EQ(on.d.fallback_names, ";DejaVu Sans");
+    EXPECT_TRUE(on.d.auto_fonts);
+    test_doc off;
+    off.d.fallback_names = ";Earlier Font";
+    ASSERT_EQ(pdf_fonts_load(&off.d, "DejaVu Sans", false, 25, &head), 0);
+    EXPECT_EQ(off.d.fallback_names, ";Earlier Font");
+    EXPECT_FALSE(off.d.auto_fonts);
+}
+
+TEST(PdfFontTable, LoadingRefusesAFontThatIsGone)
+{
+    test_doc t;
+    err_capture cap;
+    HPDF_Font head = nullptr;
+    EXPECT_EQ(pdf_fonts_load(&t.d, "Times, Nosuch", false, 25, &head), 198);
+    std::string msg = cap.text();
+    // The capture wraps long lines as the Results window does.
+    for (size_t at; (at = msg.find("\n> ")) != std::string::npos;) msg.erase(at, 3);
+    EXPECT_EQ(msg, "font Nosuch does not exist. Type translator query Graph2pdf to display added fonts\n");
+}
+
+TEST(PdfFontTable, OnlyCharactersTheStandardFontsLackStartAFontSearch)
+{
+    const double size = 12;
+    {
+        test_doc t;
+        HPDF_Font f = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
+        pdfd_text_width(&t.d, f, size, "caf\xC3\xA9");   // U+00E9
+        EXPECT_TRUE(t.d.fallbacks.empty());
+        EXPECT_FALSE(t.d.system_fonts_scanned);
+        EXPECT_TRUE(t.d.fallback_names.empty());
+    }
+    {
+        test_doc t;
+        HPDF_Font f = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
+        pdfd_text_width(&t.d, f, size, "voil\xC3\xA0");   // U+00E0
+        EXPECT_TRUE(t.d.system_fonts_scanned || !t.d.fallbacks.empty() || !t.d.fallback_names.empty());
+    }
+    {
+        // With autofont off nothing is searched.
+        test_doc t;
+        t.d.auto_fonts = false;
+        HPDF_Font f = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
+        pdfd_text_width(&t.d, f, size, "voil\xC3\xA0");
+        EXPECT_FALSE(t.d.system_fonts_scanned);
+        EXPECT_TRUE(t.d.fallbacks.empty());
+    }
+}
+
+class GraphFileExports : public DatasetFolderTest {
+protected:
+    void SetUp() override
+    {
+        DatasetFolderTest::SetUp();
+        saved = set_shared.graphics;
+        set_shared.graphics = 0;
+        for (const char *line : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
+                                 "gdi line 0 0 16000 10000", "gdi text 2000 8000 Title", "gdi end"})
+            ASSERT_EQ(test_run_line(line), 0) << line;
+        gph = save_graph("g.gph");
+    }
+    void TearDown() override
+    {
+        gr_device_free(gr_static_device());
+        set_shared.graphics = saved;
+        DatasetFolderTest::TearDown();
+    }
+    std::string save_graph(const char *name)
+    {
+        gr_device *dev = gr_static_device();
+        EXPECT_FALSE(dl_reopen(&dev->dl));
+        std::string bytes;
+        for (int c = dl_read_u8(&dev->dl); c >= 0; c = dl_read_u8(&dev->dl)) bytes.push_back(static_cast<char>(c));
+        return write(name, bytes);
+    }
+    std::string gph;
+    decltype(set_shared.graphics) saved{};
+};
+
+TEST_F(GraphFileExports, Gph2pdfWritesTheGraphAndACutFileKeepsTheTarget)
+{
+    std::string out;
+    ASSERT_EQ(test_run_line("translate " + gph + " " + dir + "/a.pdf", &out), 0) << out;
+    EXPECT_EQ(read_file(dir + "/a.pdf").compare(0, 5, "%PDF-"), 0);
+    const std::string bytes = read_file(gph);
+    const std::string cut = write("cut.gph", bytes.substr(0, bytes.size() - 2));
+    const std::string target = write("old.pdf", "older file");
+    EXPECT_EQ(test_run_line("translate " + cut + " " + target, &out), 692);
+    EXPECT_EQ(out, "error reading gph file\n");
+    EXPECT_EQ(read_file(target), "older file");
+}
+
+TEST_F(GraphFileExports, MetafilesAnswerWithoutCreatingOrRemovingAFile)
+{
+    const struct {
+        const char *name;
+        bool existing;
+        const char *options;
+        int rc;
+        const char *message;
+    } rows[] = {
+        {"a.wmf", false, "", 693, "could not initialize metafile\n"},
+        {"b.emf", false, ", replace", 693, "could not initialize metafile\n"},
+        {"c.wmf", true, "", 602, nullptr},
+        {"d.emf", true, ", replace", 693, "could not initialize metafile\n"},
+        {"e.wmf", true, ", replace mag(x)", 198, "\"x\" found where integer expected\n"},
+        {"f.wmf", true, ", replace fontface(Arial) resx(600)", 693, "could not initialize metafile\n"},
+    };
+    for (const auto &r : rows) {
+        const std::string target = dir + "/" + r.name;
+        if (r.existing) write(r.name, "user file");
+        std::string out;
+        EXPECT_EQ(test_run_line("translate " + gph + " " + target + r.options, &out), r.rc) << r.name;
+        if (r.message) EXPECT_EQ(out, r.message) << r.name;
+        if (r.existing) EXPECT_EQ(read_file(target), "user file") << r.name;
+        else EXPECT_FALSE(exists(target)) << r.name;
+    }
+}
+
+TEST_F(GraphFileExports, Gph2prnPrintsIntoAFileWithoutAFileWrittenLine)
+{
+    std::string out;
+    const std::string target = dir + "/g.prn";
+    ASSERT_EQ(test_run_line("translate " + gph + " " + target, &out), 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(read_file(target).compare(0, 5, "%PDF-"), 0);
+    // Without replace the existing printer file is refused before printing.
+    EXPECT_EQ(test_run_line("translate " + gph + " " + target, &out), 602);
+    // An option error leaves the file as it was, also under replace.
+    const std::string before = read_file(target);
+    EXPECT_EQ(test_run_line("translate " + gph + " " + target + ", replace lmargin(30)", &out), 198);
+    EXPECT_EQ(read_file(target), before);
+}
