@@ -1,6 +1,8 @@
 // The do-file command reader, the command prompt and the profiler record.
 #include "kernel/programs/dofile_reader.h"
 
+#include "kernel/docs/dd_tags.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -317,8 +319,11 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
                 }
                 c = '\n';
             } else if (status < 0) {
-                if (status == -2)
+                if (status == -2) {
                     error_text("unexpected end of do-file\n");
+                    if (source->dyndoc)
+                        source->fault = 691;
+                }
                 buf[0] = '\0';
                 *end_flag = 1;
                 return 0;
@@ -341,6 +346,8 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
             r.echo_buf.clear();
             echo_newline(r);
             error_text("input too long\n");
+            if (source->dyndoc)
+                source->fault = 1000;
             buf[0] = '\0';
             *end_flag = 1;
             return 0;
@@ -355,8 +362,14 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
             s = character(r, (char)u);
         }
         if (s == COMMAND_DONE) {
-            echo_end(r);
             buf[r.n] = '\0';
+            if (source->dyndoc && !dd_tag_body(buf).empty()) {
+                // A dynamic tag only ends the output line.
+                r.echo_buf.clear();
+                echo_newline(r);
+            } else {
+                echo_end(r);
+            }
             return (int)r.n;
         }
     }

@@ -14,6 +14,11 @@ struct dofile_source {
     int (*read)(void *self, int *status) = nullptr;
     void *self = nullptr;
     uint8_t echo = 1;          // the source text is echoed to the Results
+    // A dynamic document's dd_do block: a command that is a dynamic tag
+    // is not echoed, and a reading fault is left in fault (1000 for a
+    // command too long, 691 for a failed read) after its message.
+    uint8_t dyndoc = 0;
+    int32_t fault = 0;
 };
 
 // Progress of the outermost do-file of an unattended batch run.

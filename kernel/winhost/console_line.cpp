@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/dialogs/dlg_dotprompt.h"
-#include "kernel/docs/dyndoc_run.h"
+#include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/flow/line_directives.h"
@@ -237,7 +237,7 @@ int wait_command_line_echo(int64_t capacity, int from_file, int blank_line, int 
             if (!line_input.dd_showcommand)
                 interp.quiet_level = 5;
             int end = 0;
-            int n = dofile_gui_run(interp.cmdline, interp.file_reader, capacity, interp.delimit_mode, &end);
+            int n = dyndoc_read_command(interp.cmdline, interp.file_reader, capacity, interp.delimit_mode, &end);
             interp.quiet_level = quiet;
             if (end)
                 interp.end_of_input = 1;

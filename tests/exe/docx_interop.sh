@@ -151,5 +151,178 @@ check "empty Kavu value: the writer refuses the table" grep -qE "^  -2$" out3.tx
 check "pointer refused: 3250" has "3250  type mismatch" out3.txt
 check "no document: the writer's code" grep -qE "^  -1$" out3.txt
 
-[ $fail = 0 ] || { cat out.txt read.txt out2.txt read2.txt out3.txt read3.txt; }
+# --- tables from the dataset ---------------------------------------------------
+cat > data.do <<'EOF'
+input x str5 y z
+1 "a" 0
+2 "bb" 1
+. "" .
+4 "dd" 1
+5 "e" 0
+end
+gen strL s = "long " + y if _n != 2
+_label define xl 1 "one" 2 "two"
+_label values x xl
+kavu
+d = _docx_new()
+_docx_add_data(d, 1, 1, (3 \ 4 \ 5), ("x", "y"))
+_docx_add_data(d, 0, 0, ., .)
+_docx_add_data(d, 1, 0, (2, 4), ("x", "s"), 0, "z")
+_docx_add_data(d, 1, 0, ., ("x", "y"), 0, 0)
+_docx_add_data(d, 0, 1, (2, 2 \ 2, 2 \ 5, .), ("z"), 0, "")
+_docx_add_data(d, 0, 1, (4, 5), (3, 1), 0, .)
+_docx_add_data(d, 0, 0, (1), ("x"), 2)
+_docx_add_data(d, 0, 1, ., ("xx"))
+_docx_add_data(d, 0, 1, (9), ("x"))
+_docx_add_data(d, 0, 1, ., (1, 7))
+_docx_add_data(d, 0, 1, ., ("x"), 0, "nosuch")
+_docx_add_data(d, 0, 1, ., ("x" \ "y"))
+_docx_add_data(d, 0, 1, (1, 2, 3), ("x"))
+_docx_add_data(d, 0, 1, ., (1i))
+_docx_add_data(99, 0, 1, ., ("x"))
+_docx_save(d, "data.docx")
+end
+EOF
+"$korva" -q < data.do > out4.txt 2>&1
+"$py" "$reader" data.docx > read4.txt 2>&1
+cat > want4.txt <<'EOF'
+table 1:
+  row 1:  | x | y
+  row 2: 3 | . | 
+  row 3: 4 | 4 | dd
+  row 4: 5 | 5 | e
+table 2:
+  row 1: one | a | 0 | long a
+  row 2: two | bb | 1 | 
+  row 3: . |  | . | long 
+  row 4: 4 | dd | 1 | long dd
+  row 5: 5 | e | 0 | long e
+table 3:
+  row 1: x | s
+  row 2: two | 
+  row 3: . | long 
+  row 4: 4 | long dd
+table 4:
+  row 1: x | y
+  row 2: one | a
+  row 3: two | bb
+  row 4: 4 | dd
+  row 5: 5 | e
+table 5:
+  row 1: 2 | 1
+  row 2: 2 | 1
+  row 3: 5 | 0
+table 6:
+  row 1: 4 | 1 | 4
+  row 2: 5 | 0 | 5
+EOF
+grep -v -e '^page' -e '^para' read4.txt > got4.txt
+# A table made with f not 0 stays out of the body: python3-docx sees six.
+check "python3-docx reads the tables from the dataset" diff -u want4.txt got4.txt
+# The soft failures in order: a name that is no variable's, a bad
+# observation, a number that names no variable, a bad select variable.
+grep -E "^  -?[0-9]+$" out4.txt | sed -n '8,11p' > codes4.txt
+printf '  %s\n' -3001 -3300 -3300 -3001 > want_codes4.txt
+check "dataset filler: soft failures" diff -u want_codes4.txt codes4.txt
+check "dataset filler: the table apart from the body is made" grep -qxE "  6" out4.txt
+check "dataset filler: two rows of names: 3202" has "3202  rowvector required" out4.txt
+check "dataset filler: three columns of observations: 3203" has "3203  colvector required" out4.txt
+check "dataset filler: complex names: 3255" has "3255  real or string required" out4.txt
+check "dataset filler: no document: the writer's code" grep -qE "^  -1$" out4.txt
+
+# --- cells ---------------------------------------------------------------------
+# Merges across columns, rows and both; widths; text settings on every run or
+# the last; number formats; alignment, shading, borders; the writer's
+# tableAddMatrix. Cell (2,3) is given characters that XML cannot hold, which
+# are left out: it reads "23".
+cat > cells.do <<'EOF'
+kavu
+d = _docx_new()
+t = _docx_new_table(d, 3, 4)
+for (i = 1; i <= 3; i++) for (j = 1; j <= 4; j++) r = _docx_table_mod_cell(d, t, i, j, strofreal(10 * i + j))
+_docx_table_mod_cell(d, t, 2, 3, "2" + char(1) + char(27) + "3")
+_docx_cell_set_colspan(d, t, 1, 1, 2, 0)
+_docx_cell_set_rowspan(d, t, 2, 4, 2)
+_docx_cell_set_span(d, t, 2, 1, 2, 2)
+_docx_cell_set_width(d, t, 1, 2, "dxa", 2880), _docxgetcellwidth(d, t, 1, 2), _docxgetcellwidth(d, t, 1, 3)
+_docx_cell_set_width(d, t, 1, 3, "pct", 1250), _docxgetcellwidth(d, t, 1, 3)
+_docx_cell_set_textbold(d, t, 1, 3, 1), _docx_cell_set_textsize(d, t, 1, 3, 14.5)
+_docx_cell_add_linebreak(d, t, 1, 2), _docx_table_mod_cell(d, t, 1, 2, "after", 1)
+_docx_table_mod_cell(d, t, 3, 2, "first"), _docx_table_mod_cell(d, t, 3, 2, " second", 1)
+_docx_cell_set_textitalic(d, t, 3, 2, 1, 0), _docx_cell_set_textitalic(d, t, 2, 2, 1)
+_docx_cell_set_nformat(d, t, 1, 3, "%9.2f"), _docx_cell_set_nformat(d, t, 1, 2, "%9.2f"), _docx_cell_set_nformat(d, t, 1, 3, "%5s")
+_docx_cell_set_halign(d, t, 1, 3, "center"), _docx_cell_set_valign(d, t, 1, 3, "bottom"), _docx_cell_set_texthalign(d, t, 1, 2, "right")
+_docx_cell_set_shading(d, t, 1, 3, "clear", "auto", "FFFF00"), _docx_cell_set_border(d, t, 1, 3, "top", "double", "FF0000", 8)
+_docx_cell_set_textcolor(d, t, 1, 3, "00FF00"), _docx_cell_set_textfont(d, t, 1, 3, "DejaVu Serif")
+_docx_cell_set_textunderline(d, t, 1, 3, "double"), _docx_cell_set_textstrikeout(d, t, 1, 3, 1)
+_docx_cell_set_colspan(d, t, 1, 3, 9), _docx_cell_set_textbold(d, t, 9, 1, 1), _docx_cell_set_textbold(99, t, 1, 1, 1)
+m = _docx_table_fillmatrix(d, 2, "1.5 . 3 4", 1, ("a", "b"), 1, ("r" \ "s"), "%9.2f", "NA", 1, "")
+_docx_table_fillmatrix(d, 2, "x;;y;1e3", 0, J(0,1,""), 1, ("p", "q"), "%9.1fc", "", 0, ";")
+_docx_table_fillmatrix(d, 3, "1;2", 0, J(0,1,""), 0, J(0,1,""), "", "", 1, ";")
+_docx_save(d, "cells.docx")
+end
+EOF
+"$korva" -q < cells.do > out5.txt 2>&1
+"$py" "$reader" cells.docx > read5.txt 2>&1
+cat > want5.txt <<'EOF'
+table 1:
+  row 1: 11 | 11 | 13
+after | 14.00
+  row 2: 21
+22
+31
+32 | 21
+22
+31
+32 | 23 | 24
+34
+  row 3: 21
+22
+31
+32 | 21
+22
+31
+32 | first second | 24
+34
+table 2:
+  row 1:  | a | b
+  row 2: r | 1.50 | NA
+  row 3: s | 3.00 | 4.00
+table 3:
+  row 1: p | x | .
+  row 2: q | y | 1,000.0
+EOF
+grep -v -e '^page' -e '^para' read5.txt > got5.txt
+check "python3-docx reads merged and rewritten cells" diff -u want5.txt got5.txt
+"$py" - > props5.txt 2>&1 <<'PYEOF'
+import docx
+t = docx.Document("cells.docx").tables[0]
+c = t.rows[0].cells
+print("merged", c[0]._tc is c[1]._tc, t.rows[1].cells[0]._tc is t.rows[2].cells[1]._tc)
+print("width", c[2].width.twips if hasattr(c[2].width, "twips") else round(c[2].width / 635))
+r = c[3].paragraphs[0].runs[0]
+print("runs", r.bold, r.font.size.pt, r.font.name, r.font.color.rgb, r.font.strike, int(r.font.underline))
+print("align", int(c[3].paragraphs[0].alignment), int(c[3].vertical_alignment), int(c[2].paragraphs[-1].alignment))
+print("italic", [x.italic for x in t.rows[2].cells[2].paragraphs[0].runs],
+      [x.italic for x in t.rows[1].cells[2].paragraphs[0].runs])
+x = c[3]._tc.tcPr
+print("cell", x.xpath("./w:shd/@w:fill"), x.xpath("./w:tcBorders/w:top/@w:val"), x.xpath("./w:tcBorders/w:top/@w:sz"))
+PYEOF
+cat > want_props5.txt <<'EOF'
+merged True True
+width 2880
+runs True 14.0 DejaVu Serif 00FF00 True 3
+align 1 3 2
+italic [None, True] [True]
+cell ['FFFF00'] ['double'] ['8']
+EOF
+check "python3-docx reads the cells' properties" diff -u want_props5.txt props5.txt
+# Widths: 2880 twips as set; none; a quarter of the writable 9360 twips.
+check "cell widths read back" grep -qE "^  1 \| +0 +2880 +0 +\|" out5.txt
+check "cell width in percent" grep -qE "^  1 \| +0 +2340 +\|" out5.txt
+check "number formats: a number, a text, a text format" grep -qE "^  1 \| +0 +-2 +-2 +\|" out5.txt
+check "bad span, cell and document" grep -qE "^  1 \| +-2 +-4 +-1 +\|" out5.txt
+check "fillmatrix: values that do not fill rows: -2" grep -qE "^  -2$" out5.txt
+
+[ $fail = 0 ] || { cat out.txt read.txt out2.txt read2.txt out3.txt read3.txt out4.txt read4.txt out5.txt read5.txt props5.txt; }
 exit $fail

@@ -24,6 +24,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/matrix/std_syntax.h"
 #include "kernel/output/disp.h"
+#include "kernel/output/kmcl_log.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/console_line.h"
@@ -516,7 +517,9 @@ int cmd_display(int arg)
         display_target target{buf.p, size};
         rc = display_run(&target, 1);
         if (shows()) disp_flush();
-        // Plain-text logs receive the text; none is open on this host.
+        // The text goes into the plain-text logs (a dynamic document's
+        // output), without a line end: it stands inside a line.
+        if (rc == 0) kmcl_text_log_write(buf.p, 0);
     } else {
         rc = display_run(nullptr, 0);
     }

@@ -12,6 +12,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
+#include "kernel/graphics/export/gr_serset_walk.h"
 #include "kernel/graphics/device/stroke_font.h"
 #include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/export/pdf_pattern.h"
@@ -1064,74 +1065,23 @@ void pdf_kmcl_text(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const ch
 
 // ---- serset kinds ----
 
-bool pdf_missing(double v) { return !(v < MATH_MISSING); }
-
-struct pdf_serset_keeper {
-    int32_t noted = serset_sys.current;
-    ~pdf_serset_keeper()
-    {
-        if (noted < 0) {
-            if (serset_sys.current >= 0) serset_release();
-        } else if (serset_sys.current != noted) {
-            serset_select(noted);
-        }
-    }
-};
-
 void pdf_pointcloud(pdf_device *d, gr_device *dev, int serset, int v1, int v2, const int32_t box[4])
 {
-    if (serset_use(serset) || serset_sys.current < 0) return;
-    const serset_header &h = serset_sys.hdr;
-    if (v1 < 0 || v1 >= h.K || v2 < 0 || v2 >= h.K) return;
-    // A variable whose minimum equals its maximum puts its points on the
-    // box's first edge.
-    auto axis = [](double lo, double hi, int32_t b0, int32_t b1, double *scale, double *offset) {
-        *scale = lo == hi ? 0 : (b1 - b0) / (hi - lo);
-        *offset = lo == hi ? b0 : b0 - lo * *scale;
-    };
-    double sy, oy, sx, ox;
-    axis(h.min[v1], h.max[v1], box[0], box[2], &sy, &oy);
-    axis(h.min[v2], h.max[v2], box[1], box[3], &sx, &ox);
     const gr_state &st = dev->st;
-    for (int64_t i = 0; i < h.N; ++i) {
-        const double a = serset_value(v1, i), b = serset_value(v2, i);
-        if (pdf_missing(a) || pdf_missing(b)) continue;
-        pdf_marker(d, static_cast<int32_t>(b * sx + ox), static_cast<int32_t>(a * sy + oy), st.symbolsize,
-                   st.symbolangle, st.symbol);
-    }
+    gr_walk_pointcloud(serset, v1, v2, box,
+                       [&](int32_t X, int32_t Y) { pdf_marker(d, X, Y, st.symbolsize, st.symbolangle, st.symbol); });
 }
 
 void pdf_scatter(pdf_device *d, gr_device *dev, int serset, int xv, int yv, int wv, double scale)
 {
-    if (serset_use(serset) || serset_sys.current < 0) return;
-    gr_state &st = dev->st;
-    const bool weighted = wv >= 0;
-    for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
-        const double x = serset_value(xv, i), y = serset_value(yv, i);
-        if (pdf_missing(x) || pdf_missing(y)) continue;
-        int32_t size = st.symbolsize;
-        if (weighted) {
-            // A missing or negative weight draws no marker.
-            const double w = serset_value(wv, i);
-            if (pdf_missing(w) || w < 0) continue;
-            const double s = rnd(st.symbolsize * std::sqrt(w) * scale);
-            if (!(std::fabs(s) < 2147483647.0)) continue;
-            size = static_cast<int32_t>(s);
-        }
-        double X = gr_map_x(dev, x), Y = gr_map_y(dev, y);
-        if (st.jitter != 0) {
-            int64_t seed = static_cast<int64_t>(st.jitterseed);
-            jitter_point(&X, &Y, &seed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
-                         gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
-            st.jitterseed = static_cast<double>(seed);
-        }
-        pdf_marker(d, static_cast<int32_t>(X), static_cast<int32_t>(Y), size, st.symbolangle, st.symbol);
-    }
+    const gr_state &st = dev->st;
+    gr_walk_scatter(dev, serset, xv, yv, wv, scale,
+                    [&](int32_t X, int32_t Y, int32_t size) { pdf_marker(d, X, Y, size, st.symbolangle, st.symbol); });
 }
 
 void pdf_scatter_line(pdf_device *d, gr_device *dev, int serset, int xv, int yv)
 {
-    if (serset_use(serset) || serset_sys.current < 0) return;
+    if (!gr_serset_ready(serset)) return;
     const int64_t n = serset_sys.hdr.N;
     const bool open = n > 1;
     if (open) pdf_polyline_begin(d);
@@ -1139,7 +1089,7 @@ void pdf_scatter_line(pdf_device *d, gr_device *dev, int serset, int xv, int yv)
     bool pen_up = true;
     for (int64_t i = 0; i < n; ++i) {
         const double x = serset_value(xv, i), y = serset_value(yv, i);
-        if (pdf_missing(x) || pdf_missing(y)) {
+        if (gr_serset_missing(x) || gr_serset_missing(y)) {
             if (!dev->st.scatterline_connect_missing) pen_up = true;
             continue;
         }
@@ -1166,52 +1116,18 @@ void pdf_scatter_line(pdf_device *d, gr_device *dev, int serset, int xv, int yv)
 
 void pdf_serset_values(pdf_device *d, gr_device *dev, int serset, int xv, int yv, int zv, const char *fmt, bool ext)
 {
-    if (serset_use(serset) || serset_sys.current < 0) return;
-    const bool valid = zv >= 0 && zv < serset_sys.hdr.K;
-    const storage_type t = valid ? serset_var_type(zv) : static_cast<storage_type>(0);
-    const bool numeric = valid && t >= ST_DOUBLE && t <= ST_BYTE;
-    char buf[DISPLAY_BUFFER_SIZE];
-    for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
-        const double x = serset_value(xv, i), y = serset_value(yv, i);
-        if (pdf_missing(x) || pdf_missing(y)) continue;
-        const int32_t X = static_cast<int32_t>(gr_map_x(dev, x)), Y = static_cast<int32_t>(gr_map_y(dev, y));
-        std::string label;
-        if (numeric) {
-            label = dfmt_number_to(buf, fmt, serset_value(zv, i));
-            const size_t a = label.find_first_not_of(' ');
-            label = a == std::string::npos ? "" : label.substr(a, label.find_last_not_of(' ') - a + 1);
-        } else {
-            label = gr_format_string_value(fmt, valid ? serset_string(zv, i) : std::string());
-        }
+    gr_walk_values(dev, serset, xv, yv, zv, fmt, [&](int32_t X, int32_t Y, const std::string &label) {
         if (ext) pdf_kmcl_text(d, dev, X, Y, label.c_str(), static_cast<int>(label.size()));
         else pdf_plain_text(d, dev, X, Y, label);
-    }
+    });
 }
 
 void pdf_serset_labels(pdf_device *d, gr_device *dev, int serset, int xv, int yv, int zv, int64_t handle, bool ext)
 {
-    if (serset_use(serset) || serset_sys.current < 0) return;
-    char key[48];
-    std::snprintf(key, sizeof key, "__key(%llx)", static_cast<unsigned long long>(handle));
-    cls_item *labels = nullptr;
-    if (cls_parse_key(&labels, key) != 0 || !labels) return;
-    for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
-        const double x = serset_value(xv, i), y = serset_value(yv, i);
-        if (pdf_missing(x) || pdf_missing(y)) continue;
-        cls_item *it = cls_member(labels, gr_label_member(serset_value(zv, i)).c_str());
-        if (it) it = cls_follow_quiet(it);
-        if (!it) continue;
-        int kind = 0;
-        uint32_t len = 0;
-        const char *nm = nullptr;
-        cls_item_info_raw(it, &kind, &len, &nm);
-        if (kind != CLS_STRING) continue;
-        const char *txt = cls_get_string(it);
-        if (!txt || !*txt) continue;
-        const int32_t X = static_cast<int32_t>(gr_map_x(dev, x)), Y = static_cast<int32_t>(gr_map_y(dev, y));
-        if (ext) pdf_kmcl_text(d, dev, X, Y, txt, static_cast<int>(std::strlen(txt)));
-        else pdf_plain_text(d, dev, X, Y, txt);
-    }
+    gr_walk_labels(dev, serset, xv, yv, zv, handle, [&](int32_t X, int32_t Y, const std::string &label) {
+        if (ext) pdf_kmcl_text(d, dev, X, Y, label.c_str(), static_cast<int>(label.size()));
+        else pdf_plain_text(d, dev, X, Y, label);
+    });
 }
 
 }  // namespace
@@ -1335,32 +1251,32 @@ bool pdf_device_entry(void *ctx, gr_device *dev, int code)
     }
     case 151: pdf_pie(d, p.x1, p.y1, p.size, p.angle1, p.angle2); break;
     case 146: {
-        pdf_serset_keeper keep;
+        gr_serset_keeper keep;
         pdf_pointcloud(d, dev, p.serset, p.xvar, p.yvar, p.box);
         break;
     }
     case 147: {
-        pdf_serset_keeper keep;
+        gr_serset_keeper keep;
         pdf_scatter(d, dev, p.serset, p.xvar, p.yvar, -1, 0);
         break;
     }
     case 154: {
-        pdf_serset_keeper keep;
+        gr_serset_keeper keep;
         pdf_scatter(d, dev, p.serset, p.xvar, p.yvar, p.wvar, p.scale);
         break;
     }
     case 149: {
-        pdf_serset_keeper keep;
+        gr_serset_keeper keep;
         pdf_scatter_line(d, dev, p.serset, p.xvar, p.yvar);
         break;
     }
     case 152: case 157: {
-        pdf_serset_keeper keep;
+        gr_serset_keeper keep;
         pdf_serset_values(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.fmt, code == 157);
         break;
     }
     case 153: case 158: {
-        pdf_serset_keeper keep;
+        gr_serset_keeper keep;
         pdf_serset_labels(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.handle, code == 158);
         break;
     }

@@ -132,13 +132,7 @@ int graph7_box()
         return 0;
     }
     bool total = false;
-    if (o.totals && ng > 1) {
-        if (ng >= BX_GROUPS) return err_report(134);
-        starts[size_t(ng)] = sc->first;
-        ends[size_t(ng)] = last;
-        ++ng;
-        total = true;
-    }
+    if (int rc = gr7_add_total_group(o.totals && ng > 1, sc->first, last, BX_GROUPS, &starts, &ends, &ng, &total)) return rc;
     const int nv = o.nvars;
     if (ng * nv > BX_BOXES) return err_report(134);
     if (o.alt < 0) o.alt = ng > 7 ? 1 : 0;
@@ -171,17 +165,10 @@ int graph7_box()
     std::vector<int32_t> widths;
     if (gr7_box_widths(counts, o.vwidth, o.root, &widths) == 0) return err_report(2000);
     value_axis_range(&ax, false);
-    gr7_region page = gr7_standard_region();
-    if (bbox)
-        page = gr7_region{gbox.top, gbox.left, gbox.bottom, gbox.right, gbox.size1, gbox.size2, gbox.flag};
-    else
-        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
+    gr7_region page = gr7_plot_page(bbox, &gbox);
     gr7_frame f;
     gr7_frame_reset(&f);
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!o.titles.slot[2 * s + b].empty()) f.present[sides[s]][b] = 1;
+    gr7_frame_titles(&f, o.titles.slot);
     f.present[GR7_TOP][1] = 1;
     if (nv >= 3) f.present[GR7_TOP][0] = 1;
     f.present[GR7_LEFT][2] = f.present[GR7_LEFT][4] = f.present[GR7_BOTTOM][2] = 1;

@@ -6,6 +6,7 @@
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/legacy/gr7_page.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/creturn_settings.h"
 
 namespace {
@@ -231,4 +232,44 @@ void gr7_axis_label_text(const gr7_region &band, int32_t position, int mode, con
     gr_set_double_attr(dev, 11, band.text_h * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
     gr_text_change(dev);
     gr_text_at(x, y, text, false);
+}
+
+gr7_region gr7_plot_page(bool bbox, gr7_box_rec *gbox)
+{
+    gr7_region page = gr7_standard_region();
+    if (bbox)
+        page = gr7_region{gbox->top, gbox->left, gbox->bottom, gbox->right, gbox->size1, gbox->size2, gbox->flag};
+    else
+        *gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
+    return page;
+}
+
+void gr7_frame_titles(gr7_frame *f, const std::string *slot)
+{
+    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
+    for (int s = 0; s < 4; ++s)
+        for (int b = 0; b < 2; ++b)
+            if (!slot[2 * s + b].empty()) f->present[sides[s]][b] = 1;
+}
+
+void gr7_frame_draw_titles(const gr7_frame &f, const std::string *slot)
+{
+    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
+    for (int s = 0; s < 4; ++s)
+        for (int b = 0; b < 2; ++b)
+            if (!slot[2 * s + b].empty())
+                gr7_band_text(f.band[sides[s]][b], slot[2 * s + b], sides[s] == GR7_TOP ? -1 : 0);
+}
+
+int gr7_add_total_group(bool want, int64_t first, int64_t last, int cap, std::vector<int64_t> *starts,
+                        std::vector<int64_t> *ends, int *ng, bool *total)
+{
+    *total = false;
+    if (!want) return 0;
+    if (*ng >= cap) return err_report(134);
+    (*starts)[size_t(*ng)] = first;
+    (*ends)[size_t(*ng)] = last;
+    ++*ng;
+    *total = true;
+    return 0;
 }

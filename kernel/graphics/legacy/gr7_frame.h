@@ -7,6 +7,9 @@
 // text in a band.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct gr7_box_rec;
 
 // One rectangle of the legacy page with the character cell of its text.
 struct gr7_region {
@@ -48,3 +51,18 @@ void gr7_band_text(const gr7_region &band, const std::string &text, int alignmen
 // An axis label at a tick position: mode -1 left axis, 1 right axis, 0
 // bottom (or top) axis.
 void gr7_axis_label_text(const gr7_region &band, int32_t position, int mode, const std::string &text);
+
+// The page a plot draws on: the bbox() box when one was given, else the
+// standard region, whose box is then stored in gbox.
+gr7_region gr7_plot_page(bool bbox, gr7_box_rec *gbox);
+// Marks the title bands that the eight title slots (top, left, bottom,
+// right; first and second line each) fill.
+void gr7_frame_titles(gr7_frame *f, const std::string *slot);
+// Draws the non-empty title slots into their bands (top titles centred
+// above, the others as gr7_band_text places them).
+void gr7_frame_draw_titles(const gr7_frame &f, const std::string *slot);
+// When want is set, appends the total group (observations first .. last)
+// after the ng by-groups, raising ng and setting *total; 134 when the cap
+// of groups is full.
+int gr7_add_total_group(bool want, int64_t first, int64_t last, int cap, std::vector<int64_t> *starts,
+                        std::vector<int64_t> *ends, int *ng, bool *total);

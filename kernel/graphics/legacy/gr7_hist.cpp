@@ -448,13 +448,7 @@ int graph7_histogram()
         o.totals = 0;
     }
     bool total = false;
-    if (o.byvar && o.totals) {
-        if (ng >= H_GROUPS) return err_report(134);
-        starts[size_t(ng)] = sc->first;
-        ends[size_t(ng)] = last;
-        ++ng;
-        total = true;
-    }
+    if (int rc = gr7_add_total_group(o.byvar && o.totals, sc->first, last, H_GROUPS, &starts, &ends, &ng, &total)) return rc;
     // The sample over the whole in-range.
     std::vector<uint8_t> sample(size_t(std::max<int64_t>(0, sc->last - sc->first + 1)));
     o.xmin = H_MISSING;
@@ -473,11 +467,7 @@ int graph7_histogram()
         any = true;
     }
     if (!any) return 0;
-    gr7_region page = gr7_standard_region();
-    if (bbox)
-        page = gr7_region{gbox.top, gbox.left, gbox.bottom, gbox.right, gbox.size1, gbox.size2, gbox.flag};
-    else
-        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
+    gr7_region page = gr7_plot_page(bbox, &gbox);
     bool already = false;
     gr7_begin(&already, graph7_state.xsize, graph7_state.ysize);
     gr_select_pen(1);
@@ -488,10 +478,7 @@ int graph7_histogram()
     if (t[5].empty()) t[5] = gr7_axis_title(0, 32);
     if (t[2].empty()) t[2] = o.kind == 1 ? "Frequency" : o.kind == 2 ? "Percent" : "Fraction";
     if (o.byvar && t[4].empty()) t[4] = "Histograms by " + gr7_var_title(o.byvar, 50);
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!t[2 * s + b].empty()) f.present[sides[s]][b] = 1;
+    gr7_frame_titles(&f, t);
     f.present[GR7_BOTTOM][1] = 1;
     if (o.byvar) {
         f.present[GR7_BOTTOM][0] = 1;
@@ -502,9 +489,7 @@ int graph7_histogram()
         }
     }
     gr7_frame_layout(page, &f);
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!t[2 * s + b].empty()) gr7_band_text(f.band[sides[s]][b], t[2 * s + b], sides[s] == GR7_TOP ? -1 : 0);
+    gr7_frame_draw_titles(f, t);
     int rc = 0;
     const int mode = ng == 1 ? 1 : o.rescale ? 2 : 3;
     const gr7_region main_data = f.data;

@@ -207,11 +207,7 @@ int graph7_matrix()
         return rc;
     }
     if (int rc = gr7_weight_range(&s, sc->first, sc->last)) return rc;
-    gr7_region page = gr7_standard_region();
-    if (bbox)
-        page = gr7_region{gbox.top, gbox.left, gbox.bottom, gbox.right, gbox.size1, gbox.size2, gbox.flag};
-    else
-        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
+    gr7_region page = gr7_plot_page(bbox, &gbox);
     gr7_frame f;
     gr7_frame_reset(&f);
     const int32_t lsize = k == 2 ? (528 / 4 + 1) / 2 : (352 / k + 1) / 2;
@@ -222,18 +218,12 @@ int graph7_matrix()
         const bool on = o.label != 0 && (!o.half || side == GR7_LEFT || side == GR7_BOTTOM);
         f.present[side][2] = f.present[side][4] = on;
     }
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int sd = 0; sd < 4; ++sd)
-        for (int b = 0; b < 2; ++b)
-            if (!o.titles.slot[2 * sd + b].empty()) f.present[sides[sd]][b] = 1;
+    gr7_frame_titles(&f, o.titles.slot);
     gr7_frame_layout(page, &f);
     bool already = false;
     gr7_begin(&already, graph7_state.xsize, graph7_state.ysize);
     gr_select_pen(1);
-    for (int sd = 0; sd < 4; ++sd)
-        for (int b = 0; b < 2; ++b)
-            if (!o.titles.slot[2 * sd + b].empty())
-                gr7_band_text(f.band[sides[sd]][b], o.titles.slot[2 * sd + b], sides[sd] == GR7_TOP ? -1 : 0);
+    gr7_frame_draw_titles(f, o.titles.slot);
     const gr7_region &in = f.inner;
     const int64_t W = in.right - in.left, H = in.bottom - in.top;
     int rc = 0;

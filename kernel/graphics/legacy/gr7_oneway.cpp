@@ -225,14 +225,10 @@ int graph7_oneway()
         disp_text_at(1, "no observations\n");
         return 0;
     }
-    if (ng > 1 && o.totals) {
-        if (ng >= OW_GROUPS) return err_report(134);
-        starts[size_t(ng)] = sc->first;
-        ends[size_t(ng)] = last;
-        ++ng;
-    } else {
-        o.totals = 0;
-    }
+    bool total = false;
+    if (int rc = gr7_add_total_group(ng > 1 && o.totals, sc->first, last, OW_GROUPS, &starts, &ends, &ng, &total))
+        return rc;
+    if (!total) o.totals = 0;
     const int nv = sc->var_count;
     o.strips = ng * nv;
     if (o.strips > OW_STRIPS) return err_report(134);
@@ -247,17 +243,10 @@ int graph7_oneway()
             if (int rc = oneway_range(&o, j == 0 ? 1 : 2)) return rc;
         }
     }
-    gr7_region page = gr7_standard_region();
-    if (bbox)
-        page = gr7_region{gbox.top, gbox.left, gbox.bottom, gbox.right, gbox.size1, gbox.size2, gbox.flag};
-    else
-        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
+    gr7_region page = gr7_plot_page(bbox, &gbox);
     gr7_frame f;
     gr7_frame_reset(&f);
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!o.titles.slot[2 * s + b].empty()) f.present[sides[s]][b] = 1;
+    gr7_frame_titles(&f, o.titles.slot);
     gr7_frame_layout(page, &f);
     const int32_t inset = gr7_near(2, f.inner.right - f.inner.left, 100);
     o.R = f.inner;
@@ -270,10 +259,7 @@ int graph7_oneway()
     bool already = false;
     gr7_begin(&already, graph7_state.xsize, graph7_state.ysize);
     gr_select_pen(1);
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!o.titles.slot[2 * s + b].empty())
-                gr7_band_text(f.band[sides[s]][b], o.titles.slot[2 * s + b], sides[s] == GR7_TOP ? -1 : 0);
+    gr7_frame_draw_titles(f, o.titles.slot);
     const double common_min = o.min, common_max = o.max;
     int rc = 0;
     int drawn = 0;

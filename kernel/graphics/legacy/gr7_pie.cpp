@@ -153,25 +153,11 @@ int graph7_pie()
     if (ng < 0) return -ng;
     if (ng == 0) return pie7_no_obs();
     bool total = false;
-    if (o.totals && ng > 1) {
-        if (ng >= PIE_GROUPS) return err_report(134);
-        starts[size_t(ng)] = sc->first;
-        ends[size_t(ng)] = last;
-        ++ng;
-        total = true;
-    }
-    gr7_region page = gr7_standard_region();
-    if (bbox) {
-        page = gr7_region{gbox.top, gbox.left, gbox.bottom, gbox.right, gbox.size1, gbox.size2, gbox.flag};
-    } else {
-        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
-    }
+    if (int rc = gr7_add_total_group(o.totals && ng > 1, sc->first, last, PIE_GROUPS, &starts, &ends, &ng, &total)) return rc;
+    gr7_region page = gr7_plot_page(bbox, &gbox);
     gr7_frame f;
     gr7_frame_reset(&f);
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!o.titles.slot[2 * s + b].empty()) f.present[sides[s]][b] = 1;
+    gr7_frame_titles(&f, o.titles.slot);
     gr7_frame_layout(page, &f);
     gr7_region data = f.data;
     data.left = f.inner.left;

@@ -141,11 +141,7 @@ int star7_draw(const star7_opts *o, int32_t top, int32_t left, int32_t bottom, i
 int star7_legend(star7_opts *o, const gr7_region &area, const gr7_frame &f)
 {
     gr_select_pen(1);
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!o->titles.slot[2 * s + b].empty())
-                gr7_band_text(f.band[sides[s]][b], o->titles.slot[2 * s + b], sides[s] == GR7_TOP ? -1 : 0);
+    gr7_frame_draw_titles(f, o->titles.slot);
     const int32_t h = area.text_h;
     int32_t cursor = area.top;
     for (int k = 0; k < o->n; ++k) {
@@ -186,17 +182,10 @@ int graph7_star()
         o.sn[k] = std::sin(k * step);
         o.cs[k] = std::cos(k * step);
     }
-    gr7_region page = gr7_standard_region();
-    if (bbox)
-        page = gr7_region{gbox.top, gbox.left, gbox.bottom, gbox.right, gbox.size1, gbox.size2, gbox.flag};
-    else
-        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
+    gr7_region page = gr7_plot_page(bbox, &gbox);
     gr7_frame f;
     gr7_frame_reset(&f);
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!o.titles.slot[2 * s + b].empty()) f.present[sides[s]][b] = 1;
+    gr7_frame_titles(&f, o.titles.slot);
     gr7_frame_layout(page, &f);
     gr7_region data = f.data;
     data.left = f.inner.left;

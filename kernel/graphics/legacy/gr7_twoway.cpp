@@ -577,13 +577,7 @@ int graph7_twoway()
     }
     sc->last = last;
     bool total = false;
-    if (ng > 1 && o->totals) {
-        if (ng >= CAP) return err_report(134);
-        starts[size_t(ng)] = sc->first;
-        ends[size_t(ng)] = last;
-        ++ng;
-        total = true;
-    }
+    if (int rc = gr7_add_total_group(ng > 1 && o->totals, sc->first, last, CAP, &starts, &ends, &ng, &total)) return rc;
     o->ngroups = ng;
     gr7_series &s = o->ser;
     s.xvar = sc->varlist[o->k];
@@ -591,18 +585,7 @@ int graph7_twoway()
         if (int rc = twoway_scales(o, sc->first, last)) return rc == 411 ? err_report(411) : rc;
     }
     if (int rc = gr7_weight_range(&s, sc->first, last)) return rc;
-    gr7_region page = gr7_standard_region();
-    if (bbox) {
-        page.top = gbox.top;
-        page.left = gbox.left;
-        page.bottom = gbox.bottom;
-        page.right = gbox.right;
-        page.text_h = gbox.size1;
-        page.text_w = gbox.size2;
-        page.orient = gbox.flag;
-    } else {
-        gbox = gr7_box_rec{0, 0, GR7_ROWS, GR7_COLS, page.text_h, page.text_w, 0};
-    }
+    gr7_region page = gr7_plot_page(bbox, &gbox);
     bool already = false;
     gr7_begin(&already, graph7_state.xsize, graph7_state.ysize);
     gr_select_pen(1);

@@ -113,11 +113,7 @@ void value_axis_range(gr7_value_axis *a, bool zero_rule)
 void value_axis_draw(const gr7_value_axis &a, const gr7_titles &t, const gr7_frame &f, bool axis_line)
 {
     gr_select_pen(1);
-    static const int sides[4] = {GR7_TOP, GR7_LEFT, GR7_BOTTOM, GR7_RIGHT};
-    for (int s = 0; s < 4; ++s)
-        for (int b = 0; b < 2; ++b)
-            if (!t.slot[2 * s + b].empty())
-                gr7_band_text(f.band[sides[s]][b], t.slot[2 * s + b], sides[s] == GR7_TOP ? -1 : 0);
+    gr7_frame_draw_titles(f, t.slot);
     const gr7_region &in = f.inner;
     if (axis_line) {
         gdi_line_xy(in.left, in.top, in.left, in.bottom);

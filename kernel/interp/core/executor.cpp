@@ -146,7 +146,7 @@ int cmd_next_raw_line(int from_program, int prompt_flag)
     return interp.end_of_input || interp.shutdown ? 1 : 0;
 }
 
-int cmd_next_line_dyndoc(void *source, int flag, dyndoc_frame *doc)
+int cmd_next_line_dyndoc(void *source, int flag, dd_state *doc)
 {
     for (;;) {
         if (interp.shutdown)
@@ -163,7 +163,7 @@ int cmd_next_line_dyndoc(void *source, int flag, dyndoc_frame *doc)
             while (interp.busy)
                 win_pump_pending(0);
             interp.busy = busy;
-            if (int rc = dyndoc_frame_rc(doc); rc != 0 && !dyndoc_frame_continue(doc))
+            if (int rc = dyndoc_state_rc(doc); rc != 0 && !dyndoc_state_continue(doc))
                 return rc;
             if (interp.end_of_input)
                 return 1;

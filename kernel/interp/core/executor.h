@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-struct dyndoc_frame;
+struct dd_state;
 
 // The kernel's main routine; returns what kernel_shutdown returns.
 int kernel_main(int argc, char **argv);
@@ -20,7 +20,7 @@ int cmd_next_raw_line(int from_program, int prompt_flag);
 
 // The twin of cmd_next_line for the dynamic-document modes: 0, 1, or the
 // processor's return code.
-int cmd_next_line_dyndoc(void *source, int flag, dyndoc_frame *doc);
+int cmd_next_line_dyndoc(void *source, int flag, dd_state *doc);
 
 // Runs the current line: expansion, first word, dispatch, temporaries,
 // report. 1 to go on reading, 0 when input is over for the caller. The

@@ -20,6 +20,8 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/sort/sort_cmd.h"
+#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/settings/settings_bound.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/commands.h"
@@ -62,7 +64,7 @@ struct do_frame {
     textfile_reader *prev_reader = nullptr;
     int32_t prev_file_line = 0;
     uint8_t stop = 1;
-    dyndoc_frame *doc = nullptr;
+    dd_state *doc = nullptr;
 
     // saved state, in the order of the groups
     uint8_t trace = 0;
@@ -141,7 +143,10 @@ int read_options(int mode, do_frame *f)
         char dir[DO_BASEDIR_SIZE];
         dir[0] = '\0';
         if (opt_string_arg_raw(&tok, sc, "basedir", 5, dir, sizeof dir) && f->doc)
-            std::snprintf(f->doc->basedir, sizeof f->doc->basedir, "%s", dir);
+            f->doc->basedir = dir;
+        // nostop: a tag error is shown and the document goes on.
+        if (f->doc)
+            f->doc->continue_after_error = f->stop ? 0 : 1;
     }
     return opt_report_leftover(&tok, sc);
 }
@@ -592,9 +597,10 @@ int do_run(int mode, int class_member_flag)
         return err_report(190);
 
     do_frame f;
-    dyndoc_frame doc;
+    dd_state doc;
     if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO)
         f.doc = &doc;
+    doc.html_output = mode == DO_MODE_DYNDO ? 1 : 0;
 
     // 2. Set-up; nothing to undo when it fails.
     if (int rc = do_setup(&f, mode))
@@ -672,9 +678,14 @@ int do_run(int mode, int class_member_flag)
         uint8_t quiet = interp.quiet_level;
         if (f.doc && f.doc->quiet_choice)
             interp.quiet_level = f.doc->quiet_choice == 1 ? 3 : 0;
+        // A dd_do block without results: only errors show while its
+        // commands run.
+        const bool no_results = f.doc && !settings_bound.dd_showresult && interp.quiet_level < 3;
+        if (no_results)
+            interp.quiet_level = 3;
         int more = cmd_execute_line();
         log_report_failures();
-        if (f.doc && f.doc->quiet_choice)
+        if ((f.doc && f.doc->quiet_choice) || no_results)
             interp.quiet_level = quiet;
         rc = interp.last_rc;
         if (!more) {
@@ -703,11 +714,15 @@ int do_run(int mode, int class_member_flag)
     do_teardown(&f, mode, class_member_flag);
 
     // 6. A dynamic document's own error.
-    if (f.doc && f.doc->error_code >= 1) {
-        if (f.doc->error_text.empty()) {
+    // A document that could not be read on ends the run with its code
+    // whatever nostop says; its message was shown where the fault was found.
+    if (f.doc && f.doc->error_code >= 1 && f.doc->fatal) {
+        rc = f.doc->error_code;
+    } else if (f.doc && f.doc->error_code >= 1) {
+        if (f.doc->message.empty()) {
             disp_kmcl("{err}unexpected error in dynamic tag\n");
         } else {
-            disp_kmcl(f.doc->error_text.c_str());
+            disp_kmcl(f.doc->message.c_str());
             disp_kmcl("\n");
         }
         rc = f.stop ? f.doc->error_code : 0;

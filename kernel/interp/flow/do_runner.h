@@ -24,19 +24,6 @@ enum do_mode : int {
     DO_MODE_DYNDO = 6,     // _dyndo: HTML code blocks
 };
 
-// The dynamic-document frame of one run of modes 5 and 6: what the
-// document's tags ask of the runner and the error they leave for it.
-struct dyndoc_frame {
-    char basedir[DO_BASEDIR_SIZE] = {};   // empty when not given
-    int32_t echocmd = -1;                 // -1 neither form given, 0 noechocmd, 1 echocmd
-    std::string error_text;               // KMCL text of a pending error
-    int32_t error_code = 0;               // the pending error's code, 0 none
-    int32_t error_count = 0;
-    int32_t quiet_choice = 0;             // 0 as the output level says, 1 quiet, 2 show all
-    uint8_t html_open = 0;                // something was written inside the code block
-    uint8_t continue_after_error = 1;
-};
-
 // Runs one unit; the text after the command word is in the global parse
 // context. 0 at the normal end, the failing command's code when the run
 // stopped at an error, 1 on Break, the set-up's code when the unit could

@@ -133,6 +133,7 @@ const KavuBuiltinImpl *const kv_builtin_families[] = {
     kbi_family_pdfdata,
     kbi_family_docx,
     kbi_family_docxfill,
+    kbi_family_proj,
     kbi_family_dyndoc,
     kbi_family_contrast_parse,
     kbi_family_latent,

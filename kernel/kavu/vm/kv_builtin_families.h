@@ -249,6 +249,7 @@ extern const KavuBuiltinImpl kbi_family_pdfdata[];
 extern const KavuBuiltinImpl *const kbi_family_docx;
 // Word-document tables filled from matrices and Kavu values.
 extern const KavuBuiltinImpl kbi_family_docxfill[];
+extern const KavuBuiltinImpl *const kbi_family_proj;
 // Markdown to HTML through Java: _dyndoc_tohtml(), _dyndoc_flexmark().
 extern const KavuBuiltinImpl kbi_family_dyndoc[];
 // _contrast_parse() and _margins_parse() over the contrast engine

@@ -16,7 +16,6 @@ kavu: (1, 2) , (1 \ 2)
 kavu: 1 \ "a"
 kavu: nosuchvariable
 kavu: nosuchf(1)
-kavu: _proj_get_list(1)
 kavu: x = (
 kavu: x = 1 +
 kavu: 1)

@@ -315,3 +315,86 @@ TEST(JvmStart, DyndocConvertersGetTheirArgumentsAndAnswerMinusOneOnFailure)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JvmStart, DocxCellCallsGetTheirArgumentsAndDefaults)
+{
+    if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
+    ASSERT_TRUE(start_recorder());
+    set_answer(0);
+    const ProtocolCase cases[] = {
+        {"_docxgetcellwidth(0, 1, 2, 3)", "getCellWidth(0, 1, 2, 3)"},
+        {"_docx_cell_add_linebreak(0, 1, 2, 3)", "addLinebreakToCell(0, 1, 2, 3)"},
+        {"_docx_cell_set_colspan(0, 1, 2, 3, 4)", "setCellColSpan(0, 1, 2, 3, 4, 1)"},
+        {"_docx_cell_set_colspan(0, 1, 2, 3, 4, 0)", "setCellColSpan(0, 1, 2, 3, 4, 0)"},
+        {"_docx_cell_set_rowspan(0, 1, 2, 3, 4)", "setCellRowSpan(0, 1, 2, 3, 4)"},
+        {"_docx_cell_set_span(0, 1, 2, 3, 4, 5)", "setCellSpan(0, 1, 2, 3, 4, 5)"},
+        {"_docx_cell_set_width(0, 1, 2, 3, \"dxa\", 1440)", "setCellWidth(0, 1, 2, 3, \"dxa\", 1440)"},
+        {"_docx_cell_set_halign(0, 1, 2, 3, \"center\")", "modCellJc(0, 1, 2, 3, \"center\")"},
+        {"_docx_cell_set_valign(0, 1, 2, 3, \"top\")", "setCellValign(0, 1, 2, 3, \"top\")"},
+        {"_docx_cell_set_texthalign(0, 1, 2, 3, \"right\")", "modCellPjc(0, 1, 2, 3, \"right\")"},
+        {"_docx_cell_set_nformat(0, 1, 2, 3, \"%9.2f\")", "setCellNFormat(0, 1, 2, 3, \"%9.2f\")"},
+        {"_docx_cell_set_textfont(0, 1, 2, 3, \"Serif\")", "setCellFont(0, 1, 2, 3, \"Serif\", 1)"},
+        {"_docx_cell_set_textfont(0, 1, 2, 3, \"Serif\", 0)", "setCellFont(0, 1, 2, 3, \"Serif\", 0)"},
+        {"_docx_cell_set_textcolor(0, 1, 2, 3, \"FF0000\")", "setCellColor(0, 1, 2, 3, \"FF0000\", 1)"},
+        {"_docx_cell_set_textvalign(0, 1, 2, 3, \"subscript\")", "setCellTextValign(0, 1, 2, 3, \"subscript\", 1)"},
+        {"_docx_cell_set_textunderline(0, 1, 2, 3, \"double\", 7)", "setCellUnderline(0, 1, 2, 3, \"double\", 7)"},
+        {"_docx_cell_set_textcaps(0, 1, 2, 3, \"caps\")", "setCellCaps(0, 1, 2, 3, \"caps\", 1)"},
+        {"_docx_cell_set_textsize(0, 1, 2, 3, 10.5)", "setCellSize(0, 1, 2, 3, 10, 1)"},
+        {"_docx_cell_set_textsize(0, 1, 2, 3, .)", "setCellSize(0, 1, 2, 3, -2147483648, 1)"},
+        {"_docx_cell_set_textbold(0, 1, 2, 3, 1)", "setCellBold(0, 1, 2, 3, 1, 1)"},
+        {"_docx_cell_set_textitalic(0, 1, 2, 3, 1, 0)", "setCellItalic(0, 1, 2, 3, 1, 0)"},
+        {"_docx_cell_set_textstrikeout(0, 1, 2, 3, 0)", "setCellStrikeout(0, 1, 2, 3, 0, 1)"},
+        {"_docx_cell_set_shading(0, 1, 2, 3, \"clear\", \"auto\", \"FFFF00\")",
+         "setCellShd(0, 1, 2, 3, \"clear\", \"auto\", \"FFFF00\", 1)"},
+        {"_docx_cell_set_shading(0, 1, 2, 3, \"a\", \"b\", \"c\", 0)", "setCellShd(0, 1, 2, 3, \"a\", \"b\", \"c\", 0)"},
+        {"_docx_cell_set_border(0, 1, 2, 3, \"top\", \"single\", \"FF0000\")",
+         "setCellBorder(0, 1, 2, 3, \"top\", \"single\", \"FF0000\", -1)"},
+        {"_docx_cell_set_border(0, 1, 2, 3, \"a\", \"b\", \"c\", 8)", "setCellBorder(0, 1, 2, 3, \"a\", \"b\", \"c\", 8)"},
+        // Name lists: null unless asked for and not empty; row and column
+        // vectors alike; texts cut at a NUL.
+        {"_docx_table_fillmatrix(0, 2, \"1 2\", 1, (\"a\", \"b\"), 1, (\"r\" \\ \"s\"), \"%9.2f\", \".\", 1, \"\")",
+         "tableAddMatrix(0, 2, \"1 2\", 1, [\"a\", \"b\"], 1, [\"r\", \"s\"], \"%9.2f\", \".\", 1, \"\")"},
+        {"_docx_table_fillmatrix(0, 2, \"v\", 0, (\"a\", \"b\"), 0, (\"r\"), \"f\", \"m\", 0, \";\")",
+         "tableAddMatrix(0, 2, \"v\", 0, null, 0, null, \"f\", \"m\", 0, \";\")"},
+        {"_docx_table_fillmatrix(0, 2, \"v\", 1, J(1, 0, \"\"), 2, (\"x\" + char(0) + \"y\"), \"\", \"\", 0, \"\")",
+         "tableAddMatrix(0, 2, \"v\", 1, null, 2, [\"x\"], \"\", \"\", 0, \"\")"},
+    };
+    for (const ProtocolCase &c : cases) {
+        const kv_outcome o = kv_test_run(std::string("docxR = ") + c.call);
+        EXPECT_EQ(o.rc, 0) << c.call;
+        EXPECT_EQ(take_log(), c.java) << c.call;
+        EXPECT_EQ(real_global("docxR"), 0) << c.call;
+    }
+    // Answers come back unchanged; bad arguments call nothing.
+    set_answer(-4);
+    ASSERT_EQ(kv_test_run("docxR = _docxgetcellwidth(0, 1, 2, 3)").rc, 0);
+    EXPECT_EQ(real_global("docxR"), -4);
+    set_answer(2880);
+    ASSERT_EQ(kv_test_run("docxR = _docxgetcellwidth(0, 1, 2, 3)").rc, 0);
+    EXPECT_EQ(real_global("docxR"), 2880);
+    take_log();
+    const struct {
+        const char *call;
+        int rc;
+    } refused[] = {
+        {"_docx_cell_set_textcolor(0, 1, 2, 3, 5)", 3254},
+        {"_docx_cell_set_textcolor(0, 1, 2, 3, (\"a\", \"b\"))", 3204},
+        {"_docx_cell_set_rowspan(0, 1, 2, \"3\", 4)", 3253},
+        {"_docx_cell_set_border(0, 1, 2, 3, \"a\", \"b\", \"c\", \"d\")", 3253},
+        {"_docx_table_fillmatrix(0, 2, \"v\", 1, (\"a\", \"b\" \\ \"c\", \"d\"), 0, (\"r\"), \"\", \"\", 0, \"\")", 3201},
+        {"_docx_table_fillmatrix(0, 2, \"v\", 1, (1, 2), 0, (\"r\"), \"\", \"\", 0, \"\")", 3254},
+        {"_docx_table_fillmatrix(0, 2, \"v\", 1, (\"a\"), 0, (\"r\"), 3, \"\", 0, \"\")", 3254},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(kv_test_run(std::string("docxR = ") + r.call).rc, r.rc) << r.call;
+        EXPECT_EQ(take_log(), "") << r.call;
+    }
+    // The arity is the table's: rowspan takes five, span six.
+    EXPECT_NE(kv_test_run("docxR = _docx_cell_set_rowspan(0, 1, 2, 3, 4, 5)").rc, 0);
+    EXPECT_NE(kv_test_run("docxR = _docx_cell_set_span(0, 1, 2, 3, 4)").rc, 0);
+    EXPECT_EQ(take_log(), "");
+}
+
+}  // namespace

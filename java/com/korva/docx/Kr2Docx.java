@@ -116,7 +116,7 @@ public final class Kr2Docx {
     }
 
     private static void wattr(Element e, String name, String value) {
-        e.setAttributeNS(W, "w:" + name, value);
+        e.setAttributeNS(W, "w:" + name, xmlText(value));
     }
 
     private static List<Element> kids(Element e, String name) {
@@ -561,7 +561,34 @@ public final class Kr2Docx {
         val(d, rpr(d, run), "szCs", RPR, Integer.toString(points * 2));
     }
 
-    private static void addText(Doc d, Element run, String s) {
+    // A text without the characters that XML 1.0 cannot hold (control
+    // characters other than tab, line feed and carriage return, unpaired
+    // surrogates, U+FFFE and U+FFFF); written, they would make the
+    // document unreadable.
+    static String xmlText(String s) {
+        StringBuilder b = null;
+        for (int i = 0; i < s.length(); i++) {
+            char ch = s.charAt(i);
+            boolean ok;
+            if (Character.isHighSurrogate(ch)) {
+                ok = i + 1 < s.length() && Character.isLowSurrogate(s.charAt(i + 1));
+                if (ok) {
+                    if (b != null) b.append(ch).append(s.charAt(i + 1));
+                    i++;
+                    continue;
+                }
+            } else {
+                ok = ch >= 0x20 ? !Character.isLowSurrogate(ch) && ch != 0xFFFE && ch != 0xFFFF
+                        : ch == '\t' || ch == '\n' || ch == '\r';
+            }
+            if (!ok && b == null) b = new StringBuilder(s.substring(0, i));
+            else if (ok && b != null) b.append(ch);
+        }
+        return b == null ? s : b.toString();
+    }
+
+    private static void addText(Doc d, Element run, String s0) {
+        String s = xmlText(s0);
         int from = 0;
         for (int i = 0; i <= s.length(); i++) {
             if (i == s.length() || s.charAt(i) == '\n' || s.charAt(i) == '\t') {
@@ -1301,5 +1328,365 @@ public final class Kr2Docx {
             wattr(b, "val", "nil");
         }
         return 0;
+    }
+
+    // Cells --------------------------------------------------------------
+    //
+    // A cell is addressed by its row and its place among the row's cells
+    // (a cell merged across columns counts once). Text settings with a
+    // last flag not 0 act on every run of the cell, with 0 on its last run.
+
+    private interface CellEdit {
+        int apply(Doc d, Element c);
+    }
+
+    private static int onCell(int id, int t, int r, int c, CellEdit e) {
+        Doc d = get(id);
+        if (d == null) return E_DOC;
+        Element x = cell(table(d, t), r, c);
+        if (x == null) return E_CELL;
+        return e.apply(d, x);
+    }
+
+    private static List<Element> cellRuns(Element c) {
+        List<Element> runs = new ArrayList<>();
+        for (Element p : kids(c, "p")) runs.addAll(kids(p, "r"));
+        return runs;
+    }
+
+    private static int onCellRuns(int id, int t, int r, int c, int all, RunEdit e) {
+        return onCell(id, t, r, c, (d, x) -> {
+            List<Element> runs = cellRuns(x);
+            if (runs.isEmpty()) return 0;
+            for (Element run : all != 0 ? runs : runs.subList(runs.size() - 1, runs.size())) {
+                int rc = e.apply(d, run);
+                if (rc < 0) return rc;
+            }
+            return 0;
+        });
+    }
+
+    private static int span(Element c) {
+        Element pr = kid(c, "tcPr");
+        Element g = pr == null ? null : kid(pr, "gridSpan");
+        try {
+            return g == null ? 1 : Math.max(1, Integer.parseInt(g.getAttributeNS(W, "val")));
+        } catch (NumberFormatException e) {
+            return 1;
+        }
+    }
+
+    // Moves the paragraphs holding text from cell from into cell to.
+    private static void moveText(Doc d, Element from, Element to) {
+        for (Element p : kids(from, "p")) {
+            if (text(p).isEmpty() && kids(p, "r").stream().noneMatch(r -> kid(r, "drawing") != null)) continue;
+            to.appendChild(p);
+        }
+        if (kids(from, "p").isEmpty() && kids(from, "tbl").isEmpty()) from.appendChild(w(d, "p"));
+        // A cell that gave paragraphs drops an empty first one it had.
+        List<Element> ps = kids(to, "p");
+        if (ps.size() > 1 && text(ps.get(0)).isEmpty() && kids(ps.get(0), "r").isEmpty()) to.removeChild(ps.get(0));
+    }
+
+    // Merges cell c of row r with the span - 1 cells after it; keep not 0
+    // moves their texts into the merged cell.
+    public static int setCellColSpan(int id, int t, int r, int c, int span, int keep) {
+        Doc d = get(id);
+        Element rw = row(table(d, t), r);
+        if (rw == null) return E_CELL;
+        List<Element> cs = kids(rw, "tc");
+        if (c < 1 || c > cs.size()) return E_CELL;
+        if (span < 1 || c - 1 + span > cs.size()) return E_ARG;
+        Element first = cs.get(c - 1);
+        int grid = 0;
+        for (int k = c - 1; k < c - 1 + span; k++) grid += span(cs.get(k));
+        for (int k = c; k < c - 1 + span; k++) {
+            Element other = cs.get(k);
+            if (keep != 0) moveText(d, other, first);
+            rw.removeChild(other);
+        }
+        Element pr = props(d, first, "tcPr");
+        if (grid > 1) val(d, pr, "gridSpan", TCPR, Integer.toString(grid));
+        else if (kid(pr, "gridSpan") != null) pr.removeChild(kid(pr, "gridSpan"));
+        return 0;
+    }
+
+    // Merges cell c of row r with the cells at the same place in the
+    // span - 1 rows below; their texts move into the top cell.
+    public static int setCellRowSpan(int id, int t, int r, int c, int span) {
+        Doc d = get(id);
+        Element x = table(d, t);
+        Element top = cell(x, r, c);
+        if (top == null) return E_CELL;
+        if (span < 1 || r - 1 + span > kids(x, "tr").size()) return E_ARG;
+        List<Element> below = new ArrayList<>();
+        for (int k = r + 1; k < r + span; k++) {
+            Element b = cell(x, k, c);
+            if (b == null) return E_CELL;
+            below.add(b);
+        }
+        if (span == 1) return 0;
+        val(d, props(d, top, "tcPr"), "vMerge", TCPR, "restart");
+        for (Element b : below) {
+            moveText(d, b, top);
+            Element v = child(d, props(d, b, "tcPr"), "vMerge", TCPR);
+            if (v.hasAttributeNS(W, "val")) v.removeAttributeNS(W, "val");
+        }
+        return 0;
+    }
+
+    // Merges the block of rows x cols cells whose top left is (r, c).
+    public static int setCellSpan(int id, int t, int r, int c, int rows, int cols) {
+        Doc d = get(id);
+        Element x = table(d, t);
+        if (cell(x, r, c) == null) return E_CELL;
+        if (rows < 1 || cols < 1 || r - 1 + rows > kids(x, "tr").size()) return E_ARG;
+        for (int k = r; k < r + rows; k++) {
+            Element rw = row(x, k);
+            if (c - 1 + cols > kids(rw, "tc").size()) return E_ARG;
+        }
+        for (int k = r; k < r + rows; k++) {
+            int rc = setCellColSpan(id, t, k, c, cols, 1);
+            if (rc < 0) return rc;
+        }
+        return setCellRowSpan(id, t, r, c, rows);
+    }
+
+    // Width: "auto", "pct" (fiftieths of a percent), "dxa" (twips) or "nil".
+    public static int setCellWidth(int id, int t, int r, int c, String unit, int w) {
+        return onCell(id, t, r, c, (d, x) -> width(d, child(d, props(d, x, "tcPr"), "tcW", TCPR), unit, w));
+    }
+
+    // The width in twips: as set in twips, a percentage of the page's
+    // writable width, or 0 when the cell has none (it fits its content).
+    public static int getCellWidth(int id, int t, int r, int c) {
+        return onCell(id, t, r, c, (d, x) -> {
+            Element pr = kid(x, "tcPr");
+            Element tw = pr == null ? null : kid(pr, "tcW");
+            if (tw == null) return 0;
+            try {
+                int w = Integer.parseInt(tw.getAttributeNS(W, "w"));
+                String type = tw.getAttributeNS(W, "type");
+                if (type.equals("dxa") || type.isEmpty()) return w;
+                if (type.equals("pct")) return (int) ((long) getWritableWidthTwips(id) * w / 5000);
+                return 0;
+            } catch (NumberFormatException e) {
+                return 0;
+            }
+        });
+    }
+
+    // A line break at the end of the cell's last paragraph.
+    public static int addLinebreakToCell(int id, int t, int r, int c) {
+        return onCell(id, t, r, c, (d, x) -> {
+            Element p = lastParagraph(d, x);
+            List<Element> runs = kids(p, "r");
+            Element run = runs.isEmpty() ? newRun(d, p) : runs.get(runs.size() - 1);
+            run.appendChild(w(d, "br"));
+            d.para = p;
+            d.run = run;
+            return 0;
+        });
+    }
+
+    private static int jc(Doc d, Element p, String word) {
+        String k = word.toLowerCase();
+        if (k.equals("justify") || k.equals("both")) k = "both";
+        else if (!Arrays.asList("left", "center", "right", "distribute").contains(k)) return E_ARG;
+        val(d, ppr(d, p), "jc", PPR, k);
+        return 0;
+    }
+
+    // The horizontal alignment of the cell's contents: every paragraph in it.
+    public static int modCellJc(int id, int t, int r, int c, String word) {
+        return onCell(id, t, r, c, (d, x) -> {
+            for (Element p : kids(x, "p")) {
+                int rc = jc(d, p, word);
+                if (rc < 0) return rc;
+            }
+            return 0;
+        });
+    }
+
+    // The alignment of the cell's last paragraph (the text written last).
+    public static int modCellPjc(int id, int t, int r, int c, String word) {
+        return onCell(id, t, r, c, (d, x) -> jc(d, lastParagraph(d, x), word));
+    }
+
+    // top, center or bottom.
+    public static int setCellValign(int id, int t, int r, int c, String word) {
+        String k = word.toLowerCase();
+        if (!Arrays.asList("top", "center", "bottom").contains(k)) return E_ARG;
+        return onCell(id, t, r, c, (d, x) -> {
+            val(d, props(d, x, "tcPr"), "vAlign", TCPR, k);
+            return 0;
+        });
+    }
+
+    // A number text in a display format %[-][0]w.d followed by f or e,
+    // and c for thousands separators with f; null when the format is not
+    // one of these or text is not a number.
+    static String formatNumber(String format, String text) {
+        java.util.regex.Matcher m = java.util.regex.Pattern.compile("%(-?)(0?)(\\d*)\\.(\\d+)([fe])(c?)")
+                .matcher(format);
+        if (!m.matches() || (m.group(6).length() > 0 && m.group(5).equals("e"))) return null;
+        double x;
+        try {
+            x = Double.parseDouble(text.trim().replace(",", ""));
+        } catch (NumberFormatException e) {
+            return null;
+        }
+        if (Double.isNaN(x) || Double.isInfinite(x)) return null;
+        String f = "%" + (m.group(6).isEmpty() ? "" : ",") + "." + m.group(4) + m.group(5);
+        return String.format(java.util.Locale.ROOT, f, x);
+    }
+
+    // Rewrites the cell's number in a display format (see formatNumber),
+    // keeping the properties of its first run.
+    public static int setCellNFormat(int id, int t, int r, int c, String format) {
+        return onCell(id, t, r, c, (d, x) -> {
+            String out = formatNumber(format, text(x));
+            if (out == null) return E_ARG;
+            List<Element> runs = cellRuns(x);
+            Node rp = runs.isEmpty() || kid(runs.get(0), "rPr") == null ? null
+                    : kid(runs.get(0), "rPr").cloneNode(true);
+            List<Element> ps = kids(x, "p");
+            Node pp = ps.isEmpty() || kid(ps.get(0), "pPr") == null ? null : kid(ps.get(0), "pPr").cloneNode(true);
+            Element p = clearCell(d, x);
+            if (pp != null) p.appendChild(pp);
+            Element run = w(d, "r");
+            p.appendChild(run);
+            if (rp != null) run.appendChild(rp);
+            addText(d, run, out);
+            return 0;
+        });
+    }
+
+    public static int setCellFont(int id, int t, int r, int c, String font, int all) {
+        return onCellRuns(id, t, r, c, all, setFont(font));
+    }
+
+    public static int setCellColor(int id, int t, int r, int c, String color, int all) {
+        return onCellRuns(id, t, r, c, all, setColor(color));
+    }
+
+    public static int setCellSize(int id, int t, int r, int c, int size, int all) {
+        if (size <= 0 || size > 1638) return E_ARG;
+        return onCellRuns(id, t, r, c, all, setSize(size));
+    }
+
+    public static int setCellBold(int id, int t, int r, int c, int on, int all) {
+        return onCellRuns(id, t, r, c, all, setFlag("b", on));
+    }
+
+    public static int setCellItalic(int id, int t, int r, int c, int on, int all) {
+        return onCellRuns(id, t, r, c, all, setFlag("i", on));
+    }
+
+    public static int setCellStrikeout(int id, int t, int r, int c, int on, int all) {
+        return onCellRuns(id, t, r, c, all, setFlag("strike", on));
+    }
+
+    // baseline, superscript or subscript.
+    public static int setCellTextValign(int id, int t, int r, int c, String word, int all) {
+        String k = word.toLowerCase();
+        if (!Arrays.asList("baseline", "superscript", "subscript").contains(k)) return E_ARG;
+        return onCellRuns(id, t, r, c, all, (d, run) -> { val(d, rpr(d, run), "vertAlign", RPR, k); return 0; });
+    }
+
+    public static int setCellUnderline(int id, int t, int r, int c, String word, int all) {
+        if (!Arrays.asList("single", "words", "double", "thick", "dotted", "dash", "dotDash", "dotDotDash", "wave",
+                "none").contains(word)) return E_ARG;
+        return onCellRuns(id, t, r, c, all, (d, run) -> { val(d, rpr(d, run), "u", RPR, word); return 0; });
+    }
+
+    // caps, smallcaps or none.
+    public static int setCellCaps(int id, int t, int r, int c, String word, int all) {
+        String k = word.toLowerCase();
+        if (!k.equals("caps") && !k.equals("smallcaps") && !k.equals("none")) return E_ARG;
+        return onCellRuns(id, t, r, c, all, (d, run) -> {
+            setFlag("caps", k.equals("caps") ? 1 : 0).apply(d, run);
+            setFlag("smallCaps", k.equals("smallcaps") ? 1 : 0).apply(d, run);
+            return 0;
+        });
+    }
+
+    // Shading (pattern, its colour, fill colour) of the cell when cell is
+    // not 0, else of the runs of its text.
+    public static int setCellShd(int id, int t, int r, int c, String pattern, String color, String fill, int cell) {
+        return onCell(id, t, r, c, (d, x) -> {
+            if (cell != 0) return shade(child(d, props(d, x, "tcPr"), "shd", TCPR), pattern, color, fill);
+            for (Element run : cellRuns(x)) {
+                int rc = shade(child(d, rpr(d, run), "shd", RPR), pattern, color, fill);
+                if (rc < 0) return rc;
+            }
+            return 0;
+        });
+    }
+
+    // One border side (top, left, bottom, right, or all) of the cell: its
+    // style, colour (empty: auto) and size in eighths of a point (-1: 4).
+    public static int setCellBorder(int id, int t, int r, int c, String side, String style, String color,
+                                    int size) {
+        List<String> order = Arrays.asList("top", "left", "bottom", "right");
+        String s = side.toLowerCase();
+        if (!order.contains(s) && !s.equals("all")) return E_ARG;
+        if (!style.matches("[A-Za-z0-9]+")) return E_ARG;
+        if (!color.isEmpty() && !color.matches("[0-9A-Fa-f]{6}|auto")) return E_ARG;
+        if (size < -1 || size == 0 || size > 96) return E_ARG;
+        return onCell(id, t, r, c, (d, x) -> {
+            Element b = child(d, props(d, x, "tcPr"), "tcBorders", TCPR);
+            for (String k : s.equals("all") ? order : List.of(s)) {
+                Element e = child(d, b, k, order);
+                wattr(e, "val", style);
+                wattr(e, "color", color.isEmpty() ? "auto" : color);
+                wattr(e, "sz", Integer.toString(size < 0 ? 4 : size));
+            }
+            return 0;
+        });
+    }
+
+    // A table at the end of the body from values, the cells' texts in one
+    // text, row after row, cols in a row, separated by sep (empty: runs of
+    // blanks). colnames (when given) make a header row, rownames a first
+    // column of labels; a value "." or empty is written as missing (empty:
+    // "."), numbers in format when it is not empty (see formatNumber);
+    // border not 0 draws single lines. The flags hasCol and hasRow say
+    // whether the lists were asked for. Answers the new table's id.
+    public static int tableAddMatrix(int id, int cols, String values, int hasCol, String[] colnames, int hasRow,
+                                     String[] rownames, String format, String missing, int border, String sep) {
+        Doc d = get(id);
+        if (d == null) return E_DOC;
+        if (cols < 1) return E_ARG;
+        String v = sep.isEmpty() ? values.trim() : values;
+        String[] cells = v.isEmpty() ? new String[0]
+                : sep.isEmpty() ? v.split(" +") : v.split(java.util.regex.Pattern.quote(sep), -1);
+        if (cells.length == 0 || cells.length % cols != 0) return E_ARG;
+        int rows = cells.length / cols;
+        boolean h = hasCol != 0 && colnames != null, lab = hasRow != 0 && rownames != null;
+        if (h && colnames.length != cols) return E_ARG;
+        if (lab && rownames.length != rows) return E_ARG;
+        if (!format.isEmpty() && formatNumber(format, "0") == null) return E_ARG;
+        int t = newTable(id, rows + (h ? 1 : 0), cols + (lab ? 1 : 0), -1, 1, border);
+        if (t < 0) return t;
+        int dr = h ? 1 : 0, dc = lab ? 1 : 0;
+        if (h) for (int j = 0; j < cols; j++) modCell(id, t, 1, j + 1 + dc, 0, colnames[j].trim(), 1);
+        if (lab) for (int i = 0; i < rows; i++) modCell(id, t, i + 1 + dr, 1, 0, rownames[i].trim(), 1);
+        for (int i = 0; i < rows; i++) {
+            for (int j = 0; j < cols; j++) {
+                String s = cells[i * cols + j].trim();
+                String out;
+                if (s.isEmpty() || s.equals(".")) out = missing.isEmpty() ? "." : missing;
+                else if (format.isEmpty()) out = s;
+                else {
+                    out = formatNumber(format, s);
+                    if (out == null) out = s;
+                }
+                modCell(id, t, i + 1 + dr, j + 1 + dc, 0, out, 1);
+            }
+        }
+        d.para = null;
+        d.run = null;
+        return t;
     }
 }

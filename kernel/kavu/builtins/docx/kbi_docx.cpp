@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel/java/jni_natives.h"
 #include "kernel/java/jvm.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
@@ -27,16 +28,6 @@ constexpr const char *kDocxClass = "com/korva/docx/Kr2Docx";
 constexpr size_t kTextAnswerMax = 2047;
 
 }  // namespace
-
-void docx_cut_utf8(std::string &s, size_t max)
-{
-    if (s.size() <= max) return;
-    size_t end = max;
-    // Step back over continuation bytes to the start of the character
-    // that would be cut, and leave it out.
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-    s.resize(end);
-}
 
 std::string docx_working_dir()
 {
@@ -62,60 +53,10 @@ int docx_call(const char *method, const char *sig, const std::vector<docx_jarg> 
 int docx_call_class(const char *class_name, const char *method, const char *sig, const std::vector<docx_jarg> &args,
                     std::string *text)
 {
-    JNIEnv *env = nullptr;
-    if (int rc = jvm_attach(&env)) return rc > 0 ? -rc : rc;
-    int result = 0;
-    jclass cls = env->FindClass(class_name);
-    if (!cls) {
-        jni_exception_rc(env, 0);
-        return -5101;
-    }
-    std::vector<jvalue> jv(args.size());
-    std::vector<jstring> made;
-    bool strings_ok = true;
-    for (size_t k = 0; k < args.size(); ++k) {
-        if (!args[k].is_text) {
-            jv[k].i = args[k].i;
-            continue;
-        }
-        jstring s = jni_new_string(env, args[k].s.data(), static_cast<int64_t>(args[k].s.size()));
-        if (!s) {
-            strings_ok = false;
-            result = -5101;
-            break;
-        }
-        made.push_back(s);
-        jv[k].l = s;
-    }
-    if (strings_ok) {
-        jmethodID m = env->GetStaticMethodID(cls, method, sig);
-        if (m && !text) {
-            result = env->CallStaticIntMethodA(cls, m, jv.data());
-        } else if (m) {
-            auto answer = static_cast<jstring>(env->CallStaticObjectMethodA(cls, m, jv.data()));
-            if (env->ExceptionCheck()) {
-                result = 0;
-            } else if (!answer) {
-                result = -1;
-            } else {
-                char *bytes = jni_get_string(env, answer);
-                if (bytes) {
-                    *text = bytes;
-                    std::free(bytes);
-                    docx_cut_utf8(*text, kTextAnswerMax);
-                } else {
-                    result = -1;
-                }
-            }
-            if (answer) env->DeleteLocalRef(answer);
-        }
-        if (env->ExceptionCheck()) result = 0;
-    }
-    env->DeleteLocalRef(cls);
-    for (jstring s : made) env->DeleteLocalRef(s);
-    jni_exception_rc(env, result);
-    return result;
+    return jni_call_static(class_name, method, sig, args, text, kTextAnswerMax);
 }
+
+void docx_cut_utf8(std::string &s, size_t max) { jni_cut_utf8(s, max); }
 
 namespace {
 
@@ -258,6 +199,32 @@ constexpr docx_row kRows[] = {
     {"_docx_row_set_header", "iiii", 4, "setRowHeader", "(IIII)I", "1 2 3 4", false},
     {"_docx_row_set_halign", "iiit", 4, "setRowJc", "(IIILjava/lang/String;)I", "1 2 3 4", false},
     {"_docxrmrowborder", "iiit", 4, "rmRowBorder", "(IIILjava/lang/String;)I", "1 2 3 4", false},
+    // Cells.
+    {"_docxgetcellwidth", "iiii", 4, "getCellWidth", "(IIII)I", "1 2 3 4", false},
+    {"_docx_cell_add_linebreak", "iiii", 4, "addLinebreakToCell", "(IIII)I", "1 2 3 4", false},
+    {"_docx_cell_set_colspan", "iiiiii", 5, "setCellColSpan", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_rowspan", "iiiii", 5, "setCellRowSpan", "(IIIII)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_span", "iiiiii", 6, "setCellSpan", "(IIIIII)I", "1 2 3 4 5 6", false},
+    {"_docx_cell_set_width", "iiiiti", 6, "setCellWidth", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6", false},
+    {"_docx_cell_set_halign", "iiiit", 5, "modCellJc", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_valign", "iiiit", 5, "setCellValign", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_texthalign", "iiiit", 5, "modCellPjc", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_nformat", "iiiit", 5, "setCellNFormat", "(IIIILjava/lang/String;)I", "1 2 3 4 5", false},
+    {"_docx_cell_set_textfont", "iiiiti", 5, "setCellFont", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textcolor", "iiiiti", 5, "setCellColor", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textvalign", "iiiiti", 5, "setCellTextValign", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1",
+     false},
+    {"_docx_cell_set_textunderline", "iiiiti", 5, "setCellUnderline", "(IIIILjava/lang/String;I)I",
+     "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textcaps", "iiiiti", 5, "setCellCaps", "(IIIILjava/lang/String;I)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textsize", "iiiiii", 5, "setCellSize", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textbold", "iiiiii", 5, "setCellBold", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textitalic", "iiiiii", 5, "setCellItalic", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_textstrikeout", "iiiiii", 5, "setCellStrikeout", "(IIIIII)I", "1 2 3 4 5 6?1", false},
+    {"_docx_cell_set_shading", "iiiittti", 7, "setCellShd",
+     "(IIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;I)I", "1 2 3 4 5 6 7 8?1", false},
+    {"_docx_cell_set_border", "iiiittti", 7, "setCellBorder",
+     "(IIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;I)I", "1 2 3 4 5 6 7 8?-1", false},
 };
 
 constexpr size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);

@@ -10,26 +10,13 @@
 #include <string>
 #include <vector>
 
-// One argument of a Java call: an int, or a text (UTF-8 bytes).
-struct docx_jarg {
-    bool is_text = false;
-    int32_t i = 0;
-    std::string s;
-};
+#include "kernel/java/jni_static_call.h"
 
-inline docx_jarg docx_int(int32_t v)
-{
-    docx_jarg a;
-    a.i = v;
-    return a;
-}
-inline docx_jarg docx_text(std::string s)
-{
-    docx_jarg a;
-    a.is_text = true;
-    a.s = std::move(s);
-    return a;
-}
+using docx_jarg = jni_arg;
+
+inline docx_jarg docx_int(int32_t v) { return jni_int_arg(v); }
+inline docx_jarg docx_text(std::string s) { return jni_text_arg(std::move(s)); }
+inline docx_jarg docx_list(const std::vector<std::string> *list) { return jni_list_arg(list); }
 
 // Calls method (JNI signature sig) of the document writer with args, in
 // order. An int method's answer, or the protocol's code. With text set

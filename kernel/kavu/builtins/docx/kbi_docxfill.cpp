@@ -1,10 +1,21 @@
 // Word-document tables filled in one call: _docx_add_matrix() from a named
 // matrix (with its row and column names), _docx_add_kavu() from a Kavu
-// value. The kernel lays the table out and writes each cell's text with
-// the writer's modCell; the answer is the new table's id or a failure
-// code, never a Kavu error once the arguments are sound.
+// value, _docx_add_data() from dataset variables. The kernel lays the
+// table out and writes each cell's text with the writer's modCell; the
+// answer is the new table's id or a failure code, never a Kavu error once
+// the arguments are sound. _docx_table_fillmatrix() hands its texts and
+// name lists to the writer's tableAddMatrix in one call.
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/parse/varname.h"
+#include "kernel/kavu/builtins/bridge/kbi_datasel.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_view.h"
 
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/kavu/builtins/docx/kbi_docx.h"
@@ -199,10 +210,233 @@ void add_kavu(int32_t n, int32_t)
     soft_return(n, t);
 }
 
+// ------------------------------------------------------------ data fill
+
+const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
+const char *var_format(int v) { return dsa_sys.mirror.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT; }
+const char *var_vlab(int v) { return dsa_sys.mirror.lbl + static_cast<size_t>(v - 1) * DSA_LBL_SLOT; }
+
+// The text of one dataset cell; *skip for an empty strL, which leaves the
+// cell as the new table has it.
+std::string data_text(int v, uint64_t obs, bool *skip)
+{
+    const dsa_store *s = dsa_sys.cur;
+    const storage_type t = s->typ[v - 1];
+    *skip = false;
+    if (!storage_type_is_numeric(t)) {
+        std::string text = kbi_cell_text(s, v, obs);
+        if (t == ST_STRL) {
+            *skip = text.empty();
+            return text;
+        }
+        docx_cut_utf8(text, kCellTextMax);
+        return text;
+    }
+    const double x = kbi_cell_number(s, v, obs);
+    if (const char *lab = var_vlab(v); lab && *lab) {
+        if (const vlab_set *set = vlab_find(lab); set && vlab_check_value(x, false) == 0) {
+            char buf[2048];
+            if (vlab_text(set, x, buf, 2047, sizeof buf) >= 0) return trimmed(buf);
+        }
+    }
+    return number_text(var_format(v), x);
+}
+
+// Whether observation o stays under the selection code: -1 drops it when
+// a listed numeric variable is missing or a listed string variable is
+// empty there; v > 0 when variable v holds 0 (a string v never does).
+bool data_kept(int code, const std::vector<int32_t> &numeric, const std::vector<int32_t> &strings, int64_t o)
+{
+    const auto obs = static_cast<uint64_t>(o);
+    if (code == 0) return true;
+    if (code == -1) return !kbi_obs_has_missing(false, numeric, obs) && !kbi_obs_has_missing(true, strings, obs);
+    return kbi_cell_number(dsa_sys.cur, code, obs) != 0.0;
+}
+
+// _docx_add_data(id, varnames, obsnumbers, obs, vars [, f [, select]]).
+void add_data(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_docx_add_data()";
+    if (kv_vm.error_word) return;
+    fill_args a(n);
+    const int32_t id = a.integer(1);
+    const int32_t h = a.integer(2) != 0 ? 1 : 0;
+    const int32_t c = a.integer(3) != 0 ? 1 : 0;
+    if (a.rc) return kbi_fail(a.rc);
+    KavuValue *obs = kv_arg(n, 4), *vars = kv_arg(n, 5), *sel = n >= 7 ? kv_arg(n, 7) : nullptr;
+    constexpr int64_t lim = 2147483646;
+    if (int rc = kbi_need_value(vars)) return kbi_fail(rc);
+    if (vars->eltype != KV_REAL && vars->eltype != KV_STRING) return kbi_fail(3255);
+    if (int rc = kbi_need_array(vars)) return kbi_fail(rc);
+    if (vars->rows != 1) return kbi_fail(3202);
+    if (vars->cols > lim) return kbi_fail(3300);
+    if (int rc = kbi_need_value(obs)) return kbi_fail(rc);
+    if (int rc = kbi_need_real(obs)) return kbi_fail(rc);
+    if (int rc = kbi_need_array(obs)) return kbi_fail(rc);
+    if (obs->rows > lim || obs->cols > lim || obs->rows * obs->cols > lim) return kbi_fail(3300);
+    // Names become variable numbers first (exact names only).
+    KavuValue *numbers = vars;
+    KavuValue *made = nullptr;
+    if (vars->eltype == KV_STRING) {
+        made = kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(vars->cols));
+        if (!made) return;
+        for (int64_t k = 0; k < vars->cols; ++k) {
+            const void *e = static_cast<void *const *>(vars->data)[k];
+            const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+            const int num = varname_find_checked(name.c_str(), false);
+            if (num <= 0) {
+                kv_free_value(made);
+                return soft_return(n, -3001);
+            }
+            kv_real(made)[k] = num;
+        }
+        numbers = made;
+    }
+    struct release {
+        KavuValue *v;
+        ~release()
+        {
+            if (v) kv_free_value(v);
+        }
+    } keep{made};
+    if (obs->cols != 1 && obs->cols != 2) return kbi_fail(3203);
+    if (sel) {
+        if (int rc = kbi_need_value(sel)) return kbi_fail(rc);
+        if (sel->eltype != KV_REAL && sel->eltype != KV_STRING) return kbi_fail(3255);
+        if (int rc = kbi_need_scalar(sel)) return kbi_fail(rc);
+        if (int rc = kbi_need_array(sel)) return kbi_fail(rc);
+    }
+    const int32_t g = a.table_flag(6);
+    if (a.rc) return kbi_fail(a.rc);
+
+    std::vector<int32_t> list;
+    if (!kbi_var_list(numbers, &list)) return soft_return(n, -3300);
+    std::vector<int32_t> numeric, strings;
+    for (int32_t v : list) (storage_type_is_numeric(dsa_sys.cur->typ[v - 1]) ? numeric : strings).push_back(v);
+    int code = 0;
+    if (sel) {
+        code = kbi_var_index(sel, 0, 3);
+        if (code == -2) return soft_return(n, -3001);
+    }
+    // The counting pass.
+    int64_t total = 0;
+    for (int64_t r = 0; r < obs->rows; ++r) {
+        int64_t first = 0, last = 0;
+        if (!kbi_obs_range(obs, r, &first, &last)) return soft_return(n, -3300);
+        for (int64_t o = first; o <= last; ++o) total += data_kept(code, numeric, strings, o) ? 1 : 0;
+        if (total > 2147483620) return soft_return(n, -3300);
+    }
+    const auto m = static_cast<int64_t>(list.size());
+    if (m + c > INT32_MAX) return soft_return(n, -3300);
+    const int t = new_table(id, static_cast<int32_t>(total + h), static_cast<int32_t>(m + c), g);
+    if (t < 0) return soft_return(n, t);
+    if (h)
+        for (int64_t k = 0; k < m; ++k)
+            if (mod_cell(id, t, 1, k + 1 + c, var_name(list[static_cast<size_t>(k)])) < 0)
+                return soft_return(n, -16511);
+    // The data pass, over the same ranges with the same selection.
+    int64_t q = 0;
+    for (int64_t r = 0; r < obs->rows; ++r) {
+        int64_t first = 0, last = 0;
+        if (!kbi_obs_range(obs, r, &first, &last)) return soft_return(n, -3300);
+        for (int64_t o = first; o <= last; ++o) {
+            if (!data_kept(code, numeric, strings, o)) continue;
+            const int64_t row = q + 1 + h;
+            ++q;
+            if (c && mod_cell(id, t, row, 1, std::to_string(o)) < 0) return soft_return(n, -16511);
+            for (int64_t k = 0; k < m; ++k) {
+                bool skip = false;
+                std::string text = data_text(list[static_cast<size_t>(k)], static_cast<uint64_t>(o), &skip);
+                if (skip) continue;
+                if (mod_cell(id, t, row, k + 1 + c, std::move(text)) < 0) return soft_return(n, -16511);
+            }
+        }
+    }
+    soft_return(n, t);
+}
+
+// ------------------------------------------------------------ fillmatrix
+
+// A string vector argument: 3102, 3201, 3254, 3300.
+int need_string_vector(const KavuValue *v)
+{
+    if (int rc = kbi_need_value(v)) return rc;
+    if (v->rows != 1 && v->cols != 1) return 3201;
+    if (int rc = kbi_need_string(v)) return rc;
+    constexpr int64_t lim = 2147483646;
+    if (v->rows > lim || v->cols > lim || v->rows * v->cols > lim) return 3300;
+    return 0;
+}
+
+// The texts of a string vector in order, each ending at its first NUL and
+// cut at a whole character within 2,047 bytes; a view reads the dataset.
+std::vector<std::string> string_list(const KavuValue *v)
+{
+    std::vector<std::string> out;
+    const int64_t count = v->rows * v->cols;
+    out.reserve(static_cast<size_t>(count));
+    for (int64_t k = 0; k < count; ++k) {
+        std::string text;
+        if (v->view) {
+            const int64_t i = v->rows == 1 ? 0 : k, j = v->rows == 1 ? k : 0;
+            const char *p = kv_sview_get_at(v, i, j);
+            text = p ? p : "";
+        } else if (const void *e = static_cast<void *const *>(v->data)[k]) {
+            const char *b = kv_str_bytes(e);
+            text.assign(b, strnlen(b, static_cast<size_t>(kv_str_len(e))));
+        }
+        docx_cut_utf8(text, kCellTextMax);
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// _docx_table_fillmatrix(a1, a2, a3, a4, v5, a6, v7, a8, a9, a10, a11).
+void table_fillmatrix(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_docx_table_fillmatrix()";
+    if (kv_vm.error_word) return;
+    fill_args a(n);
+    const int32_t a1 = a.integer(1);
+    const int32_t a2 = a.integer(2);
+    const std::string a3 = a.text(3, false);
+    const int32_t a4 = a.integer(4);
+    if (a.rc) return kbi_fail(a.rc);
+    const KavuValue *v5 = kv_arg(n, 5);
+    if (int rc = need_string_vector(v5)) return kbi_fail(rc);
+    const int32_t a6 = a.integer(6);
+    if (a.rc) return kbi_fail(a.rc);
+    const KavuValue *v7 = kv_arg(n, 7);
+    if (int rc = need_string_vector(v7)) return kbi_fail(rc);
+    const std::string a8 = a.text(8, false);
+    const std::string a9 = a.text(9, false);
+    const int32_t a10 = a.integer(10);
+    const std::string a11 = a.text(11, false);
+    if (a.rc) return kbi_fail(a.rc);
+    std::vector<std::string> l5, l7;
+    const bool has5 = a4 != 0 && v5->rows * v5->cols > 0;
+    const bool has7 = a6 != 0 && v7->rows * v7->cols > 0;
+    try {
+        if (has5) l5 = string_list(v5);
+        if (has7) l7 = string_list(v7);
+    } catch (const std::bad_alloc &) {
+        return soft_return(n, -3900);
+    }
+    const int rc = docx_call("tableAddMatrix",
+                             "(IILjava/lang/String;I[Ljava/lang/String;I[Ljava/lang/String;Ljava/lang/String;"
+                             "Ljava/lang/String;ILjava/lang/String;)I",
+                             {docx_int(a1), docx_int(a2), docx_text(a3), docx_int(a4), docx_list(has5 ? &l5 : nullptr),
+                              docx_int(a6), docx_list(has7 ? &l7 : nullptr), docx_text(a8), docx_text(a9),
+                              docx_int(a10), docx_text(a11)});
+    kbi_return_real(n, rc);
+}
+
 }  // namespace
 
 extern const KavuBuiltinImpl kbi_family_docxfill[] = {
     {"_docx_add_matrix", add_matrix, 5, 6},
     {"_docx_add_kavu", add_kavu, 3, 4},
+    {"_docx_add_data", add_data, 5, 7},
+    {"_docx_table_fillmatrix", table_fillmatrix, 11, 11},
     {nullptr, nullptr},
 };

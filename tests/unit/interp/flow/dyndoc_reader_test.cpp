@@ -2,6 +2,7 @@
 // error unless the document goes on after errors.
 #include <gtest/gtest.h>
 
+#include "kernel/docs/dd_tags.h"
 #include "kernel/interp/flow/do_runner.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
@@ -22,7 +23,7 @@ TEST(DyndocReader, StopsWithThePendingErrorUnlessTheDocumentGoesOn)
         {198, 1, 1},   // an error after which the run goes on
     };
     for (const row &r : rows) {
-        dyndoc_frame doc;
+        dd_state doc;
         doc.error_code = r.code;
         doc.continue_after_error = r.go_on;
         interp.end_of_input = 0;

@@ -121,4 +121,37 @@ public final class Kr2Docx {
     public static String getTableInfo(int a0, String a1) { return text("getTableInfo", a0, a1); }
     public static int newTable(int a0, int a1, int a2, int a3, int a4, int a5) { return rec("newTable", a0, a1, a2, a3, a4, a5); }
     public static int addTableToCell(int a0, int a1, int a2, int a3, int a4, int a5, int a6) { return rec("addTableToCell", a0, a1, a2, a3, a4, a5, a6); }
+    public static int getCellWidth(int a0, int a1, int a2, int a3) { return rec("getCellWidth", a0, a1, a2, a3); }
+    public static int addLinebreakToCell(int a0, int a1, int a2, int a3) { return rec("addLinebreakToCell", a0, a1, a2, a3); }
+    public static int setCellColSpan(int a0, int a1, int a2, int a3, int a4, int a5) { return rec("setCellColSpan", a0, a1, a2, a3, a4, a5); }
+    public static int setCellRowSpan(int a0, int a1, int a2, int a3, int a4) { return rec("setCellRowSpan", a0, a1, a2, a3, a4); }
+    public static int setCellSpan(int a0, int a1, int a2, int a3, int a4, int a5) { return rec("setCellSpan", a0, a1, a2, a3, a4, a5); }
+    public static int setCellWidth(int a0, int a1, int a2, int a3, String a4, int a5) { return rec("setCellWidth", a0, a1, a2, a3, a4, a5); }
+    public static int modCellJc(int a0, int a1, int a2, int a3, String a4) { return rec("modCellJc", a0, a1, a2, a3, a4); }
+    public static int setCellValign(int a0, int a1, int a2, int a3, String a4) { return rec("setCellValign", a0, a1, a2, a3, a4); }
+    public static int modCellPjc(int a0, int a1, int a2, int a3, String a4) { return rec("modCellPjc", a0, a1, a2, a3, a4); }
+    public static int setCellNFormat(int a0, int a1, int a2, int a3, String a4) { return rec("setCellNFormat", a0, a1, a2, a3, a4); }
+    public static int setCellFont(int a0, int a1, int a2, int a3, String a4, int a5) { return rec("setCellFont", a0, a1, a2, a3, a4, a5); }
+    public static int setCellColor(int a0, int a1, int a2, int a3, String a4, int a5) { return rec("setCellColor", a0, a1, a2, a3, a4, a5); }
+    public static int setCellTextValign(int a0, int a1, int a2, int a3, String a4, int a5) { return rec("setCellTextValign", a0, a1, a2, a3, a4, a5); }
+    public static int setCellUnderline(int a0, int a1, int a2, int a3, String a4, int a5) { return rec("setCellUnderline", a0, a1, a2, a3, a4, a5); }
+    public static int setCellCaps(int a0, int a1, int a2, int a3, String a4, int a5) { return rec("setCellCaps", a0, a1, a2, a3, a4, a5); }
+    public static int setCellSize(int a0, int a1, int a2, int a3, int a4, int a5) { return rec("setCellSize", a0, a1, a2, a3, a4, a5); }
+    public static int setCellBold(int a0, int a1, int a2, int a3, int a4, int a5) { return rec("setCellBold", a0, a1, a2, a3, a4, a5); }
+    public static int setCellItalic(int a0, int a1, int a2, int a3, int a4, int a5) { return rec("setCellItalic", a0, a1, a2, a3, a4, a5); }
+    public static int setCellStrikeout(int a0, int a1, int a2, int a3, int a4, int a5) { return rec("setCellStrikeout", a0, a1, a2, a3, a4, a5); }
+    public static int setCellShd(int a0, int a1, int a2, int a3, String a4, String a5, String a6, int a7) { return rec("setCellShd", a0, a1, a2, a3, a4, a5, a6, a7); }
+    public static int setCellBorder(int a0, int a1, int a2, int a3, String a4, String a5, String a6, int a7) { return rec("setCellBorder", a0, a1, a2, a3, a4, a5, a6, a7); }
+    public static int tableAddMatrix(int a0, int a1, String a2, int a3, String[] a4, int a5, String[] a6, String a7, String a8, int a9, String a10) {
+        return rec("tableAddMatrix", a0, a1, a2, a3, list(a4), a5, list(a6), a7, a8, a9, a10);
+    }
+
+    // An array as [a, b] with its texts in quotes; null as null (not a
+    // String, so that the log shows it unquoted).
+    private static StringBuilder list(String[] a) {
+        if (a == null) return new StringBuilder("null");
+        StringBuilder b = new StringBuilder("[");
+        for (int k = 0; k < a.length; k++) b.append(k > 0 ? ", " : "").append('"').append(a[k]).append('"');
+        return b.append(']');
+    }
 }
