@@ -189,4 +189,32 @@ assert abs((x1 + x2) / 2 - cx) < 1 and abs((y1 + y2) / 2 - cy) < 1, (lines, circ
 assert x2 > x1 and y2 > y1
 assert '>hello</text>' in s
 PY
+# An as-is file is shown through the replay unchanged: its header opens a
+# graph of its own size (another, smaller graph was drawn in between), its
+# coordinates are not rescaled, and the graph shown draws as the original.
+# A file cut short stops the replay with its message and 692.
+cat > asis.do <<'DO'
+gdi init 6 4 255 255 255
+gdi linergb = 200 0 0
+gdi line 0 0 1 1
+gdi textsize = 20
+gdi text .5 .5 hello
+gdi rectangle .1 .1 .4 .3
+gdi end
+translate @Graph asis_orig.svg
+_asis save asis_a
+gdi init 3 3 255 255 255
+gdi line 0 1 1 0
+gdi end
+translate @Graph asis_other.svg
+_asis use asis_a
+translate @Graph asis_shown.svg
+DO
+run asis.do
+check "as-is file shown as drawn" cmp -s asis_orig.svg asis_shown.svg
+check "as-is check draws the original's elements" bash -c "grep -qF '>hello</text>' asis_shown.svg && ! cmp -s asis_other.svg asis_shown.svg"
+head -c $(( $(stat -c %s asis_a.gph) - 20 )) asis_a.gph > asis_cut.gph
+printf 'capture noisily _asis use asis_cut\ndisplay _rc\n' > asiscut.do
+run asiscut.do
+check "as-is file cut short: 692 after its message" bash -c "grep -qx 'error reading gph file' out.txt && grep -qx 692 out.txt"
 exit $fail

@@ -1,23 +1,21 @@
 // The _asis command. Saving copies the current graph's display list byte
 // for byte and ends it with the end command; showing checks the file's
-// header and, for an as-is file, makes its stream the current graph's list
-// and replays it.
+// header and, for an as-is file, replays it unchanged onto the device its
+// header opens.
 #include "kernel/graphics/legacy/asis_cmd.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
-#include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/graphics/dlist/dl_record.h"
-#include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/legacy/gr7_files.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -125,21 +123,14 @@ int asis_use(const std::string &path, const std::string &shown)
         return 610;
     }
     if (version < 33) return asis_not_format(shown);
-    // The file's stream becomes the current graph's list, then is drawn.
-    const char *graph = current_graph_name();
-    gr_device *dev = gr_device_find(GR_KIND_WINDOW, graph);
-    if (!dev) {
-        dev = gr_device_new(GR_KIND_WINDOW);
-        std::strncpy(dev->name, graph, sizeof dev->name - 1);
-        dev->name[sizeof dev->name - 1] = '\0';
-    }
-    if (dev == gr_current) gr_current = nullptr;
-    const long number = dev->scr_window_number < 0 ? 0 : dev->scr_window_number;
-    if (dl_begin_record(&dev->dl, number)) return gph_read_error(GR_READ_FAILED, shown.c_str());
-    for (uint8_t b : bytes) dl_append(&dev->dl, &b, 1);
-    const int result = gr_replay_list(dev);
-    if (result == GR_REPLAY_LOST) return gph_read_error(GR_READ_FAILED, shown.c_str());
-    return gph_read_error(result, shown.c_str());
+    // The file's header opens a device of its size and every command is
+    // replayed onto it unchanged.
+    gph_replay_ctx ctx;
+    ctx.version = version;
+    ctx.byte_order = bytes[3];
+    ctx.asis = true;
+    ctx.bytes.assign(bytes.begin() + 4, bytes.end());
+    return gph_replay(&ctx);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_opts.h"
 #include "kernel/graphics/legacy/gr7_page.h"
+#include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -136,6 +137,11 @@ int64_t gph_floor_half(int64_t t) { return t + 1 >= 0 ? (t + 1) / 2 : -((-(t + 1
 
 void gph_point(const gph_replay_ctx *c, int x, int y, int *ox, int *oy)
 {
+    if (c->asis) {
+        *ox = x;
+        *oy = y;
+        return;
+    }
     const gr_device *dev = gr_current;
     const int64_t devW = dev ? dev->st.x_extent : 32000, devH = dev ? dev->st.y_extent : 23063;
     const int64_t tx = 2 * (int64_t(gph_near(c->W, x, c->src_w)) + c->left) * devW / 32000;
@@ -146,6 +152,7 @@ void gph_point(const gph_replay_ctx *c, int x, int y, int *ox, int *oy)
 
 int gph_length(const gph_replay_ctx *c, int l)
 {
+    if (c->asis) return l;
     const gr_device *dev = gr_current;
     const int64_t devW = dev ? dev->st.x_extent : 32000;
     return gph_near(gph_near(c->W, l, c->src_w), devW, 32000);
@@ -153,6 +160,7 @@ int gph_length(const gph_replay_ctx *c, int l)
 
 double gph_scaled(const gph_replay_ctx *c, double v)
 {
+    if (c->asis) return v;
     const gr_device *dev = gr_current;
     const double devH = dev ? dev->st.y_extent : 23063;
     return v * c->H / c->src_h * devH / 23063;
@@ -228,15 +236,29 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
     const int sub = in.u8();
     if (sub < 0) return false;
     switch (sub) {
-    case 1: case 8: case 13: case 14: case 21: case 22: case 29: case 30: case 32: case 33: case 43: case 44:
+    case 32: case 33: {
+        // As-is, the device the header opens records its own settings.
+        const int v = in.u8();
+        if (in.bad) break;
+        if (!c->asis) {
+            if (dev) gr_set_u8_attr(dev, sub, v);
+        } else if (sub == 32) {
+            c->file_attr32 = v;
+        } else {
+            c->file_attr33 = v;
+        }
+        break;
+    }
+    case 1: case 8: case 13: case 14: case 21: case 22: case 29: case 30: case 43: case 44:
     case 45: case 46: case 192: case 194: {
         const int v = in.u8();
         if (!in.bad && dev) gr_set_u8_attr(dev, sub, v);
         break;
     }
     case 3: {
+        // As-is files carry their colours; the legacy pen is not selected.
         const int v = in.u8();
-        if (!in.bad) gr_select_pen(v);
+        if (!in.bad && !c->asis) gr_select_pen(v);
         break;
     }
     case 2: {
@@ -274,9 +296,12 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
         if (!in.bad && dev) gr_set_double_attr(dev, sub, gph_scaled(c, v));
         break;
     }
-    case 16: case 17: case 18: case 19: case 24:
-        in.dbl();   // the source's own mapping does not carry over
+    case 16: case 17: case 18: case 19: case 24: {
+        // The source's own mapping carries over only to an as-is replay.
+        const double v = in.dbl();
+        if (!in.bad && dev && c->asis) gr_set_double_attr(dev, sub, v);
         break;
+    }
     case 20: {
         const int k = in.i16();
         if (k < 0 || k > 19) return false;
@@ -304,7 +329,8 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
 int gph_replay_dl(gph_replay_ctx *c)
 {
     gph_in in{c};
-    gr_device *dev = gr_current;
+    // As-is, nothing is drawn before the file's header opens its device.
+    gr_device *dev = c->asis ? nullptr : gr_current;
     auto pt = [&](int *x, int *y) {
         const int a = in.coord(), b = in.coord();
         gph_point(c, a, b, x, y);
@@ -319,7 +345,15 @@ int gph_replay_dl(gph_replay_ctx *c)
     for (;;) {
         const int op = in.u8();
         if (op < 0) return GPH_BAD;
-        if (op == 15) return interp.break_flag;
+        if (op == 15) {
+            if (!interp.break_flag && c->asis && dev) {
+                // The graph ends as drawn and the device is detached.
+                gr_op_close(dev);
+                if (dev->live_cb) dev->live_cb(dev->live_ctx, dev, GR_CODE_END);
+                if (gr_current == dev) gr_current = nullptr;
+            }
+            return interp.break_flag;
+        }
         win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) return interp.break_flag;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -329,10 +363,15 @@ int gph_replay_dl(gph_replay_ctx *c)
         case 160: {
             c->src_w = in.i16();
             c->src_h = in.i16();
-            in.dbl();
-            in.dbl();
-            for (int k = 0; k < (op == 0 ? 3 : 4); ++k) in.u8();
-            if (!in.bad && (c->src_w <= 0 || c->src_h <= 0)) return GPH_BAD;
+            const double xs = in.dbl(), ys = in.dbl();
+            int set[4] = {0, 0, 0, 100};
+            for (int k = 0; k < (op == 0 ? 3 : 4); ++k) set[k] = in.u8();
+            if (in.bad) break;
+            if (c->src_w <= 0 || c->src_h <= 0) return GPH_BAD;
+            if (c->asis) {
+                dev = gr_open_device(op == 160, xs, ys, set[0], set[1], set[2], set[3], c->file_attr33, 2, nullptr);
+                if (dev && dev->st.naturally_white != c->file_attr32) gr_set_u8_attr(dev, 32, c->file_attr32);
+            }
             break;
         }
         case 48: case 51: case 62:
@@ -422,7 +461,12 @@ int gph_replay_dl(gph_replay_ctx *c)
             } else if (op == 154) {
                 cmd.dbl(in.dbl());
             }
-            if (!in.bad) cmd.emit(dev);
+            if (in.bad) break;
+            // A serset the replay makes current is released afterwards; one
+            // current before stays so.
+            const bool had_serset = serset_sys.in_use;
+            cmd.emit(dev);
+            if ((op == 152 || op == 157) && !had_serset) serset_release();
             break;
         }
         case 148:
@@ -504,7 +548,8 @@ int gph_replay(gph_replay_ctx *ctx)
     int rc;
     if (ctx->version == 1)
         rc = gph_replay_v1(ctx);
-    else if ((ctx->version >= 2 && ctx->version <= 4) || ctx->version == 8)
+    else if ((ctx->version >= 2 && ctx->version <= 4) || ctx->version == 8 ||
+             (ctx->version >= 33 && ctx->version <= 36))
         rc = gph_replay_dl(ctx);
     else
         return 1;

@@ -16,14 +16,19 @@ struct gph_replay_ctx {
     int32_t H = 23063, W = 32000, top = 0, left = 0;   // the target box in page units
     std::vector<uint8_t> bytes;   // the file's commands after the header
     size_t pos = 0;
+    // As-is replay: coordinates and sizes pass unchanged, the file's header
+    // command opens a device of its own and the end command ends its graph.
+    bool asis = false;
+    int32_t file_attr32 = 0, file_attr33 = 0;   // the file's own settings, seen before its header
 };
 
 // Reads the file name; 0 with the file's commands in ctx, -1 when no name
 // is left, or the code after its message (610 for a file that is not a
 // version-7 graph file).
 int gph_open_check(gph_replay_ctx *ctx, std::string *shown);
-// Replays ctx's commands into its target; 0, the Break code, 1 for an
-// unknown version-1 command, or 692 ("error reading gph file") for a file
+// Replays ctx's commands into its target (or, with ctx->asis, unchanged
+// onto the device the file's header opens); 0, the Break code, 1 for an
+// unknown version-1 command or version, or 692 ("error reading gph file") for a file
 // that ends early or holds a text too long.
 int gph_replay(gph_replay_ctx *ctx);
 

@@ -634,6 +634,7 @@ inline double real_addsub(bool add, double a, double b)
 //   7 a {8,9} a 2                  a++; (or --) as a statement
 //   7 a {31 k | 7 b} {15..18} {28,10} t  a <= k (or b) tested by a jump
 //   7 a 11 [12] [75] 2              a real scalar argument's checks
+//   7 a {31 k | 80} {32,36}          a + k (or -) left on the stack
 inline bool fused_from_local(int32_t *&pc)
 {
     KavuValue *a = local(pc[1]);
@@ -652,6 +653,21 @@ inline bool fused_from_local(int32_t *&pc)
         kv_real(a)[0] += pc[2] == 8 ? 1 : -1;
         pc += 4;
         return true;
+    }
+    // 7 a {31 k | 80} {32,36}: a + k (or -) pushed as the one temporary the
+    // three instructions leave, when both pushes have room and the pools
+    // hold the record.
+    if (pc[2] == 31 || pc[2] == 80) {
+        const int32_t at = pc[2] == 31 ? 4 : 3;
+        if ((pc[at] == 32 || pc[at] == 36) && kv_vm.top + 2 < kv_vm.stack_end && kv_pool.headers_n > 0 &&
+            kv_pool.scalars_n > 0 && kv_vm.depth >= 0) {
+            const double k = pc[2] == 31 ? code_double(pc[3]) : 1;
+            KavuValue *v = kv_new_real(real_addsub(pc[at] == 32, kv_real(a)[0], k));
+            *++kv_vm.top = v;
+            ++v->refcount;
+            pc += at;
+            return true;
+        }
     }
     double b;
     if (pc[2] == 7) {
@@ -696,8 +712,47 @@ void release_down_to(KavuValue **base)
 
 }  // namespace
 
+// The loop dispatches through a table of label addresses: each instruction
+// ends with its own indirect jump to the next one, which the processor
+// predicts far better than the single jump of a switch. After every
+// instruction the code pointer moves on and a raised error word ends the
+// loop, as the instructions expect. Instructions without a label of their
+// own run through the handler table.
+#define KV_NEXT()                                                              \
+    do {                                                                       \
+        ++pc;                                                                  \
+        if (kv_vm.error_word != 0) goto loop_end;                              \
+        const uint32_t next_op = static_cast<uint32_t>(*pc);                   \
+        goto *labels[next_op < 256 ? next_op : 0];                             \
+    } while (0)
+
 void kv_run(KavuValue *f, int32_t n)
 {
+    static void *labels[256];
+    static bool labels_ready = false;
+    if (!labels_ready) {
+        for (void *&l : labels) l = &&op_table;
+        labels[1] = &&op_1;
+        labels[2] = &&op_2;
+        labels[3] = &&op_3;
+        labels[4] = &&op_4;
+        labels[5] = &&op_5;
+        labels[6] = &&op_6;
+        labels[7] = &&op_7;
+        labels[8] = &&op_8;
+        labels[9] = &&op_9;
+        labels[10] = &&op_10;
+        labels[11] = &&op_11;
+        labels[12] = &&op_12;
+        labels[75] = &&op_75;
+        labels[28] = &&op_28;
+        labels[31] = &&op_31;
+        labels[25] = &&op_25;
+        labels[80] = &&op_80;
+        labels[138] = &&op_138;
+        labels[32] = labels[36] = labels[15] = labels[16] = labels[17] = labels[18] = &&op_scalar2;
+        labels_ready = true;
+    }
     if (f->name) f->name->stamp = kv_generation;
     kv_vm.arg_base = kv_vm.top - (n - 1);
     kv_vm.arg_count = n;
@@ -710,153 +765,192 @@ void kv_run(KavuValue *f, int32_t n)
     kv_vm.code_base = code;
     kv_vm.code_ptr = code + 2;
     int32_t poll = 0;
-    while (kv_vm.error_word == 0) {
-        int32_t *&pc = kv_vm.code_ptr;
-        switch (*pc) {
-        case 1:
-            if (++poll >= winpoll.pollrate[0]) {
-                poll = 0;
-                win_poll(winpoll.pollrate[0]);
-            }
-            if (interp.break_flag) {
-                kv_vm.error_word = 1;
-                break;
-            }
-            jump_to(pc[1]);
-            break;
-        case 2: kv_pop_release(); break;
-        case 3: kv_vm.error_word = KV_ERR_RETURN; break;
-        case 4: {
-            const int32_t want = *++pc;
-            if (kv_vm.arg_count != want) {
-                char buf[100];
-                std::snprintf(buf, sizeof buf, "expected %d arguments but received %d", want, kv_vm.arg_count);
-                kv_error_msg(3001, buf);
-            }
-            break;
-        }
-        case 5: {
-            KavuValue *v = top(), *l = local(pc[1]);
-            if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
-                // A real scalar into a real scalar: the value is copied,
-                // which is what the move or the copy of the general path
-                // leaves. A pop right after (an assignment statement) is
-                // done at once.
-                ++pc;
-                kv_real(l)[0] = kv_real(v)[0];
-                if (pc[1] == 2) {
-                    ++pc;
-                    kv_pop_release();
-                    break;
-                }
-                kv_release(v);
-                ++l->refcount;
-                top() = l;
-                break;
-            }
-            store_local(*++pc);
-            break;
-        }
-        case 6: {
-            KavuValue *v = top(), *l = local(*++pc);
-            if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
-                // A real scalar into a real scalar: the value is copied,
-                // which is what the move or the copy of the general path
-                // leaves; the temporary goes and the stack shrinks.
-                kv_real(l)[0] = kv_real(v)[0];
-                kv_pop_release();
-                break;
-            }
-            store_local(*pc);
-            if (kv_vm.error_word == 0) kv_pop_release();
-            break;
-        }
-        case 7:
-            if (fused_from_local(pc)) break;
-            kv_push(local(*++pc));
-            break;
-        case 8: count_local(*++pc, 1); break;
-        case 9: count_local(*++pc, -1); break;
-        case 10: {
-            const int32_t target = *++pc;
-            kv_pop_release();
-            if (kv_vm.condition == 0) jump_to(target);
-            break;
-        }
-        case 11:
-            if (kv_is_function(top())) {
-                KavuValue *v = top();
-                kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
-            }
-            break;
-        case 12:
-            if (!plain_real_scalar(top())) kv_op_result_check(12);
-            break;
-        case 75:
-            if (top()->eltype != KV_REAL || kv_is_function(top())) kv_op_result_check(75);
-            break;
-        case 28: {
-            // A real scalar condition is tested here; every other value
-            // goes through the general test and its errors.
-            KavuValue *v = top();
-            if (plain_real_scalar(v)) {
-                const int32_t target = *++pc;
-                const bool is_false = kv_real(v)[0] == 0;
-                kv_pop_release();
-                if (is_false) jump_to(target);
-                break;
-            }
-            op_jump_zero();
-            break;
-        }
-        case 31: {
-            // Push a double constant (the commonest constant).
-            KavuValue *v = kv_new_real(code_double(*++pc));
-            if (v && !kv_push(v)) kv_free_value(v);
-            break;
-        }
-        case 32:
-        case 36:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-            // Two real scalars: the short path of + - and the orderings.
-            if (real_scalar_pair()) {
-                const double a = kv_real(below())[0], b = kv_real(top())[0];
-                KavuValue *out = scalar_result();
-                if (!out) break;
-                double x;
-                switch (*pc) {
-                case 32: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
-                case 36: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
-                case 15: x = a >= b; break;
-                case 16: x = a <= b; break;
-                case 17: x = a > b; break;
-                default: x = a < b; break;
-                }
-                if (*pc == 32 || *pc == 36) {
-                    if (!std::isfinite(x)) x = MATH_MISSING;
-                } else {
-                    kv_vm.condition = x != 0;
-                }
-                kv_real(out)[0] = x;
-                kv_pop2_keep(out);
-                break;
-            }
-            TABLE.ops[*pc]();
-            break;
-        default: {
-            const int32_t op = *pc;
-            if (op >= 0 && op < 256)
-                TABLE.ops[op]();
-            else
-                kv_vm.error_word = 3997;
-            break;
-        }
-        }
-        ++kv_vm.code_ptr;
+    int32_t *&pc = kv_vm.code_ptr;
+    if (kv_vm.error_word != 0) goto loop_end;
+    {
+        const uint32_t first_op = static_cast<uint32_t>(*pc);
+        goto *labels[first_op < 256 ? first_op : 0];
     }
+op_1:
+    if (++poll >= winpoll.pollrate[0]) {
+        poll = 0;
+        win_poll(winpoll.pollrate[0]);
+    }
+    if (interp.break_flag) {
+        kv_vm.error_word = 1;
+        KV_NEXT();
+    }
+    jump_to(pc[1]);
+    KV_NEXT();
+op_2:
+    kv_pop_release();
+    KV_NEXT();
+op_3:
+    kv_vm.error_word = KV_ERR_RETURN;
+    KV_NEXT();
+op_4: {
+    const int32_t want = *++pc;
+    if (kv_vm.arg_count != want) {
+        char buf[100];
+        std::snprintf(buf, sizeof buf, "expected %d arguments but received %d", want, kv_vm.arg_count);
+        kv_error_msg(3001, buf);
+    }
+    KV_NEXT();
+}
+op_5: {
+    KavuValue *v = top(), *l = local(pc[1]);
+    if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
+        // A real scalar into a real scalar: the value is copied, which is
+        // what the move or the copy of the general path leaves. A pop right
+        // after (an assignment statement) is done at once.
+        ++pc;
+        kv_real(l)[0] = kv_real(v)[0];
+        if (pc[1] == 2) {
+            ++pc;
+            kv_pop_release();
+            KV_NEXT();
+        }
+        kv_release(v);
+        ++l->refcount;
+        top() = l;
+        KV_NEXT();
+    }
+    store_local(*++pc);
+    KV_NEXT();
+}
+op_6: {
+    KavuValue *v = top(), *l = local(*++pc);
+    if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
+        // A real scalar into a real scalar: the value is copied, which is
+        // what the move or the copy of the general path leaves; the
+        // temporary goes and the stack shrinks.
+        kv_real(l)[0] = kv_real(v)[0];
+        kv_pop_release();
+        KV_NEXT();
+    }
+    store_local(*pc);
+    if (kv_vm.error_word == 0) kv_pop_release();
+    KV_NEXT();
+}
+op_7:
+    if (fused_from_local(pc)) KV_NEXT();
+    kv_push(local(*++pc));
+    KV_NEXT();
+op_8:
+    count_local(*++pc, 1);
+    KV_NEXT();
+op_9:
+    count_local(*++pc, -1);
+    KV_NEXT();
+op_10: {
+    const int32_t target = *++pc;
+    kv_pop_release();
+    if (kv_vm.condition == 0) jump_to(target);
+    KV_NEXT();
+}
+op_11:
+    if (kv_is_function(top())) {
+        KavuValue *v = top();
+        kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
+    }
+    KV_NEXT();
+op_12:
+    if (!plain_real_scalar(top())) {
+        kv_op_result_check(12);
+    } else if (pc[1] == 75) {
+        // 75 right after: a real scalar passes it too.
+        ++pc;
+    }
+    KV_NEXT();
+op_75:
+    if (top()->eltype != KV_REAL || kv_is_function(top())) kv_op_result_check(75);
+    KV_NEXT();
+op_28: {
+    // A real scalar condition is tested here; every other value goes
+    // through the general test and its errors.
+    KavuValue *v = top();
+    if (plain_real_scalar(v)) {
+        const int32_t target = *++pc;
+        const bool is_false = kv_real(v)[0] == 0;
+        kv_pop_release();
+        if (is_false) jump_to(target);
+        KV_NEXT();
+    }
+    op_jump_zero();
+    KV_NEXT();
+}
+op_31: {
+    // Push a double constant (the commonest constant).
+    KavuValue *v = kv_new_real(code_double(*++pc));
+    if (v && !kv_push(v)) kv_free_value(v);
+    KV_NEXT();
+}
+op_80: {
+    KavuValue *v = kv_new_real(1);
+    if (v && !kv_push(v)) kv_free_value(v);
+    KV_NEXT();
+}
+op_25: {
+    // A user function (neither a struct nor a class definition) in local
+    // k called with n arguments; every other case goes through the table.
+    KavuValue *fn = local(pc[1]);
+    if (kv_is_function(fn) && fn->cols != -1 && fn->cols != -2) {
+        const int32_t nargs = pc[2];
+        pc += 2;
+        kv_call_function(fn, nargs);
+        KV_NEXT();
+    }
+    TABLE.ops[25]();
+    KV_NEXT();
+}
+op_138: {
+    // A function found by this instruction in the same generation: its
+    // cached record is pushed; the rest (and the lookup) through the table.
+    KavuValue *fn = nullptr;
+    if (pc[1] == kv_generation) std::memcpy(&fn, pc + 2, sizeof fn);
+    if (fn) {
+        pc += 4 + pc[4];
+        kv_push(fn);
+        KV_NEXT();
+    }
+    TABLE.ops[138]();
+    KV_NEXT();
+}
+op_scalar2:
+    // Two real scalars: the short path of + - and the orderings.
+    if (real_scalar_pair()) {
+        const double a = kv_real(below())[0], b = kv_real(top())[0];
+        KavuValue *out = scalar_result();
+        if (!out) KV_NEXT();
+        double x;
+        switch (*pc) {
+        case 32: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
+        case 36: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
+        case 15: x = a >= b; break;
+        case 16: x = a <= b; break;
+        case 17: x = a > b; break;
+        default: x = a < b; break;
+        }
+        if (*pc == 32 || *pc == 36) {
+            if (!std::isfinite(x)) x = MATH_MISSING;
+        } else {
+            kv_vm.condition = x != 0;
+        }
+        kv_real(out)[0] = x;
+        kv_pop2_keep(out);
+        KV_NEXT();
+    }
+    TABLE.ops[*pc]();
+    KV_NEXT();
+op_table: {
+    const int32_t op = *pc;
+    if (op >= 0 && op < 256)
+        TABLE.ops[op]();
+    else
+        kv_vm.error_word = 3997;
+    KV_NEXT();
+}
+loop_end:
     if (kv_vm.error_word == KV_ERR_RETURN) {
         kv_vm.error_word = 0;
         KavuValue *r = top();
@@ -875,6 +969,8 @@ void kv_run(KavuValue *f, int32_t n)
     kv_report_error();
     release_down_to(kv_vm.arg_base);
 }
+
+#undef KV_NEXT
 
 void kv_sweep_unreferenced()
 {

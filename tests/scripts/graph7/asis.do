@@ -28,7 +28,7 @@ file read fh %1bu e1
 file read fh %1bu e2
 display "`=e1' `=e2'"
 file close fh
-* shown again, then saved again: the file's stream and one more end command
+* shown again through the replay, then saved again: the drawing recorded anew
 _asis use drawn
 _asis save again
 checksum drawn.gph

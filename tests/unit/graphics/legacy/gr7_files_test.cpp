@@ -1,0 +1,92 @@
+// The graph-file replay and the serset store: a value command replayed
+// onto a device whose entry makes its serset current leaves no serset
+// current afterwards when none was before, and leaves the one that was.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/legacy/gph_cmd.h"
+#include "kernel/graphics/legacy/gr7_files.h"
+#include "kernel/graphics/legacy/gr7_page.h"
+#include "kernel/graphics/serset/serset_store.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/programs/temp_names.h"
+
+namespace {
+
+// The entry a drawing device has: a value command draws from its serset,
+// which it makes current.
+bool gph_test_entry(void *, gr_device *dev, int code)
+{
+    if (code == 152 || code == 157) serset_use(dev->pend.serset);
+    return false;
+}
+
+class GraphFileReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (tempfiles.dir.empty()) {
+            ASSERT_EQ(temp_dir_make(), 0);
+        }
+        saved = set_shared.graphics;
+        set_shared.graphics = 0;
+        serset_drop_all();
+        serset_header_clear();
+        serset_add_var("x", "%9.0g", ST_DOUBLE);
+        ASSERT_EQ(serset_new(), 0);
+        serset_put_value(serset_append(), 0, 1);
+        serset_fix_empty_max();
+        bool already = true;
+        gr7_begin(&already, 6, 4);
+        ASSERT_NE(gr_current, nullptr);
+        gr_current->live_cb = gph_test_entry;
+        gr_current->live_ctx = nullptr;
+    }
+    void TearDown() override
+    {
+        if (gr7_legacy.open) gph_save_finish(true);
+        gr_current = nullptr;
+        gr_device_free_all();
+        gr_device_free(gr_static_device());
+        serset_drop_all();
+        set_shared.graphics = saved;
+    }
+    // A version-8 file body: the value command (152) or the labels
+    // command (157) on serset 0 with a display format, then the end.
+    static gph_replay_ctx file_with(int op)
+    {
+        gph_replay_ctx c;
+        c.version = 8;
+        c.byte_order = 2;
+        c.bytes = {static_cast<uint8_t>(op), 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, '%', '9', '.', '0', 'g', 15};
+        return c;
+    }
+    int saved = 0;
+};
+
+TEST_F(GraphFileReplay, SersetMadeCurrentByTheReplayIsReleased)
+{
+    for (int op : {152, 157}) {
+        serset_release();
+        ASSERT_FALSE(serset_sys.in_use);
+        gph_replay_ctx c = file_with(op);
+        EXPECT_EQ(gph_replay(&c), 0) << op;
+        EXPECT_FALSE(serset_sys.in_use) << op;
+    }
+}
+
+TEST_F(GraphFileReplay, SersetCurrentBeforeTheReplayStaysCurrent)
+{
+    ASSERT_EQ(serset_use(0), 0);
+    gph_replay_ctx c = file_with(152);
+    EXPECT_EQ(gph_replay(&c), 0);
+    EXPECT_TRUE(serset_sys.in_use);
+    EXPECT_EQ(serset_sys.current, 0);
+}
+
+}  // namespace
