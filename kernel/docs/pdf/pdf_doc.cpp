@@ -415,16 +415,23 @@ static int add_fallback_fonts(PdfDocument *d, HPDF_Font font, const std::string 
     for (size_t i = 0, n = 0; i < text.size(); i += n) {
         const uint32_t cp = utf8_next(text, i, &n);
         if (base_shows(cp) || font_covers(font, cp)) continue;
+        if (d->second_font && d->second_font != font && font_covers(d->second_font, cp)) continue;
         bool have = false;
         for (const pdfd_fallback &f : d->fallbacks) have = have || ranges_cover(f.ranges, static_cast<int32_t>(cp));
         if (have) continue;
         std::string file;
         int32_t face = -1;
-        pdf_font_fallback(static_cast<int32_t>(cp), base, &file, &face, &d->fallback_names);
+        auto ask = [&] {
+            if (d->program_fonts_in_use)
+                pdf_font_for_char(static_cast<int32_t>(cp), &file, &face);
+            else
+                pdf_font_fallback(static_cast<int32_t>(cp), base, &file, &face, &d->fallback_names);
+        };
+        ask();
         if (file.empty() && !d->system_fonts_scanned) {
             d->system_fonts_scanned = true;
             font_scan_system();
-            pdf_font_fallback(static_cast<int32_t>(cp), base, &file, &face, &d->fallback_names);
+            ask();
         }
         if (file.empty()) continue;
         HPDF_Font f = load_ttf(d, file, face);
@@ -434,8 +441,12 @@ static int add_fallback_fonts(PdfDocument *d, HPDF_Font font, const std::string 
         }
         pdfd_fallback fb;
         fb.font = f;
-        const size_t semi = d->fallback_names.find(';', 1);
-        fb.name = d->fallback_names.substr(1, semi == std::string::npos ? std::string::npos : semi - 1);
+        if (d->program_fonts_in_use) {
+            fb.name = pdf_fonts_used().back();
+        } else {
+            const size_t semi = d->fallback_names.find(';', 1);
+            fb.name = d->fallback_names.substr(1, semi == std::string::npos ? std::string::npos : semi - 1);
+        }
         font_file_coverage(file, face, &fb.ranges);
         d->fallbacks.push_back(std::move(fb));
     }
@@ -477,7 +488,9 @@ std::vector<text_piece> split_pieces(PdfDocument *d, HPDF_Font font, const std::
     for (size_t i = 0, n = 0; i < text.size(); i += n) {
         const uint32_t cp = utf8_next(text, i, &n);
         HPDF_Font use = font;
-        if (!font_covers(font, cp))
+        if (!font_covers(font, cp) && d->second_font && font_covers(d->second_font, cp))
+            use = d->second_font;
+        else if (!font_covers(font, cp))
             for (auto it = d->fallbacks.rbegin(); it != d->fallbacks.rend(); ++it)
                 if (ranges_cover(it->ranges, static_cast<int32_t>(cp))) {
                     use = it->font;

@@ -59,7 +59,15 @@ struct PdfDocument {
     // among the installed fonts (the graph and text translators can switch
     // it off).
     bool auto_fonts = true;
+    // Whether the fonts handed out for such characters are recorded in the
+    // program's list of fonts in use (pdf_fonts_used, shared by the PDF
+    // translators) rather than in this document's fallback_names.
+    bool program_fonts_in_use = false;
     std::string fallback_names;
+    // A font tried after a text's own font and before the fallbacks (the
+    // graph device's base font under a run of a font of its own); none
+    // unless a caller sets it around its text calls.
+    HPDF_Font second_font = nullptr;
     std::vector<pdfd_fallback> fallbacks;   // the newest last
 
     HPDF_Page page() const { return cur_page > 0 ? pages[static_cast<size_t>(cur_page - 1)] : nullptr; }

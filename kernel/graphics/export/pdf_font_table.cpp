@@ -1,6 +1,7 @@
 // The added-font lists of the PDF translators.
 #include "kernel/graphics/export/pdf_font_table.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kernel/graphics/export/pdf_export.h"
@@ -43,19 +44,18 @@ struct pdf_found_font {
 bool pdf_find_font(const std::string &name, pdf_found_font *f)
 {
     if (font_file_find(name, &f->path, &f->kind, &f->face) == 0 && !f->path.empty()) {
-        if (f->kind >= FONT_FILE_TTF && f->kind <= FONT_FILE_TYPE1) return true;
-        // A kind beyond the font files is a standard font by its name.
+        if (f->kind != FONT_FILE_STANDARD) return true;
+        // Font discovery names the standard font ("Times-Bold").
         f->standard_index = pdf_base14_index(f->path, 0);
-        if (f->standard_index >= 0) {
-            f->standard = true;
-            f->path = pdf_base14_name(f->standard_index);
-            return true;
-        }
+        f->standard = f->standard_index >= 0;
+        return f->standard;
     }
-    // The standard PDF fonts need no file.
+    // Names that discovery does not take for a standard font but the
+    // graph text does: the PDF names with a hyphen ("Helvetica-Bold") and
+    // the aliases ("Arial" when no Arial file is installed), also with a
+    // style word after the family ("Arial Bold").
     f->standard_index = pdf_base14_index(name, 0);
     if (f->standard_index < 0) {
-        // A style word after the family: "Times Bold", "Courier Bold Italic".
         const std::string words[] = {" Bold Italic", " Bold", " Italic"};
         const int flags[] = {0x18, 0x10, 0x08};
         for (int k = 0; k < 3 && f->standard_index < 0; ++k)
@@ -64,9 +64,31 @@ bool pdf_find_font(const std::string &name, pdf_found_font *f)
                 f->standard_index = pdf_base14_index(name.substr(0, name.size() - words[k].size()), flags[k]);
     }
     f->standard = f->standard_index >= 0;
-    if (f->standard) f->path = pdf_base14_name(f->standard_index);
+    if (f->standard) {
+        f->kind = FONT_FILE_STANDARD;
+        f->path = pdf_base14_name(f->standard_index);
+    }
     return f->standard;
 }
+
+}  // namespace
+
+void pdf_font_record_family(const std::string &path, int32_t kind, int32_t face)
+{
+    std::string family;
+    bool bold = false, italic = false;
+    if (kind == FONT_FILE_TTF)
+        ttf_read_names(path, 0, &family, &bold, &italic);
+    else if (kind == FONT_FILE_TTC)
+        font_face_family(path, face, &family);
+    else
+        return;
+    if (family.empty()) return;
+    std::vector<std::string> &used = pdf_fonts_used();
+    if (std::find(used.begin(), used.end(), family) == used.end()) used.push_back(family);
+}
+
+namespace {
 
 // The code points a standard or Type 1 font shows (its single-byte
 // encoding).
@@ -155,8 +177,9 @@ const char *pdf_translator_name(int kind)
 int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont, int translator_kind, HPDF_Font *head)
 {
     *head = nullptr;
-    if (autofont) doc->fallback_names.clear();
+    if (autofont) pdf_fonts_used().clear();
     doc->auto_fonts = autofont;
+    doc->program_fonts_in_use = true;
     const std::string list = font_list_normalize(addfonts);
     if (list.empty()) return 0;
     std::vector<std::string> names;
@@ -167,7 +190,7 @@ int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont,
     }
     // Loaded from the last listed to the first, so that the first listed
     // font is tried first.
-    std::string used, families;
+    std::string used;
     int count = 0;
     HPDF_Font chain = nullptr;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
@@ -210,7 +233,7 @@ int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont,
         if (f.standard || f.kind == FONT_FILE_TYPE1 || !font_file_coverage(f.path, f.face, &fb.ranges))
             fb.ranges = pdf_latin_ranges();
         doc->fallbacks.push_back(std::move(fb));
-        if (autofont && !f.standard && f.kind != FONT_FILE_TYPE1) families = ";" + name + families;
+        if (autofont) pdf_font_record_family(f.path, f.kind, f.face);
         chain = font;
         ++count;
     }
@@ -218,12 +241,11 @@ int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont,
         err_print("only 16 different fonts can be specified.\n");
         return 198;
     }
-    if (autofont) doc->fallback_names = families;
     *head = chain;
     return 0;
 }
 
-HPDF_Font pdf_font_load_face(PdfDocument *doc, const std::string &face_in, int flags, bool)
+HPDF_Font pdf_font_load_face(PdfDocument *doc, const std::string &face_in, int flags, bool record_name)
 {
     if (face_in.empty()) return nullptr;
     std::string face = face_in[0] == '@' ? face_in.substr(1) : face_in;
@@ -236,8 +258,7 @@ HPDF_Font pdf_font_load_face(PdfDocument *doc, const std::string &face_in, int f
     int32_t kind = 0, index = -1;
     // A standard font is no file: Arial's file serves instead.
     auto found = [&](const std::string &name) {
-        return font_file_find(name, &path, &kind, &index) == 0 && !path.empty() && kind >= FONT_FILE_TTF &&
-               kind <= FONT_FILE_TYPE1;
+        return font_file_find(name, &path, &kind, &index) == 0 && !path.empty() && kind != FONT_FILE_STANDARD;
     };
     if (!found(face) && !found("Arial")) return nullptr;
     if (kind == FONT_FILE_TYPE1) {
@@ -245,5 +266,7 @@ HPDF_Font pdf_font_load_face(PdfDocument *doc, const std::string &face_in, int f
         if (path.empty()) return nullptr;
     }
     const int32_t layer_kind = kind == FONT_FILE_TTF ? 1 : kind == FONT_FILE_TTC ? 2 : 3;
-    return pdfd_load_resolved(doc, path, face, layer_kind, index);
+    HPDF_Font font = pdfd_load_resolved(doc, path, face, layer_kind, index);
+    if (font && record_name && doc->auto_fonts) pdf_font_record_family(path, kind, index);
+    return font;
 }

@@ -33,16 +33,23 @@ int pdf_addfonts_option(std::string *field);
 const char *pdf_translator_name(int translator_kind);
 
 // Loads the fonts of an added-font list into the document: each becomes a
-// fallback font, the first listed tried first; with autofont the
-// document's list of fonts in use starts with the added TrueType fonts'
-// names. *head is the first listed font (null for an empty list). 0, or
+// fallback font, the first listed tried first. With autofont the
+// program's list of fonts in use (pdf_fonts_used) is emptied and refilled
+// with the families of the added TrueType fonts; the document's character
+// search then records in that list. *head is the first listed font (null for an empty list). 0, or
 // 198 after the message for a font that cannot be found or loaded or a
 // list of more than 16 fonts.
 int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont, int translator_kind,
                    HPDF_Font *head);
 
+// Appends the family of a TrueType file (kind FONT_FILE_TTF) or of a
+// collection face (FONT_FILE_TTC) to pdf_fonts_used unless it is there or
+// cannot be read; other kinds add nothing.
+void pdf_font_record_family(const std::string &path, int32_t kind, int32_t face);
 // A font by face name and style flags (0x10 bold, 0x08 italic): the file
 // that font discovery finds for the face (with " Bold", " Italic"
 // appended unless the face names them), else Arial; null when neither is
-// found. A standard font name is not looked up as a file.
+// found. A standard font name is not looked up as a file. With record_name
+// and the document's autofont on, the family of the TrueType face loaded
+// joins pdf_fonts_used.
 HPDF_Font pdf_font_load_face(PdfDocument *doc, const std::string &face, int flags, bool record_name);

@@ -908,6 +908,7 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
     const double ax = x + std::trunc(rnd(-stt * V)), ay = y + std::trunc(rnd(ct * V));
     struct shown {
         HPDF_Font font;
+        HPDF_Font base;   // tried first for what a run's own font lacks
         double size;
         int style;
         std::string text;
@@ -948,11 +949,15 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
             }
             text = b;
         }
-        list.push_back({named ? named : base, size, (italic ? 2 : 0) + (bold ? 1 : 0), text});
+        list.push_back({named ? named : base, named ? base : nullptr, size, (italic ? 2 : 0) + (bold ? 1 : 0), text});
     }
     double S = 0;
     if (d->text_halign != 0)
-        for (const shown &s : list) S += pdfd_text_width(d->doc, s.font, s.size * d->yscale, s.text) / d->yscale;
+        for (const shown &s : list) {
+            d->doc->second_font = s.base;
+            S += pdfd_text_width(d->doc, s.font, s.size * d->yscale, s.text) / d->yscale;
+        }
+    d->doc->second_font = nullptr;
     double X = ax, Y0 = ay;
     if (d->text_halign == 1) {
         X -= ct * S / 2;
@@ -985,7 +990,9 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
         // The library takes sizes in points (at most 600): the size is given
         // in points and the text matrix scales it back to device units.
         const double ys = d->yscale;
+        d->doc->second_font = s.base;
         pdfd_text_show(d->doc, s.font, s.size * ys, d->text_rgb, s.style, ct / ys, stt / ys, ox, oy, s.text, 0, &adv);
+        d->doc->second_font = nullptr;
         adv /= ys;
         X += ct * adv;
         Y0 += stt * adv;

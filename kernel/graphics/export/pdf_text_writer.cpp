@@ -262,8 +262,9 @@ void box_chars(pdf_text_writer *w, int code, int count)
 }
 
 // The cached monospaced system face of a style (0 plain, 1 bold, 2
-// italic, 3 bold italic), or null.
-HPDF_Font mono_face(pdf_text_writer *w, int style)
+// italic, 3 bold italic), or null. With record_name and autofont on, the
+// family of a TrueType face joins the program's fonts in use.
+HPDF_Font mono_face(pdf_text_writer *w, int style, bool record_name = false)
 {
     if (w->mono_tried[style]) return w->mono[style];
     w->mono_tried[style] = true;
@@ -273,7 +274,7 @@ HPDF_Font mono_face(pdf_text_writer *w, int style)
     std::string path;
     int32_t kind = 0, index = -1;
     if (font_file_find(face, &path, &kind, &index) != 0 || path.empty()) return nullptr;
-    if (kind < FONT_FILE_TTF || kind > FONT_FILE_TYPE1) {
+    if (kind == FONT_FILE_STANDARD) {
         // A standard font, by its name.
         w->mono[style] = HPDF_GetFont(w->doc->hdoc, path.c_str(), "WinAnsiEncoding");
         if (!w->mono[style]) HPDF_ResetError(w->doc->hdoc);
@@ -281,6 +282,7 @@ HPDF_Font mono_face(pdf_text_writer *w, int style)
     }
     const int32_t layer_kind = kind == FONT_FILE_TTF ? 1 : kind == FONT_FILE_TTC ? 2 : 3;
     w->mono[style] = pdfd_load_resolved(w->doc, path, face, layer_kind, index);
+    if (w->mono[style] && record_name && w->rec.autofont) pdf_font_record_family(path, kind, index);
     return w->mono[style];
 }
 
@@ -369,6 +371,12 @@ int pdf_text_page_callback(void *user, const uint8_t *rec, int code)
         for (int i = 0; i < 4; ++i) {
             w->mono[i] = nullptr;
             w->mono_tried[i] = false;
+        }
+        if (w->rec.autofont) {
+            // The installed fonts are searched afresh, and the monospaced
+            // face is in use from the start.
+            w->doc->system_fonts_scanned = false;
+            mono_face(w, 0, true);
         }
         break;
     case PAGER_HEADER:

@@ -19,6 +19,7 @@
 #include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/export/pdf_graph_device.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "platform/fonts.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {
@@ -131,19 +132,63 @@ TEST(PdfFontTable, LoadingChainsTheFontsInListOrder)
     }
 }
 
-TEST(PdfFontTable, AutofontStartsTheFontsInUseWithTheAddedTrueTypeFonts)
+// Restores the program's font registry and fonts in use around a test.
+struct fonts_in_use_reset {
+    fonts_in_use_reset()
+    {
+        font_folders_reset();
+        pdf_font_registry_clear();
+    }
+    ~fonts_in_use_reset() { pdf_font_registry_clear(); }
+};
+
+TEST(PdfFontTable, AutofontRefillsTheProgramsFontsInUse)
 {
-    test_doc on;
-    on.d.fallback_names = ";Earlier Font";
+    fonts_in_use_reset reset;
     HPDF_Font head = nullptr;
-    ASSERT_EQ(pdf_fonts_load(&on.d, "DejaVu Sans, Times", true, 25, &head), 0);
-    EXPECT_EQ(on.d.fallback_names, ";DejaVu Sans");
+    // With autofont on, whatever earlier translations left is replaced by
+    // the families of the added TrueType fonts, read from the files; a
+    // standard font adds no family.
+    pdf_fonts_used() = {"Earlier Font"};
+    test_doc on;
+    ASSERT_EQ(pdf_fonts_load(&on.d, "DejaVu Sans Bold, Times, DejaVu Sans", true, 25, &head), 0);
+    EXPECT_EQ(pdf_fonts_used(), (std::vector<std::string>{"DejaVu Sans"}));
     EXPECT_TRUE(on.d.auto_fonts);
+    EXPECT_TRUE(on.d.fallback_names.empty());
+    // A second translation starts afresh.
+    test_doc again;
+    ASSERT_EQ(pdf_fonts_load(&again.d, "DejaVu Serif", true, 6, &head), 0);
+    EXPECT_EQ(pdf_fonts_used(), (std::vector<std::string>{"DejaVu Serif"}));
+    // With autofont off the list is left as it was, and so is an empty one.
     test_doc off;
-    off.d.fallback_names = ";Earlier Font";
     ASSERT_EQ(pdf_fonts_load(&off.d, "DejaVu Sans", false, 25, &head), 0);
-    EXPECT_EQ(off.d.fallback_names, ";Earlier Font");
+    EXPECT_EQ(pdf_fonts_used(), (std::vector<std::string>{"DejaVu Serif"}));
     EXPECT_FALSE(off.d.auto_fonts);
+    test_doc none;
+    ASSERT_EQ(pdf_fonts_load(&none.d, "", true, 25, &head), 0);
+    EXPECT_TRUE(pdf_fonts_used().empty());
+}
+
+TEST(PdfFontTable, WindowFontJoinsTheFontsInUseWhenAsked)
+{
+    fonts_in_use_reset reset;
+    struct {
+        const char *face;
+        bool record, autofont;
+        std::vector<std::string> used;
+    } cases[] = {
+        {"DejaVu Sans Mono", true, true, {"DejaVu Sans Mono"}},
+        {"DejaVu Sans Mono", false, true, {}},
+        {"DejaVu Sans Mono", true, false, {}},
+    };
+    for (const auto &c : cases) {
+        pdf_fonts_used().clear();
+        test_doc t;
+        HPDF_Font head = nullptr;
+        ASSERT_EQ(pdf_fonts_load(&t.d, "", c.autofont, 25, &head), 0);
+        pdf_font_load_face(&t.d, c.face, 0, c.record);
+        EXPECT_EQ(pdf_fonts_used(), c.used) << c.face << " " << c.record << " " << c.autofont;
+    }
 }
 
 TEST(PdfFontTable, LoadingRefusesAFontThatIsGone)
@@ -160,29 +205,74 @@ TEST(PdfFontTable, LoadingRefusesAFontThatIsGone)
 
 TEST(PdfFontTable, OnlyCharactersTheStandardFontsLackStartAFontSearch)
 {
+    fonts_in_use_reset reset;
     const double size = 12;
+    HPDF_Font head = nullptr;
     {
+        // U+00E9 is shown by the standard fonts: no search, nothing in use.
         test_doc t;
+        ASSERT_EQ(pdf_fonts_load(&t.d, "", true, 25, &head), 0);
         HPDF_Font f = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
-        pdfd_text_width(&t.d, f, size, "caf\xC3\xA9");   // U+00E9
+        pdfd_text_width(&t.d, f, size, "caf\xC3\xA9");
         EXPECT_TRUE(t.d.fallbacks.empty());
         EXPECT_FALSE(t.d.system_fonts_scanned);
-        EXPECT_TRUE(t.d.fallback_names.empty());
+        EXPECT_TRUE(pdf_fonts_used().empty());
+        EXPECT_TRUE(font_registry().empty());
     }
     {
+        // U+00E0 is not: the installed fonts are scanned, the first in name
+        // order that covers it comes into use in the program's list.
         test_doc t;
+        ASSERT_EQ(pdf_fonts_load(&t.d, "", true, 25, &head), 0);
         HPDF_Font f = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
-        pdfd_text_width(&t.d, f, size, "voil\xC3\xA0");   // U+00E0
-        EXPECT_TRUE(t.d.system_fonts_scanned || !t.d.fallbacks.empty() || !t.d.fallback_names.empty());
+        pdfd_text_width(&t.d, f, size, "voil\xC3\xA0");
+        EXPECT_TRUE(t.d.system_fonts_scanned);
+        ASSERT_EQ(pdf_fonts_used().size(), 1u);
+        ASSERT_EQ(t.d.fallbacks.size(), 1u);
+        EXPECT_EQ(t.d.fallbacks[0].name, pdf_fonts_used()[0]);
+        EXPECT_TRUE(t.d.fallback_names.empty());
+        // The font in use serves the character from then on.
+        pdfd_text_width(&t.d, f, size, "\xC3\xA0 \xC3\xA0");
+        EXPECT_EQ(t.d.fallbacks.size(), 1u);
+        EXPECT_EQ(pdf_fonts_used().size(), 1u);
     }
     {
         // With autofont off nothing is searched.
         test_doc t;
-        t.d.auto_fonts = false;
+        ASSERT_EQ(pdf_fonts_load(&t.d, "", false, 25, &head), 0);
+        pdf_fonts_used().clear();
         HPDF_Font f = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
         pdfd_text_width(&t.d, f, size, "voil\xC3\xA0");
         EXPECT_FALSE(t.d.system_fonts_scanned);
         EXPECT_TRUE(t.d.fallbacks.empty());
+        EXPECT_TRUE(pdf_fonts_used().empty());
+    }
+}
+
+TEST(PdfFontTable, TheBaseFontServesARunsFontBeforeTheSearch)
+{
+    // A font of its own that lacks U+00E9: the CJK fallback face.
+    const std::string file = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    if (!exists(file)) GTEST_SKIP() << "no font without U+00E9 installed";
+    fonts_in_use_reset reset;
+    HPDF_Font head = nullptr;
+    for (const bool with_base : {true, false}) {
+        test_doc t;
+        ASSERT_EQ(pdf_fonts_load(&t.d, "", true, 25, &head), 0);
+        HPDF_Font own = pdfd_load_resolved(&t.d, file, "Droid Sans Fallback", 1, -1);
+        ASSERT_NE(own, nullptr);
+        HPDF_Font base = HPDF_GetFont(t.d.hdoc, "Helvetica", "WinAnsiEncoding");
+        t.d.second_font = with_base ? base : nullptr;
+        const double w = pdfd_text_width(&t.d, own, 10, "\xC3\xA9");
+        t.d.second_font = nullptr;
+        const HPDF_TextWidth e = HPDF_Font_TextWidth(base, reinterpret_cast<const HPDF_BYTE *>("\xE9"), 1);
+        // U+00E9 starts no search either way; only the base font shows it.
+        EXPECT_FALSE(t.d.system_fonts_scanned);
+        EXPECT_TRUE(t.d.fallbacks.empty());
+        if (with_base)
+            EXPECT_DOUBLE_EQ(w, e.width * 10 / 1000.0);
+        else
+            EXPECT_NE(w, e.width * 10 / 1000.0);
     }
 }
 
