@@ -100,11 +100,11 @@ int resolve()
 {
     // 1.a .. 40.a, 1.b .. 50.b and the 2,000 cells of a#b, base 1 each.
     ms_stripe *ms = ms_create("R", 11, 40 + 50 + 2000);
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!ms || !spec) return 1;
     auto add = [&](const std::string &text) {
         parse_ctx ctx{};
-        return ms_spec_parse(&ctx, spec, text.c_str(), 1500, 1, 0, 1) || ms_append_spec(ms, spec);
+        return ms_desc_parse(&ctx, spec, text.c_str(), 1500, 1, 0, 1) || ms_append_desc(ms, spec);
     };
     for (int a = 1; a <= 40; ++a)
         if (add(std::to_string(a) + (a == 1 ? "b" : "") + ".a")) return 1;
@@ -114,7 +114,7 @@ int resolve()
         for (int b = 1; b <= 50; ++b)
             if (add(std::to_string(a) + (a == 1 ? "b" : "") + ".a#" + std::to_string(b) + (b == 1 ? "b" : "") + ".b"))
                 return 1;
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     double best = 1e30;
     for (int k = 0; k < 5; ++k) {
         ms->fvstate = 0;

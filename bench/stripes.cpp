@@ -45,7 +45,7 @@ int main()
     std::vector<std::string> wanted;
     for (int i = 0; i < 200; ++i) wanted.push_back(names[rng() % K]);
     const ms_stripe *ms = ms_find_stripe("A", 11);
-    ms_elspec *work = ms_spec_new();
+    ms_eldesc *work = ms_desc_new();
     parse_ctx ctx{};
     long found = 0;
     auto t0 = std::chrono::steady_clock::now();
@@ -54,7 +54,7 @@ int main()
         if (ms_find(&ctx, ms, -1, w.c_str(), 2, 1, &idx, work) == 0) found += idx;
     }
     const double lookups = seconds_since(t0);
-    ms_spec_free(work);
+    ms_desc_free(work);
     long scanned = 0;
     t0 = std::chrono::steady_clock::now();
     for (int rep = 0; rep < 20; ++rep)

@@ -284,13 +284,13 @@ int coef_ref_legacy(const char *text, const char *end, int kind, int hint, doubl
 }
 
 int coef_ref_stripe(const char *text, const char *end, int kind, int hint, double *value, int *position,
-                    char *work, ms_elspec *spec)
+                    char *work, ms_eldesc *spec)
 {
     if (!bracketed(text, end)) return err_report(198);
     const std::string inside(text + 1, end - 1);
     const int version = interp.user_version >= 1500 ? interp.user_version : std::max<int>(interp.version, 1100);
     parse_ctx pc{};
-    if (int rc = ms_spec_parse(&pc, spec, inside.c_str(), version, 0, 0, 1)) return rc;
+    if (int rc = ms_desc_parse(&pc, spec, inside.c_str(), version, 0, 0, 1)) return rc;
     const bool has_eq = spec->eq[0] != '\0';
     if (hint == -1 && !has_eq) hint = 0;
     bool equation = false;
@@ -318,13 +318,13 @@ int coef_ref_stripe(const char *text, const char *end, int kind, int hint, doubl
     } else if (spec->type == MS_TT_function) {
         std::string t = std::string("\"") + eqtext + "\":";
         char term[8192] = {};
-        if (ms_spec_format(spec, 2, 0, term, sizeof term)) return err_report(1000);
+        if (ms_desc_format(spec, 2, 0, term, sizeof term)) return err_report(1000);
         t += term;
         if ((int64_t)t.size() + 1 > cap) return err_report(1000);
         std::strcpy(work, t.c_str());
     } else {
         ms_text_copy(spec->eq, eqtext, MS_EQ_MAX);
-        if (ms_spec_format(spec, 3, 0, work, cap)) return err_report(1000);
+        if (ms_desc_format(spec, 3, 0, work, cap)) return err_report(1000);
     }
     int index = -1;
     const int mode = interp.varabbrev ? 1 : 0;
@@ -361,9 +361,9 @@ int expr_matrix_temp(const char *text, const char *end, int kind, int hint, doub
     }
     workbuf_scope work(mac_capacity());
     if (!work.p) return 9710;
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!spec) return err_report(950);
     const int rc = coef_ref_stripe(text, end, kind, hint, value, position, work.p, spec);
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     return rc;
 }

@@ -229,13 +229,13 @@ int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
     if (rc == 0 && expr_matrix.scalar_made_matrix) {
         // Scalars turned into 1 x 1 matrices were named "|": they are
         // named by their position in the result.
-        ms_elspec *spec = ms_spec_new();
+        ms_eldesc *spec = ms_desc_new();
         if (!spec) {
             rc = err_report(950);
         } else {
             rc = ms_name_placeholders(target, 10, 'r', spec);
             if (rc == 0) rc = ms_name_placeholders(target, 11, 'c', spec);
-            ms_spec_free(spec);
+            ms_desc_free(spec);
         }
     }
     expr_drop_temp_matrices();

@@ -88,7 +88,7 @@ jint set_names(JNIEnv *env, jstring jname, jobjectArray values, int columns)
     jni_text name(env, jname);
     if (!name)
         return 0;
-    ms_spec_scope parsed;
+    ms_desc_scope parsed;
     if (!parsed.p)
         return err_report(950);
     int64_t n = 0;
@@ -102,7 +102,7 @@ jint set_names(JNIEnv *env, jstring jname, jobjectArray values, int columns)
     ms_stripe *ms = ms_create_for_matrix(name.get(), MAT_CLASS_GLOBAL, columns, (int32_t)n);
     if (!ms)
         return 950;
-    ms_spec_clear(parsed.p);
+    ms_desc_clear(parsed.p);
     for (jsize i = 0; i < (jsize)n; ++i) {
         auto s = static_cast<jstring>(env->GetObjectArrayElement(values, i));
         jni_text text(env, s);
@@ -111,9 +111,9 @@ jint set_names(JNIEnv *env, jstring jname, jobjectArray values, int columns)
         if (!text)
             continue;
         parse_ctx pc{};
-        if (int rc = ms_spec_parse(&pc, parsed.p, text.get(), interp.version, 1, 0, 1))
+        if (int rc = ms_desc_parse(&pc, parsed.p, text.get(), interp.version, 1, 0, 1))
             return rc;
-        if (int rc = ms_append_spec(ms, parsed.p))
+        if (int rc = ms_append_desc(ms, parsed.p))
             return rc;
     }
     return ms_finalize_fv(ms);

@@ -72,28 +72,28 @@ int parse_version() { return interp.user_version >= 1500 ? interp.user_version :
 
 // Element i of the current stripe into the record; a cleared one when the
 // stripe has no such element.
-void load_element(const ms_stripe *old, int i, ms_elspec *spec)
+void load_element(const ms_stripe *old, int i, ms_eldesc *spec)
 {
-    if (!old || ms_get_spec(old, i, spec)) ms_spec_clear(spec);
+    if (!old || ms_get_desc(old, i, spec)) ms_desc_clear(spec);
 }
 
 // The record's term parsed from text, its equation kept.
-int replace_term(ms_elspec *spec, const std::string &text)
+int replace_term(ms_eldesc *spec, const std::string &text)
 {
     std::string eq = spec->eq, prefix = spec->eqprefix;
     const double value = spec->eqvalue;
-    ms_spec_clear(spec);
+    ms_desc_clear(spec);
     std::memcpy(spec->eq, eq.c_str(), eq.size() + 1);
     std::memcpy(spec->eqprefix, prefix.c_str(), prefix.size() + 1);
     spec->eqvalue = value;
-    return ms_spec_parse(tok(), spec, text.c_str(), parse_version(), 0, 2, 0);
+    return ms_desc_parse(tok(), spec, text.c_str(), parse_version(), 0, 2, 0);
 }
 
 // The record's equation parsed from text (the equation name alone), its term kept.
-int replace_equation(ms_elspec *spec, const std::string &text)
+int replace_equation(ms_eldesc *spec, const std::string &text)
 {
     spec->eq[0] = '\0';
-    return ms_spec_parse(tok(), spec, text.c_str(), parse_version(), 0, 1, 0);
+    return ms_desc_parse(tok(), spec, text.c_str(), parse_version(), 0, 1, 0);
 }
 
 enum token_form { FORM_PLAIN, FORM_FULL, FORM_EQ_ONLY };
@@ -154,8 +154,8 @@ int label_start(int col, label_job *job, bool *nothing)
 }
 
 struct spec_holder {
-    ms_elspec *p = ms_spec_new();
-    ~spec_holder() { ms_spec_free(p); }
+    ms_eldesc *p = ms_desc_new();
+    ~spec_holder() { ms_desc_free(p); }
 };
 
 }  // namespace
@@ -187,10 +187,10 @@ int mat_names_cmd(int eq, int col)
         const token_form form = last_form;
         if (form == FORM_FULL && !(exhausted && eq)) {
             if (!exhausted) {
-                rc = ms_spec_parse(tok(), last_full.p, t.c_str(), parse_version(), 0, 0, 1);
+                rc = ms_desc_parse(tok(), last_full.p, t.c_str(), parse_version(), 0, 0, 1);
                 if (rc) return fail(rc);
             }
-            rc = ms_spec_parse(tok(), spec.p, t.c_str(), parse_version(), 0, 0, 1);
+            rc = ms_desc_parse(tok(), spec.p, t.c_str(), parse_version(), 0, 0, 1);
         } else if (form == FORM_FULL) {
             // An exhausted list of equations: element i's term, the last equation.
             load_element(old, i, spec.p);
@@ -202,7 +202,7 @@ int mat_names_cmd(int eq, int col)
             else rc = replace_term(spec.p, t);
         }
         if (rc) return fail(rc);
-        if ((rc = ms_append_spec(fresh, spec.p))) return fail(rc);
+        if ((rc = ms_append_desc(fresh, spec.p))) return fail(rc);
     }
     if (!label_token().empty()) return fail(err_report(503));
     return replace_stripe(fresh, job.name.c_str(), job.kind);
@@ -233,7 +233,7 @@ int mat_prefix_cmd(int col)
             return fail(198);
         }
         if (!t.empty() && t != "_") std::memcpy(spec.p->eqprefix, t.c_str(), t.size() + 1);
-        if (int rc = ms_append_spec(fresh, spec.p)) return fail(rc);
+        if (int rc = ms_append_desc(fresh, spec.p)) return fail(rc);
     }
     if (!label_token().empty()) return fail(err_report(503));
     return replace_stripe(fresh, job.name.c_str(), job.kind);

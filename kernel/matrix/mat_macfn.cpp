@@ -237,11 +237,11 @@ int numb_of(parse_ctx *pc, const char *function, char *out, Find find)
 int mat_macfn_numb(parse_ctx *pc, const char *function, char *out)
 {
     return numb_of(pc, function, out, [](parse_ctx *ctx, const mat_macfn_arg &a, const char *spec) {
-        ms_elspec *work = ms_spec_new();
+        ms_eldesc *work = ms_desc_new();
         if (!work) return 0;
         int idx = -1;
         const int n = ms_find(ctx, a.stripe, a.count, spec, 2, 1, &idx, work) == 0 ? idx + 1 : 0;
-        ms_spec_free(work);
+        ms_desc_free(work);
         return n;
     });
 }

@@ -68,8 +68,8 @@ struct cns_scan {
 };
 
 struct spec_holder {
-    ms_elspec *p = ms_spec_new();
-    ~spec_holder() { ms_spec_free(p); }
+    ms_eldesc *p = ms_desc_new();
+    ~spec_holder() { ms_desc_free(p); }
 };
 
 // The equations of the results for classes 7 and 11.
@@ -130,7 +130,7 @@ int cns_parse_eqbracket(cns_scan *s, int *eq1, int *eq2)
 
 // One coefficient reference: its element of the stripe, or the finder's
 // code negated. With eq_out, an equation prefix is allowed.
-int cns_parse_term(cns_scan *s, int *eq_out, const ms_stripe *stripe, uint32_t n_stripe, ms_elspec *work)
+int cns_parse_term(cns_scan *s, int *eq_out, const ms_stripe *stripe, uint32_t n_stripe, ms_eldesc *work)
 {
     if (eq_out)
         if (int rc = cns_parse_eqbracket(s, eq_out, nullptr)) return -rc;
@@ -151,7 +151,7 @@ int cns_parse_term(cns_scan *s, int *eq_out, const ms_stripe *stripe, uint32_t n
 
 // The column of term t in equation eq: 0 with *col, -1 when absent and not
 // reported, else a code.
-int cns_coef_index(const cns_request *req, int eq, int t, int b_cols, bool report, int *col, ms_elspec *work)
+int cns_coef_index(const cns_request *req, int eq, int t, int b_cols, bool report, int *col, ms_eldesc *work)
 {
     if (!multi_eq(req->eclass)) {
         *col = t + eq * b_cols;
@@ -174,20 +174,20 @@ int cns_coef_index(const cns_request *req, int eq, int t, int b_cols, bool repor
         return 0;
     }
     spec_holder other;
-    if (!other.p || ms_get_spec(cn, t, work)) return report ? err_report(950) : 950;
+    if (!other.p || ms_get_desc(cn, t, work)) return report ? err_report(950) : 950;
     const ms_equation *e = eq < cn->neq ? cn->heap[eq].h_eq : nullptr;
     ms_text_copy(work->eq, e ? e->eq : "", MS_EQ_MAX);
     if (e) work->eqvalue = e->eqvalue;
     for (int i = first; i < end; ++i) {
-        if (ms_get_spec(cn, i, other.p)) continue;
-        if (ms_spec_term_compare(other.p, work, 0) == 0) {
+        if (ms_get_desc(cn, i, other.p)) continue;
+        if (ms_desc_term_compare(other.p, work, 0) == 0) {
             *col = i;
             return 0;
         }
     }
     if (!report) return -1;
     char text[LABEL_SIZE * 2] = {};
-    ms_spec_format(work, 3, 0, text, sizeof text);
+    ms_desc_format(work, 3, 0, text, sizeof text);
     return err_not_found(text);
 }
 

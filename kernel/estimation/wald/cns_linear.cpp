@@ -71,7 +71,7 @@ int cns_name_table(const ms_stripe *stripe, std::vector<char> *names, uint32_t *
 int regressor_column(const char *name, const char *op, const ms_stripe *stripe, uint32_t n_stripe)
 {
     std::string text = op && op[0] ? std::string(op) + "." + name : std::string(name);
-    ms_elspec *work = ms_spec_new();
+    ms_eldesc *work = ms_desc_new();
     if (!work) {
         err_report(950);
         return -1;
@@ -79,7 +79,7 @@ int regressor_column(const char *name, const char *op, const ms_stripe *stripe, 
     int index = -1;
     parse_ctx pc{};
     const int rc = stripe ? ms_find(&pc, stripe, (int)n_stripe, text.c_str(), 0, 1, &index, work) : 111;
-    ms_spec_free(work);
+    ms_desc_free(work);
     if (rc == 0 && index >= 0) return index;
     err_print("regressor ");
     err_not_found(text.c_str());

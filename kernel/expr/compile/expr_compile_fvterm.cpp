@@ -26,8 +26,8 @@ namespace {
 constexpr size_t REVAR_NAME_MAX = 167;
 
 struct spec_holder {
-    ms_elspec *spec = ms_spec_new();
-    ~spec_holder() { ms_spec_free(spec); }
+    ms_eldesc *spec = ms_desc_new();
+    ~spec_holder() { ms_desc_free(spec); }
 };
 
 // The temporary that tsrevar or fvrevar made for text, when it is an
@@ -220,7 +220,7 @@ int expr_variable_term(compiled_expr *e, bool trying, const std::string &name, c
     std::string text = name;
     parse_ctx local{};
     parse_ctx_point(&local, text.data());
-    int rc = h.spec ? ms_term_spec_to_global(&local, trying ? 1 : 0, e->var_names, e->var_count, h.spec)
+    int rc = h.spec ? ms_term_desc_to_global(&local, trying ? 1 : 0, e->var_names, e->var_count, h.spec)
                     : (trying ? 950 : expr_throw(950));
     if (rc == 0) {
         const char *rest = local.position;

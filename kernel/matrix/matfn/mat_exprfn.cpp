@@ -214,12 +214,12 @@ double expr_rownumb(int which, const char *M, const char *text)
     class_scope cs;
     const ms_stripe *ms = side_stripe(which, M);
     if (!ms) return MAT_MISSING;
-    ms_elspec *work = ms_spec_new();
+    ms_eldesc *work = ms_desc_new();
     if (!work) return MAT_MISSING;
     parse_ctx local{};
     int idx = -1;
     const int rc = ms_find(&local, ms, -1, text, 2, 1, &idx, work);
-    ms_spec_free(work);
+    ms_desc_free(work);
     return rc == 0 && idx >= 0 ? idx + 1 : MAT_MISSING;
 }
 

@@ -206,7 +206,7 @@ int ms_fnterm_get(ms_stripe *ms, ms_term **out, const ms_func_part *fp, int free
                           out, freeparm);
 }
 
-int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_elspec *spec, int *map, int freeparm)
+int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc *spec, int *map, int freeparm)
 {
     if (int rc = found_or_added(ms, ms_find_iterm(ms, spec), [&] { return ms_add_iterm(ms, spec, freeparm); }, out,
                                 freeparm))
@@ -267,7 +267,7 @@ int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_elspec
     return 0;
 }
 
-int ms_set_iterm(ms_stripe *ms, int index, const ms_elspec *spec)
+int ms_set_iterm(ms_stripe *ms, int index, const ms_eldesc *spec)
 {
     ms_element *el = element_at(ms, index);
     ms_term *t;
@@ -323,9 +323,9 @@ int ms_append_varlist(syntax_ctx *ctx, ms_stripe *ms, const char *eq, int first,
     return 0;
 }
 
-int ms_append_fv_interaction(ms_stripe *ms, const char *eq, int omit, const ms_fvl_column *col, ms_elspec *work)
+int ms_append_fv_interaction(ms_stripe *ms, const char *eq, int omit, const ms_fvl_column *col, ms_eldesc *work)
 {
-    ms_spec_clear(work);
+    ms_desc_clear(work);
     double sumw[MS_PARTS], mean[MS_PARTS], var_mean[MS_PARTS];
     const int nf = col->nfacs < MS_PARTS ? col->nfacs : MS_PARTS;
     const int nv = col->nvars < MS_PARTS ? col->nvars : MS_PARTS;
@@ -373,7 +373,7 @@ int ms_append_fv_view(ms_stripe *ms, const char *eq, const ms_fvl_view *view, in
                       int add_cons)
 {
     const int start = ms->nel;
-    ms_elspec *work = nullptr;
+    ms_eldesc *work = nullptr;
     auto slash_after = [&](int term) {
         return view->has_slash && view->term_slash && term >= 0 && term < view->nterms && view->term_slash[term];
     };
@@ -412,7 +412,7 @@ int ms_append_fv_view(ms_stripe *ms, const char *eq, const ms_fvl_view *view, in
             break;
         }
         case 3:
-            if (!work && !(work = ms_spec_new())) {
+            if (!work && !(work = ms_desc_new())) {
                 rc = 950;
                 break;
             }
@@ -426,7 +426,7 @@ int ms_append_fv_view(ms_stripe *ms, const char *eq, const ms_fvl_view *view, in
         ms_fvinfo_set1(ms, at, col.kind == 2 ? 0.0 : col.has_mean ? col.mean : MS_NO_EQVALUE);
         ms_fvinfo_set2(ms, at, col.kind == 2 ? MS_NO_EQVALUE : col.has_mean ? col.sumw : 0.0);
     }
-    ms_spec_free(work);
+    ms_desc_free(work);
     if (rc) return rc;
     if (slash_after(prev_term)) mark_last_slash();
     if (add_cons) {
@@ -510,7 +510,7 @@ int ms_set_default_both(const char *matrix_name, int matrix_kind)
     return ms_set_default(matrix_name, matrix_kind, 1, "c");
 }
 
-int ms_copy_element_term(ms_stripe *dst, const ms_stripe *src, int index, ms_elspec *work)
+int ms_copy_element_term(ms_stripe *dst, const ms_stripe *src, int index, ms_eldesc *work)
 {
     const ms_element *se = src->heap[index].h_el;
     const int di = dst->nel - 1;
@@ -598,7 +598,7 @@ int ms_copy_range(ms_stripe *dst, const ms_stripe *src, int first, int last, int
     if (!dst || !src) return err_report(950);
     if (first < 0 || last > src->nel) return 1000;
     const bool copy_eq = !no_equations && src->neq > 0;
-    ms_elspec *work = first < last ? ms_spec_new() : nullptr;
+    ms_eldesc *work = first < last ? ms_desc_new() : nullptr;
     if (first < last && !work) return err_report(950);
     int rc = 0;
     for (int a = first; a < last; ++a) {
@@ -607,12 +607,12 @@ int ms_copy_range(ms_stripe *dst, const ms_stripe *src, int first, int last, int
         const ms_element *se = src->heap[a].h_el;
         if (copy_eq && se->eq && (rc = ms_set_equation(dst, di, se->eq->eq, se->eq->eqprefix, se->eq->eqvalue)))
             break;
-        if ((rc = ms_get_spec(src, a, work))) break;
+        if ((rc = ms_get_desc(src, a, work))) break;
         if ((rc = ms_copy_element_term(dst, src, a, work))) break;
         ms_fvinfo_set1(dst, di, ms_fvinfo_get1(src, a));
         ms_fvinfo_set2(dst, di, ms_fvinfo_get2(src, a));
     }
-    ms_spec_free(work);
+    ms_desc_free(work);
     if (rc) return rc;
     if (src->nobs) {
         dst->nobs = src->nobs;
@@ -662,7 +662,7 @@ int ms_set_eq_values(ms_stripe *ms, const matrix_handle *h)
     return 0;
 }
 
-void ms_spec_drop_factors(ms_elspec *spec, int count, const ms_drop_entry *list, const char *name)
+void ms_desc_drop_factors(ms_eldesc *spec, int count, const ms_drop_entry *list, const char *name)
 {
     for (int e = 0; e < count; ++e) {
         if (list[e].skip) continue;

@@ -22,7 +22,7 @@ int ms_set_equation(ms_stripe *ms, int index, const char *name, const char *pref
 // The element's variable, factor-level or interaction term.
 int ms_set_term(ms_stripe *ms, int index, const ms_part *part);
 int ms_set_fvterm(ms_stripe *ms, int index, const ms_part *part);
-int ms_set_iterm(ms_stripe *ms, int index, const ms_elspec *spec);
+int ms_set_iterm(ms_stripe *ms, int index, const ms_eldesc *spec);
 
 // Find-or-add steps; each counts the use (and the free-parameter use).
 int ms_sterm_get(ms_stripe *ms, ms_term **out, const ms_part *part, int freeparm);
@@ -30,7 +30,7 @@ int ms_fvterm_get(ms_stripe *ms, ms_term **out, int *level_index, const ms_part 
 int ms_fnterm_get(ms_stripe *ms, ms_term **out, const ms_func_part *fp, int freeparm);
 // map (MS_PARTS entries, may be null): per factor part of the record, its
 // factor's position in the term.
-int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_elspec *spec, int *map, int freeparm);
+int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc *spec, int *map, int freeparm);
 
 // One plain element such as (depvar, 0, "", "_cons").
 int ms_append(ms_stripe *ms, const char *eq, int omit, const char *prefix, const char *name);
@@ -92,7 +92,7 @@ int fvlist_stripe_view(const fvlist *list, std::vector<ms_fvl_column> *cols, std
 int ms_append_fvlist(ms_stripe *ms, const char *eq, const fvlist *list, int first, int last, int use_omit,
                      int add_cons);
 // The element of one interaction cell.
-int ms_append_fv_interaction(ms_stripe *ms, const char *eq, int omit, const ms_fvl_column *col, ms_elspec *work);
+int ms_append_fv_interaction(ms_stripe *ms, const char *eq, int omit, const ms_fvl_column *col, ms_eldesc *work);
 // Per factor of an interaction element: the sum of weights or mean of its
 // level (values per factor part); the mean form also sets variable means.
 int ms_iterm_set_sumw(ms_stripe *ms, int index, const double *values);
@@ -107,7 +107,7 @@ int ms_set_default_both(const char *matrix_name, int matrix_kind);
 
 // Appends copies of src's elements first .. last-1 to dst.
 int ms_copy_range(ms_stripe *dst, const ms_stripe *src, int first, int last, int no_equations);
-int ms_copy_element_term(ms_stripe *dst, const ms_stripe *src, int index, ms_elspec *work);
+int ms_copy_element_term(ms_stripe *dst, const ms_stripe *src, int index, ms_eldesc *work);
 void iterm_copy_level_info(ms_iterm *dst, int combination, const ms_iterm *src, int src_combination,
                            const int *map, int nparts);
 // Whole stripes: of global matrices (which 0 rows, 1 columns) and between
@@ -124,4 +124,4 @@ struct ms_drop_entry {
     const char *name;
     int skip;
 };
-void ms_spec_drop_factors(ms_elspec *spec, int count, const ms_drop_entry *list, const char *name);
+void ms_desc_drop_factors(ms_eldesc *spec, int count, const ms_drop_entry *list, const char *name);

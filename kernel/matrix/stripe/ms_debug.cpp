@@ -231,7 +231,7 @@ int ms_debug_mat(const char *name, int kind)
     return ms_debug(ms, ms ? ms->nel : 0);
 }
 
-void ms_p_debug(const ms_elspec *s)
+void ms_p_debug(const ms_eldesc *s)
 {
     out("\n");
     if (!s) {
@@ -260,7 +260,7 @@ void ms_p_debug(const ms_elspec *s)
     out(fmt("ms_p_debug(): omit: %d\n", s->omit));
     out(fmt("ms_p_debug(): freeparm: %d\n", s->freeparm));
     std::vector<char> text(PARSE_TOKEN_SIZE);
-    if (ms_spec_format(s, 3, 0, text.data(), static_cast<int64_t>(text.size())) == 0)
+    if (ms_desc_format(s, 3, 0, text.data(), static_cast<int64_t>(text.size())) == 0)
         out(std::string("ms_p_debug(): stripe: '") + text.data() + "'\n");
     else
         out("ms_p_debug(): could not malloc buffer\n");

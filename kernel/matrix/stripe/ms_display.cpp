@@ -444,12 +444,12 @@ void ms_label_fit(char *text, int width)
     std::strcpy(text, out.c_str());
 }
 
-int ms_spec_display_text(const ms_elspec *spec, int width, int one_line_first, int wide, strpool *pool,
+int ms_desc_display_text(const ms_eldesc *spec, int width, int one_line_first, int wide, strpool *pool,
                          char *buffer)
 {
     const int L = width + (wide ? 20 : 0);
     std::vector<char> text(PARSE_TOKEN_SIZE);
-    if (one_line_first && ms_spec_format(spec, 2, 0, text.data(), PARSE_TOKEN_SIZE) == 0) {
+    if (one_line_first && ms_desc_format(spec, 2, 0, text.data(), PARSE_TOKEN_SIZE) == 0) {
         const int limit = spec->type == MS_TT_function ? L + 1 : L;
         if (cols_of(text.data()) <= limit) return strpool_add(pool, text.data());
     }
@@ -502,11 +502,11 @@ int ms_element_label(const ms_stripe *ms, int index, int width, int wide, int fl
     if (cols_of(dest.c_str()) >= limit) dest = abbreviate(dest.c_str(), colon ? limit - 1 : limit);
     if (!dest.empty() && colon) dest += ":";
     if (int rc = strpool_add(pool, dest.c_str())) return rc;
-    ms_elspec *work = ms_spec_new();
+    ms_eldesc *work = ms_desc_new();
     if (!work) return 950;
-    int rc = ms_get_spec(ms, index, work);
-    if (rc == 0) rc = ms_spec_display_text(work, width, 1, wide, pool, buffer);
-    ms_spec_free(work);
+    int rc = ms_get_desc(ms, index, work);
+    if (rc == 0) rc = ms_desc_display_text(work, width, 1, wide, pool, buffer);
+    ms_desc_free(work);
     return rc;
 }
 

@@ -99,7 +99,7 @@ bool var_match(const ms_part &a, const ms_part &b, int mode)
 
 }  // namespace
 
-int ms_append_spec(ms_stripe *ms, const ms_elspec *spec)
+int ms_append_desc(ms_stripe *ms, const ms_eldesc *spec)
 {
     const int index = ms->nel;
     if (int rc = ms_new_element(ms)) return rc;
@@ -157,10 +157,10 @@ int ms_append_spec(ms_stripe *ms, const ms_elspec *spec)
     }
 }
 
-int ms_get_spec(const ms_stripe *ms, int index, ms_elspec *spec)
+int ms_get_desc(const ms_stripe *ms, int index, ms_eldesc *spec)
 {
     if (!ms || index < 0 || index >= ms->nel) return 1000;
-    ms_spec_clear(spec);
+    ms_desc_clear(spec);
     const ms_element *el = ms->heap[index].h_el;
     if (el->eq) {
         ms_text_copy(spec->eq, el->eq->eq, MS_EQ_MAX);
@@ -169,12 +169,12 @@ int ms_get_spec(const ms_stripe *ms, int index, ms_elspec *spec)
     } else {
         spec->eqvalue = MS_NO_EQVALUE;
     }
-    return ms_term_to_spec(el->term, el->level, el->omit, el->freeparm, spec, 0);
+    return ms_term_to_desc(el->term, el->level, el->omit, el->freeparm, spec, 0);
 }
 
-int ms_term_to_spec(const ms_term *term, int level, int omit, int freeparm, ms_elspec *spec, int clear)
+int ms_term_to_desc(const ms_term *term, int level, int omit, int freeparm, ms_eldesc *spec, int clear)
 {
-    if (clear) ms_spec_clear(spec);
+    if (clear) ms_desc_clear(spec);
     if (!term || !term->rec) return 1000;
     switch (term->type) {
     case MS_TT_simple:
@@ -314,7 +314,7 @@ int ms_func_part_compare(const ms_func_part *a, const ms_func_part *b, int mode)
     return 0;
 }
 
-int ms_interaction_compare(const ms_elspec *a, const ms_elspec *b, int mode)
+int ms_interaction_compare(const ms_eldesc *a, const ms_eldesc *b, int mode)
 {
     if (a->type != b->type) return a->type < b->type ? -1 : 1;
     if (a->nfacs != b->nfacs || a->nvars != b->nvars || a->nLvars != b->nLvars || a->nfuncs != b->nfuncs) return 1;

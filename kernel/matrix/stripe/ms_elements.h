@@ -10,14 +10,14 @@
 
 #include "kernel/matrix/stripe/ms_types.h"
 
-int ms_append_spec(ms_stripe *ms, const ms_elspec *spec);
+int ms_append_desc(ms_stripe *ms, const ms_eldesc *spec);
 // 1000 (no message) for an index outside the elements.
-int ms_get_spec(const ms_stripe *ms, int index, ms_elspec *spec);
+int ms_get_desc(const ms_stripe *ms, int index, ms_eldesc *spec);
 // The term part of a record from a term record; 1000 for a null term.
-int ms_term_to_spec(const ms_term *term, int level, int omit, int freeparm, ms_elspec *spec, int clear);
+int ms_term_to_desc(const ms_term *term, int level, int omit, int freeparm, ms_eldesc *spec, int clear);
 
 int ms_part_compare(const ms_part *a, const ms_part *b, int mode);
 int ms_factor_part_compare(const ms_part *a, const ms_part *b, int mode);
 int ms_latent_part_compare(const ms_part *a, const ms_part *b, int mode);
 int ms_func_part_compare(const ms_func_part *a, const ms_func_part *b, int mode);
-int ms_interaction_compare(const ms_elspec *a, const ms_elspec *b, int mode);
+int ms_interaction_compare(const ms_eldesc *a, const ms_eldesc *b, int mode);

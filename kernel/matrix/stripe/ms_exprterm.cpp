@@ -63,12 +63,12 @@ const char *name_of(const char *names, int v)
 
 }  // namespace
 
-int ms_term_spec_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_elspec *spec)
+int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_eldesc *spec)
 {
     expr_fvterm &t = ms_exprterm.term;
     std::memset(&t, 0, sizeof t);
     const int version = interp.version < 1499 ? 1499 : interp.version;
-    if (int rc = ms_spec_parse_tok(tok, spec, version, quiet, 2, 1)) return rc;
+    if (int rc = ms_desc_parse_tok(tok, spec, version, quiet, 2, 1)) return rc;
     t.omit = spec->omit;
     switch (spec->type) {
     case MS_TT_simple: {
@@ -228,11 +228,11 @@ int regressor_index(const expr_fvterm *t, const ms_stripe *ms, int eq, const cha
     if (expr_fvterm_text(t, &text, names, PARSE_TOKEN_SIZE)) return -1;
     // The lookup reads the element in the stripe's own grammar.
     const std::string element = stripe_text(t, names);
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     int index = -1;
     parse_ctx local{};
     const int rc = spec ? ms_find(&local, ms, eq, element.c_str(), 2, 1, &index, spec) : 950;
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     if (rc || index < 0) {
         err_print("regressor ");
         err_not_found(text.c_str());

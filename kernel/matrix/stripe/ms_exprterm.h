@@ -41,12 +41,12 @@ struct ms_exprterm_state {
 extern ms_exprterm_state ms_exprterm;
 
 // Parses the text at the tokenizer as one term (varlist form, under the
-// version in force but never below 14.99; quiet prints nothing) into spec
+// version in force but never below 14.99; quiet prints nothing) into the descriptor
 // and fills ms_exprterm.term; variables are looked up in names (129-byte
 // slots, nnames of them) as the varabbrev setting allows. 0, 111 for a
 // name not in the table, 176 for a term that is no variable, factor level
 // or interaction, or the parse's code.
-int ms_term_spec_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_elspec *spec);
+int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_eldesc *spec);
 // The value of the term at observation obs: a variable (0 when omitted), a
 // level indicator, or the product of the level indicators and continuous
 // parts; missing when a part is missing or the product reaches missing.

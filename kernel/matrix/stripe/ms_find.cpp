@@ -61,18 +61,18 @@ auto with_version_1499(F f)
 }
 
 // An equation alone: a simple element without prefix and name.
-bool equation_only(const ms_elspec *s)
+bool equation_only(const ms_eldesc *s)
 {
     return s->type == MS_TT_simple && (s->nvars == 0 || (!s->vars[0].op[0] && !s->vars[0].name[0]));
 }
 
 struct spec_pair {
-    ms_elspec *a = ms_spec_new();
-    ms_elspec *b = ms_spec_new();
+    ms_eldesc *a = ms_desc_new();
+    ms_eldesc *b = ms_desc_new();
     ~spec_pair()
     {
-        ms_spec_free(a);
-        ms_spec_free(b);
+        ms_desc_free(a);
+        ms_desc_free(b);
     }
     bool ok() const { return a && b; }
 };
@@ -267,15 +267,15 @@ int ms_find_latent_term(const ms_stripe *ms, const ms_part *part)
 int ms_find_function_term(const ms_stripe *ms, const ms_func_part *fp)
 {
     if (!ms || ms->nfnterms == 0) return -1;
-    ms_elspec *work = ms_spec_new();
+    ms_eldesc *work = ms_desc_new();
     if (!work) return -1;
     int found = -1;
     for (int j = 0; j < ms->nterms && found < 0; ++j) {
         const ms_term *t = ms->heap[j].h_term;
         if (t->type != MS_TT_function) continue;
-        if (ms_term_to_spec(t, 0, 0, 0, work, 1) == 0 && ms_func_part_compare(&work->funcs[0], fp, 0) == 0) found = j;
+        if (ms_term_to_desc(t, 0, 0, 0, work, 1) == 0 && ms_func_part_compare(&work->funcs[0], fp, 0) == 0) found = j;
     }
-    ms_spec_free(work);
+    ms_desc_free(work);
     return found;
 }
 
@@ -286,7 +286,7 @@ int ms_term_row(const ms_stripe *ms, const ms_term *term)
     return -1;
 }
 
-int ms_find_iterm(const ms_stripe *ms, const ms_elspec *spec)
+int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *spec)
 {
     if (!ms || ms->niterms == 0) return -1;
     // 1. Each part resolved to its existing term record.
@@ -389,9 +389,9 @@ int ms_part_cmp(const ms_part *a, const ms_part *b)
     return cmp(a->has_e, b->has_e);
 }
 
-int ms_spec_term_compare(const ms_elspec *a, const ms_elspec *b, int mode)
+int ms_desc_term_compare(const ms_eldesc *a, const ms_eldesc *b, int mode)
 {
-    auto type_of = [](const ms_elspec *s) { return s->type == MS_TT_product ? MS_TT_product : s->type; };
+    auto type_of = [](const ms_eldesc *s) { return s->type == MS_TT_product ? MS_TT_product : s->type; };
     if (type_of(a) != type_of(b)) return a->type < b->type ? -1 : 1;
     int c = 0;
     switch (a->type) {
@@ -422,8 +422,8 @@ int ms_eqname_compare(parse_ctx *ctx, const char *a, const char *b, int mode)
             const int v = interp.user_version >= 1500 ? interp.user_version
                                                       : (interp.version < 1100 ? 1100 : interp.version);
             parse_ctx local{};
-            if (ms_spec_parse(&local, w.a, a, v, 1, 2, 1) == 0 && ms_spec_parse(&local, w.b, b, v, 1, 2, 1) == 0)
-                return ms_spec_term_compare(w.a, w.b, mode);
+            if (ms_desc_parse(&local, w.a, a, v, 1, 2, 1) == 0 && ms_desc_parse(&local, w.b, b, v, 1, 2, 1) == 0)
+                return ms_desc_term_compare(w.a, w.b, mode);
         }
     }
     const int c = std::strcmp(a, b);
@@ -442,10 +442,10 @@ int ms_eq_name_match(parse_ctx *ctx, const char *eqname, const char *ref, int mo
     return ms_eqname_compare(ctx, eqname, ref, mode);
 }
 
-int ms_spec_equal(const ms_elspec *a, const ms_elspec *b)
+int ms_desc_equal(const ms_eldesc *a, const ms_eldesc *b)
 {
     if (int c = ms_eq_name_match(nullptr, a->eq, b->eq, 0)) return c;
-    return ms_spec_term_compare(a, b, 0);
+    return ms_desc_term_compare(a, b, 0);
 }
 
 int ms_element_equal(parse_ctx *ctx, const ms_stripe *s1, int i1, const ms_stripe *s2, int i2)
@@ -460,17 +460,17 @@ int ms_element_equal(parse_ctx *ctx, const ms_stripe *s1, int i1, const ms_strip
         return 1;
     spec_pair w;
     if (!w.ok()) return 1;
-    if (ms_get_spec(s1, i1, w.a) || ms_get_spec(s2, i2, w.b)) return 1;
-    return ms_spec_equal(w.a, w.b);
+    if (ms_get_desc(s1, i1, w.a) || ms_get_desc(s2, i2, w.b)) return 1;
+    return ms_desc_equal(w.a, w.b);
 }
 
 // ---- elements ------------------------------------------------------------------------
 
-int ms_find_element(parse_ctx *ctx, const ms_stripe *ms, int count, const ms_elspec *ref, int mode)
+int ms_find_element(parse_ctx *ctx, const ms_stripe *ms, int count, const ms_eldesc *ref, int mode)
 {
     if (!ms) return -1;
     const int limit = count < 0 || count > ms->nel ? ms->nel : count;
-    ms_elspec *work = ms_spec_new();
+    ms_eldesc *work = ms_desc_new();
     if (!work) return -1;
     int found = -1, abbrev_hit = -1, abbrev_count = 0;
     const ms_equation *tested = nullptr;   // the equation whose name was tested last
@@ -494,33 +494,33 @@ int ms_find_element(parse_ctx *ctx, const ms_stripe *ms, int count, const ms_els
             i += step;
             continue;
         }
-        if (ms_get_spec(ms, i, work)) break;
+        if (ms_get_desc(ms, i, work)) break;
         if (mode == 1) {
-            if (ms_spec_term_compare(work, ref, 2) == 0 && ms_eq_name_match(ctx, work->eq, ref->eq, 2) == 0) {
+            if (ms_desc_term_compare(work, ref, 2) == 0 && ms_eq_name_match(ctx, work->eq, ref->eq, 2) == 0) {
                 found = i;
                 break;
             }
-            if (ms_spec_term_compare(work, ref, 1) == 0 && abbrev_count++ == 0) abbrev_hit = i;
-        } else if (ms_spec_term_compare(work, ref, mode) == 0) {
+            if (ms_desc_term_compare(work, ref, 1) == 0 && abbrev_count++ == 0) abbrev_hit = i;
+        } else if (ms_desc_term_compare(work, ref, mode) == 0) {
             found = i;
             break;
         }
         ++i;
     }
-    ms_spec_free(work);
+    ms_desc_free(work);
     if (found >= 0) return found;
     if (mode == 1) return abbrev_count > 1 ? -2 : abbrev_hit;
     return -1;
 }
 
 int ms_find(parse_ctx *ctx, const ms_stripe *ms, int count, const char *text, int mode, int quiet, int *out,
-            ms_elspec *work)
+            ms_eldesc *work)
 {
     *out = 0;
     if (!text || !text[0]) return 0;
     auto attempt = [&](bool *parse_failed) -> int {
         *parse_failed = false;
-        int rc = ms_spec_parse(ctx, work, text, lookup_version(), quiet, 0, 1);
+        int rc = ms_desc_parse(ctx, work, text, lookup_version(), quiet, 0, 1);
         if (rc) {
             *parse_failed = true;
             return rc;
@@ -596,11 +596,11 @@ int ms_eq_index(parse_ctx *ctx, const ms_stripe *ms, const char *text, int quiet
 int ms_find_eq15(parse_ctx *ctx, const ms_stripe *ms, const char *text)
 {
     if (!ms) return -1;
-    ms_elspec *ref = ms_spec_new();
-    ms_elspec *work = ms_spec_new();
+    ms_eldesc *ref = ms_desc_new();
+    ms_eldesc *work = ms_desc_new();
     if (!ref || !work) {
-        ms_spec_free(ref);
-        ms_spec_free(work);
+        ms_desc_free(ref);
+        ms_desc_free(work);
         return -1;
     }
     int found = -1;
@@ -608,9 +608,9 @@ int ms_find_eq15(parse_ctx *ctx, const ms_stripe *ms, const char *text)
     int rc;
     if (slash) {
         const int v = interp.user_version < 1499 ? 1499 : interp.user_version;
-        rc = ms_spec_parse(ctx, ref, text, v, 1, 0, 1);
+        rc = ms_desc_parse(ctx, ref, text, v, 1, 0, 1);
     } else {
-        rc = ms_spec_parse(ctx, ref, text, interp.user_version, 1, 1, 1);
+        rc = ms_desc_parse(ctx, ref, text, interp.user_version, 1, 1, 1);
     }
     if (rc == 0) {
         const bool ref_free = ref->freeparm != 0;
@@ -618,8 +618,8 @@ int ms_find_eq15(parse_ctx *ctx, const ms_stripe *ms, const char *text)
         while (i < ms->nel && found < 0) {
             const ms_element *el = ms->heap[i].h_el;
             if (el->freeparm) {
-                if (ref_free && ms_get_spec(ms, i, work) == 0 && ms_eq_name_match(ctx, work->eq, ref->eq, 0) == 0 &&
-                    ms_spec_term_compare(work, ref, 0) == 0)
+                if (ref_free && ms_get_desc(ms, i, work) == 0 && ms_eq_name_match(ctx, work->eq, ref->eq, 0) == 0 &&
+                    ms_desc_term_compare(work, ref, 0) == 0)
                     found = eqno;
                 ++i;
             } else {
@@ -632,8 +632,8 @@ int ms_find_eq15(parse_ctx *ctx, const ms_stripe *ms, const char *text)
         }
     }
     const bool retry = found < 0 && slash && !(rc == 0 && std::strcmp(ref->eq, "/") == 0);
-    ms_spec_free(ref);
-    ms_spec_free(work);
+    ms_desc_free(ref);
+    ms_desc_free(work);
     if (retry) return ms_find_eq15(ctx, ms, text + 1);
     return found;
 }
@@ -694,16 +694,16 @@ int ms_eq_range(const ms_stripe *ms, int number, int quiet, int *first, int *end
     return 0;
 }
 
-int ms_eq_lookup_text(const ms_stripe *ms, const char *text, int quiet, int *first, int *end, ms_elspec *work)
+int ms_eq_lookup_text(const ms_stripe *ms, const char *text, int quiet, int *first, int *end, ms_eldesc *work)
 {
     parse_ctx *ctx = &interp.parse;
-    if (int rc = ms_spec_parse(ctx, work, text, lookup_version(), quiet, 0, 1)) return rc;
+    if (int rc = ms_desc_parse(ctx, work, text, lookup_version(), quiet, 0, 1)) return rc;
     if (!equation_only(work) || !work->eq[0]) {
         int r = ms_find_element(ctx, ms, -1, work, 0);
         if (r < 0 && interp.user_version >= 1500 &&
             (std::strcmp(work->eq, "/") == 0 || work->type == MS_TT_function)) {
             r = with_version_1499([&]() {
-                if (ms_spec_parse(ctx, work, text, lookup_version(), 1, 0, 1)) return -1;
+                if (ms_desc_parse(ctx, work, text, lookup_version(), 1, 0, 1)) return -1;
                 return ms_find_element(ctx, ms, -1, work, 0);
             });
         }

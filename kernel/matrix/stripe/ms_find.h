@@ -27,7 +27,7 @@ int ms_find_fvterm(const ms_stripe *ms, const char *prefix, const char *name, in
 int ms_find_error_term(const ms_stripe *ms, const char *prefix, const char *name);
 int ms_find_latent_term(const ms_stripe *ms, const ms_part *part);
 int ms_find_function_term(const ms_stripe *ms, const ms_func_part *fp);
-int ms_find_iterm(const ms_stripe *ms, const ms_elspec *spec);
+int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *spec);
 // 1 exact, 2 by abbreviation (the typed name a prefix of the stored one), 0.
 int sterm_match(const ms_sterm *t, const char *prefix, const char *name, int abbreviate);
 int fterm_match(const ms_fterm *t, const char *prefix, const char *name, int abbreviate);
@@ -41,9 +41,9 @@ int ms_term_row(const ms_stripe *ms, const ms_term *term);
 // 0, 111 (with "{bf}text{sf} not found" or "... ambiguous abbreviation"
 // unless quiet) or the parse error.
 int ms_find(parse_ctx *ctx, const ms_stripe *ms, int count, const char *text, int mode, int quiet, int *out,
-            ms_elspec *work);
+            ms_eldesc *work);
 // Element index, -1 none, -2 ambiguous (mode 1).
-int ms_find_element(parse_ctx *ctx, const ms_stripe *ms, int count, const ms_elspec *ref, int mode);
+int ms_find_element(parse_ctx *ctx, const ms_stripe *ms, int count, const ms_eldesc *ref, int mode);
 // Equation numbers; *out -1 when not found. 0, 198 or 303.
 int ms_eq_index(parse_ctx *ctx, const ms_stripe *ms, const char *text, int quiet, int *out);
 int ms_find_eq(parse_ctx *ctx, const ms_stripe *ms, const char *text, int quiet, int *out);
@@ -51,7 +51,7 @@ int ms_find_eq(parse_ctx *ctx, const ms_stripe *ms, const char *text, int quiet,
 int ms_eq_range_v14(const ms_stripe *ms, int number, int quiet, int *first, int *end);
 int ms_eq_range(const ms_stripe *ms, int number, int quiet, int *first, int *end);
 // The elements a text names: one element (*end -1) or an equation's block.
-int ms_eq_lookup_text(const ms_stripe *ms, const char *text, int quiet, int *first, int *end, ms_elspec *work);
+int ms_eq_lookup_text(const ms_stripe *ms, const char *text, int quiet, int *first, int *end, ms_eldesc *work);
 // End of the run of the equation holding element index; 0 or 170.
 int ms_eq_end(const ms_stripe *ms, int index, int *end);
 int ms_find_eq_exact(parse_ctx *ctx, const ms_stripe *ms, const char *text);
@@ -61,8 +61,8 @@ int ms_find_eq15(parse_ctx *ctx, const ms_stripe *ms, const char *text);
 // ---- comparisons (0 equal) ---------------------------------------------------------
 int ms_eq_name_match(parse_ctx *ctx, const char *eqname, const char *ref, int mode);
 int ms_eqname_compare(parse_ctx *ctx, const char *a, const char *b, int mode);
-int ms_spec_term_compare(const ms_elspec *a, const ms_elspec *b, int mode);
-int ms_spec_equal(const ms_elspec *a, const ms_elspec *b);
+int ms_desc_term_compare(const ms_eldesc *a, const ms_eldesc *b, int mode);
+int ms_desc_equal(const ms_eldesc *a, const ms_eldesc *b);
 int ms_element_equal(parse_ctx *ctx, const ms_stripe *s1, int i1, const ms_stripe *s2, int i2);
 int ms_name_compare(const char *a, const char *b, int mode);
 int ms_part_cmp(const ms_part *a, const ms_part *b);

@@ -392,10 +392,10 @@ void drop_use(ms_term *t, const ms_element *el)
 
 // An interaction element whose cell has the factor at a listed level: the
 // factor part becomes a variable part on that level's indicator.
-int iterm_factors_to_vars(ms_stripe *ms, int index, const indicators &ind, ms_elspec *spec, bool *changed)
+int iterm_factors_to_vars(ms_stripe *ms, int index, const indicators &ind, ms_eldesc *spec, bool *changed)
 {
     ms_element *el = ms->heap[index].h_el;
-    if (int rc = ms_get_spec(ms, index, spec)) return rc == 1000 ? err_report(950) : rc;
+    if (int rc = ms_get_desc(ms, index, spec)) return rc == 1000 ? err_report(950) : rc;
     int i = 0;
     int at = -1;
     for (; i < spec->nfacs; ++i)
@@ -433,10 +433,10 @@ int iterm_factors_to_vars(ms_stripe *ms, int index, const indicators &ind, ms_el
 }
 
 // A function element whose factor arguments are at listed levels.
-int fnterm_factor_to_var(ms_stripe *ms, int index, const indicators &ind, ms_elspec *spec)
+int fnterm_factor_to_var(ms_stripe *ms, int index, const indicators &ind, ms_eldesc *spec)
 {
     ms_element *el = ms->heap[index].h_el;
-    if (int rc = ms_get_spec(ms, index, spec)) return rc == 1000 ? err_report(950) : rc;
+    if (int rc = ms_get_desc(ms, index, spec)) return rc == 1000 ? err_report(950) : rc;
     bool changed = false;
     if (int rc = function_part_to_vars(&spec->funcs[0], ind, &changed)) return rc;
     if (!changed) return 0;
@@ -486,7 +486,7 @@ int ms_factor_to_indicators(ms_stripe *ms, int term_index, int nlevels, const ch
         if (int rc = ms_add_sterm(ms, &p)) return rc;
         fresh.push_back(ms->heap[ms->nterms - 1].h_term);
     }
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!spec) return err_report(950);
     bool iterm_changed = false;
     int rc = 0;
@@ -522,7 +522,7 @@ int ms_factor_to_indicators(ms_stripe *ms, int term_index, int nlevels, const ch
             }
         }
     }
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     if (rc) return rc;
     // The indicators take the factor's place in the term column. A factor
     // record still used by an element or an interaction (a level that was

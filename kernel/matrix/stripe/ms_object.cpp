@@ -483,7 +483,7 @@ int ms_add_function_term(ms_stripe *ms, const ms_func_part *fp, int freeparm)
     return 0;
 }
 
-int ms_add_iterm(ms_stripe *ms, const ms_elspec *spec, int freeparm)
+int ms_add_iterm(ms_stripe *ms, const ms_eldesc *spec, int freeparm)
 {
     ms_term *t;
     if (int rc = add_term_common(ms, nullptr, MS_TT_interaction, sizeof(ms_iterm), false, &t)) return rc;

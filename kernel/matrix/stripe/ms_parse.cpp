@@ -35,7 +35,7 @@ const char SEP_FUNC_ARG[] = ".<>@#|*[],()";
 
 // Freed parsed records kept for reuse.
 struct spec_cache {
-    ms_elspec *free_list[4] = {};
+    ms_eldesc *free_list[4] = {};
     int count = 0;
 };
 spec_cache spec_spare;
@@ -189,7 +189,7 @@ void term_scan(const char *p, char *first_sep, bool *has_period)
 bool part_omitted(const ms_part &p) { return p.omit || (p.type == MS_ST_factor && p.base); }
 
 // The omitted mark of an interaction or product: every part omitted.
-uint8_t all_parts_omitted(const ms_elspec *s)
+uint8_t all_parts_omitted(const ms_eldesc *s)
 {
     for (int i = 0; i < s->nfuncs; ++i)
         if (!s->funcs[i].omit) return 0;
@@ -202,10 +202,10 @@ uint8_t all_parts_omitted(const ms_elspec *s)
     return 1;
 }
 
-int parse_term(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allow_func);
+int parse_term(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int allow_func);
 
 // One part, as a whole term (in_list 0) or appended in a list.
-int parse_term_parts(parse_ctx *ctx, ms_elspec *spec, int version, int in_list, char sep_before, int quiet,
+int parse_term_parts(parse_ctx *ctx, ms_eldesc *spec, int version, int in_list, char sep_before, int quiet,
                      int allow_func)
 {
     char *start = ctx->position;
@@ -283,7 +283,7 @@ int parse_term_parts(parse_ctx *ctx, ms_elspec *spec, int version, int in_list, 
 }
 
 // The kind of the first part read in a list, for the separator error.
-const char *first_part_kind(const ms_elspec *spec, std::string *fname)
+const char *first_part_kind(const ms_eldesc *spec, std::string *fname)
 {
     if (spec->nfuncs) {
         const ms_func_part &f = spec->funcs[0];
@@ -296,7 +296,7 @@ const char *first_part_kind(const ms_elspec *spec, std::string *fname)
 }
 
 // An interaction (product set: a product).
-int parse_interaction(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allow_func, bool product)
+int parse_interaction(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int allow_func, bool product)
 {
     spec->nfacs = spec->nvars = spec->nLvars = spec->nfuncs = 0;
     spec->has_atbar = 0;
@@ -341,7 +341,7 @@ int parse_interaction(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, i
 }
 
 // A whole term.
-int parse_term(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allow_func)
+int parse_term(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int allow_func)
 {
     set_position(ctx, skip_blanks(ctx->position));
     if (version < 1100) return parse_term_parts(ctx, spec, version, 0, 0, quiet, allow_func);
@@ -367,7 +367,7 @@ int parse_term(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int allo
 }
 
 // The equation name at the position.
-int parse_equation(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
+int parse_equation(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
 {
     char *start = skip_blanks(ctx->position);
     set_position(ctx, start);
@@ -413,10 +413,10 @@ int parse_equation(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
         std::string text = slash ? name.substr(1) : name;
         if (text.size() > static_cast<size_t>(PARSE_TOKEN_MAX)) return name_err(1, name.c_str(), quiet);
         char *copy = static_cast<char *>(mem_alloc(text.size() + 8));
-        ms_elspec *inner = ms_spec_new();
+        ms_eldesc *inner = ms_desc_new();
         if (!copy || !inner) {
             mem_free(copy);
-            ms_spec_free(inner);
+            ms_desc_free(inner);
             return std_950(quiet);
         }
         std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -426,16 +426,16 @@ int parse_equation(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
         bool whole = rc == 0 && *skip_blanks(local.position) == '\0';
         if (rc == 0 && !whole) {
             mem_free(copy);
-            ms_spec_free(inner);
+            ms_desc_free(inner);
             set_position(ctx, start);
             return -1;   // the caller's test for ':' or for remaining text fails
         }
         if (whole && !text.empty()) {
             std::vector<char> out(PARSE_TOKEN_SIZE);
-            if (ms_spec_format(inner, 2, 0, out.data(), static_cast<int64_t>(out.size())) == 0) text = out.data();
+            if (ms_desc_format(inner, 2, 0, out.data(), static_cast<int64_t>(out.size())) == 0) text = out.data();
         }
         mem_free(copy);
-        ms_spec_free(inner);
+        ms_desc_free(inner);
         name = slash ? "/" + text : text;
     }
     if (name.size() > static_cast<size_t>(MS_EQ_MAX)) return name_err(1, name.c_str(), quiet);
@@ -446,7 +446,7 @@ int parse_equation(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
 }
 
 // An element.
-int parse_element(parse_ctx *ctx, ms_elspec *spec, int version, int quiet)
+int parse_element(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
 {
     char *start = skip_blanks(ctx->position);
     set_position(ctx, start);
@@ -551,7 +551,7 @@ void ms_func_part_reset(ms_func_part *f)
     f->omit = 0;
 }
 
-void ms_spec_clear(ms_elspec *s)
+void ms_desc_clear(ms_eldesc *s)
 {
     s->eq[0] = '\0';
     s->eqprefix[0] = '\0';
@@ -569,7 +569,7 @@ void ms_spec_clear(ms_elspec *s)
     s->has_atbar = s->varfirst = s->omit = s->freeparm = 0;
 }
 
-void ms_spec_clear_levelvars(ms_elspec *s)
+void ms_desc_clear_levelvars(ms_eldesc *s)
 {
     for (int i = 0; i < MS_PARTS; ++i) {
         s->Lvars[i].nidvars = 0;
@@ -577,13 +577,13 @@ void ms_spec_clear_levelvars(ms_elspec *s)
     }
 }
 
-ms_elspec *ms_spec_new()
+ms_eldesc *ms_desc_new()
 {
-    ms_elspec *s;
+    ms_eldesc *s;
     if (spec_spare.count > 0) {
         s = spec_spare.free_list[--spec_spare.count];
     } else {
-        s = static_cast<ms_elspec *>(mem_alloc(sizeof(ms_elspec)));
+        s = static_cast<ms_eldesc *>(mem_alloc(sizeof(ms_eldesc)));
         if (!s) return nullptr;
         std::memset(s, 0, sizeof *s);
         for (int i = 0; i < MS_PARTS; ++i) {
@@ -595,11 +595,11 @@ ms_elspec *ms_spec_new()
             ms_func_part_reset(f);
         }
     }
-    ms_spec_clear(s);
+    ms_desc_clear(s);
     return s;
 }
 
-void ms_spec_free(ms_elspec *spec)
+void ms_desc_free(ms_eldesc *spec)
 {
     if (!spec) return;
     if (spec_spare.count < 4) {
@@ -894,9 +894,9 @@ int ms_parse_function(parse_ctx *ctx, ms_func_part *fp, int version, int in_list
     return 0;
 }
 
-int ms_spec_parse_tok(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int mode, int clear)
+int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int mode, int clear)
 {
-    if (clear) ms_spec_clear(spec);
+    if (clear) ms_desc_clear(spec);
     char *start = skip_blanks(ctx->position);
     set_position(ctx, start);
     char *cut = nullptr;
@@ -943,9 +943,9 @@ int ms_spec_parse_tok(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, i
     return rc;
 }
 
-int ms_spec_parse(parse_ctx *ctx, ms_elspec *spec, const char *text, int version, int quiet, int mode, int clear)
+int ms_desc_parse(parse_ctx *ctx, ms_eldesc *spec, const char *text, int version, int quiet, int mode, int clear)
 {
-    if (!text) return ms_spec_parse_tok(ctx, spec, version, quiet, mode, clear);
+    if (!text) return ms_desc_parse_tok(ctx, spec, version, quiet, mode, clear);
     parse_save saved;
     parse_ctx_save(ctx, &saved);
     const size_t n = std::strlen(text);
@@ -956,7 +956,7 @@ int ms_spec_parse(parse_ctx *ctx, ms_elspec *spec, const char *text, int version
     }
     std::memcpy(copy, text, n + 1);
     parse_ctx_point(ctx, copy);
-    int rc = ms_spec_parse_tok(ctx, spec, version, quiet, mode, clear);
+    int rc = ms_desc_parse_tok(ctx, spec, version, quiet, mode, clear);
     mem_free(copy);
     parse_ctx_restore(ctx, &saved);
     return rc;
@@ -968,14 +968,14 @@ namespace {
 int canon_term(char *text, int *type)
 {
     if (std::strchr(text, ' ')) return 198;
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!spec) return 950;
     const int version = interp.version < 1499 ? 1499 : interp.version;
     parse_ctx ctx{};
-    int rc = ms_spec_parse(&ctx, spec, text, version, 1, 2, 1);
-    if (rc == 0) rc = ms_spec_format(spec, 2, 0, text, PARSE_TOKEN_SIZE) ? 198 : 0;
+    int rc = ms_desc_parse(&ctx, spec, text, version, 1, 2, 1);
+    if (rc == 0) rc = ms_desc_format(spec, 2, 0, text, PARSE_TOKEN_SIZE) ? 198 : 0;
     *type = spec->type;
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     return rc;
 }
 

@@ -23,30 +23,30 @@ const char *ms_name_seps(int version);
 // A parsed record from the heap, cleared; null when memory runs out
 // (callers report 950). Freed records are kept for the next request, so
 // that a parse per element costs no fresh 270 KB.
-ms_elspec *ms_spec_new();
-void ms_spec_free(ms_elspec *spec);
+ms_eldesc *ms_desc_new();
+void ms_desc_free(ms_eldesc *spec);
 // A parsed record held for one scope (p null when memory ran out).
-struct ms_spec_scope {
-    ms_elspec *p = ms_spec_new();
-    ms_spec_scope() = default;
-    ms_spec_scope(const ms_spec_scope &) = delete;
-    ms_spec_scope &operator=(const ms_spec_scope &) = delete;
-    ~ms_spec_scope() { ms_spec_free(p); }
+struct ms_desc_scope {
+    ms_eldesc *p = ms_desc_new();
+    ms_desc_scope() = default;
+    ms_desc_scope(const ms_desc_scope &) = delete;
+    ms_desc_scope &operator=(const ms_desc_scope &) = delete;
+    ~ms_desc_scope() { ms_desc_free(p); }
 };
 // Clears a record: the equation, the counts and the parts in use.
-void ms_spec_clear(ms_elspec *spec);
+void ms_desc_clear(ms_eldesc *spec);
 void ms_part_reset(ms_part *p);
 void ms_func_part_reset(ms_func_part *f);
 // nidvars 0 in every latent part of the element and of its function parts.
-void ms_spec_clear_levelvars(ms_elspec *spec);
+void ms_desc_clear_levelvars(ms_eldesc *spec);
 
 // Parses one element. With a text, the parse context is pointed at a copy
 // of it and its state put back afterwards; with a null text the element is
 // read from the context's position, which is left after it. Mode 0 a whole
 // element, 1 an equation name alone, 2 a term alone.
-int ms_spec_parse(parse_ctx *ctx, ms_elspec *spec, const char *text, int version, int quiet, int mode,
+int ms_desc_parse(parse_ctx *ctx, ms_eldesc *spec, const char *text, int version, int quiet, int mode,
                   int clear);
-int ms_spec_parse_tok(parse_ctx *ctx, ms_elspec *spec, int version, int quiet, int mode, int clear);
+int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int mode, int clear);
 
 // Rewrites a term in place (capacity 5,292 bytes) in its canonical form;
 // 198 for a text with a blank or one that does not parse, 950.

@@ -350,9 +350,9 @@ int label_latent(const ms_stripe *ms, int first, int index, ms_elinfo *row, cons
 // under mecmd, without the level lists of latent arguments).
 int function_text(const ms_stripe *ms, int index, bool mecmd, std::string *out)
 {
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!spec) return 950;
-    int rc = ms_get_spec(ms, index, spec);
+    int rc = ms_get_desc(ms, index, spec);
     if (rc == 0) {
         for (int f = 0; f < spec->nfuncs; ++f) {
             for (int k = 0; k < spec->funcs[f].nfacs; ++k) spec->funcs[f].facs[k].base = 0;
@@ -361,20 +361,20 @@ int function_text(const ms_stripe *ms, int index, bool mecmd, std::string *out)
         }
         for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].base = 0;
         std::vector<char> buf(PARSE_TOKEN_SIZE);
-        rc = ms_spec_format(spec, 2, 0, buf.data(), PARSE_TOKEN_SIZE);
+        rc = ms_desc_format(spec, 2, 0, buf.data(), PARSE_TOKEN_SIZE);
         if (rc == 0) *out = buf.data();
     }
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     return rc == 1000 ? 1000 : rc;
 }
 
 int add_spec_pieces(const ms_stripe *ms, int index, int width, strpool *pool)
 {
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!spec) return 950;
-    int rc = ms_get_spec(ms, index, spec);
+    int rc = ms_get_desc(ms, index, spec);
     if (rc == 0) rc = spec_label_lines(spec, width, 0, pool, nullptr);
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     return rc;
 }
 
@@ -875,7 +875,7 @@ int function_pieces(strpool *pool, const ms_func_part &f, int width)
 
 }  // namespace
 
-int spec_label_lines(const ms_elspec *spec, int width, int wide, strpool *pool, char *buffer)
+int spec_label_lines(const ms_eldesc *spec, int width, int wide, strpool *pool, char *buffer)
 {
     (void)buffer;
     const int W = width + (wide ? 20 : 0);
@@ -982,12 +982,12 @@ int rowlabel_element_alt(const ms_stripe *ms, int first, int index, char *scratc
     const int type = term_type(el->term);
     const char *eqname = el->eq ? el->eq->eq : "";
     if (std::strlen(eqname) >= 1338) return 198;
-    ms_spec_scope eq_scope;
-    ms_elspec *eq = eq_scope.p;
+    ms_desc_scope eq_scope;
+    ms_eldesc *eq = eq_scope.p;
     if (!eq) return 950;
     parse_ctx local{};
     const int version = interp.version >= 1100 ? interp.version : 1100;
-    const bool parsed = eqname[0] && ms_spec_parse(&local, eq, eqname, version, 1, 2, 1) == 0;
+    const bool parsed = eqname[0] && ms_desc_parse(&local, eq, eqname, version, 1, 2, 1) == 0;
     const bool eq_function = parsed && eq->type == MS_TT_function;
     bool group = false;
     std::string header;
@@ -1059,12 +1059,12 @@ bool ms_eq_is_named_cons(const ms_stripe *ms, int index, char *varname_out)
     const std::string prefix = el->eq->eqprefix;
     if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
     if (!name.empty() && name[0] == '_') name.erase(0, 1);
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!spec) return true;
     parse_ctx local{};
-    const bool plain = ms_spec_parse(&local, spec, name.c_str(), 1510, 1, 2, 1) == 0 && spec->type == MS_TT_simple &&
+    const bool plain = ms_desc_parse(&local, spec, name.c_str(), 1510, 1, 2, 1) == 0 && spec->type == MS_TT_simple &&
                        !spec->vars[0].op[0];
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     if (!plain) return true;
     std::snprintf(varname_out, MS_EQ_MAX + 1, "%s", name.c_str());
     return false;

@@ -146,7 +146,7 @@ void func_part(writer &w, const ms_func_part &f)
     if (!id) w.put(')');
 }
 
-void spec_term(writer &w, const ms_elspec *s, int mode)
+void spec_term(writer &w, const ms_eldesc *s, int mode)
 {
     const bool as_variable = mode == 4;
     switch (s->type) {
@@ -415,7 +415,7 @@ int contrast_op_prefix(int coding, char *buf, int64_t size, int64_t *pos)
     return w.ok ? 0 : 1000;
 }
 
-int ms_spec_format(const ms_elspec *spec, int mode, int quote, char *buf, int64_t size)
+int ms_desc_format(const ms_eldesc *spec, int mode, int quote, char *buf, int64_t size)
 {
     if (size < 1) return 1000;
     buf[0] = '\0';

@@ -7,7 +7,7 @@
 // annex kind under the same name, so the whole stripe is found, renamed,
 // moved and deleted through the store by name and kind.
 //
-// A parsed element (ms_elspec) holds one element by value, as the grammar
+// A parsed element (ms_eldesc) holds one element by value, as the grammar
 // reads it and the text writers write it; the stripe shares one term record
 // among all elements that use the same term.
 #pragma once
@@ -90,8 +90,8 @@ struct ms_func_part {
 };
 
 // One parsed element. About 270 KB: always taken from the heap
-// (ms_spec_new). The first three fields have the layout of ms_equation.
-struct ms_elspec {
+// (ms_desc_new). The first three fields have the layout of ms_equation.
+struct ms_eldesc {
     char eq[MS_EQ_MAX + 1];             // "" for no equation ("_" is stored empty)
     char eqprefix[MS_EQPREFIX_MAX + 1];
     double eqvalue;                     // "." unless set

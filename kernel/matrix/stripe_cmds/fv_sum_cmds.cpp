@@ -446,13 +446,13 @@ int cmd_fv_term_info(int)
     st.tsrestripe = opt_switch(pc, ctx, "tsrestripe", 10, 0) == 1;
     st.fvrestripe = opt_switch(pc, ctx, "fvrestripe", 10, 0) == 1;
     char arg[134] = "";
-    ms_matspec spec;
+    ms_matdesc spec;
     spec.row_kind = spec.col_kind = MAT_EST_STRIPE_KIND;
     spec.name = "colnames";
     if (st.individuals) {
         opt_string_arg_raw(pc, ctx, "matrix", 3, arg, sizeof arg);
         if (arg[0])
-            if (int rc = ms_matspec_parse(arg, &spec)) return rc;
+            if (int rc = ms_matdesc_parse(arg, &spec)) return rc;
     }
     if (int rc = opt_report_leftover(pc, ctx)) return rc;
     if (ctx->has_weight) wgt_note_assumed(ctx, WEIGHT_FW);

@@ -300,10 +300,10 @@ int read_values(at_state &s, parse_ctx *pc, at_rec &r, int level)
 }
 
 // One typed element: its covariate term and level (-1 the whole term).
-int resolve_element(at_state &s, parse_ctx *pc, const std::string &tok, ms_elspec *spec, int *term, int *level)
+int resolve_element(at_state &s, parse_ctx *pc, const std::string &tok, ms_eldesc *spec, int *term, int *level)
 {
     parse_ctx local{};
-    if (int rc = ms_spec_parse(&local, spec, tok.c_str(), ms_user_grammar(), 0, 2, 1)) return rc;
+    if (int rc = ms_desc_parse(&local, spec, tok.c_str(), ms_user_grammar(), 0, 2, 1)) return rc;
     (void)pc;
     *level = -1;
     if (const char *words = ms_refused_kind_words(spec)) return invalid_at(std::string(words) + " not allowed");
@@ -343,8 +343,8 @@ int at_spec_parse(at_state &s, const std::string &text)
 {
     for (at_rec &r : s.recs)
         if (r.kind == MS_TT_factor && !r.allfree) r.level.assign(static_cast<size_t>(r.ncols), {});
-    ms_spec_scope spec_scope;
-    ms_elspec *spec = spec_scope.p;
+    ms_desc_scope spec_scope;
+    ms_eldesc *spec = spec_scope.p;
     if (!spec) return 950;
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
@@ -462,8 +462,8 @@ int at_values_build(at_state &s, int m)
         if (r.kind == MS_TT_factor && !r.allfree && r.st.stat == AT_BASE)
             if (int rc = at_rec_add_base(s, t, r)) return rc;
     }
-    ms_spec_scope spec_scope;
-    ms_elspec *spec = spec_scope.p;
+    ms_desc_scope spec_scope;
+    ms_eldesc *spec = spec_scope.p;
     if (!spec) return 950;
     // The column stripe's elements, the statlist and the terms that make
     // the rows.
@@ -547,8 +547,8 @@ int at_values_build(at_state &s, int m)
     const int rc = ms_store_r_matrix(
         "at", at.data(), static_cast<int>(rows), m, ms_numbered("r"), [&](ms_stripe *cs) {
             for (const auto &e : elements) {
-                if (int rc2 = ms_term_to_spec(ms->heap[e.first].h_term, e.second, 0, 0, spec, 1)) return rc2;
-                if (int rc2 = ms_append_spec(cs, spec)) return rc2;
+                if (int rc2 = ms_term_to_desc(ms->heap[e.first].h_term, e.second, 0, 0, spec, 1)) return rc2;
+                if (int rc2 = ms_append_desc(cs, spec)) return rc2;
             }
             return 0;
         });

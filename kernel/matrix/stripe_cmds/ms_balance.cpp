@@ -402,7 +402,7 @@ int ms_fv_levels_mark2(const ms_stripe *ms, int n, const balance_rec *recs, int 
 namespace {
 
 // The factor list of _ms_balance into one slot per term.
-int balance_spec_parse(const ms_stripe *ms, const std::string &text, std::vector<balance_rec> *slots, ms_elspec *spec)
+int balance_spec_parse(const ms_stripe *ms, const std::string &text, std::vector<balance_rec> *slots, ms_eldesc *spec)
 {
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
@@ -413,7 +413,7 @@ int balance_spec_parse(const ms_stripe *ms, const std::string &text, std::vector
         const std::string tok = tok_next(&pc, " ");
         if (tok.empty()) return 0;
         parse_ctx local{};
-        if (int rc = ms_spec_parse(&local, spec, tok.c_str(), interp.version, 0, 2, 1)) return rc;
+        if (int rc = ms_desc_parse(&local, spec, tok.c_str(), interp.version, 0, 2, 1)) return rc;
         if (const char *words = ms_refused_kind_words(spec)) {
             err_print(std::string(words) + " not allowed\n");
             return 198;
@@ -471,8 +471,8 @@ int cmd_ms_balance(int)
     std::vector<double> coef(b, b + (bh.cols < n ? bh.cols : n));
     coef.resize(static_cast<size_t>(n), 0.0);
     ret_clear();
-    ms_spec_scope spec_scope;
-    ms_elspec *spec = spec_scope.p;
+    ms_desc_scope spec_scope;
+    ms_eldesc *spec = spec_scope.p;
     if (!spec) return 950;
     auto fail = [](int rc) {
         ret_clear();
@@ -495,13 +495,13 @@ int cmd_ms_balance(int)
         if (!r.fixed) drops.push_back(ms_drop_entry{r.fterm->op ? r.fterm->op : "", r.fterm->name, 0});
     auto stripe = [&](ms_stripe *cs) {
         for (int i = 0; i < n; ++i) {
-            if (int rc2 = ms_get_spec(ms, i, spec)) return rc2;
+            if (int rc2 = ms_get_desc(ms, i, spec)) return rc2;
             if (spec->type == MS_TT_factor || spec->type == MS_TT_interaction || spec->type == MS_TT_product)
             {
-                ms_spec_drop_factors(spec, static_cast<int>(drops.size()), drops.data(), cons.c_str());
+                ms_desc_drop_factors(spec, static_cast<int>(drops.size()), drops.data(), cons.c_str());
                 for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].basenone = 0;
             }
-            if (int rc2 = ms_append_spec(cs, spec)) return rc2;
+            if (int rc2 = ms_append_desc(cs, spec)) return rc2;
         }
         return 0;
     };

@@ -20,9 +20,9 @@ constexpr int COPY_KIND = 11;
 
 }  // namespace
 
-int ms_matspec_parse(const char *text, ms_matspec *out)
+int ms_matdesc_parse(const char *text, ms_matdesc *out)
 {
-    *out = ms_matspec{};
+    *out = ms_matdesc{};
     const size_t n = std::strlen(text);
     if (n >= 2 && text[1] == '(') {
         // The form letter(name): a ")" last and a name inside.
@@ -157,13 +157,13 @@ ms_stripe_builder ms_one_name(const std::string &op, const std::string &name)
 
 int ms_option_stripe_find(const char *matrix_arg, bool row, ms_option_stripe *out)
 {
-    out->spec = ms_matspec{};
+    out->spec = ms_matdesc{};
     out->spec.matrix_kind = MAT_CLASS_EST;
     out->spec.row_kind = out->spec.col_kind = MAT_EST_STRIPE_KIND;
     out->spec.name = "colnames";
     out->spec.matrix_name = "_b";
     if (matrix_arg && matrix_arg[0])
-        if (int rc = ms_matspec_parse(matrix_arg, &out->spec)) return rc;
+        if (int rc = ms_matdesc_parse(matrix_arg, &out->spec)) return rc;
     const int kind = row ? out->spec.row_kind : out->spec.col_kind;
     ms_stripe *ms = ms_find_stripe(out->spec.name.c_str(), kind);
     if (!ms || ms->nel == 0) return out->spec.estimation() ? err_report(301) : ms_report_matrix_not_found();
@@ -233,7 +233,7 @@ ms_covariate_status ms_covariate_find(const ms_stripe *ms, const char *prefix, c
     return COV_AMBIGUOUS;
 }
 
-const char *ms_refused_kind_words(const ms_elspec *spec)
+const char *ms_refused_kind_words(const ms_eldesc *spec)
 {
     switch (spec->type) {
     case MS_TT_error: return "error terms";

@@ -17,7 +17,7 @@
 struct parse_ctx;
 
 // The three kinds a matrix argument names.
-struct ms_matspec {
+struct ms_matdesc {
     int matrix_kind = 9;
     int row_kind = 10;
     int col_kind = 11;
@@ -29,7 +29,7 @@ struct ms_matspec {
 // name, r(name), e(name); e(b), e(_b), e(V) and e(VCE) are the estimation
 // results. e(Cns), another letter before "(", a form without ")" last or
 // without a name inside: "invalid syntax" (198).
-int ms_matspec_parse(const char *text, ms_matspec *out);
+int ms_matdesc_parse(const char *text, ms_matdesc *out);
 
 // The first word of the line, read up to a blank or a comma: missing gives
 // "matrix name required" (100), longer than 132 bytes "invalid matrix name"
@@ -82,7 +82,7 @@ ms_stripe_builder ms_one_name(const std::string &op, const std::string &name);
 // for the estimation stripe, else "matrix not found" (111). row: the row
 // stripe (refused for the estimation stripe when row_refused).
 struct ms_option_stripe {
-    ms_matspec spec;
+    ms_matdesc spec;
     ms_stripe_hold hold;
     ms_stripe *ms = nullptr;
 };
@@ -100,7 +100,7 @@ ms_covariate_status ms_covariate_find(const ms_stripe *ms, const char *prefix, c
 // The words of an element kind that is no covariate: "error terms",
 // "latent terms", "functions", "levels of interactions", "levels of
 // products"; null for variables and factor levels.
-const char *ms_refused_kind_words(const ms_elspec *spec);
+const char *ms_refused_kind_words(const ms_eldesc *spec);
 // The operator prefix and name of a simple or factor term.
 std::string ms_term_op(const ms_term *term);
 std::string ms_term_name(const ms_term *term);

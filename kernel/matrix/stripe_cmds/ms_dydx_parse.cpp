@@ -66,13 +66,13 @@ void select_kinds(dydx_state &s, bool vars, bool factors)
     }
 }
 
-int select_token(dydx_state &s, const std::string &tok, ms_elspec *spec)
+int select_token(dydx_state &s, const std::string &tok, ms_eldesc *spec)
 {
     parse_ctx local{};
     const int version = interp.version;
-    if (int rc = ms_spec_parse(&local, spec, tok.c_str(), version, 1, 2, 1)) {
+    if (int rc = ms_desc_parse(&local, spec, tok.c_str(), version, 1, 2, 1)) {
         s.head();
-        return ms_spec_parse(&local, spec, tok.c_str(), version, 0, 2, 1) ? rc : rc;
+        return ms_desc_parse(&local, spec, tok.c_str(), version, 0, 2, 1) ? rc : rc;
     }
     if (const char *words = ms_refused_kind_words(spec)) return s.fail(std::string(words) + " not allowed", 198);
     int term = -1;
@@ -144,8 +144,8 @@ int cmd_ms_dydx_parse(int)
         }
     }
     const uint64_t cap = mac_line_capacity();
-    ms_spec_scope spec_scope;
-    ms_elspec *spec = spec_scope.p;
+    ms_desc_scope spec_scope;
+    ms_eldesc *spec = spec_scope.p;
     if (!spec) return err_report(950);
     ret_clear();
     std::vector<char> buf(list.begin(), list.end());
@@ -181,9 +181,9 @@ int cmd_ms_dydx_parse(int)
             for (int j = 0; j < ft->nlevels; ++j) {
                 const bool base = ft->base >= 0 && ft->level[j] == ft->base;
                 if (!r.level_sel[static_cast<size_t>(j)] && !base) continue;
-                if (int rc = ms_term_to_spec(term, j, 0, 0, spec, 1)) return rc;
+                if (int rc = ms_term_to_desc(term, j, 0, 0, spec, 1)) return rc;
                 if (base) spec->facs[0].base = 1;
-                if (int rc = ms_spec_format(spec, 2, 0, text.data(), PARSE_TOKEN_SIZE)) return rc;
+                if (int rc = ms_desc_format(spec, 2, 0, text.data(), PARSE_TOKEN_SIZE)) return rc;
                 if (int rc = add(text.data())) return rc;
             }
         }

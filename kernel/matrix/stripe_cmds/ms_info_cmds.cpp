@@ -43,7 +43,7 @@ bool frequency(const ms_stripe *ms, int i, double *w)
 
 // The stripe a first-word command names, after its options.
 struct first_word {
-    ms_matspec spec;
+    ms_matdesc spec;
     int kind = 0;
     ms_stripe *ms = nullptr;
 };
@@ -52,7 +52,7 @@ int read_first_word(first_word *fw)
 {
     std::string word;
     if (int rc = ms_matarg_word(&interp.parse, &word)) return rc;
-    return ms_matspec_parse(word.c_str(), &fw->spec);
+    return ms_matdesc_parse(word.c_str(), &fw->spec);
 }
 
 int find_first_word(first_word *fw, bool row)
@@ -73,12 +73,12 @@ int find_option_stripe(ms_stripe **out, int *kind)
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     char arg[134] = "";
     opt_string_arg_raw(pc, ctx, "matrix", 3, arg, sizeof arg);
-    ms_matspec spec;
+    ms_matdesc spec;
     spec.matrix_kind = 5;
     spec.row_kind = spec.col_kind = MAT_EST_STRIPE_KIND;
     spec.name = "colnames";
     if (arg[0])
-        if (int rc = ms_matspec_parse(arg, &spec)) return rc;
+        if (int rc = ms_matdesc_parse(arg, &spec)) return rc;
     if (spec.estimation() && row) {
         err_print("option row not allowed with e(b)\n");
         return 198;

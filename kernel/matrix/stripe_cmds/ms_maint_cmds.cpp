@@ -48,9 +48,9 @@ int global_not_found(const std::string &word)
 
 // The column stripe of the matrix argument (the estimation stripe for
 // e(b) and the like).
-int column_stripe(const std::string &word, ms_matspec *spec, ms_stripe **ms)
+int column_stripe(const std::string &word, ms_matdesc *spec, ms_stripe **ms)
 {
-    if (int rc = ms_matspec_parse(word.c_str(), spec)) return rc;
+    if (int rc = ms_matdesc_parse(word.c_str(), spec)) return rc;
     *ms = ms_find_stripe(spec->name.c_str(), spec->col_kind);
     return 0;
 }
@@ -71,7 +71,7 @@ int replace_without_factors(ms_stripe **ms, const char *name, int kind, int k)
     return 0;
 }
 
-double *matrix_of(const ms_matspec &spec, matrix_handle *h)
+double *matrix_of(const ms_matdesc &spec, matrix_handle *h)
 {
     const int saved = matst.matrix_class;
     matst.matrix_class = spec.matrix_kind;
@@ -89,7 +89,7 @@ int cmd_ms_op_info(int)
     while (!word.empty() && word[0] == ' ') word.erase(0, 1);
     while (!word.empty() && word.back() == ' ') word.pop_back();
     pc->position += std::strlen(pc->position);
-    ms_matspec spec;
+    ms_matdesc spec;
     ms_stripe *ms = nullptr;
     if (int rc = column_stripe(word, &spec, &ms)) return rc;
     if (!ms) return ms_report_matrix_not_found();
@@ -109,8 +109,8 @@ int cmd_ms_omit_unset(int)
 {
     std::string word;
     if (int rc = ms_matarg_word(&interp.parse, &word)) return rc;
-    ms_matspec spec;
-    if (int rc = ms_matspec_parse(word.c_str(), &spec)) return rc;
+    ms_matdesc spec;
+    if (int rc = ms_matdesc_parse(word.c_str(), &spec)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool row = opt_switch(pc, &interp.syntax, "row", 3, 0) == 1;
@@ -142,9 +142,9 @@ int cmd_ms_findomitted(int)
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool check = opt_switch(pc, &interp.syntax, "check", 4, 1) == 1;
     if (int rc = opt_report_leftover(pc, &interp.syntax)) return rc;
-    ms_matspec bs, vs;
-    if (int rc = ms_matspec_parse(bword.c_str(), &bs)) return rc;
-    if (int rc = ms_matspec_parse(vword.c_str(), &vs)) return rc;
+    ms_matdesc bs, vs;
+    if (int rc = ms_matdesc_parse(bword.c_str(), &bs)) return rc;
+    if (int rc = ms_matdesc_parse(vword.c_str(), &vs)) return rc;
     ms_stripe *bcol = ms_find_stripe(bs.name.c_str(), bs.col_kind);
     matrix_handle b, V;
     if (!bcol || !matrix_of(bs, &b)) {
@@ -275,8 +275,8 @@ int cmd_ms_modify(int)
 {
     std::string word;
     if (int rc = ms_matarg_word(&interp.parse, &word)) return rc;
-    ms_matspec spec;
-    if (int rc = ms_matspec_parse(word.c_str(), &spec)) return rc;
+    ms_matdesc spec;
+    if (int rc = ms_matdesc_parse(word.c_str(), &spec)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool row = opt_switch(pc, &interp.syntax, "row", 3, 0) == 1;
@@ -295,10 +295,10 @@ int cmd_ms_modify(int)
 
 int ms_copy_fvignore(ms_stripe *dst, const ms_stripe *src, int k)
 {
-    ms_elspec *spec = ms_spec_new();
+    ms_eldesc *spec = ms_desc_new();
     if (!spec) return 950;
     int rc = 0;
-    auto to_cons = [](ms_elspec *s) {
+    auto to_cons = [](ms_eldesc *s) {
         s->type = MS_TT_simple;
         s->nfacs = s->nvars = s->nLvars = s->nfuncs = 0;
         ms_part_reset(&s->vars[0]);
@@ -306,7 +306,7 @@ int ms_copy_fvignore(ms_stripe *dst, const ms_stripe *src, int k)
         s->nvars = 1;
     };
     for (int i = 0; i < src->nel && rc == 0; ++i) {
-        if ((rc = ms_get_spec(src, i, spec))) break;
+        if ((rc = ms_get_desc(src, i, spec))) break;
         const double mean = ms_fvinfo_get1(src, i), sumw = ms_fvinfo_get2(src, i);
         if (spec->type == MS_TT_factor && k == 1) {
             to_cons(spec);
@@ -322,11 +322,11 @@ int ms_copy_fvignore(ms_stripe *dst, const ms_stripe *src, int k)
                 else spec->type = MS_TT_function;
             }
         }
-        if ((rc = ms_append_spec(dst, spec))) break;
+        if ((rc = ms_append_desc(dst, spec))) break;
         ms_fvinfo_set1(dst, dst->nel - 1, mean);
         ms_fvinfo_set2(dst, dst->nel - 1, sumw);
     }
-    ms_spec_free(spec);
+    ms_desc_free(spec);
     if (rc) return rc == 1000 ? 950 : rc;
     dst->sumw = src->sumw;
     dst->nobs = src->nobs;

@@ -338,16 +338,16 @@ int cmd_ms_dzb_dx(int)
     const int k = ms->nel;
     std::vector<double> coef(static_cast<size_t>(k), 0.0);
     for (int i = 0; i < k && i < h.cols; ++i) coef[static_cast<size_t>(i)] = b[i];
-    ms_spec_scope spec_scope;
-    ms_elspec *spec = spec_scope.p;
+    ms_desc_scope spec_scope;
+    ms_eldesc *spec = spec_scope.p;
     if (!spec) return err_report(950);
     auto matches = [&](const ms_part &p) {
         return target == p.name && (target_op.empty() || target_op == p.op);
     };
-    auto make_cons = [](ms_elspec *s) {
+    auto make_cons = [](ms_eldesc *s) {
         std::string eq = s->eq, prefix = s->eqprefix;
         const double value = s->eqvalue;
-        ms_spec_clear(s);
+        ms_desc_clear(s);
         ms_text_copy(s->eq, eq.c_str(), MS_EQ_MAX);
         ms_text_copy(s->eqprefix, prefix.c_str(), MS_EQPREFIX_MAX);
         s->eqvalue = value;
@@ -365,9 +365,9 @@ int cmd_ms_dzb_dx(int)
     struct work_drop {
         ~work_drop() { ms_drop(DZB_NAME, FVIGNORE_KIND, 0); }
     } wd;
-    ms_elspec *e = spec;
+    ms_eldesc *e = spec;
     for (int i = 0; i < k; ++i) {
-        if (int rc = ms_get_spec(ms, i, e)) return rc;
+        if (int rc = ms_get_desc(ms, i, e)) return rc;
         const double bi = coef[static_cast<size_t>(i)];
         if (e->type == MS_TT_simple) {
             const bool hit = matches(e->vars[0]);
@@ -396,7 +396,7 @@ int cmd_ms_dzb_dx(int)
         } else {
             make_cons(e);
         }
-        if (int rc = ms_append_spec(work, e)) return err_report(rc == 1000 ? 950 : rc);
+        if (int rc = ms_append_desc(work, e)) return err_report(rc == 1000 ? 950 : rc);
     }
     ret_clear();
     if (int rc = ms_store_r_matrix("b", values.data(), 1, k, ms_one_name("", "r1"),

@@ -26,8 +26,8 @@ constexpr int WORK_KIND = 11;
 int grammar_version() { return interp.version >= 1500 ? interp.version : 1499; }
 
 struct spec_holder {
-    ms_elspec *spec = ms_spec_new();
-    ~spec_holder() { ms_spec_free(spec); }
+    ms_eldesc *spec = ms_desc_new();
+    ~spec_holder() { ms_desc_free(spec); }
 };
 
 // The word a term type is reported by.
@@ -76,17 +76,17 @@ std::string latent_text(const ms_part &p)
     return s;
 }
 
-std::string function_text(const ms_elspec &spec, int f)
+std::string function_text(const ms_eldesc &spec, int f)
 {
-    ms_elspec *one = ms_spec_new();
+    ms_eldesc *one = ms_desc_new();
     if (!one) return "";
-    ms_spec_clear(one);
+    ms_desc_clear(one);
     one->type = MS_TT_function;
     one->funcs[0] = spec.funcs[f];
     one->nfuncs = 1;
     std::vector<char> buf(PARSE_TOKEN_SIZE);
-    ms_spec_format(one, 2, 0, buf.data(), static_cast<int64_t>(buf.size()));
-    ms_spec_free(one);
+    ms_desc_format(one, 2, 0, buf.data(), static_cast<int64_t>(buf.size()));
+    ms_desc_free(one);
     return buf.data();
 }
 
@@ -134,7 +134,7 @@ int cmd_msparse(int)
     spec_holder h;
     if (!h.spec) return 950;
     parse_ctx local{};
-    if (int rc = ms_spec_parse(&local, h.spec, element.c_str(), grammar_version(), 0, 0, 1)) return rc;
+    if (int rc = ms_desc_parse(&local, h.spec, element.c_str(), grammar_version(), 0, 0, 1)) return rc;
     if (debug) ms_p_debug(h.spec);
     ms_drop(WORK_NAME, WORK_KIND, 0);
     ms_stripe *ms = ms_create(WORK_NAME, WORK_KIND, 1);
@@ -142,7 +142,7 @@ int cmd_msparse(int)
     struct drop_work {
         ~drop_work() { ms_drop(WORK_NAME, WORK_KIND, 0); }
     } drop;
-    if (int rc = ms_append_spec(ms, h.spec)) return rc;
+    if (int rc = ms_append_desc(ms, h.spec)) return rc;
     if (debug) {
         ms_debug(ms, -1);
         if (size) {
@@ -172,8 +172,8 @@ int cmd_ms_parse_parts(int)
     spec_holder h;
     if (!work.p || !h.spec) return 950;
     ret_clear();
-    if (int rc = ms_spec_parse_tok(pc, h.spec, grammar_version(), 0, 0, 1)) return rc;
-    const ms_elspec &s = *h.spec;
+    if (int rc = ms_desc_parse_tok(pc, h.spec, grammar_version(), 0, 0, 1)) return rc;
+    const ms_eldesc &s = *h.spec;
     const char *word = type_word(s.type);
     if (!word) return 0;
     ret_set_macro("type", word, RESULT_VISIBLE);

@@ -91,9 +91,9 @@ int first_of_term(const ms_stripe *ms, int first, int end, const ms_term *term)
 
 // The interaction of a list term as a parsed element (its parts), for the
 // stripe's interaction lookup.
-void iterm_spec(const fv_iterm *it, ms_elspec *spec)
+void iterm_spec(const fv_iterm *it, ms_eldesc *spec)
 {
-    ms_spec_clear(spec);
+    ms_desc_clear(spec);
     spec->type = MS_TT_interaction;
     spec->nfacs = it->nfactor;
     for (int k = 0; k < it->nfactor; ++k) {
@@ -180,7 +180,7 @@ int extract_factor(extract_state &s, const fv_term *t)
     return 0;
 }
 
-int extract_iterm(extract_state &s, const fv_term *t, ms_elspec *spec, uint64_t cap)
+int extract_iterm(extract_state &s, const fv_term *t, ms_eldesc *spec, uint64_t cap)
 {
     const auto *it = static_cast<const fv_iterm *>(t->record);
     std::string text;
@@ -273,8 +273,8 @@ int cmd_ms_extract_varlist(int)
             err_print("op. sys. refuses to provide memory\n");
             return 909;
         }
-        ms_spec_scope spec_scope;
-        ms_elspec *spec = spec_scope.p;
+        ms_desc_scope spec_scope;
+        ms_eldesc *spec = spec_scope.p;
         if (!spec) return err_report(950);
         for (int k = 0; k < fv->n_terms; ++k) {
             const fv_term *t = fv->terms[k];

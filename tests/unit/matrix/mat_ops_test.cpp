@@ -74,13 +74,13 @@ protected:
         ms_drop(name, kind, 0);
         ms_stripe *ms = ms_create(name, kind, static_cast<int>(texts.size()));
         ASSERT_NE(ms, nullptr);
-        ms_elspec *w = ms_spec_new();
+        ms_eldesc *w = ms_desc_new();
         parse_ctx ctx{};
         for (const char *t : texts) {
-            ASSERT_EQ(ms_spec_parse(&ctx, w, t, 1510, 1, 0, 1), 0) << t;
-            ASSERT_EQ(ms_append_spec(ms, w), 0);
+            ASSERT_EQ(ms_desc_parse(&ctx, w, t, 1510, 1, 0, 1), 0) << t;
+            ASSERT_EQ(ms_append_desc(ms, w), 0);
         }
-        ms_spec_free(w);
+        ms_desc_free(w);
     }
     static std::string names(const char *name, int kind) { return test_mat_names(name, kind); }
 };
@@ -164,10 +164,10 @@ TEST_F(MatOps, ProductAndTransposedNames)
 TEST_F(MatOps, PlaceholdersAreNamedByPosition)
 {
     make("P", 3, 2, {"|", "x", "|"}, {"|", "|"});
-    ms_elspec *w = ms_spec_new();
+    ms_eldesc *w = ms_desc_new();
     ASSERT_EQ(ms_name_placeholders("P", 10, 'r', w), 0);
     ASSERT_EQ(ms_name_placeholders("P", 11, 'c', w), 0);
-    ms_spec_free(w);
+    ms_desc_free(w);
     EXPECT_EQ(names("P", 10), "r1 x r3");
     EXPECT_EQ(names("P", 11), "c1 c2");
 }

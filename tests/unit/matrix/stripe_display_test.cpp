@@ -238,13 +238,13 @@ TEST_F(StripeDisplay, ElementLabelsOfAStripe)
     for (int k : {10, 50, 57}) nobj_free_kind(k);
     ms_stripe *ms = ms_create("L", 10, 3);
     ASSERT_NE(ms, nullptr);
-    ms_elspec *w = ms_spec_new();
+    ms_eldesc *w = ms_desc_new();
     parse_ctx ctx{};
     for (const char *t : {"y:x", "y:2b.averyveryverylongname", "o.z"}) {
-        ASSERT_EQ(ms_spec_parse(&ctx, w, t, 1510, 1, 0, 1), 0);
-        ASSERT_EQ(ms_append_spec(ms, w), 0);
+        ASSERT_EQ(ms_desc_parse(&ctx, w, t, 1510, 1, 0, 1), 0);
+        ASSERT_EQ(ms_append_desc(ms, w), 0);
     }
-    ms_spec_free(w);
+    ms_desc_free(w);
     strpool **pools = ms_element_label_pools(ms, 12, 0, 0, 1);
     ASSERT_NE(pools, nullptr);
     ASSERT_EQ(pools[0]->count, 2);

@@ -20,21 +20,21 @@ struct parsed {
     int rc;
     std::string text;     // mode 3, plain quotes
     std::string message;
-    ms_elspec *spec;
+    ms_eldesc *spec;
 };
 
 class StripeGrammar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        spec_ = ms_spec_new();
+        spec_ = ms_desc_new();
         ASSERT_NE(spec_, nullptr);
         interp.version = 1510;
         interp.user_version = 1510;
     }
     void TearDown() override
     {
-        ms_spec_free(spec_);
+        ms_desc_free(spec_);
         interp.version = 1510;
         interp.user_version = 1510;
     }
@@ -43,15 +43,15 @@ protected:
         parse_ctx ctx{};
         err_capture cap;
         parsed p{};
-        p.rc = ms_spec_parse(&ctx, spec_, text, version, quiet, mode, 1);
+        p.rc = ms_desc_parse(&ctx, spec_, text, version, quiet, mode, 1);
         p.message = cap.text();
         std::vector<char> buf(PARSE_TOKEN_SIZE);
-        if (p.rc == 0 && ms_spec_format(spec_, mode == 2 ? 2 : 3, 0, buf.data(), PARSE_TOKEN_SIZE) == 0)
+        if (p.rc == 0 && ms_desc_format(spec_, mode == 2 ? 2 : 3, 0, buf.data(), PARSE_TOKEN_SIZE) == 0)
             p.text = buf.data();
         p.spec = spec_;
         return p;
     }
-    ms_elspec *spec_ = nullptr;
+    ms_eldesc *spec_ = nullptr;
 };
 
 TEST_F(StripeGrammar, ElementsReadAndWriteBackCanonically)
@@ -261,9 +261,9 @@ TEST_F(StripeGrammar, WriterModesAndQuoteStyles)
 {
     auto text = [&](const char *in, int mode, int quote) {
         parse_ctx ctx{};
-        EXPECT_EQ(ms_spec_parse(&ctx, spec_, in, 1510, 1, 0, 1), 0) << in;
+        EXPECT_EQ(ms_desc_parse(&ctx, spec_, in, 1510, 1, 0, 1), 0) << in;
         char buf[256];
-        EXPECT_EQ(ms_spec_format(spec_, mode, quote, buf, sizeof buf), 0);
+        EXPECT_EQ(ms_desc_format(spec_, mode, quote, buf, sizeof buf), 0);
         return std::string(buf);
     };
     EXPECT_EQ(text("x", 0, 0), "_");
@@ -281,9 +281,9 @@ TEST_F(StripeGrammar, WriterModesAndQuoteStyles)
     EXPECT_EQ(text("x", 9, 0), "");
     // A buffer one byte too short keeps what fitted.
     parse_ctx ctx{};
-    ASSERT_EQ(ms_spec_parse(&ctx, spec_, "y:abc", 1510, 1, 0, 1), 0);
+    ASSERT_EQ(ms_desc_parse(&ctx, spec_, "y:abc", 1510, 1, 0, 1), 0);
     char small[5];
-    EXPECT_EQ(ms_spec_format(spec_, 3, 0, small, sizeof small), 1000);
+    EXPECT_EQ(ms_desc_format(spec_, 3, 0, small, sizeof small), 1000);
     EXPECT_STREQ(small, "y:");
 }
 

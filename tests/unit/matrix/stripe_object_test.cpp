@@ -25,12 +25,12 @@ protected:
     void SetUp() override
     {
         clear();
-        work_ = ms_spec_new();
+        work_ = ms_desc_new();
         ASSERT_NE(work_, nullptr);
     }
     void TearDown() override
     {
-        ms_spec_free(work_);
+        ms_desc_free(work_);
         clear();
     }
     static void clear()
@@ -53,8 +53,8 @@ protected:
         int r = 0;
         for (const char *t : texts) {
             parse_ctx ctx{};
-            r = ms_spec_parse(&ctx, work_, t, interp.version, 0, 0, 1);
-            if (r == 0) r = ms_append_spec(ms, work_);
+            r = ms_desc_parse(&ctx, work_, t, interp.version, 0, 0, 1);
+            if (r == 0) r = ms_append_desc(ms, work_);
             if (r) break;
         }
         if (rc) *rc = r;
@@ -74,7 +74,7 @@ protected:
         EXPECT_EQ(ms_elements_text(ms, 0, ms->nel, mode, 0, 1, 0, buf, sizeof buf), 0);
         return buf;
     }
-    ms_elspec *work_ = nullptr;
+    ms_eldesc *work_ = nullptr;
 };
 
 TEST_F(Stripe, KindsAndAnnexKinds)
@@ -479,12 +479,12 @@ TEST_F(Stripe, QueriesOfElements)
 
 TEST_F(Stripe, ComparisonsOfParsedParts)
 {
-    ms_elspec *b = ms_spec_new();
+    ms_eldesc *b = ms_desc_new();
     parse_ctx ctx{};
     auto cmp = [&](const char *x, const char *y, int mode) {
-        ms_spec_parse(&ctx, work_, x, 1510, 1, 0, 1);
-        ms_spec_parse(&ctx, b, y, 1510, 1, 0, 1);
-        return ms_spec_term_compare(work_, b, mode);
+        ms_desc_parse(&ctx, work_, x, 1510, 1, 0, 1);
+        ms_desc_parse(&ctx, b, y, 1510, 1, 0, 1);
+        return ms_desc_term_compare(work_, b, mode);
     };
     EXPECT_EQ(cmp("1.a#2.b", "2.b#1.a", 0), 0);
     EXPECT_EQ(cmp("1.a#2.b", "1.a@2.b", 0), 0);
@@ -494,27 +494,27 @@ TEST_F(Stripe, ComparisonsOfParsedParts)
     EXPECT_NE(cmp("inc", "income", 1), 0);
     EXPECT_EQ(cmp("cov(e.y,e.x)", "cov(e.x,e.y)", 0), 0);
     EXPECT_NE(cmp("mean(x1,x2)", "mean(x2,x1)", 0), 0);
-    ms_spec_free(b);
+    ms_desc_free(b);
     ms_stripe *ms = build({"y:x", "z:x", "y:x"});
     EXPECT_EQ(ms_element_equal(&ctx, ms, 0, ms, 2), 0);
     EXPECT_NE(ms_element_equal(&ctx, ms, 0, ms, 1), 0);
-    EXPECT_EQ(ms_get_spec(build({}, nullptr, nullptr, 1), 0, work_), 1000);
+    EXPECT_EQ(ms_get_desc(build({}, nullptr, nullptr, 1), 0, work_), 1000);
 }
 
 TEST_F(Stripe, DroppingBalancedFactors)
 {
     parse_ctx ctx{};
-    ASSERT_EQ(ms_spec_parse(&ctx, work_, "1.a#2b.b", 1510, 1, 0, 1), 0);
+    ASSERT_EQ(ms_desc_parse(&ctx, work_, "1.a#2b.b", 1510, 1, 0, 1), 0);
     ms_drop_entry list[] = {{"", "b", 0}};
-    ms_spec_drop_factors(work_, 1, list, "bal");
+    ms_desc_drop_factors(work_, 1, list, "bal");
     char buf[64];
-    ms_spec_format(work_, 2, 0, buf, sizeof buf);
+    ms_desc_format(work_, 2, 0, buf, sizeof buf);
     EXPECT_STREQ(buf, "1.a");
     EXPECT_EQ(work_->type, MS_TT_factor);
-    ASSERT_EQ(ms_spec_parse(&ctx, work_, "1.a#2.b", 1510, 1, 0, 1), 0);
+    ASSERT_EQ(ms_desc_parse(&ctx, work_, "1.a#2.b", 1510, 1, 0, 1), 0);
     ms_drop_entry both[] = {{"", "a", 0}, {"", "b", 0}};
-    ms_spec_drop_factors(work_, 2, both, "bal");
-    ms_spec_format(work_, 2, 0, buf, sizeof buf);
+    ms_desc_drop_factors(work_, 2, both, "bal");
+    ms_desc_format(work_, 2, 0, buf, sizeof buf);
     EXPECT_STREQ(buf, "bal");
 }
 

@@ -466,7 +466,7 @@ int stripe_in(const char *name, const std::vector<double> &r, const std::vector<
         ms_drop(name, MAT_EST_STRIPE_KIND, 0);
         return code;
     };
-    ms_spec_scope el;
+    ms_desc_scope el;
     if (!el.p) return fail(459);
     const int version = fmt == 1 ? 1000 : fmt == 5 ? 1510 : 1499;
     const bool bn = fmt == 1 && std::strcmp(name, "_bn") == 0;
@@ -476,12 +476,12 @@ int stripe_in(const char *name, const std::vector<double> &r, const std::vector<
             continue;
         }
         parse_ctx pc{};
-        if (ms_spec_parse(&pc, el.p, s[i].c_str(), version, 1, 0, 1)) return fail(459);
+        if (ms_desc_parse(&pc, el.p, s[i].c_str(), version, 1, 0, 1)) return fail(459);
         if (fmt >= 4 && !s[n + i].empty()) {
             if (s[n + i].size() > 305) return fail(459);
             ms_text_copy(el.p->eqprefix, s[n + i].c_str(), sizeof el.p->eqprefix);
         }
-        if (ms_append_spec(ms, el.p)) return fail(459);
+        if (ms_append_desc(ms, el.p)) return fail(459);
     }
     for (size_t j = 0; j < m; ++j) {
         if (static_cast<int>(j) >= ms->neq || !ms->heap[j].h_eq) {

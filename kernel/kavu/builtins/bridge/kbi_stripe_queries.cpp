@@ -284,7 +284,7 @@ void numbers(int32_t n, bool cols, bool equations)
     for (int64_t i = 0; i < S->rows; ++i) out[i] = MISSING;
     if (ms && ms->nel > 0) {
         const size_t cap = mac_capacity();
-        ms_spec_scope work;
+        ms_desc_scope work;
         if (!work.p) {
             kv_free_value(r);
             return kbi_fail(3900);

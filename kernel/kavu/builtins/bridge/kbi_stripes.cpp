@@ -189,7 +189,7 @@ void set_labels(int32_t n, bool cols)
         install(ms, t, kind);
         return kbi_return_empty(n);
     }
-    ms_spec_scope parsed;
+    ms_desc_scope parsed;
     if (!parsed.p) return fail(3900);
     const int version = interp.user_version < 1499 ? 1499 : interp.user_version;
     for (int64_t i = 0; i < S->rows; ++i) {
@@ -202,8 +202,8 @@ void set_labels(int32_t n, bool cols)
         // The command line's parse state is not disturbed: the element is
         // read from a context of its own.
         parse_ctx pc{};
-        if (ms_spec_parse(&pc, parsed.p, text.c_str(), version, 0, 0, 1)) return fail(3300);
-        if (ms_append_spec(ms, parsed.p)) return fail(3900);
+        if (ms_desc_parse(&pc, parsed.p, text.c_str(), version, 0, 0, 1)) return fail(3300);
+        if (ms_append_desc(ms, parsed.p)) return fail(3900);
     }
     if (ms_finalize_fv(ms)) return fail(3900);
     install(ms, t, kind);
@@ -267,14 +267,14 @@ void set_prefixes(int32_t n, bool cols)
         ms_drop(SCRATCH, kind, 0);
         kbi_fail(code);
     };
-    ms_spec_scope el;
+    ms_desc_scope el;
     if (!el.p) return fail(3900);
     for (int32_t i = 0; i < count; ++i) {
-        ms_spec_clear(el.p);
-        if (ms_get_spec(old, i, el.p)) return fail(3900);
+        ms_desc_clear(el.p);
+        if (ms_get_desc(old, i, el.p)) return fail(3900);
         if (!prefixes[static_cast<size_t>(i)].empty())
             ms_text_copy(el.p->eqprefix, prefixes[static_cast<size_t>(i)].c_str(), sizeof el.p->eqprefix);
-        if (ms_append_spec(ms, el.p)) return fail(3900);
+        if (ms_append_desc(ms, el.p)) return fail(3900);
     }
     if (ms_finalize_fv(ms)) return fail(3900);
     install(ms, t, kind);

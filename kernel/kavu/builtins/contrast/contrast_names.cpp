@@ -49,21 +49,21 @@ void set_var(ms_part *p, const fv_svar *s)
 
 // The interaction's structure (factors with codings and operator bytes,
 // continuous parts); levels are set per cell.
-void iterm_spec(ms_elspec *spec, const fv_iterm *it)
+void iterm_desc(ms_eldesc *ed, const fv_iterm *it)
 {
-    ms_spec_clear(spec);
-    spec->type = MS_TT_interaction;
-    spec->nfacs = it->nfactor < MS_PARTS ? it->nfactor : MS_PARTS;
+    ms_desc_clear(ed);
+    ed->type = MS_TT_interaction;
+    ed->nfacs = it->nfactor < MS_PARTS ? it->nfactor : MS_PARTS;
     int run_end = -1;
-    for (int j = 0; j < spec->nfacs; ++j) {
+    for (int j = 0; j < ed->nfacs; ++j) {
         if (it->ucw[j] > 0 && it->ucn[j] > 0) run_end = j + it->ucw[j] - 1;
         const int32_t coding = j <= run_end ? FVC_user : it->fvar[j]->coding;
-        set_part(&spec->facs[j], it->fvar[j], coding, 0, -1);
-        spec->atbar[j] = it->join[j];
-        if (it->join[j]) spec->has_atbar = 1;
+        set_part(&ed->facs[j], it->fvar[j], coding, 0, -1);
+        ed->atbar[j] = it->join[j];
+        if (it->join[j]) ed->has_atbar = 1;
     }
-    spec->nvars = it->ncont < MS_PARTS ? it->ncont : MS_PARTS;
-    for (int c = 0; c < spec->nvars; ++c) set_var(&spec->vars[c], it->svar[c]);
+    ed->nvars = it->ncont < MS_PARTS ? it->ncont : MS_PARTS;
+    for (int c = 0; c < ed->nvars; ++c) set_var(&ed->vars[c], it->svar[c]);
 }
 
 struct names_out {
@@ -73,10 +73,10 @@ struct names_out {
     int64_t at = 0;
     const std::vector<std::string> *eqs;
     // Writes the text at row b of every equation.
-    int put(const ms_elspec *spec, std::vector<char> &buf)
+    int put(const ms_eldesc *ed, std::vector<char> &buf)
     {
         buf[0] = '\0';
-        if (int rc = ms_spec_format(spec, 2, 0, buf.data(), static_cast<int64_t>(buf.size()))) return rc;
+        if (int rc = ms_desc_format(ed, 2, 0, buf.data(), static_cast<int64_t>(buf.size()))) return rc;
         if (at >= B) return err_report(9999);
         void **el = static_cast<void **>(v->data);
         const int32_t len = static_cast<int32_t>(std::strlen(buf.data()));
@@ -148,43 +148,43 @@ int64_t term_rows(const fv_term *term, bool contrast_mode)
     return n;
 }
 
-int factor_names(fv_fvar *f, ms_elspec *spec, names_out &out, std::vector<char> &buf)
+int factor_names(fv_fvar *f, ms_eldesc *ed, names_out &out, std::vector<char> &buf)
 {
-    ms_spec_clear(spec);
-    spec->type = MS_TT_factor;
-    spec->nfacs = 1;
+    ms_desc_clear(ed);
+    ed->type = MS_TT_factor;
+    ed->nfacs = 1;
     for (int j = 0; j < f->nlevels; ++j) {
         if (flag_at(f->omitted, j)) continue;
-        if (polynomial_or_user(f->coding)) set_part(&spec->facs[0], f, f->coding, j + 1, -1);
-        else set_part(&spec->facs[0], f, f->coding, f->levels[j], fvar_contrast_ref(f, j));
-        if (int rc = out.put(spec, buf)) return rc;
+        if (polynomial_or_user(f->coding)) set_part(&ed->facs[0], f, f->coding, j + 1, -1);
+        else set_part(&ed->facs[0], f, f->coding, f->levels[j], fvar_contrast_ref(f, j));
+        if (int rc = out.put(ed, buf)) return rc;
     }
     return 0;
 }
 
-int iterm_names(fv_iterm *it, ms_elspec *spec, names_out &out, std::vector<char> &buf)
+int iterm_names(fv_iterm *it, ms_eldesc *ed, names_out &out, std::vector<char> &buf)
 {
-    iterm_spec(spec, it);
+    iterm_desc(ed, it);
     for (int c = 0; c < it->nrows; ++c) {
         if (it->omit && it->omit[c]) continue;
         const int32_t *lv = it->levels + static_cast<size_t>(c) * FV_PARTS_MAX;
         const int32_t *li = it->level_index + static_cast<size_t>(c) * FV_PARTS_MAX;
-        for (int j = 0; j < spec->nfacs;) {
+        for (int j = 0; j < ed->nfacs;) {
             if (it->ucw[j] > 0 && it->ucn[j] > 0) {
                 const int last = j + it->ucw[j] - 1;
-                for (int q = j; q <= last && q < spec->nfacs; ++q) {
-                    spec->facs[q].level = li[last] + 1;
-                    spec->facs[q].versus = -1;
+                for (int q = j; q <= last && q < ed->nfacs; ++q) {
+                    ed->facs[q].level = li[last] + 1;
+                    ed->facs[q].versus = -1;
                 }
                 j = last + 1;
                 continue;
             }
             const fv_fvar *f = it->fvar[j];
-            spec->facs[j].level = polynomial_or_user(f->coding) ? li[j] + 1 : lv[j];
-            spec->facs[j].versus = polynomial_or_user(f->coding) ? -1 : fvar_contrast_ref(f, li[j]);
+            ed->facs[j].level = polynomial_or_user(f->coding) ? li[j] + 1 : lv[j];
+            ed->facs[j].versus = polynomial_or_user(f->coding) ? -1 : fvar_contrast_ref(f, li[j]);
             ++j;
         }
-        if (int rc = out.put(spec, buf)) return rc;
+        if (int rc = out.put(ed, buf)) return rc;
     }
     return 0;
 }
@@ -251,19 +251,19 @@ int one_level_refused()
 }
 
 // Sets the element record's levels to cell c (level) against cell v.
-void cell_levels(ms_elspec *spec, const fv_term *term, int c, int v)
+void cell_levels(ms_eldesc *ed, const fv_term *term, int c, int v)
 {
     if (term->kind == FVT_FACTOR) {
         const auto *f = static_cast<const fv_fvar *>(term->record);
-        set_part(&spec->facs[0], f, f->coding, f->levels[c], f->levels[v]);
+        set_part(&ed->facs[0], f, f->coding, f->levels[c], f->levels[v]);
         return;
     }
     const auto *it = static_cast<const fv_iterm *>(term->record);
     const int32_t *lc = it->levels + static_cast<size_t>(c) * FV_PARTS_MAX;
     const int32_t *lb = it->levels + static_cast<size_t>(v) * FV_PARTS_MAX;
-    for (int k = 0; k < spec->nfacs; ++k) {
-        spec->facs[k].level = lc[k];
-        spec->facs[k].versus = lb[k];
+    for (int k = 0; k < ed->nfacs; ++k) {
+        ed->facs[k].level = lc[k];
+        ed->facs[k].versus = lb[k];
     }
 }
 
@@ -289,7 +289,7 @@ int contrast_build_all(const ms_stripe *ms, int first, int end, fvlist *fv, bool
     contrast_mark_excluded_cells(fv);
     const int64_t E = end - first;
     if (string_shape(out, E * B)) return 950;
-    ms_spec_scope scope;
+    ms_desc_scope scope;
     if (!scope.p) return err_report(909);
     std::vector<char> buf(TEXT_CAP);
     names_out w{out, B, E, 0, &eqs};
@@ -359,35 +359,35 @@ int contrast_pairwise_build_all(const ms_stripe *ms, int first, int end, fvlist 
     }
     const std::vector<std::string> eqs = eq_names(ms, first, end, fv, false);
     if (string_shape(names, E * T)) return 950;
-    ms_spec_scope scope;
+    ms_desc_scope scope;
     if (!scope.p) return err_report(909);
     std::vector<char> buf(TEXT_CAP);
     names_out w{names, T, E, 0, &eqs};
     for (int t = 0; t < N; ++t) {
         const fv_term *term = fv->terms[t];
         const term_cells &tc = cells[static_cast<size_t>(t)];
-        ms_elspec *spec = scope.p;
+        ms_eldesc *ed = scope.p;
         if (term->kind == FVT_FACTOR) {
-            ms_spec_clear(spec);
-            spec->type = MS_TT_factor;
-            spec->nfacs = 1;
+            ms_desc_clear(ed);
+            ed->type = MS_TT_factor;
+            ed->nfacs = 1;
         } else {
-            iterm_spec(spec, static_cast<const fv_iterm *>(term->record));
+            iterm_desc(ed, static_cast<const fv_iterm *>(term->record));
         }
         const int64_t b = base_cell(term, tc);
         auto cell = [&](int64_t j) { return tc.cells[static_cast<size_t>(j)]; };
         if (versus_base) {
             for (int64_t j = 0; j < tc.n; ++j) {
                 if (j == b || cell_excluded(term, cell(j))) continue;
-                cell_levels(spec, term, cell(j), cell(b));
-                if (int rc = w.put(spec, buf)) return rc;
+                cell_levels(ed, term, cell(j), cell(b));
+                if (int rc = w.put(ed, buf)) return rc;
             }
         } else {
             for (int64_t i = 0; i + 1 < tc.n; ++i)
                 for (int64_t j = i + 1; j < tc.n; ++j) {
                     if (cell_excluded(term, cell(i)) || cell_excluded(term, cell(j))) continue;
-                    cell_levels(spec, term, cell(j), cell(i));
-                    if (int rc = w.put(spec, buf)) return rc;
+                    cell_levels(ed, term, cell(j), cell(i));
+                    if (int rc = w.put(ed, buf)) return rc;
                 }
         }
     }

@@ -1,5 +1,5 @@
 // _contrast_parse() and _margins_parse(): a contrast or margins
-// specification (terms of the current estimation results with contrast
+// request (terms of the current estimation results with contrast
 // operators, #, @, | and /, options after a comma) parsed against the
 // coefficient stripe and turned by the contrast engine into the matrices
 // the Kavu code of the commands computes with. Failures inside the set-up
@@ -31,17 +31,17 @@ namespace {
 
 int stripe_neq(const ms_stripe *ms) { return ms->neq_fp > 0 ? ms->neq_fp : 1; }
 
-// The parse of one specification: the names offered, a syntax context of
+// The parse of one request: the names offered, a syntax context of
 // its own and the global parse context pointed at the text; everything is
 // released (the term list's slot too) when it goes.
-struct spec_parse {
+struct term_request {
     std::vector<char> names;
     std::vector<char> text;
     syntax_ctx ctx{};
     bool ctx_ready = false;
     parse_save saved{};
     bool pointed = false;
-    ~spec_parse()
+    ~term_request()
     {
         if (ctx_ready) {
             fvlist_reset_slot(&ctx, 0);
@@ -80,7 +80,7 @@ int offered_names(const ms_stripe *ms, bool eqnames, std::vector<char> *out, int
 }
 
 // Sets up the context and parses the text.
-int parse_text(spec_parse &sp, const ms_stripe *ms, const char *text, bool eqnames, bool slash)
+int parse_text(term_request &sp, const ms_stripe *ms, const char *text, bool eqnames, bool slash)
 {
     int count = 0;
     if (int rc = offered_names(ms, eqnames, &sp.names, &count)) return rc;
@@ -314,7 +314,7 @@ struct contrast_outs {
     KavuValue *mats, *groups, *slash, *rows, *names, *opflag;
 };
 
-int contrast_parse_run(spec_parse &sp, const ms_stripe *ms, bool slash, bool mode, const contrast_outs &o,
+int contrast_parse_run(term_request &sp, const ms_stripe *ms, bool slash, bool mode, const contrast_outs &o,
                        int *first_out, int *end_out)
 {
     parse_ctx *pc = &interp.parse;
@@ -437,7 +437,7 @@ int contrast_parse_setup(const char *text, bool eqnames, bool slash, bool mode, 
 {
     const ms_stripe *ms = est_stripe();
     if (!ms) return err_report(301);
-    spec_parse sp;
+    term_request sp;
     if (int rc = parse_text(sp, ms, text, eqnames, slash)) return rc;
     int first = 0, end = 1;
     if (int rc = contrast_parse_run(sp, ms, slash, mode, o, &first, &end)) return rc;
@@ -463,7 +463,7 @@ struct margins_outs {
     KavuValue *mats, *rows, *names, *cmp_names, *balanced;
 };
 
-int margins_setup_parse(spec_parse &sp, bool second, const ms_stripe *ms, int *first, int *end, bool *dunnett,
+int margins_setup_parse(term_request &sp, bool second, const ms_stripe *ms, int *first, int *end, bool *dunnett,
                         const margins_outs &o)
 {
     parse_ctx *pc = &interp.parse;
@@ -519,7 +519,7 @@ int margins_setup_run(const char *text, bool eqnames, bool second, const margins
 {
     const ms_stripe *ms = est_stripe();
     if (!ms) return err_report(301);
-    spec_parse sp;
+    term_request sp;
     if (int rc = parse_text(sp, ms, text, eqnames, false)) return rc;
     int first = 0, end = 1;
     bool dunnett = false;

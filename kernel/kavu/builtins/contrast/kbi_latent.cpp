@@ -490,21 +490,21 @@ int mark_code(double m)
     return -1;
 }
 
-void apply_marks(ms_elspec *spec, int code)
+void apply_marks(ms_eldesc *ed, int code)
 {
     switch (code) {
     case -1:
-        spec->omit = 0;
-        for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].base = 0;
+        ed->omit = 0;
+        for (int k = 0; k < ed->nfacs; ++k) ed->facs[k].base = 0;
         break;
     case -2:
-        spec->omit = 0;
-        for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].base = 2;
+        ed->omit = 0;
+        for (int k = 0; k < ed->nfacs; ++k) ed->facs[k].base = 2;
         break;
-    case 1: spec->omit = 1; break;
+    case 1: ed->omit = 1; break;
     case 2:
-        spec->omit = 1;
-        for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].base = 1;
+        ed->omit = 1;
+        for (int k = 0; k < ed->nfacs; ++k) ed->facs[k].base = 1;
         break;
     default: break;
     }
@@ -512,35 +512,35 @@ void apply_marks(ms_elspec *spec, int code)
 
 // The last d factor parts dropped; with none left and no other part the
 // element becomes "_cons".
-void drop_last_factors(ms_elspec *spec, int d)
+void drop_last_factors(ms_eldesc *ed, int d)
 {
-    if (d <= 0 || spec->nfacs < d) return;
-    spec->nfacs -= d;
-    for (int k = spec->nfacs; k < MS_PARTS; ++k) spec->atbar[k] = 0;
-    if (spec->nfacs > 0) spec->atbar[spec->nfacs - 1] = 0;
-    const int others = spec->nvars + spec->nLvars + spec->nfuncs;
-    if (spec->nfacs == 0 && others == 0) {
-        const uint8_t omit = spec->omit;
+    if (d <= 0 || ed->nfacs < d) return;
+    ed->nfacs -= d;
+    for (int k = ed->nfacs; k < MS_PARTS; ++k) ed->atbar[k] = 0;
+    if (ed->nfacs > 0) ed->atbar[ed->nfacs - 1] = 0;
+    const int others = ed->nvars + ed->nLvars + ed->nfuncs;
+    if (ed->nfacs == 0 && others == 0) {
+        const uint8_t omit = ed->omit;
         char eq[MS_EQ_MAX + 1];
-        std::memcpy(eq, spec->eq, sizeof eq);
-        ms_spec_clear(spec);
-        std::memcpy(spec->eq, eq, sizeof eq);
-        spec->type = MS_TT_simple;
-        spec->nvars = 1;
-        ms_part_reset(&spec->vars[0]);
-        std::snprintf(spec->vars[0].name, sizeof spec->vars[0].name, "_cons");
-        spec->omit = omit;
+        std::memcpy(eq, ed->eq, sizeof eq);
+        ms_desc_clear(ed);
+        std::memcpy(ed->eq, eq, sizeof eq);
+        ed->type = MS_TT_simple;
+        ed->nvars = 1;
+        ms_part_reset(&ed->vars[0]);
+        std::snprintf(ed->vars[0].name, sizeof ed->vars[0].name, "_cons");
+        ed->omit = omit;
         return;
     }
-    if (spec->type != MS_TT_interaction && spec->type != MS_TT_product) return;
-    if (spec->nfacs == 1 && others == 0) spec->type = MS_TT_factor;
-    else if (spec->nfacs == 0 && spec->nvars == 1 && spec->nLvars == 0 && spec->nfuncs == 0)
-        spec->type = MS_TT_simple;
-    else if (spec->nfacs == 0 && spec->nLvars == 1 && spec->nvars == 0 && spec->nfuncs == 0)
-        spec->type = MS_TT_latent;
-    spec->has_atbar = 0;
-    for (int k = 0; k + 1 < spec->nfacs; ++k)
-        if (spec->atbar[k]) spec->has_atbar = 1;
+    if (ed->type != MS_TT_interaction && ed->type != MS_TT_product) return;
+    if (ed->nfacs == 1 && others == 0) ed->type = MS_TT_factor;
+    else if (ed->nfacs == 0 && ed->nvars == 1 && ed->nLvars == 0 && ed->nfuncs == 0)
+        ed->type = MS_TT_simple;
+    else if (ed->nfacs == 0 && ed->nLvars == 1 && ed->nvars == 0 && ed->nfuncs == 0)
+        ed->type = MS_TT_latent;
+    ed->has_atbar = 0;
+    for (int k = 0; k + 1 < ed->nfacs; ++k)
+        if (ed->atbar[k]) ed->has_atbar = 1;
 }
 
 void kbi_msparse(int32_t n, int32_t)
@@ -560,7 +560,7 @@ void kbi_msparse(int32_t n, int32_t)
     const bool refuse = opt[3] != 0;
     const int drop = opt[4] >= 1 && !kbi_missing(opt[4]) && opt[4] < 2147483647.0 ? static_cast<int>(opt[4]) : 0;
     const bool long_form = opt[5] > 0 && !kbi_missing(opt[5]);
-    ms_spec_scope scope;
+    ms_desc_scope scope;
     if (!scope.p) return kbi_fail(3900);
     std::vector<char> buf(TEXT_CAP);
     int first_rc = 0;
@@ -568,7 +568,7 @@ void kbi_msparse(int32_t n, int32_t)
     for (int64_t i = 0, m = el->rows * el->cols; i < m; ++i) {
         const std::string text = string_at(el, i);
         parse_ctx local{};
-        int rc = ms_spec_parse(&local, scope.p, text.c_str(), grammar_version(), noisily ? 0 : 1, 0, 1);
+        int rc = ms_desc_parse(&local, scope.p, text.c_str(), grammar_version(), noisily ? 0 : 1, 0, 1);
         if (rc == 0) {
             apply_marks(scope.p, code);
             drop_last_factors(scope.p, drop);
@@ -582,7 +582,7 @@ void kbi_msparse(int32_t n, int32_t)
         }
         if (rc == 0) {
             buf[0] = '\0';
-            rc = ms_spec_format(scope.p, long_form ? 4 : 3, 0, buf.data(), static_cast<int64_t>(buf.size()));
+            rc = ms_desc_format(scope.p, long_form ? 4 : 3, 0, buf.data(), static_cast<int64_t>(buf.size()));
             if (rc == 0 && buf[0] &&
                 kv_str_set(static_cast<void **>(el->data), i, buf.data(), static_cast<int32_t>(std::strlen(buf.data()))))
                 return kbi_fail(3900);
@@ -617,13 +617,13 @@ void kbi_kr_ms_unab(int32_t n, int32_t)
         if (int rc = check_real_scalar(v)) return kbi_fail(rc);
         noisily = scalar_of(v) != 0;
     }
-    ms_spec_scope scope;
+    ms_desc_scope scope;
     if (!scope.p) return kbi_fail(3900);
     output_guard guard(!noisily);
     const std::string text = string_at(el, 0);
     parse_ctx local{};
-    int rc = ms_spec_parse(&local, scope.p, text.c_str(), grammar_version(), noisily ? 0 : 1, 2, 1);
-    ms_elspec *s = scope.p;
+    int rc = ms_desc_parse(&local, scope.p, text.c_str(), grammar_version(), noisily ? 0 : 1, 2, 1);
+    ms_eldesc *s = scope.p;
     for (int k = 0; k < s->nvars && !rc; ++k) rc = full_name(s->vars[k].name, sizeof s->vars[k].name, noisily);
     for (int k = 0; k < s->nfacs && !rc; ++k) rc = full_name(s->facs[k].name, sizeof s->facs[k].name, noisily);
     for (int k = 0; k < s->nLvars && !rc; ++k)
@@ -632,7 +632,7 @@ void kbi_kr_ms_unab(int32_t n, int32_t)
     if (rc == 0) {
         std::vector<char> buf(TEXT_CAP);
         buf[0] = '\0';
-        rc = ms_spec_format(s, 2, 0, buf.data(), static_cast<int64_t>(buf.size()));
+        rc = ms_desc_format(s, 2, 0, buf.data(), static_cast<int64_t>(buf.size()));
         if (rc == 0 &&
             kv_str_set(static_cast<void **>(el->data), 0, buf.data(), static_cast<int32_t>(std::strlen(buf.data()))))
             return kbi_fail(3900);
