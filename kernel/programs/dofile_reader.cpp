@@ -30,6 +30,7 @@ struct reader {
     int64_t size;
     int delimit;
     bool echo;
+    std::string *echo_to = nullptr;  // the echo is held back here
     int64_t n = 0;              // bytes stored
     int block = 0;              // block-comment depth
     bool block_just_opened = false;
@@ -51,6 +52,10 @@ void echo_write(reader &r, const std::string &text)
 {
     if (!r.echo || text.empty())
         return;
+    if (r.echo_to) {
+        r.echo_to->append(text);
+        return;
+    }
     uint8_t saved = interp.output_level;
     interp.output_level = 4;
     disp_text(text.c_str());
@@ -61,6 +66,10 @@ void echo_newline(reader &r)
 {
     if (!r.echo)
         return;
+    if (r.echo_to) {
+        r.echo_to->push_back('\n');
+        return;
+    }
     uint8_t saved = interp.output_level;
     interp.output_level = 4;
     disp_newline();
@@ -82,6 +91,16 @@ void echo_char(reader &r, char c)
         r.echoed_any = true;
         r.continued = false;  // the rest of this physical line needs no prefix
     }
+}
+
+// An echo held back is shown before a message of the reader, so that the
+// message follows the lines it is about.
+void echo_release(reader &r)
+{
+    if (!r.echo_to)
+        return;
+    dofile_echo_show(*r.echo_to);
+    r.echo_to->clear();
 }
 
 // Ends the echo of the command: what is left of the line and a line end.
@@ -298,6 +317,7 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
     r.size = size;
     r.delimit = delimit_mode;
     r.echo = source->echo != 0;
+    r.echo_to = source->echo_to;
     bool at_line_start = true;
     int pending_blanks = 0;
 
@@ -320,6 +340,7 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
                 c = '\n';
             } else if (status < 0) {
                 if (status == -2) {
+                    echo_release(r);
                     error_text("unexpected end of do-file\n");
                     if (source->dyndoc)
                         source->fault = 691;
@@ -345,6 +366,7 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
             echo_write(r, r.echo_buf);
             r.echo_buf.clear();
             echo_newline(r);
+            echo_release(r);
             error_text("input too long\n");
             if (source->dyndoc)
                 source->fault = 1000;
@@ -372,6 +394,22 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
             }
             return (int)r.n;
         }
+    }
+}
+
+void dofile_echo_show(const std::string &echo)
+{
+    size_t from = 0;
+    while (from < echo.size()) {
+        const size_t nl = echo.find('\n', from);
+        const size_t end = nl == std::string::npos ? echo.size() : nl;
+        reader shown;
+        shown.echo = true;
+        echo_write(shown, echo.substr(from, end - from));
+        if (nl == std::string::npos)
+            break;
+        echo_newline(shown);
+        from = nl + 1;
     }
 }
 
