@@ -199,9 +199,10 @@ void text_line(dd_state *st, const std::string &raw)
 // inside "<b>" and "</b>", the closing mark after the echo's line end.
 void show_held_echo(bool prompt, const std::string &echo, bool bold)
 {
+    if (!line_input.dd_showcommand) return;
     if (bold) out_write("<b>");
     if (prompt) echo_command_line(0);
-    if (line_input.dd_showcommand) dofile_echo_show(echo);
+    dofile_echo_show(echo);
     if (bold) out_write("</b>");
 }
 
