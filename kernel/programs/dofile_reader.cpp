@@ -48,32 +48,36 @@ struct reader {
     bool echoed_any = false;    // something of the command has been echoed
 };
 
+// Echo text, or a line end when text is null, in the command style.
+void echo_show(const char *text)
+{
+    uint8_t saved = interp.output_level;
+    interp.output_level = 4;
+    if (text)
+        disp_text(text);
+    else
+        disp_newline();
+    interp.output_level = saved;
+}
+
 void echo_write(reader &r, const std::string &text)
 {
     if (!r.echo || text.empty())
         return;
-    if (r.echo_to) {
+    if (r.echo_to)
         r.echo_to->append(text);
-        return;
-    }
-    uint8_t saved = interp.output_level;
-    interp.output_level = 4;
-    disp_text(text.c_str());
-    interp.output_level = saved;
+    else
+        echo_show(text.c_str());
 }
 
 void echo_newline(reader &r)
 {
     if (!r.echo)
         return;
-    if (r.echo_to) {
+    if (r.echo_to)
         r.echo_to->push_back('\n');
-        return;
-    }
-    uint8_t saved = interp.output_level;
-    interp.output_level = 4;
-    disp_newline();
-    interp.output_level = saved;
+    else
+        echo_show(nullptr);
 }
 
 void echo_char(reader &r, char c)
@@ -403,12 +407,11 @@ void dofile_echo_show(const std::string &echo)
     while (from < echo.size()) {
         const size_t nl = echo.find('\n', from);
         const size_t end = nl == std::string::npos ? echo.size() : nl;
-        reader shown;
-        shown.echo = true;
-        echo_write(shown, echo.substr(from, end - from));
+        if (end > from)
+            echo_show(echo.substr(from, end - from).c_str());
         if (nl == std::string::npos)
             break;
-        echo_newline(shown);
+        echo_show(nullptr);
         from = nl + 1;
     }
 }
