@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "kernel/docs/dd_graph.h"
-#include "kernel/docs/dd_graph_seams.h"
+#include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/docs/dd_tags.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
@@ -391,16 +391,22 @@ int dyndoc_inline_tags(const std::string &line, dd_state *st)
     }
 }
 
-void dyndoc_html_command_begin() { out_write("<pre><code>"); }
+void dyndoc_html_command_begin()
+{
+    gr_new_graph_list_start();
+    out_write("<pre><code>");
+}
 
 void dyndoc_html_command_end()
 {
     out_write("</code></pre>");
     if (gr_new_graph_list().empty()) {
+        gr_new_graph_list_stop();
         out_write("\n");
         return;
     }
     dd_emit_graph_img();
+    gr_new_graph_list_stop();
     out_write("<br><br>\n");
 }
 

@@ -6,7 +6,10 @@
 * setting hiding results across blocks until it is set on again, a block
 * with output showing them for itself; an error under nostop inside its
 * block; a document ending inside a block without results leaves the
-* setting as it was before the run.
+* setting as it was before the run. After a command that drew graphs, an
+* img line for each graph window it drew, in the order first drawn, once
+* each, "Graph" for the unnamed window, none for a SEM diagram (the export
+* command itself fails in this build and is passed over).
 program rundoc
     quietly log using `2', text replace nomsg
     _dyndo `1' `3'
@@ -19,3 +22,5 @@ type results.html
 rundoc after.txt after.html
 type after.html
 display "shown at the prompt"
+rundoc graphs.txt graphs.html
+type graphs.html
