@@ -333,6 +333,19 @@ TEST_F(GraphPrinting, SchemeOptionPicksThatScheme)
     EXPECT_NEAR(static_cast<double>(circle_width(custom, BLACK)) / circle_width(m100, WHITE), 2.0, 0.15);
 }
 
+// Options with empty parentheses are taken and change nothing.
+TEST_F(GraphPrinting, EmptyArgumentsChangeNothing)
+{
+    std::string msg;
+    ASSERT_EQ(print("empty", "pen2_color() pen2_thick() scheme() symmag_all() mag() lmargin()", &msg), 0) << msg;
+    EXPECT_EQ(page_size("empty"), "432 x 288");
+    page p;
+    load("empty", &p);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.at(LINE_X, LINE_Y), BLACK);
+    EXPECT_LE(line_height(p, WHITE), 2);
+}
+
 // The preferences' own scheme is what a job without a scheme option uses,
 // and an option of one job is gone at the next.
 TEST_F(GraphPrinting, PreferencesSchemeAndNoCarryOver)
@@ -447,6 +460,10 @@ TEST_F(GraphPrinting, BadOptionsPrintNothing)
         EXPECT_NE(msg.find("not allowed"), std::string::npos) << o << ": " << msg;
         EXPECT_FALSE(exists(out + "/bad.prn")) << o;
     }
+    // An option that takes an argument, given without one, is not taken.
+    EXPECT_EQ(print("bad", "pen2_color", &msg), 198);
+    EXPECT_NE(msg.find("pen2_color"), std::string::npos) << msg;
+    EXPECT_FALSE(exists(out + "/bad.prn"));
     // The device is not left printing: the next job prints as usual.
     const scr_device *s = gr_static_device()->scr;
     ASSERT_NE(s, nullptr);
