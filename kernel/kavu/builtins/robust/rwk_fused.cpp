@@ -64,28 +64,9 @@ bool rwk_fused_fits(const rwk_ctx &c)
 
 void rwk_fused_levels(const rwk_ctx &c, int64_t a, int64_t b, uint8_t *us, uint8_t *ss)
 {
-    const int64_t m = c.m;
     const int64_t scol = c.has_strata ? c.strata->cols : 0;
-    const double *S = scol ? plain(c.strata) : nullptr, *U = plain(c.units);
-    for (int64_t p = a; p < b; ++p) {
-        if (p == 0) {
-            us[p] = ss[p] = 0;
-            continue;
-        }
-        const int64_t i = rwk_obs(c, p), j = rwk_obs(c, p - 1);
-        uint8_t u = static_cast<uint8_t>(m), t = static_cast<uint8_t>(m);
-        for (int64_t s = 0; s < m; ++s) {
-            // Equal unit ids of the stage above were tested at s - 1.
-            const bool stratum = s < scol && S[i * scol + s] != S[j * scol + s];
-            if (stratum || U[i * m + s] != U[j * m + s]) {
-                u = static_cast<uint8_t>(s);
-                t = static_cast<uint8_t>(stratum ? s : s + 1);
-                break;
-            }
-        }
-        us[p] = u;
-        ss[p] = t;
-    }
+    svy_stage_marks(a, b, c.m, scol ? plain(c.strata) : nullptr, scol, plain(c.units),
+                    [&c](int64_t p) { return rwk_obs(c, p); }, us, ss);
 }
 
 void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int64_t a, int64_t b, bool poll,
