@@ -77,6 +77,11 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
     while (!starts(hi)) ++hi;
     if (lo >= hi) return;
 
+    // Totals and means of plain data without precomputed scores, poststrata
+    // or standardization: their scores are formed in place.
+    const bool fast = !c.X->view && !c.has_pre && !c.has_post &&
+                      (c.kind == 1 || (c.kind == 2 && !c.has_std));
+    const double *Xp = plain(c.X);
     std::vector<double> unit(static_cast<size_t>(m * k), 0.0), ctr(static_cast<size_t>(k)), z(static_cast<size_t>(k));
     std::vector<std::vector<double>> list(static_cast<size_t>(m));
     // pend[(s * m + t) * kk]: stage-s sums inside the open stratum of stage t.
@@ -200,8 +205,25 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
         cnt0 += 1;
         wsum0 += w;
         if (w != 0) {
-            c.score(z.data(), c, p, gi);
-            vec_axpy(unit.data() + (m - 1) * k, z.data(), w, k);
+            double *acc = unit.data() + (m - 1) * k;
+            if (fast && std::isfinite(w)) {
+                // The score's nonzero entries only: the others add w * 0.
+                if (gi >= 0) {
+                    const double *x = Xp + p * c.p;
+                    if (c.kind == 1) {
+                        for (int64_t q = 0; q < c.p; ++q) acc[q * c.G + gi] += w * x[q];
+                    } else {
+                        const double Wj = c.wsums[static_cast<size_t>(gi)];
+                        for (int64_t q = 0; q < c.p; ++q) {
+                            const int64_t e = q * c.G + gi;
+                            acc[e] += w * ((x[q] * Wj - c.T[static_cast<size_t>(e)]) / (Wj * Wj));
+                        }
+                    }
+                }
+            } else {
+                c.score(z.data(), c, p, gi);
+                vec_axpy(acc, z.data(), w, k);
+            }
         }
         if (poll && p >= next_poll) {
             next_poll = p + 65536;
