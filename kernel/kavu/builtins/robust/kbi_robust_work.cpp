@@ -215,18 +215,7 @@ void kbi_robust_work(int32_t n, int32_t)
     auto finish = [&](double status) { kbi_return_real(n, status); };
 
     // A census: every first-stage FPC 1.
-    if (c.has_fpc && fpc->cols > 0) {
-        std::vector<char> all(pieces, 1);
-        svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
-            for (int64_t i = lo; i < hi; ++i)
-                if (kbi_real_at(fpc, i, 0) != 1.0) {
-                    all[piece] = 0;
-                    break;
-                }
-        });
-        c.census = true;
-        for (char x : all) c.census = c.census && x;
-    }
+    if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, plan.n, plan.chunk, plan.threads);
 
     // Poststrata: sizes, weight sums and the scale W.
     if (c.has_post) {

@@ -164,18 +164,7 @@ void kbi_svy(int32_t n, int32_t)
     }
     const size_t pieces = static_cast<size_t>((c.N + chunk - 1) / chunk);
     // A census: every first-stage FPC 1.
-    if (c.has_fpc && fpc->cols > 0) {
-        std::vector<char> all(pieces, 1);
-        svy_run(c.N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
-            for (int64_t i = lo; i < hi; ++i)
-                if (kbi_real_at(fpc, i, 0) != 1.0) {
-                    all[piece] = 0;
-                    break;
-                }
-        });
-        c.census = true;
-        for (char x : all) c.census = c.census && x;
-    }
+    if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, c.N, chunk, threads);
     auto first_status = [](const std::vector<int> &st) {
         for (int x : st)
             if (x) return x;

@@ -22,25 +22,14 @@
 #include <memory>
 #include <new>
 
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/robust/rwk.h"
 #include "kernel/kavu/builtins/robust/svy_common.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 const double *plain(const KavuValue *v) { return static_cast<const double *>(v->data); }
-
-// K[e][g] += f (z_e - c_e)(z_g - c_g), upper triangle.
-inline void outer_add(int64_t k, const double *z, const double *c, double f, double *K)
-{
-    for (int64_t e = 0; e < k; ++e) {
-        const double de = f * (z[e] - c[e]);
-        for (int64_t g = e; g < k; ++g) K[e * k + g] += de * (z[g] - c[g]);
-    }
-}
 
 // acc[q] += x (s xr[q]) for q < n: each element as the stage kernels form it.
 inline void add_scaled(double *__restrict acc, const double *__restrict xr, double x, double s, int64_t n)
@@ -89,14 +78,6 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
     o.raw0.assign(static_cast<size_t>(kk), 0.0);
     o.pend0.assign(static_cast<size_t>(m * kk), 0.0);
     o.first_unit.assign(static_cast<size_t>(k), 0.0);
-    // Pieces begin where a piece may begin: a first-stage stratum, or
-    // without first-stage strata a first-stage unit.
-    auto starts = [&](int64_t p) { return p >= N || (S0 ? ss[p] == 0 : us[p] == 0); };
-    int64_t lo = a, hi = b;
-    while (!starts(lo)) ++lo;
-    while (!starts(hi)) ++hi;
-    if (lo >= hi) return;
-
     // The equations' covariate blocks, read in place.
     struct eqn {
         int64_t j;
@@ -119,9 +100,8 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
     double cnt0 = 0, wsum0 = 0;
     const double *centre0 = c.centre.data();
 
-    auto fail = [&](int st) { o.status = st; };
-    auto open_stratum = [&](int64_t s, int64_t p, int64_t i) {
-        F[static_cast<size_t>(s)] = s < fcol ? Fa[i * fcol + s] : 0;
+    auto open_stratum = [&](int64_t s, int64_t p) {
+        F[static_cast<size_t>(s)] = s < fcol ? Fa[rwk_obs(c, p) * fcol + s] : 0;
         tol[static_cast<size_t>(s)] = 1e-7 * (F[static_cast<size_t>(s)] + 1);
         nh[static_cast<size_t>(s)] = 0;
         contrib[static_cast<size_t>(s)] = 0;
@@ -129,18 +109,6 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
         first[static_cast<size_t>(s)] = p;
         if (s == 0) cnt0 = wsum0 = 0;
         return F[static_cast<size_t>(s)] < 0;
-    };
-    // Moves the stage-s' sums waiting in the closing stratum of stage t to
-    // the stratum above (or to the stage's accumulator), times mult.
-    auto flush = [&](int64_t t, double mult) {
-        for (int64_t s = t + 1; s < m; ++s) {
-            double *from = pend.data() + (s * m + t) * kk;
-            double *to = t == 0 ? o.acc.data() + s * kk : pend.data() + (s * m + t - 1) * kk;
-            if (mult > 0)
-                for (int64_t e = 0; e < k; ++e)
-                    for (int64_t g = e; g < k; ++g) to[e * k + g] += mult * from[e * k + g];
-            std::fill(from, from + kk, 0.0);
-        }
     };
     auto close_unit = [&](int64_t s) {
         double *u = unit.data() + s * k;
@@ -202,38 +170,22 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
             // Without FPC only the first stage counts.
             if (f > 0 && (s == 0 || c.has_fpc)) {
                 double *K = s == 0 ? o.acc.data() : pend.data() + (s * m + s - 1) * kk;
-                for (size_t q = 0; q < l.size(); q += static_cast<size_t>(k)) outer_add(k, l.data() + q, centre, f, K);
+                for (size_t q = 0; q < l.size(); q += static_cast<size_t>(k)) svy_outer_add(k, l.data() + q, centre, f, K);
             }
             if (c.has_fpc && s < m - 1) mult = r;
         }
-        flush(s, mult);
+        svy_flush_pending(s, mult, m, k, pend.data(), o.acc.data());
         return true;
     };
 
-    int64_t next_poll = lo + 65536;
-    for (int64_t p = lo; p < hi; ++p) {
+    auto open_unit = [&](int64_t s) {
+        vec_fill(unit.data() + s * k, 0, k);
+        nh[static_cast<size_t>(s)] += 1;
+    };
+    auto observe = [&](int64_t p) {
         const int64_t i = rwk_obs(c, p);
-        int64_t u0 = 0;
-        if (p > lo) {
-            u0 = us[p];
-            const int64_t s0 = ss[p];
-            for (int64_t s = m - 1; s >= u0; --s) {
-                close_unit(s);
-                if (s >= s0 && !close_stratum(s, p)) return fail(2);
-            }
-            for (int64_t s = u0; s < m; ++s)
-                if (s >= s0 && open_stratum(s, p, i)) return fail(2);
-        } else {
-            if (!S0 && open_stratum(0, 0, rwk_obs(c, 0))) return fail(2);
-            for (int64_t s = S0 ? 0 : 1; s < m; ++s)
-                if (open_stratum(s, p, i)) return fail(2);
-        }
-        for (int64_t s = u0; s < m; ++s) {
-            vec_fill(unit.data() + s * k, 0, k);
-            nh[static_cast<size_t>(s)] += 1;
-        }
         for (int64_t s = 0; s < fcol; ++s)
-            if (std::fabs(F[static_cast<size_t>(s)] - Fa[i * fcol + s]) > tol[static_cast<size_t>(s)]) return fail(2);
+            if (std::fabs(F[static_cast<size_t>(s)] - Fa[i * fcol + s]) > tol[static_cast<size_t>(s)]) return false;
         const double x = wt[i];
         const int64_t code = rwk_trunc(sub[i]);
         if (code != 0 && x != 0) contrib[static_cast<size_t>(m - 1)] = 1;
@@ -254,16 +206,10 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
         } else if (!std::isfinite(x)) {
             for (int64_t e = 0; e < k; ++e) acc[e] += x * 0.0;
         }
-        if (poll && p >= next_poll) {
-            next_poll = p + 65536;
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return fail(1);
-        }
-    }
-    for (int64_t s = m - 1; s >= 0; --s) {
-        close_unit(s);
-        if ((s > 0 || S0) && !close_stratum(s, hi)) return fail(2);
-    }
+        return true;
+    };
+    o.status = svy_sweep(a, b, N, m, S0, us, ss, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    if (o.status) return;
     if (!S0) {
         for (int64_t s = 1; s < m; ++s)
             std::copy(pend.data() + (s * m) * kk, pend.data() + (s * m + 1) * kk, o.pend0.data() + s * kk);
@@ -271,10 +217,6 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
         o.contrib0 = contrib[0] != 0;
         o.cnt0 = cnt0;
         o.wsum0 = wsum0;
-    }
-    if (poll) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return fail(1);
     }
 }
 
@@ -372,7 +314,7 @@ int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads)
             }
             if (f > 0) {
                 if (nh < 2) {
-                    if (first_unit) outer_add(k, first_unit, c.centre.data(), f, acc.data());
+                    if (first_unit) svy_outer_add(k, first_unit, c.centre.data(), f, acc.data());
                 } else {
                     for (int64_t e = 0; e < k; ++e)
                         for (int64_t g = e; g < k; ++g) acc[static_cast<size_t>(e * k + g)] += f * w.raw0[static_cast<size_t>(e * k + g)];

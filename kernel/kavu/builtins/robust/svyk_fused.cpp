@@ -15,25 +15,14 @@
 #include <memory>
 #include <new>
 
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/robust/svy_common.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/builtins/robust/svyk.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/winhost/win_poll.h"
 
 namespace {
 
 const double *plain(const KavuValue *v) { return static_cast<const double *>(v->data); }
-
-// K[e][g] += (P (t_e - c_e))(t_g - c_g), upper triangle.
-inline void outer_add(int64_t k, const double *t, const double *c, double P, double *K)
-{
-    for (int64_t e = 0; e < k; ++e) {
-        const double de = P * (t[e] - c[e]);
-        for (int64_t g = e; g < k; ++g) K[e * k + g] += de * (t[g] - c[g]);
-    }
-}
 
 // What one piece adds up.
 struct piece_out {
@@ -71,12 +60,6 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
     o.single_n.assign(static_cast<size_t>(m), 0.0);
     o.single_flag.assign(static_cast<size_t>(m), 0);
     o.pend0.assign(static_cast<size_t>(m * kk), 0.0);
-    auto starts = [&](int64_t p) { return p >= N || (S0 ? ss[p] == 0 : us[p] == 0); };
-    int64_t lo = a, hi = b;
-    while (!starts(lo)) ++lo;
-    while (!starts(hi)) ++hi;
-    if (lo >= hi) return;
-
     // Totals and means of plain data without precomputed scores, poststrata
     // or standardization: their scores are formed in place.
     const bool fast = !c.X->view && !c.has_pre && !c.has_post &&
@@ -91,7 +74,6 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
     std::vector<int64_t> first(static_cast<size_t>(m), 0);
     double cnt0 = 0, wsum0 = 0;
 
-    auto fail = [&](int st) { o.status = st; };
     auto open_stratum = [&](int64_t s, int64_t p) {
         const size_t q = static_cast<size_t>(s);
         F[q] = s < fcol ? Fa[p * fcol + s] : 0;
@@ -103,20 +85,10 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
         if (s == 0) cnt0 = wsum0 = 0;
         return F[q] < 0;
     };
-    auto flush = [&](int64_t t, double mult) {
-        for (int64_t s = t + 1; s < m; ++s) {
-            double *from = pend.data() + (s * m + t) * kk;
-            double *to = t == 0 ? o.acc.data() + s * kk : pend.data() + (s * m + t - 1) * kk;
-            if (mult > 0)
-                for (int64_t e = 0; e < k; ++e)
-                    for (int64_t g = e; g < k; ++g) to[e * k + g] += mult * from[e * k + g];
-            std::fill(from, from + kk, 0.0);
-        }
-    };
     auto close_unit = [&](int64_t s) {
         double *u = unit.data() + s * k;
         if (s == 0 && !S0) {
-            if (w0.P > 0) outer_add(k, u, w0.centre.data(), w0.P, o.acc.data());
+            if (w0.P > 0) svy_outer_add(k, u, w0.centre.data(), w0.P, o.acc.data());
         } else {
             std::vector<double> &l = list[static_cast<size_t>(s)];
             l.insert(l.end(), u, u + k);
@@ -168,37 +140,21 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
             if (s > 0 && !c.has_fpc) P = 0;
             if (P > 0) {
                 double *K = s == 0 ? o.acc.data() : pend.data() + (s * m + s - 1) * kk;
-                for (size_t x = 0; x < l.size(); x += static_cast<size_t>(k)) outer_add(k, l.data() + x, ctr.data(), P, K);
+                for (size_t x = 0; x < l.size(); x += static_cast<size_t>(k)) svy_outer_add(k, l.data() + x, ctr.data(), P, K);
             }
             if (c.has_fpc && s < m - 1) mult = f;
         }
-        flush(s, mult);
+        svy_flush_pending(s, mult, m, k, pend.data(), o.acc.data());
         return true;
     };
 
-    int64_t next_poll = lo + 65536;
-    for (int64_t p = lo; p < hi; ++p) {
-        int64_t u0 = 0;
-        if (p > lo) {
-            u0 = us[p];
-            const int64_t s0 = ss[p];
-            for (int64_t s = m - 1; s >= u0; --s) {
-                close_unit(s);
-                if (s >= s0 && !close_stratum(s, p)) return fail(2);
-            }
-            for (int64_t s = u0; s < m; ++s)
-                if (s >= s0 && open_stratum(s, p)) return fail(2);
-        } else {
-            if (!S0 && open_stratum(0, 0)) return fail(2);
-            for (int64_t s = S0 ? 0 : 1; s < m; ++s)
-                if (open_stratum(s, p)) return fail(2);
-        }
-        for (int64_t s = u0; s < m; ++s) {
-            vec_fill(unit.data() + s * k, 0, k);
-            nh[static_cast<size_t>(s)] += 1;
-        }
+    auto open_unit = [&](int64_t s) {
+        vec_fill(unit.data() + s * k, 0, k);
+        nh[static_cast<size_t>(s)] += 1;
+    };
+    auto observe = [&](int64_t p) {
         for (int64_t s = 0; s < fcol; ++s)
-            if (std::fabs(F[static_cast<size_t>(s)] - Fa[p * fcol + s]) > tol[static_cast<size_t>(s)]) return fail(2);
+            if (std::fabs(F[static_cast<size_t>(s)] - Fa[p * fcol + s]) > tol[static_cast<size_t>(s)]) return false;
         const double w = c.has_post ? wt[p] * c.o : wt[p];
         const int64_t gi = svyk_trunc(grp[p]) - 1;
         if (w != 0 && gi >= 0) contrib[static_cast<size_t>(m - 1)] = 1;
@@ -225,26 +181,16 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
                 vec_axpy(acc, z.data(), w, k);
             }
         }
-        if (poll && p >= next_poll) {
-            next_poll = p + 65536;
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return fail(1);
-        }
-    }
-    for (int64_t s = m - 1; s >= 0; --s) {
-        close_unit(s);
-        if ((s > 0 || S0) && !close_stratum(s, hi)) return fail(2);
-    }
+        return true;
+    };
+    o.status = svy_sweep(a, b, N, m, S0, us, ss, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    if (o.status) return;
     if (!S0) {
         for (int64_t s = 1; s < m; ++s)
             std::copy(pend.data() + (s * m) * kk, pend.data() + (s * m + 1) * kk, o.pend0.data() + s * kk);
         o.contrib0 = contrib[0] != 0;
         o.cnt0 = cnt0;
         o.wsum0 = wsum0;
-    }
-    if (poll) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return fail(1);
     }
 }
 
