@@ -155,12 +155,21 @@ int64_t view_obs(const KavuValue *v, int64_t t)
 }
 
 // A design the engine can read as the columns of a list: a view of plain
-// variables, or an operated view showing every column of its list in
-// order.
+// variables of the dataset, or an operated view showing every column of
+// its list in order.
 bool engine_readable(const KavuValue *v)
 {
     if (!v || !v->data) return false;
-    if (v->view == 1 || v->view == 2) return true;
+    if (v->view == 1 || v->view == 2) {
+        // Variables the dataset no longer has read as "." in the plain route.
+        const uint64_t *e = static_cast<const uint64_t *>(v->data);
+        const dsa_store *s = dsa_sys.cur;
+        for (int64_t j = 0; j < v->cols; ++j) {
+            const uint32_t var = static_cast<uint32_t>(e[j]);
+            if (!s || var < 1 || var > s->K) return false;
+        }
+        return true;
+    }
     if (v->view != 3 && v->view != 4) return false;
     const kv_view_ops *d = *static_cast<kv_view_ops *const *>(v->data);
     if (!d || !d->fv || d->fv->n_ivars != v->cols) return false;
