@@ -5,7 +5,8 @@
 //   _mopt_logit_d2() with k = 400 (the split by Hessian rows) over N / 10
 //     observations;
 //   _mopt_vecsum() and _mopt_matsum_xx() over an N x 10 view of the
-//     dataset and _mopt_xbmat() with three equations, against hand loops;
+//     dataset (the hand loops read it row by row as kv_view_get_row gives
+//     it) and _mopt_xbmat() with three equations, against hand loops;
 //   the ml evaluator's d2 sums of the same logit over the same data in the
 //     dataset (mlsum, mlvecsum and mlmatsum of the per-observation terms,
 //     and with the generate lines that form those terms), beside
@@ -135,10 +136,11 @@ int main(int argc, char **argv)
     const double *S = global_data("bS");
     const std::string vs = "bg = _mopt_vecsum(&bV, 1, NULL, bS, 1, lnf)";
     const double hv = best_time(3, [&] {
-        std::vector<double> r(11, 0);
+        std::vector<double> r(11, 0), x(10);
         for (int64_t i = 0; i < N; ++i) {
             const double si = S[i];
-            for (int j = 0; j < 10; ++j) r[static_cast<size_t>(j)] += si * kv_view_get(v, i, j);
+            kv_view_get_row(v, i, x.data());
+            for (int j = 0; j < 10; ++j) r[static_cast<size_t>(j)] += si * x[static_cast<size_t>(j)];
             r[10] += si;
         }
         sink = sink + r[0];
@@ -148,7 +150,7 @@ int main(int argc, char **argv)
     const double hm = best_time(3, [&] {
         std::vector<double> r(121, 0), x(11, 1);
         for (int64_t i = 0; i < N; ++i) {
-            for (int j = 0; j < 10; ++j) x[static_cast<size_t>(j)] = kv_view_get(v, i, j);
+            kv_view_get_row(v, i, x.data());
             for (int a = 0; a < 11; ++a)
                 for (int c = a; c < 11; ++c) r[static_cast<size_t>(a * 11 + c)] += S[i] * x[static_cast<size_t>(a)] * x[static_cast<size_t>(c)];
         }

@@ -100,11 +100,10 @@ inline bool fetch_row(const mopt_mat &X, bool constant, int64_t t, double *x)
             x[j] = r[j];
         }
     } else {
-        for (int64_t j = 0; j < m; ++j) {
-            const double v = kv_view_get(X.v, t, j);
-            if (mopt_miss(v)) return false;
-            x[j] = v;
-        }
+        // The row's record is found once for all its columns.
+        kv_view_get_row(X.v, t, x);
+        for (int64_t j = 0; j < m; ++j)
+            if (mopt_miss(x[j])) return false;
     }
     if (constant) x[m] = 1;
     return true;
