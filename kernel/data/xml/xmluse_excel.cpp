@@ -79,10 +79,13 @@ xml_node *next_cell(xml_node *n)
     return n;
 }
 
+// The ss:Index of a cell, 0 without one. Columns past 2^52 name no
+// variable (a dataset has far fewer), so larger values are cut to that
+// and the column count stepped from it cannot overflow.
 int64_t cell_index(xml_node *cell)
 {
     xml_attr *a = xml_attr_find(cell, "ss:Index");
-    return a ? std::strtoll(a->value.c_str(), nullptr, 10) : 0;
+    return a ? std::min<int64_t>(std::strtoll(a->value.c_str(), nullptr, 10), int64_t{1} << 52) : 0;
 }
 
 // The Data element of a cell (for the types only "Data" counts).
