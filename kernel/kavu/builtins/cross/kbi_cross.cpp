@@ -15,6 +15,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_view.h"
 
 namespace {
 
@@ -256,17 +257,257 @@ bool make_vectors(const kernel &k, work_block &xb, work_block &zb, double **xv, 
 // symmetric product has row j's elements 0 .. j.
 inline int64_t cells(const kernel &k) { return k.rx * (k.symmetric ? k.rx : k.cz); }
 
+// ------------------------------------------------------------ blocks --
+//
+// The rows are taken a block at a time: the selected rows of a stretch are
+// gathered (deviations taken, constant column set, weights applied) into
+// contiguous rows padded to whole tiles, and each tile of result elements
+// keeps its running sums in registers over the block's rows. Every element
+// still adds its terms row by row in the rows' order, so the sums are those
+// of add_row. A block holding a value that is not finite goes through
+// add_row instead: add_row leaves out the terms of a zero factor, which a
+// tile adds (a zero term changes no finite sum, but 0 times an infinity
+// would).
+
+using v2d = double __attribute__((vector_size(16)));
+using v2i = long long __attribute__((vector_size(16)));
+constexpr int TILE = 8;  // result elements of a row per tile (four pairs)
+
+inline v2d load2(const double *p)
+{
+    v2d r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+inline void store2(double *p, v2d x) { std::memcpy(p, &x, sizeof x); }
+
+// The compensated addition of quad_add on a pair of sums.
+inline void quad_add2(v2d &s, v2d &c, v2d p)
+{
+    const v2i field = {0x7ff0000000000000LL, 0x7ff0000000000000LL};
+    const v2d t = s + p;
+    const v2d es = reinterpret_cast<v2d>(reinterpret_cast<v2i>(s) & field);
+    const v2d ep = reinterpret_cast<v2d>(reinterpret_cast<v2i>(p) & field);
+    const v2i low = es < ep;
+    const v2d a = (p - t) + s, b = (s - t) + p;
+    c += reinterpret_cast<v2d>((reinterpret_cast<v2i>(a) & low) | (reinterpret_cast<v2i>(b) & ~low));
+    s = t;
+}
+
+// One tile: result rows j .. j + NJ - 1, elements m0 .. m0 + W - 1, over
+// the n rows of the block (row b's factors at T + b * ldt, its products'
+// other factors at Z + b * ldz). s and c hold the running sums (and their
+// compensations) of the tile on entry and on return.
+template <int NJ, int W, bool Quad>
+void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j, int64_t m0,
+               double (&s)[2][TILE], double (&c)[2][TILE])
+{
+    constexpr int P = W / 2;
+    v2d as[NJ][P], ac[NJ][P];
+    for (int r = 0; r < NJ; ++r)
+        for (int q = 0; q < P; ++q) {
+            as[r][q] = load2(&s[r][2 * q]);
+            ac[r][q] = load2(&c[r][2 * q]);
+        }
+    const double *t = T + j, *z = Z + m0;
+    for (int64_t b = 0; b < n; ++b, t += ldt, z += ldz) {
+        v2d zv[P];
+        for (int q = 0; q < P; ++q) zv[q] = load2(z + 2 * q);
+        for (int r = 0; r < NJ; ++r) {
+            const v2d tv = {t[r], t[r]};
+            for (int q = 0; q < P; ++q) {
+                if constexpr (Quad)
+                    quad_add2(as[r][q], ac[r][q], tv * zv[q]);
+                else
+                    as[r][q] += tv * zv[q];
+            }
+        }
+    }
+    for (int r = 0; r < NJ; ++r)
+        for (int q = 0; q < P; ++q) {
+            store2(&s[r][2 * q], as[r][q]);
+            store2(&c[r][2 * q], ac[r][q]);
+        }
+}
+
+template <int NJ, bool Quad>
+void tile_any(int w, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j, int64_t m0,
+              double (&s)[2][TILE], double (&c)[2][TILE])
+{
+    if (w == 8)
+        tile_rows<NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+    else if (w == 4)
+        tile_rows<NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+    else
+        tile_rows<NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+}
+
+// Result rows [jlo, jhi) over a gathered block: the symmetric product's
+// lower triangle (elements 0 .. j of row j) or the general product's rows
+// of cz elements. Tiles are 8 elements wide, narrower at a row's end.
+template <bool Quad>
+void block_product(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
+                   int64_t jlo, int64_t jhi, double *sum, double *comp)
+{
+    // Two result rows share their loads unless the compensations take the
+    // registers.
+    constexpr int NJ = Quad ? 1 : 2;
+    const int64_t cz = k.cz;
+    for (int64_t j = jlo; j < jhi; j += NJ) {
+        const int nj = j + NJ <= jhi ? NJ : 1;
+        const int64_t mend = k.symmetric ? j + nj : cz;
+        for (int64_t m0 = 0; m0 < mend;) {
+            const int64_t rem = mend - m0;
+            const int w = rem >= 8 ? 8 : rem > 2 ? 4 : 2;
+            double s[2][TILE] = {}, c[2][TILE] = {};
+            int64_t len[2] = {0, 0};
+            for (int r = 0; r < nj; ++r) {
+                const int64_t last = k.symmetric ? j + r + 1 : cz;
+                const int64_t l = last - m0;
+                len[r] = l < w ? (l > 0 ? l : 0) : w;
+                for (int64_t q = 0; q < len[r]; ++q) {
+                    s[r][q] = sum[(j + r) * cz + m0 + q];
+                    c[r][q] = comp[(j + r) * cz + m0 + q];
+                }
+            }
+            if (nj == 2)
+                tile_any<2, Quad>(w, T, ldt, Z, ldz, n, j, m0, s, c);
+            else
+                tile_any<1, Quad>(w, T, ldt, Z, ldz, n, j, m0, s, c);
+            for (int r = 0; r < nj; ++r)
+                for (int64_t q = 0; q < len[r]; ++q) {
+                    sum[(j + r) * cz + m0 + q] = s[r][q];
+                    if constexpr (Quad) comp[(j + r) * cz + m0 + q] = c[r][q];
+                }
+            m0 += w;
+        }
+    }
+}
+
+inline int64_t round_tile(int64_t x) { return (x + TILE - 1) / TILE * TILE; }
+
+// The buffers of one thread's blocks.
+struct block_space {
+    int64_t rows = 0;        // rows of a block
+    int64_t ldx = 0, ldz = 0;
+    double *rx = nullptr, *rz = nullptr;  // a view's rows as read
+    double *xb = nullptr, *tb = nullptr, *zb = nullptr;
+    int64_t *sel = nullptr;  // the block's selected rows
+    work_block b[6];
+};
+
+bool make_space(const kernel &k, block_space &w)
+{
+    // Blocks of about 128 KB per buffer, so that a tile's passes over the
+    // block stay in the second-level cache.
+    const int64_t ld = round_tile(k.symmetric ? k.rx : (k.rx > k.cz ? k.rx : k.cz));
+    int64_t rows = 16384 / ld;
+    if (rows < 16) rows = 16;
+    if (rows > 1024) rows = 1024;
+    w.rows = rows;
+    w.ldx = round_tile(k.rx);
+    w.ldz = round_tile(k.cz);
+    const uint64_t nx = static_cast<uint64_t>(rows * w.ldx), nz = static_cast<uint64_t>(rows * w.ldz);
+    if (!(w.xb = w.b[0].get<double>(nx)) || !(w.tb = w.b[1].get<double>(nx))) return false;
+    std::memset(w.xb, 0, nx * sizeof(double));
+    std::memset(w.tb, 0, nx * sizeof(double));
+    if (!k.symmetric) {
+        if (!(w.zb = w.b[2].get<double>(nz))) return false;
+        std::memset(w.zb, 0, nz * sizeof(double));
+    }
+    if (k.X.v->view && !k.x_scalar && !(w.rx = w.b[3].get<double>(static_cast<uint64_t>(rows * k.kx)))) return false;
+    if (!k.symmetric && k.Z.v->view && !(w.rz = w.b[4].get<double>(static_cast<uint64_t>(rows * k.kz))))
+        return false;
+    return (w.sel = w.b[5].get<int64_t>(static_cast<uint64_t>(rows))) != nullptr;
+}
+
+inline bool finite(double x) { return std::fabs(x) <= 1.7976931348623157e308; }
+
+// Rows [i0, i1) of an argument: in place for an array, read into buf for
+// a view; *ld is the distance between rows.
+inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *ld)
+{
+    *ld = a.cols;
+    if (a.d) return a.d + i0 * a.cols;
+    kv_view_get_rows(a.v, i0, i1 - i0, buf, a.cols);
+    return buf;
+}
+
+// Adds the selected rows of [i0, i1) to result rows [jlo, jhi), a block at
+// a time; false on Break (the error word set when poll).
+template <bool Quad>
+bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi, block_space &w, double *xv,
+              double *zv, double *sum, double *comp, bool poll)
+{
+    const problem &p = *k.p;
+    const double *xm = p.xm, *zm = p.zm;
+    for (int64_t lo = i0; lo < i1; lo += w.rows) {
+        if (poll) {
+            if (kbi_break_pending()) return false;
+        } else if (interp.break_flag) {
+            return false;
+        }
+        const int64_t hi = lo + w.rows < i1 ? lo + w.rows : i1;
+        int64_t n = 0;
+        for (int64_t i = lo; i < hi; ++i)
+            if (p.mask[i]) w.sel[n++] = i;
+        if (n == 0) continue;
+        int64_t lx = 0, lz = 0;
+        const double *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
+        const double *Z = k.symmetric ? nullptr : rows_of(k.Z, lo, hi, w.rz, &lz);
+        bool ok = true;
+        for (int64_t b = 0; b < n; ++b) {
+            const int64_t i = w.sel[b];
+            double *o = w.xb + b * w.ldx, *t = w.tb + b * w.ldx;
+            if (k.x_scalar) {
+                o[0] = k.x_fixed;
+            } else {
+                const double *x = X + (i - lo) * lx;
+                if (xm)
+                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j] - xm[j];
+                else
+                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j];
+            }
+            if (p.fx) o[k.rx - 1] = p.cx;
+            double om = k.symmetric ? 1.0 : k.w_scalar;
+            if (k.w_rows) om = k.w.flat(i);
+            bool fin = finite(om);
+            for (int64_t j = 0; j < k.rx; ++j) fin = fin && finite(o[j]);
+            if (k.symmetric) {
+                if (k.w_rows)
+                    for (int64_t j = 0; j < k.rx; ++j) t[j] = o[j] * om;
+            } else {
+                for (int64_t j = 0; j < k.rx; ++j) t[j] = om * o[j];
+                double *zo = w.zb + b * w.ldz;
+                const double *z = Z + (i - lo) * lz;
+                if (zm)
+                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m] - zm[m];
+                else
+                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m];
+                if (p.fz) zo[k.cz - 1] = p.cz;
+                for (int64_t m = 0; m < k.cz; ++m) fin = fin && finite(zo[m]);
+            }
+            ok = ok && fin;
+        }
+        if (!ok) {
+            for (int64_t b = 0; b < n; ++b) add_row<Quad>(k, w.sel[b], jlo, jhi, xv, zv, sum, comp);
+            continue;
+        }
+        if (k.symmetric)
+            block_product<Quad>(k, k.w_rows ? w.tb : w.xb, w.ldx, w.xb, w.ldx, n, jlo, jhi, sum, comp);
+        else
+            block_product<Quad>(k, w.tb, w.ldx, w.zb, w.ldz, n, jlo, jhi, sum, comp);
+    }
+    return true;
+}
+
 // Serial run over every selected row.
 template <bool Quad>
 bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *zv)
 {
-    const uint8_t *mask = k.p->mask;
-    for (int64_t i = 0; i < k.p->n; ++i) {
-        if (!mask[i]) continue;
-        if (kbi_break_pending()) return false;
-        add_row<Quad>(k, i, 0, k.rx, xv, zv, sum, comp);
-    }
-    return true;
+    block_space w;
+    if (!make_space(k, w)) return false;
+    return add_rows<Quad>(k, 0, k.p->n, 0, k.rx, w, xv, zv, sum, comp, true);
 }
 
 // A narrow parallel run: piece t takes its share of the selected rows and
@@ -274,6 +515,7 @@ bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *
 struct narrow_job {
     const kernel *k;
     std::vector<double *> sums, comps, xvs, zvs;
+    std::vector<block_space> *spaces;
     bool quad;
 };
 
@@ -285,11 +527,11 @@ void narrow_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     double *sum = j.sums[piece], *comp = j.comps[piece];
     const int64_t c = cells(k);
     for (int64_t e = 0; e < c; ++e) sum[e] = comp[e] = 0;
-    for (int64_t q = lo; q < hi; ++q) {
-        if (interp.break_flag) return;
-        const int64_t i = k.list ? k.list[q] : q;
-        add_row<Quad>(k, i, 0, k.rx, j.xvs[piece], j.zvs[piece], sum, comp);
-    }
+    if (lo >= hi) return;
+    // The piece's selected rows lie between its first and its last one.
+    const int64_t i0 = k.list ? k.list[lo] : lo, i1 = k.list ? k.list[hi - 1] + 1 : hi;
+    add_rows<Quad>(k, i0, i1, 0, k.rx, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece], sum,
+                   comp, false);
 }
 
 // A wide run: piece t owns result rows [lo, hi) and goes through every
@@ -298,6 +540,7 @@ struct wide_job {
     const kernel *k;
     double *sum, *comp;
     std::vector<double *> xvs, zvs;
+    std::vector<block_space> *spaces;
 };
 
 template <bool Quad>
@@ -305,11 +548,8 @@ void wide_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
     wide_job &j = *static_cast<wide_job *>(data);
     const kernel &k = *j.k;
-    for (int64_t i = 0; i < k.p->n; ++i) {
-        if (interp.break_flag) return;
-        if (!k.p->mask[i]) continue;
-        add_row<Quad>(k, i, lo, hi, j.xvs[piece], j.zvs[piece], j.sum, j.comp);
-    }
+    add_rows<Quad>(k, 0, k.p->n, lo, hi, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece],
+                   j.sum, j.comp, false);
 }
 
 // Accumulates into sum (and comp, all zero on entry); false with the error
@@ -338,10 +578,12 @@ bool accumulate(kernel &k, double *sum, double *comp)
         const int32_t T = par.threads;
         const int64_t pieces = (k.rx + chunk - 1) / chunk;
         std::vector<work_block> blocks(static_cast<size_t>(2 * pieces));
-        wide_job j{&k, sum, comp, {}, {}};
+        std::vector<block_space> spaces(static_cast<size_t>(pieces));
+        wide_job j{&k, sum, comp, {}, {}, &spaces};
         for (int64_t t = 0; t < pieces; ++t) {
             double *a, *b;
             if (!make_vectors(k, blocks[2 * t], blocks[2 * t + 1], &a, &b)) return false;
+            if (!make_space(k, spaces[static_cast<size_t>(t)])) return false;
             j.xvs.push_back(a);
             j.zvs.push_back(b);
         }
@@ -375,10 +617,12 @@ bool accumulate(kernel &k, double *sum, double *comp)
     const int64_t pieces = (rows + chunk - 1) / chunk;
     const int64_t c = cells(k);
     std::vector<work_block> blocks(static_cast<size_t>(4 * pieces));
-    narrow_job j{&k, {}, {}, {}, {}, Quad};
+    std::vector<block_space> spaces(static_cast<size_t>(pieces));
+    narrow_job j{&k, {}, {}, {}, {}, &spaces, Quad};
     for (int64_t t = 0; t < pieces; ++t) {
         double *a, *b;
         if (!make_vectors(k, blocks[4 * t], blocks[4 * t + 1], &a, &b)) return false;
+        if (!make_space(k, spaces[static_cast<size_t>(t)])) return false;
         double *ps = blocks[4 * t + 2].get<double>(static_cast<uint64_t>(c));
         if (!ps) return false;
         double *pc = blocks[4 * t + 3].get<double>(static_cast<uint64_t>(c));
