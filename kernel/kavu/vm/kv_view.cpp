@@ -138,6 +138,8 @@ void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, in
         types[u] = s->typ[k - 1];
         doubles = doubles && (types[u] == ST_DOUBLE || types[u] == ST_OLD_DOUBLE);
     }
+    const int64_t *of = offs.data();
+    const storage_type *ty = types.data();
     const uint64_t nobs = dsa_nobs(s), per = s->n_per_S, width = s->width;
     const dsa_fsa &fx = s->fsa;
     // The segment holding the last record found: observations [first, end).
@@ -163,12 +165,9 @@ void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, in
             rec = base + (ob - first) * width;
         }
         if (doubles) {
-            for (int64_t j = 0; j < cols; ++j) std::memcpy(o + j, rec + offs[static_cast<size_t>(j)], sizeof(double));
+            for (int64_t j = 0; j < cols; ++j) std::memcpy(o + j, rec + of[j], sizeof(double));
         } else {
-            for (int64_t j = 0; j < cols; ++j) {
-                const int64_t f = offs[static_cast<size_t>(j)];
-                o[j] = f < 0 ? M : dsa_cell_number(types[static_cast<size_t>(j)], rec + f);
-            }
+            for (int64_t j = 0; j < cols; ++j) o[j] = of[j] < 0 ? M : dsa_cell_number(ty[j], rec + of[j]);
         }
     }
 }

@@ -74,21 +74,6 @@ struct src {
         }
         kv_view_get_row(v, i, out);
     }
-    bool row_missing(int64_t i) const
-    {
-        if (!d && cols > 0) {
-            // A view's row is read whole (its record found once).
-            thread_local std::vector<double> buf;
-            if (buf.size() < static_cast<size_t>(cols)) buf.resize(static_cast<size_t>(cols));
-            kv_view_get_row(v, i, buf.data());
-            for (int64_t j = 0; j < cols; ++j)
-                if (kbi_missing(buf[static_cast<size_t>(j)])) return true;
-            return false;
-        }
-        for (int64_t j = 0; j < cols; ++j)
-            if (kbi_missing(at(i, j))) return true;
-        return false;
-    }
 };
 
 using problem = kbi_cross_problem;
@@ -102,20 +87,47 @@ struct mask_job {
     int64_t *counts;
 };
 
+// Clears ok[r] for the rows i0 + r of [i0, i1) of a that hold a missing
+// value; a view's rows are read a block at a time.
+void clear_missing(const src &a, int64_t i0, int64_t i1, uint8_t *ok)
+{
+    const int64_t c = a.cols;
+    if (c == 0) return;
+    const double *x = a.d ? a.d + i0 * c : nullptr;
+    if (!x) {
+        thread_local std::vector<double> buf;
+        const size_t need = static_cast<size_t>((i1 - i0) * c);
+        if (buf.size() < need) buf.resize(need);
+        kv_view_get_rows(a.v, i0, i1 - i0, buf.data(), c);
+        x = buf.data();
+    }
+    for (int64_t r = 0; r < i1 - i0; ++r, x += c) {
+        bool miss = false;
+        for (int64_t j = 0; j < c; ++j) miss |= kbi_missing(x[j]);
+        if (miss) ok[r] = 0;
+    }
+}
+
+constexpr int64_t MASK_BLOCK = 256;
+
 void mask_rows(const mask_job &j, int64_t lo, int64_t hi, int64_t *count, bool poll)
 {
     int64_t c = 0;
-    for (int64_t i = lo; i < hi; ++i) {
+    for (int64_t b0 = lo; b0 < hi; b0 += MASK_BLOCK) {
         if (poll) {
             if (kbi_break_pending()) return;
         } else if (interp.break_flag) {
             return;
         }
-        bool ok = !j.Z->row_missing(i);
-        if (ok && j.check_x) ok = !j.X->row_missing(i);
-        if (ok && j.check_w) ok = !kbi_missing(j.w->flat(i));
-        j.mask[i] = ok;
-        c += ok;
+        const int64_t b1 = b0 + MASK_BLOCK < hi ? b0 + MASK_BLOCK : hi;
+        uint8_t *ok = j.mask + b0;
+        std::memset(ok, 1, static_cast<size_t>(b1 - b0));
+        clear_missing(*j.Z, b0, b1, ok);
+        if (j.check_x) clear_missing(*j.X, b0, b1, ok);
+        for (int64_t i = b0; i < b1; ++i) {
+            if (j.check_w && ok[i - b0] && kbi_missing(j.w->flat(i))) ok[i - b0] = 0;
+            c += ok[i - b0];
+        }
     }
     *count = c;
 }
@@ -423,6 +435,22 @@ bool make_space(const kernel &k, block_space &w)
 
 inline bool finite(double x) { return std::fabs(x) <= 1.7976931348623157e308; }
 
+// Whether x[0 .. n) (n even) are all finite: x * 0 is 0 for a finite x
+// and NaN for the others, and a NaN stays in the sum.
+bool all_finite(const double *x, int64_t n)
+{
+    const v2d zero = {0, 0};
+    v2d a = zero, b = zero;
+    int64_t e = 0;
+    for (; e + 4 <= n; e += 4) {
+        a += load2(x + e) * zero;
+        b += load2(x + e + 2) * zero;
+    }
+    for (; e < n; e += 2) a += load2(x + e) * zero;
+    a += b;
+    return a[0] == 0 && a[1] == 0;
+}
+
 // Rows [i0, i1) of an argument: in place for an array, read into buf for
 // a view; *ld is the distance between rows.
 inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *ld)
@@ -471,8 +499,7 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             if (p.fx) o[k.rx - 1] = p.cx;
             double om = k.symmetric ? 1.0 : k.w_scalar;
             if (k.w_rows) om = k.w.flat(i);
-            bool fin = finite(om);
-            for (int64_t j = 0; j < k.rx; ++j) fin = fin && finite(o[j]);
+            ok = ok && finite(om);
             if (k.symmetric) {
                 if (k.w_rows)
                     for (int64_t j = 0; j < k.rx; ++j) t[j] = o[j] * om;
@@ -485,10 +512,9 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
                 else
                     for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m];
                 if (p.fz) zo[k.cz - 1] = p.cz;
-                for (int64_t m = 0; m < k.cz; ++m) fin = fin && finite(zo[m]);
             }
-            ok = ok && fin;
         }
+        ok = ok && all_finite(w.xb, n * w.ldx) && (k.symmetric || all_finite(w.zb, n * w.ldz));
         if (!ok) {
             for (int64_t b = 0; b < n; ++b) add_row<Quad>(k, w.sel[b], jlo, jhi, xv, zv, sum, comp);
             continue;
