@@ -13,6 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/cross/kbi_cross.h"
+#include "kernel/kavu/builtins/cross/kbi_cross_work.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "tests/unit/kavu/kv_test_statement.h"
@@ -248,6 +249,8 @@ KavuValue *named_matrix(const char *name, int64_t r, int64_t c, const std::vecto
     return v;
 }
 
+void blocks_against_rows(bool route);
+
 }  // namespace
 
 TEST(KavuCross, BlocksAddEachTermInTheRowsOrder)
@@ -258,6 +261,21 @@ TEST(KavuCross, BlocksAddEachTermInTheRowsOrder)
     // magnitudes: the products equal the row-by-row sums bit for bit.
     processors_scope keep;
     par_set_processors(1);
+    // Both tile routes: 4-element vectors when the processor has them and
+    // pairs.
+    const bool wide = kbi_cross_wide_vectors;
+    for (const bool route : {false, true}) {
+        if (route && !wide) continue;
+        kbi_cross_wide_vectors = route;
+        blocks_against_rows(route);
+    }
+    kbi_cross_wide_vectors = wide;
+}
+
+namespace {
+
+void blocks_against_rows(bool route)
+{
     const int64_t n = 2500;
     uint64_t state = 88172645463325252ULL;
     auto next = [&] {
@@ -281,8 +299,8 @@ TEST(KavuCross, BlocksAddEachTermInTheRowsOrder)
         const std::vector<double> ones(static_cast<size_t>(n), 1.0);
         // New names for each width: a name made again would not replace
         // the value already holding it.
-        const std::string X = "kcbX" + std::to_string(k), Z = "kcbZ" + std::to_string(k),
-                          W = "kcbW" + std::to_string(k);
+        const std::string id = std::to_string(k) + (route ? "v" : "p");
+        const std::string X = "kcbX" + id, Z = "kcbZ" + id, W = "kcbW" + id;
         ASSERT_TRUE(named_matrix(X.c_str(), n, k, x));
         ASSERT_TRUE(named_matrix(Z.c_str(), n, 3, z));
         ASSERT_TRUE(named_matrix(W.c_str(), n, 1, w));
@@ -316,10 +334,13 @@ TEST(KavuCross, BlocksAddEachTermInTheRowsOrder)
             const double *r = static_cast<const double *>(R->data);
             for (size_t e = 0; e < ref.size(); ++e)
                 ASSERT_EQ(std::memcmp(&r[e], &ref[e], sizeof(double)), 0)
-                    << c.call << " k " << k << " element " << e << ": " << r[e] << " vs " << ref[e];
+                    << c.call << " k " << k << " route " << route << " element " << e << ": " << r[e] << " vs "
+                    << ref[e];
         }
     }
 }
+
+}  // namespace
 
 TEST(KavuCross, ZeroFactorsMeetInfiniteValuesAsRowByRow)
 {

@@ -17,6 +17,15 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_view.h"
 
+#if defined(__x86_64__)
+bool kbi_cross_wide_vectors = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool kbi_cross_wide_vectors = false;
+#endif
+
 namespace {
 
 // Work buffers of kv_work_alloc, freed on every path.
@@ -283,26 +292,34 @@ inline int64_t cells(const kernel &k) { return k.rx * (k.symmetric ? k.rx : k.cz
 
 using v2d = double __attribute__((vector_size(16)));
 using v2i = long long __attribute__((vector_size(16)));
-constexpr int TILE = 8;  // result elements of a row per tile (four pairs)
+using v4d = double __attribute__((vector_size(32)));
+using v4i = long long __attribute__((vector_size(32)));
+constexpr int TILE = 8;  // result elements of a row per tile
 
-inline v2d load2(const double *p)
+#define KBI_INLINE [[gnu::always_inline]] inline
+
+template <class V>
+KBI_INLINE void vload(V &r, const double *p)
 {
-    v2d r;
     std::memcpy(&r, p, sizeof r);
-    return r;
 }
-inline void store2(double *p, v2d x) { std::memcpy(p, &x, sizeof x); }
-
-// The compensated addition of quad_add on a pair of sums.
-inline void quad_add2(v2d &s, v2d &c, v2d p)
+template <class V>
+KBI_INLINE void vstore(double *p, const V &x)
 {
-    const v2i field = {0x7ff0000000000000LL, 0x7ff0000000000000LL};
-    const v2d t = s + p;
-    const v2d es = reinterpret_cast<v2d>(reinterpret_cast<v2i>(s) & field);
-    const v2d ep = reinterpret_cast<v2d>(reinterpret_cast<v2i>(p) & field);
-    const v2i low = es < ep;
-    const v2d a = (p - t) + s, b = (s - t) + p;
-    c += reinterpret_cast<v2d>((reinterpret_cast<v2i>(a) & low) | (reinterpret_cast<v2i>(b) & ~low));
+    std::memcpy(p, &x, sizeof x);
+}
+
+// The compensated addition of quad_add on a vector of sums.
+template <class V, class I>
+KBI_INLINE void vquad_add(V &s, V &c, const V &p)
+{
+    const I field = I{} + 0x7ff0000000000000LL;
+    const V t = s + p;
+    const V es = reinterpret_cast<V>(reinterpret_cast<I>(s) & field);
+    const V ep = reinterpret_cast<V>(reinterpret_cast<I>(p) & field);
+    const I low = es < ep;
+    const V a = (p - t) + s, b = (s - t) + p;
+    c += reinterpret_cast<V>((reinterpret_cast<I>(a) & low) | (reinterpret_cast<I>(b) & ~low));
     s = t;
 }
 
@@ -310,57 +327,48 @@ inline void quad_add2(v2d &s, v2d &c, v2d p)
 // the n rows of the block (row b's factors at T + b * ldt, its products'
 // other factors at Z + b * ldz). s and c hold the running sums (and their
 // compensations) of the tile on entry and on return.
-template <int NJ, int W, bool Quad>
-void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j, int64_t m0,
-               double (&s)[2][TILE], double (&c)[2][TILE])
+template <class V, class I, int NJ, int W, bool Quad>
+KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j,
+                          int64_t m0, double (&s)[2][TILE], double (&c)[2][TILE])
 {
-    constexpr int P = W / 2;
-    v2d as[NJ][P], ac[NJ][P];
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
+    constexpr int P = W / L;
+    V as[NJ][P], ac[NJ][P];
     for (int r = 0; r < NJ; ++r)
         for (int q = 0; q < P; ++q) {
-            as[r][q] = load2(&s[r][2 * q]);
-            ac[r][q] = load2(&c[r][2 * q]);
+            vload(as[r][q], &s[r][L * q]);
+            vload(ac[r][q], &c[r][L * q]);
         }
     const double *t = T + j, *z = Z + m0;
     for (int64_t b = 0; b < n; ++b, t += ldt, z += ldz) {
-        v2d zv[P];
-        for (int q = 0; q < P; ++q) zv[q] = load2(z + 2 * q);
+        V zv[P];
+        for (int q = 0; q < P; ++q) vload(zv[q], z + L * q);
         for (int r = 0; r < NJ; ++r) {
-            const v2d tv = {t[r], t[r]};
+            const double tr = t[r];
             for (int q = 0; q < P; ++q) {
                 if constexpr (Quad)
-                    quad_add2(as[r][q], ac[r][q], tv * zv[q]);
+                    vquad_add<V, I>(as[r][q], ac[r][q], tr * zv[q]);
                 else
-                    as[r][q] += tv * zv[q];
+                    as[r][q] += tr * zv[q];
             }
         }
     }
     for (int r = 0; r < NJ; ++r)
         for (int q = 0; q < P; ++q) {
-            store2(&s[r][2 * q], as[r][q]);
-            store2(&c[r][2 * q], ac[r][q]);
+            vstore(&s[r][L * q], as[r][q]);
+            vstore(&c[r][L * q], ac[r][q]);
         }
-}
-
-template <int NJ, bool Quad>
-void tile_any(int w, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j, int64_t m0,
-              double (&s)[2][TILE], double (&c)[2][TILE])
-{
-    if (w == 8)
-        tile_rows<NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-    else if (w == 4)
-        tile_rows<NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-    else
-        tile_rows<NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
 }
 
 // Result rows [jlo, jhi) over a gathered block: the symmetric product's
 // lower triangle (elements 0 .. j of row j) or the general product's rows
-// of cz elements. Tiles are 8 elements wide, narrower at a row's end.
-template <bool Quad>
-void block_product(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
-                   int64_t jlo, int64_t jhi, double *sum, double *comp)
+// of cz elements. Tiles are 8 elements wide, narrower (down to one vector)
+// at a row's end.
+template <class V, class I, bool Quad>
+KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz,
+                                   int64_t n, int64_t jlo, int64_t jhi, double *sum, double *comp)
 {
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
     // Two result rows share their loads unless the compensations take the
     // registers.
     constexpr int NJ = Quad ? 1 : 2;
@@ -370,7 +378,7 @@ void block_product(const kernel &k, const double *T, int64_t ldt, const double *
         const int64_t mend = k.symmetric ? j + nj : cz;
         for (int64_t m0 = 0; m0 < mend;) {
             const int64_t rem = mend - m0;
-            const int w = rem >= 8 ? 8 : rem > 2 ? 4 : 2;
+            const int w = rem > 4 ? 8 : rem > 2 || L == 4 ? 4 : 2;
             double s[2][TILE] = {}, c[2][TILE] = {};
             int64_t len[2] = {0, 0};
             for (int r = 0; r < nj; ++r) {
@@ -382,10 +390,15 @@ void block_product(const kernel &k, const double *T, int64_t ldt, const double *
                     c[r][q] = comp[(j + r) * cz + m0 + q];
                 }
             }
-            if (nj == 2)
-                tile_any<2, Quad>(w, T, ldt, Z, ldz, n, j, m0, s, c);
-            else
-                tile_any<1, Quad>(w, T, ldt, Z, ldz, n, j, m0, s, c);
+            if (nj == 2) {
+                if (w == 8) tile_rows<V, I, NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if (w == 4) tile_rows<V, I, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if constexpr (L == 2) tile_rows<V, I, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+            } else {
+                if (w == 8) tile_rows<V, I, 1, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if (w == 4) tile_rows<V, I, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if constexpr (L == 2) tile_rows<V, I, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+            }
             for (int r = 0; r < nj; ++r)
                 for (int64_t q = 0; q < len[r]; ++q) {
                     sum[(j + r) * cz + m0 + q] = s[r][q];
@@ -394,6 +407,35 @@ void block_product(const kernel &k, const double *T, int64_t ldt, const double *
             m0 += w;
         }
     }
+}
+
+template <bool Quad>
+void block_product_base(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
+                        int64_t jlo, int64_t jhi, double *sum, double *comp)
+{
+    block_product_with<v2d, v2i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+}
+
+#if defined(__x86_64__)
+// The same tiles in 4-element vectors on processors that have them: the
+// same multiplications and additions, one by one, so the same sums.
+template <bool Quad>
+__attribute__((target("avx2"))) void block_product_avx(const kernel &k, const double *T, int64_t ldt,
+                                                        const double *Z, int64_t ldz, int64_t n, int64_t jlo,
+                                                        int64_t jhi, double *sum, double *comp)
+{
+    block_product_with<v4d, v4i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+}
+#endif
+
+template <bool Quad>
+void block_product(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
+                   int64_t jlo, int64_t jhi, double *sum, double *comp)
+{
+#if defined(__x86_64__)
+    if (kbi_cross_wide_vectors) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+#endif
+    block_product_base<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
 }
 
 inline int64_t round_tile(int64_t x) { return (x + TILE - 1) / TILE * TILE; }
@@ -443,10 +485,17 @@ bool all_finite(const double *x, int64_t n)
     v2d a = zero, b = zero;
     int64_t e = 0;
     for (; e + 4 <= n; e += 4) {
-        a += load2(x + e) * zero;
-        b += load2(x + e + 2) * zero;
+        v2d u, v;
+        vload(u, x + e);
+        vload(v, x + e + 2);
+        a += u * zero;
+        b += v * zero;
     }
-    for (; e < n; e += 2) a += load2(x + e) * zero;
+    for (; e < n; e += 2) {
+        v2d u;
+        vload(u, x + e);
+        a += u * zero;
+    }
     a += b;
     return a[0] == 0 && a[1] == 0;
 }
