@@ -454,7 +454,9 @@ bool make_space(const kernel &k, block_space &w)
 {
     // Blocks of about 128 KB per buffer, so that a tile's passes over the
     // block stay in the second-level cache.
-    const int64_t ld = round_tile(k.symmetric ? k.rx : (k.rx > k.cz ? k.rx : k.cz));
+    // (A product with no columns still takes rows of one tile.)
+    int64_t ld = round_tile(k.symmetric ? k.rx : (k.rx > k.cz ? k.rx : k.cz));
+    if (ld < TILE) ld = TILE;
     int64_t rows = 16384 / ld;
     if (rows < 16) rows = 16;
     if (rows > 1024) rows = 1024;
