@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "kernel/estimation/quadrature.h"
 #include "kernel/expr/math_elem.h"
@@ -11,6 +12,44 @@
 #include "kernel/interp/core/mem_block.h"
 
 using namespace sf;
+
+namespace {
+
+// The Gauss-Legendre rules of trivariate_normal_prob, kept per thread: a
+// rule of N points costs about N^2 / 2 recurrence steps to compute, more
+// than the N-point sum it serves, and callers evaluate row after row with
+// the same N. Fresh blocks from the kernel allocator on every call also
+// made the threads of a parallel loop queue on it. A rule that cannot be
+// computed is not kept (null each time).
+struct gl_cache_entry {
+    int n = 0;
+    std::vector<double> rule;  // n nodes, then n weights
+};
+
+const double *cached_legendre(int n)
+{
+    constexpr int SLOTS = 4;
+    static thread_local gl_cache_entry slot[SLOTS];
+    static thread_local int next = 0;
+    for (gl_cache_entry &e : slot)
+        if (e.n == n) return e.rule.data();
+    double *q = quad_gauss_legendre(n);
+    if (!q) return nullptr;
+    gl_cache_entry &e = slot[next];
+    try {
+        e.rule.assign(q, q + 2 * static_cast<size_t>(n));
+    } catch (...) {
+        mem_free(q);
+        e.n = 0;
+        return nullptr;
+    }
+    mem_free(q);
+    e.n = n;
+    next = (next + 1) % SLOTS;
+    return e.rule.data();
+}
+
+}  // namespace
 
 double sf_owen_series(double h, double a, double c)
 {
@@ -79,7 +118,7 @@ double trivariate_normal_prob(double x1, double x2, double x3, double r12, doubl
     if (std::fabs(r12) > 1 || std::fabs(r13) > 1 || std::fabs(r23) > 1) return DOT;
     if (missing(n) || std::isnan(n) || n <= 2 || n > 5000) return DOT;
     const int N = static_cast<int>(std::trunc(n));
-    double *rule = quad_gauss_legendre(N);
+    const double *rule = cached_legendre(N);
     if (!rule) return DOT;
     // Rotate until |r23| is the largest correlation.
     for (int i = 0; i < 3 && !(std::fabs(r23) >= std::fabs(r12) && std::fabs(r23) >= std::fabs(r13)); ++i) {
@@ -98,10 +137,7 @@ double trivariate_normal_prob(double x1, double x2, double x3, double r12, doubl
         const double e = sj * r12, f = sj * r13;
         const double F = 1 - e * e;
         const double G = 1 - e * e - f * f - r23 * r23 + 2 * e * f * r23;
-        if (G <= 0) {
-            mem_free(rule);
-            return DOT;
-        }
+        if (G <= 0) return DOT;
         const double H = 1 - f * f, sG = std::sqrt(G), sF = std::sqrt(F), sH = std::sqrt(H);
         const double term1 = normal_cdf((F * x3 - (f - e * r23) * x1 - (r23 - f * e) * x2) / (sG * sF)) * wj *
                              gexp((e * x1 * x2 - (x1 * x1 + x2 * x2) / 2) / F) / sF * r12;
@@ -110,6 +146,5 @@ double trivariate_normal_prob(double x1, double x2, double x3, double r12, doubl
         P = P + term1 + term2;
     }
     P += binormal_cdf(x2, x3, r23) * normal_cdf(x1);
-    mem_free(rule);
     return P;
 }

@@ -290,6 +290,16 @@ korva("quietly set processors 8")
 q = _ghk((.5, 1, 0, .2, -.1), I(5) + J(5, 5, .2), (1, 3, 1000))
 korva("quietly set processors 1")
 reldif((*p[1])[1], (*q[1])[1]) < 1e-14, mreldif(*p[5], *q[5]) < 1e-13, mreldif(*p[6], *q[6]) < 1e-13, (*q[1])[2]
+/* Halton, Hammersley and given draws: each thread makes or reads its own rows; 1 and 8 threads agree */
+UG = mod((1::3000) * (.618034, .414214, .732051, .236068), 1)
+korva("quietly set processors 1")
+p1 = _ghk((.5, 1, 0, .2, -.1), I(5) + J(5, 5, .2), (1, 1, 3000, 7, 1)); p2 = _ghk((.5, 1, 0, .2, -.1), I(5) + J(5, 5, .2), (1, 2, 3000, -1)); p4 = _ghk((.5, 1, 0, .2, -.1), I(5) + J(5, 5, .2), (1, 4), UG)
+korva("quietly set processors 8")
+q1 = _ghk((.5, 1, 0, .2, -.1), I(5) + J(5, 5, .2), (1, 1, 3000, 7, 1)); q2 = _ghk((.5, 1, 0, .2, -.1), I(5) + J(5, 5, .2), (1, 2, 3000, -1)); q4 = _ghk((.5, 1, 0, .2, -.1), I(5) + J(5, 5, .2), (1, 4), UG)
+korva("quietly set processors 1")
+reldif((*p1[1])[1], (*q1[1])[1]) < 1e-14, mreldif(*p1[5], *q1[5]) < 1e-13, mreldif(*p1[6], *q1[6]) < 1e-13, (*q1[1])[2]
+reldif((*p2[1])[1], (*q2[1])[1]) < 1e-14, mreldif(*p2[5], *q2[5]) < 1e-13, mreldif(*p2[6], *q2[6]) < 1e-13, (*q2[1])[2]
+reldif((*p4[1])[1], (*q4[1])[1]) < 1e-14, mreldif(*p4[5], *q4[5]) < 1e-13, mreldif(*p4[6], *q4[6]) < 1e-13, (*q4[1])[2]
 /* Halton points */
 ghalton(4, 2, 0)'
 ghalton(3, 3, 1)' :* 9

@@ -23,6 +23,8 @@ namespace {
 
 constexpr double MISS = MATH_MISSING;
 constexpr int GHK_MAXR = 20;
+// The least work (draws x steps a draw) run on several threads.
+constexpr double GHK_MIN_PARALLEL_WORK = 5000;
 constexpr int PRIMES[GHK_MAXR] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71};
 
 // The radical inverse of k in base b: 0 for k <= 0.
@@ -107,9 +109,40 @@ struct ghk_sim {
     const double *x = nullptr;      // ordered limits
     const double *L = nullptr;      // n x n factor, leading r x r used
     int n = 0;
-    std::vector<double> table;      // a x (r - 1) uniforms
+    int method = 2;
+    int64_t start = 0;              // the index the quasi-random points start after
+    std::vector<double> table;      // a x (r - 1) KISS32 uniforms (method 3)
+    const double *Uu = nullptr;     // the given draws (method 4), Ucols apart
+    int64_t Ucols = 0;
     double *drawsout = nullptr;     // (s a) x (n - 1), level 2
 };
+
+// The r - 1 uniforms of draw j. Halton and Hammersley points depend on j
+// alone, so each thread makes its own rows; the KISS32 stream is drawn in
+// order beforehand (the same seed gives the same draws on any number of
+// threads) and given draws are read where they are.
+inline void draw_row(const ghk_sim &S, int64_t j, double *row)
+{
+    const int r = S.r;
+    const int64_t k = j + S.start + 1;
+    switch (S.method) {
+    case 1:
+        for (int i = 0; i + 1 < r; ++i) row[i] = radical_inverse(k, PRIMES[i]);
+        break;
+    case 2: {
+        const double v = (2.0 * (S.start + j) + 1) / (2.0 * S.a);
+        row[0] = v - std::floor(v);
+        for (int i = 1; i + 1 < r; ++i) row[i] = radical_inverse(k, PRIMES[i - 1]);
+        break;
+    }
+    case 3:
+        for (int i = 0; i + 1 < r; ++i) row[i] = S.table[static_cast<size_t>(j * (r - 1) + i)];
+        break;
+    default:
+        for (int i = 0; i + 1 < r; ++i) row[i] = S.Uu[j * S.Ucols + i];
+        break;
+    }
+}
 
 // One thread's running means.
 struct ghk_acc {
@@ -154,11 +187,10 @@ void ghk_chunk(const ghk_sim &S, int64_t lo, int64_t hi, double c0, bool poll, g
             acc->status = 1;
             return;
         }
+        double t[GHK_MAXR];
+        draw_row(S, j, t);
         for (int w = 0; w < S.s; ++w) {
-            for (int i = 0; i + 1 < r; ++i) {
-                const double t = S.table[static_cast<size_t>(j * (r - 1) + i)];
-                u[i] = w ? 1 - t : t;
-            }
+            for (int i = 0; i + 1 < r; ++i) u[i] = w ? 1 - t[i] : t[i];
             if (S.drawsout) {
                 double *row = S.drawsout + (S.s * j + w) * (n - 1);
                 for (int i = 0; i + 1 < r; ++i) row[i] = u[i];
@@ -247,37 +279,35 @@ int ghk_simulate(ghk_sim &S, const ghk_opts &o, const double *Uu, int64_t Ucols,
     const int r = S.r;
     if (r < 2 || r > GHK_MAXR) return 3300;
     const int64_t a = S.a;
-    try {
-        S.table.assign(static_cast<size_t>(a * (r - 1)), 0);
-    } catch (...) {
-        return 3996;
-    }
     int64_t start = o.start;
     if ((o.method == 1 || o.method == 2) && start < 0) start = 5 * PRIMES[r - 2];
-    for (int64_t j = 0; j < a; ++j) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
-        double *row = S.table.data() + j * (r - 1);
-        const int64_t k = j + start + 1;
-        for (int i = 0; i + 1 < r; ++i) {
-            switch (o.method) {
-            case 1: row[i] = radical_inverse(k, PRIMES[i]); break;
-            case 2:
-                if (i == 0) {
-                    const double v = (2.0 * (start + j) + 1) / (2.0 * a);
-                    row[i] = v - std::floor(v);
-                } else {
-                    row[i] = radical_inverse(k, PRIMES[i - 1]);
-                }
-                break;
-            case 3: row[i] = kiss32_uniform(); break;
-            default: row[i] = Uu[j * Ucols + i]; break;
-            }
+    S.method = o.method;
+    S.start = start;
+    S.Uu = Uu;
+    S.Ucols = Ucols;
+    if (o.method == 3) {
+        try {
+            S.table.assign(static_cast<size_t>(a * (r - 1)), 0);
+        } catch (...) {
+            return 3996;
+        }
+        double *row = S.table.data();
+        for (int64_t j = 0; j < a; ++j, row += r - 1) {
+            win_poll(winpoll.pollrate[0]);
+            if (interp.break_flag) return 1;
+            for (int i = 0; i + 1 < r; ++i) row[i] = kiss32_uniform();
         }
     }
+    // Threads pay only when the draws carry enough work: about r^2 steps a
+    // draw with derivatives, r without (some 25 ns a step), against the
+    // cost of starting and joining the threads (several microseconds on an
+    // idle machine). 5,000 steps is about 0.1 ms of serial work.
+    const double per_draw = static_cast<double>(S.s) * r * (S.level >= 1 ? r : 1);
+    const bool worth = static_cast<double>(a) * per_draw >= GHK_MIN_PARALLEL_WORK;
     bool parallel = false;
     int64_t chunk = a;
-    if (par_processors() != 1 && a > 1) par_partition_long(a, par_thresholds.MIN_BIMPROBIT, &chunk, &parallel);
+    if (worth && par_processors() != 1 && a > 1)
+        par_partition_long(a, par_thresholds.MIN_BIMPROBIT, &chunk, &parallel);
     std::vector<ghk_acc> acc;
     const int nl = r * (r + 1) / 2;
     if (parallel) {

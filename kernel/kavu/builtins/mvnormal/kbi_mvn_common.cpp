@@ -9,6 +9,10 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
+
 bool mvn_is_missing(double x) { return !(x < MATH_MISSING) || std::isnan(x); }
 
 bool mvn_read(KavuValue *v, mvn_input *in, bool copy)
@@ -87,6 +91,7 @@ void mvn_unpack_corr(const double *vech, int d, double *R)
     }
 }
 
+#if !KORVA_PARALLEL
 namespace {
 
 struct split {
@@ -101,6 +106,7 @@ void piece(int64_t lo, int64_t hi, int32_t k, void *p)
 }
 
 }  // namespace
+#endif
 
 bool mvn_run_rows(int64_t N, int64_t min_count, void (*body)(int64_t, int64_t, bool, void *), void *data)
 {
@@ -108,8 +114,25 @@ bool mvn_run_rows(int64_t N, int64_t min_count, void (*body)(int64_t, int64_t, b
     int64_t chunk = N;
     if (par_processors() > 1 && N > 1) par_partition_long(N, min_count, &chunk, &parallel);
     if (parallel) {
+#if KORVA_PARALLEL
+        // Rows cost very different amounts (a limit far out skips most of
+        // the work) and a thread of a busy machine can lose its processor
+        // for a while: the rows go out in many small pieces, each taken by
+        // the next free thread. Every row is computed alike on any thread,
+        // so the result does not depend on the split. Thread 0 polls.
+        const int32_t t = par.threads;
+        const int64_t sub = chunk / 16 > 1 ? chunk / 16 : 1;
+        const int64_t pieces = (N + sub - 1) / sub;
+#pragma omp parallel for num_threads(t) schedule(dynamic, 1)
+        for (int64_t k = 0; k < pieces; ++k) {
+            const int64_t lo = k * sub, hi = lo + sub < N ? lo + sub : N;
+            body(lo, hi, omp_get_thread_num() == 0, data);
+        }
+        omp_set_num_threads(par_processors());
+#else
         split s{body, data};
         par_for_chunks(N, chunk, par.threads, piece, &s);
+#endif
     } else {
         body(0, N, true, data);
     }
