@@ -19,11 +19,6 @@ namespace {
 inline double *dat(KavuValue *v) { return kv_real(v); }
 
 
-// The parameter's table entries: code, 0-based row and column, block count.
-struct ss_param {
-    int64_t code = 0, r = 0, c = 0, b = 0;
-};
-
 ss_param param_at(const ss_model &mo, int64_t i)
 {
     const KavuValue *tab = mo.mem[31];
@@ -79,13 +74,6 @@ void cov_param_deriv(int64_t a, const KavuValue *Mv, const KavuValue *Lf, double
         for (int64_t i = 0; i < a; ++i) put(i, r, s * lval(i, c));
     }
 }
-
-// The derivative matrices of one parameter.
-struct ss_dmat {
-    std::vector<double> T, Z, D, C, R, G, Q, U;
-    bool hasT = false, hasZ = false, hasD = false, hasC = false, hasR = false, hasG = false, hasQ = false,
-         hasU = false;
-};
 
 void system_derivs(const ss_model &mo, const ss_param &p, ss_dmat *dm)
 {
@@ -252,13 +240,20 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     // F^-1 W for every column of the raw innovations (diffuse terms).
     const bool diffuse = I > 1 && mo.d > 0;
     if (diffuse) ss_gemm(false, false, k, I, k, 1, Finv, k, v, I, 0, FW, I);
-    // Kept from call to call, so that an observation allocates nothing.
-    thread_local ss_dmat dm;
+    // The derivative matrices, formed at the first step of the run.
+    const size_t npar = static_cast<size_t>(std::max<int64_t>(0, std::min(mo.ps, mo.np)));
+    if (w->dm.size() != npar) {
+        w->par.resize(npar);
+        w->dm.resize(npar);
+        for (size_t i = 0; i < npar; ++i) {
+            w->par[i] = param_at(mo, static_cast<int64_t>(i));
+            system_derivs(mo, w->par[i], &w->dm[i]);
+        }
+    }
     KavuValue **dAl = static_cast<KavuValue **>(M[37]->data), **dPl = static_cast<KavuValue **>(M[38]->data);
     const double *xb = w->xb.data();
     for (int64_t i = 0; i < mo.ps && i < mo.np; ++i) {
-        const ss_param p = param_at(mo, i);
-        system_derivs(mo, p, &dm);
+        const ss_dmat &dm = w->dm[static_cast<size_t>(i)];
         double *dA = dat(dAl[i]), *dP = dat(dPl[i]);
         const bool dA_ok = dAl[i]->rows == m && dAl[i]->cols == I;
         if (!dA_ok) continue;
