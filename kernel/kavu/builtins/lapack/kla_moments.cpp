@@ -194,18 +194,33 @@ int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, doubl
     }
     const mopt_plan plan = mopt_partition(in.N, par_thresholds.MIN_BRAW_OBS);
     if (plan.pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
+    // Four pieces a thread, each taken by the next thread that is free: a
+    // thread slowed by other work on its processor holds up only the piece
+    // it has. The pieces depend on the processors setting alone, and their
+    // sums are combined in piece order, so a result does not depend on
+    // which thread ran which piece.
+    const int64_t want =
+        std::min<int64_t>(4 * plan.pieces, std::max<int64_t>(plan.pieces, in.N / par_thresholds.MIN_BRAW_OBS));
+    const int64_t chunk = (in.N + want - 1) / want, pieces = (in.N + chunk - 1) / chunk;
     std::vector<std::vector<double>> ps, pc;
-    std::vector<int> code(static_cast<size_t>(plan.pieces), 0);
+    std::vector<int> code(static_cast<size_t>(pieces), 0);
     try {
-        ps.assign(static_cast<size_t>(plan.pieces), std::vector<double>(static_cast<size_t>(K), 0.0));
+        ps.assign(static_cast<size_t>(pieces), std::vector<double>(static_cast<size_t>(K), 0.0));
         pc = ps;
     } catch (...) {
         return 909;
     }
-    mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
+#if KORVA_PARALLEL
+#pragma omp parallel for num_threads(plan.threads) schedule(dynamic, 1)
+#endif
+    for (int64_t piece = 0; piece < pieces; ++piece) {
         const size_t t = static_cast<size_t>(piece);
+        const int64_t lo = piece * chunk, hi = std::min(in.N, lo + chunk);
         code[t] = kla_accum(in, lay, lo, hi, 0, K, ps[t].data(), pc[t].data());
-    });
+    }
+#if KORVA_PARALLEL
+    omp_set_num_threads(par_processors());
+#endif
     for (int rc : code)
         if (rc) return rc;
     for (size_t t = 0; t < ps.size(); ++t)
