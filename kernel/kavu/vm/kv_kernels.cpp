@@ -120,16 +120,7 @@ void kv_kern_outer(int64_t n, int64_t m, const double *V, double *C)
 
 void kv_kern_outer_strided(int64_t count, int64_t n, const double *W, int64_t w, double *C, int64_t c)
 {
-    for (int64_t i = 0; i < count; ++i) {
-        double *ci = C + i * c;
-        const double x0 = n > 0 ? W[i * w] : 0;
-        for (int64_t t = 0; t < count; ++t) ci[t] = x0 == 0 ? 0 : x0 * W[t * w];
-        for (int64_t q = 1; q < n; ++q) {
-            const double x = W[i * w + q];
-            if (x == 0) continue;
-            for (int64_t t = 0; t < count; ++t) ci[t] += x * W[t * w + q];
-        }
-    }
+    kv_kern_outer_strided_n<0>(count, n, W, w, C, c);
 }
 
 void kv_kern_add(int64_t r, int64_t m, const double *A, int64_t a, const double *B, int64_t b, double *C, int64_t c)

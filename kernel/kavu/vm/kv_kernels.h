@@ -63,6 +63,23 @@ double kv_kern_sum_log_n(int64_t nd, const double *v, int64_t s)
     return std::isfinite(r) ? r : MATH_MISSING;
 }
 
+// kv_kern_outer_strided with count fixed at compile time (N > 0).
+template <int N>
+void kv_kern_outer_strided_n(int64_t countd, int64_t n, const double *W, int64_t w, double *C, int64_t c)
+{
+    const int64_t count = N > 0 ? N : countd;
+    for (int64_t i = 0; i < count; ++i) {
+        double *ci = C + i * c;
+        const double x0 = n > 0 ? W[i * w] : 0;
+        for (int64_t t = 0; t < count; ++t) ci[t] = x0 == 0 ? 0 : x0 * W[t * w];
+        for (int64_t q = 1; q < n; ++q) {
+            const double x = W[i * w + q];
+            if (x == 0) continue;
+            for (int64_t t = 0; t < count; ++t) ci[t] += x * W[t * w + q];
+        }
+    }
+}
+
 // The dropped-pivot bound of the triangular kernels: -t for t < 0, else
 // 1e-13 / n times the sum of |L_ii|, times t when t > 0.
 inline double kv_kern_pivot_tolerance(int64_t n, const double *L, int64_t l, double t)

@@ -81,9 +81,14 @@ int ss_qr_upper(ss_work *w, int64_t rows, int64_t cols)
     return 1;
 }
 
-int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
+namespace {
+
+// The step with m, k and the state column count I fixed at compile time
+// where MM, KK and II are positive (0: as the model and filter give them).
+template <int MM, int KK, int II>
+int kalman_step_t(const ss_model &mo, ss_filter *f, ss_work *w)
 {
-    const int64_t m = mo.m, k = mo.k, I = f->I, ne = mo.ne;
+    const int64_t m = MM > 0 ? MM : mo.m, k = KK > 0 ? KK : mo.k, I = II > 0 ? II : f->I, ne = mo.ne;
     KavuValue *const *M = mo.mem;
     KavuValue **F = f->mem;
     double *tcell = dat(F[2]);
@@ -129,10 +134,10 @@ int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
         for (int64_t j = 0; j < m; ++j) P12[i * m + j] = Rt[(k + i) * cols + k + j];
         for (int64_t j = 0; j < k; ++j) Kb[i * k + j] = Rt[(k + i) * cols + j];
     }
-    kv_kern_outer_strided(k, k, F12, k, dat(F[10]), k);
-    kv_kern_outer_strided(m, m, P12, m, dat(F[12]), m);
+    kv_kern_outer_strided_n<KK>(k, k, F12, k, dat(F[10]), k);
+    kv_kern_outer_strided_n<MM>(m, m, P12, m, dat(F[12]), m);
     // F^-1/2 Z and the rank of F^1/2.
-    const int64_t rF = kv_kern_solve_lower(k, m, F12, k, Z, m, dat(F[9]), m, mo.tol);
+    const int64_t rF = kv_kern_solve_lower_n<KK>(k, m, F12, k, Z, m, dat(F[9]), m, mo.tol);
     const double sl = kv_sum_log_diag(rF, F12, k);
     dat(F[3])[0] = kbi_missing(sl) ? MATH_MISSING : 2 * sl;
     // Predicted observations and innovations.
@@ -152,7 +157,7 @@ int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
         vt[i * I] = w->y[static_cast<size_t>(i)] - yt[i * I];
         for (int64_t j = 1; j < I; ++j) vt[i * I + j] = -yt[i * I + j];
     }
-    kv_kern_solve_lower(k, I, F12, k, vt, I, et, I, mo.tol);
+    kv_kern_solve_lower_n<KK>(k, I, F12, k, vt, I, et, I, mo.tol);
     // Next state: T a_t + Kbar e_t (+ C x_(t+1)).
     double *an = dat(F[16]);
     step_mult(false, m, m, T, m, I, at, I, an, I);
@@ -176,6 +181,27 @@ int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
     for (int64_t i = 0; i < m * k; ++i)
         if (!std::isfinite(Kb[i]) || std::fabs(Kb[i]) <= gtol) Kb[i] = 0;
     return 0;
+}
+
+}  // namespace
+
+int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
+{
+    // The common small sizes get their own unrolled step.
+    if (f->I == 1) {
+        switch (mo.m * 8 + mo.k) {
+        case 1 * 8 + 1: return kalman_step_t<1, 1, 1>(mo, f, w);
+        case 2 * 8 + 1: return kalman_step_t<2, 1, 1>(mo, f, w);
+        case 3 * 8 + 1: return kalman_step_t<3, 1, 1>(mo, f, w);
+        case 4 * 8 + 1: return kalman_step_t<4, 1, 1>(mo, f, w);
+        case 1 * 8 + 2: return kalman_step_t<1, 2, 1>(mo, f, w);
+        case 2 * 8 + 2: return kalman_step_t<2, 2, 1>(mo, f, w);
+        case 3 * 8 + 2: return kalman_step_t<3, 2, 1>(mo, f, w);
+        case 4 * 8 + 2: return kalman_step_t<4, 2, 1>(mo, f, w);
+        default: break;
+        }
+    }
+    return kalman_step_t<0, 0, 0>(mo, f, w);
 }
 
 namespace {
