@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/docs/dd_graph_seams.h"
+#include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/docs/dd_tags.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/prefix_cmds.h"

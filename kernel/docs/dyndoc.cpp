@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kernel/docs/dd_graph.h"
+#include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/docs/dd_tags.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
@@ -22,6 +23,7 @@
 #include "kernel/output/kmcl_log.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
+#include "kernel/programs/dofile_reader.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/console_line.h"
@@ -193,6 +195,17 @@ void text_line(dd_state *st, const std::string &raw)
     out_write(raw);
 }
 
+// An echo held back by the reader, shown with its prompt; under bold
+// inside "<b>" and "</b>", the closing mark after the echo's line end.
+void show_held_echo(bool prompt, const std::string &echo, bool bold)
+{
+    if (!line_input.dd_showcommand) return;
+    if (bold) out_write("<b>");
+    if (prompt) echo_command_line(0);
+    dofile_echo_show(echo);
+    if (bold) out_write("</b>");
+}
+
 // The next command of a dd_do block into the command buffer.
 void block_command(dd_state *st)
 {
@@ -201,38 +214,66 @@ void block_command(dd_state *st)
     ps.exec_commands = 1;
     ps.show_prompts = 1;
     const int64_t cap = static_cast<int64_t>(interp.line_cap);
-    wait_command_line_echo(cap, 1, 0, 1, &ps);
-    // Directive lines (#delimit and the like) are taken by their handler.
+    // HTML output of a block that shows its commands sets each command's
+    // echo in bold: the reader holds the prompt and the echo back until
+    // the line is known to be a command.
+    const bool bold = st->html_output && st->commands == 1;
     for (;;) {
-        if (interp.shutdown || interp.end_of_input) break;
+        std::string echo;
+        bool prompt = false;
+        if (bold) {
+            prompt = line_input.dd_showcommand && line_input.dd_showprompt &&
+                     (!line_input.line_hidden || line_input.line_hidden_shows_prompt);
+            dyndoc_hold_echo(&echo);
+        }
+        wait_command_line_echo(cap, 1, 0, bold ? 0 : 1, &ps);
+        dyndoc_hold_echo(nullptr);
+        if (int fault = dyndoc_reader_fault()) {
+            read_fault(st, fault);
+            interp.cmdline[0] = '\0';
+            return;
+        }
+        if (interp.shutdown || interp.end_of_input) return;
+        const std::string cmd = interp.cmdline;
+        bool shown = !bold;
+        if (dd_is_end_do(cmd) == 0) {
+            if (!shown) show_held_echo(prompt, echo, false);
+            close_do_block(st);
+            interp.cmdline[0] = '\0';
+            return;
+        }
+        const bool graph = has(cmd, "dd_gr"), display = has(cmd, "dd_di");
+        if (graph || display) {
+            // A line holding an inline tag is no command: its echo is shown
+            // plain before what the tag writes.
+            dd_state probe = *st;
+            int index = -1;
+            dd_find_inline_tag(&probe, cmd, &index);
+            if (index >= 0 && !shown) {
+                show_held_echo(prompt, echo, false);
+                shown = true;
+            }
+        }
+        if (graph && dyndoc_inline_tags(cmd, st) >= 0) {
+            interp.cmdline[0] = '\0';
+            return;
+        }
+        if (display && dyndoc_inline_tags(cmd, st) >= 0) {
+            out_write("\n");
+            interp.cmdline[0] = '\0';
+            return;
+        }
+        if (st->error_code && !st->continue_after_error) {
+            interp.cmdline[0] = '\0';
+            return;
+        }
+        if (!shown) show_held_echo(prompt, echo, cmd.find_first_not_of(' ') != std::string::npos);
+        // Directive lines (#delimit and the like) are taken by their
+        // handler, and the next line is examined in their place.
         char *p = interp.cmdline;
         while (*p == ' ') ++p;
-        if (*p != '#' || delimit_cmd(p, 1, 0) != 0) break;
-        wait_command_line_echo(cap, 1, 0, 1, &ps);
-    }
-    if (int fault = dyndoc_reader_fault()) {
-        read_fault(st, fault);
-        interp.cmdline[0] = '\0';
-        return;
-    }
-    const std::string cmd = interp.cmdline;
-    if (dd_is_end_do(cmd) == 0) {
-        close_do_block(st);
-        interp.cmdline[0] = '\0';
-        return;
-    }
-    if (has(cmd, "dd_gr") && dyndoc_inline_tags(cmd, st) >= 0) {
-        interp.cmdline[0] = '\0';
-        return;
-    }
-    if (has(cmd, "dd_di") && dyndoc_inline_tags(cmd, st) >= 0) {
-        out_write("\n");
-        interp.cmdline[0] = '\0';
-        return;
-    }
-    if (st->error_code && !st->continue_after_error) {
-        interp.cmdline[0] = '\0';
-        return;
+        if (*p == '#' && delimit_cmd(p, 1, 0) == 0) continue;
+        break;
     }
     size_t n = std::strlen(interp.cmdline);
     while (n > 0 && interp.cmdline[n - 1] == ' ') interp.cmdline[--n] = '\0';
@@ -348,6 +389,25 @@ int dyndoc_inline_tags(const std::string &line, dd_state *st)
         from += end;
         if (from >= line.size()) return 0;
     }
+}
+
+void dyndoc_html_command_begin()
+{
+    gr_new_graph_list_start();
+    out_write("<pre><code>");
+}
+
+void dyndoc_html_command_end()
+{
+    out_write("</code></pre>");
+    if (gr_new_graph_list().empty()) {
+        gr_new_graph_list_stop();
+        out_write("\n");
+        return;
+    }
+    dd_emit_graph_img();
+    gr_new_graph_list_stop();
+    out_write("<br><br>\n");
 }
 
 void dyndoc_copy_include(dd_state *st, const std::string &file)

@@ -7,6 +7,7 @@
 namespace {
 
 int last_fault = 0;
+std::string *held_echo = nullptr;
 
 int read_document(void *self, int *status)
 {
@@ -28,10 +29,13 @@ int dyndoc_read_command(char *buf, textfile_reader *reader, int64_t size, int de
     source.self = reader;
     source.echo = 1;
     source.dyndoc = 1;
+    source.echo_to = held_echo;
     const int n = dofile_gui_read(buf, &source, size, delimit_mode, end_flag);
     if (source.fault) last_fault = source.fault;
     return n;
 }
+
+void dyndoc_hold_echo(std::string *to) { held_echo = to; }
 
 int dyndoc_reader_fault()
 {

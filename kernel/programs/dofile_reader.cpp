@@ -30,6 +30,7 @@ struct reader {
     int64_t size;
     int delimit;
     bool echo;
+    std::string *echo_to = nullptr;  // the echo is held back here
     int64_t n = 0;              // bytes stored
     int block = 0;              // block-comment depth
     bool block_just_opened = false;
@@ -47,24 +48,36 @@ struct reader {
     bool echoed_any = false;    // something of the command has been echoed
 };
 
+// Echo text, or a line end when text is null, in the command style.
+void echo_show(const char *text)
+{
+    uint8_t saved = interp.output_level;
+    interp.output_level = 4;
+    if (text)
+        disp_text(text);
+    else
+        disp_newline();
+    interp.output_level = saved;
+}
+
 void echo_write(reader &r, const std::string &text)
 {
     if (!r.echo || text.empty())
         return;
-    uint8_t saved = interp.output_level;
-    interp.output_level = 4;
-    disp_text(text.c_str());
-    interp.output_level = saved;
+    if (r.echo_to)
+        r.echo_to->append(text);
+    else
+        echo_show(text.c_str());
 }
 
 void echo_newline(reader &r)
 {
     if (!r.echo)
         return;
-    uint8_t saved = interp.output_level;
-    interp.output_level = 4;
-    disp_newline();
-    interp.output_level = saved;
+    if (r.echo_to)
+        r.echo_to->push_back('\n');
+    else
+        echo_show(nullptr);
 }
 
 void echo_char(reader &r, char c)
@@ -82,6 +95,16 @@ void echo_char(reader &r, char c)
         r.echoed_any = true;
         r.continued = false;  // the rest of this physical line needs no prefix
     }
+}
+
+// An echo held back is shown before a message of the reader, so that the
+// message follows the lines it is about.
+void echo_release(reader &r)
+{
+    if (!r.echo_to)
+        return;
+    dofile_echo_show(*r.echo_to);
+    r.echo_to->clear();
 }
 
 // Ends the echo of the command: what is left of the line and a line end.
@@ -298,6 +321,7 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
     r.size = size;
     r.delimit = delimit_mode;
     r.echo = source->echo != 0;
+    r.echo_to = source->echo_to;
     bool at_line_start = true;
     int pending_blanks = 0;
 
@@ -320,6 +344,7 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
                 c = '\n';
             } else if (status < 0) {
                 if (status == -2) {
+                    echo_release(r);
                     error_text("unexpected end of do-file\n");
                     if (source->dyndoc)
                         source->fault = 691;
@@ -345,6 +370,7 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
             echo_write(r, r.echo_buf);
             r.echo_buf.clear();
             echo_newline(r);
+            echo_release(r);
             error_text("input too long\n");
             if (source->dyndoc)
                 source->fault = 1000;
@@ -372,6 +398,21 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
             }
             return (int)r.n;
         }
+    }
+}
+
+void dofile_echo_show(const std::string &echo)
+{
+    size_t from = 0;
+    while (from < echo.size()) {
+        const size_t nl = echo.find('\n', from);
+        const size_t end = nl == std::string::npos ? echo.size() : nl;
+        if (end > from)
+            echo_show(echo.substr(from, end - from).c_str());
+        if (nl == std::string::npos)
+            break;
+        echo_show(nullptr);
+        from = nl + 1;
     }
 }
 

@@ -19,6 +19,9 @@ struct dofile_source {
     // command too long, 691 for a failed read) after its message.
     uint8_t dyndoc = 0;
     int32_t fault = 0;
+    // When set, the echo is appended here (line ends as "\n") instead of
+    // being shown, for the caller to show later with dofile_echo_show.
+    std::string *echo_to = nullptr;
 };
 
 // Progress of the outermost do-file of an unattended batch run.
@@ -40,6 +43,10 @@ void dofile_progress_begin(const void *reader, int64_t size);
 // its length, or 0 with *end_flag set when the source is exhausted or
 // reading must stop.
 int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_mode, int *end_flag);
+
+// Shows an echo held back through dofile_source::echo_to, in the command
+// style, as the reader would have shown it.
+void dofile_echo_show(const std::string &echo);
 
 // Prints the prompt ". " in the command style (a new line first when
 // blank_line is set) and flushes the Results stream.

@@ -52,6 +52,9 @@ def signature():
     return m.group(1) if m else None
 
 L = "lngamma(x)+lngamma(x+1)+lngamma(x+2)+lngamma(x+3)"
+# The string commands run about 1.8 s on 3,000,000 observations of a fast
+# machine with L: twice its work keeps them running well past the Break.
+LS = L + "+" + L.replace("x+", "x+4+").replace("(x)", "(x+4)")
 NUM = ["drop _all", obs(20000000), "gen double x = _n", "gen long g = ceil(_n/1000)", "sort g",
        "gen byte b = mod(_n, 100)", "gen double u = runiform()"]
 # The string commands are not much slower there: the full count.
@@ -76,9 +79,9 @@ cases = [
     ("by: replace byte promoted", NUM, "by g: replace b = cond(_n==1, 1000, b + 1 + 0*(%s))" % L,
      (TYPE % "b", "\r\nbyte\r\n")),
     ("by: generate", NUM, "by g: gen double y = x + 0*(%s)" % L, (NO_Y, "\r\n0\r\n")),
-    ("replace str3 promoted to str4", STR, "replace s = s + \"d\" + substr(string(%s),1,0)" % L,
+    ("replace str3 promoted to str4", STR, "replace s = s + \"d\" + substr(string(%s),1,0)" % LS,
      (TYPE % "s", "\r\nstr3\r\n")),
-    ("replace strL", STR, "replace t = t + \"x\" + substr(string(%s),1,0)" % L,
+    ("replace strL", STR, "replace t = t + \"x\" + substr(string(%s),1,0)" % LS,
      ("display t[1] \"|\" t[_N]", "\r\nv1|v3000000\r\n")),
     # The earlier results stay, or (Break after the new estimation began)
     # are cleared whole; never a part of the new ones.
@@ -97,7 +100,10 @@ for name, setup, long_cmd, check in cases:
     s.out = b""
     s.type(long_cmd + "\r")
     read_until("\r\n", 10)
-    time.sleep(1.2)
+    # The command starts as soon as its line is taken; half a second is
+    # well inside the shortest of them (about 2 s for _regress on a fast
+    # machine).
+    time.sleep(0.5)
     s.type(b"\x03")
     broke = read_until("r(1);", 60)
     shown = text()

@@ -9,16 +9,22 @@ depend on which BLAS the machine has and on how many threads it runs.
 Numbers that agree to 1e-10 relative (or within 1e-13 of zero) still count
 as the kept values. Values that are the end point of an optimiser or of an
 iteration move further with the BLAS (where the iteration stops depends on
-the last bits of its sums), so a script gives those lines the tolerance at
-which the tests that read them compare: rel is either one tolerance for
-every line, or a list of (regular expression, tolerance) pairs, where the
-first expression that matches a line at its start gives its tolerance and
-lines that none matches keep 1e-10. Every other character must be the
-same."""
+the last bits of its sums), and so do numerical derivatives, so a script
+gives those lines the tolerance at which the tests that read them compare:
+rel is either one tolerance for every line, or a list of (regular
+expression, tolerance) pairs, where the first expression that matches a
+line at its start gives its tolerance and lines that none matches keep
+1e-10. Such a tolerance is taken as the tests take theirs (reldif,
+mreldif, a relative test floored at 1): two numbers agree when they differ
+by at most tol * (1 + the larger magnitude). Every other character must be
+the same."""
 import re
 import sys
 
 _NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+
+
+_DEFAULT = 1e-10
 
 
 def _line_rel(line, rel):
@@ -27,7 +33,7 @@ def _line_rel(line, rel):
     for pattern, tol in rel:
         if re.match(pattern, line):
             return tol
-    return 1e-10
+    return _DEFAULT
 
 
 def _same_values(kept, now, rel):
@@ -44,7 +50,9 @@ def _same_values(kept, now, rel):
         if x == y:
             continue
         fx, fy = float(x), float(y)
-        if abs(fx - fy) > max(1e-13, rel * max(abs(fx), abs(fy))):
+        big = max(abs(fx), abs(fy))
+        allowed = max(1e-13, rel * big) if rel == _DEFAULT else rel * (1 + big)
+        if abs(fx - fy) > allowed:
             return False
     return True
 
@@ -65,7 +73,7 @@ def vec(name, a):
     return mat(name, np.ravel(a))
 
 
-def keep(path, text, what, rel=1e-10):
+def keep(path, text, what, rel=_DEFAULT):
     if "--check" in sys.argv:
         with open(path) as f:
             if not _same_values(f.read(), text, rel):

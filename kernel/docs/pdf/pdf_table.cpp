@@ -440,26 +440,77 @@ void draw_frame(layout &L, const pdft_cell &x, double left, double top, double r
     if (bottom_border) line(x.bottom, left, bottom, right, bottom);
 }
 
+// The borders of a cell covered by a span, in a row drawn whole: only
+// lines, no background (that of the span's origin shows through), each
+// side whose switch keeps it and whose own width is not 0, drawn with the
+// document's line width and stroke colour. The top is drawn at the top of
+// a page as well, and the bottom at the page cut, which close a span that
+// the page divides.
+void draw_covered_borders(layout &L, const pdft_cell &x, double left, double top, double right, double bottom,
+                          bool at_top, bool at_bottom)
+{
+    PdfDocument *d = L.d;
+    auto line = [&](const pdft_border &b, double x1, double y1, double x2, double y2) {
+        if (b.width == 0) return;
+        if (L.segs) {
+            L.segs->push_back({x1, y1, x2, y2, d->line_width, {d->stroke_color[0], d->stroke_color[1], d->stroke_color[2]}});
+            return;
+        }
+        pdfd_draw_line_rgb(d, x1, y1, x2, y2, d->stroke_color, d->line_width);
+    };
+    if (x.right_switch) line(x.right, right, top, right, bottom);
+    if (x.left_switch) line(x.left, left, top, left, bottom);
+    if (x.bottom_switch || at_bottom) line(x.bottom, left, bottom, right, bottom);
+    if (x.top_switch || at_top) line(x.top, left, top, right, top);
+}
+
 int draw_rows(layout &L, int32_t id, double *y, bool nested);
 
 int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool whole);
 double row_need_left(layout &L, int32_t id, int32_t r);
 
+// The tallest image still to draw in row r: the row's own image cells
+// and, for a cell holding a table, the next row that table draws
+// (recursively); 0 when there is none.
+double row_tallest_image(const pdft_table &t, int32_t r, int depth = 0)
+{
+    double tallest = 0;
+    if (r < 0 || r >= t.rows || depth > 64) return 0;
+    for (int32_t c = 0; c < t.cols; ++c) {
+        const pdft_cell &x = t.cells[static_cast<size_t>(r) * static_cast<size_t>(t.cols) + static_cast<size_t>(c)];
+        if (x.rowspan == 0 || x.layout_done) continue;
+        if (x.kind == PDFT_IMAGE && !x.runs.empty()) {
+            tallest = std::max(tallest, x.runs[0].image_height);
+        } else if (x.kind == PDFT_TABLE) {
+            const pdft_table *n = pdft_table_find(x.nested);
+            if (n) tallest = std::max(tallest, row_tallest_image(*n, n->layout_part, depth + 1));
+        }
+    }
+    return tallest;
+}
+
 // Whether row r of a table drawn from y begins a new page first: when
-// not even its split height fits below y, or when it keeps together and
-// does not fit whole (unless it is taller than a page body anyway).
+// not even its split height fits below y; when it holds an image taller
+// than the space left below y (an image is never cut, and the row's text
+// would otherwise be cut beside an image running past the page bottom);
+// or when it keeps together and does not fit whole (unless it is taller
+// than a page body anyway). At the top of a page a new page would not
+// make more room for an image.
 bool row_starts_page(const layout &L, const pdft_table &t, int32_t r, double y)
 {
     if (r < 0 || r >= t.rows) return false;
     const pdft_row &row = t.row_records[static_cast<size_t>(r)];
     const double bottom = L.d->page_height - L.d->margin_bottom;
     const double body = bottom - L.d->margin_top;
-    return y > bottom - row.split + 0.01 || (row.keep == 1 && row.remaining > bottom - y + 0.01 && row.remaining <= body);
+    if (y > bottom - row.split + 0.01) return true;
+    if (y > L.d->margin_top + 0.01 && row_tallest_image(t, r) > bottom - y + 0.01) return true;
+    return row.keep == 1 && row.remaining > bottom - y + 0.01 && row.remaining <= body;
 }
 
 // Draws (a part of) one cell's content in the box; marks it done when
-// complete.
-int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, double top, double right, double bottom)
+// complete. whole: the cell's row is drawn whole on this page.
+int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, double top, double right, double bottom,
+                 bool whole)
 {
     pdft_table &t = *pdft_table_find(id);
     pdft_cell &x = *t.at(r, c);
@@ -497,8 +548,22 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
             x.layout_done = 1;
             return 0;
         }
-        const double free = cr - cl - n->width;
-        n->x_offset = cl + (x.halign == 1 ? std::max(free, 0.0) : x.halign == 2 ? std::max(free / 2, 0.0) : 0);
+        // Horizontal place by the cell's alignment: the free width used
+        // whole to the right, halved for centring. In a row drawn whole
+        // the free width is the parent's average column width (less the
+        // cell's margins when that stays positive) less the nested width;
+        // in a cut row it is the cell's own content width less the nested
+        // width. The offset is never negative, and never larger than the
+        // cell's own width would give, which in a column narrower than the
+        // average keeps the nested table inside its cell.
+        const auto halign_offset = [&](double free) { return x.halign == 1 ? free : x.halign == 2 ? free / 2 : 0.0; };
+        double hoff = halign_offset(cr - cl - n->width);
+        if (whole) {
+            const double avg = t.width / t.cols;
+            const double avg_in = avg - x.margin_left - x.margin_right;
+            hoff = std::min(hoff, halign_offset((avg_in > 0 ? avg_in : avg) - n->width));
+        }
+        n->x_offset = cl + std::max(hoff, 0.0);
         double ny = ct + off;
         // Whole rows of the nested table that fit in this part; a row
         // that does not fit, or that an earlier part began, is cut in the
@@ -517,7 +582,12 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
                 continue;
             }
             const double space = cb - ny;
-            if (space <= 0.01 || (space < row.split - 0.01 && !(full_page && ny <= ct + 0.01))) break;
+            // A row is not cut when its split height, or an image it
+            // holds (never cut), is taller than the space left; it goes on
+            // in the next part, unless this part is a whole page body.
+            const bool page_top = full_page && ny <= ct + 0.01;
+            if (space <= 0.01 || (!page_top && (space < row.split - 0.01 || row_tallest_image(*n, nr) > space + 0.01)))
+                break;
             const double part = std::min(row.remaining, space);
             if (draw_row_part(L, x.nested, nr, ny, part, false)) return 1;
             ny += part;
@@ -683,9 +753,12 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
         pdft_cell &x = *t.at(r, c);
         if (x.rowspan == 0 && x.colspan == 0) {
             prev_right = nullptr;
-            // A covered cell draws the borders its switches keep.
+            // A covered cell draws the borders its switches keep: in a row
+            // drawn whole with the document's line settings, in a part of
+            // a cut row as its own frame.
             const double left = col_x(t, c), right = left + spanned_width(t, c, 1);
-            draw_frame(L, x, left, y, right, y + a, x.top_switch || at_top, x.bottom_switch || at_bottom);
+            if (whole) draw_covered_borders(L, x, left, y, right, y + a, at_top, at_bottom);
+            else draw_frame(L, x, left, y, right, y + a, x.top_switch || at_top, x.bottom_switch || at_bottom);
             continue;
         }
         const double left = col_x(t, c), right = left + spanned_width(t, c, x.colspan);
@@ -705,7 +778,7 @@ int draw_row_part(layout &L, int32_t id, int32_t r, double y, double a, bool who
         draw_frame(L, x, left, y, right, y + h, true, x.rowspan <= 1 || (!whole && at_bottom), same_left);
         prev_right = x.right.width != 0 ? &x.right : nullptr;
         prev_h = h;
-        if (draw_content(L, id, r, c, left, y, right, y + h)) return 1;
+        if (draw_content(L, id, r, c, left, y, right, y + h, whole)) return 1;
     }
     return 0;
 }

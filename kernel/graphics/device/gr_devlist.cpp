@@ -16,6 +16,20 @@ namespace {
 std::vector<std::unique_ptr<gr_device>> gr_windows;
 std::unique_ptr<gr_device> gr_static;
 
+// The graph windows drawn since the runner began its current command.
+std::vector<const gr_device *> gr_new_devices;
+bool gr_new_kept = false;
+
+void forget_new(const gr_device *dev)
+{
+    for (auto it = gr_new_devices.begin(); it != gr_new_devices.end(); ++it) {
+        if (*it == dev) {
+            gr_new_devices.erase(it);
+            return;
+        }
+    }
+}
+
 gr_device *gr_make(uint8_t kind)
 {
     gr_device *dev = new gr_device();   // value-initialised: zero-filled
@@ -69,6 +83,7 @@ void gr_device_free(gr_device *dev)
 {
     if (!dev) return;
     if (gr_current == dev) gr_current = nullptr;
+    forget_new(dev);
     gr_window_unlist(dev);
     scr_device_free(dev);
     if (dev == gr_static.get()) {
@@ -96,4 +111,32 @@ gr_device *gr_device_at(int i)
 {
     if (i < 0 || i >= gr_device_count()) return nullptr;
     return gr_windows[static_cast<size_t>(i)].get();
+}
+
+void gr_new_graph_note(const gr_device *dev)
+{
+    if (!gr_new_kept || !dev || dev->kind != GR_KIND_WINDOW) return;
+    for (const gr_device *d : gr_new_devices)
+        if (d == dev) return;
+    gr_new_devices.push_back(dev);
+}
+
+void gr_new_graph_list_start()
+{
+    gr_new_devices.clear();
+    gr_new_kept = true;
+}
+
+void gr_new_graph_list_stop()
+{
+    gr_new_devices.clear();
+    gr_new_kept = false;
+}
+
+std::vector<std::string> gr_new_graph_list()
+{
+    std::vector<std::string> names;
+    names.reserve(gr_new_devices.size());
+    for (const gr_device *d : gr_new_devices) names.emplace_back(d->name[0] ? d->name : "Graph");
+    return names;
 }

@@ -3,6 +3,8 @@
 // graph window owns a device (a kept graph, numbered one above the highest
 // number in use); with it off a single static device serves every graph.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct gr_device;
 
@@ -24,3 +26,14 @@ gr_device *gr_static_device_if_made();
 // Window devices in the order they were made.
 int gr_device_count();
 gr_device *gr_device_at(int i);
+
+// The graphs a command drew: while the do-file runner keeps the list (from
+// gr_new_graph_list_start before a command to gr_new_graph_list_stop after
+// it), each graph window a graph is begun on is appended once
+// (gr_new_graph_note, from the graph's opening), and a freed one leaves it.
+void gr_new_graph_list_start();
+void gr_new_graph_list_stop();
+void gr_new_graph_note(const gr_device *dev);
+// The graph names of the windows on the list, in the order they were first
+// drawn; a window without a name is the default graph, "Graph".
+std::vector<std::string> gr_new_graph_list();

@@ -96,9 +96,15 @@ void gr_opt_text(tr_opt_ctx *o, const char *name, int min, std::string *field)
 
 int gr_opt_real(tr_opt_ctx *o, const char *name, int min, double low, double high, double *field, bool *given)
 {
+    *given = false;
+    char buf[129];
+    parse_ctx tok{};
+    if (!opt_string_arg_raw(&tok, o->sc, name, min, buf, sizeof buf) || interp.opt_last_matched == 0) return 0;
+    // Empty parentheses: the option is taken and changes nothing.
+    if (buf[strspn(buf, " ")] == '\0') return 0;
     double v = 0;
-    if (int rc = tr_opt_number(o, name, min, &v, given)) return rc;
-    if (!*given) return 0;
+    if (int rc = tr_number_text(buf, &v)) return rc;
+    *given = true;
     if (int rc = range_check_double(name, v, low, high)) return rc;
     *field = v;
     return 0;

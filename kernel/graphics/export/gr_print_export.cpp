@@ -23,32 +23,19 @@
 
 namespace {
 
-// The pens and magnifications the shared options write into; the
-// renderer draws with the scheme of the preferences.
+// The pens and magnifications of a metafile's options: checked, and kept
+// nowhere since this build writes no metafile.
 struct gr_option_pens {
     int32_t pens[10][4] = {};
     int32_t symmag_all = 100;
     int32_t symmag[7] = {100, 100, 100, 100, 100, 100, 100};
 };
 
-int gr_opt_mags(tr_opt_ctx *o, int32_t *mag, int32_t *xmag, int32_t *ymag)
+// The shared options from xsize on (xsize, ysize, the magnifications, the
+// scheme, the marker magnifications, pen colours and thicknesses) into the
+// given fields, then the report of options left over.
+int gr_opt_tail_and_leftover(tr_opt_ctx *o, gr_export_fields f)
 {
-    bool given = false;
-    if (int rc = gr_opt_integer(o, "mag", 3, mag, &given)) return rc;
-    if (int rc = gr_opt_integer(o, "xmag", 3, xmag, &given)) return rc;
-    return gr_opt_integer(o, "ymag", 3, ymag, &given);
-}
-
-int gr_opt_tail_and_leftover(tr_opt_ctx *o, double *xsize, double *ysize, uint8_t *usegphsize)
-{
-    gr_option_pens p;
-    gr_export_fields f;
-    f.pens = p.pens;
-    f.symmag_all = &p.symmag_all;
-    f.symmag = p.symmag;
-    f.usegphsize = usegphsize;
-    f.xsize = xsize;
-    f.ysize = ysize;
     if (int rc = gr_opt_common_tail(o, f)) return rc;
     parse_ctx tok{};
     return opt_report_leftover(&tok, o->sc);
@@ -61,24 +48,24 @@ bool gr_file_exists(const std::string &name)
 }
 
 // The output check of a file not yet written: an existing file without
-// replace is refused with file_open's message, and nothing is created,
-// truncated or removed.
+// replace is refused with file_open's message; a new name must be one that
+// can be created (file_open's message when not), and the empty file made
+// for the test is removed again. An existing file under replace stays as
+// it is until the output is complete.
 int gr_output_check(std::string *name, int mode)
 {
     std::string n = *name;
     n.resize(PATH_BUF_SIZE, '\0');
     path_expand_home(n.data(), 0);
     *name = n.c_str();
-    if (!(mode & FOPEN_REPLACE) && gr_file_exists(*name)) {
-        std::string buf = *name;
-        buf.push_back('\0');
-        const int fd = file_open(buf.data(), mode);
-        if (fd >= 0) {
-            file_close(fd);
-            return 0;
-        }
-        return -fd;
-    }
+    if (gr_file_exists(*name) && (mode & FOPEN_REPLACE)) return 0;
+    const bool existed = gr_file_exists(*name);
+    std::string buf = *name;
+    buf.resize(PATH_BUF_SIZE, '\0');
+    const int fd = file_open(buf.data(), existed ? mode : mode & ~FOPEN_REPLACE);
+    if (fd < 0) return -fd;
+    file_close(fd);
+    if (!existed) file_unlink(name->c_str());
     return 0;
 }
 
@@ -95,28 +82,46 @@ int metafile_export_options()
     tr_opt_ctx o;
     o.sc = &interp.syntax;
     gr_wmf_settings w = gr_wmf_prefs;
+    gr_option_pens p;
     std::string face;
     gr_opt_text(&o, "fontface", 8, &face);
     if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &w.usegphsize)) return rc;
     bool given = false;
     if (int rc = gr_opt_integer(&o, "resx", 4, &w.resx, &given)) return rc;
     if (int rc = gr_opt_integer(&o, "resy", 4, &w.resy, &given)) return rc;
-    if (int rc = gr_opt_mags(&o, &w.mag, &w.xmag, &w.ymag)) return rc;
-    return gr_opt_tail_and_leftover(&o, &w.xsize, &w.ysize, &w.usegphsize);
+    gr_export_fields f;
+    f.pens = p.pens;
+    f.symmag_all = &p.symmag_all;
+    f.symmag = p.symmag;
+    f.usegphsize = &w.usegphsize;
+    f.xsize = &w.xsize;
+    f.ysize = &w.ysize;
+    f.mag = &w.mag;
+    f.xmag = &w.xmag;
+    f.ymag = &w.ymag;
+    return gr_opt_tail_and_leftover(&o, f);
 }
 
-int print_export_options()
+int print_export_options(scr_output_settings *out)
 {
     tr_opt_ctx o;
     o.sc = &interp.syntax;
-    gr_page_settings &p = gr_print_prefs;
-    if (int rc = tr_opt_onoff(&o, "logo", 4, &p.prlogo)) return rc;
-    if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &p.usegphsize)) return rc;
+    if (int rc = tr_opt_onoff(&o, "logo", 4, &out->logo)) return rc;
+    if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &out->usegphsize)) return rc;
     bool given = false;
-    if (int rc = gr_opt_real(&o, "lmargin", 2, 0, 20, &p.lmargin, &given)) return rc;
-    if (int rc = gr_opt_real(&o, "tmargin", 2, 0, 20, &p.tmargin, &given)) return rc;
-    if (int rc = gr_opt_mags(&o, &p.mag, &p.xmag, &p.ymag)) return rc;
-    return gr_opt_tail_and_leftover(&o, &p.xsize, &p.ysize, &p.usegphsize);
+    if (int rc = gr_opt_real(&o, "lmargin", 2, 0, 20, &out->lmargin, &given)) return rc;
+    if (int rc = gr_opt_real(&o, "tmargin", 2, 0, 20, &out->tmargin, &given)) return rc;
+    gr_export_fields f;
+    f.pens = out->pens;
+    f.symmag_all = &out->symmag_all;
+    f.symmag = out->symmag;
+    f.usegphsize = &out->usegphsize;
+    f.xsize = &out->xsize;
+    f.ysize = &out->ysize;
+    f.mag = &out->mag;
+    f.xmag = &out->xmag;
+    f.ymag = &out->ymag;
+    return gr_opt_tail_and_leftover(&o, f);
 }
 
 int translate_gph_metafile(int fd, const char *output, int mode, bool)
@@ -148,25 +153,36 @@ int translate_gph_prn(int fd, const char *output, int mode)
     }
     gr_device *dev = gr_active_device(1);
     if (!dev) dev = gr_static_device();
-    // The options change the printing preferences for this job only.
-    const gr_page_settings saved = gr_print_prefs;
-    struct prefs_back {
-        const gr_page_settings &s;
-        ~prefs_back() { gr_print_prefs = s; }
-    } back{saved};
-    if (int rc = print_export_options()) return rc;
+    scr_device *s = scr_get(dev);
+    // The job draws with the printing preferences changed by this call's
+    // options; the device goes back to its own settings when the job is
+    // over or cannot start.
+    auto not_printing = [s] {
+        s->output_file.clear();
+        s->printing = 0;
+        scr_settings_init(s);
+    };
+    s->printing = 1;
+    scr_settings_init(s);
+    if (int rc = print_export_options(&s->out)) {
+        not_printing();
+        return rc;
+    }
+    scr_output_apply(s);
     std::string name = output ? output : "";
     if (!name.empty()) {
-        if (int rc = gr_output_check(&name, mode)) return rc;
+        if (int rc = gr_output_check(&name, mode)) {
+            not_printing();
+            return rc;
+        }
         std::string abs = name;
         abs.resize(PATH_BUF_SIZE, '\0');
         path_make_absolute(abs.data());
         name = abs.c_str();
     }
-    scr_device *s = scr_get(dev);
     s->output_file = name;
     if (gr_print_begin(dev)) {
-        s->output_file.clear();
+        not_printing();
         err_print("could not initialize printer\n");
         return 693;
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 struct gr_device;
+struct scr_output_settings;
 
 // gph2wmf (emf false) and gph2emf (emf true) of the graph file open on fd.
 int translate_gph_metafile(int fd, const char *output, int mode, bool emf);
@@ -19,7 +20,8 @@ int translate_gph_prn(int fd, const char *output, int mode);
 // Graph2prn.
 int translate_graph_prn(const char *output, int mode);
 
-// The options of the metafile and printing translators, checked in their
-// fixed order into the working records.
+// The options of the metafile translators, checked in their fixed order.
 int metafile_export_options();
-int print_export_options();
+// The options of the printing translators, in their fixed order, into the
+// output settings of the print job.
+int print_export_options(scr_output_settings *out);

@@ -135,6 +135,7 @@ gr_device *gr_open_device(int init2, double xsize, double ysize, int red, int gr
         dev->name[sizeof dev->name - 1] = '\0';
     }
     gr_current = dev;
+    gr_new_graph_note(dev);
     dev->st.no_record = 0;
     dev->st.maybe_draw = 1;
     dev->live_cb = dev->default_cb;

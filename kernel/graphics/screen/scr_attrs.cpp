@@ -14,13 +14,19 @@ namespace {
 
 int32_t scr_round(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
-const gr_pen &scr_legacy_pen(const gr_device *dev, int pen)
+// A legacy pen: while printing or writing a metafile the pen of the job's
+// output settings (the preferences' scheme with the options of this job),
+// else the pen of the graph window's scheme as it stands now.
+gr_pen scr_legacy_pen(const gr_device *dev, int pen)
 {
     const scr_device *s = dev->scr;
-    int scheme = s && s->printing ? gr_print_prefs.scheme : s && s->to_metafile ? gr_wmf_prefs.scheme
-                                                                              : gr_screen_prefs.scheme;
-    if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
     if (pen < 0 || pen >= GR_PENS) pen = 0;
+    if (s && (s->printing || s->to_metafile)) {
+        const int32_t *p = s->out.pens[pen];
+        return gr_pen{p[0], p[1], p[2], p[3]};
+    }
+    int scheme = gr_screen_prefs.scheme;
+    if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
     return gr_schemes[scheme].pens[pen];
 }
 
@@ -40,7 +46,7 @@ bool scr_highlight_colour(int mode, int32_t rgb[3])
 void scr_output_colour(const gr_device *dev, const int32_t in[3], int32_t out[3])
 {
     if (dev->st.usepens) {
-        const gr_pen &p = scr_legacy_pen(dev, dev->st.pen);
+        const gr_pen p = scr_legacy_pen(dev, dev->st.pen);
         out[0] = p.red;
         out[1] = p.green;
         out[2] = p.blue;

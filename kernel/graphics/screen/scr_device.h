@@ -19,6 +19,21 @@ struct scr_colour {
     int32_t r, g, b, opacity;
 };
 
+// What a print job or a metafile is drawn with: the pens and marker
+// magnifications of the scheme that the destination's preferences name,
+// and the destination's page values. A printing translator loads it from
+// the preferences and then lets its options change it for that one job.
+struct scr_output_settings {
+    int32_t pens[10][4] = {};   // red, green, blue, thickness; 0 the background
+    int32_t symmag_all = 100;
+    int32_t symmag[7] = {100, 100, 100, 100, 100, 100, 100};   // O o S T d p x
+    double xsize = 6, ysize = 4;   // inches, used when usegphsize is off
+    uint8_t usegphsize = 1;
+    double lmargin = 0, tmargin = 0;
+    int32_t mag = 100, xmag = 100, ymag = 100;
+    uint8_t logo = 0;
+};
+
 // A diagram object of a SEM builder: what one object-begin to object-end
 // drew, for hit-testing.
 struct sem_draw_object {
@@ -81,6 +96,7 @@ struct scr_device {
     int32_t highlight_mode = 0;
     int32_t symmag[7] = {100, 100, 100, 100, 100, 100, 100};   // O S T o d p x
     uint8_t thick_lines = 0, builtin_font = 0;
+    scr_output_settings out;        // the destination's settings (above)
     std::string faces[SCR_FACES];
     // SEM-builder objects
     sem_draw_object *cur_object = nullptr;
@@ -104,8 +120,13 @@ void scr_object_extend(gr_device *dev, float x1, float y1, float x2, float y2, b
 void scr_print_logo(gr_device *dev);
 // Copies the output preferences into the device: the printer set while
 // printing, the metafile set while writing a metafile, else the graph
-// window's set.
+// window's set; the pens and magnifications come from the scheme that set
+// names. Ends with scr_output_apply.
 void scr_settings_init(scr_device *s);
+// Puts the output settings into force for the render: margins,
+// magnifications, logo and marker magnifications. Called again after a
+// printing translator's options changed them.
+void scr_output_apply(scr_device *s);
 
 // Pixel mapping of device points and lengths.
 float scr_px(const gr_device *dev, double x);

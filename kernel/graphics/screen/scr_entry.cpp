@@ -115,34 +115,45 @@ void scr_backbuffer_fit(gr_device *dev)
 void scr_settings_init(scr_device *s)
 {
     int scheme;
+    scr_output_settings &o = s->out;
     if (s->printing || s->capturing) {
         const gr_page_settings &p = gr_print_prefs;
         scheme = p.scheme;
-        s->margin[0] = p.lmargin;
-        s->margin[1] = p.tmargin;
-        s->magnify[0] = p.mag;
-        s->magnify[1] = p.xmag;
-        s->magnify[2] = p.ymag;
-        s->print_logo = p.prlogo;
+        o.xsize = p.xsize;
+        o.ysize = p.ysize;
+        o.usegphsize = p.usegphsize;
+        o.lmargin = p.lmargin;
+        o.tmargin = p.tmargin;
+        o.mag = p.mag;
+        o.xmag = p.xmag;
+        o.ymag = p.ymag;
+        o.logo = p.prlogo;
         s->thick_lines = 1;
         s->builtin_font = p.korvafonts;
     } else if (s->to_metafile) {
         const gr_wmf_settings &w = gr_wmf_prefs;
         scheme = w.scheme;
-        s->margin[0] = s->margin[1] = 0;
-        s->magnify[0] = w.mag;
-        s->magnify[1] = w.xmag;
-        s->magnify[2] = w.ymag;
-        s->print_logo = 0;
+        o.xsize = w.xsize;
+        o.ysize = w.ysize;
+        o.usegphsize = w.usegphsize;
+        o.lmargin = o.tmargin = 0;
+        o.mag = w.mag;
+        o.xmag = w.xmag;
+        o.ymag = w.ymag;
+        o.logo = 0;
         s->thick_lines = 1;
         s->builtin_font = w.korvafonts;
     } else {
-        scheme = gr_screen_prefs.scheme;
-        s->margin[0] = s->margin[1] = 0;
-        s->magnify[0] = s->magnify[1] = s->magnify[2] = 100;
-        s->print_logo = 0;
-        s->thick_lines = gr_screen_prefs.dithick;
-        s->builtin_font = gr_screen_prefs.korvafonts;
+        const gr_screen_settings &g = gr_screen_prefs;
+        scheme = g.scheme;
+        o.xsize = g.xsize;
+        o.ysize = g.ysize;
+        o.usegphsize = 1;
+        o.lmargin = o.tmargin = 0;
+        o.mag = o.xmag = o.ymag = 100;
+        o.logo = 0;
+        s->thick_lines = g.dithick;
+        s->builtin_font = g.korvafonts;
     }
     // The printer and metafile sets name no faces of their own: every
     // target draws with the faces of the graph window's preferences.
@@ -151,9 +162,31 @@ void scr_settings_init(scr_device *s)
                                            &f.fontfacesymbol};
     for (int i = 0; i < SCR_FACES; ++i) s->faces[i] = named[i]->empty() ? SCR_DEFAULT_FACES[i] : *named[i];
     if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
-    const int32_t *m = gr_schemes[scheme].symmag;   // all, O, o, S, T, d, p, x
-    const int order[7] = {1, 3, 4, 2, 5, 6, 7};      // O S T o d p x
-    for (int i = 0; i < 7; ++i) s->symmag[i] = (2 * m[0] * m[order[i]] / 100 + 1) / 2;
+    const gr_scheme &sc = gr_schemes[scheme];
+    for (int i = 0; i < GR_PENS; ++i) {
+        o.pens[i][0] = sc.pens[i].red;
+        o.pens[i][1] = sc.pens[i].green;
+        o.pens[i][2] = sc.pens[i].blue;
+        o.pens[i][3] = sc.pens[i].thick;
+    }
+    const int32_t *m = sc.symmag;   // all, O, o, S, T, d, p, x
+    o.symmag_all = m[0];
+    for (int i = 0; i < 7; ++i) o.symmag[i] = (2 * m[0] * m[1 + i] / 100 + 1) / 2;
+    scr_output_apply(s);
+}
+
+void scr_output_apply(scr_device *s)
+{
+    const scr_output_settings &o = s->out;
+    s->margin[0] = o.lmargin;
+    s->margin[1] = o.tmargin;
+    s->magnify[0] = o.mag;
+    s->magnify[1] = o.xmag;
+    s->magnify[2] = o.ymag;
+    s->print_logo = o.logo;
+    // The marker codes 1 to 7 are O S T o d p x.
+    const int kind[7] = {0, 2, 3, 1, 4, 5, 6};
+    for (int i = 0; i < 7; ++i) s->symmag[i] = o.symmag[kind[i]];
 }
 
 scr_device::~scr_device()
@@ -310,6 +343,10 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     s->bg_rgb[0] = st.bg_red;
     s->bg_rgb[1] = st.bg_green;
     s->bg_rgb[2] = st.bg_blue;
+    // Under legacy pens a printed page takes pen 0, the background of the
+    // job's pens.
+    if (s->printing && st.usepens)
+        for (int i = 0; i < 3; ++i) s->bg_rgb[i] = s->out.pens[0][i];
     if (s->printing) gr_color_for_mode(dev, &s->bg_rgb[0], &s->bg_rgb[1], &s->bg_rgb[2], perm_settings.printcolor);
     s->bg_opacity = bg_opacity;
     s->pen_width = (dev->scr_draw_rect[2] - dev->scr_draw_rect[0] - 1) * st.line.linewidth /

@@ -70,7 +70,7 @@ bool gr_print_begin(gr_device *dev)
 {
     if (!dev) return true;
     scr_device *s = scr_get(dev);
-    if (s->printing) return true;   // one job at a time
+    if (s->print_surface) return true;   // one job at a time
     if (s->output_file.empty() && !plat_print_have_default()) return true;
     s->print_aborted = 0;
     const char *tmp = std::getenv("TMPDIR");
@@ -94,8 +94,13 @@ bool gr_print_begin(gr_device *dev)
         s->saved_renderer = s->renderer;
         if (s->renderer != 0) s->renderer = 1;
     }
-    s->printing = 1;
-    scr_settings_init(s);
+    // A printing translator has set the job's output settings already
+    // (the preferences and its options); any other print takes the
+    // preferences.
+    if (!s->printing) {
+        s->printing = 1;
+        scr_settings_init(s);
+    }
     // A file has no paper: the page is the graph's own.
     if (!s->output_file.empty()) s->margin[0] = s->margin[1] = 0;
     return false;
@@ -146,7 +151,11 @@ void scr_print_page_rect(const gr_device *dev, int32_t rect[4], double *page_w_p
     const double margin_x = s ? s->margin[0] : 0, margin_y = s ? s->margin[1] : 0;
     const int32_t *mag = s ? s->magnify : nullptr;
     const double overall = mag ? mag[0] / 100.0 : 1, mx = mag ? mag[1] / 100.0 : 1, my = mag ? mag[2] / 100.0 : 1;
-    const double w = std::max(0.0, dev->st.xsize), h = std::max(0.0, dev->st.ysize);
+    // The size recorded with the drawing, or the job's own size when the
+    // output settings say not to use it.
+    const bool own_size = s && s->printing && !s->out.usegphsize;
+    const double w = std::max(0.0, own_size ? s->out.xsize : dev->st.xsize);
+    const double h = std::max(0.0, own_size ? s->out.ysize : dev->st.ysize);
     rect[0] = static_cast<int32_t>(SCR_SCREEN_DPI * std::max(0.0, margin_x));
     rect[1] = static_cast<int32_t>(SCR_SCREEN_DPI * std::max(0.0, margin_y));
     rect[2] = static_cast<int32_t>(std::floor(SCR_SCREEN_DPI * w * overall * mx + 0.5)) + rect[0];

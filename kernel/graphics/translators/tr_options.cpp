@@ -69,28 +69,34 @@ bool tr_opt_int(tr_opt_ctx *o, const char *name, int min, int32_t *value)
     return true;
 }
 
-int tr_opt_number(tr_opt_ctx *o, const char *name, int min, double *value, bool *given)
+int tr_number_text(const char *text, double *value)
 {
-    *given = false;
-    char buf[129];
-    parse_ctx tok{};
-    if (!opt_string_arg_raw(&tok, o->sc, name, min, buf, sizeof buf) || interp.opt_last_matched == 0) return 0;
-    std::string t = buf;
+    std::string t = text;
     while (!t.empty() && t.front() == ' ') t.erase(0, 1);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     const char *exp = nullptr;
     const int k = num_text_check(t.c_str(), &exp);
-    if (k == 2 || t.empty()) return tr_not_a_number(buf);
+    if (k == 2 || t.empty()) return tr_not_a_number(text);
     if (k == 0) {
         std::string c = t;
         if (exp) c[(size_t)(exp - t.c_str())] = 'e';
         char *end = nullptr;
         *value = std::strtod(c.c_str(), &end);
         while (end && *end == ' ') ++end;
-        if (end && *end) return tr_not_a_number(buf);
+        if (end && *end) return tr_not_a_number(text);
     } else {
         num_from_text(value, t.c_str());
     }
+    return 0;
+}
+
+int tr_opt_number(tr_opt_ctx *o, const char *name, int min, double *value, bool *given)
+{
+    *given = false;
+    char buf[129];
+    parse_ctx tok{};
+    if (!opt_string_arg_raw(&tok, o->sc, name, min, buf, sizeof buf) || interp.opt_last_matched == 0) return 0;
+    if (int rc = tr_number_text(buf, value)) return rc;
     *given = true;
     return 0;
 }

@@ -25,6 +25,9 @@ bool tr_opt_int(tr_opt_ctx *o, const char *name, int min, int32_t *value);
 // A number option read raw (margins): 0 and *value when absent or a number,
 // 198 after "... found where number expected" when not; *given tells.
 int tr_opt_number(tr_opt_ctx *o, const char *name, int min, double *value, bool *given);
+// The number check of tr_opt_number on an option's raw text (blanks at
+// both ends ignored): 0 and *value, or 198 after its message.
+int tr_number_text(const char *text, double *value);
 // The flags and texts of the page header and logo block, in the order
 // every text translator reads them; 0, or the first on/off error.
 int tr_opt_header(tr_opt_ctx *o, uint8_t *cmdnumber, uint8_t *header, uint8_t *logo, char headertext[80],

@@ -101,6 +101,7 @@ struct do_frame {
     uint8_t caller_quiet_level = 0;
     uint8_t dd_showcommand = 1;            // the display switches of the line reader
     uint8_t dd_showprompt = 1;
+    uint8_t dd_showresult = 1;
     set_program_settings settings{};       // the set values a unit keeps to itself
 
     void *program = nullptr;               // the program object of mode 3
@@ -321,6 +322,7 @@ int do_setup(do_frame *f, int mode)
         preserve_st.slot = -1;   // the unit's own slot
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
+    f->dd_showresult = settings_bound.dd_showresult;
     set_program_settings_save(&f->settings);
 
     // 7. Where the lines come from.
@@ -455,6 +457,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.loop_exit = f->loop_exit;
         line_input.dd_showcommand = f->dd_showcommand;
         line_input.dd_showprompt = f->dd_showprompt;
+        settings_bound.dd_showresult = f->dd_showresult;
         set_program_settings_restore(&f->settings);
     }
 
@@ -683,8 +686,14 @@ int do_run(int mode, int class_member_flag)
         const bool no_results = f.doc && !settings_bound.dd_showresult && interp.quiet_level < 3;
         if (no_results)
             interp.quiet_level = 3;
+        // _dyndo sets the output of each command in a code block.
+        const bool html = f.doc && f.doc->html_output;
+        if (html)
+            dyndoc_html_command_begin();
         int more = cmd_execute_line();
         log_report_failures();
+        if (html)
+            dyndoc_html_command_end();
         if ((f.doc && f.doc->quiet_choice) || no_results)
             interp.quiet_level = quiet;
         rc = interp.last_rc;

@@ -1,13 +1,16 @@
 // PDF documents: creation with the fresh values, the slot table, saving,
 // page sizes, fonts, the UTF-8 CMap foldings, fallback fonts by code
-// point, text fitting on character boundaries and images placed at the
-// top of a page.
+// point, text fitting on character boundaries, images placed at the top
+// of a page, and the lines of table cells covered by a span.
 #include <gtest/gtest.h>
 #include <hpdf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "kernel/docs/pdf/pdf_cmap.h"
 #include "kernel/docs/pdf/pdf_doc.h"
 #include "kernel/docs/pdf/pdf_fallback.h"
+#include "kernel/docs/pdf/pdf_store.h"
+#include "kernel/docs/pdf/pdf_table.h"
 #include "platform/fonts.h"
 
 namespace {
@@ -248,6 +253,95 @@ TEST(PdfDoc, EmulatedStylesOnlyForFacesThatLackThem)
     EXPECT_EQ(n, 1u);
     EXPECT_NE(s.find("0.4 w"), std::string::npos);
     EXPECT_NE(s.find("1 0 0.2 1 50"), std::string::npos);
+}
+
+// The stroked line segments of uncompressed page content, each with the
+// line width and stroke colour in force.
+struct stroked {
+    double x1, y1, x2, y2, w, r, g, b;
+};
+std::vector<stroked> stroked_segments(const std::string &content)
+{
+    std::vector<stroked> out, path;
+    std::istringstream in(content);
+    std::string line;
+    double w = 0, r = 0, g = 0, b = 0, px = 0, py = 0;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::vector<std::string> t;
+        for (std::string tok; ls >> tok;) t.push_back(tok);
+        if (t.empty()) continue;
+        const std::string &op = t.back();
+        if (op == "w" && t.size() == 2) w = std::stod(t[0]);
+        else if (op == "RG" && t.size() == 4) r = std::stod(t[0]), g = std::stod(t[1]), b = std::stod(t[2]);
+        else if (op == "m" && t.size() == 3) px = std::stod(t[0]), py = std::stod(t[1]);
+        else if (op == "l" && t.size() == 3) {
+            const double x = std::stod(t[0]), y = std::stod(t[1]);
+            path.push_back({px, py, x, y, 0, 0, 0, 0});
+            px = x;
+            py = y;
+        } else if (op == "S") {
+            for (stroked s : path) out.push_back({s.x1, s.y1, s.x2, s.y2, w, r, g, b});
+            path.clear();
+        }
+    }
+    return out;
+}
+
+// A 2 x 2 table whose first column is one span, laid out on a page of its
+// own: the covered cell's sides come in the document's line width (one
+// less stroked) and stroke colour, the other cells' in their own; a line
+// width of 0 leaves the covered cell without lines.
+TEST(PdfTableLayout, CoveredCellsDrawWithTheDocumentLineSettings)
+{
+    for (double lw : {2.5, 0.0}) {
+        doc_guard g;
+        PdfDocument *d = pdfd_doc(g.slot, true);
+        HPDF_SetCompressionMode(d->hdoc, HPDF_COMP_NONE);
+        ASSERT_EQ(pdfd_new_page(g.slot), 0);
+        d->line_width = lw;
+        d->stroke_color[2] = 1;  // blue
+        const int32_t t = pdft_table_new(2, 2);
+        ASSERT_GE(t, 0);
+        ASSERT_EQ(pdfd_table_set_cell_string(t, 1, 1, "span", false, 0), 0);
+        ASSERT_EQ(pdfd_table_set_cell_string(t, 2, 2, "two", false, 0), 0);
+        ASSERT_EQ(pdft_cell_set_bordercolor(t, 2, 2, "all", 0, 128, 0), 0);
+        ASSERT_EQ(pdft_cell_set_rowspan(t, 1, 1, 2), 0);
+        ASSERT_EQ(pdfd_add_table(g.slot, t), 0);
+        const pdft_table *tab = pdft_table_find(t);
+        ASSERT_NE(tab, nullptr);
+        const double row1 = tab->row_records[0].remaining, row2 = tab->row_records[1].remaining;
+        const double top = d->page_height - 36, mid = top - row1, low = mid - row2;
+        const double split = 36 + tab->width / 2;
+        pdft_table_release(t, 1);
+        const std::vector<stroked> segs = stroked_segments(saved_plain(g.slot));
+        const auto covers = [](const stroked &s, double x, double hi, double lo) {
+            return std::fabs(s.x1 - x) < 1e-3 && std::fabs(s.x2 - x) < 1e-3 && std::max(s.y1, s.y2) >= hi - 1e-3 &&
+                   std::min(s.y1, s.y2) <= lo + 1e-3;
+        };
+        const auto blue = [&](const stroked &s) { return s.w == lw - 1 && s.r == 0 && s.g == 0 && s.b == 1; };
+        int blue_sides = 0;
+        bool blue_bottom = false, blue_top = false;
+        for (const stroked &s : segs) {
+            if (!blue(s)) continue;
+            if (covers(s, 36, mid, low) || covers(s, split, mid, low)) ++blue_sides;
+            if (s.y1 == s.y2 && std::fabs(s.y1 - low) < 1e-3 && std::min(s.x1, s.x2) < split - 1) blue_bottom = true;
+            if (s.y1 == s.y2 && std::fabs(s.y1 - mid) < 1e-3 && std::min(s.x1, s.x2) < split - 1) blue_top = true;
+        }
+        SCOPED_TRACE(lw);
+        EXPECT_EQ(blue_sides, lw > 0 ? 2 : 0);
+        EXPECT_EQ(blue_bottom, lw > 0);
+        EXPECT_FALSE(blue_top);  // inside the span
+        // The origin's own black left side over both rows, the plain
+        // cell's own green one beside the covered cell.
+        bool origin = false, green = false;
+        for (const stroked &s : segs) {
+            if (covers(s, 36, top, low) && s.w == 0 && s.r == 0 && s.g == 0 && s.b == 0) origin = true;
+            if (covers(s, split, mid, low) && s.w == 0 && s.g > 0.5) green = true;
+        }
+        EXPECT_TRUE(origin);
+        EXPECT_TRUE(green);
+    }
 }
 
 }  // namespace

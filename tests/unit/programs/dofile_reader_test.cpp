@@ -177,6 +177,51 @@ TEST_F(ReaderTest, InputTooLong)
     EXPECT_EQ(shown[1], "input too long");
 }
 
+// An echo held back is not shown while reading; shown later it is what the
+// reader would have shown. Before a message of the reader it is shown
+// first, so that the message still follows its lines.
+TEST_F(ReaderTest, EchoHeldBackAndShownLater)
+{
+    string_source src{"a ///\n  b\n"};
+    dofile_source ds;
+    ds.read = read_string;
+    ds.self = &src;
+    std::string held;
+    ds.echo_to = &held;
+    char buf[64];
+    int end = 0;
+    EXPECT_EQ(dofile_gui_read(buf, &ds, sizeof buf, 0, &end), 5);
+    EXPECT_STREQ(buf, "a   b");
+    EXPECT_EQ(held, "a ///\n>   b\n");
+    EXPECT_TRUE(kmcl_capture_end(&cap).empty());
+    kmcl_capture later;
+    kmcl_capture_begin(&later);
+    dofile_echo_show(held);
+    EXPECT_EQ(kmcl_capture_end(&later), (lines{"a ///", ">   b"}));
+
+    struct fault_case { const char *text; int fail_at; size_t size; lines shown; };
+    const fault_case cases[] = {
+        {"abcdefghij\n", -1, 6, {"abcde", "input too long"}},
+        {"ab ///\ncd\n", 8, 64, {"ab ///", "unexpected end of do-file"}},
+    };
+    for (const fault_case &c : cases) {
+        string_source fs{c.text};
+        fs.fail_at = c.fail_at;
+        dofile_source fd;
+        fd.read = read_string;
+        fd.self = &fs;
+        std::string fheld;
+        fd.echo_to = &fheld;
+        std::vector<char> fbuf(c.size);
+        kmcl_capture shown;
+        kmcl_capture_begin(&shown);
+        EXPECT_EQ(dofile_gui_read(fbuf.data(), &fd, (int64_t)c.size, 0, &end), 0) << c.text;
+        EXPECT_EQ(end, 1) << c.text;
+        EXPECT_EQ(kmcl_capture_end(&shown), c.shown) << c.text;
+        EXPECT_TRUE(fheld.empty()) << c.text;
+    }
+}
+
 TEST_F(ReaderTest, ProgressOfTheOutermostFileInUnattendedRuns)
 {
     std::string text(999, 'x');

@@ -28,7 +28,8 @@ namespace {
 // The copy of the name-list form, shared by the pieces of the row range.
 struct names_fill {
     const kbi_names *names;
-    const int64_t *obs;
+    const int64_t *obs;   // the rows' observations, or null for first, first + 1, ...
+    int64_t first = 0;
     KavuValue *result;
     uint64_t cols;
     bool strings;
@@ -60,7 +61,7 @@ void fill_rows(int64_t lo, int64_t hi, int32_t piece, void *data)
         // next row once it (or a failed allocation) has asked them to.
         if (piece == 0 && kbi_break_pending()) f.stop = true;
         if (f.stop.load(std::memory_order_relaxed)) return;
-        const int64_t o = f.obs[a];
+        const int64_t o = f.obs ? f.obs[a] : f.first + a;
         for (uint64_t b = 0; b < C; ++b) {
             const uint64_t k = static_cast<uint64_t>(a) * C + b;
             if (!f.strings) {
@@ -87,12 +88,16 @@ void data_by_names(int32_t n, const KavuValue *i, const KavuValue *j, const Kavu
 {
     kbi_names names;
     if (!kbi_names_resolve(j, sel, strings ? KBI_NAMES_SDATA : KBI_NAMES_DATA, &names)) return;
+    // One range with every observation kept needs no list of them.
     std::vector<int64_t> obs;
-    if (!kbi_names_obs_walk(i, strings, names, &obs)) {
+    int64_t first = 0, last = -1;
+    const bool one_range = names.code == 0 && i->rows == 1 && kbi_obs_range(i, 0, &first, &last);
+    if (!one_range && !kbi_names_obs_walk(i, strings, names, &obs)) {
         kbi_names_release();
         return kbi_fail(3300);
     }
-    const uint64_t R = obs.size(), C = static_cast<uint64_t>(names.cols());
+    const uint64_t R = one_range ? static_cast<uint64_t>(last - first + 1) : obs.size();
+    const uint64_t C = static_cast<uint64_t>(names.cols());
     KavuValue *r = kv_new_matrix(strings ? KV_STRING : KV_REAL, R, C);
     if (!r) {
         kbi_names_release();
@@ -105,7 +110,8 @@ void data_by_names(int32_t n, const KavuValue *i, const KavuValue *j, const Kavu
     if (!parallel) chunk = static_cast<int64_t>(R);
     names_fill f;
     f.names = &names;
-    f.obs = obs.data();
+    f.obs = one_range ? nullptr : obs.data();
+    f.first = first;
     f.result = r;
     f.cols = C;
     f.strings = strings;

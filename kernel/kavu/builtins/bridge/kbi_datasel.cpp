@@ -15,6 +15,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_dataset_names.h"
+#include "kernel/interp/core/parallel.h"
 
 namespace {
 
@@ -192,18 +193,98 @@ bool kbi_obs_kept(bool string_mode, int code, const std::vector<int32_t> &list, 
     return kbi_cell_number(dsa_sys.cur, code, obs) != 0.0;
 }
 
-bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std::vector<int32_t> &list,
-                  std::vector<int64_t> *obs)
+namespace {
+
+struct walk_ctx {
+    const std::vector<std::pair<int64_t, int64_t>> *ranges;  // [first, last] of each row
+    const std::vector<int64_t> *starts;                       // position of each range's first item
+    kbi_keep_fn keep;
+    const void *keep_data;
+    std::vector<std::vector<int64_t>> *pieces;
+};
+
+// Observation at position k of the ranges laid end to end.
+void walk_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    walk_ctx &w = *static_cast<walk_ctx *>(data);
+    std::vector<int64_t> &out = (*w.pieces)[static_cast<size_t>(piece)];
+    size_t r = static_cast<size_t>(std::upper_bound(w.starts->begin(), w.starts->end(), lo) - w.starts->begin()) - 1;
+    int64_t k = lo;
+    while (k < hi) {
+        const auto &[first, last] = (*w.ranges)[r];
+        const int64_t begin = first + (k - (*w.starts)[r]);
+        const int64_t end = std::min(last, begin + (hi - k) - 1);
+        for (int64_t o = begin; o <= end; ++o)
+            if (w.keep(o, w.keep_data)) out.push_back(o);
+        k += end - begin + 1;
+        ++r;
+    }
+}
+
+}  // namespace
+
+bool kbi_walk_ranges(const KavuValue *irows, kbi_keep_fn keep, const void *keep_data, std::vector<int64_t> *obs)
 {
     obs->clear();
+    // Every range first: the total tells the size of the list, or of the
+    // work of the test when observations are selected.
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    std::vector<int64_t> starts;
+    int64_t total = 0;
     for (int64_t r = 0; r < irows->rows; ++r) {
         int64_t first, last;
         if (!kbi_obs_range(irows, r, &first, &last)) {
             kv_vm.error_word = 3300;
             return false;
         }
-        for (int64_t o = first; o <= last; ++o)
-            if (kbi_obs_kept(string_mode, code, list, static_cast<uint64_t>(o))) obs->push_back(o);
+        if (last < first) continue;
+        ranges.emplace_back(first, last);
+        starts.push_back(total);
+        total += last - first + 1;
     }
+    if (!keep) {
+        obs->resize(static_cast<size_t>(total));
+        int64_t *p = obs->data();
+        for (const auto &[first, last] : ranges)
+            for (int64_t o = first; o <= last; ++o) *p++ = o;
+        return true;
+    }
+    // Selected observations: the test reads cells only, so large walks
+    // run in pieces whose lists are joined in order.
+    int64_t chunk = 0;
+    bool parallel = false;
+    par_partition_long(total, par_thresholds.MIN_GEN, &chunk, &parallel);
+    const int32_t threads = parallel ? par.threads : 1;
+    if (!parallel || chunk <= 0) chunk = total > 0 ? total : 1;
+    std::vector<std::vector<int64_t>> pieces(static_cast<size_t>((total + chunk - 1) / chunk));
+    walk_ctx w{&ranges, &starts, keep, keep_data, &pieces};
+    par_for_chunks(total, chunk, threads, walk_piece, &w);
+    size_t n = 0;
+    for (const auto &p : pieces) n += p.size();
+    obs->reserve(n);
+    for (const auto &p : pieces) obs->insert(obs->end(), p.begin(), p.end());
     return true;
+}
+
+namespace {
+
+struct kept_ctx {
+    bool string_mode;
+    int code;
+    const std::vector<int32_t> *list;
+};
+
+bool kept_by_code(int64_t o, const void *data)
+{
+    const kept_ctx &k = *static_cast<const kept_ctx *>(data);
+    return kbi_obs_kept(k.string_mode, k.code, *k.list, static_cast<uint64_t>(o));
+}
+
+}  // namespace
+
+bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std::vector<int32_t> &list,
+                  std::vector<int64_t> *obs)
+{
+    const kept_ctx k{string_mode, code, &list};
+    return kbi_walk_ranges(irows, code == 0 ? nullptr : kept_by_code, &k, obs);
 }

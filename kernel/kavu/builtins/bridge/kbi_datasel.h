@@ -41,6 +41,13 @@ bool kbi_obs_has_missing(bool string_mode, const std::vector<int32_t> &list, uin
 // Whether observation obs is kept under selection code (0, -1 or a
 // variable number).
 bool kbi_obs_kept(bool string_mode, int code, const std::vector<int32_t> &list, uint64_t obs);
+// Whether observation o is kept (data: the caller's context). Called from
+// several threads at once for large walks: it may only read.
+using kbi_keep_fn = bool (*)(int64_t o, const void *data);
+// The observations of every range of irows in order (repeats included),
+// those keep accepts when keep is given; false with error 3300 for an
+// invalid range.
+bool kbi_walk_ranges(const KavuValue *irows, kbi_keep_fn keep, const void *keep_data, std::vector<int64_t> *obs);
 // The kept observations of every range of irows in order (repeats
 // included); false with error 3300 for an invalid range.
 bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std::vector<int32_t> &list,

@@ -176,18 +176,24 @@ fvlist *kbi_names_take(kbi_names *out)
     return fv;
 }
 
+namespace {
+
+struct names_kept_ctx {
+    const kbi_names *names;
+    bool string_mode;
+};
+
+bool names_kept(int64_t o, const void *data)
+{
+    const names_kept_ctx &k = *static_cast<const names_kept_ctx *>(data);
+    return k.names->obs_kept(k.string_mode, o);
+}
+
+}  // namespace
+
 bool kbi_names_obs_walk(const KavuValue *irows, bool string_mode, const kbi_names &names,
                         std::vector<int64_t> *obs)
 {
-    obs->clear();
-    for (int64_t r = 0; r < irows->rows; ++r) {
-        int64_t first, last;
-        if (!kbi_obs_range(irows, r, &first, &last)) {
-            kv_vm.error_word = 3300;
-            return false;
-        }
-        for (int64_t o = first; o <= last; ++o)
-            if (names.obs_kept(string_mode, o)) obs->push_back(o);
-    }
-    return true;
+    const names_kept_ctx k{&names, string_mode};
+    return kbi_walk_ranges(irows, names.code == 0 ? nullptr : names_kept, &k, obs);
 }

@@ -167,6 +167,9 @@ TEST_F(ScrPrint, PrinterPreferencesMagnifyAndPlaceThePage)
     gr_print_prefs.lmargin = 0.5;
     gr_print_prefs.tmargin = 0.25;
     gr_print_prefs.scheme = 1;
+    // The job's pens are those of the scheme when the settings are loaded.
+    const gr_scheme saved_scheme = gr_schemes[1];
+    gr_schemes[1].pens[3].thick = 4;
     // A job for the printer: 6 x 4 inches at 150% and 150% x 50%, 48 and
     // 24 pixels of margin, the same margins right and below on the page.
     s->printing = 1;
@@ -184,8 +187,6 @@ TEST_F(ScrPrint, PrinterPreferencesMagnifyAndPlaceThePage)
     EXPECT_EQ(s->print_logo, 1);
     // Legacy pens keep their widths on paper and are 1 pixel on a screen
     // without thick lines.
-    const gr_scheme saved_scheme = gr_schemes[1];
-    gr_schemes[1].pens[3].thick = 4;
     dev->st.usepens = 1;
     dev->st.pen = 3;
     scr_apply_pen(dev);
