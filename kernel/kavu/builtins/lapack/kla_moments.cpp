@@ -137,12 +137,14 @@ int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t 
             if (lo >= hi) continue;
             const double a = lay.factor(r, z.data());
             // Element k of the row takes pair u = first + (k - rs).
-            const int64_t off = lay.first[static_cast<size_t>(r)] - rs;
-            const double *pf = zf.data() + off, *pe = ze.data() + off;
+            const size_t u0 = static_cast<size_t>(lay.first[static_cast<size_t>(r)] + (lo - rs));
+            const double *pf = zf.data() + u0, *pe = ze.data() + u0;
+            double *sk = s + lo, *ck = c + lo;
+            const int64_t len = hi - lo;
             if (in.w) {
-                for (int64_t k = lo; k < hi; ++k) kla_csum2(s[k], c[k], ((a * pf[k]) * pe[k]) * w);
+                for (int64_t j = 0; j < len; ++j) kla_csum2(sk[j], ck[j], ((a * pf[j]) * pe[j]) * w);
             } else {
-                for (int64_t k = lo; k < hi; ++k) kla_csum2(s[k], c[k], (a * pf[k]) * pe[k]);
+                for (int64_t j = 0; j < len; ++j) kla_csum2(sk[j], ck[j], (a * pf[j]) * pe[j]);
             }
         }
     }

@@ -193,10 +193,6 @@ double trace_prod(int64_t n, const double *A, const double *B)
     return s;
 }
 
-}  // namespace
-
-namespace {
-
 // The score step with m, k and the state column count I fixed at compile
 // time where MM, KK and II are positive (0: as the model and filter give
 // them).
