@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double M = MATH_MISSING;
-
 using daxpy_fn = void (*)(const int *n, const double *alpha, const double *x, const int *incx, double *y,
                           const int *incy);
 
