@@ -5,8 +5,16 @@
 //   _mopt_logit_d2() with k = 400 (the split by Hessian rows) over N / 10
 //     observations;
 //   _mopt_vecsum() and _mopt_matsum_xx() over an N x 10 view of the
-//     dataset and _mopt_xbmat() with three equations, against hand loops.
+//     dataset (the hand loops read it row by row as kv_view_get_row gives
+//     it) and _mopt_xbmat() with three equations, against hand loops;
+//   the ml evaluator's d2 sums of the same logit over the same data in the
+//     dataset (mlsum, mlvecsum and mlmatsum of the per-observation terms,
+//     and with the generate lines that form those terms), beside
+//     _mopt_logit_d2().
+// Targets: processors 1 at most 1.5 times the hand loop, processors 8 at
+// least 5 times faster than 1 (4 times for k = 400).
 // Arguments: N (default 10,000,000).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +34,9 @@
 #include "kernel/kavu/vm/kv_vm.h"
 
 namespace {
+
+// Keeps the hand loops' results alive.
+volatile double sink = 0;
 
 const double *global_data(const char *name)
 {
@@ -71,10 +82,13 @@ void report(const char *what, double t1, double t8, double hand)
         std::printf("%-34s p1 %8.3f s  p8 %8.3f s  p1/p8 %5.2f\n", what, t1, t8, t1 / t8);
 }
 
-double timed(const std::string &s, int32_t procs)
+// The best of runs timings of statement s at procs processors.
+double timed(const std::string &s, int32_t procs, int runs = 3)
 {
     par_set_processors(procs);
-    return kavu_bench_statement(s);
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) best = std::min(best, kavu_bench_statement(s));
+    return best;
 }
 
 }  // namespace
@@ -82,7 +96,9 @@ double timed(const std::string &s, int32_t procs)
 int main(int argc, char **argv)
 {
     const int64_t N = argc > 1 ? std::atoll(argv[1]) : 10000000;
-    if (!kv_stack_init() || mac_capacity_ensure() != 0 || dsa_system_init() != 0) return 1;
+    if (!kv_stack_init()) return 1;
+    dsa_store *s = bench_store_start(N);
+    if (!s) return 1;
     const std::string n = std::to_string(N);
     for (const std::string &s : std::vector<std::string>
          {"rseed(86)", "bX = rnormal(" + n + ", 10, 0, 1) :* 0.3", "by = runiform(" + n + ", 1) :< 0.5",
@@ -91,19 +107,18 @@ int main(int argc, char **argv)
     const std::string logit = "_mopt_logit_d2(2, by, &bX, NULL, NULL, bb, lnf, info, g, H)";
     const double t1 = timed(logit, 1), t8 = timed(logit, 8);
     std::vector<double> g, H;
-    auto t0 = std::chrono::steady_clock::now();
-    hand_logit(global_data("bX"), global_data("by"), global_data("bb"), N, 10, g, H);
-    report("_mopt_logit_d2 k = 11", t1, t8, seconds_since(t0));
+    const double hl = best_time(3, [&] {
+        sink = sink + hand_logit(global_data("bX"), global_data("by"), global_data("bb"), N, 10, g, H) + H[0];
+    });
+    report("_mopt_logit_d2 k = 11", t1, t8, hl);
     // k = 400: the Hessian split by rows.
     const std::string n10 = std::to_string(N / 10);
     for (const std::string &s : std::vector<std::string>{"bW = rnormal(" + n10 + ", 399, 0, 1) :* 0.05", "bw = J(1, 400, 0.01)"})
         if (kavu_bench_statement(s) < 0) return 1;
     const std::string wide = "_mopt_logit_d2(2, by[1::" + n10 + "], &bW, NULL, NULL, bw, lnf, info, g, H)";
-    report("_mopt_logit_d2 k = 400", timed(wide, 1), timed(wide, 8), 0);
+    report("_mopt_logit_d2 k = 400", timed(wide, 1, 1), timed(wide, 8, 1), 0);
     kavu_bench_statement("bW = 0");
     // Sums over a view of the dataset and predictors of three equations.
-    dsa_store *s = dsa_create(1, 0);
-    if (!s || dsa_start(s) != 0 || dsa_add_obs(s, N, 1) != 0) return 1;
     const double *X = global_data("bX");
     for (int j = 0; j < 10; ++j) {
         if (dsa_add_var(s, ST_DOUBLE, ("x" + std::to_string(j)).c_str(), "%9.0g") != 0) return 1;
@@ -120,34 +135,32 @@ int main(int argc, char **argv)
         if (kavu_bench_statement(st) < 0) return 1;
     const double *S = global_data("bS");
     const std::string vs = "bg = _mopt_vecsum(&bV, 1, NULL, bS, 1, lnf)";
-    t0 = std::chrono::steady_clock::now();
-    {
-        std::vector<double> r(11, 0);
+    const double hv = best_time(3, [&] {
+        std::vector<double> r(11, 0), x(10);
         for (int64_t i = 0; i < N; ++i) {
             const double si = S[i];
-            for (int j = 0; j < 10; ++j) r[static_cast<size_t>(j)] += si * kv_view_get(v, i, j);
+            kv_view_get_row(v, i, x.data());
+            for (int j = 0; j < 10; ++j) r[static_cast<size_t>(j)] += si * x[static_cast<size_t>(j)];
             r[10] += si;
         }
-    }
-    const double hv = seconds_since(t0);
+        sink = sink + r[0];
+    });
     report("_mopt_vecsum view N x 10", timed(vs, 1), timed(vs, 8), hv);
     const std::string mx = "bH = _mopt_matsum_xx(&bV, 1, NULL, bS, lnf)";
-    t0 = std::chrono::steady_clock::now();
-    {
+    const double hm = best_time(3, [&] {
         std::vector<double> r(121, 0), x(11, 1);
         for (int64_t i = 0; i < N; ++i) {
-            for (int j = 0; j < 10; ++j) x[static_cast<size_t>(j)] = kv_view_get(v, i, j);
+            kv_view_get_row(v, i, x.data());
             for (int a = 0; a < 11; ++a)
                 for (int c = a; c < 11; ++c) r[static_cast<size_t>(a * 11 + c)] += S[i] * x[static_cast<size_t>(a)] * x[static_cast<size_t>(c)];
         }
-    }
-    const double hm = seconds_since(t0);
+        sink = sink + r[0];
+    });
     report("_mopt_matsum_xx view N x 10", timed(mx, 1), timed(mx, 8), hm);
     const std::string xbm =
         "_mopt_xbmat((&bX, &bX, NULL), (1, 0, 1), (J(1, 10, 0.1), 1, J(1, 10, 0.2), 3), (NULL, NULL, &bS), (0, 0, 0), "
         "(0, 0, 0), bxb)";
-    t0 = std::chrono::steady_clock::now();
-    {
+    const double hx = best_time(3, [&] {
         std::vector<double> out(static_cast<size_t>(N * 3));
         for (int64_t i = 0; i < N; ++i) {
             double a = 0, b = 0;
@@ -159,8 +172,51 @@ int main(int argc, char **argv)
             out[static_cast<size_t>(i * 3 + 1)] = b;
             out[static_cast<size_t>(i * 3 + 2)] = 3 + S[i];
         }
-    }
-    const double hx = seconds_since(t0);
+        sink = sink + out[static_cast<size_t>(N * 3 - 1)];
+    });
     report("_mopt_xbmat 3 equations", timed(xbm, 1), timed(xbm, 8), hx);
+    // The ml evaluator's d2 sums of the same logit over the same data:
+    // lnf, gradient and Hessian of the per-observation terms, and with the
+    // generate lines that form the terms at b.
+    if (dsa_add_var(s, ST_DOUBLE, "y", "%9.0g") != 0) return 1;
+    const double *yv = global_data("by");
+    for (int64_t i = 0; i < N; ++i) dsa_put_double(s, 11, static_cast<uint64_t>(i + 1), yv[i]);
+    dsa_mirror_load(s);
+    interp.committed_vars = static_cast<int32_t>(s->K);
+    for (const char *c : {"generate byte samp = 1", "global ML_samp samp", "global ML_n 1", "global ML_x1 x0-x9"})
+        if (timed(c) < 0) return 1;
+    const std::vector<std::string> terms = {
+        "generate double bxb = 0.1 * (x0 + x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9) - 0.2",
+        "generate double bp = 1 / (1 + exp(-bxb))",
+        "generate double blnf = cond(y != 0, ln(bp), ln(1 - bp))",
+        "generate double bd = y - bp",
+        "generate double bh = -bp * (1 - bp)"};
+    const std::vector<std::string> sums = {"mlsum blnfs = blnf", "mlvecsum blnfs bg = bd", "mlmatsum blnfs bH = bh"};
+    const uint32_t k0 = s->K;
+    double ml_terms[2] = {0, 0}, ml_sums[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+        set_processors(p == 0 ? 1 : 8);
+        for (const std::string &c : terms) {
+            const double t = timed(c);
+            if (t < 0) return 1;
+            ml_terms[p] += t;
+        }
+        interp.committed_vars = static_cast<int32_t>(s->K);
+        for (const std::string &c : sums) {
+            const double t = timed(c);
+            if (t < 0) return 1;
+            ml_sums[p] += t;
+        }
+        dsa_drop_vars_after(s, k0, 0);
+        dsa_mirror_load(s);
+        interp.committed_vars = static_cast<int32_t>(s->K);
+    }
+    std::printf("%-34s p1 %8.3f s  p8 %8.3f s  p1/p8 %5.2f   _mopt_logit_d2 / ml sums: p1 %5.2f  p8 %5.2f\n",
+                "ml d2 sums k = 11", ml_sums[0], ml_sums[1], ml_sums[0] / ml_sums[1], t1 / ml_sums[0],
+                t8 / ml_sums[1]);
+    std::printf("%-34s p1 %8.3f s  p8 %8.3f s  p1/p8 %5.2f   _mopt_logit_d2 / ml: p1 %5.2f  p8 %5.2f\n",
+                "ml d2 terms and sums k = 11", ml_terms[0] + ml_sums[0], ml_terms[1] + ml_sums[1],
+                (ml_terms[0] + ml_sums[0]) / (ml_terms[1] + ml_sums[1]), t1 / (ml_terms[0] + ml_sums[0]),
+                t8 / (ml_terms[1] + ml_sums[1]));
     return 0;
 }

@@ -19,7 +19,7 @@ struct xmluse_state {
     std::string cells;            // cells()
     bool firstrow = false, missing = false, allstring = false, datestring = false, nocompress = false;
     int64_t counter = 0;          // observations stored (dta), rows accepted (spreadsheet)
-    int64_t nobs = 0;             // dta: the observations the header says the file holds
+    int64_t nobs = 0;             // the observations the dta header or the spreadsheet table declares
     bool sheet_found = false;
     std::string file;             // the file being read
 };

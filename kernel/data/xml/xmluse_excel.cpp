@@ -79,10 +79,13 @@ xml_node *next_cell(xml_node *n)
     return n;
 }
 
+// The ss:Index of a cell, 0 without one. Columns past 2^52 name no
+// variable (a dataset has far fewer), so larger values are cut to that
+// and the column count stepped from it cannot overflow.
 int64_t cell_index(xml_node *cell)
 {
     xml_attr *a = xml_attr_find(cell, "ss:Index");
-    return a ? std::strtoll(a->value.c_str(), nullptr, 10) : 0;
+    return a ? std::min<int64_t>(std::strtoll(a->value.c_str(), nullptr, 10), int64_t{1} << 52) : 0;
 }
 
 // The Data element of a cell (for the types only "Data" counts).
@@ -139,6 +142,10 @@ int sheet_of(xml_node *row, std::string *name)
     return 0;
 }
 
+// The number of observations the sheet (or the range) is to give. The
+// dataset is not given them here: it grows as rows are stored, so that a
+// count the file's rows do not back costs no memory, and finish() adds the
+// observations no row filled. A count no dataset can hold fails at once.
 int set_observations(xml_node *table, const range &r)
 {
     int64_t n;
@@ -155,7 +162,21 @@ int set_observations(xml_node *table, const range &r)
         if (xmluse_run.firstrow) --n;
         if (!xml_attr_find(table, "ss:ExpandedColumnCount")) return xmluse_error(102, "ss:ExpandedColumnCount", "Table");
     }
-    return xmluse_set_nobs(n < 0 ? 0 : n);
+    if (n < 0) n = 0;
+    xmluse_run.nobs = n;
+    const dsa_store *s = dsa_sys.cur;
+    if (static_cast<uint64_t>(n) >= s->_N_max) return xmluse_set_nobs(n);
+    return xmluse_set_nobs(std::min<int64_t>(n, 64));
+}
+
+// Room for observation obs (at most the declared count): the dataset at
+// least doubles, so that storing R rows costs O(R) copying.
+int room_for(int64_t obs)
+{
+    const int64_t have = static_cast<int64_t>(dsa_sys.mirror.N);
+    if (obs <= have) return 0;
+    const int64_t want = std::min(xmluse_run.nobs, std::max(obs, have > xmluse_run.nobs / 2 ? xmluse_run.nobs : 2 * have));
+    return xmluse_set_nobs(want);
 }
 
 int make_types(xml_node *row, bool names_row, const range &r)
@@ -170,9 +191,12 @@ int make_types(xml_node *row, bool names_row, const range &r)
         int64_t j = 1;
         for (xml_node *c = next_cell(row->child); c; c = next_cell(c->next)) {
             const int64_t k = cell_index(c);
-            for (; k > j; ++j)
+            // Columns after the range create nothing: an ss:Index past it
+            // is not walked column by column.
+            for (; k > j && !(r.given && j > r.last_col); ++j)
                 if (inside(r, j))
                     if (int rc = add_column("var" + std::to_string(j), STRING_COLUMN, false)) return rc;
+            if (k > j) j = k;
             if (inside(r, j)) {
                 storage_type t = STRING_COLUMN;
                 bool date = false;
@@ -297,7 +321,8 @@ int store_cells(xml_node *row, const range &r)
 {
     const int64_t obs = xmluse_run.firstrow ? xmluse_run.counter : xmluse_run.counter + 1;
     const int64_t K = dsa_sys.mirror.K;
-    if (obs < 1 || obs > static_cast<int64_t>(dsa_sys.mirror.N)) return beyond_last("more rows than ss:ExpandedRowCount");
+    if (obs < 1 || obs > xmluse_run.nobs) return beyond_last("more rows than ss:ExpandedRowCount");
+    if (int rc = room_for(obs)) return rc;
     const uint64_t o = static_cast<uint64_t>(obs);
     int64_t j = 1, last_stored = 0;
     auto empty_at = [&](int64_t col) -> int {
@@ -307,9 +332,13 @@ int store_cells(xml_node *row, const range &r)
         put_empty(static_cast<int>(v), o);
         return 0;
     };
+    // The last sheet column that holds a variable: an ss:Index past it
+    // skips columns that store nothing, however far it points.
+    const int64_t last_col = r.given ? std::min(r.last_col, r.first_col + K - 1) : K;
     for (xml_node *c = next_cell(row->child); c; c = next_cell(c->next)) {
         const int64_t k = cell_index(c);
-        for (; k > j; ++j) empty_at(j);
+        for (; k > j && j <= last_col; ++j) empty_at(j);
+        if (k > j) j = k;
         xml_node *d = data_of(c, true);
         if (!d) {
             empty_at(j);
@@ -379,27 +408,38 @@ int finish(const char *file, int rc)
     range r;
     if (!xmluse_run.cells.empty() && cell_range(&r) == 0) {
         const int64_t stored = xmluse_run.counter - (xmluse_run.firstrow ? 1 : 0);
-        if (stored >= 0 && stored < static_cast<int64_t>(dsa_sys.mirror.N)) {
+        if (stored >= 0 && stored < xmluse_run.nobs) {
             xmluse_error(116, "observations");
-            dsa_truncate_obs(dsa_sys.cur, static_cast<uint64_t>(stored));
-            dsa_mirror_load(dsa_sys.cur);
+            xmluse_run.nobs = stored;
         }
     }
+    // Observations grown ahead of the rows go; those of trailing rows the
+    // file does not hold come after compress (which rows of missing values
+    // do not change), so that they are added at the narrow widths.
+    if (static_cast<int64_t>(dsa_sys.mirror.N) > xmluse_run.nobs) {
+        dsa_truncate_obs(dsa_sys.cur, static_cast<uint64_t>(xmluse_run.nobs));
+        dsa_mirror_load(dsa_sys.cur);
+    }
+    const auto settle = [] {
+        return static_cast<int64_t>(dsa_sys.mirror.N) < xmluse_run.nobs ? xmluse_set_nobs(xmluse_run.nobs) : 0;
+    };
     if (file) xml_dataset_name_set(file);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
     if (!xmluse_run.sheet_found) return xmluse_error(112, xmluse_run.sheet.empty() ? nullptr : xmluse_run.sheet.c_str());
-    if (xmluse_run.nocompress || dsa_sys.mirror.K == 0) return 0;
+    if (xmluse_run.nocompress || dsa_sys.mirror.K == 0) return settle();
     const uint8_t saved = interp.quiet_level;
     const bool raise = saved < 3;
     if (raise) interp.quiet_level = 3;
     const int crc = cmd_exec_builtin_string("compress");
     if (raise && interp.quiet_level == 3) interp.quiet_level = saved;
-    return crc;
+    if (crc) return crc;
+    return settle();
 }
 
 int load(const char *file, const char *bytes, size_t n)
 {
     xmluse_run.counter = 0;
+    xmluse_run.nobs = 0;
     xmluse_run.sheet_found = false;
     xml_doc doc;
     int rc = xml_on_element(&doc, "LastSaved", on_last_saved);

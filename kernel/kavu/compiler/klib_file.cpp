@@ -342,6 +342,100 @@ int16_t org_map(int32_t org, const char *what)
 }
 
 // Writes one record at the current position, byte-reversed when asked.
+// Frames. Slot k of a running function is the stack slot argument base +
+// k: the arguments, then the locals its prologue pushes. The prologue runs
+// first, either at word 2 or behind a jump there (and then jumps back into
+// the body): the argument count (4 n, or 35 lo hi and an optional-argument
+// instruction for each of the positions lo + 1 to hi, in order, so that the
+// frame holds hi slots whatever count passed), then the checks of the
+// arguments and the instructions that each push one local, with calls that
+// build struct and class scalars in between.
+
+// Instructions that push one local of the frame.
+bool pushes_local(int32_t op)
+{
+    return op == 34 || op == 37 || (op >= 97 && op <= 111) || op == 120 || op == 138 || (op >= 143 && op <= 146) ||
+           (op >= 156 && op <= 159) || op == 166;
+}
+
+bool is_optional(int32_t op) { return (op >= 122 && op <= 137) || (op >= 147 && op <= 149) || (op >= 160 && op <= 162); }
+
+// Instructions whose first operand (after the cache words) is a frame slot.
+bool takes_slot(int32_t op)
+{
+    switch (op) {
+    case 5: case 6: case 7: case 8: case 9: case 24: case 25: case 44: case 57: case 92: case 94: case 95: case 96:
+    case 141: case 142:
+        return true;
+    default: return false;
+    }
+}
+
+// The frame the prologue builds: its slot count, and the first and last
+// instruction of the straight run that built it. The run is followed from
+// its start, counting the values above the frame's slots, up to the first
+// jump, the first instruction a jump reaches, the first that is not a
+// prologue's, a local pushed above such a value, or a slot not yet made.
+// A pop or call in it that would take a slot of the frame, or no prologue
+// of that form, leaves the frame without slots the code may name.
+struct frame_out {
+    int64_t slots = 0, first = -1, last = -1;
+};
+
+void prologue_frame(const int32_t *code, const walk_out &w, frame_out *out)
+{
+    std::set<int64_t> targets;
+    for (const int64_t p : w.starts)
+        if (code[p] == 1 || code[p] == 10 || code[p] == 28) targets.insert(code[p + 1]);
+    const int64_t start = code[2] == 1 ? code[3] : 2;
+    auto it = w.starts.find(start);
+    if (it == w.starts.end()) return;
+    int64_t frame = 0;
+    const int32_t op0 = code[start];
+    if (op0 == 4) {
+        frame = code[start + 1];
+        if (frame < 0) return;
+    } else if (op0 == 35) {
+        const int64_t lo = code[start + 1], hi = code[start + 2];
+        if (lo < 0 || hi < lo) return;
+        for (int64_t p = lo + 1; p <= hi; ++p)
+            if (++it == w.starts.end() || !is_optional(code[*it]) || code[*it + 1] != p) return;
+        frame = hi;
+    } else {
+        return;
+    }
+    int64_t depth = frame, last = *it;
+    for (++it; it != w.starts.end(); ++it) {
+        const int64_t p = *it;
+        if (targets.count(p)) break;
+        const int32_t op = code[p];
+        const int64_t above = depth - frame;
+        if (pushes_local(op)) {
+            if (above > 0) break;
+            ++frame;
+            ++depth;
+        } else if (takes_slot(op) && (code[p + 1] < 0 || code[p + 1] >= frame)) {
+            break;
+        } else if (op == 7) {
+            ++depth;
+        } else if (op == 2 || op == 6) {
+            if (above == 0) return;
+            --depth;
+        } else if (op == 25) {
+            const int64_t n = code[p + 2];
+            if (n < 0 || n > above) return;
+            depth += 1 - n;
+        } else if (!(op == 5 || op == 11 || op == 12 || op == 26 || op == 27 || op == 29 || op == 56 || op == 75 ||
+                     op == 76 || op == 82 || op == 83 || op == 85 || op == 89 || op == 90 || op == 121)) {
+            break;
+        }
+        last = p;
+    }
+    out->slots = frame;
+    out->first = start;
+    out->last = last;
+}
+
 int write_member(bool reverse, int fd, klib_dir *d, const klib_member_head &h, const int32_t *code)
 {
     int32_t ints[3] = {h.bytes, h.words, element_map(h.element, "itox")};
@@ -751,6 +845,16 @@ bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element)
         if ((op == 1 || op == 10 || op == 28) && !w.starts.count(code[p + 1])) return false;
         if ((op == 31 || op == 84) && !w.doubles.count(code[p + 1])) return false;
         if (op == 40 && !w.strings.count(code[p + 1])) return false;
+    }
+    // Every frame slot named must be one the prologue makes, and no jump
+    // but the first may enter the prologue, which must run whole.
+    frame_out fr;
+    prologue_frame(code, w, &fr);
+    for (const int64_t p : w.starts) {
+        const int32_t op = code[p];
+        if (takes_slot(op) && (code[p + 1] < 0 || code[p + 1] >= fr.slots)) return false;
+        if ((op == 1 || op == 10 || op == 28) && p != 2 && code[p + 1] >= fr.first && code[p + 1] <= fr.last)
+            return false;
     }
     return true;
 }

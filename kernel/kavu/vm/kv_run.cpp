@@ -364,15 +364,36 @@ void op_call_user()
 
 }  // namespace
 
-void kv_call_function(KavuValue *f, int32_t n)
+namespace {
+
+// Break polled before a call. Kavu runs on the main thread, where win_poll
+// only counts its calls until the interval is reached: the count is stepped
+// here inline, and the call that reaches the interval goes through win_poll,
+// which pumps (and, on any other thread, does nothing).
+inline bool call_break_polled()
 {
-    if (interp_poll_break()) {
+    if (winpoll.calls + 1 < winpoll.pollrate[0] && !winpoll.window_dialog) {
+        ++winpoll.calls;
+        return interp.break_flag != 0;
+    }
+    return interp_poll_break() != 0;
+}
+
+// A call whose caller resumes at resume: the saved registers take that code
+// position, so that the loop need not store its code pointer first (a
+// store the copy of the registers would read back at once, stalling).
+void call_function_at(KavuValue *f, int32_t n, int32_t *resume)
+{
+    if (call_break_polled()) {
+        kv_vm.code_ptr = resume;
         kv_vm.error_word = 1;
         return;
     }
-    const KavuVM saved = kv_vm;
+    KavuVM saved = kv_vm;
+    saved.code_ptr = resume;
     if (kv_vm.depth > 0 && kv_vm.depth % KV_DEEP_EVERY == 0) {
         if (!kv_run_on_new_stack(f, n)) {
+            kv_vm.code_ptr = resume;
             kv_vm.error_word = 3998;
             return;
         }
@@ -387,6 +408,10 @@ void kv_call_function(KavuValue *f, int32_t n)
     kv_vm.error_word = err == 0 ? 0 : KV_ERR_PASSED;
     if (err == 1 || err == KV_ERR_EXIT || err < 0) kv_vm.error_word = err;
 }
+
+}  // namespace
+
+void kv_call_function(KavuValue *f, int32_t n) { call_function_at(f, n, kv_vm.code_ptr); }
 
 namespace {
 
@@ -700,7 +725,7 @@ inline bool fused_from_local(int32_t *&pc)
     if (t) {
         pc += 6;
     } else {
-        jump_to(pc[6]);
+        pc = kv_vm.code_base + pc[6] - 1;
     }
     return true;
 }
@@ -717,7 +742,12 @@ void release_down_to(KavuValue **base)
 // predicts far better than the single jump of a switch. After every
 // instruction the code pointer moves on and a raised error word ends the
 // loop, as the instructions expect. Instructions without a label of their
-// own run through the handler table.
+// own run through the handler table. The code pointer is held in a local
+// (a register) while the loop runs: it is stored into kv_vm.code_ptr before
+// every call that may read it (handlers, calls, error messages, which show
+// the position) and read back after every call that may move it.
+#define KV_SYNC_OUT() (kv_vm.code_ptr = pc)
+#define KV_SYNC_IN() (pc = kv_vm.code_ptr)
 #define KV_NEXT()                                                              \
     do {                                                                       \
         ++pc;                                                                  \
@@ -765,7 +795,7 @@ void kv_run(KavuValue *f, int32_t n)
     kv_vm.code_base = code;
     kv_vm.code_ptr = code + 2;
     int32_t poll = 0;
-    int32_t *&pc = kv_vm.code_ptr;
+    int32_t *pc = kv_vm.code_ptr;
     if (kv_vm.error_word != 0) goto loop_end;
     {
         const uint32_t first_op = static_cast<uint32_t>(*pc);
@@ -780,7 +810,7 @@ op_1:
         kv_vm.error_word = 1;
         KV_NEXT();
     }
-    jump_to(pc[1]);
+    pc = kv_vm.code_base + pc[1] - 1;
     KV_NEXT();
 op_2:
     kv_pop_release();
@@ -793,6 +823,7 @@ op_4: {
     if (kv_vm.arg_count != want) {
         char buf[100];
         std::snprintf(buf, sizeof buf, "expected %d arguments but received %d", want, kv_vm.arg_count);
+        KV_SYNC_OUT();
         kv_error_msg(3001, buf);
     }
     KV_NEXT();
@@ -815,7 +846,9 @@ op_5: {
         top() = l;
         KV_NEXT();
     }
-    store_local(*++pc);
+    ++pc;
+    KV_SYNC_OUT();
+    store_local(*pc);
     KV_NEXT();
 }
 op_6: {
@@ -828,6 +861,7 @@ op_6: {
         kv_pop_release();
         KV_NEXT();
     }
+    KV_SYNC_OUT();
     store_local(*pc);
     if (kv_vm.error_word == 0) kv_pop_release();
     KV_NEXT();
@@ -837,25 +871,31 @@ op_7:
     kv_push(local(*++pc));
     KV_NEXT();
 op_8:
-    count_local(*++pc, 1);
+    ++pc;
+    KV_SYNC_OUT();
+    count_local(*pc, 1);
     KV_NEXT();
 op_9:
-    count_local(*++pc, -1);
+    ++pc;
+    KV_SYNC_OUT();
+    count_local(*pc, -1);
     KV_NEXT();
 op_10: {
     const int32_t target = *++pc;
     kv_pop_release();
-    if (kv_vm.condition == 0) jump_to(target);
+    if (kv_vm.condition == 0) pc = kv_vm.code_base + target - 1;
     KV_NEXT();
 }
 op_11:
     if (kv_is_function(top())) {
         KavuValue *v = top();
+        KV_SYNC_OUT();
         kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
     }
     KV_NEXT();
 op_12:
     if (!plain_real_scalar(top())) {
+        KV_SYNC_OUT();
         kv_op_result_check(12);
     } else if (pc[1] == 75) {
         // 75 right after: a real scalar passes it too.
@@ -863,7 +903,10 @@ op_12:
     }
     KV_NEXT();
 op_75:
-    if (top()->eltype != KV_REAL || kv_is_function(top())) kv_op_result_check(75);
+    if (top()->eltype != KV_REAL || kv_is_function(top())) {
+        KV_SYNC_OUT();
+        kv_op_result_check(75);
+    }
     KV_NEXT();
 op_28: {
     // A real scalar condition is tested here; every other value goes
@@ -873,19 +916,24 @@ op_28: {
         const int32_t target = *++pc;
         const bool is_false = kv_real(v)[0] == 0;
         kv_pop_release();
-        if (is_false) jump_to(target);
+        if (is_false) pc = kv_vm.code_base + target - 1;
         KV_NEXT();
     }
+    KV_SYNC_OUT();
     op_jump_zero();
+    KV_SYNC_IN();
     KV_NEXT();
 }
 op_31: {
     // Push a double constant (the commonest constant).
-    KavuValue *v = kv_new_real(code_double(*++pc));
+    ++pc;
+    KV_SYNC_OUT();
+    KavuValue *v = kv_new_real(code_double(*pc));
     if (v && !kv_push(v)) kv_free_value(v);
     KV_NEXT();
 }
 op_80: {
+    KV_SYNC_OUT();
     KavuValue *v = kv_new_real(1);
     if (v && !kv_push(v)) kv_free_value(v);
     KV_NEXT();
@@ -897,10 +945,12 @@ op_25: {
     if (kv_is_function(fn) && fn->cols != -1 && fn->cols != -2) {
         const int32_t nargs = pc[2];
         pc += 2;
-        kv_call_function(fn, nargs);
+        call_function_at(fn, nargs, pc);
         KV_NEXT();
     }
+    KV_SYNC_OUT();
     TABLE.ops[25]();
+    KV_SYNC_IN();
     KV_NEXT();
 }
 op_138: {
@@ -913,13 +963,16 @@ op_138: {
         kv_push(fn);
         KV_NEXT();
     }
+    KV_SYNC_OUT();
     TABLE.ops[138]();
+    KV_SYNC_IN();
     KV_NEXT();
 }
 op_scalar2:
     // Two real scalars: the short path of + - and the orderings.
     if (real_scalar_pair()) {
         const double a = kv_real(below())[0], b = kv_real(top())[0];
+        KV_SYNC_OUT();
         KavuValue *out = scalar_result();
         if (!out) KV_NEXT();
         double x;
@@ -940,17 +993,22 @@ op_scalar2:
         kv_pop2_keep(out);
         KV_NEXT();
     }
+    KV_SYNC_OUT();
     TABLE.ops[*pc]();
+    KV_SYNC_IN();
     KV_NEXT();
 op_table: {
     const int32_t op = *pc;
+    KV_SYNC_OUT();
     if (op >= 0 && op < 256)
         TABLE.ops[op]();
     else
         kv_vm.error_word = 3997;
+    KV_SYNC_IN();
     KV_NEXT();
 }
 loop_end:
+    KV_SYNC_OUT();
     if (kv_vm.error_word == KV_ERR_RETURN) {
         kv_vm.error_word = 0;
         KavuValue *r = top();
@@ -971,6 +1029,8 @@ loop_end:
 }
 
 #undef KV_NEXT
+#undef KV_SYNC_IN
+#undef KV_SYNC_OUT
 
 void kv_sweep_unreferenced()
 {

@@ -213,6 +213,43 @@ bool kv_view_prepare(KavuValue *v)
     return false;
 }
 
+fvlist *kv_value_fvinfo(const KavuValue *v)
+{
+    if (!v || !v->data) return nullptr;
+    if (v->view == 3 || v->view == 4) {
+        const kv_view_ops *d = *static_cast<kv_view_ops *const *>(v->data);
+        fvlist *copy = d && d->fv ? fvlist_clone(d->fv) : nullptr;
+        if (copy) fvlist_move_to_slot(copy, 0);
+        return copy;
+    }
+    if (v->view != 1 && v->view != 2) return nullptr;
+    const dsa_store *s = dsa_sys.cur;
+    if (!s) return nullptr;
+    fvlist *fv = fvlist_create();
+    if (!fv) return nullptr;
+    const uint64_t *e = entries(v);
+    int rc = 0;
+    for (int64_t j = 0; j < v->cols && rc == 0; ++j) {
+        const int var = static_cast<int>(static_cast<uint32_t>(e[j]));
+        if (var < 1 || static_cast<uint64_t>(var) > s->K) {
+            rc = 111;
+            break;
+        }
+        const char *name = dsa_sys.mirror.nam + static_cast<size_t>(var - 1) * DSA_NAME_SLOT;
+        rc = fvlist_add_plain_term(fv, nullptr, name, var, nullptr, false, false);
+    }
+    // Plain terms have no levels or cells to settle.
+    if (rc == 0) {
+        fv->state = 4;
+        rc = fvlist_finish(fv);
+    }
+    if (rc) {
+        fvlist_free(fv, true);
+        return nullptr;
+    }
+    return fv;
+}
+
 bool kv_view_materialise(KavuValue *v, KavuValue *scratch)
 {
     if (v->bytes != scratch->bytes || v->view != scratch->view) {

@@ -56,6 +56,13 @@ void kv_view_release_ops(KavuValue *v);
 // success; true with the error word 3598 when they cannot be loaded.
 bool kv_view_prepare(KavuValue *v);
 
+// A factor-variable list describing the columns of view v, filed in slot 0
+// (the working slot, which its user clears afterwards): for kinds 3 and 4 a
+// deep copy of the view's own list, for kinds 1 and 2 a finished list of
+// one plain variable term per column. Null for other values and when the
+// list cannot be made.
+fvlist *kv_value_fvinfo(const KavuValue *v);
+
 // Turns view v into the ordinary array it shows now; scratch is a value of
 // v's element type, view kind and size, which the caller frees (it takes
 // over v's descriptor reference). False on success; true on failure with

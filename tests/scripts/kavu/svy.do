@@ -49,6 +49,48 @@ u1 = un
 u1[21..40] = J(20, 1, 5)
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, E, st, u1, E2, 0, 0)
 V == J(4, 4, 0), sm[9], sg
+/* every stage with units (one sweep) against a last stage of observations
+   (stage by stage): units of one observation each give the same variance */
+id = (1::40)
+V1 = V8 = 1
+g0 = g
+g0[selectindex(st :== st[1])] = J(sum(st :== st[1]), 1, 0)
+one = J(40, 1, 1)
+/* means, two stages, FPC */
+mk = J(40, 1, 1)
+_svy(est, V1, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, mk, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, un, E2, 1, 0)
+e1 = est; s1 = sm; n1 = (sn, sg, ce); m1 = mk
+mk = J(40, 1, 1)
+_svy(est, V8, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, mk, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, id), E2, 1, 0)
+mreldif(V1, V8) < 1e-13, mreldif(e1, est) < 1e-14, mreldif(s1, sm) < 1e-14, n1 == (sn, sg, ce), m1 == mk, V8 != J(rows(V8), cols(V8), 0)
+/* totals, three stages, FPC */
+mk = J(40, 1, 1)
+_svy(est, V1, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, mk, g, E2, 0, w, 3, (J(40, 1, .5), J(40, 1, .25), J(40, 1, .1)), st, (un, ssu), E2, 1, 0)
+e1 = est; s1 = sm; n1 = (sn, sg, ce); m1 = mk
+mk = J(40, 1, 1)
+_svy(est, V8, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, mk, g, E2, 0, w, 3, (J(40, 1, .5), J(40, 1, .25), J(40, 1, .1)), st, ((un, ssu), id), E2, 1, 0)
+mreldif(V1, V8) < 1e-13, mreldif(e1, est) < 1e-14, mreldif(s1, sm) < 1e-14, n1 == (sn, sg, ce), m1 == mk, V8 != J(rows(V8), cols(V8), 0)
+/* means without strata, FPC */
+mk = J(40, 1, 1)
+_svy(est, V1, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, mk, g, E2, 0, w, 2, (J(40, 1, .2), J(40, 1, .5)), E, un, E2, 1, 0)
+e1 = est; s1 = sm; n1 = (sn, sg, ce); m1 = mk
+mk = J(40, 1, 1)
+_svy(est, V8, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, mk, g, E2, 0, w, 2, (J(40, 1, .2), J(40, 1, .5)), E, (un, id), E2, 1, 0)
+mreldif(V1, V8) < 1e-13, mreldif(e1, est) < 1e-14, mreldif(s1, sm) < 1e-14, n1 == (sn, sg, ce), m1 == mk, V8 != J(rows(V8), cols(V8), 0)
+/* poststratified ratio, two stages */
+mk = J(40, 1, 1)
+_svy(est, V1, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 3, x, X0, mk, one, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, un, post, 1, 0)
+e1 = est; s1 = sm; n1 = (sn, sg, ce); m1 = mk
+mk = J(40, 1, 1)
+_svy(est, V8, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 3, x, X0, mk, one, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, id), post, 1, 0)
+mreldif(V1, V8) < 1e-13, mreldif(e1, est) < 1e-14, mreldif(s1, sm) < 1e-14, n1 == (sn, sg, ce), m1 == mk, V8 != J(rows(V8), cols(V8), 0)
+/* a stratum outside every group, no FPC */
+mk = J(40, 1, 1)
+_svy(est, V1, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, mk, g0, E2, 0, w, 2, E, st, un, E2, 1, 0)
+e1 = est; s1 = sm; n1 = (sn, sg, ce); m1 = mk
+mk = J(40, 1, 1)
+_svy(est, V8, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, mk, g0, E2, 0, w, 2, E, st, (un, id), E2, 1, 0)
+mreldif(V1, V8) < 1e-13, mreldif(e1, est) < 1e-14, mreldif(s1, sm) < 1e-14, n1 == (sn, sg, ce), m1 == mk, V8 != J(rows(V8), cols(V8), 0)
 /* one processor against eight */
 V1 = V8 = A1 = A8 = 1
 korva("set processors 1")

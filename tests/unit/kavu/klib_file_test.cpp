@@ -1,9 +1,10 @@
 // Kavu libraries and object files: the container's bytes (header,
 // directory, member records and their byte-reversed twins), the header
 // checks, old formats, the code reversal, the walk that refuses code
-// leaving its words, the loader under mutated files, autoloading in both
-// kavukofirst orders with its too-new note and the cache purge, and the
-// library list built from the ado-path.
+// leaving its words or naming frame slots the function does not make, the
+// loader under mutated files, autoloading in both kavukofirst orders with
+// its too-new note and the cache purge, and the library list built from
+// the ado-path.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -352,6 +353,108 @@ TEST_F(Klib, TheWalkRefusesCodeThatLeavesItsWords)
         m[el == -2 ? 15 : 5] = 100000;  // a table or descriptor position outside
         EXPECT_FALSE(klib_code_walk_ok(m.data(), static_cast<int64_t>(m.size()), el)) << name;
     }
+}
+
+TEST_F(Klib, TheWalkRefusesFrameSlotsTheFunctionDoesNotMake)
+{
+    // The frame: the arguments of 4 n (or 35 lo hi with its optional
+    // arguments), then one slot per local the prologue pushes (37 with
+    // the name "c" here); the prologue runs at word 2 or behind a jump.
+    const int32_t C = 0x63;
+    struct frame_case {
+        std::vector<int32_t> code;
+        bool ok;
+    };
+    const frame_case cases[] = {
+        {{1510, 1510, 4, 2, 7, 1, 3}, true},
+        {{1510, 1510, 4, 2, 7, 2, 3}, false},                         // past the two arguments
+        {{1510, 1510, 4, 2, 7, -1, 3}, false},                        // below the frame
+        {{1510, 1510, 4, 2, 7, 1, 6, 1000000, 3}, false},             // a store far outside
+        {{1510, 1510, 4, 2, 37, 1, C, 7, 2, 3}, true},                // the local's slot
+        {{1510, 1510, 4, 2, 37, 1, C, 7, 3, 3}, false},
+        {{1510, 1510, 4, 2, 37, 1, C, 8, 3, 3}, false},               // ++ of a slot past it
+        {{1510, 1510, 4, 2, 37, 1, C, 79, 92, 3, 3}, false},          // a subscript store
+        {{1510, 1510, 4, 1, 37, 1, C, 25, 2, 0, 3}, false},           // a call through a slot
+        {{1510, 1510, 7, 0, 3}, false},                               // no argument count
+        {{1510, 1510, 1, 7, 7, 2, 3, 4, 2, 37, 1, C, 1, 4}, true},    // the prologue behind a jump
+        {{1510, 1510, 1, 7, 7, 3, 3, 4, 2, 37, 1, C, 1, 4}, false},
+        {{1510, 1510, 35, 1, 2, 122, 2, 1, 0x62, 7, 1, 3}, true},     // an optional second argument
+        {{1510, 1510, 35, 1, 3, 122, 2, 1, 0x62, 7, 1, 3}, false},    // the third's local missing
+        {{1510, 1510, 35, 1, 2, 122, 3, 1, 0x62, 7, 1, 3}, false},    // an optional of another place
+        {{1510, 1510, 4, 1, 7, 0, 2, 37, 1, C, 7, 1, 3}, true},       // an argument's check first
+        {{1510, 1510, 4, 1, 7, 0, 37, 1, C, 7, 1, 3}, false},         // a local above a temporary
+        {{1510, 1510, 4, 1, 2, 7, 0, 3}, false},                      // a pop that takes a slot
+        {{1510, 1510, 4, 1, 7, 0, 2, 1, 2}, false},                   // a jump back into the prologue
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(klib_code_walk_ok(cases[i].code.data(), static_cast<int64_t>(cases[i].code.size()), 1), cases[i].ok)
+            << i;
+
+    // Compiled functions of every prologue form walk, optimised or not.
+    const char *sources[] = {
+        "struct fks { real scalar a }",
+        "real scalar fk1(real scalar a, real scalar b) { real scalar c; c = a + b; c++; return(c) }",
+        "real scalar fk2(a, | b, c) { real matrix m; m = J(2, 2, 0); m[1, 1] = a; if (args() > 1) m[2, 2] = b; "
+        "return(sum(m)) }",
+        "real scalar fk3(real scalar n) { struct fks scalar s; real scalar i, t; t = 0; "
+        "for (i = 1; i <= n; i++) t = t + fk1(i, 1); s.a = t; return(s.a) }",
+        "void fk4() { external real scalar fkg; fkg = 3 }",
+        "real scalar fk5(pointer(function) scalar f) return((*f)(2, 3))",
+    };
+    for (const char *src : sources) ASSERT_EQ(kv_test_run(src).rc, 0) << src;
+    for (const char *n : {"fk1", "fk2", "fk3", "fk4", "fk5"}) {
+        KavuValue *f = kv_find_function(nullptr, n, nullptr);
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_TRUE(klib_code_walk_ok(static_cast<int32_t *>(f->data), f->rows, static_cast<int32_t>(f->cols))) << n;
+    }
+
+    // In a library: fk1 with one slot operand moved past its frame of three
+    // (a, b, c) is refused by the directory walk and by the autoloader; the
+    // intact library lists and runs.
+    const std::string path = at("base/lframe.klib");
+    ASSERT_EQ(klib_create(path, 4), 0);
+    ASSERT_EQ(add(path, kv_find_function(nullptr, "fk1", nullptr)), 0);
+    kv_clear_all();
+    const std::string good = slurp(path);
+    klib_dir d;
+    std::string msg;
+    ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
+    const size_t code_at = static_cast<size_t>(d.table_b[0]) + 18;
+    const int32_t words = i32_at(good, static_cast<size_t>(d.table_b[0]) + 4);
+    std::vector<int32_t> code(static_cast<size_t>(words));
+    std::memcpy(code.data(), good.data() + code_at, code.size() * 4);
+    ASSERT_TRUE(klib_code_walk_ok(code.data(), words, 1));
+    // The operand of a push or store of slot 2 (c): 3 is one past the frame.
+    int32_t slot_at = -1;
+    for (int32_t i = 2; i + 1 < words && slot_at < 0; ++i) {
+        if (code[i] != 5 && code[i] != 6 && code[i] != 7) continue;
+        if (code[i + 1] != 2) continue;
+        std::vector<int32_t> m = code;
+        m[i + 1] = 1;
+        if (klib_code_walk_ok(m.data(), words, 1)) slot_at = i + 1;  // an operand, not a stray word
+    }
+    ASSERT_GT(slot_at, 0);
+    std::vector<int32_t> m = code;
+    m[slot_at] = 3;
+    EXPECT_FALSE(klib_code_walk_ok(m.data(), words, 1));
+    std::string bad = good;
+    put_i32(&bad, code_at + static_cast<size_t>(slot_at) * 4, 3);
+    spit(path, bad);
+    setv.kavulibs = "lframe";
+    {
+        shown_text t;
+        EXPECT_EQ(kavu_describe_using(path), 610);
+        EXPECT_NE(t.end().find("unable to read; library is corrupt"), std::string::npos);
+    }
+    EXPECT_EQ(kv_autoload_function("fk1", nullptr), nullptr);
+    EXPECT_EQ(m_albytes, 0);
+    spit(path, good);
+    {
+        shown_text t;
+        EXPECT_EQ(kavu_describe_using(path), 0);
+        EXPECT_NE(t.end().find("(library contains 1 member"), std::string::npos);
+    }
+    EXPECT_EQ(kv_test_run("fk1(2, 3)").shown, "  6\n");
 }
 
 TEST_F(Klib, MutatedLibrariesAreSkippedOrRefusedWithoutHarm)

@@ -18,7 +18,12 @@
 // on the thread count. A design that is a view of all the columns of a
 // factor-variable list with factor terms is summed by the cross-product
 // engine, which touches one level column per factor block and observation;
-// other views are read through their columns like any other design.
+// so is an off-diagonal block whose designs are both such views or views
+// of plain variables (over the same observations), one of them with
+// factor terms. Other views are read through their columns like any other
+// design. The engine gets only the observations that contribute, so that
+// with the skip flag every entry is summed over the same observations as
+// the plain route sums them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,14 +100,31 @@ inline bool fetch_row(const mopt_mat &X, bool constant, int64_t t, double *x)
             x[j] = r[j];
         }
     } else {
-        for (int64_t j = 0; j < m; ++j) {
-            const double v = kv_view_get(X.v, t, j);
-            if (mopt_miss(v)) return false;
-            x[j] = v;
-        }
+        // The row's record is found once for all its columns.
+        kv_view_get_row(X.v, t, x);
+        for (int64_t j = 0; j < m; ++j)
+            if (mopt_miss(x[j])) return false;
     }
     if (constant) x[m] = 1;
     return true;
+}
+
+// Whether the design columns of a list are every column of its terms in
+// order (each factor's levels, each interaction's cells), as the engine
+// lays them out; a subview's list that keeps only some of a factor's
+// levels is not.
+bool full_design(const fvlist *fv)
+{
+    int64_t j = 0;
+    for (int i = 0; i < fv->n_terms; ++i) {
+        const fv_term *t = fv->terms[i];
+        int64_t count = 1;
+        if (t->kind == FVT_FACTOR) count = static_cast<const fv_fvar *>(t->record)->nlevels;
+        if (t->kind == FVT_ITERM) count = static_cast<const fv_iterm *>(t->record)->nrows;
+        for (int64_t l = 0; l < count; ++l, ++j)
+            if (j >= fv->n_ivars || fv->ivars[j]->term != t || fv->ivars[j]->level != l) return false;
+    }
+    return j == fv->n_ivars;
 }
 
 // The factor-variable list behind a view that shows every column of the
@@ -120,40 +142,144 @@ const fvlist *engine_list(const KavuValue *v)
     const uint64_t *e = static_cast<const uint64_t *>(v->data);
     for (int64_t j = 0; j < v->cols; ++j)
         if (static_cast<uint32_t>(e[1 + j]) != static_cast<uint64_t>(j)) return nullptr;
-    return fv;
+    return full_design(fv) ? fv : nullptr;
 }
 
-// The dataset observation behind row t of a kind-3 or kind-4 view.
+// The dataset observation behind row t of a dataset view (kinds 1 to 4).
 int64_t view_obs(const KavuValue *v, int64_t t)
 {
-    const uint64_t *e = static_cast<const uint64_t *>(v->data) + 1 + v->cols;
-    return v->view == 3 ? static_cast<int64_t>(static_cast<uint32_t>(e[0])) + t
-                        : static_cast<int64_t>(static_cast<uint32_t>(e[t]));
+    const uint64_t *e = static_cast<const uint64_t *>(v->data) + (v->view >= 3 ? 1 : 0) + v->cols;
+    return v->view == 1 || v->view == 3 ? static_cast<int64_t>(static_cast<uint32_t>(e[0])) + t
+                                        : static_cast<int64_t>(static_cast<uint32_t>(e[t]));
 }
 
-// The engine route: observations and their values s_t w_t; the sum itself
-// by the engine into result (vecsum: k entries; xx: k x k, full). True when
-// done (lnf set on a missing value); false with the error word set.
-bool engine_sum(const fvlist *fv, const KavuValue *X, bool constant, const double *w, const mopt_mat &S,
-                int64_t col, int64_t N, bool skip, bool square, double *result, double *lnf)
+// A design the engine can read as the columns of a list: a view of plain
+// variables of the dataset, or an operated view showing every column of
+// its list in order.
+bool engine_readable(const KavuValue *v)
 {
-    std::vector<int64_t> obs(static_cast<size_t>(N) + 1);
-    std::vector<double> val(static_cast<size_t>(N) + 1);
+    if (!v || !v->data) return false;
+    if (v->view == 1 || v->view == 2) {
+        // Variables the dataset no longer has read as "." in the plain route.
+        const uint64_t *e = static_cast<const uint64_t *>(v->data);
+        const dsa_store *s = dsa_sys.cur;
+        for (int64_t j = 0; j < v->cols; ++j) {
+            const uint32_t var = static_cast<uint32_t>(e[j]);
+            if (!s || var < 1 || var > s->K) return false;
+        }
+        return true;
+    }
+    if (v->view != 3 && v->view != 4) return false;
+    const kv_view_ops *d = *static_cast<kv_view_ops *const *>(v->data);
+    if (!d || !d->fv || d->fv->n_ivars != v->cols) return false;
+    const uint64_t *e = static_cast<const uint64_t *>(v->data);
+    for (int64_t j = 0; j < v->cols; ++j)
+        if (static_cast<uint32_t>(e[1 + j]) != static_cast<uint64_t>(j)) return false;
+    return full_design(d->fv);
+}
+
+// Whether two views of N rows show the same observations row by row.
+bool same_observations(const KavuValue *a, const KavuValue *b, int64_t N)
+{
+    for (int64_t t = 0; t < N; ++t)
+        if (view_obs(a, t) != view_obs(b, t)) return false;
+    return true;
+}
+
+// The off-diagonal block takes the engine when every design present is a
+// view it can read, at least one of them holds factor terms, and the two
+// show the same observations (the engine reads both at the observations
+// of the first).
+bool xy_engine_route(const KavuValue *X1, const KavuValue *X2, int64_t N)
+{
+    if (!X1 && !X2) return false;
+    if ((X1 && !engine_readable(X1)) || (X2 && !engine_readable(X2))) return false;
+    if (!engine_list(X1) && !engine_list(X2)) return false;
+    return !X1 || !X2 || same_observations(X1, X2, N);
+}
+
+// The columns of a design view whose values tell whether an observation
+// has a missing design value: one column per term of an operated view
+// (the columns of a factor or interaction term are missing together, when
+// one of its variables is), every column of a plain view.
+std::vector<int64_t> missing_probes(const KavuValue *X)
+{
+    std::vector<int64_t> probes;
+    if (!X) return probes;
+    if (X->view == 3 || X->view == 4) {
+        const fvlist *fv = (*static_cast<kv_view_ops *const *>(X->data))->fv;
+        std::vector<const fv_term *> seen;
+        for (int64_t j = 0; j < X->cols; ++j) {
+            const fv_term *t = fv->ivars[j]->term;
+            if (std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+            seen.push_back(t);
+            probes.push_back(j);
+        }
+        return probes;
+    }
+    for (int64_t j = 0; j < X->cols; ++j) probes.push_back(j);
+    return probes;
+}
+
+// The engine's two lists for rows 0 .. N-1 of the design views (X the
+// one whose observations are listed, X2 a second design or null): the
+// dataset observation behind each contributing row and its value s_t w_t
+// (s_t from column col of S, or its one row). Rows whose value is 0 are
+// left out, as the plain sums leave them; with the skip flag so are rows
+// with a missing value in either design, so that the engine sums over the
+// same observations as the plain route for every entry (its own skipping
+// would leave an observation out only of the products of the columns that
+// are missing, and still count it in the constant's total). *n receives
+// the number listed. 0 when made; 1 when a value is missing (lnf is then
+// "."); -1 after Break (error word 1).
+int engine_pairs(const KavuValue *X, const KavuValue *X2, bool skip, const double *w, const mopt_mat &S,
+                 int64_t col, int64_t N, std::vector<int64_t> *obs, std::vector<double> *val, int64_t *n,
+                 double *lnf)
+{
+    obs->assign(static_cast<size_t>(N) + 1, 0);
+    val->assign(static_cast<size_t>(N) + 1, 0);
+    *n = 0;
+    std::vector<int64_t> probes1, probes2;
+    if (skip) {
+        probes1 = missing_probes(X);
+        probes2 = missing_probes(X2);
+    }
+    auto complete = [](const KavuValue *V, const std::vector<int64_t> &probes, int64_t t) {
+        for (int64_t j : probes)
+            if (mopt_miss(kv_view_get(V, t, j))) return false;
+        return true;
+    };
     const bool one = S.rows == 1;
     for (int64_t t = 0; t < N; ++t) {
         if (t % 100 == 0 && mopt_poll(0)) {
             kv_vm.error_word = 1;
-            return false;
+            return -1;
         }
         double f = S.at(one ? 0 : t, col);
         if (mopt_miss(f)) {
             *lnf = MOPT_MISSING;
-            return true;
+            return 1;
         }
         if (w) f *= w[t];
-        val[static_cast<size_t>(t)] = f;
-        obs[static_cast<size_t>(t)] = view_obs(X, t);
+        if (f == 0) continue;
+        if (skip && (!complete(X, probes1, t) || (X2 && !complete(X2, probes2, t)))) continue;
+        (*val)[static_cast<size_t>(*n)] = f;
+        (*obs)[static_cast<size_t>(*n)] = view_obs(X, t);
+        ++*n;
     }
+    return 0;
+}
+
+// The engine route of vecsum and xx: the sum by the engine into result
+// (vecsum: k entries; xx: k x k, full) over the listed observations. True
+// when done (lnf set on a missing value); false with the error word set.
+bool engine_sum(const fvlist *fv, const KavuValue *X, bool constant, const double *w, const mopt_mat &S,
+                int64_t col, int64_t N, bool skip, bool square, double *result, double *lnf)
+{
+    std::vector<int64_t> obs;
+    std::vector<double> val;
+    int64_t n = 0;
+    if (const int p = engine_pairs(X, nullptr, skip, w, S, col, N, &obs, &val, &n, lnf)) return p > 0;
     syntax_ctx ctx;
     if (syntax_ctx_init(&ctx) != 0) {
         kv_vm.error_word = 3900;
@@ -161,14 +287,14 @@ bool engine_sum(const fvlist *fv, const KavuValue *X, bool constant, const doubl
     }
     ctx.fvlist = const_cast<fvlist *>(fv);
     ctx.virtual_columns = 1;
-    ctx.obs_count = N;
+    ctx.obs_count = n;
     xaccum_opts opts{};
     opts.first_col_mode = 1;
     opts.constant = constant ? 1 : 0;
     int rc = 0;
     const int64_t k = fv->n_ivars + (constant ? 1 : 0);
     if (!square) {
-        rc = syn_accum_vecsum_kavu(&ctx, &opts, obs.data(), N, val.data(), skip, result);
+        rc = syn_accum_vecsum_kavu(&ctx, &opts, obs.data(), n, val.data(), false, result);
     } else {
         xacc.value = syn_value_ts;
         fvcol_list *list = syn_column_list(&ctx, 0);
@@ -176,13 +302,99 @@ bool engine_sum(const fvlist *fv, const KavuValue *X, bool constant, const doubl
         if (!list || !plan)
             rc = err_report(909);
         else
-            rc = syn_matsum_sq_kavu(&ctx, &opts, list, plan, obs.data(), N, val.data(), skip, result);
+            rc = syn_matsum_sq_kavu(&ctx, &opts, list, plan, obs.data(), n, val.data(), false, result);
         xaccum_plan_free(plan);
         fvcol_list_free(list);
         // The engine fills the lower triangle; the result is symmetric.
         if (rc == 0)
             for (int64_t a = 0; a < k; ++a)
                 for (int64_t b = a + 1; b < k; ++b) result[a * k + b] = result[b * k + a];
+    }
+    ctx.fvlist = nullptr;
+    syntax_ctx_free(&ctx);
+    if (rc) {
+        kv_vm.error_word = rc;
+        return false;
+    }
+    if (opts.missing_found) *lnf = MOPT_MISSING;
+    return true;
+}
+
+// The engine route of the off-diagonal block X1'DX2 (k1 x k2, both above
+// 0). Each design's columns become a list of the working slot (a copy of
+// an operated view's list, plain variable terms for a plain view); design
+// 2's columns are appended to design 1's, and the engine sums the block
+// between the first m1 columns (with constant 1) and the others (with
+// constant 2) over the observations of the first design present. With
+// one side without design columns the block is a row or column of
+// weighted column sums of the other design. The working slot is cleared
+// before and after, which frees the copies. True when done (lnf "." on a
+// missing value); false with the error word set. *plain comes back true,
+// with nothing done, when a plain view's variables do not make one column
+// each (a variable shown twice): the caller then sums the plain way.
+bool engine_sum_xy(const KavuValue *X1, bool c1, const KavuValue *X2, bool c2, const double *w, const mopt_mat &D,
+                   int64_t N, bool skip, double *result, double *lnf, bool *plain)
+{
+    *plain = false;
+    fvlist_reset_slot(&interp.syntax, 0);
+    struct workspace {
+        ~workspace() { fvlist_reset_slot(&interp.syntax, 0); }
+    } clear_after;
+    fvlist *fv1 = nullptr, *fv2 = nullptr;
+    if (X1 && !(fv1 = kv_value_fvinfo(X1))) {
+        kv_vm.error_word = 3996;
+        return false;
+    }
+    if (X2 && !(fv2 = kv_value_fvinfo(X2))) {
+        kv_vm.error_word = 3996;
+        return false;
+    }
+    if ((fv1 && fv1->n_ivars != X1->cols) || (fv2 && fv2->n_ivars != X2->cols)) {
+        *plain = true;
+        return true;
+    }
+    const int64_t m1 = X1 ? X1->cols : 0, m2 = X2 ? X2->cols : 0;
+    fvlist *fv = fv1 ? fv1 : fv2;
+    if (fv1 && fv2)
+        if (int rc = fvlist_append_columns(fv1, fv2)) {
+            kv_vm.error_word = rc;
+            return false;
+        }
+    std::vector<int64_t> obs;
+    std::vector<double> val;
+    int64_t n = 0;
+    if (const int p = engine_pairs(X1 ? X1 : X2, X1 ? X2 : nullptr, skip, w, D, 0, N, &obs, &val, &n, lnf))
+        return p > 0;
+    syntax_ctx ctx;
+    if (syntax_ctx_init(&ctx) != 0) {
+        kv_vm.error_word = 3900;
+        return false;
+    }
+    ctx.fvlist = fv;
+    ctx.virtual_columns = 1;
+    ctx.obs_count = n;
+    xaccum_opts opts{};
+    opts.first_col_mode = 1;
+    int rc = 0;
+    if (m1 == 0 || m2 == 0) {
+        // k1 = 1 (constant 1 alone): the row of design 2's sums with
+        // constant 2; k2 = 1 (constant 2 alone): design 1's, with constant 1,
+        // which as a k1 x 1 column has the same layout.
+        opts.constant = m1 == 0 ? c2 : c1;
+        rc = syn_accum_vecsum_kavu(&ctx, &opts, obs.data(), n, val.data(), false, result);
+    } else {
+        opts.constant = c1 ? 1 : 0;
+        opts.constant2 = c2 ? 1 : 0;
+        opts.split = static_cast<int32_t>(m1);
+        xacc.value = syn_value_ts;
+        fvcol_list *list = syn_column_list(&ctx, opts.split);
+        xaccum_plan *plan = list ? xaccum_plan_create(&opts, list, 1) : nullptr;
+        if (!list || !plan)
+            rc = err_report(909);
+        else
+            rc = syn_matsum_kavu(&ctx, &opts, list, plan, obs.data(), n, val.data(), false, result);
+        xaccum_plan_free(plan);
+        fvcol_list_free(list);
     }
     ctx.fvlist = nullptr;
     syntax_ctx_free(&ctx);
@@ -457,10 +669,17 @@ void matsum_xy(int32_t n, bool old)
     KavuValue *R = zero_result(j.k1, j.k2);
     if (!R) return;
     double *lnf = kv_real(lnfv);
-    if (!mopt_miss(*lnf) && j.k1 > 0 && j.k2 > 0 &&
-        !sum_run<sum_kind::xy>(j, kv_real(R), j.k1 * j.k2, lnf)) {
-        kv_free_value(R);
-        return;
+    if (!mopt_miss(*lnf) && j.k1 > 0 && j.k2 > 0) {
+        bool plain = old || !xy_engine_route(X1, X2, j.N);
+        if (!plain &&
+            !engine_sum_xy(X1, j.c1, X2, j.c2, j.w, j.S, j.N, j.skip, kv_real(R), lnf, &plain)) {
+            kv_free_value(R);
+            return;
+        }
+        if (plain && !sum_run<sum_kind::xy>(j, kv_real(R), j.k1 * j.k2, lnf)) {
+            kv_free_value(R);
+            return;
+        }
     }
     push_result(n, R);
 }

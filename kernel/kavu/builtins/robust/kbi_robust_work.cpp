@@ -159,12 +159,6 @@ void kbi_robust_work(int32_t n, int32_t)
     c.minus = static_cast<int64_t>(minus);
     std::vector<double> A, B;
     try {
-        if (c.has_fpc) {
-            c.census = fpc->cols > 0;
-            for (int64_t i = 0; i < c.N && c.census; ++i)
-                if (kbi_real_at(fpc, i, 0) != 1.0) c.census = false;
-            c.fractions.assign(static_cast<size_t>(c.N), 1.0);
-        }
         if (c.has_v) {
             const int64_t mm = c.m > 0 ? c.m : 0;
             for (int q : {7, 8, 9})
@@ -174,10 +168,6 @@ void kbi_robust_work(int32_t n, int32_t)
             c.certain_n.assign(static_cast<size_t>(mm), 0.0);
             c.has_centre = mode == 3 || !c.has_strata;
             c.centre.assign(static_cast<size_t>(k), 0.0);
-            if (c.m > 1) {
-                A.assign(static_cast<size_t>(c.N), 0.0);
-                B.assign(static_cast<size_t>(c.N), 0.0);
-            }
         }
     } catch (const std::bad_alloc &) {
         return kbi_fail(3900);
@@ -223,6 +213,9 @@ void kbi_robust_work(int32_t n, int32_t)
     plan.pieces = (c.N + plan.chunk - 1) / plan.chunk;
     const size_t pieces = static_cast<size_t>(plan.pieces);
     auto finish = [&](double status) { kbi_return_real(n, status); };
+
+    // A census: every first-stage FPC 1.
+    if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, plan.n, plan.chunk, plan.threads);
 
     // Poststrata: sizes, weight sums and the scale W.
     if (c.has_post) {
@@ -310,8 +303,26 @@ void kbi_robust_work(int32_t n, int32_t)
             else
                 for (double &x : c.centre) x /= c.D;
         }
+        const int fused = rwk_fused_stages(c, plan.n, plan.chunk, plan.threads);
+        if (fused == 1) {
+            kv_vm.error_word = 1;
+            return;
+        }
+        if (fused == 2) {
+            // The stage-by-stage kernels: the unit numbers of the stage
+            // before and the fractions the earlier stages leave.
+            try {
+                if (c.has_fpc) c.fractions.assign(static_cast<size_t>(c.N), 1.0);
+                if (c.m > 1) {
+                    A.assign(static_cast<size_t>(c.N), 0.0);
+                    B.assign(static_cast<size_t>(c.N), 0.0);
+                }
+            } catch (const std::bad_alloc &) {
+                return kbi_fail(3900);
+            }
+        }
         std::vector<double> acc(static_cast<size_t>(k * k));
-        for (int64_t s = 0; s < c.m; ++s) {
+        for (int64_t s = 0; s < c.m && fused == 2; ++s) {
             double *cur = nullptr;
             const double *prev = nullptr;
             if (c.m > 1) {
@@ -355,6 +366,9 @@ void kbi_robust_work(int32_t n, int32_t)
             std::copy(c.certain_n.begin(), c.certain_n.end(), kv_real(a[9]));
             if (!(c.single_mode == 0 && c.single_flag)) rwk_add_stage(c, s, acc.data());
         }
+        std::copy(c.strata_n.begin(), c.strata_n.end(), kv_real(a[7]));
+        std::copy(c.single_n.begin(), c.single_n.end(), kv_real(a[8]));
+        std::copy(c.certain_n.begin(), c.certain_n.end(), kv_real(a[9]));
         if (c.has_srs) {
             std::vector<std::vector<double>> s1(pieces), s2(pieces);
             svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {

@@ -112,12 +112,6 @@ void kbi_svy(int32_t n, int32_t)
     c.single_mode = mode;
     std::vector<double> A, B;
     try {
-        if (c.has_fpc) {
-            c.census = fpc->cols > 0;
-            for (int64_t i = 0; i < c.N && c.census; ++i)
-                if (kbi_real_at(fpc, i, 0) != 1.0) c.census = false;
-            c.fractions.assign(static_cast<size_t>(c.N), 1.0);
-        }
         if (variance) {
             const int64_t hh = c.h > 0 ? c.h : 0;
             for (int q : {13, 14, 15})
@@ -126,10 +120,6 @@ void kbi_svy(int32_t n, int32_t)
             c.single_n.assign(static_cast<size_t>(hh), 0.0);
             c.certain_n.assign(static_cast<size_t>(hh), 0.0);
             c.centre.assign(static_cast<size_t>(k), 0.0);
-            if (c.h > 1) {
-                A.assign(static_cast<size_t>(c.N), 0.0);
-                B.assign(static_cast<size_t>(c.N), 0.0);
-            }
         }
         if (post->rows) {
             if (post->rows != c.N || post->cols != 2) return kbi_fail(3200);
@@ -173,6 +163,8 @@ void kbi_svy(int32_t n, int32_t)
         chunk = c.N;
     }
     const size_t pieces = static_cast<size_t>((c.N + chunk - 1) / chunk);
+    // A census: every first-stage FPC 1.
+    if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, c.N, chunk, threads);
     auto first_status = [](const std::vector<int> &st) {
         for (int x : st)
             if (x) return x;
@@ -282,7 +274,22 @@ void kbi_svy(int32_t n, int32_t)
                 *cur = s % 2 ? A.data() : B.data();
             }
         };
-        for (int64_t s = 0; s < c.h; ++s) {
+        const int fused = svyk_fused_stages(c, threads, chunk, a[2]);
+        if (fused == 1) return kbi_fail(1);
+        if (fused == 2) {
+            // The stage kernels: the unit ids of the stage before and the
+            // fractions the earlier stages leave.
+            try {
+                if (c.has_fpc) c.fractions.assign(static_cast<size_t>(c.N), 1.0);
+                if (c.h > 1) {
+                    A.assign(static_cast<size_t>(c.N), 0.0);
+                    B.assign(static_cast<size_t>(c.N), 0.0);
+                }
+            } catch (const std::bad_alloc &) {
+                return kbi_fail(3900);
+            }
+        }
+        for (int64_t s = 0; s < c.h && fused == 2; ++s) {
             const double *prev;
             double *cur;
             ids(s, &prev, &cur);
@@ -310,7 +317,7 @@ void kbi_svy(int32_t n, int32_t)
         std::copy(c.single_n.begin(), c.single_n.end(), kv_real(a[14]));
         std::copy(c.certain_n.begin(), c.certain_n.end(), kv_real(a[15]));
         std::vector<double> acc(static_cast<size_t>(k * k));
-        for (int64_t s = 0; s < c.h; ++s) {
+        for (int64_t s = 0; s < c.h && fused == 2; ++s) {
             const double *prev;
             double *cur;
             ids(s, &prev, &cur);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include <utility>
 
 #include "kernel/kavu/builtins/kbi_args.h"
 
@@ -127,3 +128,35 @@ void rwk_outer_accumulate(int64_t k, const double *z, const double *centre, doub
 // Adds the upper triangle of the stage accumulator into v (scaled in
 // single-unit mode 2).
 void rwk_add_stage(rwk_ctx &c, int64_t s, const double *acc);
+
+// All stages in one sweep, for designs whose every stage has units and
+// whose arrays are plain (rwk_fused.cpp).
+constexpr int64_t RWK_FUSED_MAX_STAGES = 16;
+bool rwk_fused_fits(const rwk_ctx &c);
+// us[p], ss[p]: the shallowest stage whose unit, and whose stratum, begins
+// at position p (m for none), for p in [a, b).
+void rwk_fused_levels(const rwk_ctx &c, int64_t a, int64_t b, uint8_t *us, uint8_t *ss);
+// What one piece of the sweep adds up.
+struct rwk_fused_out {
+    std::vector<double> acc;             // m blocks of k x k, upper triangles
+    std::vector<double> strata_n, certain_n, single_n;   // m
+    std::vector<char> single_flag;       // m
+    int64_t unit_count = 0, strata_count = 0, omit_strata = 0;
+    double omit_obs = 0, omit_w = 0;
+    std::vector<std::pair<int64_t, int64_t>> omitted;   // position ranges of omitted first-stage strata
+    // Without first-stage strata: the piece's part of the one first-stage
+    // stratum, which the driver closes.
+    double nh0 = 0, cnt0 = 0, wsum0 = 0;
+    bool contrib0 = false;
+    std::vector<double> raw0;            // k x k: sum of the unit totals' outer products
+    std::vector<double> pend0;           // m blocks: later stages' sums waiting for its fraction
+    std::vector<double> first_unit;      // k: the total of the piece's first unit
+    int status = 0;                      // 0, 1 (Break) or 2 (an FPC fault: the stage kernels decide)
+};
+// The sweep over the first-stage strata (or units) beginning in [a, b).
+void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int64_t a, int64_t b, bool poll,
+                     rwk_fused_out &o);
+// Runs the sweep over pieces of `chunk` positions on `threads` threads and
+// adds its sums into c and v: 0 when done, 1 on a Break, 2 when the stage
+// kernels must do the work (nothing is then changed).
+int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads);

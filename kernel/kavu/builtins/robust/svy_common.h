@@ -4,8 +4,10 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "kernel/interp/core/parallel.h"
+#include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 
@@ -38,4 +40,131 @@ inline void svy_add_upper(int64_t k, const double *from, double *to)
 {
     for (int64_t e = 0; e < k; ++e)
         for (int64_t g = e; g < k; ++g) to[e * k + g] += from[e * k + g];
+}
+
+// The stage marks of a nested multi-stage design, whose every stage has
+// units (the strata of stage s are runs of one unit of stage s - 1 and one
+// stratum identifier): us[p] and ss[p] get the shallowest stage whose unit,
+// and whose stratum, begins at position p (m for none), for p in [a, b).
+// S (scol columns, possibly none) and U (m columns) are plain arrays read
+// at the observations obs(p).
+template <typename Obs>
+void svy_stage_marks(int64_t a, int64_t b, int64_t m, const double *S, int64_t scol, const double *U, Obs obs,
+                     uint8_t *us, uint8_t *ss)
+{
+    for (int64_t p = a; p < b; ++p) {
+        if (p == 0) {
+            us[p] = ss[p] = 0;
+            continue;
+        }
+        const int64_t i = obs(p), j = obs(p - 1);
+        uint8_t u = static_cast<uint8_t>(m), t = static_cast<uint8_t>(m);
+        for (int64_t s = 0; s < m; ++s) {
+            // Equal unit ids of the stage above were tested at s - 1.
+            const bool stratum = s < scol && S[i * scol + s] != S[j * scol + s];
+            if (stratum || U[i * m + s] != U[j * m + s]) {
+                u = static_cast<uint8_t>(s);
+                t = static_cast<uint8_t>(stratum ? s : s + 1);
+                break;
+            }
+        }
+        us[p] = u;
+        ss[p] = t;
+    }
+}
+
+// K[e][g] += (f (z_e - c_e))(z_g - c_g) for e <= g of k x k blocks.
+inline void svy_outer_add(int64_t k, const double *z, const double *c, double f, double *K)
+{
+    for (int64_t e = 0; e < k; ++e) {
+        const double de = f * (z[e] - c[e]);
+        for (int64_t g = e; g < k; ++g) K[e * k + g] += de * (z[g] - c[g]);
+    }
+}
+
+// The pending sums of a one-sweep stage kernel: block (s * m + t) holds the
+// stage-s sums inside the open stratum of stage t < s. When that stratum
+// closes they move, times mult (dropped when mult <= 0), to the stratum of
+// stage t - 1, or at t = 0 to the stage's accumulator acc + s * k * k.
+inline void svy_flush_pending(int64_t t, double mult, int64_t m, int64_t k, double *pend, double *acc)
+{
+    const int64_t kk = k * k;
+    for (int64_t s = t + 1; s < m; ++s) {
+        double *from = pend + (s * m + t) * kk;
+        double *to = t == 0 ? acc + s * kk : pend + (s * m + t - 1) * kk;
+        if (mult > 0)
+            for (int64_t e = 0; e < k; ++e)
+                for (int64_t g = e; g < k; ++g) to[e * k + g] += mult * from[e * k + g];
+        std::fill(from, from + kk, 0.0);
+    }
+}
+
+// A Break, polled (the poller is called) from the sweep every so often.
+bool svy_poll_break();
+
+// The walk of a one-sweep stage kernel over the piece of positions that
+// begin in [a, b) and belong to it: whole first-stage strata, or with
+// first-stage strata absent (S0 false) whole first-stage units, the sample
+// being one first-stage stratum that the piece opens at position 0 and
+// leaves open. Before position p it closes, deepest stage first, the units
+// and then the strata that end there (close_unit(s), close_stratum(s, p),
+// false for a fault) and opens those that begin at p (open_stratum(s, p),
+// true for a fault; open_unit(s)); then it calls observe(p), false for a
+// fault. Returns 0, 1 (a Break, polled when poll) or 2 (a fault).
+template <typename CU, typename CS, typename OS, typename OU, typename OB>
+int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, const uint8_t *us, const uint8_t *ss, bool poll,
+              CU &&close_unit, CS &&close_stratum, OS &&open_stratum, OU &&open_unit, OB &&observe)
+{
+    auto starts = [&](int64_t p) { return p >= N || (S0 ? ss[p] == 0 : us[p] == 0); };
+    int64_t lo = a, hi = b;
+    while (!starts(lo)) ++lo;
+    while (!starts(hi)) ++hi;
+    if (lo >= hi) return 0;
+    int64_t next_poll = lo + 65536;
+    for (int64_t p = lo; p < hi; ++p) {
+        int64_t u0 = 0;
+        if (p > lo) {
+            u0 = us[p];
+            const int64_t s0 = ss[p];
+            for (int64_t s = m - 1; s >= u0; --s) {
+                close_unit(s);
+                if (s >= s0 && !close_stratum(s, p)) return 2;
+            }
+            for (int64_t s = u0; s < m; ++s)
+                if (s >= s0 && open_stratum(s, p)) return 2;
+        } else {
+            if (!S0 && open_stratum(0, 0)) return 2;
+            for (int64_t s = S0 ? 0 : 1; s < m; ++s)
+                if (open_stratum(s, p)) return 2;
+        }
+        for (int64_t s = u0; s < m; ++s) open_unit(s);
+        if (!observe(p)) return 2;
+        if (poll && p >= next_poll) {
+            next_poll = p + 65536;
+            if (svy_poll_break()) return 1;
+        }
+    }
+    for (int64_t s = m - 1; s >= 0; --s) {
+        close_unit(s);
+        if ((s > 0 || S0) && !close_stratum(s, hi)) return 2;
+    }
+    if (poll && svy_poll_break()) return 1;
+    return 0;
+}
+
+// Whether every first-stage FPC (column 0 of fpc) is 1, tested in pieces.
+inline bool svy_census(const KavuValue *fpc, int64_t n, int64_t chunk, int32_t threads)
+{
+    const size_t pieces = static_cast<size_t>((n + chunk - 1) / chunk);
+    std::vector<char> all(pieces, 1);
+    svy_run(n, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        for (int64_t i = lo; i < hi; ++i)
+            if (kbi_real_at(fpc, i, 0) != 1.0) {
+                all[piece] = 0;
+                break;
+            }
+    });
+    for (char x : all)
+        if (!x) return false;
+    return true;
 }

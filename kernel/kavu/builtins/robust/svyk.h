@@ -110,3 +110,10 @@ void svyk_count_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units,
 void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, int64_t a, int64_t b, bool poll,
                     const double *prev, double *cur, svyk_var_out &o);
 void svyk_add_stage(const svyk_ctx &c, int64_t s, const double *acc, KavuValue *V);
+
+// Every stage's counting and variance sweep in one pass, for nested designs
+// whose every stage has units (svyk_fused.cpp): 0 when done (the counts in
+// c, the stage sums added into V), 1 on a Break, 2 when the stage kernels
+// must do the work (nothing is then changed).
+bool svyk_fused_fits(const svyk_ctx &c);
+int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V);

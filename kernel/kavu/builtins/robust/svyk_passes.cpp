@@ -47,6 +47,38 @@ int svyk_totals_pass(const svyk_ctx &c, int64_t a, int64_t b, svyk_totals &out)
         ~put_back() { std::swap(to, from); }
     } back{out, t};
     const int64_t G = c.G, k0 = c.k0;
+    if (!c.has_post && !c.has_std && !c.X->view && !c.weight->view && !c.group->view) {
+        // Plain arrays without poststrata or standardization: the same sums
+        // in the same order, read in place.
+        const double *X = static_cast<const double *>(c.X->data), *wt = static_cast<const double *>(c.weight->data),
+                     *grp = static_cast<const double *>(c.group->data);
+        const int64_t p = c.p;
+        double *T = t.T.data(), *counts = t.counts.data(), *wsums = t.wsums.data();
+        double W = t.W, zc = t.zc, in_count = t.in_count, in_weight = t.in_weight;
+        for (int64_t i = a; i < b; ++i) {
+            const double w = wt[i];
+            const double C = w * 1.0;
+            W += C;
+            const int64_t g = svyk_trunc(grp[i]);
+            if (g < 1) continue;
+            const int64_t g0 = g - 1;
+            if (w == 0) {
+                zc += 1;
+            } else {
+                in_count += 1;
+                counts[g0] += 1;
+            }
+            in_weight += C;
+            wsums[g0] += C;
+            const double *x = X + i * p;
+            for (int64_t q = 0; q < p; ++q) T[q * G + g0] += 1.0 * w * x[q];
+        }
+        t.W = W;
+        t.zc = zc;
+        t.in_count = in_count;
+        t.in_weight = in_weight;
+        return 0;
+    }
     for (int64_t i = a; i < b; ++i) {
         const double w = svyk_w(c, i);
         double tt = 1;

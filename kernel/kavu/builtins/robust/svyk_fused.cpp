@@ -1,0 +1,325 @@
+// The counting and variance sweeps of every stage of the survey estimates
+// in one pass over the sample, for nested designs whose every stage has
+// units (see rwk_fused.cpp, which does the same for the robust variance
+// work). Each observation's score is formed once and totalled into the
+// unit of the deepest stage; a closing unit adds its total into the unit
+// of the stage above and joins its stratum's list; a closing stratum is
+// counted, centres its units and adds their factor-weighted outer
+// products. The finite-population fraction a stratum carries from the
+// stages above is applied as the enclosing strata close. Pieces own whole
+// first-stage strata, or without first-stage strata whole first-stage
+// units (whose count the stage marks give beforehand, so that their centre
+// is known). Any FPC fault leaves every output untouched and sends the call
+// to the stage kernels, which report it as they always have.
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "kernel/kavu/builtins/robust/svy_common.h"
+#include "kernel/kavu/builtins/robust/svy_vec.h"
+#include "kernel/kavu/builtins/robust/svyk.h"
+#include "kernel/kavu/vm/kv_value.h"
+
+namespace {
+
+const double *plain(const KavuValue *v) { return static_cast<const double *>(v->data); }
+
+// What one piece adds up.
+struct piece_out {
+    std::vector<double> acc;                          // h blocks of k x k
+    std::vector<double> strata_n, certain_n, single_n;   // h
+    std::vector<char> single_flag;                    // h
+    double units = 0, strata = 0, omit_strata = 0, omit_obs = 0, omit_w = 0;
+    std::vector<std::pair<int64_t, int64_t>> omitted;
+    // Without first-stage strata: the piece's part of the one first-stage stratum.
+    double cnt0 = 0, wsum0 = 0;
+    bool contrib0 = false;
+    std::vector<double> pend0;                        // h blocks waiting for its fraction
+    int status = 0;                                   // 0, 1 (Break), 2 (an FPC fault)
+};
+
+// The first-stage stratum of a design without first-stage strata: the
+// whole sample, j units, centre and factor known before the sweep.
+struct whole_stratum {
+    double j = 0, F = 0, P = 0, rate = 0;
+    bool certainty = false;
+    std::vector<double> centre;
+};
+
+void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const whole_stratum &w0, int64_t a,
+                 int64_t b, bool poll, piece_out &o)
+{
+    const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
+    const bool S0 = c.has_strata && c.strata->cols > 0;
+    const int64_t fcol = c.has_fpc ? c.fpc->cols : 0;
+    const double *Fa = fcol ? plain(c.fpc) : nullptr;
+    const double *wt = plain(c.weight), *grp = plain(c.group);
+    o.acc.assign(static_cast<size_t>(m * kk), 0.0);
+    o.strata_n.assign(static_cast<size_t>(m), 0.0);
+    o.certain_n.assign(static_cast<size_t>(m), 0.0);
+    o.single_n.assign(static_cast<size_t>(m), 0.0);
+    o.single_flag.assign(static_cast<size_t>(m), 0);
+    o.pend0.assign(static_cast<size_t>(m * kk), 0.0);
+    // Totals and means of plain data without precomputed scores, poststrata
+    // or standardization: their scores are formed in place.
+    const bool fast = !c.X->view && !c.has_pre && !c.has_post &&
+                      (c.kind == 1 || (c.kind == 2 && !c.has_std));
+    const double *Xp = plain(c.X);
+    std::vector<double> unit(static_cast<size_t>(m * k), 0.0), ctr(static_cast<size_t>(k)), z(static_cast<size_t>(k));
+    std::vector<std::vector<double>> list(static_cast<size_t>(m));
+    // pend[(s * m + t) * kk]: stage-s sums inside the open stratum of stage t.
+    std::vector<double> pend(static_cast<size_t>(m * m * kk), 0.0);
+    std::vector<double> nh(static_cast<size_t>(m), 0.0), F(static_cast<size_t>(m), 0.0), tol(static_cast<size_t>(m), 0.0);
+    std::vector<char> contrib(static_cast<size_t>(m), 0);
+    std::vector<int64_t> first(static_cast<size_t>(m), 0);
+    double cnt0 = 0, wsum0 = 0;
+
+    auto open_stratum = [&](int64_t s, int64_t p) {
+        const size_t q = static_cast<size_t>(s);
+        F[q] = s < fcol ? Fa[p * fcol + s] : 0;
+        tol[q] = 1e-7 * (F[q] + 1);
+        nh[q] = 0;
+        contrib[q] = 0;
+        list[q].clear();
+        first[q] = p;
+        if (s == 0) cnt0 = wsum0 = 0;
+        return F[q] < 0;
+    };
+    auto close_unit = [&](int64_t s) {
+        double *u = unit.data() + s * k;
+        if (s == 0 && !S0) {
+            if (w0.P > 0) svy_outer_add(k, u, w0.centre.data(), w0.P, o.acc.data());
+        } else {
+            std::vector<double> &l = list[static_cast<size_t>(s)];
+            l.insert(l.end(), u, u + k);
+        }
+        if (s > 0) vec_axpy(unit.data() + (s - 1) * k, u, 1, k);
+    };
+    auto close_stratum = [&](int64_t s, int64_t end) {
+        const size_t q = static_cast<size_t>(s);
+        if (s > 0 && contrib[q]) contrib[q - 1] = 1;
+        const double j = nh[q], f0 = F[q];
+        const bool fpc_stage = s < fcol;
+        const bool empty = !contrib[q];
+        const bool certainty = fpc_stage && (f0 == 1.0 || f0 == j);
+        if (s == 0) {
+            if (empty) {
+                o.omit_strata += 1;
+                o.omit_obs += cnt0;
+                o.omit_w += wsum0;
+                o.omitted.emplace_back(first[0], end);
+            } else {
+                o.units += j;
+                o.strata += 1;
+            }
+        }
+        if (!empty) {
+            o.strata_n[q] += 1;
+            if (certainty)
+                o.certain_n[q] += 1;
+            else if (j == 1)
+                o.single_n[q] += 1;
+            if (j == 1 && f0 != 1.0) o.single_flag[q] = 1;
+        }
+        double mult = 1;
+        // One unit is passed over: the sweep does not run centred on the mean.
+        if (!(empty || certainty || j == 1)) {
+            const std::vector<double> &l = list[q];
+            vec_fill(ctr.data(), 0, k);
+            for (size_t x = 0; x < l.size(); x += static_cast<size_t>(k)) vec_axpy(ctr.data(), l.data() + x, 1, k);
+            for (double &x : ctr) x /= j;
+            double P = j / (j - 1), f = f0;
+            if (fpc_stage) {
+                if (f > 1) {
+                    if (f < j) return false;
+                    f = j / f;
+                }
+                P *= 1 - f;
+            }
+            // Without FPC only the first stage counts.
+            if (s > 0 && !c.has_fpc) P = 0;
+            if (P > 0) {
+                double *K = s == 0 ? o.acc.data() : pend.data() + (s * m + s - 1) * kk;
+                for (size_t x = 0; x < l.size(); x += static_cast<size_t>(k)) svy_outer_add(k, l.data() + x, ctr.data(), P, K);
+            }
+            if (c.has_fpc && s < m - 1) mult = f;
+        }
+        svy_flush_pending(s, mult, m, k, pend.data(), o.acc.data());
+        return true;
+    };
+
+    auto open_unit = [&](int64_t s) {
+        vec_fill(unit.data() + s * k, 0, k);
+        nh[static_cast<size_t>(s)] += 1;
+    };
+    auto observe = [&](int64_t p) {
+        for (int64_t s = 0; s < fcol; ++s)
+            if (std::fabs(F[static_cast<size_t>(s)] - Fa[p * fcol + s]) > tol[static_cast<size_t>(s)]) return false;
+        const double w = c.has_post ? wt[p] * c.o : wt[p];
+        const int64_t gi = svyk_trunc(grp[p]) - 1;
+        if (w != 0 && gi >= 0) contrib[static_cast<size_t>(m - 1)] = 1;
+        cnt0 += 1;
+        wsum0 += w;
+        if (w != 0) {
+            double *acc = unit.data() + (m - 1) * k;
+            if (fast && std::isfinite(w)) {
+                // The score's nonzero entries only: the others add w * 0.
+                if (gi >= 0) {
+                    const double *x = Xp + p * c.p;
+                    if (c.kind == 1) {
+                        for (int64_t q = 0; q < c.p; ++q) acc[q * c.G + gi] += w * x[q];
+                    } else {
+                        const double Wj = c.wsums[static_cast<size_t>(gi)];
+                        for (int64_t q = 0; q < c.p; ++q) {
+                            const int64_t e = q * c.G + gi;
+                            acc[e] += w * ((x[q] * Wj - c.T[static_cast<size_t>(e)]) / (Wj * Wj));
+                        }
+                    }
+                }
+            } else {
+                c.score(z.data(), c, p, gi);
+                vec_axpy(acc, z.data(), w, k);
+            }
+        }
+        return true;
+    };
+    o.status = svy_sweep(a, b, N, m, S0, us, ss, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    if (o.status) return;
+    if (!S0) {
+        for (int64_t s = 1; s < m; ++s)
+            std::copy(pend.data() + (s * m) * kk, pend.data() + (s * m + 1) * kk, o.pend0.data() + s * kk);
+        o.contrib0 = contrib[0] != 0;
+        o.cnt0 = cnt0;
+        o.wsum0 = wsum0;
+    }
+}
+
+}  // namespace
+
+bool svyk_fused_fits(const svyk_ctx &c)
+{
+    if (c.h < 1 || c.h > 16 || c.mult != 0 || c.single_mode == 3 || !c.has_units || c.units->cols != c.h) return false;
+    if (c.units->view || c.weight->view || c.group->view) return false;
+    if ((c.has_strata && c.strata->view) || (c.has_fpc && c.fpc->view)) return false;
+    // A group without weight takes its observations out of the unit
+    // totals but not out of the strata's sums: the stage kernels keep that.
+    for (int64_t g = 0; g < c.G; ++g)
+        if (c.wsums[static_cast<size_t>(g)] == 0) return false;
+    return true;
+}
+
+int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V)
+{
+    if (!svyk_fused_fits(c)) return 2;
+    const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
+    std::unique_ptr<uint8_t[]> us(new (std::nothrow) uint8_t[static_cast<size_t>(N)]),
+        ss(new (std::nothrow) uint8_t[static_cast<size_t>(N)]);
+    if (!us || !ss) return 2;
+    const size_t pieces = static_cast<size_t>((N + chunk - 1) / chunk);
+    const int64_t scol = c.has_strata ? c.strata->cols : 0;
+    const bool S0 = scol > 0;
+    std::vector<double> units0(pieces, 0.0);
+    svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        svy_stage_marks(lo, hi, m, scol ? plain(c.strata) : nullptr, scol, plain(c.units), [](int64_t p) { return p; },
+                        us.get(), ss.get());
+        double n = 0;
+        for (int64_t p = lo; p < hi; ++p) n += us[static_cast<size_t>(p)] == 0;
+        units0[piece] = n;
+    });
+    whole_stratum w0;
+    const bool fpc0 = c.has_fpc && c.fpc->cols > 0;
+    if (!S0) {
+        for (double n : units0) w0.j += n;
+        w0.F = fpc0 ? plain(c.fpc)[0] : 0;
+        if (w0.F < 0 || (w0.F > 1 && w0.F < w0.j)) return 2;
+        w0.certainty = fpc0 && (w0.F == 1.0 || w0.F == w0.j);
+        if (w0.j >= 2 && !w0.certainty) {
+            w0.centre.resize(static_cast<size_t>(k));
+            for (int64_t q = 0; q < k; ++q) w0.centre[static_cast<size_t>(q)] = c.centre[static_cast<size_t>(q)] * c.W / w0.j;
+            w0.P = w0.j / (w0.j - 1);
+            w0.rate = w0.F > 1 ? w0.j / w0.F : w0.F;
+            if (fpc0) w0.P *= 1 - w0.rate;
+        }
+    }
+    std::vector<piece_out> out(pieces);
+    svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        fused_piece(c, us.get(), ss.get(), w0, lo, hi, lo == 0, out[piece]);
+    });
+    for (const piece_out &o : out)
+        if (o.status == 1) return 1;
+    for (const piece_out &o : out)
+        if (o.status) return 2;
+    if (kbi_break_pending()) return 1;
+
+    std::vector<double> acc(static_cast<size_t>(m * kk), 0.0), pend0(static_cast<size_t>(m * kk), 0.0);
+    std::vector<char> flags(static_cast<size_t>(m), 0);
+    double cnt0 = 0, wsum0 = 0;
+    bool contrib0 = false;
+    for (const piece_out &o : out) {
+        if (o.acc.empty()) continue;
+        for (int64_t s = 0; s < m; ++s) {
+            const size_t q = static_cast<size_t>(s);
+            svy_add_upper(k, o.acc.data() + s * kk, acc.data() + s * kk);
+            c.strata_n[q] += o.strata_n[q];
+            c.certain_n[q] += o.certain_n[q];
+            c.single_n[q] += o.single_n[q];
+            flags[q] = flags[q] || o.single_flag[q];
+            if (s > 0) svy_add_upper(k, o.pend0.data() + s * kk, pend0.data() + s * kk);
+        }
+        c.unit_count += o.units;
+        c.strata_count += o.strata;
+        c.omit_strata += o.omit_strata;
+        c.omit_obs += o.omit_obs;
+        c.omit_w += o.omit_w;
+        cnt0 += o.cnt0;
+        wsum0 += o.wsum0;
+        contrib0 = contrib0 || o.contrib0;
+    }
+    std::vector<std::pair<int64_t, int64_t>> omitted;
+    if (!S0) {
+        // Close the sample's one first-stage stratum.
+        const bool empty = !contrib0;
+        if (empty) {
+            c.omit_strata += 1;
+            c.omit_obs += cnt0;
+            c.omit_w += wsum0;
+            omitted.emplace_back(0, N);
+            std::fill(acc.begin(), acc.begin() + kk, 0.0);
+        } else {
+            c.unit_count += w0.j;
+            c.strata_count += 1;
+            c.strata_n[0] += 1;
+            if (w0.certainty)
+                c.certain_n[0] += 1;
+            else if (w0.j == 1)
+                c.single_n[0] += 1;
+            if (w0.j == 1 && w0.F != 1.0) flags[0] = 1;
+        }
+        double mult = 1;
+        if (!(empty || w0.certainty || w0.j == 1) && c.has_fpc && m > 1) mult = w0.rate;
+        if (c.has_fpc && mult > 0)
+            for (int64_t s = 1; s < m; ++s)
+                for (int64_t e = 0; e < k; ++e)
+                    for (int64_t g = e; g < k; ++g)
+                        acc[static_cast<size_t>(s * kk + e * k + g)] += mult * pend0[static_cast<size_t>(s * kk + e * k + g)];
+    }
+    // Empty first-stage strata leave the sample marker.
+    if (c.has_marker) {
+        auto clear = [&](int64_t lo, int64_t hi) {
+            for (int64_t p = lo; p < hi; ++p) {
+                if (c.marker->view)
+                    kv_view_put(c.marker, p, 0, 0.0);
+                else
+                    kv_real(c.marker)[p] = 0.0;
+            }
+        };
+        for (const piece_out &o : out)
+            for (const auto &r : o.omitted) clear(r.first, r.second);
+        for (const auto &r : omitted) clear(r.first, r.second);
+    }
+    for (int64_t s = 0; s < m; ++s) {
+        c.single_flag = c.single_flag || flags[static_cast<size_t>(s)];
+        if (!(c.single_mode == 0 && c.single_flag)) svyk_add_stage(c, s, acc.data() + s * kk, V);
+    }
+    return 0;
+}
