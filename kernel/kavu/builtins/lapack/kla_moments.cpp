@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -117,7 +118,8 @@ int kla_obs_stop()
     return interp.break_flag;
 }
 
-// Observations [n0, n1) into elements [k0, k1) of s and c.
+// Observations [n0, n1) into elements [k0, k1), held at s[k - k0] and
+// c[k - k0].
 int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s,
               double *c)
 {
@@ -139,7 +141,7 @@ int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t 
             // Element k of the row takes pair u = first + (k - rs).
             const size_t u0 = static_cast<size_t>(lay.first[static_cast<size_t>(r)] + (lo - rs));
             const double *pf = zf.data() + u0, *pe = ze.data() + u0;
-            double *sk = s + lo, *ck = c + lo;
+            double *sk = s + (lo - k0), *ck = c + (lo - k0);
             const int64_t len = hi - lo;
             if (in.w) {
                 for (int64_t j = 0; j < len; ++j) kla_csum2(sk[j], ck[j], ((a * pf[j]) * pe[j]) * w);
@@ -179,19 +181,52 @@ int kla_weight_sum(const double *w, int64_t N, double *out)
     return 0;
 }
 
-// All observations into the K elements of s and c, on threads.
+// The sums of the pieces of a loop on threads: each piece's pair of n
+// sums and n compensations in cache lines of its own, so that threads
+// never write to one line (sharing one would make every observation pass
+// it from processor to processor).
+struct kla_piece_sums {
+    std::vector<double> buf;
+    int64_t n = 0, stride = 0, base = 0;
+    bool init(int64_t pieces, int64_t n_)
+    {
+        n = n_;
+        stride = (2 * n + 7) / 8 * 8 + 8;
+        try {
+            buf.assign(static_cast<size_t>(pieces * stride + 8), 0.0);
+        } catch (...) {
+            return false;
+        }
+        const uintptr_t a = reinterpret_cast<uintptr_t>(buf.data());
+        base = static_cast<int64_t>(((64 - a % 64) % 64) / sizeof(double));
+        return true;
+    }
+    double *s(int64_t piece) { return buf.data() + base + piece * stride; }
+    double *c(int64_t piece) { return s(piece) + n; }
+};
+
+// All observations into the K elements of s and c (all 0 on entry), on
+// threads.
 int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, double *c)
 {
     const int64_t K = lay.count();
     const int64_t pairs = in.p * (in.p + 1) / 2;
     if (pairs > setv.vxvarpar) {
         const mopt_plan plan = mopt_partition(K, par_thresholds.MIN_BRAW_VAR);
+        if (plan.pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
+        kla_piece_sums ps;
+        if (!ps.init(plan.pieces, plan.chunk)) return 909;
         std::vector<int> code(static_cast<size_t>(plan.pieces), 0);
         mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
-            code[static_cast<size_t>(piece)] = kla_accum(in, lay, 0, in.N, lo, hi, s, c);
+            code[static_cast<size_t>(piece)] = kla_accum(in, lay, 0, in.N, lo, hi, ps.s(piece), ps.c(piece));
         });
         for (int rc : code)
             if (rc) return rc;
+        for (int64_t piece = 0; piece < plan.pieces; ++piece) {
+            const int64_t lo = piece * plan.chunk, hi = std::min(K, lo + plan.chunk);
+            std::copy(ps.s(piece), ps.s(piece) + (hi - lo), s + lo);
+            std::copy(ps.c(piece), ps.c(piece) + (hi - lo), c + lo);
+        }
         return 0;
     }
     const mopt_plan plan = mopt_partition(in.N, par_thresholds.MIN_BRAW_OBS);
@@ -204,33 +239,30 @@ int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, doubl
     const int64_t want =
         std::min<int64_t>(4 * plan.pieces, std::max<int64_t>(plan.pieces, in.N / par_thresholds.MIN_BRAW_OBS));
     const int64_t chunk = (in.N + want - 1) / want, pieces = (in.N + chunk - 1) / chunk;
-    std::vector<std::vector<double>> ps, pc;
+    kla_piece_sums ps;
+    if (!ps.init(pieces, K)) return 909;
     std::vector<int> code(static_cast<size_t>(pieces), 0);
-    try {
-        ps.assign(static_cast<size_t>(pieces), std::vector<double>(static_cast<size_t>(K), 0.0));
-        pc = ps;
-    } catch (...) {
-        return 909;
-    }
 #if KORVA_PARALLEL
 #pragma omp parallel for num_threads(plan.threads) schedule(dynamic, 1)
 #endif
     for (int64_t piece = 0; piece < pieces; ++piece) {
         const size_t t = static_cast<size_t>(piece);
         const int64_t lo = piece * chunk, hi = std::min(in.N, lo + chunk);
-        code[t] = kla_accum(in, lay, lo, hi, 0, K, ps[t].data(), pc[t].data());
+        code[t] = kla_accum(in, lay, lo, hi, 0, K, ps.s(piece), ps.c(piece));
     }
 #if KORVA_PARALLEL
     omp_set_num_threads(par_processors());
 #endif
     for (int rc : code)
         if (rc) return rc;
-    for (size_t t = 0; t < ps.size(); ++t)
+    for (int64_t t = 0; t < pieces; ++t) {
+        const double *pst = ps.s(t), *pct = ps.c(t);
         for (int64_t k = 0; k < K; ++k) {
             double err = 0;
-            kla_csum(s[k], err, ps[t][static_cast<size_t>(k)]);
-            c[k] = (c[k] + pc[t][static_cast<size_t>(k)]) + err;
+            kla_csum(s[k], err, pst[k]);
+            c[k] = (c[k] + pct[k]) + err;
         }
+    }
     return 0;
 }
 
