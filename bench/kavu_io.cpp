@@ -124,7 +124,19 @@ int main()
         }
         kv_fh_close(slot);
     });
+    // The reader fget() uses: a line lying whole in the read-ahead is
+    // handed out in place.
+    const double layer_ref = best_time(3, [&] {
+        const int slot = kv_fopen(path, "r", false, true);
+        std::vector<char> line(KV_LINE_MAX);
+        const char *p = nullptr;
+        while (kv_fget_line_ref(slot, line.data(), &p) >= 0) {
+        }
+        kv_fh_close(slot);
+    });
     std::printf("the line reader kv_fget_line alone: %.3f s; ratio %.2f\n", layer, layer / hand);
+    std::printf("the line reader fget() uses, kv_fget_line_ref, alone: %.3f s; ratio %.2f (target <= 2)\n", layer_ref,
+                layer_ref / hand);
     std::printf("fget() over %lld lines: %.3f s; read()+memchr: %.3f s (%lld lines); ratio %.2f (target <= 2)\n",
                 static_cast<long long>(lines), fget_t, hand, static_cast<long long>(counted), fget_t / hand);
     unlink(path);

@@ -14,20 +14,7 @@ done
 
 # Plain black images made here: 100 x 2000 and 1000 x 500 pixels, and one
 # as tall as an A4 page's printable height (770 pixels).
-python3 - <<'EOF'
-import struct, zlib
-def png(name, w, h):
-    raw = b''.join(b'\x00' + b'\x00' * w for _ in range(h))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 0, 0, 0, 0))
-    data += chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b'')
-    open(name, 'wb').write(data)
-png('tall.png', 100, 2000)
-png('wide.png', 1000, 500)
-png('page.png', 523, 769)
-EOF
+python3 "$(dirname "$0")/lib/black_png.py" tall.png 100 2000 wide.png 1000 500 page.png 523 769
 
 cat > job.do <<'EOF'
 set obs 3

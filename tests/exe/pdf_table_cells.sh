@@ -13,18 +13,7 @@ for tool in pdfinfo pdftotext pdfimages python3; do
 done
 
 # A plain black image of 50 x 300 pixels (drawn 50 x 300 points).
-python3 - <<'EOF'
-import struct, zlib
-def png(name, w, h):
-    raw = b''.join(b'\x00' + b'\x00' * w for _ in range(h))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 0, 0, 0, 0))
-    data += chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b'')
-    open(name, 'wb').write(data)
-png('tall.png', 50, 300)
-EOF
+python3 "$(dirname "$0")/lib/black_png.py" tall.png 50 300
 
 cat > job.do <<'EOF'
 kavu

@@ -163,17 +163,20 @@ void get_body(int32_t n, bool twin, bool keep_end, const char *name)
     if (slot < 0) return;
     // One line buffer for every call, made once: filling a fresh buffer of
     // the longest line for each line read cost more than the read.
-    static std::vector<char> line(KV_LINE_MAX + 2);
-    int r = kv_fget_line(slot, line.data());
+    // A line that lies whole in the read-ahead is copied once, from there
+    // into the result.
+    static std::vector<char> buf(KV_LINE_MAX + 2);
+    const char *line = buf.data();
+    int r = kv_fget_line_ref(slot, buf.data(), &line);
     if (r > 0 && !keep_end) {
-        if (r >= 2 && line[static_cast<size_t>(r - 2)] == '\r' && line[static_cast<size_t>(r - 1)] == '\n')
+        if (r >= 2 && line[r - 2] == '\r' && line[r - 1] == '\n')
             r -= 2;
-        else if (line[static_cast<size_t>(r - 1)] == '\r' || line[static_cast<size_t>(r - 1)] == '\n')
+        else if (line[r - 1] == '\r' || line[r - 1] == '\n')
             r -= 1;
         kv_files[slot]->status = r;
     }
     if (polled_break()) return;
-    if (r >= 0) return give_string(n, line.data(), static_cast<size_t>(r));
+    if (r >= 0) return give_string(n, line, static_cast<size_t>(r));
     if (r != -1 && !twin) return (void)fail(-r);
     give_empty_strings(n);
 }

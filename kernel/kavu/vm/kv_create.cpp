@@ -319,7 +319,16 @@ bool kv_str_set(void **el, int64_t i, const char *bytes, int32_t n)
         el[i] = nullptr;
         return false;
     }
-    if (kv_str_alloc(el, i, n)) return true;
+    // The bytes are written once: a new block is not cleared first.
+    if (!el[i] || kv_str_len(el[i]) != n) {
+        mem_free(el[i]);
+        el[i] = mem_alloc(static_cast<size_t>(n) + 5);
+        if (!el[i]) {
+            kv_error_msg(3900, "unable to allocate string");
+            return true;
+        }
+        *static_cast<int32_t *>(el[i]) = n + 1;
+    }
     char *p = static_cast<char *>(el[i]) + 4;
     std::memcpy(p, bytes, static_cast<size_t>(n));
     p[n] = '\0';

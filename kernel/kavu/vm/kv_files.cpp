@@ -168,14 +168,43 @@ int kv_fh_refill(KavuFile *f)
     if (keep > 0) std::memmove(f->buffer, f->buffer + f->consumed, static_cast<size_t>(keep));
     f->consumed = 0;
     f->filled = keep;
+    f->cr_known = 0;
     const int64_t got = kv_fh_fill(f, f->buffer + keep, KV_FILE_BUFFER - keep);
     if (got < 0) return keep > 0 ? 0 : static_cast<int>(got);
     f->filled += static_cast<int>(got);
     return 0;
 }
 
+namespace {
+
+// The offset of the first "\r" of the unread bytes (filled when none),
+// searched once for the read-ahead rather than once for every line.
+int first_cr(KavuFile *f)
+{
+    const int at = f->consumed;
+    if (!f->cr_known || at < f->cr_from || (f->cr_next < at && f->cr_next < f->filled)) {
+        const char *p = f->buffer + at;
+        const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<size_t>(f->filled - at)));
+        f->cr_from = at;
+        f->cr_next = cr ? static_cast<int>(cr - f->buffer) : f->filled;
+        f->cr_known = 1;
+    }
+    return f->cr_next < f->filled ? f->cr_next : f->filled;
+}
+
+}  // namespace
+
 int kv_fget_line(int slot, char *out)
 {
+    const char *line = out;
+    const int r = kv_fget_line_ref(slot, out, &line);
+    if (r > 0 && line != out) std::memcpy(out, line, static_cast<size_t>(r));
+    return r;
+}
+
+int kv_fget_line_ref(int slot, char *out, const char **line)
+{
+    *line = out;
     if (!valid(slot)) return -3601;
     KavuFile *f = kv_files[slot];
     if (!f->readable) {
@@ -195,16 +224,25 @@ int kv_fget_line(int slot, char *out)
         // The first "\n" or "\r" of the unread bytes.
         int end = -1;
         const char *p = f->buffer + f->consumed;
-        const size_t n = static_cast<size_t>(f->filled - f->consumed);
+        const int cr = first_cr(f);
+        const size_t n = static_cast<size_t>(cr - f->consumed);
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', n));
-        const char *cr = static_cast<const char *>(std::memchr(p, '\r', nl ? static_cast<size_t>(nl - p) : n));
-        if (cr) end = static_cast<int>(cr - f->buffer);
-        else if (nl) end = static_cast<int>(nl - f->buffer);
+        if (nl) end = static_cast<int>(nl - f->buffer);
+        else if (cr < f->filled) end = cr;
         if (end >= 0) {
             const bool last = end == f->filled - 1;
             if (!last || f->at_end) {
                 int width = 1;
                 if (f->buffer[end] == '\r' && !last && f->buffer[end + 1] == '\n') width = 2;
+                if (len == 0) {
+                    // The whole line lies in the read-ahead: handed out in
+                    // place, never more than KV_LINE_MAX bytes.
+                    int take = end - f->consumed + width;
+                    if (take > KV_LINE_MAX) take = KV_LINE_MAX;
+                    *line = p;
+                    f->consumed += take;
+                    return done(take);
+                }
                 return done(append_unread(out, f, len, end - f->consumed + width));
             }
             // The line end is the last buffered byte: a CR may go on with an

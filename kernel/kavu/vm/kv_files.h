@@ -29,6 +29,10 @@ struct KavuFile {
     int32_t consumed, filled;
     int32_t level;
     uint8_t autoclose, at_end, error, readable, writable, append;
+    // The first "\r" of the read-ahead at or after cr_from (cr_next ==
+    // filled: none), known while cr_known; a refill forgets it.
+    uint8_t cr_known;
+    int32_t cr_from, cr_next;
     char buffer[KV_FILE_BUFFER];
 };
 
@@ -46,6 +50,10 @@ void kv_fh_free(int slot);
 // The next line with its line end into out (KV_LINE_MAX bytes); its length
 // or a negative code.
 int kv_fget_line(int slot, char *out);
+// The same line without the copy when it lies whole in the read-ahead:
+// *line points at its bytes there (valid until the next operation on the
+// handle) or at out, where it was assembled.
+int kv_fget_line_ref(int slot, char *out, const char **line);
 // Writes n bytes; the count, 0, or a negative code.
 int64_t kv_fwrite(int slot, const char *bytes, int64_t n);
 // Drops the read-ahead, moving the descriptor back over unread bytes.

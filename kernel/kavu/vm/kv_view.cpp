@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
@@ -104,6 +105,70 @@ void kv_view_get_row(const KavuValue *v, int64_t i, double *out)
     for (int64_t j = 0; j < cols; ++j) {
         const uint32_t k = static_cast<uint32_t>(e[j]);
         out[j] = k < 1 || k > s->K ? M : dsa_cell_number(s->typ[k - 1], rec + s->off[k - 1]);
+    }
+}
+
+void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, int64_t ld)
+{
+    const int64_t cols = v->cols;
+    const dsa_store *s = dsa_sys.cur;
+    if ((v->view != 1 && v->view != 2) || !s) {
+        for (int64_t r = 0; r < n; ++r)
+            for (int64_t j = 0; j < cols; ++j) out[r * ld + j] = kv_view_get(v, i0 + r, j);
+        return;
+    }
+    // Each column's offset in a record and storage type (offset -1: a
+    // variable outside the dataset, read as missing).
+    thread_local std::vector<int64_t> offs;
+    thread_local std::vector<storage_type> types;
+    offs.resize(static_cast<size_t>(cols));
+    types.resize(static_cast<size_t>(cols));
+    const uint64_t *e = entries(v);
+    bool doubles = true;
+    for (int64_t j = 0; j < cols; ++j) {
+        const uint32_t k = static_cast<uint32_t>(e[j]);
+        const size_t u = static_cast<size_t>(j);
+        if (k < 1 || k > s->K) {
+            offs[u] = -1;
+            types[u] = ST_DOUBLE;
+            doubles = false;
+            continue;
+        }
+        offs[u] = static_cast<int64_t>(s->off[k - 1]);
+        types[u] = s->typ[k - 1];
+        doubles = doubles && (types[u] == ST_DOUBLE || types[u] == ST_OLD_DOUBLE);
+    }
+    const int64_t *of = offs.data();
+    const storage_type *ty = types.data();
+    const uint64_t nobs = dsa_nobs(s), per = s->n_per_S, width = s->width;
+    const dsa_fsa &fx = s->fsa;
+    // The segment holding the last record found: observations [first, end).
+    uint64_t first = 1, end = 0;
+    const char *base = nullptr;
+    for (int64_t r = 0; r < n; ++r) {
+        double *o = out + r * ld;
+        const uint64_t ob = obs_of(v, i0 + r);
+        if (ob < 1 || ob > nobs) {
+            for (int64_t j = 0; j < cols; ++j) o[j] = M;
+            continue;
+        }
+        const char *rec;
+        if ((fx.on && ob < fx.n) || per == 0) {
+            rec = dsa_record(s, ob);
+        } else {
+            if (ob < first || ob >= end) {
+                const uint64_t seg = ob / per;
+                first = seg * per;
+                end = first + per;
+                base = s->seg[seg];
+            }
+            rec = base + (ob - first) * width;
+        }
+        if (doubles) {
+            for (int64_t j = 0; j < cols; ++j) std::memcpy(o + j, rec + of[j], sizeof(double));
+        } else {
+            for (int64_t j = 0; j < cols; ++j) o[j] = of[j] < 0 ? M : dsa_cell_number(ty[j], rec + of[j]);
+        }
     }
 }
 

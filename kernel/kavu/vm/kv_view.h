@@ -30,6 +30,11 @@ double kv_view_get(const KavuValue *v, int64_t i, int64_t j);
 // Row i of a numeric view into out[0 .. cols): the values kv_view_get
 // gives, with the row's observation and record found once.
 void kv_view_get_row(const KavuValue *v, int64_t i, double *out);
+// Rows i0 .. i0 + n - 1 of a numeric view into out, row r at out + r * ld
+// (ld >= cols): the values kv_view_get gives, with the columns' cells found
+// once for the block and the records of consecutive observations stepped
+// through rather than looked up row by row.
+void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, int64_t ld);
 // Stores x into the cell element (i, j) shows, converted to the variable's
 // storage type; nothing for kinds 3 and 4, string variables and cells
 // outside the dataset.

@@ -28,6 +28,10 @@ quadcross((1 \ 1 \ 1), (1e16 \ 1 \ -1e16)), cross((1 \ 1 \ 1), (1e16 \ 1 \ -1e16
 E = J(3, 0, .)
 cross(E, 1, (1 \ 2 \ 3), E, 1)
 cross(E, 1, E, 1)
+/* no columns at all: empty products of their shapes */
+C0 = cross(E, E); (rows(C0), cols(C0))
+C0 = cross(E, J(3, 2, 1)); (rows(C0), cols(C0))
+C0 = quadcross(J(3, 2, 1), E); (rows(C0), cols(C0))
 /* errors */
 cross(A, 1, 1, A, 0, 1)
 cross(A, (1 \ 2 \ 3), A)

@@ -3,14 +3,17 @@
 // kernels call directly with their own mask.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/cross/kbi_cross.h"
+#include "kernel/kavu/builtins/cross/kbi_cross_work.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "tests/unit/kavu/kv_test_statement.h"
@@ -183,4 +186,193 @@ TEST(KavuCross, IntoSquareFormsDeviationsOverTheCallersMask)
     EXPECT_EQ(kv_vm.error_word, 3253);
     kv_vm.error_word = 0;
     for (KavuValue *v : {X, xm, out, big, xm3, s}) kv_free_value(v);
+}
+
+namespace {
+
+// The running sum of quadcross() and its compensation, as the kernels form
+// them, for the reference below.
+void ref_quad_add(double &s, double &c, double p)
+{
+    auto field = [](double x) {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b & 0x7ff0000000000000ULL;
+    };
+    const double t = s + p;
+    c += field(s) < field(p) ? (p - t) + s : (s - t) + p;
+    s = t;
+}
+
+// X'WZ row by row in the rows' order: each term of the rows without a
+// missing value added as it comes, a zero factor's terms left out.
+std::vector<double> ref_cross(const std::vector<double> &x, int64_t kx, bool fx, const std::vector<double> &w,
+                              const std::vector<double> &z, int64_t kz, bool fz, int64_t n, bool sym, bool quad)
+{
+    const int64_t rx = kx + fx, cz = kz + fz;
+    std::vector<double> s(static_cast<size_t>(rx * cz)), c(s.size());
+    std::vector<double> a(static_cast<size_t>(rx)), b(static_cast<size_t>(cz));
+    for (int64_t i = 0; i < n; ++i) {
+        bool miss = !(w[static_cast<size_t>(i)] < MATH_MISSING);
+        for (int64_t j = 0; j < kx; ++j) miss = miss || !(x[static_cast<size_t>(i * kx + j)] < MATH_MISSING);
+        for (int64_t m = 0; m < kz; ++m) miss = miss || !(z[static_cast<size_t>(i * kz + m)] < MATH_MISSING);
+        if (miss) continue;
+        for (int64_t j = 0; j < kx; ++j) a[static_cast<size_t>(j)] = x[static_cast<size_t>(i * kx + j)];
+        for (int64_t m = 0; m < kz; ++m) b[static_cast<size_t>(m)] = z[static_cast<size_t>(i * kz + m)];
+        if (fx) a[static_cast<size_t>(kx)] = 1;
+        if (fz) b[static_cast<size_t>(kz)] = 1;
+        const double om = w[static_cast<size_t>(i)];
+        for (int64_t j = 0; j < rx; ++j) {
+            const double t = sym ? a[static_cast<size_t>(j)] * om : om * a[static_cast<size_t>(j)];
+            if ((sym ? a[static_cast<size_t>(j)] : t) == 0) continue;
+            for (int64_t m = 0; m < (sym ? j + 1 : cz); ++m) {
+                const size_t e = static_cast<size_t>(j * cz + m);
+                const double p = t * (sym ? a[static_cast<size_t>(m)] : b[static_cast<size_t>(m)]);
+                if (quad)
+                    ref_quad_add(s[e], c[e], p);
+                else
+                    s[e] += p;
+            }
+        }
+    }
+    for (size_t e = 0; e < s.size(); ++e) s[e] += c[e];
+    if (sym)
+        for (int64_t j = 0; j < rx; ++j)
+            for (int64_t m = 0; m < j; ++m) s[static_cast<size_t>(m * cz + j)] = s[static_cast<size_t>(j * cz + m)];
+    return s;
+}
+
+KavuValue *named_matrix(const char *name, int64_t r, int64_t c, const std::vector<double> &x)
+{
+    KavuValue *v = kv_new_named(name, KV_REAL, static_cast<uint64_t>(r), static_cast<uint64_t>(c));
+    if (v) std::memcpy(kv_real(v), x.data(), x.size() * sizeof(double));
+    return v;
+}
+
+void blocks_against_rows(bool route);
+
+}  // namespace
+
+TEST(KavuCross, BlocksAddEachTermInTheRowsOrder)
+{
+    // Every width from 1 to 19 columns (each tile width and a lone last
+    // result row), 2,500 rows (blocks of several sizes and a short last
+    // one), rows with missing values, zeros and mixed signs and
+    // magnitudes: the products equal the row-by-row sums bit for bit.
+    processors_scope keep;
+    par_set_processors(1);
+    // Both tile routes: 4-element vectors when the processor has them and
+    // pairs.
+    const bool wide = kbi_cross_wide_vectors;
+    for (const bool route : {false, true}) {
+        if (route && !wide) continue;
+        kbi_cross_wide_vectors = route;
+        blocks_against_rows(route);
+    }
+    kbi_cross_wide_vectors = wide;
+}
+
+namespace {
+
+void blocks_against_rows(bool route)
+{
+    const int64_t n = 2500;
+    uint64_t state = 88172645463325252ULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int64_t k = 1; k <= 19; ++k) {
+        std::vector<double> x(static_cast<size_t>(n * k)), z(static_cast<size_t>(n * 3)), w(static_cast<size_t>(n));
+        for (double &v : x) {
+            const double u = next();
+            v = u < 0.1 ? 0.0 : (u - 0.5) * (u < 0.5 ? 1e6 : 1e-3);
+        }
+        for (double &v : z) v = next() - 0.25;
+        for (double &v : w) v = next() * 3;
+        x[static_cast<size_t>(7 * k)] = MATH_MISSING;
+        x[static_cast<size_t>(1999 * k + k - 1)] = MATH_MISSING;
+        z[3 * 40 + 1] = MATH_MISSING;
+        w[100] = MATH_MISSING;
+        const std::vector<double> ones(static_cast<size_t>(n), 1.0);
+        // New names for each width: a name made again would not replace
+        // the value already holding it.
+        const std::string id = std::to_string(k) + (route ? "v" : "p");
+        const std::string X = "kcbX" + id, Z = "kcbZ" + id, W = "kcbW" + id;
+        ASSERT_TRUE(named_matrix(X.c_str(), n, k, x));
+        ASSERT_TRUE(named_matrix(Z.c_str(), n, 3, z));
+        ASSERT_TRUE(named_matrix(W.c_str(), n, 1, w));
+        const struct {
+            const char *call;
+            bool sym, quad, fx, fz, weighted, with_z;
+        } cases[] = {
+            {"cross(kcbX, kcbX)", true, false, false, false, false, false},
+            {"quadcross(kcbX, kcbX)", true, true, false, false, false, false},
+            {"cross(kcbX, 1, kcbW, kcbX, 1)", true, false, true, true, true, false},
+            {"quadcross(kcbX, 1, kcbW, kcbX, 1)", true, true, true, true, true, false},
+            {"cross(kcbX, 1, kcbW, kcbZ, 0)", false, false, true, false, true, true},
+            {"quadcross(kcbX, 0, kcbW, kcbZ, 1)", false, true, false, true, true, true},
+            {"cross(kcbZ, kcbX)", false, false, false, false, false, true},
+        };
+        for (const auto &c : cases) {
+            std::string call = c.call;
+            for (const auto &[from, to] : {std::pair{"kcbX", X}, std::pair{"kcbZ", Z}, std::pair{"kcbW", W}})
+                for (size_t at = 0; (at = call.find(from, at)) != std::string::npos; at += to.size())
+                    call.replace(at, 4, to);
+            ASSERT_EQ(kv_test_run("kcbR = " + call).rc, 0) << call;
+            const KavuValue *R = kv_find_global("kcbR");
+            ASSERT_TRUE(R);
+            std::vector<double> ref;
+            if (std::string(c.call) == "cross(kcbZ, kcbX)")
+                ref = ref_cross(z, 3, false, ones, x, k, false, n, false, false);
+            else
+                ref = ref_cross(x, k, c.fx, c.weighted ? w : ones, c.with_z ? z : x, c.with_z ? 3 : k, c.fz, n, c.sym,
+                                c.quad);
+            ASSERT_EQ(static_cast<size_t>(R->rows * R->cols), ref.size()) << c.call << " k " << k;
+            const double *r = static_cast<const double *>(R->data);
+            for (size_t e = 0; e < ref.size(); ++e)
+                ASSERT_EQ(std::memcmp(&r[e], &ref[e], sizeof(double)), 0)
+                    << c.call << " k " << k << " route " << route << " element " << e << ": " << r[e] << " vs "
+                    << ref[e];
+        }
+    }
+}
+
+}  // namespace
+
+TEST(KavuCross, ZeroFactorsMeetInfiniteValuesAsRowByRow)
+{
+    // -infinity is not a missing value: a zero factor's terms are left out
+    // (no NaN from 0 times infinity), in a block among ordinary rows too.
+    processors_scope keep;
+    par_set_processors(1);
+    const int64_t n = 600;
+    std::vector<double> x(static_cast<size_t>(n * 2)), z(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        x[static_cast<size_t>(2 * i)] = static_cast<double>(i % 5);
+        x[static_cast<size_t>(2 * i + 1)] = 1;
+        z[static_cast<size_t>(i)] = 0.5;
+    }
+    x[2 * 300] = 0;
+    z[300] = -HUGE_VAL;
+    x[2 * 400 + 1] = -HUGE_VAL;
+    x[2 * 400] = 0;
+    ASSERT_TRUE(named_matrix("kczX", n, 2, x));
+    ASSERT_TRUE(named_matrix("kczZ", n, 1, z));
+    const std::vector<double> ones(static_cast<size_t>(n), 1.0);
+    for (const char *call : {"cross(kczX, kczZ)", "quadcross(kczX, kczZ)", "cross(kczX, kczX)"}) {
+        ASSERT_EQ(kv_test_run(std::string("kczR = ") + call).rc, 0) << call;
+        const KavuValue *R = kv_find_global("kczR");
+        ASSERT_TRUE(R);
+        const bool sym = std::string(call) == "cross(kczX, kczX)";
+        const std::vector<double> ref =
+            ref_cross(x, 2, false, ones, sym ? x : z, sym ? 2 : 1, false, n, sym, call[0] == 'q');
+        const double *r = static_cast<const double *>(R->data);
+        ASSERT_EQ(static_cast<size_t>(R->rows * R->cols), ref.size());
+        for (size_t e = 0; e < ref.size(); ++e)
+            EXPECT_EQ(std::memcmp(&r[e], &ref[e], sizeof(double)), 0) << call << " element " << e << ": " << r[e]
+                                                                       << " vs " << ref[e];
+    }
 }

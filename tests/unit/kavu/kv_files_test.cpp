@@ -187,3 +187,52 @@ TEST_F(KvFiles, StatementLevelClosing)
 }
 
 }  // namespace
+
+TEST_F(KvFiles, LinesInTheReadAheadAreHandedOutInPlace)
+{
+    // A line lying whole in the read-ahead points into it; one crossing a
+    // refill is assembled in the caller's buffer; both read the same bytes.
+    std::string bytes;
+    while (bytes.size() + 50 < static_cast<size_t>(KV_FILE_BUFFER)) bytes += std::string(49, 'a') + "\n";
+    const size_t first_lines = bytes.size() / 50;
+    bytes += std::string(100, 'c') + "\r\nend";
+    const std::string p = make("ref.txt", bytes);
+    const int slot = kv_fopen(p.c_str(), "r", false, true);
+    ASSERT_GE(slot, 0);
+    std::vector<char> buf(KV_LINE_MAX);
+    const char *line = nullptr;
+    for (size_t i = 0; i < first_lines; ++i) {
+        ASSERT_EQ(kv_fget_line_ref(slot, buf.data(), &line), 50);
+        ASSERT_NE(line, buf.data());
+        ASSERT_EQ(std::string(line, 50), std::string(49, 'a') + "\n");
+    }
+    EXPECT_EQ(kv_fget_line_ref(slot, buf.data(), &line), 102);
+    EXPECT_EQ(line, buf.data());
+    EXPECT_EQ(std::string(line, 102), std::string(100, 'c') + "\r\n");
+    EXPECT_EQ(kv_fget_line_ref(slot, buf.data(), &line), 3);
+    EXPECT_EQ(std::string(line, 3), "end");
+    EXPECT_EQ(kv_fget_line_ref(slot, buf.data(), &line), -1);
+    kv_fh_close(slot);
+}
+
+TEST_F(KvFiles, CarriageReturnsAfterBytesTakenOtherwise)
+{
+    // The read-ahead's carriage returns are looked for once; bytes taken
+    // from the read-ahead by another read (as fread() does) move past one,
+    // and the next line still ends at the following one.
+    const std::string p = make("cr.txt", "ab\ncd\ref\rgh\r\nij\n");
+    const int slot = kv_fopen(p.c_str(), "r", false, true);
+    ASSERT_GE(slot, 0);
+    std::vector<char> buf(KV_LINE_MAX);
+    ASSERT_EQ(kv_fget_line(slot, buf.data()), 3);
+    EXPECT_EQ(std::string(buf.data(), 3), "ab\n");
+    kv_files[slot]->consumed += 4;  // "cd\re" read past the first "\r"
+    const char *want[] = {"f\r", "gh\r\n", "ij\n"};
+    for (const char *w : want) {
+        const int r = kv_fget_line(slot, buf.data());
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(std::string(buf.data(), static_cast<size_t>(r)), w);
+    }
+    EXPECT_EQ(kv_fget_line(slot, buf.data()), -1);
+    kv_fh_close(slot);
+}

@@ -15,6 +15,16 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_view.h"
+
+#if defined(__x86_64__)
+bool kbi_cross_wide_vectors = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool kbi_cross_wide_vectors = false;
+#endif
 
 namespace {
 
@@ -73,21 +83,6 @@ struct src {
         }
         kv_view_get_row(v, i, out);
     }
-    bool row_missing(int64_t i) const
-    {
-        if (!d && cols > 0) {
-            // A view's row is read whole (its record found once).
-            thread_local std::vector<double> buf;
-            if (buf.size() < static_cast<size_t>(cols)) buf.resize(static_cast<size_t>(cols));
-            kv_view_get_row(v, i, buf.data());
-            for (int64_t j = 0; j < cols; ++j)
-                if (kbi_missing(buf[static_cast<size_t>(j)])) return true;
-            return false;
-        }
-        for (int64_t j = 0; j < cols; ++j)
-            if (kbi_missing(at(i, j))) return true;
-        return false;
-    }
 };
 
 using problem = kbi_cross_problem;
@@ -101,20 +96,47 @@ struct mask_job {
     int64_t *counts;
 };
 
+// Clears ok[r] for the rows i0 + r of [i0, i1) of a that hold a missing
+// value; a view's rows are read a block at a time.
+void clear_missing(const src &a, int64_t i0, int64_t i1, uint8_t *ok)
+{
+    const int64_t c = a.cols;
+    if (c == 0) return;
+    const double *x = a.d ? a.d + i0 * c : nullptr;
+    if (!x) {
+        thread_local std::vector<double> buf;
+        const size_t need = static_cast<size_t>((i1 - i0) * c);
+        if (buf.size() < need) buf.resize(need);
+        kv_view_get_rows(a.v, i0, i1 - i0, buf.data(), c);
+        x = buf.data();
+    }
+    for (int64_t r = 0; r < i1 - i0; ++r, x += c) {
+        bool miss = false;
+        for (int64_t j = 0; j < c; ++j) miss |= kbi_missing(x[j]);
+        if (miss) ok[r] = 0;
+    }
+}
+
+constexpr int64_t MASK_BLOCK = 256;
+
 void mask_rows(const mask_job &j, int64_t lo, int64_t hi, int64_t *count, bool poll)
 {
     int64_t c = 0;
-    for (int64_t i = lo; i < hi; ++i) {
+    for (int64_t b0 = lo; b0 < hi; b0 += MASK_BLOCK) {
         if (poll) {
             if (kbi_break_pending()) return;
         } else if (interp.break_flag) {
             return;
         }
-        bool ok = !j.Z->row_missing(i);
-        if (ok && j.check_x) ok = !j.X->row_missing(i);
-        if (ok && j.check_w) ok = !kbi_missing(j.w->flat(i));
-        j.mask[i] = ok;
-        c += ok;
+        const int64_t b1 = b0 + MASK_BLOCK < hi ? b0 + MASK_BLOCK : hi;
+        uint8_t *ok = j.mask + b0;
+        std::memset(ok, 1, static_cast<size_t>(b1 - b0));
+        clear_missing(*j.Z, b0, b1, ok);
+        if (j.check_x) clear_missing(*j.X, b0, b1, ok);
+        for (int64_t i = b0; i < b1; ++i) {
+            if (j.check_w && ok[i - b0] && kbi_missing(j.w->flat(i))) ok[i - b0] = 0;
+            c += ok[i - b0];
+        }
     }
     *count = c;
 }
@@ -256,17 +278,313 @@ bool make_vectors(const kernel &k, work_block &xb, work_block &zb, double **xv, 
 // symmetric product has row j's elements 0 .. j.
 inline int64_t cells(const kernel &k) { return k.rx * (k.symmetric ? k.rx : k.cz); }
 
+// ------------------------------------------------------------ blocks --
+//
+// The rows are taken a block at a time: the selected rows of a stretch are
+// gathered (deviations taken, constant column set, weights applied) into
+// contiguous rows padded to whole tiles, and each tile of result elements
+// keeps its running sums in registers over the block's rows. Every element
+// still adds its terms row by row in the rows' order, so the sums are those
+// of add_row. A block holding a value that is not finite goes through
+// add_row instead: add_row leaves out the terms of a zero factor, which a
+// tile adds (a zero term changes no finite sum, but 0 times an infinity
+// would).
+
+using v2d = double __attribute__((vector_size(16)));
+using v2i = long long __attribute__((vector_size(16)));
+using v4d = double __attribute__((vector_size(32)));
+using v4i = long long __attribute__((vector_size(32)));
+constexpr int TILE = 8;  // result elements of a row per tile
+
+#define KBI_INLINE [[gnu::always_inline]] inline
+
+template <class V>
+KBI_INLINE void vload(V &r, const double *p)
+{
+    std::memcpy(&r, p, sizeof r);
+}
+template <class V>
+KBI_INLINE void vstore(double *p, const V &x)
+{
+    std::memcpy(p, &x, sizeof x);
+}
+
+// The compensated addition of quad_add on a vector of sums.
+template <class V, class I>
+KBI_INLINE void vquad_add(V &s, V &c, const V &p)
+{
+    const I field = I{} + 0x7ff0000000000000LL;
+    const V t = s + p;
+    const V es = reinterpret_cast<V>(reinterpret_cast<I>(s) & field);
+    const V ep = reinterpret_cast<V>(reinterpret_cast<I>(p) & field);
+    const I low = es < ep;
+    const V a = (p - t) + s, b = (s - t) + p;
+    c += reinterpret_cast<V>((reinterpret_cast<I>(a) & low) | (reinterpret_cast<I>(b) & ~low));
+    s = t;
+}
+
+// One tile: result rows j .. j + NJ - 1, elements m0 .. m0 + W - 1, over
+// the n rows of the block (row b's factors at T + b * ldt, its products'
+// other factors at Z + b * ldz). s and c hold the running sums (and their
+// compensations) of the tile on entry and on return.
+template <class V, class I, int NJ, int W, bool Quad>
+KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j,
+                          int64_t m0, double (&s)[2][TILE], double (&c)[2][TILE])
+{
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
+    constexpr int P = W / L;
+    V as[NJ][P], ac[NJ][P];
+    for (int r = 0; r < NJ; ++r)
+        for (int q = 0; q < P; ++q) {
+            vload(as[r][q], &s[r][L * q]);
+            vload(ac[r][q], &c[r][L * q]);
+        }
+    const double *t = T + j, *z = Z + m0;
+    for (int64_t b = 0; b < n; ++b, t += ldt, z += ldz) {
+        V zv[P];
+        for (int q = 0; q < P; ++q) vload(zv[q], z + L * q);
+        for (int r = 0; r < NJ; ++r) {
+            const double tr = t[r];
+            for (int q = 0; q < P; ++q) {
+                if constexpr (Quad)
+                    vquad_add<V, I>(as[r][q], ac[r][q], tr * zv[q]);
+                else
+                    as[r][q] += tr * zv[q];
+            }
+        }
+    }
+    for (int r = 0; r < NJ; ++r)
+        for (int q = 0; q < P; ++q) {
+            vstore(&s[r][L * q], as[r][q]);
+            vstore(&c[r][L * q], ac[r][q]);
+        }
+}
+
+// Result rows [jlo, jhi) over a gathered block: the symmetric product's
+// lower triangle (elements 0 .. j of row j) or the general product's rows
+// of cz elements. Tiles are 8 elements wide, narrower (down to one vector)
+// at a row's end.
+template <class V, class I, bool Quad>
+KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz,
+                                   int64_t n, int64_t jlo, int64_t jhi, double *sum, double *comp)
+{
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
+    // Two result rows share their loads unless the compensations take the
+    // registers.
+    constexpr int NJ = Quad ? 1 : 2;
+    const int64_t cz = k.cz;
+    for (int64_t j = jlo; j < jhi; j += NJ) {
+        const int nj = j + NJ <= jhi ? NJ : 1;
+        const int64_t mend = k.symmetric ? j + nj : cz;
+        for (int64_t m0 = 0; m0 < mend;) {
+            const int64_t rem = mend - m0;
+            const int w = rem > 4 ? 8 : rem > 2 || L == 4 ? 4 : 2;
+            double s[2][TILE] = {}, c[2][TILE] = {};
+            int64_t len[2] = {0, 0};
+            for (int r = 0; r < nj; ++r) {
+                const int64_t last = k.symmetric ? j + r + 1 : cz;
+                const int64_t l = last - m0;
+                len[r] = l < w ? (l > 0 ? l : 0) : w;
+                for (int64_t q = 0; q < len[r]; ++q) {
+                    s[r][q] = sum[(j + r) * cz + m0 + q];
+                    c[r][q] = comp[(j + r) * cz + m0 + q];
+                }
+            }
+            if (nj == 2) {
+                if (w == 8) tile_rows<V, I, NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if (w == 4) tile_rows<V, I, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if constexpr (L == 2) tile_rows<V, I, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+            } else {
+                if (w == 8) tile_rows<V, I, 1, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if (w == 4) tile_rows<V, I, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if constexpr (L == 2) tile_rows<V, I, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+            }
+            for (int r = 0; r < nj; ++r)
+                for (int64_t q = 0; q < len[r]; ++q) {
+                    sum[(j + r) * cz + m0 + q] = s[r][q];
+                    if constexpr (Quad) comp[(j + r) * cz + m0 + q] = c[r][q];
+                }
+            m0 += w;
+        }
+    }
+}
+
+template <bool Quad>
+void block_product_base(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
+                        int64_t jlo, int64_t jhi, double *sum, double *comp)
+{
+    block_product_with<v2d, v2i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+}
+
+#if defined(__x86_64__)
+// The same tiles in 4-element vectors on processors that have them: the
+// same multiplications and additions, one by one, so the same sums.
+template <bool Quad>
+__attribute__((target("avx2"))) void block_product_avx(const kernel &k, const double *T, int64_t ldt,
+                                                        const double *Z, int64_t ldz, int64_t n, int64_t jlo,
+                                                        int64_t jhi, double *sum, double *comp)
+{
+    block_product_with<v4d, v4i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+}
+#endif
+
+template <bool Quad>
+void block_product(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
+                   int64_t jlo, int64_t jhi, double *sum, double *comp)
+{
+#if defined(__x86_64__)
+    if (kbi_cross_wide_vectors) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+#endif
+    block_product_base<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+}
+
+inline int64_t round_tile(int64_t x) { return (x + TILE - 1) / TILE * TILE; }
+
+// The buffers of one thread's blocks.
+struct block_space {
+    int64_t rows = 0;        // rows of a block
+    int64_t ldx = 0, ldz = 0;
+    double *rx = nullptr, *rz = nullptr;  // a view's rows as read
+    double *xb = nullptr, *tb = nullptr, *zb = nullptr;
+    int64_t *sel = nullptr;  // the block's selected rows
+    work_block b[6];
+};
+
+bool make_space(const kernel &k, block_space &w)
+{
+    // Blocks of about 128 KB per buffer, so that a tile's passes over the
+    // block stay in the second-level cache.
+    // (A product with no columns still takes rows of one tile.)
+    int64_t ld = round_tile(k.symmetric ? k.rx : (k.rx > k.cz ? k.rx : k.cz));
+    if (ld < TILE) ld = TILE;
+    int64_t rows = 16384 / ld;
+    if (rows < 16) rows = 16;
+    if (rows > 1024) rows = 1024;
+    w.rows = rows;
+    w.ldx = round_tile(k.rx);
+    w.ldz = round_tile(k.cz);
+    const uint64_t nx = static_cast<uint64_t>(rows * w.ldx), nz = static_cast<uint64_t>(rows * w.ldz);
+    if (!(w.xb = w.b[0].get<double>(nx)) || !(w.tb = w.b[1].get<double>(nx))) return false;
+    std::memset(w.xb, 0, nx * sizeof(double));
+    std::memset(w.tb, 0, nx * sizeof(double));
+    if (!k.symmetric) {
+        if (!(w.zb = w.b[2].get<double>(nz))) return false;
+        std::memset(w.zb, 0, nz * sizeof(double));
+    }
+    if (k.X.v->view && !k.x_scalar && !(w.rx = w.b[3].get<double>(static_cast<uint64_t>(rows * k.kx)))) return false;
+    if (!k.symmetric && k.Z.v->view && !(w.rz = w.b[4].get<double>(static_cast<uint64_t>(rows * k.kz))))
+        return false;
+    return (w.sel = w.b[5].get<int64_t>(static_cast<uint64_t>(rows))) != nullptr;
+}
+
+inline bool finite(double x) { return std::fabs(x) <= 1.7976931348623157e308; }
+
+// Whether x[0 .. n) (n even) are all finite: x * 0 is 0 for a finite x
+// and NaN for the others, and a NaN stays in the sum.
+bool all_finite(const double *x, int64_t n)
+{
+    const v2d zero = {0, 0};
+    v2d a = zero, b = zero;
+    int64_t e = 0;
+    for (; e + 4 <= n; e += 4) {
+        v2d u, v;
+        vload(u, x + e);
+        vload(v, x + e + 2);
+        a += u * zero;
+        b += v * zero;
+    }
+    for (; e < n; e += 2) {
+        v2d u;
+        vload(u, x + e);
+        a += u * zero;
+    }
+    a += b;
+    return a[0] == 0 && a[1] == 0;
+}
+
+// Rows [i0, i1) of an argument: in place for an array, read into buf for
+// a view; *ld is the distance between rows.
+inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *ld)
+{
+    *ld = a.cols;
+    if (a.d) return a.d + i0 * a.cols;
+    kv_view_get_rows(a.v, i0, i1 - i0, buf, a.cols);
+    return buf;
+}
+
+// Adds the selected rows of [i0, i1) to result rows [jlo, jhi), a block at
+// a time; false on Break (the error word set when poll).
+template <bool Quad>
+bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi, block_space &w, double *xv,
+              double *zv, double *sum, double *comp, bool poll)
+{
+    const problem &p = *k.p;
+    const double *xm = p.xm, *zm = p.zm;
+    for (int64_t lo = i0; lo < i1; lo += w.rows) {
+        if (poll) {
+            if (kbi_break_pending()) return false;
+        } else if (interp.break_flag) {
+            return false;
+        }
+        const int64_t hi = lo + w.rows < i1 ? lo + w.rows : i1;
+        int64_t n = 0;
+        for (int64_t i = lo; i < hi; ++i)
+            if (p.mask[i]) w.sel[n++] = i;
+        if (n == 0) continue;
+        int64_t lx = 0, lz = 0;
+        const double *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
+        const double *Z = k.symmetric ? nullptr : rows_of(k.Z, lo, hi, w.rz, &lz);
+        bool ok = true;
+        for (int64_t b = 0; b < n; ++b) {
+            const int64_t i = w.sel[b];
+            double *o = w.xb + b * w.ldx, *t = w.tb + b * w.ldx;
+            if (k.x_scalar) {
+                o[0] = k.x_fixed;
+            } else {
+                const double *x = X + (i - lo) * lx;
+                if (xm)
+                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j] - xm[j];
+                else
+                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j];
+            }
+            if (p.fx) o[k.rx - 1] = p.cx;
+            double om = k.symmetric ? 1.0 : k.w_scalar;
+            if (k.w_rows) om = k.w.flat(i);
+            ok = ok && finite(om);
+            if (k.symmetric) {
+                if (k.w_rows)
+                    for (int64_t j = 0; j < k.rx; ++j) t[j] = o[j] * om;
+            } else {
+                for (int64_t j = 0; j < k.rx; ++j) t[j] = om * o[j];
+                double *zo = w.zb + b * w.ldz;
+                const double *z = Z + (i - lo) * lz;
+                if (zm)
+                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m] - zm[m];
+                else
+                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m];
+                if (p.fz) zo[k.cz - 1] = p.cz;
+            }
+        }
+        ok = ok && all_finite(w.xb, n * w.ldx) && (k.symmetric || all_finite(w.zb, n * w.ldz));
+        if (!ok) {
+            for (int64_t b = 0; b < n; ++b) add_row<Quad>(k, w.sel[b], jlo, jhi, xv, zv, sum, comp);
+            continue;
+        }
+        if (k.symmetric)
+            block_product<Quad>(k, k.w_rows ? w.tb : w.xb, w.ldx, w.xb, w.ldx, n, jlo, jhi, sum, comp);
+        else
+            block_product<Quad>(k, w.tb, w.ldx, w.zb, w.ldz, n, jlo, jhi, sum, comp);
+    }
+    return true;
+}
+
 // Serial run over every selected row.
 template <bool Quad>
 bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *zv)
 {
-    const uint8_t *mask = k.p->mask;
-    for (int64_t i = 0; i < k.p->n; ++i) {
-        if (!mask[i]) continue;
-        if (kbi_break_pending()) return false;
-        add_row<Quad>(k, i, 0, k.rx, xv, zv, sum, comp);
-    }
-    return true;
+    block_space w;
+    if (!make_space(k, w)) return false;
+    return add_rows<Quad>(k, 0, k.p->n, 0, k.rx, w, xv, zv, sum, comp, true);
 }
 
 // A narrow parallel run: piece t takes its share of the selected rows and
@@ -274,6 +592,7 @@ bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *
 struct narrow_job {
     const kernel *k;
     std::vector<double *> sums, comps, xvs, zvs;
+    std::vector<block_space> *spaces;
     bool quad;
 };
 
@@ -285,11 +604,11 @@ void narrow_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     double *sum = j.sums[piece], *comp = j.comps[piece];
     const int64_t c = cells(k);
     for (int64_t e = 0; e < c; ++e) sum[e] = comp[e] = 0;
-    for (int64_t q = lo; q < hi; ++q) {
-        if (interp.break_flag) return;
-        const int64_t i = k.list ? k.list[q] : q;
-        add_row<Quad>(k, i, 0, k.rx, j.xvs[piece], j.zvs[piece], sum, comp);
-    }
+    if (lo >= hi) return;
+    // The piece's selected rows lie between its first and its last one.
+    const int64_t i0 = k.list ? k.list[lo] : lo, i1 = k.list ? k.list[hi - 1] + 1 : hi;
+    add_rows<Quad>(k, i0, i1, 0, k.rx, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece], sum,
+                   comp, false);
 }
 
 // A wide run: piece t owns result rows [lo, hi) and goes through every
@@ -298,6 +617,7 @@ struct wide_job {
     const kernel *k;
     double *sum, *comp;
     std::vector<double *> xvs, zvs;
+    std::vector<block_space> *spaces;
 };
 
 template <bool Quad>
@@ -305,11 +625,8 @@ void wide_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
     wide_job &j = *static_cast<wide_job *>(data);
     const kernel &k = *j.k;
-    for (int64_t i = 0; i < k.p->n; ++i) {
-        if (interp.break_flag) return;
-        if (!k.p->mask[i]) continue;
-        add_row<Quad>(k, i, lo, hi, j.xvs[piece], j.zvs[piece], j.sum, j.comp);
-    }
+    add_rows<Quad>(k, 0, k.p->n, lo, hi, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece],
+                   j.sum, j.comp, false);
 }
 
 // Accumulates into sum (and comp, all zero on entry); false with the error
@@ -338,10 +655,12 @@ bool accumulate(kernel &k, double *sum, double *comp)
         const int32_t T = par.threads;
         const int64_t pieces = (k.rx + chunk - 1) / chunk;
         std::vector<work_block> blocks(static_cast<size_t>(2 * pieces));
-        wide_job j{&k, sum, comp, {}, {}};
+        std::vector<block_space> spaces(static_cast<size_t>(pieces));
+        wide_job j{&k, sum, comp, {}, {}, &spaces};
         for (int64_t t = 0; t < pieces; ++t) {
             double *a, *b;
             if (!make_vectors(k, blocks[2 * t], blocks[2 * t + 1], &a, &b)) return false;
+            if (!make_space(k, spaces[static_cast<size_t>(t)])) return false;
             j.xvs.push_back(a);
             j.zvs.push_back(b);
         }
@@ -375,10 +694,12 @@ bool accumulate(kernel &k, double *sum, double *comp)
     const int64_t pieces = (rows + chunk - 1) / chunk;
     const int64_t c = cells(k);
     std::vector<work_block> blocks(static_cast<size_t>(4 * pieces));
-    narrow_job j{&k, {}, {}, {}, {}, Quad};
+    std::vector<block_space> spaces(static_cast<size_t>(pieces));
+    narrow_job j{&k, {}, {}, {}, {}, &spaces, Quad};
     for (int64_t t = 0; t < pieces; ++t) {
         double *a, *b;
         if (!make_vectors(k, blocks[4 * t], blocks[4 * t + 1], &a, &b)) return false;
+        if (!make_space(k, spaces[static_cast<size_t>(t)])) return false;
         double *ps = blocks[4 * t + 2].get<double>(static_cast<uint64_t>(c));
         if (!ps) return false;
         double *pc = blocks[4 * t + 3].get<double>(static_cast<uint64_t>(c));

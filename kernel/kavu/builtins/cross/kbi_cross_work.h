@@ -19,6 +19,10 @@ struct kbi_cross_problem {
     bool symmetric = false;
 };
 
+// Whether the cross-product tiles run in 4-element vectors (set at start
+// when the processor has them; the sums are the same either way).
+extern bool kbi_cross_wide_vectors;
+
 // Fills the mask of rows(Z) bytes (1: the row has no missing value in Z,
 // in X when X has those rows and is not Z, in its weight) and counts the
 // ones. False with the error word set on Break or exhausted memory.

@@ -270,6 +270,34 @@ int engine_pairs(const KavuValue *X, const KavuValue *X2, bool skip, const doubl
     return 0;
 }
 
+// The engine's context over the list fv and n observation pairs; false
+// (error 3900) when it cannot be had.
+bool engine_open(syntax_ctx *ctx, const fvlist *fv, int64_t n)
+{
+    if (syntax_ctx_init(ctx) != 0) {
+        kv_vm.error_word = 3900;
+        return false;
+    }
+    ctx->fvlist = const_cast<fvlist *>(fv);
+    ctx->virtual_columns = 1;
+    ctx->obs_count = n;
+    return true;
+}
+
+// Releases the context (the list stays its owner's); the engine's code rc
+// becomes the error word, a missing value it met makes lnf missing.
+bool engine_close(syntax_ctx *ctx, int rc, const xaccum_opts &opts, double *lnf)
+{
+    ctx->fvlist = nullptr;
+    syntax_ctx_free(ctx);
+    if (rc) {
+        kv_vm.error_word = rc;
+        return false;
+    }
+    if (opts.missing_found) *lnf = MOPT_MISSING;
+    return true;
+}
+
 // The engine route of vecsum and xx: the sum by the engine into result
 // (vecsum: k entries; xx: k x k, full) over the listed observations. True
 // when done (lnf set on a missing value); false with the error word set.
@@ -281,13 +309,7 @@ bool engine_sum(const fvlist *fv, const KavuValue *X, bool constant, const doubl
     int64_t n = 0;
     if (const int p = engine_pairs(X, nullptr, skip, w, S, col, N, &obs, &val, &n, lnf)) return p > 0;
     syntax_ctx ctx;
-    if (syntax_ctx_init(&ctx) != 0) {
-        kv_vm.error_word = 3900;
-        return false;
-    }
-    ctx.fvlist = const_cast<fvlist *>(fv);
-    ctx.virtual_columns = 1;
-    ctx.obs_count = n;
+    if (!engine_open(&ctx, fv, n)) return false;
     xaccum_opts opts{};
     opts.first_col_mode = 1;
     opts.constant = constant ? 1 : 0;
@@ -310,14 +332,7 @@ bool engine_sum(const fvlist *fv, const KavuValue *X, bool constant, const doubl
             for (int64_t a = 0; a < k; ++a)
                 for (int64_t b = a + 1; b < k; ++b) result[a * k + b] = result[b * k + a];
     }
-    ctx.fvlist = nullptr;
-    syntax_ctx_free(&ctx);
-    if (rc) {
-        kv_vm.error_word = rc;
-        return false;
-    }
-    if (opts.missing_found) *lnf = MOPT_MISSING;
-    return true;
+    return engine_close(&ctx, rc, opts, lnf);
 }
 
 // The engine route of the off-diagonal block X1'DX2 (k1 x k2, both above
@@ -366,13 +381,7 @@ bool engine_sum_xy(const KavuValue *X1, bool c1, const KavuValue *X2, bool c2, c
     if (const int p = engine_pairs(X1 ? X1 : X2, X1 ? X2 : nullptr, skip, w, D, 0, N, &obs, &val, &n, lnf))
         return p > 0;
     syntax_ctx ctx;
-    if (syntax_ctx_init(&ctx) != 0) {
-        kv_vm.error_word = 3900;
-        return false;
-    }
-    ctx.fvlist = fv;
-    ctx.virtual_columns = 1;
-    ctx.obs_count = n;
+    if (!engine_open(&ctx, fv, n)) return false;
     xaccum_opts opts{};
     opts.first_col_mode = 1;
     int rc = 0;
@@ -396,14 +405,7 @@ bool engine_sum_xy(const KavuValue *X1, bool c1, const KavuValue *X2, bool c2, c
         xaccum_plan_free(plan);
         fvcol_list_free(list);
     }
-    ctx.fvlist = nullptr;
-    syntax_ctx_free(&ctx);
-    if (rc) {
-        kv_vm.error_word = rc;
-        return false;
-    }
-    if (opts.missing_found) *lnf = MOPT_MISSING;
-    return true;
+    return engine_close(&ctx, rc, opts, lnf);
 }
 
 enum class sum_kind { vec, xx, xy };

@@ -618,7 +618,7 @@ TEST_F(ExprCompile, DeepNestingCompilesInLinearTime)
     names table{"x"};
     auto best_seconds = [&](const std::string &t) {
         double best = 1e30;
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < 3; ++k) {
             record rec;
             const auto start = std::chrono::steady_clock::now();
             compile(rec, t, EXPR_EXPECT_EITHER, &table);
@@ -626,10 +626,13 @@ TEST_F(ExprCompile, DeepNestingCompilesInLinearTime)
         }
         return best;
     };
-    const std::vector<std::string> small = forms(25000), large = forms(100000);
+    // Eight times the depth: linear work takes about 8 times as long (more
+    // on a busy machine, whose caches the larger texts overflow), quadratic
+    // work 64 times.
+    const std::vector<std::string> small = forms(12500), large = forms(100000);
     for (size_t i = 0; i < small.size(); ++i) {
-        const double t1 = best_seconds(small[i]), t4 = best_seconds(large[i]);
-        EXPECT_LT(t4, 10 * t1 + 0.05) << large[i].substr(0, 12) << ": " << t1 << " s, then " << t4 << " s";
+        const double t1 = best_seconds(small[i]), t8 = best_seconds(large[i]);
+        EXPECT_LT(t8, 24 * t1 + 0.05) << large[i].substr(0, 12) << ": " << t1 << " s, then " << t8 << " s";
     }
 }
 

@@ -21,25 +21,9 @@
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/graphics/print_test_util.h"
 
 namespace {
-
-std::string run_out(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
-
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 // The print jobs' temporary PDF files (kor and six letters) in a folder.
 int spool_files(const std::string &dir)

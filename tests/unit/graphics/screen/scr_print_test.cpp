@@ -13,25 +13,9 @@
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "platform/cups_print.h"
+#include "tests/unit/graphics/print_test_util.h"
 
 namespace {
-
-std::string run_out(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
-
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 int temp_print_files()
 {
