@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double M = MATH_MISSING;
-
 using daxpy_fn = void (*)(const int *n, const double *alpha, const double *x, const int *incx, double *y,
                           const int *incy);
 
@@ -55,17 +53,8 @@ void set_row(double *y, int64_t m, double alpha, const double *x)
     for (int64_t q = 0; q < m; ++q) y[q] = alpha * x[q];
 }
 
-int exponent(double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF); }
 
-double pivot_tolerance(int64_t n, const double *L, int64_t l, double t)
-{
-    if (t < 0) return -t;
-    double s = 0;
-    for (int64_t i = 0; i < n; ++i) s += std::fabs(L[i * l + i]);
-    double d = 1e-13 / static_cast<double>(n) * s;
-    if (t > 0) d *= t;
-    return d;
-}
+double pivot_tolerance(int64_t n, const double *L, int64_t l, double t) { return kv_kern_pivot_tolerance(n, L, l, t); }
 
 }  // namespace
 
@@ -129,16 +118,7 @@ void kv_kern_outer(int64_t n, int64_t m, const double *V, double *C)
 
 void kv_kern_outer_strided(int64_t count, int64_t n, const double *W, int64_t w, double *C, int64_t c)
 {
-    for (int64_t i = 0; i < count; ++i) {
-        double *ci = C + i * c;
-        const double x0 = n > 0 ? W[i * w] : 0;
-        for (int64_t t = 0; t < count; ++t) ci[t] = x0 == 0 ? 0 : x0 * W[t * w];
-        for (int64_t q = 1; q < n; ++q) {
-            const double x = W[i * w + q];
-            if (x == 0) continue;
-            for (int64_t t = 0; t < count; ++t) ci[t] += x * W[t * w + q];
-        }
-    }
+    kv_kern_outer_strided_n<0>(count, n, W, w, C, c);
 }
 
 void kv_kern_add(int64_t r, int64_t m, const double *A, int64_t a, const double *B, int64_t b, double *C, int64_t c)
@@ -169,42 +149,12 @@ void kv_kern_scale(double x, int64_t r, int64_t m, const double *A, int64_t a, d
         for (int64_t j = 0; j < m; ++j) C[i * c + j] = x * A[i * a + j];
 }
 
-double kv_kern_sum_log(int64_t n, const double *v, int64_t s)
-{
-    double sum = 0, comp = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        const double x = v[k * s];
-        const double term = x > 0 ? std::log(x) : M;
-        const double next = sum + term;
-        if (exponent(sum) < exponent(term))
-            comp += (term - next) + sum;
-        else
-            comp += (sum - next) + term;
-        sum = next;
-    }
-    const double r = sum + comp;
-    return std::isfinite(r) ? r : M;
-}
+double kv_kern_sum_log(int64_t n, const double *v, int64_t s) { return kv_kern_sum_log_n<0>(n, v, s); }
 
 int64_t kv_kern_solve_lower(int64_t n, int64_t m, const double *L, int64_t l, const double *B, int64_t b, double *X,
                             int64_t x, double tol)
 {
-    const double d = pivot_tolerance(n, L, l, tol);
-    int64_t used = 0;
-    for (int64_t i = 0; i < n; ++i) {
-        const double p = L[i * l + i];
-        if (!(std::fabs(p) > d) || p >= M) {
-            std::memset(X + i * x, 0, static_cast<size_t>(m) * sizeof(double));
-            continue;
-        }
-        ++used;
-        for (int64_t j = 0; j < m; ++j) {
-            double s = B[i * b + j];
-            for (int64_t k = 0; k < i; ++k) s -= L[i * l + k] * X[k * x + j];
-            X[i * x + j] = s / p;
-        }
-    }
-    return used;
+    return kv_kern_solve_lower_n<0>(n, m, L, l, B, b, X, x, tol);
 }
 
 int64_t kv_invlower(int64_t n, double *L, double tol)

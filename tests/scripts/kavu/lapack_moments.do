@@ -37,4 +37,11 @@ kavu
 mreldif(_cov_ms(X, Wt, M), MSp) < 1e-13, mreldif(_cov_ss(X, Wt, M, S), SSp) < 1e-13
 mreldif(_cov_ss(X, Wt, M, S), SSw) < 1e-12
 end
+* with more pairs than vxvarpar the threads split the elements (here in the
+* middle of a row of pairs), each summed as on one thread: the same results
+quietly set vxvarpar 1
+kavu
+_cov_ms(X, Wt, M) == MSp, _cov_ss(X, Wt, M, S) == SSp
+end
+quietly set vxvarpar -1
 quietly set processors 1

@@ -2,7 +2,8 @@
 // matrix X about the given means m (p x p*, pairs of variables in vech
 // order), and the fourth central moments less the products of the given
 // covariances S (p* x p*, symmetric). Every sum is compensated (Neumaier's
-// rule, magnitudes compared by binary exponent). The loops run on threads,
+// rule; the error of each addition is exact, so the branch-free two-sum of
+// the observation loops gives the same sums). The loops run on threads,
 // partitioned by output elements when there are many pairs (each element
 // then gets its additions in observation order, as in a serial run) and
 // by observations otherwise (per-thread sums combined in thread order).
@@ -10,6 +11,8 @@
 #include <omp.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +44,19 @@ inline void kla_csum(double &s, double &c, double x)
     s = t;
 }
 
+// The same addition without a branch: the rounding error of s + x taken by
+// the two-sum rule, which gives the exact error whatever the magnitudes, so
+// the same error the comparison above picks (its rule is exact when the
+// larger exponent is subtracted first). Loops over many elements use it so
+// that they can be vectorised.
+inline void kla_csum2(double &s, double &c, double x)
+{
+    const double t = s + x;
+    const double xp = t - s;
+    c += (s - (t - xp)) + (x - xp);
+    s = t;
+}
+
 // The data: X (array or real view), its means, the weights (null: none).
 struct kla_data_in {
     const KavuValue *X;
@@ -49,38 +65,43 @@ struct kla_data_in {
     double x(int64_t n, int64_t i) const { return kbi_real_at(X, n, i) - m[i]; }
 };
 
-// The element tuples in accumulation order. Third moments (i, b, d): i
-// slowest, then the pair b <= d. Fourth moments (c, d, f, e): the pair
-// c <= d in vech order, then the pair (f, e) from (c, d) on.
-struct ms_tuple {
-    int64_t p, i = 0, b = 0, d = 0;
-    void next()
+// The element layout in accumulation order: rows of pairs (f, e), f <= e in
+// vech order. Third moments (i, b, d): row i (p rows) holds every pair
+// (b, d); element z_i z_b z_d. Fourth moments (c, d, f, e): row q, the pair
+// (c, d) in vech order, holds the pairs (f, e) from (c, d) on; element
+// z_c z_d z_f z_e. Products are taken left to right, so an element is
+// (a_row z_f) z_e with a_row = z_i, respectively z_c z_d.
+struct kla_layout {
+    bool fourth = false;
+    int64_t p = 0, ps = 0, rows = 0;
+    std::vector<int64_t> f, e;      // pair u = (f[u], e[u])
+    std::vector<int64_t> start;     // first element of each row; start[rows] = K
+    std::vector<int64_t> first;     // first pair of each row
+    void init(int64_t p_, bool fourth_)
     {
-        if (++d < p) return;
-        if (++b < p) {
-            d = b;
-            return;
+        p = p_;
+        fourth = fourth_;
+        ps = p * (p + 1) / 2;
+        f.clear();
+        e.clear();
+        for (int64_t a = 0; a < p; ++a)
+            for (int64_t b = a; b < p; ++b) {
+                f.push_back(a);
+                e.push_back(b);
+            }
+        rows = fourth ? ps : p;
+        start.assign(static_cast<size_t>(rows + 1), 0);
+        first.assign(static_cast<size_t>(rows), 0);
+        for (int64_t r = 0; r < rows; ++r) {
+            first[static_cast<size_t>(r)] = fourth ? r : 0;
+            start[static_cast<size_t>(r + 1)] = start[static_cast<size_t>(r)] + ps - first[static_cast<size_t>(r)];
         }
-        ++i;
-        b = d = 0;
     }
-};
-struct ss_tuple {
-    int64_t p, c = 0, d = 0, f = 0, e = 0;
-    void next()
+    int64_t count() const { return start[static_cast<size_t>(rows)]; }
+    // The row factor a_row for the centred observation z.
+    double factor(int64_t r, const double *z) const
     {
-        if (++e < p) return;
-        if (++f < p) {
-            e = f;
-            return;
-        }
-        if (++d < p) {
-            f = c;
-            e = d;
-            return;
-        }
-        ++c;
-        d = f = e = c;
+        return fourth ? z[f[static_cast<size_t>(r)]] * z[e[static_cast<size_t>(r)]] : z[r];
     }
 };
 
@@ -97,26 +118,36 @@ int kla_obs_stop()
     return interp.break_flag;
 }
 
-// Observations [n0, n1) into elements [k0, k1) of s and c; the tuple type
-// T and the product of one observation.
-template <class T>
-int kla_accum(const kla_data_in &in, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s, double *c)
+// Observations [n0, n1) into elements [k0, k1), held at s[k - k0] and
+// c[k - k0].
+int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s,
+              double *c)
 {
-    std::vector<double> z(static_cast<size_t>(in.p));
+    const size_t ps = static_cast<size_t>(lay.ps);
+    std::vector<double> z(static_cast<size_t>(in.p)), zf(ps), ze(ps);
     for (int64_t n = n0; n < n1; ++n) {
         if (int rc = kla_obs_stop()) return rc;
         for (int64_t i = 0; i < in.p; ++i) z[static_cast<size_t>(i)] = in.x(n, i);
+        for (size_t u = 0; u < ps; ++u) {
+            zf[u] = z[static_cast<size_t>(lay.f[u])];
+            ze[u] = z[static_cast<size_t>(lay.e[u])];
+        }
         const double w = in.w ? in.w[n] : 1;
-        T t{in.p};
-        for (int64_t k = 0; k < k0; ++k) t.next();
-        for (int64_t k = k0; k < k1; ++k, t.next()) {
-            double v;
-            if constexpr (std::is_same_v<T, ms_tuple>)
-                v = z[static_cast<size_t>(t.i)] * z[static_cast<size_t>(t.b)] * z[static_cast<size_t>(t.d)];
-            else
-                v = z[static_cast<size_t>(t.c)] * z[static_cast<size_t>(t.d)] * z[static_cast<size_t>(t.f)] *
-                    z[static_cast<size_t>(t.e)];
-            kla_csum(s[k], c[k], in.w ? v * w : v);
+        for (int64_t r = 0; r < lay.rows; ++r) {
+            const int64_t rs = lay.start[static_cast<size_t>(r)], re = lay.start[static_cast<size_t>(r + 1)];
+            const int64_t lo = std::max(k0, rs), hi = std::min(k1, re);
+            if (lo >= hi) continue;
+            const double a = lay.factor(r, z.data());
+            // Element k of the row takes pair u = first + (k - rs).
+            const size_t u0 = static_cast<size_t>(lay.first[static_cast<size_t>(r)] + (lo - rs));
+            const double *pf = zf.data() + u0, *pe = ze.data() + u0;
+            double *sk = s + (lo - k0), *ck = c + (lo - k0);
+            const int64_t len = hi - lo;
+            if (in.w) {
+                for (int64_t j = 0; j < len; ++j) kla_csum2(sk[j], ck[j], ((a * pf[j]) * pe[j]) * w);
+            } else {
+                for (int64_t j = 0; j < len; ++j) kla_csum2(sk[j], ck[j], (a * pf[j]) * pe[j]);
+            }
         }
     }
     return 0;
@@ -150,43 +181,88 @@ int kla_weight_sum(const double *w, int64_t N, double *out)
     return 0;
 }
 
-// All observations into the K elements of s and c, on threads.
-template <class T>
-int kla_accum_all(const kla_data_in &in, int64_t K, double *s, double *c)
+// The sums of the pieces of a loop on threads: each piece's pair of n
+// sums and n compensations in cache lines of its own, so that threads
+// never write to one line (sharing one would make every observation pass
+// it from processor to processor).
+struct kla_piece_sums {
+    std::vector<double> buf;
+    int64_t n = 0, stride = 0, base = 0;
+    bool init(int64_t pieces, int64_t n_)
+    {
+        n = n_;
+        stride = (2 * n + 7) / 8 * 8 + 8;
+        try {
+            buf.assign(static_cast<size_t>(pieces * stride + 8), 0.0);
+        } catch (...) {
+            return false;
+        }
+        const uintptr_t a = reinterpret_cast<uintptr_t>(buf.data());
+        base = static_cast<int64_t>(((64 - a % 64) % 64) / sizeof(double));
+        return true;
+    }
+    double *s(int64_t piece) { return buf.data() + base + piece * stride; }
+    double *c(int64_t piece) { return s(piece) + n; }
+};
+
+// All observations into the K elements of s and c (all 0 on entry), on
+// threads.
+int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, double *c)
 {
+    const int64_t K = lay.count();
     const int64_t pairs = in.p * (in.p + 1) / 2;
     if (pairs > setv.vxvarpar) {
         const mopt_plan plan = mopt_partition(K, par_thresholds.MIN_BRAW_VAR);
+        if (plan.pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
+        kla_piece_sums ps;
+        if (!ps.init(plan.pieces, plan.chunk)) return 909;
         std::vector<int> code(static_cast<size_t>(plan.pieces), 0);
         mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
-            code[static_cast<size_t>(piece)] = kla_accum<T>(in, 0, in.N, lo, hi, s, c);
+            code[static_cast<size_t>(piece)] = kla_accum(in, lay, 0, in.N, lo, hi, ps.s(piece), ps.c(piece));
         });
         for (int rc : code)
             if (rc) return rc;
+        for (int64_t piece = 0; piece < plan.pieces; ++piece) {
+            const int64_t lo = piece * plan.chunk, hi = std::min(K, lo + plan.chunk);
+            std::copy(ps.s(piece), ps.s(piece) + (hi - lo), s + lo);
+            std::copy(ps.c(piece), ps.c(piece) + (hi - lo), c + lo);
+        }
         return 0;
     }
     const mopt_plan plan = mopt_partition(in.N, par_thresholds.MIN_BRAW_OBS);
-    if (plan.pieces <= 1) return kla_accum<T>(in, 0, in.N, 0, K, s, c);
-    std::vector<std::vector<double>> ps, pc;
-    std::vector<int> code(static_cast<size_t>(plan.pieces), 0);
-    try {
-        ps.assign(static_cast<size_t>(plan.pieces), std::vector<double>(static_cast<size_t>(K), 0.0));
-        pc = ps;
-    } catch (...) {
-        return 909;
-    }
-    mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
+    if (plan.pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
+    // Four pieces a thread, each taken by the next thread that is free: a
+    // thread slowed by other work on its processor holds up only the piece
+    // it has. The pieces depend on the processors setting alone, and their
+    // sums are combined in piece order, so a result does not depend on
+    // which thread ran which piece.
+    const int64_t want =
+        std::min<int64_t>(4 * plan.pieces, std::max<int64_t>(plan.pieces, in.N / par_thresholds.MIN_BRAW_OBS));
+    const int64_t chunk = (in.N + want - 1) / want, pieces = (in.N + chunk - 1) / chunk;
+    kla_piece_sums ps;
+    if (!ps.init(pieces, K)) return 909;
+    std::vector<int> code(static_cast<size_t>(pieces), 0);
+#if KORVA_PARALLEL
+#pragma omp parallel for num_threads(plan.threads) schedule(dynamic, 1)
+#endif
+    for (int64_t piece = 0; piece < pieces; ++piece) {
         const size_t t = static_cast<size_t>(piece);
-        code[t] = kla_accum<T>(in, lo, hi, 0, K, ps[t].data(), pc[t].data());
-    });
+        const int64_t lo = piece * chunk, hi = std::min(in.N, lo + chunk);
+        code[t] = kla_accum(in, lay, lo, hi, 0, K, ps.s(piece), ps.c(piece));
+    }
+#if KORVA_PARALLEL
+    omp_set_num_threads(par_processors());
+#endif
     for (int rc : code)
         if (rc) return rc;
-    for (size_t t = 0; t < ps.size(); ++t)
+    for (int64_t t = 0; t < pieces; ++t) {
+        const double *pst = ps.s(t), *pct = ps.c(t);
         for (int64_t k = 0; k < K; ++k) {
             double err = 0;
-            kla_csum(s[k], err, ps[t][static_cast<size_t>(k)]);
-            c[k] = (c[k] + pc[t][static_cast<size_t>(k)]) + err;
+            kla_csum(s[k], err, pst[k]);
+            c[k] = (c[k] + pct[k]) + err;
         }
+    }
     return 0;
 }
 
@@ -248,7 +324,9 @@ void kla_cov_ms(int32_t n, int32_t)
     for (int64_t k = 0; k < K; ++k) r[k] = 0;
     double W = 0;
     int rc = kla_divisor(in, &W);
-    if (!rc) rc = kla_accum_all<ms_tuple>(in, K, r, c.data());
+    kla_layout lay;
+    lay.init(p, false);
+    if (!rc) rc = kla_accum_all(in, lay, r, c.data());
     if (rc) {
         kv_free_value(R);
         if (!kv_vm.error_word) kv_vm.error_word = rc;
@@ -282,22 +360,24 @@ void kla_cov_ss(int32_t n, int32_t)
     if (!R) return;
     double W = 0;
     int rc = kla_divisor(in, &W);
-    if (!rc) rc = kla_accum_all<ss_tuple>(in, K, s.data(), c.data());
+    kla_layout lay;
+    lay.init(p, true);
+    if (!rc) rc = kla_accum_all(in, lay, s.data(), c.data());
     if (rc) {
         kv_free_value(R);
         if (!kv_vm.error_word) kv_vm.error_word = rc;
         return;
     }
-    // The index of the pair a <= b in vech order.
-    auto pair = [p](int64_t a, int64_t b) { return a * p - a * (a - 1) / 2 + (b - a); };
+    // Element (q, u) of the layout is entry (q, u) of the result, u >= q.
     const double *sv = kv_real(S);
     double *r = kv_real(R);
-    ss_tuple t{p};
-    for (int64_t k = 0; k < K; ++k, t.next()) {
-        const int64_t q = pair(t.c, t.d), u = pair(t.f, t.e);
-        const double v = kla_finish_one(s[static_cast<size_t>(k)], c[static_cast<size_t>(k)], W);
-        r[q * ps + u] = v == MATH_MISSING ? v : v - sv[t.f * p + t.e] * sv[t.c * p + t.d];
-    }
+    for (int64_t q = 0, k = 0; q < ps; ++q)
+        for (int64_t u = q; u < ps; ++u, ++k) {
+            const int64_t cq = lay.f[static_cast<size_t>(q)], dq = lay.e[static_cast<size_t>(q)];
+            const int64_t fu = lay.f[static_cast<size_t>(u)], eu = lay.e[static_cast<size_t>(u)];
+            const double v = kla_finish_one(s[static_cast<size_t>(k)], c[static_cast<size_t>(k)], W);
+            r[q * ps + u] = v == MATH_MISSING ? v : v - sv[fu * p + eu] * sv[cq * p + dq];
+        }
     for (int64_t a = 0; a < ps; ++a)
         for (int64_t b = 0; b < a; ++b) r[a * ps + b] = r[b * ps + a];
     kv_builtin_return(n, R);

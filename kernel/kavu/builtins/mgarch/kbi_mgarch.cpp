@@ -59,8 +59,11 @@ double *dat(KavuValue *v) { return kv_real(v); }
 
 // The Cholesky factor of the n x n R (row-major) in place: a pivot that is
 // not positive leaves a zero column, whose logarithm then counts as missing.
-void mg_cholesky(int64_t n, double *R)
+// N > 0 fixes n at compile time (the per-row loops of few series).
+template <int N>
+void mg_cholesky_n(int64_t nd, double *R)
 {
+    const int64_t n = N > 0 ? N : nd;
     for (int64_t j = 0; j < n; ++j) {
         double p = R[j * n + j];
         for (int64_t l = 0; l < j; ++l) p -= R[j * n + l] * R[j * n + l];
@@ -79,6 +82,8 @@ void mg_cholesky(int64_t n, double *R)
     for (int64_t i = 0; i < n; ++i)
         for (int64_t j = i + 1; j < n; ++j) R[i * n + j] = 0;
 }
+
+void mg_cholesky(int64_t n, double *R) { mg_cholesky_n<0>(n, R); }
 
 double mg_log(double x) { return x > 0 ? std::log(x) : MATH_MISSING; }
 
@@ -107,15 +112,22 @@ struct mg_dist {
 };
 
 // Row t's log likelihood with the factor L (n x n, already factored) of
-// its correlation matrix.
-double mg_row_ll(int64_t n, const double *L, const double *z, const double *h, const mg_dist &dist, double *y)
+// its correlation matrix; N as for mg_cholesky_n.
+template <int N>
+double mg_row_ll_n(int64_t nd, const double *L, const double *z, const double *h, const mg_dist &dist, double *y)
 {
-    const double D = kv_kern_sum_log(n, L, n + 1);
-    kv_kern_solve_lower(n, 1, L, n, z, 1, y, 1, 1e-12);
+    const int64_t n = N > 0 ? N : nd;
+    const double D = kv_kern_sum_log_n<N>(n, L, n + 1);
+    kv_kern_solve_lower_n<N>(n, 1, L, n, z, 1, y, 1, 1e-12);
     double q = 0;
     for (int64_t i = 0; i < n; ++i) q += y[i] * y[i];
-    const double H = kv_kern_sum_log(n, h, 1);
+    const double H = kv_kern_sum_log_n<N>(n, h, 1);
     return dist.ll(q, H, D);
+}
+
+double mg_row_ll(int64_t n, const double *L, const double *z, const double *h, const mg_dist &dist, double *y)
+{
+    return mg_row_ll_n<0>(n, L, z, h, dist, y);
 }
 
 // R's off-diagonal elements from theta, from position pos on, column by
@@ -328,6 +340,38 @@ void kbi_mgarch_ll_ccc_u(int32_t nargs, int32_t)
     kbi_return_real(nargs, 0);
 }
 
+// The fixed inputs of the DCC recursion.
+struct mg_dcc_in {
+    const double *z, *h, *Rb;
+    double l1, l2;
+    bool adjusted;
+    const mg_dist *dist;
+};
+
+// The DCC rows s .. T - 1 from the starting Q; N as for mg_cholesky_n.
+// work holds 3 n doubles.
+template <int N>
+void mg_dcc_rows(const mg_dcc_in &in, int64_t nd, int64_t s, int64_t T, double *Rt, double *Q, double *ll,
+                 double *work)
+{
+    const int64_t n = N > 0 ? N : nd;
+    const double *z = in.z, *h = in.h, *Rb = in.Rb;
+    const double l1 = in.l1, l2 = in.l2;
+    double *x = work, *d = work + n, *y = work + 2 * n;
+    for (int64_t t = s; t < T; ++t) {
+        for (int64_t i = 0; i < n; ++i) x[i] = z[(t - 1) * n + i] * (in.adjusted ? std::sqrt(Q[i * n + i]) : 1.0);
+        for (int64_t i = 0; i < n; ++i)
+            for (int64_t j = 0; j < n; ++j)
+                Q[i * n + j] = (1 - l1 - l2) * Rb[i * n + j] + l2 * Q[i * n + j] + l1 * x[i] * x[j];
+        for (int64_t i = 0; i < n; ++i) d[i] = Q[i * n + i] >= 0 ? std::sqrt(Q[i * n + i]) : MATH_MISSING;
+        // The factorisation reads the lower triangle only.
+        for (int64_t i = 0; i < n; ++i)
+            for (int64_t j = 0; j <= i; ++j) Rt[i * n + j] = Q[i * n + j] / (d[i] * d[j]);
+        mg_cholesky_n<N>(n, Rt);
+        ll[t - s] = mg_row_ll_n<N>(n, Rt, z + t * n, h + t * n, *in.dist, y);
+    }
+}
+
 void kbi_mgarch_ll_dcc_u(int32_t nargs, int32_t)
 {
     kv_vm.running_builtin = "_mgarch_ll_dcc_u()";
@@ -359,28 +403,18 @@ void kbi_mgarch_ll_dcc_u(int32_t nargs, int32_t)
         return kbi_return_real(nargs, 0);
     }
     mg_fill_corr(n, a[1], pos, Rb);
-    std::vector<double> S(static_cast<size_t>(n * n), 0.0), x(static_cast<size_t>(n)), d(static_cast<size_t>(n)),
-        y(static_cast<size_t>(n));
+    std::vector<double> S(static_cast<size_t>(n * n), 0.0), work(static_cast<size_t>(3 * n));
     for (int64_t t = s; t < T; ++t)
         for (int64_t i = 0; i < n; ++i)
             for (int64_t j = 0; j < n; ++j) S[static_cast<size_t>(i * n + j)] += z[t * n + i] * z[t * n + j];
     for (int64_t i = 0; i < n * n; ++i)
         Q[i] = (l1 / (1 - l2)) * S[static_cast<size_t>(i)] + ((1 - l1 - l2) / (1 - l2)) * Rb[i];
-    for (int64_t t = s; t < T; ++t) {
-        for (int64_t i = 0; i < n; ++i)
-            x[static_cast<size_t>(i)] = z[(t - 1) * n + i] * (adjusted ? std::sqrt(Q[i * n + i]) : 1.0);
-        for (int64_t i = 0; i < n; ++i)
-            for (int64_t j = 0; j < n; ++j)
-                Q[i * n + j] = (1 - l1 - l2) * Rb[i * n + j] + l2 * Q[i * n + j] +
-                               l1 * x[static_cast<size_t>(i)] * x[static_cast<size_t>(j)];
-        for (int64_t i = 0; i < n; ++i)
-            d[static_cast<size_t>(i)] = Q[i * n + i] >= 0 ? std::sqrt(Q[i * n + i]) : MATH_MISSING;
-        // The factorisation reads the lower triangle only.
-        for (int64_t i = 0; i < n; ++i)
-            for (int64_t j = 0; j <= i; ++j)
-                Rt[i * n + j] = Q[i * n + j] / (d[static_cast<size_t>(i)] * d[static_cast<size_t>(j)]);
-        mg_cholesky(n, Rt);
-        ll[t - s] = mg_row_ll(n, Rt, z + t * n, h + t * n, dist, y.data());
+    const mg_dcc_in in{z, h, Rb, l1, l2, adjusted, &dist};
+    switch (n) {
+    case 2: mg_dcc_rows<2>(in, n, s, T, Rt, Q, ll, work.data()); break;
+    case 3: mg_dcc_rows<3>(in, n, s, T, Rt, Q, ll, work.data()); break;
+    case 4: mg_dcc_rows<4>(in, n, s, T, Rt, Q, ll, work.data()); break;
+    default: mg_dcc_rows<0>(in, n, s, T, Rt, Q, ll, work.data()); break;
     }
     kbi_return_real(nargs, 0);
 }

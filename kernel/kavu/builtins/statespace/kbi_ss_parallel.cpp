@@ -238,8 +238,12 @@ void kbi_ss_hessian_u(int32_t n, int32_t)
         const kvl_call call;
         ss_lock_begin();
         const int32_t threads = team_size(count);
+        // Each evaluation is a whole filter run and there are seldom many
+        // more than threads: a thread takes the next one when it is done,
+        // so one slowed thread (the processors are shared) holds up no
+        // others' share.
 #if KORVA_PARALLEL
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
 #endif
         for (int64_t i = 0; i < count; ++i) run_hessian_eval(&ev[static_cast<size_t>(i)]);
 #if KORVA_PARALLEL
@@ -314,7 +318,7 @@ void kbi_ss_nls_omp(int32_t n, int32_t)
     const int64_t first = 2 * ev[0].mo.m;
     const int32_t threads = team_size(count);
 #if KORVA_PARALLEL
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
 #endif
     for (int64_t i = 0; i < count; ++i) {
         ss_nls_eval &e = ev[static_cast<size_t>(i)];

@@ -11,6 +11,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/lapack/kla_kernels.h"
 #include "kernel/kavu/builtins/statespace/ss_filter.h"
+#include "kernel/kavu/builtins/statespace/ss_gemm.h"
 #include "kernel/kavu/vm/kv_kernels.h"
 
 namespace {
@@ -68,69 +69,15 @@ int64_t index_at(const ss_model &mo, int64_t j)
 
 }  // namespace
 
-namespace {
-
-// The product kernel of ss_gemm for one pair of transpose flags and a
-// column count fixed at compile time (CN > 0) or given (CN = 0): the
-// filter's products are small, so their inner loops are unrolled for up to
-// four columns. A zero element of op(A) skips its row of op(B).
-template <bool TA, bool TB, int CN>
-void gemm_kernel(int64_t r, int64_t cdyn, int64_t n, double alpha, const double *A, int64_t lda, const double *B,
-                 int64_t ldb, double beta, double *C, int64_t ldc)
-{
-    const int64_t c = CN > 0 ? CN : cdyn;
-    for (int64_t i = 0; i < r; ++i) {
-        double *ci = C + i * ldc;
-        double acc[CN > 0 ? CN : 1];
-        if (CN > 0)
-            for (int j = 0; j < CN; ++j) acc[j] = 0;
-        if (CN == 0) {
-            if (beta == 0)
-                for (int64_t j = 0; j < c; ++j) ci[j] = 0;
-            else if (beta != 1)
-                for (int64_t j = 0; j < c; ++j) ci[j] *= beta;
-        }
-        for (int64_t l = 0; l < n; ++l) {
-            const double a = alpha * (TA ? A[l * lda + i] : A[i * lda + l]);
-            if (a == 0) continue;
-            if (CN > 0) {
-                for (int j = 0; j < CN; ++j) acc[j] += a * (TB ? B[j * ldb + l] : B[l * ldb + j]);
-            } else if (TB) {
-                for (int64_t j = 0; j < c; ++j) ci[j] += a * B[j * ldb + l];
-            } else {
-                const double *bl = B + l * ldb;
-                for (int64_t j = 0; j < c; ++j) ci[j] += a * bl[j];
-            }
-        }
-        if (CN > 0)
-            for (int j = 0; j < CN; ++j) ci[j] = (beta == 0 ? 0 : beta == 1 ? ci[j] : beta * ci[j]) + acc[j];
-    }
-}
-
-template <bool TA, bool TB>
-void gemm_cols(int64_t r, int64_t c, int64_t n, double alpha, const double *A, int64_t lda, const double *B,
-               int64_t ldb, double beta, double *C, int64_t ldc)
-{
-    switch (c) {
-    case 1: return gemm_kernel<TA, TB, 1>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
-    case 2: return gemm_kernel<TA, TB, 2>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
-    case 3: return gemm_kernel<TA, TB, 3>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
-    case 4: return gemm_kernel<TA, TB, 4>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
-    default: return gemm_kernel<TA, TB, 0>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
-    }
-}
-
-}  // namespace
-
 void ss_gemm(bool ta, bool tb, int64_t r, int64_t c, int64_t n, double alpha, const double *A, int64_t lda,
              const double *B, int64_t ldb, double beta, double *C, int64_t ldc)
 {
     if (ta) {
-        if (tb) gemm_cols<true, true>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
-        else gemm_cols<true, false>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        if (tb) ss_gemm_cols<true, true>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        else ss_gemm_cols<true, false>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
     } else {
-        if (tb) gemm_cols<false, true>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
-        else gemm_cols<false, false>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        if (tb) ss_gemm_cols<false, true>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        else ss_gemm_cols<false, false>(r, c, n, alpha, A, lda, B, ldb, beta, C, ldc);
     }
 }
 

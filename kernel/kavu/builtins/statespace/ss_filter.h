@@ -39,13 +39,36 @@ struct ss_filter {
 };
 
 // The unpivoted Householder QR of the filter's arrays: DGEQP3 with every
-// column fixed, on private column-major buffers.
+// column fixed, on private column-major buffers. With every column fixed
+// DGEQP3 hands the whole array to DGEQRF, which factors it with the
+// unblocked DGEQR2 while it has no more columns than its block size nb:
+// such arrays (every filter step's) go to DGEQR2 directly, the same
+// factorisation without the pivot bookkeeping and block-size queries of
+// each call.
 struct ss_qr {
     using dgeqp3_fn = void (*)(const int *, const int *, double *, const int *, int *, double *, double *,
                                const int *, int *);
+    using dgeqr2_fn = void (*)(const int *, const int *, double *, const int *, double *, double *, int *);
     dgeqp3_fn fn = nullptr;
+    dgeqr2_fn fn2 = nullptr;
+    int64_t nb = 0;
     std::vector<double> a, tau, work;
     std::vector<int> jpvt;
+};
+
+// A score parameter's entries in the parameter table: code, 0-based row
+// and column, block count.
+struct ss_param {
+    int64_t code = 0, r = 0, c = 0, b = 0;
+};
+
+// The derivative matrices of the system matrices for one score parameter.
+// The system matrices do not change during a run, so they are formed once
+// for each parameter at its first observation and kept.
+struct ss_dmat {
+    std::vector<double> T, Z, D, C, R, G, Q, U;
+    bool hasT = false, hasZ = false, hasD = false, hasC = false, hasR = false, hasG = false, hasQ = false,
+         hasU = false;
 };
 
 // The working storage of one run, allocated once and reused by every
@@ -57,6 +80,8 @@ struct ss_work {
     std::vector<double> sc;         // score work
     std::vector<double> finv;       // (I + Phi E)^-1 of the alternative determinant (m x m)
     ss_qr qr;
+    std::vector<ss_param> par;      // the score parameters' table entries
+    std::vector<ss_dmat> dm;        // and their derivative matrices (formed at the first score step)
     double mss = 0;                 // accumulated sum of squares (method 2)
     int64_t info = 0;               // information count of the diffuse phase
 };

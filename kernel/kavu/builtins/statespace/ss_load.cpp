@@ -301,16 +301,20 @@ int ss_work_alloc(const ss_model &mo, const ss_filter &f, bool scores, ss_work *
     if (!w->qr.fn) {
         w->qr.fn = kvl_fn<ss_qr::dgeqp3_fn>("dgeqp3_");
         if (!w->qr.fn) return kv_vm.error_word ? kv_vm.error_word : 3930;
+        w->qr.fn2 = kvl_fn<ss_qr::dgeqr2_fn>("dgeqr2_");
     }
     // Workspace: the largest the two arrays need (3n + 1 with blocks).
     const int64_t nmax = std::max(cols, m);
     const int nb = std::max(1, kvl_block_size("DGEQRF", static_cast<int>(std::max(rows, m + d)),
                                               static_cast<int>(nmax)));
+    w->qr.nb = w->qr.fn2 ? nb : 0;
     try {
         w->qr.work.assign(static_cast<size_t>(std::max<int64_t>(2 * nmax + (nmax + 1) * nb, 3 * nmax + 1)), 0.0);
     } catch (...) {
         return 3900;
     }
+    w->par.clear();
+    w->dm.clear();
     w->mss = 0;
     w->info = 0;
     return 0;

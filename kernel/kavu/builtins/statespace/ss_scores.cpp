@@ -12,17 +12,13 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/lapack/kla_kernels.h"
 #include "kernel/kavu/builtins/statespace/ss_filter.h"
+#include "kernel/kavu/builtins/statespace/ss_gemm.h"
 #include "kernel/kavu/vm/kv_kernels.h"
 
 namespace {
 
 inline double *dat(KavuValue *v) { return kv_real(v); }
 
-
-// The parameter's table entries: code, 0-based row and column, block count.
-struct ss_param {
-    int64_t code = 0, r = 0, c = 0, b = 0;
-};
 
 ss_param param_at(const ss_model &mo, int64_t i)
 {
@@ -79,13 +75,6 @@ void cov_param_deriv(int64_t a, const KavuValue *Mv, const KavuValue *Lf, double
         for (int64_t i = 0; i < a; ++i) put(i, r, s * lval(i, c));
     }
 }
-
-// The derivative matrices of one parameter.
-struct ss_dmat {
-    std::vector<double> T, Z, D, C, R, G, Q, U;
-    bool hasT = false, hasZ = false, hasD = false, hasC = false, hasR = false, hasG = false, hasQ = false,
-         hasU = false;
-};
 
 void system_derivs(const ss_model &mo, const ss_param &p, ss_dmat *dm)
 {
@@ -204,11 +193,13 @@ double trace_prod(int64_t n, const double *A, const double *B)
     return s;
 }
 
-}  // namespace
-
-void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *score)
+// The score step with m, k and the state column count I fixed at compile
+// time where MM, KK and II are positive (0: as the model and filter give
+// them).
+template <int MM, int KK, int II>
+void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *score)
 {
-    const int64_t m = mo.m, k = mo.k, I = f.I, ne = mo.ne;
+    const int64_t m = MM > 0 ? MM : mo.m, k = KK > 0 ? KK : mo.k, I = II > 0 ? II : f.I, ne = mo.ne;
     KavuValue *const *M = mo.mem;
     KavuValue *const *Fm = f.mem;
     const double *T = dat(M[18]), *Z = dat(M[21]);
@@ -237,7 +228,7 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
            *FW = take(k * I), *TPZ = take(m * k);
     std::memcpy(Li, dat(Fm[4]), static_cast<size_t>(k * k) * sizeof(double));
     kv_invert_lower(k, Li, nullptr, k, 0, false, 0, 0);
-    ss_gemm(true, false, k, k, k, 1, Li, k, Li, k, 0, Finv, k);
+    ss_gemm_t<true, false, KK, KK, KK>(k, k, k, 1, Li, k, Li, k, 0, Finv, k);
     for (int64_t i = 0; i < k; ++i) {
         double s = 0;
         for (int64_t j = 0; j < k; ++j) s += Finv[i * k + j] * v[j * I];
@@ -245,26 +236,33 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
     }
     for (int64_t i = 0; i < k; ++i)
         for (int64_t j = 0; j < k; ++j) B[i * k + j] = (i == j ? 1.0 : 0.0) - Fv1[i] * v[j * I];
-    ss_gemm(false, true, m, k, m, 1, P, m, Z, m, 0, PZt, k);  // P Z'
-    ss_gemm(false, false, k, m, m, 1, Z, m, P, m, 0, ZP, m);  // Z P
-    ss_gemm(false, false, m, m, m, 1, T, m, P, m, 0, TP, m);  // T P
-    ss_gemm(false, true, m, k, m, 1, TP, m, Z, m, 0, TPZ, k);  // T P Z'
+    ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, P, m, Z, m, 0, PZt, k);  // P Z'
+    ss_gemm_t<false, false, KK, MM, MM>(k, m, m, 1, Z, m, P, m, 0, ZP, m);  // Z P
+    ss_gemm_t<false, false, MM, MM, MM>(m, m, m, 1, T, m, P, m, 0, TP, m);  // T P
+    ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, TP, m, Z, m, 0, TPZ, k);  // T P Z'
     // F^-1 W for every column of the raw innovations (diffuse terms).
     const bool diffuse = I > 1 && mo.d > 0;
-    if (diffuse) ss_gemm(false, false, k, I, k, 1, Finv, k, v, I, 0, FW, I);
-    // Kept from call to call, so that an observation allocates nothing.
-    thread_local ss_dmat dm;
+    if (diffuse) ss_gemm_t<false, false, KK, II, KK>(k, I, k, 1, Finv, k, v, I, 0, FW, I);
+    // The derivative matrices, formed at the first step of the run.
+    const size_t npar = static_cast<size_t>(std::max<int64_t>(0, std::min(mo.ps, mo.np)));
+    if (w->dm.size() != npar) {
+        w->par.resize(npar);
+        w->dm.resize(npar);
+        for (size_t i = 0; i < npar; ++i) {
+            w->par[i] = param_at(mo, static_cast<int64_t>(i));
+            system_derivs(mo, w->par[i], &w->dm[i]);
+        }
+    }
     KavuValue **dAl = static_cast<KavuValue **>(M[37]->data), **dPl = static_cast<KavuValue **>(M[38]->data);
     const double *xb = w->xb.data();
     for (int64_t i = 0; i < mo.ps && i < mo.np; ++i) {
-        const ss_param p = param_at(mo, i);
-        system_derivs(mo, p, &dm);
+        const ss_dmat &dm = w->dm[static_cast<size_t>(i)];
         double *dA = dat(dAl[i]), *dP = dat(dPl[i]);
         const bool dA_ok = dAl[i]->rows == m && dAl[i]->cols == I;
         if (!dA_ok) continue;
         // dv = -(Z dA + dZ a) (- dD x_t in column 1).
-        ss_gemm(false, false, k, I, m, -1, Z, m, dA, I, 0, dv, I);
-        if (dm.hasZ) ss_gemm(false, false, k, I, m, -1, dm.Z.data(), m, a, I, 1, dv, I);
+        ss_gemm_t<false, false, KK, II, MM>(k, I, m, -1, Z, m, dA, I, 0, dv, I);
+        if (dm.hasZ) ss_gemm_t<false, false, KK, II, MM>(k, I, m, -1, dm.Z.data(), m, a, I, 1, dv, I);
         if (dm.hasD && M[22]->rows > 0)
             for (int64_t r = 0; r < k; ++r) {
                 double s = 0;
@@ -272,31 +270,31 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
                 dv[r * I] -= s;
             }
         // dF = dZ P Z' + Z P dZ' + Z dP Z' + dU + dG H G' + G H dG'.
-        ss_gemm(false, false, k, m, m, 1, Z, m, dP, m, 0, X1, m);  // Z dP (k x m) in X1
-        ss_gemm(false, true, k, k, m, 1, X1, m, Z, m, 0, dF, k);
+        ss_gemm_t<false, false, KK, MM, MM>(k, m, m, 1, Z, m, dP, m, 0, X1, m);  // Z dP (k x m) in X1
+        ss_gemm_t<false, true, KK, KK, MM>(k, k, m, 1, X1, m, Z, m, 0, dF, k);
         if (dm.hasZ) {
-            ss_gemm(false, false, k, k, m, 1, dm.Z.data(), m, PZt, k, 1, dF, k);
-            ss_gemm(false, true, k, k, m, 1, ZP, m, dm.Z.data(), m, 1, dF, k);
+            ss_gemm_t<false, false, KK, KK, MM>(k, k, m, 1, dm.Z.data(), m, PZt, k, 1, dF, k);
+            ss_gemm_t<false, true, KK, KK, MM>(k, k, m, 1, ZP, m, dm.Z.data(), m, 1, dF, k);
         }
         if (dm.hasU)
             for (int64_t j = 0; j < k * k; ++j) dF[j] += dm.U[static_cast<size_t>(j)];
         if (dm.hasG && M[25] && M[25]->rows == qq) {
             thread_local std::vector<double> GH;
             GH.resize(static_cast<size_t>(k * qq));
-            ss_gemm(false, false, k, qq, qq, 1, dm.G.data(), qq, dat(M[25]), qq, 0, GH.data(), qq);
-            ss_gemm(false, true, k, k, qq, 1, GH.data(), qq, dat(M[23]), qq, 1, dF, k);
-            ss_gemm(false, false, k, qq, qq, 1, dat(M[23]), qq, dat(M[25]), qq, 0, GH.data(), qq);
-            ss_gemm(false, true, k, k, qq, 1, GH.data(), qq, dm.G.data(), qq, 1, dF, k);
+            ss_gemm_t<false, false, KK, 0, 0>(k, qq, qq, 1, dm.G.data(), qq, dat(M[25]), qq, 0, GH.data(), qq);
+            ss_gemm_t<false, true, KK, KK, 0>(k, k, qq, 1, GH.data(), qq, dat(M[23]), qq, 1, dF, k);
+            ss_gemm_t<false, false, KK, 0, 0>(k, qq, qq, 1, dat(M[23]), qq, dat(M[25]), qq, 0, GH.data(), qq);
+            ss_gemm_t<false, true, KK, KK, 0>(k, k, qq, 1, GH.data(), qq, dm.G.data(), qq, 1, dF, k);
         }
         symmetrize_into(k, dF);
-        ss_gemm(false, false, k, k, k, 1, Finv, k, dF, k, 0, FdF, k);  // F^-1 dF
+        ss_gemm_t<false, false, KK, KK, KK>(k, k, k, 1, Finv, k, dF, k, 0, FdF, k);  // F^-1 dF
         // dK = (dT P Z' + T dP Z' + T P dZ') F^-1 - T P Z' F^-1 dF F^-1.
-        ss_gemm(false, true, m, k, m, 1, dP, m, Z, m, 0, X2, k);        // dP Z'
-        ss_gemm(false, false, m, k, m, 1, T, m, X2, k, 0, X1, k);       // T dP Z'
-        if (dm.hasT) ss_gemm(false, false, m, k, m, 1, dm.T.data(), m, PZt, k, 1, X1, k);
-        if (dm.hasZ) ss_gemm(false, true, m, k, m, 1, TP, m, dm.Z.data(), m, 1, X1, k);
-        ss_gemm(false, false, m, k, k, -1, TPZ, k, FdF, k, 1, X1, k);   // - T P Z' F^-1 dF
-        ss_gemm(false, false, m, k, k, 1, X1, k, Finv, k, 0, dK, k);
+        ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, dP, m, Z, m, 0, X2, k);        // dP Z'
+        ss_gemm_t<false, false, MM, KK, MM>(m, k, m, 1, T, m, X2, k, 0, X1, k);       // T dP Z'
+        if (dm.hasT) ss_gemm_t<false, false, MM, KK, MM>(m, k, m, 1, dm.T.data(), m, PZt, k, 1, X1, k);
+        if (dm.hasZ) ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, TP, m, dm.Z.data(), m, 1, X1, k);
+        ss_gemm_t<false, false, MM, KK, KK>(m, k, k, -1, TPZ, k, FdF, k, 1, X1, k);   // - T P Z' F^-1 dF
+        ss_gemm_t<false, false, MM, KK, KK>(m, k, k, 1, X1, k, Finv, k, 0, dK, k);
         // The score of this observation.
         double dvFv = 0;
         for (int64_t r = 0; r < k; ++r) dvFv += dv[r * I] * Fv1[r];
@@ -315,12 +313,12 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
         // The diffuse cross products' derivatives.
         if (diffuse) {
             // dE = dW' F^-1 W + W' F^-1 dW - (F^-1 W)' dF (F^-1 W).
-            ss_gemm(true, false, I, I, k, 1, dv, I, FW, I, 0, dE, I);
-            ss_gemm(true, false, I, I, k, 1, FW, I, dv, I, 1, dE, I);
+            ss_gemm_t<true, false, II, II, KK>(I, I, k, 1, dv, I, FW, I, 0, dE, I);
+            ss_gemm_t<true, false, II, II, KK>(I, I, k, 1, FW, I, dv, I, 1, dE, I);
             thread_local std::vector<double> dFFW;
             dFFW.resize(static_cast<size_t>(k * I));
-            ss_gemm(false, false, k, I, k, 1, dF, k, FW, I, 0, dFFW.data(), I);
-            ss_gemm(true, false, I, I, k, -1, FW, I, dFFW.data(), I, 1, dE, I);
+            ss_gemm_t<false, false, KK, II, KK>(k, I, k, 1, dF, k, FW, I, 0, dFFW.data(), I);
+            ss_gemm_t<true, false, II, II, KK>(I, I, k, -1, FW, I, dFFW.data(), I, 1, dE, I);
             const int64_t d = mo.d;
             KavuValue **dSl = static_cast<KavuValue **>(M[39]->data);
             double *ds = dat(M[32]), *dS = dat(dSl[i]);
@@ -341,10 +339,10 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
             continue;
         }
         // dA_(t+1) = T dA + dT a + dK v + K dv (+ dC x_(t+1)).
-        ss_gemm(false, false, m, I, m, 1, T, m, dA, I, 0, dAn, I);
-        if (dm.hasT) ss_gemm(false, false, m, I, m, 1, dm.T.data(), m, a, I, 1, dAn, I);
-        ss_gemm(false, false, m, I, k, 1, dK, k, v, I, 1, dAn, I);
-        ss_gemm(false, false, m, I, k, 1, K, k, dv, I, 1, dAn, I);
+        ss_gemm_t<false, false, MM, II, MM>(m, I, m, 1, T, m, dA, I, 0, dAn, I);
+        if (dm.hasT) ss_gemm_t<false, false, MM, II, MM>(m, I, m, 1, dm.T.data(), m, a, I, 1, dAn, I);
+        ss_gemm_t<false, false, MM, II, KK>(m, I, k, 1, dK, k, v, I, 1, dAn, I);
+        ss_gemm_t<false, false, MM, II, KK>(m, I, k, 1, K, k, dv, I, 1, dAn, I);
         if (dm.hasC && M[19]->rows > 0)
             for (int64_t r = 0; r < m; ++r) {
                 double s = 0;
@@ -352,39 +350,60 @@ void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *
                 dAn[r * I] += s;
             }
         // dP_(t+1) = T dP T' + dT P T' + T P dT' + dV - dK F K' - K F dK' - K dF K'.
-        ss_gemm(false, false, m, m, m, 1, T, m, dP, m, 0, X5, m);
-        ss_gemm(false, true, m, m, m, 1, X5, m, T, m, 0, dPn, m);
+        ss_gemm_t<false, false, MM, MM, MM>(m, m, m, 1, T, m, dP, m, 0, X5, m);
+        ss_gemm_t<false, true, MM, MM, MM>(m, m, m, 1, X5, m, T, m, 0, dPn, m);
         if (dm.hasT) {
             // dT P T' and its transpose T P dT' (P symmetric).
-            ss_gemm(false, false, m, m, m, 1, dm.T.data(), m, P, m, 0, X5, m);
-            ss_gemm(false, true, m, m, m, 1, X5, m, T, m, 0, X2, m);
+            ss_gemm_t<false, false, MM, MM, MM>(m, m, m, 1, dm.T.data(), m, P, m, 0, X5, m);
+            ss_gemm_t<false, true, MM, MM, MM>(m, m, m, 1, X5, m, T, m, 0, X2, m);
             for (int64_t r = 0; r < m; ++r)
                 for (int64_t c = 0; c < m; ++c) dPn[r * m + c] += X2[r * m + c] + X2[c * m + r];
         }
         if ((dm.hasQ || dm.hasR) && rr > 0 && M[24] && M[24]->rows == rr) {
             const double *R = dat(M[20]), *Qv = dat(M[24]);
             if (dm.hasQ) {
-                ss_gemm(false, false, m, rr, rr, 1, R, rr, dm.Q.data(), rr, 0, X4, rr);
-                ss_gemm(false, true, m, m, rr, 1, X4, rr, R, rr, 1, dPn, m);
+                ss_gemm_t<false, false, MM, 0, 0>(m, rr, rr, 1, R, rr, dm.Q.data(), rr, 0, X4, rr);
+                ss_gemm_t<false, true, MM, MM, 0>(m, m, rr, 1, X4, rr, R, rr, 1, dPn, m);
             }
             if (dm.hasR) {
-                ss_gemm(false, false, m, rr, rr, 1, dm.R.data(), rr, Qv, rr, 0, X4, rr);
-                ss_gemm(false, true, m, m, rr, 1, X4, rr, R, rr, 1, dPn, m);
-                ss_gemm(false, false, m, rr, rr, 1, R, rr, Qv, rr, 0, X4, rr);
-                ss_gemm(false, true, m, m, rr, 1, X4, rr, dm.R.data(), rr, 1, dPn, m);
+                ss_gemm_t<false, false, MM, 0, 0>(m, rr, rr, 1, dm.R.data(), rr, Qv, rr, 0, X4, rr);
+                ss_gemm_t<false, true, MM, MM, 0>(m, m, rr, 1, X4, rr, R, rr, 1, dPn, m);
+                ss_gemm_t<false, false, MM, 0, 0>(m, rr, rr, 1, R, rr, Qv, rr, 0, X4, rr);
+                ss_gemm_t<false, true, MM, MM, 0>(m, m, rr, 1, X4, rr, dm.R.data(), rr, 1, dPn, m);
             }
         }
         // dK F K' and its transpose K F dK'.
-        ss_gemm(false, false, m, k, k, 1, dK, k, Fv, k, 0, X2, k);      // dK F
-        ss_gemm(false, true, m, m, k, 1, X2, k, K, k, 0, X5, m);
+        ss_gemm_t<false, false, MM, KK, KK>(m, k, k, 1, dK, k, Fv, k, 0, X2, k);      // dK F
+        ss_gemm_t<false, true, MM, MM, KK>(m, m, k, 1, X2, k, K, k, 0, X5, m);
         for (int64_t r = 0; r < m; ++r)
             for (int64_t c = 0; c < m; ++c) dPn[r * m + c] -= X5[r * m + c] + X5[c * m + r];
-        ss_gemm(false, false, m, k, k, 1, K, k, dF, k, 0, X2, k);       // K dF
-        ss_gemm(false, true, m, m, k, -1, X2, k, K, k, 1, dPn, m);
+        ss_gemm_t<false, false, MM, KK, KK>(m, k, k, 1, K, k, dF, k, 0, X2, k);       // K dF
+        ss_gemm_t<false, true, MM, MM, KK>(m, m, k, -1, X2, k, K, k, 1, dPn, m);
         symmetrize_into(m, dPn);
         std::memcpy(dA, dAn, static_cast<size_t>(m * I) * sizeof(double));
         std::memcpy(dP, dPn, static_cast<size_t>(m * m) * sizeof(double));
     }
+}
+
+}  // namespace
+
+void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *score)
+{
+    // The common small sizes get their own unrolled step.
+    if (f.I == 1) {
+        switch (mo.m * 8 + mo.k) {
+        case 1 * 8 + 1: return scores_step_t<1, 1, 1>(mo, f, w, score);
+        case 2 * 8 + 1: return scores_step_t<2, 1, 1>(mo, f, w, score);
+        case 3 * 8 + 1: return scores_step_t<3, 1, 1>(mo, f, w, score);
+        case 4 * 8 + 1: return scores_step_t<4, 1, 1>(mo, f, w, score);
+        case 1 * 8 + 2: return scores_step_t<1, 2, 1>(mo, f, w, score);
+        case 2 * 8 + 2: return scores_step_t<2, 2, 1>(mo, f, w, score);
+        case 3 * 8 + 2: return scores_step_t<3, 2, 1>(mo, f, w, score);
+        case 4 * 8 + 2: return scores_step_t<4, 2, 1>(mo, f, w, score);
+        default: break;
+        }
+    }
+    scores_step_t<0, 0, 0>(mo, f, w, score);
 }
 
 void ss_collapse_derivs(const ss_model &mo, const ss_filter &f, const double *L, const double *s, ss_work *w)

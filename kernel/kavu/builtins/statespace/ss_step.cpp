@@ -26,11 +26,50 @@ inline bool bad(double x) { return !std::isfinite(x) || std::fabs(x) >= MATH_MIS
 bool qr_factor(ss_qr *qr, int64_t rows, int64_t cols)
 {
     const int mm = static_cast<int>(rows), nn = static_cast<int>(cols);
+    int info = 0;
+    if (std::min(rows, cols) <= qr->nb) {
+        qr->fn2(&mm, &nn, qr->a.data(), &mm, qr->tau.data(), qr->work.data(), &info);
+        return info == 0;
+    }
     const int lwork = static_cast<int>(qr->work.size());
     for (int64_t j = 0; j < cols; ++j) qr->jpvt[static_cast<size_t>(j)] = 1;
-    int info = 0;
     qr->fn(&mm, &nn, qr->a.data(), &mm, qr->jpvt.data(), qr->tau.data(), qr->work.data(), &lwork, &info);
     return info == 0;
+}
+
+// C (r x q) = A (r x n) B (n x q), or C += A B with add: for each non-zero
+// A(j, l), row l of B times A(j, l) added to row j of C in turn, the order
+// of kv_kern_mult_axpy; the step's rows are short, so the additions are
+// done here instead of by one BLAS call each.
+void step_mult(bool add, int64_t r, int64_t n, const double *A, int64_t lda, int64_t q, const double *B, int64_t ldb,
+               double *C, int64_t ldc)
+{
+    for (int64_t j = 0; j < r; ++j) {
+        double *cj = C + j * ldc;
+        if (!add) std::fill(cj, cj + q, 0.0);
+        for (int64_t l = 0; l < n; ++l) {
+            const double x = A[j * lda + l];
+            if (x == 0) continue;
+            const double *bl = B + l * ldb;
+            for (int64_t i = 0; i < q; ++i) cj[i] += x * bl[i];
+        }
+    }
+}
+
+// C (r x q) = A' B with A n x r, in the order of kv_kern_mult_axpy2.
+void step_mult_t(int64_t n, int64_t r, const double *A, int64_t lda, int64_t q, const double *B, int64_t ldb,
+                 double *C, int64_t ldc)
+{
+    for (int64_t j = 0; j < r; ++j) {
+        double *cj = C + j * ldc;
+        std::fill(cj, cj + q, 0.0);
+        for (int64_t l = 0; l < n; ++l) {
+            const double x = A[l * lda + j];
+            if (x == 0) continue;
+            const double *bl = B + l * ldb;
+            for (int64_t i = 0; i < q; ++i) cj[i] += x * bl[i];
+        }
+    }
 }
 
 }  // namespace
@@ -42,9 +81,14 @@ int ss_qr_upper(ss_work *w, int64_t rows, int64_t cols)
     return 1;
 }
 
-int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
+namespace {
+
+// The step with m, k and the state column count I fixed at compile time
+// where MM, KK and II are positive (0: as the model and filter give them).
+template <int MM, int KK, int II>
+int kalman_step_t(const ss_model &mo, ss_filter *f, ss_work *w)
 {
-    const int64_t m = mo.m, k = mo.k, I = f->I, ne = mo.ne;
+    const int64_t m = MM > 0 ? MM : mo.m, k = KK > 0 ? KK : mo.k, I = II > 0 ? II : f->I, ne = mo.ne;
     KavuValue *const *M = mo.mem;
     KavuValue **F = f->mem;
     double *tcell = dat(F[2]);
@@ -90,16 +134,16 @@ int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
         for (int64_t j = 0; j < m; ++j) P12[i * m + j] = Rt[(k + i) * cols + k + j];
         for (int64_t j = 0; j < k; ++j) Kb[i * k + j] = Rt[(k + i) * cols + j];
     }
-    kv_kern_outer_strided(k, k, F12, k, dat(F[10]), k);
-    kv_kern_outer_strided(m, m, P12, m, dat(F[12]), m);
+    kv_kern_outer_strided_n<KK>(k, k, F12, k, dat(F[10]), k);
+    kv_kern_outer_strided_n<MM>(m, m, P12, m, dat(F[12]), m);
     // F^-1/2 Z and the rank of F^1/2.
-    const int64_t rF = kv_kern_solve_lower(k, m, F12, k, Z, m, dat(F[9]), m, mo.tol);
+    const int64_t rF = kv_kern_solve_lower_n<KK>(k, m, F12, k, Z, m, dat(F[9]), m, mo.tol);
     const double sl = kv_sum_log_diag(rF, F12, k);
     dat(F[3])[0] = kbi_missing(sl) ? MATH_MISSING : 2 * sl;
     // Predicted observations and innovations.
     const double *at = dat(F[15]);
     double *yt = dat(F[14]), *vt = dat(F[17]), *et = dat(F[13]);
-    kv_kern_mult_axpy(0, k, m, Z, m, I, at, I, yt, I);
+    step_mult(false, k, m, Z, m, I, at, I, yt, I);
     const bool useD = ne > 0 && M[22]->rows > 0, useC = ne > 0 && M[19]->rows > 0;
     if (useD) {
         const double *Dm = dat(M[22]);
@@ -113,11 +157,11 @@ int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
         vt[i * I] = w->y[static_cast<size_t>(i)] - yt[i * I];
         for (int64_t j = 1; j < I; ++j) vt[i * I + j] = -yt[i * I + j];
     }
-    kv_kern_solve_lower(k, I, F12, k, vt, I, et, I, mo.tol);
+    kv_kern_solve_lower_n<KK>(k, I, F12, k, vt, I, et, I, mo.tol);
     // Next state: T a_t + Kbar e_t (+ C x_(t+1)).
     double *an = dat(F[16]);
-    kv_kern_mult_axpy(0, m, m, T, m, I, at, I, an, I);
-    kv_kern_mult_axpy(KV_KERN_ADD, m, k, Kb, k, I, et, I, an, I);
+    step_mult(false, m, m, T, m, I, at, I, an, I);
+    step_mult(true, m, k, Kb, k, I, et, I, an, I);
     if (useC) {
         const double *Cm = dat(M[19]);
         for (int64_t i = 0; i < m; ++i) {
@@ -137,6 +181,27 @@ int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
     for (int64_t i = 0; i < m * k; ++i)
         if (!std::isfinite(Kb[i]) || std::fabs(Kb[i]) <= gtol) Kb[i] = 0;
     return 0;
+}
+
+}  // namespace
+
+int ss_kalman_step(const ss_model &mo, ss_filter *f, ss_work *w)
+{
+    // The common small sizes get their own unrolled step.
+    if (f->I == 1) {
+        switch (mo.m * 8 + mo.k) {
+        case 1 * 8 + 1: return kalman_step_t<1, 1, 1>(mo, f, w);
+        case 2 * 8 + 1: return kalman_step_t<2, 1, 1>(mo, f, w);
+        case 3 * 8 + 1: return kalman_step_t<3, 1, 1>(mo, f, w);
+        case 4 * 8 + 1: return kalman_step_t<4, 1, 1>(mo, f, w);
+        case 1 * 8 + 2: return kalman_step_t<1, 2, 1>(mo, f, w);
+        case 2 * 8 + 2: return kalman_step_t<2, 2, 1>(mo, f, w);
+        case 3 * 8 + 2: return kalman_step_t<3, 2, 1>(mo, f, w);
+        case 4 * 8 + 2: return kalman_step_t<4, 2, 1>(mo, f, w);
+        default: break;
+        }
+    }
+    return kalman_step_t<0, 0, 0>(mo, f, w);
 }
 
 namespace {
@@ -186,7 +251,7 @@ int ss_filter_run(ss_model *mo, ss_filter *f, bool scores, KavuValue *ll, KavuVa
         if (mo->ne > 0) exog_advance(*mo, t, w);
         if (ss_kalman_step(*mo, f, w)) return 1;
         const double *e = dat(f->mem[13]);
-        kv_kern_mult_axpy2(0, k, I, e, I, I, e, I, w->E.data(), I);
+        step_mult_t(k, I, e, I, I, e, I, w->E.data(), I);
         const double E11 = w->E[0];
         const double ldf = dat(f->mem[3])[0];
         if (mo->method == 2) {
