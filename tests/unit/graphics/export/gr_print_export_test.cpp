@@ -21,21 +21,9 @@
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "tests/unit/data/test_dataset.h"
-#include "tests/unit/graphics/print_test_util.h"
+#include "tests/unit/graphics/graphics_test_util.h"
 
 namespace {
-
-// The print jobs' temporary PDF files (kor and six letters) in a folder.
-int spool_files(const std::string &dir)
-{
-    DIR *d = opendir(dir.c_str());
-    if (!d) return -1;
-    int n = 0;
-    while (dirent *e = readdir(d))
-        if (std::strncmp(e->d_name, "kor", 3) == 0 && std::strlen(e->d_name) == 9) ++n;
-    closedir(d);
-    return n;
-}
 
 struct rgb {
     int r, g, b;
@@ -149,10 +137,8 @@ protected:
     }
     std::string save_graph(const char *name)
     {
-        gr_device *dev = gr_static_device();
-        EXPECT_FALSE(dl_reopen(&dev->dl));
-        std::string bytes;
-        for (int c = dl_read_u8(&dev->dl); c >= 0; c = dl_read_u8(&dev->dl)) bytes.push_back(static_cast<char>(c));
+        const std::string bytes = recorded_graph(gr_static_device());
+        EXPECT_FALSE(bytes.empty());
         return write(name, bytes);
     }
     // Prints the graph file into NAME.prn with the options; the return code.
@@ -223,7 +209,7 @@ TEST_F(GraphPrinting, PlainJobDrawsWithThePreferencesScheme)
     EXPECT_EQ(p.at(LINE_X, LINE_Y), BLACK);
     EXPECT_LE(line_height(p, WHITE), 2);
     EXPECT_GT(circle_width(p, WHITE), 10);
-    EXPECT_EQ(spool_files(spool), 0);
+    EXPECT_EQ(print_spool_files(spool), 0);
 }
 
 TEST_F(GraphPrinting, PenColoursAndTheBackgroundReachThePage)
@@ -431,7 +417,7 @@ TEST_F(GraphPrinting, BadOptionsPrintNothing)
         EXPECT_EQ(print("bad", r.options, &msg), r.rc) << r.options;
         EXPECT_EQ(msg, r.message) << r.options;
         EXPECT_FALSE(exists(out + "/bad.prn")) << r.options;
-        EXPECT_EQ(spool_files(spool), 0) << r.options;
+        EXPECT_EQ(print_spool_files(spool), 0) << r.options;
     }
     const std::string kept = write("out/kept.prn", "user file");
     std::string msg;
@@ -468,7 +454,7 @@ TEST_F(GraphPrinting, UncreatablePrinterFileIsRefusedFirst)
     EXPECT_NE(rc, 0);
     EXPECT_NE(rc, 693);
     EXPECT_NE(msg.find("g.prn"), std::string::npos) << msg;
-    EXPECT_EQ(spool_files(spool), 0);
+    EXPECT_EQ(print_spool_files(spool), 0);
     EXPECT_FALSE(exists(dir + "/no"));
 }
 

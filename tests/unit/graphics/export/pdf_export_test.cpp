@@ -20,6 +20,7 @@
 #include "kernel/graphics/export/pdf_graph_device.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "platform/fonts.h"
+#include "tests/unit/graphics/graphics_test_util.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {
@@ -31,8 +32,6 @@ std::string read_file(const std::string &path)
     s << in.rdbuf();
     return s.str();
 }
-
-bool exists(const std::string &path) { return std::ifstream(path).good(); }
 
 // A document of the layer with the export's error handler.
 struct test_doc {
@@ -296,10 +295,8 @@ protected:
     }
     std::string save_graph(const char *name)
     {
-        gr_device *dev = gr_static_device();
-        EXPECT_FALSE(dl_reopen(&dev->dl));
-        std::string bytes;
-        for (int c = dl_read_u8(&dev->dl); c >= 0; c = dl_read_u8(&dev->dl)) bytes.push_back(static_cast<char>(c));
+        const std::string bytes = recorded_graph(gr_static_device());
+        EXPECT_FALSE(bytes.empty());
         return write(name, bytes);
     }
     std::string gph;

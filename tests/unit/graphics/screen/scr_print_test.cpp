@@ -13,20 +13,14 @@
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "platform/cups_print.h"
-#include "tests/unit/graphics/print_test_util.h"
+#include "tests/unit/graphics/graphics_test_util.h"
 
 namespace {
 
 int temp_print_files()
 {
     const char *tmp = std::getenv("TMPDIR");
-    DIR *d = opendir(tmp && *tmp ? tmp : "/tmp");
-    if (!d) return -1;
-    int n = 0;
-    while (dirent *e = readdir(d))
-        if (std::strncmp(e->d_name, "kor", 3) == 0 && std::strlen(e->d_name) == 9) ++n;
-    closedir(d);
-    return n;
+    return print_spool_files(tmp && *tmp ? tmp : "/tmp");
 }
 
 // The number of pixels of two PNG files that differ by more than the

@@ -219,14 +219,15 @@ TEST(Pager, FirstPageCarriesTheLogoAndTheUserAndProjectLines)
 TEST(Pager, LongTitlesGiveTheShortHeader)
 {
     paged_run run;
-    std::string title(80, 'T');
+    // A character no date holds: the header shows the day's name.
+    std::string title(80, '#');
     std::strcpy(run.p.header_text, title.c_str());
     run.start(79, 40, 0);
     run.feed("x\n");
     run.finish();
     for (const event &e : run.rec.events)
         if (e.code == PAGER_HEADER) {
-            EXPECT_EQ(e.text.find('T'), std::string::npos) << e.text;
+            EXPECT_EQ(e.text.find('#'), std::string::npos) << e.text;
             EXPECT_NE(e.text.find("Page 1"), std::string::npos);
         }
 }

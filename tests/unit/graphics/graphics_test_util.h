@@ -1,0 +1,54 @@
+// Helpers of the graph export and printing tests: the output of a shell
+// command (poppler's tools read the written pages), whether a file exists,
+// the print jobs' temporary files in a folder, and the bytes of a device's
+// recorded drawing.
+#pragma once
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_replay.h"
+
+inline std::string run_out(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+}
+
+inline bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The print jobs' temporary PDF files ("kor" and six letters) in dir, or -1
+// when it cannot be read.
+inline int print_spool_files(const std::string &dir)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (dirent *e = readdir(d))
+        if (std::strncmp(e->d_name, "kor", 3) == 0 && std::strlen(e->d_name) == 9) ++n;
+    closedir(d);
+    return n;
+}
+
+// The bytes of the drawing dev has recorded, read from its start (empty
+// after a failed rewind, which the test reports).
+inline std::string recorded_graph(gr_device *dev)
+{
+    std::string bytes;
+    if (dl_reopen(&dev->dl)) return bytes;
+    for (int c = dl_read_u8(&dev->dl); c >= 0; c = dl_read_u8(&dev->dl)) bytes.push_back(static_cast<char>(c));
+    return bytes;
+}
