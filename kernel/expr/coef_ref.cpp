@@ -284,24 +284,24 @@ int coef_ref_legacy(const char *text, const char *end, int kind, int hint, doubl
 }
 
 int coef_ref_stripe(const char *text, const char *end, int kind, int hint, double *value, int *position,
-                    char *work, ms_eldesc *spec)
+                    char *work, ms_eldesc *desc)
 {
     if (!bracketed(text, end)) return err_report(198);
     const std::string inside(text + 1, end - 1);
     const int version = interp.user_version >= 1500 ? interp.user_version : std::max<int>(interp.version, 1100);
     parse_ctx pc{};
-    if (int rc = ms_desc_parse(&pc, spec, inside.c_str(), version, 0, 0, 1)) return rc;
-    const bool has_eq = spec->eq[0] != '\0';
+    if (int rc = ms_desc_parse(&pc, desc, inside.c_str(), version, 0, 0, 1)) return rc;
+    const bool has_eq = desc->eq[0] != '\0';
     if (hint == -1 && !has_eq) hint = 0;
     bool equation = false;
     char eqtext[EQ_NAME_SIZE] = {};
     if (hint >= 0) {
         if (has_eq) {
             if (hint != 0) return err_report(198);
-            const int eq = eq_index_colnames(&pc, spec->eq);
+            const int eq = eq_index_colnames(&pc, desc->eq);
             if (eq < 0 || eq == EQ_LAST) {
                 err_print("equation ");
-                return err_not_found(spec->eq);
+                return err_not_found(desc->eq);
             }
             colnames_eqname(eq, eqtext);
         } else {
@@ -315,20 +315,20 @@ int coef_ref_stripe(const char *text, const char *end, int kind, int hint, doubl
     if (!equation) {
         if ((int64_t)inside.size() + 1 > cap) return err_report(1000);
         std::strcpy(work, inside.c_str());
-    } else if (spec->type == MS_TT_function) {
+    } else if (desc->type == MS_TT_function) {
         std::string t = std::string("\"") + eqtext + "\":";
         char term[8192] = {};
-        if (ms_desc_format(spec, 2, 0, term, sizeof term)) return err_report(1000);
+        if (ms_desc_format(desc, 2, 0, term, sizeof term)) return err_report(1000);
         t += term;
         if ((int64_t)t.size() + 1 > cap) return err_report(1000);
         std::strcpy(work, t.c_str());
     } else {
-        ms_text_copy(spec->eq, eqtext, MS_EQ_MAX);
-        if (ms_desc_format(spec, 3, 0, work, cap)) return err_report(1000);
+        ms_text_copy(desc->eq, eqtext, MS_EQ_MAX);
+        if (ms_desc_format(desc, 3, 0, work, cap)) return err_report(1000);
     }
     int index = -1;
     const int mode = interp.varabbrev ? 1 : 0;
-    if (ms_find(&pc, cn, -1, work, mode, 1, &index, spec) != 0 || index < 0)
+    if (ms_find(&pc, cn, -1, work, mode, 1, &index, desc) != 0 || index < 0)
         return err_not_found(std::string(text, end).c_str());
     return coef_value(kind, _check_eclass(), 0, index, position, value);
 }
@@ -361,9 +361,9 @@ int expr_matrix_temp(const char *text, const char *end, int kind, int hint, doub
     }
     workbuf_scope work(mac_capacity());
     if (!work.p) return 9710;
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return err_report(950);
-    const int rc = coef_ref_stripe(text, end, kind, hint, value, position, work.p, spec);
-    ms_desc_free(spec);
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return err_report(950);
+    const int rc = coef_ref_stripe(text, end, kind, hint, value, position, work.p, desc);
+    ms_desc_free(desc);
     return rc;
 }

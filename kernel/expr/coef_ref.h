@@ -41,7 +41,7 @@ int expr_matrix_temp(const char *text, const char *end, int kind, int hint, doub
 
 // The column-name lookup with its work buffer and element record.
 int coef_ref_stripe(const char *text, const char *end, int kind, int hint, double *value, int *position,
-                    char *work, ms_eldesc *spec);
+                    char *work, ms_eldesc *desc);
 // The legacy lookup with its name table (matsize slots of 129 bytes); the
 // model it loaded is left in *model for the caller to free.
 int coef_ref_legacy(const char *text, const char *end, int kind, int hint, double *value, int *position,

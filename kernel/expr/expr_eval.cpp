@@ -229,13 +229,13 @@ int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
     if (rc == 0 && expr_matrix.scalar_made_matrix) {
         // Scalars turned into 1 x 1 matrices were named "|": they are
         // named by their position in the result.
-        ms_eldesc *spec = ms_desc_new();
-        if (!spec) {
+        ms_eldesc *desc = ms_desc_new();
+        if (!desc) {
             rc = err_report(950);
         } else {
-            rc = ms_name_placeholders(target, 10, 'r', spec);
-            if (rc == 0) rc = ms_name_placeholders(target, 11, 'c', spec);
-            ms_desc_free(spec);
+            rc = ms_name_placeholders(target, 10, 'r', desc);
+            if (rc == 0) rc = ms_name_placeholders(target, 11, 'c', desc);
+            ms_desc_free(desc);
         }
     }
     expr_drop_temp_matrices();

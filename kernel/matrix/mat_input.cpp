@@ -150,11 +150,11 @@ int subscript_name_v5(const ms_stripe *ms, const char *quoted, int32_t *first, i
 {
     if (!ms) return err_report(503);
     std::string text = quoted + 1;
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return err_report(950);
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return err_report(950);
     int f = 0, e = 0;
-    int rc = ms_eq_lookup_text(ms, text.c_str(), 0, &f, &e, spec);
-    ms_desc_free(spec);
+    int rc = ms_eq_lookup_text(ms, text.c_str(), 0, &f, &e, desc);
+    ms_desc_free(desc);
     if (rc) return rc;
     *first = f + 1;
     *last = e < 0 ? -1 : e;

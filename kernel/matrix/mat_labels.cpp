@@ -72,28 +72,28 @@ int parse_version() { return interp.user_version >= 1500 ? interp.user_version :
 
 // Element i of the current stripe into the record; a cleared one when the
 // stripe has no such element.
-void load_element(const ms_stripe *old, int i, ms_eldesc *spec)
+void load_element(const ms_stripe *old, int i, ms_eldesc *desc)
 {
-    if (!old || ms_get_desc(old, i, spec)) ms_desc_clear(spec);
+    if (!old || ms_get_desc(old, i, desc)) ms_desc_clear(desc);
 }
 
 // The record's term parsed from text, its equation kept.
-int replace_term(ms_eldesc *spec, const std::string &text)
+int replace_term(ms_eldesc *desc, const std::string &text)
 {
-    std::string eq = spec->eq, prefix = spec->eqprefix;
-    const double value = spec->eqvalue;
-    ms_desc_clear(spec);
-    std::memcpy(spec->eq, eq.c_str(), eq.size() + 1);
-    std::memcpy(spec->eqprefix, prefix.c_str(), prefix.size() + 1);
-    spec->eqvalue = value;
-    return ms_desc_parse(tok(), spec, text.c_str(), parse_version(), 0, 2, 0);
+    std::string eq = desc->eq, prefix = desc->eqprefix;
+    const double value = desc->eqvalue;
+    ms_desc_clear(desc);
+    std::memcpy(desc->eq, eq.c_str(), eq.size() + 1);
+    std::memcpy(desc->eqprefix, prefix.c_str(), prefix.size() + 1);
+    desc->eqvalue = value;
+    return ms_desc_parse(tok(), desc, text.c_str(), parse_version(), 0, 2, 0);
 }
 
 // The record's equation parsed from text (the equation name alone), its term kept.
-int replace_equation(ms_eldesc *spec, const std::string &text)
+int replace_equation(ms_eldesc *desc, const std::string &text)
 {
-    spec->eq[0] = '\0';
-    return ms_desc_parse(tok(), spec, text.c_str(), parse_version(), 0, 1, 0);
+    desc->eq[0] = '\0';
+    return ms_desc_parse(tok(), desc, text.c_str(), parse_version(), 0, 1, 0);
 }
 
 enum token_form { FORM_PLAIN, FORM_FULL, FORM_EQ_ONLY };
@@ -153,9 +153,9 @@ int label_start(int col, label_job *job, bool *nothing)
     return job->fresh ? 0 : err_report(950);
 }
 
-struct spec_holder {
+struct desc_holder {
     ms_eldesc *p = ms_desc_new();
-    ~spec_holder() { ms_desc_free(p); }
+    ~desc_holder() { ms_desc_free(p); }
 };
 
 }  // namespace
@@ -166,8 +166,8 @@ int mat_names_cmd(int eq, int col)
     bool nothing = false;
     if (int rc = label_start(col, &job, &nothing)) return rc;
     if (nothing) return 0;
-    spec_holder spec, last_full;
-    if (!spec.p || !last_full.p) return job.fail(err_report(950));
+    desc_holder desc, last_full;
+    if (!desc.p || !last_full.p) return job.fail(err_report(950));
     auto fail = [&](int rc) { return job.fail(rc); };
     const ms_stripe *old = job.old;
     const int n = job.n;
@@ -190,19 +190,19 @@ int mat_names_cmd(int eq, int col)
                 rc = ms_desc_parse(tok(), last_full.p, t.c_str(), parse_version(), 0, 0, 1);
                 if (rc) return fail(rc);
             }
-            rc = ms_desc_parse(tok(), spec.p, t.c_str(), parse_version(), 0, 0, 1);
+            rc = ms_desc_parse(tok(), desc.p, t.c_str(), parse_version(), 0, 0, 1);
         } else if (form == FORM_FULL) {
             // An exhausted list of equations: element i's term, the last equation.
-            load_element(old, i, spec.p);
-            std::memcpy(spec.p->eq, last_full.p->eq, sizeof spec.p->eq);
+            load_element(old, i, desc.p);
+            std::memcpy(desc.p->eq, last_full.p->eq, sizeof desc.p->eq);
         } else {
-            load_element(old, i, spec.p);
-            if (form == FORM_EQ_ONLY) rc = replace_equation(spec.p, t.substr(0, colon_at(t)));
-            else if (eq) rc = replace_equation(spec.p, t);
-            else rc = replace_term(spec.p, t);
+            load_element(old, i, desc.p);
+            if (form == FORM_EQ_ONLY) rc = replace_equation(desc.p, t.substr(0, colon_at(t)));
+            else if (eq) rc = replace_equation(desc.p, t);
+            else rc = replace_term(desc.p, t);
         }
         if (rc) return fail(rc);
-        if ((rc = ms_append_desc(fresh, spec.p))) return fail(rc);
+        if ((rc = ms_append_desc(fresh, desc.p))) return fail(rc);
     }
     if (!label_token().empty()) return fail(err_report(503));
     return replace_stripe(fresh, job.name.c_str(), job.kind);
@@ -215,14 +215,14 @@ int mat_prefix_cmd(int col)
     if (int rc = label_start(col, &job, &nothing)) return rc;
     if (nothing) return 0;
     if (!job.old) return job.fail(err_report(950));
-    spec_holder spec;
-    if (!spec.p) return job.fail(err_report(950));
+    desc_holder desc;
+    if (!desc.p) return job.fail(err_report(950));
     auto fail = [&](int rc) { return job.fail(rc); };
     const ms_stripe *old = job.old;
     const int n = job.n;
     ms_stripe *fresh = job.fresh;
     for (int i = 0; i < n; ++i) {
-        load_element(old, i, spec.p);
+        load_element(old, i, desc.p);
         std::string t = label_token();
         if (!t.empty() && t[0] == '"') {
             t.erase(0, 1);
@@ -232,8 +232,8 @@ int mat_prefix_cmd(int col)
             err_print(std::string("invalid matrix ") + (col ? "col" : "row") + "prefix name\n");
             return fail(198);
         }
-        if (!t.empty() && t != "_") std::memcpy(spec.p->eqprefix, t.c_str(), t.size() + 1);
-        if (int rc = ms_append_desc(fresh, spec.p)) return fail(rc);
+        if (!t.empty() && t != "_") std::memcpy(desc.p->eqprefix, t.c_str(), t.size() + 1);
+        if (int rc = ms_append_desc(fresh, desc.p)) return fail(rc);
     }
     if (!label_token().empty()) return fail(err_report(503));
     return replace_stripe(fresh, job.name.c_str(), job.kind);

@@ -223,11 +223,11 @@ int numb_of(parse_ctx *pc, const char *function, char *out, Find find)
     const int columns = function[0] == 'c';
     mat_macfn_arg a;
     if (int rc = mat_macfn_parse(pc, columns, &a)) return rc;
-    const std::string spec = rest_of_line(pc);
+    const std::string desc = rest_of_line(pc);
     std::strcpy(out, ".");
-    if (special_rows(a, columns) || spec.empty() || !a.stripe) return 0;
+    if (special_rows(a, columns) || desc.empty() || !a.stripe) return 0;
     parse_ctx local{};
-    const int n = find(&local, a, spec.c_str());
+    const int n = find(&local, a, desc.c_str());
     if (n >= 1) std::snprintf(out, 32, "%d", n);
     return 0;
 }
@@ -236,11 +236,11 @@ int numb_of(parse_ctx *pc, const char *function, char *out, Find find)
 
 int mat_macfn_numb(parse_ctx *pc, const char *function, char *out)
 {
-    return numb_of(pc, function, out, [](parse_ctx *ctx, const mat_macfn_arg &a, const char *spec) {
+    return numb_of(pc, function, out, [](parse_ctx *ctx, const mat_macfn_arg &a, const char *desc) {
         ms_eldesc *work = ms_desc_new();
         if (!work) return 0;
         int idx = -1;
-        const int n = ms_find(ctx, a.stripe, a.count, spec, 2, 1, &idx, work) == 0 ? idx + 1 : 0;
+        const int n = ms_find(ctx, a.stripe, a.count, desc, 2, 1, &idx, work) == 0 ? idx + 1 : 0;
         ms_desc_free(work);
         return n;
     });
@@ -248,9 +248,9 @@ int mat_macfn_numb(parse_ctx *pc, const char *function, char *out)
 
 int mat_macfn_eqnumb(parse_ctx *pc, const char *function, char *out)
 {
-    return numb_of(pc, function, out, [](parse_ctx *ctx, const mat_macfn_arg &a, const char *spec) {
+    return numb_of(pc, function, out, [](parse_ctx *ctx, const mat_macfn_arg &a, const char *desc) {
         int q = -1;
-        return ms_find_eq(ctx, a.stripe, spec, 1, &q) == 0 ? q : 0;
+        return ms_find_eq(ctx, a.stripe, desc, 1, &q) == 0 ? q : 0;
     });
 }
 

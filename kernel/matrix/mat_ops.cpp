@@ -263,7 +263,7 @@ int ms_product_stripe(ms_stripe *out, const char *outer, int outer_which, const 
     return 0;
 }
 
-int ms_name_placeholders(const char *name, int stripe_kind, char letter, ms_eldesc *spec)
+int ms_name_placeholders(const char *name, int stripe_kind, char letter, ms_eldesc *desc)
 {
     ms_stripe *ms = ms_find_stripe(name, stripe_kind);
     if (!ms) return 0;
@@ -272,9 +272,9 @@ int ms_name_placeholders(const char *name, int stripe_kind, char letter, ms_elde
         if (!t || t->type != MS_TT_simple) continue;
         const ms_sterm *s = static_cast<const ms_sterm *>(t->rec);
         if (!s->name || std::strcmp(s->name, "|") != 0) continue;
-        if (int rc = ms_get_desc(ms, i, spec)) return rc;
-        std::snprintf(spec->vars[0].name, sizeof spec->vars[0].name, "%c%d", letter, i + 1);
-        if (int rc = ms_set_term(ms, i, &spec->vars[0])) return rc;
+        if (int rc = ms_get_desc(ms, i, desc)) return rc;
+        std::snprintf(desc->vars[0].name, sizeof desc->vars[0].name, "%c%d", letter, i + 1);
+        if (int rc = ms_set_term(ms, i, &desc->vars[0])) return rc;
     }
     return 0;
 }

@@ -53,7 +53,7 @@ int ms_concat_into(const char *dst, int which, const char *a, const char *b, int
 // outer stripe, the inner stripe's elements under the equation i's text.
 int ms_product_stripe(ms_stripe *out, const char *outer, int outer_which, const char *inner, int inner_which);
 // Names the "|" placeholder elements of a result's stripe letter + position.
-int ms_name_placeholders(const char *name, int stripe_kind, char letter, ms_eldesc *spec);
+int ms_name_placeholders(const char *name, int stripe_kind, char letter, ms_eldesc *desc);
 
 // The form "results = A" of the decomposition subcommands (symeigen, svd,
 // eigenvalues): count result names, each a matrix name and no reserved word;

@@ -36,11 +36,11 @@ int mat_stripe_index(double *first, double *last, const char *matrix, int which,
     const mat_kinds k = mat_kinds_of(matrix[0]);
     const ms_stripe *ms = ms_find_stripe(matrix + 1, which == 1 ? k.rows : k.cols);
     if (!ms) return err_report(503);
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return err_report(950);
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return err_report(950);
     int f = 0, e = 0;
-    int rc = ms_eq_lookup_text(ms, text, 0, &f, &e, spec);
-    ms_desc_free(spec);
+    int rc = ms_eq_lookup_text(ms, text, 0, &f, &e, desc);
+    ms_desc_free(desc);
     if (rc) return rc;
     const int one = f + 1;
     const int end = e < 0 ? one : e;

@@ -27,21 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int quiet = (data[0] >> 5) & 1;
     interp.user_version = static_cast<int16_t>((data[0] >> 6) & 1 ? 1510 : 1400);
     const std::string text = fuzz::text_of(data + 1, size - 1);
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return 0;
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return 0;
     parse_ctx ctx{};
-    if (ms_desc_parse(&ctx, spec, text.c_str(), version, quiet, mode, 1) == 0) {
+    if (ms_desc_parse(&ctx, desc, text.c_str(), version, quiet, mode, 1) == 0) {
         for (int64_t cap : {1, 7, 64, 5292})
             for (int m = 0; m <= 6; ++m)
                 for (int q = 0; q <= 2; ++q) {
                     std::vector<char> buf(static_cast<size_t>(cap) + 1, '\x7f');
-                    ms_desc_format(spec, m, q, buf.data(), cap);
+                    ms_desc_format(desc, m, q, buf.data(), cap);
                     if (buf[static_cast<size_t>(cap)] != '\x7f') __builtin_trap();
                     if (std::strlen(buf.data()) >= static_cast<size_t>(cap)) __builtin_trap();
                 }
         ms_drop("F", 10, 0);
         if (ms_stripe *ms = ms_create("F", 10, 2)) {
-            if (ms_append_desc(ms, spec) == 0) {
+            if (ms_append_desc(ms, desc) == 0) {
                 std::vector<char> buf(PARSE_TOKEN_SIZE);
                 for (int m = 0; m <= 5; ++m)
                     ms_elements_text(ms, 0, ms->nel, m, m % 3, 1, 1, buf.data(), static_cast<int64_t>(buf.size()));
@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ms_drop("F", 10, 0);
         }
     }
-    ms_desc_free(spec);
+    ms_desc_free(desc);
     return 0;
 }

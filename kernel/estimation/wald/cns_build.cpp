@@ -67,9 +67,9 @@ struct cns_scan {
     bool list_end() const { return name_is_syntax_word(cur.c_str()); }
 };
 
-struct spec_holder {
+struct desc_holder {
     ms_eldesc *p = ms_desc_new();
-    ~spec_holder() { ms_desc_free(p); }
+    ~desc_holder() { ms_desc_free(p); }
 };
 
 // The equations of the results for classes 7 and 11.
@@ -173,7 +173,7 @@ int cns_coef_index(const cns_request *req, int eq, int t, int b_cols, bool repor
         *col = t;
         return 0;
     }
-    spec_holder other;
+    desc_holder other;
     if (!other.p || ms_get_desc(cn, t, work)) return report ? err_report(950) : 950;
     const ms_equation *e = eq < cn->neq ? cn->heap[eq].h_eq : nullptr;
     ms_text_copy(work->eq, e ? e->eq : "", MS_EQ_MAX);
@@ -325,7 +325,7 @@ int cns_build_rows(cns_request *req, double *work_cells, char *text_buffer, int 
     if (m < 0) return -m;
     const int existing = m;
     if (req->spec_kind != SPEC_EMPTY) {
-        spec_holder work;
+        desc_holder work;
         if (!work.p) return err_report(950);
         const int32_t saved_class = matst.matrix_class;
         matst.matrix_class = MAT_CLASS_EST;

@@ -25,9 +25,9 @@ namespace {
 
 constexpr size_t REVAR_NAME_MAX = 167;
 
-struct spec_holder {
-    ms_eldesc *spec = ms_desc_new();
-    ~spec_holder() { ms_desc_free(spec); }
+struct desc_holder {
+    ms_eldesc *desc = ms_desc_new();
+    ~desc_holder() { ms_desc_free(desc); }
 };
 
 // The temporary that tsrevar or fvrevar made for text, when it is an
@@ -216,11 +216,11 @@ int expr_variable_term(compiled_expr *e, bool trying, const std::string &name, c
         const char *at = static_cast<const char *>(std::memchr(first + 1, sign, static_cast<size_t>(end - first - 1)));
         if (at && at < end - 1) return split_at_sign(first, end, at, sign);
     }
-    spec_holder h;
+    desc_holder h;
     std::string text = name;
     parse_ctx local{};
     parse_ctx_point(&local, text.data());
-    int rc = h.spec ? ms_term_desc_to_global(&local, trying ? 1 : 0, e->var_names, e->var_count, h.spec)
+    int rc = h.desc ? ms_term_desc_to_global(&local, trying ? 1 : 0, e->var_names, e->var_count, h.desc)
                     : (trying ? 950 : expr_throw(950));
     if (rc == 0) {
         const char *rest = local.position;

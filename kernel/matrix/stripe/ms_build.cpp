@@ -206,26 +206,26 @@ int ms_fnterm_get(ms_stripe *ms, ms_term **out, const ms_func_part *fp, int free
                           out, freeparm);
 }
 
-int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc *spec, int *map, int freeparm)
+int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc *desc, int *map, int freeparm)
 {
-    if (int rc = found_or_added(ms, ms_find_iterm(ms, spec), [&] { return ms_add_iterm(ms, spec, freeparm); }, out,
+    if (int rc = found_or_added(ms, ms_find_iterm(ms, desc), [&] { return ms_add_iterm(ms, desc, freeparm); }, out,
                                 freeparm))
         return rc;
     ms_term *t = *out;
     *combination = 0;
     ms_iterm *it = static_cast<ms_iterm *>(t->rec);
-    if (spec->nfacs == 0 || it->nfacs == 0) return 0;
+    if (desc->nfacs == 0 || it->nfacs == 0) return 0;
 
     int local_map[MS_PARTS];
     int *m = map ? map : local_map;
     int part_of_factor[MS_PARTS];
     for (int k = 0; k < MS_PARTS; ++k) part_of_factor[k] = -1;
-    for (int i = 0; i < spec->nfacs; ++i) {
+    for (int i = 0; i < desc->nfacs; ++i) {
         m[i] = -1;
         for (int k = 0; k < it->nfacs; ++k) {
             const ms_fterm *f = it->factor[k];
-            if (part_of_factor[k] < 0 && std::strcmp(f->name, spec->facs[i].name) == 0 &&
-                same_prefix(f->op, spec->facs[i].op)) {
+            if (part_of_factor[k] < 0 && std::strcmp(f->name, desc->facs[i].name) == 0 &&
+                same_prefix(f->op, desc->facs[i].op)) {
                 m[i] = k;
                 part_of_factor[k] = i;
                 break;
@@ -235,7 +235,7 @@ int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc
     int32_t levels[MS_PARTS], versus[MS_PARTS];
     for (int k = 0; k < it->nfacs; ++k) {
         const int i = part_of_factor[k];
-        const ms_part *p = i >= 0 ? &spec->facs[i] : nullptr;
+        const ms_part *p = i >= 0 ? &desc->facs[i] : nullptr;
         levels[k] = p ? p->level : 0;
         versus[k] = p ? p->versus : -1;
         if (p && p->base) {
@@ -267,15 +267,15 @@ int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc
     return 0;
 }
 
-int ms_set_iterm(ms_stripe *ms, int index, const ms_eldesc *spec)
+int ms_set_iterm(ms_stripe *ms, int index, const ms_eldesc *desc)
 {
     ms_element *el = element_at(ms, index);
     ms_term *t;
     int combination = 0;
-    if (int rc = ms_iterm_get(ms, &t, &combination, spec, nullptr, el->freeparm)) return rc;
+    if (int rc = ms_iterm_get(ms, &t, &combination, desc, nullptr, el->freeparm)) return rc;
     el->term = t;
     el->level = combination;
-    if (spec->omit) mark_omitted(ms, el);
+    if (desc->omit) mark_omitted(ms, el);
     return 0;
 }
 
@@ -662,41 +662,41 @@ int ms_set_eq_values(ms_stripe *ms, const matrix_handle *h)
     return 0;
 }
 
-void ms_desc_drop_factors(ms_eldesc *spec, int count, const ms_drop_entry *list, const char *name)
+void ms_desc_drop_factors(ms_eldesc *desc, int count, const ms_drop_entry *list, const char *name)
 {
     for (int e = 0; e < count; ++e) {
         if (list[e].skip) continue;
-        for (int i = 0; i < spec->nfacs; ++i) {
-            ms_part &p = spec->facs[i];
+        for (int i = 0; i < desc->nfacs; ++i) {
+            ms_part &p = desc->facs[i];
             if (std::strcmp(p.name, list[e].name) != 0 || !same_prefix(p.op, list[e].op)) continue;
-            for (int k = i + 1; k < spec->nfacs; ++k) {
-                ms_part &d = spec->facs[k - 1];
-                const ms_part &s = spec->facs[k];
+            for (int k = i + 1; k < desc->nfacs; ++k) {
+                ms_part &d = desc->facs[k - 1];
+                const ms_part &s = desc->facs[k];
                 std::memcpy(d.op, s.op, sizeof d.op);
                 std::memcpy(d.name, s.name, sizeof d.name);
                 d.level = s.level;
                 d.base = s.base;
                 d.omit = s.omit;
             }
-            --spec->nfacs;
+            --desc->nfacs;
             break;
         }
     }
-    if (spec->nvars == 0) {
-        if (spec->nfacs == 1) {
-            spec->type = MS_TT_factor;
-        } else if (spec->nfacs == 0) {
-            spec->type = MS_TT_simple;
-            ms_part_reset(&spec->vars[0]);
-            ms_text_copy(spec->vars[0].name, name, MS_NAME_MAX);
-            spec->nvars = 1;
+    if (desc->nvars == 0) {
+        if (desc->nfacs == 1) {
+            desc->type = MS_TT_factor;
+        } else if (desc->nfacs == 0) {
+            desc->type = MS_TT_simple;
+            ms_part_reset(&desc->vars[0]);
+            ms_text_copy(desc->vars[0].name, name, MS_NAME_MAX);
+            desc->nvars = 1;
         }
-    } else if (spec->nvars == 1 && spec->nfacs == 0) {
-        spec->type = MS_TT_simple;
+    } else if (desc->nvars == 1 && desc->nfacs == 0) {
+        desc->type = MS_TT_simple;
     }
-    if (spec->omit) {
-        for (int i = 0; i < spec->nfacs; ++i) spec->facs[i].omit = 1;
-        for (int i = 0; i < spec->nvars; ++i) spec->vars[i].omit = 1;
+    if (desc->omit) {
+        for (int i = 0; i < desc->nfacs; ++i) desc->facs[i].omit = 1;
+        for (int i = 0; i < desc->nvars; ++i) desc->vars[i].omit = 1;
     }
-    for (int i = 0; i < spec->nfacs; ++i) spec->facs[i].base = 0;
+    for (int i = 0; i < desc->nfacs; ++i) desc->facs[i].base = 0;
 }

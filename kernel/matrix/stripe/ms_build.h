@@ -22,7 +22,7 @@ int ms_set_equation(ms_stripe *ms, int index, const char *name, const char *pref
 // The element's variable, factor-level or interaction term.
 int ms_set_term(ms_stripe *ms, int index, const ms_part *part);
 int ms_set_fvterm(ms_stripe *ms, int index, const ms_part *part);
-int ms_set_iterm(ms_stripe *ms, int index, const ms_eldesc *spec);
+int ms_set_iterm(ms_stripe *ms, int index, const ms_eldesc *desc);
 
 // Find-or-add steps; each counts the use (and the free-parameter use).
 int ms_sterm_get(ms_stripe *ms, ms_term **out, const ms_part *part, int freeparm);
@@ -30,7 +30,7 @@ int ms_fvterm_get(ms_stripe *ms, ms_term **out, int *level_index, const ms_part 
 int ms_fnterm_get(ms_stripe *ms, ms_term **out, const ms_func_part *fp, int freeparm);
 // map (MS_PARTS entries, may be null): per factor part of the record, its
 // factor's position in the term.
-int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc *spec, int *map, int freeparm);
+int ms_iterm_get(ms_stripe *ms, ms_term **out, int *combination, const ms_eldesc *desc, int *map, int freeparm);
 
 // One plain element such as (depvar, 0, "", "_cons").
 int ms_append(ms_stripe *ms, const char *eq, int omit, const char *prefix, const char *name);
@@ -124,4 +124,4 @@ struct ms_drop_entry {
     const char *name;
     int skip;
 };
-void ms_desc_drop_factors(ms_eldesc *spec, int count, const ms_drop_entry *list, const char *name);
+void ms_desc_drop_factors(ms_eldesc *desc, int count, const ms_drop_entry *list, const char *name);

@@ -444,19 +444,19 @@ void ms_label_fit(char *text, int width)
     std::strcpy(text, out.c_str());
 }
 
-int ms_desc_display_text(const ms_eldesc *spec, int width, int one_line_first, int wide, strpool *pool,
+int ms_desc_display_text(const ms_eldesc *desc, int width, int one_line_first, int wide, strpool *pool,
                          char *buffer)
 {
     const int L = width + (wide ? 20 : 0);
     std::vector<char> text(PARSE_TOKEN_SIZE);
-    if (one_line_first && ms_desc_format(spec, 2, 0, text.data(), PARSE_TOKEN_SIZE) == 0) {
-        const int limit = spec->type == MS_TT_function ? L + 1 : L;
+    if (one_line_first && ms_desc_format(desc, 2, 0, text.data(), PARSE_TOKEN_SIZE) == 0) {
+        const int limit = desc->type == MS_TT_function ? L + 1 : L;
         if (cols_of(text.data()) <= limit) return strpool_add(pool, text.data());
     }
-    switch (spec->type) {
+    switch (desc->type) {
     case MS_TT_factor: {
-        if (!one_line_first) return spec_label_lines(spec, width, wide, pool, buffer);
-        const ms_part &p = spec->facs[0];
+        if (!one_line_first) return spec_label_lines(desc, width, wide, pool, buffer);
+        const ms_part &p = desc->facs[0];
         std::string s;
         char tmp[16] = {};
         int64_t pos = 0;
@@ -465,29 +465,29 @@ int ms_desc_display_text(const ms_eldesc *spec, int width, int one_line_first, i
         s += std::to_string(p.level);
         if (p.versus >= 0) s += "vs" + std::to_string(p.versus);
         if (p.base) s += "b";
-        else if (p.omit || spec->omit) s += "o";
+        else if (p.omit || desc->omit) s += "o";
         s += p.op;
         s += ".";
         const int64_t remain = L - cols_of(s.c_str());
-        if (remain < 5) return spec_label_lines(spec, width, wide, pool, buffer);
+        if (remain < 5) return spec_label_lines(desc, width, wide, pool, buffer);
         s += abbreviate(p.name, static_cast<int>(remain));
         return strpool_add(pool, s.c_str());
     }
     case MS_TT_simple:
     case MS_TT_error: {
-        const ms_part &p = spec->vars[0];
+        const ms_part &p = desc->vars[0];
         std::string s;
-        if (spec->omit && spec->type == MS_TT_simple) s += "o";
+        if (desc->omit && desc->type == MS_TT_simple) s += "o";
         s += p.op;
-        if (spec->type == MS_TT_error) s += "e.";
+        if (desc->type == MS_TT_error) s += "e.";
         else if (!s.empty()) s += ".";
         const int64_t remain = L - cols_of(s.c_str());
-        if (remain < 5) return spec_label_lines(spec, width, wide, pool, buffer);
+        if (remain < 5) return spec_label_lines(desc, width, wide, pool, buffer);
         s += abbreviate(p.name, static_cast<int>(remain));
         return strpool_add(pool, s.c_str());
     }
     default:
-        return spec_label_lines(spec, width, wide, pool, buffer);
+        return spec_label_lines(desc, width, wide, pool, buffer);
     }
 }
 

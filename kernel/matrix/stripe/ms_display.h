@@ -92,7 +92,7 @@ int ms_element_label(const ms_stripe *ms, int index, int width, int wide, int fl
 strpool **ms_element_label_pools(const ms_stripe *ms, int width, int wide, int flag, int colon);
 void ms_element_label_pools_free(const ms_stripe *ms, strpool **pools);
 // The label lines of a parsed element into a pool.
-int ms_desc_display_text(const ms_eldesc *spec, int width, int one_line_first, int wide, strpool *pool,
+int ms_desc_display_text(const ms_eldesc *desc, int width, int one_line_first, int wide, strpool *pool,
                          char *buffer);
 
 // Fit a level label to a width (results written over text, which has room

@@ -99,17 +99,17 @@ bool var_match(const ms_part &a, const ms_part &b, int mode)
 
 }  // namespace
 
-int ms_append_desc(ms_stripe *ms, const ms_eldesc *spec)
+int ms_append_desc(ms_stripe *ms, const ms_eldesc *desc)
 {
     const int index = ms->nel;
     if (int rc = ms_new_element(ms)) return rc;
-    if (int rc = ms_set_equation(ms, index, spec->eq, spec->eqprefix, spec->eqvalue)) return rc;
+    if (int rc = ms_set_equation(ms, index, desc->eq, desc->eqprefix, desc->eqvalue)) return rc;
     ms_element *el = ms->heap[index].h_el;
-    switch (spec->type) {
+    switch (desc->type) {
     case MS_TT_simple:
-        return ms_set_term(ms, index, &spec->vars[0]);
+        return ms_set_term(ms, index, &desc->vars[0]);
     case MS_TT_error: {
-        const ms_part &v = spec->vars[0];
+        const ms_part &v = desc->vars[0];
         int r = ms_find_error_term(ms, v.op, v.name);
         if (r < 0) {
             r = ms->nterms;
@@ -119,31 +119,31 @@ int ms_append_desc(ms_stripe *ms, const ms_eldesc *spec)
         return 0;
     }
     case MS_TT_factor:
-        return ms_set_fvterm(ms, index, &spec->facs[0]);
+        return ms_set_fvterm(ms, index, &desc->facs[0]);
     case MS_TT_latent: {
-        int r = ms_find_latent_term(ms, &spec->Lvars[0]);
+        int r = ms_find_latent_term(ms, &desc->Lvars[0]);
         if (r < 0) {
             r = ms->nterms;
-            if (int rc = ms_add_latent_term(ms, &spec->Lvars[0])) return rc;
+            if (int rc = ms_add_latent_term(ms, &desc->Lvars[0])) return rc;
         }
         el->term = ms->heap[r].h_term;
         ++el->term->nel;
-        if (spec->Lvars[0].omit && !el->omit) {
+        if (desc->Lvars[0].omit && !el->omit) {
             el->omit = 1;
             ++ms->nomit;
         }
         return 0;
     }
     case MS_TT_function: {
-        int r = ms_find_function_term(ms, &spec->funcs[0]);
+        int r = ms_find_function_term(ms, &desc->funcs[0]);
         if (r < 0) {
             r = ms->nterms;
-            if (int rc = ms_add_function_term(ms, &spec->funcs[0], el->freeparm)) return rc;
+            if (int rc = ms_add_function_term(ms, &desc->funcs[0], el->freeparm)) return rc;
         }
         el->term = ms->heap[r].h_term;
         ++el->term->nel;
         if (el->freeparm) ++el->term->nel_fp;
-        if (spec->funcs[0].omit && !el->omit) {
+        if (desc->funcs[0].omit && !el->omit) {
             el->omit = 1;
             ++ms->nomit;
         }
@@ -151,84 +151,84 @@ int ms_append_desc(ms_stripe *ms, const ms_eldesc *spec)
     }
     case MS_TT_interaction:
     case MS_TT_product:
-        return ms_set_iterm(ms, index, spec);
+        return ms_set_iterm(ms, index, desc);
     default:
         return 0;
     }
 }
 
-int ms_get_desc(const ms_stripe *ms, int index, ms_eldesc *spec)
+int ms_get_desc(const ms_stripe *ms, int index, ms_eldesc *desc)
 {
     if (!ms || index < 0 || index >= ms->nel) return 1000;
-    ms_desc_clear(spec);
+    ms_desc_clear(desc);
     const ms_element *el = ms->heap[index].h_el;
     if (el->eq) {
-        ms_text_copy(spec->eq, el->eq->eq, MS_EQ_MAX);
-        ms_text_copy(spec->eqprefix, el->eq->eqprefix, MS_EQPREFIX_MAX);
-        spec->eqvalue = el->eq->eqvalue;
+        ms_text_copy(desc->eq, el->eq->eq, MS_EQ_MAX);
+        ms_text_copy(desc->eqprefix, el->eq->eqprefix, MS_EQPREFIX_MAX);
+        desc->eqvalue = el->eq->eqvalue;
     } else {
-        spec->eqvalue = MS_NO_EQVALUE;
+        desc->eqvalue = MS_NO_EQVALUE;
     }
-    return ms_term_to_desc(el->term, el->level, el->omit, el->freeparm, spec, 0);
+    return ms_term_to_desc(el->term, el->level, el->omit, el->freeparm, desc, 0);
 }
 
-int ms_term_to_desc(const ms_term *term, int level, int omit, int freeparm, ms_eldesc *spec, int clear)
+int ms_term_to_desc(const ms_term *term, int level, int omit, int freeparm, ms_eldesc *desc, int clear)
 {
-    if (clear) ms_desc_clear(spec);
+    if (clear) ms_desc_clear(desc);
     if (!term || !term->rec) return 1000;
     switch (term->type) {
     case MS_TT_simple:
-        spec->type = MS_TT_simple;
-        fill_var(&spec->vars[0], static_cast<const ms_sterm *>(term->rec), false, omit);
-        spec->nvars = 1;
+        desc->type = MS_TT_simple;
+        fill_var(&desc->vars[0], static_cast<const ms_sterm *>(term->rec), false, omit);
+        desc->nvars = 1;
         break;
     case MS_TT_error:
-        spec->type = MS_TT_error;
-        fill_var(&spec->vars[0], static_cast<const ms_sterm *>(term->rec), true, 0);
-        spec->nvars = 1;
+        desc->type = MS_TT_error;
+        fill_var(&desc->vars[0], static_cast<const ms_sterm *>(term->rec), true, 0);
+        desc->nvars = 1;
         break;
     case MS_TT_factor:
-        spec->type = MS_TT_factor;
-        fill_factor(&spec->facs[0], static_cast<const ms_fterm *>(term->rec), level, omit);
-        spec->nfacs = 1;
+        desc->type = MS_TT_factor;
+        fill_factor(&desc->facs[0], static_cast<const ms_fterm *>(term->rec), level, omit);
+        desc->nfacs = 1;
         break;
     case MS_TT_latent:
-        spec->type = MS_TT_latent;
-        fill_latent(&spec->Lvars[0], static_cast<const ms_lterm *>(term->rec), 0);
-        spec->nLvars = 1;
+        desc->type = MS_TT_latent;
+        fill_latent(&desc->Lvars[0], static_cast<const ms_lterm *>(term->rec), 0);
+        desc->nLvars = 1;
         break;
     case MS_TT_function:
-        spec->type = MS_TT_function;
-        fill_function(&spec->funcs[0], static_cast<const ms_fnterm *>(term->rec), omit);
-        spec->nfuncs = 1;
+        desc->type = MS_TT_function;
+        fill_function(&desc->funcs[0], static_cast<const ms_fnterm *>(term->rec), omit);
+        desc->nfuncs = 1;
         break;
     default: {
         const ms_iterm *it = static_cast<const ms_iterm *>(term->rec);
-        spec->type = it->product ? MS_TT_product : MS_TT_interaction;
+        desc->type = it->product ? MS_TT_product : MS_TT_interaction;
         const int nf = it->nfacs < MS_PARTS ? it->nfacs : MS_PARTS;
         for (int i = 0; i < nf; ++i) {
             int idx = 0;
             if (it->levels && level >= 0 && level < it->ncombos) idx = it->levels[static_cast<int64_t>(level) * it->nfacs + i];
-            fill_factor(&spec->facs[i], it->factor[i], idx, omit);
-            spec->atbar[i] = it->atbar ? it->atbar[i] : 0;
-            if (spec->atbar[i] && interp.version > 1400) spec->has_atbar = 1;
+            fill_factor(&desc->facs[i], it->factor[i], idx, omit);
+            desc->atbar[i] = it->atbar ? it->atbar[i] : 0;
+            if (desc->atbar[i] && interp.version > 1400) desc->has_atbar = 1;
         }
         const int nv = it->nvars < MS_PARTS ? it->nvars : MS_PARTS;
-        for (int i = 0; i < nv; ++i) fill_var(&spec->vars[i], it->var[i], it->var_is_eterm && it->var_is_eterm[i], omit);
+        for (int i = 0; i < nv; ++i) fill_var(&desc->vars[i], it->var[i], it->var_is_eterm && it->var_is_eterm[i], omit);
         const int nL = it->nLvars < MS_PARTS ? it->nLvars : MS_PARTS;
-        for (int i = 0; i < nL; ++i) fill_latent(&spec->Lvars[i], it->Lvar[i], omit);
+        for (int i = 0; i < nL; ++i) fill_latent(&desc->Lvars[i], it->Lvar[i], omit);
         const int nfn = it->nfuncs <= MS_PARTS ? it->nfuncs : 0;
-        for (int i = 0; i < nfn; ++i) fill_function(&spec->funcs[i], it->fnterm[i], omit);
-        spec->nfacs = nf;
-        spec->nvars = nv;
-        spec->nLvars = nL;
-        spec->nfuncs = nfn;
-        spec->varfirst = it->varfirst;
+        for (int i = 0; i < nfn; ++i) fill_function(&desc->funcs[i], it->fnterm[i], omit);
+        desc->nfacs = nf;
+        desc->nvars = nv;
+        desc->nLvars = nL;
+        desc->nfuncs = nfn;
+        desc->varfirst = it->varfirst;
         break;
     }
     }
-    spec->omit = static_cast<uint8_t>(omit != 0);
-    spec->freeparm = static_cast<uint8_t>(freeparm != 0);
+    desc->omit = static_cast<uint8_t>(omit != 0);
+    desc->freeparm = static_cast<uint8_t>(freeparm != 0);
     return 0;
 }
 

@@ -10,11 +10,11 @@
 
 #include "kernel/matrix/stripe/ms_types.h"
 
-int ms_append_desc(ms_stripe *ms, const ms_eldesc *spec);
+int ms_append_desc(ms_stripe *ms, const ms_eldesc *desc);
 // 1000 (no message) for an index outside the elements.
-int ms_get_desc(const ms_stripe *ms, int index, ms_eldesc *spec);
+int ms_get_desc(const ms_stripe *ms, int index, ms_eldesc *desc);
 // The term part of a record from a term record; 1000 for a null term.
-int ms_term_to_desc(const ms_term *term, int level, int omit, int freeparm, ms_eldesc *spec, int clear);
+int ms_term_to_desc(const ms_term *term, int level, int omit, int freeparm, ms_eldesc *desc, int clear);
 
 int ms_part_compare(const ms_part *a, const ms_part *b, int mode);
 int ms_factor_part_compare(const ms_part *a, const ms_part *b, int mode);

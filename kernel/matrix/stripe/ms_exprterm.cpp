@@ -63,25 +63,25 @@ const char *name_of(const char *names, int v)
 
 }  // namespace
 
-int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_eldesc *spec)
+int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_eldesc *desc)
 {
     expr_fvterm &t = ms_exprterm.term;
     std::memset(&t, 0, sizeof t);
     const int version = interp.version < 1499 ? 1499 : interp.version;
-    if (int rc = ms_desc_parse_tok(tok, spec, version, quiet, 2, 1)) return rc;
-    t.omit = spec->omit;
-    switch (spec->type) {
+    if (int rc = ms_desc_parse_tok(tok, desc, version, quiet, 2, 1)) return rc;
+    t.omit = desc->omit;
+    switch (desc->type) {
     case MS_TT_simple: {
         t.kind = 0;
-        copy_op(t.cont[0].op, spec->vars[0].op);
-        if (int rc = lookup(spec->vars[0].name, quiet, names, nnames, &t.cont[0].var)) return rc;
+        copy_op(t.cont[0].op, desc->vars[0].op);
+        if (int rc = lookup(desc->vars[0].name, quiet, names, nnames, &t.cont[0].var)) return rc;
         t.ncont = 1;
-        t.contomit[0] = spec->vars[0].omit;
+        t.contomit[0] = desc->vars[0].omit;
         return 0;
     }
     case MS_TT_factor: {
         t.kind = 1;
-        const ms_part &f = spec->facs[0];
+        const ms_part &f = desc->facs[0];
         copy_op(t.fac[0].op, f.op);
         if (int rc = lookup(f.name, quiet, names, nnames, &t.fac[0].var)) return rc;
         t.fac[0].level = f.level;
@@ -92,23 +92,23 @@ int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nna
     }
     case MS_TT_interaction: {
         t.kind = 3;
-        for (int k = 0; k < spec->nfacs && k < MS_PARTS; ++k) {
-            const ms_part &f = spec->facs[k];
+        for (int k = 0; k < desc->nfacs && k < MS_PARTS; ++k) {
+            const ms_part &f = desc->facs[k];
             copy_op(t.fac[k].op, f.op);
             if (int rc = lookup(f.name, quiet, names, nnames, &t.fac[k].var)) return rc;
             t.fac[k].level = f.level;
             t.base[k] = f.base ? 1 : 0;
             t.facomit[k] = f.omit;
         }
-        for (int k = 0; k < spec->nvars && k < MS_PARTS; ++k) {
-            const ms_part &v = spec->vars[k];
+        for (int k = 0; k < desc->nvars && k < MS_PARTS; ++k) {
+            const ms_part &v = desc->vars[k];
             copy_op(t.cont[k].op, v.op);
             if (int rc = lookup(v.name, quiet, names, nnames, &t.cont[k].var)) return rc;
             t.contomit[k] = v.omit;
         }
-        t.nfacs = spec->nfacs;
-        t.ncont = spec->nvars;
-        if (spec->nLvars || spec->nfuncs) return quiet ? 176 : err_report(176);
+        t.nfacs = desc->nfacs;
+        t.ncont = desc->nvars;
+        if (desc->nLvars || desc->nfuncs) return quiet ? 176 : err_report(176);
         return 0;
     }
     default: return quiet ? 176 : err_report(176);
@@ -228,11 +228,11 @@ int regressor_index(const expr_fvterm *t, const ms_stripe *ms, int eq, const cha
     if (expr_fvterm_text(t, &text, names, PARSE_TOKEN_SIZE)) return -1;
     // The lookup reads the element in the stripe's own grammar.
     const std::string element = stripe_text(t, names);
-    ms_eldesc *spec = ms_desc_new();
+    ms_eldesc *desc = ms_desc_new();
     int index = -1;
     parse_ctx local{};
-    const int rc = spec ? ms_find(&local, ms, eq, element.c_str(), 2, 1, &index, spec) : 950;
-    ms_desc_free(spec);
+    const int rc = desc ? ms_find(&local, ms, eq, element.c_str(), 2, 1, &index, desc) : 950;
+    ms_desc_free(desc);
     if (rc || index < 0) {
         err_print("regressor ");
         err_not_found(text.c_str());

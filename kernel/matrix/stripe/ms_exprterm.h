@@ -46,7 +46,7 @@ extern ms_exprterm_state ms_exprterm;
 // slots, nnames of them) as the varabbrev setting allows. 0, 111 for a
 // name not in the table, 176 for a term that is no variable, factor level
 // or interaction, or the parse's code.
-int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_eldesc *spec);
+int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nnames, ms_eldesc *desc);
 // The value of the term at observation obs: a variable (0 when omitted), a
 // level indicator, or the product of the level indicators and continuous
 // parts; missing when a part is missing or the product reaches missing.

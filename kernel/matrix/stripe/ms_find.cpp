@@ -286,30 +286,30 @@ int ms_term_row(const ms_stripe *ms, const ms_term *term)
     return -1;
 }
 
-int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *spec)
+int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *desc)
 {
     if (!ms || ms->niterms == 0) return -1;
     // 1. Each part resolved to its existing term record.
     const void *facs[MS_PARTS], *vars[MS_PARTS], *lats[MS_PARTS], *funcs[MS_PARTS];
-    for (int i = 0; i < spec->nfacs; ++i) {
-        const int r = ms_find_fvterm(ms, spec->facs[i].op, spec->facs[i].name, 0);
+    for (int i = 0; i < desc->nfacs; ++i) {
+        const int r = ms_find_fvterm(ms, desc->facs[i].op, desc->facs[i].name, 0);
         if (r < 0) return -1;
         facs[i] = ms->heap[r].h_term->rec;
     }
-    for (int i = 0; i < spec->nvars; ++i) {
-        const ms_part &v = spec->vars[i];
+    for (int i = 0; i < desc->nvars; ++i) {
+        const ms_part &v = desc->vars[i];
         const int r = v.has_e ? ms_find_error_term(ms, v.op, v.name) : ms_find_term(ms, v.op, v.name, 0);
         if (r < 0) return -1;
         vars[i] = ms->heap[r].h_term->rec;
     }
-    for (int i = 0; i < spec->nLvars; ++i) {
-        const int r = ms_find_latent_term(ms, &spec->Lvars[i]);
+    for (int i = 0; i < desc->nLvars; ++i) {
+        const int r = ms_find_latent_term(ms, &desc->Lvars[i]);
         if (r < 0) return -1;
         lats[i] = ms->heap[r].h_term->rec;
     }
-    if (spec->nfuncs > MS_PARTS) return -1;
-    for (int i = 0; i < spec->nfuncs; ++i) {
-        const int r = ms_find_function_term(ms, &spec->funcs[i]);
+    if (desc->nfuncs > MS_PARTS) return -1;
+    for (int i = 0; i < desc->nfuncs; ++i) {
+        const int r = ms_find_function_term(ms, &desc->funcs[i]);
         if (r < 0) return -1;
         funcs[i] = ms->heap[r].h_term->rec;
     }
@@ -323,7 +323,7 @@ int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *spec)
         }
         return true;
     };
-    const bool product = spec->type == MS_TT_product;
+    const bool product = desc->type == MS_TT_product;
     // 2. An element whose term is made of exactly these term records.
     for (int e = 0; e < ms->nel; ++e) {
         const ms_term *t = ms->heap[e].h_el->term;
@@ -331,8 +331,8 @@ int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *spec)
         const ms_iterm *it = static_cast<const ms_iterm *>(t->rec);
         // A product is never the same term as an interaction of its parts.
         if (it->product != product) continue;
-        if (it->nfacs != spec->nfacs || it->nvars != spec->nvars || it->nLvars != spec->nLvars ||
-            it->nfuncs != spec->nfuncs)
+        if (it->nfacs != desc->nfacs || it->nvars != desc->nvars || it->nLvars != desc->nLvars ||
+            it->nfuncs != desc->nfuncs)
             continue;
         if (!same_set(reinterpret_cast<void *const *>(it->factor), it->nfacs, facs) ||
             !same_set(reinterpret_cast<void *const *>(it->var), it->nvars, vars) ||
@@ -340,12 +340,12 @@ int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *spec)
             !same_set(reinterpret_cast<void *const *>(it->fnterm), it->nfuncs, funcs))
             continue;
         // 3. Separators.
-        if (interp.user_version <= 1400 && spec->nfuncs == 0) return ms_term_row(ms, t);
-        if (it->has_atbar != spec->has_atbar) continue;
+        if (interp.user_version <= 1400 && desc->nfuncs == 0) return ms_term_row(ms, t);
+        if (it->has_atbar != desc->has_atbar) continue;
         if (!it->has_atbar) return ms_term_row(ms, t);
         bool same = true;
         for (int k = 0; k < it->nfacs && same; ++k)
-            if (it->atbar[k] != spec->atbar[k] || std::strcmp(it->factor[k]->name, spec->facs[k].name) != 0)
+            if (it->atbar[k] != desc->atbar[k] || std::strcmp(it->factor[k]->name, desc->facs[k].name) != 0)
                 same = false;
         if (same) return ms_term_row(ms, t);
     }

@@ -27,7 +27,7 @@ int ms_find_fvterm(const ms_stripe *ms, const char *prefix, const char *name, in
 int ms_find_error_term(const ms_stripe *ms, const char *prefix, const char *name);
 int ms_find_latent_term(const ms_stripe *ms, const ms_part *part);
 int ms_find_function_term(const ms_stripe *ms, const ms_func_part *fp);
-int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *spec);
+int ms_find_iterm(const ms_stripe *ms, const ms_eldesc *desc);
 // 1 exact, 2 by abbreviation (the typed name a prefix of the stored one), 0.
 int sterm_match(const ms_sterm *t, const char *prefix, const char *name, int abbreviate);
 int fterm_match(const ms_fterm *t, const char *prefix, const char *name, int abbreviate);

@@ -392,39 +392,39 @@ void drop_use(ms_term *t, const ms_element *el)
 
 // An interaction element whose cell has the factor at a listed level: the
 // factor part becomes a variable part on that level's indicator.
-int iterm_factors_to_vars(ms_stripe *ms, int index, const indicators &ind, ms_eldesc *spec, bool *changed)
+int iterm_factors_to_vars(ms_stripe *ms, int index, const indicators &ind, ms_eldesc *desc, bool *changed)
 {
     ms_element *el = ms->heap[index].h_el;
-    if (int rc = ms_get_desc(ms, index, spec)) return rc == 1000 ? err_report(950) : rc;
+    if (int rc = ms_get_desc(ms, index, desc)) return rc == 1000 ? err_report(950) : rc;
     int i = 0;
     int at = -1;
-    for (; i < spec->nfacs; ++i)
-        if (same_factor(spec->facs[i], ind.factor) && (at = ind.position(spec->facs[i].level)) >= 0) break;
+    for (; i < desc->nfacs; ++i)
+        if (same_factor(desc->facs[i], ind.factor) && (at = ind.position(desc->facs[i].level)) >= 0) break;
     bool touched = false;
     if (at >= 0) {
-        if (spec->nvars >= MS_PARTS) return too_many_variables();
-        for (int k = i + 1; k < spec->nfacs; ++k) {
-            spec->facs[k - 1] = spec->facs[k];
-            spec->atbar[k - 1] = spec->atbar[k];
+        if (desc->nvars >= MS_PARTS) return too_many_variables();
+        for (int k = i + 1; k < desc->nfacs; ++k) {
+            desc->facs[k - 1] = desc->facs[k];
+            desc->atbar[k - 1] = desc->atbar[k];
         }
-        --spec->nfacs;
-        ms_part &v = spec->vars[spec->nvars++];
+        --desc->nfacs;
+        ms_part &v = desc->vars[desc->nvars++];
         ms_part_reset(&v);
         v.type = MS_ST_variable;
         ms_text_copy(v.name, ind.name(at), MS_NAME_MAX);
         v.omit = el->omit;
         touched = true;
     }
-    for (int f = 0; f < spec->nfuncs; ++f) {
+    for (int f = 0; f < desc->nfuncs; ++f) {
         bool fchanged = false;
-        if (int rc = function_part_to_vars(&spec->funcs[f], ind, &fchanged)) return rc;
+        if (int rc = function_part_to_vars(&desc->funcs[f], ind, &fchanged)) return rc;
         touched = touched || fchanged;
     }
     if (!touched) return 0;
     ms_term *old = el->term;
     ms_term *t = nullptr;
     int combination = 0;
-    if (int rc = ms_iterm_get(ms, &t, &combination, spec, nullptr, el->freeparm)) return rc;
+    if (int rc = ms_iterm_get(ms, &t, &combination, desc, nullptr, el->freeparm)) return rc;
     if (t != old) drop_use(old, el);
     el->term = t;
     el->level = combination;
@@ -433,16 +433,16 @@ int iterm_factors_to_vars(ms_stripe *ms, int index, const indicators &ind, ms_el
 }
 
 // A function element whose factor arguments are at listed levels.
-int fnterm_factor_to_var(ms_stripe *ms, int index, const indicators &ind, ms_eldesc *spec)
+int fnterm_factor_to_var(ms_stripe *ms, int index, const indicators &ind, ms_eldesc *desc)
 {
     ms_element *el = ms->heap[index].h_el;
-    if (int rc = ms_get_desc(ms, index, spec)) return rc == 1000 ? err_report(950) : rc;
+    if (int rc = ms_get_desc(ms, index, desc)) return rc == 1000 ? err_report(950) : rc;
     bool changed = false;
-    if (int rc = function_part_to_vars(&spec->funcs[0], ind, &changed)) return rc;
+    if (int rc = function_part_to_vars(&desc->funcs[0], ind, &changed)) return rc;
     if (!changed) return 0;
     ms_term *t = nullptr;
     ms_term *old = el->term;
-    if (int rc = ms_fnterm_get(ms, &t, &spec->funcs[0], el->freeparm)) return rc;
+    if (int rc = ms_fnterm_get(ms, &t, &desc->funcs[0], el->freeparm)) return rc;
     if (t != old) drop_use(old, el);
     el->term = t;
     return 0;
@@ -486,8 +486,8 @@ int ms_factor_to_indicators(ms_stripe *ms, int term_index, int nlevels, const ch
         if (int rc = ms_add_sterm(ms, &p)) return rc;
         fresh.push_back(ms->heap[ms->nterms - 1].h_term);
     }
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return err_report(950);
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return err_report(950);
     bool iterm_changed = false;
     int rc = 0;
     for (int i = 0; i < ms->nel && rc == 0; ++i) {
@@ -513,16 +513,16 @@ int ms_factor_to_indicators(ms_stripe *ms, int term_index, int nlevels, const ch
             ms_fvinfo_set1(ms, i, mean);
             if (el->term->type != MS_TT_simple) ms_fvinfo_set2(ms, i, sumw);
         } else if (t->type == MS_TT_function) {
-            rc = fnterm_factor_to_var(ms, i, ind, spec);
+            rc = fnterm_factor_to_var(ms, i, ind, desc);
         } else if (t->type == MS_TT_interaction || t->type == MS_TT_product) {
-            rc = iterm_factors_to_vars(ms, i, ind, spec, &iterm_changed);
+            rc = iterm_factors_to_vars(ms, i, ind, desc, &iterm_changed);
             if (rc == 0) {
                 ms_fvinfo_set1(ms, i, mean);
                 ms_fvinfo_set2(ms, i, sumw);
             }
         }
     }
-    ms_desc_free(spec);
+    ms_desc_free(desc);
     if (rc) return rc;
     // The indicators take the factor's place in the term column. A factor
     // record still used by an element or an interaction (a level that was

@@ -483,14 +483,14 @@ int ms_add_function_term(ms_stripe *ms, const ms_func_part *fp, int freeparm)
     return 0;
 }
 
-int ms_add_iterm(ms_stripe *ms, const ms_eldesc *spec, int freeparm)
+int ms_add_iterm(ms_stripe *ms, const ms_eldesc *desc, int freeparm)
 {
     ms_term *t;
     if (int rc = add_term_common(ms, nullptr, MS_TT_interaction, sizeof(ms_iterm), false, &t)) return rc;
     ms_iterm *it = static_cast<ms_iterm *>(t->rec);
-    it->product = spec->type == MS_TT_product;
+    it->product = desc->type == MS_TT_product;
     ++ms->niterms;
-    const int nf = spec->nfacs, nv = spec->nvars, nL = spec->nLvars, nfn = spec->nfuncs;
+    const int nf = desc->nfacs, nv = desc->nvars, nL = desc->nLvars, nfn = desc->nfuncs;
     it->factor = annex_array<ms_fterm *>(ms, nf);
     it->atbar = annex_array<uint8_t>(ms, nf);
     it->var = annex_array<ms_sterm *>(ms, nv);
@@ -501,13 +501,13 @@ int ms_add_iterm(ms_stripe *ms, const ms_eldesc *spec, int freeparm)
     for (int i = 0; i < nf; ++i) {
         ms_term *ft;
         int level = -1;
-        if (int rc = ms_fvterm_get(ms, &ft, &level, &spec->facs[i], freeparm)) return rc;
+        if (int rc = ms_fvterm_get(ms, &ft, &level, &desc->facs[i], freeparm)) return rc;
         it->factor[i] = static_cast<ms_fterm *>(ft->rec);
-        it->atbar[i] = spec->atbar[i];
-        if (spec->atbar[i]) it->has_atbar = 1;
+        it->atbar[i] = desc->atbar[i];
+        if (desc->atbar[i]) it->has_atbar = 1;
     }
     for (int i = 0; i < nv; ++i) {
-        const ms_part &v = spec->vars[i];
+        const ms_part &v = desc->vars[i];
         if (v.has_e) {
             int r = ms_find_error_term(ms, v.op, v.name);
             if (r < 0) {
@@ -523,9 +523,9 @@ int ms_add_iterm(ms_stripe *ms, const ms_eldesc *spec, int freeparm)
         }
     }
     for (int i = 0; i < nL; ++i) {
-        int r = ms_find_latent_term(ms, &spec->Lvars[i]);
+        int r = ms_find_latent_term(ms, &desc->Lvars[i]);
         if (r < 0) {
-            if (int rc = ms_add_latent_term(ms, &spec->Lvars[i])) return rc;
+            if (int rc = ms_add_latent_term(ms, &desc->Lvars[i])) return rc;
             r = ms->nterms - 1;
         }
         ms_term *lt = ms->heap[r].h_term;
@@ -534,14 +534,14 @@ int ms_add_iterm(ms_stripe *ms, const ms_eldesc *spec, int freeparm)
     }
     for (int i = 0; i < nfn; ++i) {
         ms_term *fnt;
-        if (int rc = ms_fnterm_get(ms, &fnt, &spec->funcs[i], freeparm)) return rc;
+        if (int rc = ms_fnterm_get(ms, &fnt, &desc->funcs[i], freeparm)) return rc;
         it->fnterm[i] = static_cast<ms_fnterm *>(fnt->rec);
     }
     it->nfacs = nf;
     it->nvars = nv;
     it->nLvars = nL;
     it->nfuncs = nfn;
-    it->varfirst = spec->varfirst;
+    it->varfirst = desc->varfirst;
     return 0;
 }
 

@@ -71,7 +71,7 @@ int ms_add_error_term(ms_stripe *ms, const ms_part *part);
 int ms_add_fvterm(ms_stripe *ms, const ms_part *part);
 int ms_add_latent_term(ms_stripe *ms, const ms_part *part);
 int ms_add_function_term(ms_stripe *ms, const ms_func_part *fp, int freeparm);
-int ms_add_iterm(ms_stripe *ms, const ms_eldesc *spec, int freeparm);
+int ms_add_iterm(ms_stripe *ms, const ms_eldesc *desc, int freeparm);
 
 // Appends a level to a factor term (capacity grows by 32); 0 or 950.
 int fterm_add_level(ms_stripe *ms, ms_fterm *ft, int32_t level, int32_t versus);
@@ -102,4 +102,4 @@ void ms_size_report_row(const char *label, const void *obj, int show, int header
 // stripe by name and kind, a parsed element.
 int ms_debug(ms_stripe *ms, int count);
 int ms_debug_mat(const char *name, int kind);
-void ms_p_debug(const ms_eldesc *spec);
+void ms_p_debug(const ms_eldesc *desc);

@@ -202,23 +202,23 @@ uint8_t all_parts_omitted(const ms_eldesc *s)
     return 1;
 }
 
-int parse_term(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int allow_func);
+int parse_term(parse_ctx *ctx, ms_eldesc *desc, int version, int quiet, int allow_func);
 
 // One part, as a whole term (in_list 0) or appended in a list.
-int parse_term_parts(parse_ctx *ctx, ms_eldesc *spec, int version, int in_list, char sep_before, int quiet,
+int parse_term_parts(parse_ctx *ctx, ms_eldesc *desc, int version, int in_list, char sep_before, int quiet,
                      int allow_func)
 {
     char *start = ctx->position;
     if (int kind = ms_function_kind(ctx, version, allow_func)) {
         (void)kind;
-        ms_func_part *fp = in_list ? (spec->nfuncs < MS_PARTS ? &spec->funcs[spec->nfuncs] : nullptr)
-                                   : &spec->funcs[0];
+        ms_func_part *fp = in_list ? (desc->nfuncs < MS_PARTS ? &desc->funcs[desc->nfuncs] : nullptr)
+                                   : &desc->funcs[0];
         if (!fp) return name_err(2, start, quiet);
         if (ms_parse_function(ctx, fp, version, in_list, allow_func) == 0) {
             if (!in_list) {
-                spec->type = MS_TT_function;
-                spec->omit = fp->omit;
-                spec->nfuncs = 1;
+                desc->type = MS_TT_function;
+                desc->omit = fp->omit;
+                desc->nfuncs = 1;
                 return 0;
             }
             if (sep_before == '@' || sep_before == '|') {
@@ -226,7 +226,7 @@ int parse_term_parts(parse_ctx *ctx, ms_eldesc *spec, int version, int in_list, 
                 if (fp->type == MS_FT_other) what = std::string(fp->name) + "()";
                 return separator_error(sep_before, what.c_str(), quiet);
             }
-            ++spec->nfuncs;
+            ++desc->nfuncs;
             return 0;
         }
         set_position(ctx, start);
@@ -237,22 +237,22 @@ int parse_term_parts(parse_ctx *ctx, ms_eldesc *spec, int version, int in_list, 
     if (!in_list) {
         switch (part.type) {
         case MS_ST_factor:
-            spec->type = MS_TT_factor;
-            spec->facs[0] = part;
-            spec->nfacs = 1;
+            desc->type = MS_TT_factor;
+            desc->facs[0] = part;
+            desc->nfacs = 1;
             break;
         case MS_ST_latent:
-            spec->type = MS_TT_latent;
-            spec->Lvars[0] = part;
-            spec->nLvars = 1;
+            desc->type = MS_TT_latent;
+            desc->Lvars[0] = part;
+            desc->nLvars = 1;
             break;
         default:
-            spec->type = part.has_e ? MS_TT_error : MS_TT_simple;
-            if (part.op[0] || part.name[0]) spec->vars[0] = part;
-            spec->nvars = 1;
+            desc->type = part.has_e ? MS_TT_error : MS_TT_simple;
+            if (part.op[0] || part.name[0]) desc->vars[0] = part;
+            desc->nvars = 1;
             break;
         }
-        spec->omit = part.omit;
+        desc->omit = part.omit;
         return 0;
     }
     if (part.type == MS_ST_variable || part.type == MS_ST_latent) {
@@ -262,51 +262,51 @@ int parse_term_parts(parse_ctx *ctx, ms_eldesc *spec, int version, int in_list, 
     }
     switch (part.type) {
     case MS_ST_factor:
-        if (spec->nfacs >= MS_PARTS) return name_err(2, part.name, quiet);
-        if (spec->nfacs > 0) {
+        if (desc->nfacs >= MS_PARTS) return name_err(2, part.name, quiet);
+        if (desc->nfacs > 0) {
             const char s = (sep_before == '@' || sep_before == '|') ? sep_before : 0;
-            spec->atbar[spec->nfacs - 1] = static_cast<uint8_t>(s);
-            if (s && interp.version > 1400) spec->has_atbar = 1;
+            desc->atbar[desc->nfacs - 1] = static_cast<uint8_t>(s);
+            if (s && interp.version > 1400) desc->has_atbar = 1;
         }
-        spec->facs[spec->nfacs++] = part;
+        desc->facs[desc->nfacs++] = part;
         break;
     case MS_ST_latent:
-        if (spec->nLvars >= MS_PARTS) return name_err(2, part.name, quiet);
-        spec->Lvars[spec->nLvars++] = part;
+        if (desc->nLvars >= MS_PARTS) return name_err(2, part.name, quiet);
+        desc->Lvars[desc->nLvars++] = part;
         break;
     default:
-        if (spec->nvars >= MS_PARTS) return name_err(2, part.name, quiet);
-        spec->vars[spec->nvars++] = part;
+        if (desc->nvars >= MS_PARTS) return name_err(2, part.name, quiet);
+        desc->vars[desc->nvars++] = part;
         break;
     }
     return 0;
 }
 
 // The kind of the first part read in a list, for the separator error.
-const char *first_part_kind(const ms_eldesc *spec, std::string *fname)
+const char *first_part_kind(const ms_eldesc *desc, std::string *fname)
 {
-    if (spec->nfuncs) {
-        const ms_func_part &f = spec->funcs[0];
+    if (desc->nfuncs) {
+        const ms_func_part &f = desc->funcs[0];
         *fname = f.type == MS_FT_other ? std::string(f.name) + "()" : std::string(function_open_text(f.type)) + ")";
         return fname->c_str();
     }
-    if (spec->nLvars) return "latent variables";
-    if (spec->nvars) return "continuous variables";
+    if (desc->nLvars) return "latent variables";
+    if (desc->nvars) return "continuous variables";
     return nullptr;
 }
 
 // An interaction (product set: a product).
-int parse_interaction(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int allow_func, bool product)
+int parse_interaction(parse_ctx *ctx, ms_eldesc *desc, int version, int quiet, int allow_func, bool product)
 {
-    spec->nfacs = spec->nvars = spec->nLvars = spec->nfuncs = 0;
-    spec->has_atbar = 0;
-    std::memset(spec->atbar, 0, sizeof spec->atbar);
-    if (int rc = parse_term_parts(ctx, spec, version, 1, 0, quiet, allow_func)) return rc;
+    desc->nfacs = desc->nvars = desc->nLvars = desc->nfuncs = 0;
+    desc->has_atbar = 0;
+    std::memset(desc->atbar, 0, sizeof desc->atbar);
+    if (int rc = parse_term_parts(ctx, desc, version, 1, 0, quiet, allow_func)) return rc;
     if (!product) {
         const char c = next_char(ctx);
         if (c == '@' || c == '|') {
             std::string fname;
-            if (const char *what = first_part_kind(spec, &fname)) return separator_error(c, what, quiet);
+            if (const char *what = first_part_kind(desc, &fname)) return separator_error(c, what, quiet);
         }
     }
     for (;;) {
@@ -320,19 +320,19 @@ int parse_interaction(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, i
         }
         set_position(ctx, ctx->position + 1);
         const char sep = product ? 0 : (c == '#' ? 0 : c);
-        if (int rc = parse_term_parts(ctx, spec, version, 1, sep, quiet, allow_func)) return rc;
+        if (int rc = parse_term_parts(ctx, desc, version, 1, sep, quiet, allow_func)) return rc;
     }
     const char c = next_char(ctx);
     if (c != '\0' && c != ' ' && c != '"') return name_err(2, ctx->position, quiet);
     // A separator that joined nothing (a label such as "|" taken whole by
     // its first part) makes no interaction: the caller reads a single part.
-    if (spec->nfacs + spec->nvars + spec->nLvars + spec->nfuncs < 2) return -2;
-    spec->omit = all_parts_omitted(spec);
+    if (desc->nfacs + desc->nvars + desc->nLvars + desc->nfuncs < 2) return -2;
+    desc->omit = all_parts_omitted(desc);
     if (!product) {
-        for (int i = 0; i < spec->nfacs; ++i)
-            for (int j = i + 1; j < spec->nfacs; ++j)
-                if (std::strcmp(spec->facs[i].name, spec->facs[j].name) == 0 &&
-                    std::strcmp(spec->facs[i].op, spec->facs[j].op) == 0) {
+        for (int i = 0; i < desc->nfacs; ++i)
+            for (int j = i + 1; j < desc->nfacs; ++j)
+                if (std::strcmp(desc->facs[i].name, desc->facs[j].name) == 0 &&
+                    std::strcmp(desc->facs[i].op, desc->facs[j].op) == 0) {
                     if (!quiet) err_print("interaction with duplicate factor variables not allowed\n");
                     return 198;
                 }
@@ -341,33 +341,33 @@ int parse_interaction(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, i
 }
 
 // A whole term.
-int parse_term(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int allow_func)
+int parse_term(parse_ctx *ctx, ms_eldesc *desc, int version, int quiet, int allow_func)
 {
     set_position(ctx, skip_blanks(ctx->position));
-    if (version < 1100) return parse_term_parts(ctx, spec, version, 0, 0, quiet, allow_func);
+    if (version < 1100) return parse_term_parts(ctx, desc, version, 0, 0, quiet, allow_func);
     char first_sep;
     bool has_period;
     term_scan(ctx->position, &first_sep, &has_period);
-    if (!first_sep) return parse_term_parts(ctx, spec, version, 0, 0, quiet, allow_func);
+    if (!first_sep) return parse_term_parts(ctx, desc, version, 0, 0, quiet, allow_func);
     const bool product = first_sep == '*';
     char *start = ctx->position;
-    spec->type = product ? MS_TT_product : MS_TT_interaction;
-    int rc = parse_interaction(ctx, spec, version, has_period ? quiet : 1, allow_func, product);
+    desc->type = product ? MS_TT_product : MS_TT_interaction;
+    int rc = parse_interaction(ctx, desc, version, has_period ? quiet : 1, allow_func, product);
     if (rc == 0 || (has_period && rc != -2)) return rc;
     set_position(ctx, start);
     if (rc == 198 || rc == -2) {
-        spec->nfacs = spec->nvars = spec->nLvars = spec->nfuncs = 0;
-        spec->has_atbar = 0;
-        std::memset(spec->atbar, 0, sizeof spec->atbar);
-        return parse_term_parts(ctx, spec, 1099, 0, 0, quiet, allow_func);
+        desc->nfacs = desc->nvars = desc->nLvars = desc->nfuncs = 0;
+        desc->has_atbar = 0;
+        std::memset(desc->atbar, 0, sizeof desc->atbar);
+        return parse_term_parts(ctx, desc, 1099, 0, 0, quiet, allow_func);
     }
     if (quiet) return rc;
-    spec->type = product ? MS_TT_product : MS_TT_interaction;
-    return parse_interaction(ctx, spec, version, quiet, allow_func, product);
+    desc->type = product ? MS_TT_product : MS_TT_interaction;
+    return parse_interaction(ctx, desc, version, quiet, allow_func, product);
 }
 
 // The equation name at the position.
-int parse_equation(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
+int parse_equation(parse_ctx *ctx, ms_eldesc *desc, int version, int quiet)
 {
     char *start = skip_blanks(ctx->position);
     set_position(ctx, start);
@@ -440,13 +440,13 @@ int parse_equation(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
     }
     if (name.size() > static_cast<size_t>(MS_EQ_MAX)) return name_err(1, name.c_str(), quiet);
     if (name == "_") name.clear();
-    std::memcpy(spec->eq, name.c_str(), name.size() + 1);
+    std::memcpy(desc->eq, name.c_str(), name.size() + 1);
     set_position(ctx, after);
     return 0;
 }
 
 // An element.
-int parse_element(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
+int parse_element(parse_ctx *ctx, ms_eldesc *desc, int version, int quiet)
 {
     char *start = skip_blanks(ctx->position);
     set_position(ctx, start);
@@ -454,7 +454,7 @@ int parse_element(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
     char *after_tok = ctx->position;
     if (tok[0] == '"') {
         set_position(ctx, start);
-        int rc = parse_equation(ctx, spec, version, quiet);
+        int rc = parse_equation(ctx, desc, version, quiet);
         if (rc > 0) return rc;
         if (rc < 0) return std_198(quiet);
         set_position(ctx, skip_blanks(ctx->position));
@@ -463,12 +463,12 @@ int parse_element(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
         if (c == ':') set_position(ctx, ctx->position + 1);
     } else if (tok[0] && *after_tok == ':' && std::strcmp(tok, ":") != 0 && !(tok[0] == '/' && version < 1500)) {
         set_position(ctx, start);
-        int rc = parse_equation(ctx, spec, version, quiet);
+        int rc = parse_equation(ctx, desc, version, quiet);
         if (rc > 0) return rc;
         if (next_char(ctx) != ':' || rc < 0) return std_198(quiet);
         set_position(ctx, ctx->position + 1);
         if (*skip_blanks(ctx->position) == '\0') {
-            spec->type = MS_TT_simple;
+            desc->type = MS_TT_simple;
             return 0;
         }
     } else if (std::strcmp(tok, ":") == 0) {
@@ -476,24 +476,24 @@ int parse_element(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet)
     } else if (tok[0] == '/') {
         set_position(ctx, start + 1);
         if (version >= 1500) {
-            spec->eq[0] = '/';
-            spec->eq[1] = '\0';
+            desc->eq[0] = '/';
+            desc->eq[1] = '\0';
         } else {
-            int rc = parse_equation(ctx, spec, version, quiet);
+            int rc = parse_equation(ctx, desc, version, quiet);
             if (rc > 0) return rc;
             if (rc < 0) return std_198(quiet);
             if (next_char(ctx) == ':') set_position(ctx, ctx->position + 1);
             if (*skip_blanks(ctx->position) != '\0') return std_198(quiet);
-            spec->type = MS_TT_simple;
-            ms_part_reset(&spec->vars[0]);
-            std::strcpy(spec->vars[0].name, "_cons");
-            spec->nvars = 1;
+            desc->type = MS_TT_simple;
+            ms_part_reset(&desc->vars[0]);
+            std::strcpy(desc->vars[0].name, "_cons");
+            desc->nvars = 1;
             return 0;
         }
     } else {
         set_position(ctx, start);
     }
-    return parse_term(ctx, spec, version, quiet, 0);
+    return parse_term(ctx, desc, version, quiet, 0);
 }
 
 }  // namespace
@@ -599,14 +599,14 @@ ms_eldesc *ms_desc_new()
     return s;
 }
 
-void ms_desc_free(ms_eldesc *spec)
+void ms_desc_free(ms_eldesc *desc)
 {
-    if (!spec) return;
+    if (!desc) return;
     if (spec_spare.count < 4) {
-        spec_spare.free_list[spec_spare.count++] = spec;
+        spec_spare.free_list[spec_spare.count++] = desc;
         return;
     }
-    mem_free(spec);
+    mem_free(desc);
 }
 
 int ms_parse_opvar(parse_ctx *ctx, ms_part *part, int version, const char *name_seps, int in_list, int quiet)
@@ -894,9 +894,9 @@ int ms_parse_function(parse_ctx *ctx, ms_func_part *fp, int version, int in_list
     return 0;
 }
 
-int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int mode, int clear)
+int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *desc, int version, int quiet, int mode, int clear)
 {
-    if (clear) ms_desc_clear(spec);
+    if (clear) ms_desc_clear(desc);
     char *start = skip_blanks(ctx->position);
     set_position(ctx, start);
     char *cut = nullptr;
@@ -921,12 +921,12 @@ int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, i
     char *parse_start = ctx->position;
     int rc;
     if (mode == 0) {
-        rc = parse_element(ctx, spec, version, quiet);
+        rc = parse_element(ctx, desc, version, quiet);
     } else if (mode == 1) {
-        rc = parse_equation(ctx, spec, version, quiet);
+        rc = parse_equation(ctx, desc, version, quiet);
         if (rc < 0) rc = 0;   // the remaining text fails below
     } else {
-        rc = parse_term(ctx, spec, version, quiet, 0);
+        rc = parse_term(ctx, desc, version, quiet, 0);
     }
     if (rc == 0 && *skip_blanks(ctx->position) != '\0') {
         if (!quiet) {
@@ -939,13 +939,13 @@ int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, i
         *cut = cut_char;
         if (rc == 0 && resume) set_position(ctx, resume);
     }
-    if (version >= 1500 && spec->eq[0] == '/') spec->freeparm = 1;
+    if (version >= 1500 && desc->eq[0] == '/') desc->freeparm = 1;
     return rc;
 }
 
-int ms_desc_parse(parse_ctx *ctx, ms_eldesc *spec, const char *text, int version, int quiet, int mode, int clear)
+int ms_desc_parse(parse_ctx *ctx, ms_eldesc *desc, const char *text, int version, int quiet, int mode, int clear)
 {
-    if (!text) return ms_desc_parse_tok(ctx, spec, version, quiet, mode, clear);
+    if (!text) return ms_desc_parse_tok(ctx, desc, version, quiet, mode, clear);
     parse_save saved;
     parse_ctx_save(ctx, &saved);
     const size_t n = std::strlen(text);
@@ -956,7 +956,7 @@ int ms_desc_parse(parse_ctx *ctx, ms_eldesc *spec, const char *text, int version
     }
     std::memcpy(copy, text, n + 1);
     parse_ctx_point(ctx, copy);
-    int rc = ms_desc_parse_tok(ctx, spec, version, quiet, mode, clear);
+    int rc = ms_desc_parse_tok(ctx, desc, version, quiet, mode, clear);
     mem_free(copy);
     parse_ctx_restore(ctx, &saved);
     return rc;
@@ -968,14 +968,14 @@ namespace {
 int canon_term(char *text, int *type)
 {
     if (std::strchr(text, ' ')) return 198;
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return 950;
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return 950;
     const int version = interp.version < 1499 ? 1499 : interp.version;
     parse_ctx ctx{};
-    int rc = ms_desc_parse(&ctx, spec, text, version, 1, 2, 1);
-    if (rc == 0) rc = ms_desc_format(spec, 2, 0, text, PARSE_TOKEN_SIZE) ? 198 : 0;
-    *type = spec->type;
-    ms_desc_free(spec);
+    int rc = ms_desc_parse(&ctx, desc, text, version, 1, 2, 1);
+    if (rc == 0) rc = ms_desc_format(desc, 2, 0, text, PARSE_TOKEN_SIZE) ? 198 : 0;
+    *type = desc->type;
+    ms_desc_free(desc);
     return rc;
 }
 

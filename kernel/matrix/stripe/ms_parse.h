@@ -24,7 +24,7 @@ const char *ms_name_seps(int version);
 // (callers report 950). Freed records are kept for the next request, so
 // that a parse per element costs no fresh 270 KB.
 ms_eldesc *ms_desc_new();
-void ms_desc_free(ms_eldesc *spec);
+void ms_desc_free(ms_eldesc *desc);
 // A parsed record held for one scope (p null when memory ran out).
 struct ms_desc_scope {
     ms_eldesc *p = ms_desc_new();
@@ -34,19 +34,19 @@ struct ms_desc_scope {
     ~ms_desc_scope() { ms_desc_free(p); }
 };
 // Clears a record: the equation, the counts and the parts in use.
-void ms_desc_clear(ms_eldesc *spec);
+void ms_desc_clear(ms_eldesc *desc);
 void ms_part_reset(ms_part *p);
 void ms_func_part_reset(ms_func_part *f);
 // nidvars 0 in every latent part of the element and of its function parts.
-void ms_desc_clear_levelvars(ms_eldesc *spec);
+void ms_desc_clear_levelvars(ms_eldesc *desc);
 
 // Parses one element. With a text, the parse context is pointed at a copy
 // of it and its state put back afterwards; with a null text the element is
 // read from the context's position, which is left after it. Mode 0 a whole
 // element, 1 an equation name alone, 2 a term alone.
-int ms_desc_parse(parse_ctx *ctx, ms_eldesc *spec, const char *text, int version, int quiet, int mode,
+int ms_desc_parse(parse_ctx *ctx, ms_eldesc *desc, const char *text, int version, int quiet, int mode,
                   int clear);
-int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *spec, int version, int quiet, int mode, int clear);
+int ms_desc_parse_tok(parse_ctx *ctx, ms_eldesc *desc, int version, int quiet, int mode, int clear);
 
 // Rewrites a term in place (capacity 5,292 bytes) in its canonical form;
 // 198 for a text with a blank or one that does not parse, 950.

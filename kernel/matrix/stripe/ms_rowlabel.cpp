@@ -350,31 +350,31 @@ int label_latent(const ms_stripe *ms, int first, int index, ms_elinfo *row, cons
 // under mecmd, without the level lists of latent arguments).
 int function_text(const ms_stripe *ms, int index, bool mecmd, std::string *out)
 {
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return 950;
-    int rc = ms_get_desc(ms, index, spec);
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return 950;
+    int rc = ms_get_desc(ms, index, desc);
     if (rc == 0) {
-        for (int f = 0; f < spec->nfuncs; ++f) {
-            for (int k = 0; k < spec->funcs[f].nfacs; ++k) spec->funcs[f].facs[k].base = 0;
+        for (int f = 0; f < desc->nfuncs; ++f) {
+            for (int k = 0; k < desc->funcs[f].nfacs; ++k) desc->funcs[f].facs[k].base = 0;
             if (mecmd)
-                for (int k = 0; k < spec->funcs[f].nLvars; ++k) spec->funcs[f].Lvars[k].nidvars = 0;
+                for (int k = 0; k < desc->funcs[f].nLvars; ++k) desc->funcs[f].Lvars[k].nidvars = 0;
         }
-        for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].base = 0;
+        for (int k = 0; k < desc->nfacs; ++k) desc->facs[k].base = 0;
         std::vector<char> buf(PARSE_TOKEN_SIZE);
-        rc = ms_desc_format(spec, 2, 0, buf.data(), PARSE_TOKEN_SIZE);
+        rc = ms_desc_format(desc, 2, 0, buf.data(), PARSE_TOKEN_SIZE);
         if (rc == 0) *out = buf.data();
     }
-    ms_desc_free(spec);
+    ms_desc_free(desc);
     return rc == 1000 ? 1000 : rc;
 }
 
 int add_spec_pieces(const ms_stripe *ms, int index, int width, strpool *pool)
 {
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return 950;
-    int rc = ms_get_desc(ms, index, spec);
-    if (rc == 0) rc = spec_label_lines(spec, width, 0, pool, nullptr);
-    ms_desc_free(spec);
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return 950;
+    int rc = ms_get_desc(ms, index, desc);
+    if (rc == 0) rc = spec_label_lines(desc, width, 0, pool, nullptr);
+    ms_desc_free(desc);
     return rc;
 }
 
@@ -875,19 +875,19 @@ int function_pieces(strpool *pool, const ms_func_part &f, int width)
 
 }  // namespace
 
-int spec_label_lines(const ms_eldesc *spec, int width, int wide, strpool *pool, char *buffer)
+int spec_label_lines(const ms_eldesc *desc, int width, int wide, strpool *pool, char *buffer)
 {
     (void)buffer;
     const int W = width + (wide ? 20 : 0);
-    switch (spec->type) {
+    switch (desc->type) {
     case MS_TT_simple:
-    case MS_TT_error: return var_pieces(pool, spec->vars[0], spec->omit != 0, false, W);
-    case MS_TT_factor: return factor_pieces(pool, spec->facs[0], W);
-    case MS_TT_latent: return latent_pieces(pool, spec->Lvars[0], W);
-    case MS_TT_function: return spec->nfuncs > 0 ? function_pieces(pool, spec->funcs[0], W) : 0;
+    case MS_TT_error: return var_pieces(pool, desc->vars[0], desc->omit != 0, false, W);
+    case MS_TT_factor: return factor_pieces(pool, desc->facs[0], W);
+    case MS_TT_latent: return latent_pieces(pool, desc->Lvars[0], W);
+    case MS_TT_function: return desc->nfuncs > 0 ? function_pieces(pool, desc->funcs[0], W) : 0;
     default: break;
     }
-    const char sep = spec->type == MS_TT_product ? '*' : '#';
+    const char sep = desc->type == MS_TT_product ? '*' : '#';
     std::vector<std::string> parts;
     auto collect = [&](auto fn) {
         strpool *tmp = strpool_new("_ms_rowlabel");
@@ -899,33 +899,33 @@ int spec_label_lines(const ms_eldesc *spec, int width, int wide, strpool *pool, 
         if (rc == 0) parts.push_back(joined);
         return rc;
     };
-    for (int f = 0; f < spec->nfuncs; ++f)
-        if (int rc = collect([&](strpool *t) { return function_pieces(t, spec->funcs[f], W); })) return rc;
+    for (int f = 0; f < desc->nfuncs; ++f)
+        if (int rc = collect([&](strpool *t) { return function_pieces(t, desc->funcs[f], W); })) return rc;
     auto facs = [&]() {
-        for (int k = 0; k < spec->nfacs; ++k)
-            if (int rc = collect([&](strpool *t) { return factor_pieces(t, spec->facs[k], W); })) return rc;
+        for (int k = 0; k < desc->nfacs; ++k)
+            if (int rc = collect([&](strpool *t) { return factor_pieces(t, desc->facs[k], W); })) return rc;
         return 0;
     };
     auto vars = [&]() {
-        for (int k = 0; k < spec->nvars; ++k)
-            if (int rc = collect([&](strpool *t) { return var_pieces(t, spec->vars[k], spec->vars[k].omit != 0, true, W); }))
+        for (int k = 0; k < desc->nvars; ++k)
+            if (int rc = collect([&](strpool *t) { return var_pieces(t, desc->vars[k], desc->vars[k].omit != 0, true, W); }))
                 return rc;
         return 0;
     };
-    if (spec->type == MS_TT_product && spec->varfirst) {
+    if (desc->type == MS_TT_product && desc->varfirst) {
         if (int rc = vars()) return rc;
         if (int rc = facs()) return rc;
     } else {
         if (int rc = facs()) return rc;
         if (int rc = vars()) return rc;
     }
-    for (int k = 0; k < spec->nLvars; ++k)
-        if (int rc = collect([&](strpool *t) { return latent_pieces(t, spec->Lvars[k], W); })) return rc;
+    for (int k = 0; k < desc->nLvars; ++k)
+        if (int rc = collect([&](strpool *t) { return latent_pieces(t, desc->Lvars[k], W); })) return rc;
     for (size_t k = 0; k < parts.size(); ++k) {
         std::string p = parts[k];
         if (k + 1 < parts.size()) {
-            const bool at = static_cast<int>(k) < spec->nfacs && spec->atbar[k];
-            p += at ? static_cast<char>(spec->atbar[k]) : sep;
+            const bool at = static_cast<int>(k) < desc->nfacs && desc->atbar[k];
+            p += at ? static_cast<char>(desc->atbar[k]) : sep;
         }
         if (int rc = add_piece(pool, p, W)) return rc;
     }
@@ -1059,12 +1059,12 @@ bool ms_eq_is_named_cons(const ms_stripe *ms, int index, char *varname_out)
     const std::string prefix = el->eq->eqprefix;
     if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
     if (!name.empty() && name[0] == '_') name.erase(0, 1);
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return true;
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return true;
     parse_ctx local{};
-    const bool plain = ms_desc_parse(&local, spec, name.c_str(), 1510, 1, 2, 1) == 0 && spec->type == MS_TT_simple &&
-                       !spec->vars[0].op[0];
-    ms_desc_free(spec);
+    const bool plain = ms_desc_parse(&local, desc, name.c_str(), 1510, 1, 2, 1) == 0 && desc->type == MS_TT_simple &&
+                       !desc->vars[0].op[0];
+    ms_desc_free(desc);
     if (!plain) return true;
     std::snprintf(varname_out, MS_EQ_MAX + 1, "%s", name.c_str());
     return false;

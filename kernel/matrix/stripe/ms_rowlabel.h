@@ -30,7 +30,7 @@ int rowlabel_element_alt(const ms_stripe *ms, int first, int index, char *scratc
 bool ms_eq_is_named_cons(const ms_stripe *ms, int index, char *varname_out);
 // The display pieces of an element that does not fit on one line, into
 // the pool. 0 or 950.
-int spec_label_lines(const ms_eldesc *spec, int width, int wide, strpool *pool, char *buffer);
+int spec_label_lines(const ms_eldesc *desc, int width, int wide, strpool *pool, char *buffer);
 
 // ---- level and contrast labels ---------------------------------------------------
 

@@ -415,7 +415,7 @@ int contrast_op_prefix(int coding, char *buf, int64_t size, int64_t *pos)
     return w.ok ? 0 : 1000;
 }
 
-int ms_desc_format(const ms_eldesc *spec, int mode, int quote, char *buf, int64_t size)
+int ms_desc_format(const ms_eldesc *desc, int mode, int quote, char *buf, int64_t size)
 {
     if (size < 1) return 1000;
     buf[0] = '\0';
@@ -424,11 +424,11 @@ int ms_desc_format(const ms_eldesc *spec, int mode, int quote, char *buf, int64_
     writer w{buf, size, &pos};
     const bool has_term = mode >= 2;
     // A free parameter is written without ':' only in the equation "/".
-    const bool fp_frame = spec->freeparm && std::strcmp(spec->eq, "/") == 0;
-    const bool eq_written = equation_part(w, spec->eq, spec->eqprefix, fp_frame, mode, quote, has_term);
+    const bool fp_frame = desc->freeparm && std::strcmp(desc->eq, "/") == 0;
+    const bool eq_written = equation_part(w, desc->eq, desc->eqprefix, fp_frame, mode, quote, has_term);
     if (has_term) {
         if (!eq_written && quote == 2) w.put('"');
-        spec_term(w, spec, mode);
+        spec_term(w, desc, mode);
         if (quote == 2) w.put(eq_written ? "\"'" : "\"");
     }
     return w.ok ? 0 : 1000;

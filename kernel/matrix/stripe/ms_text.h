@@ -16,7 +16,7 @@
 
 #include "kernel/matrix/stripe/ms_types.h"
 
-int ms_desc_format(const ms_eldesc *spec, int mode, int quote, char *buf, int64_t size);
+int ms_desc_format(const ms_eldesc *desc, int mode, int quote, char *buf, int64_t size);
 // One stored element; an index outside the stripe prints "matrix stripe
 // index out of range" and gives 9000.
 int ms_element_text(const ms_stripe *ms, int index, int mode, int quote, int bn_ok, int marks, char *buf,

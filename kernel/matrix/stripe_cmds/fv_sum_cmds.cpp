@@ -446,13 +446,13 @@ int cmd_fv_term_info(int)
     st.tsrestripe = opt_switch(pc, ctx, "tsrestripe", 10, 0) == 1;
     st.fvrestripe = opt_switch(pc, ctx, "fvrestripe", 10, 0) == 1;
     char arg[134] = "";
-    ms_matdesc spec;
-    spec.row_kind = spec.col_kind = MAT_EST_STRIPE_KIND;
-    spec.name = "colnames";
+    ms_matdesc desc;
+    desc.row_kind = desc.col_kind = MAT_EST_STRIPE_KIND;
+    desc.name = "colnames";
     if (st.individuals) {
         opt_string_arg_raw(pc, ctx, "matrix", 3, arg, sizeof arg);
         if (arg[0])
-            if (int rc = ms_matdesc_parse(arg, &spec)) return rc;
+            if (int rc = ms_matdesc_parse(arg, &desc)) return rc;
     }
     if (int rc = opt_report_leftover(pc, ctx)) return rc;
     if (ctx->has_weight) wgt_note_assumed(ctx, WEIGHT_FW);
@@ -470,15 +470,15 @@ int cmd_fv_term_info(int)
     }
     ms_stripe_hold hold;
     if (st.individuals) {
-        ms_stripe *ms = ms_find_stripe(spec.name.c_str(), spec.col_kind);
+        ms_stripe *ms = ms_find_stripe(desc.name.c_str(), desc.col_kind);
         if (!ms || ms->n == 0) {
-            if (spec.estimation()) return err_report(301);
+            if (desc.estimation()) return err_report(301);
             return ms_report_matrix_not_found();
         }
         if (st.fvrestripe) st.tsrestripe = true;
         // A stripe of r() would go with r() below: the command works on a
         // copy of it.
-        if (int rc = hold.take(ms, spec.col_kind)) return rc;
+        if (int rc = hold.take(ms, desc.col_kind)) return rc;
         st.ms = hold.get();
     } else if (st.tsrestripe || st.fvrestripe) {
         err_print(std::string("option ") + (st.fvrestripe ? "fvrestripe" : "tsrestripe") +

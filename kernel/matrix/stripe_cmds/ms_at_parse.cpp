@@ -300,15 +300,15 @@ int read_values(at_state &s, parse_ctx *pc, at_rec &r, int level)
 }
 
 // One typed element: its covariate term and level (-1 the whole term).
-int resolve_element(at_state &s, parse_ctx *pc, const std::string &tok, ms_eldesc *spec, int *term, int *level)
+int resolve_element(at_state &s, parse_ctx *pc, const std::string &tok, ms_eldesc *desc, int *term, int *level)
 {
     parse_ctx local{};
-    if (int rc = ms_desc_parse(&local, spec, tok.c_str(), ms_user_grammar(), 0, 2, 1)) return rc;
+    if (int rc = ms_desc_parse(&local, desc, tok.c_str(), ms_user_grammar(), 0, 2, 1)) return rc;
     (void)pc;
     *level = -1;
-    if (const char *words = ms_refused_kind_words(spec)) return invalid_at(std::string(words) + " not allowed");
-    if (spec->type == MS_TT_simple) {
-        const ms_part &p = spec->vars[0];
+    if (const char *words = ms_refused_kind_words(desc)) return invalid_at(std::string(words) + " not allowed");
+    if (desc->type == MS_TT_simple) {
+        const ms_part &p = desc->vars[0];
         bool factor = false;
         switch (ms_covariate_find(s.ms, p.op, p.name, term, &factor)) {
         case COV_FOUND: break;
@@ -318,8 +318,8 @@ int resolve_element(at_state &s, parse_ctx *pc, const std::string &tok, ms_eldes
         default: return err_name_msg(4, p.name);
         }
         if (int rc = atvars_add(s, p.op, ms_term_name(s.ms->heap[*term].h_term))) return rc;
-    } else if (spec->type == MS_TT_factor) {
-        const ms_part &p = spec->facs[0];
+    } else if (desc->type == MS_TT_factor) {
+        const ms_part &p = desc->facs[0];
         *term = ms_find_fvterm(s.ms, p.op, p.name, interp.varabbrev ? 1 : 0);
         if (*term < 0) {
             err_print("factor '" + tok + "' not found in list of covariates\n");
@@ -343,9 +343,9 @@ int at_spec_parse(at_state &s, const std::string &text)
 {
     for (at_rec &r : s.recs)
         if (r.kind == MS_TT_factor && !r.allfree) r.level.assign(static_cast<size_t>(r.ncols), {});
-    ms_desc_scope spec_scope;
-    ms_eldesc *spec = spec_scope.p;
-    if (!spec) return 950;
+    ms_desc_scope desc_scope;
+    ms_eldesc *desc = desc_scope.p;
+    if (!desc) return 950;
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
     parse_ctx pc{};
@@ -377,7 +377,7 @@ int at_spec_parse(at_state &s, const std::string &text)
         }
         if (tok == "_cons") return invalid_at("_cons not allowed");
         int term = -1, level = -1;
-        if (int rc = resolve_element(s, &pc, tok, spec, &term, &level)) return rc;
+        if (int rc = resolve_element(s, &pc, tok, desc, &term, &level)) return rc;
         at_rec &r = s.recs[static_cast<size_t>(term)];
         const std::string next = tok_next(&pc, seps);
         if (next == "=") {
@@ -462,9 +462,9 @@ int at_values_build(at_state &s, int m)
         if (r.kind == MS_TT_factor && !r.allfree && r.st.stat == AT_BASE)
             if (int rc = at_rec_add_base(s, t, r)) return rc;
     }
-    ms_desc_scope spec_scope;
-    ms_eldesc *spec = spec_scope.p;
-    if (!spec) return 950;
+    ms_desc_scope desc_scope;
+    ms_eldesc *desc = desc_scope.p;
+    if (!desc) return 950;
     // The column stripe's elements, the statlist and the terms that make
     // the rows.
     std::vector<std::pair<int, int>> elements;   // (term, level)
@@ -547,8 +547,8 @@ int at_values_build(at_state &s, int m)
     const int rc = ms_store_r_matrix(
         "at", at.data(), static_cast<int>(rows), m, ms_numbered("r"), [&](ms_stripe *cs) {
             for (const auto &e : elements) {
-                if (int rc2 = ms_term_to_desc(ms->heap[e.first].h_term, e.second, 0, 0, spec, 1)) return rc2;
-                if (int rc2 = ms_append_desc(cs, spec)) return rc2;
+                if (int rc2 = ms_term_to_desc(ms->heap[e.first].h_term, e.second, 0, 0, desc, 1)) return rc2;
+                if (int rc2 = ms_append_desc(cs, desc)) return rc2;
             }
             return 0;
         });

@@ -402,7 +402,7 @@ int ms_fv_levels_mark2(const ms_stripe *ms, int n, const balance_rec *recs, int 
 namespace {
 
 // The factor list of _ms_balance into one slot per term.
-int balance_spec_parse(const ms_stripe *ms, const std::string &text, std::vector<balance_rec> *slots, ms_eldesc *spec)
+int balance_desc_parse(const ms_stripe *ms, const std::string &text, std::vector<balance_rec> *slots, ms_eldesc *desc)
 {
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
@@ -413,12 +413,12 @@ int balance_spec_parse(const ms_stripe *ms, const std::string &text, std::vector
         const std::string tok = tok_next(&pc, " ");
         if (tok.empty()) return 0;
         parse_ctx local{};
-        if (int rc = ms_desc_parse(&local, spec, tok.c_str(), interp.version, 0, 2, 1)) return rc;
-        if (const char *words = ms_refused_kind_words(spec)) {
+        if (int rc = ms_desc_parse(&local, desc, tok.c_str(), interp.version, 0, 2, 1)) return rc;
+        if (const char *words = ms_refused_kind_words(desc)) {
             err_print(std::string(words) + " not allowed\n");
             return 198;
         }
-        const ms_part &p = spec->type == MS_TT_factor ? spec->facs[0] : spec->vars[0];
+        const ms_part &p = desc->type == MS_TT_factor ? desc->facs[0] : desc->vars[0];
         const int t = ms_find_fvterm(ms, p.op, p.name, abbrev);
         if (t < 0) {
             err_print("factor '" + tok + "' not found in list of covariates\n");
@@ -427,7 +427,7 @@ int balance_spec_parse(const ms_stripe *ms, const std::string &text, std::vector
         const auto *ft = static_cast<const ms_fterm *>(ms->heap[t].h_term->rec);
         balance_rec &slot = (*slots)[static_cast<size_t>(t)];
         slot.fterm = ft;
-        if (spec->type == MS_TT_factor) {
+        if (desc->type == MS_TT_factor) {
             const int j = fvlevels_find(ft, p.level, p.versus);
             if (j < 0) {
                 err_print("level " + std::to_string(p.level) + " of factor variable '" + p.name +
@@ -471,14 +471,14 @@ int cmd_ms_balance(int)
     std::vector<double> coef(b, b + (bh.cols < n ? bh.cols : n));
     coef.resize(static_cast<size_t>(n), 0.0);
     ret_clear();
-    ms_desc_scope spec_scope;
-    ms_eldesc *spec = spec_scope.p;
-    if (!spec) return 950;
+    ms_desc_scope desc_scope;
+    ms_eldesc *desc = desc_scope.p;
+    if (!desc) return 950;
     auto fail = [](int rc) {
         ret_clear();
         return rc;
     };
-    if (int rc = balance_spec_parse(ms, list, &slots, spec)) return fail(rc);
+    if (int rc = balance_desc_parse(ms, list, &slots, desc)) return fail(rc);
     std::vector<balance_rec> packed;
     for (const balance_rec &r : slots)
         if (r.fterm && (!r.fixed || reweight)) packed.push_back(r);
@@ -495,13 +495,13 @@ int cmd_ms_balance(int)
         if (!r.fixed) drops.push_back(ms_drop_entry{r.fterm->op ? r.fterm->op : "", r.fterm->name, 0});
     auto stripe = [&](ms_stripe *cs) {
         for (int i = 0; i < n; ++i) {
-            if (int rc2 = ms_get_desc(ms, i, spec)) return rc2;
-            if (spec->type == MS_TT_factor || spec->type == MS_TT_interaction || spec->type == MS_TT_product)
+            if (int rc2 = ms_get_desc(ms, i, desc)) return rc2;
+            if (desc->type == MS_TT_factor || desc->type == MS_TT_interaction || desc->type == MS_TT_product)
             {
-                ms_desc_drop_factors(spec, static_cast<int>(drops.size()), drops.data(), cons.c_str());
-                for (int k = 0; k < spec->nfacs; ++k) spec->facs[k].basenone = 0;
+                ms_desc_drop_factors(desc, static_cast<int>(drops.size()), drops.data(), cons.c_str());
+                for (int k = 0; k < desc->nfacs; ++k) desc->facs[k].basenone = 0;
             }
-            if (int rc2 = ms_append_desc(cs, spec)) return rc2;
+            if (int rc2 = ms_append_desc(cs, desc)) return rc2;
         }
         return 0;
     };

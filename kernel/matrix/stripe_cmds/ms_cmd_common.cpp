@@ -157,16 +157,16 @@ ms_stripe_builder ms_one_name(const std::string &op, const std::string &name)
 
 int ms_option_stripe_find(const char *matrix_arg, bool row, ms_option_stripe *out)
 {
-    out->spec = ms_matdesc{};
-    out->spec.matrix_kind = MAT_CLASS_EST;
-    out->spec.row_kind = out->spec.col_kind = MAT_EST_STRIPE_KIND;
-    out->spec.name = "colnames";
-    out->spec.matrix_name = "_b";
+    out->desc = ms_matdesc{};
+    out->desc.matrix_kind = MAT_CLASS_EST;
+    out->desc.row_kind = out->desc.col_kind = MAT_EST_STRIPE_KIND;
+    out->desc.name = "colnames";
+    out->desc.matrix_name = "_b";
     if (matrix_arg && matrix_arg[0])
-        if (int rc = ms_matdesc_parse(matrix_arg, &out->spec)) return rc;
-    const int kind = row ? out->spec.row_kind : out->spec.col_kind;
-    ms_stripe *ms = ms_find_stripe(out->spec.name.c_str(), kind);
-    if (!ms || ms->nel == 0) return out->spec.estimation() ? err_report(301) : ms_report_matrix_not_found();
+        if (int rc = ms_matdesc_parse(matrix_arg, &out->desc)) return rc;
+    const int kind = row ? out->desc.row_kind : out->desc.col_kind;
+    ms_stripe *ms = ms_find_stripe(out->desc.name.c_str(), kind);
+    if (!ms || ms->nel == 0) return out->desc.estimation() ? err_report(301) : ms_report_matrix_not_found();
     if (int rc = out->hold.take(ms, kind)) return rc;
     out->ms = out->hold.get();
     return 0;
@@ -233,9 +233,9 @@ ms_covariate_status ms_covariate_find(const ms_stripe *ms, const char *prefix, c
     return COV_AMBIGUOUS;
 }
 
-const char *ms_refused_kind_words(const ms_eldesc *spec)
+const char *ms_refused_kind_words(const ms_eldesc *desc)
 {
-    switch (spec->type) {
+    switch (desc->type) {
     case MS_TT_error: return "error terms";
     case MS_TT_latent: return "latent terms";
     case MS_TT_function: return "functions";

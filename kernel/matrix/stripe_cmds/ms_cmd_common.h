@@ -82,7 +82,7 @@ ms_stripe_builder ms_one_name(const std::string &op, const std::string &name);
 // for the estimation stripe, else "matrix not found" (111). row: the row
 // stripe (refused for the estimation stripe when row_refused).
 struct ms_option_stripe {
-    ms_matdesc spec;
+    ms_matdesc desc;
     ms_stripe_hold hold;
     ms_stripe *ms = nullptr;
 };
@@ -100,7 +100,7 @@ ms_covariate_status ms_covariate_find(const ms_stripe *ms, const char *prefix, c
 // The words of an element kind that is no covariate: "error terms",
 // "latent terms", "functions", "levels of interactions", "levels of
 // products"; null for variables and factor levels.
-const char *ms_refused_kind_words(const ms_eldesc *spec);
+const char *ms_refused_kind_words(const ms_eldesc *desc);
 // The operator prefix and name of a simple or factor term.
 std::string ms_term_op(const ms_term *term);
 std::string ms_term_name(const ms_term *term);

@@ -66,18 +66,18 @@ void select_kinds(dydx_state &s, bool vars, bool factors)
     }
 }
 
-int select_token(dydx_state &s, const std::string &tok, ms_eldesc *spec)
+int select_token(dydx_state &s, const std::string &tok, ms_eldesc *desc)
 {
     parse_ctx local{};
     const int version = interp.version;
-    if (int rc = ms_desc_parse(&local, spec, tok.c_str(), version, 1, 2, 1)) {
+    if (int rc = ms_desc_parse(&local, desc, tok.c_str(), version, 1, 2, 1)) {
         s.head();
-        return ms_desc_parse(&local, spec, tok.c_str(), version, 0, 2, 1) ? rc : rc;
+        return ms_desc_parse(&local, desc, tok.c_str(), version, 0, 2, 1) ? rc : rc;
     }
-    if (const char *words = ms_refused_kind_words(spec)) return s.fail(std::string(words) + " not allowed", 198);
+    if (const char *words = ms_refused_kind_words(desc)) return s.fail(std::string(words) + " not allowed", 198);
     int term = -1;
-    if (spec->type == MS_TT_simple) {
-        const ms_part &p = spec->vars[0];
+    if (desc->type == MS_TT_simple) {
+        const ms_part &p = desc->vars[0];
         bool factor = false;
         switch (ms_covariate_find(s.ms, p.op, p.name, &term, &factor)) {
         case COV_FOUND: break;
@@ -95,8 +95,8 @@ int select_token(dydx_state &s, const std::string &tok, ms_eldesc *spec)
         else r.selected = true;
         return 0;
     }
-    if (spec->type == MS_TT_factor) {
-        const ms_part &p = spec->facs[0];
+    if (desc->type == MS_TT_factor) {
+        const ms_part &p = desc->facs[0];
         term = ms_find_fvterm(s.ms, p.op, p.name, interp.varabbrev ? 1 : 0);
         if (term < 0) return s.fail("factor '" + tok + "' not found in list of covariates", 322);
         const auto *ft = static_cast<const ms_fterm *>(s.ms->heap[term].h_term->rec);
@@ -144,9 +144,9 @@ int cmd_ms_dydx_parse(int)
         }
     }
     const uint64_t cap = mac_line_capacity();
-    ms_desc_scope spec_scope;
-    ms_eldesc *spec = spec_scope.p;
-    if (!spec) return err_report(950);
+    ms_desc_scope desc_scope;
+    ms_eldesc *desc = desc_scope.p;
+    if (!desc) return err_report(950);
     ret_clear();
     std::vector<char> buf(list.begin(), list.end());
     buf.push_back('\0');
@@ -158,7 +158,7 @@ int cmd_ms_dydx_parse(int)
         if (tok == "_all" || tok == "*") select_kinds(s, true, true);
         else if (is_prefix_of(tok, "_continuous", 2)) select_kinds(s, true, false);
         else if (is_prefix_of(tok, "_factors", 2)) select_kinds(s, false, true);
-        else if (int rc = select_token(s, tok, spec)) return rc;
+        else if (int rc = select_token(s, tok, desc)) return rc;
     }
     // The selected terms in stripe order.
     std::string out;
@@ -181,9 +181,9 @@ int cmd_ms_dydx_parse(int)
             for (int j = 0; j < ft->nlevels; ++j) {
                 const bool base = ft->base >= 0 && ft->level[j] == ft->base;
                 if (!r.level_sel[static_cast<size_t>(j)] && !base) continue;
-                if (int rc = ms_term_to_desc(term, j, 0, 0, spec, 1)) return rc;
-                if (base) spec->facs[0].base = 1;
-                if (int rc = ms_desc_format(spec, 2, 0, text.data(), PARSE_TOKEN_SIZE)) return rc;
+                if (int rc = ms_term_to_desc(term, j, 0, 0, desc, 1)) return rc;
+                if (base) desc->facs[0].base = 1;
+                if (int rc = ms_desc_format(desc, 2, 0, text.data(), PARSE_TOKEN_SIZE)) return rc;
                 if (int rc = add(text.data())) return rc;
             }
         }

@@ -42,9 +42,9 @@ int find_table_stripe(const char *matarg, bool row, ms_option_stripe *out)
 {
     bool estimation = !matarg[0];
     if (!estimation) {
-        ms_matdesc spec;
-        if (int rc = ms_matdesc_parse(matarg, &spec)) return rc;
-        estimation = spec.estimation();
+        ms_matdesc desc;
+        if (int rc = ms_matdesc_parse(matarg, &desc)) return rc;
+        estimation = desc.estimation();
     }
     if (estimation && row) {
         err_print("option row not allowed with e(b)\n");
@@ -215,7 +215,7 @@ int eq_display_cell(const eq_layout &l, const std::string &name)
     return 0;
 }
 
-int eq_display_line(const eq_layout &l, const ms_eldesc *spec)
+int eq_display_line(const eq_layout &l, const ms_eldesc *desc)
 {
     const int W = l.o.width;
     strpool *pool = strpool_new("_ms_eq_display");
@@ -225,11 +225,11 @@ int eq_display_line(const eq_layout &l, const ms_eldesc *spec)
         ~pool_free() { strpool_free(p); }
     } pf{pool};
     bool slash = false;
-    const bool function = spec->type == MS_TT_function;
+    const bool function = desc->type == MS_TT_function;
     if (l.aux) {
         strpool *trial = strpool_new("_ms_eq_display");
         if (!trial) return 950;
-        ms_desc_display_text(spec, W - 1, 1, 0, trial, nullptr);
+        ms_desc_display_text(desc, W - 1, 1, 0, trial, nullptr);
         if (trial->count == 1) {
             slash = true;
             strpool_add(pool, trial->items[0]);
@@ -237,7 +237,7 @@ int eq_display_line(const eq_layout &l, const ms_eldesc *spec)
         strpool_free(trial);
     }
     if (!slash)
-        if (int rc = ms_desc_display_text(spec, W + (function ? 1 : 0), 1, 0, pool, nullptr)) return rc;
+        if (int rc = ms_desc_display_text(desc, W + (function ? 1 : 0), 1, 0, pool, nullptr)) return rc;
     const int first = pool->count > 1 ? 1 : 0;
     const int n = pool->count - first;
     for (int i = 0; i < n; ++i) {
@@ -324,15 +324,15 @@ int cmd_ms_eq_display(int)
     }
     std::string bare = name;
     if (!bare.empty() && bare[0] == '/') bare.erase(0, 1);
-    ms_desc_scope spec_scope;
-    ms_eldesc *spec = spec_scope.p;
-    if (!spec) return err_report(950);
+    ms_desc_scope desc_scope;
+    ms_eldesc *desc = desc_scope.p;
+    if (!desc) return err_report(950);
     const int version = interp.version >= 1500 ? interp.version : std::max<int>(interp.version, 1100);
     parse_ctx local{};
-    const bool term = ms_desc_parse(&local, spec, bare.c_str(), version, 1, 2, 1) == 0;
-    if (term && spec->type != MS_TT_function) name = bare;
+    const bool term = ms_desc_parse(&local, desc, bare.c_str(), version, 1, 2, 1) == 0;
+    if (term && desc->type != MS_TT_function) name = bare;
     ret_set_macro("eq", bare.c_str(), RESULT_VISIBLE);
-    int rc = term ? eq_display_line(l, spec) : eq_display_cell(l, name);
+    int rc = term ? eq_display_line(l, desc) : eq_display_cell(l, name);
     if (rc) return rc;
     disp_flush();
     ret_set_scalar("output", 1, RESULT_VISIBLE);

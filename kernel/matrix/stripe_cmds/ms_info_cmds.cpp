@@ -43,7 +43,7 @@ bool frequency(const ms_stripe *ms, int i, double *w)
 
 // The stripe a first-word command names, after its options.
 struct first_word {
-    ms_matdesc spec;
+    ms_matdesc desc;
     int kind = 0;
     ms_stripe *ms = nullptr;
 };
@@ -52,13 +52,13 @@ int read_first_word(first_word *fw)
 {
     std::string word;
     if (int rc = ms_matarg_word(&interp.parse, &word)) return rc;
-    return ms_matdesc_parse(word.c_str(), &fw->spec);
+    return ms_matdesc_parse(word.c_str(), &fw->desc);
 }
 
 int find_first_word(first_word *fw, bool row)
 {
-    fw->kind = row ? fw->spec.row_kind : fw->spec.col_kind;
-    fw->ms = ms_find_stripe(fw->spec.name.c_str(), fw->kind);
+    fw->kind = row ? fw->desc.row_kind : fw->desc.col_kind;
+    fw->ms = ms_find_stripe(fw->desc.name.c_str(), fw->kind);
     if (!fw->ms) return ms_report_matrix_not_found();
     return 0;
 }
@@ -73,18 +73,18 @@ int find_option_stripe(ms_stripe **out, int *kind)
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     char arg[134] = "";
     opt_string_arg_raw(pc, ctx, "matrix", 3, arg, sizeof arg);
-    ms_matdesc spec;
-    spec.matrix_kind = 5;
-    spec.row_kind = spec.col_kind = MAT_EST_STRIPE_KIND;
-    spec.name = "colnames";
+    ms_matdesc desc;
+    desc.matrix_kind = 5;
+    desc.row_kind = desc.col_kind = MAT_EST_STRIPE_KIND;
+    desc.name = "colnames";
     if (arg[0])
-        if (int rc = ms_matdesc_parse(arg, &spec)) return rc;
-    if (spec.estimation() && row) {
+        if (int rc = ms_matdesc_parse(arg, &desc)) return rc;
+    if (desc.estimation() && row) {
         err_print("option row not allowed with e(b)\n");
         return 198;
     }
-    *kind = row ? spec.row_kind : spec.col_kind;
-    *out = ms_find_stripe(spec.name.c_str(), *kind);
+    *kind = row ? desc.row_kind : desc.col_kind;
+    *out = ms_find_stripe(desc.name.c_str(), *kind);
     if (!*out) return ms_report_matrix_not_found();
     return opt_report_leftover(pc, ctx);
 }

@@ -48,10 +48,10 @@ int global_not_found(const std::string &word)
 
 // The column stripe of the matrix argument (the estimation stripe for
 // e(b) and the like).
-int column_stripe(const std::string &word, ms_matdesc *spec, ms_stripe **ms)
+int column_stripe(const std::string &word, ms_matdesc *desc, ms_stripe **ms)
 {
-    if (int rc = ms_matdesc_parse(word.c_str(), spec)) return rc;
-    *ms = ms_find_stripe(spec->name.c_str(), spec->col_kind);
+    if (int rc = ms_matdesc_parse(word.c_str(), desc)) return rc;
+    *ms = ms_find_stripe(desc->name.c_str(), desc->col_kind);
     return 0;
 }
 
@@ -71,11 +71,11 @@ int replace_without_factors(ms_stripe **ms, const char *name, int kind, int k)
     return 0;
 }
 
-double *matrix_of(const ms_matdesc &spec, matrix_handle *h)
+double *matrix_of(const ms_matdesc &desc, matrix_handle *h)
 {
     const int saved = matst.matrix_class;
-    matst.matrix_class = spec.matrix_kind;
-    double *d = mat_lookup(spec.matrix_name.c_str(), h);
+    matst.matrix_class = desc.matrix_kind;
+    double *d = mat_lookup(desc.matrix_name.c_str(), h);
     matst.matrix_class = saved;
     return d;
 }
@@ -89,9 +89,9 @@ int cmd_ms_op_info(int)
     while (!word.empty() && word[0] == ' ') word.erase(0, 1);
     while (!word.empty() && word.back() == ' ') word.pop_back();
     pc->position += std::strlen(pc->position);
-    ms_matdesc spec;
+    ms_matdesc desc;
     ms_stripe *ms = nullptr;
-    if (int rc = column_stripe(word, &spec, &ms)) return rc;
+    if (int rc = column_stripe(word, &desc, &ms)) return rc;
     if (!ms) return ms_report_matrix_not_found();
     // The counts are read before r() is cleared: the stripe may be one of
     // r().
@@ -109,13 +109,13 @@ int cmd_ms_omit_unset(int)
 {
     std::string word;
     if (int rc = ms_matarg_word(&interp.parse, &word)) return rc;
-    ms_matdesc spec;
-    if (int rc = ms_matdesc_parse(word.c_str(), &spec)) return rc;
+    ms_matdesc desc;
+    if (int rc = ms_matdesc_parse(word.c_str(), &desc)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool row = opt_switch(pc, &interp.syntax, "row", 3, 0) == 1;
     if (int rc = opt_report_leftover(pc, &interp.syntax)) return rc;
-    ms_stripe *ms = ms_find_stripe(spec.name.c_str(), row ? spec.row_kind : spec.col_kind);
+    ms_stripe *ms = ms_find_stripe(desc.name.c_str(), row ? desc.row_kind : desc.col_kind);
     if (!ms) return ms_report_matrix_not_found();
     for (int i = 0; i < ms->nel; ++i) ms->heap[i].h_el->omit = 0;
     for (int t = 0; t < ms->nterms; ++t) {
@@ -275,28 +275,28 @@ int cmd_ms_modify(int)
 {
     std::string word;
     if (int rc = ms_matarg_word(&interp.parse, &word)) return rc;
-    ms_matdesc spec;
-    if (int rc = ms_matdesc_parse(word.c_str(), &spec)) return rc;
+    ms_matdesc desc;
+    if (int rc = ms_matdesc_parse(word.c_str(), &desc)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool row = opt_switch(pc, &interp.syntax, "row", 3, 0) == 1;
     const int ignore = opt_int_arg(pc, &interp.syntax, "fvignore", 8, 0);
     if (int rc = opt_report_leftover(pc, &interp.syntax)) return rc;
-    if (spec.estimation()) {
+    if (desc.estimation()) {
         err_print("matrix " + word + " not allowed\n");
         return 101;
     }
-    const int kind = row ? spec.row_kind : spec.col_kind;
-    ms_stripe *ms = ms_find_stripe(spec.name.c_str(), kind);
+    const int kind = row ? desc.row_kind : desc.col_kind;
+    ms_stripe *ms = ms_find_stripe(desc.name.c_str(), kind);
     if (!ms) return ms_report_matrix_not_found();
     if (ignore <= 0) return 0;
-    return replace_without_factors(&ms, spec.name.c_str(), kind, ignore);
+    return replace_without_factors(&ms, desc.name.c_str(), kind, ignore);
 }
 
 int ms_copy_fvignore(ms_stripe *dst, const ms_stripe *src, int k)
 {
-    ms_eldesc *spec = ms_desc_new();
-    if (!spec) return 950;
+    ms_eldesc *desc = ms_desc_new();
+    if (!desc) return 950;
     int rc = 0;
     auto to_cons = [](ms_eldesc *s) {
         s->type = MS_TT_simple;
@@ -306,27 +306,27 @@ int ms_copy_fvignore(ms_stripe *dst, const ms_stripe *src, int k)
         s->nvars = 1;
     };
     for (int i = 0; i < src->nel && rc == 0; ++i) {
-        if ((rc = ms_get_desc(src, i, spec))) break;
+        if ((rc = ms_get_desc(src, i, desc))) break;
         const double mean = ms_fvinfo_get1(src, i), sumw = ms_fvinfo_get2(src, i);
-        if (spec->type == MS_TT_factor && k == 1) {
-            to_cons(spec);
-        } else if ((spec->type == MS_TT_interaction || spec->type == MS_TT_product) && spec->nfacs >= k) {
-            spec->nfacs -= k;
-            const int parts = spec->nfacs + spec->nvars + spec->nLvars + spec->nfuncs;
+        if (desc->type == MS_TT_factor && k == 1) {
+            to_cons(desc);
+        } else if ((desc->type == MS_TT_interaction || desc->type == MS_TT_product) && desc->nfacs >= k) {
+            desc->nfacs -= k;
+            const int parts = desc->nfacs + desc->nvars + desc->nLvars + desc->nfuncs;
             if (parts == 0) {
-                to_cons(spec);
+                to_cons(desc);
             } else if (parts == 1) {
-                if (spec->nfacs) spec->type = MS_TT_factor;
-                else if (spec->nvars) spec->type = spec->vars[0].has_e ? MS_TT_error : MS_TT_simple;
-                else if (spec->nLvars) spec->type = MS_TT_latent;
-                else spec->type = MS_TT_function;
+                if (desc->nfacs) desc->type = MS_TT_factor;
+                else if (desc->nvars) desc->type = desc->vars[0].has_e ? MS_TT_error : MS_TT_simple;
+                else if (desc->nLvars) desc->type = MS_TT_latent;
+                else desc->type = MS_TT_function;
             }
         }
-        if ((rc = ms_append_desc(dst, spec))) break;
+        if ((rc = ms_append_desc(dst, desc))) break;
         ms_fvinfo_set1(dst, dst->nel - 1, mean);
         ms_fvinfo_set2(dst, dst->nel - 1, sumw);
     }
-    ms_desc_free(spec);
+    ms_desc_free(desc);
     if (rc) return rc == 1000 ? 950 : rc;
     dst->sumw = src->sumw;
     dst->nobs = src->nobs;

@@ -338,9 +338,9 @@ int cmd_ms_dzb_dx(int)
     const int k = ms->nel;
     std::vector<double> coef(static_cast<size_t>(k), 0.0);
     for (int i = 0; i < k && i < h.cols; ++i) coef[static_cast<size_t>(i)] = b[i];
-    ms_desc_scope spec_scope;
-    ms_eldesc *spec = spec_scope.p;
-    if (!spec) return err_report(950);
+    ms_desc_scope desc_scope;
+    ms_eldesc *desc = desc_scope.p;
+    if (!desc) return err_report(950);
     auto matches = [&](const ms_part &p) {
         return target == p.name && (target_op.empty() || target_op == p.op);
     };
@@ -365,7 +365,7 @@ int cmd_ms_dzb_dx(int)
     struct work_drop {
         ~work_drop() { ms_drop(DZB_NAME, FVIGNORE_KIND, 0); }
     } wd;
-    ms_eldesc *e = spec;
+    ms_eldesc *e = desc;
     for (int i = 0; i < k; ++i) {
         if (int rc = ms_get_desc(ms, i, e)) return rc;
         const double bi = coef[static_cast<size_t>(i)];

@@ -25,9 +25,9 @@ constexpr int WORK_KIND = 11;
 
 int grammar_version() { return interp.version >= 1500 ? interp.version : 1499; }
 
-struct spec_holder {
-    ms_eldesc *spec = ms_desc_new();
-    ~spec_holder() { ms_desc_free(spec); }
+struct desc_holder {
+    ms_eldesc *desc = ms_desc_new();
+    ~desc_holder() { ms_desc_free(desc); }
 };
 
 // The word a term type is reported by.
@@ -76,13 +76,13 @@ std::string latent_text(const ms_part &p)
     return s;
 }
 
-std::string function_text(const ms_eldesc &spec, int f)
+std::string function_text(const ms_eldesc &desc, int f)
 {
     ms_eldesc *one = ms_desc_new();
     if (!one) return "";
     ms_desc_clear(one);
     one->type = MS_TT_function;
-    one->funcs[0] = spec.funcs[f];
+    one->funcs[0] = desc.funcs[f];
     one->nfuncs = 1;
     std::vector<char> buf(PARSE_TOKEN_SIZE);
     ms_desc_format(one, 2, 0, buf.data(), static_cast<int64_t>(buf.size()));
@@ -131,18 +131,18 @@ int cmd_msparse(int)
         err_print("only one of quote or bracket is allowed\n");
         return 198;
     }
-    spec_holder h;
-    if (!h.spec) return 950;
+    desc_holder h;
+    if (!h.desc) return 950;
     parse_ctx local{};
-    if (int rc = ms_desc_parse(&local, h.spec, element.c_str(), grammar_version(), 0, 0, 1)) return rc;
-    if (debug) ms_p_debug(h.spec);
+    if (int rc = ms_desc_parse(&local, h.desc, element.c_str(), grammar_version(), 0, 0, 1)) return rc;
+    if (debug) ms_p_debug(h.desc);
     ms_drop(WORK_NAME, WORK_KIND, 0);
     ms_stripe *ms = ms_create(WORK_NAME, WORK_KIND, 1);
     if (!ms) return 950;
     struct drop_work {
         ~drop_work() { ms_drop(WORK_NAME, WORK_KIND, 0); }
     } drop;
-    if (int rc = ms_append_desc(ms, h.spec)) return rc;
+    if (int rc = ms_append_desc(ms, h.desc)) return rc;
     if (debug) {
         ms_debug(ms, -1);
         if (size) {
@@ -160,7 +160,7 @@ int cmd_msparse(int)
                                   static_cast<int64_t>(mac_line_capacity())))
         return rc;
     ret_set_macro("stripe", work.p, RESULT_VISIBLE);
-    ret_set_scalar("omit", h.spec->omit ? 1 : 0, RESULT_VISIBLE);
+    ret_set_scalar("omit", h.desc->omit ? 1 : 0, RESULT_VISIBLE);
     if (noisily || debug) ms_show_paragraph(work.p);
     return 0;
 }
@@ -169,11 +169,11 @@ int cmd_ms_parse_parts(int)
 {
     parse_ctx *pc = &interp.parse;
     workbuf_scope work(mac_line_capacity());
-    spec_holder h;
-    if (!work.p || !h.spec) return 950;
+    desc_holder h;
+    if (!work.p || !h.desc) return 950;
     ret_clear();
-    if (int rc = ms_desc_parse_tok(pc, h.spec, grammar_version(), 0, 0, 1)) return rc;
-    const ms_eldesc &s = *h.spec;
+    if (int rc = ms_desc_parse_tok(pc, h.desc, grammar_version(), 0, 0, 1)) return rc;
+    const ms_eldesc &s = *h.desc;
     const char *word = type_word(s.type);
     if (!word) return 0;
     ret_set_macro("type", word, RESULT_VISIBLE);

@@ -91,21 +91,21 @@ int first_of_term(const ms_stripe *ms, int first, int end, const ms_term *term)
 
 // The interaction of a list term as a parsed element (its parts), for the
 // stripe's interaction lookup.
-void iterm_spec(const fv_iterm *it, ms_eldesc *spec)
+void iterm_desc(const fv_iterm *it, ms_eldesc *desc)
 {
-    ms_desc_clear(spec);
-    spec->type = MS_TT_interaction;
-    spec->nfacs = it->nfactor;
+    ms_desc_clear(desc);
+    desc->type = MS_TT_interaction;
+    desc->nfacs = it->nfactor;
     for (int k = 0; k < it->nfactor; ++k) {
-        ms_part &p = spec->facs[k];
+        ms_part &p = desc->facs[k];
         ms_part_reset(&p);
         p.type = MS_ST_factor;
         ms_text_copy(p.op, op_text(&it->fvar[k]->tsop, it->fvar[k]->has_tsop).c_str(), MS_OP_MAX);
         ms_text_copy(p.name, fv_record_name(it->fvar[k]), MS_NAME_MAX);
     }
-    spec->nvars = it->ncont;
+    desc->nvars = it->ncont;
     for (int k = 0; k < it->ncont; ++k) {
-        ms_part &p = spec->vars[k];
+        ms_part &p = desc->vars[k];
         ms_part_reset(&p);
         ms_text_copy(p.op, op_text(&it->svar[k]->tsop, it->svar[k]->has_tsop).c_str(), MS_OP_MAX);
         ms_text_copy(p.name, fv_record_name(it->svar[k]), MS_NAME_MAX);
@@ -180,13 +180,13 @@ int extract_factor(extract_state &s, const fv_term *t)
     return 0;
 }
 
-int extract_iterm(extract_state &s, const fv_term *t, ms_eldesc *spec, uint64_t cap)
+int extract_iterm(extract_state &s, const fv_term *t, ms_eldesc *desc, uint64_t cap)
 {
     const auto *it = static_cast<const fv_iterm *>(t->record);
     std::string text;
     if (int rc = fvterm_text(t, &text, cap)) return rc;
-    iterm_spec(it, spec);
-    const int term = ms_find_iterm(s.ms, spec);
+    iterm_desc(it, desc);
+    const int term = ms_find_iterm(s.ms, desc);
     const ms_term *mt = term >= 0 ? s.ms->heap[term].h_term : nullptr;
     const int at = mt ? first_of_term(s.ms, s.first, s.end, mt) : -1;
     if (at < 0) return s.fatal ? not_found("interaction " + text) : 0;
@@ -273,16 +273,16 @@ int cmd_ms_extract_varlist(int)
             err_print("op. sys. refuses to provide memory\n");
             return 909;
         }
-        ms_desc_scope spec_scope;
-        ms_eldesc *spec = spec_scope.p;
-        if (!spec) return err_report(950);
+        ms_desc_scope desc_scope;
+        ms_eldesc *desc = desc_scope.p;
+        if (!desc) return err_report(950);
         for (int k = 0; k < fv->n_terms; ++k) {
             const fv_term *t = fv->terms[k];
             int rc = 0;
             switch (t->kind) {
             case FVT_VAR: rc = extract_var(s, t); break;
             case FVT_FACTOR: rc = extract_factor(s, t); break;
-            case FVT_ITERM: rc = extract_iterm(s, t, spec, cap); break;
+            case FVT_ITERM: rc = extract_iterm(s, t, desc, cap); break;
             default: break;
             }
             if (rc) return rc;

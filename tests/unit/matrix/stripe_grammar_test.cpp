@@ -20,7 +20,7 @@ struct parsed {
     int rc;
     std::string text;     // mode 3, plain quotes
     std::string message;
-    ms_eldesc *spec;
+    ms_eldesc *desc;
 };
 
 class StripeGrammar : public ::testing::Test {
@@ -48,7 +48,7 @@ protected:
         std::vector<char> buf(PARSE_TOKEN_SIZE);
         if (p.rc == 0 && ms_desc_format(spec_, mode == 2 ? 2 : 3, 0, buf.data(), PARSE_TOKEN_SIZE) == 0)
             p.text = buf.data();
-        p.spec = spec_;
+        p.desc = spec_;
         return p;
     }
     ms_eldesc *spec_ = nullptr;
@@ -111,8 +111,8 @@ TEST_F(StripeGrammar, ElementsReadAndWriteBackCanonically)
         SCOPED_TRACE(std::string(c.in) + " at " + std::to_string(c.version));
         parsed p = parse(c.in, c.version);
         ASSERT_EQ(p.rc, 0) << p.message;
-        EXPECT_EQ(p.spec->type, c.type);
-        EXPECT_STREQ(p.spec->eq, c.eq);
+        EXPECT_EQ(p.desc->type, c.type);
+        EXPECT_STREQ(p.desc->eq, c.eq);
         EXPECT_EQ(p.text, c.out);
         // The canonical text reads back into the same text.
         parsed again = parse(p.text.c_str(), c.version);
@@ -124,35 +124,35 @@ TEST_F(StripeGrammar, ElementsReadAndWriteBackCanonically)
 TEST_F(StripeGrammar, MarksCountsAndFlags)
 {
     parsed p = parse("/sigma", 1510);
-    EXPECT_EQ(p.spec->freeparm, 1);
+    EXPECT_EQ(p.desc->freeparm, 1);
     p = parse("/sigma", 1400);
-    EXPECT_EQ(p.spec->freeparm, 0);
+    EXPECT_EQ(p.desc->freeparm, 0);
     p = parse("1b.g#c.w", 1510);
-    EXPECT_EQ(p.spec->nfacs, 1);
-    EXPECT_EQ(p.spec->nvars, 1);
-    EXPECT_EQ(p.spec->omit, 0);
+    EXPECT_EQ(p.desc->nfacs, 1);
+    EXPECT_EQ(p.desc->nvars, 1);
+    EXPECT_EQ(p.desc->omit, 0);
     p = parse("3o.a#2b.b", 1510);
-    EXPECT_EQ(p.spec->omit, 1);
+    EXPECT_EQ(p.desc->omit, 1);
     p = parse("3o.a#2.b", 1510);
-    EXPECT_EQ(p.spec->omit, 0);
+    EXPECT_EQ(p.desc->omit, 0);
     p = parse("1.a@2.b", 1510);
-    EXPECT_EQ(p.spec->atbar[0], '@');
-    EXPECT_EQ(p.spec->has_atbar, 1);
+    EXPECT_EQ(p.desc->atbar[0], '@');
+    EXPECT_EQ(p.desc->has_atbar, 1);
     interp.version = 1400;
     p = parse("1.a@2.b", 1510);
-    EXPECT_EQ(p.spec->atbar[0], '@');
-    EXPECT_EQ(p.spec->has_atbar, 0);
+    EXPECT_EQ(p.desc->atbar[0], '@');
+    EXPECT_EQ(p.desc->has_atbar, 0);
     interp.version = 1510;
     p = parse("M1[school>class]", 1510);
-    ASSERT_EQ(p.spec->Lvars[0].nidvars, 2);
-    EXPECT_EQ(p.spec->Lvars[0].iddepth[0], 0);
-    EXPECT_EQ(p.spec->Lvars[0].iddepth[1], 1);
+    ASSERT_EQ(p.desc->Lvars[0].nidvars, 2);
+    EXPECT_EQ(p.desc->Lvars[0].iddepth[0], 0);
+    EXPECT_EQ(p.desc->Lvars[0].iddepth[1], 1);
     p = parse("r2vs1.group", 1510);
-    EXPECT_EQ(p.spec->facs[0].coding, FVC_r);
-    EXPECT_EQ(p.spec->facs[0].level, 2);
-    EXPECT_EQ(p.spec->facs[0].versus, 1);
+    EXPECT_EQ(p.desc->facs[0].coding, FVC_r);
+    EXPECT_EQ(p.desc->facs[0].level, 2);
+    EXPECT_EQ(p.desc->facs[0].versus, 1);
     p = parse("L1.x", 1510);
-    EXPECT_STREQ(p.spec->vars[0].op, "L");
+    EXPECT_STREQ(p.desc->vars[0].op, "L");
 }
 
 TEST_F(StripeGrammar, RefusalsWithTheirMessages)
@@ -222,7 +222,7 @@ TEST_F(StripeGrammar, ModesOneAndTwo)
 {
     parsed p = parse("L1.gdp", 1510, 1);
     ASSERT_EQ(p.rc, 0);
-    EXPECT_STREQ(p.spec->eq, "L.gdp");
+    EXPECT_STREQ(p.desc->eq, "L.gdp");
     p = parse("1.a#2.b", 1510, 2);
     ASSERT_EQ(p.rc, 0);
     EXPECT_EQ(p.text, "1.a#2.b");
@@ -247,7 +247,7 @@ TEST_F(StripeGrammar, ValueLabelLevels)
     ASSERT_EQ(test_run_line("generate byte nolab = 1"), 0);
     parsed p = parse("i(\"female\").sex", 1510);
     ASSERT_EQ(p.rc, 0) << p.message;
-    EXPECT_EQ(p.spec->facs[0].level, 2);
+    EXPECT_EQ(p.desc->facs[0].level, 2);
     p = parse("i(\"other\").sex", 1510);
     EXPECT_EQ(p.rc, 111);
     EXPECT_EQ(p.message, "\"other\" not found in value label sexlab\n");

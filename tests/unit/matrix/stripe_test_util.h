@@ -18,17 +18,17 @@ inline ms_stripe *test_stripe(const char *name, int kind, const std::vector<std:
 {
     ms_drop(name, kind, 0);
     ms_stripe *ms = ms_create(name, kind, static_cast<int32_t>(elements.size()));
-    ms_eldesc *spec = ms_desc_new();
-    if (!ms || !spec) return nullptr;
+    ms_eldesc *desc = ms_desc_new();
+    if (!ms || !desc) return nullptr;
     for (const std::string &e : elements) {
         parse_ctx ctx{};
-        if (ms_desc_parse(&ctx, spec, e.c_str(), 1510, 1, 0, 1) || ms_append_desc(ms, spec)) {
-            ms_desc_free(spec);
+        if (ms_desc_parse(&ctx, desc, e.c_str(), 1510, 1, 0, 1) || ms_append_desc(ms, desc)) {
+            ms_desc_free(desc);
             ADD_FAILURE() << "element " << e;
             return nullptr;
         }
     }
-    ms_desc_free(spec);
+    ms_desc_free(desc);
     return ms;
 }
 

@@ -78,10 +78,10 @@ protected:
         buf.push_back('\0');
         parse_ctx ctx{};
         parse_ctx_point(&ctx, buf.data());
-        ms_eldesc *spec = ms_desc_new();
-        EXPECT_EQ(ms_term_desc_to_global(&ctx, 1, dsa_sys.mirror.nam, static_cast<int>(dsa_sys.mirror.K), spec), 0)
+        ms_eldesc *desc = ms_desc_new();
+        EXPECT_EQ(ms_term_desc_to_global(&ctx, 1, dsa_sys.mirror.nam, static_cast<int>(dsa_sys.mirror.K), desc), 0)
             << text;
-        ms_desc_free(spec);
+        ms_desc_free(desc);
         return ms_exprterm.term;
     }
     dsa_store *store_ = nullptr;
