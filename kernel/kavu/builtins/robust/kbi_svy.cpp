@@ -163,8 +163,9 @@ void kbi_svy(int32_t n, int32_t)
         chunk = c.N;
     }
     const size_t pieces = static_cast<size_t>((c.N + chunk - 1) / chunk);
-    // A census: every first-stage FPC 1.
-    if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, c.N, chunk, threads);
+    // A census: every first-stage FPC 1. The one sweep over the stages
+    // tests it on the way; otherwise it has a pass of its own.
+    bool census_known = !(c.has_fpc && fpc->cols > 0);
     auto first_status = [](const std::vector<int> &st) {
         for (int x : st)
             if (x) return x;
@@ -274,8 +275,9 @@ void kbi_svy(int32_t n, int32_t)
                 *cur = s % 2 ? A.data() : B.data();
             }
         };
-        const int fused = svyk_fused_stages(c, threads, chunk, a[2]);
+        const int fused = svyk_fused_stages(c, threads, chunk, a[2], census_known ? nullptr : &c.census);
         if (fused == 1) return kbi_fail(1);
+        if (fused == 0) census_known = true;
         if (fused == 2) {
             // The stage kernels: the unit ids of the stage before and the
             // fractions the earlier stages leave.
@@ -353,6 +355,7 @@ void kbi_svy(int32_t n, int32_t)
         }
         svyk_finish_variance(c, a[2], a[3], a[4], srs);
     }
+    if (!census_known) c.census = svy_census(fpc, c.N, chunk, threads);
     svyk_finish_estimates(c, a[1]);
     std::copy(c.status.begin(), c.status.end(), kv_real(a[6]));
     double *sm = kv_real(summary);

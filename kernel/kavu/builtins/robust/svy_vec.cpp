@@ -20,6 +20,32 @@ int64_t col_max(const KavuValue *X, int64_t j)
     return static_cast<int64_t>(best);
 }
 
+// Compiled also for AVX2 where the processor has it: each element is formed
+// alone (no fused multiply-add), so both forms give the same numbers. The
+// differences are formed once, the same numbers as forming them for each
+// product.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void svy_outer_add(int64_t k, const double *z, const double *c, double f, double *K)
+{
+    constexpr int64_t room = 64;
+    if (k > room) {
+        for (int64_t e = 0; e < k; ++e) {
+            const double de = f * (z[e] - c[e]);
+            for (int64_t g = e; g < k; ++g) K[e * k + g] += de * (z[g] - c[g]);
+        }
+        return;
+    }
+    double d[room];
+    for (int64_t e = 0; e < k; ++e) d[e] = z[e] - c[e];
+    for (int64_t e = 0; e < k; ++e) {
+        const double de = f * d[e];
+        double *__restrict row = K + e * k;
+        for (int64_t g = e; g < k; ++g) row[g] += de * d[g];
+    }
+}
+
 bool svy_poll_break()
 {
     win_poll(winpoll.pollrate[0]);

@@ -8,9 +8,11 @@
 // products. The finite-population fraction a stratum carries from the
 // stages above is applied as the enclosing strata close. Pieces own whole
 // first-stage strata, or without first-stage strata whole first-stage
-// units (whose count the stage marks give beforehand, so that their centre
-// is known). Any FPC fault leaves every output untouched and sends the call
+// units (whose count a first pass over the first-stage identifiers gives,
+// so that their centre is known). The sweep also tests for a census. Any
+// FPC fault leaves every output untouched and sends the call
 // to the stage kernels, which report it as they always have.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -35,6 +37,7 @@ struct piece_out {
     double cnt0 = 0, wsum0 = 0;
     bool contrib0 = false;
     std::vector<double> pend0;                        // h blocks waiting for its fraction
+    bool census = true;                               // every first-stage FPC 1
     int status = 0;                                   // 0, 1 (Break), 2 (an FPC fault)
 };
 
@@ -46,11 +49,13 @@ struct whole_stratum {
     std::vector<double> centre;
 };
 
-void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const whole_stratum &w0, int64_t a,
-                 int64_t b, bool poll, piece_out &o)
+void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t b, bool poll, piece_out &o)
 {
     const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
     const bool S0 = c.has_strata && c.strata->cols > 0;
+    const int64_t scol = S0 ? c.strata->cols : 0;
+    const double *Sa = S0 ? plain(c.strata) : nullptr, *Ua = plain(c.units);
+    auto mark = [&](int64_t p) { return svy_stage_mark(p, p - 1, m, Sa, scol, Ua); };
     const int64_t fcol = c.has_fpc ? c.fpc->cols : 0;
     const double *Fa = fcol ? plain(c.fpc) : nullptr;
     const double *wt = plain(c.weight), *grp = plain(c.group);
@@ -152,28 +157,41 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
         vec_fill(unit.data() + s * k, 0, k);
         nh[static_cast<size_t>(s)] += 1;
     };
-    auto observe = [&](int64_t p) {
-        for (int64_t s = 0; s < fcol; ++s)
-            if (std::fabs(F[static_cast<size_t>(s)] - Fa[p * fcol + s]) > tol[static_cast<size_t>(s)]) return false;
-        const double w = c.has_post ? wt[p] * c.o : wt[p];
-        const int64_t gi = svyk_trunc(grp[p]) - 1;
-        if (w != 0 && gi >= 0) contrib[static_cast<size_t>(m - 1)] = 1;
-        cnt0 += 1;
-        wsum0 += w;
-        if (w != 0) {
-            double *acc = unit.data() + (m - 1) * k;
+    const int64_t p_ = c.p, G = c.G;
+    const double *T = c.T.data(), *Wg = c.wsums.data();
+    bool all_one = true;
+    auto observe = [&](int64_t p0, int64_t p1) {
+        double Fs[16], Ts[16];
+        for (int64_t s = 0; s < fcol; ++s) {
+            Fs[s] = F[static_cast<size_t>(s)];
+            Ts[s] = tol[static_cast<size_t>(s)];
+        }
+        double *__restrict acc = unit.data() + (m - 1) * k;
+        // Added in locals, in the order of the positions.
+        double cnt = cnt0, ws = wsum0;
+        bool any = false, ones = true;
+        for (int64_t p = p0; p < p1; ++p) {
+            const double *fr = Fa + p * fcol;
+            for (int64_t s = 0; s < fcol; ++s)
+                if (std::fabs(Fs[s] - fr[s]) > Ts[s]) return false;
+            if (fcol && fr[0] != 1.0) ones = false;
+            const double w = c.has_post ? wt[p] * c.o : wt[p];
+            const int64_t gi = svyk_trunc(grp[p]) - 1;
+            any = any || (w != 0 && gi >= 0);
+            cnt += 1;
+            ws += w;
+            if (w == 0) continue;
             if (fast && std::isfinite(w)) {
                 // The score's nonzero entries only: the others add w * 0.
-                if (gi >= 0) {
-                    const double *x = Xp + p * c.p;
-                    if (c.kind == 1) {
-                        for (int64_t q = 0; q < c.p; ++q) acc[q * c.G + gi] += w * x[q];
-                    } else {
-                        const double Wj = c.wsums[static_cast<size_t>(gi)];
-                        for (int64_t q = 0; q < c.p; ++q) {
-                            const int64_t e = q * c.G + gi;
-                            acc[e] += w * ((x[q] * Wj - c.T[static_cast<size_t>(e)]) / (Wj * Wj));
-                        }
+                if (gi < 0) continue;
+                const double *x = Xp + p * p_;
+                if (c.kind == 1) {
+                    for (int64_t q = 0; q < p_; ++q) acc[q * G + gi] += w * x[q];
+                } else {
+                    const double Wj = Wg[gi], W2 = Wj * Wj;
+                    for (int64_t q = 0; q < p_; ++q) {
+                        const int64_t e = q * G + gi;
+                        acc[e] += w * ((x[q] * Wj - T[e]) / W2);
                     }
                 }
             } else {
@@ -181,10 +199,15 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
                 vec_axpy(acc, z.data(), w, k);
             }
         }
+        if (any) contrib[static_cast<size_t>(m - 1)] = 1;
+        cnt0 = cnt;
+        wsum0 = ws;
+        all_one = all_one && ones;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, us, ss, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    o.status = svy_sweep(a, b, N, m, S0, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
+    o.census = all_one;
     if (!S0) {
         for (int64_t s = 1; s < m; ++s)
             std::copy(pend.data() + (s * m) * kk, pend.data() + (s * m + 1) * kk, o.pend0.data() + s * kk);
@@ -208,24 +231,26 @@ bool svyk_fused_fits(const svyk_ctx &c)
     return true;
 }
 
-int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V)
+int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V, bool *census)
 {
     if (!svyk_fused_fits(c)) return 2;
     const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
-    std::unique_ptr<uint8_t[]> us(new (std::nothrow) uint8_t[static_cast<size_t>(N)]),
-        ss(new (std::nothrow) uint8_t[static_cast<size_t>(N)]);
-    if (!us || !ss) return 2;
+    // A few pieces a thread, handed to the next free thread: strata differ
+    // in size and the threads share the machine.
+    if (threads > 1) chunk = std::max<int64_t>(1, (N + 4 * threads - 1) / (4 * threads));
     const size_t pieces = static_cast<size_t>((N + chunk - 1) / chunk);
     const int64_t scol = c.has_strata ? c.strata->cols : 0;
     const bool S0 = scol > 0;
     std::vector<double> units0(pieces, 0.0);
-    svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
-        svy_stage_marks(lo, hi, m, scol ? plain(c.strata) : nullptr, scol, plain(c.units), [](int64_t p) { return p; },
-                        us.get(), ss.get());
-        double n = 0;
-        for (int64_t p = lo; p < hi; ++p) n += us[static_cast<size_t>(p)] == 0;
-        units0[piece] = n;
-    });
+    if (!S0) {
+        // The first-stage units of the sample's one first-stage stratum.
+        const double *U = plain(c.units);
+        svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+            double n = 0;
+            for (int64_t p = lo; p < hi; ++p) n += p == 0 || U[p * m] != U[(p - 1) * m];
+            units0[piece] = n;
+        });
+    }
     whole_stratum w0;
     const bool fpc0 = c.has_fpc && c.fpc->cols > 0;
     if (!S0) {
@@ -242,8 +267,8 @@ int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V)
         }
     }
     std::vector<piece_out> out(pieces);
-    svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
-        fused_piece(c, us.get(), ss.get(), w0, lo, hi, lo == 0, out[piece]);
+    svy_run_dynamic(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        fused_piece(c, w0, lo, hi, lo == 0, out[piece]);
     });
     for (const piece_out &o : out)
         if (o.status == 1) return 1;
@@ -255,7 +280,9 @@ int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V)
     std::vector<char> flags(static_cast<size_t>(m), 0);
     double cnt0 = 0, wsum0 = 0;
     bool contrib0 = false;
+    if (census) *census = true;
     for (const piece_out &o : out) {
+        if (census) *census = *census && o.census;
         if (o.acc.empty()) continue;
         for (int64_t s = 0; s < m; ++s) {
             const size_t q = static_cast<size_t>(s);
