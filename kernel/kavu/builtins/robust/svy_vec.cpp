@@ -7,14 +7,21 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/robust/svy_common.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/winhost/win_poll.h"
 
 int64_t col_max(const KavuValue *X, int64_t j)
 {
     double best = kbi_real_at(X, 0, j);
-    for (int64_t i = 1; i < X->rows; ++i) {
-        const double x = kbi_real_at(X, i, j);
+    auto take = [&best](double x) {
         if (x > best || std::isnan(best)) best = std::isnan(x) ? best : x;
+    };
+    if (!X->view) {
+        // A plain array, read in place.
+        const double *x = static_cast<const double *>(X->data) + j;
+        for (int64_t i = 1; i < X->rows; ++i) take(x[i * X->cols]);
+    } else {
+        for (int64_t i = 1; i < X->rows; ++i) take(kbi_real_at(X, i, j));
     }
     if (!(std::fabs(best) < 9.0e18)) return best < 0 ? INT64_MIN : INT64_MAX;
     return static_cast<int64_t>(best);

@@ -14,8 +14,10 @@
 // to the stage kernels, which report it as they always have.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "kernel/kavu/builtins/robust/svy_common.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
@@ -48,6 +50,109 @@ struct whole_stratum {
     bool certainty = false;
     std::vector<double> centre;
 };
+
+// Two doubles, loaded without alignment.
+typedef double v2d __attribute__((vector_size(16)));
+inline v2d load2(const double *p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// What a run of observations inside one deepest unit reads, and the sums
+// it carries on.
+struct run_in {
+    const double *Fa;             // FPC rows of fcol elements
+    int64_t fcol;
+    const double *F, *tol;        // the open strata's fractions and tolerances
+    const double *wt, *grp, *X;   // weights, groups, rows of P variables
+    int kind;                     // 1 totals, 2 means
+    double Wj;                    // the group's weight total (means)
+    const double *T;              // the totals (means)
+    const svyk_ctx *c;            // for the general score of a weight that is not finite
+    double *z;                    // work room of P elements
+};
+struct run_sums {
+    double cnt, ws;
+    bool any, ones;
+};
+
+// The run [p0, p1) of totals or means of one group of P variables, plain
+// data without precomputed scores, poststrata or standardization: each
+// observation's score, times its weight, into acc, held in registers
+// through the run. A mean's score (x Wj - T) / Wj^2 is formed with the
+// reciprocal of Wj^2. False on an FPC fault.
+template <int64_t P>
+bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
+{
+    double a[P], Tq[P];
+    for (int64_t q = 0; q < P; ++q) {
+        a[q] = acc[q];
+        Tq[q] = in.kind == 2 ? in.T[q] : 0;
+    }
+    const double Wj = in.Wj, r = in.kind == 2 ? 1 / (Wj * Wj) : 0;
+    const bool mean = in.kind == 2;
+    const int64_t fcol = in.fcol;
+    const double *__restrict Fa = in.Fa, *__restrict F = in.F, *__restrict tol = in.tol;
+    const double *__restrict wt = in.wt, *__restrict grp = in.grp, *__restrict X = in.X;
+    const v2d F2 = {fcol == 2 ? F[0] : 0, fcol == 2 ? F[1] : 0}, T2 = {fcol == 2 ? tol[0] : 0, fcol == 2 ? tol[1] : 0};
+    double cnt = t.cnt, ws = t.ws;
+    bool any = t.any, ones = t.ones, ok = true;
+    for (int64_t p = p0; p < p1; ++p) {
+        const double *fr = Fa + p * fcol;
+        if (fcol == 2) {
+            // Two stages' fractions, tested together.
+            const v2d dv = F2 - load2(fr);
+            const auto far = (dv > T2) | (-dv > T2);
+            if (far[0] | far[1]) {
+                ok = false;
+                break;
+            }
+        } else {
+            for (int64_t s = 0; s < fcol; ++s)
+                if (std::fabs(F[s] - fr[s]) > tol[s]) ok = false;
+            if (!ok) break;
+        }
+        if (fcol && fr[0] != 1.0) ones = false;
+        const double w = wt[p];
+        // In the group: a truncated group number of 1 (there is one group).
+        const int64_t gi = svyk_trunc(grp[p]) - 1;
+        const bool in_group = gi >= 0;
+        any = any || (w != 0 && in_group);
+        cnt += 1;
+        ws += w;
+        if (w == 0) continue;
+        if (!std::isfinite(w)) {
+            // The general score, every element times the weight.
+            in.c->score(in.z, *in.c, p, gi);
+            for (int64_t q = 0; q < P; ++q) a[q] += w * in.z[q];
+            continue;
+        }
+        if (!in_group) continue;
+        const double *x = X + p * P;
+        if (mean) {
+#pragma GCC unroll 16
+            for (int64_t q = 0; q < P; ++q) a[q] += w * ((x[q] * Wj - Tq[q]) * r);
+        } else {
+#pragma GCC unroll 16
+            for (int64_t q = 0; q < P; ++q) a[q] += w * x[q];
+        }
+    }
+    for (int64_t q = 0; q < P; ++q) acc[q] = a[q];
+    t = {cnt, ws, any, ones};
+    return ok;
+}
+
+using run_fn = bool (*)(const run_in &, int64_t, int64_t, double *, run_sums &);
+
+template <int64_t... Ps>
+run_fn pick_run(int64_t p, std::integer_sequence<int64_t, Ps...>)
+{
+    run_fn f = nullptr;
+    ((p == Ps + 1 ? (f = one_group_run<Ps + 1>, 0) : 0), ...);
+    return f;
+}
 
 void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t b, bool poll, piece_out &o)
 {
@@ -160,7 +265,19 @@ void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t 
     const int64_t p_ = c.p, G = c.G;
     const double *T = c.T.data(), *Wg = c.wsums.data();
     bool all_one = true;
+    // One group of up to 16 variables: a run kernel compiled for the count.
+    const run_fn run = fast && G == 1 && k == p_ ? pick_run(p_, std::make_integer_sequence<int64_t, 16>{}) : nullptr;
+    const run_in in{Fa, fcol, F.data(), tol.data(), wt, grp, Xp, c.kind, G == 1 ? Wg[0] : 0, T, &c, z.data()};
     auto observe = [&](int64_t p0, int64_t p1) {
+        if (run) {
+            run_sums t{cnt0, wsum0, false, all_one};
+            if (!run(in, p0, p1, unit.data() + (m - 1) * k, t)) return false;
+            if (t.any) contrib[static_cast<size_t>(m - 1)] = 1;
+            cnt0 = t.cnt;
+            wsum0 = t.ws;
+            all_one = t.ones;
+            return true;
+        }
         double Fs[16], Ts[16];
         for (int64_t s = 0; s < fcol; ++s) {
             Fs[s] = F[static_cast<size_t>(s)];
