@@ -57,7 +57,19 @@ void kbi_svy(int32_t n, int32_t)
     c.has_marker = marker->rows > 0;
     c.marker = marker;
     c.group = group;
-    c.G = col_max(group, 0);
+    // The thread plan.
+    int64_t chunk = c.N;
+    int32_t threads = 1;
+    bool parallel = false;
+    if (par_processors() > 1) {
+        par_partition_long(c.N, par_thresholds.MIN_SVY, &chunk, &parallel);
+        threads = par.threads;
+    }
+    if (!parallel || threads < 2) {
+        threads = 1;
+        chunk = c.N;
+    }
+    c.G = col_max_pieces(group, 0, chunk, threads);
     if (c.G < 1) return kbi_fail(2000);
     if (c.G > 100000000 / c.p) return kbi_fail(3900);
     // A ratio takes its variables in pairs.
@@ -150,18 +162,6 @@ void kbi_svy(int32_t n, int32_t)
     KavuValue *summary = a[5];
     if (svy_shape(summary, 1, 10)) return;
 
-    // The thread plan.
-    int64_t chunk = c.N;
-    int32_t threads = 1;
-    bool parallel = false;
-    if (par_processors() > 1) {
-        par_partition_long(c.N, par_thresholds.MIN_SVY, &chunk, &parallel);
-        threads = par.threads;
-    }
-    if (!parallel || threads < 2) {
-        threads = 1;
-        chunk = c.N;
-    }
     const size_t pieces = static_cast<size_t>((c.N + chunk - 1) / chunk);
     // A census: every first-stage FPC 1. The one sweep over the stages
     // tests it on the way; otherwise it has a pass of its own.
