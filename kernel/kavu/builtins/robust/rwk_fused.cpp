@@ -74,8 +74,8 @@ inline void store2(double *p, v2d v) { std::memcpy(p, &v, sizeof v); }
 // observation's design row, scaled by its weight, added into acc (k
 // elements), its weight into the sums. NC > 0 is the covariate count known
 // when compiled: the unit total is then held in registers, two elements
-// to a register, through the run (each element formed as the stage
-// kernels form it); 0 takes the count from in.nc. False on an FPC fault.
+// to a register, through the run; 0 takes the count from in.nc. False on
+// an FPC fault.
 template <int64_t NC>
 bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
 {
@@ -119,7 +119,6 @@ bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restri
         const double sb = sub[i];
         const bool pos = !(sb < 1), nonzero = !(std::fabs(sb) < 1);
         any = any || (nonzero && x != 0);
-        cnt += 1;
         ws += x;
         d += x;
         // Adding -0 leaves every sum as it is.
@@ -128,14 +127,16 @@ bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restri
         if (pos) {
             const double sv = sc[i * mcols];
             const double *xr = X + i * nc;
+            // The weight times the score, then times each covariate.
+            const double xs = x * sv;
             if (NC > 0) {
-                const v2d xv = {x, x}, sw = {sv, sv};
-                for (int64_t v = 0; v < NC / 2; ++v) a[v] += xv * (sw * load2(xr + 2 * v));
-                if (NC % 2) tail += x * (sv * xr[NC - 1]);
+                const v2d xv = {xs, xs};
+                for (int64_t v = 0; v < NC / 2; ++v) a[v] += xv * load2(xr + 2 * v);
+                if (NC % 2) tail += xs * xr[NC - 1];
             } else {
-                for (int64_t q = 0; q < nc; ++q) acc[q] += x * (sv * xr[q]);
+                for (int64_t q = 0; q < nc; ++q) acc[q] += xs * xr[q];
             }
-            cons += x * sv;
+            cons += xs;
         } else if (!std::isfinite(x)) {
             if (NC > 0) {
                 const v2d z = {x * 0.0, x * 0.0};
@@ -152,6 +153,8 @@ bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restri
         if (NC % 2) acc[NC - 1] = tail;
     }
     if (in.cons) acc[nc] = cons;
+    // Each observation of the run counts 1 (a whole number, added exactly).
+    if (ok) cnt += static_cast<double>(p1 - p0);
     t = {cnt, ws, d, ns, e, any, ones};
     return ok;
 }
@@ -219,6 +222,7 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
     }
     std::vector<double> unit(static_cast<size_t>(m * k), 0.0), ctr(static_cast<size_t>(k));
     std::vector<std::vector<double>> list(static_cast<size_t>(m));
+    std::vector<size_t> listed(static_cast<size_t>(m), 0);   // elements in use of each list
     // pend[(s * m + t) * kk]: stage-s sums inside the open stratum of stage t.
     std::vector<double> pend(static_cast<size_t>(m * m * kk), 0.0);
     std::vector<double> nh(static_cast<size_t>(m), 0.0), F(static_cast<size_t>(m), 0.0), tol(static_cast<size_t>(m), 0.0);
@@ -232,7 +236,7 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
         tol[static_cast<size_t>(s)] = 1e-7 * (F[static_cast<size_t>(s)] + 1);
         nh[static_cast<size_t>(s)] = 0;
         contrib[static_cast<size_t>(s)] = 0;
-        list[static_cast<size_t>(s)].clear();
+        listed[static_cast<size_t>(s)] = 0;
         first[static_cast<size_t>(s)] = p;
         if (s == 0) cnt0 = wsum0 = 0;
         return F[static_cast<size_t>(s)] < 0;
@@ -244,8 +248,12 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
             for (int64_t e = 0; e < k; ++e)
                 for (int64_t g = e; g < k; ++g) o.raw0[static_cast<size_t>(e * k + g)] += u[e] * u[g];
         } else {
+            // The unit joins its stratum's list (grown by doubling).
             std::vector<double> &l = list[static_cast<size_t>(s)];
-            l.insert(l.end(), u, u + k);
+            size_t &n = listed[static_cast<size_t>(s)];
+            if (n + static_cast<size_t>(k) > l.size()) l.resize(std::max(2 * l.size(), n + static_cast<size_t>(k)));
+            for (int64_t q = 0; q < k; ++q) l[n + static_cast<size_t>(q)] = u[q];
+            n += static_cast<size_t>(k);
         }
         if (s > 0) vec_axpy(unit.data() + (s - 1) * k, u, 1, k);
     };
@@ -280,10 +288,11 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
         double mult = 1;
         if (!(omitted || certainty || (n == 1 && mode != 3))) {
             const std::vector<double> &l = list[z];
+            const size_t ln = listed[z];
             const double *centre = centre0;
             if (n >= 2) {
                 vec_fill(ctr.data(), 0, k);
-                for (size_t q = 0; q < l.size(); q += static_cast<size_t>(k)) vec_axpy(ctr.data(), l.data() + q, 1, k);
+                for (size_t q = 0; q < ln; q += static_cast<size_t>(k)) vec_axpy(ctr.data(), l.data() + q, 1, k);
                 for (double &x : ctr) x /= n;
                 centre = ctr.data();
             }
@@ -297,7 +306,7 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
             // Without FPC only the first stage counts.
             if (f > 0 && (s == 0 || c.has_fpc)) {
                 double *K = s == 0 ? o.acc.data() : pend.data() + (s * m + s - 1) * kk;
-                for (size_t q = 0; q < l.size(); q += static_cast<size_t>(k)) svy_outer_add(k, l.data() + q, centre, f, K);
+                for (size_t q = 0; q < ln; q += static_cast<size_t>(k)) svy_outer_add(k, l.data() + q, centre, f, K);
             }
             if (c.has_fpc && s < m - 1) mult = r;
         }
