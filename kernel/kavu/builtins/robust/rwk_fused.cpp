@@ -200,6 +200,11 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
     const double *ord = c.order->rows ? plain(c.order) : nullptr;
     auto obs = [ord](int64_t p) { return ord ? rwk_trunc(ord[p]) - 1 : p; };
     auto mark = [&](int64_t p) { return svy_stage_mark(obs(p), obs(p - 1), m, Sa, scol, Ua); };
+    // A first-stage stratum (or without strata a first-stage unit) begins at p.
+    auto starts = [&](int64_t p) {
+        const int64_t i = obs(p), j = obs(p - 1);
+        return S0 ? Sa[i * scol] != Sa[j * scol] : Ua[i * m] != Ua[j * m];
+    };
     o.acc.assign(static_cast<size_t>(m * kk), 0.0);
     o.strata_n.assign(static_cast<size_t>(m), 0.0);
     o.certain_n.assign(static_cast<size_t>(m), 0.0);
@@ -375,7 +380,7 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
         wsum0 = sums.ws;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    o.status = svy_sweep(a, b, N, m, S0, starts, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
     if (totals) {
         o.D = sums.d;
@@ -399,7 +404,7 @@ int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads, bool
     const int64_t m = c.m, k = c.k, kk = k * k;
     // A few pieces a thread, handed to the next free thread: strata differ
     // in size and the threads share the machine.
-    if (threads > 1) chunk = std::max<int64_t>(1, (n + 4 * threads - 1) / (4 * threads));
+    if (threads > 1) chunk = std::max<int64_t>(1, (n + 8 * threads - 1) / (8 * threads));
     const size_t pieces = static_cast<size_t>((n + chunk - 1) / chunk);
     std::vector<rwk_fused_out> out(pieces);
     svy_run_dynamic(n, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {

@@ -89,29 +89,27 @@ bool svy_poll_break();
 // begin in [a, b) and belong to it: whole first-stage strata, or with
 // first-stage strata absent (S0 false) whole first-stage units, the sample
 // being one first-stage stratum that the piece opens at position 0 and
-// leaves open. mark(p) gives the stage mark of position p > 0 (see
-// svy_stage_mark). Before position p it closes, deepest stage first, the
-// units and then the strata that end there (close_unit(s),
-// close_stratum(s, p), false for a fault) and opens those that begin at p
-// (open_stratum(s, p), true for a fault; open_unit(s)); then it hands the
-// run of positions [p, q) up to the next unit boundary to observe(p, q),
-// false for a fault. Returns 0, 1 (a Break, polled when poll) or 2 (a fault).
-template <typename MK, typename CU, typename CS, typename OS, typename OU, typename OB>
-int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, MK &&mark, bool poll, CU &&close_unit,
-              CS &&close_stratum, OS &&open_stratum, OU &&open_unit, OB &&observe)
+// leaves open. starts(p) tells whether such a stratum or unit begins at
+// position p > 0 (it reads only the first-stage identifiers); mark(p)
+// gives the stage mark of position p > 0 (see svy_stage_mark). Before
+// position p it closes, deepest stage first, the units and then the strata
+// that end there (close_unit(s), close_stratum(s, p), false for a fault)
+// and opens those that begin at p (open_stratum(s, p), true for a fault;
+// open_unit(s)); then it hands the run of positions [p, q) up to the next
+// unit boundary to observe(p, q), false for a fault. The piece ends where
+// the first of its first-stage strata (or units) to begin at b or later
+// does. Returns 0, 1 (a Break, polled when poll) or 2 (a fault).
+template <typename ST, typename MK, typename CU, typename CS, typename OS, typename OU, typename OB>
+int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, ST &&starts, MK &&mark, bool poll,
+              CU &&close_unit, CS &&close_stratum, OS &&open_stratum, OU &&open_unit, OB &&observe)
 {
-    auto starts = [&](int64_t p) {
-        if (p >= N || p == 0) return true;
-        const svy_mark k = mark(p);
-        return S0 ? k.t == 0 : k.u == 0;
-    };
-    int64_t lo = a, hi = b;
-    while (!starts(lo)) ++lo;
-    while (!starts(hi)) ++hi;
-    if (lo >= hi) return 0;
+    int64_t lo = a;
+    while (lo < b && lo > 0 && !starts(lo)) ++lo;
+    if (lo >= b) return 0;
     int64_t next_poll = lo + 65536;
     svy_mark k{0, 0};
-    for (int64_t p = lo; p < hi;) {
+    int64_t p = lo;
+    while (true) {
         int64_t u0 = 0;
         if (p > lo) {
             u0 = k.u;
@@ -129,9 +127,10 @@ int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, MK &&mark, bo
         for (int64_t s = u0; s < m; ++s) open_unit(s);
         // The run of positions inside the deepest unit opened at p.
         int64_t q = p + 1;
-        while (q < hi && (k = mark(q)).u == m) ++q;
+        while (q < N && (k = mark(q)).u == m) ++q;
         if (!observe(p, q)) return 2;
         p = q;
+        if (p >= N || (p >= b && (S0 ? k.t == 0 : k.u == 0))) break;
         if (poll && p >= next_poll) {
             next_poll = p + 65536;
             if (svy_poll_break()) return 1;
@@ -139,7 +138,7 @@ int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, MK &&mark, bo
     }
     for (int64_t s = m - 1; s >= 0; --s) {
         close_unit(s);
-        if ((s > 0 || S0) && !close_stratum(s, hi)) return 2;
+        if ((s > 0 || S0) && !close_stratum(s, p)) return 2;
     }
     if (poll && svy_poll_break()) return 1;
     return 0;

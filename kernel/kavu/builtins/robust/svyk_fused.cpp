@@ -161,6 +161,8 @@ void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t 
     const int64_t scol = S0 ? c.strata->cols : 0;
     const double *Sa = S0 ? plain(c.strata) : nullptr, *Ua = plain(c.units);
     auto mark = [&](int64_t p) { return svy_stage_mark(p, p - 1, m, Sa, scol, Ua); };
+    // A first-stage stratum (or without strata a first-stage unit) begins at p.
+    auto starts = [&](int64_t p) { return S0 ? Sa[p * scol] != Sa[(p - 1) * scol] : Ua[p * m] != Ua[(p - 1) * m]; };
     const int64_t fcol = c.has_fpc ? c.fpc->cols : 0;
     const double *Fa = fcol ? plain(c.fpc) : nullptr;
     const double *wt = plain(c.weight), *grp = plain(c.group);
@@ -322,7 +324,7 @@ void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t 
         all_one = all_one && ones;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    o.status = svy_sweep(a, b, N, m, S0, starts, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
     o.census = all_one;
     if (!S0) {
@@ -354,7 +356,7 @@ int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V,
     const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
     // A few pieces a thread, handed to the next free thread: strata differ
     // in size and the threads share the machine.
-    if (threads > 1) chunk = std::max<int64_t>(1, (N + 4 * threads - 1) / (4 * threads));
+    if (threads > 1) chunk = std::max<int64_t>(1, (N + 8 * threads - 1) / (8 * threads));
     const size_t pieces = static_cast<size_t>((N + chunk - 1) / chunk);
     const int64_t scol = c.has_strata ? c.strata->cols : 0;
     const bool S0 = scol > 0;
