@@ -203,9 +203,14 @@ void kbi_svy(int32_t n, int32_t)
         std::copy(c.post_wsum.begin(), c.post_wsum.end(), kv_real(a[10]));
     }
     {
-        std::vector<svyk_totals> tot(pieces);
-        std::vector<int> st(pieces, 0);
-        svy_run(c.N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        // Without poststrata or standardization (whose per-piece tables can
+        // be large): a few pieces a thread, handed to the next free thread.
+        const bool fine = threads > 1 && !c.has_post && !c.has_std;
+        const int64_t tchunk = fine ? std::max<int64_t>(1, (c.N + 8 * threads - 1) / (8 * threads)) : chunk;
+        const size_t tpieces = static_cast<size_t>((c.N + tchunk - 1) / tchunk);
+        std::vector<svyk_totals> tot(tpieces);
+        std::vector<int> st(tpieces, 0);
+        svy_run_dynamic(c.N, tchunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
             svyk_totals &t = tot[piece];
             t.T.assign(static_cast<size_t>(k0), 0.0);
             t.counts.assign(static_cast<size_t>(c.G), 0.0);
@@ -222,7 +227,7 @@ void kbi_svy(int32_t n, int32_t)
         auto add = [](std::vector<double> &to, const std::vector<double> &from) {
             for (size_t q = 0; q < to.size(); ++q) to[q] += from[q];
         };
-        for (size_t t = 0; t < pieces; ++t) {
+        for (size_t t = 0; t < tpieces; ++t) {
             const svyk_totals &x = tot[t];
             add(c.T, x.T);
             for (int64_t g = 0; g < c.G; ++g) {
