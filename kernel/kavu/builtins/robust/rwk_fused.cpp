@@ -16,9 +16,9 @@
 // strata, whole first-stage units, the sample being one stratum whose
 // closing the driver does), so no piece reads outside its positions. With
 // totals asked for, the sweep also adds up the weight totals and tests for
-// a census, which then need no passes of their own. Any
-// FPC fault leaves every output untouched and sends the call to the
-// stage-by-stage kernels, which report it as they always have.
+// a census, which then need no passes of their own. Any FPC fault leaves
+// every output untouched and sends the call to the stage-by-stage kernels,
+// which report it as they always have.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -332,8 +332,9 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
     const run_in in{ord, Fa, fcol, Fs, Ts, wt, sub, sc, mcols, one_eq ? eq[0].x : nullptr, one_eq ? eq[0].nc : 0,
                     one_eq && eq[0].cons};
     auto observe = [&](int64_t p0, int64_t p1) {
-        // The design rows, scaled by the weight, into the deepest unit,
-        // element by element as the stage kernels form them.
+        // The design rows, scaled by the weight, into the deepest unit (in
+        // several equations element by element as the stage kernels form
+        // them).
         double *__restrict acc = unit.data() + (m - 1) * k;
         sums.cnt = cnt0;
         sums.ws = wsum0;
