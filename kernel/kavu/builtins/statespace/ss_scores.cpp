@@ -262,7 +262,7 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
         }
         // dv = -(Z dA + dZ a) (- dD x_t in column 1).
         ss_gemm_t<false, false, KK, II, MM>(k, I, m, -1, Z, m, dA, I, 0, dv, I);
-        if (dm.hasZ) ss_gemm_t<false, false, KK, II, MM>(k, I, m, -1, dm.Z.data(), m, a, I, 1, dv, I);
+        if (dm.hasZ) ss_gemm_t<false, false, KK, II, MM, true>(k, I, m, -1, dm.Z.data(), m, a, I, 1, dv, I);
         if (dm.hasD && M[22]->rows > 0)
             for (int64_t r = 0; r < k; ++r) {
                 double s = 0;
@@ -273,7 +273,7 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
         ss_gemm_t<false, false, KK, MM, MM>(k, m, m, 1, Z, m, dP, m, 0, X1, m);  // Z dP (k x m) in X1
         ss_gemm_t<false, true, KK, KK, MM>(k, k, m, 1, X1, m, Z, m, 0, dF, k);
         if (dm.hasZ) {
-            ss_gemm_t<false, false, KK, KK, MM>(k, k, m, 1, dm.Z.data(), m, PZt, k, 1, dF, k);
+            ss_gemm_t<false, false, KK, KK, MM, true>(k, k, m, 1, dm.Z.data(), m, PZt, k, 1, dF, k);
             ss_gemm_t<false, true, KK, KK, MM>(k, k, m, 1, ZP, m, dm.Z.data(), m, 1, dF, k);
         }
         if (dm.hasU)
@@ -291,7 +291,7 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
         // dK = (dT P Z' + T dP Z' + T P dZ') F^-1 - T P Z' F^-1 dF F^-1.
         ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, dP, m, Z, m, 0, X2, k);        // dP Z'
         ss_gemm_t<false, false, MM, KK, MM>(m, k, m, 1, T, m, X2, k, 0, X1, k);       // T dP Z'
-        if (dm.hasT) ss_gemm_t<false, false, MM, KK, MM>(m, k, m, 1, dm.T.data(), m, PZt, k, 1, X1, k);
+        if (dm.hasT) ss_gemm_t<false, false, MM, KK, MM, true>(m, k, m, 1, dm.T.data(), m, PZt, k, 1, X1, k);
         if (dm.hasZ) ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, TP, m, dm.Z.data(), m, 1, X1, k);
         ss_gemm_t<false, false, MM, KK, KK>(m, k, k, -1, TPZ, k, FdF, k, 1, X1, k);   // - T P Z' F^-1 dF
         ss_gemm_t<false, false, MM, KK, KK>(m, k, k, 1, X1, k, Finv, k, 0, dK, k);
@@ -340,7 +340,7 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
         }
         // dA_(t+1) = T dA + dT a + dK v + K dv (+ dC x_(t+1)).
         ss_gemm_t<false, false, MM, II, MM>(m, I, m, 1, T, m, dA, I, 0, dAn, I);
-        if (dm.hasT) ss_gemm_t<false, false, MM, II, MM>(m, I, m, 1, dm.T.data(), m, a, I, 1, dAn, I);
+        if (dm.hasT) ss_gemm_t<false, false, MM, II, MM, true>(m, I, m, 1, dm.T.data(), m, a, I, 1, dAn, I);
         ss_gemm_t<false, false, MM, II, KK>(m, I, k, 1, dK, k, v, I, 1, dAn, I);
         ss_gemm_t<false, false, MM, II, KK>(m, I, k, 1, K, k, dv, I, 1, dAn, I);
         if (dm.hasC && M[19]->rows > 0)
@@ -354,8 +354,8 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
         ss_gemm_t<false, true, MM, MM, MM>(m, m, m, 1, X5, m, T, m, 0, dPn, m);
         if (dm.hasT) {
             // dT P T' and its transpose T P dT' (P symmetric).
-            ss_gemm_t<false, false, MM, MM, MM>(m, m, m, 1, dm.T.data(), m, P, m, 0, X5, m);
-            ss_gemm_t<false, true, MM, MM, MM>(m, m, m, 1, X5, m, T, m, 0, X2, m);
+            ss_gemm_t<false, false, MM, MM, MM, true>(m, m, m, 1, dm.T.data(), m, P, m, 0, X5, m);
+            ss_gemm_t<false, true, MM, MM, MM, true>(m, m, m, 1, X5, m, T, m, 0, X2, m);
             for (int64_t r = 0; r < m; ++r)
                 for (int64_t c = 0; c < m; ++c) dPn[r * m + c] += X2[r * m + c] + X2[c * m + r];
         }
