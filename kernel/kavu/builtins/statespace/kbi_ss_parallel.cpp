@@ -318,23 +318,28 @@ void kbi_ss_hessian_u(int32_t n, int32_t)
         // Each task is a whole filter run or a group's score steps, and
         // there are seldom many more than threads: a thread takes the next
         // one when it is done, so one slowed thread (the processors are
-        // shared) holds up no others' share. The filter runs come first, so
-        // a group waits only on a run that a thread already has.
+        // shared) holds up no others' share. The filter runs come first. A
+        // copy's run is claimed by the first task that comes to it, its own
+        // or one of its groups', so a group waits only on a run that a
+        // thread is doing, whatever order the tasks are handed out in.
         const int64_t tasks = groups > 1 ? count * (1 + groups) : count;
         const int32_t threads = team_size(tasks);
-        std::vector<std::atomic<int>> ready(static_cast<size_t>(count));
+        std::vector<std::atomic<int>> state(static_cast<size_t>(count));  // 0 new, 1 running, 2 done
         std::atomic<int> oom{0};
+        auto run_once = [&](int64_t c) {
+            int fresh = 0;
+            if (!state[static_cast<size_t>(c)].compare_exchange_strong(fresh, 1)) return;
+            run_hessian_eval(&ev[static_cast<size_t>(c)]);
+            state[static_cast<size_t>(c)].store(2, std::memory_order_release);
+        };
 #if KORVA_PARALLEL
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
 #endif
         for (int64_t j = 0; j < tasks; ++j) {
-            if (j < count) {
-                run_hessian_eval(&ev[static_cast<size_t>(j)]);
-                ready[static_cast<size_t>(j)].store(1, std::memory_order_release);
-                continue;
-            }
-            const int64_t c = (j - count) / groups;
-            while (!ready[static_cast<size_t>(c)].load(std::memory_order_acquire)) std::this_thread::yield();
+            const int64_t c = j < count ? j : (j - count) / groups;
+            run_once(c);
+            if (j < count) continue;
+            while (state[static_cast<size_t>(c)].load(std::memory_order_acquire) != 2) std::this_thread::yield();
             if (!score_group(&ev[static_cast<size_t>(c)], (j - count) % groups, groups)) oom.store(1);
         }
 #if KORVA_PARALLEL
