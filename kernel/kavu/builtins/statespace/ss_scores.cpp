@@ -182,7 +182,15 @@ void system_derivs(const ss_model &mo, const ss_param &p, ss_dmat *dm)
     }
 }
 
-void symmetrize_into(int64_t n, double *A) { kv_symmetrize(n, A, n); }
+// (A + A') / 2 in place, as kv_symmetrize forms it, for a size fixed at
+// compile time (N > 0) or given.
+template <int N = 0>
+inline void symmetrize_into(int64_t ndyn, double *A)
+{
+    const int64_t n = N > 0 ? N : ndyn;
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t j = 0; j < i; ++j) A[i * n + j] = A[j * n + i] = (A[i * n + j] + A[j * n + i]) / 2;
+}
 
 double trace_prod(int64_t n, const double *A, const double *B)
 {
@@ -224,11 +232,17 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
     int64_t total = 0;
     for (int64_t s : sizes) total += s;
     take(total);
+    // The block now holds them all: hand out its parts.
     at = 0;
-    double *Li = take(k * k), *Finv = take(k * k), *Fv1 = take(k), *B = take(k * k), *PZt = take(m * k),
-           *ZP = take(k * m), *TP = take(m * m), *dv = take(k * I), *dF = take(k * k), *dK = take(m * k),
-           *X1 = take(m * k), *dAn = take(m * I), *dPn = take(m * m), *X2 = take(m * (m + k)), *dE = take(I * I), *X4 = take(m * std::max<int64_t>(rr, 1)), *FdF = take(k * k), *X5 = take(m * m),
-           *FW = take(k * I), *TPZ = take(m * k);
+    auto part = [&](int64_t n) {
+        double *p = S.data() + at;
+        at += static_cast<size_t>(n);
+        return p;
+    };
+    double *Li = part(k * k), *Finv = part(k * k), *Fv1 = part(k), *B = part(k * k), *PZt = part(m * k),
+           *ZP = part(k * m), *TP = part(m * m), *dv = part(k * I), *dF = part(k * k), *dK = part(m * k),
+           *X1 = part(m * k), *dAn = part(m * I), *dPn = part(m * m), *X2 = part(m * (m + k)), *dE = part(I * I), *X4 = part(m * std::max<int64_t>(rr, 1)), *FdF = part(k * k), *X5 = part(m * m),
+           *FW = part(k * I), *TPZ = part(m * k);
     std::memcpy(Li, in.F12, static_cast<size_t>(k * k) * sizeof(double));
     kv_invert_lower(k, Li, nullptr, k, 0, false, 0, 0);
     ss_gemm_t<true, false, KK, KK, KK>(k, k, k, 1, Li, k, Li, k, 0, Finv, k);
@@ -286,7 +300,7 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
             ss_gemm_t<false, false, KK, 0, 0>(k, qq, qq, 1, dat(M[23]), qq, dat(M[25]), qq, 0, GH.data(), qq);
             ss_gemm_t<false, true, KK, KK, 0>(k, k, qq, 1, GH.data(), qq, dm.G.data(), qq, 1, dF, k);
         }
-        symmetrize_into(k, dF);
+        symmetrize_into<KK>(k, dF);
         ss_gemm_t<false, false, KK, KK, KK>(k, k, k, 1, Finv, k, dF, k, 0, FdF, k);  // F^-1 dF
         // dK = (dT P Z' + T dP Z' + T P dZ') F^-1 - T P Z' F^-1 dF F^-1.
         ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, dP, m, Z, m, 0, X2, k);        // dP Z'
@@ -379,7 +393,7 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
             for (int64_t c = 0; c < m; ++c) dPn[r * m + c] -= X5[r * m + c] + X5[c * m + r];
         ss_gemm_t<false, false, MM, KK, KK>(m, k, k, 1, K, k, dF, k, 0, X2, k);       // K dF
         ss_gemm_t<false, true, MM, MM, KK>(m, m, k, -1, X2, k, K, k, 1, dPn, m);
-        symmetrize_into(m, dPn);
+        symmetrize_into<MM>(m, dPn);
         std::memcpy(dA, dAn, static_cast<size_t>(m * I) * sizeof(double));
         std::memcpy(dP, dPn, static_cast<size_t>(m * m) * sizeof(double));
     }
