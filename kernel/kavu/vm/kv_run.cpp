@@ -386,36 +386,36 @@ inline bool call_break_polled()
 int32_t loops_running = 0;
 
 // The registers a call changes and its end gives back (all but the top,
-// the error words and the fixed stack bounds).
+// the error words and the fixed stack bounds). Two need no copy: the
+// depth, one more in the callee, and the version, whose value the callee
+// keeps in its prev_version (set only on entry, given back by calls). The
+// member-call flag changes only with a statement, which gives back all.
 struct call_frame {
     int32_t *code_base;
     int32_t *code_ptr;
     KavuValue *cur_fn;
     KavuValue **arg_base;
     const char *running_builtin;
-    int32_t condition, arg_count, depth, line, version, prev_version;
-    uint8_t more_flag, more_value, member_call;
+    int32_t condition, arg_count, line, prev_version;
+    uint8_t more_flag, more_value;
 };
 
 // The registers are copied one by one, each with its own width: a wide
 // copy would read words just stored narrowly (the condition, the depth),
 // which the processor cannot forward and waits for.
-inline void save_registers(call_frame &c)
+inline void save_registers(call_frame &c, int32_t *resume)
 {
     c.code_base = kv_vm.code_base;
-    c.code_ptr = kv_vm.code_ptr;
+    c.code_ptr = resume;
     c.cur_fn = kv_vm.cur_fn;
     c.arg_base = kv_vm.arg_base;
     c.running_builtin = kv_vm.running_builtin;
     c.condition = kv_vm.condition;
     c.arg_count = kv_vm.arg_count;
-    c.depth = kv_vm.depth;
     c.line = kv_vm.line;
-    c.version = kv_vm.version;
     c.prev_version = kv_vm.prev_version;
     c.more_flag = kv_vm.more_flag;
     c.more_value = kv_vm.more_value;
-    c.member_call = kv_vm.member_call;
 }
 
 // The registers of callers whose callee runs in the same loop, innermost
@@ -428,7 +428,7 @@ int32_t call_frames_n = 0;
 // top (its result, or the stack as an error left it) and first error; an
 // error is passed up as KV_ERR_PASSED unless it is a Break, a quiet exit or
 // a negative code, which go up as they are.
-inline void resume_caller(const call_frame &c)
+inline void restore_registers(const call_frame &c)
 {
     kv_vm.code_base = c.code_base;
     kv_vm.code_ptr = c.code_ptr;
@@ -437,13 +437,17 @@ inline void resume_caller(const call_frame &c)
     kv_vm.running_builtin = c.running_builtin;
     kv_vm.condition = c.condition;
     kv_vm.arg_count = c.arg_count;
-    kv_vm.depth = c.depth;
+    --kv_vm.depth;
     kv_vm.line = c.line;
-    kv_vm.version = c.version;
+    kv_vm.version = kv_vm.prev_version;
     kv_vm.prev_version = c.prev_version;
     kv_vm.more_flag = c.more_flag;
     kv_vm.more_value = c.more_value;
-    kv_vm.member_call = c.member_call;
+}
+
+inline void resume_caller(const call_frame &c)
+{
+    restore_registers(c);
     const int32_t err = kv_vm.error_word;
     if (err != 0) kv_vm.error_word = err == 1 || err == KV_ERR_EXIT || err < 0 ? err : KV_ERR_PASSED;
 }
@@ -459,8 +463,7 @@ void call_function_at(KavuValue *f, int32_t n, int32_t *resume)
         return;
     }
     call_frame saved;
-    save_registers(saved);
-    saved.code_ptr = resume;
+    save_registers(saved, resume);
     if (loops_running > 0 && loops_running % KV_DEEP_EVERY == 0) {
         if (!kv_run_on_new_stack(f, n)) {
             kv_vm.code_ptr = resume;
@@ -722,11 +725,50 @@ inline bool release_short(KavuValue *v)
 }
 
 // A real scalar temporary from the pools, when both hold one (else null:
-// the caller takes the general path).
+// the caller takes the general path). The loop runs at depth 0 or more,
+// where kv_new_real takes the pools' records.
 inline KavuValue *pooled_real(double x)
 {
-    if (kv_pool.headers_n > 0 && kv_pool.scalars_n > 0 && kv_vm.depth >= 0) return kv_new_real(x);
+    if (kv_pool.headers_n > 0 && kv_pool.scalars_n > 0) return kv_new_pooled_real(x);
     return nullptr;
+}
+
+// a + k (or - k, as op is 32 or 36) pushed as the one temporary the three
+// instructions leave, when both pushes have room and the pools hold the
+// record; pc then moves on by skip words.
+inline bool push_sum(int32_t *&pc, KavuValue **&sp, const KavuValue *a, int32_t op, double k, int32_t skip)
+{
+    if (!plain_real_scalar(a) || sp + 2 >= kv_vm.stack_end) return false;
+    KavuValue *v = pooled_real(real_addsub(op == 32, kv_real(const_cast<KavuValue *>(a))[0], k));
+    if (!v) return false;
+    *++sp = v;
+    ++v->refcount;
+    pc += skip;
+    return true;
+}
+
+// x op b (op 15 to 18: >= <= > <) into the condition register and the jump
+// on it taken at once (pc at the push of x).
+inline void compare_jump(int32_t *&pc, int32_t op, double x, double b)
+{
+    bool t;
+    switch (op) {
+    case 15: t = x >= b; break;
+    case 16: t = x <= b; break;
+    case 17: t = x > b; break;
+    default: t = x < b; break;
+    }
+    kv_vm.condition = t;
+    if (t) {
+        pc += 6;
+    } else {
+        pc = kv_vm.code_base + pc[6] - 1;
+    }
+}
+
+inline bool is_jump_on_compare(const int32_t *pc)
+{
+    return pc[4] >= 15 && pc[4] <= 18 && (pc[5] == 28 || pc[5] == 10);
 }
 
 // The common instruction runs that begin by pushing a local, done at once
@@ -743,76 +785,51 @@ inline KavuValue *pooled_real(double x)
 //   7 a {31 k | 80} {32,36}          a + k (or -) left on the stack
 inline bool fused_from_local(int32_t *&pc, KavuValue **&sp, KavuValue **args)
 {
-    KavuValue *a = args[pc[1]];
-    if (!plain_real_scalar(a)) return false;
     const int32_t next = pc[2];
-    // 7 a 11 [12] [75] 2: an argument's checks in a prologue, which a real
-    // scalar passes.
-    if (next == 11) {
+    switch (next) {
+    case 11: {
+        // 7 a 11 [12] [75] 2: an argument's checks in a prologue, which a
+        // real scalar passes.
         int32_t k = 3;
         if (pc[k] == 12) ++k;
         if (pc[k] == 75) ++k;
-        if (pc[k] != 2) return false;
+        if (pc[k] != 2 || !plain_real_scalar(args[pc[1]])) return false;
         pc += k;
         return true;
     }
-    // 7 a {31 k | 80} {32,36}: a + k (or -) pushed as the one temporary the
-    // three instructions leave, when both pushes have room and the pools
-    // hold the record.
-    if (next == 31 || next == 80) {
-        const int32_t at = next == 31 ? 4 : 3;
-        const int32_t op = pc[at];
-        if ((op == 32 || op == 36) && sp + 2 < kv_vm.stack_end) {
-            const double k = next == 31 ? code_double(pc[3]) : 1;
-            KavuValue *v = pooled_real(real_addsub(op == 32, kv_real(a)[0], k));
-            if (v) {
-                *++sp = v;
-                ++v->refcount;
-                pc += at;
-                return true;
-            }
-        }
-        if (next == 80) return false;
-    }
-    if ((next == 8 || next == 9) && pc[3] == pc[1] && pc[4] == 2) {
+    case 8:
+    case 9: {
+        KavuValue *a = args[pc[1]];
+        if (pc[3] != pc[1] || pc[4] != 2 || !plain_real_scalar(a)) return false;
         kv_real(a)[0] += next == 8 ? 1 : -1;
         pc += 4;
         return true;
     }
-    double b;
-    if (next == 7) {
-        KavuValue *bv = args[pc[3]];
-        if (!plain_real_scalar(bv)) return false;
-        b = kv_real(bv)[0];
+    case 80:
+        return (pc[3] == 32 || pc[3] == 36) && push_sum(pc, sp, args[pc[1]], pc[3], 1, 3);
+    case 31: {
+        KavuValue *a = args[pc[1]];
+        if (pc[4] == 32 || pc[4] == 36) return push_sum(pc, sp, a, pc[4], code_double(pc[3]), 4);
+        if (!is_jump_on_compare(pc) || !plain_real_scalar(a)) return false;
+        compare_jump(pc, pc[4], kv_real(a)[0], code_double(pc[3]));
+        return true;
+    }
+    case 7: {
+        KavuValue *a = args[pc[1]], *bv = args[pc[3]];
+        if (!plain_real_scalar(a) || !plain_real_scalar(bv)) return false;
         if ((pc[4] == 32 || pc[4] == 36) && ((pc[5] == 5 && pc[7] == 2) || pc[5] == 6)) {
             KavuValue *c = args[pc[6]];
             if (!plain_real_scalar(c)) return false;
-            kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], b);
+            kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], kv_real(bv)[0]);
             pc += pc[5] == 6 ? 6 : 7;
             return true;
         }
-    } else if (next == 31) {
-        b = code_double(pc[3]);
-    } else {
-        return false;
+        if (!is_jump_on_compare(pc)) return false;
+        compare_jump(pc, pc[4], kv_real(a)[0], kv_real(bv)[0]);
+        return true;
     }
-    const int32_t op = pc[4];
-    if (op < 15 || op > 18 || (pc[5] != 28 && pc[5] != 10)) return false;
-    const double x = kv_real(a)[0];
-    bool t;
-    switch (op) {
-    case 15: t = x >= b; break;
-    case 16: t = x <= b; break;
-    case 17: t = x > b; break;
-    default: t = x < b; break;
+    default: return false;
     }
-    kv_vm.condition = t;
-    if (t) {
-        pc += 6;
-    } else {
-        pc = kv_vm.code_base + pc[6] - 1;
-    }
-    return true;
 }
 
 void release_down_to(KavuValue **base)
@@ -865,6 +882,13 @@ inline int32_t *enter_function(KavuValue *f, int32_t n)
     do {                                                                       \
         ++pc;                                                                  \
         KV_DISPATCH();                                                         \
+    } while (0)
+// The same after an instruction that raised no error (the error word is
+// zero at every instruction's start).
+#define KV_NEXT_OK()                                                           \
+    do {                                                                       \
+        const uint32_t next_op = static_cast<uint32_t>(*++pc);                 \
+        goto *labels[next_op < 256 ? next_op : 0];                             \
     } while (0)
 // Drops the reference of v (taken off the stack already).
 #define KV_RELEASE(v)                                                          \
@@ -937,9 +961,8 @@ op_2:
     KV_POP_RELEASE();
     KV_NEXT();
 op_3:
-    kv_vm.error_word = KV_ERR_RETURN;
     ++pc;
-    goto loop_end;
+    goto return_top;
 op_4: {
     const int32_t want = *++pc;
     if (kv_vm.arg_count != want) {
@@ -948,8 +971,9 @@ op_4: {
         KV_SYNC_OUT();
         kv_error_msg(3001, buf);
         KV_SYNC_IN();
+        KV_NEXT();
     }
-    KV_NEXT();
+    KV_NEXT_OK();
 }
 op_5: {
     KavuValue *v = *sp, *l = args[pc[1]];
@@ -992,7 +1016,7 @@ op_6: {
     KV_NEXT();
 }
 op_7:
-    if (fused_from_local(pc, sp, args)) KV_NEXT();
+    if (fused_from_local(pc, sp, args)) KV_NEXT_OK();
     if (sp + 1 >= kv_vm.stack_end) {
         kv_vm.error_word = 3998;
         ++pc;
@@ -1003,7 +1027,7 @@ op_7:
         *++sp = v;
         ++v->refcount;
     }
-    KV_NEXT();
+    KV_NEXT_OK();
 op_8:
     ++pc;
     KV_SYNC_OUT();
@@ -1033,11 +1057,16 @@ op_12:
         KV_SYNC_OUT();
         kv_op_result_check(12);
         KV_SYNC_IN();
-    } else if (pc[1] == 75) {
-        // 75 right after: a real scalar passes it too.
-        ++pc;
+        KV_NEXT();
     }
-    KV_NEXT();
+    // 75 right after: a real scalar passes it too; a return after the
+    // checks is taken at once.
+    if (pc[1] == 75) ++pc;
+    if (pc[1] == 3) {
+        pc += 2;
+        goto return_top;
+    }
+    KV_NEXT_OK();
 op_75:
     if ((*sp)->eltype != KV_REAL || kv_is_function(*sp)) {
         KV_SYNC_OUT();
@@ -1068,7 +1097,7 @@ op_31: {
     if (v) {
         *++sp = v;
         ++v->refcount;
-        KV_NEXT();
+        KV_NEXT_OK();
     }
     KV_SYNC_OUT();
     op_push_real_at(*pc);
@@ -1080,7 +1109,7 @@ op_80: {
     if (v) {
         *++sp = v;
         ++v->refcount;
-        KV_NEXT();
+        KV_NEXT_OK();
     }
     KV_SYNC_OUT();
     op_push_one();
@@ -1107,7 +1136,7 @@ op_25: {
             KV_NEXT();
         }
         call_frame &saved = call_frames[call_frames_n++];
-        save_registers(saved);
+        save_registers(saved, pc);
         pc = enter_function(fn, nargs);
         args = kv_vm.arg_base;
         KV_DISPATCH();
@@ -1126,7 +1155,7 @@ op_138: {
         pc += 4 + pc[4];
         *++sp = fn;
         ++fn->refcount;
-        KV_NEXT();
+        KV_NEXT_OK();
     }
     KV_SYNC_OUT();
     TABLE.ops[138]();
@@ -1183,20 +1212,35 @@ op_table: {
     KV_NEXT();
 }
 loop_end:
-    KV_SYNC_OUT();
     if (kv_vm.error_word == KV_ERR_RETURN) {
         kv_vm.error_word = 0;
-        KavuValue *r = top();
-        *kv_vm.top-- = nullptr;
-        release_down_to(kv_vm.arg_base);
-        *kv_vm.arg_base = r;
-        kv_vm.top = kv_vm.arg_base;
+    return_top:
+        // The function returns its top value: the rest of the frame goes
+        // (the arguments and locals included) and the result takes the
+        // first argument's slot; a value made at this depth becomes the
+        // caller's.
+        KavuValue *r = *sp;
+        *sp-- = nullptr;
+        while (sp >= args) KV_POP_RELEASE();
+        *args = r;
+        sp = args;
         if (r->level == kv_vm.depth && kv_vm.depth > 0) {
-            mem_free(r->name);
+            if (r->name) mem_free(r->name);
             r->name = nullptr;
             --r->level;
         }
+        if (call_frames_n > frame_base && kv_vm.error_word == 0) {
+            // A call made in this loop returns: its caller goes on after
+            // the call instruction.
+            const call_frame &c = call_frames[--call_frames_n];
+            restore_registers(c);
+            pc = c.code_ptr;
+            args = c.arg_base;
+            KV_NEXT_OK();
+        }
+        KV_SYNC_OUT();
     } else {
+        KV_SYNC_OUT();
         if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
         kv_report_error();
         release_down_to(kv_vm.arg_base);
