@@ -837,13 +837,14 @@ void release_down_to(KavuValue **base)
     while (kv_vm.top >= base) kv_pop_release();
 }
 
-// The registers of a function entered with its n arguments on top: its
-// first instruction (after the version word) is next. Past the nesting
-// limit the error word is 3998.
-inline int32_t *enter_function(KavuValue *f, int32_t n)
+// The registers of a function entered with its n arguments on top (top
+// the top slot): its first instruction (after the version word) is next,
+// which the loop holds in its code pointer. Past the nesting limit the
+// error word is 3998.
+inline int32_t *enter_function(KavuValue *f, int32_t n, KavuValue **top)
 {
     if (f->name) f->name->stamp = kv_generation;
-    kv_vm.arg_base = kv_vm.top - (n - 1);
+    kv_vm.arg_base = top - (n - 1);
     kv_vm.arg_count = n;
     kv_vm.cur_fn = f;
     ++kv_vm.depth;
@@ -852,7 +853,6 @@ inline int32_t *enter_function(KavuValue *f, int32_t n)
     kv_vm.version = code[1];
     if (kv_vm.depth > DEPTH_MAX) kv_vm.error_word = 3998;
     kv_vm.code_base = code;
-    kv_vm.code_ptr = code + 2;
     return code + 2;
 }
 
@@ -940,7 +940,7 @@ void kv_run(KavuValue *f, int32_t n)
     // frame_base are theirs.
     const int32_t frame_base = call_frames_n;
     int32_t poll = 0;
-    int32_t *pc = enter_function(f, n);
+    int32_t *pc = enter_function(f, n, kv_vm.top);
     KavuValue **sp = kv_vm.top;
     KavuValue **args = kv_vm.arg_base;
     KV_DISPATCH();
@@ -972,6 +972,11 @@ op_4: {
         kv_error_msg(3001, buf);
         KV_SYNC_IN();
         KV_NEXT();
+    }
+    // The push of an argument for its checks comes next in most prologues.
+    if (pc[1] == 7) {
+        ++pc;
+        goto op_7;
     }
     KV_NEXT_OK();
 }
@@ -1137,7 +1142,7 @@ op_25: {
         }
         call_frame &saved = call_frames[call_frames_n++];
         save_registers(saved, pc);
-        pc = enter_function(fn, nargs);
+        pc = enter_function(fn, nargs, sp);
         args = kv_vm.arg_base;
         KV_DISPATCH();
     }
