@@ -424,10 +424,8 @@ inline void save_registers(call_frame &c, int32_t *resume)
 call_frame call_frames[DEPTH_MAX + 2];
 int32_t call_frames_n = 0;
 
-// The end of a call: the caller's registers come back, with the callee's
-// top (its result, or the stack as an error left it) and first error; an
-// error is passed up as KV_ERR_PASSED unless it is a Break, a quiet exit or
-// a negative code, which go up as they are.
+// The caller's registers back at the end of a call; the callee's top (its
+// result, or the stack as an error left it) and first error stay.
 inline void restore_registers(const call_frame &c)
 {
     kv_vm.code_base = c.code_base;
@@ -445,6 +443,9 @@ inline void restore_registers(const call_frame &c)
     kv_vm.more_value = c.more_value;
 }
 
+// The end of a call: the caller's registers come back and an error is
+// passed up as KV_ERR_PASSED unless it is a Break, a quiet exit or a
+// negative code, which go up as they are.
 inline void resume_caller(const call_frame &c)
 {
     restore_registers(c);
@@ -705,25 +706,6 @@ inline double real_addsub(bool add, double a, double b)
     return std::isfinite(x) ? x : MATH_MISSING;
 }
 
-// Drops one reference to v when that is all there is to do: v stays
-// referenced, or it is a real scalar temporary whose record and block go
-// back to the pools (kv_release's short path). False when v must be freed
-// by kv_free_by_kind, which the caller does with the registers stored.
-inline bool release_short(KavuValue *v)
-{
-    if (!v || --v->refcount > 0) return true;
-    if (v->eltype == KV_REAL && v->view == 0 && v->bytes == 8 && !v->name && v->pool != KV_POOL_FREE &&
-        v->level >= 0 && kv_pool.headers_n < KV_HEADER_POOL_CAP && kv_pool.scalars_n < KV_SCALAR_POOL_CAP) {
-        kv_pool.scalars[kv_pool.scalars_n++] = v->data;
-        v->data = nullptr;
-        v->bytes = 0;
-        v->pool = KV_POOL_FREE;
-        kv_pool.headers[kv_pool.headers_n++] = v;
-        return true;
-    }
-    return false;
-}
-
 // A real scalar temporary from the pools, when both hold one (else null:
 // the caller takes the general path). The loop runs at depth 0 or more,
 // where kv_new_real takes the pools' records.
@@ -894,7 +876,7 @@ inline int32_t *enter_function(KavuValue *f, int32_t n, KavuValue **top)
 #define KV_RELEASE(v)                                                          \
     do {                                                                       \
         KavuValue *const rel_ = (v);                                           \
-        if (!release_short(rel_)) {                                            \
+        if (!kv_release_short(rel_)) {                                         \
             KV_SYNC_OUT();                                                     \
             kv_free_by_kind(rel_);                                             \
             KV_SYNC_IN();                                                      \
