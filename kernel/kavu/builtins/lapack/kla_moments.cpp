@@ -121,9 +121,19 @@ int kla_obs_stop()
     return interp.break_flag;
 }
 
+// The observation loop is compiled for the wider vector unit too and
+// picked at run time; lanes only carry independent elements, each formed
+// and added as written (no contraction), so every variant gives the same
+// bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KLA_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KLA_CLONES
+#endif
+
 // Observations [n0, n1) into elements [k0, k1), held at s[k - k0] and
 // c[k - k0].
-int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s,
+KLA_CLONES int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s,
               double *c)
 {
     const size_t ps = static_cast<size_t>(lay.ps);
@@ -227,8 +237,10 @@ int kla_weight_sum(const double *w, int64_t N, double *out)
 // The sums of the pieces of a loop on threads: each piece's pair of n
 // sums and n compensations in cache lines of its own, so that threads
 // never write to one line (sharing one would make every observation pass
-// it from processor to processor). Not zeroed here: each piece zeroes its
-// own block on the thread that sums it.
+// it from processor to processor). A piece's compensations start half a
+// page after its sums, so that a load of one never waits on a recent store
+// to the other at an address 4 kB away. Not zeroed here: each piece zeroes
+// its own block on the thread that sums it.
 struct kla_piece_sums {
     std::unique_ptr<double[]> buf;
     int64_t n = 0, half = 0, stride = 0, base = 0;
