@@ -136,3 +136,32 @@ TEST(KavuMomentCovariances, PartitionsGiveTheSerialResult)
     setv.vxvarpar = vxvarpar;
     par_set_processors(processors);
 }
+
+TEST(KavuMomentCovariances, ObservationPiecesGiveOneResultWithAnyThreadCount)
+{
+    // 10,000 observations make three pieces of 4096, their sums combined in
+    // piece order whichever threads ran them: every processors setting (one
+    // included) gives the same bits, weighted and not (the weights' sum is
+    // split the same way). The rows of kV and -kV cancel in the third
+    // moments about 0, leaving sums so ill-conditioned that any other
+    // grouping of the additions changes their leading digits.
+    ASSERT_TRUE(kv_stack_init());
+    const int32_t processors = par_processors();
+    for (const char *line : {"kV = exp(20 * sin((1::3000) * (1, 2, 3)))", "kX = kV \\ -kV \\ sin((1::4000) * (1, 2, 3))",
+                             "kW = 1 :+ abs(cos(1::10000)) * 1e6", "kM = (0, 0, 0)",
+                             "kS = (1, 0.2, 0.1 \\ 0.2, 2, 0.3 \\ 0.1, 0.3, 3)"})
+        ASSERT_EQ(kv_test_run(line).rc, 0) << line;
+    par_set_processors(1);
+    for (const char *line : {"kSS1 = _cov_ss(kX, kM, kS)", "kSW1 = _cov_ss(kX, kW, kM, kS)", "kMS1 = _cov_ms(kX, kM)",
+                             "kMW1 = _cov_ms(kX, kW, kM)"})
+        ASSERT_EQ(kv_test_run(line).rc, 0) << line;
+    for (int threads : {2, 3, 8}) {
+        par_set_processors(threads);
+        EXPECT_EQ(kv_test_run("(_cov_ss(kX, kM, kS) == kSS1, _cov_ss(kX, kW, kM, kS) == kSW1, "
+                              "_cov_ms(kX, kM) == kMS1, _cov_ms(kX, kW, kM) == kMW1)")
+                      .shown,
+                  "       1   2   3   4\n    +-----------------+\n  1 |  1   1   1   1  |\n    +-----------------+\n")
+            << threads;
+    }
+    par_set_processors(processors);
+}

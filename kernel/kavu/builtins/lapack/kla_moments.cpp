@@ -6,7 +6,8 @@
 // the observation loops gives the same sums). The loops run on threads,
 // partitioned by output elements when there are many pairs (each element
 // then gets its additions in observation order, as in a serial run) and
-// by observations otherwise (per-thread sums combined in thread order).
+// by observations otherwise (pieces of a size set by the data alone,
+// combined in piece order, so the same result with any thread count).
 #if KORVA_PARALLEL
 #include <omp.h>
 #endif
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
@@ -118,9 +121,19 @@ int kla_obs_stop()
     return interp.break_flag;
 }
 
+// The observation loop is compiled for the wider vector unit too and
+// picked at run time; lanes only carry independent elements, each formed
+// and added as written (no contraction), so every variant gives the same
+// bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KLA_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KLA_CLONES
+#endif
+
 // Observations [n0, n1) into elements [k0, k1), held at s[k - k0] and
 // c[k - k0].
-int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s,
+KLA_CLONES int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t n1, int64_t k0, int64_t k1, double *s,
               double *c)
 {
     const size_t ps = static_cast<size_t>(lay.ps);
@@ -153,13 +166,53 @@ int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n0, int64_t 
     return 0;
 }
 
-// The compensated sum of the N weights (per-thread pairs combined in
-// thread order); the Break code when Break is seen.
+// The observations of a piece of an observation split: 4096, or more so
+// that there are at most 256 pieces and their sums (bytes_each a piece)
+// take at most 64 MB.
+int64_t kla_obs_chunk(int64_t N, int64_t bytes_each)
+{
+    const int64_t budget = std::max<int64_t>(1, (int64_t{64} << 20) / std::max<int64_t>(bytes_each, 1));
+    const int64_t most = std::min<int64_t>(256, budget);
+    return std::max<int64_t>(4096, (N + most - 1) / most);
+}
+
+// Runs f(lo, hi, piece) over the pieces of [0, N) of chunk observations
+// each, on as many threads as the processors setting gives a loop of
+// min_chunk (at most one a piece); each piece is taken by the next thread
+// that is free, so a thread slowed by other work on its processor holds
+// up only the piece it has.
+template <class F>
+void kla_run_pieces(int64_t N, int64_t chunk, int64_t min_chunk, F &&f)
+{
+    const int64_t pieces = (N + chunk - 1) / chunk;
+    const mopt_plan plan = mopt_partition(N, min_chunk);
+    const int64_t threads = std::min<int64_t>(plan.pieces > 1 ? plan.threads : 1, pieces);
+    const auto one = [&](int64_t piece) {
+        const int64_t lo = piece * chunk;
+        f(lo, std::min(N, lo + chunk), piece);
+    };
+    if (threads <= 1) {
+        for (int64_t piece = 0; piece < pieces; ++piece) one(piece);
+        return;
+    }
+#if KORVA_PARALLEL
+#pragma omp parallel for num_threads(static_cast<int>(threads)) schedule(dynamic, 1)
+#endif
+    for (int64_t piece = 0; piece < pieces; ++piece) one(piece);
+#if KORVA_PARALLEL
+    omp_set_num_threads(par_processors());
+#endif
+}
+
+// The compensated sum of the N weights: pieces of a size set by N alone,
+// combined in piece order (the same sum with any thread count); the Break
+// code when Break is seen.
 int kla_weight_sum(const double *w, int64_t N, double *out)
 {
-    const mopt_plan plan = mopt_partition(N, par_thresholds.MIN_SUMM);
-    std::vector<double> ps(static_cast<size_t>(plan.pieces), 0.0), pc(ps), code(ps);
-    mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
+    const int64_t chunk = kla_obs_chunk(N, 16), pieces = (N + chunk - 1) / chunk;
+    std::vector<double> ps(static_cast<size_t>(pieces), 0.0), pc(ps);
+    std::vector<int> code(ps.size(), 0);
+    kla_run_pieces(N, chunk, par_thresholds.MIN_SUMM, [&](int64_t lo, int64_t hi, int64_t piece) {
         double s = 0, c = 0;
         for (int64_t n = lo; n < hi; ++n) {
             if (int rc = kla_obs_stop()) {
@@ -173,7 +226,7 @@ int kla_weight_sum(const double *w, int64_t N, double *out)
     });
     double s = 0, c = 0;
     for (size_t t = 0; t < ps.size(); ++t) {
-        if (code[t] != 0) return static_cast<int>(code[t]);
+        if (code[t] != 0) return code[t];
         kla_csum(s, c, ps[t]);
         c += pc[t];
     }
@@ -184,25 +237,26 @@ int kla_weight_sum(const double *w, int64_t N, double *out)
 // The sums of the pieces of a loop on threads: each piece's pair of n
 // sums and n compensations in cache lines of its own, so that threads
 // never write to one line (sharing one would make every observation pass
-// it from processor to processor).
+// it from processor to processor). A piece's compensations start half a
+// page after its sums, so that a load of one never waits on a recent store
+// to the other at an address 4 kB away. Not zeroed here: each piece zeroes
+// its own block on the thread that sums it.
 struct kla_piece_sums {
-    std::vector<double> buf;
-    int64_t n = 0, stride = 0, base = 0;
+    std::unique_ptr<double[]> buf;
+    int64_t n = 0, half = 0, stride = 0, base = 0;
     bool init(int64_t pieces, int64_t n_)
     {
         n = n_;
-        stride = (2 * n + 7) / 8 * 8 + 8;
-        try {
-            buf.assign(static_cast<size_t>(pieces * stride + 8), 0.0);
-        } catch (...) {
-            return false;
-        }
-        const uintptr_t a = reinterpret_cast<uintptr_t>(buf.data());
+        half = (n + 511) / 512 * 512 + 256;
+        stride = 2 * half;
+        buf.reset(new (std::nothrow) double[static_cast<size_t>(pieces * stride + 8)]);
+        if (!buf) return false;
+        const uintptr_t a = reinterpret_cast<uintptr_t>(buf.get());
         base = static_cast<int64_t>(((64 - a % 64) % 64) / sizeof(double));
         return true;
     }
-    double *s(int64_t piece) { return buf.data() + base + piece * stride; }
-    double *c(int64_t piece) { return s(piece) + n; }
+    double *s(int64_t piece) { return buf.get() + base + piece * stride; }
+    double *c(int64_t piece) { return s(piece) + half; }
 };
 
 // All observations into the K elements of s and c (all 0 on entry), on
@@ -218,6 +272,8 @@ int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, doubl
         if (!ps.init(plan.pieces, plan.chunk)) return 909;
         std::vector<int> code(static_cast<size_t>(plan.pieces), 0);
         mopt_run(plan, [&](int64_t lo, int64_t hi, int32_t piece) {
+            std::fill(ps.s(piece), ps.s(piece) + (hi - lo), 0.0);
+            std::fill(ps.c(piece), ps.c(piece) + (hi - lo), 0.0);
             code[static_cast<size_t>(piece)] = kla_accum(in, lay, 0, in.N, lo, hi, ps.s(piece), ps.c(piece));
         });
         for (int rc : code)
@@ -229,37 +285,32 @@ int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, doubl
         }
         return 0;
     }
-    const mopt_plan plan = mopt_partition(in.N, par_thresholds.MIN_BRAW_OBS);
-    if (plan.pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
-    // Four pieces a thread, each taken by the next thread that is free: a
-    // thread slowed by other work on its processor holds up only the piece
-    // it has. The pieces depend on the processors setting alone, and their
-    // sums are combined in piece order, so a result does not depend on
-    // which thread ran which piece.
-    const int64_t want =
-        std::min<int64_t>(4 * plan.pieces, std::max<int64_t>(plan.pieces, in.N / par_thresholds.MIN_BRAW_OBS));
-    const int64_t chunk = (in.N + want - 1) / want, pieces = (in.N + chunk - 1) / chunk;
+    // Pieces of observations whose sizes depend on N and K alone, summed
+    // apart and combined in piece order: the result is the same, bit for
+    // bit, with any number of threads (one included). Many small pieces,
+    // each taken by the next thread that is free, keep the threads busy to
+    // the end even when some of them share their processors with other
+    // work; their sums stay within a fixed memory budget.
+    const int64_t chunk = kla_obs_chunk(in.N, 16 * K), pieces = (in.N + chunk - 1) / chunk;
+    if (pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
     kla_piece_sums ps;
     if (!ps.init(pieces, K)) return 909;
     std::vector<int> code(static_cast<size_t>(pieces), 0);
-#if KORVA_PARALLEL
-#pragma omp parallel for num_threads(plan.threads) schedule(dynamic, 1)
-#endif
-    for (int64_t piece = 0; piece < pieces; ++piece) {
-        const size_t t = static_cast<size_t>(piece);
-        const int64_t lo = piece * chunk, hi = std::min(in.N, lo + chunk);
-        code[t] = kla_accum(in, lay, lo, hi, 0, K, ps.s(piece), ps.c(piece));
-    }
-#if KORVA_PARALLEL
-    omp_set_num_threads(par_processors());
-#endif
+    kla_run_pieces(in.N, chunk, par_thresholds.MIN_BRAW_OBS, [&](int64_t lo, int64_t hi, int64_t piece) {
+        double *pst = ps.s(piece), *pct = ps.c(piece);
+        std::fill(pst, pst + K, 0.0);
+        std::fill(pct, pct + K, 0.0);
+        code[static_cast<size_t>(piece)] = kla_accum(in, lay, lo, hi, 0, K, pst, pct);
+    });
     for (int rc : code)
         if (rc) return rc;
+    // Piece by piece, every element's running sum takes the piece's sum
+    // by the compensated rule and the compensations are added.
     for (int64_t t = 0; t < pieces; ++t) {
         const double *pst = ps.s(t), *pct = ps.c(t);
         for (int64_t k = 0; k < K; ++k) {
             double err = 0;
-            kla_csum(s[k], err, pst[k]);
+            kla_csum2(s[k], err, pst[k]);
             c[k] = (c[k] + pct[k]) + err;
         }
     }
