@@ -87,101 +87,13 @@ struct src {
 
 using problem = kbi_cross_problem;
 
-// ---------------------------------------------------------------- mask --
-
-struct mask_job {
-    const src *X, *Z, *w;
-    bool check_x, check_w;
-    uint8_t *mask;
-    int64_t *counts;
-};
-
-// Clears ok[r] for the rows i0 + r of [i0, i1) of a that hold a missing
-// value; a view's rows are read a block at a time.
-void clear_missing(const src &a, int64_t i0, int64_t i1, uint8_t *ok)
-{
-    const int64_t c = a.cols;
-    if (c == 0) return;
-    const double *x = a.d ? a.d + i0 * c : nullptr;
-    if (!x) {
-        thread_local std::vector<double> buf;
-        const size_t need = static_cast<size_t>((i1 - i0) * c);
-        if (buf.size() < need) buf.resize(need);
-        kv_view_get_rows(a.v, i0, i1 - i0, buf.data(), c);
-        x = buf.data();
-    }
-    for (int64_t r = 0; r < i1 - i0; ++r, x += c) {
-        bool miss = false;
-        for (int64_t j = 0; j < c; ++j) miss |= kbi_missing(x[j]);
-        if (miss) ok[r] = 0;
-    }
-}
-
-constexpr int64_t MASK_BLOCK = 256;
-
-void mask_rows(const mask_job &j, int64_t lo, int64_t hi, int64_t *count, bool poll)
-{
-    int64_t c = 0;
-    for (int64_t b0 = lo; b0 < hi; b0 += MASK_BLOCK) {
-        if (poll) {
-            if (kbi_break_pending()) return;
-        } else if (interp.break_flag) {
-            return;
-        }
-        const int64_t b1 = b0 + MASK_BLOCK < hi ? b0 + MASK_BLOCK : hi;
-        uint8_t *ok = j.mask + b0;
-        std::memset(ok, 1, static_cast<size_t>(b1 - b0));
-        clear_missing(*j.Z, b0, b1, ok);
-        if (j.check_x) clear_missing(*j.X, b0, b1, ok);
-        for (int64_t i = b0; i < b1; ++i) {
-            if (j.check_w && ok[i - b0] && kbi_missing(j.w->flat(i))) ok[i - b0] = 0;
-            c += ok[i - b0];
-        }
-    }
-    *count = c;
-}
-
-void mask_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
-{
-    const mask_job &j = *static_cast<const mask_job *>(data);
-    mask_rows(j, lo, hi, &j.counts[piece], false);
-}
-
 }  // namespace
 
-bool kbi_cross_mask(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv, uint8_t *mask, int64_t *count)
+bool kbi_cross_none(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv)
 {
-    const src X(Xv), Z(Zv);
-    const src w(wv ? wv : Zv);
-    const int64_t n = Z.rows;
-    const bool x_rows = X.rows == n;
-    const bool w_rows = wv && w.rows * w.cols == n;
-    *count = 0;
-    if ((!x_rows && kbi_missing(X.at(0, 0))) || (wv && !w_rows && kbi_missing(w.at(0, 0)))) {
-        std::memset(mask, 0, static_cast<size_t>(n));
-        return true;
-    }
-    mask_job j{&X, &Z, &w, x_rows && Xv != Zv, w_rows, mask, nullptr};
-    int64_t chunk = n;
-    bool parallel = false;
-    if (par_processors() > 1) par_partition_long(n, par_thresholds.MIN_GEN, &chunk, &parallel);
-    if (parallel) {
-        const int32_t T = par.threads;
-        work_block slots;
-        j.counts = slots.get<int64_t>(static_cast<uint64_t>(T) + 1);
-        if (!j.counts) return false;
-        for (int32_t t = 0; t <= T; ++t) j.counts[t] = 0;
-        par_for_chunks(n, chunk, T, mask_piece, &j);
-        if (interp.break_flag) {
-            kv_vm.error_word = 1;
-            return false;
-        }
-        const int64_t pieces = (n + chunk - 1) / chunk;
-        for (int64_t t = 0; t < pieces; ++t) *count += j.counts[t];
-        return true;
-    }
-    mask_rows(j, 0, n, count, true);
-    return kv_vm.error_word == 0;
+    const src X(Xv), w(wv ? wv : Zv);
+    const int64_t n = Zv->rows;
+    return (X.rows != n && kbi_missing(X.at(0, 0))) || (wv && w.rows * w.cols != n && kbi_missing(w.at(0, 0)));
 }
 
 namespace {
@@ -199,7 +111,7 @@ struct kernel {
     int64_t rx, cz;     // result shape (symmetric: K x K)
     int64_t kx, kz;     // columns read from X and Z
     double x_fixed;     // X's single value when x_scalar
-    const int64_t *list = nullptr;  // selected rows when some are left out
+    bool check_x;       // without a mask, X's rows are checked too (not Z)
 };
 
 // Adds the terms of row i to result rows [jlo, jhi) of sum (and comp).
@@ -512,14 +424,24 @@ inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, 
     return buf;
 }
 
+// Whether the c values at x are all below the missing values.
+inline bool no_missing(const double *x, int64_t c)
+{
+    bool ok = true;
+    for (int64_t j = 0; j < c; ++j) ok &= x[j] < MATH_MISSING;
+    return ok;
+}
+
 // Adds the selected rows of [i0, i1) to result rows [jlo, jhi), a block at
-// a time; false on Break (the error word set when poll).
+// a time; false on Break (the error word set when poll). Without a mask the
+// rows are selected as they are read, in the same pass.
 template <bool Quad>
 bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi, block_space &w, double *xv,
               double *zv, double *sum, double *comp, bool poll)
 {
     const problem &p = *k.p;
     const double *xm = p.xm, *zm = p.zm;
+    const uint8_t *mask = p.mask;
     for (int64_t lo = i0; lo < i1; lo += w.rows) {
         if (poll) {
             if (kbi_break_pending()) return false;
@@ -527,29 +449,40 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             return false;
         }
         const int64_t hi = lo + w.rows < i1 ? lo + w.rows : i1;
-        int64_t n = 0;
-        for (int64_t i = lo; i < hi; ++i)
-            if (p.mask[i]) w.sel[n++] = i;
-        if (n == 0) continue;
+        if (mask) {
+            int64_t any = 0;
+            for (int64_t i = lo; i < hi; ++i) any |= mask[i];
+            if (!any) continue;
+        }
         int64_t lx = 0, lz = 0;
         const double *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
-        const double *Z = k.symmetric ? nullptr : rows_of(k.Z, lo, hi, w.rz, &lz);
+        const double *Z = k.symmetric ? X : rows_of(k.Z, lo, hi, w.rz, &lz);
+        if (k.symmetric) lz = lx;
         bool ok = true;
-        for (int64_t b = 0; b < n; ++b) {
-            const int64_t i = w.sel[b];
+        int64_t n = 0;
+        for (int64_t i = lo; i < hi; ++i) {
+            const double *x = X ? X + (i - lo) * lx : nullptr;
+            const double *z = Z + (i - lo) * lz;
+            double om = k.symmetric ? 1.0 : k.w_scalar;
+            if (k.w_rows) om = k.w.flat(i);
+            if (mask) {
+                if (!mask[i]) continue;
+            } else if (!no_missing(z, k.kz) || (k.check_x && !no_missing(x, k.kx)) ||
+                       (k.w_rows && kbi_missing(om))) {
+                continue;
+            }
+            const int64_t b = n++;
+            w.sel[b] = i;
             double *o = w.xb + b * w.ldx, *t = w.tb + b * w.ldx;
             if (k.x_scalar) {
                 o[0] = k.x_fixed;
             } else {
-                const double *x = X + (i - lo) * lx;
                 if (xm)
                     for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j] - xm[j];
                 else
                     for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j];
             }
             if (p.fx) o[k.rx - 1] = p.cx;
-            double om = k.symmetric ? 1.0 : k.w_scalar;
-            if (k.w_rows) om = k.w.flat(i);
             ok = ok && finite(om);
             if (k.symmetric) {
                 if (k.w_rows)
@@ -557,7 +490,6 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             } else {
                 for (int64_t j = 0; j < k.rx; ++j) t[j] = om * o[j];
                 double *zo = w.zb + b * w.ldz;
-                const double *z = Z + (i - lo) * lz;
                 if (zm)
                     for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m] - zm[m];
                 else
@@ -565,6 +497,7 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
                 if (p.fz) zo[k.cz - 1] = p.cz;
             }
         }
+        if (n == 0) continue;
         ok = ok && all_finite(w.xb, n * w.ldx) && (k.symmetric || all_finite(w.zb, n * w.ldz));
         if (!ok) {
             for (int64_t b = 0; b < n; ++b) add_row<Quad>(k, w.sel[b], jlo, jhi, xv, zv, sum, comp);
@@ -605,9 +538,7 @@ void narrow_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     const int64_t c = cells(k);
     for (int64_t e = 0; e < c; ++e) sum[e] = comp[e] = 0;
     if (lo >= hi) return;
-    // The piece's selected rows lie between its first and its last one.
-    const int64_t i0 = k.list ? k.list[lo] : lo, i1 = k.list ? k.list[hi - 1] + 1 : hi;
-    add_rows<Quad>(k, i0, i1, 0, k.rx, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece], sum,
+    add_rows<Quad>(k, lo, hi, 0, k.rx, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece], sum,
                    comp, false);
 }
 
@@ -674,22 +605,7 @@ bool accumulate(kernel &k, double *sum, double *comp)
     // Narrow: observations over threads, each into its own partial.
     par_partition_long(p.n, thr, &chunk, &parallel);
     if (!parallel) return run_serial<Quad>(k, sum, comp, xv, zv);
-    work_block lb;
-    int64_t rows = p.n;
-    if (p.s < p.n) {
-        int64_t *list = lb.get<int64_t>(static_cast<uint64_t>(p.s));
-        if (!list) return false;
-        int64_t q = 0;
-        for (int64_t i = 0; i < p.n; ++i)
-            if (p.mask[i]) list[q++] = i;
-        k.list = list;
-        rows = p.s;
-        par_partition_long(rows, thr, &chunk, &parallel);
-        if (!parallel) {
-            k.list = nullptr;
-            return run_serial<Quad>(k, sum, comp, xv, zv);
-        }
-    }
+    const int64_t rows = p.n;
     const int32_t T = par.threads;
     const int64_t pieces = (rows + chunk - 1) / chunk;
     const int64_t c = cells(k);
@@ -737,11 +653,12 @@ bool accumulate(kernel &k, double *sum, double *comp)
 
 KavuValue *kbi_cross_product(const problem &p)
 {
-    kernel k{&p, src(p.X), src(p.Z), src(p.w ? p.w : p.Z), false, false, false, 1.0, 0, 0, 0, 0, 0, nullptr};
+    kernel k{&p, src(p.X), src(p.Z), src(p.w ? p.w : p.Z), false, false, false, 1.0, 0, 0, 0, 0, 0, false};
     k.symmetric = p.symmetric;
     k.w_rows = p.w && k.w.rows * k.w.cols == p.n;
     const bool w_one = p.w && !k.w_rows;
     k.x_scalar = !k.symmetric && k.X.rows != p.n;
+    k.check_x = k.X.rows == p.n && p.X != p.Z;
     if (k.x_scalar) k.x_fixed = k.X.at(0, 0);
     k.kx = k.x_scalar ? 1 : k.X.cols;
     k.kz = k.Z.cols;
@@ -829,16 +746,10 @@ void cross_front(int32_t n, bool quad)
     p.fx = xc && kbi_scalar_value(xc) != 0;
     p.fz = zc && kbi_scalar_value(zc) != 0;
     p.quad = quad;
-    KavuValue *R = nullptr;
-    {
-        work_block mb;
-        uint8_t *mask = mb.get<uint8_t>(static_cast<uint64_t>(rows));
-        if (!mask) return;
-        if (!kbi_cross_mask(X, Z, w, mask, &p.s)) return;
-        p.mask = mask;
-        p.symmetric = X == Z && p.fx == p.fz;
-        R = kbi_cross_product(p);
-    }
+    // The rows are selected as the product reads them.
+    p.s = kbi_cross_none(X, Z, w) ? 0 : rows;
+    p.symmetric = X == Z && p.fx == p.fz;
+    KavuValue *R = kbi_cross_product(p);
     if (R) kv_builtin_return(n, R);
 }
 
