@@ -18,12 +18,15 @@
 #include "kernel/kavu/vm/kv_view.h"
 
 #if defined(__x86_64__)
-bool kbi_cross_wide_vectors = [] {
+int kbi_cross_vector_lanes = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl"))
+        return 8;
+    return __builtin_cpu_supports("avx2") ? 4 : 2;
 }();
 #else
-bool kbi_cross_wide_vectors = false;
+int kbi_cross_vector_lanes = 2;
 #endif
 
 namespace {
@@ -206,6 +209,8 @@ using v2d = double __attribute__((vector_size(16)));
 using v2i = long long __attribute__((vector_size(16)));
 using v4d = double __attribute__((vector_size(32)));
 using v4i = long long __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
+using v8i = long long __attribute__((vector_size(64)));
 constexpr int TILE = 8;  // result elements of a row per tile
 
 #define KBI_INLINE [[gnu::always_inline]] inline
@@ -221,7 +226,9 @@ KBI_INLINE void vstore(double *p, const V &x)
     std::memcpy(p, &x, sizeof x);
 }
 
-// The compensated addition of quad_add on a vector of sums.
+// The compensated addition of quad_add on a vector of sums: the error of
+// s + p from the one of the two with the larger exponent field, both
+// selected without a branch.
 template <class V, class I>
 KBI_INLINE void vquad_add(V &s, V &c, const V &p)
 {
@@ -229,9 +236,9 @@ KBI_INLINE void vquad_add(V &s, V &c, const V &p)
     const V t = s + p;
     const V es = reinterpret_cast<V>(reinterpret_cast<I>(s) & field);
     const V ep = reinterpret_cast<V>(reinterpret_cast<I>(p) & field);
-    const I low = es < ep;
-    const V a = (p - t) + s, b = (s - t) + p;
-    c += reinterpret_cast<V>((reinterpret_cast<I>(a) & low) | (reinterpret_cast<I>(b) & ~low));
+    const auto low = es < ep;
+    const V big = low ? p : s, small = low ? s : p;
+    c += (big - t) + small;
     s = t;
 }
 
@@ -274,23 +281,22 @@ KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t
 
 // Result rows [jlo, jhi) over a gathered block: the symmetric product's
 // lower triangle (elements 0 .. j of row j) or the general product's rows
-// of cz elements. Tiles are 8 elements wide, narrower (down to one vector)
-// at a row's end.
-template <class V, class I, bool Quad>
+// of cz elements. Tiles are 8 elements wide (vectors V), narrower at a
+// row's end (vectors H: 4 elements, or 2 when H holds 2). QJ result rows
+// share their loads in the compensated product, two in the plain one.
+template <class V, class I, class H, class HI, int QJ, bool Quad>
 KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz,
                                    int64_t n, int64_t jlo, int64_t jhi, double *sum, double *comp)
 {
-    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
-    // Two result rows share their loads unless the compensations take the
-    // registers.
-    constexpr int NJ = Quad ? 1 : 2;
+    constexpr int LH = static_cast<int>(sizeof(H) / sizeof(double));
+    constexpr int NJ = Quad ? QJ : 2;
     const int64_t cz = k.cz;
     for (int64_t j = jlo; j < jhi; j += NJ) {
         const int nj = j + NJ <= jhi ? NJ : 1;
         const int64_t mend = k.symmetric ? j + nj : cz;
         for (int64_t m0 = 0; m0 < mend;) {
             const int64_t rem = mend - m0;
-            const int w = rem > 4 ? 8 : rem > 2 || L == 4 ? 4 : 2;
+            const int w = rem > 4 ? 8 : rem > 2 || LH == 4 ? 4 : 2;
             double s[2][TILE] = {}, c[2][TILE] = {};
             int64_t len[2] = {0, 0};
             for (int r = 0; r < nj; ++r) {
@@ -304,12 +310,12 @@ KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt
             }
             if (nj == 2) {
                 if (w == 8) tile_rows<V, I, NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if (w == 4) tile_rows<V, I, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if constexpr (L == 2) tile_rows<V, I, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if (w == 4) tile_rows<H, HI, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if constexpr (LH == 2) tile_rows<H, HI, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
             } else {
                 if (w == 8) tile_rows<V, I, 1, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if (w == 4) tile_rows<V, I, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if constexpr (L == 2) tile_rows<V, I, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if (w == 4) tile_rows<H, HI, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                else if constexpr (LH == 2) tile_rows<H, HI, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
             }
             for (int r = 0; r < nj; ++r)
                 for (int64_t q = 0; q < len[r]; ++q) {
@@ -321,22 +327,34 @@ KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt
     }
 }
 
+// Pairs, 4-element vectors and 8-element ones on processors that have them:
+// the same multiplications and additions, one by one, so the same sums.
+// With 16 registers the compensations leave room for one result row per
+// tile; with 32 two share their loads.
 template <bool Quad>
 void block_product_base(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
                         int64_t jlo, int64_t jhi, double *sum, double *comp)
 {
-    block_product_with<v2d, v2i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_with<v2d, v2i, v2d, v2i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
 }
 
 #if defined(__x86_64__)
-// The same tiles in 4-element vectors on processors that have them: the
-// same multiplications and additions, one by one, so the same sums.
 template <bool Quad>
 __attribute__((target("avx2"))) void block_product_avx(const kernel &k, const double *T, int64_t ldt,
                                                         const double *Z, int64_t ldz, int64_t n, int64_t jlo,
                                                         int64_t jhi, double *sum, double *comp)
 {
-    block_product_with<v4d, v4i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_with<v4d, v4i, v4d, v4i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+}
+
+template <bool Quad>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void block_product_avx512(const kernel &k, const double *T,
+                                                                               int64_t ldt, const double *Z,
+                                                                               int64_t ldz, int64_t n, int64_t jlo,
+                                                                               int64_t jhi, double *sum,
+                                                                               double *comp)
+{
+    block_product_with<v8d, v8i, v4d, v4i, 2, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
 }
 #endif
 
@@ -345,7 +363,8 @@ void block_product(const kernel &k, const double *T, int64_t ldt, const double *
                    int64_t jlo, int64_t jhi, double *sum, double *comp)
 {
 #if defined(__x86_64__)
-    if (kbi_cross_wide_vectors) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    if (kbi_cross_vector_lanes == 8) return block_product_avx512<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    if (kbi_cross_vector_lanes == 4) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
 #endif
     block_product_base<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
 }

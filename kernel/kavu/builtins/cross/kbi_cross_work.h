@@ -22,9 +22,10 @@ struct kbi_cross_problem {
     bool symmetric = false;
 };
 
-// Whether the cross-product tiles run in 4-element vectors (set at start
-// when the processor has them; the sums are the same either way).
-extern bool kbi_cross_wide_vectors;
+// The elements of the vectors the cross-product tiles run in: 8 or 4 when
+// the processor has such vectors, else 2 (set at start; the sums are the
+// same with each).
+extern int kbi_cross_vector_lanes;
 
 // Whether no row can be selected because a 1 x 1 X or weight standing for
 // every row of Z is missing.
