@@ -17,6 +17,10 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_view.h"
 
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
+
 #if defined(__x86_64__)
 int kbi_cross_vector_lanes = [] {
     __builtin_cpu_init();
@@ -446,9 +450,17 @@ inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, 
 // Whether the c values at x are all below the missing values.
 inline bool no_missing(const double *x, int64_t c)
 {
-    bool ok = true;
-    for (int64_t j = 0; j < c; ++j) ok &= x[j] < MATH_MISSING;
-    return ok;
+    const v2d big = {MATH_MISSING, MATH_MISSING};
+    v2i ok = {-1, -1};
+    int64_t j = 0;
+    for (; j + 2 <= c; j += 2) {
+        v2d u;
+        vload(u, x + j);
+        ok &= u < big;
+    }
+    bool r = (ok[0] & ok[1]) != 0;
+    if (j < c) r = r && x[j] < MATH_MISSING;
+    return r;
 }
 
 // Adds the selected rows of [i0, i1) to result rows [jlo, jhi), a block at
@@ -539,26 +551,43 @@ bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *
     return add_rows<Quad>(k, 0, k.p->n, 0, k.rx, w, xv, zv, sum, comp, true);
 }
 
-// A narrow parallel run: piece t takes its share of the selected rows and
-// adds into its own partial.
+// A narrow parallel run: each piece of the observations adds into its own
+// partial, with the buffers of the thread that takes it.
 struct narrow_job {
     const kernel *k;
-    std::vector<double *> sums, comps, xvs, zvs;
+    int64_t chunk, pieces, stride;  // stride: doubles between partials
+    double *partials;               // piece t: sums at 2 t stride, terms after
+    std::vector<double *> xvs, zvs;
     std::vector<block_space> *spaces;
-    bool quad;
 };
 
 template <bool Quad>
-void narrow_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+void narrow_piece(const narrow_job &j, int64_t piece, int32_t thread)
 {
-    narrow_job &j = *static_cast<narrow_job *>(data);
     const kernel &k = *j.k;
-    double *sum = j.sums[piece], *comp = j.comps[piece];
+    double *sum = j.partials + 2 * piece * j.stride, *comp = sum + j.stride;
     const int64_t c = cells(k);
     for (int64_t e = 0; e < c; ++e) sum[e] = comp[e] = 0;
+    const int64_t lo = piece * j.chunk, hi = lo + j.chunk < k.p->n ? lo + j.chunk : k.p->n;
     if (lo >= hi) return;
-    add_rows<Quad>(k, lo, hi, 0, k.rx, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece], sum,
-                   comp, false);
+    const size_t t = static_cast<size_t>(thread);
+    add_rows<Quad>(k, lo, hi, 0, k.rx, (*j.spaces)[t], j.xvs[t], j.zvs[t], sum, comp, false);
+}
+
+// Runs the pieces on T threads, each piece taken by the next thread that is
+// free: a thread slowed by other work on its processor holds up only the
+// piece it has.
+template <bool Quad>
+void narrow_run(const narrow_job &j, int32_t T)
+{
+#if KORVA_PARALLEL
+#pragma omp parallel for num_threads(T) schedule(dynamic, 1)
+    for (int64_t piece = 0; piece < j.pieces; ++piece) narrow_piece<Quad>(j, piece, omp_get_thread_num());
+    omp_set_num_threads(par_processors());
+#else
+    (void)T;
+    for (int64_t piece = 0; piece < j.pieces; ++piece) narrow_piece<Quad>(j, piece, 0);
+#endif
 }
 
 // A wide run: piece t owns result rows [lo, hi) and goes through every
@@ -621,30 +650,37 @@ bool accumulate(kernel &k, double *sum, double *comp)
         }
         return true;
     }
-    // Narrow: observations over threads, each into its own partial.
+    // Narrow: observations over threads, each piece into its own partial.
+    // Four pieces a thread (each above the minimum); the pieces depend on
+    // the processors setting alone and their partials are added in piece
+    // order, so a result does not depend on which thread ran which piece.
     par_partition_long(p.n, thr, &chunk, &parallel);
     if (!parallel) return run_serial<Quad>(k, sum, comp, xv, zv);
-    const int64_t rows = p.n;
     const int32_t T = par.threads;
-    const int64_t pieces = (rows + chunk - 1) / chunk;
+    int64_t want = 4 * static_cast<int64_t>(T);
+    if (thr > 0 && p.n / thr < want) want = p.n / thr > T ? p.n / thr : T;
+    chunk = (p.n + want - 1) / want;
+    const int64_t pieces = (p.n + chunk - 1) / chunk;
     const int64_t c = cells(k);
-    std::vector<work_block> blocks(static_cast<size_t>(4 * pieces));
-    std::vector<block_space> spaces(static_cast<size_t>(pieces));
-    narrow_job j{&k, {}, {}, {}, {}, &spaces, Quad};
-    for (int64_t t = 0; t < pieces; ++t) {
+    // Each partial in cache lines of its own.
+    const int64_t stride = (c + 7) / 8 * 8;
+    work_block pb;
+    narrow_job j{&k, chunk, pieces, stride, nullptr, {}, {}, nullptr};
+    j.partials = pb.get<double>(static_cast<uint64_t>(2 * pieces * stride + 8));
+    if (!j.partials) return false;
+    // Line-aligned.
+    j.partials = reinterpret_cast<double *>((reinterpret_cast<uintptr_t>(j.partials) + 63) & ~uintptr_t{63});
+    std::vector<work_block> blocks(static_cast<size_t>(2 * T));
+    std::vector<block_space> spaces(static_cast<size_t>(T));
+    j.spaces = &spaces;
+    for (int32_t t = 0; t < T; ++t) {
         double *a, *b;
-        if (!make_vectors(k, blocks[4 * t], blocks[4 * t + 1], &a, &b)) return false;
+        if (!make_vectors(k, blocks[2 * t], blocks[2 * t + 1], &a, &b)) return false;
         if (!make_space(k, spaces[static_cast<size_t>(t)])) return false;
-        double *ps = blocks[4 * t + 2].get<double>(static_cast<uint64_t>(c));
-        if (!ps) return false;
-        double *pc = blocks[4 * t + 3].get<double>(static_cast<uint64_t>(c));
-        if (!pc) return false;
         j.xvs.push_back(a);
         j.zvs.push_back(b);
-        j.sums.push_back(ps);
-        j.comps.push_back(pc);
     }
-    par_for_chunks(rows, chunk, T, narrow_piece<Quad>, &j);
+    narrow_run<Quad>(j, T);
     if (interp.break_flag) {
         kv_vm.error_word = 1;
         return false;
@@ -653,7 +689,7 @@ bool accumulate(kernel &k, double *sum, double *comp)
     // symmetric product adds sums and terms plainly, the general one adds
     // each partial sum with compensation.
     for (int64_t t = 0; t < pieces; ++t) {
-        const double *ps = j.sums[static_cast<size_t>(t)], *pc = j.comps[static_cast<size_t>(t)];
+        const double *ps = j.partials + 2 * t * stride, *pc = ps + stride;
         for (int64_t e = 0; e < c; ++e) {
             if (Quad && !k.symmetric) {
                 quad_add(sum[e], comp[e], ps[e]);
@@ -664,7 +700,6 @@ bool accumulate(kernel &k, double *sum, double *comp)
             }
         }
     }
-    (void)T;
     return true;
 }
 
