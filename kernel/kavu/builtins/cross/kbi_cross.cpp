@@ -414,29 +414,6 @@ bool make_space(const kernel &k, block_space &w)
 
 inline bool finite(double x) { return std::fabs(x) <= 1.7976931348623157e308; }
 
-// Whether x[0 .. n) (n even) are all finite: x * 0 is 0 for a finite x
-// and NaN for the others, and a NaN stays in the sum.
-bool all_finite(const double *x, int64_t n)
-{
-    const v2d zero = {0, 0};
-    v2d a = zero, b = zero;
-    int64_t e = 0;
-    for (; e + 4 <= n; e += 4) {
-        v2d u, v;
-        vload(u, x + e);
-        vload(v, x + e + 2);
-        a += u * zero;
-        b += v * zero;
-    }
-    for (; e < n; e += 2) {
-        v2d u;
-        vload(u, x + e);
-        a += u * zero;
-    }
-    a += b;
-    return a[0] == 0 && a[1] == 0;
-}
-
 // Rows [i0, i1) of an argument: in place for an array, read into buf for
 // a view; *ld is the distance between rows.
 inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *ld)
@@ -447,25 +424,42 @@ inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, 
     return buf;
 }
 
-// Whether the c values at x are all below the missing values.
-inline bool no_missing(const double *x, int64_t c)
+// Copies the c values at x to o, less the values at m when Dev. Clears
+// lanes of ok when a value at x is missing; adds each copied value times 0
+// to nf (0 while they are all finite, NaN after one that is not).
+template <bool Dev>
+KBI_INLINE void copy_row(const double *x, const double *m, int64_t c, double *o, v2i &ok, v2d &nf)
 {
-    const v2d big = {MATH_MISSING, MATH_MISSING};
-    v2i ok = {-1, -1};
+    const v2d big = {MATH_MISSING, MATH_MISSING}, zero = {0, 0};
     int64_t j = 0;
     for (; j + 2 <= c; j += 2) {
         v2d u;
         vload(u, x + j);
         ok &= u < big;
+        if constexpr (Dev) {
+            v2d d;
+            vload(d, m + j);
+            u -= d;
+        }
+        vstore(o + j, u);
+        nf += u * zero;
     }
-    bool r = (ok[0] & ok[1]) != 0;
-    if (j < c) r = r && x[j] < MATH_MISSING;
-    return r;
+    if (j < c) {
+        const v2d u = {x[j], 0};
+        ok &= u < big;
+        const double v = Dev ? x[j] - m[j] : x[j];
+        o[j] = v;
+        nf += (v2d){v, 0} * zero;
+    }
 }
+
+inline bool all_lanes(const v2i &ok) { return (ok[0] & ok[1]) != 0; }
 
 // Adds the selected rows of [i0, i1) to result rows [jlo, jhi), a block at
 // a time; false on Break (the error word set when poll). Without a mask the
-// rows are selected as they are read, in the same pass.
+// rows are selected as they are read, in the same pass: each row is
+// gathered into the next free slot, which the next row takes over when a
+// value of this one is missing.
 template <bool Quad>
 bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi, block_space &w, double *xv,
               double *zv, double *sum, double *comp, bool poll)
@@ -473,6 +467,13 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
     const problem &p = *k.p;
     const double *xm = p.xm, *zm = p.zm;
     const uint8_t *mask = p.mask;
+    const v2i ones = {-1, -1};
+    const v2d zero = {0, 0};
+    // The values every gathered row holds (X's single value, the constants).
+    const bool fixed_ok = (!k.x_scalar || finite(k.x_fixed)) && (!p.fx || finite(p.cx)) &&
+                          (k.symmetric || !p.fz || finite(p.cz));
+    // A row's X values count for its selection when they are Z's or checked.
+    const bool x_counts = k.symmetric || k.check_x;
     for (int64_t lo = i0; lo < i1; lo += w.rows) {
         if (poll) {
             if (kbi_break_pending()) return false;
@@ -488,49 +489,56 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
         int64_t lx = 0, lz = 0;
         const double *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
         const double *Z = k.symmetric ? X : rows_of(k.Z, lo, hi, w.rz, &lz);
-        if (k.symmetric) lz = lx;
-        bool ok = true;
+        v2d nf = zero;  // over the selected rows
+        bool om_ok = true;
         int64_t n = 0;
         for (int64_t i = lo; i < hi; ++i) {
-            const double *x = X ? X + (i - lo) * lx : nullptr;
-            const double *z = Z + (i - lo) * lz;
-            double om = k.symmetric ? 1.0 : k.w_scalar;
-            if (k.w_rows) om = k.w.flat(i);
-            if (mask) {
-                if (!mask[i]) continue;
-            } else if (!no_missing(z, k.kz) || (k.check_x && !no_missing(x, k.kx)) ||
-                       (k.w_rows && kbi_missing(om))) {
-                continue;
-            }
-            const int64_t b = n++;
-            w.sel[b] = i;
-            double *o = w.xb + b * w.ldx, *t = w.tb + b * w.ldx;
+            const int64_t b = n;
+            double *o = w.xb + b * w.ldx;
+            v2i okx = ones, okz = ones;
+            v2d nfr = zero;
             if (k.x_scalar) {
                 o[0] = k.x_fixed;
             } else {
+                const double *x = X + (i - lo) * lx;
                 if (xm)
-                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j] - xm[j];
+                    copy_row<true>(x, xm, k.kx, o, okx, nfr);
                 else
-                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j];
+                    copy_row<false>(x, nullptr, k.kx, o, okx, nfr);
             }
             if (p.fx) o[k.rx - 1] = p.cx;
-            ok = ok && finite(om);
+            double om = k.symmetric ? 1.0 : k.w_scalar;
+            if (k.w_rows) om = k.w.flat(i);
+            double *zo = nullptr;
+            if (!k.symmetric) {
+                zo = w.zb + b * w.ldz;
+                const double *z = Z + (i - lo) * lz;
+                if (zm)
+                    copy_row<true>(z, zm, k.kz, zo, okz, nfr);
+                else
+                    copy_row<false>(z, nullptr, k.kz, zo, okz, nfr);
+                if (p.fz) zo[k.cz - 1] = p.cz;
+            }
+            bool ok;
+            if (mask)
+                ok = mask[i] != 0;
+            else
+                ok = (!x_counts || all_lanes(okx)) && all_lanes(okz) && !(k.w_rows && kbi_missing(om));
+            if (!ok) continue;
+            ++n;
+            w.sel[b] = i;
+            nf += nfr;
+            om_ok = om_ok && finite(om);
+            double *t = w.tb + b * w.ldx;
             if (k.symmetric) {
                 if (k.w_rows)
                     for (int64_t j = 0; j < k.rx; ++j) t[j] = o[j] * om;
             } else {
                 for (int64_t j = 0; j < k.rx; ++j) t[j] = om * o[j];
-                double *zo = w.zb + b * w.ldz;
-                if (zm)
-                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m] - zm[m];
-                else
-                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m];
-                if (p.fz) zo[k.cz - 1] = p.cz;
             }
         }
         if (n == 0) continue;
-        ok = ok && all_finite(w.xb, n * w.ldx) && (k.symmetric || all_finite(w.zb, n * w.ldz));
-        if (!ok) {
+        if (!(fixed_ok && om_ok && nf[0] == 0 && nf[1] == 0)) {
             for (int64_t b = 0; b < n; ++b) add_row<Quad>(k, w.sel[b], jlo, jhi, xv, zv, sum, comp);
             continue;
         }
