@@ -414,27 +414,31 @@ bool make_space(const kernel &k, block_space &w)
 
 inline bool finite(double x) { return std::fabs(x) <= 1.7976931348623157e308; }
 
-// Rows [i0, i1) of an argument: in place for an array, read into buf for
-// a view; *ld is the distance between rows.
-inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *ld)
+// Rows [i0, i1) of an argument as bytes: in place for an array and for a
+// view whose rows the dataset holds as doubles side by side, else read
+// into buf; *stride is the distance between rows in bytes.
+inline const char *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *stride)
 {
-    *ld = a.cols;
-    if (a.d) return a.d + i0 * a.cols;
+    *stride = a.cols * static_cast<int64_t>(sizeof(double));
+    if (a.d) return reinterpret_cast<const char *>(a.d + i0 * a.cols);
+    if (const char *x = kv_view_rows_in_place(a.v, i0, i1 - i0, stride)) return x;
+    *stride = a.cols * static_cast<int64_t>(sizeof(double));
     kv_view_get_rows(a.v, i0, i1 - i0, buf, a.cols);
-    return buf;
+    return reinterpret_cast<const char *>(buf);
 }
 
-// Copies the c values at x to o, less the values at m when Dev. Clears
-// lanes of ok when a value at x is missing; adds each copied value times 0
-// to nf (0 while they are all finite, NaN after one that is not).
+// Copies the c doubles whose bytes start at x (on a double's boundary or
+// not) to o, less the values at m when Dev. Clears lanes of ok when a value
+// at x is missing; adds each copied value times 0 to nf (0 while they are
+// all finite, NaN after one that is not).
 template <bool Dev>
-KBI_INLINE void copy_row(const double *x, const double *m, int64_t c, double *o, v2i &ok, v2d &nf)
+KBI_INLINE void copy_row(const char *x, const double *m, int64_t c, double *o, v2i &ok, v2d &nf)
 {
     const v2d big = {MATH_MISSING, MATH_MISSING}, zero = {0, 0};
     int64_t j = 0;
     for (; j + 2 <= c; j += 2) {
         v2d u;
-        vload(u, x + j);
+        std::memcpy(&u, x + j * static_cast<int64_t>(sizeof(double)), sizeof u);
         ok &= u < big;
         if constexpr (Dev) {
             v2d d;
@@ -445,9 +449,11 @@ KBI_INLINE void copy_row(const double *x, const double *m, int64_t c, double *o,
         nf += u * zero;
     }
     if (j < c) {
-        const v2d u = {x[j], 0};
+        double x1;
+        std::memcpy(&x1, x + j * static_cast<int64_t>(sizeof(double)), sizeof x1);
+        const v2d u = {x1, 0};
         ok &= u < big;
-        const double v = Dev ? x[j] - m[j] : x[j];
+        const double v = Dev ? x1 - m[j] : x1;
         o[j] = v;
         nf += (v2d){v, 0} * zero;
     }
@@ -487,8 +493,8 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             if (!any) continue;
         }
         int64_t lx = 0, lz = 0;
-        const double *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
-        const double *Z = k.symmetric ? X : rows_of(k.Z, lo, hi, w.rz, &lz);
+        const char *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
+        const char *Z = k.symmetric ? X : rows_of(k.Z, lo, hi, w.rz, &lz);
         v2d nf = zero;  // over the selected rows
         bool om_ok = true;
         int64_t n = 0;
@@ -500,7 +506,7 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             if (k.x_scalar) {
                 o[0] = k.x_fixed;
             } else {
-                const double *x = X + (i - lo) * lx;
+                const char *x = X + (i - lo) * lx;
                 if (xm)
                     copy_row<true>(x, xm, k.kx, o, okx, nfr);
                 else
@@ -512,7 +518,7 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             double *zo = nullptr;
             if (!k.symmetric) {
                 zo = w.zb + b * w.ldz;
-                const double *z = Z + (i - lo) * lz;
+                const char *z = Z + (i - lo) * lz;
                 if (zm)
                     copy_row<true>(z, zm, k.kz, zo, okz, nfr);
                 else
