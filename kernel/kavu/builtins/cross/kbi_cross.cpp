@@ -246,13 +246,19 @@ KBI_INLINE void vquad_add(V &s, V &c, const V &p)
     s = t;
 }
 
+// The bytes of the next block's rows still to be fetched into the caches
+// while a block's tiles run (none when p reaches end).
+struct ahead {
+    const char *p = nullptr, *end = nullptr;
+};
+
 // One tile: result rows j .. j + NJ - 1, elements m0 .. m0 + W - 1, over
 // the n rows of the block (row b's factors at T + b * ldt, its products'
 // other factors at Z + b * ldz). s and c hold the running sums (and their
 // compensations) of the tile on entry and on return.
 template <class V, class I, int NJ, int W, bool Quad>
 KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j,
-                          int64_t m0, double (&s)[2][TILE], double (&c)[2][TILE])
+                          int64_t m0, double (&s)[2][TILE], double (&c)[2][TILE], ahead &pf)
 {
     constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
     constexpr int P = W / L;
@@ -264,6 +270,13 @@ KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t
         }
     const double *t = T + j, *z = Z + m0;
     for (int64_t b = 0; b < n; ++b, t += ldt, z += ldz) {
+        // Three lines of the next block a row, in the tile's spare slots.
+        if (pf.p < pf.end) {
+            __builtin_prefetch(pf.p, 0, 3);
+            __builtin_prefetch(pf.p + 64, 0, 3);
+            __builtin_prefetch(pf.p + 128, 0, 3);
+            pf.p += 192;
+        }
         V zv[P];
         for (int q = 0; q < P; ++q) vload(zv[q], z + L * q);
         for (int r = 0; r < NJ; ++r) {
@@ -290,7 +303,7 @@ KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t
 // share their loads in the compensated product, two in the plain one.
 template <class V, class I, class H, class HI, int QJ, bool Quad>
 KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz,
-                                   int64_t n, int64_t jlo, int64_t jhi, double *sum, double *comp)
+                                   int64_t n, int64_t jlo, int64_t jhi, double *sum, double *comp, ahead &pf)
 {
     constexpr int LH = static_cast<int>(sizeof(H) / sizeof(double));
     constexpr int NJ = Quad ? QJ : 2;
@@ -313,13 +326,13 @@ KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt
                 }
             }
             if (nj == 2) {
-                if (w == 8) tile_rows<V, I, NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if (w == 4) tile_rows<H, HI, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if constexpr (LH == 2) tile_rows<H, HI, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                if (w == 8) tile_rows<V, I, NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if (w == 4) tile_rows<H, HI, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if constexpr (LH == 2) tile_rows<H, HI, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
             } else {
-                if (w == 8) tile_rows<V, I, 1, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if (w == 4) tile_rows<H, HI, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if constexpr (LH == 2) tile_rows<H, HI, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                if (w == 8) tile_rows<V, I, 1, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if (w == 4) tile_rows<H, HI, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if constexpr (LH == 2) tile_rows<H, HI, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
             }
             for (int r = 0; r < nj; ++r)
                 for (int64_t q = 0; q < len[r]; ++q) {
@@ -337,18 +350,18 @@ KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt
 // tile; with 32 two share their loads.
 template <bool Quad>
 void block_product_base(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
-                        int64_t jlo, int64_t jhi, double *sum, double *comp)
+                        int64_t jlo, int64_t jhi, double *sum, double *comp, ahead &pf)
 {
-    block_product_with<v2d, v2i, v2d, v2i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_with<v2d, v2i, v2d, v2i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 }
 
 #if defined(__x86_64__)
 template <bool Quad>
 __attribute__((target("avx2"))) void block_product_avx(const kernel &k, const double *T, int64_t ldt,
                                                         const double *Z, int64_t ldz, int64_t n, int64_t jlo,
-                                                        int64_t jhi, double *sum, double *comp)
+                                                        int64_t jhi, double *sum, double *comp, ahead &pf)
 {
-    block_product_with<v4d, v4i, v4d, v4i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_with<v4d, v4i, v4d, v4i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 }
 
 template <bool Quad>
@@ -356,21 +369,21 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void block_product_avx512(c
                                                                                int64_t ldt, const double *Z,
                                                                                int64_t ldz, int64_t n, int64_t jlo,
                                                                                int64_t jhi, double *sum,
-                                                                               double *comp)
+                                                                               double *comp, ahead &pf)
 {
-    block_product_with<v8d, v8i, v4d, v4i, 2, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_with<v8d, v8i, v4d, v4i, 2, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 }
 #endif
 
 template <bool Quad>
 void block_product(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
-                   int64_t jlo, int64_t jhi, double *sum, double *comp)
+                   int64_t jlo, int64_t jhi, double *sum, double *comp, ahead &pf)
 {
 #if defined(__x86_64__)
-    if (kbi_cross_vector_lanes == 8) return block_product_avx512<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
-    if (kbi_cross_vector_lanes == 4) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    if (kbi_cross_vector_lanes == 8) return block_product_avx512<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
+    if (kbi_cross_vector_lanes == 4) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 #endif
-    block_product_base<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_base<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 }
 
 inline int64_t round_tile(int64_t x) { return (x + TILE - 1) / TILE * TILE; }
@@ -548,10 +561,23 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             for (int64_t b = 0; b < n; ++b) add_row<Quad>(k, w.sel[b], jlo, jhi, xv, zv, sum, comp);
             continue;
         }
+        // X's rows of the next block, when they are read in place, come
+        // into the caches while this block's tiles run.
+        ahead pf;
+        if (!k.x_scalar && hi < i1) {
+            const int64_t nhi = hi + w.rows < i1 ? hi + w.rows : i1;
+            int64_t stride = 0;
+            const char *q = nullptr;
+            if (k.X.d)
+                q = reinterpret_cast<const char *>(k.X.d + hi * k.X.cols), stride = k.X.cols * 8;
+            else
+                q = kv_view_rows_in_place(k.X.v, hi, nhi - hi, &stride);
+            if (q) pf = {q, q + (nhi - hi) * stride};
+        }
         if (k.symmetric)
-            block_product<Quad>(k, k.w_rows ? w.tb : w.xb, w.ldx, w.xb, w.ldx, n, jlo, jhi, sum, comp);
+            block_product<Quad>(k, k.w_rows ? w.tb : w.xb, w.ldx, w.xb, w.ldx, n, jlo, jhi, sum, comp, pf);
         else
-            block_product<Quad>(k, w.tb, w.ldx, w.zb, w.ldz, n, jlo, jhi, sum, comp);
+            block_product<Quad>(k, w.tb, w.ldx, w.zb, w.ldz, n, jlo, jhi, sum, comp, pf);
     }
     return true;
 }
