@@ -172,6 +172,32 @@ void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, in
     }
 }
 
+const char *kv_view_rows_in_place(const KavuValue *v, int64_t i0, int64_t n, int64_t *stride)
+{
+    const dsa_store *s = dsa_sys.cur;
+    const int64_t cols = v->cols;
+    if (v->view != 1 || !s || n < 1 || cols < 1 || s->n_per_S == 0) return nullptr;
+    const uint64_t *e = entries(v);
+    uint64_t off0 = 0;
+    for (int64_t j = 0; j < cols; ++j) {
+        const uint32_t k = static_cast<uint32_t>(e[j]);
+        if (k < 1 || k > s->K) return nullptr;
+        const storage_type t = s->typ[k - 1];
+        if (t != ST_DOUBLE && t != ST_OLD_DOUBLE) return nullptr;
+        const uint64_t off = s->off[k - 1];
+        if (j == 0)
+            off0 = off;
+        else if (off != off0 + static_cast<uint64_t>(j) * sizeof(double))
+            return nullptr;
+    }
+    const uint64_t first = obs_of(v, i0), last = first + static_cast<uint64_t>(n - 1);
+    if (first < 1 || last > dsa_nobs(s)) return nullptr;
+    const uint64_t per = s->n_per_S, seg = first / per;
+    if (last / per != seg) return nullptr;
+    *stride = static_cast<int64_t>(s->width);
+    return s->seg[seg] + (first - seg * per) * s->width + off0;
+}
+
 void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x)
 {
     if (v->view != 1 && v->view != 2) return;

@@ -35,6 +35,14 @@ void kv_view_get_row(const KavuValue *v, int64_t i, double *out);
 // once for the block and the records of consecutive observations stepped
 // through rather than looked up row by row.
 void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, int64_t ld);
+// Rows i0 .. i0 + n - 1 (n >= 1) of a kind-1 view read where they are
+// stored: when the view's columns are double variables lying next to each
+// other in a record, in the view's order, and the rows' observations lie
+// in the dataset and in one segment of it, the bytes of the first row's
+// values, row r's at the result + r * *stride (not always on a double's
+// boundary: read them with memcpy). Null otherwise (kv_view_get_rows reads
+// them).
+const char *kv_view_rows_in_place(const KavuValue *v, int64_t i0, int64_t n, int64_t *stride);
 // Stores x into the cell element (i, j) shows, converted to the variable's
 // storage type; nothing for kinds 3 and 4, string variables and cells
 // outside the dataset.

@@ -249,7 +249,7 @@ KavuValue *named_matrix(const char *name, int64_t r, int64_t c, const std::vecto
     return v;
 }
 
-void blocks_against_rows(bool route);
+void blocks_against_rows(int route);
 
 }  // namespace
 
@@ -261,20 +261,20 @@ TEST(KavuCross, BlocksAddEachTermInTheRowsOrder)
     // magnitudes: the products equal the row-by-row sums bit for bit.
     processors_scope keep;
     par_set_processors(1);
-    // Both tile routes: 4-element vectors when the processor has them and
-    // pairs.
-    const bool wide = kbi_cross_wide_vectors;
-    for (const bool route : {false, true}) {
-        if (route && !wide) continue;
-        kbi_cross_wide_vectors = route;
+    // Every tile route the processor has: pairs, 4-element vectors and
+    // 8-element ones.
+    const int lanes = kbi_cross_vector_lanes;
+    for (const int route : {2, 4, 8}) {
+        if (route > lanes) continue;
+        kbi_cross_vector_lanes = route;
         blocks_against_rows(route);
     }
-    kbi_cross_wide_vectors = wide;
+    kbi_cross_vector_lanes = lanes;
 }
 
 namespace {
 
-void blocks_against_rows(bool route)
+void blocks_against_rows(int route)
 {
     const int64_t n = 2500;
     uint64_t state = 88172645463325252ULL;
@@ -299,7 +299,7 @@ void blocks_against_rows(bool route)
         const std::vector<double> ones(static_cast<size_t>(n), 1.0);
         // New names for each width: a name made again would not replace
         // the value already holding it.
-        const std::string id = std::to_string(k) + (route ? "v" : "p");
+        const std::string id = std::to_string(k) + "r" + std::to_string(route);
         const std::string X = "kcbX" + id, Z = "kcbZ" + id, W = "kcbW" + id;
         ASSERT_TRUE(named_matrix(X.c_str(), n, k, x));
         ASSERT_TRUE(named_matrix(Z.c_str(), n, 3, z));

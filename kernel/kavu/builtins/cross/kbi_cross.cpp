@@ -17,13 +17,20 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_view.h"
 
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
+
 #if defined(__x86_64__)
-bool kbi_cross_wide_vectors = [] {
+int kbi_cross_vector_lanes = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl"))
+        return 8;
+    return __builtin_cpu_supports("avx2") ? 4 : 2;
 }();
 #else
-bool kbi_cross_wide_vectors = false;
+int kbi_cross_vector_lanes = 2;
 #endif
 
 namespace {
@@ -87,101 +94,13 @@ struct src {
 
 using problem = kbi_cross_problem;
 
-// ---------------------------------------------------------------- mask --
-
-struct mask_job {
-    const src *X, *Z, *w;
-    bool check_x, check_w;
-    uint8_t *mask;
-    int64_t *counts;
-};
-
-// Clears ok[r] for the rows i0 + r of [i0, i1) of a that hold a missing
-// value; a view's rows are read a block at a time.
-void clear_missing(const src &a, int64_t i0, int64_t i1, uint8_t *ok)
-{
-    const int64_t c = a.cols;
-    if (c == 0) return;
-    const double *x = a.d ? a.d + i0 * c : nullptr;
-    if (!x) {
-        thread_local std::vector<double> buf;
-        const size_t need = static_cast<size_t>((i1 - i0) * c);
-        if (buf.size() < need) buf.resize(need);
-        kv_view_get_rows(a.v, i0, i1 - i0, buf.data(), c);
-        x = buf.data();
-    }
-    for (int64_t r = 0; r < i1 - i0; ++r, x += c) {
-        bool miss = false;
-        for (int64_t j = 0; j < c; ++j) miss |= kbi_missing(x[j]);
-        if (miss) ok[r] = 0;
-    }
-}
-
-constexpr int64_t MASK_BLOCK = 256;
-
-void mask_rows(const mask_job &j, int64_t lo, int64_t hi, int64_t *count, bool poll)
-{
-    int64_t c = 0;
-    for (int64_t b0 = lo; b0 < hi; b0 += MASK_BLOCK) {
-        if (poll) {
-            if (kbi_break_pending()) return;
-        } else if (interp.break_flag) {
-            return;
-        }
-        const int64_t b1 = b0 + MASK_BLOCK < hi ? b0 + MASK_BLOCK : hi;
-        uint8_t *ok = j.mask + b0;
-        std::memset(ok, 1, static_cast<size_t>(b1 - b0));
-        clear_missing(*j.Z, b0, b1, ok);
-        if (j.check_x) clear_missing(*j.X, b0, b1, ok);
-        for (int64_t i = b0; i < b1; ++i) {
-            if (j.check_w && ok[i - b0] && kbi_missing(j.w->flat(i))) ok[i - b0] = 0;
-            c += ok[i - b0];
-        }
-    }
-    *count = c;
-}
-
-void mask_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
-{
-    const mask_job &j = *static_cast<const mask_job *>(data);
-    mask_rows(j, lo, hi, &j.counts[piece], false);
-}
-
 }  // namespace
 
-bool kbi_cross_mask(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv, uint8_t *mask, int64_t *count)
+bool kbi_cross_none(const KavuValue *Xv, const KavuValue *Zv, const KavuValue *wv)
 {
-    const src X(Xv), Z(Zv);
-    const src w(wv ? wv : Zv);
-    const int64_t n = Z.rows;
-    const bool x_rows = X.rows == n;
-    const bool w_rows = wv && w.rows * w.cols == n;
-    *count = 0;
-    if ((!x_rows && kbi_missing(X.at(0, 0))) || (wv && !w_rows && kbi_missing(w.at(0, 0)))) {
-        std::memset(mask, 0, static_cast<size_t>(n));
-        return true;
-    }
-    mask_job j{&X, &Z, &w, x_rows && Xv != Zv, w_rows, mask, nullptr};
-    int64_t chunk = n;
-    bool parallel = false;
-    if (par_processors() > 1) par_partition_long(n, par_thresholds.MIN_GEN, &chunk, &parallel);
-    if (parallel) {
-        const int32_t T = par.threads;
-        work_block slots;
-        j.counts = slots.get<int64_t>(static_cast<uint64_t>(T) + 1);
-        if (!j.counts) return false;
-        for (int32_t t = 0; t <= T; ++t) j.counts[t] = 0;
-        par_for_chunks(n, chunk, T, mask_piece, &j);
-        if (interp.break_flag) {
-            kv_vm.error_word = 1;
-            return false;
-        }
-        const int64_t pieces = (n + chunk - 1) / chunk;
-        for (int64_t t = 0; t < pieces; ++t) *count += j.counts[t];
-        return true;
-    }
-    mask_rows(j, 0, n, count, true);
-    return kv_vm.error_word == 0;
+    const src X(Xv), w(wv ? wv : Zv);
+    const int64_t n = Zv->rows;
+    return (X.rows != n && kbi_missing(X.at(0, 0))) || (wv && w.rows * w.cols != n && kbi_missing(w.at(0, 0)));
 }
 
 namespace {
@@ -199,7 +118,7 @@ struct kernel {
     int64_t rx, cz;     // result shape (symmetric: K x K)
     int64_t kx, kz;     // columns read from X and Z
     double x_fixed;     // X's single value when x_scalar
-    const int64_t *list = nullptr;  // selected rows when some are left out
+    bool check_x;       // without a mask, X's rows are checked too (not Z)
 };
 
 // Adds the terms of row i to result rows [jlo, jhi) of sum (and comp).
@@ -294,6 +213,8 @@ using v2d = double __attribute__((vector_size(16)));
 using v2i = long long __attribute__((vector_size(16)));
 using v4d = double __attribute__((vector_size(32)));
 using v4i = long long __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
+using v8i = long long __attribute__((vector_size(64)));
 constexpr int TILE = 8;  // result elements of a row per tile
 
 #define KBI_INLINE [[gnu::always_inline]] inline
@@ -309,7 +230,9 @@ KBI_INLINE void vstore(double *p, const V &x)
     std::memcpy(p, &x, sizeof x);
 }
 
-// The compensated addition of quad_add on a vector of sums.
+// The compensated addition of quad_add on a vector of sums: the error of
+// s + p from the one of the two with the larger exponent field, both
+// selected without a branch.
 template <class V, class I>
 KBI_INLINE void vquad_add(V &s, V &c, const V &p)
 {
@@ -317,11 +240,17 @@ KBI_INLINE void vquad_add(V &s, V &c, const V &p)
     const V t = s + p;
     const V es = reinterpret_cast<V>(reinterpret_cast<I>(s) & field);
     const V ep = reinterpret_cast<V>(reinterpret_cast<I>(p) & field);
-    const I low = es < ep;
-    const V a = (p - t) + s, b = (s - t) + p;
-    c += reinterpret_cast<V>((reinterpret_cast<I>(a) & low) | (reinterpret_cast<I>(b) & ~low));
+    const auto low = es < ep;
+    const V big = low ? p : s, small = low ? s : p;
+    c += (big - t) + small;
     s = t;
 }
+
+// The bytes of the next block's rows still to be fetched into the caches
+// while a block's tiles run (none when p reaches end).
+struct ahead {
+    const char *p = nullptr, *end = nullptr;
+};
 
 // One tile: result rows j .. j + NJ - 1, elements m0 .. m0 + W - 1, over
 // the n rows of the block (row b's factors at T + b * ldt, its products'
@@ -329,7 +258,7 @@ KBI_INLINE void vquad_add(V &s, V &c, const V &p)
 // compensations) of the tile on entry and on return.
 template <class V, class I, int NJ, int W, bool Quad>
 KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n, int64_t j,
-                          int64_t m0, double (&s)[2][TILE], double (&c)[2][TILE])
+                          int64_t m0, double (&s)[2][TILE], double (&c)[2][TILE], ahead &pf)
 {
     constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
     constexpr int P = W / L;
@@ -341,6 +270,13 @@ KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t
         }
     const double *t = T + j, *z = Z + m0;
     for (int64_t b = 0; b < n; ++b, t += ldt, z += ldz) {
+        // Three lines of the next block a row, in the tile's spare slots.
+        if (pf.p < pf.end) {
+            __builtin_prefetch(pf.p, 0, 3);
+            __builtin_prefetch(pf.p + 64, 0, 3);
+            __builtin_prefetch(pf.p + 128, 0, 3);
+            pf.p += 192;
+        }
         V zv[P];
         for (int q = 0; q < P; ++q) vload(zv[q], z + L * q);
         for (int r = 0; r < NJ; ++r) {
@@ -362,23 +298,22 @@ KBI_INLINE void tile_rows(const double *T, int64_t ldt, const double *Z, int64_t
 
 // Result rows [jlo, jhi) over a gathered block: the symmetric product's
 // lower triangle (elements 0 .. j of row j) or the general product's rows
-// of cz elements. Tiles are 8 elements wide, narrower (down to one vector)
-// at a row's end.
-template <class V, class I, bool Quad>
+// of cz elements. Tiles are 8 elements wide (vectors V), narrower at a
+// row's end (vectors H: 4 elements, or 2 when H holds 2). QJ result rows
+// share their loads in the compensated product, two in the plain one.
+template <class V, class I, class H, class HI, int QJ, bool Quad>
 KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz,
-                                   int64_t n, int64_t jlo, int64_t jhi, double *sum, double *comp)
+                                   int64_t n, int64_t jlo, int64_t jhi, double *sum, double *comp, ahead &pf)
 {
-    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
-    // Two result rows share their loads unless the compensations take the
-    // registers.
-    constexpr int NJ = Quad ? 1 : 2;
+    constexpr int LH = static_cast<int>(sizeof(H) / sizeof(double));
+    constexpr int NJ = Quad ? QJ : 2;
     const int64_t cz = k.cz;
     for (int64_t j = jlo; j < jhi; j += NJ) {
         const int nj = j + NJ <= jhi ? NJ : 1;
         const int64_t mend = k.symmetric ? j + nj : cz;
         for (int64_t m0 = 0; m0 < mend;) {
             const int64_t rem = mend - m0;
-            const int w = rem > 4 ? 8 : rem > 2 || L == 4 ? 4 : 2;
+            const int w = rem > 4 ? 8 : rem > 2 || LH == 4 ? 4 : 2;
             double s[2][TILE] = {}, c[2][TILE] = {};
             int64_t len[2] = {0, 0};
             for (int r = 0; r < nj; ++r) {
@@ -391,13 +326,13 @@ KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt
                 }
             }
             if (nj == 2) {
-                if (w == 8) tile_rows<V, I, NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if (w == 4) tile_rows<V, I, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if constexpr (L == 2) tile_rows<V, I, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                if (w == 8) tile_rows<V, I, NJ, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if (w == 4) tile_rows<H, HI, NJ, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if constexpr (LH == 2) tile_rows<H, HI, NJ, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
             } else {
-                if (w == 8) tile_rows<V, I, 1, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if (w == 4) tile_rows<V, I, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
-                else if constexpr (L == 2) tile_rows<V, I, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c);
+                if (w == 8) tile_rows<V, I, 1, 8, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if (w == 4) tile_rows<H, HI, 1, 4, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
+                else if constexpr (LH == 2) tile_rows<H, HI, 1, 2, Quad>(T, ldt, Z, ldz, n, j, m0, s, c, pf);
             }
             for (int r = 0; r < nj; ++r)
                 for (int64_t q = 0; q < len[r]; ++q) {
@@ -409,33 +344,46 @@ KBI_INLINE void block_product_with(const kernel &k, const double *T, int64_t ldt
     }
 }
 
+// Pairs, 4-element vectors and 8-element ones on processors that have them:
+// the same multiplications and additions, one by one, so the same sums.
+// With 16 registers the compensations leave room for one result row per
+// tile; with 32 two share their loads.
 template <bool Quad>
 void block_product_base(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
-                        int64_t jlo, int64_t jhi, double *sum, double *comp)
+                        int64_t jlo, int64_t jhi, double *sum, double *comp, ahead &pf)
 {
-    block_product_with<v2d, v2i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_with<v2d, v2i, v2d, v2i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 }
 
 #if defined(__x86_64__)
-// The same tiles in 4-element vectors on processors that have them: the
-// same multiplications and additions, one by one, so the same sums.
 template <bool Quad>
 __attribute__((target("avx2"))) void block_product_avx(const kernel &k, const double *T, int64_t ldt,
                                                         const double *Z, int64_t ldz, int64_t n, int64_t jlo,
-                                                        int64_t jhi, double *sum, double *comp)
+                                                        int64_t jhi, double *sum, double *comp, ahead &pf)
 {
-    block_product_with<v4d, v4i, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_with<v4d, v4i, v4d, v4i, 1, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
+}
+
+template <bool Quad>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void block_product_avx512(const kernel &k, const double *T,
+                                                                               int64_t ldt, const double *Z,
+                                                                               int64_t ldz, int64_t n, int64_t jlo,
+                                                                               int64_t jhi, double *sum,
+                                                                               double *comp, ahead &pf)
+{
+    block_product_with<v8d, v8i, v4d, v4i, 2, Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 }
 #endif
 
 template <bool Quad>
 void block_product(const kernel &k, const double *T, int64_t ldt, const double *Z, int64_t ldz, int64_t n,
-                   int64_t jlo, int64_t jhi, double *sum, double *comp)
+                   int64_t jlo, int64_t jhi, double *sum, double *comp, ahead &pf)
 {
 #if defined(__x86_64__)
-    if (kbi_cross_wide_vectors) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    if (kbi_cross_vector_lanes == 8) return block_product_avx512<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
+    if (kbi_cross_vector_lanes == 4) return block_product_avx<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 #endif
-    block_product_base<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp);
+    block_product_base<Quad>(k, T, ldt, Z, ldz, n, jlo, jhi, sum, comp, pf);
 }
 
 inline int64_t round_tile(int64_t x) { return (x + TILE - 1) / TILE * TILE; }
@@ -479,47 +427,72 @@ bool make_space(const kernel &k, block_space &w)
 
 inline bool finite(double x) { return std::fabs(x) <= 1.7976931348623157e308; }
 
-// Whether x[0 .. n) (n even) are all finite: x * 0 is 0 for a finite x
-// and NaN for the others, and a NaN stays in the sum.
-bool all_finite(const double *x, int64_t n)
+// Rows [i0, i1) of an argument as bytes: in place for an array and for a
+// view whose rows the dataset holds as doubles side by side, else read
+// into buf; *stride is the distance between rows in bytes.
+inline const char *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *stride)
 {
-    const v2d zero = {0, 0};
-    v2d a = zero, b = zero;
-    int64_t e = 0;
-    for (; e + 4 <= n; e += 4) {
-        v2d u, v;
-        vload(u, x + e);
-        vload(v, x + e + 2);
-        a += u * zero;
-        b += v * zero;
-    }
-    for (; e < n; e += 2) {
-        v2d u;
-        vload(u, x + e);
-        a += u * zero;
-    }
-    a += b;
-    return a[0] == 0 && a[1] == 0;
+    *stride = a.cols * static_cast<int64_t>(sizeof(double));
+    if (a.d) return reinterpret_cast<const char *>(a.d + i0 * a.cols);
+    if (const char *x = kv_view_rows_in_place(a.v, i0, i1 - i0, stride)) return x;
+    *stride = a.cols * static_cast<int64_t>(sizeof(double));
+    kv_view_get_rows(a.v, i0, i1 - i0, buf, a.cols);
+    return reinterpret_cast<const char *>(buf);
 }
 
-// Rows [i0, i1) of an argument: in place for an array, read into buf for
-// a view; *ld is the distance between rows.
-inline const double *rows_of(const src &a, int64_t i0, int64_t i1, double *buf, int64_t *ld)
+// Copies the c doubles whose bytes start at x (on a double's boundary or
+// not) to o, less the values at m when Dev. Clears lanes of ok when a value
+// at x is missing; adds each copied value times 0 to nf (0 while they are
+// all finite, NaN after one that is not).
+template <bool Dev>
+KBI_INLINE void copy_row(const char *x, const double *m, int64_t c, double *o, v2i &ok, v2d &nf)
 {
-    *ld = a.cols;
-    if (a.d) return a.d + i0 * a.cols;
-    kv_view_get_rows(a.v, i0, i1 - i0, buf, a.cols);
-    return buf;
+    const v2d big = {MATH_MISSING, MATH_MISSING}, zero = {0, 0};
+    int64_t j = 0;
+    for (; j + 2 <= c; j += 2) {
+        v2d u;
+        std::memcpy(&u, x + j * static_cast<int64_t>(sizeof(double)), sizeof u);
+        ok &= u < big;
+        if constexpr (Dev) {
+            v2d d;
+            vload(d, m + j);
+            u -= d;
+        }
+        vstore(o + j, u);
+        nf += u * zero;
+    }
+    if (j < c) {
+        double x1;
+        std::memcpy(&x1, x + j * static_cast<int64_t>(sizeof(double)), sizeof x1);
+        const v2d u = {x1, 0};
+        ok &= u < big;
+        const double v = Dev ? x1 - m[j] : x1;
+        o[j] = v;
+        nf += (v2d){v, 0} * zero;
+    }
 }
+
+inline bool all_lanes(const v2i &ok) { return (ok[0] & ok[1]) != 0; }
 
 // Adds the selected rows of [i0, i1) to result rows [jlo, jhi), a block at
-// a time; false on Break (the error word set when poll).
+// a time; false on Break (the error word set when poll). Without a mask the
+// rows are selected as they are read, in the same pass: each row is
+// gathered into the next free slot, which the next row takes over when a
+// value of this one is missing.
 template <bool Quad>
 bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi, block_space &w, double *xv,
               double *zv, double *sum, double *comp, bool poll)
 {
     const problem &p = *k.p;
     const double *xm = p.xm, *zm = p.zm;
+    const uint8_t *mask = p.mask;
+    const v2i ones = {-1, -1};
+    const v2d zero = {0, 0};
+    // The values every gathered row holds (X's single value, the constants).
+    const bool fixed_ok = (!k.x_scalar || finite(k.x_fixed)) && (!p.fx || finite(p.cx)) &&
+                          (k.symmetric || !p.fz || finite(p.cz));
+    // A row's X values count for its selection when they are Z's or checked.
+    const bool x_counts = k.symmetric || k.check_x;
     for (int64_t lo = i0; lo < i1; lo += w.rows) {
         if (poll) {
             if (kbi_break_pending()) return false;
@@ -527,53 +500,84 @@ bool add_rows(const kernel &k, int64_t i0, int64_t i1, int64_t jlo, int64_t jhi,
             return false;
         }
         const int64_t hi = lo + w.rows < i1 ? lo + w.rows : i1;
-        int64_t n = 0;
-        for (int64_t i = lo; i < hi; ++i)
-            if (p.mask[i]) w.sel[n++] = i;
-        if (n == 0) continue;
+        if (mask) {
+            int64_t any = 0;
+            for (int64_t i = lo; i < hi; ++i) any |= mask[i];
+            if (!any) continue;
+        }
         int64_t lx = 0, lz = 0;
-        const double *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
-        const double *Z = k.symmetric ? nullptr : rows_of(k.Z, lo, hi, w.rz, &lz);
-        bool ok = true;
-        for (int64_t b = 0; b < n; ++b) {
-            const int64_t i = w.sel[b];
-            double *o = w.xb + b * w.ldx, *t = w.tb + b * w.ldx;
+        const char *X = k.x_scalar ? nullptr : rows_of(k.X, lo, hi, w.rx, &lx);
+        const char *Z = k.symmetric ? X : rows_of(k.Z, lo, hi, w.rz, &lz);
+        v2d nf = zero;  // over the selected rows
+        bool om_ok = true;
+        int64_t n = 0;
+        for (int64_t i = lo; i < hi; ++i) {
+            const int64_t b = n;
+            double *o = w.xb + b * w.ldx;
+            v2i okx = ones, okz = ones;
+            v2d nfr = zero;
             if (k.x_scalar) {
                 o[0] = k.x_fixed;
             } else {
-                const double *x = X + (i - lo) * lx;
+                const char *x = X + (i - lo) * lx;
                 if (xm)
-                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j] - xm[j];
+                    copy_row<true>(x, xm, k.kx, o, okx, nfr);
                 else
-                    for (int64_t j = 0; j < k.kx; ++j) o[j] = x[j];
+                    copy_row<false>(x, nullptr, k.kx, o, okx, nfr);
             }
             if (p.fx) o[k.rx - 1] = p.cx;
             double om = k.symmetric ? 1.0 : k.w_scalar;
             if (k.w_rows) om = k.w.flat(i);
-            ok = ok && finite(om);
+            double *zo = nullptr;
+            if (!k.symmetric) {
+                zo = w.zb + b * w.ldz;
+                const char *z = Z + (i - lo) * lz;
+                if (zm)
+                    copy_row<true>(z, zm, k.kz, zo, okz, nfr);
+                else
+                    copy_row<false>(z, nullptr, k.kz, zo, okz, nfr);
+                if (p.fz) zo[k.cz - 1] = p.cz;
+            }
+            bool ok;
+            if (mask)
+                ok = mask[i] != 0;
+            else
+                ok = (!x_counts || all_lanes(okx)) && all_lanes(okz) && !(k.w_rows && kbi_missing(om));
+            if (!ok) continue;
+            ++n;
+            w.sel[b] = i;
+            nf += nfr;
+            om_ok = om_ok && finite(om);
+            double *t = w.tb + b * w.ldx;
             if (k.symmetric) {
                 if (k.w_rows)
                     for (int64_t j = 0; j < k.rx; ++j) t[j] = o[j] * om;
             } else {
                 for (int64_t j = 0; j < k.rx; ++j) t[j] = om * o[j];
-                double *zo = w.zb + b * w.ldz;
-                const double *z = Z + (i - lo) * lz;
-                if (zm)
-                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m] - zm[m];
-                else
-                    for (int64_t m = 0; m < k.kz; ++m) zo[m] = z[m];
-                if (p.fz) zo[k.cz - 1] = p.cz;
             }
         }
-        ok = ok && all_finite(w.xb, n * w.ldx) && (k.symmetric || all_finite(w.zb, n * w.ldz));
-        if (!ok) {
+        if (n == 0) continue;
+        if (!(fixed_ok && om_ok && nf[0] == 0 && nf[1] == 0)) {
             for (int64_t b = 0; b < n; ++b) add_row<Quad>(k, w.sel[b], jlo, jhi, xv, zv, sum, comp);
             continue;
         }
+        // X's rows of the next block, when they are read in place, come
+        // into the caches while this block's tiles run.
+        ahead pf;
+        if (!k.x_scalar && hi < i1) {
+            const int64_t nhi = hi + w.rows < i1 ? hi + w.rows : i1;
+            int64_t stride = 0;
+            const char *q = nullptr;
+            if (k.X.d)
+                q = reinterpret_cast<const char *>(k.X.d + hi * k.X.cols), stride = k.X.cols * 8;
+            else
+                q = kv_view_rows_in_place(k.X.v, hi, nhi - hi, &stride);
+            if (q) pf = {q, q + (nhi - hi) * stride};
+        }
         if (k.symmetric)
-            block_product<Quad>(k, k.w_rows ? w.tb : w.xb, w.ldx, w.xb, w.ldx, n, jlo, jhi, sum, comp);
+            block_product<Quad>(k, k.w_rows ? w.tb : w.xb, w.ldx, w.xb, w.ldx, n, jlo, jhi, sum, comp, pf);
         else
-            block_product<Quad>(k, w.tb, w.ldx, w.zb, w.ldz, n, jlo, jhi, sum, comp);
+            block_product<Quad>(k, w.tb, w.ldx, w.zb, w.ldz, n, jlo, jhi, sum, comp, pf);
     }
     return true;
 }
@@ -587,28 +591,43 @@ bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *
     return add_rows<Quad>(k, 0, k.p->n, 0, k.rx, w, xv, zv, sum, comp, true);
 }
 
-// A narrow parallel run: piece t takes its share of the selected rows and
-// adds into its own partial.
+// A narrow parallel run: each piece of the observations adds into its own
+// partial, with the buffers of the thread that takes it.
 struct narrow_job {
     const kernel *k;
-    std::vector<double *> sums, comps, xvs, zvs;
+    int64_t chunk, pieces, stride;  // stride: doubles between partials
+    double *partials;               // piece t: sums at 2 t stride, terms after
+    std::vector<double *> xvs, zvs;
     std::vector<block_space> *spaces;
-    bool quad;
 };
 
 template <bool Quad>
-void narrow_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+void narrow_piece(const narrow_job &j, int64_t piece, int32_t thread)
 {
-    narrow_job &j = *static_cast<narrow_job *>(data);
     const kernel &k = *j.k;
-    double *sum = j.sums[piece], *comp = j.comps[piece];
+    double *sum = j.partials + 2 * piece * j.stride, *comp = sum + j.stride;
     const int64_t c = cells(k);
     for (int64_t e = 0; e < c; ++e) sum[e] = comp[e] = 0;
+    const int64_t lo = piece * j.chunk, hi = lo + j.chunk < k.p->n ? lo + j.chunk : k.p->n;
     if (lo >= hi) return;
-    // The piece's selected rows lie between its first and its last one.
-    const int64_t i0 = k.list ? k.list[lo] : lo, i1 = k.list ? k.list[hi - 1] + 1 : hi;
-    add_rows<Quad>(k, i0, i1, 0, k.rx, (*j.spaces)[static_cast<size_t>(piece)], j.xvs[piece], j.zvs[piece], sum,
-                   comp, false);
+    const size_t t = static_cast<size_t>(thread);
+    add_rows<Quad>(k, lo, hi, 0, k.rx, (*j.spaces)[t], j.xvs[t], j.zvs[t], sum, comp, false);
+}
+
+// Runs the pieces on T threads, each piece taken by the next thread that is
+// free: a thread slowed by other work on its processor holds up only the
+// piece it has.
+template <bool Quad>
+void narrow_run(const narrow_job &j, int32_t T)
+{
+#if KORVA_PARALLEL
+#pragma omp parallel for num_threads(T) schedule(dynamic, 1)
+    for (int64_t piece = 0; piece < j.pieces; ++piece) narrow_piece<Quad>(j, piece, omp_get_thread_num());
+    omp_set_num_threads(par_processors());
+#else
+    (void)T;
+    for (int64_t piece = 0; piece < j.pieces; ++piece) narrow_piece<Quad>(j, piece, 0);
+#endif
 }
 
 // A wide run: piece t owns result rows [lo, hi) and goes through every
@@ -671,45 +690,37 @@ bool accumulate(kernel &k, double *sum, double *comp)
         }
         return true;
     }
-    // Narrow: observations over threads, each into its own partial.
+    // Narrow: observations over threads, each piece into its own partial.
+    // Four pieces a thread (each above the minimum); the pieces depend on
+    // the processors setting alone and their partials are added in piece
+    // order, so a result does not depend on which thread ran which piece.
     par_partition_long(p.n, thr, &chunk, &parallel);
     if (!parallel) return run_serial<Quad>(k, sum, comp, xv, zv);
-    work_block lb;
-    int64_t rows = p.n;
-    if (p.s < p.n) {
-        int64_t *list = lb.get<int64_t>(static_cast<uint64_t>(p.s));
-        if (!list) return false;
-        int64_t q = 0;
-        for (int64_t i = 0; i < p.n; ++i)
-            if (p.mask[i]) list[q++] = i;
-        k.list = list;
-        rows = p.s;
-        par_partition_long(rows, thr, &chunk, &parallel);
-        if (!parallel) {
-            k.list = nullptr;
-            return run_serial<Quad>(k, sum, comp, xv, zv);
-        }
-    }
     const int32_t T = par.threads;
-    const int64_t pieces = (rows + chunk - 1) / chunk;
+    int64_t want = 4 * static_cast<int64_t>(T);
+    if (thr > 0 && p.n / thr < want) want = p.n / thr > T ? p.n / thr : T;
+    chunk = (p.n + want - 1) / want;
+    const int64_t pieces = (p.n + chunk - 1) / chunk;
     const int64_t c = cells(k);
-    std::vector<work_block> blocks(static_cast<size_t>(4 * pieces));
-    std::vector<block_space> spaces(static_cast<size_t>(pieces));
-    narrow_job j{&k, {}, {}, {}, {}, &spaces, Quad};
-    for (int64_t t = 0; t < pieces; ++t) {
+    // Each partial in cache lines of its own.
+    const int64_t stride = (c + 7) / 8 * 8;
+    work_block pb;
+    narrow_job j{&k, chunk, pieces, stride, nullptr, {}, {}, nullptr};
+    j.partials = pb.get<double>(static_cast<uint64_t>(2 * pieces * stride + 8));
+    if (!j.partials) return false;
+    // Line-aligned.
+    j.partials = reinterpret_cast<double *>((reinterpret_cast<uintptr_t>(j.partials) + 63) & ~uintptr_t{63});
+    std::vector<work_block> blocks(static_cast<size_t>(2 * T));
+    std::vector<block_space> spaces(static_cast<size_t>(T));
+    j.spaces = &spaces;
+    for (int32_t t = 0; t < T; ++t) {
         double *a, *b;
-        if (!make_vectors(k, blocks[4 * t], blocks[4 * t + 1], &a, &b)) return false;
+        if (!make_vectors(k, blocks[2 * t], blocks[2 * t + 1], &a, &b)) return false;
         if (!make_space(k, spaces[static_cast<size_t>(t)])) return false;
-        double *ps = blocks[4 * t + 2].get<double>(static_cast<uint64_t>(c));
-        if (!ps) return false;
-        double *pc = blocks[4 * t + 3].get<double>(static_cast<uint64_t>(c));
-        if (!pc) return false;
         j.xvs.push_back(a);
         j.zvs.push_back(b);
-        j.sums.push_back(ps);
-        j.comps.push_back(pc);
     }
-    par_for_chunks(rows, chunk, T, narrow_piece<Quad>, &j);
+    narrow_run<Quad>(j, T);
     if (interp.break_flag) {
         kv_vm.error_word = 1;
         return false;
@@ -718,7 +729,7 @@ bool accumulate(kernel &k, double *sum, double *comp)
     // symmetric product adds sums and terms plainly, the general one adds
     // each partial sum with compensation.
     for (int64_t t = 0; t < pieces; ++t) {
-        const double *ps = j.sums[static_cast<size_t>(t)], *pc = j.comps[static_cast<size_t>(t)];
+        const double *ps = j.partials + 2 * t * stride, *pc = ps + stride;
         for (int64_t e = 0; e < c; ++e) {
             if (Quad && !k.symmetric) {
                 quad_add(sum[e], comp[e], ps[e]);
@@ -729,7 +740,6 @@ bool accumulate(kernel &k, double *sum, double *comp)
             }
         }
     }
-    (void)T;
     return true;
 }
 
@@ -737,11 +747,12 @@ bool accumulate(kernel &k, double *sum, double *comp)
 
 KavuValue *kbi_cross_product(const problem &p)
 {
-    kernel k{&p, src(p.X), src(p.Z), src(p.w ? p.w : p.Z), false, false, false, 1.0, 0, 0, 0, 0, 0, nullptr};
+    kernel k{&p, src(p.X), src(p.Z), src(p.w ? p.w : p.Z), false, false, false, 1.0, 0, 0, 0, 0, 0, false};
     k.symmetric = p.symmetric;
     k.w_rows = p.w && k.w.rows * k.w.cols == p.n;
     const bool w_one = p.w && !k.w_rows;
     k.x_scalar = !k.symmetric && k.X.rows != p.n;
+    k.check_x = k.X.rows == p.n && p.X != p.Z;
     if (k.x_scalar) k.x_fixed = k.X.at(0, 0);
     k.kx = k.x_scalar ? 1 : k.X.cols;
     k.kz = k.Z.cols;
@@ -829,16 +840,10 @@ void cross_front(int32_t n, bool quad)
     p.fx = xc && kbi_scalar_value(xc) != 0;
     p.fz = zc && kbi_scalar_value(zc) != 0;
     p.quad = quad;
-    KavuValue *R = nullptr;
-    {
-        work_block mb;
-        uint8_t *mask = mb.get<uint8_t>(static_cast<uint64_t>(rows));
-        if (!mask) return;
-        if (!kbi_cross_mask(X, Z, w, mask, &p.s)) return;
-        p.mask = mask;
-        p.symmetric = X == Z && p.fx == p.fz;
-        R = kbi_cross_product(p);
-    }
+    // The rows are selected as the product reads them.
+    p.s = kbi_cross_none(X, Z, w) ? 0 : rows;
+    p.symmetric = X == Z && p.fx == p.fz;
+    KavuValue *R = kbi_cross_product(p);
     if (R) kv_builtin_return(n, R);
 }
 

@@ -6,8 +6,11 @@
 struct KavuValue;
 
 struct kbi_cross_problem {
+    // The rows to add: mask[i] 1 for row i; without a mask, the rows that
+    // hold no missing value in Z, in X when X has those rows and is not Z,
+    // and in their weight, found as the rows are read.
     const uint8_t *mask = nullptr;
-    int64_t n = 0, s = 0;  // rows of Z, selected rows
+    int64_t n = 0, s = 0;  // rows of Z; selected rows (0: none, nothing read)
     const KavuValue *X = nullptr, *Z = nullptr, *w = nullptr;
     bool fx = false, fz = false;
     bool quad = false;
@@ -19,13 +22,13 @@ struct kbi_cross_problem {
     bool symmetric = false;
 };
 
-// Whether the cross-product tiles run in 4-element vectors (set at start
-// when the processor has them; the sums are the same either way).
-extern bool kbi_cross_wide_vectors;
+// The elements of the vectors the cross-product tiles run in: 8 or 4 when
+// the processor has such vectors, else 2 (set at start; the sums are the
+// same with each).
+extern int kbi_cross_vector_lanes;
 
-// Fills the mask of rows(Z) bytes (1: the row has no missing value in Z,
-// in X when X has those rows and is not Z, in its weight) and counts the
-// ones. False with the error word set on Break or exhausted memory.
-bool kbi_cross_mask(const KavuValue *X, const KavuValue *Z, const KavuValue *w, uint8_t *mask, int64_t *count);
+// Whether no row can be selected because a 1 x 1 X or weight standing for
+// every row of Z is missing.
+bool kbi_cross_none(const KavuValue *X, const KavuValue *Z, const KavuValue *w);
 // The product as a new real temporary, or null with the error word set.
 KavuValue *kbi_cross_product(const kbi_cross_problem &p);

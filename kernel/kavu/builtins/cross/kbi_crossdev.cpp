@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/builtins/cross/kbi_cross.h"
 #include "kernel/kavu/builtins/cross/kbi_cross_work.h"
 #include "kernel/kavu/builtins/kbi_args.h"
@@ -123,16 +122,9 @@ void crossdev_front(int32_t n, bool quad)
     p.fz = zc && kbi_scalar_value(zc) != 0;
     p.quad = quad;
     p.symmetric = X == Z && p.fx == p.fz && xm == zm;
-    KavuValue *R = nullptr;
-    {
-        uint8_t *mask = static_cast<uint8_t *>(kv_work_alloc(static_cast<uint64_t>(rows)));
-        if (!mask) return;
-        if (kbi_cross_mask(X, Z, w, mask, &p.s)) {
-            p.mask = mask;
-            R = dev_product(p, xm, zm);
-        }
-        mem_free(mask);
-    }
+    // The rows are selected as the product reads them.
+    p.s = kbi_cross_none(X, Z, w) ? 0 : rows;
+    KavuValue *R = dev_product(p, xm, zm);
     if (R) kv_builtin_return(n, R);
 }
 

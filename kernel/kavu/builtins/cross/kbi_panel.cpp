@@ -3,6 +3,7 @@
 // being the run of rows that a row of the info matrix names. Panels are
 // divided among threads; each panel is summed by one thread in row order,
 // so the result does not depend on the thread count.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/winhost/win_poll.h"
+
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
 
 namespace {
 
@@ -96,12 +101,6 @@ int32_t panel_range(const panel_job &j, int64_t b, int64_t e, bool poll)
     return 0;
 }
 
-void panel_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
-{
-    panel_job &j = *static_cast<panel_job *>(data);
-    j.status[static_cast<size_t>(piece)] = panel_range(j, lo, hi, false);
-}
-
 void panel_front(int32_t n, panel_kind kind)
 {
     const bool mult = kind == panel_kind::mult;
@@ -153,22 +152,45 @@ void panel_front(int32_t n, panel_kind kind)
     KavuValue *R = kv_new_matrix(KV_REAL, rows, cols);
     if (!R) return;
     double *r = kv_real(R);
-    for (uint64_t e = 0; e < rows * cols; ++e) r[e] = 0;
+    // The cells of panel p (mult: k rows of m).
+    const int64_t per = static_cast<int64_t>(cols) * (mult ? k : 1);
     panel_job j{kind, X, Y, info, wv, N, k, m, P, r, {}};
     int32_t status = 0;
     int64_t chunk = P;
     bool parallel = false;
     if (par_processors() > 1) par_partition_long(P, par_thresholds.MIN_XTML, &chunk, &parallel);
     if (parallel) {
+        // Four pieces a thread (each above the minimum), each taken by the
+        // next thread that is free: a thread slowed by other work on its
+        // processor holds up only the piece it has. Each panel is formed by
+        // one piece alone, so the result does not depend on the pieces.
+        const int32_t T = par.threads;
+        const int64_t most = par_thresholds.MIN_XTML > 0 ? P / par_thresholds.MIN_XTML : P;
+        int64_t want = 4 * static_cast<int64_t>(T);
+        if (most < want) want = most > T ? most : T;
+        chunk = (P + want - 1) / want;
         const int64_t pieces = (P + chunk - 1) / chunk;
         j.status.assign(static_cast<size_t>(pieces), 0);
-        par_for_chunks(P, chunk, par.threads, panel_piece, &j);
+#if KORVA_PARALLEL
+#pragma omp parallel for num_threads(T) schedule(dynamic, 1)
+#endif
+        for (int64_t q = 0; q < pieces; ++q) {
+            const int64_t lo = q * chunk, hi = lo + chunk < P ? lo + chunk : P;
+            // The piece's cells are cleared (and first touched) here, on
+            // its thread.
+            std::fill(r + lo * per, r + hi * per, 0.0);
+            j.status[static_cast<size_t>(q)] = panel_range(j, lo, hi, false);
+        }
+#if KORVA_PARALLEL
+        omp_set_num_threads(par_processors());
+#endif
         for (int32_t s : j.status)
             if (s) {
                 status = s;
                 break;
             }
     } else {
+        std::fill(r, r + P * per, 0.0);
         status = panel_range(j, 0, P, true);
     }
     // A bad panel row or a Break comes after the result exists: it is
