@@ -121,25 +121,90 @@ void mopt_eval_finish(int32_t n, const mopt_eval_in &in, KavuValue *H, double ln
 
 namespace {
 
+// Observations a kernel holds before their gradient and Hessian terms are
+// added: at most 64, fewer for many coefficients (about 128 KiB of rows).
+int64_t lp_block(int64_t k) { return std::clamp<int64_t>(16384 / std::max<int64_t>(1, k), 4, 64); }
+
+// Doubles of a kernel's work area: the block's covariate rows, their
+// gradient and Hessian weights.
+int64_t lp_work(int64_t k) { return lp_block(k) * (k + 2); }
+
+// Adds the gradient and Hessian terms of nb held observations (rows of k
+// covariates at X, weights wd and wh) into g and the upper triangle of H,
+// observation by observation: four observations are taken in one pass over
+// the elements, each element still receiving their terms in order, so the
+// sums are those of adding one observation at a time.
+void lp_flush(int64_t k, const double *__restrict X, const double *__restrict wd, const double *__restrict wh,
+              int64_t nb, double *__restrict g, double *__restrict H)
+{
+    int64_t i = 0;
+    for (; i + 4 <= nb; i += 4) {
+        const double *__restrict x0 = X + i * k;
+        const double *__restrict x1 = x0 + k;
+        const double *__restrict x2 = x1 + k;
+        const double *__restrict x3 = x2 + k;
+        if (g) {
+            const double d0 = wd[i], d1 = wd[i + 1], d2 = wd[i + 2], d3 = wd[i + 3];
+            for (int64_t j = 0; j < k; ++j) g[j] = g[j] + d0 * x0[j] + d1 * x1[j] + d2 * x2[j] + d3 * x3[j];
+        }
+        if (H) {
+            for (int64_t r = 0; r < k; ++r) {
+                const double a0 = wh[i] * x0[r], a1 = wh[i + 1] * x1[r], a2 = wh[i + 2] * x2[r],
+                             a3 = wh[i + 3] * x3[r];
+                double *__restrict row = H + r * k;
+                for (int64_t j = r; j < k; ++j) row[j] = row[j] - a0 * x0[j] - a1 * x1[j] - a2 * x2[j] - a3 * x3[j];
+            }
+        }
+    }
+    for (; i < nb; ++i) {
+        const double *__restrict x = X + i * k;
+        if (g) {
+            const double d = wd[i];
+            for (int64_t j = 0; j < k; ++j) g[j] += d * x[j];
+        }
+        if (H) {
+            for (int64_t r = 0; r < k; ++r) {
+                const double a = wh[i] * x[r];
+                double *__restrict row = H + r * k;
+                for (int64_t j = r; j < k; ++j) row[j] -= a * x[j];
+            }
+        }
+    }
+}
+
 // The per-observation kernel of logit (probit false) or probit over
 // [r0, r1): the piece's total, or "." when the evaluation was abandoned.
 // With plain set the total is a plain sum (the coefficient split's first
 // pass) and the Hessian weights go to acc.v[i - r0] instead of a Hessian.
+// acc.x is a work area of lp_work(k) doubles: the covariate rows of the
+// observations whose gradient and Hessian terms are still to be added.
 double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_scores &sc, const mopt_acc &acc,
                  int32_t piece, int64_t r0, int64_t r1)
 {
     const double C = probit ? 6 : 18;
-    const int64_t k = in.k, m = in.m;
+    const int64_t k = in.k, m = in.m, B = lp_block(k);
     const double c = in.constant ? in.b[m] : 0;
-    double *x = acc.x;
-    if (in.constant) x[m] = 1;
+    double *const X = acc.x, *const wd = X + B * k, *const wh = wd + B;
+    // What the held rows feed: the gradient (d2 form) and the Hessian.
+    double *const g = in.todo != 0 && !in.e2 ? acc.g : nullptr;
+    double *const H = in.todo >= 2 && !acc.v ? acc.H : nullptr;
+    const bool hold = g || H;
+    int64_t nb = 0;
+    int32_t polls = 0;
     mopt_ksum sum;
     double psum = 0;
-    for (int64_t i = r0; i < r1; ++i) {
-        if (mopt_poll(piece)) return M;
+    int64_t i = r0;
+    for (; i < r1; ++i) {
+        if (piece == 0 && ++polls == 64) {
+            win_poll_n(winpoll.pollrate[0], polls);
+            polls = 0;
+        }
+        if (interp.break_flag) break;
         const bool s = mopt_y(in, i) != 0;
+        double *x = X + nb * k;
+        if (in.constant) x[m] = 1;
         double xb, w;
-        if (!mopt_xb_row(in, i, c, x, &xb) || !mopt_weight(in, i, &w)) return M;
+        if (!mopt_xb_row(in, i, c, x, &xb) || !mopt_weight(in, i, &w)) break;
         if (xb < -C || xb > C) {
             if ((s && xb > C) || (!s && xb < -C)) {
                 acc.info[s ? 1 : 0] += 1;
@@ -152,18 +217,18 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
         double term, d, h;
         if (!probit) {
             const double e = mopt_exp(xb);
-            if (mopt_miss(e)) return M;
+            if (mopt_miss(e)) break;
             const double p = e / (1 + e), q = 1 - p;
             const double P = s ? p : q;
-            if (!(P > 0)) return M;
+            if (!(P > 0)) break;
             term = std::log(P);
             d = s ? q : -p;
             h = p * q;
         } else {
             const double P = normal_cdf(s ? xb : -xb);
-            if (mopt_miss(P) || !(P > 0)) return M;
+            if (mopt_miss(P) || !(P > 0)) break;
             term = std::log(P);
-            if (mopt_miss(term)) return M;
+            if (mopt_miss(term)) break;
             const double f = mopt_exp(-0.5 * xb * xb) / 2.5066282746310007;
             const double lambda = f / P;
             d = s ? lambda : -lambda;
@@ -176,26 +241,24 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
         if (in.todo != 0) {
             if (in.e2)
                 sc.put(i, 0, d);
-            else {
-                const double wd = w * d;
-                double *__restrict gr = acc.g;
-                for (int64_t j = 0; j < k; ++j) gr[j] += wd * x[j];
-            }
+            else
+                wd[nb] = w * d;
         }
         if (in.todo >= 2) {
-            const double wh = w * h;
-            if (acc.v) {
-                acc.v[i - r0] = wh;
-            } else {
-                const double *__restrict xr = x;
-                for (int64_t r = 0; r < k; ++r) {
-                    const double a = wh * xr[r];
-                    double *__restrict row = acc.H + r * k;
-                    for (int64_t j = r; j < k; ++j) row[j] -= a * xr[j];
-                }
-            }
+            if (acc.v)
+                acc.v[i - r0] = w * h;
+            else
+                wh[nb] = w * h;
+        }
+        if (hold && ++nb == B) {
+            lp_flush(k, X, wd, wh, nb, g, H);
+            nb = 0;
         }
     }
+    // Also when abandoned (or at Break) the terms held so far are added, as
+    // a loop adding each observation's terms at once would have added them.
+    lp_flush(k, X, wd, wh, nb, g, H);
+    if (i < r1) return M;
     return plain ? psum : sum.value();
 }
 
@@ -212,7 +275,7 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
     const bool hess = in.todo >= 2 && !v;
     mopt_blocks binfo, bg, bH, bx;
     if (!binfo.make(T, 4) || (in.todo != 0 && !bg.make(T, k)) || (hess && !bH.make(T, k * k)) ||
-        !bx.make(T, k)) {
+        !bx.make(T, lp_work(k))) {
         *failed = true;
         return true;
     }
@@ -297,7 +360,7 @@ bool lp_coef_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, d
     double *v = vb.at(0);
     if (!lp_obs_split(in, probit, sc, info, g, H, v, lnf, failed)) {
         // Observations too few to split: the first pass on this thread.
-        std::vector<double> x(static_cast<size_t>(k) + 1);
+        std::vector<double> x(static_cast<size_t>(lp_work(k)));
         mopt_acc a;
         a.info = info;
         a.g = g;
@@ -411,7 +474,7 @@ void logit_probit(int32_t n, bool probit, bool e2)
         }
     }
     if (!done) {
-        std::vector<double> x(static_cast<size_t>(in.k) + 1);
+        std::vector<double> x(static_cast<size_t>(lp_work(in.k)));
         mopt_acc a;
         a.info = inf;
         a.g = gd;
