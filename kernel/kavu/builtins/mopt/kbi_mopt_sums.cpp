@@ -121,9 +121,9 @@ inline const double *fetch_block(const mopt_mat &X, bool constant, int64_t t0, i
 // Whether the m design values of a row are all present.
 inline bool row_complete(const double *x, int64_t m)
 {
-    bool ok = true;
-    for (int64_t j = 0; j < m; ++j) ok &= !mopt_miss(x[j]);
-    return ok;
+    int64_t present = 0;
+    for (int64_t j = 0; j < m; ++j) present += x[j] < MOPT_MISSING;
+    return present == m;
 }
 
 // Whether the design columns of a list are every column of its terms in
