@@ -321,22 +321,44 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
     return true;
 }
 
-// Rows [lo, hi) of H -= X'diag(v)X, upper triangle, into blk (rows of k).
+// Rows [lo, hi) of H -= X'diag(v)X, upper triangle, into blk (rows of k);
+// x is a work area of 4 rows of k doubles. Observations whose weight is not
+// 0 are taken four at a time, each element of a row receiving their terms
+// in observation order; a term whose factor v_i x_ir is 0 adds nothing (the
+// designs are finite and no element is -0, so subtracting 0 leaves it as
+// it is).
 void xwx_rows(const mopt_eval_in &in, const double *v, double *x, double *blk, int64_t lo, int64_t hi,
               int32_t piece)
 {
     const int64_t k = in.k, m = in.m;
-    if (in.constant) x[m] = 1;
+    const double *__restrict xs[4] = {x, x + k, x + 2 * k, x + 3 * k};
+    double vs[4] = {0, 0, 0, 0};
+    int nq = 0;
+    if (in.constant)
+        for (int q = 0; q < 4; ++q) x[q * k + m] = 1;
     for (int64_t i = 0; i < in.N; ++i) {
         if (mopt_poll(piece)) return;
         const double vi = v[i];
         if (vi == 0) continue;
-        for (int64_t j = lo; j < m; ++j) x[j] = in.X.at(i, j);
+        double *xq = x + nq * k;
+        for (int64_t j = lo; j < m; ++j) xq[j] = in.X.at(i, j);
+        vs[nq] = vi;
+        if (++nq < 4) continue;
+        nq = 0;
+        const double *__restrict x0 = xs[0], *__restrict x1 = xs[1], *__restrict x2 = xs[2], *__restrict x3 = xs[3];
         for (int64_t r = lo; r < hi; ++r) {
-            const double gr = vi * x[r];
+            const double a0 = vs[0] * x0[r], a1 = vs[1] * x1[r], a2 = vs[2] * x2[r], a3 = vs[3] * x3[r];
+            double *__restrict row = blk + (r - lo) * k;
+            for (int64_t j = r; j < k; ++j) row[j] = row[j] - a0 * x0[j] - a1 * x1[j] - a2 * x2[j] - a3 * x3[j];
+        }
+    }
+    for (int q = 0; q < nq; ++q) {
+        const double *__restrict xr = xs[q];
+        for (int64_t r = lo; r < hi; ++r) {
+            const double gr = vs[q] * xr[r];
             if (gr == 0) continue;
-            double *row = blk + (r - lo) * k;
-            for (int64_t j = r; j < k; ++j) row[j] -= gr * x[j];
+            double *__restrict row = blk + (r - lo) * k;
+            for (int64_t j = r; j < k; ++j) row[j] -= gr * xr[j];
         }
     }
 }
@@ -376,7 +398,7 @@ bool lp_coef_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, d
     const int64_t top_end = std::min<int64_t>(k, static_cast<int64_t>(T) * c);
     mopt_blocks bx, bblk;
     const int64_t per = 2 * c;
-    if (!bx.make(T, k + 1) || !bblk.make(T, per * k)) {
+    if (!bx.make(T, 4 * k + 1) || !bblk.make(T, per * k)) {
         *failed = true;
         return true;
     }
