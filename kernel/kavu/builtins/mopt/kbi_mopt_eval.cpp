@@ -321,46 +321,72 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
     return true;
 }
 
-// Rows [lo, hi) of H -= X'diag(v)X, upper triangle, into blk (rows of k);
-// x is a work area of 4 rows of k doubles. Observations whose weight is not
-// 0 are taken four at a time, each element of a row receiving their terms
-// in observation order; a term whose factor v_i x_ir is 0 adds nothing (the
-// designs are finite and no element is -0, so subtracting 0 leaves it as
-// it is).
-void xwx_rows(const mopt_eval_in &in, const double *v, double *x, double *blk, int64_t lo, int64_t hi,
-              int32_t piece)
+// Adds the terms of nq held observations (covariate rows xs, weights vs;
+// row q's element m is the constant's 1 when xs[q] has only m columns) to
+// rows [lo, hi) of blk (rows of k, upper triangle): four at a time, each
+// element receiving their terms in observation order; a term whose factor
+// v_i x_ir is 0 adds nothing (the designs are finite and no element is -0,
+// so subtracting 0 leaves it as it is).
+void xwx_add(const mopt_eval_in &in, const double *const *xs, const double *vs, int nq, double *blk, int64_t lo,
+             int64_t hi)
 {
     const int64_t k = in.k, m = in.m;
-    const double *__restrict xs[4] = {x, x + k, x + 2 * k, x + 3 * k};
-    double vs[4] = {0, 0, 0, 0};
-    int nq = 0;
-    if (in.constant)
-        for (int q = 0; q < 4; ++q) x[q * k + m] = 1;
-    for (int64_t i = 0; i < in.N; ++i) {
-        if (mopt_poll(piece)) return;
-        const double vi = v[i];
-        if (vi == 0) continue;
-        double *xq = x + nq * k;
-        for (int64_t j = lo; j < m; ++j) xq[j] = in.X.at(i, j);
-        vs[nq] = vi;
-        if (++nq < 4) continue;
-        nq = 0;
+    auto at = [&](const double *x, int64_t j) { return j < m ? x[j] : 1.0; };
+    if (nq == 4) {
         const double *__restrict x0 = xs[0], *__restrict x1 = xs[1], *__restrict x2 = xs[2], *__restrict x3 = xs[3];
         for (int64_t r = lo; r < hi; ++r) {
-            const double a0 = vs[0] * x0[r], a1 = vs[1] * x1[r], a2 = vs[2] * x2[r], a3 = vs[3] * x3[r];
+            const double a0 = vs[0] * at(x0, r), a1 = vs[1] * at(x1, r), a2 = vs[2] * at(x2, r),
+                         a3 = vs[3] * at(x3, r);
             double *__restrict row = blk + (r - lo) * k;
-            for (int64_t j = r; j < k; ++j) row[j] = row[j] - a0 * x0[j] - a1 * x1[j] - a2 * x2[j] - a3 * x3[j];
+            for (int64_t j = r; j < m; ++j) row[j] = row[j] - a0 * x0[j] - a1 * x1[j] - a2 * x2[j] - a3 * x3[j];
+            if (in.constant) row[m] = row[m] - a0 - a1 - a2 - a3;
         }
+        return;
     }
     for (int q = 0; q < nq; ++q) {
         const double *__restrict xr = xs[q];
         for (int64_t r = lo; r < hi; ++r) {
-            const double gr = vs[q] * xr[r];
+            const double gr = vs[q] * at(xr, r);
             if (gr == 0) continue;
             double *__restrict row = blk + (r - lo) * k;
-            for (int64_t j = r; j < k; ++j) row[j] -= gr * xr[j];
+            for (int64_t j = r; j < m; ++j) row[j] -= gr * xr[j];
+            if (in.constant) row[m] -= gr;
         }
     }
+}
+
+// Rows [a0, a1) into blk and [b0, b1) into blk2 (b0 >= a1, or an empty
+// range) of H -= X'diag(v)X, upper triangle, in one pass over the
+// observations; x is a work area of 4 rows of k doubles for view designs
+// (plain designs are read in place).
+void xwx_rows(const mopt_eval_in &in, const double *v, double *x, double *blk, int64_t a0, int64_t a1,
+              double *blk2, int64_t b0, int64_t b1, int32_t piece)
+{
+    const int64_t m = in.m, k = in.k;
+    const int64_t lo = a1 > a0 ? a0 : b0;
+    const double *xs[4];
+    double vs[4];
+    int nq = 0;
+    auto add = [&] {
+        if (a1 > a0) xwx_add(in, xs, vs, nq, blk, a0, a1);
+        if (b1 > b0) xwx_add(in, xs, vs, nq, blk2, b0, b1);
+        nq = 0;
+    };
+    for (int64_t i = 0; i < in.N; ++i) {
+        if (mopt_poll(piece)) return;
+        const double vi = v[i];
+        if (vi == 0) continue;
+        if (in.X.view) {
+            double *xq = x + nq * k;
+            for (int64_t j = lo; j < m; ++j) xq[j] = in.X.at(i, j);
+            xs[nq] = xq;
+        } else {
+            xs[nq] = in.X.d + i * m;
+        }
+        vs[nq] = vi;
+        if (++nq == 4) add();
+    }
+    if (nq) add();
 }
 
 // The coefficient split. False when it does not apply (the caller then uses
@@ -414,8 +440,7 @@ bool lp_coef_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, d
             const int64_t b0 = std::max(top_end, k - (th + 1) * c), b1 = k - th * c;
             double *blk = bblk.at(th), *x = bx.at(th);
             const int32_t piece = static_cast<int32_t>(th);
-            if (a1 > a0) xwx_rows(in, v, x, blk, a0, a1, piece);
-            if (b1 > b0) xwx_rows(in, v, x, blk + (a1 - a0) * k, b0, b1, piece);
+            xwx_rows(in, v, x, blk, a0, a1, blk + (a1 - a0) * k, b0, b1, piece);
         }
     });
     if (interp.break_flag) {
