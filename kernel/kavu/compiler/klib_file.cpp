@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
@@ -436,6 +438,130 @@ void prologue_frame(const int32_t *code, const walk_out &w, frame_out *out)
     out->last = last;
 }
 
+// What an instruction does to the value stack: the values it needs on top
+// (above the frame's slots), the change it leaves, and how control goes on.
+struct stack_effect {
+    int64_t needs = 0, change = 0;
+    bool falls = true;     // goes on to the next instruction
+    bool jumps = false;    // may go to its first operand
+    bool valid = true;     // false: a count operand no machine call takes
+};
+
+// The position of the first operand after an instruction's name (its
+// "post" operands), for the shapes that have one.
+int64_t post_operand(const int32_t *code, int64_t p)
+{
+    const op_shape s = shape_of(code[p]);
+    const int64_t q = p + 1 + s.cache + s.pre;
+    return s.text ? q + 1 + code[q] : q;
+}
+
+stack_effect effect_of(const int32_t *code, int64_t p)
+{
+    stack_effect e;
+    const int32_t op = code[p];
+    const auto call = [&](int64_t n, int64_t least) {
+        e.valid = n >= least;
+        e.needs = n;
+        e.change = 1 - n;
+    };
+    switch (op) {
+    case 1: e.falls = false; e.jumps = true; break;
+    case 2: e.needs = 1; e.change = -1; break;
+    case 3: e.needs = 1; e.falls = false; break;
+    case 30: e.falls = false; break;
+    case 10: case 28: e.needs = 1; e.change = -1; e.jumps = true; break;
+    case 4: case 8: case 9: case 33: case 35: case 89: case 121: break;
+    case 5: case 11: case 12: case 26: case 27: case 29: case 41: case 56: case 75: case 76: case 83: case 85:
+    case 90: case 20: case 71: case 72: case 112: case 113: case 140: case 150: case 151: case 152: case 153:
+    case 154: case 163: case 167:
+        e.needs = 1;
+        break;
+    case 6: e.needs = 1; e.change = -1; break;
+    case 7: case 31: case 34: case 37: case 40: case 42: case 57: case 79: case 80: case 81: case 84: case 114:
+    case 120: case 138: case 141: case 142: case 166:
+        e.change = 1;
+        break;
+    case 78: e.needs = 1; e.change = 1; break;
+    case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 21: case 22: case 23: case 24: case 32:
+    case 36: case 43: case 58: case 73: case 74: case 77: case 86: case 87: case 88: case 93: case 94: case 118:
+        e.needs = 2;
+        e.change = -1;
+        break;
+    case 44: case 96: e.needs = 2; e.change = -2; break;
+    case 91: case 92: case 115: case 117: e.needs = 3; e.change = -2; break;
+    case 95: e.needs = 3; e.change = -3; break;
+    case 116: e.needs = 4; e.change = -3; break;
+    case 25: call(code[p + 2], 0); break;
+    case 55: call(code[p + 2], 0); break;
+    case 164: call(code[p + 7], 1); break;
+    case 165: call(code[p + 3], 1); break;
+    case 168: call(code[post_operand(code, p)], 1); break;
+    default:
+        if ((op >= 59 && op <= 70)) {
+            e.needs = 2;
+            e.change = -1;
+        } else if ((op >= 97 && op <= 111) || (op >= 143 && op <= 146) || (op >= 156 && op <= 159)) {
+            e.change = 1;
+        } else if (is_optional(op)) {
+            // Only in the prologue's run of optional arguments (see
+            // stack_walk_ok).
+            e.valid = false;
+        } else {
+            // Words the machine does not run (the no-op and call-pointer
+            // codes, definition markers): the function ends with 3997.
+            e.falls = false;
+        }
+        break;
+    }
+    return e;
+}
+
+// The stack depth along the code, counted from the first argument's slot:
+// every instruction finds the values it takes above the frame's slots
+// (all values in the prologue, where the frame is built), and every point
+// reached along two ways is reached with the same depth. The prologue's
+// argument count gives the depth there (the lower bound and then each
+// optional argument's slot for a range of counts); code without that
+// prologue starts with none.
+bool stack_walk_ok(const int32_t *code, const walk_out &w, const frame_out &fr)
+{
+    std::map<int64_t, int64_t> depth_at;
+    std::vector<std::pair<int64_t, int64_t>> todo{{2, 0}};
+    const auto reach = [&](int64_t p, int64_t d) {
+        const auto it = depth_at.find(p);
+        if (it != depth_at.end()) return it->second == d;
+        depth_at.emplace(p, d);
+        todo.emplace_back(p, d);
+        return true;
+    };
+    depth_at.emplace(2, 0);
+    while (!todo.empty()) {
+        const auto [p, d0] = todo.back();
+        todo.pop_back();
+        int64_t d = d0;
+        const int32_t op = code[p];
+        const bool in_prologue = fr.first >= 0 && p >= fr.first && p <= fr.last;
+        if (in_prologue && p == fr.first) d = code[p + 1];
+        if (is_optional(op)) {
+            if (!in_prologue || code[p + 1] != d + 1) return false;
+            d = code[p + 1];
+        }
+        const stack_effect e = effect_of(code, p);
+        if (!e.valid && !is_optional(op)) return false;
+        const int64_t floor = fr.first >= 0 && p > fr.last ? fr.slots : 0;
+        if (e.needs < 0 || d - floor < e.needs) return false;
+        d += e.change;
+        if (d > KV_STACK_SLOTS) return false;
+        if (e.jumps && !reach(code[p + 1], d)) return false;
+        if (e.falls) {
+            const auto next = w.starts.upper_bound(p);
+            if (next == w.starts.end() || !reach(*next, d)) return false;
+        }
+    }
+    return true;
+}
+
 int write_member(bool reverse, int fd, klib_dir *d, const klib_member_head &h, const int32_t *code)
 {
     int32_t ints[3] = {h.bytes, h.words, element_map(h.element, "itox")};
@@ -856,5 +982,5 @@ bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element)
         if ((op == 1 || op == 10 || op == 28) && p != 2 && code[p + 1] >= fr.first && code[p + 1] <= fr.last)
             return false;
     }
-    return true;
+    return stack_walk_ok(code, w, fr);
 }

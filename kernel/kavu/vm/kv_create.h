@@ -17,24 +17,28 @@ bool kv_data_size(int16_t eltype, uint64_t rows, uint64_t cols, uint64_t *bytes)
 
 KavuValue *kv_new_matrix(int16_t eltype, uint64_t rows, uint64_t cols);
 KavuValue *kv_new_real_slow(double x);
+// A real scalar temporary of the running depth from the two pools, which
+// the caller saw both hold one.
+inline KavuValue *kv_new_pooled_real(double x)
+{
+    KavuValue *v = kv_pool.headers[--kv_pool.headers_n];
+    v->data = kv_pool.scalars[--kv_pool.scalars_n];
+    v->bytes = 8;
+    v->name = nullptr;
+    v->level = kv_vm.depth;
+    v->pool = KV_POOL_USED;
+    v->refcount = 0;
+    v->rows = v->cols = 1;
+    v->view = 0;
+    v->eltype = KV_REAL;
+    *static_cast<double *>(v->data) = x;
+    return v;
+}
 // A real scalar temporary; from the two pools without a call when both
 // hold one.
 inline KavuValue *kv_new_real(double x)
 {
-    if (kv_pool.headers_n > 0 && kv_pool.scalars_n > 0 && kv_vm.depth >= 0) {
-        KavuValue *v = kv_pool.headers[--kv_pool.headers_n];
-        v->data = kv_pool.scalars[--kv_pool.scalars_n];
-        v->bytes = 8;
-        v->name = nullptr;
-        v->level = kv_vm.depth;
-        v->pool = KV_POOL_USED;
-        v->refcount = 0;
-        v->rows = v->cols = 1;
-        v->view = 0;
-        v->eltype = KV_REAL;
-        *static_cast<double *>(v->data) = x;
-        return v;
-    }
+    if (kv_pool.headers_n > 0 && kv_pool.scalars_n > 0 && kv_vm.depth >= 0) return kv_new_pooled_real(x);
     return kv_new_real_slow(x);
 }
 KavuValue *kv_new_real_raw();

@@ -82,6 +82,8 @@ void op_push_empty() { push_new(kv_new_matrix(KV_REAL, 0, 0)); }
 void op_push_null() { push_new(kv_new_matrix(KV_POINTER, 1, 1)); }
 
 void op_push_real() { push_new(kv_new_real(code_double(operand()))); }
+// The same with the operand read already.
+void op_push_real_at(int32_t at) { push_new(kv_new_real(code_double(at))); }
 
 void op_push_imag()
 {
@@ -379,6 +381,78 @@ inline bool call_break_polled()
     return interp_poll_break() != 0;
 }
 
+// Number of interpreter loops running, one inside the other on the machine
+// stack (calls made by the loop itself do not add one: see kv_run).
+int32_t loops_running = 0;
+
+// The registers a call changes and its end gives back (all but the top,
+// the error words and the fixed stack bounds). Two need no copy: the
+// depth, one more in the callee, and the version, whose value the callee
+// keeps in its prev_version (set only on entry, given back by calls). The
+// member-call flag changes only with a statement, which gives back all.
+struct call_frame {
+    int32_t *code_base;
+    int32_t *code_ptr;
+    KavuValue *cur_fn;
+    KavuValue **arg_base;
+    const char *running_builtin;
+    int32_t condition, arg_count, line, prev_version;
+    uint8_t more_flag, more_value;
+};
+
+// The registers are copied one by one, each with its own width: a wide
+// copy would read words just stored narrowly (the condition, the depth),
+// which the processor cannot forward and waits for.
+inline void save_registers(call_frame &c, int32_t *resume)
+{
+    c.code_base = kv_vm.code_base;
+    c.code_ptr = resume;
+    c.cur_fn = kv_vm.cur_fn;
+    c.arg_base = kv_vm.arg_base;
+    c.running_builtin = kv_vm.running_builtin;
+    c.condition = kv_vm.condition;
+    c.arg_count = kv_vm.arg_count;
+    c.line = kv_vm.line;
+    c.prev_version = kv_vm.prev_version;
+    c.more_flag = kv_vm.more_flag;
+    c.more_value = kv_vm.more_value;
+}
+
+// The registers of callers whose callee runs in the same loop, innermost
+// last. A call needs one record and calls nest at most DEPTH_MAX + 1 deep;
+// the pages are touched only as calls go down.
+call_frame call_frames[DEPTH_MAX + 2];
+int32_t call_frames_n = 0;
+
+// The caller's registers back at the end of a call; the callee's top (its
+// result, or the stack as an error left it) and first error stay.
+inline void restore_registers(const call_frame &c)
+{
+    kv_vm.code_base = c.code_base;
+    kv_vm.code_ptr = c.code_ptr;
+    kv_vm.cur_fn = c.cur_fn;
+    kv_vm.arg_base = c.arg_base;
+    kv_vm.running_builtin = c.running_builtin;
+    kv_vm.condition = c.condition;
+    kv_vm.arg_count = c.arg_count;
+    --kv_vm.depth;
+    kv_vm.line = c.line;
+    kv_vm.version = kv_vm.prev_version;
+    kv_vm.prev_version = c.prev_version;
+    kv_vm.more_flag = c.more_flag;
+    kv_vm.more_value = c.more_value;
+}
+
+// The end of a call: the caller's registers come back and an error is
+// passed up as KV_ERR_PASSED unless it is a Break, a quiet exit or a
+// negative code, which go up as they are.
+inline void resume_caller(const call_frame &c)
+{
+    restore_registers(c);
+    const int32_t err = kv_vm.error_word;
+    if (err != 0) kv_vm.error_word = err == 1 || err == KV_ERR_EXIT || err < 0 ? err : KV_ERR_PASSED;
+}
+
 // A call whose caller resumes at resume: the saved registers take that code
 // position, so that the loop need not store its code pointer first (a
 // store the copy of the registers would read back at once, stalling).
@@ -389,9 +463,9 @@ void call_function_at(KavuValue *f, int32_t n, int32_t *resume)
         kv_vm.error_word = 1;
         return;
     }
-    KavuVM saved = kv_vm;
-    saved.code_ptr = resume;
-    if (kv_vm.depth > 0 && kv_vm.depth % KV_DEEP_EVERY == 0) {
+    call_frame saved;
+    save_registers(saved, resume);
+    if (loops_running > 0 && loops_running % KV_DEEP_EVERY == 0) {
         if (!kv_run_on_new_stack(f, n)) {
             kv_vm.code_ptr = resume;
             kv_vm.error_word = 3998;
@@ -400,13 +474,7 @@ void call_function_at(KavuValue *f, int32_t n, int32_t *resume)
     } else {
         kv_run(f, n);
     }
-    const int32_t err = kv_vm.error_word, first = kv_vm.first_error;
-    KavuValue **result_top = kv_vm.top;
-    kv_vm = saved;
-    kv_vm.top = result_top;
-    kv_vm.first_error = first;
-    kv_vm.error_word = err == 0 ? 0 : KV_ERR_PASSED;
-    if (err == 1 || err == KV_ERR_EXIT || err < 0) kv_vm.error_word = err;
+    resume_caller(saved);
 }
 
 }  // namespace
@@ -623,22 +691,11 @@ inline bool plain_real_scalar(const KavuValue *v)
     return v->eltype == KV_REAL && v->view == 0 && v->rows == 1 && v->cols == 1 && !kv_is_function(v);
 }
 
-// Both operands on top are real 1 x 1 arrays (not functions, not views).
-inline bool real_scalar_pair()
+// l and r are real 1 x 1 arrays (not functions, not views).
+inline bool real_scalar_pair(const KavuValue *l, const KavuValue *r)
 {
-    const KavuValue *l = *(kv_vm.top - 1), *r = *kv_vm.top;
     return l->eltype == KV_REAL && r->eltype == KV_REAL && l->view == 0 && r->view == 0 && l->rows == 1 &&
            l->cols == 1 && r->rows == 1 && r->cols == 1 && !kv_is_function(l) && !kv_is_function(r);
-}
-
-// The result record of a scalar operation: an operand only the stack
-// holds, else a new real scalar (null after a reported failure).
-inline KavuValue *scalar_result()
-{
-    KavuValue *l = *(kv_vm.top - 1), *r = *kv_vm.top;
-    if (l->refcount == 1) return l;
-    if (r->refcount == 1) return r;
-    return kv_new_real(0);
 }
 
 // The sum or difference of two real scalars as + and - give it.
@@ -649,71 +706,33 @@ inline double real_addsub(bool add, double a, double b)
     return std::isfinite(x) ? x : MATH_MISSING;
 }
 
-// The common instruction runs that begin by pushing a local, done at once
-// when every value they touch is a real scalar: what they leave (values,
-// the condition register, the stack) is what the single instructions
-// leave, without the temporaries. pc is at the push; on true it is at the
-// last word of the run (or before a taken jump's target).
-//   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
-//   7 a 7 b {32,36} 6 c            the same as the optimiser leaves it
-//   7 a {8,9} a 2                  a++; (or --) as a statement
-//   7 a {31 k | 7 b} {15..18} {28,10} t  a <= k (or b) tested by a jump
-//   7 a 11 [12] [75] 2              a real scalar argument's checks
-//   7 a {31 k | 80} {32,36}          a + k (or -) left on the stack
-inline bool fused_from_local(int32_t *&pc)
+// A real scalar temporary from the pools, when both hold one (else null:
+// the caller takes the general path). The loop runs at depth 0 or more,
+// where kv_new_real takes the pools' records.
+inline KavuValue *pooled_real(double x)
 {
-    KavuValue *a = local(pc[1]);
-    if (!plain_real_scalar(a)) return false;
-    // 7 a 11 [12] [75] 2: an argument's checks in a prologue, which a real
-    // scalar passes.
-    if (pc[2] == 11) {
-        int32_t k = 3;
-        if (pc[k] == 12) ++k;
-        if (pc[k] == 75) ++k;
-        if (pc[k] != 2) return false;
-        pc += k;
-        return true;
-    }
-    if ((pc[2] == 8 || pc[2] == 9) && pc[3] == pc[1] && pc[4] == 2) {
-        kv_real(a)[0] += pc[2] == 8 ? 1 : -1;
-        pc += 4;
-        return true;
-    }
-    // 7 a {31 k | 80} {32,36}: a + k (or -) pushed as the one temporary the
-    // three instructions leave, when both pushes have room and the pools
-    // hold the record.
-    if (pc[2] == 31 || pc[2] == 80) {
-        const int32_t at = pc[2] == 31 ? 4 : 3;
-        if ((pc[at] == 32 || pc[at] == 36) && kv_vm.top + 2 < kv_vm.stack_end && kv_pool.headers_n > 0 &&
-            kv_pool.scalars_n > 0 && kv_vm.depth >= 0) {
-            const double k = pc[2] == 31 ? code_double(pc[3]) : 1;
-            KavuValue *v = kv_new_real(real_addsub(pc[at] == 32, kv_real(a)[0], k));
-            *++kv_vm.top = v;
-            ++v->refcount;
-            pc += at;
-            return true;
-        }
-    }
-    double b;
-    if (pc[2] == 7) {
-        KavuValue *bv = local(pc[3]);
-        if (!plain_real_scalar(bv)) return false;
-        b = kv_real(bv)[0];
-        if ((pc[4] == 32 || pc[4] == 36) && ((pc[5] == 5 && pc[7] == 2) || pc[5] == 6)) {
-            KavuValue *c = local(pc[6]);
-            if (!plain_real_scalar(c)) return false;
-            kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], b);
-            pc += pc[5] == 6 ? 6 : 7;
-            return true;
-        }
-    } else if (pc[2] == 31) {
-        b = code_double(pc[3]);
-    } else {
-        return false;
-    }
-    const int32_t op = pc[4];
-    if (op < 15 || op > 18 || (pc[5] != 28 && pc[5] != 10)) return false;
-    const double x = kv_real(a)[0];
+    if (kv_pool.headers_n > 0 && kv_pool.scalars_n > 0) return kv_new_pooled_real(x);
+    return nullptr;
+}
+
+// a + k (or - k, as op is 32 or 36) pushed as the one temporary the three
+// instructions leave, when both pushes have room and the pools hold the
+// record; pc then moves on by skip words.
+inline bool push_sum(int32_t *&pc, KavuValue **&sp, const KavuValue *a, int32_t op, double k, int32_t skip)
+{
+    if (!plain_real_scalar(a) || sp + 2 >= kv_vm.stack_end) return false;
+    KavuValue *v = pooled_real(real_addsub(op == 32, kv_real(const_cast<KavuValue *>(a))[0], k));
+    if (!v) return false;
+    *++sp = v;
+    ++v->refcount;
+    pc += skip;
+    return true;
+}
+
+// x op b (op 15 to 18: >= <= > <) into the condition register and the jump
+// on it taken at once (pc at the push of x).
+inline void compare_jump(int32_t *&pc, int32_t op, double x, double b)
+{
     bool t;
     switch (op) {
     case 15: t = x >= b; break;
@@ -727,12 +746,96 @@ inline bool fused_from_local(int32_t *&pc)
     } else {
         pc = kv_vm.code_base + pc[6] - 1;
     }
-    return true;
+}
+
+inline bool is_jump_on_compare(const int32_t *pc)
+{
+    return pc[4] >= 15 && pc[4] <= 18 && (pc[5] == 28 || pc[5] == 10);
+}
+
+// The common instruction runs that begin by pushing a local, done at once
+// when every value they touch is a real scalar: what they leave (values,
+// the condition register, the stack) is what the single instructions
+// leave, without the temporaries. pc is at the push, sp the top slot and
+// args the first argument's; on true pc is at the last word of the run
+// (or before a taken jump's target) and sp the new top.
+//   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
+//   7 a 7 b {32,36} 6 c            the same as the optimiser leaves it
+//   7 a {8,9} a 2                  a++; (or --) as a statement
+//   7 a {31 k | 7 b} {15..18} {28,10} t  a <= k (or b) tested by a jump
+//   7 a 11 [12] [75] 2              a real scalar argument's checks
+//   7 a {31 k | 80} {32,36}          a + k (or -) left on the stack
+inline bool fused_from_local(int32_t *&pc, KavuValue **&sp, KavuValue **args)
+{
+    const int32_t next = pc[2];
+    switch (next) {
+    case 11: {
+        // 7 a 11 [12] [75] 2: an argument's checks in a prologue, which a
+        // real scalar passes.
+        int32_t k = 3;
+        if (pc[k] == 12) ++k;
+        if (pc[k] == 75) ++k;
+        if (pc[k] != 2 || !plain_real_scalar(args[pc[1]])) return false;
+        pc += k;
+        return true;
+    }
+    case 8:
+    case 9: {
+        KavuValue *a = args[pc[1]];
+        if (pc[3] != pc[1] || pc[4] != 2 || !plain_real_scalar(a)) return false;
+        kv_real(a)[0] += next == 8 ? 1 : -1;
+        pc += 4;
+        return true;
+    }
+    case 80:
+        return (pc[3] == 32 || pc[3] == 36) && push_sum(pc, sp, args[pc[1]], pc[3], 1, 3);
+    case 31: {
+        KavuValue *a = args[pc[1]];
+        if (pc[4] == 32 || pc[4] == 36) return push_sum(pc, sp, a, pc[4], code_double(pc[3]), 4);
+        if (!is_jump_on_compare(pc) || !plain_real_scalar(a)) return false;
+        compare_jump(pc, pc[4], kv_real(a)[0], code_double(pc[3]));
+        return true;
+    }
+    case 7: {
+        KavuValue *a = args[pc[1]], *bv = args[pc[3]];
+        if (!plain_real_scalar(a) || !plain_real_scalar(bv)) return false;
+        if ((pc[4] == 32 || pc[4] == 36) && ((pc[5] == 5 && pc[7] == 2) || pc[5] == 6)) {
+            KavuValue *c = args[pc[6]];
+            if (!plain_real_scalar(c)) return false;
+            kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], kv_real(bv)[0]);
+            pc += pc[5] == 6 ? 6 : 7;
+            return true;
+        }
+        if (!is_jump_on_compare(pc)) return false;
+        compare_jump(pc, pc[4], kv_real(a)[0], kv_real(bv)[0]);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 void release_down_to(KavuValue **base)
 {
     while (kv_vm.top >= base) kv_pop_release();
+}
+
+// The registers of a function entered with its n arguments on top (top
+// the top slot): its first instruction (after the version word) is next,
+// which the loop holds in its code pointer. Past the nesting limit the
+// error word is 3998.
+inline int32_t *enter_function(KavuValue *f, int32_t n, KavuValue **top)
+{
+    if (f->name) f->name->stamp = kv_generation;
+    kv_vm.arg_base = top - (n - 1);
+    kv_vm.arg_count = n;
+    kv_vm.cur_fn = f;
+    ++kv_vm.depth;
+    kv_vm.prev_version = kv_vm.version;
+    int32_t *code = static_cast<int32_t *>(f->data);
+    kv_vm.version = code[1];
+    if (kv_vm.depth > DEPTH_MAX) kv_vm.error_word = 3998;
+    kv_vm.code_base = code;
+    return code + 2;
 }
 
 }  // namespace
@@ -742,18 +845,49 @@ void release_down_to(KavuValue **base)
 // predicts far better than the single jump of a switch. After every
 // instruction the code pointer moves on and a raised error word ends the
 // loop, as the instructions expect. Instructions without a label of their
-// own run through the handler table. The code pointer is held in a local
-// (a register) while the loop runs: it is stored into kv_vm.code_ptr before
-// every call that may read it (handlers, calls, error messages, which show
-// the position) and read back after every call that may move it.
-#define KV_SYNC_OUT() (kv_vm.code_ptr = pc)
-#define KV_SYNC_IN() (pc = kv_vm.code_ptr)
-#define KV_NEXT()                                                              \
+// own run through the handler table. Three registers are held in locals
+// (machine registers) while the loop runs: the code pointer pc, the top
+// slot sp and the first argument's slot args. pc and sp are stored into
+// kv_vm before every call that may read them (handlers, calls, releases
+// that may free, error messages, which show the position) and read back
+// after every call that may move them; args changes only with a call or a
+// return and is read back with them.
+#define KV_SYNC_OUT() (kv_vm.code_ptr = pc, kv_vm.top = sp)
+#define KV_SYNC_IN() (pc = kv_vm.code_ptr, sp = kv_vm.top, args = kv_vm.arg_base)
+#define KV_DISPATCH()                                                          \
     do {                                                                       \
-        ++pc;                                                                  \
         if (kv_vm.error_word != 0) goto loop_end;                              \
         const uint32_t next_op = static_cast<uint32_t>(*pc);                   \
         goto *labels[next_op < 256 ? next_op : 0];                             \
+    } while (0)
+#define KV_NEXT()                                                              \
+    do {                                                                       \
+        ++pc;                                                                  \
+        KV_DISPATCH();                                                         \
+    } while (0)
+// The same after an instruction that raised no error (the error word is
+// zero at every instruction's start).
+#define KV_NEXT_OK()                                                           \
+    do {                                                                       \
+        const uint32_t next_op = static_cast<uint32_t>(*++pc);                 \
+        goto *labels[next_op < 256 ? next_op : 0];                             \
+    } while (0)
+// Drops the reference of v (taken off the stack already).
+#define KV_RELEASE(v)                                                          \
+    do {                                                                       \
+        KavuValue *const rel_ = (v);                                           \
+        if (!kv_release_short(rel_)) {                                         \
+            KV_SYNC_OUT();                                                     \
+            kv_free_by_kind(rel_);                                             \
+            KV_SYNC_IN();                                                      \
+        }                                                                      \
+    } while (0)
+// Pops the top value and drops its reference.
+#define KV_POP_RELEASE()                                                       \
+    do {                                                                       \
+        KavuValue *const top_ = *sp;                                           \
+        *sp-- = nullptr;                                                       \
+        KV_RELEASE(top_);                                                      \
     } while (0)
 
 void kv_run(KavuValue *f, int32_t n)
@@ -783,28 +917,21 @@ void kv_run(KavuValue *f, int32_t n)
         labels[32] = labels[36] = labels[15] = labels[16] = labels[17] = labels[18] = &&op_scalar2;
         labels_ready = true;
     }
-    if (f->name) f->name->stamp = kv_generation;
-    kv_vm.arg_base = kv_vm.top - (n - 1);
-    kv_vm.arg_count = n;
-    kv_vm.cur_fn = f;
-    ++kv_vm.depth;
-    kv_vm.prev_version = kv_vm.version;
-    int32_t *code = static_cast<int32_t *>(f->data);
-    kv_vm.version = code[1];
-    if (kv_vm.depth > DEPTH_MAX) kv_vm.error_word = 3998;
-    kv_vm.code_base = code;
-    kv_vm.code_ptr = code + 2;
+    ++loops_running;
+    // Calls of user functions made here run in this loop: the frames above
+    // frame_base are theirs.
+    const int32_t frame_base = call_frames_n;
     int32_t poll = 0;
-    int32_t *pc = kv_vm.code_ptr;
-    if (kv_vm.error_word != 0) goto loop_end;
-    {
-        const uint32_t first_op = static_cast<uint32_t>(*pc);
-        goto *labels[first_op < 256 ? first_op : 0];
-    }
+    int32_t *pc = enter_function(f, n, kv_vm.top);
+    KavuValue **sp = kv_vm.top;
+    KavuValue **args = kv_vm.arg_base;
+    KV_DISPATCH();
 op_1:
     if (++poll >= winpoll.pollrate[0]) {
         poll = 0;
+        KV_SYNC_OUT();
         win_poll(winpoll.pollrate[0]);
+        KV_SYNC_IN();
     }
     if (interp.break_flag) {
         kv_vm.error_word = 1;
@@ -813,11 +940,11 @@ op_1:
     pc = kv_vm.code_base + pc[1] - 1;
     KV_NEXT();
 op_2:
-    kv_pop_release();
+    KV_POP_RELEASE();
     KV_NEXT();
 op_3:
-    kv_vm.error_word = KV_ERR_RETURN;
-    KV_NEXT();
+    ++pc;
+    goto return_top;
 op_4: {
     const int32_t want = *++pc;
     if (kv_vm.arg_count != want) {
@@ -825,11 +952,18 @@ op_4: {
         std::snprintf(buf, sizeof buf, "expected %d arguments but received %d", want, kv_vm.arg_count);
         KV_SYNC_OUT();
         kv_error_msg(3001, buf);
+        KV_SYNC_IN();
+        KV_NEXT();
     }
-    KV_NEXT();
+    // The push of an argument for its checks comes next in most prologues.
+    if (pc[1] == 7) {
+        ++pc;
+        goto op_7;
+    }
+    KV_NEXT_OK();
 }
 op_5: {
-    KavuValue *v = top(), *l = local(pc[1]);
+    KavuValue *v = *sp, *l = args[pc[1]];
     if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
         // A real scalar into a real scalar: the value is copied, which is
         // what the move or the copy of the general path leaves. A pop right
@@ -838,38 +972,49 @@ op_5: {
         kv_real(l)[0] = kv_real(v)[0];
         if (pc[1] == 2) {
             ++pc;
-            kv_pop_release();
+            KV_POP_RELEASE();
             KV_NEXT();
         }
-        kv_release(v);
         ++l->refcount;
-        top() = l;
+        *sp = l;
+        KV_RELEASE(v);
         KV_NEXT();
     }
     ++pc;
     KV_SYNC_OUT();
     store_local(*pc);
+    KV_SYNC_IN();
     KV_NEXT();
 }
 op_6: {
-    KavuValue *v = top(), *l = local(*++pc);
+    KavuValue *v = *sp, *l = args[*++pc];
     if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
         // A real scalar into a real scalar: the value is copied, which is
         // what the move or the copy of the general path leaves; the
         // temporary goes and the stack shrinks.
         kv_real(l)[0] = kv_real(v)[0];
-        kv_pop_release();
+        KV_POP_RELEASE();
         KV_NEXT();
     }
     KV_SYNC_OUT();
     store_local(*pc);
     if (kv_vm.error_word == 0) kv_pop_release();
+    KV_SYNC_IN();
     KV_NEXT();
 }
 op_7:
-    if (fused_from_local(pc)) KV_NEXT();
-    kv_push(local(*++pc));
-    KV_NEXT();
+    if (fused_from_local(pc, sp, args)) KV_NEXT_OK();
+    if (sp + 1 >= kv_vm.stack_end) {
+        kv_vm.error_word = 3998;
+        ++pc;
+        KV_NEXT();
+    }
+    {
+        KavuValue *v = args[*++pc];
+        *++sp = v;
+        ++v->refcount;
+    }
+    KV_NEXT_OK();
 op_8:
     ++pc;
     KV_SYNC_OUT();
@@ -882,40 +1027,48 @@ op_9:
     KV_NEXT();
 op_10: {
     const int32_t target = *++pc;
-    kv_pop_release();
+    KV_POP_RELEASE();
     if (kv_vm.condition == 0) pc = kv_vm.code_base + target - 1;
     KV_NEXT();
 }
 op_11:
-    if (kv_is_function(top())) {
-        KavuValue *v = top();
+    if (kv_is_function(*sp)) {
+        KavuValue *v = *sp;
         KV_SYNC_OUT();
         kv_error_msg(3102, (std::string(v->name ? v->name->name : "<tmp>") + " not a matrix").c_str());
+        KV_SYNC_IN();
     }
     KV_NEXT();
 op_12:
-    if (!plain_real_scalar(top())) {
+    if (!plain_real_scalar(*sp)) {
         KV_SYNC_OUT();
         kv_op_result_check(12);
-    } else if (pc[1] == 75) {
-        // 75 right after: a real scalar passes it too.
-        ++pc;
+        KV_SYNC_IN();
+        KV_NEXT();
     }
-    KV_NEXT();
+    // 75 right after: a real scalar passes it too; a return after the
+    // checks is taken at once.
+    if (pc[1] == 75) ++pc;
+    if (pc[1] == 3) {
+        pc += 2;
+        goto return_top;
+    }
+    KV_NEXT_OK();
 op_75:
-    if (top()->eltype != KV_REAL || kv_is_function(top())) {
+    if ((*sp)->eltype != KV_REAL || kv_is_function(*sp)) {
         KV_SYNC_OUT();
         kv_op_result_check(75);
+        KV_SYNC_IN();
     }
     KV_NEXT();
 op_28: {
     // A real scalar condition is tested here; every other value goes
     // through the general test and its errors.
-    KavuValue *v = top();
+    KavuValue *v = *sp;
     if (plain_real_scalar(v)) {
         const int32_t target = *++pc;
         const bool is_false = kv_real(v)[0] == 0;
-        kv_pop_release();
+        KV_POP_RELEASE();
         if (is_false) pc = kv_vm.code_base + target - 1;
         KV_NEXT();
     }
@@ -927,26 +1080,53 @@ op_28: {
 op_31: {
     // Push a double constant (the commonest constant).
     ++pc;
+    KavuValue *v = sp + 1 < kv_vm.stack_end ? pooled_real(code_double(*pc)) : nullptr;
+    if (v) {
+        *++sp = v;
+        ++v->refcount;
+        KV_NEXT_OK();
+    }
     KV_SYNC_OUT();
-    KavuValue *v = kv_new_real(code_double(*pc));
-    if (v && !kv_push(v)) kv_free_value(v);
+    op_push_real_at(*pc);
+    KV_SYNC_IN();
     KV_NEXT();
 }
 op_80: {
+    KavuValue *v = sp + 1 < kv_vm.stack_end ? pooled_real(1) : nullptr;
+    if (v) {
+        *++sp = v;
+        ++v->refcount;
+        KV_NEXT_OK();
+    }
     KV_SYNC_OUT();
-    KavuValue *v = kv_new_real(1);
-    if (v && !kv_push(v)) kv_free_value(v);
+    op_push_one();
+    KV_SYNC_IN();
     KV_NEXT();
 }
 op_25: {
     // A user function (neither a struct nor a class definition) in local
     // k called with n arguments; every other case goes through the table.
-    KavuValue *fn = local(pc[1]);
+    KavuValue *fn = args[pc[1]];
     if (kv_is_function(fn) && fn->cols != -1 && fn->cols != -2) {
         const int32_t nargs = pc[2];
         pc += 2;
-        call_function_at(fn, nargs, pc);
-        KV_NEXT();
+        KV_SYNC_OUT();
+        if (call_frames_n == DEPTH_MAX + 2) {
+            call_function_at(fn, nargs, pc);
+            KV_SYNC_IN();
+            KV_NEXT();
+        }
+        // The callee runs in this loop: the caller's registers go to a
+        // frame record and come back when it ends (see loop_end).
+        if (call_break_polled()) {
+            kv_vm.error_word = 1;
+            KV_NEXT();
+        }
+        call_frame &saved = call_frames[call_frames_n++];
+        save_registers(saved, pc);
+        pc = enter_function(fn, nargs, sp);
+        args = kv_vm.arg_base;
+        KV_DISPATCH();
     }
     KV_SYNC_OUT();
     TABLE.ops[25]();
@@ -958,45 +1138,56 @@ op_138: {
     // cached record is pushed; the rest (and the lookup) through the table.
     KavuValue *fn = nullptr;
     if (pc[1] == kv_generation) std::memcpy(&fn, pc + 2, sizeof fn);
-    if (fn) {
+    if (fn && sp + 1 < kv_vm.stack_end) {
         pc += 4 + pc[4];
-        kv_push(fn);
-        KV_NEXT();
+        *++sp = fn;
+        ++fn->refcount;
+        KV_NEXT_OK();
     }
     KV_SYNC_OUT();
     TABLE.ops[138]();
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_scalar2:
-    // Two real scalars: the short path of + - and the orderings.
-    if (real_scalar_pair()) {
-        const double a = kv_real(below())[0], b = kv_real(top())[0];
-        KV_SYNC_OUT();
-        KavuValue *out = scalar_result();
-        if (!out) KV_NEXT();
-        double x;
-        switch (*pc) {
-        case 32: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
-        case 36: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
-        case 15: x = a >= b; break;
-        case 16: x = a <= b; break;
-        case 17: x = a > b; break;
-        default: x = a < b; break;
+op_scalar2: {
+    // Two real scalars: the short path of + - and the orderings. The result
+    // goes into an operand only the stack holds, else into a new real
+    // scalar from the pools.
+    KavuValue *l = *(sp - 1), *r = *sp;
+    if (real_scalar_pair(l, r)) {
+        KavuValue *out = l->refcount == 1 ? l : r->refcount == 1 ? r : pooled_real(0);
+        if (out) {
+            const double a = kv_real(l)[0], b = kv_real(r)[0];
+            double x;
+            switch (*pc) {
+            case 32: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
+            case 36: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
+            case 15: x = a >= b; break;
+            case 16: x = a <= b; break;
+            case 17: x = a > b; break;
+            default: x = a < b; break;
+            }
+            if (*pc == 32 || *pc == 36) {
+                if (!std::isfinite(x)) x = MATH_MISSING;
+            } else {
+                kv_vm.condition = x != 0;
+            }
+            kv_real(out)[0] = x;
+            // Both operands go, the result takes their place (what
+            // kv_pop2_keep does).
+            ++out->refcount;
+            *sp-- = nullptr;
+            *sp = out;
+            KV_RELEASE(l);
+            KV_RELEASE(r);
+            KV_NEXT();
         }
-        if (*pc == 32 || *pc == 36) {
-            if (!std::isfinite(x)) x = MATH_MISSING;
-        } else {
-            kv_vm.condition = x != 0;
-        }
-        kv_real(out)[0] = x;
-        kv_pop2_keep(out);
-        KV_NEXT();
     }
     KV_SYNC_OUT();
     TABLE.ops[*pc]();
     KV_SYNC_IN();
     KV_NEXT();
+}
 op_table: {
     const int32_t op = *pc;
     KV_SYNC_OUT();
@@ -1008,27 +1199,53 @@ op_table: {
     KV_NEXT();
 }
 loop_end:
-    KV_SYNC_OUT();
     if (kv_vm.error_word == KV_ERR_RETURN) {
         kv_vm.error_word = 0;
-        KavuValue *r = top();
-        *kv_vm.top-- = nullptr;
-        release_down_to(kv_vm.arg_base);
-        *kv_vm.arg_base = r;
-        kv_vm.top = kv_vm.arg_base;
+    return_top:
+        // The function returns its top value: the rest of the frame goes
+        // (the arguments and locals included) and the result takes the
+        // first argument's slot; a value made at this depth becomes the
+        // caller's.
+        KavuValue *r = *sp;
+        *sp-- = nullptr;
+        while (sp >= args) KV_POP_RELEASE();
+        *args = r;
+        sp = args;
         if (r->level == kv_vm.depth && kv_vm.depth > 0) {
-            mem_free(r->name);
+            if (r->name) mem_free(r->name);
             r->name = nullptr;
             --r->level;
         }
-        return;
+        if (call_frames_n > frame_base && kv_vm.error_word == 0) {
+            // A call made in this loop returns: its caller goes on after
+            // the call instruction.
+            const call_frame &c = call_frames[--call_frames_n];
+            restore_registers(c);
+            pc = c.code_ptr;
+            args = c.arg_base;
+            KV_NEXT_OK();
+        }
+        KV_SYNC_OUT();
+    } else {
+        KV_SYNC_OUT();
+        if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
+        kv_report_error();
+        release_down_to(kv_vm.arg_base);
     }
-    if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
-    kv_report_error();
-    release_down_to(kv_vm.arg_base);
+    if (call_frames_n > frame_base) {
+        // A call made in this loop ends: its caller goes on after the call
+        // instruction (or ends at once on an error passed up).
+        resume_caller(call_frames[--call_frames_n]);
+        KV_SYNC_IN();
+        KV_NEXT();
+    }
+    --loops_running;
 }
 
+#undef KV_POP_RELEASE
+#undef KV_RELEASE
 #undef KV_NEXT
+#undef KV_DISPATCH
 #undef KV_SYNC_IN
 #undef KV_SYNC_OUT
 

@@ -73,11 +73,13 @@ void kv_free_value(KavuValue *v);
 void kv_free_function(KavuValue *v);
 void kv_free_by_kind(KavuValue *v);
 void kv_free_container(KavuValue *v);
-// Drops one reference. The commonest case, a real scalar temporary whose
-// record and block go back to the pools, is done here without a call.
-inline void kv_release(KavuValue *v)
+// Drops one reference when that is all there is to do: v stays
+// referenced, or it is a real scalar temporary whose record and block go
+// back to the pools (done here without a call). False when v is to be
+// freed by kv_free_by_kind.
+inline bool kv_release_short(KavuValue *v)
 {
-    if (!v || --v->refcount > 0) return;
+    if (!v || --v->refcount > 0) return true;
     if (v->eltype == KV_REAL && v->view == 0 && v->bytes == 8 && !v->name && v->pool != KV_POOL_FREE &&
         v->level >= 0 && kv_pool.headers_n < KV_HEADER_POOL_CAP && kv_pool.scalars_n < KV_SCALAR_POOL_CAP) {
         kv_pool.scalars[kv_pool.scalars_n++] = v->data;
@@ -85,9 +87,14 @@ inline void kv_release(KavuValue *v)
         v->bytes = 0;
         v->pool = KV_POOL_FREE;
         kv_pool.headers[kv_pool.headers_n++] = v;
-        return;
+        return true;
     }
-    kv_free_by_kind(v);
+    return false;
+}
+// Drops one reference, freeing v when it was the last.
+inline void kv_release(KavuValue *v)
+{
+    if (!kv_release_short(v)) kv_free_by_kind(v);
 }
 // False on success; true when no memory (data null, bytes 0).
 bool kv_value_realloc(KavuValue *v, uint64_t bytes);

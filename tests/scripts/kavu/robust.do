@@ -140,6 +140,14 @@ _robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 
 F8 = fpcv
 F8[2] = .3
 _robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 1, F8, st, un, E2, 1, 1)
+/* the same faults in two stages, met by the one sweep over both: a fraction
+   that varies inside a second-stage and inside a first-stage stratum */
+F9 = (J(30, 1, .5), J(30, 1, .25))
+F9[4, 2] = .3
+_robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 2, F9, strat2, (psu, ssu), E2, 1, 1)
+F9[4, 2] = .25
+F9[7, 1] = .6
+_robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 2, F9, strat2, (psu, ssu), E2, 1, 1)
 _robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 1, J(30, 1, 2), st, un, E2, 1, 1)
 /* a census: every first-stage FPC 1, each stratum certain */
 _robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 1, N1, st, un, E2, 1, 1)

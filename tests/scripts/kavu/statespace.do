@@ -331,10 +331,74 @@ _ss_nls_omp(N, 2), nls_same(N, m2a1)
 _ss_F_u(M, res, a0)
 *M.p[10] = 2
 _ss_F_u(M, J(84, 1, 0), a0)
+/* larger copies, whose score steps the parallel evaluations may take in parameter groups: two states with an exogenous variable (7 parameters) and the damped cycle (6), T moved in every copy, optionally with a missing observation in the third copy; each copy as the filter by itself gives it, its derivative stores included */
+struct ssm scalar big_copy(real scalar kind, real scalar i, real scalar bad, pointer vector g) {
+	struct ssm scalar M
+	real matrix T, y
+	T = *g[1]
+	y = *g[2]
+	if (kind == 1) {
+		T[1, 1] = T[1, 1] + (i - 7.5) * 1e-4
+		if (bad & i == 3) y[9, 1] = .
+		M = ss_model(0, T, *g[3], I(2), *g[4], I(2), *g[5], *g[6], *g[7], y, (1, 4, 7, 8, 8, 5, 2 \ 1, 2, 1, 1, 2, 2, 1 \ 2, 1, 1, 1, 1, 1, 1), 1)
+		m2_set(M, *g[8], *g[9], *g[10])
+		*M.p[48] = *g[7]
+		*M.p[49] = *g[6]
+		*M.p[16] = (0, 0, 0, 0, 0, 0, 1, 1, 0, 0)'
+		*M.p[17] = (0, 0, 0, 0, 0, 0, 2, 3, 0, 0)'
+	}
+	else {
+		T[2, 1] = T[2, 1] + (i - 6.5) * 1e-4
+		if (bad & i == 3) y[9] = .
+		M = ss_model(0, T, (1, 0.5), *g[3], *g[4], 0.8, 0.6, *g[5], *g[6], y, (9, 10, 3, 7, 6, 8 \ 1, 1, 2, 1, 1, 1 \ 1, 1, 1, 1, 1, 1 \ 1, 1, 0, 0, 0, 0), 1)
+		*M.p[16] = (0, 0, 0, 0, 0, 0, 1, 0, 1, 1)'
+		*M.p[17] = (0, 0, 0, 0, 0, 0, 1, 3, 0, 0)'
+		*M.p[42] = J(2, 2, (*g[7])[1])
+		*M.p[43] = J(2, 2, (*g[7])[2])
+	}
+	return(M)
+}
+struct ssm scalar big_filt(real scalar kind, pointer vector g) return(kind == 1 ? ss_filt(*g[11], *g[12], 2) : ss_filt((0 \ 0), I(2), 1))
+pointer colvector big_entry(real scalar kind, real scalar i, real scalar bad, pointer vector g, real scalar n, real scalar np) {
+	pointer colvector e
+	e = J(4, 1, NULL)
+	e[1] = &big_copy(kind, i, bad, g)
+	e[2] = &big_filt(kind, g)
+	e[3] = &J(n, 1, 0)
+	e[4] = &J(n, np, 0)
+	return(e)
+}
+real scalar big_run(real scalar kind, real scalar bad, pointer vector g) {
+	pointer colvector L
+	struct ssm scalar M, F, H
+	real scalar i, j, np, n, rc, same
+	real matrix ll, sc
+	np = kind == 1 ? 7 : 6
+	n = kind == 1 ? 15 : 14
+	L = J(2 * np, 1, NULL)
+	for (i = 1; i <= 2 * np; i++) L[i] = &big_entry(kind, i, bad, g, n, np)
+	rc = _ss_hessian_u(L, np)
+	same = 1
+	for (i = 1; i <= 2 * np; i++) {
+		M = big_copy(kind, i, bad, g)
+		F = big_filt(kind, g)
+		ll = J(n, 1, 0)
+		sc = J(n, np, 0)
+		same = same & _ss_evalfilter_u(M, F, 1, ll, sc) == (bad & i == 3)
+		same = same & ll == *(*L[i])[3] & sc == *(*L[i])[4]
+		H = *(*L[i])[1]
+		for (j = 1; j <= np; j++) same = same & *(*M.p[37])[j] == *(*H.p[37])[j] & *(*M.p[38])[j] == *(*H.p[38])[j]
+	}
+	return(rc * 10 + same)
+}
+gm2 = (&m2T, &m2y, &m2Z, &m2Q, &m2H, &m2Hf, &m2Qf, &m2C, &m2D, &m2X, &m2a1, &m2P1f)
+gcy = (&cyT, &cyy, &cyR, &cyQ, &cyWU, &cyWV, &cylr)
+big_run(1, 0, gm2), big_run(2, 0, gcy), big_run(1, 1, gm2), big_run(2, 1, gcy)
 end
 set processors 8
 kavu
 hess_run(0, 0, hh, hq, lly), hess_run(0, 1, hh, hq, lly), hess_run(1, 1, hh, hq, lly)
+big_run(1, 0, gm2), big_run(2, 0, gcy), big_run(1, 1, gm2), big_run(2, 1, gcy)
 N = J(4, 1, NULL)
 for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
 _ss_nls_omp(N, 2), nls_same(N, m2a1)

@@ -107,6 +107,11 @@ _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, 
 F = fpc
 F[3] = .3
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, F, st, un, E2, 1, 0)
+/* the same fault in two stages, met by the one sweep over both (a mean of
+   one variable): a fraction that varies inside a second-stage stratum */
+F2 = (J(40, 1, .5), J(40, 1, .25))
+F2[3, 2] = .3
+_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], J(40, 0, .), E, one, E2, 0, w, 2, F2, st, (un, ssu), E2, 1, 0)
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, J(40, 1, 3), st, un, E2, 1, 0)
 P = post
 P[5, 2] = 101

@@ -317,7 +317,7 @@ TEST_F(Klib, TheWalkRefusesCodeThatLeavesItsWords)
         bool ok;
     };
     const walk_case cases[] = {
-        {{1510, 1510, 3}, true},
+        {{1510, 1510, 79, 3}, true},
         {{1510, 1510, 1, 2}, true},                      // a jump to an instruction
         {{1510, 1510, 1, 9}, false},                     // a jump outside
         {{1510, 1510, 1, 3}, false},                     // a jump into an operand
@@ -455,6 +455,115 @@ TEST_F(Klib, TheWalkRefusesFrameSlotsTheFunctionDoesNotMake)
         EXPECT_NE(t.end().find("(library contains 1 member"), std::string::npos);
     }
     EXPECT_EQ(kv_test_run("fk1(2, 3)").shown, "  6\n");
+}
+
+TEST_F(Klib, TheWalkRefusesCodeThatTakesValuesItDidNotPush)
+{
+    // The depth above the first argument's slot along the code: no
+    // instruction may take more values than stand above the frame (all of
+    // them in the prologue), and the ways into a point must agree.
+    const int32_t C = 0x63;
+    struct depth_case {
+        std::vector<int32_t> code;
+        bool ok;
+    };
+    const depth_case cases[] = {
+        {{1510, 1510, 3}, false},                                  // a return of nothing
+        {{1510, 1510, 30}, true},
+        {{1510, 1510, 4, 1, 7, 0, 3}, true},
+        {{1510, 1510, 4, 1, 2, 79, 3}, false},                     // the pop takes the argument
+        {{1510, 1510, 4, 1, 79, 2, 2, 79, 3}, false},              // and below the frame
+        {{1510, 1510, 4, 1, 7, 0, 32, 3}, false},                  // + of one value
+        {{1510, 1510, 4, 1, 7, 0, 7, 0, 32, 3}, true},
+        {{1510, 1510, 4, 2, 37, 1, C, 7, 2, 3}, true},             // the local's slot is the frame's
+        {{1510, 1510, 4, 2, 37, 1, C, 79, 2, 2, 79, 3}, false},    // a pop of the local
+        {{1510, 1510, 4, 2, 7, 0, 7, 1, 25, 0, 3, 3}, false},      // a call with three of two
+        {{1510, 1510, 4, 2, 7, 1, 25, 0, 1, 3}, true},
+        {{1510, 1510, 4, 0, 79, 55, 0, 2, 3}, false},              // a built-in's two of one
+        {{1510, 1510, 4, 0, 79, 79, 55, 0, 2, 3}, true},
+        {{1510, 1510, 4, 0, 79, 55, 0, -1, 3}, false},             // a negative count
+        {{1510, 1510, 4, 1, 7, 0, 7, 0, 93, 93, 3}, false},        // a second subscript of one
+        {{1510, 1510, 4, 1, 7, 0, 28, 12, 79, 79, 1, 13, 79, 3}, false},  // two depths meet at 13
+        {{1510, 1510, 4, 1, 7, 0, 28, 11, 79, 1, 12, 79, 3}, true},
+        {{1510, 1510, 4, 0, 79, 1, 4}, false},                     // a loop that grows the stack
+        {{1510, 1510, 35, 0, 1, 122, 1, 1, C, 7, 0, 3}, true},     // an optional argument's slot
+        {{1510, 1510, 4, 0, 122, 1, 1, C, 79, 3}, false},          // an optional outside the range
+        {{1510, 1510, 4, 0, 79, 79, 164, 0, 0, 0, 0, 0, 0, 0, 0, 3}, false},  // a member call of none
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(klib_code_walk_ok(cases[i].code.data(), static_cast<int64_t>(cases[i].code.size()), 1), cases[i].ok)
+            << i;
+
+    // Compiled code of loops, conditions, calls, subscripts and members
+    // walks.
+    const char *sources[] = {
+        "struct fds { real scalar a; real vector v }",
+        "class fdc { real scalar x; real scalar g() }",
+        "real scalar fdc::g() return(x + 1)",
+        "real scalar fd1(real scalar n) return(n < 2 ? n : fd1(n - 1) + fd1(n - 2))",
+        "real matrix fd2(real matrix a, | real scalar k) { real scalar i, j; real matrix m; m = a; "
+        "if (args() < 2) k = 1; for (i = 1; i <= rows(a); i++) { for (j = 1; j <= cols(a); j++) { "
+        "if (m[i, j] > 0 && j != 2) continue; m[i, j] = m[i, j] * k; } } m[1, .] = m[1, .] :+ 1; "
+        "while (k < 3) k++; do { k-- } while (k > 0); return(m[|1, 1 \\ 1, 1|] == . ? J(1, 1, 0) : m) }",
+        "real scalar fd3(class fdc scalar c, pointer(real scalar) scalar p) { struct fds scalar s; "
+        "s.a = c.g(); s.v = (1, 2); *p = s.a; return(s.v[2] + *p + (c.x > 0 | c.x < 0)) }",
+        "string scalar fd4(string vector s) { string scalar t; t = \"\"; for (i = 1; i <= length(s); i++) "
+        "t = t + s[i]; return(t) }",
+    };
+    for (const char *src : sources) ASSERT_EQ(kv_test_run(src).rc, 0) << src;
+    for (const char *n : {"fd1", "fd2", "fd3", "fd4"}) {
+        KavuValue *f = kv_find_function(nullptr, n, nullptr);
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_TRUE(klib_code_walk_ok(static_cast<int32_t *>(f->data), f->rows, static_cast<int32_t>(f->cols))) << n;
+    }
+
+    // In a library: fd1 with the push of an operand made a skip (the same
+    // shape) is refused by the directory walk and by the autoloader; the
+    // intact library lists and runs.
+    const std::string path = at("base/ldepth.klib");
+    ASSERT_EQ(klib_create(path, 4), 0);
+    ASSERT_EQ(add(path, kv_find_function(nullptr, "fd1", nullptr)), 0);
+    kv_clear_all();
+    const std::string good = slurp(path);
+    klib_dir d;
+    std::string msg;
+    ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
+    const size_t code_at = static_cast<size_t>(d.table_b[0]) + 18;
+    const int32_t words = i32_at(good, static_cast<size_t>(d.table_b[0]) + 4);
+    std::vector<int32_t> code(static_cast<size_t>(words));
+    std::memcpy(code.data(), good.data() + code_at, code.size() * 4);
+    ASSERT_TRUE(klib_code_walk_ok(code.data(), words, 1));
+    // The last push of the argument (7 0) that is an instruction: made a
+    // skip (33 0) the shape stays and the stack is one short.
+    int32_t push_at = -1;
+    for (int32_t i = 2; i + 1 < words; ++i) {
+        if (code[i] != 7 || code[i + 1] != 0) continue;
+        std::vector<int32_t> m = code;
+        m[i + 1] = 1;  // the local fd1: still a slot of the frame when i is an instruction
+        if (klib_code_walk_ok(m.data(), words, 1)) push_at = i;
+    }
+    ASSERT_GT(push_at, 0);
+    std::vector<int32_t> m = code;
+    m[push_at] = 33;
+    EXPECT_FALSE(klib_code_walk_ok(m.data(), words, 1));
+    std::string bad = good;
+    put_i32(&bad, code_at + static_cast<size_t>(push_at) * 4, 33);
+    spit(path, bad);
+    setv.kavulibs = "ldepth";
+    {
+        shown_text t;
+        EXPECT_EQ(kavu_describe_using(path), 610);
+        EXPECT_NE(t.end().find("unable to read; library is corrupt"), std::string::npos);
+    }
+    EXPECT_EQ(kv_autoload_function("fd1", nullptr), nullptr);
+    EXPECT_EQ(m_albytes, 0);
+    spit(path, good);
+    {
+        shown_text t;
+        EXPECT_EQ(kavu_describe_using(path), 0);
+        EXPECT_NE(t.end().find("(library contains 1 member"), std::string::npos);
+    }
+    EXPECT_EQ(kv_test_run("fd1(10)").shown, "  55\n");
 }
 
 TEST_F(Klib, MutatedLibrariesAreSkippedOrRefusedWithoutHarm)

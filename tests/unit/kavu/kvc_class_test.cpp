@@ -240,7 +240,7 @@ struct ClassRuns : ::testing::Test {
     void TearDown() override
     {
         kv_clear_all();
-        for (const char *n : {"P", "Q", "R", "f"}) drop_function(n);
+        for (const char *n : {"P", "Q", "R", "f", "g"}) drop_function(n);
     }
     static void run_ok(const std::string &text)
     {
@@ -474,6 +474,29 @@ TEST_F(ClassRuns, SubscriptedMemberTargetsStoreThroughTheMember)
         EXPECT_NE(o.shown.find("invalid subscripted lval"), std::string::npos) << bad << "\n" << o.shown;
     }
     set_shared.kavuoptimize = 1;
+}
+
+// Member calls nest on the machine stack, plain calls inside the running
+// loop: deep chains of either kind, and chains alternating the two (the
+// member calls then fall at every second depth), end at the nesting limit
+// with the stack error and no overflow of the machine stack.
+TEST_F(ClassRuns, DeepMemberAndMixedCallChainsEndWithTheStackError)
+{
+    run_ok("class P { real scalar d(); real scalar m() }");
+    run_ok("real scalar P::d(real scalar n) return(n == 0 ? 0 : d(n - 1) + 1)");
+    run_ok("real scalar f(class P scalar x, real scalar n) return(n == 0 ? 0 : x.m(n - 1) + 1)");
+    run_ok("real scalar P::m(real scalar n) return(n == 0 ? 0 : f(this, n - 1) + 1)");
+    run_ok("real scalar g(class P scalar x, real scalar n) return(x.m(n))");
+    run_ok("p = P()");
+    for (const char *call : {"p.d(", "p.m(", "g(p, "}) {
+        const std::string c(call);
+        kv_outcome o = kv_test_run(c + "13988)");
+        EXPECT_EQ(o.rc, 0) << c << "\n" << o.shown.substr(0, 300);
+        EXPECT_EQ(o.shown, "  13988\n") << c;
+        o = kv_test_run(c + "14001)");
+        EXPECT_EQ(o.rc, 3998) << c;
+        EXPECT_NE(o.shown.find("3998  stack overflow"), std::string::npos) << c << "\n" << o.shown.substr(0, 300);
+    }
 }
 
 }  // namespace

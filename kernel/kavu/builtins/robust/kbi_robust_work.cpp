@@ -214,8 +214,15 @@ void kbi_robust_work(int32_t n, int32_t)
     const size_t pieces = static_cast<size_t>(plan.pieces);
     auto finish = [&](double status) { kbi_return_real(n, status); };
 
+    // A plain design's one sweep over all the stages also adds up the
+    // weight totals and tests for a census; otherwise (and when the sweep
+    // leaves the work to the stage kernels) they have passes of their own.
+    const bool one_sweep = c.has_v && !c.has_post && !c.has_centre && rwk_fused_fits(c);
     // A census: every first-stage FPC 1.
-    if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, plan.n, plan.chunk, plan.threads);
+    auto census = [&] {
+        if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, plan.n, plan.chunk, plan.threads);
+    };
+    if (!one_sweep) census();
 
     // Poststrata: sizes, weight sums and the scale W.
     if (c.has_post) {
@@ -255,7 +262,7 @@ void kbi_robust_work(int32_t n, int32_t)
         std::copy(c.post_wsum.begin(), c.post_wsum.end(), kv_real(a[6]));
     }
     // Weight totals.
-    {
+    auto totals = [&]() -> bool {
         std::vector<double> D(pieces, 0.0), ns(pieces, 0.0), E(pieces, 0.0);
         std::vector<std::vector<double>> T(pieces), Z(pieces);
         svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
@@ -267,7 +274,7 @@ void kbi_robust_work(int32_t n, int32_t)
                 rwk_totals_pass(c, lo, hi, &D[piece], &ns[piece], &E[piece]);
             }
         });
-        if (rwk_break()) return;
+        if (rwk_break()) return false;
         for (size_t t = 0; t < pieces; ++t) {
             c.D += D[t];
             c.n_sub += ns[t];
@@ -277,13 +284,20 @@ void kbi_robust_work(int32_t n, int32_t)
                 vec_axpy(c.Z.data(), Z[t].data(), 1, static_cast<int64_t>(c.Z.size()));
             }
         }
-    }
-    c.Np = c.N;
-    if (c.wtype == 1) {
-        c.Np = std::fabs(c.D) < 9e18 ? static_cast<int64_t>(c.D) : 0;
-        c.n_sub = c.E;
-    } else if (c.wtype == 2) {
-        c.mean_w = c.D / static_cast<double>(c.N);
+        return true;
+    };
+    auto weigh = [&] {
+        c.Np = c.N;
+        if (c.wtype == 1) {
+            c.Np = std::fabs(c.D) < 9e18 ? static_cast<int64_t>(c.D) : 0;
+            c.n_sub = c.E;
+        } else if (c.wtype == 2) {
+            c.mean_w = c.D / static_cast<double>(c.N);
+        }
+    };
+    if (!one_sweep) {
+        if (!totals()) return;
+        weigh();
     }
     double status = 0;
     if (c.has_v) {
@@ -303,10 +317,19 @@ void kbi_robust_work(int32_t n, int32_t)
             else
                 for (double &x : c.centre) x /= c.D;
         }
-        const int fused = rwk_fused_stages(c, plan.n, plan.chunk, plan.threads);
+        if (one_sweep) c.census = c.has_fpc && fpc->cols > 0;
+        const int fused = rwk_fused_stages(c, plan.n, plan.chunk, plan.threads, one_sweep);
         if (fused == 1) {
             kv_vm.error_word = 1;
             return;
+        }
+        if (one_sweep) {
+            if (fused == 2) {
+                c.census = false;
+                census();
+                if (!totals()) return;
+            }
+            weigh();
         }
         if (fused == 2) {
             // The stage-by-stage kernels: the unit numbers of the stage

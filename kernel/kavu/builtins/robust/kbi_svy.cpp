@@ -57,7 +57,19 @@ void kbi_svy(int32_t n, int32_t)
     c.has_marker = marker->rows > 0;
     c.marker = marker;
     c.group = group;
-    c.G = col_max(group, 0);
+    // The thread plan.
+    int64_t chunk = c.N;
+    int32_t threads = 1;
+    bool parallel = false;
+    if (par_processors() > 1) {
+        par_partition_long(c.N, par_thresholds.MIN_SVY, &chunk, &parallel);
+        threads = par.threads;
+    }
+    if (!parallel || threads < 2) {
+        threads = 1;
+        chunk = c.N;
+    }
+    c.G = col_max_pieces(group, 0, chunk, threads);
     if (c.G < 1) return kbi_fail(2000);
     if (c.G > 100000000 / c.p) return kbi_fail(3900);
     // A ratio takes its variables in pairs.
@@ -150,21 +162,10 @@ void kbi_svy(int32_t n, int32_t)
     KavuValue *summary = a[5];
     if (svy_shape(summary, 1, 10)) return;
 
-    // The thread plan.
-    int64_t chunk = c.N;
-    int32_t threads = 1;
-    bool parallel = false;
-    if (par_processors() > 1) {
-        par_partition_long(c.N, par_thresholds.MIN_SVY, &chunk, &parallel);
-        threads = par.threads;
-    }
-    if (!parallel || threads < 2) {
-        threads = 1;
-        chunk = c.N;
-    }
     const size_t pieces = static_cast<size_t>((c.N + chunk - 1) / chunk);
-    // A census: every first-stage FPC 1.
-    if (c.has_fpc && fpc->cols > 0) c.census = svy_census(fpc, c.N, chunk, threads);
+    // A census: every first-stage FPC 1. The one sweep over the stages
+    // tests it on the way; otherwise it has a pass of its own.
+    bool census_known = !(c.has_fpc && fpc->cols > 0);
     auto first_status = [](const std::vector<int> &st) {
         for (int x : st)
             if (x) return x;
@@ -202,9 +203,14 @@ void kbi_svy(int32_t n, int32_t)
         std::copy(c.post_wsum.begin(), c.post_wsum.end(), kv_real(a[10]));
     }
     {
-        std::vector<svyk_totals> tot(pieces);
-        std::vector<int> st(pieces, 0);
-        svy_run(c.N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        // Without poststrata or standardization (whose per-piece tables can
+        // be large): a few pieces a thread, handed to the next free thread.
+        const bool fine = threads > 1 && !c.has_post && !c.has_std;
+        const int64_t tchunk = fine ? std::max<int64_t>(1, (c.N + 8 * threads - 1) / (8 * threads)) : chunk;
+        const size_t tpieces = static_cast<size_t>((c.N + tchunk - 1) / tchunk);
+        std::vector<svyk_totals> tot(tpieces);
+        std::vector<int> st(tpieces, 0);
+        svy_run_dynamic(c.N, tchunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
             svyk_totals &t = tot[piece];
             t.T.assign(static_cast<size_t>(k0), 0.0);
             t.counts.assign(static_cast<size_t>(c.G), 0.0);
@@ -221,7 +227,7 @@ void kbi_svy(int32_t n, int32_t)
         auto add = [](std::vector<double> &to, const std::vector<double> &from) {
             for (size_t q = 0; q < to.size(); ++q) to[q] += from[q];
         };
-        for (size_t t = 0; t < pieces; ++t) {
+        for (size_t t = 0; t < tpieces; ++t) {
             const svyk_totals &x = tot[t];
             add(c.T, x.T);
             for (int64_t g = 0; g < c.G; ++g) {
@@ -274,8 +280,9 @@ void kbi_svy(int32_t n, int32_t)
                 *cur = s % 2 ? A.data() : B.data();
             }
         };
-        const int fused = svyk_fused_stages(c, threads, chunk, a[2]);
+        const int fused = svyk_fused_stages(c, threads, chunk, a[2], census_known ? nullptr : &c.census);
         if (fused == 1) return kbi_fail(1);
+        if (fused == 0) census_known = true;
         if (fused == 2) {
             // The stage kernels: the unit ids of the stage before and the
             // fractions the earlier stages leave.
@@ -353,6 +360,7 @@ void kbi_svy(int32_t n, int32_t)
         }
         svyk_finish_variance(c, a[2], a[3], a[4], srs);
     }
+    if (!census_known) c.census = svy_census(fpc, c.N, chunk, threads);
     svyk_finish_estimates(c, a[1]);
     std::copy(c.status.begin(), c.status.end(), kv_real(a[6]));
     double *sm = kv_real(summary);

@@ -133,9 +133,6 @@ void rwk_add_stage(rwk_ctx &c, int64_t s, const double *acc);
 // whose arrays are plain (rwk_fused.cpp).
 constexpr int64_t RWK_FUSED_MAX_STAGES = 16;
 bool rwk_fused_fits(const rwk_ctx &c);
-// us[p], ss[p]: the shallowest stage whose unit, and whose stratum, begins
-// at position p (m for none), for p in [a, b).
-void rwk_fused_levels(const rwk_ctx &c, int64_t a, int64_t b, uint8_t *us, uint8_t *ss);
 // What one piece of the sweep adds up.
 struct rwk_fused_out {
     std::vector<double> acc;             // m blocks of k x k, upper triangles
@@ -151,12 +148,17 @@ struct rwk_fused_out {
     std::vector<double> raw0;            // k x k: sum of the unit totals' outer products
     std::vector<double> pend0;           // m blocks: later stages' sums waiting for its fraction
     std::vector<double> first_unit;      // k: the total of the piece's first unit
+    // With totals asked for: the piece's weight totals and whether every
+    // first-stage FPC in it is 1.
+    double D = 0, n_sub = 0, E = 0;
+    bool census = true;
     int status = 0;                      // 0, 1 (Break) or 2 (an FPC fault: the stage kernels decide)
 };
 // The sweep over the first-stage strata (or units) beginning in [a, b).
-void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int64_t a, int64_t b, bool poll,
-                     rwk_fused_out &o);
-// Runs the sweep over pieces of `chunk` positions on `threads` threads and
-// adds its sums into c and v: 0 when done, 1 on a Break, 2 when the stage
-// kernels must do the work (nothing is then changed).
-int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads);
+// With totals, it also adds up the weight totals and tests for a census.
+void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool totals, rwk_fused_out &o);
+// Runs the sweep over pieces of the n positions on `threads` threads and
+// adds its sums into c and v, with totals also D, n_sub, E and census
+// (which must start at 0, 0, 0 and true): 0 when done, 1 on a Break, 2 when
+// the stage kernels must do the work (c and v are then as they were).
+int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads, bool totals);

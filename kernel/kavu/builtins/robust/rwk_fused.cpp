@@ -1,11 +1,11 @@
 // All the stages of the robust variance work in one sweep over the sample.
 // In a multi-stage design every stage has units, the strata of stage s are
 // runs of one unit of stage s - 1 (and of one stratum identifier), and the
-// units of stage s lie inside its strata: the stages nest. A first pass
-// reads the identifier columns once and marks, for each position, the
-// shallowest stage whose unit and whose stratum begin there. The sweep then
-// forms each observation's design row once and adds it into the unit of
-// the deepest stage; a closing unit adds its total into the unit of the
+// units of stage s lie inside its strata: the stages nest. The sweep
+// compares each position's identifiers with those of the position before
+// (the shallowest stage whose unit and whose stratum begin there), forms
+// each observation's design row once and adds it into the unit of the
+// deepest stage; a closing unit adds its total into the unit of the
 // stage above and joins its stratum's list; a closing stratum centres its
 // units and adds their factor-weighted outer products. The finite-population
 // fraction a stratum carries from the stages above is known only when those
@@ -14,13 +14,17 @@
 //
 // Pieces own whole strata of the first stage (or, without first-stage
 // strata, whole first-stage units, the sample being one stratum whose
-// closing the driver does), so no piece reads outside its positions. Any
-// FPC fault leaves every output untouched and sends the call to the
-// stage-by-stage kernels, which report it as they always have.
+// closing the driver does), so no piece reads outside its positions. With
+// totals asked for, the sweep also adds up the weight totals and tests for
+// a census, which then need no passes of their own. Any FPC fault leaves
+// every output untouched and sends the call to the stage-by-stage kernels,
+// which report it as they always have.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "kernel/kavu/builtins/robust/rwk.h"
 #include "kernel/kavu/builtins/robust/svy_common.h"
@@ -37,6 +41,135 @@ inline void add_scaled(double *__restrict acc, const double *__restrict xr, doub
     for (int64_t q = 0; q < n; ++q) acc[q] += x * (s * xr[q]);
 }
 
+// What a run of observations inside one deepest unit reads, and the sums
+// it carries on (in the order of the positions).
+struct run_in {
+    const double *ord;            // the order, or null for positions in order
+    const double *Fa;             // FPC rows of fcol elements
+    int64_t fcol;
+    const double *F, *tol;        // the open strata's fractions and tolerances
+    const double *wt, *sub;
+    const double *sc;             // score rows of mcols elements
+    int64_t mcols;
+    const double *X;              // one equation's covariate rows of nc elements
+    int64_t nc;
+    bool cons;
+};
+struct run_sums {
+    double cnt, ws, d, ns, e;
+    bool any, ones;
+};
+
+// Two doubles, loaded and stored without alignment.
+typedef double v2d __attribute__((vector_size(16)));
+inline v2d load2(const double *p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store2(double *p, v2d v) { std::memcpy(p, &v, sizeof v); }
+
+// The run [p0, p1) of a design of one equation with covariates: each
+// observation's design row, scaled by its weight, added into acc (k
+// elements), its weight into the sums. NC > 0 is the covariate count known
+// when compiled: the unit total is then held in registers, two elements
+// to a register, through the run; 0 takes the count from in.nc. False on
+// an FPC fault.
+template <int64_t NC>
+bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
+{
+    const int64_t nc = NC > 0 ? NC : in.nc;
+    constexpr int64_t NV = NC / 2 > 0 ? NC / 2 : 1;
+    v2d a[NV];
+    double tail = 0, cons = 0;
+    if (NC > 0) {
+        for (int64_t v = 0; v < NC / 2; ++v) a[v] = load2(acc + 2 * v);
+        if (NC % 2) tail = acc[NC - 1];
+    }
+    if (in.cons) cons = acc[nc];
+    const int64_t fcol = in.fcol, mcols = in.mcols;
+    const double *__restrict X = in.X;
+    const double *__restrict F = in.F, *__restrict tol = in.tol, *__restrict Fa = in.Fa;
+    const double *__restrict wt = in.wt, *__restrict sub = in.sub, *__restrict sc = in.sc, *ord = in.ord;
+    double cnt = t.cnt, ws = t.ws, d = t.d, ns = t.ns, e = t.e;
+    bool any = t.any, ones = t.ones;
+    bool ok = true;
+    const v2d F2 = {fcol == 2 ? F[0] : 0, fcol == 2 ? F[1] : 0}, T2 = {fcol == 2 ? tol[0] : 0, fcol == 2 ? tol[1] : 0};
+    for (int64_t p = p0; p < p1; ++p) {
+        const int64_t i = ord ? rwk_trunc(ord[p]) - 1 : p;
+        const double *fr = Fa + i * fcol;
+        if (fcol == 2) {
+            // Two stages' fractions, tested together.
+            const v2d dv = F2 - load2(fr);
+            const auto far = (dv > T2) | (-dv > T2);
+            if (far[0] | far[1]) {
+                ok = false;
+                break;
+            }
+        } else {
+            for (int64_t s = 0; s < fcol; ++s)
+                if (std::fabs(F[s] - fr[s]) > tol[s]) ok = false;
+            if (!ok) break;
+        }
+        if (fcol && fr[0] != 1.0) ones = false;
+        const double x = wt[i];
+        // The truncated subpopulation code: above 0 for 1 and more (and
+        // for what is not a number), 0 for (-1, 1).
+        const double sb = sub[i];
+        const bool pos = !(sb < 1), nonzero = !(std::fabs(sb) < 1);
+        any = any || (nonzero && x != 0);
+        ws += x;
+        d += x;
+        // Adding -0 leaves every sum as it is.
+        e += pos ? x : -0.0;
+        ns += pos && x != 0 ? 1.0 : 0.0;
+        if (pos) {
+            const double sv = sc[i * mcols];
+            const double *xr = X + i * nc;
+            // The weight times the score, then times each covariate.
+            const double xs = x * sv;
+            if (NC > 0) {
+                const v2d xv = {xs, xs};
+                for (int64_t v = 0; v < NC / 2; ++v) a[v] += xv * load2(xr + 2 * v);
+                if (NC % 2) tail += xs * xr[NC - 1];
+            } else {
+                for (int64_t q = 0; q < nc; ++q) acc[q] += xs * xr[q];
+            }
+            cons += xs;
+        } else if (!std::isfinite(x)) {
+            if (NC > 0) {
+                const v2d z = {x * 0.0, x * 0.0};
+                for (int64_t v = 0; v < NC / 2; ++v) a[v] += z;
+                if (NC % 2) tail += x * 0.0;
+            } else {
+                for (int64_t q = 0; q < nc; ++q) acc[q] += x * 0.0;
+            }
+            cons += x * 0.0;
+        }
+    }
+    if (NC > 0) {
+        for (int64_t v = 0; v < NC / 2; ++v) store2(acc + 2 * v, a[v]);
+        if (NC % 2) acc[NC - 1] = tail;
+    }
+    if (in.cons) acc[nc] = cons;
+    // Each observation of the run counts 1 (a whole number, added exactly).
+    if (ok) cnt += static_cast<double>(p1 - p0);
+    t = {cnt, ws, d, ns, e, any, ones};
+    return ok;
+}
+
+using run_fn = bool (*)(const run_in &, int64_t, int64_t, double *, run_sums &);
+
+// The run kernel for nc covariates: compiled for up to 16.
+template <int64_t... NCs>
+run_fn pick_run(int64_t nc, std::integer_sequence<int64_t, NCs...>)
+{
+    run_fn f = one_equation_run<0>;
+    ((nc == NCs + 1 ? (f = one_equation_run<NCs + 1>, 0) : 0), ...);
+    return f;
+}
+
 }  // namespace
 
 bool rwk_fused_fits(const rwk_ctx &c)
@@ -51,15 +184,7 @@ bool rwk_fused_fits(const rwk_ctx &c)
     return true;
 }
 
-void rwk_fused_levels(const rwk_ctx &c, int64_t a, int64_t b, uint8_t *us, uint8_t *ss)
-{
-    const int64_t scol = c.has_strata ? c.strata->cols : 0;
-    svy_stage_marks(a, b, c.m, scol ? plain(c.strata) : nullptr, scol, plain(c.units),
-                    [&c](int64_t p) { return rwk_obs(c, p); }, us, ss);
-}
-
-void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int64_t a, int64_t b, bool poll,
-                     rwk_fused_out &o)
+void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool totals, rwk_fused_out &o)
 {
     const int64_t m = c.m, k = c.k, kk = k * k, N = c.N;
     const bool S0 = c.has_strata && c.strata->cols > 0;
@@ -70,6 +195,16 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
     const double *sc = plain(M);
     const int64_t P = c.P, mcols = M->cols;
     const int mode = static_cast<int>(std::trunc(c.single_mode));
+    const int64_t scol = S0 ? c.strata->cols : 0;
+    const double *Sa = S0 ? plain(c.strata) : nullptr, *Ua = plain(c.units);
+    const double *ord = c.order->rows ? plain(c.order) : nullptr;
+    auto obs = [ord](int64_t p) { return ord ? rwk_trunc(ord[p]) - 1 : p; };
+    auto mark = [&](int64_t p) { return svy_stage_mark(obs(p), obs(p - 1), m, Sa, scol, Ua); };
+    // A first-stage stratum (or without strata a first-stage unit) begins at p.
+    auto starts = [&](int64_t p) {
+        const int64_t i = obs(p), j = obs(p - 1);
+        return S0 ? Sa[i * scol] != Sa[j * scol] : Ua[i * m] != Ua[j * m];
+    };
     o.acc.assign(static_cast<size_t>(m * kk), 0.0);
     o.strata_n.assign(static_cast<size_t>(m), 0.0);
     o.certain_n.assign(static_cast<size_t>(m), 0.0);
@@ -92,6 +227,7 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
     }
     std::vector<double> unit(static_cast<size_t>(m * k), 0.0), ctr(static_cast<size_t>(k));
     std::vector<std::vector<double>> list(static_cast<size_t>(m));
+    std::vector<size_t> listed(static_cast<size_t>(m), 0);   // elements in use of each list
     // pend[(s * m + t) * kk]: stage-s sums inside the open stratum of stage t.
     std::vector<double> pend(static_cast<size_t>(m * m * kk), 0.0);
     std::vector<double> nh(static_cast<size_t>(m), 0.0), F(static_cast<size_t>(m), 0.0), tol(static_cast<size_t>(m), 0.0);
@@ -101,11 +237,11 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
     const double *centre0 = c.centre.data();
 
     auto open_stratum = [&](int64_t s, int64_t p) {
-        F[static_cast<size_t>(s)] = s < fcol ? Fa[rwk_obs(c, p) * fcol + s] : 0;
+        F[static_cast<size_t>(s)] = s < fcol ? Fa[obs(p) * fcol + s] : 0;
         tol[static_cast<size_t>(s)] = 1e-7 * (F[static_cast<size_t>(s)] + 1);
         nh[static_cast<size_t>(s)] = 0;
         contrib[static_cast<size_t>(s)] = 0;
-        list[static_cast<size_t>(s)].clear();
+        listed[static_cast<size_t>(s)] = 0;
         first[static_cast<size_t>(s)] = p;
         if (s == 0) cnt0 = wsum0 = 0;
         return F[static_cast<size_t>(s)] < 0;
@@ -117,8 +253,12 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
             for (int64_t e = 0; e < k; ++e)
                 for (int64_t g = e; g < k; ++g) o.raw0[static_cast<size_t>(e * k + g)] += u[e] * u[g];
         } else {
+            // The unit joins its stratum's list (grown by doubling).
             std::vector<double> &l = list[static_cast<size_t>(s)];
-            l.insert(l.end(), u, u + k);
+            size_t &n = listed[static_cast<size_t>(s)];
+            if (n + static_cast<size_t>(k) > l.size()) l.resize(std::max(2 * l.size(), n + static_cast<size_t>(k)));
+            for (int64_t q = 0; q < k; ++q) l[n + static_cast<size_t>(q)] = u[q];
+            n += static_cast<size_t>(k);
         }
         if (s > 0) vec_axpy(unit.data() + (s - 1) * k, u, 1, k);
     };
@@ -153,10 +293,11 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
         double mult = 1;
         if (!(omitted || certainty || (n == 1 && mode != 3))) {
             const std::vector<double> &l = list[z];
+            const size_t ln = listed[z];
             const double *centre = centre0;
             if (n >= 2) {
                 vec_fill(ctr.data(), 0, k);
-                for (size_t q = 0; q < l.size(); q += static_cast<size_t>(k)) vec_axpy(ctr.data(), l.data() + q, 1, k);
+                for (size_t q = 0; q < ln; q += static_cast<size_t>(k)) vec_axpy(ctr.data(), l.data() + q, 1, k);
                 for (double &x : ctr) x /= n;
                 centre = ctr.data();
             }
@@ -170,7 +311,7 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
             // Without FPC only the first stage counts.
             if (f > 0 && (s == 0 || c.has_fpc)) {
                 double *K = s == 0 ? o.acc.data() : pend.data() + (s * m + s - 1) * kk;
-                for (size_t q = 0; q < l.size(); q += static_cast<size_t>(k)) svy_outer_add(k, l.data() + q, centre, f, K);
+                for (size_t q = 0; q < ln; q += static_cast<size_t>(k)) svy_outer_add(k, l.data() + q, centre, f, K);
             }
             if (c.has_fpc && s < m - 1) mult = r;
         }
@@ -182,34 +323,72 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
         vec_fill(unit.data() + s * k, 0, k);
         nh[static_cast<size_t>(s)] += 1;
     };
-    auto observe = [&](int64_t p) {
-        const int64_t i = rwk_obs(c, p);
-        for (int64_t s = 0; s < fcol; ++s)
-            if (std::fabs(F[static_cast<size_t>(s)] - Fa[i * fcol + s]) > tol[static_cast<size_t>(s)]) return false;
-        const double x = wt[i];
-        const int64_t code = rwk_trunc(sub[i]);
-        if (code != 0 && x != 0) contrib[static_cast<size_t>(m - 1)] = 1;
-        cnt0 += 1;
-        wsum0 += x;
-        // The design row, scaled by the weight, into the deepest unit,
-        // element by element as the stage kernels form it.
+    // One equation with covariates: its rows are read straight through, by
+    // a run kernel compiled for the covariate count.
+    const bool one_eq = P == 1 && eq[0].x;
+    const run_fn run = one_eq ? pick_run(eq[0].nc, std::make_integer_sequence<int64_t, 16>{}) : nullptr;
+    run_sums sums{0, 0, 0, 0, 0, false, true};
+    const double *Fs = F.data(), *Ts = tol.data();
+    const run_in in{ord, Fa, fcol, Fs, Ts, wt, sub, sc, mcols, one_eq ? eq[0].x : nullptr, one_eq ? eq[0].nc : 0,
+                    one_eq && eq[0].cons};
+    auto observe = [&](int64_t p0, int64_t p1) {
+        // The design rows, scaled by the weight, into the deepest unit (in
+        // several equations element by element as the stage kernels form
+        // them).
         double *__restrict acc = unit.data() + (m - 1) * k;
-        if (code > 0) {
-            const double *mr = sc + i * mcols;
-            int64_t e = 0;
-            for (const eqn &q : eq) {
-                const double s = mr[q.j];
-                add_scaled(acc + e, q.x + i * q.nc, x, s, q.nc);
-                e += q.nc;
-                if (q.cons) acc[e++] += x * s;
+        sums.cnt = cnt0;
+        sums.ws = wsum0;
+        sums.any = false;
+        if (one_eq) {
+            if (!run(in, p0, p1, acc, sums)) return false;
+        } else {
+            // Added in locals, in the order of the positions.
+            double cnt = sums.cnt, ws = sums.ws, d = sums.d, ns = sums.ns, e = sums.e;
+            bool any = false, ones = sums.ones;
+            for (int64_t p = p0; p < p1; ++p) {
+                const int64_t i = obs(p);
+                const double *fr = Fa + i * fcol;
+                for (int64_t s = 0; s < fcol; ++s)
+                    if (std::fabs(Fs[s] - fr[s]) > Ts[s]) return false;
+                if (fcol && fr[0] != 1.0) ones = false;
+                const double x = wt[i];
+                const int64_t code = rwk_trunc(sub[i]);
+                any = any || (code != 0 && x != 0);
+                cnt += 1;
+                ws += x;
+                d += x;
+                if (code >= 1) {
+                    e += x;
+                    if (x != 0) ns += 1;
+                }
+                if (code > 0) {
+                    const double *mr = sc + i * mcols;
+                    int64_t at = 0;
+                    for (const eqn &q : eq) {
+                        const double s = mr[q.j];
+                        add_scaled(acc + at, q.x + i * q.nc, x, s, q.nc);
+                        at += q.nc;
+                        if (q.cons) acc[at++] += x * s;
+                    }
+                } else if (!std::isfinite(x)) {
+                    for (int64_t q = 0; q < k; ++q) acc[q] += x * 0.0;
+                }
             }
-        } else if (!std::isfinite(x)) {
-            for (int64_t e = 0; e < k; ++e) acc[e] += x * 0.0;
+            sums = {cnt, ws, d, ns, e, any, ones};
         }
+        if (sums.any) contrib[static_cast<size_t>(m - 1)] = 1;
+        cnt0 = sums.cnt;
+        wsum0 = sums.ws;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, us, ss, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    o.status = svy_sweep(a, b, N, m, S0, starts, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
+    if (totals) {
+        o.D = sums.d;
+        o.n_sub = sums.ns;
+        o.E = sums.e;
+        o.census = sums.ones;
+    }
     if (!S0) {
         for (int64_t s = 1; s < m; ++s)
             std::copy(pend.data() + (s * m) * kk, pend.data() + (s * m + 1) * kk, o.pend0.data() + s * kk);
@@ -220,20 +399,17 @@ void rwk_fused_piece(const rwk_ctx &c, const uint8_t *us, const uint8_t *ss, int
     }
 }
 
-int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads)
+int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads, bool totals)
 {
     if (!rwk_fused_fits(c)) return 2;
     const int64_t m = c.m, k = c.k, kk = k * k;
-    // Left uninitialised: each piece of the first pass writes its own
-    // positions (and touches their pages first).
-    std::unique_ptr<uint8_t[]> us(new (std::nothrow) uint8_t[static_cast<size_t>(c.N)]),
-        ss(new (std::nothrow) uint8_t[static_cast<size_t>(c.N)]);
-    if (!us || !ss) return 2;
-    svy_run(n, chunk, threads, [&](int64_t lo, int64_t hi, int32_t) { rwk_fused_levels(c, lo, hi, us.get(), ss.get()); });
+    // A few pieces a thread, handed to the next free thread: strata differ
+    // in size and the threads share the machine.
+    if (threads > 1) chunk = std::max<int64_t>(1, (n + 8 * threads - 1) / (8 * threads));
     const size_t pieces = static_cast<size_t>((n + chunk - 1) / chunk);
     std::vector<rwk_fused_out> out(pieces);
-    svy_run(n, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
-        rwk_fused_piece(c, us.get(), ss.get(), lo, hi, lo == 0, out[piece]);
+    svy_run_dynamic(n, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        rwk_fused_piece(c, lo, hi, lo == 0, totals, out[piece]);
     });
     for (const rwk_fused_out &o : out)
         if (o.status == 1) return 1;
@@ -273,6 +449,12 @@ int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads)
         c.omit_strata += o.omit_strata;
         c.omit_obs += o.omit_obs;
         c.omit_w += o.omit_w;
+        if (totals) {
+            c.D += o.D;
+            c.n_sub += o.n_sub;
+            c.E += o.E;
+            c.census = c.census && o.census;
+        }
         if (o.nh0 == 1 && !first_unit) first_unit = o.first_unit.data();
         w.nh0 += o.nh0;
         w.cnt0 += o.cnt0;

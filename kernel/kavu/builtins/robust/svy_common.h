@@ -42,45 +42,28 @@ inline void svy_add_upper(int64_t k, const double *from, double *to)
         for (int64_t g = e; g < k; ++g) to[e * k + g] += from[e * k + g];
 }
 
-// The stage marks of a nested multi-stage design, whose every stage has
-// units (the strata of stage s are runs of one unit of stage s - 1 and one
-// stratum identifier): us[p] and ss[p] get the shallowest stage whose unit,
-// and whose stratum, begins at position p (m for none), for p in [a, b).
-// S (scol columns, possibly none) and U (m columns) are plain arrays read
-// at the observations obs(p).
-template <typename Obs>
-void svy_stage_marks(int64_t a, int64_t b, int64_t m, const double *S, int64_t scol, const double *U, Obs obs,
-                     uint8_t *us, uint8_t *ss)
+// The stage mark of position p > 0 of a nested multi-stage design, whose
+// every stage has units (the strata of stage s are runs of one unit of
+// stage s - 1 and one stratum identifier): u and t are the shallowest stage
+// whose unit, and whose stratum, begins at p (m for none). S (scol columns,
+// possibly none) and U (m columns) are plain arrays read at the
+// observations i (at p) and j (at p - 1).
+struct svy_mark {
+    int64_t u, t;
+};
+inline svy_mark svy_stage_mark(int64_t i, int64_t j, int64_t m, const double *S, int64_t scol, const double *U)
 {
-    for (int64_t p = a; p < b; ++p) {
-        if (p == 0) {
-            us[p] = ss[p] = 0;
-            continue;
-        }
-        const int64_t i = obs(p), j = obs(p - 1);
-        uint8_t u = static_cast<uint8_t>(m), t = static_cast<uint8_t>(m);
-        for (int64_t s = 0; s < m; ++s) {
-            // Equal unit ids of the stage above were tested at s - 1.
-            const bool stratum = s < scol && S[i * scol + s] != S[j * scol + s];
-            if (stratum || U[i * m + s] != U[j * m + s]) {
-                u = static_cast<uint8_t>(s);
-                t = static_cast<uint8_t>(stratum ? s : s + 1);
-                break;
-            }
-        }
-        us[p] = u;
-        ss[p] = t;
+    for (int64_t s = 0; s < m; ++s) {
+        // Equal unit ids of the stage above were tested at s - 1.
+        const bool stratum = s < scol && S[i * scol + s] != S[j * scol + s];
+        if (stratum || U[i * m + s] != U[j * m + s]) return {s, stratum ? s : s + 1};
     }
+    return {m, m};
 }
 
-// K[e][g] += (f (z_e - c_e))(z_g - c_g) for e <= g of k x k blocks.
-inline void svy_outer_add(int64_t k, const double *z, const double *c, double f, double *K)
-{
-    for (int64_t e = 0; e < k; ++e) {
-        const double de = f * (z[e] - c[e]);
-        for (int64_t g = e; g < k; ++g) K[e * k + g] += de * (z[g] - c[g]);
-    }
-}
+// K[e][g] += (f (z_e - c_e))(z_g - c_g) for e <= g of k x k blocks
+// (svy_vec.cpp).
+void svy_outer_add(int64_t k, const double *z, const double *c, double f, double *K);
 
 // The pending sums of a one-sweep stage kernel: block (s * m + t) holds the
 // stage-s sums inside the open stratum of stage t < s. When that stratum
@@ -106,39 +89,48 @@ bool svy_poll_break();
 // begin in [a, b) and belong to it: whole first-stage strata, or with
 // first-stage strata absent (S0 false) whole first-stage units, the sample
 // being one first-stage stratum that the piece opens at position 0 and
-// leaves open. Before position p it closes, deepest stage first, the units
-// and then the strata that end there (close_unit(s), close_stratum(s, p),
-// false for a fault) and opens those that begin at p (open_stratum(s, p),
-// true for a fault; open_unit(s)); then it calls observe(p), false for a
-// fault. Returns 0, 1 (a Break, polled when poll) or 2 (a fault).
-template <typename CU, typename CS, typename OS, typename OU, typename OB>
-int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, const uint8_t *us, const uint8_t *ss, bool poll,
+// leaves open. starts(p) tells whether such a stratum or unit begins at
+// position p > 0 (it reads only the first-stage identifiers); mark(p)
+// gives the stage mark of position p > 0 (see svy_stage_mark). Before
+// position p it closes, deepest stage first, the units and then the strata
+// that end there (close_unit(s), close_stratum(s, p), false for a fault)
+// and opens those that begin at p (open_stratum(s, p), true for a fault;
+// open_unit(s)); then it hands the run of positions [p, q) up to the next
+// unit boundary to observe(p, q), false for a fault. The piece ends where
+// the first of its first-stage strata (or units) to begin at b or later
+// does. Returns 0, 1 (a Break, polled when poll) or 2 (a fault).
+template <typename ST, typename MK, typename CU, typename CS, typename OS, typename OU, typename OB>
+int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, ST &&starts, MK &&mark, bool poll,
               CU &&close_unit, CS &&close_stratum, OS &&open_stratum, OU &&open_unit, OB &&observe)
 {
-    auto starts = [&](int64_t p) { return p >= N || (S0 ? ss[p] == 0 : us[p] == 0); };
-    int64_t lo = a, hi = b;
-    while (!starts(lo)) ++lo;
-    while (!starts(hi)) ++hi;
-    if (lo >= hi) return 0;
+    int64_t lo = a;
+    while (lo < b && lo > 0 && !starts(lo)) ++lo;
+    if (lo >= b) return 0;
     int64_t next_poll = lo + 65536;
-    for (int64_t p = lo; p < hi; ++p) {
+    svy_mark k{0, 0};
+    int64_t p = lo;
+    while (true) {
         int64_t u0 = 0;
         if (p > lo) {
-            u0 = us[p];
-            const int64_t s0 = ss[p];
+            u0 = k.u;
             for (int64_t s = m - 1; s >= u0; --s) {
                 close_unit(s);
-                if (s >= s0 && !close_stratum(s, p)) return 2;
+                if (s >= k.t && !close_stratum(s, p)) return 2;
             }
             for (int64_t s = u0; s < m; ++s)
-                if (s >= s0 && open_stratum(s, p)) return 2;
+                if (s >= k.t && open_stratum(s, p)) return 2;
         } else {
             if (!S0 && open_stratum(0, 0)) return 2;
             for (int64_t s = S0 ? 0 : 1; s < m; ++s)
                 if (open_stratum(s, p)) return 2;
         }
         for (int64_t s = u0; s < m; ++s) open_unit(s);
-        if (!observe(p)) return 2;
+        // The run of positions inside the deepest unit opened at p.
+        int64_t q = p + 1;
+        while (q < N && (k = mark(q)).u == m) ++q;
+        if (!observe(p, q)) return 2;
+        p = q;
+        if (p >= N || (p >= b && (S0 ? k.t == 0 : k.u == 0))) break;
         if (poll && p >= next_poll) {
             next_poll = p + 65536;
             if (svy_poll_break()) return 1;
@@ -146,10 +138,30 @@ int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, const uint8_t
     }
     for (int64_t s = m - 1; s >= 0; --s) {
         close_unit(s);
-        if ((s > 0 || S0) && !close_stratum(s, hi)) return 2;
+        if ((s > 0 || S0) && !close_stratum(s, p)) return 2;
     }
     if (poll && svy_poll_break()) return 1;
     return 0;
+}
+
+// Calls body(lo, hi, piece) for the pieces [piece * chunk, ...) of n
+// positions, handing each piece to the next free one of `threads` threads:
+// for passes whose pieces take unequal times.
+template <typename F>
+void svy_run_dynamic(int64_t n, int64_t chunk, int32_t threads, F &&body)
+{
+    if (n <= 0) return;
+    if (chunk <= 0) chunk = n;
+    const int64_t pieces = (n + chunk - 1) / chunk;
+#if KORVA_PARALLEL
+    if (threads > 1 && pieces > 1) {
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+        for (int64_t t = 0; t < pieces; ++t) body(t * chunk, std::min(n, t * chunk + chunk), static_cast<int32_t>(t));
+        return;
+    }
+#endif
+    (void)threads;
+    for (int64_t t = 0; t < pieces; ++t) body(t * chunk, std::min(n, t * chunk + chunk), static_cast<int32_t>(t));
 }
 
 // Whether every first-stage FPC (column 0 of fpc) is 1, tested in pieces.

@@ -8,6 +8,8 @@ struct KavuValue;
 // least one row), truncated toward zero; elements that are not numbers are
 // passed over.
 int64_t col_max(const KavuValue *X, int64_t j);
+// The same over pieces of `chunk` rows on `threads` threads.
+int64_t col_max_pieces(const KavuValue *X, int64_t j, int64_t chunk, int32_t threads);
 // The vector kernels are inline: they run once per observation on rows
 // of a dozen elements, where a call costs as much as the arithmetic.
 // y[i] = a for i < n.

@@ -113,7 +113,8 @@ void svyk_add_stage(const svyk_ctx &c, int64_t s, const double *acc, KavuValue *
 
 // Every stage's counting and variance sweep in one pass, for nested designs
 // whose every stage has units (svyk_fused.cpp): 0 when done (the counts in
-// c, the stage sums added into V), 1 on a Break, 2 when the stage kernels
-// must do the work (nothing is then changed).
+// c, the stage sums added into V, and when census is not null whether every
+// first-stage FPC is 1), 1 on a Break, 2 when the stage kernels must do the
+// work (nothing is then changed).
 bool svyk_fused_fits(const svyk_ctx &c);
-int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V);
+int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V, bool *census);

@@ -8,12 +8,16 @@
 // products. The finite-population fraction a stratum carries from the
 // stages above is applied as the enclosing strata close. Pieces own whole
 // first-stage strata, or without first-stage strata whole first-stage
-// units (whose count the stage marks give beforehand, so that their centre
-// is known). Any FPC fault leaves every output untouched and sends the call
+// units (whose count a first pass over the first-stage identifiers gives,
+// so that their centre is known). The sweep also tests for a census. Any
+// FPC fault leaves every output untouched and sends the call
 // to the stage kernels, which report it as they always have.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "kernel/kavu/builtins/robust/svy_common.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
@@ -35,6 +39,7 @@ struct piece_out {
     double cnt0 = 0, wsum0 = 0;
     bool contrib0 = false;
     std::vector<double> pend0;                        // h blocks waiting for its fraction
+    bool census = true;                               // every first-stage FPC 1
     int status = 0;                                   // 0, 1 (Break), 2 (an FPC fault)
 };
 
@@ -46,11 +51,118 @@ struct whole_stratum {
     std::vector<double> centre;
 };
 
-void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const whole_stratum &w0, int64_t a,
-                 int64_t b, bool poll, piece_out &o)
+// Two doubles, loaded without alignment.
+typedef double v2d __attribute__((vector_size(16)));
+inline v2d load2(const double *p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// What a run of observations inside one deepest unit reads, and the sums
+// it carries on.
+struct run_in {
+    const double *Fa;             // FPC rows of fcol elements
+    int64_t fcol;
+    const double *F, *tol;        // the open strata's fractions and tolerances
+    const double *wt, *grp, *X;   // weights, groups, rows of P variables
+    int kind;                     // 1 totals, 2 means
+    double Wj;                    // the group's weight total (means)
+    const double *T;              // the totals (means)
+    const svyk_ctx *c;            // for the general score of a weight that is not finite
+    double *z;                    // work room of P elements
+};
+struct run_sums {
+    double cnt, ws;
+    bool any, ones;
+};
+
+// The run [p0, p1) of totals or means of one group of P variables, plain
+// data without precomputed scores, poststrata or standardization: each
+// observation's score, times its weight, into acc, held in registers
+// through the run. A mean's score (x Wj - T) / Wj^2 is formed with the
+// reciprocal of Wj^2. False on an FPC fault.
+template <int64_t P>
+bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
+{
+    double a[P], Tq[P];
+    for (int64_t q = 0; q < P; ++q) {
+        a[q] = acc[q];
+        Tq[q] = in.kind == 2 ? in.T[q] : 0;
+    }
+    const double Wj = in.Wj, r = in.kind == 2 ? 1 / (Wj * Wj) : 0;
+    const bool mean = in.kind == 2;
+    const int64_t fcol = in.fcol;
+    const double *__restrict Fa = in.Fa, *__restrict F = in.F, *__restrict tol = in.tol;
+    const double *__restrict wt = in.wt, *__restrict grp = in.grp, *__restrict X = in.X;
+    const v2d F2 = {fcol == 2 ? F[0] : 0, fcol == 2 ? F[1] : 0}, T2 = {fcol == 2 ? tol[0] : 0, fcol == 2 ? tol[1] : 0};
+    double cnt = t.cnt, ws = t.ws;
+    bool any = t.any, ones = t.ones, ok = true;
+    for (int64_t p = p0; p < p1; ++p) {
+        const double *fr = Fa + p * fcol;
+        if (fcol == 2) {
+            // Two stages' fractions, tested together.
+            const v2d dv = F2 - load2(fr);
+            const auto far = (dv > T2) | (-dv > T2);
+            if (far[0] | far[1]) {
+                ok = false;
+                break;
+            }
+        } else {
+            for (int64_t s = 0; s < fcol; ++s)
+                if (std::fabs(F[s] - fr[s]) > tol[s]) ok = false;
+            if (!ok) break;
+        }
+        if (fcol && fr[0] != 1.0) ones = false;
+        const double w = wt[p];
+        // In the group: a truncated group number of 1 (there is one group).
+        const int64_t gi = svyk_trunc(grp[p]) - 1;
+        const bool in_group = gi >= 0;
+        any = any || (w != 0 && in_group);
+        cnt += 1;
+        ws += w;
+        if (w == 0) continue;
+        if (!std::isfinite(w)) {
+            // The general score, every element times the weight.
+            in.c->score(in.z, *in.c, p, gi);
+            for (int64_t q = 0; q < P; ++q) a[q] += w * in.z[q];
+            continue;
+        }
+        if (!in_group) continue;
+        const double *x = X + p * P;
+        if (mean) {
+#pragma GCC unroll 16
+            for (int64_t q = 0; q < P; ++q) a[q] += w * ((x[q] * Wj - Tq[q]) * r);
+        } else {
+#pragma GCC unroll 16
+            for (int64_t q = 0; q < P; ++q) a[q] += w * x[q];
+        }
+    }
+    for (int64_t q = 0; q < P; ++q) acc[q] = a[q];
+    t = {cnt, ws, any, ones};
+    return ok;
+}
+
+using run_fn = bool (*)(const run_in &, int64_t, int64_t, double *, run_sums &);
+
+template <int64_t... Ps>
+run_fn pick_run(int64_t p, std::integer_sequence<int64_t, Ps...>)
+{
+    run_fn f = nullptr;
+    ((p == Ps + 1 ? (f = one_group_run<Ps + 1>, 0) : 0), ...);
+    return f;
+}
+
+void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t b, bool poll, piece_out &o)
 {
     const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
     const bool S0 = c.has_strata && c.strata->cols > 0;
+    const int64_t scol = S0 ? c.strata->cols : 0;
+    const double *Sa = S0 ? plain(c.strata) : nullptr, *Ua = plain(c.units);
+    auto mark = [&](int64_t p) { return svy_stage_mark(p, p - 1, m, Sa, scol, Ua); };
+    // A first-stage stratum (or without strata a first-stage unit) begins at p.
+    auto starts = [&](int64_t p) { return S0 ? Sa[p * scol] != Sa[(p - 1) * scol] : Ua[p * m] != Ua[(p - 1) * m]; };
     const int64_t fcol = c.has_fpc ? c.fpc->cols : 0;
     const double *Fa = fcol ? plain(c.fpc) : nullptr;
     const double *wt = plain(c.weight), *grp = plain(c.group);
@@ -152,28 +264,53 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
         vec_fill(unit.data() + s * k, 0, k);
         nh[static_cast<size_t>(s)] += 1;
     };
-    auto observe = [&](int64_t p) {
-        for (int64_t s = 0; s < fcol; ++s)
-            if (std::fabs(F[static_cast<size_t>(s)] - Fa[p * fcol + s]) > tol[static_cast<size_t>(s)]) return false;
-        const double w = c.has_post ? wt[p] * c.o : wt[p];
-        const int64_t gi = svyk_trunc(grp[p]) - 1;
-        if (w != 0 && gi >= 0) contrib[static_cast<size_t>(m - 1)] = 1;
-        cnt0 += 1;
-        wsum0 += w;
-        if (w != 0) {
-            double *acc = unit.data() + (m - 1) * k;
+    const int64_t p_ = c.p, G = c.G;
+    const double *T = c.T.data(), *Wg = c.wsums.data();
+    bool all_one = true;
+    // One group of up to 16 variables: a run kernel compiled for the count.
+    const run_fn run = fast && G == 1 && k == p_ ? pick_run(p_, std::make_integer_sequence<int64_t, 16>{}) : nullptr;
+    const run_in in{Fa, fcol, F.data(), tol.data(), wt, grp, Xp, c.kind, G == 1 ? Wg[0] : 0, T, &c, z.data()};
+    auto observe = [&](int64_t p0, int64_t p1) {
+        if (run) {
+            run_sums t{cnt0, wsum0, false, all_one};
+            if (!run(in, p0, p1, unit.data() + (m - 1) * k, t)) return false;
+            if (t.any) contrib[static_cast<size_t>(m - 1)] = 1;
+            cnt0 = t.cnt;
+            wsum0 = t.ws;
+            all_one = t.ones;
+            return true;
+        }
+        double Fs[16], Ts[16];
+        for (int64_t s = 0; s < fcol; ++s) {
+            Fs[s] = F[static_cast<size_t>(s)];
+            Ts[s] = tol[static_cast<size_t>(s)];
+        }
+        double *__restrict acc = unit.data() + (m - 1) * k;
+        // Added in locals, in the order of the positions.
+        double cnt = cnt0, ws = wsum0;
+        bool any = false, ones = true;
+        for (int64_t p = p0; p < p1; ++p) {
+            const double *fr = Fa + p * fcol;
+            for (int64_t s = 0; s < fcol; ++s)
+                if (std::fabs(Fs[s] - fr[s]) > Ts[s]) return false;
+            if (fcol && fr[0] != 1.0) ones = false;
+            const double w = c.has_post ? wt[p] * c.o : wt[p];
+            const int64_t gi = svyk_trunc(grp[p]) - 1;
+            any = any || (w != 0 && gi >= 0);
+            cnt += 1;
+            ws += w;
+            if (w == 0) continue;
             if (fast && std::isfinite(w)) {
                 // The score's nonzero entries only: the others add w * 0.
-                if (gi >= 0) {
-                    const double *x = Xp + p * c.p;
-                    if (c.kind == 1) {
-                        for (int64_t q = 0; q < c.p; ++q) acc[q * c.G + gi] += w * x[q];
-                    } else {
-                        const double Wj = c.wsums[static_cast<size_t>(gi)];
-                        for (int64_t q = 0; q < c.p; ++q) {
-                            const int64_t e = q * c.G + gi;
-                            acc[e] += w * ((x[q] * Wj - c.T[static_cast<size_t>(e)]) / (Wj * Wj));
-                        }
+                if (gi < 0) continue;
+                const double *x = Xp + p * p_;
+                if (c.kind == 1) {
+                    for (int64_t q = 0; q < p_; ++q) acc[q * G + gi] += w * x[q];
+                } else {
+                    const double Wj = Wg[gi], W2 = Wj * Wj;
+                    for (int64_t q = 0; q < p_; ++q) {
+                        const int64_t e = q * G + gi;
+                        acc[e] += w * ((x[q] * Wj - T[e]) / W2);
                     }
                 }
             } else {
@@ -181,10 +318,15 @@ void fused_piece(const svyk_ctx &c, const uint8_t *us, const uint8_t *ss, const 
                 vec_axpy(acc, z.data(), w, k);
             }
         }
+        if (any) contrib[static_cast<size_t>(m - 1)] = 1;
+        cnt0 = cnt;
+        wsum0 = ws;
+        all_one = all_one && ones;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, us, ss, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    o.status = svy_sweep(a, b, N, m, S0, starts, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
+    o.census = all_one;
     if (!S0) {
         for (int64_t s = 1; s < m; ++s)
             std::copy(pend.data() + (s * m) * kk, pend.data() + (s * m + 1) * kk, o.pend0.data() + s * kk);
@@ -208,24 +350,26 @@ bool svyk_fused_fits(const svyk_ctx &c)
     return true;
 }
 
-int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V)
+int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V, bool *census)
 {
     if (!svyk_fused_fits(c)) return 2;
     const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
-    std::unique_ptr<uint8_t[]> us(new (std::nothrow) uint8_t[static_cast<size_t>(N)]),
-        ss(new (std::nothrow) uint8_t[static_cast<size_t>(N)]);
-    if (!us || !ss) return 2;
+    // A few pieces a thread, handed to the next free thread: strata differ
+    // in size and the threads share the machine.
+    if (threads > 1) chunk = std::max<int64_t>(1, (N + 8 * threads - 1) / (8 * threads));
     const size_t pieces = static_cast<size_t>((N + chunk - 1) / chunk);
     const int64_t scol = c.has_strata ? c.strata->cols : 0;
     const bool S0 = scol > 0;
     std::vector<double> units0(pieces, 0.0);
-    svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
-        svy_stage_marks(lo, hi, m, scol ? plain(c.strata) : nullptr, scol, plain(c.units), [](int64_t p) { return p; },
-                        us.get(), ss.get());
-        double n = 0;
-        for (int64_t p = lo; p < hi; ++p) n += us[static_cast<size_t>(p)] == 0;
-        units0[piece] = n;
-    });
+    if (!S0) {
+        // The first-stage units of the sample's one first-stage stratum.
+        const double *U = plain(c.units);
+        svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+            double n = 0;
+            for (int64_t p = lo; p < hi; ++p) n += p == 0 || U[p * m] != U[(p - 1) * m];
+            units0[piece] = n;
+        });
+    }
     whole_stratum w0;
     const bool fpc0 = c.has_fpc && c.fpc->cols > 0;
     if (!S0) {
@@ -242,8 +386,8 @@ int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V)
         }
     }
     std::vector<piece_out> out(pieces);
-    svy_run(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
-        fused_piece(c, us.get(), ss.get(), w0, lo, hi, lo == 0, out[piece]);
+    svy_run_dynamic(N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
+        fused_piece(c, w0, lo, hi, lo == 0, out[piece]);
     });
     for (const piece_out &o : out)
         if (o.status == 1) return 1;
@@ -255,7 +399,9 @@ int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V)
     std::vector<char> flags(static_cast<size_t>(m), 0);
     double cnt0 = 0, wsum0 = 0;
     bool contrib0 = false;
+    if (census) *census = true;
     for (const piece_out &o : out) {
+        if (census) *census = *census && o.census;
         if (o.acc.empty()) continue;
         for (int64_t s = 0; s < m; ++s) {
             const size_t q = static_cast<size_t>(s);

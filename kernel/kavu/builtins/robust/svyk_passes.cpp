@@ -36,6 +36,56 @@ int svyk_post_pass(const svyk_ctx &c, int64_t a, int64_t b, double *wsums, doubl
     return 0;
 }
 
+namespace {
+
+// The plain totals of one group over [a, b) for P variables known when
+// compiled: the totals held in registers, each summed as the general loop
+// sums it.
+template <int64_t P>
+void one_group_totals(const double *__restrict X, const double *__restrict wt, const double *__restrict grp, int64_t a,
+                      int64_t b, svyk_totals &t)
+{
+    double T[P];
+    for (int64_t q = 0; q < P; ++q) T[q] = t.T[static_cast<size_t>(q)];
+    double W = t.W, zc = t.zc, in_count = t.in_count, in_weight = t.in_weight, count = t.counts[0], wsum = t.wsums[0];
+    for (int64_t i = a; i < b; ++i) {
+        const double w = wt[i];
+        const double C = w * 1.0;
+        W += C;
+        if (svyk_trunc(grp[i]) < 1) continue;
+        if (w == 0) {
+            zc += 1;
+        } else {
+            in_count += 1;
+            count += 1;
+        }
+        in_weight += C;
+        wsum += C;
+        const double *x = X + i * P;
+#pragma GCC unroll 16
+        for (int64_t q = 0; q < P; ++q) T[q] += 1.0 * w * x[q];
+    }
+    for (int64_t q = 0; q < P; ++q) t.T[static_cast<size_t>(q)] = T[q];
+    t.W = W;
+    t.zc = zc;
+    t.in_count = in_count;
+    t.in_weight = in_weight;
+    t.counts[0] = count;
+    t.wsums[0] = wsum;
+}
+
+using totals_fn = void (*)(const double *, const double *, const double *, int64_t, int64_t, svyk_totals &);
+
+template <int64_t... Ps>
+totals_fn pick_totals(int64_t p, std::integer_sequence<int64_t, Ps...>)
+{
+    totals_fn f = nullptr;
+    ((p == Ps + 1 ? (f = one_group_totals<Ps + 1>, 0) : 0), ...);
+    return f;
+}
+
+}  // namespace
+
 int svyk_totals_pass(const svyk_ctx &c, int64_t a, int64_t b, svyk_totals &out)
 {
     // Summed into a local copy: the totals of neighbouring ranges share
@@ -53,6 +103,12 @@ int svyk_totals_pass(const svyk_ctx &c, int64_t a, int64_t b, svyk_totals &out)
         const double *X = static_cast<const double *>(c.X->data), *wt = static_cast<const double *>(c.weight->data),
                      *grp = static_cast<const double *>(c.group->data);
         const int64_t p = c.p;
+        // One group of up to 16 variables: a loop compiled for the count.
+        if (G == 1 && k0 == p)
+            if (totals_fn f = pick_totals(p, std::make_integer_sequence<int64_t, 16>{})) {
+                f(X, wt, grp, a, b, t);
+                return 0;
+            }
         double *T = t.T.data(), *counts = t.counts.data(), *wsums = t.wsums.data();
         double W = t.W, zc = t.zc, in_count = t.in_count, in_weight = t.in_weight;
         for (int64_t i = a; i < b; ++i) {

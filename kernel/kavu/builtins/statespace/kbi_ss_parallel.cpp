@@ -4,7 +4,9 @@
 // editions with parallel loops (serially, with the same results, in the
 // others); _ss_F_u() forms the moment residuals of one model.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "kernel/interp/core/parallel.h"
@@ -195,7 +197,58 @@ void run_hessian_eval(ss_eval *e)
 {
     int r = ss_filter_run(&e->mo, &e->f, true, e->ll, e->sc, &e->w);
     if (r == 0 && e->mo.diffuse()) r = ss_finish(&e->mo, e->ll, e->mo.ps, e->sc, &e->w);
+    // A recorded run's score steps come later: their system-matrix
+    // derivatives are formed here, once, for every parameter group to read.
+    if (e->w.rec.on && e->w.rec.steps > 0) ss_scores_prepare(e->mo, &e->w);
     e->flag = r;
+}
+
+int64_t score_params(const ss_model &mo) { return std::max<int64_t>(0, std::min(mo.ps, mo.np)); }
+
+// Whether evaluation e may have its score steps taken apart from its filter
+// run, in parameter groups on other threads: scores asked for, one state
+// column and no diffuse structures (so the scores feed nothing back into
+// the filter or the finishing), and a derivative store of its own for every
+// parameter (so the groups' steps touch disjoint values).
+bool splittable(const ss_eval &e)
+{
+    if (e.mo.diffuse() || e.f.I != 1 || e.mo.method == 2 || score_params(e.mo) < 2) return false;
+    const int64_t np = score_params(e.mo);
+    KavuValue **dA = static_cast<KavuValue **>(e.mo.mem[37]->data), **dP = static_cast<KavuValue **>(e.mo.mem[38]->data);
+    std::vector<const void *> p;
+    for (int64_t i = 0; i < np; ++i) {
+        p.push_back(dA[i]);
+        p.push_back(dP[i]);
+        p.push_back(dA[i]->data);
+        p.push_back(dP[i]->data);
+    }
+    std::sort(p.begin(), p.end());
+    return std::adjacent_find(p.begin(), p.end()) == p.end();
+}
+
+// The score steps of parameter group g of G of evaluation e's recorded run,
+// added to its score rows through a private block (the groups of one run
+// share the rows' cache lines). false when the block could not be had.
+bool score_group(ss_eval *e, int64_t g, int64_t G)
+{
+    const ss_record &r = e->w.rec;
+    if (r.steps == 0) return true;
+    const int64_t np = score_params(e->mo), p0 = g * np / G, p1 = (g + 1) * np / G, gs = p1 - p0;
+    if (gs <= 0) return true;
+    thread_local std::vector<double> block, S;
+    try {
+        block.resize(static_cast<size_t>(r.steps * gs));
+        double *sc = kv_real(e->sc);
+        const int64_t ld = e->sc->cols;
+        for (int64_t s = 0; s < r.steps; ++s)
+            std::copy_n(sc + r.t[static_cast<size_t>(s)] * ld + p0, gs, block.data() + s * gs);
+        ss_scores_replay(e->mo, e->w, p0, p1, block.data(), &S);
+        for (int64_t s = 0; s < r.steps; ++s)
+            std::copy_n(block.data() + s * gs, gs, sc + r.t[static_cast<size_t>(s)] * ld + p0);
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 // The list of model copies (a pointer column whose first entry has the
@@ -234,24 +287,69 @@ void kbi_ss_hessian_u(int32_t n, int32_t)
                                    ev[static_cast<size_t>(i)].mo.ps > 0, &ev[static_cast<size_t>(i)].w))
             return fail(rc);
     }
+    // With more threads than copies to spare, each copy's run is split: the
+    // filter alone (its steps recorded), then its score steps in parameter
+    // groups, each group a task of its own, so the threads stay busy to the
+    // end instead of waiting on the last round of whole copies. The groups
+    // run the same score steps on the same filter quantities as the whole
+    // run does, so the results do not depend on the split. Serial editions,
+    // and runs whose records would take more than 256 MiB, run the copies
+    // whole.
+    int64_t groups = 1;
+    const int64_t procs = KORVA_PARALLEL ? par_processors() : 1;
+    if (procs > 1) {
+        groups = std::min<int64_t>(np, (6 * procs + count - 1) / count);
+        double bytes = 0;
+        for (const ss_eval &e : ev) {
+            if (!splittable(e)) groups = 1;
+            bytes += 8.0 * static_cast<double>(e.mo.n) * static_cast<double>(ss_record_stride(e.mo) + 1);
+        }
+        if (bytes > 256.0 * 1024 * 1024) groups = 1;
+    }
+    for (size_t i = 0; groups > 1 && i < ev.size(); ++i)
+        if (ss_record_alloc(ev[i].mo, &ev[i].w)) {
+            for (ss_eval &e : ev) ss_record_release(&e.w);
+            groups = 1;
+        }
+    bool short_of_memory = false;
     {
         const kvl_call call;
         ss_lock_begin();
-        const int32_t threads = team_size(count);
-        // Each evaluation is a whole filter run and there are seldom many
-        // more than threads: a thread takes the next one when it is done,
-        // so one slowed thread (the processors are shared) holds up no
-        // others' share.
+        // Each task is a whole filter run or a group's score steps, and
+        // there are seldom many more than threads: a thread takes the next
+        // one when it is done, so one slowed thread (the processors are
+        // shared) holds up no others' share. The filter runs come first. A
+        // copy's run is claimed by the first task that comes to it, its own
+        // or one of its groups', so a group waits only on a run that a
+        // thread is doing, whatever order the tasks are handed out in.
+        const int64_t tasks = groups > 1 ? count * (1 + groups) : count;
+        const int32_t threads = team_size(tasks);
+        std::vector<std::atomic<int>> state(static_cast<size_t>(count));  // 0 new, 1 running, 2 done
+        std::atomic<int> oom{0};
+        auto run_once = [&](int64_t c) {
+            int fresh = 0;
+            if (!state[static_cast<size_t>(c)].compare_exchange_strong(fresh, 1)) return;
+            run_hessian_eval(&ev[static_cast<size_t>(c)]);
+            state[static_cast<size_t>(c)].store(2, std::memory_order_release);
+        };
 #if KORVA_PARALLEL
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
 #endif
-        for (int64_t i = 0; i < count; ++i) run_hessian_eval(&ev[static_cast<size_t>(i)]);
+        for (int64_t j = 0; j < tasks; ++j) {
+            const int64_t c = j < count ? j : (j - count) / groups;
+            run_once(c);
+            if (j < count) continue;
+            while (state[static_cast<size_t>(c)].load(std::memory_order_acquire) != 2) std::this_thread::yield();
+            if (!score_group(&ev[static_cast<size_t>(c)], (j - count) % groups, groups)) oom.store(1);
+        }
 #if KORVA_PARALLEL
         omp_set_num_threads(par_processors());
 #endif
         (void)threads;
         ss_lock_end();
+        short_of_memory = oom.load() != 0;
     }
+    if (short_of_memory) return fail(3900);
     release_own(&ev);
     if (kv_vm.error_word) return;
     int result = 0;

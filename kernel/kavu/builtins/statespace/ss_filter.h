@@ -10,6 +10,7 @@
 // them out (the model column has 57 members, the filter column 19).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct KavuValue;
@@ -71,6 +72,33 @@ struct ss_dmat {
          hasU = false;
 };
 
+// The filter quantities one score step reads: the state's covariance P_t
+// (m x m), the state a_t (m x I), the innovations v_t (k x I), the gain
+// (m x k), the innovation covariance F_t and its square root (k x k), the
+// exogenous pairs; last marks the run's last observation.
+struct ss_step_in {
+    const double *P = nullptr, *a = nullptr, *v = nullptr, *K = nullptr, *F = nullptr, *F12 = nullptr,
+                 *xb = nullptr;
+    int64_t I = 1;
+    bool last = false;
+};
+
+// A run's filter quantities kept observation by observation, for score
+// steps taken afterwards (and by other threads) instead of during the run:
+// set on, the observation loop records each step where it would take the
+// score step. Kept only for one state column without diffuse structures,
+// where the scores feed nothing back into the filter.
+struct ss_record {
+    bool on = false;
+    int64_t stride = 0;             // doubles a step: P, a, v, K, F, F^1/2, exogenous pairs
+    int64_t steps = 0;              // steps recorded
+    // steps x stride, left unset until written: a run fills it in order, so
+    // its pages are first touched by the thread that runs the filter.
+    std::unique_ptr<double[]> data;
+    int64_t cap = 0;                // steps it has room for
+    std::vector<int64_t> t;         // the observation (0-based) of each step
+};
+
 // The working storage of one run, allocated once and reused by every
 // observation.
 struct ss_work {
@@ -82,6 +110,7 @@ struct ss_work {
     ss_qr qr;
     std::vector<ss_param> par;      // the score parameters' table entries
     std::vector<ss_dmat> dm;        // and their derivative matrices (formed at the first score step)
+    ss_record rec;                  // recorded steps (rec.on) instead of score steps
     double mss = 0;                 // accumulated sum of squares (method 2)
     int64_t info = 0;               // information count of the diffuse phase
 };
@@ -135,6 +164,25 @@ int ss_plain_filter(ss_model *mo, ss_filter *f);
 
 // The score step of the observation just filtered (row t of the scores).
 void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *score_row);
+// Forms the score parameters' table entries and system-matrix derivatives
+// in w (once a run).
+void ss_scores_prepare(const ss_model &mo, ss_work *w);
+// Sizes w->rec for recording every observation of a run of one state
+// column and turns recording on: 0 or 3900. ss_record_release frees it and
+// turns recording off; ss_record_stride is the doubles of one step.
+int ss_record_alloc(const ss_model &mo, ss_work *w);
+void ss_record_release(ss_work *w);
+int64_t ss_record_stride(const ss_model &mo);
+// Records the step of the observation just filtered (observation t).
+void ss_scores_record(const ss_model &mo, const ss_filter &f, int64_t t, ss_work *w);
+// The score steps of the recorded run w->rec for parameters p0 to p1 - 1
+// (0-based), in the order of the run; w->par and w->dm formed (only read
+// here, so the parameter ranges of one run may go to different threads).
+// score holds a row of p1 - p0 values for every recorded step (added to, as
+// the score rows of the run); S is the caller's scratch. The parameters'
+// state derivative stores must be m x 1 (the callers check them).
+void ss_scores_replay(const ss_model &mo, const ss_work &w, int64_t p0, int64_t p1, double *score,
+                      std::vector<double> *S);
 // The derivatives of the collapsed state and covariance; L the factor of
 // S (d x d), s the diffuse vector (d), A_d taken from filter member 16.
 void ss_collapse_derivs(const ss_model &mo, const ss_filter &f, const double *L, const double *s, ss_work *w);

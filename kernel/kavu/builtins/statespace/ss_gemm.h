@@ -11,9 +11,12 @@
 // The product kernel of ss_gemm for one pair of transpose flags, a column
 // count fixed at compile time (CN > 0) or given (CN = 0) and an inner
 // dimension likewise (NN): the filter's products are small, so their loops
-// are unrolled for up to four columns and four inner terms. A zero element
-// of op(A) skips its row of op(B).
-template <bool TA, bool TB, int CN, int NN>
+// are unrolled for up to four columns and four inner terms. With SKIP a zero
+// element of op(A) skips its row of op(B): worth its branch where op(A) is
+// mostly zeros (the derivative of a system matrix), not for dense factors,
+// whose products are then formed without a branch. A skipped row adds only
+// zero terms to the sums, so both give the same finite results.
+template <bool TA, bool TB, int CN, int NN, bool SKIP = true>
 inline void ss_gemm_kernel(int64_t r, int64_t cdyn, int64_t ndyn, double alpha, const double *A, int64_t lda,
                            const double *B, int64_t ldb, double beta, double *C, int64_t ldc)
 {
@@ -25,7 +28,7 @@ inline void ss_gemm_kernel(int64_t r, int64_t cdyn, int64_t ndyn, double alpha, 
             for (int j = 0; j < CN; ++j) acc[j] = 0;
             for (int64_t l = 0; l < n; ++l) {
                 const double a = alpha * (TA ? A[l * lda + i] : A[i * lda + l]);
-                if (a == 0) continue;
+                if (SKIP && a == 0) continue;
                 for (int j = 0; j < CN; ++j) acc[j] += a * (TB ? B[j * ldb + l] : B[l * ldb + j]);
             }
             for (int j = 0; j < CN; ++j) ci[j] = (beta == 0 ? 0 : beta == 1 ? ci[j] : beta * ci[j]) + acc[j];
@@ -75,13 +78,14 @@ inline void ss_gemm_cols(int64_t r, int64_t c, int64_t n, double alpha, const do
 }
 
 // ss_gemm with the sizes R x C (inner N) fixed when all three are positive
-// (r, c, n must then equal them); otherwise ss_gemm itself.
-template <bool TA, bool TB, int R, int C, int N>
+// (r, c, n must then equal them); otherwise ss_gemm itself. SKIP as for
+// ss_gemm_kernel: set for a sparse op(A).
+template <bool TA, bool TB, int R, int C, int N, bool SKIP = false>
 inline void ss_gemm_t(int64_t r, int64_t c, int64_t n, double alpha, const double *A, int64_t lda, const double *B,
                       int64_t ldb, double beta, double *Cm, int64_t ldc)
 {
     if constexpr (R > 0 && C > 0 && C <= 4 && N > 0)
-        ss_gemm_kernel<TA, TB, C, (N <= 4 ? N : 0)>(R, C, N, alpha, A, lda, B, ldb, beta, Cm, ldc);
+        ss_gemm_kernel<TA, TB, C, (N <= 4 ? N : 0), SKIP>(R, C, N, alpha, A, lda, B, ldb, beta, Cm, ldc);
     else
         ss_gemm(TA, TB, r, c, n, alpha, A, lda, B, ldb, beta, Cm, ldc);
 }

@@ -182,7 +182,15 @@ void system_derivs(const ss_model &mo, const ss_param &p, ss_dmat *dm)
     }
 }
 
-void symmetrize_into(int64_t n, double *A) { kv_symmetrize(n, A, n); }
+// (A + A') / 2 in place, as kv_symmetrize forms it, for a size fixed at
+// compile time (N > 0) or given.
+template <int N = 0>
+inline void symmetrize_into(int64_t ndyn, double *A)
+{
+    const int64_t n = N > 0 ? N : ndyn;
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t j = 0; j < i; ++j) A[i * n + j] = A[j * n + i] = (A[i * n + j] + A[j * n + i]) / 2;
+}
 
 double trace_prod(int64_t n, const double *A, const double *B)
 {
@@ -195,19 +203,22 @@ double trace_prod(int64_t n, const double *A, const double *B)
 
 // The score step with m, k and the state column count I fixed at compile
 // time where MM, KK and II are positive (0: as the model and filter give
-// them).
+// them), for parameters p0 to p1 - 1: score[i - p0] is parameter i's score.
+// w's parameter entries and derivative matrices are formed and only read;
+// S is the step's scratch. The derivatives of the state and its covariance
+// are the stores of model members 37 and 38, or with ds given, held there
+// for each parameter in turn (dA m x I, then dP m x m).
 template <int MM, int KK, int II>
-void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *score)
+void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, std::vector<double> &S, double *score,
+                   int64_t p0, int64_t p1, double *ds)
 {
-    const int64_t m = MM > 0 ? MM : mo.m, k = KK > 0 ? KK : mo.k, I = II > 0 ? II : f.I, ne = mo.ne;
+    const int64_t m = MM > 0 ? MM : mo.m, k = KK > 0 ? KK : mo.k, I = II > 0 ? II : in.I, ne = mo.ne;
     KavuValue *const *M = mo.mem;
-    KavuValue *const *Fm = f.mem;
     const double *T = dat(M[18]), *Z = dat(M[21]);
-    const double *P = dat(Fm[11]), *a = dat(Fm[15]), *v = dat(Fm[17]), *K = dat(Fm[6]), *Fv = dat(Fm[10]);
-    const bool last = dat(Fm[2])[0] >= static_cast<double>(mo.n);
+    const double *P = in.P, *a = in.a, *v = in.v, *K = in.K, *Fv = in.F;
+    const bool last = in.last;
     const int64_t rr = M[20] && M[20]->rows == mo.m ? M[20]->cols : 0, qq = M[23] && M[23]->rows == mo.k ? M[23]->cols : 0;
     // Common quantities: F^-1, F^-1 v_1 and B = I - F^-1 v v'.
-    std::vector<double> &S = w->sc;
     size_t at = 0;
     auto take = [&](int64_t n) {
         if (at + static_cast<size_t>(n) > S.size()) S.resize(at + static_cast<size_t>(n) + 64);
@@ -221,12 +232,18 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
     int64_t total = 0;
     for (int64_t s : sizes) total += s;
     take(total);
+    // The block now holds them all: hand out its parts.
     at = 0;
-    double *Li = take(k * k), *Finv = take(k * k), *Fv1 = take(k), *B = take(k * k), *PZt = take(m * k),
-           *ZP = take(k * m), *TP = take(m * m), *dv = take(k * I), *dF = take(k * k), *dK = take(m * k),
-           *X1 = take(m * k), *dAn = take(m * I), *dPn = take(m * m), *X2 = take(m * (m + k)), *dE = take(I * I), *X4 = take(m * std::max<int64_t>(rr, 1)), *FdF = take(k * k), *X5 = take(m * m),
-           *FW = take(k * I), *TPZ = take(m * k);
-    std::memcpy(Li, dat(Fm[4]), static_cast<size_t>(k * k) * sizeof(double));
+    auto part = [&](int64_t n) {
+        double *p = S.data() + at;
+        at += static_cast<size_t>(n);
+        return p;
+    };
+    double *Li = part(k * k), *Finv = part(k * k), *Fv1 = part(k), *B = part(k * k), *PZt = part(m * k),
+           *ZP = part(k * m), *TP = part(m * m), *dv = part(k * I), *dF = part(k * k), *dK = part(m * k),
+           *X1 = part(m * k), *dAn = part(m * I), *dPn = part(m * m), *X2 = part(m * (m + k)), *dE = part(I * I), *X4 = part(m * std::max<int64_t>(rr, 1)), *FdF = part(k * k), *X5 = part(m * m),
+           *FW = part(k * I), *TPZ = part(m * k);
+    std::memcpy(Li, in.F12, static_cast<size_t>(k * k) * sizeof(double));
     kv_invert_lower(k, Li, nullptr, k, 0, false, 0, 0);
     ss_gemm_t<true, false, KK, KK, KK>(k, k, k, 1, Li, k, Li, k, 0, Finv, k);
     for (int64_t i = 0; i < k; ++i) {
@@ -243,26 +260,23 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
     // F^-1 W for every column of the raw innovations (diffuse terms).
     const bool diffuse = I > 1 && mo.d > 0;
     if (diffuse) ss_gemm_t<false, false, KK, II, KK>(k, I, k, 1, Finv, k, v, I, 0, FW, I);
-    // The derivative matrices, formed at the first step of the run.
-    const size_t npar = static_cast<size_t>(std::max<int64_t>(0, std::min(mo.ps, mo.np)));
-    if (w->dm.size() != npar) {
-        w->par.resize(npar);
-        w->dm.resize(npar);
-        for (size_t i = 0; i < npar; ++i) {
-            w->par[i] = param_at(mo, static_cast<int64_t>(i));
-            system_derivs(mo, w->par[i], &w->dm[i]);
-        }
-    }
     KavuValue **dAl = static_cast<KavuValue **>(M[37]->data), **dPl = static_cast<KavuValue **>(M[38]->data);
-    const double *xb = w->xb.data();
-    for (int64_t i = 0; i < mo.ps && i < mo.np; ++i) {
-        const ss_dmat &dm = w->dm[static_cast<size_t>(i)];
-        double *dA = dat(dAl[i]), *dP = dat(dPl[i]);
-        const bool dA_ok = dAl[i]->rows == m && dAl[i]->cols == I;
-        if (!dA_ok) continue;
+    const double *xb = in.xb;
+    for (int64_t i = p0; i < p1; ++i) {
+        const ss_dmat &dm = w.dm[static_cast<size_t>(i)];
+        double *dA, *dP;
+        if (ds) {
+            dA = ds + (i - p0) * (m * I + m * m);
+            dP = dA + m * I;
+        } else {
+            dA = dat(dAl[i]);
+            dP = dat(dPl[i]);
+            const bool dA_ok = dAl[i]->rows == m && dAl[i]->cols == I;
+            if (!dA_ok) continue;
+        }
         // dv = -(Z dA + dZ a) (- dD x_t in column 1).
         ss_gemm_t<false, false, KK, II, MM>(k, I, m, -1, Z, m, dA, I, 0, dv, I);
-        if (dm.hasZ) ss_gemm_t<false, false, KK, II, MM>(k, I, m, -1, dm.Z.data(), m, a, I, 1, dv, I);
+        if (dm.hasZ) ss_gemm_t<false, false, KK, II, MM, true>(k, I, m, -1, dm.Z.data(), m, a, I, 1, dv, I);
         if (dm.hasD && M[22]->rows > 0)
             for (int64_t r = 0; r < k; ++r) {
                 double s = 0;
@@ -273,7 +287,7 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
         ss_gemm_t<false, false, KK, MM, MM>(k, m, m, 1, Z, m, dP, m, 0, X1, m);  // Z dP (k x m) in X1
         ss_gemm_t<false, true, KK, KK, MM>(k, k, m, 1, X1, m, Z, m, 0, dF, k);
         if (dm.hasZ) {
-            ss_gemm_t<false, false, KK, KK, MM>(k, k, m, 1, dm.Z.data(), m, PZt, k, 1, dF, k);
+            ss_gemm_t<false, false, KK, KK, MM, true>(k, k, m, 1, dm.Z.data(), m, PZt, k, 1, dF, k);
             ss_gemm_t<false, true, KK, KK, MM>(k, k, m, 1, ZP, m, dm.Z.data(), m, 1, dF, k);
         }
         if (dm.hasU)
@@ -286,12 +300,12 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
             ss_gemm_t<false, false, KK, 0, 0>(k, qq, qq, 1, dat(M[23]), qq, dat(M[25]), qq, 0, GH.data(), qq);
             ss_gemm_t<false, true, KK, KK, 0>(k, k, qq, 1, GH.data(), qq, dm.G.data(), qq, 1, dF, k);
         }
-        symmetrize_into(k, dF);
+        symmetrize_into<KK>(k, dF);
         ss_gemm_t<false, false, KK, KK, KK>(k, k, k, 1, Finv, k, dF, k, 0, FdF, k);  // F^-1 dF
         // dK = (dT P Z' + T dP Z' + T P dZ') F^-1 - T P Z' F^-1 dF F^-1.
         ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, dP, m, Z, m, 0, X2, k);        // dP Z'
         ss_gemm_t<false, false, MM, KK, MM>(m, k, m, 1, T, m, X2, k, 0, X1, k);       // T dP Z'
-        if (dm.hasT) ss_gemm_t<false, false, MM, KK, MM>(m, k, m, 1, dm.T.data(), m, PZt, k, 1, X1, k);
+        if (dm.hasT) ss_gemm_t<false, false, MM, KK, MM, true>(m, k, m, 1, dm.T.data(), m, PZt, k, 1, X1, k);
         if (dm.hasZ) ss_gemm_t<false, true, MM, KK, MM>(m, k, m, 1, TP, m, dm.Z.data(), m, 1, X1, k);
         ss_gemm_t<false, false, MM, KK, KK>(m, k, k, -1, TPZ, k, FdF, k, 1, X1, k);   // - T P Z' F^-1 dF
         ss_gemm_t<false, false, MM, KK, KK>(m, k, k, 1, X1, k, Finv, k, 0, dK, k);
@@ -301,14 +315,14 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
         if (mo.method == 2) {
             double tr = 0;
             for (int64_t r = 0; r < k; ++r) tr += FdF[r * k + r];
-            score[i] -= 0.5 * tr;
+            score[i - p0] -= 0.5 * tr;
             double q = 0;
             for (int64_t r = 0; r < k; ++r)
                 for (int64_t c = 0; c < k; ++c) q += Fv1[r] * dF[r * k + c] * Fv1[c];
             double *m56 = dat(M[56]);
             m56[i] += dvFv - 0.5 * q;
         } else {
-            score[i] += -0.5 * trace_prod(k, FdF, B) - dvFv;
+            score[i - p0] += -0.5 * trace_prod(k, FdF, B) - dvFv;
         }
         // The diffuse cross products' derivatives.
         if (diffuse) {
@@ -340,7 +354,7 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
         }
         // dA_(t+1) = T dA + dT a + dK v + K dv (+ dC x_(t+1)).
         ss_gemm_t<false, false, MM, II, MM>(m, I, m, 1, T, m, dA, I, 0, dAn, I);
-        if (dm.hasT) ss_gemm_t<false, false, MM, II, MM>(m, I, m, 1, dm.T.data(), m, a, I, 1, dAn, I);
+        if (dm.hasT) ss_gemm_t<false, false, MM, II, MM, true>(m, I, m, 1, dm.T.data(), m, a, I, 1, dAn, I);
         ss_gemm_t<false, false, MM, II, KK>(m, I, k, 1, dK, k, v, I, 1, dAn, I);
         ss_gemm_t<false, false, MM, II, KK>(m, I, k, 1, K, k, dv, I, 1, dAn, I);
         if (dm.hasC && M[19]->rows > 0)
@@ -354,8 +368,8 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
         ss_gemm_t<false, true, MM, MM, MM>(m, m, m, 1, X5, m, T, m, 0, dPn, m);
         if (dm.hasT) {
             // dT P T' and its transpose T P dT' (P symmetric).
-            ss_gemm_t<false, false, MM, MM, MM>(m, m, m, 1, dm.T.data(), m, P, m, 0, X5, m);
-            ss_gemm_t<false, true, MM, MM, MM>(m, m, m, 1, X5, m, T, m, 0, X2, m);
+            ss_gemm_t<false, false, MM, MM, MM, true>(m, m, m, 1, dm.T.data(), m, P, m, 0, X5, m);
+            ss_gemm_t<false, true, MM, MM, MM, true>(m, m, m, 1, X5, m, T, m, 0, X2, m);
             for (int64_t r = 0; r < m; ++r)
                 for (int64_t c = 0; c < m; ++c) dPn[r * m + c] += X2[r * m + c] + X2[c * m + r];
         }
@@ -379,31 +393,174 @@ void scores_step_t(const ss_model &mo, const ss_filter &f, ss_work *w, double *s
             for (int64_t c = 0; c < m; ++c) dPn[r * m + c] -= X5[r * m + c] + X5[c * m + r];
         ss_gemm_t<false, false, MM, KK, KK>(m, k, k, 1, K, k, dF, k, 0, X2, k);       // K dF
         ss_gemm_t<false, true, MM, MM, KK>(m, m, k, -1, X2, k, K, k, 1, dPn, m);
-        symmetrize_into(m, dPn);
+        symmetrize_into<MM>(m, dPn);
         std::memcpy(dA, dAn, static_cast<size_t>(m * I) * sizeof(double));
         std::memcpy(dP, dPn, static_cast<size_t>(m * m) * sizeof(double));
     }
 }
 
-}  // namespace
-
-void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *score)
+// The score step for parameters p0 to p1 - 1, with the unrolled step of the
+// common small sizes.
+void scores_step(const ss_model &mo, const ss_step_in &in, const ss_work &w, std::vector<double> &S, double *score,
+                 int64_t p0, int64_t p1, double *ds)
 {
-    // The common small sizes get their own unrolled step.
-    if (f.I == 1) {
+    if (in.I == 1) {
         switch (mo.m * 8 + mo.k) {
-        case 1 * 8 + 1: return scores_step_t<1, 1, 1>(mo, f, w, score);
-        case 2 * 8 + 1: return scores_step_t<2, 1, 1>(mo, f, w, score);
-        case 3 * 8 + 1: return scores_step_t<3, 1, 1>(mo, f, w, score);
-        case 4 * 8 + 1: return scores_step_t<4, 1, 1>(mo, f, w, score);
-        case 1 * 8 + 2: return scores_step_t<1, 2, 1>(mo, f, w, score);
-        case 2 * 8 + 2: return scores_step_t<2, 2, 1>(mo, f, w, score);
-        case 3 * 8 + 2: return scores_step_t<3, 2, 1>(mo, f, w, score);
-        case 4 * 8 + 2: return scores_step_t<4, 2, 1>(mo, f, w, score);
+        case 1 * 8 + 1: return scores_step_t<1, 1, 1>(mo, in, w, S, score, p0, p1, ds);
+        case 2 * 8 + 1: return scores_step_t<2, 1, 1>(mo, in, w, S, score, p0, p1, ds);
+        case 3 * 8 + 1: return scores_step_t<3, 1, 1>(mo, in, w, S, score, p0, p1, ds);
+        case 4 * 8 + 1: return scores_step_t<4, 1, 1>(mo, in, w, S, score, p0, p1, ds);
+        case 1 * 8 + 2: return scores_step_t<1, 2, 1>(mo, in, w, S, score, p0, p1, ds);
+        case 2 * 8 + 2: return scores_step_t<2, 2, 1>(mo, in, w, S, score, p0, p1, ds);
+        case 3 * 8 + 2: return scores_step_t<3, 2, 1>(mo, in, w, S, score, p0, p1, ds);
+        case 4 * 8 + 2: return scores_step_t<4, 2, 1>(mo, in, w, S, score, p0, p1, ds);
         default: break;
         }
     }
-    scores_step_t<0, 0, 0>(mo, f, w, score);
+    scores_step_t<0, 0, 0>(mo, in, w, S, score, p0, p1, ds);
+}
+
+// The parameter count of the score steps.
+int64_t score_params(const ss_model &mo) { return std::max<int64_t>(0, std::min(mo.ps, mo.np)); }
+
+}  // namespace
+
+void ss_scores_prepare(const ss_model &mo, ss_work *w)
+{
+    const size_t npar = static_cast<size_t>(score_params(mo));
+    if (w->dm.size() == npar) return;
+    w->par.resize(npar);
+    w->dm.resize(npar);
+    for (size_t i = 0; i < npar; ++i) {
+        w->par[i] = param_at(mo, static_cast<int64_t>(i));
+        system_derivs(mo, w->par[i], &w->dm[i]);
+    }
+}
+
+void ss_scores_step(const ss_model &mo, const ss_filter &f, ss_work *w, double *score)
+{
+    // The derivative matrices, formed at the first step of the run.
+    ss_scores_prepare(mo, w);
+    KavuValue *const *Fm = f.mem;
+    ss_step_in in;
+    in.P = dat(Fm[11]);
+    in.a = dat(Fm[15]);
+    in.v = dat(Fm[17]);
+    in.K = dat(Fm[6]);
+    in.F = dat(Fm[10]);
+    in.F12 = dat(Fm[4]);
+    in.xb = w->xb.data();
+    in.I = f.I;
+    in.last = dat(Fm[2])[0] >= static_cast<double>(mo.n);
+    scores_step(mo, in, *w, w->sc, score, 0, score_params(mo), nullptr);
+}
+
+namespace {
+
+// The record's layout of one step: offsets of P, a, v, K, F, F^1/2 and the
+// exogenous pairs, and the step's length.
+struct record_layout {
+    int64_t P, a, v, K, F, F12, xb, len;
+    explicit record_layout(const ss_model &mo)
+    {
+        const int64_t m = mo.m, k = mo.k;
+        P = 0;
+        a = P + m * m;
+        v = a + m;
+        K = v + k;
+        F = K + m * k;
+        F12 = F + k * k;
+        xb = F12 + k * k;
+        len = xb + 2 * mo.ne;
+    }
+};
+
+}  // namespace
+
+int64_t ss_record_stride(const ss_model &mo) { return record_layout(mo).len; }
+
+void ss_record_release(ss_work *w)
+{
+    w->rec.data.reset();
+    w->rec.t.clear();
+    w->rec.cap = w->rec.steps = 0;
+    w->rec.on = false;
+}
+
+int ss_record_alloc(const ss_model &mo, ss_work *w)
+{
+    const record_layout L(mo);
+    const int64_t n = std::max<int64_t>(mo.n, 0);
+    try {
+        if (w->rec.cap < n) {
+            w->rec.data.reset(new double[static_cast<size_t>(n * L.len)]);
+            w->rec.cap = n;
+        }
+        w->rec.t.resize(static_cast<size_t>(n));
+    } catch (...) {
+        return 3900;
+    }
+    w->rec.stride = L.len;
+    w->rec.steps = 0;
+    w->rec.on = true;
+    return 0;
+}
+
+void ss_scores_record(const ss_model &mo, const ss_filter &f, int64_t t, ss_work *w)
+{
+    ss_record &r = w->rec;
+    if (r.steps >= r.cap) return;
+    const record_layout L(mo);
+    const int64_t m = mo.m, k = mo.k;
+    double *d = r.data.get() + r.steps * r.stride;
+    KavuValue *const *Fm = f.mem;
+    auto put = [&](int64_t off, const double *src, int64_t len) {
+        std::memcpy(d + off, src, static_cast<size_t>(len) * sizeof(double));
+    };
+    put(L.P, dat(Fm[11]), m * m);
+    put(L.a, dat(Fm[15]), m);
+    put(L.v, dat(Fm[17]), k);
+    put(L.K, dat(Fm[6]), m * k);
+    put(L.F, dat(Fm[10]), k * k);
+    put(L.F12, dat(Fm[4]), k * k);
+    if (mo.ne > 0) put(L.xb, w->xb.data(), 2 * mo.ne);
+    r.t[static_cast<size_t>(r.steps)] = t;
+    ++r.steps;
+}
+
+void ss_scores_replay(const ss_model &mo, const ss_work &w, int64_t p0, int64_t p1, double *score,
+                      std::vector<double> *S)
+{
+    const record_layout L(mo);
+    const ss_record &r = w.rec;
+    const int64_t gs = p1 - p0, m = mo.m, per = m + m * m;
+    // The group's derivative stores are held in one block of its own while
+    // the steps run: the stores of neighbouring parameters, another group's,
+    // may share their cache lines.
+    std::vector<double> ds(static_cast<size_t>(gs * per));
+    KavuValue **dAl = static_cast<KavuValue **>(mo.mem[37]->data), **dPl = static_cast<KavuValue **>(mo.mem[38]->data);
+    for (int64_t i = p0; i < p1; ++i) {
+        std::memcpy(ds.data() + (i - p0) * per, dat(dAl[i]), static_cast<size_t>(m) * sizeof(double));
+        std::memcpy(ds.data() + (i - p0) * per + m, dat(dPl[i]), static_cast<size_t>(m * m) * sizeof(double));
+    }
+    for (int64_t s = 0; s < r.steps; ++s) {
+        const double *d = r.data.get() + s * r.stride;
+        ss_step_in in;
+        in.P = d + L.P;
+        in.a = d + L.a;
+        in.v = d + L.v;
+        in.K = d + L.K;
+        in.F = d + L.F;
+        in.F12 = d + L.F12;
+        in.xb = d + L.xb;
+        in.I = 1;
+        in.last = r.t[static_cast<size_t>(s)] + 1 >= mo.n;
+        scores_step(mo, in, w, *S, score + s * gs, p0, p1, ds.data());
+    }
+    for (int64_t i = p0; i < p1; ++i) {
+        std::memcpy(dat(dAl[i]), ds.data() + (i - p0) * per, static_cast<size_t>(m) * sizeof(double));
+        std::memcpy(dat(dPl[i]), ds.data() + (i - p0) * per + m, static_cast<size_t>(m * m) * sizeof(double));
+    }
 }
 
 void ss_collapse_derivs(const ss_model &mo, const ss_filter &f, const double *L, const double *s, ss_work *w)

@@ -269,7 +269,12 @@ int ss_filter_run(ss_model *mo, ss_filter *f, bool scores, KavuValue *ll, KavuVa
             }
             llp[t] = v;
         }
-        if (mo->ps > 0) ss_scores_step(*mo, *f, w, scp + (mo->method == 2 ? 0 : t * np));
+        if (mo->ps > 0) {
+            if (w->rec.on)
+                ss_scores_record(*mo, *f, t, w);
+            else
+                ss_scores_step(*mo, *f, w, scp + (mo->method == 2 ? 0 : t * np));
+        }
         if (I > 1) {
             double v = 0;
             for (int64_t i = 1; i < I; ++i)
