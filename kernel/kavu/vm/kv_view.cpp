@@ -140,6 +140,9 @@ void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, in
     }
     const int64_t *of = offs.data();
     const storage_type *ty = types.data();
+    // Double columns lying side by side in the record are copied at once.
+    bool run = doubles && cols > 0;
+    for (int64_t j = 1; j < cols && run; ++j) run = of[j] == of[0] + j * 8;
     const uint64_t nobs = dsa_nobs(s), per = s->n_per_S, width = s->width;
     const dsa_fsa &fx = s->fsa;
     // The segment holding the last record found: observations [first, end).
@@ -164,7 +167,9 @@ void kv_view_get_rows(const KavuValue *v, int64_t i0, int64_t n, double *out, in
             }
             rec = base + (ob - first) * width;
         }
-        if (doubles) {
+        if (run) {
+            std::memcpy(o, rec + of[0], static_cast<size_t>(cols) * sizeof(double));
+        } else if (doubles) {
             for (int64_t j = 0; j < cols; ++j) std::memcpy(o + j, rec + of[j], sizeof(double));
         } else {
             for (int64_t j = 0; j < cols; ++j) o[j] = of[j] < 0 ? M : dsa_cell_number(ty[j], rec + of[j]);

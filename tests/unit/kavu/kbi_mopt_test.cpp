@@ -197,6 +197,63 @@ TEST(KavuMopt, ViewsOfTheDataset)
     dsa_destroy(store);
 }
 
+// Views read a block of rows at a time: over several blocks, with a row
+// count that fills no block and a missing value past the first block, a
+// view design gives what its matrix gives, bit for bit.
+TEST(KavuMopt, ViewDesignsOverManyRows)
+{
+    ASSERT_TRUE(kv_stack_init());
+    processors_scope keep;
+    par_set_processors(1);
+    constexpr int64_t N = 701;
+    for (const char *s : {"mbX = (sin(1::701), cos((1::701) :* 0.3), (1::701) :/ 701)", "mbX[600, 2] = .",
+                          "mbS = sin((1::701) :* 0.9)", "mbS[5] = 0", "mby = sin((1::701) :* 1.7) :> 0",
+                          "mbXac = mbX[., (1, 3)]", "mbxa = J(701, 2, 0)", "mbxb = J(701, 2, 0)"})
+        ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+    const std::vector<double> X = global_values("mbX");
+    ASSERT_EQ(X.size(), static_cast<size_t>(N * 3));
+    dsa_store *store = test_dataset_start(N);
+    ASSERT_NE(store, nullptr);
+    for (const char *v : {"a", "b", "c"}) ASSERT_EQ(dsa_add_var(store, ST_DOUBLE, v, "%9.0g"), 0);
+    for (int64_t o = 0; o < N; ++o)
+        for (int j = 0; j < 3; ++j)
+            dsa_put_double(store, j + 1, static_cast<uint64_t>(o + 1), X[static_cast<size_t>(o * 3 + j)]);
+    named_view("mbV", N, {1, 2, 3});
+    named_view("mbVac", N, {1, 3});
+    const Case cases[] = {
+        // Sums with the skip flag leave row 600 out; without it lnf is ".".
+        {"_mopt_vecsum(&mbV, 1, NULL, mbS, 1, (lnf = 0), 1) == _mopt_vecsum(&mbX, 1, NULL, mbS, 1, (lnf = 0), 1)", 0,
+         "1"},
+        {"_mopt_matsum_xx(&mbV, 1, NULL, mbS, (lnf = 0), 1) == _mopt_matsum_xx(&mbX, 1, NULL, mbS, (lnf = 0), 1)", 0,
+         "1"},
+        {"_mopt_matsum_xy(&mbV, 1, &mbVac, 0, &mbS, mbS, (lnf = 0), 1) == "
+         "_mopt_matsum_xy(&mbX, 1, &mbXac, 0, &mbS, mbS, (lnf = 0), 1)",
+         0, "1"},
+        {"_mopt_vecsum(&mbV, 1, NULL, mbS, 1, (lnf = 0))", 0, nullptr},
+        {"lnf", 0, "."},
+        {"_mopt_matsum_xx(&mbV, 0, NULL, mbS, (lnf = 0))", 0, nullptr},
+        {"lnf", 0, "."},
+        {"_mopt_vecsum(&mbVac, 1, NULL, mbS, 1, (lnf = 0)) == _mopt_vecsum(&mbXac, 1, NULL, mbS, 1, (lnf = 0))", 0,
+         "1"},
+        // Predictors: row 600 is "." through either design.
+        {"_mopt_xbmat((&mbV, &mbVac), (1, 0), (1, 2, 3, 4, 5, 6), (NULL, &mbS), (0, 0), (0, 1), mbxa)", 0, nullptr},
+        {"_mopt_xbmat((&mbX, &mbXac), (1, 0), (1, 2, 3, 4, 5, 6), (NULL, &mbS), (0, 0), (0, 1), mbxb)", 0, nullptr},
+        {"mbxa == mbxb & mbxa[600, 1] == . & mbxa[599, 1] < . & mbxa[701, 2] == 5 * mbX[701, 1] + 6 * mbX[701, 3] + "
+         "mbS[701] + 1",
+         0, "1"},
+        // The logit evaluator through a view design.
+        {"_mopt_logit_d2(2, mby, &mbVac, NULL, NULL, (0.4, -0.6, 0.2), (lnf = 0), (info = 0), (g = 0), (H = 0))", 0,
+         nullptr},
+        {"l1 = lnf", 0, nullptr},
+        {"g1 = g", 0, nullptr},
+        {"H1 = H", 0, nullptr},
+        {"_mopt_logit_d2(2, mby, &mbXac, NULL, NULL, (0.4, -0.6, 0.2), lnf, info, g, H)", 0, nullptr},
+        {"lnf == l1 & g == g1 & H == H1 & l1 < . & issymmetric(H)", 0, "1"},
+    };
+    run_cases(cases);
+    dsa_destroy(store);
+}
+
 TEST(KavuMopt, ColumnEditsAndNegation)
 {
     ASSERT_TRUE(kv_stack_init());

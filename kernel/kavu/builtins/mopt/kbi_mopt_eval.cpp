@@ -121,25 +121,90 @@ void mopt_eval_finish(int32_t n, const mopt_eval_in &in, KavuValue *H, double ln
 
 namespace {
 
+// Observations a kernel holds before their gradient and Hessian terms are
+// added: at most 64, fewer for many coefficients (about 128 KiB of rows).
+int64_t lp_block(int64_t k) { return std::clamp<int64_t>(16384 / std::max<int64_t>(1, k), 4, 64); }
+
+// Doubles of a kernel's work area: the block's covariate rows, their
+// gradient and Hessian weights.
+int64_t lp_work(int64_t k) { return lp_block(k) * (k + 2); }
+
+// Adds the gradient and Hessian terms of nb held observations (rows of k
+// covariates at X, weights wd and wh) into g and the upper triangle of H,
+// observation by observation: four observations are taken in one pass over
+// the elements, each element still receiving their terms in order, so the
+// sums are those of adding one observation at a time.
+void lp_flush(int64_t k, const double *__restrict X, const double *__restrict wd, const double *__restrict wh,
+              int64_t nb, double *__restrict g, double *__restrict H)
+{
+    int64_t i = 0;
+    for (; i + 4 <= nb; i += 4) {
+        const double *__restrict x0 = X + i * k;
+        const double *__restrict x1 = x0 + k;
+        const double *__restrict x2 = x1 + k;
+        const double *__restrict x3 = x2 + k;
+        if (g) {
+            const double d0 = wd[i], d1 = wd[i + 1], d2 = wd[i + 2], d3 = wd[i + 3];
+            for (int64_t j = 0; j < k; ++j) g[j] = g[j] + d0 * x0[j] + d1 * x1[j] + d2 * x2[j] + d3 * x3[j];
+        }
+        if (H) {
+            for (int64_t r = 0; r < k; ++r) {
+                const double a0 = wh[i] * x0[r], a1 = wh[i + 1] * x1[r], a2 = wh[i + 2] * x2[r],
+                             a3 = wh[i + 3] * x3[r];
+                double *__restrict row = H + r * k;
+                for (int64_t j = r; j < k; ++j) row[j] = row[j] - a0 * x0[j] - a1 * x1[j] - a2 * x2[j] - a3 * x3[j];
+            }
+        }
+    }
+    for (; i < nb; ++i) {
+        const double *__restrict x = X + i * k;
+        if (g) {
+            const double d = wd[i];
+            for (int64_t j = 0; j < k; ++j) g[j] += d * x[j];
+        }
+        if (H) {
+            for (int64_t r = 0; r < k; ++r) {
+                const double a = wh[i] * x[r];
+                double *__restrict row = H + r * k;
+                for (int64_t j = r; j < k; ++j) row[j] -= a * x[j];
+            }
+        }
+    }
+}
+
 // The per-observation kernel of logit (probit false) or probit over
 // [r0, r1): the piece's total, or "." when the evaluation was abandoned.
 // With plain set the total is a plain sum (the coefficient split's first
 // pass) and the Hessian weights go to acc.v[i - r0] instead of a Hessian.
+// acc.x is a work area of lp_work(k) doubles: the covariate rows of the
+// observations whose gradient and Hessian terms are still to be added.
 double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_scores &sc, const mopt_acc &acc,
                  int32_t piece, int64_t r0, int64_t r1)
 {
     const double C = probit ? 6 : 18;
-    const int64_t k = in.k, m = in.m;
+    const int64_t k = in.k, m = in.m, B = lp_block(k);
     const double c = in.constant ? in.b[m] : 0;
-    double *x = acc.x;
-    if (in.constant) x[m] = 1;
+    double *const X = acc.x, *const wd = X + B * k, *const wh = wd + B;
+    // What the held rows feed: the gradient (d2 form) and the Hessian.
+    double *const g = in.todo != 0 && !in.e2 ? acc.g : nullptr;
+    double *const H = in.todo >= 2 && !acc.v ? acc.H : nullptr;
+    const bool hold = g || H;
+    int64_t nb = 0;
+    int32_t polls = 0;
     mopt_ksum sum;
     double psum = 0;
-    for (int64_t i = r0; i < r1; ++i) {
-        if (mopt_poll(piece)) return M;
+    int64_t i = r0;
+    for (; i < r1; ++i) {
+        if (piece == 0 && ++polls == 64) {
+            win_poll_n(winpoll.pollrate[0], polls);
+            polls = 0;
+        }
+        if (interp.break_flag) break;
         const bool s = mopt_y(in, i) != 0;
+        double *x = X + nb * k;
+        if (in.constant) x[m] = 1;
         double xb, w;
-        if (!mopt_xb_row(in, i, c, x, &xb) || !mopt_weight(in, i, &w)) return M;
+        if (!mopt_xb_row(in, i, c, x, &xb) || !mopt_weight(in, i, &w)) break;
         if (xb < -C || xb > C) {
             if ((s && xb > C) || (!s && xb < -C)) {
                 acc.info[s ? 1 : 0] += 1;
@@ -152,18 +217,18 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
         double term, d, h;
         if (!probit) {
             const double e = mopt_exp(xb);
-            if (mopt_miss(e)) return M;
+            if (mopt_miss(e)) break;
             const double p = e / (1 + e), q = 1 - p;
             const double P = s ? p : q;
-            if (!(P > 0)) return M;
+            if (!(P > 0)) break;
             term = std::log(P);
             d = s ? q : -p;
             h = p * q;
         } else {
             const double P = normal_cdf(s ? xb : -xb);
-            if (mopt_miss(P) || !(P > 0)) return M;
+            if (mopt_miss(P) || !(P > 0)) break;
             term = std::log(P);
-            if (mopt_miss(term)) return M;
+            if (mopt_miss(term)) break;
             const double f = mopt_exp(-0.5 * xb * xb) / 2.5066282746310007;
             const double lambda = f / P;
             d = s ? lambda : -lambda;
@@ -176,26 +241,24 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
         if (in.todo != 0) {
             if (in.e2)
                 sc.put(i, 0, d);
-            else {
-                const double wd = w * d;
-                double *__restrict gr = acc.g;
-                for (int64_t j = 0; j < k; ++j) gr[j] += wd * x[j];
-            }
+            else
+                wd[nb] = w * d;
         }
         if (in.todo >= 2) {
-            const double wh = w * h;
-            if (acc.v) {
-                acc.v[i - r0] = wh;
-            } else {
-                const double *__restrict xr = x;
-                for (int64_t r = 0; r < k; ++r) {
-                    const double a = wh * xr[r];
-                    double *__restrict row = acc.H + r * k;
-                    for (int64_t j = r; j < k; ++j) row[j] -= a * xr[j];
-                }
-            }
+            if (acc.v)
+                acc.v[i - r0] = w * h;
+            else
+                wh[nb] = w * h;
+        }
+        if (hold && ++nb == B) {
+            lp_flush(k, X, wd, wh, nb, g, H);
+            nb = 0;
         }
     }
+    // Also when abandoned (or at Break) the terms held so far are added, as
+    // a loop adding each observation's terms at once would have added them.
+    lp_flush(k, X, wd, wh, nb, g, H);
+    if (i < r1) return M;
     return plain ? psum : sum.value();
 }
 
@@ -212,7 +275,7 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
     const bool hess = in.todo >= 2 && !v;
     mopt_blocks binfo, bg, bH, bx;
     if (!binfo.make(T, 4) || (in.todo != 0 && !bg.make(T, k)) || (hess && !bH.make(T, k * k)) ||
-        !bx.make(T, k)) {
+        !bx.make(T, lp_work(k))) {
         *failed = true;
         return true;
     }
@@ -258,24 +321,72 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
     return true;
 }
 
-// Rows [lo, hi) of H -= X'diag(v)X, upper triangle, into blk (rows of k).
-void xwx_rows(const mopt_eval_in &in, const double *v, double *x, double *blk, int64_t lo, int64_t hi,
-              int32_t piece)
+// Adds the terms of nq held observations (covariate rows xs, weights vs;
+// row q's element m is the constant's 1 when xs[q] has only m columns) to
+// rows [lo, hi) of blk (rows of k, upper triangle): four at a time, each
+// element receiving their terms in observation order; a term whose factor
+// v_i x_ir is 0 adds nothing (the designs are finite and no element is -0,
+// so subtracting 0 leaves it as it is).
+void xwx_add(const mopt_eval_in &in, const double *const *xs, const double *vs, int nq, double *blk, int64_t lo,
+             int64_t hi)
 {
     const int64_t k = in.k, m = in.m;
-    if (in.constant) x[m] = 1;
+    auto at = [&](const double *x, int64_t j) { return j < m ? x[j] : 1.0; };
+    if (nq == 4) {
+        const double *__restrict x0 = xs[0], *__restrict x1 = xs[1], *__restrict x2 = xs[2], *__restrict x3 = xs[3];
+        for (int64_t r = lo; r < hi; ++r) {
+            const double a0 = vs[0] * at(x0, r), a1 = vs[1] * at(x1, r), a2 = vs[2] * at(x2, r),
+                         a3 = vs[3] * at(x3, r);
+            double *__restrict row = blk + (r - lo) * k;
+            for (int64_t j = r; j < m; ++j) row[j] = row[j] - a0 * x0[j] - a1 * x1[j] - a2 * x2[j] - a3 * x3[j];
+            if (in.constant) row[m] = row[m] - a0 - a1 - a2 - a3;
+        }
+        return;
+    }
+    for (int q = 0; q < nq; ++q) {
+        const double *__restrict xr = xs[q];
+        for (int64_t r = lo; r < hi; ++r) {
+            const double gr = vs[q] * at(xr, r);
+            if (gr == 0) continue;
+            double *__restrict row = blk + (r - lo) * k;
+            for (int64_t j = r; j < m; ++j) row[j] -= gr * xr[j];
+            if (in.constant) row[m] -= gr;
+        }
+    }
+}
+
+// Rows [a0, a1) into blk and [b0, b1) into blk2 (b0 >= a1, or an empty
+// range) of H -= X'diag(v)X, upper triangle, in one pass over the
+// observations; x is a work area of 4 rows of k doubles for view designs
+// (plain designs are read in place).
+void xwx_rows(const mopt_eval_in &in, const double *v, double *x, double *blk, int64_t a0, int64_t a1,
+              double *blk2, int64_t b0, int64_t b1, int32_t piece)
+{
+    const int64_t m = in.m, k = in.k;
+    const int64_t lo = a1 > a0 ? a0 : b0;
+    const double *xs[4];
+    double vs[4];
+    int nq = 0;
+    auto add = [&] {
+        if (a1 > a0) xwx_add(in, xs, vs, nq, blk, a0, a1);
+        if (b1 > b0) xwx_add(in, xs, vs, nq, blk2, b0, b1);
+        nq = 0;
+    };
     for (int64_t i = 0; i < in.N; ++i) {
         if (mopt_poll(piece)) return;
         const double vi = v[i];
         if (vi == 0) continue;
-        for (int64_t j = lo; j < m; ++j) x[j] = in.X.at(i, j);
-        for (int64_t r = lo; r < hi; ++r) {
-            const double gr = vi * x[r];
-            if (gr == 0) continue;
-            double *row = blk + (r - lo) * k;
-            for (int64_t j = r; j < k; ++j) row[j] -= gr * x[j];
+        if (in.X.view) {
+            double *xq = x + nq * k;
+            for (int64_t j = lo; j < m; ++j) xq[j] = in.X.at(i, j);
+            xs[nq] = xq;
+        } else {
+            xs[nq] = in.X.d + i * m;
         }
+        vs[nq] = vi;
+        if (++nq == 4) add();
     }
+    if (nq) add();
 }
 
 // The coefficient split. False when it does not apply (the caller then uses
@@ -297,7 +408,7 @@ bool lp_coef_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, d
     double *v = vb.at(0);
     if (!lp_obs_split(in, probit, sc, info, g, H, v, lnf, failed)) {
         // Observations too few to split: the first pass on this thread.
-        std::vector<double> x(static_cast<size_t>(k) + 1);
+        std::vector<double> x(static_cast<size_t>(lp_work(k)));
         mopt_acc a;
         a.info = info;
         a.g = g;
@@ -313,7 +424,7 @@ bool lp_coef_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, d
     const int64_t top_end = std::min<int64_t>(k, static_cast<int64_t>(T) * c);
     mopt_blocks bx, bblk;
     const int64_t per = 2 * c;
-    if (!bx.make(T, k + 1) || !bblk.make(T, per * k)) {
+    if (!bx.make(T, 4 * k + 1) || !bblk.make(T, per * k)) {
         *failed = true;
         return true;
     }
@@ -329,8 +440,7 @@ bool lp_coef_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, d
             const int64_t b0 = std::max(top_end, k - (th + 1) * c), b1 = k - th * c;
             double *blk = bblk.at(th), *x = bx.at(th);
             const int32_t piece = static_cast<int32_t>(th);
-            if (a1 > a0) xwx_rows(in, v, x, blk, a0, a1, piece);
-            if (b1 > b0) xwx_rows(in, v, x, blk + (a1 - a0) * k, b0, b1, piece);
+            xwx_rows(in, v, x, blk, a0, a1, blk + (a1 - a0) * k, b0, b1, piece);
         }
     });
     if (interp.break_flag) {
@@ -411,7 +521,7 @@ void logit_probit(int32_t n, bool probit, bool e2)
         }
     }
     if (!done) {
-        std::vector<double> x(static_cast<size_t>(in.k) + 1);
+        std::vector<double> x(static_cast<size_t>(lp_work(in.k)));
         mopt_acc a;
         a.info = inf;
         a.g = gd;

@@ -88,25 +88,42 @@ int weights_check(KavuValue *W, int64_t *N, bool strict, const double **w)
     return 0;
 }
 
-// Reads design row t into x (k doubles, the constant's 1 last); false when
-// a design value is missing.
-inline bool fetch_row(const mopt_mat &X, bool constant, int64_t t, double *x)
+// Rows of a block the sums read at once: at most 256, fewer for wide
+// designs so that a piece's block stays near 256 KiB.
+inline int64_t block_rows(int64_t k1, int64_t k2)
 {
-    const int64_t m = X.cols;
+    const int64_t w = std::max<int64_t>(1, k1 + k2);
+    return std::clamp<int64_t>(32768 / w, 1, 256);
+}
+
+// Design rows [t0, t0 + n) as n rows of k doubles (the constant's 1 last):
+// a plain matrix without a constant is read in place, other designs are
+// copied into buf (n * k doubles), a view through its block read, which
+// finds the columns' cells once and steps through consecutive records.
+inline const double *fetch_block(const mopt_mat &X, bool constant, int64_t t0, int64_t n, double *buf)
+{
+    const int64_t m = X.cols, k = m + (constant ? 1 : 0);
+    if (k == 0) return buf;
     if (!X.view) {
-        const double *r = X.d ? X.d + t * m : nullptr;
-        for (int64_t j = 0; j < m; ++j) {
-            if (mopt_miss(r[j])) return false;
-            x[j] = r[j];
+        if (!constant) return X.d + t0 * m;
+        for (int64_t r = 0; r < n; ++r) {
+            if (m) std::memcpy(buf + r * k, X.d + (t0 + r) * m, static_cast<size_t>(m) * 8);
+            buf[r * k + m] = 1;
         }
-    } else {
-        // The row's record is found once for all its columns.
-        kv_view_get_row(X.v, t, x);
-        for (int64_t j = 0; j < m; ++j)
-            if (mopt_miss(x[j])) return false;
+        return buf;
     }
-    if (constant) x[m] = 1;
-    return true;
+    kv_view_get_rows(X.v, t0, n, buf, k);
+    if (constant)
+        for (int64_t r = 0; r < n; ++r) buf[r * k + m] = 1;
+    return buf;
+}
+
+// Whether the m design values of a row are all present.
+inline bool row_complete(const double *x, int64_t m)
+{
+    int64_t present = 0;
+    for (int64_t j = 0; j < m; ++j) present += x[j] < MOPT_MISSING;
+    return present == m;
 }
 
 // Whether the design columns of a list are every column of its terms in
@@ -410,10 +427,12 @@ bool engine_sum_xy(const KavuValue *X1, bool c1, const KavuValue *X2, bool c2, c
 
 enum class sum_kind { vec, xx, xy };
 
-// Rows [r0, r1) of one sum into acc; true when a missing value (or Break)
-// ended the sum.
+// Rows [r0, r1) of one sum into acc, read a block of rows at a time into
+// buf (block_rows(k1, k2) rows of k1 then of k2 doubles); true when a
+// missing value (or Break) ended the sum. Each row is summed as it comes,
+// so the sums are those of a row-by-row loop.
 template <sum_kind KIND>
-bool sum_rows(const sum_job &j, double *acc, double *x1, double *x2, int32_t piece, int64_t r0, int64_t r1)
+bool sum_rows(const sum_job &j, double *__restrict acc, double *buf, int32_t piece, int64_t r0, int64_t r1)
 {
     const bool one = j.S.rows == 1;
     double e = 0;
@@ -421,40 +440,55 @@ bool sum_rows(const sum_job &j, double *acc, double *x1, double *x2, int32_t pie
         e = j.S.at(0, j.col);
         if (mopt_miss(e)) return true;
     }
-    const int64_t k1 = j.k1, k2 = j.k2;
-    for (int64_t t = r0; t < r1; ++t) {
-        if (mopt_poll(piece)) return true;
-        double f = one ? e : j.S.at(t, j.col);
-        if (mopt_miss(f)) return true;
-        if (j.w) f *= j.w[t];
-        if constexpr (KIND == sum_kind::vec) {
-            if (j.X1.cols == 0) {
-                if (j.c1) acc[0] += f;
-                continue;
+    const int64_t k1 = j.k1, k2 = j.k2, m1 = j.X1.cols, m2 = j.X2.cols;
+    const int64_t B = block_rows(k1, k2);
+    double *buf1 = buf, *buf2 = buf + B * k1;
+    // Scores of a plain column read in place.
+    const double *sd = !one && !j.S.view ? j.S.d + j.col : nullptr;
+    const int64_t sstride = j.S.cols;
+    const bool design = KIND != sum_kind::vec || j.X1.cols > 0;
+    for (int64_t t0 = r0; t0 < r1; t0 += B) {
+        const int64_t n = std::min(B, r1 - t0);
+        if (piece == 0) win_poll_n(winpoll.pollrate[0], static_cast<int32_t>(n));
+        if (interp.break_flag) return true;
+        const double *X1 = design ? fetch_block(j.X1, j.c1, t0, n, buf1) : nullptr;
+        const double *X2 = KIND == sum_kind::xy ? fetch_block(j.X2, j.c2, t0, n, buf2) : nullptr;
+        for (int64_t r = 0; r < n; ++r) {
+            const int64_t t = t0 + r;
+            double f = one ? e : sd ? sd[t * sstride] : j.S.at(t, j.col);
+            if (mopt_miss(f)) return true;
+            if (j.w) f *= j.w[t];
+            if constexpr (KIND == sum_kind::vec) {
+                if (!design) {
+                    if (j.c1) acc[0] += f;
+                    continue;
+                }
             }
-        }
-        if (f == 0) continue;
-        if (!fetch_row(j.X1, j.c1, t, x1)) {
-            if (j.skip) continue;
-            return true;
-        }
-        if constexpr (KIND == sum_kind::vec) {
-            for (int64_t a = 0; a < k1; ++a) acc[a] += f * x1[a];
-        } else if constexpr (KIND == sum_kind::xx) {
-            for (int64_t a = 0; a < k1; ++a) {
-                const double g = f * x1[a];
-                double *row = acc + a * k1;
-                for (int64_t b = a; b < k1; ++b) row[b] += g * x1[b];
-            }
-        } else {
-            if (!fetch_row(j.X2, j.c2, t, x2)) {
+            if (f == 0) continue;
+            const double *__restrict x1 = X1 + r * k1;
+            if (!row_complete(x1, m1)) {
                 if (j.skip) continue;
                 return true;
             }
-            for (int64_t a = 0; a < k1; ++a) {
-                const double g = f * x1[a];
-                double *row = acc + a * k2;
-                for (int64_t b = 0; b < k2; ++b) row[b] += g * x2[b];
+            if constexpr (KIND == sum_kind::vec) {
+                for (int64_t a = 0; a < k1; ++a) acc[a] += f * x1[a];
+            } else if constexpr (KIND == sum_kind::xx) {
+                for (int64_t a = 0; a < k1; ++a) {
+                    const double g = f * x1[a];
+                    double *__restrict row = acc + a * k1;
+                    for (int64_t b = a; b < k1; ++b) row[b] += g * x1[b];
+                }
+            } else {
+                const double *__restrict x2 = X2 + r * k2;
+                if (!row_complete(x2, m2)) {
+                    if (j.skip) continue;
+                    return true;
+                }
+                for (int64_t a = 0; a < k1; ++a) {
+                    const double g = f * x1[a];
+                    double *__restrict row = acc + a * k2;
+                    for (int64_t b = 0; b < k2; ++b) row[b] += g * x2[b];
+                }
             }
         }
     }
@@ -466,11 +500,11 @@ bool sum_rows(const sum_job &j, double *acc, double *x1, double *x2, int32_t pie
 template <sum_kind KIND>
 bool sum_run(const sum_job &j, double *result, int64_t size, double *lnf)
 {
-    const int64_t wk = j.k1 + j.k2 + 2;  // work rows
+    const int64_t wk = std::max<int64_t>(1, block_rows(j.k1, j.k2) * (j.k1 + j.k2));  // the block buffer
     const mopt_plan plan = mopt_partition(j.N, par_thresholds.MIN_ML);
     if (!plan.parallel) {
         std::vector<double> work(static_cast<size_t>(wk));
-        const bool bad = sum_rows<KIND>(j, result, work.data(), work.data() + j.k1 + 1, 0, 0, j.N);
+        const bool bad = sum_rows<KIND>(j, result, work.data(), 0, 0, j.N);
         if (interp.break_flag) {
             kv_vm.error_word = 1;
             return false;
@@ -482,8 +516,7 @@ bool sum_run(const sum_job &j, double *result, int64_t size, double *lnf)
     if (!acc.make(plan.pieces, size) || !work.make(plan.pieces, wk)) return false;
     std::vector<uint8_t> flag(static_cast<size_t>(plan.pieces), 0);
     mopt_run(plan, [&](int64_t r0, int64_t r1, int32_t piece) {
-        double *w = work.at(piece);
-        flag[static_cast<size_t>(piece)] = sum_rows<KIND>(j, acc.at(piece), w, w + j.k1 + 1, piece, r0, r1);
+        flag[static_cast<size_t>(piece)] = sum_rows<KIND>(j, acc.at(piece), work.at(piece), piece, r0, r1);
     });
     if (interp.break_flag) {
         kv_vm.error_word = 1;

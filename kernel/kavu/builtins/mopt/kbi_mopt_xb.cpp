@@ -69,6 +69,75 @@ inline double eq_row(const mopt_eq &e, const double *b, int64_t t)
     return s + e.delta;
 }
 
+// The end of a predictor: "." for a row with a missing design value, else
+// the constant, the offset term and the delta added in that order.
+inline double eq_finish(const mopt_eq &e, double s, bool complete, int64_t t)
+{
+    if (!complete) return M;
+    s += e.c;
+    if (e.off.present()) {
+        const double o = offset_term(e, t);
+        if (mopt_miss(o)) return M;
+        s += o;
+    }
+    return s + e.delta;
+}
+
+// Rows of a block of the xbmat loop.
+constexpr int64_t XB_BLOCK = 64;
+
+// The predictors of equation e at rows [t0, t0 + n) (n <= XB_BLOCK) into
+// o[r * ld] for row t0 + r: rows of a plain design read in place, of a
+// view through its block read into buf (XB_BLOCK rows of the design).
+// Four rows are summed side by side, each in the order eq_row sums it.
+void eq_rows(const mopt_eq &e, const double *b, int64_t t0, int64_t n, double *buf, double *o, int64_t ld)
+{
+    const int64_t m = e.X.cols;
+    const double *X = buf;
+    if (m > 0) {
+        if (!e.X.view) {
+            X = e.X.d + t0 * m;
+        } else {
+            kv_view_get_rows(e.X.v, t0, n, buf, m);
+        }
+    }
+    const double *__restrict bb = b + e.first;
+    int64_t r = 0;
+    for (; r + 4 <= n; r += 4) {
+        const double *__restrict x0 = X + r * m;
+        const double *__restrict x1 = x0 + m;
+        const double *__restrict x2 = x1 + m;
+        const double *__restrict x3 = x2 + m;
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        bool c0 = true, c1 = true, c2 = true, c3 = true;
+        for (int64_t k = 0; k < m; ++k) {
+            const double bk = bb[k];
+            c0 &= !mopt_miss(x0[k]);
+            c1 &= !mopt_miss(x1[k]);
+            c2 &= !mopt_miss(x2[k]);
+            c3 &= !mopt_miss(x3[k]);
+            s0 += x0[k] * bk;
+            s1 += x1[k] * bk;
+            s2 += x2[k] * bk;
+            s3 += x3[k] * bk;
+        }
+        o[r * ld] = eq_finish(e, s0, c0, t0 + r);
+        o[(r + 1) * ld] = eq_finish(e, s1, c1, t0 + r + 1);
+        o[(r + 2) * ld] = eq_finish(e, s2, c2, t0 + r + 2);
+        o[(r + 3) * ld] = eq_finish(e, s3, c3, t0 + r + 3);
+    }
+    for (; r < n; ++r) {
+        const double *__restrict x = X + r * m;
+        double s = 0;
+        bool c = true;
+        for (int64_t k = 0; k < m; ++k) {
+            c &= !mopt_miss(x[k]);
+            s += x[k] * bb[k];
+        }
+        o[r * ld] = eq_finish(e, s, c, t0 + r);
+    }
+}
+
 // 3102 for a function, 3253 unless real, 3203 for an offset of more than
 // one column: the values a design or offset pointer may reach.
 int reached_value(const KavuValue *v, bool column)
@@ -168,11 +237,16 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
         if (q.X.present())
             if (int rc = kbi_prepare(const_cast<KavuValue *>(q.X.v))) return kbi_fail(rc);
     double *out = xb->view ? nullptr : kv_real(xb);
+    int64_t wide = 0;  // the most columns of a view design
+    for (const mopt_eq &q : eqs)
+        if (q.X.view) wide = std::max(wide, q.X.cols);
     mopt_run(plan, [&](int64_t r0, int64_t r1, int32_t) {
         if (out) {
-            for (int64_t t = r0; t < r1; ++t) {
-                double *o = out + t * E;
-                for (int64_t e = 0; e < E; ++e) o[e] = eq_row(eqs[static_cast<size_t>(e)], b, t);
+            std::vector<double> buf(static_cast<size_t>(XB_BLOCK * wide));
+            for (int64_t t0 = r0; t0 < r1; t0 += XB_BLOCK) {
+                const int64_t nb = std::min(XB_BLOCK, r1 - t0);
+                for (int64_t e = 0; e < E; ++e)
+                    eq_rows(eqs[static_cast<size_t>(e)], b, t0, nb, buf.data(), out + t0 * E + e, E);
             }
             return;
         }
