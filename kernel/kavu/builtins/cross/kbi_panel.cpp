@@ -160,13 +160,13 @@ void panel_front(int32_t n, panel_kind kind)
     bool parallel = false;
     if (par_processors() > 1) par_partition_long(P, par_thresholds.MIN_XTML, &chunk, &parallel);
     if (parallel) {
-        // Four pieces a thread (each above the minimum), each taken by the
-        // next thread that is free: a thread slowed by other work on its
-        // processor holds up only the piece it has. Each panel is formed by
+        // Sixteen pieces a thread (each above the minimum), each taken by
+        // the next thread that is free: a thread slowed by other work on its
+        // processor holds up only the short piece it has. Each panel is formed by
         // one piece alone, so the result does not depend on the pieces.
         const int32_t T = par.threads;
         const int64_t most = par_thresholds.MIN_XTML > 0 ? P / par_thresholds.MIN_XTML : P;
-        int64_t want = 4 * static_cast<int64_t>(T);
+        int64_t want = 16 * static_cast<int64_t>(T);
         if (most < want) want = most > T ? most : T;
         chunk = (P + want - 1) / want;
         const int64_t pieces = (P + chunk - 1) / chunk;
