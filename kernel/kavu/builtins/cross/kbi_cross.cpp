@@ -691,15 +691,16 @@ bool accumulate(kernel &k, double *sum, double *comp)
         return true;
     }
     // Narrow: observations over threads, each piece into its own partial.
-    // Sixteen pieces a thread (each above the minimum): small pieces let the
-    // threads end close together, a thread slowed by other work holding up
-    // a short piece only. The pieces depend on the processors setting alone
-    // and their partials are added in piece order, so a result does not
-    // depend on which thread ran which piece.
+    // Four pieces a thread (each above the minimum); the pieces depend on
+    // the processors setting alone and their partials are added in piece
+    // order, so a result does not depend on which thread ran which piece.
+    // (More pieces would end the threads closer together, but each adds
+    // its partial's rounding: the compensated symmetric product adds its
+    // partials plainly.)
     par_partition_long(p.n, thr, &chunk, &parallel);
     if (!parallel) return run_serial<Quad>(k, sum, comp, xv, zv);
     const int32_t T = par.threads;
-    int64_t want = 16 * static_cast<int64_t>(T);
+    int64_t want = 4 * static_cast<int64_t>(T);
     if (thr > 0 && p.n / thr < want) want = p.n / thr > T ? p.n / thr : T;
     chunk = (p.n + want - 1) / want;
     const int64_t pieces = (p.n + chunk - 1) / chunk;
