@@ -8,6 +8,10 @@
 // polls the window layer, every piece stops at its next item once the
 // Break flag is set, and per-piece results are combined on the calling
 // thread in piece order, so a result depends on the thread count only.
+// The observation sums and the logit and probit evaluators go further:
+// their pieces (kbi_pieces.h) have a size set by the data alone and are
+// taken by whichever thread is free, polled by thread 0, so their results
+// are the same with any processors setting.
 #pragma once
 #include <bit>
 #include <cmath>
