@@ -403,9 +403,9 @@ int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads, bool
 {
     if (!rwk_fused_fits(c)) return 2;
     const int64_t m = c.m, k = c.k, kk = k * k;
-    // A few pieces a thread, handed to the next free thread: strata differ
+    // Many pieces a thread (svy_fine_chunk), handed to the next free thread: strata differ
     // in size and the threads share the machine.
-    if (threads > 1) chunk = std::max<int64_t>(1, (n + 8 * threads - 1) / (8 * threads));
+    if (threads > 1) chunk = svy_fine_chunk(n, threads);
     const size_t pieces = static_cast<size_t>((n + chunk - 1) / chunk);
     std::vector<rwk_fused_out> out(pieces);
     svy_run_dynamic(n, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {

@@ -354,9 +354,9 @@ int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V,
 {
     if (!svyk_fused_fits(c)) return 2;
     const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
-    // A few pieces a thread, handed to the next free thread: strata differ
+    // Many pieces a thread (svy_fine_chunk), handed to the next free thread: strata differ
     // in size and the threads share the machine.
-    if (threads > 1) chunk = std::max<int64_t>(1, (N + 8 * threads - 1) / (8 * threads));
+    if (threads > 1) chunk = svy_fine_chunk(N, threads);
     const size_t pieces = static_cast<size_t>((N + chunk - 1) / chunk);
     const int64_t scol = c.has_strata ? c.strata->cols : 0;
     const bool S0 = scol > 0;
