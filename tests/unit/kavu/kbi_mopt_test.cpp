@@ -601,23 +601,93 @@ TEST(KavuMopt, ProcessorCountsAgree)
     EXPECT_EQ(kv_test_run("mtxb1 == mtxb8").shown, "  1\n");
     EXPECT_EQ(kv_test_run("mtxb1[., 2] == _mopt_xb(&mtX, 0, (1, 2, 3, 4, 5, 6, 7), 5, 7, &mtS, 0, 1)").shown, "  1\n");
     // More coefficients than vxvarpar: the Hessian is built by rows of
-    // coefficients, each element the serial sum exactly; at 300 it is the
-    // observation split's (thread partial sums).
+    // coefficients, each element the sum in observation order; at 300 it is
+    // the observation split's (20,000 observations in two pieces, the same
+    // bits as with 1 processor, which sums the same pieces; the rows of
+    // coefficients differ from those piece sums by rounding over 20,000
+    // terms of mixed sign).
+    ASSERT_EQ(kv_test_run("mky = sin((1::20000) :* 1.7) :> 0").rc, 0);
     for (int k : {300, 301}) {
         SCOPED_TRACE(k);
         const std::string m = std::to_string(k - 1);
-        ASSERT_EQ(kv_test_run("mkX = sin((1::2000) * (1.." + m + ") :* 0.001)").rc, 0);
+        ASSERT_EQ(kv_test_run("mkX = sin((1::20000) * (1.." + m + ") :* 0.0001)").rc, 0);
         ASSERT_EQ(kv_test_run("mkb = J(1, " + std::to_string(k) + ", 0.01)").rc, 0);
-        const std::string call = "_mopt_logit_d2(2, mty[1::2000], &mkX, NULL, NULL, mkb, lnf, info, g, H)";
+        const std::string call = "_mopt_logit_d2(2, mky, &mkX, NULL, NULL, mkb, lnf, info, g, H)";
         par_set_processors(1);
         ASSERT_EQ(kv_test_run(call).rc, 0);
         ASSERT_EQ(kv_test_run("H1 = H").rc, 0);
         ASSERT_EQ(kv_test_run("g1 = g").rc, 0);
         par_set_processors(8);
         ASSERT_EQ(kv_test_run(call).rc, 0);
-        EXPECT_EQ(kv_test_run("mreldif(H1, H) < 1e-13 & mreldif(g1, g) < 1e-13 & issymmetric(H)").shown, "  1\n");
-        EXPECT_EQ(kv_test_run("H1 == H").shown, k == 301 ? "  1\n" : "  0\n");
+        EXPECT_EQ(kv_test_run("mreldif(H1, H) < 1e-11 & mreldif(g1, g) < 1e-13 & issymmetric(H)").shown, "  1\n");
+        EXPECT_EQ(kv_test_run("H1 == H").shown, k == 301 ? "  0\n" : "  1\n");
     }
+}
+
+// The observation sums go in pieces whose size depends on the data alone,
+// combined in piece order: 1, 2, 3 and 8 processors give the same bits,
+// over arrays and dataset views of 100,000 rows (seven pieces) whose terms
+// span many orders of magnitude, so that any other order of addition
+// changes the sums (checked on the rows reversed).
+TEST(KavuMopt, ProcessorSettingsGiveTheSameBits)
+{
+    ASSERT_TRUE(kv_stack_init());
+    processors_scope keep;
+    constexpr int64_t N = 100000;
+    for (const char *s : {"mpi = (1::100000)", "mpX = (exp(sin(mpi) :* 20), cos(mpi :* 0.3) :* exp(cos(mpi :* 0.7) :* 15), "
+                          "sin(mpi :* 0.11))",
+                          "mpS = sin(mpi :* 0.9) :* exp(sin(mpi :* 0.013) :* 10)", "mpw = 1 :+ mod(mpi, 3)",
+                          "mpy = sin(mpi :* 1.7) :> 0", "mpZ = mpX[., 3], cos(mpi :* 0.21), sin(mpi :* 0.05)",
+                          "mpr = (100000::1)", "mpXr = mpX[mpr, .]", "mpSr = mpS[mpr]", "mpxb = J(100000, 2, 0)",
+                          "lnf = 0", "info = .", "g = .", "H = ."})
+        ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+    const std::vector<double> X = global_values("mpX");
+    ASSERT_EQ(X.size(), static_cast<size_t>(N * 3));
+    dsa_store *store = test_dataset_start(N);
+    ASSERT_NE(store, nullptr);
+    for (const char *v : {"a", "b", "c"}) ASSERT_EQ(dsa_add_var(store, ST_DOUBLE, v, "%9.0g"), 0);
+    for (int64_t o = 0; o < N; ++o)
+        for (int j = 0; j < 3; ++j)
+            dsa_put_double(store, j + 1, static_cast<uint64_t>(o + 1), X[static_cast<size_t>(o * 3 + j)]);
+    named_view("mpV", N, {1, 2, 3});
+    // Each call's results are among r, lnf, info, g, H and mpxb.
+    const char *calls[] = {
+        "r = _mopt_vecsum(&mpX, 1, &mpw, mpS, 1, (lnf = 0))",
+        "r = _mopt_vecsum(&mpV, 1, NULL, mpS, 1, (lnf = 0))",
+        "r = _mopt_matsum_xx(&mpX, 1, &mpw, mpS, (lnf = 0))",
+        "r = _mopt_matsum_xx(&mpV, 1, NULL, mpS, (lnf = 0))",
+        "_mopt_logit_d2(2, mpy, &mpZ, NULL, &mpw, (0.5, -0.7, 0.2, 0.1), lnf, info, g, H)",
+        "_mopt_logit_d2(2, mpy, &mpZ, NULL, NULL, (0.5, -0.7, 0.2, 0.1), lnf, info, g, H)",
+        "_mopt_xbmat((&mpV, &mpZ), (1, 0), (1e-6, 2, 3, 4, 5, 6, 7), (NULL, &mpS), (0, 0), (0, 1), mpxb)",
+    };
+    for (const char *c : calls) {
+        SCOPED_TRACE(c);
+        par_set_processors(1);
+        for (const char *s : {"r = .", "lnf = 0", "info = .", "g = .", "H = .", "mpxb = J(100000, 2, 0)", c, "r1 = r",
+                              "l1 = lnf", "i1 = info", "g1 = g", "H1 = H", "x1 = mpxb"})
+            ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+        EXPECT_EQ(kv_test_run("l1 < . & !missing(mpxb)").shown, "  1\n");
+        for (int p : {2, 3, 8}) {
+            SCOPED_TRACE(p);
+            par_set_processors(p);
+            for (const char *s : {"r = .", "lnf = 0", "info = .", "g = .", "H = .", "mpxb = J(100000, 2, 0)", c})
+                ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+            EXPECT_EQ(kv_test_run("r == r1 & lnf == l1 & info == i1 & g == g1 & H == H1 & mpxb == x1").shown, "  1\n");
+        }
+    }
+    // The order of addition matters for these data: the rows reversed give
+    // other bits (within the rounding of terms this wide).
+    par_set_processors(8);
+    for (const char *f : {"_mopt_vecsum(&mpX%s, 1, NULL, mpS%s, 1, (lnf = 0))", "_mopt_matsum_xx(&mpX%s, 1, NULL, mpS%s, (lnf = 0))"}) {
+        SCOPED_TRACE(f);
+        char a[200], b[200];
+        std::snprintf(a, sizeof a, f, "", "");
+        std::snprintf(b, sizeof b, f, "r", "r");
+        ASSERT_EQ(kv_test_run(std::string("a = ") + a).rc, 0);
+        ASSERT_EQ(kv_test_run(std::string("b = ") + b).rc, 0);
+        EXPECT_EQ(kv_test_run("a != b & mreldif(a, b) < 1e-8").shown, "  1\n");
+    }
+    dsa_destroy(store);
 }
 
 TEST(KavuMopt, InstrumentalVariableLoops)

@@ -23,6 +23,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/kbi_pieces.h"
 #include "kernel/kavu/builtins/mopt/mopt_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/winhost/win_poll.h"
@@ -166,53 +167,16 @@ KLA_CLONES int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n
     return 0;
 }
 
-// The observations of a piece of an observation split: 4096, or more so
-// that there are at most 256 pieces and their sums (bytes_each a piece)
-// take at most 64 MB.
-int64_t kla_obs_chunk(int64_t N, int64_t bytes_each)
-{
-    const int64_t budget = std::max<int64_t>(1, (int64_t{64} << 20) / std::max<int64_t>(bytes_each, 1));
-    const int64_t most = std::min<int64_t>(256, budget);
-    return std::max<int64_t>(4096, (N + most - 1) / most);
-}
-
-// Runs f(lo, hi, piece) over the pieces of [0, N) of chunk observations
-// each, on as many threads as the processors setting gives a loop of
-// min_chunk (at most one a piece); each piece is taken by the next thread
-// that is free, so a thread slowed by other work on its processor holds
-// up only the piece it has.
-template <class F>
-void kla_run_pieces(int64_t N, int64_t chunk, int64_t min_chunk, F &&f)
-{
-    const int64_t pieces = (N + chunk - 1) / chunk;
-    const mopt_plan plan = mopt_partition(N, min_chunk);
-    const int64_t threads = std::min<int64_t>(plan.pieces > 1 ? plan.threads : 1, pieces);
-    const auto one = [&](int64_t piece) {
-        const int64_t lo = piece * chunk;
-        f(lo, std::min(N, lo + chunk), piece);
-    };
-    if (threads <= 1) {
-        for (int64_t piece = 0; piece < pieces; ++piece) one(piece);
-        return;
-    }
-#if KORVA_PARALLEL
-#pragma omp parallel for num_threads(static_cast<int>(threads)) schedule(dynamic, 1)
-#endif
-    for (int64_t piece = 0; piece < pieces; ++piece) one(piece);
-#if KORVA_PARALLEL
-    omp_set_num_threads(par_processors());
-#endif
-}
-
 // The compensated sum of the N weights: pieces of a size set by N alone,
 // combined in piece order (the same sum with any thread count); the Break
 // code when Break is seen.
 int kla_weight_sum(const double *w, int64_t N, double *out)
 {
-    const int64_t chunk = kla_obs_chunk(N, 16), pieces = (N + chunk - 1) / chunk;
+    const int64_t chunk = kbi_piece_chunk(N, 4096, 16), pieces = kbi_piece_count(N, chunk);
     std::vector<double> ps(static_cast<size_t>(pieces), 0.0), pc(ps);
     std::vector<int> code(ps.size(), 0);
-    kla_run_pieces(N, chunk, par_thresholds.MIN_SUMM, [&](int64_t lo, int64_t hi, int64_t piece) {
+    const int32_t threads = kbi_piece_threads(N, chunk, par_thresholds.MIN_SUMM);
+    kbi_run_pieces(N, chunk, threads, [&](int64_t lo, int64_t hi, int64_t piece, int32_t) {
         double s = 0, c = 0;
         for (int64_t n = lo; n < hi; ++n) {
             if (int rc = kla_obs_stop()) {
@@ -291,12 +255,13 @@ int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, doubl
     // each taken by the next thread that is free, keep the threads busy to
     // the end even when some of them share their processors with other
     // work; their sums stay within a fixed memory budget.
-    const int64_t chunk = kla_obs_chunk(in.N, 16 * K), pieces = (in.N + chunk - 1) / chunk;
+    const int64_t chunk = kbi_piece_chunk(in.N, 4096, 16 * K), pieces = kbi_piece_count(in.N, chunk);
     if (pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
     kla_piece_sums ps;
     if (!ps.init(pieces, K)) return 909;
     std::vector<int> code(static_cast<size_t>(pieces), 0);
-    kla_run_pieces(in.N, chunk, par_thresholds.MIN_BRAW_OBS, [&](int64_t lo, int64_t hi, int64_t piece) {
+    const int32_t threads = kbi_piece_threads(in.N, chunk, par_thresholds.MIN_BRAW_OBS);
+    kbi_run_pieces(in.N, chunk, threads, [&](int64_t lo, int64_t hi, int64_t piece, int32_t) {
         double *pst = ps.s(piece), *pct = ps.c(piece);
         std::fill(pst, pst + K, 0.0);
         std::fill(pct, pct + K, 0.0);

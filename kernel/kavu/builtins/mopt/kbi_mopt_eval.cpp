@@ -9,8 +9,10 @@
 // gradient and the Hessian; the e2 form lnf, the unweighted scores and the
 // Hessian.
 //
-// With several processors the observations are split (MIN_PROBIT), each
-// piece summing into its own accumulators, combined in piece order. With
+// The observations go in pieces of a size set by the data alone, taken by
+// the threads MIN_PROBIT allows as each comes free, each piece summing into
+// its own accumulators, combined in piece order (the same bits with any
+// processors setting). With several processors and
 // more coefficients than vxvarpar the Hessian is built instead in a second
 // pass as -X'diag(v)X over blocks of Hessian rows (MIN_BRAW_VAR), so that no
 // thread needs a k x k block of its own; each Hessian element is then the
@@ -262,32 +264,39 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
     return plain ? psum : sum.value();
 }
 
-// The observation split: per-piece accumulators, combined in piece order.
-// False when the plan is serial (nothing done); true otherwise, with lnf
+// The observation split: pieces of a size set by N and k alone, each
+// taken by the next free thread (MIN_PROBIT gives their number) and summed
+// into accumulators of its own, combined in piece order: the same result,
+// bit for bit, with any processors setting. The Hessian blocks of all the
+// pieces take at most 16 MB (fewer, larger pieces for many coefficients).
+// False when N makes one piece (nothing done); true otherwise, with lnf
 // set (or the error word: Break, memory). v non-null: the first pass of
 // the coefficient split.
 bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, double *info, double *g, double *H,
                   double *v, double *lnf, bool *failed)
 {
-    const mopt_plan plan = mopt_partition(in.N, par_thresholds.MIN_PROBIT);
-    if (!plan.parallel) return false;
-    const int64_t k = in.k, T = plan.pieces;
+    const int64_t k = in.k;
     const bool hess = in.todo >= 2 && !v;
+    const int64_t each = 8 * ((4 + 32) + (in.todo != 0 ? k + 32 : 0) + (hess ? k * k + 32 : 0));
+    const int64_t chunk = kbi_piece_chunk(in.N, MOPT_PIECE_OBS, each, int64_t{16} << 20);
+    const int64_t T = kbi_piece_count(in.N, chunk);
+    if (T <= 1) return false;
+    const int32_t threads = kbi_piece_threads(in.N, chunk, par_thresholds.MIN_PROBIT);
     mopt_blocks binfo, bg, bH, bx;
     if (!binfo.make(T, 4) || (in.todo != 0 && !bg.make(T, k)) || (hess && !bH.make(T, k * k)) ||
-        !bx.make(T, lp_work(k))) {
+        !bx.make(threads, lp_work(k))) {
         *failed = true;
         return true;
     }
     std::vector<double> total(static_cast<size_t>(T), 0);
-    mopt_run(plan, [&](int64_t r0, int64_t r1, int32_t piece) {
+    kbi_run_pieces(in.N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t piece, int32_t thread) {
         mopt_acc a;
         a.info = binfo.at(piece);
         a.g = in.todo != 0 ? bg.at(piece) : nullptr;
         a.H = hess ? bH.at(piece) : nullptr;
-        a.x = bx.at(piece);
+        a.x = bx.at(thread);
         a.v = v && in.todo >= 2 ? v + r0 : nullptr;
-        total[static_cast<size_t>(piece)] = lp_kernel(in, probit, v != nullptr, sc, a, piece, r0, r1);
+        total[static_cast<size_t>(piece)] = lp_kernel(in, probit, v != nullptr, sc, a, thread, r0, r1);
     });
     if (interp.break_flag) {
         kv_vm.error_word = 1;
@@ -506,8 +515,8 @@ void logit_probit(int32_t n, bool probit, bool e2)
     double *lnf = kv_real(lnfv);
     *lnf = M;
     bool failed = false, done = false;
-    if (par_processors() > 1) {
-        if (in.k > (setv.vxvarpar < 0 ? VXVARPAR_DEFAULT : setv.vxvarpar))
+    {
+        if (par_processors() > 1 && in.k > (setv.vxvarpar < 0 ? VXVARPAR_DEFAULT : setv.vxvarpar))
             done = lp_coef_split(in, probit, sc, inf, gd, Hd, lnf, &failed);
         if (!done) done = lp_obs_split(in, probit, sc, inf, gd, Hd, nullptr, lnf, &failed);
         if (kv_vm.error_word) return;

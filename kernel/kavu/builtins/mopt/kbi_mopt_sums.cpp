@@ -13,9 +13,10 @@
 // missing design values out instead. lnf already missing on entry gives a
 // zero result without a sum (the by-group sums compute regardless).
 //
-// Rows are split over threads by MIN_ML; each piece sums into its own
-// block and the blocks are added in piece order, so a result depends only
-// on the thread count. A design that is a view of all the columns of a
+// Rows go in pieces of a size set by the data alone, taken by the threads
+// MIN_ML allows as each comes free; each piece sums into its own block and
+// the blocks are added in piece order, so a result is the same with any
+// processors setting. A design that is a view of all the columns of a
 // factor-variable list with factor terms is summed by the cross-product
 // engine, which touches one level column per factor block and observation;
 // so is an off-diagonal block whose designs are both such views or views
@@ -497,12 +498,17 @@ bool sum_rows(const sum_job &j, double *__restrict acc, double *buf, int32_t pie
 
 // Runs the sum into result (size doubles, zeroed); sets *lnf to "." when a
 // piece met a missing value. False with the error word set on failure.
+// The rows go in pieces whose size depends on N and the result's size
+// alone, each summed into its own block and the blocks added in piece
+// order: the same result, bit for bit, with any processors setting. Each
+// free thread takes the next piece; the block buffers are per thread.
 template <sum_kind KIND>
 bool sum_run(const sum_job &j, double *result, int64_t size, double *lnf)
 {
     const int64_t wk = std::max<int64_t>(1, block_rows(j.k1, j.k2) * (j.k1 + j.k2));  // the block buffer
-    const mopt_plan plan = mopt_partition(j.N, par_thresholds.MIN_ML);
-    if (!plan.parallel) {
+    const int64_t chunk = kbi_piece_chunk(j.N, MOPT_PIECE_OBS, 8 * (size + 32));
+    const int64_t pieces = kbi_piece_count(j.N, chunk);
+    if (pieces <= 1) {
         std::vector<double> work(static_cast<size_t>(wk));
         const bool bad = sum_rows<KIND>(j, result, work.data(), 0, 0, j.N);
         if (interp.break_flag) {
@@ -512,17 +518,18 @@ bool sum_run(const sum_job &j, double *result, int64_t size, double *lnf)
         if (bad) *lnf = M;
         return true;
     }
+    const int32_t threads = kbi_piece_threads(j.N, chunk, par_thresholds.MIN_ML);
     mopt_blocks acc, work;
-    if (!acc.make(plan.pieces, size) || !work.make(plan.pieces, wk)) return false;
-    std::vector<uint8_t> flag(static_cast<size_t>(plan.pieces), 0);
-    mopt_run(plan, [&](int64_t r0, int64_t r1, int32_t piece) {
-        flag[static_cast<size_t>(piece)] = sum_rows<KIND>(j, acc.at(piece), work.at(piece), piece, r0, r1);
+    if (!acc.make(pieces, size) || !work.make(threads, wk)) return false;
+    std::vector<uint8_t> flag(static_cast<size_t>(pieces), 0);
+    kbi_run_pieces(j.N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t piece, int32_t thread) {
+        flag[static_cast<size_t>(piece)] = sum_rows<KIND>(j, acc.at(piece), work.at(thread), thread, r0, r1);
     });
     if (interp.break_flag) {
         kv_vm.error_word = 1;
         return false;
     }
-    for (int64_t p = 0; p < plan.pieces; ++p) {
+    for (int64_t p = 0; p < pieces; ++p) {
         if (flag[static_cast<size_t>(p)]) {
             *lnf = M;
             break;

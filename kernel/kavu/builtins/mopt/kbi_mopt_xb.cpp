@@ -232,7 +232,10 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
         mopt_eq &q = eqs[static_cast<size_t>(e)];
         q.c = has_c[static_cast<size_t>(e)] ? b[q.first + q.X.cols] : 0;
     }
-    const mopt_plan plan = mopt_partition(N, par_thresholds.MIN_MOPT);
+    // Pieces of rows, each taken by the next free thread: a thread slowed
+    // by other work holds up only the piece it has.
+    const int64_t chunk = kbi_piece_chunk(N, MOPT_PIECE_OBS, 0);
+    const int32_t threads = kbi_piece_threads(N, chunk, par_thresholds.MIN_MOPT);
     for (const mopt_eq &q : eqs)
         if (q.X.present())
             if (int rc = kbi_prepare(const_cast<KavuValue *>(q.X.v))) return kbi_fail(rc);
@@ -240,7 +243,7 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
     int64_t wide = 0;  // the most columns of a view design
     for (const mopt_eq &q : eqs)
         if (q.X.view) wide = std::max(wide, q.X.cols);
-    mopt_run(plan, [&](int64_t r0, int64_t r1, int32_t) {
+    kbi_run_pieces(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t) {
         if (out) {
             std::vector<double> buf(static_cast<size_t>(XB_BLOCK * wide));
             for (int64_t t0 = r0; t0 < r1; t0 += XB_BLOCK) {

@@ -204,9 +204,9 @@ void kbi_svy(int32_t n, int32_t)
     }
     {
         // Without poststrata or standardization (whose per-piece tables can
-        // be large): a few pieces a thread, handed to the next free thread.
+        // be large): many pieces a thread, handed to the next free thread.
         const bool fine = threads > 1 && !c.has_post && !c.has_std;
-        const int64_t tchunk = fine ? std::max<int64_t>(1, (c.N + 8 * threads - 1) / (8 * threads)) : chunk;
+        const int64_t tchunk = fine ? svy_fine_chunk(c.N, threads) : chunk;
         const size_t tpieces = static_cast<size_t>((c.N + tchunk - 1) / tchunk);
         std::vector<svyk_totals> tot(tpieces);
         std::vector<int> st(tpieces, 0);

@@ -60,15 +60,6 @@ struct run_sums {
     bool any, ones;
 };
 
-// Two doubles, loaded and stored without alignment.
-typedef double v2d __attribute__((vector_size(16)));
-inline v2d load2(const double *p)
-{
-    v2d v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store2(double *p, v2d v) { std::memcpy(p, &v, sizeof v); }
 
 // The run [p0, p1) of a design of one equation with covariates: each
 // observation's design row, scaled by its weight, added into acc (k
@@ -99,18 +90,9 @@ bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restri
     for (int64_t p = p0; p < p1; ++p) {
         const int64_t i = ord ? rwk_trunc(ord[p]) - 1 : p;
         const double *fr = Fa + i * fcol;
-        if (fcol == 2) {
-            // Two stages' fractions, tested together.
-            const v2d dv = F2 - load2(fr);
-            const auto far = (dv > T2) | (-dv > T2);
-            if (far[0] | far[1]) {
-                ok = false;
-                break;
-            }
-        } else {
-            for (int64_t s = 0; s < fcol; ++s)
-                if (std::fabs(F[s] - fr[s]) > tol[s]) ok = false;
-            if (!ok) break;
+        if (fpc_row_strays(fr, fcol, F, tol, F2, T2)) {
+            ok = false;
+            break;
         }
         if (fcol && fr[0] != 1.0) ones = false;
         const double x = wt[i];
@@ -403,9 +385,9 @@ int rwk_fused_stages(rwk_ctx &c, int64_t n, int64_t chunk, int32_t threads, bool
 {
     if (!rwk_fused_fits(c)) return 2;
     const int64_t m = c.m, k = c.k, kk = k * k;
-    // A few pieces a thread, handed to the next free thread: strata differ
+    // Many pieces a thread (svy_fine_chunk), handed to the next free thread: strata differ
     // in size and the threads share the machine.
-    if (threads > 1) chunk = std::max<int64_t>(1, (n + 8 * threads - 1) / (8 * threads));
+    if (threads > 1) chunk = svy_fine_chunk(n, threads);
     const size_t pieces = static_cast<size_t>((n + chunk - 1) / chunk);
     std::vector<rwk_fused_out> out(pieces);
     svy_run_dynamic(n, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {

@@ -164,6 +164,16 @@ void svy_run_dynamic(int64_t n, int64_t chunk, int32_t threads, F &&body)
     for (int64_t t = 0; t < pieces; ++t) body(t * chunk, std::min(n, t * chunk + chunk), static_cast<int32_t>(t));
 }
 
+// The piece length of a pass handed piece by piece to the next free of
+// `threads` threads: many pieces a thread, so that pieces owning whole
+// strata of unequal sizes (a piece owns the strata that begin in it, at
+// least one stratum's worth of work or none) even out across the threads.
+inline int64_t svy_fine_chunk(int64_t n, int32_t threads)
+{
+    const int64_t parts = 32 * static_cast<int64_t>(threads);
+    return std::max<int64_t>(1, (n + parts - 1) / parts);
+}
+
 // Whether every first-stage FPC (column 0 of fpc) is 1, tested in pieces.
 inline bool svy_census(const KavuValue *fpc, int64_t n, int64_t chunk, int32_t threads)
 {

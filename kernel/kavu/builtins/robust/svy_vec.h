@@ -1,6 +1,8 @@
 // Column and vector routines shared by the survey-style variance built-ins.
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 struct KavuValue;
 
@@ -26,4 +28,30 @@ inline void vec_axpy(double *y, const double *x, double a, int64_t n)
 inline void vec_scale(double *y, const double *x, double a, int64_t n)
 {
     for (int64_t i = 0; i < n; ++i) y[i] = a * x[i];
+}
+
+// Two doubles, loaded and stored without alignment.
+typedef double v2d __attribute__((vector_size(16)));
+inline v2d load2(const double *p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store2(double *p, v2d v) { std::memcpy(p, &v, sizeof v); }
+
+// True when an observation's sampling fractions fr (fcol of them) stray
+// from its strata's F by more than their tolerances tol: the fraction must
+// be constant within a stratum. Two stages (F2, T2: F and tol as pairs)
+// are tested together.
+inline bool fpc_row_strays(const double *fr, int64_t fcol, const double *F, const double *tol, v2d F2, v2d T2)
+{
+    if (fcol == 2) {
+        const v2d dv = F2 - load2(fr);
+        const auto far = (dv > T2) | (-dv > T2);
+        return far[0] | far[1];
+    }
+    for (int64_t s = 0; s < fcol; ++s)
+        if (std::fabs(F[s] - fr[s]) > tol[s]) return true;
+    return false;
 }

@@ -51,15 +51,6 @@ struct whole_stratum {
     std::vector<double> centre;
 };
 
-// Two doubles, loaded without alignment.
-typedef double v2d __attribute__((vector_size(16)));
-inline v2d load2(const double *p)
-{
-    v2d v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // What a run of observations inside one deepest unit reads, and the sums
 // it carries on.
 struct run_in {
@@ -101,18 +92,9 @@ bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict 
     bool any = t.any, ones = t.ones, ok = true;
     for (int64_t p = p0; p < p1; ++p) {
         const double *fr = Fa + p * fcol;
-        if (fcol == 2) {
-            // Two stages' fractions, tested together.
-            const v2d dv = F2 - load2(fr);
-            const auto far = (dv > T2) | (-dv > T2);
-            if (far[0] | far[1]) {
-                ok = false;
-                break;
-            }
-        } else {
-            for (int64_t s = 0; s < fcol; ++s)
-                if (std::fabs(F[s] - fr[s]) > tol[s]) ok = false;
-            if (!ok) break;
+        if (fpc_row_strays(fr, fcol, F, tol, F2, T2)) {
+            ok = false;
+            break;
         }
         if (fcol && fr[0] != 1.0) ones = false;
         const double w = wt[p];
@@ -354,9 +336,9 @@ int svyk_fused_stages(svyk_ctx &c, int32_t threads, int64_t chunk, KavuValue *V,
 {
     if (!svyk_fused_fits(c)) return 2;
     const int64_t m = c.h, k = c.k, kk = k * k, N = c.N;
-    // A few pieces a thread, handed to the next free thread: strata differ
+    // Many pieces a thread (svy_fine_chunk), handed to the next free thread: strata differ
     // in size and the threads share the machine.
-    if (threads > 1) chunk = std::max<int64_t>(1, (N + 8 * threads - 1) / (8 * threads));
+    if (threads > 1) chunk = svy_fine_chunk(N, threads);
     const size_t pieces = static_cast<size_t>((N + chunk - 1) / chunk);
     const int64_t scol = c.has_strata ? c.strata->cols : 0;
     const bool S0 = scol > 0;
