@@ -596,6 +596,7 @@ bool run_serial(const kernel &k, double *sum, double *comp, double *xv, double *
 struct narrow_job {
     const kernel *k;
     int64_t chunk, pieces, stride;  // stride: doubles between partials
+    int64_t big_pieces, small;      // pieces of chunk rows first, then of small
     double *partials;               // piece t: sums at 2 t stride, terms after
     std::vector<double *> xvs, zvs;
     std::vector<block_space> *spaces;
@@ -608,7 +609,9 @@ void narrow_piece(const narrow_job &j, int64_t piece, int32_t thread)
     double *sum = j.partials + 2 * piece * j.stride, *comp = sum + j.stride;
     const int64_t c = cells(k);
     for (int64_t e = 0; e < c; ++e) sum[e] = comp[e] = 0;
-    const int64_t lo = piece * j.chunk, hi = lo + j.chunk < k.p->n ? lo + j.chunk : k.p->n;
+    const int64_t lo = piece < j.big_pieces ? piece * j.chunk : j.big_pieces * j.chunk + (piece - j.big_pieces) * j.small;
+    const int64_t len = piece < j.big_pieces ? j.chunk : j.small;
+    const int64_t hi = piece + 1 == j.pieces || lo + len > k.p->n ? k.p->n : lo + len;
     if (lo >= hi) return;
     const size_t t = static_cast<size_t>(thread);
     add_rows<Quad>(k, lo, hi, 0, k.rx, (*j.spaces)[t], j.xvs[t], j.zvs[t], sum, comp, false);
@@ -694,18 +697,30 @@ bool accumulate(kernel &k, double *sum, double *comp)
     // Four pieces a thread (each above the minimum); the pieces depend on
     // the processors setting alone and their partials are added in piece
     // order, so a result does not depend on which thread ran which piece.
+    // (More pieces would end the threads closer together, but each adds
+    // its partial's rounding: the compensated symmetric product adds its
+    // partials plainly.)
     par_partition_long(p.n, thr, &chunk, &parallel);
     if (!parallel) return run_serial<Quad>(k, sum, comp, xv, zv);
     const int32_t T = par.threads;
     int64_t want = 4 * static_cast<int64_t>(T);
     if (thr > 0 && p.n / thr < want) want = p.n / thr > T ? p.n / thr : T;
     chunk = (p.n + want - 1) / want;
-    const int64_t pieces = (p.n + chunk - 1) / chunk;
+    int64_t pieces = (p.n + chunk - 1) / chunk, big_pieces = pieces, small = chunk;
+    // With four pieces a thread, the last thread's worth a quarter the size
+    // of the others (when above the minimum), so that the threads end
+    // closer together; the number of partials stays the same.
+    if (want == 4 * static_cast<int64_t>(T)) {
+        const int64_t b = 4 * p.n / (13 * static_cast<int64_t>(T)) + 1, sm = b / 4;
+        if (sm >= thr && sm > 0 && 3 * T * b < p.n) {
+            chunk = b, small = sm, big_pieces = 3 * static_cast<int64_t>(T), pieces = 4 * static_cast<int64_t>(T);
+        }
+    }
     const int64_t c = cells(k);
     // Each partial in cache lines of its own.
     const int64_t stride = (c + 7) / 8 * 8;
     work_block pb;
-    narrow_job j{&k, chunk, pieces, stride, nullptr, {}, {}, nullptr};
+    narrow_job j{&k, chunk, pieces, stride, big_pieces, small, nullptr, {}, {}, nullptr};
     j.partials = pb.get<double>(static_cast<uint64_t>(2 * pieces * stride + 8));
     if (!j.partials) return false;
     // Line-aligned.

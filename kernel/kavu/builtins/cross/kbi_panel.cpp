@@ -39,7 +39,21 @@ int32_t panel_range(const panel_job &j, int64_t b, int64_t e, bool poll)
     const double *info = static_cast<const double *>(j.info->data);
     const int64_t k = j.k, m = j.m;
     const int64_t width = j.kind == panel_kind::sum ? k : j.kind == panel_kind::cross ? k * (k + 1) / 2 : m;
+    // X's rows as doubles side by side, when X is an array.
+    const double *xa = j.X->view ? nullptr : static_cast<const double *>(j.X->data);
     for (int64_t p = b; p < e; ++p) {
+        // The first lines of the panel after next come into the caches
+        // while this one is summed: panels start far apart, where the
+        // processor's own prefetching has not yet caught on.
+        if (xa && p + 2 < e) {
+            const double f2 = info[2 * p + 4], l2 = info[2 * p + 5];
+            if (f2 >= 1 && f2 <= l2 && l2 <= static_cast<double>(j.N)) {
+                const char *q = reinterpret_cast<const char *>(xa + (static_cast<int64_t>(f2) - 1) * k);
+                const int64_t bytes = (static_cast<int64_t>(l2) - static_cast<int64_t>(f2) + 1) * k * 8;
+                const int64_t lines = bytes < 1024 ? (bytes + 63) / 64 : 16;
+                for (int64_t c = 0; c < lines; ++c) __builtin_prefetch(q + 64 * c, 0, 3);
+            }
+        }
         const double f = std::trunc(info[2 * p]), l = std::trunc(info[2 * p + 1]);
         if (!(f >= 1) || !(f <= l) || !(l <= static_cast<double>(j.N))) return 3300;
         double *out = j.kind == panel_kind::mult ? j.R + p * k * m : j.R + p * width;
@@ -58,8 +72,9 @@ int32_t panel_range(const panel_job &j, int64_t b, int64_t e, bool poll)
                 }
             }
             if (j.kind == panel_kind::sum) {
+                const double *row = xa ? xa + i * k : nullptr;
                 for (int64_t a = 0; a < k; ++a) {
-                    const double x = px(j.X, i, a);
+                    const double x = row ? row[a] : px(j.X, i, a);
                     if (kbi_missing(x)) {
                         missing = true;
                         break;
@@ -160,13 +175,13 @@ void panel_front(int32_t n, panel_kind kind)
     bool parallel = false;
     if (par_processors() > 1) par_partition_long(P, par_thresholds.MIN_XTML, &chunk, &parallel);
     if (parallel) {
-        // Four pieces a thread (each above the minimum), each taken by the
-        // next thread that is free: a thread slowed by other work on its
-        // processor holds up only the piece it has. Each panel is formed by
+        // Sixteen pieces a thread (each above the minimum), each taken by
+        // the next thread that is free: a thread slowed by other work on its
+        // processor holds up only the short piece it has. Each panel is formed by
         // one piece alone, so the result does not depend on the pieces.
         const int32_t T = par.threads;
         const int64_t most = par_thresholds.MIN_XTML > 0 ? P / par_thresholds.MIN_XTML : P;
-        int64_t want = 4 * static_cast<int64_t>(T);
+        int64_t want = 16 * static_cast<int64_t>(T);
         if (most < want) want = most > T ? most : T;
         chunk = (P + want - 1) / want;
         const int64_t pieces = (P + chunk - 1) / chunk;
