@@ -23,7 +23,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
-#include "kernel/kavu/builtins/kbi_pieces.h"
+#include "kernel/kavu/builtins/kbi_obs_chunks.h"
 #include "kernel/kavu/builtins/mopt/mopt_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/winhost/win_poll.h"
@@ -172,11 +172,11 @@ KLA_CLONES int kla_accum(const kla_data_in &in, const kla_layout &lay, int64_t n
 // code when Break is seen.
 int kla_weight_sum(const double *w, int64_t N, double *out)
 {
-    const int64_t chunk = kbi_piece_chunk(N, 4096, 16), pieces = kbi_piece_count(N, chunk);
+    const int64_t chunk = kbi_chunk_size(N, 4096, 16), pieces = kbi_chunk_count(N, chunk);
     std::vector<double> ps(static_cast<size_t>(pieces), 0.0), pc(ps);
     std::vector<int> code(ps.size(), 0);
-    const int32_t threads = kbi_piece_threads(N, chunk, par_thresholds.MIN_SUMM);
-    kbi_run_pieces(N, chunk, threads, [&](int64_t lo, int64_t hi, int64_t piece, int32_t) {
+    const int32_t threads = kbi_chunk_threads(N, chunk, par_thresholds.MIN_SUMM);
+    kbi_run_chunks(N, chunk, threads, [&](int64_t lo, int64_t hi, int64_t piece, int32_t) {
         double s = 0, c = 0;
         for (int64_t n = lo; n < hi; ++n) {
             if (int rc = kla_obs_stop()) {
@@ -255,13 +255,13 @@ int kla_accum_all(const kla_data_in &in, const kla_layout &lay, double *s, doubl
     // each taken by the next thread that is free, keep the threads busy to
     // the end even when some of them share their processors with other
     // work; their sums stay within a fixed memory budget.
-    const int64_t chunk = kbi_piece_chunk(in.N, 4096, 16 * K), pieces = kbi_piece_count(in.N, chunk);
+    const int64_t chunk = kbi_chunk_size(in.N, 4096, 16 * K), pieces = kbi_chunk_count(in.N, chunk);
     if (pieces <= 1) return kla_accum(in, lay, 0, in.N, 0, K, s, c);
     kla_piece_sums ps;
     if (!ps.init(pieces, K)) return 909;
     std::vector<int> code(static_cast<size_t>(pieces), 0);
-    const int32_t threads = kbi_piece_threads(in.N, chunk, par_thresholds.MIN_BRAW_OBS);
-    kbi_run_pieces(in.N, chunk, threads, [&](int64_t lo, int64_t hi, int64_t piece, int32_t) {
+    const int32_t threads = kbi_chunk_threads(in.N, chunk, par_thresholds.MIN_BRAW_OBS);
+    kbi_run_chunks(in.N, chunk, threads, [&](int64_t lo, int64_t hi, int64_t piece, int32_t) {
         double *pst = ps.s(piece), *pct = ps.c(piece);
         std::fill(pst, pst + K, 0.0);
         std::fill(pct, pct + K, 0.0);

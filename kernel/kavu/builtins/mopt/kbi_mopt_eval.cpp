@@ -278,10 +278,10 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
     const int64_t k = in.k;
     const bool hess = in.todo >= 2 && !v;
     const int64_t each = 8 * ((4 + 32) + (in.todo != 0 ? k + 32 : 0) + (hess ? k * k + 32 : 0));
-    const int64_t chunk = kbi_piece_chunk(in.N, MOPT_PIECE_OBS, each, int64_t{16} << 20);
-    const int64_t T = kbi_piece_count(in.N, chunk);
+    const int64_t chunk = kbi_chunk_size(in.N, MOPT_CHUNK_OBS, each, int64_t{16} << 20);
+    const int64_t T = kbi_chunk_count(in.N, chunk);
     if (T <= 1) return false;
-    const int32_t threads = kbi_piece_threads(in.N, chunk, par_thresholds.MIN_PROBIT);
+    const int32_t threads = kbi_chunk_threads(in.N, chunk, par_thresholds.MIN_PROBIT);
     mopt_blocks binfo, bg, bH, bx;
     if (!binfo.make(T, 4) || (in.todo != 0 && !bg.make(T, k)) || (hess && !bH.make(T, k * k)) ||
         !bx.make(threads, lp_work(k))) {
@@ -289,7 +289,7 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
         return true;
     }
     std::vector<double> total(static_cast<size_t>(T), 0);
-    kbi_run_pieces(in.N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t piece, int32_t thread) {
+    kbi_run_chunks(in.N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t piece, int32_t thread) {
         mopt_acc a;
         a.info = binfo.at(piece);
         a.g = in.todo != 0 ? bg.at(piece) : nullptr;

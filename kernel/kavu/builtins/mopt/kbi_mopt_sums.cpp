@@ -506,8 +506,8 @@ template <sum_kind KIND>
 bool sum_run(const sum_job &j, double *result, int64_t size, double *lnf)
 {
     const int64_t wk = std::max<int64_t>(1, block_rows(j.k1, j.k2) * (j.k1 + j.k2));  // the block buffer
-    const int64_t chunk = kbi_piece_chunk(j.N, MOPT_PIECE_OBS, 8 * (size + 32));
-    const int64_t pieces = kbi_piece_count(j.N, chunk);
+    const int64_t chunk = kbi_chunk_size(j.N, MOPT_CHUNK_OBS, 8 * (size + 32));
+    const int64_t pieces = kbi_chunk_count(j.N, chunk);
     if (pieces <= 1) {
         std::vector<double> work(static_cast<size_t>(wk));
         const bool bad = sum_rows<KIND>(j, result, work.data(), 0, 0, j.N);
@@ -518,11 +518,11 @@ bool sum_run(const sum_job &j, double *result, int64_t size, double *lnf)
         if (bad) *lnf = M;
         return true;
     }
-    const int32_t threads = kbi_piece_threads(j.N, chunk, par_thresholds.MIN_ML);
+    const int32_t threads = kbi_chunk_threads(j.N, chunk, par_thresholds.MIN_ML);
     mopt_blocks acc, work;
     if (!acc.make(pieces, size) || !work.make(threads, wk)) return false;
     std::vector<uint8_t> flag(static_cast<size_t>(pieces), 0);
-    kbi_run_pieces(j.N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t piece, int32_t thread) {
+    kbi_run_chunks(j.N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t piece, int32_t thread) {
         flag[static_cast<size_t>(piece)] = sum_rows<KIND>(j, acc.at(piece), work.at(thread), thread, r0, r1);
     });
     if (interp.break_flag) {

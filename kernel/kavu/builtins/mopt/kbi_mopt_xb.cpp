@@ -42,6 +42,20 @@ inline double offset_term(const mopt_eq &e, int64_t t)
     return v > 0 && !mopt_miss(v) ? std::log(v) : M;
 }
 
+// The end of a predictor: "." for a row with a missing design value, else
+// the constant, the offset term and the delta added in that order.
+inline double eq_finish(const mopt_eq &e, double s, bool complete, int64_t t)
+{
+    if (!complete) return M;
+    s += e.c;
+    if (e.off.present()) {
+        const double o = offset_term(e, t);
+        if (mopt_miss(o)) return M;
+        s += o;
+    }
+    return s + e.delta;
+}
+
 // The predictor of equation e at row t.
 inline double eq_row(const mopt_eq &e, const double *b, int64_t t)
 {
@@ -60,27 +74,7 @@ inline double eq_row(const mopt_eq &e, const double *b, int64_t t)
             s += x * b[e.first + k];
         }
     }
-    s += e.c;
-    if (e.off.present()) {
-        const double o = offset_term(e, t);
-        if (mopt_miss(o)) return M;
-        s += o;
-    }
-    return s + e.delta;
-}
-
-// The end of a predictor: "." for a row with a missing design value, else
-// the constant, the offset term and the delta added in that order.
-inline double eq_finish(const mopt_eq &e, double s, bool complete, int64_t t)
-{
-    if (!complete) return M;
-    s += e.c;
-    if (e.off.present()) {
-        const double o = offset_term(e, t);
-        if (mopt_miss(o)) return M;
-        s += o;
-    }
-    return s + e.delta;
+    return eq_finish(e, s, true, t);
 }
 
 // Rows of a block of the xbmat loop.
@@ -234,8 +228,8 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
     }
     // Pieces of rows, each taken by the next free thread: a thread slowed
     // by other work holds up only the piece it has.
-    const int64_t chunk = kbi_piece_chunk(N, MOPT_PIECE_OBS, 0);
-    const int32_t threads = kbi_piece_threads(N, chunk, par_thresholds.MIN_MOPT);
+    const int64_t chunk = kbi_chunk_size(N, MOPT_CHUNK_OBS, 0);
+    const int32_t threads = kbi_chunk_threads(N, chunk, par_thresholds.MIN_MOPT);
     for (const mopt_eq &q : eqs)
         if (q.X.present())
             if (int rc = kbi_prepare(const_cast<KavuValue *>(q.X.v))) return kbi_fail(rc);
@@ -243,7 +237,7 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
     int64_t wide = 0;  // the most columns of a view design
     for (const mopt_eq &q : eqs)
         if (q.X.view) wide = std::max(wide, q.X.cols);
-    kbi_run_pieces(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t) {
+    kbi_run_chunks(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t) {
         if (out) {
             std::vector<double> buf(static_cast<size_t>(XB_BLOCK * wide));
             for (int64_t t0 = r0; t0 < r1; t0 += XB_BLOCK) {

@@ -9,7 +9,7 @@
 // Break flag is set, and per-piece results are combined on the calling
 // thread in piece order, so a result depends on the thread count only.
 // The observation sums and the logit and probit evaluators go further:
-// their pieces (kbi_pieces.h) have a size set by the data alone and are
+// their chunks (kbi_obs_chunks.h) have a size set by the data alone and are
 // taken by whichever thread is free, polled by thread 0, so their results
 // are the same with any processors setting.
 #pragma once
@@ -23,16 +23,16 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
-#include "kernel/kavu/builtins/kbi_pieces.h"
+#include "kernel/kavu/builtins/kbi_obs_chunks.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/winhost/win_poll.h"
 
 constexpr double MOPT_MISSING = MATH_MISSING;
 
-// The fewest observations of a piece of the observation sums (more when
-// N would give over 256 pieces): enough that taking and combining a piece
+// The fewest observations of a chunk of the observation sums (more when
+// N would give over 256 chunks): enough that taking and combining a chunk
 // costs little against summing it.
-constexpr int64_t MOPT_PIECE_OBS = 16384;
+constexpr int64_t MOPT_CHUNK_OBS = 16384;
 
 // Reads a 1 x 1 pointer argument: 3204 unless 1 x 1, 3257 unless a
 // pointer; *target is what it points to (null for NULL).
