@@ -73,10 +73,15 @@ struct run_sums {
 // data without precomputed scores, poststrata or standardization: each
 // observation's score, times its weight, into acc, held in registers
 // through the run. A mean's score (x Wj - T) / Wj^2 is formed with the
-// reciprocal of Wj^2. False on an FPC fault.
+// reciprocal of Wj^2. The run's sampling fractions are tested first, and
+// the rows a stretch ahead are asked for. False on an FPC fault.
 template <int64_t P>
 bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
 {
+    const int64_t fcol = in.fcol;
+    const double *__restrict Fa = in.Fa, *__restrict F = in.F, *__restrict tol = in.tol;
+    bool ones = t.ones;
+    if (svy_run_strays(Fa, fcol, F, tol, p0, p1, ones)) return false;
     double a[P], Tq[P];
     for (int64_t q = 0; q < P; ++q) {
         a[q] = acc[q];
@@ -84,19 +89,17 @@ bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict 
     }
     const double Wj = in.Wj, r = in.kind == 2 ? 1 / (Wj * Wj) : 0;
     const bool mean = in.kind == 2;
-    const int64_t fcol = in.fcol;
-    const double *__restrict Fa = in.Fa, *__restrict F = in.F, *__restrict tol = in.tol;
     const double *__restrict wt = in.wt, *__restrict grp = in.grp, *__restrict X = in.X;
-    const v2d F2 = {fcol == 2 ? F[0] : 0, fcol == 2 ? F[1] : 0}, T2 = {fcol == 2 ? tol[0] : 0, fcol == 2 ? tol[1] : 0};
     double cnt = t.cnt, ws = t.ws;
-    bool any = t.any, ones = t.ones, ok = true;
+    bool any = t.any;
     for (int64_t p = p0; p < p1; ++p) {
-        const double *fr = Fa + p * fcol;
-        if (fpc_row_strays(fr, fcol, F, tol, F2, T2)) {
-            ok = false;
-            break;
-        }
-        if (fcol && fr[0] != 1.0) ones = false;
+        // The rows a stretch ahead, asked for now.
+        const int64_t j = p + SVY_AHEAD;
+        __builtin_prefetch(X + j * P);
+        __builtin_prefetch(X + j * P + P - 1);
+        __builtin_prefetch(wt + j);
+        __builtin_prefetch(grp + j);
+        __builtin_prefetch(Fa + j * fcol);
         const double w = wt[p];
         // In the group: a truncated group number of 1 (there is one group).
         const int64_t gi = svyk_trunc(grp[p]) - 1;
@@ -123,7 +126,7 @@ bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict 
     }
     for (int64_t q = 0; q < P; ++q) acc[q] = a[q];
     t = {cnt, ws, any, ones};
-    return ok;
+    return true;
 }
 
 using run_fn = bool (*)(const run_in &, int64_t, int64_t, double *, run_sums &);
@@ -306,7 +309,9 @@ void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t 
         all_one = all_one && ones;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, starts, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    auto run_end = [&](int64_t q) { return svy_run_end(q, N, m, Ua, Sa, scol); };
+    o.status =
+        svy_sweep(a, b, N, m, S0, starts, mark, run_end, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
     o.census = all_one;
     if (!S0) {
