@@ -8,6 +8,7 @@
 
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 
@@ -72,6 +73,9 @@ int64_t svy_run_end_k(int64_t q, int64_t N, int64_t m, const double *__restrict 
 {
     const int64_t mm = M ? M : m, sc = M ? SC : scol;
     for (; q < N; ++q) {
+        // The identifiers a stretch ahead, asked for now.
+        __builtin_prefetch(U + (q + SVY_AHEAD) * mm);
+        if (sc) __builtin_prefetch(S + (q + SVY_AHEAD) * sc);
         bool same = true;
         for (int64_t s = 0; s < mm; ++s) same &= U[q * mm + s] == U[(q - 1) * mm + s];
         for (int64_t s = 0; s < sc; ++s) same &= S[q * sc + s] == S[(q - 1) * sc + s];
