@@ -2,10 +2,17 @@
 and ratios in groups with their linearized variances over stratified,
 clustered, finite-population and two-stage designs, poststratified and
 standardized means, and the SRS variances, each from the textbook
-linearization formulas with numpy. Run with --check to compare with the
-kept file."""
+linearization formulas with numpy. Where R's survey package is installed
+(Debian's r-cran-survey), the same designs are estimated there too
+(svytotal, svymean and svyratio by group, two stages, postStratify and
+svystandardize), and a value that differs from the formulas here by more
+than 1e-10 relative ends the script with an error. Run with --check to
+compare with the kept file."""
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 import numpy as np
 
@@ -37,6 +44,72 @@ def design_var(Z, w, st, un, fpc=None):
         d = zu - zu.mean(axis=0)
         V += (1 - f) * n / (n - 1) * d.T @ d
     return V
+
+
+# The designs of main() estimated by R's survey package; each line printed
+# is a name and its values (variances and covariances column by column).
+R_SURVEY = r"""
+suppressMessages(library(survey))
+d <- read.csv(commandArgs(TRUE)[1])
+put <- function(name, v) cat(name, sprintf("%.17g", as.vector(v)), "\n")
+for (j in 1:2) for (i in 1:2) d[[sprintf("x%dg%d", i, j)]] <- d[[sprintf("x%d", i)]] * (d$g == j)
+d$pop <- ifelse(d$st == 1, 4 / 0.2, 40)
+des <- svydesign(ids = ~un, strata = ~st, weights = ~w, fpc = ~pop, data = d)
+t <- svytotal(~x1g1 + x1g2 + x2g1 + x2g2, des)
+put("Ttot", coef(t)); put("Vtot", vcov(t))
+des0 <- svydesign(ids = ~un, strata = ~st, weights = ~w, data = d)
+m <- svyby(~x1 + x2, ~g, des0, svymean, covmat = TRUE)
+keep <- c("1:x1", "2:x1", "1:x2", "2:x2")
+put("Emean", coef(m)[keep]); put("Vmean", vcov(m)[keep, keep])
+r <- svyby(~x1, ~g, des0, svyratio, denominator = ~x2, covmat = TRUE)
+put("Eratio", coef(r)[c("1", "2")]); put("Vratio", vcov(r)[c("1", "2"), c("1", "2")])
+d$ssuid <- d$un * 10 + d$ssu
+d$f1 <- 0.5
+d$f2 <- 0.25
+des2 <- svydesign(ids = ~un + ssuid, strata = ~st, weights = ~w, fpc = ~f1 + f2, data = d)
+m2 <- svymean(~x1, des2)
+put("E2mean", coef(m2)); put("V2mean", vcov(m2))
+dp <- postStratify(des0, ~ps, data.frame(ps = 1:2, Freq = c(100, 300)))
+mp <- svymean(~x1, dp)
+put("Epost", coef(mp)); put("Vpost", vcov(mp))
+sd <- svystandardize(des0, by = ~ss, over = ~g, population = c(0.3, 0.7))
+for (j in 1:2) {
+  ms <- svymean(~x1, subset(sd, g == j))
+  put(sprintf("Estd%d", j), coef(ms)); put(sprintf("Vstd%d", j), vcov(ms))
+}
+"""
+
+
+def survey_package_check(cols, want):
+    """Compares want (name -> array) with R's survey package on the data
+    cols (name -> column); nothing is done without Rscript or the package."""
+    rscript = shutil.which("Rscript")
+    if rscript is None:
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        csv = os.path.join(tmp, "d.csv")
+        names = list(cols)
+        np.savetxt(csv, np.column_stack([cols[n] for n in names]), delimiter=",", header=",".join(names),
+                   comments="", fmt="%.17g")
+        prog = os.path.join(tmp, "check.R")
+        with open(prog, "w") as f:
+            f.write(R_SURVEY)
+        res = subprocess.run([rscript, "--vanilla", prog, csv], capture_output=True, text=True)
+    if res.returncode != 0:
+        if "there is no package called" in res.stderr:
+            return
+        sys.exit("R's survey package failed:\n" + res.stderr)
+    got = {}
+    for line in res.stdout.split("\n"):
+        parts = line.split()
+        if parts:
+            got[parts[0]] = np.array([float(v) for v in parts[1:]])
+    for name, value in want.items():
+        value = np.asarray(value, dtype=float).ravel(order="F")
+        if name not in got or got[name].shape != value.shape:
+            sys.exit("R's survey package gave no %s" % name)
+        if not np.allclose(got[name], value, rtol=1e-10, atol=1e-13):
+            sys.exit("%s differs from R's survey package:\n%r\n%r" % (name, value.tolist(), got[name].tolist()))
 
 
 def main():
@@ -164,6 +237,20 @@ def main():
     out.append(kmat("Estd", est))
     out.append(kmat("Vstd", design_var(zs, w, st, un)))
     out.append(kmat("swwant", swc))
+    # R's standardization normalizes the standard weights within each group;
+    # here they sum to 1 over all the cells, so group j's estimate is R's
+    # times the group's share c_j (its variance times c_j squared).
+    c = swc.sum(axis=0)
+    Vs = design_var(zs, w, st, un)
+    want = {"Ttot": T, "Vtot": design_var(Z, w, st, un, fpc),
+            "Emean": [T[slot(i, j)] / Wg[j] for i in range(p) for j in range(G)], "Vmean": design_var(Zm, w, st, un),
+            "Eratio": [T[slot(0, j)] / T[slot(1, j)] for j in range(G)], "Vratio": design_var(Zr, w, st, un),
+            "E2mean": [T1 / W1], "V2mean": V2, "Epost": [Tp / Wp], "Vpost": design_var(zp, w, st, un)}
+    for j in range(G):
+        want["Estd%d" % (j + 1)] = [est[j] / c[j]]
+        want["Vstd%d" % (j + 1)] = [Vs[j, j] / c[j] ** 2]
+    survey_package_check({"st": st, "un": un, "g": g, "w": w, "x1": x[:, 0], "x2": x[:, 1], "ssu": ssu, "ps": ps,
+                          "ss": ss_}, want)
     sys.exit(keep(OUT, "".join(out), "the linearization formulas"))
 
 
