@@ -21,6 +21,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/cluster/kmeans.h"
+#include "kernel/interp/core/neumaier.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::vector<int> hand_lloyd(const std::vector<std::vector<double>> &x, std::vect
             std::vector<int64_t> n(K + 1, 0);
             for (int64_t i = 0; i < N; ++i) {
                 const int k = g[static_cast<size_t>(i)];
-                kmeans_comp_add(&s[k], &comp[k], x[j][static_cast<size_t>(i)]);
+                neumaier_add(s[k], comp[k], x[j][static_cast<size_t>(i)]);
                 n[k] += 1;
             }
             for (int k = 1; k <= K; ++k) c[static_cast<size_t>((k - 1) * P + j)] = (comp[k] + s[k]) / double(n[k]);

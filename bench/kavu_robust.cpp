@@ -9,12 +9,19 @@
 //     processors against 1;
 //   _xtdpd_inmult4i() over 100,000 panels of 10 rows: seconds per panel
 //     against a hand loop.
+// Next to each built-in's 8 against 1 processors stands a hand loop's own
+// 8 against 1 threads over every array the built-in reads: how far this
+// machine's memory lets a plain loop go.
 // An argument sets another observation count (default 2,000,000; the
 // figures quoted for the built-ins are at 10,000,000).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
 
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
@@ -26,6 +33,22 @@
 namespace {
 
 int64_t N = 2000000;
+
+// Calls f(thread, c) for c < count on nt threads, each c handed to the
+// next free thread in blocks of 16.
+template <class F>
+void hand_parallel(int nt, int64_t count, F &&f)
+{
+#if KORVA_PARALLEL
+    if (nt > 1) {
+#pragma omp parallel for num_threads(nt) schedule(dynamic, 16)
+        for (int64_t c = 0; c < count; ++c) f(omp_get_thread_num(), c);
+        return;
+    }
+#endif
+    (void)nt;
+    for (int64_t c = 0; c < count; ++c) f(0, c);
+}
 
 KavuValue *named(const char *name, int64_t r, int64_t c)
 {
@@ -69,7 +92,7 @@ int main(int argc, char **argv)
                      "st, un, E2, 1, 1)";
     volatile double sink = 0;
     // The hand loop: cluster score totals and their outer products.
-    const double hand = best_time(3, [&] {
+    auto hand_rw = [&] {
         std::vector<double> V(static_cast<size_t>(k * k), 0.0), z(static_cast<size_t>(k));
         for (int64_t c0 = 0; c0 < N; c0 += per) {
             std::fill(z.begin(), z.end(), 0.0);
@@ -81,15 +104,50 @@ int main(int argc, char **argv)
                 for (int64_t b = a; b < k; ++b) V[static_cast<size_t>(a * k + b)] += z[static_cast<size_t>(a)] * z[static_cast<size_t>(b)];
         }
         sink = V[0];
-    });
-    par_set_processors(1);
-    const double one_proc = best_time(2, [&] { kavu_bench_statement(rw); });
-    par_set_processors(8);
-    const double eight = best_time(2, [&] { kavu_bench_statement(rw); });
+    };
+    // The same accumulation over every array the built-in reads (the
+    // weights, strata, units and fractions too), clusters handed to the
+    // next free of nt threads, per-thread sums combined at the end: what
+    // this machine's memory lets a plain loop reach.
+    auto hand_rw_all = [&](int nt) {
+        std::vector<double> Vt(static_cast<size_t>(nt * k * k), 0.0);
+        hand_parallel(nt, N / per, [&](int t, int64_t c) {
+            double z[16] = {0}, chk = 0;
+            for (int64_t i = c * per; i < (c + 1) * per; ++i) {
+                const double x = one[i] * e[i];
+                chk += st[i] + un[2 * i] + un[2 * i + 1] + fp[2 * i] + fp[2 * i + 1];
+                for (int64_t j = 0; j < P; ++j) z[j] += x * X[i * P + j];
+                z[P] += x;
+            }
+            double *V = Vt.data() + t * k * k;
+            for (int64_t a = 0; a < k; ++a)
+                for (int64_t b = a; b < k; ++b) V[a * k + b] += z[a] * z[b];
+            V[0] += chk * 1e-300;
+        });
+        for (int t = 1; t < nt; ++t)
+            for (int64_t q = 0; q < k * k; ++q) Vt[static_cast<size_t>(q)] += Vt[static_cast<size_t>(t * k * k + q)];
+        sink = Vt[0];
+    };
+    // Rounds alternating the built-in and the hand loops, so that each
+    // best time comes from the same spells of this machine's memory speed.
+    double hand = 1e30, one_proc = 1e30, eight = 1e30, all1 = 1e30, all8 = 1e30;
+    for (int r = 0; r < 3; ++r) {
+        hand = std::min(hand, best_time(1, hand_rw));
+        par_set_processors(1);
+        one_proc = std::min(one_proc, best_time(1, [&] { kavu_bench_statement(rw); }));
+        all1 = std::min(all1, best_time(1, [&] { hand_rw_all(1); }));
+        par_set_processors(8);
+        eight = std::min(eight, best_time(1, [&] { kavu_bench_statement(rw); }));
+        all8 = std::min(all8, best_time(1, [&] { hand_rw_all(8); }));
+    }
     std::printf("_robust_work, %lld obs, k = 11, two stages: 1 proc %.3f s, 8 procs %.3f s\n",
                 static_cast<long long>(N), one_proc, eight);
     print_ratio("_robust_work (1 proc) against the hand accumulation", one_proc, hand, "hand loop");
-    std::printf("_robust_work speed-up 1 -> 8 processors: %.2f (target >= 5)\n", one_proc / eight);
+    print_ratio("_robust_work (8 procs) against the hand loop, every array, 8 threads", eight, all8,
+                "hand loop, 8 threads");
+    std::printf("_robust_work speed-up 1 -> 8 processors: %.2f (target >= 5); the hand loop over every array: "
+                "1 thread %.3f s, 8 threads %.3f s, speed-up %.2f\n",
+                one_proc / eight, all1, all8, all1 / all8);
 
     // _svy() means of five variables, one group.
     kavu_bench_statement("est = B = sm = stt = cn = ws = psz = pws = sw = sws = sn = sg = ce = .");
@@ -97,7 +155,7 @@ int main(int argc, char **argv)
     kavu_bench_statement("X0 = J(rows(xs), 0, .)");
     const char *sv = "_svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, xs, X0, E, one, E2, 0, one, "
                      "2, fp, st, un, E2, 1, 0)";
-    const double hand_svy = best_time(3, [&] {
+    auto hand_sv = [&] {
         double T[5] = {0}, W = 0;
         for (int64_t i = 0; i < N; ++i) {
             W += 1;
@@ -113,15 +171,62 @@ int main(int argc, char **argv)
                 for (int b = a; b < 5; ++b) V[static_cast<size_t>(a * 5 + b)] += z[a] * z[b];
         }
         sink = V[0];
-    });
-    par_set_processors(1);
-    const double svy1 = best_time(2, [&] { kavu_bench_statement(sv); });
-    par_set_processors(8);
-    const double svy8 = best_time(2, [&] { kavu_bench_statement(sv); });
+    };
+    // The same over every array the built-in reads, on nt threads: the
+    // weighted totals, then the unit totals of the linearized scores.
+    auto hand_sv_all = [&](int nt) {
+        std::vector<double> Tt(static_cast<size_t>(nt * 8), 0.0), Vt(static_cast<size_t>(nt * 25), 0.0);
+        hand_parallel(nt, N / per, [&](int t, int64_t c) {
+            double T[5] = {0}, W = 0;
+            for (int64_t i = c * per; i < (c + 1) * per; ++i) {
+                const double w = one[i];
+                W += w;
+                for (int j = 0; j < 5; ++j) T[j] += w * xs[i * 5 + j];
+            }
+            double *tt = Tt.data() + t * 8;
+            for (int j = 0; j < 5; ++j) tt[j] += T[j];
+            tt[5] += W;
+        });
+        double T[5] = {0}, W = 0;
+        for (int t = 0; t < nt; ++t) {
+            for (int j = 0; j < 5; ++j) T[j] += Tt[static_cast<size_t>(t * 8 + j)];
+            W += Tt[static_cast<size_t>(t * 8 + 5)];
+        }
+        const double r = 1 / (W * W);
+        hand_parallel(nt, N / per, [&](int t, int64_t c) {
+            double z[5] = {0}, chk = 0;
+            for (int64_t i = c * per; i < (c + 1) * per; ++i) {
+                const double w = one[i];
+                chk += st[i] + un[2 * i] + un[2 * i + 1] + fp[2 * i] + fp[2 * i + 1];
+                for (int j = 0; j < 5; ++j) z[j] += w * (xs[i * 5 + j] * W - T[j]) * r;
+            }
+            double *V = Vt.data() + t * 25;
+            for (int a = 0; a < 5; ++a)
+                for (int b = a; b < 5; ++b) V[a * 5 + b] += z[a] * z[b];
+            V[0] += chk * 1e-300;
+        });
+        for (int t = 1; t < nt; ++t)
+            for (int q = 0; q < 25; ++q) Vt[static_cast<size_t>(q)] += Vt[static_cast<size_t>(t * 25 + q)];
+        sink = Vt[0];
+    };
+    double hand_svy = 1e30, svy1 = 1e30, svy8 = 1e30, sall1 = 1e30, sall8 = 1e30;
+    for (int r = 0; r < 3; ++r) {
+        hand_svy = std::min(hand_svy, best_time(1, hand_sv));
+        par_set_processors(1);
+        svy1 = std::min(svy1, best_time(1, [&] { kavu_bench_statement(sv); }));
+        sall1 = std::min(sall1, best_time(1, [&] { hand_sv_all(1); }));
+        par_set_processors(8);
+        svy8 = std::min(svy8, best_time(1, [&] { kavu_bench_statement(sv); }));
+        sall8 = std::min(sall8, best_time(1, [&] { hand_sv_all(8); }));
+    }
     std::printf("_svy means, %lld obs, 5 variables, two stages: 1 proc %.3f s, 8 procs %.3f s\n",
                 static_cast<long long>(N), svy1, svy8);
     print_ratio("_svy (1 proc) against the hand loop", svy1, hand_svy, "hand loop");
-    std::printf("_svy speed-up 1 -> 8 processors: %.2f (target >= 5)\n", svy1 / svy8);
+    print_ratio("_svy (8 procs) against the hand loop, every array, 8 threads", svy8, sall8,
+                "hand loop, 8 threads");
+    std::printf("_svy speed-up 1 -> 8 processors: %.2f (target >= 5); the hand loop over every array: "
+                "1 thread %.3f s, 8 threads %.3f s, speed-up %.2f\n",
+                svy1 / svy8, sall1, sall8, sall1 / sall8);
 
     // _xtdpd_inmult4i() over 100,000 panels of 10 rows, 20 instruments.
     const int64_t panels = 100000, rows = 10, m = 20;

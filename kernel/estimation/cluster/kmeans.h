@@ -73,17 +73,3 @@ int kmeans_update_medians_binary(int32_t assign, int32_t obs_list, int32_t k, in
 int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
                                int32_t spread, uint8_t binary_mode);
 
-// The compensated step of the mean updates: x added to the running sum s
-// with compensation c.
-inline void kmeans_comp_add(double *s, double *c, double x)
-{
-    auto expo = [](double v) {
-        uint64_t bits;
-        __builtin_memcpy(&bits, &v, sizeof bits);
-        return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    };
-    const double t = *s + x;
-    if (expo(*s) < expo(x)) *c = ((x - t) + *s) + *c;
-    else *c = ((*s - t) + x) + *c;
-    *s = t;
-}

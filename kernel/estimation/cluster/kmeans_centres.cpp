@@ -18,6 +18,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/winhost/win_poll.h"
 
@@ -183,7 +184,7 @@ struct add_mean {
     void operator()(kmeans_mean_acc &a, double x) const
     {
         a.count += 1;
-        kmeans_comp_add(&a.sum, &a.comp, x);
+        neumaier_add(a.sum, a.comp, x);
     }
 };
 struct mean_of {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernel/estimation/xpx/xpx_fetch.h"
+#include "kernel/interp/core/neumaier.h"
 
 struct xpx_state {
     xpx_getter getter = nullptr;   // chosen by xpx_accum_dispatch
@@ -101,17 +102,6 @@ struct vecaccum_pass {
 
 // ---- shared by the kernels ---------------------------------------------------
 
-// The exponent field of a double's bit pattern.
-inline int xpx_exponent(double v) { return static_cast<int>((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff); }
-// Adds p to the running sum S with compensation c: the error term of the
-// addition is taken with the addend of the larger binary exponent first.
-inline void xpx_comp_add(double &S, double &c, double p)
-{
-    const double t = S + p;
-    if (xpx_exponent(S) >= xpx_exponent(p)) c += (S - t) + p;
-    else c += (p - t) + S;
-    S = t;
-}
 
 // The two work vectors x and comp of matsize doubles each, released with
 // the record; get() is 0, or 909 after its message when either is refused.

@@ -422,7 +422,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 for_positions(s, rd, lo, hi, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
                     rd.columns(rec, obs, xt, 1, k + 1);
                     const double h = weight_at(p);
-                    for (int i = 1; i <= k; ++i) xpx_comp_add(st[i], ct[i], weighted ? h * xt[i] : xt[i]);
+                    for (int i = 1; i <= k; ++i) neumaier_add(st[i], ct[i], weighted ? h * xt[i] : xt[i]);
                 });
             });
             if (interp.break_flag) return 1;
@@ -432,7 +432,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 for (int i = 1; i <= k; ++i) {
                     const double sv = out[i * ms];
                     const double tv = sv + st[i];
-                    const double e = xpx_exponent(sv) >= xpx_exponent(st[i]) ? (sv - tv) + st[i] : (st[i] - tv) + sv;
+                    const double e = neumaier_error(sv, st[i], tv);
                     out[i * ms] = tv;
                     comp[i] = (ct[i] + comp[i]) + e;
                 }

@@ -218,7 +218,7 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
             n = virt ? ctx->fvlist->n_obs : ctx->obs_count;
         } else {
             if (for_sample(rd, first, last, 0, [&](const char *rec, int64_t) {
-                    xpx_comp_add(W, Wc, rd.weight(rec));
+                    neumaier_add(W, Wc, rd.weight(rec));
                     ++n;
                 }))
                 return 1;
@@ -258,9 +258,9 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
                     ++n_obs;
                     rd.columns(rec, obs, x, 1, k + 1);
                     const double h = factor(rec, false);
-                    if (weighted && !aw) xpx_comp_add(out[0], comp[0], h);
+                    if (weighted && !aw) neumaier_add(out[0], comp[0], h);
                     else out[0] += 1.0;
-                    for (int i = 1; i <= k; ++i) xpx_comp_add(out[i * ms], comp[i], weighted ? h * x[i] : x[i]);
+                    for (int i = 1; i <= k; ++i) neumaier_add(out[i * ms], comp[i], weighted ? h * x[i] : x[i]);
                 }))
                 return 1;
             if (!aw) out[0] += comp[0];

@@ -8,15 +8,24 @@
 #pragma once
 #include <cmath>
 
+// The rounding error of a + b, whose rounded sum is t.
+inline double neumaier_error(double a, double b, double t)
+{
+    return std::fabs(a) >= std::fabs(b) ? (a - t) + b : (b - t) + a;
+}
+
+// s += x with its rounding error added to c: for loops that keep their sums
+// and corrections in separate arrays.
+inline void neumaier_add(double &s, double &c, double x)
+{
+    const double t = s + x;
+    c += neumaier_error(s, x, t);
+    s = t;
+}
+
 struct neumaier_sum {
     double s = 0, c = 0;
-    void add(double x)
-    {
-        const double t = s + x;
-        if (std::fabs(s) >= std::fabs(x)) c += (s - t) + x;
-        else c += (x - t) + s;
-        s = t;
-    }
+    void add(double x) { neumaier_add(s, c, x); }
     // Adds another compensated sum: its value, then nothing else is kept
     // of it (the merge of per-thread partial sums).
     void add(const neumaier_sum &o) { add(o.value()); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kernel/expr/math_elem.h"
+#include "kernel/interp/core/neumaier.h"
 
 // Flag bits of the products: add to C (else C is set to 0 first); negate A.
 enum : int32_t { KV_KERN_ADD = 1, KV_KERN_NEGATE = 2 };
@@ -47,17 +48,10 @@ template <int N>
 double kv_kern_sum_log_n(int64_t nd, const double *v, int64_t s)
 {
     const int64_t n = N > 0 ? N : nd;
-    const auto exponent = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF); };
     double sum = 0, comp = 0;
     for (int64_t k = 0; k < n; ++k) {
         const double x = v[k * s];
-        const double term = x > 0 ? std::log(x) : MATH_MISSING;
-        const double next = sum + term;
-        if (exponent(sum) < exponent(term))
-            comp += (term - next) + sum;
-        else
-            comp += (sum - next) + term;
-        sum = next;
+        neumaier_add(sum, comp, x > 0 ? std::log(x) : MATH_MISSING);
     }
     const double r = sum + comp;
     return std::isfinite(r) ? r : MATH_MISSING;

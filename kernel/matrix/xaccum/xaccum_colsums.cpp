@@ -51,7 +51,7 @@ void xaccum_merge_sums(double *S, double *C, int64_t n, const std::vector<double
         for (int64_t i = 0; i < n; ++i) {
             const double old = S[i], x = s[t][i], sum = old + x;
             C[i] = c[t][i] + C[i];
-            if (compensated) C[i] += xaccum_add_error(old, x, sum);
+            if (compensated) C[i] += neumaier_error(old, x, sum);
             S[i] = sum;
         }
 }
@@ -92,7 +92,7 @@ int xaccum_colsums_levels_kernel(const syntax_ctx *ctx, const fvcol_list *list, 
             if (h < 0) continue;
             const double x = weights ? values[b] * w : values[b];
             const int64_t r = o[static_cast<size_t>(b)] + h;
-            if (compensated) xaccum_comp_add(sums[r], comps[r], x);
+            if (compensated) neumaier_add(sums[r], comps[r], x);
             else sums[r] += x;
         }
     }
@@ -127,7 +127,7 @@ int xaccum_colsums_dense_kernel(const syntax_ctx *ctx, const xaccum_opts *opts, 
                 double x = values[j];
                 if (x == 0) continue;
                 if (weights) x *= w;
-                xaccum_comp_add(sums[j], comps[j], x);
+                neumaier_add(sums[j], comps[j], x);
             }
         } else {
             for (int32_t j = first_col; j < end_col; ++j) {

@@ -122,7 +122,7 @@ void merge_levels(double *dst, const double *src, double *comps, int64_t L)
         const int64_t row = xaccum_tri(r);
         for (int64_t c = 0; c < r; ++c) dst[row + c] += src[row + c];
         const double s = dst[row + r], p = src[row + r], t = s + p;
-        comps[r] += xaccum_add_error(s, p, t);
+        comps[r] += neumaier_error(s, p, t);
         if (std::fabs(t) < sf_epsilon(s)) {
             dst[row + r] = 0;
             comps[r] = 0;

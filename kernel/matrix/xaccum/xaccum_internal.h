@@ -17,6 +17,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
@@ -35,22 +36,6 @@ constexpr double MISS = 0x1p1023;
 
 // At or above ".": the extended missing values count too.
 inline bool xaccum_missing(double x) { return x >= xaccum_detail::MISS; }
-
-// One step of compensated (Neumaier) summation: s += x with the rounding
-// error kept in c. The error form is the exact one for the operand of the
-// larger magnitude (which has the larger exponent or an equal one).
-inline void xaccum_comp_add(double &s, double &c, double x)
-{
-    const double t = s + x;
-    if (std::fabs(s) >= std::fabs(x)) c += (s - t) + x;
-    else c += (x - t) + s;
-    s = t;
-}
-// The rounding error of old + x (whose sum is t).
-inline double xaccum_add_error(double old, double x, double t)
-{
-    return std::fabs(old) >= std::fabs(x) ? (old - t) + x : (x - t) + old;
-}
 
 // The Break flag, read by every thread (only the command thread writes it).
 inline int xaccum_break() { return __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED); }

@@ -55,7 +55,7 @@ inline void xaccum_level_rows(const fvcol_list *cols, const int64_t *o, int32_t 
             row[r] += P * x;
             for (int64_t c = o[i]; c < r; ++c) row[c] -= wx * m[c];
         } else if (comps) {
-            xaccum_comp_add(row[r], comps[r], P);
+            neumaier_add(row[r], comps[r], P);
         } else {
             row[r] += P;
         }

@@ -566,7 +566,7 @@ int xaccum_weight_total(syntax_ctx *, xaccum_opts *opts, xaccum_plan *plan)
         for (int64_t p = first; p < end; ++p) {
             if (t == 0) poll.tick();
             if (xaccum_break()) return xaccum_break();
-            xaccum_comp_add(s, c, w[p - 1]);
+            neumaier_add(s, c, w[p - 1]);
         }
         *s_out = s;
         *c_out = c;
@@ -589,7 +589,7 @@ int xaccum_weight_total(syntax_ctx *, xaccum_opts *opts, xaccum_plan *plan)
     // threads' own compensations.
     double S = 0, C = 0;
     for (int32_t t = 0; t < sp.T; ++t) {
-        xaccum_comp_add(S, C, ss[static_cast<size_t>(t)]);
+        neumaier_add(S, C, ss[static_cast<size_t>(t)]);
         C += cc[static_cast<size_t>(t)];
     }
     opts->sum_w = S + C;

@@ -111,9 +111,9 @@ int xaccum_within_levels(const xaccum_gargs &k)
         const int64_t t = g.first_pass(at, [&](int64_t p) {
             const double w1 = weight_of(k.weights1, p);
             xaccum_fetch_levels(k.ctx, k.sample[p - 1], true, nb, cols->block_first, cols->block_cont, h, v);
-            xaccum_comp_add(ws, wc, w1);
+            neumaier_add(ws, wc, w1);
             for (int32_t b = 0; b < nb; ++b)
-                if (h[b] >= 0) xaccum_comp_add(m[o[b] + h[b]], comps[o[b] + h[b]], v[b] * w1);
+                if (h[b] >= 0) neumaier_add(m[o[b] + h[b]], comps[o[b] + h[b]], v[b] * w1);
         });
         const double W = ws + wc;
         to_means(m, comps, 0, o[static_cast<size_t>(nb)], W, nullptr);
@@ -166,9 +166,9 @@ int xaccum_within_levels_scores(const xaccum_gargs &k)
         const int64_t t = g.first_pass(at, [&](int64_t p) {
             const double w1 = weight_of(k.weights1, p);
             xaccum_fetch_levels(k.ctx, k.sample[p - 1], true, nb, cols->block_first, cols->block_cont, h, v);
-            xaccum_comp_add(ws, wc, w1);
+            neumaier_add(ws, wc, w1);
             for (int32_t b = 0; b < nb; ++b)
-                if (h[b] >= 0) xaccum_comp_add(d[o[b] + h[b]], u[o[b] + h[b]], (cols->block_cont[b] ? v[b] : 1.0) * w1);
+                if (h[b] >= 0) neumaier_add(d[o[b] + h[b]], u[o[b] + h[b]], (cols->block_cont[b] ? v[b] : 1.0) * w1);
         });
         to_means(d, u, 0, nl, ws + wc, k.saved_level);
         if (!g.take(&at, cluster, &groups)) continue;
@@ -253,9 +253,9 @@ int xaccum_within_dense(const xaccum_gargs &k)
         const int64_t t = g.first_pass(at, [&](int64_t p) {
             const double w1 = weight_of(k.weights1, p);
             rd_fast(k.sample[p - 1], x);
-            xaccum_comp_add(ws, wc, w1);
+            neumaier_add(ws, wc, w1);
             for (int32_t j = 0; j < n; ++j)
-                if (x[j] != 0) xaccum_comp_add(m[j], comps[j], x[j] * w1);
+                if (x[j] != 0) neumaier_add(m[j], comps[j], x[j] * w1);
         });
         to_means(m, comps, 0, n, ws + wc, score ? k.saved_dense : nullptr);
         if (!g.take(&at, cluster, &groups)) continue;
@@ -337,11 +337,11 @@ int xaccum_within_cross(const xaccum_gargs &k)
             const int64_t obs = k.sample[p - 1];
             rd_fast(obs, x);
             xaccum_fetch_levels(k.ctx, obs, true, k.b1, cols->block_first, cols->block_cont, h, v);
-            xaccum_comp_add(ws, wc, w1);
+            neumaier_add(ws, wc, w1);
             for (int32_t j = k.a0; j < k.a1; ++j)
-                if (x[j] != 0) xaccum_comp_add(md[j], cd[j], x[j] * w1);
+                if (x[j] != 0) neumaier_add(md[j], cd[j], x[j] * w1);
             for (int32_t b = k.b0; b < k.b1; ++b)
-                if (h[b] >= 0) xaccum_comp_add(ml[o[b] + h[b]], cl[o[b] + h[b]], v[b] * w1);
+                if (h[b] >= 0) neumaier_add(ml[o[b] + h[b]], cl[o[b] + h[b]], v[b] * w1);
         });
         const double W = ws + wc;
         to_means(md, cd, k.a0, k.a1, W, score ? k.saved_dense : nullptr);

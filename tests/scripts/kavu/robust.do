@@ -111,6 +111,33 @@ n1 = (sn, sg, ce); u1 = iu
 iu = N1
 _robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, iu, N1, w, 0, 2, (J(30, 1, .5), J(30, 1, .5)), st, (un1, id), E2, 3, 1)
 mreldif(V1, V8) < 1e-13, mreldif(I1, info) < 1e-14, n1 == (sn, sg, ce), u1 == iu, V8 != J(3, 3, 0)
+/* two stages with second-stage strata (two inside each PSU of five), FPC */
+r5 = mod((1::30) :- 1, 5) :+ 1
+s2 = (strat2, 1 :+ (r5 :> 2))
+iu = N1
+_robust_work(V1, Vs, Vss, I1, a5, a6, sn, sg, ce, E, e, E, px, 1, iu, N1, w, 0, 2, (J(30, 1, .5), J(30, 1, .25)), s2, psu, E2, 1, 1)
+n1 = (sn, sg, ce); u1 = iu
+iu = N1
+_robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, iu, N1, w, 0, 2, (J(30, 1, .5), J(30, 1, .25)), s2, (psu, id), E2, 1, 1)
+mreldif(V1, V8) < 1e-13, mreldif(I1, info) < 1e-14, n1 == (sn, sg, ce), u1 == iu, V8 != J(3, 3, 0)
+/* units numbered within their strata: a unit that begins a stratum with the
+   number of the one that ended the stratum before is another unit (one
+   stage, and the second of two with its own strata) */
+unb = (1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 1, 1, 3, 3, 3, 4, 4, 4)'
+_robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 1, E, st, unb, E2, 1, 1)
+mreldif(V8, Vst) < 1e-13, info[2], info[3]
+su = (1, 2, 3, 4, 4)[r5]'
+sb = (1, 2, 2, 1, 1)[r5]'
+_robust_work(V1, Vs, Vss, I1, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 2, (J(30, 1, .5), J(30, 1, .25)), s2, (psu, su), E2, 1, 1)
+_robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 2, (J(30, 1, .5), J(30, 1, .25)), s2, (psu, sb), E2, 1, 1)
+mreldif(V1, V8) < 1e-13, mreldif(I1, info) < 1e-14, V8 != J(3, 3, 0)
+/* an order of the observations, last to first: the same strata and units
+   met in reverse, the same variance (one stage, and two with FPC) */
+rev = (30::1)
+_robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, rev, e, E, px, 1, E, N1, w, 0, 1, E, st, un, E2, 1, 1)
+mreldif(V8, Vst) < 1e-13, info[2], info[3]
+_robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, rev, e, E, px, 1, E, N1, w, 0, 2, (J(30, 1, .5), J(30, 1, .25)), strat2, (psu, ssu), E2, 1, 1)
+mreldif(V8, V2stage) < 1e-13
 /* an omitted stratum, no FPC */
 iu = N1
 _robust_work(V1, Vs, Vss, I1, a5, a6, sn, sg, ce, E, e, E, px, 1, iu, sub2, w, 0, 2, E, st, un, E2, 1, 1)

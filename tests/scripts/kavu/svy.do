@@ -91,6 +91,19 @@ e1 = est; s1 = sm; n1 = (sn, sg, ce); m1 = mk
 mk = J(40, 1, 1)
 _svy(est, V8, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, mk, g0, E2, 0, w, 2, E, st, (un, id), E2, 1, 0)
 mreldif(V1, V8) < 1e-13, mreldif(e1, est) < 1e-14, mreldif(s1, sm) < 1e-14, n1 == (sn, sg, ce), m1 == mk, V8 != J(rows(V8), cols(V8), 0)
+/* one group of plain variables (the sweep's compiled runs), totals and
+   means, two stages with FPC, observations outside the group and of weight 0 */
+g1 = g :> 0
+wz = w
+wz[(2, 9, 30)] = J(3, 1, 0)
+for (kd = 1; kd <= 2; kd++) {
+    mk = J(40, 1, 1)
+    _svy(est, V1, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, kd, x, X0, mk, g1, E2, 0, wz, 2, (J(40, 1, .5), J(40, 1, .25)), st, un, E2, 1, 0)
+    e1 = est; s1 = sm; n1 = (sn, sg, ce); m1 = mk
+    mk = J(40, 1, 1)
+    _svy(est, V8, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, kd, x, X0, mk, g1, E2, 0, wz, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, id), E2, 1, 0)
+    printf("%g %g %g %g %g %g %g\n", kd, mreldif(V1, V8) < 1e-13, mreldif(e1, est) < 1e-14, mreldif(s1, sm) < 1e-14, n1 == (sn, sg, ce), m1 == mk, V8 != J(rows(V8), cols(V8), 0))
+}
 /* one processor against eight */
 V1 = V8 = A1 = A8 = 1
 korva("set processors 1")

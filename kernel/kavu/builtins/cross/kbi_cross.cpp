@@ -11,6 +11,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -50,25 +51,6 @@ struct work_block {
     }
 };
 
-// The binary exponent field of x (sign dropped), as a double whose order
-// is that of the fields.
-inline double exponent_part(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    b &= 0x7ff0000000000000ULL;
-    double r;
-    std::memcpy(&r, &b, sizeof r);
-    return r;
-}
-
-// Adds p to the running sum s, its rounding error to c.
-inline void quad_add(double &s, double &c, double p)
-{
-    const double t = s + p;
-    c += exponent_part(s) < exponent_part(p) ? (p - t) + s : (s - t) + p;
-    s = t;
-}
 
 // Reads of an argument: arrays directly, views element by element.
 struct src {
@@ -141,7 +123,7 @@ inline void add_row(const kernel &k, int64_t i, int64_t jlo, int64_t jhi, double
             double *c = comp + j * k.rx;
             for (int64_t m = 0; m <= j; ++m) {
                 if constexpr (Quad)
-                    quad_add(r[m], c[m], t * xv[m]);
+                    neumaier_add(r[m], c[m], t * xv[m]);
                 else
                     r[m] += t * xv[m];
             }
@@ -170,7 +152,7 @@ inline void add_row(const kernel &k, int64_t i, int64_t jlo, int64_t jhi, double
         double *c = comp + j * k.cz;
         for (int64_t m = 0; m < k.cz; ++m) {
             if constexpr (Quad)
-                quad_add(r[m], c[m], t * zv[m]);
+                neumaier_add(r[m], c[m], t * zv[m]);
             else
                 r[m] += t * zv[m];
         }
@@ -230,7 +212,7 @@ KBI_INLINE void vstore(double *p, const V &x)
     std::memcpy(p, &x, sizeof x);
 }
 
-// The compensated addition of quad_add on a vector of sums: the error of
+// The compensated addition of neumaier_add on a vector of sums: the error of
 // s + p from the one of the two with the larger exponent field, both
 // selected without a branch.
 template <class V, class I>
@@ -747,7 +729,7 @@ bool accumulate(kernel &k, double *sum, double *comp)
         const double *ps = j.partials + 2 * t * stride, *pc = ps + stride;
         for (int64_t e = 0; e < c; ++e) {
             if (Quad && !k.symmetric) {
-                quad_add(sum[e], comp[e], ps[e]);
+                neumaier_add(sum[e], comp[e], ps[e]);
                 comp[e] += pc[e];
             } else {
                 sum[e] += ps[e];

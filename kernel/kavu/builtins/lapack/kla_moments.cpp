@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
@@ -30,28 +31,10 @@
 
 namespace {
 
-inline int kla_exponent(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return static_cast<int>((b >> 52) & 0x7ff);
-}
-
-// s + c += x by the compensated rule.
-inline void kla_csum(double &s, double &c, double x)
-{
-    const double t = s + x;
-    if (kla_exponent(s) < kla_exponent(x))
-        c += (x - t) + s;
-    else
-        c += (s - t) + x;
-    s = t;
-}
-
-// The same addition without a branch: the rounding error of s + x taken by
-// the two-sum rule, which gives the exact error whatever the magnitudes, so
-// the same error the comparison above picks (its rule is exact when the
-// larger exponent is subtracted first). Loops over many elements use it so
+// The compensated addition without a branch: the rounding error of s + x
+// taken by the two-sum rule, which gives the exact error whatever the
+// magnitudes, so the same error neumaier_add picks (its rule is exact when
+// the larger operand is subtracted first). Loops over many elements use it so
 // that they can be vectorised.
 inline void kla_csum2(double &s, double &c, double x)
 {
@@ -183,7 +166,7 @@ int kla_weight_sum(const double *w, int64_t N, double *out)
                 code[static_cast<size_t>(piece)] = rc;
                 return;
             }
-            kla_csum(s, c, w[n]);
+            neumaier_add(s, c, w[n]);
         }
         ps[static_cast<size_t>(piece)] = s;
         pc[static_cast<size_t>(piece)] = c;
@@ -191,7 +174,7 @@ int kla_weight_sum(const double *w, int64_t N, double *out)
     double s = 0, c = 0;
     for (size_t t = 0; t < ps.size(); ++t) {
         if (code[t] != 0) return code[t];
-        kla_csum(s, c, ps[t]);
+        neumaier_add(s, c, ps[t]);
         c += pc[t];
     }
     *out = s + c;

@@ -193,7 +193,7 @@ double lp_kernel(const mopt_eval_in &in, bool probit, bool plain, const mopt_sco
     const bool hold = g || H;
     int64_t nb = 0;
     int32_t polls = 0;
-    mopt_ksum sum;
+    neumaier_sum sum;
     double psum = 0;
     int64_t i = r0;
     for (; i < r1; ++i) {
@@ -302,7 +302,7 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
         kv_vm.error_word = 1;
         return true;
     }
-    mopt_ksum sum;
+    neumaier_sum sum;
     double psum = 0;
     bool missing = false;
     for (int64_t p = 0; p < T; ++p) {

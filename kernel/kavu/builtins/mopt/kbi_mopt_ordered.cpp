@@ -43,7 +43,7 @@ double ordered_kernel(const mopt_eval_in &in, bool probit, const mopt_scores &sc
     const double *kap = in.b + m;  // kap[j - 1] is kappa_j
     const int64_t col0 = m > 0 ? 0 : -1;  // score column of kappa_j: j + col0
     double *x = acc.x;
-    mopt_ksum sum;
+    neumaier_sum sum;
     for (int64_t i = r0; i < r1; ++i) {
         if (mopt_poll(piece)) return M;
         if (in.e2 && in.todo != 0)
@@ -184,7 +184,7 @@ double mlogit_kernel(const mopt_eval_in &in, const mopt_scores &sc, const mopt_a
     const int64_t K = in.constant ? m + 1 : m;
     double *x = acc.x;
     if (in.constant) x[m] = 1;
-    mopt_ksum sum;
+    neumaier_sum sum;
     for (int64_t i = r0; i < r1; ++i) {
         if (mopt_poll(piece)) return M;
         const int64_t j = outcome_of(in, mopt_y(in, i));
@@ -288,7 +288,7 @@ bool run_split(const mopt_eval_in &in, int64_t min_chunk, int64_t xlen, double *
         kv_vm.error_word = 1;
         return false;
     }
-    mopt_ksum sum;
+    neumaier_sum sum;
     bool missing = false;
     for (int64_t p = 0; p < T && !missing; ++p) {
         const double t = total[static_cast<size_t>(p)];

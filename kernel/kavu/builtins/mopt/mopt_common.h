@@ -21,6 +21,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/kbi_obs_chunks.h"
@@ -148,23 +149,6 @@ struct mopt_blocks {
         return true;
     }
     double *at(int64_t piece) const { return base + piece * stride; }
-};
-
-// Compensated summation with the exponent rule: the correction is taken
-// from the operand of the larger exponent field.
-struct mopt_ksum {
-    double s = 0, c = 0;
-    static int expo(double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF); }
-    void add(double v)
-    {
-        const double t = s + v;
-        if (expo(s) < expo(v))
-            c += (v - t) + s;
-        else
-            c += (s - t) + v;
-        s = t;
-    }
-    double value() const { return c + s; }
 };
 
 // The guarded exponential: "." above 709, 0 below -709.

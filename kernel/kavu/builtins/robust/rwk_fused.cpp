@@ -60,18 +60,25 @@ struct run_sums {
     bool any, ones;
 };
 
-
 // The run [p0, p1) of a design of one equation with covariates: each
 // observation's design row, scaled by its weight, added into acc (k
 // elements), its weight into the sums. NC > 0 is the covariate count known
 // when compiled: the unit total is then held in registers, two elements
-// to a register, through the run; 0 takes the count from in.nc. False on
-// an FPC fault.
-template <int64_t NC>
+// to a register, through the run; 0 takes the count from in.nc. PLAIN: the
+// observations are the positions (no order), their sampling fractions are
+// tested first and the rows a stretch ahead are asked for. False on an
+// FPC fault.
+template <int64_t NC, bool PLAIN>
 bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
 {
     const int64_t nc = NC > 0 ? NC : in.nc;
     constexpr int64_t NV = NC / 2 > 0 ? NC / 2 : 1;
+    const int64_t fcol = in.fcol, mcols = in.mcols;
+    const double *__restrict X = in.X;
+    const double *__restrict F = in.F, *__restrict tol = in.tol, *__restrict Fa = in.Fa;
+    const double *__restrict wt = in.wt, *__restrict sub = in.sub, *__restrict sc = in.sc, *ord = in.ord;
+    bool ones = t.ones;
+    if (PLAIN && svy_run_strays(Fa, fcol, F, tol, p0, p1, ones)) return false;
     v2d a[NV];
     double tail = 0, cons = 0;
     if (NC > 0) {
@@ -79,22 +86,29 @@ bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restri
         if (NC % 2) tail = acc[NC - 1];
     }
     if (in.cons) cons = acc[nc];
-    const int64_t fcol = in.fcol, mcols = in.mcols;
-    const double *__restrict X = in.X;
-    const double *__restrict F = in.F, *__restrict tol = in.tol, *__restrict Fa = in.Fa;
-    const double *__restrict wt = in.wt, *__restrict sub = in.sub, *__restrict sc = in.sc, *ord = in.ord;
     double cnt = t.cnt, ws = t.ws, d = t.d, ns = t.ns, e = t.e;
-    bool any = t.any, ones = t.ones;
+    bool any = t.any;
     bool ok = true;
     const v2d F2 = {fcol == 2 ? F[0] : 0, fcol == 2 ? F[1] : 0}, T2 = {fcol == 2 ? tol[0] : 0, fcol == 2 ? tol[1] : 0};
     for (int64_t p = p0; p < p1; ++p) {
-        const int64_t i = ord ? rwk_trunc(ord[p]) - 1 : p;
-        const double *fr = Fa + i * fcol;
-        if (fpc_row_strays(fr, fcol, F, tol, F2, T2)) {
-            ok = false;
-            break;
+        const int64_t i = PLAIN ? p : (ord ? rwk_trunc(ord[p]) - 1 : p);
+        if (PLAIN) {
+            // The rows a stretch ahead, asked for now.
+            const int64_t j = i + SVY_AHEAD;
+            __builtin_prefetch(X + j * nc);
+            __builtin_prefetch(X + j * nc + nc - 1);
+            __builtin_prefetch(wt + j);
+            __builtin_prefetch(sub + j);
+            __builtin_prefetch(sc + j * mcols);
+            __builtin_prefetch(Fa + j * fcol);
+        } else {
+            const double *fr = Fa + i * fcol;
+            if (fpc_row_strays(fr, fcol, F, tol, F2, T2)) {
+                ok = false;
+                break;
+            }
+            if (fcol && fr[0] != 1.0) ones = false;
         }
-        if (fcol && fr[0] != 1.0) ones = false;
         const double x = wt[i];
         // The truncated subpopulation code: above 0 for 1 and more (and
         // for what is not a number), 0 for (-1, 1).
@@ -143,13 +157,19 @@ bool one_equation_run(const run_in &in, int64_t p0, int64_t p1, double *__restri
 
 using run_fn = bool (*)(const run_in &, int64_t, int64_t, double *, run_sums &);
 
-// The run kernel for nc covariates: compiled for up to 16.
-template <int64_t... NCs>
-run_fn pick_run(int64_t nc, std::integer_sequence<int64_t, NCs...>)
+// The run kernel for nc covariates (compiled for up to 16), observations
+// in the order of the positions or not.
+template <bool PLAIN, int64_t... NCs>
+run_fn pick_run_for(int64_t nc, std::integer_sequence<int64_t, NCs...>)
 {
-    run_fn f = one_equation_run<0>;
-    ((nc == NCs + 1 ? (f = one_equation_run<NCs + 1>, 0) : 0), ...);
+    run_fn f = one_equation_run<0, PLAIN>;
+    ((nc == NCs + 1 ? (f = one_equation_run<NCs + 1, PLAIN>, 0) : 0), ...);
     return f;
+}
+run_fn pick_run(int64_t nc, bool plain)
+{
+    const auto up_to_16 = std::make_integer_sequence<int64_t, 16>{};
+    return plain ? pick_run_for<true>(nc, up_to_16) : pick_run_for<false>(nc, up_to_16);
 }
 
 }  // namespace
@@ -308,7 +328,7 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
     // One equation with covariates: its rows are read straight through, by
     // a run kernel compiled for the covariate count.
     const bool one_eq = P == 1 && eq[0].x;
-    const run_fn run = one_eq ? pick_run(eq[0].nc, std::make_integer_sequence<int64_t, 16>{}) : nullptr;
+    const run_fn run = one_eq ? pick_run(eq[0].nc, !ord) : nullptr;
     run_sums sums{0, 0, 0, 0, 0, false, true};
     const double *Fs = F.data(), *Ts = tol.data();
     const run_in in{ord, Fa, fcol, Fs, Ts, wt, sub, sc, mcols, one_eq ? eq[0].x : nullptr, one_eq ? eq[0].nc : 0,
@@ -363,7 +383,13 @@ void rwk_fused_piece(const rwk_ctx &c, int64_t a, int64_t b, bool poll, bool tot
         wsum0 = sums.ws;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, starts, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    auto run_end = [&](int64_t q) {
+        if (!ord) return svy_run_end(q, N, m, Ua, Sa, scol);
+        while (q < N && mark(q).u == m) ++q;
+        return q;
+    };
+    o.status =
+        svy_sweep(a, b, N, m, S0, starts, mark, run_end, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
     if (totals) {
         o.D = sums.d;

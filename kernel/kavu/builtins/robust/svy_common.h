@@ -8,6 +8,7 @@
 
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 
@@ -61,6 +62,37 @@ inline svy_mark svy_stage_mark(int64_t i, int64_t j, int64_t m, const double *S,
     return {m, m};
 }
 
+// The first position from q on (N for none) at which a unit or a stratum
+// of some stage begins, the design read in the order of the positions: a
+// position where every identifier equals the one before continues the run
+// (the stage mark of such a position is {m, m}). M and SC, when not 0, are
+// m and scol known when compiled.
+template <int64_t M, int64_t SC>
+int64_t svy_run_end_k(int64_t q, int64_t N, int64_t m, const double *__restrict U, const double *__restrict S,
+                      int64_t scol)
+{
+    const int64_t mm = M ? M : m, sc = M ? SC : scol;
+    for (; q < N; ++q) {
+        // The identifiers a stretch ahead, asked for now.
+        __builtin_prefetch(U + (q + SVY_AHEAD) * mm);
+        if (sc) __builtin_prefetch(S + (q + SVY_AHEAD) * sc);
+        bool same = true;
+        for (int64_t s = 0; s < mm; ++s) same &= U[q * mm + s] == U[(q - 1) * mm + s];
+        for (int64_t s = 0; s < sc; ++s) same &= S[q * sc + s] == S[(q - 1) * sc + s];
+        if (!same) break;
+    }
+    return q;
+}
+inline int64_t svy_run_end(int64_t q, int64_t N, int64_t m, const double *U, const double *S, int64_t scol)
+{
+    if (m == 1 && scol == 0) return svy_run_end_k<1, 0>(q, N, m, U, S, scol);
+    if (m == 1 && scol == 1) return svy_run_end_k<1, 1>(q, N, m, U, S, scol);
+    if (m == 2 && scol == 0) return svy_run_end_k<2, 0>(q, N, m, U, S, scol);
+    if (m == 2 && scol == 1) return svy_run_end_k<2, 1>(q, N, m, U, S, scol);
+    if (m == 2 && scol == 2) return svy_run_end_k<2, 2>(q, N, m, U, S, scol);
+    return svy_run_end_k<0, 0>(q, N, m, U, S, scol);
+}
+
 // K[e][g] += (f (z_e - c_e))(z_g - c_g) for e <= g of k x k blocks
 // (svy_vec.cpp).
 void svy_outer_add(int64_t k, const double *z, const double *c, double f, double *K);
@@ -91,7 +123,9 @@ bool svy_poll_break();
 // being one first-stage stratum that the piece opens at position 0 and
 // leaves open. starts(p) tells whether such a stratum or unit begins at
 // position p > 0 (it reads only the first-stage identifiers); mark(p)
-// gives the stage mark of position p > 0 (see svy_stage_mark). Before
+// gives the stage mark of position p > 0 (see svy_stage_mark) and
+// run_end(q) the first position from q on whose mark is not {m, m} (N for
+// none). Before
 // position p it closes, deepest stage first, the units and then the strata
 // that end there (close_unit(s), close_stratum(s, p), false for a fault)
 // and opens those that begin at p (open_stratum(s, p), true for a fault;
@@ -99,8 +133,8 @@ bool svy_poll_break();
 // unit boundary to observe(p, q), false for a fault. The piece ends where
 // the first of its first-stage strata (or units) to begin at b or later
 // does. Returns 0, 1 (a Break, polled when poll) or 2 (a fault).
-template <typename ST, typename MK, typename CU, typename CS, typename OS, typename OU, typename OB>
-int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, ST &&starts, MK &&mark, bool poll,
+template <typename ST, typename MK, typename RE, typename CU, typename CS, typename OS, typename OU, typename OB>
+int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, ST &&starts, MK &&mark, RE &&run_end, bool poll,
               CU &&close_unit, CS &&close_stratum, OS &&open_stratum, OU &&open_unit, OB &&observe)
 {
     int64_t lo = a;
@@ -126,8 +160,8 @@ int svy_sweep(int64_t a, int64_t b, int64_t N, int64_t m, bool S0, ST &&starts, 
         }
         for (int64_t s = u0; s < m; ++s) open_unit(s);
         // The run of positions inside the deepest unit opened at p.
-        int64_t q = p + 1;
-        while (q < N && (k = mark(q)).u == m) ++q;
+        const int64_t q = run_end(p + 1);
+        if (q < N) k = mark(q);
         if (!observe(p, q)) return 2;
         p = q;
         if (p >= N || (p >= b && (S0 ? k.t == 0 : k.u == 0))) break;

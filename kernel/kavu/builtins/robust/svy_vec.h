@@ -55,3 +55,35 @@ inline bool fpc_row_strays(const double *fr, int64_t fcol, const double *F, cons
         if (std::fabs(F[s] - fr[s]) > tol[s]) return true;
     return false;
 }
+
+// How many observations ahead of the one it reads a sweep asks for the
+// rows: about the memory's latency at a sweep's speed.
+constexpr int64_t SVY_AHEAD = 64;
+
+// Whether a run of observations [p0, p1) read in the order of the
+// positions strays from its strata's sampling fractions (F, tolerances
+// tol, fcol stages); ones is cleared when a first-stage fraction is not 1.
+// A fault anywhere fails the whole run, whose sums the caller then drops,
+// so the run is tested apart from its sums, in a loop without exits.
+inline bool svy_run_strays(const double *__restrict Fa, int64_t fcol, const double *F, const double *tol, int64_t p0,
+                           int64_t p1, bool &ones)
+{
+    if (fcol == 0) return false;
+    bool far = false, one = true;
+    if (fcol == 2) {
+        const double F0 = F[0], F1 = F[1], T0 = tol[0], T1 = tol[1];
+        for (int64_t p = p0; p < p1; ++p) {
+            const double *fr = Fa + 2 * p;
+            far |= (std::fabs(F0 - fr[0]) > T0) | (std::fabs(F1 - fr[1]) > T1);
+            one &= fr[0] == 1.0;
+        }
+    } else {
+        for (int64_t p = p0; p < p1; ++p) {
+            const double *fr = Fa + p * fcol;
+            for (int64_t s = 0; s < fcol; ++s) far |= std::fabs(F[s] - fr[s]) > tol[s];
+            one &= fr[0] == 1.0;
+        }
+    }
+    ones = ones && one;
+    return far;
+}

@@ -69,34 +69,33 @@ struct run_sums {
     bool any, ones;
 };
 
-// The run [p0, p1) of totals or means of one group of P variables, plain
-// data without precomputed scores, poststrata or standardization: each
-// observation's score, times its weight, into acc, held in registers
-// through the run. A mean's score (x Wj - T) / Wj^2 is formed with the
-// reciprocal of Wj^2. False on an FPC fault.
-template <int64_t P>
-bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
+// The observations of a run of totals or means (MEAN) of one group of P
+// variables from p up to p1 or to the first of a weight that is not
+// finite, whose position comes back (p1 for none) with its count and
+// weight added but not its score: each observation's score, times its
+// weight, into acc, held in registers meanwhile. A mean's score
+// (x Wj - T) / Wj^2 is formed with the reciprocal r of Wj^2.
+template <int64_t P, bool MEAN>
+int64_t group_stretch(const run_in &in, int64_t p, int64_t p1, double r, double *__restrict acc, run_sums &t)
 {
     double a[P], Tq[P];
     for (int64_t q = 0; q < P; ++q) {
         a[q] = acc[q];
-        Tq[q] = in.kind == 2 ? in.T[q] : 0;
+        Tq[q] = MEAN ? in.T[q] : 0;
     }
-    const double Wj = in.Wj, r = in.kind == 2 ? 1 / (Wj * Wj) : 0;
-    const bool mean = in.kind == 2;
+    const double Wj = in.Wj;
     const int64_t fcol = in.fcol;
-    const double *__restrict Fa = in.Fa, *__restrict F = in.F, *__restrict tol = in.tol;
-    const double *__restrict wt = in.wt, *__restrict grp = in.grp, *__restrict X = in.X;
-    const v2d F2 = {fcol == 2 ? F[0] : 0, fcol == 2 ? F[1] : 0}, T2 = {fcol == 2 ? tol[0] : 0, fcol == 2 ? tol[1] : 0};
+    const double *__restrict wt = in.wt, *__restrict grp = in.grp, *__restrict X = in.X, *__restrict Fa = in.Fa;
     double cnt = t.cnt, ws = t.ws;
-    bool any = t.any, ones = t.ones, ok = true;
-    for (int64_t p = p0; p < p1; ++p) {
-        const double *fr = Fa + p * fcol;
-        if (fpc_row_strays(fr, fcol, F, tol, F2, T2)) {
-            ok = false;
-            break;
-        }
-        if (fcol && fr[0] != 1.0) ones = false;
+    bool any = t.any;
+    for (; p < p1; ++p) {
+        // The rows a stretch ahead, asked for now.
+        const int64_t j = p + SVY_AHEAD;
+        __builtin_prefetch(X + j * P);
+        __builtin_prefetch(X + j * P + P - 1);
+        __builtin_prefetch(wt + j);
+        __builtin_prefetch(grp + j);
+        __builtin_prefetch(Fa + j * fcol);
         const double w = wt[p];
         // In the group: a truncated group number of 1 (there is one group).
         const int64_t gi = svyk_trunc(grp[p]) - 1;
@@ -105,15 +104,10 @@ bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict 
         cnt += 1;
         ws += w;
         if (w == 0) continue;
-        if (!std::isfinite(w)) {
-            // The general score, every element times the weight.
-            in.c->score(in.z, *in.c, p, gi);
-            for (int64_t q = 0; q < P; ++q) a[q] += w * in.z[q];
-            continue;
-        }
+        if (!std::isfinite(w)) break;
         if (!in_group) continue;
         const double *x = X + p * P;
-        if (mean) {
+        if (MEAN) {
 #pragma GCC unroll 16
             for (int64_t q = 0; q < P; ++q) a[q] += w * ((x[q] * Wj - Tq[q]) * r);
         } else {
@@ -122,18 +116,45 @@ bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict 
         }
     }
     for (int64_t q = 0; q < P; ++q) acc[q] = a[q];
-    t = {cnt, ws, any, ones};
-    return ok;
+    t.cnt = cnt;
+    t.ws = ws;
+    t.any = any;
+    return p;
+}
+
+// The run [p0, p1) of totals or means (MEAN) of one group of P variables,
+// plain data without precomputed scores, poststrata or standardization,
+// into acc. The run's sampling fractions are tested first; an observation
+// of a weight that is not finite adds its general score, times the weight.
+// False on an FPC fault.
+template <int64_t P, bool MEAN>
+bool one_group_run(const run_in &in, int64_t p0, int64_t p1, double *__restrict acc, run_sums &t)
+{
+    if (svy_run_strays(in.Fa, in.fcol, in.F, in.tol, p0, p1, t.ones)) return false;
+    const double r = MEAN ? 1 / (in.Wj * in.Wj) : 0;
+    for (int64_t p = p0; (p = group_stretch<P, MEAN>(in, p, p1, r, acc, t)) < p1; ++p) {
+        const double w = in.wt[p];
+        const int64_t gi = svyk_trunc(in.grp[p]) - 1;
+        in.c->score(in.z, *in.c, p, gi);
+        for (int64_t q = 0; q < P; ++q) acc[q] += w * in.z[q];
+    }
+    return true;
 }
 
 using run_fn = bool (*)(const run_in &, int64_t, int64_t, double *, run_sums &);
 
-template <int64_t... Ps>
-run_fn pick_run(int64_t p, std::integer_sequence<int64_t, Ps...>)
+// The run kernel of p variables (up to 16), totals or means.
+template <bool MEAN, int64_t... Ps>
+run_fn pick_run_for(int64_t p, std::integer_sequence<int64_t, Ps...>)
 {
     run_fn f = nullptr;
-    ((p == Ps + 1 ? (f = one_group_run<Ps + 1>, 0) : 0), ...);
+    ((p == Ps + 1 ? (f = one_group_run<Ps + 1, MEAN>, 0) : 0), ...);
     return f;
+}
+run_fn pick_run(int64_t p, bool mean)
+{
+    const auto up_to_16 = std::make_integer_sequence<int64_t, 16>{};
+    return mean ? pick_run_for<true>(p, up_to_16) : pick_run_for<false>(p, up_to_16);
 }
 
 void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t b, bool poll, piece_out &o)
@@ -250,7 +271,7 @@ void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t 
     const double *T = c.T.data(), *Wg = c.wsums.data();
     bool all_one = true;
     // One group of up to 16 variables: a run kernel compiled for the count.
-    const run_fn run = fast && G == 1 && k == p_ ? pick_run(p_, std::make_integer_sequence<int64_t, 16>{}) : nullptr;
+    const run_fn run = fast && G == 1 && k == p_ ? pick_run(p_, c.kind == 2) : nullptr;
     const run_in in{Fa, fcol, F.data(), tol.data(), wt, grp, Xp, c.kind, G == 1 ? Wg[0] : 0, T, &c, z.data()};
     auto observe = [&](int64_t p0, int64_t p1) {
         if (run) {
@@ -306,7 +327,9 @@ void fused_piece(const svyk_ctx &c, const whole_stratum &w0, int64_t a, int64_t 
         all_one = all_one && ones;
         return true;
     };
-    o.status = svy_sweep(a, b, N, m, S0, starts, mark, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
+    auto run_end = [&](int64_t q) { return svy_run_end(q, N, m, Ua, Sa, scol); };
+    o.status =
+        svy_sweep(a, b, N, m, S0, starts, mark, run_end, poll, close_unit, close_stratum, open_stratum, open_unit, observe);
     if (o.status) return;
     o.census = all_one;
     if (!S0) {

@@ -49,6 +49,12 @@ void one_group_totals(const double *__restrict X, const double *__restrict wt, c
     for (int64_t q = 0; q < P; ++q) T[q] = t.T[static_cast<size_t>(q)];
     double W = t.W, zc = t.zc, in_count = t.in_count, in_weight = t.in_weight, count = t.counts[0], wsum = t.wsums[0];
     for (int64_t i = a; i < b; ++i) {
+        // The rows a stretch ahead, asked for now.
+        const int64_t j = i + SVY_AHEAD;
+        __builtin_prefetch(X + j * P);
+        __builtin_prefetch(X + j * P + P - 1);
+        __builtin_prefetch(wt + j);
+        __builtin_prefetch(grp + j);
         const double w = wt[i];
         const double C = w * 1.0;
         W += C;

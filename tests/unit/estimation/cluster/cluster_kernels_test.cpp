@@ -10,6 +10,7 @@
 
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/matrix/std_syntax.h"
 #include "tests/unit/estimation/cluster/cluster_test_data.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
@@ -243,10 +244,10 @@ TEST_F(CentreDistance, CodesOutsideTheTableLeaveTheResult)
 TEST(KmeansCompensatedSum, KeepsWhatAPlainSumLoses)
 {
     double s = 0, c = 0;
-    for (double x : {1e16, 1.0, -1e16}) kmeans_comp_add(&s, &c, x);
+    for (double x : {1e16, 1.0, -1e16}) neumaier_add(s, c, x);
     EXPECT_EQ((c + s) / 3, 1.0 / 3);
     s = c = 0;
-    for (int i = 0; i < 10; ++i) kmeans_comp_add(&s, &c, 0.1);
+    for (int i = 0; i < 10; ++i) neumaier_add(s, c, 0.1);
     EXPECT_EQ((c + s) / 10, 0.1);
 }
 
