@@ -12,14 +12,21 @@
 //     and with the generate lines that form those terms), beside
 //     _mopt_logit_d2().
 // Targets: processors 1 at most 1.5 times the hand loop, processors 8 at
-// least 5 times faster than 1 (4 times for k = 400).
-// Arguments: N (default 10,000,000).
+// least 5 times faster than 1 (4 times for k = 400). The view sums and
+// _mopt_xbmat() also run their hand loops on 8 threads, so that the same
+// run shows what this machine's memory lets a plain loop reach.
+// Arguments: N (default 10,000,000), then the cases to run (all unless
+// given): logit, wide, vecsum, matsum, xbmat, ml.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
 
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
@@ -82,6 +89,29 @@ void report(const char *what, double t1, double t8, double hand)
         std::printf("%-34s p1 %8.3f s  p8 %8.3f s  p1/p8 %5.2f\n", what, t1, t8, t1 / t8);
 }
 
+// A case that has a plain loop on 1 and on 8 threads beside it.
+void report_hand(const char *what, double t1, double t8, double h1, double h8)
+{
+    std::printf("%-34s p1 %8.3f s  p8 %8.3f s  hand1 %8.3f s  hand8 %8.3f s  p1/hand1 %5.2f  p1/p8 %5.2f  "
+                "hand1/hand8 %5.2f\n",
+                what, t1, t8, h1, h8, t1 / h1, t1 / t8, h1 / h8);
+}
+
+// Runs body(lo, hi, part) over [0, N) in parts of 65,536 rows taken by
+// free threads (threads of them), then done(part) for every part in
+// order: a plain OpenMP loop over the same rows.
+constexpr int64_t HAND_CHUNK = 65536;
+template <class B>
+void hand_rows(int64_t N, int threads, B &&body)
+{
+    const int64_t parts = (N + HAND_CHUNK - 1) / HAND_CHUNK;
+#if KORVA_PARALLEL
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+#endif
+    for (int64_t p = 0; p < parts; ++p) body(p * HAND_CHUNK, std::min(N, (p + 1) * HAND_CHUNK), p);
+    (void)threads;
+}
+
 // The best of runs timings of statement s at procs processors.
 double timed(const std::string &s, int32_t procs, int runs = 3)
 {
@@ -96,6 +126,12 @@ double timed(const std::string &s, int32_t procs, int runs = 3)
 int main(int argc, char **argv)
 {
     const int64_t N = argc > 1 ? std::atoll(argv[1]) : 10000000;
+    const auto wanted = [&](const char *name) {
+        if (argc <= 2) return true;
+        for (int a = 2; a < argc; ++a)
+            if (std::strcmp(argv[a], name) == 0) return true;
+        return false;
+    };
     if (!kv_stack_init()) return 1;
     dsa_store *s = bench_store_start(N);
     if (!s) return 1;
@@ -105,19 +141,28 @@ int main(int argc, char **argv)
           "bb = (J(1, 10, 0.1), -0.2)", "lnf = .", "info = .", "g = .", "H = ."})
         if (kavu_bench_statement(s) < 0) return 1;
     const std::string logit = "_mopt_logit_d2(2, by, &bX, NULL, NULL, bb, lnf, info, g, H)";
-    const double t1 = timed(logit, 1), t8 = timed(logit, 8);
-    std::vector<double> g, H;
-    const double hl = best_time(3, [&] {
-        sink = sink + hand_logit(global_data("bX"), global_data("by"), global_data("bb"), N, 10, g, H) + H[0];
-    });
-    report("_mopt_logit_d2 k = 11", t1, t8, hl);
+    double t1 = 0, t8 = 0;
+    if (wanted("logit") || wanted("ml")) {
+        t1 = timed(logit, 1);
+        t8 = timed(logit, 8);
+    }
+    if (wanted("logit")) {
+        std::vector<double> g, H;
+        const double hl = best_time(3, [&] {
+            sink = sink + hand_logit(global_data("bX"), global_data("by"), global_data("bb"), N, 10, g, H) + H[0];
+        });
+        report("_mopt_logit_d2 k = 11", t1, t8, hl);
+    }
     // k = 400: the Hessian split by rows.
-    const std::string n10 = std::to_string(N / 10);
-    for (const std::string &s : std::vector<std::string>{"bW = rnormal(" + n10 + ", 399, 0, 1) :* 0.05", "bw = J(1, 400, 0.01)"})
-        if (kavu_bench_statement(s) < 0) return 1;
-    const std::string wide = "_mopt_logit_d2(2, by[1::" + n10 + "], &bW, NULL, NULL, bw, lnf, info, g, H)";
-    report("_mopt_logit_d2 k = 400", timed(wide, 1, 1), timed(wide, 8, 1), 0);
-    kavu_bench_statement("bW = 0");
+    if (wanted("wide")) {
+        const std::string n10 = std::to_string(N / 10);
+        for (const std::string &s :
+             std::vector<std::string>{"bW = rnormal(" + n10 + ", 399, 0, 1) :* 0.05", "bw = J(1, 400, 0.01)"})
+            if (kavu_bench_statement(s) < 0) return 1;
+        const std::string wide = "_mopt_logit_d2(2, by[1::" + n10 + "], &bW, NULL, NULL, bw, lnf, info, g, H)";
+        report("_mopt_logit_d2 k = 400", timed(wide, 1, 1), timed(wide, 8, 1), 0);
+        kavu_bench_statement("bW = 0");
+    }
     // Sums over a view of the dataset and predictors of three equations.
     const double *X = global_data("bX");
     for (int j = 0; j < 10; ++j) {
@@ -134,47 +179,76 @@ int main(int argc, char **argv)
     for (const std::string &st : std::vector<std::string>{"bS = rnormal(" + n + ", 1, 0, 1)", "bxb = J(" + n + ", 3, 0)", "lnf = 0"})
         if (kavu_bench_statement(st) < 0) return 1;
     const double *S = global_data("bS");
-    const std::string vs = "bg = _mopt_vecsum(&bV, 1, NULL, bS, 1, lnf)";
-    const double hv = best_time(3, [&] {
-        std::vector<double> r(11, 0), x(10);
-        for (int64_t i = 0; i < N; ++i) {
-            const double si = S[i];
-            kv_view_get_row(v, i, x.data());
-            for (int j = 0; j < 10; ++j) r[static_cast<size_t>(j)] += si * x[static_cast<size_t>(j)];
-            r[10] += si;
-        }
-        sink = sink + r[0];
-    });
-    report("_mopt_vecsum view N x 10", timed(vs, 1), timed(vs, 8), hv);
-    const std::string mx = "bH = _mopt_matsum_xx(&bV, 1, NULL, bS, lnf)";
-    const double hm = best_time(3, [&] {
-        std::vector<double> r(121, 0), x(11, 1);
-        for (int64_t i = 0; i < N; ++i) {
-            kv_view_get_row(v, i, x.data());
-            for (int a = 0; a < 11; ++a)
-                for (int c = a; c < 11; ++c) r[static_cast<size_t>(a * 11 + c)] += S[i] * x[static_cast<size_t>(a)] * x[static_cast<size_t>(c)];
-        }
-        sink = sink + r[0];
-    });
-    report("_mopt_matsum_xx view N x 10", timed(mx, 1), timed(mx, 8), hm);
-    const std::string xbm =
-        "_mopt_xbmat((&bX, &bX, NULL), (1, 0, 1), (J(1, 10, 0.1), 1, J(1, 10, 0.2), 3), (NULL, NULL, &bS), (0, 0, 0), "
-        "(0, 0, 0), bxb)";
-    const double hx = best_time(3, [&] {
-        std::vector<double> out(static_cast<size_t>(N * 3));
-        for (int64_t i = 0; i < N; ++i) {
-            double a = 0, b = 0;
-            for (int j = 0; j < 10; ++j) {
-                a += X[i * 10 + j] * 0.1;
-                b += X[i * 10 + j] * 0.2;
-            }
-            out[static_cast<size_t>(i * 3)] = a + 1;
-            out[static_cast<size_t>(i * 3 + 1)] = b;
-            out[static_cast<size_t>(i * 3 + 2)] = 3 + S[i];
-        }
-        sink = sink + out[static_cast<size_t>(N * 3 - 1)];
-    });
-    report("_mopt_xbmat 3 equations", timed(xbm, 1), timed(xbm, 8), hx);
+    const int64_t parts = (N + HAND_CHUNK - 1) / HAND_CHUNK;
+    if (wanted("vecsum")) {
+        const std::string vs = "bg = _mopt_vecsum(&bV, 1, NULL, bS, 1, lnf)";
+        // Each part's sums, added in part order.
+        std::vector<double> part(static_cast<size_t>(parts * 11));
+        const auto hand = [&](int threads) {
+            hand_rows(N, threads, [&](int64_t lo, int64_t hi, int64_t p) {
+                double r[11] = {0}, x[10];
+                for (int64_t i = lo; i < hi; ++i) {
+                    const double si = S[i];
+                    kv_view_get_row(v, i, x);
+                    for (int j = 0; j < 10; ++j) r[j] += si * x[j];
+                    r[10] += si;
+                }
+                std::copy(r, r + 11, part.begin() + p * 11);
+            });
+            double t = 0;
+            for (int64_t p = 0; p < parts; ++p) t += part[static_cast<size_t>(p * 11)];
+            sink = sink + t;
+        };
+        const double h1 = best_time(3, [&] { hand(1); }), h8 = best_time(3, [&] { hand(8); });
+        report_hand("_mopt_vecsum view N x 10", timed(vs, 1), timed(vs, 8), h1, h8);
+    }
+    if (wanted("matsum")) {
+        const std::string mx = "bH = _mopt_matsum_xx(&bV, 1, NULL, bS, lnf)";
+        std::vector<double> part(static_cast<size_t>(parts * 121));
+        const auto hand = [&](int threads) {
+            hand_rows(N, threads, [&](int64_t lo, int64_t hi, int64_t p) {
+                double r[121] = {0}, x[11];
+                x[10] = 1;
+                for (int64_t i = lo; i < hi; ++i) {
+                    kv_view_get_row(v, i, x);
+                    for (int a = 0; a < 11; ++a)
+                        for (int c = a; c < 11; ++c) r[a * 11 + c] += S[i] * x[a] * x[c];
+                }
+                std::copy(r, r + 121, part.begin() + p * 121);
+            });
+            double t = 0;
+            for (int64_t p = 0; p < parts; ++p) t += part[static_cast<size_t>(p * 121)];
+            sink = sink + t;
+        };
+        const double h1 = best_time(3, [&] { hand(1); }), h8 = best_time(3, [&] { hand(8); });
+        report_hand("_mopt_matsum_xx view N x 10", timed(mx, 1), timed(mx, 8), h1, h8);
+    }
+    if (wanted("xbmat")) {
+        const std::string xbm =
+            "_mopt_xbmat((&bX, &bX, NULL), (1, 0, 1), (J(1, 10, 0.1), 1, J(1, 10, 0.2), 3), (NULL, NULL, &bS), "
+            "(0, 0, 0), (0, 0, 0), bxb)";
+        // The output is made (and its pages mapped) once, outside the
+        // timings, as bxb is for the kernel.
+        std::vector<double> out(static_cast<size_t>(N * 3), 0.0);
+        const auto hand = [&](int threads) {
+            hand_rows(N, threads, [&](int64_t lo, int64_t hi, int64_t) {
+                for (int64_t i = lo; i < hi; ++i) {
+                    double a = 0, b = 0;
+                    for (int j = 0; j < 10; ++j) {
+                        a += X[i * 10 + j] * 0.1;
+                        b += X[i * 10 + j] * 0.2;
+                    }
+                    out[static_cast<size_t>(i * 3)] = a + 1;
+                    out[static_cast<size_t>(i * 3 + 1)] = b;
+                    out[static_cast<size_t>(i * 3 + 2)] = 3 + S[i];
+                }
+            });
+            sink = sink + out[static_cast<size_t>(N * 3 - 1)];
+        };
+        const double h1 = best_time(3, [&] { hand(1); }), h8 = best_time(3, [&] { hand(8); });
+        report_hand("_mopt_xbmat 3 equations", timed(xbm, 1), timed(xbm, 8), h1, h8);
+    }
+    if (!wanted("ml")) return 0;
     // The ml evaluator's d2 sums of the same logit over the same data:
     // lnf, gradient and Hessian of the per-observation terms, and with the
     // generate lines that form the terms at b.

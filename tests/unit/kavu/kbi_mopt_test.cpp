@@ -254,6 +254,107 @@ TEST(KavuMopt, ViewDesignsOverManyRows)
     dsa_destroy(store);
 }
 
+// The predictors of plain designs, reckoned from the definition row by row:
+// s = 0, then each design value times its coefficient added in column
+// order, then the constant, the offset term and the delta; "." for a
+// missing design value or offset term. Designs of 0 to 9 columns (whole
+// four-column tiles and the columns after them), 203 rows (blocks of rows
+// with rows left over), five equations over one design, exposures and
+// offsets with missing and non-positive values, terms over many orders of
+// magnitude (another order of addition gives other bits), processors 1
+// and 8: the same bits as the definition.
+TEST(KavuMopt, PredictorsEqualTheirDefinition)
+{
+    ASSERT_TRUE(kv_stack_init());
+    processors_scope keep;
+    constexpr int64_t N = 203, W = 9;
+    for (const char *s :
+         {"pdi = (1::203)", "pdX = exp(sin(pdi * (1..9) :* 0.37) :* 18) :* (cos(pdi * (1..9)) :> 0 :- 0.5)",
+          // Missing values in a tile's column, in the columns after the
+          // tiles, and in the rows after a block's whole fours.
+          "pdX[7, 3] = .", "pdX[64, 1] = .a", "pdX[20, 2] = .", "pdX[45, 4] = .", "pdX[90, 8] = .c",
+          "pdX[130, 9] = .", "pdX[131, 5] = .z", "pdX[202, 2] = .",
+          "pdY = sin(pdi * (1..3))", "pdY[100, 3] = .", "pdO = cos(pdi :* 0.7) :* 1e6", "pdO[9] = .",
+          "pdE = exp(sin(pdi :* 1.3))", "pdE[3] = 0", "pdE[4] = -1", "pdE[5] = .", "pdE[6] = .b",
+          "pdb = sin((1..60) :* 2.1) :* exp(cos((1..60) :* 1.1) :* 9)", "pdd = (0, 0.5, ., -2, 0, 1e-3)"})
+        ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+    const std::vector<double> X = global_values("pdX"), Y = global_values("pdY"), O = global_values("pdO"),
+                              Ex = global_values("pdE"), B = global_values("pdb");
+    ASSERT_EQ(X.size(), static_cast<size_t>(N * W));
+    const auto miss = [](double x) { return !(x < MATH_MISSING); };
+    for (int m = 0; m <= W; ++m) {
+        SCOPED_TRACE(m);
+        // Equations 1-5 over pdD (m columns; none for m = 0, each with a
+        // constant), 3 with the offset pdO, 6 over pdY with the exposure pdE.
+        const int c[6] = {1, m == 0, 1, m == 0, 1, 1};
+        std::string design = m == 0 ? "NULL" : "&pdD", bexpr = "(";
+        int64_t K = 0;
+        std::vector<int64_t> first;
+        for (int e = 0; e < 6; ++e) {
+            const int64_t cols = (e == 5 ? 3 : m) + c[e];
+            first.push_back(K);
+            K += cols;
+        }
+        ASSERT_EQ(kv_test_run("pdD = pdX[., 1.." + std::to_string(std::max(m, 1)) + "]").rc, 0);
+        ASSERT_EQ(kv_test_run("pdB = pdb[1.." + std::to_string(K) + "]").rc, 0);
+        const std::string call = "_mopt_xbmat((" + design + ", " + design + ", " + design + ", " + design + ", " +
+                                 design + ", &pdY), (" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", 1, " +
+                                 std::to_string(c[3]) + ", 1, 1), pdB, (NULL, NULL, &pdO, NULL, NULL, &pdE), "
+                                 "(0, 0, 0, 0, 0, 1), (pdd = (0, 0.5, ., -2, 0, 1e-3)), pdxb)";
+        std::vector<double> expect(static_cast<size_t>(N * 6));
+        const double delta[6] = {0, 0.5, 0, -2, 0, 1e-3};
+        for (int64_t t = 0; t < N; ++t)
+            for (int e = 0; e < 6; ++e) {
+                const int64_t cols = e == 5 ? 3 : m;
+                const double *b = B.data() + first[static_cast<size_t>(e)];
+                double s = 0;
+                bool missing = false;
+                for (int64_t k = 0; k < cols; ++k) {
+                    const double x = e == 5 ? Y[static_cast<size_t>(t * 3 + k)] : X[static_cast<size_t>(t * W + k)];
+                    missing = missing || miss(x);
+                    s += x * b[k];
+                }
+                s += c[e] ? b[cols] : 0;
+                if (e == 2) {
+                    const double o = O[static_cast<size_t>(t)];
+                    missing = missing || miss(o);
+                    s += o;
+                } else if (e == 5) {
+                    const double x = Ex[static_cast<size_t>(t)];
+                    missing = missing || !(x > 0) || miss(x);
+                    if (!missing) s += std::log(x);
+                }
+                expect[static_cast<size_t>(t * 6 + e)] = missing ? MATH_MISSING : s + delta[e];
+            }
+        for (int p : {1, 8}) {
+            SCOPED_TRACE(p);
+            par_set_processors(p);
+            ASSERT_EQ(kv_test_run("pdxb = J(203, 6, 7)").rc, 0);
+            ASSERT_EQ(kv_test_run(call).rc, 0);
+            const std::vector<double> got = global_values("pdxb");
+            ASSERT_EQ(got.size(), expect.size());
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(std::memcmp(&got[i], &expect[i], sizeof(double)), 0)
+                    << "row " << i / 6 + 1 << " equation " << i % 6 + 1 << ": " << got[i] << " vs " << expect[i];
+        }
+    }
+    // The output as the design of both equations: each row's first column
+    // is written before the second equation reads that row.
+    ASSERT_EQ(kv_test_run("pdA = pdX[., (4, 6)]").rc, 0);
+    const std::vector<double> A = global_values("pdA");
+    ASSERT_EQ(kv_test_run("_mopt_xbmat((&pdA, &pdA), (1, 0), (2, -3, 0.5, 7, 11), (NULL, NULL), (0, 0), (0, 1), pdA)").rc,
+              0);
+    const std::vector<double> got = global_values("pdA");
+    ASSERT_EQ(got.size(), A.size());
+    for (int64_t t = 0; t < N; ++t) {
+        const double a0 = A[static_cast<size_t>(t * 2)], a1 = A[static_cast<size_t>(t * 2 + 1)];
+        const double x0 = miss(a0) || miss(a1) ? MATH_MISSING : ((0 + a0 * 2) + a1 * -3) + 0.5;
+        const double x1 = miss(x0) || miss(a1) ? MATH_MISSING : ((0 + x0 * 7) + a1 * 11) + 1;
+        EXPECT_EQ(got[static_cast<size_t>(t * 2)], x0) << t;
+        EXPECT_EQ(got[static_cast<size_t>(t * 2 + 1)], x1) << t;
+    }
+}
+
 TEST(KavuMopt, ColumnEditsAndNegation)
 {
     ASSERT_TRUE(kv_stack_init());

@@ -12,6 +12,7 @@
 // same order whatever the thread count.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -77,59 +78,222 @@ inline double eq_row(const mopt_eq &e, const double *b, int64_t t)
     return eq_finish(e, s, true, t);
 }
 
-// Rows of a block of the xbmat loop.
-constexpr int64_t XB_BLOCK = 64;
+// ------------------------------------------------------------ blocks --
+//
+// _mopt_xbmat into a matrix takes its rows a block at a time. The sums of
+// the design part come from four rows at once: a 4 x 4 tile of the design
+// is loaded and turned so that each vector holds one column of the four
+// rows, and lane r adds its row's products in column order, as eq_row
+// does. Equations that share a design take its tiles once. The ends of the
+// predictors (constant, offset term, delta) are then formed for the block,
+// and the block's rows are written out whole, each row's columns together.
 
-// The predictors of equation e at rows [t0, t0 + n) (n <= XB_BLOCK) into
-// o[r * ld] for row t0 + r: rows of a plain design read in place, of a
-// view through its block read into buf (XB_BLOCK rows of the design).
-// Four rows are summed side by side, each in the order eq_row sums it.
-void eq_rows(const mopt_eq &e, const double *b, int64_t t0, int64_t n, double *buf, double *o, int64_t ld)
+constexpr int64_t XB_BLOCK = 64;  // rows of a block
+constexpr int XB_GROUP = 4;       // the most equations summed over one design's tiles
+
+using v4d = double __attribute__((vector_size(32)));
+using v4i = long long __attribute__((vector_size(32)));
+
+#define XB_INLINE [[gnu::always_inline]] inline
+#define XB_SPLAT(x) v4d{x, x, x, x}
+#if defined(__clang__)
+#define XB_SHUF(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+#define XB_SHUF(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, v4i{i0, i1, i2, i3})
+#endif
+// The tile loops are compiled for the wider vector unit too and picked at
+// run time; each lane multiplies and then adds (no fused multiply-add), so
+// both forms give the bits of the scalar sum.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define XB_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define XB_CLONES
+#endif
+
+// The sums of G equations over the n rows (n <= XB_BLOCK) of a design
+// block X of m columns (row r at X + r * m): s[g][r] = 0 + X[r,0] * b[g][0]
+// + ... + X[r,m-1] * b[g][m-1], added in column order; ok[r] is -1 when no
+// value of row r is missing, else 0.
+template <int G>
+XB_INLINE void design_sums(const double *X, int64_t m, const double *const *bs, int64_t n, double *const *ss, long long *ok)
 {
-    const int64_t m = e.X.cols;
-    const double *X = buf;
-    if (m > 0) {
-        if (!e.X.view) {
-            X = e.X.d + t0 * m;
-        } else {
-            kv_view_get_rows(e.X.v, t0, n, buf, m);
-        }
-    }
-    const double *__restrict bb = b + e.first;
+    const v4d top = XB_SPLAT(M);
     int64_t r = 0;
     for (; r + 4 <= n; r += 4) {
-        const double *__restrict x0 = X + r * m;
-        const double *__restrict x1 = x0 + m;
-        const double *__restrict x2 = x1 + m;
-        const double *__restrict x3 = x2 + m;
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        bool c0 = true, c1 = true, c2 = true, c3 = true;
-        for (int64_t k = 0; k < m; ++k) {
-            const double bk = bb[k];
-            c0 &= !mopt_miss(x0[k]);
-            c1 &= !mopt_miss(x1[k]);
-            c2 &= !mopt_miss(x2[k]);
-            c3 &= !mopt_miss(x3[k]);
-            s0 += x0[k] * bk;
-            s1 += x1[k] * bk;
-            s2 += x2[k] * bk;
-            s3 += x3[k] * bk;
+        const double *x = X + r * m;
+        v4d s[G];
+        for (int g = 0; g < G; ++g) s[g] = v4d{0, 0, 0, 0};
+        v4i in = v4i{-1, -1, -1, -1};
+        int64_t k = 0;
+        for (; k + 4 <= m; k += 4) {
+            v4d r0, r1, r2, r3;
+            std::memcpy(&r0, x + k, sizeof r0);
+            std::memcpy(&r1, x + m + k, sizeof r1);
+            std::memcpy(&r2, x + 2 * m + k, sizeof r2);
+            std::memcpy(&r3, x + 3 * m + k, sizeof r3);
+            const v4d t0 = XB_SHUF(r0, r1, 0, 4, 2, 6), t1 = XB_SHUF(r0, r1, 1, 5, 3, 7);
+            const v4d t2 = XB_SHUF(r2, r3, 0, 4, 2, 6), t3 = XB_SHUF(r2, r3, 1, 5, 3, 7);
+            // Column k + j of the four rows.
+            const v4d c0 = XB_SHUF(t0, t2, 0, 1, 4, 5), c1 = XB_SHUF(t1, t3, 0, 1, 4, 5);
+            const v4d c2 = XB_SHUF(t0, t2, 2, 3, 6, 7), c3 = XB_SHUF(t1, t3, 2, 3, 6, 7);
+            in &= (v4i)(c0 < top) & (v4i)(c1 < top) & (v4i)(c2 < top) & (v4i)(c3 < top);
+            for (int g = 0; g < G; ++g) {
+                const double *b = bs[g] + k;
+                s[g] += c0 * XB_SPLAT(b[0]);
+                s[g] += c1 * XB_SPLAT(b[1]);
+                s[g] += c2 * XB_SPLAT(b[2]);
+                s[g] += c3 * XB_SPLAT(b[3]);
+            }
         }
-        o[r * ld] = eq_finish(e, s0, c0, t0 + r);
-        o[(r + 1) * ld] = eq_finish(e, s1, c1, t0 + r + 1);
-        o[(r + 2) * ld] = eq_finish(e, s2, c2, t0 + r + 2);
-        o[(r + 3) * ld] = eq_finish(e, s3, c3, t0 + r + 3);
+        for (; k < m; ++k) {
+            const v4d c = v4d{x[k], x[m + k], x[2 * m + k], x[3 * m + k]};
+            in &= (v4i)(c < top);
+            for (int g = 0; g < G; ++g) s[g] += c * XB_SPLAT(bs[g][k]);
+        }
+        for (int g = 0; g < G; ++g) std::memcpy(ss[g] + r, &s[g], sizeof s[g]);
+        std::memcpy(ok + r, &in, sizeof in);
     }
     for (; r < n; ++r) {
-        const double *__restrict x = X + r * m;
-        double s = 0;
-        bool c = true;
-        for (int64_t k = 0; k < m; ++k) {
-            c &= !mopt_miss(x[k]);
-            s += x[k] * bb[k];
+        const double *x = X + r * m;
+        bool in = true;
+        for (int64_t k = 0; k < m; ++k) in &= !mopt_miss(x[k]);
+        ok[r] = in ? -1 : 0;
+        for (int g = 0; g < G; ++g) {
+            double t = 0;
+            for (int64_t k = 0; k < m; ++k) t += x[k] * bs[g][k];
+            ss[g][r] = t;
         }
-        o[r * ld] = eq_finish(e, s, c, t0 + r);
     }
+}
+
+XB_CLONES void design_sums_1(const double *X, int64_t m, const double *const *bs, int64_t n, double *const *ss,
+                             long long *ok)
+{
+    design_sums<1>(X, m, bs, n, ss, ok);
+}
+XB_CLONES void design_sums_2(const double *X, int64_t m, const double *const *bs, int64_t n, double *const *ss,
+                             long long *ok)
+{
+    design_sums<2>(X, m, bs, n, ss, ok);
+}
+XB_CLONES void design_sums_3(const double *X, int64_t m, const double *const *bs, int64_t n, double *const *ss,
+                             long long *ok)
+{
+    design_sums<3>(X, m, bs, n, ss, ok);
+}
+XB_CLONES void design_sums_4(const double *X, int64_t m, const double *const *bs, int64_t n, double *const *ss,
+                             long long *ok)
+{
+    design_sums<4>(X, m, bs, n, ss, ok);
+}
+
+// Equations of one design (up to XB_GROUP of them) summed together.
+struct xb_group {
+    mopt_mat X;
+    int count = 0;
+    int64_t eq[XB_GROUP] = {};
+};
+
+// A thread's work areas for one block: the design sums and ends of every
+// equation, the row flags of every group, a view design's rows and a view
+// offset's values.
+struct xb_work {
+    double *sums = nullptr, *ends = nullptr, *rows = nullptr, *offs = nullptr;
+    long long *ok = nullptr;
+};
+
+// Work areas of threads threads, each on cache lines of its own (a line
+// two threads write would pass between their caches at every block).
+template <class T>
+struct xb_arena {
+    std::vector<T> v;
+    int64_t stride = 0;
+    T *base = nullptr;
+    void make(int32_t threads, int64_t each)
+    {
+        constexpr int64_t line = 64 / sizeof(T);
+        stride = (each + line - 1) / line * line + line;
+        v.resize(static_cast<size_t>(threads * stride + line));
+        base = v.data();
+        while (reinterpret_cast<uintptr_t>(base) % 64) ++base;
+    }
+    T *at(int32_t thread) const { return base + thread * stride; }
+};
+
+// The ends of equation e's predictors at rows [t0, t0 + n) into f: "." for
+// a row with a missing design value or offset term, else the sum, the
+// constant, the offset term and the delta added in that order (eq_finish).
+void eq_ends(const mopt_eq &e, const double *s, const long long *ok, int64_t t0, int64_t n, double *offs, double *f)
+{
+    const double c = e.c, d = e.delta;
+    if (!e.off.present()) {
+        for (int64_t r = 0; r < n; ++r) f[r] = ok[r] ? (s[r] + c) + d : M;
+        return;
+    }
+    const double *v = e.off.d ? e.off.d + t0 : offs;
+    if (!e.off.d) kv_view_get_rows(e.off.v, t0, n, offs, 1);
+    if (!e.exposure) {
+        for (int64_t r = 0; r < n; ++r) f[r] = ok[r] && !mopt_miss(v[r]) ? ((s[r] + c) + v[r]) + d : M;
+        return;
+    }
+    for (int64_t r = 0; r < n; ++r) {
+        const double x = v[r];
+        f[r] = ok[r] && x > 0 && !mopt_miss(x) ? ((s[r] + c) + std::log(x)) + d : M;
+    }
+}
+
+// The predictors of rows [t0, t0 + n) (n <= XB_BLOCK) into out (row t at
+// out + t * E). With each_column (a design or offset that is the output
+// itself) every equation's column is written before the next equation's
+// design is read, as a row at a time would.
+void xb_block(const std::vector<mopt_eq> &eqs, const std::vector<xb_group> &groups, const double *b, int64_t t0,
+              int64_t n, bool each_column, xb_work &w, double *out)
+{
+    const int64_t E = static_cast<int64_t>(eqs.size());
+    const auto sums = [&](int64_t e) { return w.sums + e * XB_BLOCK; };
+    const auto ends = [&](int64_t e) { return w.ends + e * XB_BLOCK; };
+    const auto write = [&](int64_t e) {
+        const double *f = ends(e);
+        double *o = out + t0 * E + e;
+        for (int64_t r = 0; r < n; ++r) o[r * E] = f[r];
+    };
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        const xb_group &g = groups[gi];
+        long long *ok = w.ok + static_cast<int64_t>(gi) * XB_BLOCK;
+        const int64_t m = g.X.cols;
+        if (m == 0) {
+            for (int i = 0; i < g.count; ++i) std::fill(sums(g.eq[i]), sums(g.eq[i]) + n, 0.0);
+            std::fill(ok, ok + n, -1LL);
+        } else {
+            const double *X = g.X.d ? g.X.d + t0 * m : w.rows;
+            if (!g.X.d) kv_view_get_rows(g.X.v, t0, n, w.rows, m);
+            const double *bs[XB_GROUP];
+            double *ss[XB_GROUP];
+            for (int i = 0; i < g.count; ++i) {
+                bs[i] = b + eqs[static_cast<size_t>(g.eq[i])].first;
+                ss[i] = sums(g.eq[i]);
+            }
+            switch (g.count) {
+            case 1: design_sums_1(X, m, bs, n, ss, ok); break;
+            case 2: design_sums_2(X, m, bs, n, ss, ok); break;
+            case 3: design_sums_3(X, m, bs, n, ss, ok); break;
+            default: design_sums_4(X, m, bs, n, ss, ok); break;
+            }
+        }
+        for (int i = 0; i < g.count; ++i) {
+            const int64_t e = g.eq[i];
+            eq_ends(eqs[static_cast<size_t>(e)], sums(e), ok, t0, n, w.offs, ends(e));
+            if (each_column) write(e);
+        }
+    }
+    if (each_column) return;
+    if (E == 1) {
+        std::memcpy(out + t0, ends(0), static_cast<size_t>(n) * sizeof(double));
+        return;
+    }
+    double *o = out + t0 * E;
+    for (int64_t r = 0; r < n; ++r)
+        for (int64_t e = 0; e < E; ++e) o[r * E + e] = ends(e)[r];
 }
 
 // 3102 for a function, 3253 unless real, 3203 for an offset of more than
@@ -234,24 +398,51 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
         if (q.X.present())
             if (int rc = kbi_prepare(const_cast<KavuValue *>(q.X.v))) return kbi_fail(rc);
     double *out = xb->view ? nullptr : kv_real(xb);
-    int64_t wide = 0;  // the most columns of a view design
-    for (const mopt_eq &q : eqs)
-        if (q.X.view) wide = std::max(wide, q.X.cols);
-    kbi_run_chunks(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t) {
-        if (out) {
-            std::vector<double> buf(static_cast<size_t>(XB_BLOCK * wide));
-            for (int64_t t0 = r0; t0 < r1; t0 += XB_BLOCK) {
-                const int64_t nb = std::min(XB_BLOCK, r1 - t0);
-                for (int64_t e = 0; e < E; ++e)
-                    eq_rows(eqs[static_cast<size_t>(e)], b, t0, nb, buf.data(), out + t0 * E + e, E);
-            }
-            return;
-        }
+    if (out) {
+        // Equations of one design go together unless the output is among
+        // the designs and offsets: then each goes alone, its column written
+        // before the next equation reads.
+        bool each_column = false;
+        for (const mopt_eq &q : eqs)
+            if ((q.X.d && q.X.d == out) || (q.off.d && q.off.d == out)) each_column = true;
+        std::vector<xb_group> groups;
+        int64_t wide = 0;  // the most columns of a view design
         for (int64_t e = 0; e < E; ++e) {
             const mopt_eq &q = eqs[static_cast<size_t>(e)];
-            for (int64_t t = r0; t < r1; ++t) kv_view_put(xb, t, e, eq_row(q, b, t));
+            if (q.X.view) wide = std::max(wide, q.X.cols);
+            xb_group *g = nullptr;
+            if (!each_column && q.X.present())
+                for (xb_group &h : groups)
+                    if (h.X.v == q.X.v && h.count < XB_GROUP) g = &h;
+            if (!g) {
+                groups.emplace_back();
+                g = &groups.back();
+                g->X = q.X;
+            }
+            g->eq[g->count++] = e;
         }
-    });
+        xb_arena<double> reals;
+        xb_arena<long long> flags;
+        reals.make(threads, (2 * E + wide + 1) * XB_BLOCK);
+        flags.make(threads, static_cast<int64_t>(groups.size()) * XB_BLOCK);
+        kbi_run_chunks(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t thread) {
+            xb_work w;
+            w.sums = reals.at(thread);
+            w.ends = w.sums + E * XB_BLOCK;
+            w.rows = w.ends + E * XB_BLOCK;
+            w.offs = w.rows + wide * XB_BLOCK;
+            w.ok = flags.at(thread);
+            for (int64_t t0 = r0; t0 < r1; t0 += XB_BLOCK)
+                xb_block(eqs, groups, b, t0, std::min(XB_BLOCK, r1 - t0), each_column, w, out);
+        });
+    } else {
+        kbi_run_chunks(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t) {
+            for (int64_t e = 0; e < E; ++e) {
+                const mopt_eq &q = eqs[static_cast<size_t>(e)];
+                for (int64_t t = r0; t < r1; ++t) kv_view_put(xb, t, e, eq_row(q, b, t));
+            }
+        });
+    }
     kbi_return_empty(n);
 }
 
