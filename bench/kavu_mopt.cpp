@@ -97,18 +97,17 @@ void report_hand(const char *what, double t1, double t8, double h1, double h8)
                 what, t1, t8, h1, h8, t1 / h1, t1 / t8, h1 / h8);
 }
 
-// Runs body(lo, hi, part) over [0, N) in parts of 65,536 rows taken by
-// free threads (threads of them), then done(part) for every part in
-// order: a plain OpenMP loop over the same rows.
+// Runs body(lo, hi, chunk) over [0, N) in chunks of 65,536 rows taken by
+// free threads (threads of them): a plain OpenMP loop over the same rows.
 constexpr int64_t HAND_CHUNK = 65536;
 template <class B>
 void hand_rows(int64_t N, int threads, B &&body)
 {
-    const int64_t parts = (N + HAND_CHUNK - 1) / HAND_CHUNK;
+    const int64_t chunks = (N + HAND_CHUNK - 1) / HAND_CHUNK;
 #if KORVA_PARALLEL
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
 #endif
-    for (int64_t p = 0; p < parts; ++p) body(p * HAND_CHUNK, std::min(N, (p + 1) * HAND_CHUNK), p);
+    for (int64_t p = 0; p < chunks; ++p) body(p * HAND_CHUNK, std::min(N, (p + 1) * HAND_CHUNK), p);
     (void)threads;
 }
 
@@ -179,11 +178,11 @@ int main(int argc, char **argv)
     for (const std::string &st : std::vector<std::string>{"bS = rnormal(" + n + ", 1, 0, 1)", "bxb = J(" + n + ", 3, 0)", "lnf = 0"})
         if (kavu_bench_statement(st) < 0) return 1;
     const double *S = global_data("bS");
-    const int64_t parts = (N + HAND_CHUNK - 1) / HAND_CHUNK;
+    const int64_t chunks = (N + HAND_CHUNK - 1) / HAND_CHUNK;
     if (wanted("vecsum")) {
         const std::string vs = "bg = _mopt_vecsum(&bV, 1, NULL, bS, 1, lnf)";
-        // Each part's sums, added in part order.
-        std::vector<double> part(static_cast<size_t>(parts * 11));
+        // Each chunk's sums, added in chunk order.
+        std::vector<double> sums(static_cast<size_t>(chunks * 11));
         const auto hand = [&](int threads) {
             hand_rows(N, threads, [&](int64_t lo, int64_t hi, int64_t p) {
                 double r[11] = {0}, x[10];
@@ -193,10 +192,10 @@ int main(int argc, char **argv)
                     for (int j = 0; j < 10; ++j) r[j] += si * x[j];
                     r[10] += si;
                 }
-                std::copy(r, r + 11, part.begin() + p * 11);
+                std::copy(r, r + 11, sums.begin() + p * 11);
             });
             double t = 0;
-            for (int64_t p = 0; p < parts; ++p) t += part[static_cast<size_t>(p * 11)];
+            for (int64_t p = 0; p < chunks; ++p) t += sums[static_cast<size_t>(p * 11)];
             sink = sink + t;
         };
         const double h1 = best_time(3, [&] { hand(1); }), h8 = best_time(3, [&] { hand(8); });
@@ -204,7 +203,7 @@ int main(int argc, char **argv)
     }
     if (wanted("matsum")) {
         const std::string mx = "bH = _mopt_matsum_xx(&bV, 1, NULL, bS, lnf)";
-        std::vector<double> part(static_cast<size_t>(parts * 121));
+        std::vector<double> sums(static_cast<size_t>(chunks * 121));
         const auto hand = [&](int threads) {
             hand_rows(N, threads, [&](int64_t lo, int64_t hi, int64_t p) {
                 double r[121] = {0}, x[11];
@@ -214,10 +213,10 @@ int main(int argc, char **argv)
                     for (int a = 0; a < 11; ++a)
                         for (int c = a; c < 11; ++c) r[a * 11 + c] += S[i] * x[a] * x[c];
                 }
-                std::copy(r, r + 121, part.begin() + p * 121);
+                std::copy(r, r + 121, sums.begin() + p * 121);
             });
             double t = 0;
-            for (int64_t p = 0; p < parts; ++p) t += part[static_cast<size_t>(p * 121)];
+            for (int64_t p = 0; p < chunks; ++p) t += sums[static_cast<size_t>(p * 121)];
             sink = sink + t;
         };
         const double h1 = best_time(3, [&] { hand(1); }), h8 = best_time(3, [&] { hand(8); });

@@ -81,7 +81,7 @@ inline double eq_row(const mopt_eq &e, const double *b, int64_t t)
 // ------------------------------------------------------------ blocks --
 //
 // _mopt_xbmat into a matrix takes its rows a block at a time. The sums of
-// the design part come from four rows at once: a 4 x 4 tile of the design
+// the design's terms come from four rows at once: a 4 x 4 tile of the design
 // is loaded and turned so that each vector holds one column of the four
 // rows, and lane r adds its row's products in column order, as eq_row
 // does. Equations that share a design take its tiles once. The ends of the
