@@ -725,6 +725,63 @@ TEST(KavuMopt, ProcessorCountsAgree)
     }
 }
 
+// The coefficient split holds eight observations before it adds their
+// terms: observation counts that leave from one to seven held at the end
+// (with or without the two rows far out), and a view design over the same
+// values.
+// Each element is summed in observation order whatever rows a thread owns,
+// so 2, 3 and 8 processors give the same bits; one processor (the
+// observation split) agrees within rounding.
+TEST(KavuMopt, CoefficientSplitOverEveryRemainder)
+{
+    ASSERT_TRUE(kv_stack_init());
+    processors_scope keep;
+    constexpr int k = 303;  // 302 columns and a constant
+    for (int64_t N : {2003, 2005, 2006, 2007}) {
+        SCOPED_TRACE(N);
+        const std::string n = std::to_string(N);
+        for (const std::string &s : std::vector<std::string>{
+                 "msX = sin((1::" + n + ") * (1..302) :* 0.0007)", "msX[7, .] = J(1, 302, 10)",
+              "msX[" + std::to_string(N - 2) + ", .] = J(1, 302, -10)", "msy = sin((1::" + n + ") :* 1.3) :> 0",
+              "msb = J(1, 303, 0.01)", "info = .", "g = .", "H = ."})
+            ASSERT_EQ(kv_test_run(s).rc, 0) << s;
+        const std::vector<double> X = global_values("msX");
+        dsa_store *store = test_dataset_start(N);
+        ASSERT_NE(store, nullptr);
+        KavuValue *v = kv_new_view(KV_REAL, 1, static_cast<uint64_t>(N), k - 1);
+        uint64_t *e = static_cast<uint64_t *>(v->data);
+        for (int j = 0; j < k - 1; ++j) {
+            ASSERT_EQ(dsa_add_var(store, ST_DOUBLE, ("v" + std::to_string(j)).c_str(), "%9.0g"), 0);
+            for (int64_t o = 0; o < N; ++o)
+                dsa_put_double(store, j + 1, static_cast<uint64_t>(o + 1), X[static_cast<size_t>(o * (k - 1) + j)]);
+            e[j] = static_cast<uint64_t>(j + 1);
+        }
+        e[k - 1] = 1;
+        const std::string view = "msV" + n;  // a name of its own for each dataset
+        kv_set_name(v, view.c_str());
+        v->level = -1;
+        v->refcount = 1;
+        for (const std::string &design : {std::string("&msX"), "&" + view}) {
+            SCOPED_TRACE(design);
+            const std::string call = "_mopt_logit_d2(2, msy, " + design + ", NULL, NULL, msb, (lnf = 0), info, g, H)";
+            par_set_processors(1);
+            ASSERT_EQ(kv_test_run(call).rc, 0);
+            ASSERT_EQ(kv_test_run("H1 = H").rc, 0);
+            for (int procs : {8, 2, 3}) {
+                par_set_processors(procs);
+                ASSERT_EQ(kv_test_run(call).rc, 0);
+                if (procs == 8) {
+                    ASSERT_EQ(kv_test_run("H8 = H").rc, 0);
+                    EXPECT_EQ(kv_test_run("mreldif(H1, H8) < 1e-11 & issymmetric(H8) & H8[1, 1] < 0").shown, "  1\n");
+                } else {
+                    EXPECT_EQ(kv_test_run("H == H8").shown, "  1\n") << procs;
+                }
+            }
+        }
+        dsa_destroy(store);
+    }
+}
+
 // The observation sums go in pieces whose size depends on the data alone,
 // combined in piece order: 1, 2, 3 and 8 processors give the same bits,
 // over arrays and dataset views of 100,000 rows (seven pieces) whose terms

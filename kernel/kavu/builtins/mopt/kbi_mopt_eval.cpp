@@ -330,32 +330,74 @@ bool lp_obs_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, do
     return true;
 }
 
-// Adds the terms of nq held observations (covariate rows xs, weights vs;
-// row q's element m is the constant's 1 when xs[q] has only m columns) to
-// rows [lo, hi) of blk (rows of k, upper triangle): four at a time, each
-// element receiving their terms in observation order; a term whose factor
-// v_i x_ir is 0 adds nothing (the designs are finite and no element is -0,
-// so subtracting 0 leaves it as it is).
-void xwx_add(const mopt_eval_in &in, const double *const *xs, const double *vs, int nq, double *blk, int64_t lo,
-             int64_t hi)
+// The observations xwx_rows holds before it adds their terms: each pass
+// over a block's rows then brings eight terms to every element it loads.
+constexpr int XWX_HOLD = 8;
+
+// Rows [lo, hi) of blk -= the terms of Q observations at once (row q of
+// the design xs[q], weight vs[q]); each element's terms in observation
+// order, as Q passes of one observation would add them.
+template <int Q>
+[[gnu::always_inline]] inline void xwx_add_q(const mopt_eval_in &in, const double *const *xs, const double *vs,
+                                             double *blk, int64_t lo, int64_t hi)
 {
     const int64_t k = in.k, m = in.m;
-    auto at = [&](const double *x, int64_t j) { return j < m ? x[j] : 1.0; };
-    if (nq == 4) {
-        const double *__restrict x0 = xs[0], *__restrict x1 = xs[1], *__restrict x2 = xs[2], *__restrict x3 = xs[3];
-        for (int64_t r = lo; r < hi; ++r) {
-            const double a0 = vs[0] * at(x0, r), a1 = vs[1] * at(x1, r), a2 = vs[2] * at(x2, r),
-                         a3 = vs[3] * at(x3, r);
-            double *__restrict row = blk + (r - lo) * k;
-            for (int64_t j = r; j < m; ++j) row[j] = row[j] - a0 * x0[j] - a1 * x1[j] - a2 * x2[j] - a3 * x3[j];
-            if (in.constant) row[m] = row[m] - a0 - a1 - a2 - a3;
+    for (int64_t r = lo; r < hi; ++r) {
+        double a[Q];
+        for (int q = 0; q < Q; ++q) a[q] = vs[q] * (r < m ? xs[q][r] : 1.0);
+        double *__restrict row = blk + (r - lo) * k;
+        if constexpr (Q == 8) {
+            const double *__restrict x0 = xs[0], *__restrict x1 = xs[1], *__restrict x2 = xs[2],
+                                     *__restrict x3 = xs[3], *__restrict x4 = xs[4], *__restrict x5 = xs[5],
+                                     *__restrict x6 = xs[6], *__restrict x7 = xs[7];
+            for (int64_t j = r; j < m; ++j)
+                row[j] = row[j] - a[0] * x0[j] - a[1] * x1[j] - a[2] * x2[j] - a[3] * x3[j] - a[4] * x4[j] -
+                         a[5] * x5[j] - a[6] * x6[j] - a[7] * x7[j];
+        } else {
+            const double *__restrict x0 = xs[0], *__restrict x1 = xs[1], *__restrict x2 = xs[2],
+                                     *__restrict x3 = xs[3];
+            for (int64_t j = r; j < m; ++j) row[j] = row[j] - a[0] * x0[j] - a[1] * x1[j] - a[2] * x2[j] - a[3] * x3[j];
         }
+        if (in.constant) {
+            double t = row[m];
+            for (int q = 0; q < Q; ++q) t = t - a[q];
+            row[m] = t;
+        }
+    }
+}
+
+// The block loops are compiled for the wider vector unit too and picked at
+// run time; each lane multiplies and then subtracts (no fused multiply-add),
+// so both forms give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define XWX_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define XWX_CLONES
+#endif
+
+// Adds the terms of nq held observations (covariate rows xs, weights vs;
+// row q's element m is the constant's 1 when xs[q] has only m columns) to
+// rows [lo, hi) of blk (rows of k, upper triangle): eight or four at a
+// time, each element receiving their terms in observation order; a term
+// whose factor v_i x_ir is 0 adds nothing (the designs are finite and no
+// element is -0, so subtracting 0 leaves it as it is).
+XWX_CLONES void xwx_add(const mopt_eval_in &in, const double *const *xs, const double *vs, int nq, double *blk,
+                        int64_t lo, int64_t hi)
+{
+    const int64_t m = in.m, k = in.k;
+    int q = 0;
+    if (nq == 8) {
+        xwx_add_q<8>(in, xs, vs, blk, lo, hi);
         return;
     }
-    for (int q = 0; q < nq; ++q) {
+    if (nq >= 4) {
+        xwx_add_q<4>(in, xs, vs, blk, lo, hi);
+        q = 4;
+    }
+    for (; q < nq; ++q) {
         const double *__restrict xr = xs[q];
         for (int64_t r = lo; r < hi; ++r) {
-            const double gr = vs[q] * at(xr, r);
+            const double gr = vs[q] * (r < m ? xr[r] : 1.0);
             if (gr == 0) continue;
             double *__restrict row = blk + (r - lo) * k;
             for (int64_t j = r; j < m; ++j) row[j] -= gr * xr[j];
@@ -366,15 +408,15 @@ void xwx_add(const mopt_eval_in &in, const double *const *xs, const double *vs, 
 
 // Rows [a0, a1) into blk and [b0, b1) into blk2 (b0 >= a1, or an empty
 // range) of H -= X'diag(v)X, upper triangle, in one pass over the
-// observations; x is a work area of 4 rows of k doubles for view designs
+// observations; x is a work area of XWX_HOLD rows of k doubles for view designs
 // (plain designs are read in place).
 void xwx_rows(const mopt_eval_in &in, const double *v, double *x, double *blk, int64_t a0, int64_t a1,
               double *blk2, int64_t b0, int64_t b1, int32_t piece)
 {
     const int64_t m = in.m, k = in.k;
     const int64_t lo = a1 > a0 ? a0 : b0;
-    const double *xs[4];
-    double vs[4];
+    const double *xs[XWX_HOLD];
+    double vs[XWX_HOLD];
     int nq = 0;
     auto add = [&] {
         if (a1 > a0) xwx_add(in, xs, vs, nq, blk, a0, a1);
@@ -393,7 +435,7 @@ void xwx_rows(const mopt_eval_in &in, const double *v, double *x, double *blk, i
             xs[nq] = in.X.d + i * m;
         }
         vs[nq] = vi;
-        if (++nq == 4) add();
+        if (++nq == XWX_HOLD) add();
     }
     if (nq) add();
 }
@@ -433,7 +475,7 @@ bool lp_coef_split(const mopt_eval_in &in, bool probit, const mopt_scores &sc, d
     const int64_t top_end = std::min<int64_t>(k, static_cast<int64_t>(T) * c);
     mopt_blocks bx, bblk;
     const int64_t per = 2 * c;
-    if (!bx.make(T, 4 * k + 1) || !bblk.make(T, per * k)) {
+    if (!bx.make(T, XWX_HOLD * k + 1) || !bblk.make(T, per * k)) {
         *failed = true;
         return true;
     }
