@@ -244,8 +244,10 @@ int main(int argc, char **argv)
             });
             sink = sink + out[static_cast<size_t>(N * 3 - 1)];
         };
-        const double h1 = best_time(3, [&] { hand(1); }), h8 = best_time(3, [&] { hand(8); });
-        report_hand("_mopt_xbmat 3 equations", timed(xbm, 1), timed(xbm, 8), h1, h8);
+        // A call takes 15-70 ms, within the spread of one timing on a busy
+        // machine: seven runs of each.
+        const double h1 = best_time(7, [&] { hand(1); }), h8 = best_time(7, [&] { hand(8); });
+        report_hand("_mopt_xbmat 3 equations", timed(xbm, 1, 7), timed(xbm, 8, 7), h1, h8);
     }
     if (!wanted("ml")) return 0;
     // The ml evaluator's d2 sums of the same logit over the same data:
