@@ -17,6 +17,9 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
 
 inline double seconds_since(std::chrono::steady_clock::time_point t0)
 {
@@ -47,6 +50,24 @@ double best_time(int runs, F f)
         best = std::min(best, seconds_since(t0));
     }
     return best;
+}
+
+// A plain OpenMP loop for the hand-written baselines: f(thread, c) for
+// c < count, each block of `block` items handed to the next free of nt
+// threads (with nt 1, the calling thread alone).
+template <typename F>
+void bench_omp_for(int nt, int64_t count, int block, F &&f)
+{
+#if KORVA_PARALLEL
+    if (nt > 1) {
+#pragma omp parallel for num_threads(nt) schedule(dynamic, block)
+        for (int64_t c = 0; c < count; ++c) f(omp_get_thread_num(), c);
+        return;
+    }
+#endif
+    (void)nt;
+    (void)block;
+    for (int64_t c = 0; c < count; ++c) f(0, c);
 }
 
 // One line of a benchmark: our time, the baseline's and their ratio.

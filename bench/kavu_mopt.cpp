@@ -104,11 +104,8 @@ template <class B>
 void hand_rows(int64_t N, int threads, B &&body)
 {
     const int64_t chunks = (N + HAND_CHUNK - 1) / HAND_CHUNK;
-#if KORVA_PARALLEL
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-#endif
-    for (int64_t p = 0; p < chunks; ++p) body(p * HAND_CHUNK, std::min(N, (p + 1) * HAND_CHUNK), p);
-    (void)threads;
+    bench_omp_for(threads, chunks, 1,
+                  [&](int, int64_t p) { body(p * HAND_CHUNK, std::min(N, (p + 1) * HAND_CHUNK), p); });
 }
 
 // The best of runs timings of statement s at procs processors.

@@ -19,9 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#if KORVA_PARALLEL
-#include <omp.h>
-#endif
 
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
@@ -33,22 +30,6 @@
 namespace {
 
 int64_t N = 2000000;
-
-// Calls f(thread, c) for c < count on nt threads, each c handed to the
-// next free thread in blocks of 16.
-template <class F>
-void hand_parallel(int nt, int64_t count, F &&f)
-{
-#if KORVA_PARALLEL
-    if (nt > 1) {
-#pragma omp parallel for num_threads(nt) schedule(dynamic, 16)
-        for (int64_t c = 0; c < count; ++c) f(omp_get_thread_num(), c);
-        return;
-    }
-#endif
-    (void)nt;
-    for (int64_t c = 0; c < count; ++c) f(0, c);
-}
 
 KavuValue *named(const char *name, int64_t r, int64_t c)
 {
@@ -111,7 +92,7 @@ int main(int argc, char **argv)
     // this machine's memory lets a plain loop reach.
     auto hand_rw_all = [&](int nt) {
         std::vector<double> Vt(static_cast<size_t>(nt * k * k), 0.0);
-        hand_parallel(nt, N / per, [&](int t, int64_t c) {
+        bench_omp_for(nt, N / per, 16, [&](int t, int64_t c) {
             double z[16] = {0}, chk = 0;
             for (int64_t i = c * per; i < (c + 1) * per; ++i) {
                 const double x = one[i] * e[i];
@@ -176,7 +157,7 @@ int main(int argc, char **argv)
     // weighted totals, then the unit totals of the linearized scores.
     auto hand_sv_all = [&](int nt) {
         std::vector<double> Tt(static_cast<size_t>(nt * 8), 0.0), Vt(static_cast<size_t>(nt * 25), 0.0);
-        hand_parallel(nt, N / per, [&](int t, int64_t c) {
+        bench_omp_for(nt, N / per, 16, [&](int t, int64_t c) {
             double T[5] = {0}, W = 0;
             for (int64_t i = c * per; i < (c + 1) * per; ++i) {
                 const double w = one[i];
@@ -193,7 +174,7 @@ int main(int argc, char **argv)
             W += Tt[static_cast<size_t>(t * 8 + 5)];
         }
         const double r = 1 / (W * W);
-        hand_parallel(nt, N / per, [&](int t, int64_t c) {
+        bench_omp_for(nt, N / per, 16, [&](int t, int64_t c) {
             double z[5] = {0}, chk = 0;
             for (int64_t i = c * per; i < (c + 1) * per; ++i) {
                 const double w = one[i];

@@ -557,19 +557,17 @@ void logit_probit(int32_t n, bool probit, bool e2)
     double *lnf = kv_real(lnfv);
     *lnf = M;
     bool failed = false, done = false;
-    {
-        if (par_processors() > 1 && in.k > (setv.vxvarpar < 0 ? VXVARPAR_DEFAULT : setv.vxvarpar))
-            done = lp_coef_split(in, probit, sc, inf, gd, Hd, lnf, &failed);
-        if (!done) done = lp_obs_split(in, probit, sc, inf, gd, Hd, nullptr, lnf, &failed);
-        if (kv_vm.error_word) return;
-        if (failed) {
-            // No memory for the pieces (reported): the serial kernel runs,
-            // then the statement fails.
-            for (int e = 0; e < 4; ++e) inf[e] = 0;
-            if (gd) std::memset(gd, 0, static_cast<size_t>(in.k) * 8);
-            if (Hd) std::memset(Hd, 0, static_cast<size_t>(in.k * in.k) * 8);
-            done = false;
-        }
+    if (par_processors() > 1 && in.k > (setv.vxvarpar < 0 ? VXVARPAR_DEFAULT : setv.vxvarpar))
+        done = lp_coef_split(in, probit, sc, inf, gd, Hd, lnf, &failed);
+    if (!done) done = lp_obs_split(in, probit, sc, inf, gd, Hd, nullptr, lnf, &failed);
+    if (kv_vm.error_word) return;
+    if (failed) {
+        // No memory for the pieces (reported): the serial kernel runs,
+        // then the statement fails.
+        for (int e = 0; e < 4; ++e) inf[e] = 0;
+        if (gd) std::memset(gd, 0, static_cast<size_t>(in.k) * 8);
+        if (Hd) std::memset(Hd, 0, static_cast<size_t>(in.k * in.k) * 8);
+        done = false;
     }
     if (!done) {
         std::vector<double> x(static_cast<size_t>(lp_work(in.k)));
