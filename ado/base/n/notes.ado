@@ -1,7 +1,8 @@
 *! notes: notes attached to the dataset (_dta) or to a variable. An
 *! owner's notes are its characteristics note0 (the count, as a decimal
 *! number) and note1, note2, ... (the texts); a dropped note leaves its
-*! number empty until the owner's notes are renumbered.
+*! number empty until the owner's notes are renumbered. The word TS in a
+*! note's text becomes the date and time the note was written.
 *!   notes OWNER : text               add a note
 *!   notes replace OWNER in # : text  change note #
 *!   notes drop OWNERS [in #[/#]]     drop all notes or the notes # to #
@@ -22,6 +23,10 @@ program notes
 		if `"`macval(text)'"' == "" {
 			display as error "note text required after the colon"
 			exit 198
+		}
+		if ustrregexm(`"`macval(text)'"', "\bTS\b") {
+			local stamp = strtrim(c(current_date)) + " " + substr(c(current_time), 1, 5)
+			local text = ustrregexra(`"`macval(text)'"', "\bTS\b", "`stamp'")
 		}
 		if `"`w1'"' == "replace" {
 			local n : word count `head'

@@ -24,7 +24,9 @@ by g: by g: list
 * nosort turns the sort off again
 bysort h, nosort: list
 * a built-in whose version gate is closed is no built-in under by either:
-* rename goes to the program lookup as it does without by
+* rename goes to the program lookup as it does without by, and the
+* ado-file's program, not byable, is refused under by
 rename h k
+rename k h
 by g: rename h k
 version 11: by g: rename h k

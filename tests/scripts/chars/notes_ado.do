@@ -7,6 +7,7 @@ generate str3 name = "a"
 notes price : checked against the "source" file
 notes price: cost in $ and a colon: here
 notes pri : third, by an abbreviation
+notes price : checked TS, not TSA
 notes _dta : from the 2024 survey
 notes _dta: {bf:not markup} and `"compound"'
 notes

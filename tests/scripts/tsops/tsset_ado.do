@@ -18,6 +18,7 @@ replace t = t + 1 in 4/6
 tsset t
 tsset t, delta(2)
 char list _dta[]
+list t x L.x
 tsset t, yearly
 display "`: format t'"
 tsset t, format(%tq)

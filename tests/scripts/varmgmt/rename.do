@@ -1,5 +1,5 @@
 * _rename, and rename under version 11 (at the default version rename is
-* not a built-in command)
+* not a built-in command: the ado-file's rename runs)
 set obs 1
 generate income = 1
 generate b = 2
@@ -15,6 +15,7 @@ quietly _describe, varlist
 display r(varlist)
 display "`: variable label pay'"
 rename pay wage
+rename wage pay
 version 11: rename pay wage
 version 11: ren id c
 version 11: rename id
