@@ -34,6 +34,9 @@ list
 _datasignature
 use v11, clear
 _datasignature
+saveold "with space", version(12)
+use "with space.dta", clear
+_datasignature
 shell /usr/bin/python3 saveold.py v13.dta v12.dta v11.dta
 * A strL variable cannot go into a format 115 file.
 generate strL t = "long " + s
