@@ -8,6 +8,7 @@ notes price : checked against the "source" file
 notes price: cost in $ and a colon: here
 notes pri : third, by an abbreviation
 notes price : checked TS, not TSA
+notes name : it's 5" long, 50% off
 notes _dta : from the 2024 survey
 notes _dta: {bf:not markup} and `"compound"'
 notes
