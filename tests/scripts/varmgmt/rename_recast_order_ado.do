@@ -42,6 +42,11 @@ display "`: type s'"
 recast str4 s
 display "`: type s'"
 recast long a
+* A compacted list, as the panes build it with compactvarlist on.
+recast double b-big
+display "`: type b' `: type s' `: type big'"
+recast long a-b
+display "`: type a' `: type b'"
 _describe
 _datasignature
 recast str5 a

@@ -27,6 +27,7 @@ tostring d, generate(d3) format(%9.2f) force
 list d d3
 tostring s, replace
 tostring m, replace
+replace m = "" if m == "."
 replace m = "word" in 2
 list m
 _describe
