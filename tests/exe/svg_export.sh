@@ -280,8 +280,9 @@ translate @Graph s1.svg, scheme(mono) pen2_color(10 20 30) pen2_thick(5)
 translate @Graph s2.svg, pen2_color(1 2 3)
 DO
 run job.do
-# Pen widths come from the width class: ((5 - 1) * 0.05 + 0.1) * 4320 / 32000.
-check "pen colour and width options" grep -qF 'style="stroke:#0A141E;stroke-width:0.04"' s1.svg
+# Pen widths come from the width class, in points: (5 - 1) * 0.05 + 0.1 =
+# 0.3 points, 3 tenths of a point in the picture.
+check "pen colour and width options" grep -qF 'style="stroke:#0A141E;stroke-width:3.00"' s1.svg
 check "no pen carry-over" grep -qF 'stroke:#010203;' s2.svg
 
 # The frame: nothing drawn, not a graph file, a file that exists.

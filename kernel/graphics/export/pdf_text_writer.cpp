@@ -212,8 +212,12 @@ int page_start(pdf_text_writer *w, const uint8_t *header)
     if (r.header && header) {
         std::string t(kmcl_line_text(header), static_cast<size_t>(std::max(0, kmcl_line_text_length(header))));
         while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-        show_plain(w, courier(w, "Courier"), F(w), r.lmargin, static_cast<double>(r.lines_per_page - 2) * F(w) + r.bmargin,
-                   t, 0);
+        // On the page that carries the logo, the logo's tagline holds the
+        // grid's second line: the header takes the third, which the logo
+        // keeps free above the body.
+        const int line = r.logo ? 3 : 2;
+        show_plain(w, courier(w, "Courier"), F(w), r.lmargin,
+                   static_cast<double>(r.lines_per_page - line) * F(w) + r.bmargin, t, 0);
     }
     w->lines_used = 0;
     if (r.logo) {
