@@ -275,14 +275,19 @@ void svg_colour(const svg_device *d, const gr_device *dev, const int32_t in[3], 
 double svg_pen_width(const svg_device *d, const gr_device *dev, int32_t pen)
 {
     // A pen's width class is a width in points, as the PostScript and PDF
-    // devices draw it; the picture has ten units to the point.
+    // devices draw it; the picture has ten units to the point. Those
+    // devices' renderers draw a thinner line than a pixel as a pixel's
+    // hairline, an SVG renderer by its coverage: every width below 3
+    // units is drawn as 3, as the drawing's own widths are.
+    double w;
     if (dev->st.usepens) {
         const int p = std::clamp(pen, 0, 9);
-        return ((d->pens[p][3] - 1) * 0.05 + 0.1) * 10;
+        w = ((d->pens[p][3] - 1) * 0.05 + 0.1) * 10;
+    } else {
+        double width = dev->st.line.linewidth;
+        if (d->scalestrokewidth && dev->st.y_extent > 0) width = dev->st.ysize / dev->st.y_extent * (width * 72);
+        w = d->vw * width / d->dev_w;
     }
-    double width = dev->st.line.linewidth;
-    if (d->scalestrokewidth && dev->st.y_extent > 0) width = dev->st.ysize / dev->st.y_extent * (width * 72);
-    double w = d->vw * width / d->dev_w;
     if (w != 0 && w < 3) w = 3;
     return w;
 }
