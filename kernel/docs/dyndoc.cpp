@@ -406,10 +406,13 @@ void dyndoc_html_command_begin(const dd_state *doc)
 
 void dyndoc_html_command_end(const dd_state *doc)
 {
-    if (own_code_element(doc)) out_write("</code></pre>");
+    const bool own = own_code_element(doc);
+    if (own) out_write("</code></pre>");
     if (gr_new_graph_list().empty()) {
         gr_new_graph_list_stop();
-        out_write("\n");
+        // Inside the block's code element the output's own line end is
+        // the command's last.
+        if (own) out_write("\n");
         return;
     }
     dd_emit_graph_img();

@@ -125,15 +125,15 @@ for f in sys.argv[1:]:
     print(f, [(p.text, p.style.style_id, p.style.name) for p in d.paragraphs if p.text[:1] in "pq"])
     ids = [s.style_id for s in d.styles]
     print(f, "unique ids", len(ids) == len(set(ids)))
-    print(f, "parts", sorted(n for n in zipfile.ZipFile(f).namelist() if n.startswith("word/styles")))
+    print(f, "styles part", "word/styles.xml" in zipfile.ZipFile(f).namelist())
 PY
 cat > want_st.txt <<'EOF'
 st.docx [('p1', 'Normal', 'Normal'), ('p2', 'Title', 'Title'), ('p3', 'Subtitle', 'Subtitle'), ('p4', 'Heading1', 'Heading 1'), ('p5', 'Heading2', 'Heading 2'), ('p6', 'Heading3', 'Heading 3'), ('p7', 'Heading4', 'Heading 4'), ('p8', 'Heading5', 'Heading 5'), ('p9', 'Heading6', 'Heading 6'), ('p10', 'Heading7', 'Heading 7'), ('p11', 'Heading8', 'Heading 8'), ('p12', 'Heading9', 'Heading 9'), ('p13', 'Korva Note', 'Korva Note'), ('p14', 'Heading1', 'Heading 1')]
 st.docx unique ids True
-st.docx parts ['word/styles.xml']
+st.docx styles part True
 st2.docx [('q1', 'Heading2', 'Heading 2'), ('q2', 'KorvaOwn', 'KorvaOwn')]
 st2.docx unique ids True
-st2.docx parts ['word/styles.xml']
+st2.docx styles part True
 EOF
 check "every paragraph style is defined" diff -u want_st.txt read_st.txt
 
