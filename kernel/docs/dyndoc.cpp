@@ -77,7 +77,10 @@ void open_do_block(dd_state *st)
     if (st->results != -1) st->saved_showresult = settings_bound.dd_showresult;
     if (st->prompt != -1) st->saved_showprompt = line_input.dd_showprompt;
     if (st->commands == 1) {
+        // Commands shown: the results attribute still decides the results.
         line_input.dd_showcommand = 1;
+        if (st->results == 0) settings_bound.dd_showresult = 0;
+        if (st->results == 1) settings_bound.dd_showresult = 1;
     } else if (st->commands == -1) {
         if (st->results == 0) settings_bound.dd_showresult = 0;
         if (st->results == 1) settings_bound.dd_showresult = 1;
@@ -391,18 +394,25 @@ int dyndoc_inline_tags(const std::string &line, dd_state *st)
     }
 }
 
-void dyndoc_html_command_begin()
+namespace {
+bool own_code_element(const dd_state *doc) { return !(doc && doc->mode == DD_BLOCK_DO && doc->html); }
+}  // namespace
+
+void dyndoc_html_command_begin(const dd_state *doc)
 {
     gr_new_graph_list_start();
-    out_write("<pre><code>");
+    if (own_code_element(doc)) out_write("<pre><code>");
 }
 
-void dyndoc_html_command_end()
+void dyndoc_html_command_end(const dd_state *doc)
 {
-    out_write("</code></pre>");
+    const bool own = own_code_element(doc);
+    if (own) out_write("</code></pre>");
     if (gr_new_graph_list().empty()) {
         gr_new_graph_list_stop();
-        out_write("\n");
+        // Inside the block's code element the output's own line end is
+        // the command's last.
+        if (own) out_write("\n");
         return;
     }
     dd_emit_graph_img();

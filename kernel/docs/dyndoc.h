@@ -25,9 +25,11 @@ int dyndoc_inline_tags(const std::string &line, dd_state *doc);
 void dyndoc_report_error(dd_state *doc, const std::string *line);
 // The HTML that _dyndo writes around each command it runs: "<pre><code>"
 // before it; after it "</code></pre>" and a line end, or, when the command
-// drew graphs, their img lines (dd_emit_graph_img) and "<br><br>".
-void dyndoc_html_command_begin();
-void dyndoc_html_command_end();
+// drew graphs, their img lines (dd_emit_graph_img) and "<br><br>". Inside
+// a block that wrote its own code element (the html attribute) the
+// command's output goes into that one: no element of its own.
+void dyndoc_html_command_begin(const dd_state *doc);
+void dyndoc_html_command_end(const dd_state *doc);
 // Copies the file of a dd_include tag into the output, byte for byte; 601
 // in the state when it cannot be found, opened or read.
 void dyndoc_copy_include(dd_state *doc, const std::string &file);

@@ -8,10 +8,12 @@
 // no buffer is ever written beyond its size and the record's 8-bit text
 // length and link offsets stay exact.
 #include <cstring>
+#include <string>
 
 #include "kernel/expr/utf8_text.h"
 #include "kernel/output/kmcl_chars.h"
 #include "kernel/output/kmcl_layout.h"
+#include "kernel/output/kmcl_log.h"
 #include "kernel/output/kmcl_stream.h"
 
 int kmcl_width(const char *bytes, int32_t count)
@@ -312,7 +314,20 @@ void kmcl_text_log_line(kmcl_stream *s, const uint8_t *rec, int eol)
     std::memcpy(text, kmcl_line_text(rec), (size_t)len);
     text[len] = 0;
     kmcl_line_ascii(kmcl_line_runs(rec), text);
-    kmcl_log_append(&s->text_logs, s->text_log_buffer, text, len);
+    if (kmcl_text_log_html) {
+        std::string esc;
+        for (int i = 0; i < len; ++i) {
+            switch (text[i]) {
+            case '&': esc += "&amp;"; break;
+            case '<': esc += "&lt;"; break;
+            case '>': esc += "&gt;"; break;
+            default: esc += text[i];
+            }
+        }
+        kmcl_log_append(&s->text_logs, s->text_log_buffer, esc.data(), (int32_t)esc.size());
+    } else {
+        kmcl_log_append(&s->text_logs, s->text_log_buffer, text, len);
+    }
     if (eol)
         kmcl_log_append(&s->text_logs, s->text_log_buffer, KMCL_LOG_EOL, 1);
 }

@@ -151,6 +151,8 @@ void logset_flush_buffer(log_file_set *set, const char *bytes, int32_t count)
     }
 }
 
+bool kmcl_text_log_html = false;
+
 int logset_write(log_file_set *set, const char *bytes, int32_t count)
 {
     if (!set || count <= 0)

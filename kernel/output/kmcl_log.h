@@ -68,6 +68,11 @@ int logset_write(log_file_set *set, const char *bytes, int32_t count);
 // line end when add_newline is set; 0 or -1.
 int kmcl_text_log_write(const char *text, int add_newline);
 
+// While set, the finished lines a stream copies to its text logs are
+// written as HTML text (&, < and > as entities): the logs then hold an
+// HTML document around them (_dyndo).
+extern bool kmcl_text_log_html;
+
 // Takes the recorded write failure of one descriptor out of the list (its
 // owner reports it itself); true when one was recorded.
 bool kmcl_log_forget_failure(int fd);

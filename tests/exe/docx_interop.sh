@@ -102,6 +102,41 @@ check "extended fixture: cell written" has "row 1: x | added" read2.txt
 "$py" -c 'import docx; d = docx.Document("py2.docx"); print(d.paragraphs[0].style.name)' > style.txt 2>&1
 check "extended fixture: styles part kept" has "Heading 1" style.txt
 
+# --- paragraph styles -----------------------------------------------------------
+# Every style a paragraph is given is defined in the document's styles part,
+# in a new document and in one python3-docx wrote: the reader finds each
+# paragraph's style by its id and gives its name.
+cat > styles.do <<'EOF'
+kavu
+d = _docx_new()
+names = ("Normal", "Title", "Subtitle", "Heading1", "Heading2", "Heading3", "Heading4", "Heading5", "Heading6", "Heading7", "Heading8", "Heading9", "Korva Note", "Heading1")
+for (i = 1; i <= cols(names); i++) _docx_paragraph_new_styledtext(d, "p" + strofreal(i), names[i])
+_docx_save(d, "st.docx")
+e = _docx_load("py.docx")
+_docx_paragraph_new_styledtext(e, "q1", "Heading2"), _docx_paragraph_new_styledtext(e, "q2", "KorvaOwn")
+_docx_save(e, "st2.docx")
+end
+EOF
+"$korva" -q < styles.do > out_st.txt 2>&1
+"$py" - st.docx st2.docx > read_st.txt 2>&1 <<'PY'
+import sys, zipfile, docx
+for f in sys.argv[1:]:
+    d = docx.Document(f)
+    print(f, [(p.text, p.style.style_id, p.style.name) for p in d.paragraphs if p.text[:1] in "pq"])
+    ids = [s.style_id for s in d.styles]
+    print(f, "unique ids", len(ids) == len(set(ids)))
+    print(f, "styles part", "word/styles.xml" in zipfile.ZipFile(f).namelist())
+PY
+cat > want_st.txt <<'EOF'
+st.docx [('p1', 'Normal', 'Normal'), ('p2', 'Title', 'Title'), ('p3', 'Subtitle', 'Subtitle'), ('p4', 'Heading1', 'Heading 1'), ('p5', 'Heading2', 'Heading 2'), ('p6', 'Heading3', 'Heading 3'), ('p7', 'Heading4', 'Heading 4'), ('p8', 'Heading5', 'Heading 5'), ('p9', 'Heading6', 'Heading 6'), ('p10', 'Heading7', 'Heading 7'), ('p11', 'Heading8', 'Heading 8'), ('p12', 'Heading9', 'Heading 9'), ('p13', 'Korva Note', 'Korva Note'), ('p14', 'Heading1', 'Heading 1')]
+st.docx unique ids True
+st.docx styles part True
+st2.docx [('q1', 'Heading2', 'Heading 2'), ('q2', 'KorvaOwn', 'KorvaOwn')]
+st2.docx unique ids True
+st2.docx styles part True
+EOF
+check "every paragraph style is defined" diff -u want_st.txt read_st.txt
+
 # --- tables from a named matrix and from Kavu values ---------------------------
 cat > fill.do <<'EOF'
 matrix M = (1.5, 2, 3 \ -4, ., 6e10)

@@ -122,4 +122,35 @@ DO
 run win2.do
 check "Graph2wmf, Graph2emf, Graph2prn: no Graph window" test "$(grep -c 'r(601);' out.txt)" = 3
 check "no metafile made" test ! -e m.wmf -a ! -e m.emf
+# Under legacy pens the picture takes the pens and the background (pen 0)
+# of the printing scheme, or of the scheme that scheme() names; a scheme
+# that is not one is refused before any file is made.
+cat > pens.do <<'DO'
+gdi init 6 4 255 255 255, usepens
+gdi pen = 2
+gdi penchange
+gdi shadepattern = pattern10
+gdi shadechange
+gdi rectangle 1000 1000 9000 9000
+gdi end
+translate @Graph pd.png, width(300)
+translate @Graph pk.png, width(300) scheme(blackbg)
+translate @Graph pm.png, width(300) scheme(mono)
+capture noisily translate @Graph px.png, width(300) scheme(nosuch)
+display "rc " _rc
+DO
+run pens.do
+check "scheme word refused" has 'scheme "nosuch" invalid'
+check "refused scheme: 198, no file" bash -c 'grep -q "^rc 198" out.txt && test ! -e px.png'
+check "pens and background of the scheme" /usr/bin/python3 - <<'PY'
+import sys
+from PIL import Image
+def two(n):
+    im = Image.open(n).convert('RGB')
+    return im.getpixel((250, 20)), im.getpixel((50, 170))   # the page, inside the box
+want = {'pd.png': ((255, 255, 255), (0, 0, 0)), 'pm.png': ((255, 255, 255), (0, 0, 0)),
+        'pk.png': ((0, 0, 0), (255, 255, 0))}
+sys.exit(0 if all(two(n) == w for n, w in want.items()) else 1)
+PY
+
 exit $fail

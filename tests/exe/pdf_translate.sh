@@ -232,4 +232,29 @@ ok = ink(0, 3, 2) > 0 and ink(4, 5, 2) > 0
 ok = ok and ink(2, 6, 3) > 0 and ink(8, 9, 3) > 0 and ink(9.2, 12, 3) == 0
 sys.exit(0 if ok else 1)
 PY
+# The header line never lies on other text: above the first line of the
+# body, and on the logo's page below the logo's tagline.
+printf 'line 1\nline 2\nline 3\n' > few.log
+cat > head.do <<'DO'
+translate few.log logo.pdf, translator(log2pdf) logo(on) header(on)
+translate few.log nologo.pdf, translator(log2pdf) logo(off) header(on)
+DO
+run head.do
+for f in logo nologo; do
+  pdftotext -bbox $f.pdf $f.html
+  check "$f: header on a line of its own" /usr/bin/python3 - $f.html <<'PY'
+import re, sys
+words = [(float(a), float(b), float(c), float(d), t) for a, b, c, d, t in
+         re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', open(sys.argv[1]).read())]
+def meet(p, q):
+    return p[0] < q[2] and q[0] < p[2] and p[1] < q[3] and q[1] < p[3]
+clash = [(p[4], q[4]) for i, p in enumerate(words) for q in words[i + 1:] if meet(p, q)]
+head = [w for w in words if w[4] == 'Page']
+body = [w for w in words if w[4] == 'line']
+ok = not clash and head and body and head[0][3] <= min(w[1] for w in body)
+if any(w[4] == 'Statistics' for w in words):
+    ok = ok and head[0][1] >= max(w[3] for w in words if w[4] == 'Statistics')
+sys.exit(0 if ok else 1)
+PY
+done
 exit $fail

@@ -269,19 +269,25 @@ check "no files from failed options" bash -c '! ls e1.svg e2.svg e3.svg e4.svg 2
 check "existing file kept" test "$(cat keep.svg)" = old
 
 # Schemes and pens: with usepens the pen colours of the scheme and the
-# pen options reach the strokes.
+# pen options reach the strokes, and pen 0 of the export's scheme fills the
+# background, not the drawing's own black.
 cat > job.do <<'DO'
-gdi init 6 4 255 255 255, usepens
+gdi init 6 4 0 0 0, usepens
 gdi pen = 2
 gdi penchange
 gdi line 0 0 1000 1000
 gdi end
-translate @Graph s1.svg, scheme(mono) pen2_color(10 20 30) pen2_thick(5)
+translate @Graph s1.svg, scheme(mono) pen2_color(10 20 30) pen2_thick(9)
 translate @Graph s2.svg, pen2_color(1 2 3)
+translate @Graph s3.svg, scheme(mono)
 DO
 run job.do
-# Pen widths come from the width class: ((5 - 1) * 0.05 + 0.1) * 4320 / 32000.
-check "pen colour and width options" grep -qF 'style="stroke:#0A141E;stroke-width:0.04"' s1.svg
+# Pen widths come from the width class, in points: (9 - 1) * 0.05 + 0.1 =
+# 0.5 points, 5 tenths of a point in the picture; class 1 (0.1 points) is
+# raised to the 3 units of the thinnest line.
+check "pen colour and width options" grep -qF 'style="stroke:#0A141E;stroke-width:5.00"' s1.svg
+check "thinnest pen raised to 3 units" grep -qF 'style="stroke:#000000;stroke-width:3.00"' s3.svg
+check "background of the export's scheme" grep -qF 'height="2880" style="fill:#FFFFFF;stroke:none"/>' s3.svg
 check "no pen carry-over" grep -qF 'stroke:#010203;' s2.svg
 
 # The frame: nothing drawn, not a graph file, a file that exists.

@@ -10,9 +10,11 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/graphics/export/gr_export_options.h"
 #include "kernel/graphics/export/png_writer.h"
 #include "kernel/graphics/export/tiff_writer.h"
 #include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -36,7 +38,27 @@ struct bitmap_capture {
     int32_t saved_renderer = -1;
 };
 
-bool bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h)
+// The pens and marker magnifications of scheme k in place of those of the
+// printing preferences.
+void bitmap_scheme_apply(scr_device *s, int k)
+{
+    if (k < 0 || k >= GR_SCHEMES) return;
+    const gr_scheme &sc = gr_schemes[k];
+    scr_output_settings &o = s->out;
+    for (int i = 0; i < GR_PENS; ++i) {
+        o.pens[i][0] = sc.pens[i].red;
+        o.pens[i][1] = sc.pens[i].green;
+        o.pens[i][2] = sc.pens[i].blue;
+        o.pens[i][3] = sc.pens[i].thick;
+    }
+    o.symmag_all = sc.symmag[0];
+    for (int i = 0; i < 7; ++i) o.symmag[i] = gr_mag_product(sc.symmag[0], sc.symmag[1 + i]);
+    scr_output_apply(s);
+}
+
+// scheme: the scheme the picture is drawn with, or -1 for the printing
+// preferences' own.
+bool bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h, int scheme)
 {
     scr_device *s = scr_get(dev);
     c->dev = dev;
@@ -49,6 +71,7 @@ bool bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h)
     s->capture_h = h;
     if (s->renderer != 0) s->renderer = 1;
     scr_settings_init(s);
+    bitmap_scheme_apply(s, scheme);
     const int rc = gr_replay_list_into(dev, dev->default_cb, dev->default_ctx);
     if (s->drawing) {
         d2d_enddraw(s->target);
@@ -134,6 +157,10 @@ int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kin
     const int32_t wopt = opt_int_arg(&tok, sc, "width", 3, -1);
     parse_ctx tok2{};
     const int32_t hopt = opt_int_arg(&tok2, sc, "height", 3, -1);
+    tr_opt_ctx so;
+    so.sc = sc;
+    int scheme = -1;
+    if (int rc = gr_opt_scheme(&so, &scheme)) return rc;
     double xs = dev->st.xsize, ys = dev->st.ysize;
     if (!(xs > 0) || !(ys > 0)) {
         xs = 6;
@@ -153,7 +180,7 @@ int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kin
     const int fd = file_open(name.data(), mode);
     if (fd < 0) return -fd;
     bitmap_capture cap;
-    bool ok = bitmap_capture_begin(&cap, dev, static_cast<int>(w), static_cast<int>(h));
+    bool ok = bitmap_capture_begin(&cap, dev, static_cast<int>(w), static_cast<int>(h), scheme);
     if (ok) {
         ok = kind == BITMAP_KIND_PNG ? png_export(dev, fd) == 0
                                      : tiff_export(dev, fd, false, -1, -1) == 0;

@@ -94,6 +94,21 @@ void gr_opt_text(tr_opt_ctx *o, const char *name, int min, std::string *field)
     if (given) *field = w;
 }
 
+int gr_opt_scheme(tr_opt_ctx *o, int *scheme)
+{
+    *scheme = -1;
+    bool given = false;
+    const std::string word = gr_lower(gr_opt_words(o, "scheme", 5, 129, 1, &given));
+    if (!given || word.empty()) return 0;
+    const int k = gr_scheme_by_word(word);
+    if (k < 0) {
+        err_print("scheme \"" + word + "\" invalid \n");
+        return 198;
+    }
+    *scheme = k;
+    return 0;
+}
+
 int gr_opt_real(tr_opt_ctx *o, const char *name, int min, double low, double high, double *field, bool *given)
 {
     *given = false;
@@ -162,13 +177,9 @@ int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f)
         }
     }
 
-    const std::string word = gr_lower(gr_opt_words(o, "scheme", 5, 129, 1, &given));
-    if (given && !word.empty()) {
-        const int k = gr_scheme_by_word(word);
-        if (k < 0) {
-            err_print("scheme \"" + word + "\" invalid \n");
-            return 198;
-        }
+    int k = -1;
+    if (int rc = gr_opt_scheme(o, &k)) return rc;
+    if (k >= 0) {
         const gr_scheme &s = gr_schemes[k];
         for (int i = 0; i < GR_PENS; ++i) {
             f.pens[i][0] = s.pens[i].red;

@@ -26,6 +26,9 @@ void gr_opt_text(tr_opt_ctx *o, const char *name, int min, std::string *field);
 // fontfacemono, fontfacesymbol), in that order.
 void gr_opt_fontfaces(tr_opt_ctx *o, std::string *face, std::string *sans, std::string *serif, std::string *mono,
                       std::string *symbol);
+// The scheme option: 0 with *scheme the scheme's index, or -1 when absent;
+// 198 after 'scheme "..." invalid'.
+int gr_opt_scheme(tr_opt_ctx *o, int *scheme);
 // A real option within low..high: 0 and the value when absent or valid,
 // 198 after the number or range message.
 int gr_opt_real(tr_opt_ctx *o, const char *name, int min, double low, double high, double *field, bool *given);

@@ -782,7 +782,9 @@ void pdf_pie(pdf_device *d, int32_t x, int32_t y, int32_t r, double a1, double a
     HPDF_Page_GSave(p);
     if (d->line_opacity != 100 || d->fill_opacity != 100)
         pdf_alpha_state(d, d->fill_on && d->fill_opacity != 100, d->line_opacity != 100);
-    if (d->fill_on) HPDF_Page_SetRGBFill(p, R(d->fill_rgb[0]), R(d->fill_rgb[1]), R(d->fill_rgb[2]));
+    // Slices are filled as rectangles and polygons are: with the hatch
+    // pattern in force, in the fill colour.
+    if (d->fill_on) pdf_fill_colour(d, false);
     HPDF_Page_SetRGBStroke(p, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
     HPDF_Page_SetLineCap(p, HPDF_ROUND_END);
     HPDF_Page_SetLineJoin(p, HPDF_ROUND_JOIN);

@@ -212,8 +212,14 @@ int page_start(pdf_text_writer *w, const uint8_t *header)
     if (r.header && header) {
         std::string t(kmcl_line_text(header), static_cast<size_t>(std::max(0, kmcl_line_text_length(header))));
         while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-        show_plain(w, courier(w, "Courier"), F(w), r.lmargin, static_cast<double>(r.lines_per_page - 2) * F(w) + r.bmargin,
-                   t, 0);
+        // The body starts on the grid's first line: the header goes on the
+        // line above it, in the top margin. On the page that carries the
+        // logo, whose band rises into the margin and whose tagline holds
+        // the grid's second line, it takes the third, which the logo keeps
+        // free above the body.
+        const int n = r.logo ? 2 : -1;
+        const double y = r.lines_per_page > 0 ? y_of(w, n) : r.pageheight * 72 - r.tmargin - (n + 1) * r.fontsize;
+        show_plain(w, courier(w, "Courier"), F(w), r.lmargin, y, t, 0);
     }
     w->lines_used = 0;
     if (r.logo) {

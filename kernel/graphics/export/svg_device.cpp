@@ -228,9 +228,22 @@ void svg_header(svg_device *d, gr_device *dev)
                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\r\n",
                        wa.c_str(), ha.c_str(), d->vw, d->vh));
     if (dev->name[0]) svg_put(d, "\t<desc>Korva Graph - " + svg_attr_escape(dev->name) + "</desc>\r\n");
-    if (d->bgfill)
+    if (d->bgfill) {
+        // The background of the export's own scheme (pen 0) when the
+        // drawing takes its colours from the pens, else the drawing's
+        // background in the colour mode: never the window's scheme.
+        int32_t bg[3];
+        if (dev->st.usepens) {
+            for (int i = 0; i < 3; ++i) bg[i] = d->pens[0][i];
+        } else {
+            bg[0] = dev->pend.red;
+            bg[1] = dev->pend.green;
+            bg[2] = dev->pend.blue;
+            gr_color_for_mode(dev, &bg[0], &bg[1], &bg[2], perm_settings.printcolor);
+        }
         svg_put(d, svg_fmt("\t<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" style=\"fill:#%02X%02X%02X;stroke:none\"/>\r\n",
-                           d->vw, d->vh, dev->pend.red & 255, dev->pend.green & 255, dev->pend.blue & 255));
+                           d->vw, d->vh, bg[0] & 255, bg[1] & 255, bg[2] & 255));
+    }
 }
 
 void svg_tail(svg_device *d)
@@ -261,13 +274,20 @@ void svg_colour(const svg_device *d, const gr_device *dev, const int32_t in[3], 
 
 double svg_pen_width(const svg_device *d, const gr_device *dev, int32_t pen)
 {
+    // A pen's width class is a width in points, as the PostScript and PDF
+    // devices draw it; the picture has ten units to the point. Those
+    // devices' renderers draw a thinner line than a pixel as a pixel's
+    // hairline, an SVG renderer by its coverage: every width below 3
+    // units is drawn as 3, as the drawing's own widths are.
+    double w;
     if (dev->st.usepens) {
         const int p = std::clamp(pen, 0, 9);
-        return ((d->pens[p][3] - 1) * 0.05 + 0.1) * svg_k(d);
+        w = ((d->pens[p][3] - 1) * 0.05 + 0.1) * 10;
+    } else {
+        double width = dev->st.line.linewidth;
+        if (d->scalestrokewidth && dev->st.y_extent > 0) width = dev->st.ysize / dev->st.y_extent * (width * 72);
+        w = d->vw * width / d->dev_w;
     }
-    double width = dev->st.line.linewidth;
-    if (d->scalestrokewidth && dev->st.y_extent > 0) width = dev->st.ysize / dev->st.y_extent * (width * 72);
-    double w = d->vw * width / d->dev_w;
     if (w != 0 && w < 3) w = 3;
     return w;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/graphics/legacy/gr7_bar.h"
 #include "kernel/graphics/legacy/gr7_hist.h"
@@ -90,6 +91,10 @@ int cmd_graph7(int recall)
     sc->options_setting = SYNTAX_ALLOWED;
     sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
+    // Every plot type draws numbers: a string variable in the varlist is a
+    // type mismatch, as in the text plot.
+    for (int k = 0; k < sc->var_count; ++k)
+        if (!storage_type_is_numeric(dsa_sys.cur->typ[sc->varlist[k] - 1])) return err_report(109);
     for (int k = 0; k < 2; ++k) {
         const int v = varname_error_pending(ST_DOUBLE, false);
         if (v < 0) return -v;

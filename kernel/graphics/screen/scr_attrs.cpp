@@ -14,14 +14,15 @@ namespace {
 
 int32_t scr_round(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
-// A legacy pen: while printing or writing a metafile the pen of the job's
-// output settings (the preferences' scheme with the options of this job),
-// else the pen of the graph window's scheme as it stands now.
+// A legacy pen: while printing, writing a metafile or drawing a bitmap
+// export the pen of the job's output settings (the preferences' scheme
+// with the options of this job), else the pen of the graph window's
+// scheme as it stands now.
 gr_pen scr_legacy_pen(const gr_device *dev, int pen)
 {
     const scr_device *s = dev->scr;
     if (pen < 0 || pen >= GR_PENS) pen = 0;
-    if (s && (s->printing || s->to_metafile)) {
+    if (s && (s->printing || s->to_metafile || s->capturing)) {
         const int32_t *p = s->out.pens[pen];
         return gr_pen{p[0], p[1], p[2], p[3]};
     }

@@ -343,9 +343,9 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     s->bg_rgb[0] = st.bg_red;
     s->bg_rgb[1] = st.bg_green;
     s->bg_rgb[2] = st.bg_blue;
-    // Under legacy pens a printed page takes pen 0, the background of the
-    // job's pens.
-    if (s->printing && st.usepens)
+    // Under legacy pens a printed page or a bitmap export takes pen 0, the
+    // background of the job's pens.
+    if ((s->printing || s->capturing) && st.usepens)
         for (int i = 0; i < 3; ++i) s->bg_rgb[i] = s->out.pens[0][i];
     if (s->printing) gr_color_for_mode(dev, &s->bg_rgb[0], &s->bg_rgb[1], &s->bg_rgb[2], perm_settings.printcolor);
     s->bg_opacity = bg_opacity;

@@ -32,6 +32,12 @@ const int32_t palettes[3][GR_PENS][3] = {
 };
 const char *const symmag_keys[GR_SYMMAGS] = {"symmag_all", "symmag_O", "symmag_o", "symmag_S",
                                              "symmag_T",   "symmag_d", "symmag_p", "symmag_x"};
+// The names the magnifications are stored under. The settings file
+// compares names without case, so the small circle's "symmag_o" would be
+// the large circle's "symmag_O": it is stored as "symmag_o_small", and a
+// file written before that is read through its old name.
+const char *const symmag_stored[GR_SYMMAGS] = {"symmag_all", "symmag_O", "symmag_o_small", "symmag_S",
+                                               "symmag_T",   "symmag_d", "symmag_p",       "symmag_x"};
 constexpr int LONG_TEXT = TR_PATH_MAX + 1;
 
 void faces_export_defaults(gr_font_faces *f)
@@ -234,7 +240,9 @@ void gr_scheme_load(gr_scheme *s)
     std::snprintf(section, sizeof section, "gschemecustom_%d", s->kind - 2);
     char v[80];
     for (int i = 0; i < GR_SYMMAGS; ++i)
-        if (winpref_get(section, symmag_keys[i], "", v, sizeof v)[0]) s->symmag[i] = std::atoi(v);
+        if (winpref_get(section, symmag_stored[i], "", v, sizeof v)[0] ||
+            winpref_get(section, symmag_keys[i], "", v, sizeof v)[0])
+            s->symmag[i] = std::atoi(v);
     if (winpref_get(section, "usepens", "", v, sizeof v)[0]) s->usepens = std::atoi(v) > 0 ? 1 : 0;
     const char *const lists[4] = {"pen_red", "pen_green", "pen_blue", "pen_thick"};
     for (int k = 0; k < 4; ++k) {
@@ -256,7 +264,7 @@ void gr_scheme_save(const gr_scheme *s)
     if (s->kind < 3 || s->kind >= GR_SCHEMES) return;
     char section[32];
     std::snprintf(section, sizeof section, "gschemecustom_%d", s->kind - 2);
-    for (int i = 0; i < GR_SYMMAGS; ++i) tr_save_int(section, symmag_keys[i], s->symmag[i]);
+    for (int i = 0; i < GR_SYMMAGS; ++i) tr_save_int(section, symmag_stored[i], s->symmag[i]);
     tr_save_int(section, "usepens", s->usepens);
     const char *const lists[4] = {"pen_red", "pen_green", "pen_blue", "pen_thick"};
     for (int k = 0; k < 4; ++k) {

@@ -39,6 +39,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_log_cmd.h"
+#include "kernel/output/kmcl_log.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -689,11 +690,11 @@ int do_run(int mode, int class_member_flag)
         // _dyndo sets the output of each command in a code block.
         const bool html = f.doc && f.doc->html_output;
         if (html)
-            dyndoc_html_command_begin();
+            dyndoc_html_command_begin(f.doc);
         int more = cmd_execute_line();
         log_report_failures();
         if (html)
-            dyndoc_html_command_end();
+            dyndoc_html_command_end(f.doc);
         if ((f.doc && f.doc->quiet_choice) || no_results)
             interp.quiet_level = quiet;
         rc = interp.last_rc;
@@ -741,7 +742,18 @@ int do_run(int mode, int class_member_flag)
 
 int do_cmd(int mode)
 {
-    return do_run(mode, 0);
+    if (mode != DO_MODE_DYNDO)
+        return do_run(mode, 0);
+    // The results and echoed commands of an HTML document are text inside
+    // its markup: the lines the stream copies to its text logs are escaped
+    // while it runs.
+    const bool saved = kmcl_text_log_html;
+    kmcl_text_log_html = true;
+    const int rc = do_run(mode, 0);
+    if (interp.current_stream)
+        kmcl_flush(interp.current_stream);
+    kmcl_text_log_html = saved;
+    return rc;
 }
 
 int exit_cmd(int arg)

@@ -1,8 +1,10 @@
 * Dynamic documents made into HTML by _dyndo: each command's output in a
-* <pre><code> block; in a block with the commands attribute each command's
-* echo in bold (with its continuation lines and directives; tag lines and
-* empty lines plain, no prompt under noprompt); results still shown with
-* commands and nooutput; nocommands, quietly and html; the dd_showresult
+* <pre><code> block (none of its own inside a block's html code element);
+* in a block with the commands attribute each command's echo in bold (with
+* its continuation lines and directives; tag lines and empty lines plain,
+* no prompt under noprompt); results hidden by nooutput also with
+* commands; nocommands, quietly and html; results and echoes with <, > and
+* & written as entities; the dd_showresult
 * setting hiding results across blocks until it is set on again, a block
 * with output showing them for itself; an error under nostop inside its
 * block; a document ending inside a block without results leaves the

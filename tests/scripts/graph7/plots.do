@@ -1,5 +1,6 @@
 * version-7 bar charts, pie charts and histograms: their results, the
-* range rules, the groups, and the option checks and codes.
+* range rules, the groups, the option checks and codes, and string
+* variables refused.
 set obs 1
 gen a = 3
 graph7 a, bar
@@ -99,3 +100,10 @@ g7try x, log
 g7try x, saving(h1) xscale(1)
 capture confirm file h1.gph
 display _rc
+* a string variable is no plot's variable, whatever the plot type
+gen str3 s = "abc"
+g7try s
+g7try x s
+g7try x s, bar
+g7try s x, pie
+g7try x s, matrix

@@ -235,7 +235,106 @@ public final class Kr2Docx {
         d.xml = parse(EMPTY_DOC.getBytes(StandardCharsets.UTF_8));
         d.rels = parse(EMPTY_RELS.getBytes(StandardCharsets.UTF_8));
         d.body = kid(d.xml.getDocumentElement(), "body");
+        // A new document defines the usual paragraph styles, so that the
+        // names a paragraph is given mean the same in every reader.
+        for (String id : BUILTIN_STYLES) ensureStyle(d, id);
         return d;
+    }
+
+    // Styles ---------------------------------------------------------------
+
+    static final String STYLES_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+    private static final String STYLES_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
+    private static final String EMPTY_STYLES = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+            + "<w:styles xmlns:w=\"" + W + "\"><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/>"
+            + "<w:szCs w:val=\"22\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"160\"/>"
+            + "</w:pPr></w:pPrDefault></w:docDefaults></w:styles>";
+    private static final List<String> BUILTIN_STYLES = Arrays.asList("Normal", "Title", "Subtitle", "Heading1",
+            "Heading2", "Heading3", "Heading4", "Heading5", "Heading6", "Heading7", "Heading8", "Heading9");
+
+    // The part name of the document's styles, from its relationship; the
+    // relationship (and the part's content type) made when missing.
+    private static String stylesPart(Doc d) throws Exception {
+        NodeList l = d.rels.getDocumentElement().getChildNodes();
+        for (int i = 0; i < l.getLength(); i++) {
+            if (!(l.item(i) instanceof Element)) continue;
+            Element e = (Element) l.item(i);
+            if (!STYLES_REL.equals(e.getAttribute("Type"))) continue;
+            String t = e.getAttribute("Target");
+            return t.startsWith("/") ? t.substring(1) : "word/" + t;
+        }
+        Element rel = d.rels.createElementNS(REL, "Relationship");
+        int k = 1;
+        while (relById(d, "rIdS" + k) != null) k++;
+        rel.setAttribute("Id", "rIdS" + k);
+        rel.setAttribute("Type", STYLES_REL);
+        rel.setAttribute("Target", "styles.xml");
+        d.rels.getDocumentElement().appendChild(rel);
+        return "word/styles.xml";
+    }
+
+    private static Element relById(Doc d, String id) {
+        NodeList l = d.rels.getDocumentElement().getChildNodes();
+        for (int i = 0; i < l.getLength(); i++)
+            if (l.item(i) instanceof Element && id.equals(((Element) l.item(i)).getAttribute("Id")))
+                return (Element) l.item(i);
+        return null;
+    }
+
+    private static void ensureOverride(Doc d, String part, String type) throws Exception {
+        Document ct = parse(d.parts.get("[Content_Types].xml"));
+        NodeList l = ct.getDocumentElement().getElementsByTagNameNS(CT, "Override");
+        for (int i = 0; i < l.getLength(); i++)
+            if (part.equals(((Element) l.item(i)).getAttribute("PartName"))) return;
+        Element e = ct.createElementNS(CT, "Override");
+        e.setAttribute("PartName", part);
+        e.setAttribute("ContentType", type);
+        ct.getDocumentElement().appendChild(e);
+        d.parts.put("[Content_Types].xml", bytes(ct));
+    }
+
+    // The paragraph style id defined in the document's styles part: a
+    // known name gets its usual look ("Heading1" is "heading 1", bold and
+    // an outline level), any other a plain style of that name based on
+    // Normal.
+    static void ensureStyle(Doc d, String id) throws Exception {
+        String part = stylesPart(d);
+        ensureOverride(d, "/" + part, STYLES_TYPE);
+        byte[] have = d.parts.get(part);
+        Document st = parse(have != null ? have : EMPTY_STYLES.getBytes(StandardCharsets.UTF_8));
+        Element root = st.getDocumentElement();
+        NodeList l = root.getElementsByTagNameNS(W, "style");
+        for (int i = 0; i < l.getLength(); i++)
+            if (id.equals(((Element) l.item(i)).getAttributeNS(W, "styleId"))) {
+                if (have == null) d.parts.put(part, bytes(st));
+                return;
+            }
+        String name = id;
+        int level = 0;
+        if (id.matches("Heading[1-9]")) {
+            level = id.charAt(7) - '0';
+            name = "heading " + level;
+        }
+        StringBuilder x = new StringBuilder("<w:style xmlns:w=\"" + W + "\" w:type=\"paragraph\"");
+        if (id.equals("Normal")) x.append(" w:default=\"1\"");
+        x.append(" w:styleId=\"\"><w:name w:val=\"\"/>");
+        if (!id.equals("Normal")) x.append("<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/>");
+        x.append("<w:qFormat/>");
+        if (level > 0)
+            x.append("<w:pPr><w:keepNext/><w:spacing w:before=\"240\" w:after=\"80\"/><w:outlineLvl w:val=\"")
+                    .append(level - 1).append("\"/></w:pPr><w:rPr><w:b/><w:bCs/><w:sz w:val=\"")
+                    .append(Math.max(22, 36 - 4 * (level - 1))).append("\"/></w:rPr>");
+        else if (id.equals("Title"))
+            x.append("<w:pPr><w:spacing w:after=\"80\"/></w:pPr><w:rPr><w:sz w:val=\"56\"/></w:rPr>");
+        else if (id.equals("Subtitle"))
+            x.append("<w:rPr><w:i/><w:sz w:val=\"28\"/></w:rPr>");
+        x.append("</w:style>");
+        Element e = (Element) st.importNode(parse(x.toString().getBytes(StandardCharsets.UTF_8)).getDocumentElement(), true);
+        // The id and name as attributes, so any text stays well-formed.
+        e.setAttributeNS(W, "w:styleId", id);
+        ((Element) e.getElementsByTagNameNS(W, "name").item(0)).setAttributeNS(W, "w:val", name);
+        root.appendChild(e);
+        d.parts.put(part, bytes(st));
     }
 
     static Doc read(File f) throws Exception {
@@ -612,6 +711,13 @@ public final class Kr2Docx {
     public static int outPara(int id, String text, String style) {
         Doc d = get(id);
         if (d == null) return E_DOC;
+        if (!style.isEmpty()) {
+            try {
+                ensureStyle(d, xmlText(style));
+            } catch (Exception e) {
+                return E_FILE;
+            }
+        }
         d.para = newParagraph(d);
         if (!style.isEmpty()) val(d, ppr(d, d.para), "pStyle", PPR, style);
         d.run = newRun(d, d.para);

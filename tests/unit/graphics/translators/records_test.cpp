@@ -182,6 +182,36 @@ TEST_F(RecordPrefs, StoredValuesPartialPenListsAndBadCodes)
     EXPECT_EQ(gr_screen_prefs.faces.fontface, std::string(79, 'f'));
 }
 
+TEST_F(RecordPrefs, BothCircleMagnificationsOfACustomSchemeSurviveARestart)
+{
+    // The settings file compares names without case: the large and the
+    // small circle are kept apart all the same.
+    gr_scheme *s = &gr_schemes[3];
+    s->symmag[1] = 150;   // O
+    s->symmag[2] = 70;    // o
+    s->symmag[3] = 120;   // S
+    gr_scheme_save(s);
+    prefs_export_defaults();
+    ASSERT_NE(gr_schemes[3].symmag[1], 150);
+    gr_scheme_load(&gr_schemes[3]);
+    EXPECT_EQ(gr_schemes[3].symmag[1], 150);
+    EXPECT_EQ(gr_schemes[3].symmag[2], 70);
+    EXPECT_EQ(gr_schemes[3].symmag[3], 120);
+}
+
+TEST_F(RecordPrefs, AFileOfTheOldNamesStillGivesTheSmallCircle)
+{
+    // Written before the small circle had a name of its own: its value
+    // under "symmag_o" is read.
+    set("gschemecustom_2", "symmag_o", "80");
+    gr_scheme_load(&gr_schemes[4]);
+    EXPECT_EQ(gr_schemes[4].symmag[2], 80);
+    // The new name wins over the old one.
+    set("gschemecustom_2", "symmag_o_small", "60");
+    gr_scheme_load(&gr_schemes[4]);
+    EXPECT_EQ(gr_schemes[4].symmag[2], 60);
+}
+
 TEST_F(RecordPrefs, ScrollBufferSizeIsTakenWithinItsRange)
 {
     struct {
