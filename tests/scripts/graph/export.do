@@ -2,6 +2,7 @@
 * (which rsvg-convert renders), PNG and TIFF of a chosen size, PDF, EPS and
 * PostScript through the translators; the format by as() or the file's
 * extension; refusals; any other word of graph refused
+graph export none.svg
 set obs 5
 generate y = _n
 generate x = _n * 2

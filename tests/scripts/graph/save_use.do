@@ -3,6 +3,7 @@
 * original's draws (its SVG export is the same bytes; under a name, only
 * the name is added), and saved and shown again the same; names,
 * replace and refusals
+graph save none.gph
 set obs 5
 generate y = _n
 generate x = _n * 2

@@ -24,6 +24,11 @@ for (i = 1; i <= 4; i++) {
 }
 sh = _xlbkaddsheet(h, "Second sheet")
 for (i = 0; i < 3; i++) for (j = 0; j < 3; j++) _xlshwritenum(h, sh, i + 2, j + 1, 10 * i + j)
+sh = _xlbkaddsheet(h, "Long")
+_xlshwritestr(h, sh, 0, 0, "text")
+_xlshwritestr(h, sh, 1, 0, "short")
+longtext = 3000 * "ab"
+_xlshwritestr(h, sh, 2, 0, longtext)
 _xlbksave(h, "w.xlsx")
 _xlbkrelease(h)
 end
@@ -52,6 +57,10 @@ list
 import excel "w.xlsx", cellrange(A1:C3) firstrow case(lower) allstring clear
 _describe
 list
+* a text of more than 2045 bytes makes a strL
+import excel "w.xlsx", sheet(Long) firstrow clear
+_describe
+kavu: kr_sdata(., "text") == ("short" \ longtext)
 * the setting importcase gives the default case
 set importcase upper
 import excel "w.xlsx", cellrange(A1:B2) firstrow clear
