@@ -1,7 +1,8 @@
 * graph export from version 8 on: a graph drawn by graph7 written as SVG
 * (which rsvg-convert renders), PNG and TIFF of a chosen size, PDF, EPS and
 * PostScript through the translators; the format by as() or the file's
-* extension; refusals; any other word of graph refused
+* extension; gr, gra and grap for graph; refusals; any other word of graph
+* refused
 graph export none.svg
 set obs 5
 generate y = _n
@@ -20,6 +21,9 @@ graph export g.eps
 graph export g.ps
 graph export g.PNG, replace
 shell head -c 4 g.pdf && echo && head -c 4 g.ps && echo
+* graph abbreviated
+gr export g.svg, replace
+grap export g.svg, replace
 * the unnamed graph is "Graph"
 graph export named.svg, name(Graph)
 graph export other.svg, name(nosuch)
