@@ -12,9 +12,9 @@ graph save first.gph
 graph export first.svg
 graph use first.gph
 graph export second.svg
-checksum first.svg
+quietly checksum first.svg
 local svg1 = r(checksum)
-checksum second.svg
+quietly checksum second.svg
 display r(checksum) == `svg1'
 graph use first.gph, name(copy)
 graph save copy second
@@ -22,7 +22,7 @@ graph export copy.svg, name(copy)
 shell grep -v "<desc>" copy.svg | cmp -s - first.svg && echo same drawing
 graph use second.gph
 graph export third.svg
-checksum third.svg
+quietly checksum third.svg
 display r(checksum) == `svg1'
 * the file exists; replace; a name already kept; the graph saved must be
 * the one shown last
