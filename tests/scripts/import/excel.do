@@ -86,3 +86,6 @@ import excel "notxl.xlsx", clear
 import delimited "w.csv", clear
 import
 _datasignature
+* data saved since they changed give way without clear
+quietly save saved.dta
+import excel "w.xlsx", sheet("Second sheet")
