@@ -1,0 +1,449 @@
+*! import excel: a worksheet's cells into the dataset; import haver: series
+*! of Haver databases through haver use.
+program import
+	version 15
+	gettoken sub 0 : 0, parse(" ,")
+	if `"`sub'"' == "excel" {
+		_import_excel `0'
+		exit
+	}
+	if `"`sub'"' == "haver" {
+		_import_haver `0'
+		exit
+	}
+	if `"`sub'"' == "" display as error "import: subcommand required"
+	else display as error `"import `sub' is not available; import excel and import haver are"'
+	exit 198
+end
+
+* Refuses to replace data that changed since they were last saved, unless
+* clear was given.
+program _import_clear_check
+	args clear
+	if "`clear'" == "" & c(changed) {
+		display as error "no; dataset in memory has changed since last saved"
+		exit 4
+	}
+end
+
+program _import_excel
+	syntax anything(everything) [, SHeet(string) CELLRAnge(string) FIRSTrow case(string) ALLstring clear]
+	gettoken file more : anything, quotes
+	if `"`more'"' != "" {
+		display as error `"`=strtrim(`"`more'"')' invalid"'
+		exit 198
+	}
+	local file `file'
+	if `"`case'"' == "" {
+		local case `c(importcase)'
+		if "`case'" == "cmddefault" local case preserve
+	}
+	local case = strtrim(`"`case'"')
+	if !inlist(`"`case'"', "preserve", "lower", "upper") {
+		display as error `"case(`case') invalid; preserve, lower or upper"'
+		exit 198
+	}
+	confirm file `"`file'"'
+	_import_clear_check `clear'
+	* Everything is read and checked before the data in memory go.
+	kavu: _import_xl_run()
+end
+
+* import haver: each entry of the series list is a database (all its
+* series), SERIES@DB or (SERIES SERIES ...)@DB. Every entry is loaded
+* through haver use; the series of further entries join the first one's on
+* its time variable. fin() and fwithin() give the date range, case() the
+* case of the series' names (lower unless upper), aggmethod() the
+* library's aggregation while the series are read.
+program _import_haver
+	syntax anything(everything) [, fin(string) FWithin(string) tvar(string) HMissing(string) case(string) AGGmethod(string) clear]
+	local case = strlower(strtrim(`"`case'"'))
+	if "`case'" == "" local case lower
+	if !inlist(`"`case'"', "lower", "upper") {
+		display as error `"case(`case') invalid; lower or upper"'
+		exit 198
+	}
+	local agg = strlower(strtrim(`"`aggmethod'"'))
+	if "`agg'" == "" local agg strict
+	local aggcode = cond("`agg'" == "strict", 0, cond("`agg'" == "relaxed", 1, cond("`agg'" == "force", 2, -1)))
+	if `aggcode' < 0 {
+		display as error `"aggmethod(`aggmethod') invalid; strict, relaxed or force"'
+		exit 198
+	}
+	local opts
+	if `"`fin'"' != "" local opts `"`opts' tin(`fin')"'
+	if `"`fwithin'"' != "" local opts `"`opts' twithin(`fwithin')"'
+	if `"`tvar'"' != "" local opts `"`opts' tvar(`tvar')"'
+	if `"`hmissing'"' != "" local opts `"`opts' hmissing(`hmissing')"'
+
+	* The entries: database g_db`i' and its series g_list`i' (empty: all).
+	local ng 0
+	local rest `"`anything'"'
+	while strtrim(`"`rest'"') != "" {
+		gettoken tok rest : rest, parse(" (")
+		local list
+		if `"`tok'"' == "(" {
+			gettoken list rest : rest, parse(")")
+			gettoken close rest : rest, parse(")")
+			if `"`list'"' == ")" {
+				local close )
+				local list
+			}
+			gettoken db rest : rest, parse(" ")
+			if `"`close'"' != ")" | substr(`"`db'"', 1, 1) != "@" | strtrim(`"`list'"') == "" {
+				display as error "series list invalid; (SERIES ...)@DATABASE expected"
+				exit 198
+			}
+			local db = substr(`"`db'"', 2, .)
+		}
+		else if strpos(`"`tok'"', "@") {
+			local list = substr(`"`tok'"', 1, strpos(`"`tok'"', "@") - 1)
+			local db = substr(`"`tok'"', strpos(`"`tok'"', "@") + 1, .)
+			if `"`list'"' == "" {
+				display as error `"`tok' invalid; SERIES@DATABASE expected"'
+				exit 198
+			}
+		}
+		else local db `"`tok'"'
+		if `"`db'"' == "" {
+			display as error "database name required after @"
+			exit 198
+		}
+		local ++ng
+		local g_db`ng' `"`db'"'
+		local g_list`ng' `"`list'"'
+	}
+	if `ng' == 0 {
+		display as error "series or database required"
+		exit 198
+	}
+	_import_clear_check `clear'
+
+	* Nothing stays of a failed import: the data in memory come back.
+	preserve
+	kavu: _import_haver_aggregation(`aggcode')
+	capture noisily {
+		if `"`g_list1'"' == "" haver use `"`g_db1'"', clear `opts'
+		else haver use `g_list1' using `"`g_db1'"', clear `opts'
+		local tv `_dta[_TStvar]'
+		kavu: _import_haver_vars(kr_local("tv"))
+		local all `vars'
+		forvalues i = 2/`ng' {
+			_import_haver_entry `"`g_db`i''"' `"`g_list`i''"' `"`opts'"' `"`all'"' `tv'
+			kavu: _import_haver_join("`tv'", "`vars'")
+			foreach v of local vars {
+				_label variable `v' `"`lab_`v''"'
+				format `v' `fmt_`v''
+				foreach c of local chars_`v' {
+					char `v'[`c'] `"`ch_`v'_`c''"'
+				}
+			}
+			quietly sort `tv'
+			local all `all' `vars'
+		}
+	}
+	local rc = _rc
+	kavu: _import_haver_aggregation(0)
+	if `rc' exit `rc'
+	if "`case'" == "lower" {
+		foreach v of local all {
+			local lv = strlower("`v'")
+			if "`lv'" != "`v'" _rename `v' `lv'
+		}
+	}
+	restore, not
+end
+
+* A further entry of import haver, loaded while the data of the entries
+* before it are kept aside: its series are held for the join, and their
+* names (vars), labels, formats and characteristics are given to the
+* caller.
+program _import_haver_entry
+	args db list opts all tv
+	preserve
+	if `"`list'"' == "" haver use `"`db'"', clear `opts'
+	else haver use `list' using `"`db'"', clear `opts'
+	local tvi `_dta[_TStvar]'
+	kavu: _import_haver_vars(kr_local("tvi"))
+	local clash : list vars & all
+	if `"`clash'"' != "" {
+		display as error "series `clash' loaded twice"
+		exit 110
+	}
+	if `"`: format `tvi''"' != `"`: format `tv''"' | "`tvi'" != "`tv'" {
+		display as error "Frequencies of variables(Weekly, Annual, Daily, etc.) must be consistent."
+		exit 451
+	}
+	foreach v of local vars {
+		c_local lab_`v' `"`: variable label `v''"'
+		c_local fmt_`v' `: format `v''
+		local chars : char `v'[]
+		c_local chars_`v' `chars'
+		foreach c of local chars {
+			c_local ch_`v'_`c' `"`: char `v'[`c']'"'
+		}
+	}
+	c_local vars `vars'
+	kavu: _import_haver_hold("`tv'", "`vars'")
+end
+
+kavu
+
+// The workbook is released, the message shown and the statement ended
+// with the code.
+void _import_xl_fail(real scalar h, string scalar msg, real scalar rc)
+{
+	real scalar st
+	st = .
+	if (h >= 0) _xlbkreleaseex(h, st)
+	errprintf("%s\n", msg)
+	exit(rc)
+}
+
+// The names made valid and distinct; a name that is neither keeps its
+// column's letters, and a clash that remains gets a number after them.
+string rowvector _import_xl_names(string rowvector names, string rowvector letters)
+{
+	real scalar j, k, clash, m
+	string scalar nm
+	string rowvector out
+	out = names
+	for (j = 1; j <= cols(names); j++) {
+		nm = names[j]
+		clash = 0
+		for (k = 1; k < j; k++) if (out[k] == nm) clash = 1
+		if (nm == "" | !kr_isvarname(nm) | clash) {
+			nm = letters[j]
+			m = 0
+			do {
+				clash = 0
+				for (k = 1; k < j; k++) if (out[k] == nm) clash = 1
+				if (clash) {
+					m++
+					nm = letters[j] + "_" + strofreal(m)
+				}
+			} while (clash)
+		}
+		out[j] = nm
+	}
+	return(out)
+}
+
+// The library's aggregation while series are read; the library is
+// loaded first, as loading sets it.
+void _import_haver_aggregation(real scalar code)
+{
+	if (_check_for_haver_dll() == 0) (void) _haver_set_aggregation(code)
+}
+
+// The variables in memory but the time variable, into the local vars.
+void _import_haver_vars(string scalar tv)
+{
+	real scalar j
+	string scalar v
+	v = ""
+	for (j = 1; j <= kr_nvar(); j++) {
+		if (kr_varname(j) != tv) v = v + (v == "" ? "" : " ") + kr_varname(j)
+	}
+	kr_local("vars", v)
+}
+
+// The time values and series of the entry in memory, held for the join.
+void _import_haver_hold(string scalar tv, string scalar vars)
+{
+	external real colvector _import_haver_t
+	external real matrix _import_haver_x
+	_import_haver_t = kr_data(., tv)
+	_import_haver_x = kr_data(., tokens(vars))
+}
+
+// The held series joined to the data in memory by their time values: times
+// not yet there become new observations (sorted in afterwards).
+void _import_haver_join(string scalar tv, string scalar vars)
+{
+	external real colvector _import_haver_t
+	external real matrix _import_haver_x
+	real colvector t, add
+	real scalar i, j, k, n0, tvi, m
+	string rowvector names
+	real rowvector idx
+	real matrix x
+
+	tvi = kr_varindex(tv)
+	t = kr_data(., tvi)
+	add = J(0, 1, .)
+	for (i = 1; i <= rows(_import_haver_t); i++) {
+		m = 0
+		for (k = 1; k <= rows(t); k++) if (t[k] == _import_haver_t[i]) m = 1
+		if (!m) add = add \ _import_haver_t[i]
+	}
+	n0 = kr_nobs()
+	if (rows(add)) {
+		kr_addobs(rows(add))
+		kr_store((n0 + 1)::(n0 + rows(add)), tvi, add)
+		t = t \ add
+	}
+	names = tokens(vars)
+	idx = kr_addvar("double", names)
+	x = J(rows(t), cols(names), .)
+	for (i = 1; i <= rows(_import_haver_t); i++) {
+		for (k = 1; k <= rows(t); k++) {
+			if (t[k] == _import_haver_t[i]) x[k, .] = _import_haver_x[i, .]
+		}
+	}
+	kr_store(., idx, x)
+}
+
+void _import_xl_run()
+{
+	real scalar h, st, sh, i, j, c, fr, lr, fc, lc, r0, r1, c0, c1, d0, n, k, w, isint, ndata
+	string scalar file, sheet, range, cs, lo, hi, fmt, t, where
+	real scalar firstrow, allstring, p
+	real colvector x, v
+	real rowvector isstr, nslot, sslot
+	string colvector sheets, s
+	string rowvector names, letters, labels, fmts, types
+	real matrix N
+	string matrix S
+
+	file = kr_local("file")
+	sheet = kr_local("sheet")
+	range = strtrim(kr_local("cellrange"))
+	cs = kr_local("case")
+	firstrow = kr_local("firstrow") != ""
+	allstring = kr_local("allstring") != ""
+
+	st = .
+	h = _xlbkloadex(1, file, st)
+	if (st == 5) h = _xlbkloadex(0, file, st)
+	if (st == 4) _import_xl_fail(-1, "file " + file + " is too large to be read (set excelxlsxlargefile on)", 603)
+	if (st) _import_xl_fail(-1, "file " + file + " could not be loaded", 603)
+
+	sheets = _xlbksheetlistex(h, st)
+	if (st | rows(sheets) == 0) _import_xl_fail(h, "file " + file + " has no worksheets", 603)
+	if (sheet == "") sh = 0
+	else {
+		sh = -1
+		for (i = 1; i <= rows(sheets); i++) if (sheets[i] == sheet & sh < 0) sh = i - 1
+		if (sh < 0) _import_xl_fail(h, "worksheet " + sheet + " not found", 601)
+	}
+	where = "worksheet " + sheets[sh + 1]
+
+	// The used area: first and last rows and columns, 0-based, inclusive.
+	fr = _xlshfirstrow(h, sh)
+	lr = _xlshlastrow(h, sh) - 1
+	fc = _xlshfirstcol(h, sh)
+	lc = _xlshlastcol(h, sh) - 1
+	r0 = fr
+	r1 = lr
+	c0 = fc
+	c1 = lc
+	if (range != "") {
+		p = strpos(range, ":")
+		lo = p ? strtrim(substr(range, 1, p - 1)) : range
+		hi = p ? strtrim(substr(range, p + 1, .)) : ""
+		if (lo != "") {
+			v = _xlgetcolrowfromlbl(lo)
+			if (missing(v) | v[2] < 1) _import_xl_fail(h, "cellrange(" + range + ") invalid", 198)
+			c0 = v[1] - 1
+			r0 = v[2] - 1
+		}
+		if (hi != "") {
+			v = _xlgetcolrowfromlbl(hi)
+			if (missing(v) | v[2] < 1) _import_xl_fail(h, "cellrange(" + range + ") invalid", 198)
+			c1 = v[1] - 1
+			r1 = v[2] - 1
+		}
+		if (r1 < r0 | c1 < c0) _import_xl_fail(h, "cellrange(" + range + ") invalid", 198)
+		// Held within the used area.
+		if (r0 < fr) r0 = fr
+		if (c0 < fc) c0 = fc
+		if (r1 > lr) r1 = lr
+		if (c1 > lc) c1 = lc
+	}
+	if (lr < fr | lc < fc) _import_xl_fail(h, where + " holds no cells", 198)
+	if (r1 < r0 | c1 < c0) _import_xl_fail(h, "no cells in cellrange(" + range + ") of " + where, 198)
+
+	k = c1 - c0 + 1
+	letters = numtobase26((c0 + 1)..(c1 + 1))
+	labels = J(1, k, "")
+	if (firstrow) {
+		names = _xlshvarnamesforrow(h, sh, r0, c0, c1)'
+		for (j = 1; j <= k; j++) {
+			s = _xlshreadstringcolforceex(h, sh, r0, c0 + j - 1, 1, 32766, st)
+			if (st == 0) labels[j] = s[1]
+		}
+		if (cs == "lower") names = ustrlower(names)
+		if (cs == "upper") names = ustrupper(names)
+		d0 = r0 + 1
+	}
+	else {
+		names = letters
+		d0 = r0
+	}
+	names = _import_xl_names(names, letters)
+	n = r1 - d0 + 1
+
+	// Each column read whole: text, dates and times, or numbers.
+	isstr = J(1, k, 0)
+	fmts = J(1, k, "%10.0g")
+	types = J(1, k, "double")
+	nslot = J(1, k, 0)
+	sslot = J(1, k, 0)
+	N = J(n, 0, .)
+	S = J(n, 0, "")
+	for (j = 1; j <= k; j++) {
+		c = c0 + j - 1
+		if (n == 0) {
+			N = N, J(0, 1, .)
+			nslot[j] = cols(N)
+			continue
+		}
+		fmt = ""
+		isstr[j] = allstring ? 1 : _xlshcoltype(h, sh, c, d0, r1, 0, 0, fmt) == 1
+		if (isstr[j]) {
+			s = _xlshreadstringcolforce(h, sh, d0, c, n, 32766, "")
+			w = 1
+			for (i = 1; i <= n; i++) if (strlen(s[i]) > w) w = strlen(s[i])
+			types[j] = w > 2045 ? "strL" : "str" + strofreal(w)
+			fmts[j] = w > 2045 ? "%9s" : "%" + strofreal(w) + "s"
+			S = S, s
+			sslot[j] = cols(S)
+			continue
+		}
+		if (substr(fmt, 1, 2) == "%t") x = _xlshreadcolasdate(h, sh, d0, c, n)
+		else x = _xlshreadnumcolforce(h, sh, d0, c, n, 0, 0, .)
+		// A serial is a fraction of a day: its milliseconds come back whole.
+		if (substr(fmt, 1, 3) == "%tc") x = round(x)
+		if (fmt != "") fmts[j] = fmt
+		ndata = 0
+		isint = 1
+		for (i = 1; i <= n; i++) {
+			if (missing(x[i])) continue
+			ndata++
+			if (x[i] != trunc(x[i]) | x[i] < -2147483647 | x[i] > 2147483620) isint = 0
+		}
+		if (ndata & isint & substr(fmts[j], 1, 3) != "%tc") types[j] = "long"
+		N = N, x
+		nslot[j] = cols(N)
+	}
+	_xlbkreleaseex(h, st)
+
+	// The data in memory give way to the sheet's.
+	korva("quietly drop _all")
+	korva("quietly _label drop _all")
+	if (n) korva("quietly set obs " + strofreal(n))
+	for (j = 1; j <= k; j++) {
+		i = kr_addvar(types[j], names[j])
+		if (n) {
+			if (isstr[j]) kr_sstore(., i, S[., sslot[j]])
+			else kr_store(., i, N[., nslot[j]])
+		}
+		kr_varformat(i, fmts[j])
+		t = labels[j]
+		if (t != "") kr_varlabel(i, usubstr(t, 1, 80))
+	}
+	printf("{txt}(%g var%s, %g ob%s)\n", k, k == 1 ? "" : "s", n, n == 1 ? "" : "s")
+}
+
+end
