@@ -332,7 +332,8 @@ TEST_F(Anova10Model, TermColumnsInRankOrder)
         auto [eq, cont] = lists();
         EXPECT_EQ(eq, (std::vector<int32_t>{base, base + 1}));
         EXPECT_EQ(cont, (std::vector<int32_t>{base + 4, base + 5, base + 6, base + 7}));
-        // The groups b and a: the equal terms come in rank order, a first.
+        // The groups b and a: the equal terms come in rank order, a first;
+        // a*b contains each of them.
         s->ngroups = 2;
         s->vars[0] = 1;
         s->vars[1] = 0;
@@ -341,7 +342,7 @@ TEST_F(Anova10Model, TermColumnsInRankOrder)
         anova_term_expand(s.get());
         auto [eq2, cont2] = lists();
         EXPECT_EQ(eq2, (std::vector<int32_t>{base, base + 1, base + 2, base + 3}));
-        EXPECT_TRUE(cont2.empty());
+        EXPECT_EQ(cont2, cont);
     }
 }
 
