@@ -127,7 +127,7 @@ def main():
     ll = -N / 2 * obj
     ll_0 = N / 2 * np.log(np.linalg.det(R))
     chi2_0 = 2 * (ll - ll_0)
-    df_0 = p * m
+    df_0 = p * m - m * (m - 1) // 2
     chi2_1 = -2 * ll * (N - (2 * p + 5) / 6 - 2 * m / 3) / N
     df_1 = ((p - m) ** 2 - p - m) // 2
 

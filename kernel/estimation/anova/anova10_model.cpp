@@ -261,20 +261,35 @@ int anova10_term_relation(const anova10_model *m, int32_t t, const anova_terms *
         }
         from = to;
     }
+    // Containing: the term holds every variable of one of the groups and
+    // at least one more, the extra ones all categorical; each group is
+    // tried on its own (see anova_term_classify).
     int k = 0;
     for (int j = 0; j < nv; ++j)
         if (k == 0 || p[j] != p[k - 1]) p[k++] = p[j];
-    if (s->nunion >= k) return 0;
-    bool marked[ANOVA_MAX_VARS] = {};
-    for (int32_t i = 0; i < s->nunion; ++i) {
-        bool found = false;
-        for (int j = 0; j < k && !found; ++j)
-            if (p[j] == s->uni[(size_t)i]) marked[j] = found = true;
-        if (!found) return 0;
+    from = 0;
+    for (int32_t g = 0; g < s->ngroups; ++g) {
+        const int32_t to = s->ends[(size_t)g];
+        bool marked[ANOVA_MAX_VARS] = {};
+        int held = 0;
+        bool all = true;
+        for (int32_t i = from; i < to && all; ++i) {
+            const int32_t gp = s->sorted[(size_t)i];
+            if (i > from && gp == s->sorted[(size_t)i - 1]) continue;
+            bool found = false;
+            for (int j = 0; j < k && !found; ++j)
+                if (p[j] == gp) marked[j] = found = true;
+            all = found;
+            ++held;
+        }
+        from = to;
+        if (!all || held >= k) continue;
+        bool extra_factors = true;
+        for (int j = 0; j < k && extra_factors; ++j)
+            if (!marked[j] && p[j] >= 0 && p[j] < m->nvars && m->kinds[(size_t)p[j]] == 1) extra_factors = false;
+        if (extra_factors) return 2;
     }
-    for (int j = 0; j < k; ++j)
-        if (!marked[j] && p[j] >= 0 && p[j] < m->nvars && m->kinds[(size_t)p[j]] == 1) return 0;
-    return 2;
+    return 0;
 }
 
 int anova10_term_columns(const anova10_model *m, const anova_terms *s, int32_t *n1, int32_t *list1, int32_t *n2,

@@ -96,7 +96,7 @@ int anova10_term_load(const anova10_model *m, int32_t t, anova_terms *s);
 // The first term whose sorted positions equal the n given (sorted) ones,
 // or -1.
 int32_t anova10_find_term(const anova10_model *m, const int32_t *pos, int n);
-// 1 the term is one of the groups, 2 it contains their union with only
+// 1 the term is one of the groups, 2 it contains one of them with only
 // categorical extra variables, 0 neither; minus a code on failure.
 int anova10_term_relation(const anova10_model *m, int32_t t, const anova_terms *s);
 // The coefficient indices (constant first when there is one) of the terms

@@ -506,19 +506,43 @@ int anova_term_classify(const anova_model *m, int32_t t, const anova_terms *s)
         }
         from = to;
     }
+    // Containing: the term holds every variable of one of the groups and
+    // at least one more, the extra ones all factors. Each group is tried
+    // on its own: a term that holds a tested term must leave the joint
+    // hypothesis even when it does not hold the others (a#b for a test of
+    // a and c), and one with exactly the union's variables holds each of
+    // them (a#b for a test of a and b); otherwise the hypothesis keeps
+    // parts of that term's effect, and its value depends on which
+    // generalized inverse the fit chose.
     const int u = anova_unique_vars_flags(p, nv, k);
-    if (s->nunion >= u) return 0;
-    bool marked[ANOVA_MAX_VARS] = {};
-    for (int32_t i = 0; i < s->nunion; ++i) {
+    from = 0;
+    for (int32_t g = 0; g < s->ngroups; ++g) {
         if (poll_break()) return -1;
-        bool found = false;
-        for (int j = 0; j < u && !found; ++j)
-            if (p[j] == s->uni[(size_t)i] && k[j] == s->uni_kinds[(size_t)i]) marked[j] = found = true;
-        if (!found) return 0;
+        const int32_t to = s->ends[(size_t)g];
+        bool marked[ANOVA_MAX_VARS] = {};
+        int held = 0;
+        bool all = true;
+        for (int32_t i = from; i < to && all; ++i) {
+            const int32_t gp = s->sorted[(size_t)i];
+            const uint8_t gk = s->sorted_kinds[(size_t)i];
+            if (i > from && gp == s->sorted[(size_t)i - 1] && gk == s->sorted_kinds[(size_t)i - 1]) continue;
+            // A variable that the group holds as continuous is held by
+            // the term as a factor too: the factor's columns span its
+            // linear one (b|a contains the continuous a).
+            bool found = false;
+            for (int j = 0; j < u && !found; ++j)
+                if (p[j] == gp && (k[j] == gk || (gk == 1 && k[j] == 0))) marked[j] = found = true;
+            all = found;
+            ++held;
+        }
+        from = to;
+        if (!all || held >= u) continue;
+        bool extra_factors = true;
+        for (int j = 0; j < u && extra_factors; ++j)
+            if (!marked[j] && k[j] == 1) extra_factors = false;
+        if (extra_factors) return 2;
     }
-    for (int j = 0; j < u; ++j)
-        if (!marked[j] && k[j] == 1) return 0;
-    return 2;
+    return 0;
 }
 
 int32_t anova_find_term(const anova_model *m, int n, const int32_t *pos, const uint8_t *kinds)

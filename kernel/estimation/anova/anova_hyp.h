@@ -19,7 +19,7 @@ struct anova_terms;
 void anova_term_spec_prepare(anova_terms *s);
 // Makes the term set hold the one term at offset t. The Break flag.
 int anova_term_load(const anova_model *m, int32_t t, anova_terms *s);
-// 1 the term is one of the groups, 2 it contains all of them (its extra
+// 1 the term is one of the groups, 2 it contains one of them (its extra
 // variables all factors), 0 neither; minus a code on failure.
 int anova_term_classify(const anova_model *m, int32_t t, const anova_terms *s);
 // The first term whose sorted (position, kind) pairs equal the given ones,

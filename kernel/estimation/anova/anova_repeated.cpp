@@ -24,6 +24,7 @@
 #include "kernel/estimation/anova/anova_repeated_gen.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/stored_results.h"
+#include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -483,6 +484,44 @@ int store_obj(const char *name, int16_t tag, int32_t attr, const void *bytes, ui
     return 0;
 }
 
+// Compiles the weight expression the regression was fitted with, e(wexp)
+// without its "=", into e; *found tells whether the fit had one. 0 or the
+// compiler's code.
+int fit_weight_expr(compiled_expr *e, bool *found)
+{
+    *found = false;
+    if (eret_lookup("wexp") != RESULT_STRING) return 0;
+    std::string text(4096, '\0');
+    result_found_text(text.data(), (int)text.size());
+    text.resize(std::strlen(text.c_str()));
+    // The compiler takes a text without blanks outside quotes.
+    std::string expr;
+    char quote = 0;
+    for (char c : text) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"') {
+            quote = c;
+        } else if (c == ' ') {
+            continue;
+        }
+        expr += c;
+    }
+    if (!expr.empty() && expr[0] == '=') expr.erase(0, 1);
+    if (expr.empty()) return 0;
+    parse_ctx tok{};
+    expr_reset(e);
+    // Names resolve against the dataset's variables.
+    e->var_names = dsa_sys.mirror.nam;
+    e->var_count = static_cast<int32_t>(dsa_sys.mirror.K);
+    const int rc = expr_compile_text(&tok, expr.c_str(), e, EXPR_EXPECT_NUMERIC);
+    e->var_names = nullptr;
+    e->var_count = 0;
+    if (rc) return rc;
+    *found = true;
+    return 0;
+}
+
 template <class G>
 int repeated(const typename G::model *m, const anova_repeated_opts *o, syntax_ctx *ctx)
 {
@@ -526,11 +565,26 @@ int repeated(const typename G::model *m, const anova_repeated_opts *o, syntax_ct
     if (idx < 0) return -idx;
     const int wv = new_var(ST_DOUBLE);
     if (wv < 0) return -wv;
-    const bool weighted = ctx->has_weight && ctx->exp_expr;
+    // The weight of the command line, else (after a current fit) the one
+    // the regression was fitted with: the pooled covariance needs the
+    // weights that made the fit, and checks that they are constant within
+    // each subject.
+    compiled_expr fit_weight{};
+    struct release {
+        compiled_expr *e;
+        ~release() { expr_free_values(e); }
+    } fit_weight_release{&fit_weight};
+    compiled_expr *wexpr = ctx->has_weight ? ctx->exp_expr : nullptr;
+    if (!wexpr && std::is_same<G, gen_cur>::value) {
+        bool found = false;
+        if (int rc = fit_weight_expr(&fit_weight, &found)) return rc;
+        if (found) wexpr = &fit_weight;
+    }
+    const bool weighted = wexpr != nullptr;
     for (int64_t i = 1; i <= nobs; ++i) {
         double wt = 1;
         if (i >= first && i <= last && weighted) {
-            wt = expr_eval_obs(ctx, ctx->exp_expr, i);
+            wt = expr_eval_obs(ctx, wexpr, i);
             if (!(wt > 0) || !(wt < MISSING)) {
                 // e(sample) is a byte marker; any other type is left
                 // as its own type requires.

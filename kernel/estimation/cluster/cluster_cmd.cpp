@@ -43,6 +43,12 @@ void mark_incorrect(syntax_ctx *sc)
     if (interp.opt_last_matched) sc->option_flags[interp.opt_last_matched - 1] = OPT_SEEN;
 }
 
+int require_numeric(int var)
+{
+    if (storage_type_is_numeric(dsa_sys.cur->typ[var - 1])) return 0;
+    return err_report(109);
+}
+
 int engine_result(int rc) { return rc ? rc : interp.break_flag; }
 
 int computemeasures(parse_ctx *pc, syntax_ctx *sc, int32_t code, double arg)
@@ -86,6 +92,9 @@ int cmd_cluster(int)
     if (int rc = syntax_parse(pc, sc)) return rc;
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) return interp.break_flag;
+    // Every method measures numbers: a string variable has none.
+    for (int j = 0; j < sc->var_count; ++j)
+        if (int rc = require_numeric(sc->varlist[j])) return rc;
 
     int32_t code = 0;
     double arg = 0;

@@ -57,6 +57,16 @@ int hier_from_matrix(const char *name, int32_t N, double *D)
     return 0;
 }
 
+// Whether observation o has a missing value in a variable of the
+// varlist: such an observation has no dissimilarity to the others and
+// stays out of the sample, with every result variable missing there.
+bool row_has_missing(const syntax_ctx *sc, int64_t o)
+{
+    for (int j = 0; j < sc->var_count; ++j)
+        if (!(cl_value(sc->varlist[j], o) < CL_MISSING)) return true;
+    return false;
+}
+
 }  // namespace
 
 int cluster_sim_heights(int32_t measure, int32_t hgtvar, int32_t rowmap, int32_t N)
@@ -150,7 +160,8 @@ int cluster_hier(int32_t code, double arg, int32_t linkage, const char *matrix)
     int64_t N = 0;
     for (int64_t o = 1; o <= nobs; ++o) {
         if (hier_stop()) return interp.break_flag;
-        if (o >= sc->first && o <= sc->last && (!sc->has_if || expr_eval_obs(sc, sc->if_expr, o) != 0.0)) {
+        if (o >= sc->first && o <= sc->last && (!sc->has_if || expr_eval_obs(sc, sc->if_expr, o) != 0.0) &&
+            (code == 0 || !row_has_missing(sc, o))) {
             ++N;
             cl_store(ordvar, o, static_cast<double>(N));
             dsa_put_long(s, rowmap, static_cast<uint64_t>(N), static_cast<int32_t>(o));

@@ -309,7 +309,10 @@ int factor_lr_tests(const factor_results *st, const mlk_context *ctx, bool nopri
     const double ll = ctx->ll;
     if (!noprint) disp_text_at(LEVEL_TEXT, "\n");
     const double chi2_0 = double_is_missing(st->ll_0) || double_is_missing(ll) ? MISSING : 2 * (ll - st->ll_0);
-    const int df_0 = p * m;
+    // The free parameters of m factors: p m loadings less the m(m-1)/2
+    // that the rotation leaves undetermined, so that this test and the
+    // one against more factors add up to the p(p-1)/2 of independence.
+    const int df_0 = p * m - m * (m - 1) / 2;
     ret_set_scalar("chi2_0", chi2_0, RESULT_VISIBLE);
     ret_set_scalar("df_0", df_0, RESULT_VISIBLE);
     legacy_result_set(3, chi2_0);

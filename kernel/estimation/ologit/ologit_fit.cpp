@@ -316,10 +316,10 @@ int ologit_fit(est_frame_run_state *run)
         if (int rc = est_post_wald(rank, chi2)) return rc;
     }
     if (int rc = post_categories(&tab)) return rc;
-    // The score variables outlive the command (under by, from the last group).
+    // The score variables outlive the command; under by the first group
+    // makes them and every group fills its own observations.
     if (o->score_text[0]) {
-        if (interp.by_phase == 0 || interp.by_last_group)
-            interp.committed_vars = std::max(interp.committed_vars, score_first + K - 1);
+        interp.committed_vars = std::max(interp.committed_vars, score_first + K - 1);
         est_post_scorevars(score_first, K);
     }
     est.est_state = ctx->model;

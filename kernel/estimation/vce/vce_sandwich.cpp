@@ -320,7 +320,82 @@ int vce_opts_parse(syntax_ctx *ctx, vce_work *w, int score_min, const char *scor
     return interp.break_flag ? 1 : 0;
 }
 
+namespace {
+
+// The score variables that the first group of a by run made (and kept),
+// which its later groups fill for their own observations.
+struct by_score_vars {
+    std::vector<std::string> names;
+    std::vector<int> vars;
+    int64_t first_group_end = 0;   // last observation of the group that made them
+};
+by_score_vars by_scores;
+
+// In a later group of a by run, the first group's score variables when
+// the names are the same and the variables are still there under them.
+bool by_scores_reusable(const std::vector<std::string> &names)
+{
+    if (interp.by_phase != 2 || names != by_scores.names || names.empty()) return false;
+    const int K = static_cast<int>(dsa_sys.mirror.K);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int v = by_scores.vars[i];
+        if (v < 1 || v > K || names[i] != dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT)
+            return false;
+        if (v != by_scores.vars[0] + static_cast<int>(i)) return false;
+    }
+    // A later group of the same run lies after the first group, and the
+    // variables hold nothing yet in its observations: a variable of an
+    // earlier run that happens to have these names is never written over.
+    if (interp.obs_base_first <= by_scores.first_group_end) return false;
+    const dsa_store *s = dsa_sys.cur;
+    for (int v : by_scores.vars)
+        for (int64_t i = interp.obs_base_first; i <= interp.obs_base_last; ++i)
+            if (dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(i))) < MISS) return false;
+    return true;
+}
+
+// The names a score() text gives for n variables numbered from m, or a
+// code after its message.
+int score_names(int n, const char *text, int m, std::vector<std::string> *names);
+// Moves the marking's variables behind the new score variables (whose
+// numbers follow) and gives the new variables missing values outside the
+// sample. 0 or 1 after Break.
+int score_vars_place(std::vector<int> *made);
+
+}  // namespace
+
 int score_opt_parse(int n, const char *text, int m)
+{
+    int first = 0;
+    return score_opt_make(n, text, m, &first);
+}
+
+int score_opt_make(int n, const char *text, int m, int *first)
+{
+    *first = 0;
+    std::vector<std::string> names;
+    if (int rc = score_names(n, text, m, &names)) return rc;
+    if (by_scores_reusable(names)) {
+        *first = by_scores.vars[0];
+        return interp.break_flag ? 1 : 0;
+    }
+    by_scores = by_score_vars{};
+    std::vector<int> made;
+    for (const std::string &name : names) {
+        int v = 0;
+        if (int rc = varname_check_new(name.c_str(), ST_DOUBLE)) return rc;
+        v = static_cast<int>(dsa_sys.mirror.K);
+        made.push_back(v);
+    }
+    if (int rc = score_vars_place(&made)) return rc;
+    *first = made.empty() ? 0 : made[0];
+    if (interp.by_phase == 1) by_scores = by_score_vars{names, made, interp.obs_base_last};
+    return 0;
+}
+
+namespace {
+
+int score_names(int n, const char *text, int m, std::vector<std::string> *out)
 {
     std::string t = text ? text : "";
     const size_t star = t.find('*');
@@ -344,13 +419,13 @@ int score_opt_parse(int n, const char *text, int m)
         }
         if (static_cast<int>(names.size()) != n) return score_error();
     }
-    std::vector<int> made;
-    for (const std::string &name : names) {
-        int v = 0;
-        if (int rc = varname_check_new(name.c_str(), ST_DOUBLE)) return rc;
-        v = static_cast<int>(dsa_sys.mirror.K);
-        made.push_back(v);
-    }
+    *out = std::move(names);
+    return 0;
+}
+
+int score_vars_place(std::vector<int> *made_vars)
+{
+    std::vector<int> &made = *made_vars;
     // 3. The marking's weight and outcome variables go behind the new
     // variables.
     for (int32_t *hidden : {&touse.touse_weight_var, &touse.touse_outcome_var}) {
@@ -379,17 +454,15 @@ int score_opt_parse(int n, const char *text, int m)
     return 0;
 }
 
+}  // namespace
+
 int score_vars_make(int *first, bool temps, int n, const char *text, int m)
 {
     *first = 0;
     if (text && *text) {
         parse_save saved;
         parse_ctx_save(&interp.parse, &saved);
-        int hidden = 0;
-        for (int v : {touse.touse_weight_var, touse.touse_outcome_var})
-            if (v > 0) ++hidden;
-        *first = static_cast<int>(dsa_sys.mirror.K) - hidden + 1;
-        const int rc = score_opt_parse(n, text, m);
+        const int rc = score_opt_make(n, text, m, first);
         parse_ctx_restore(&interp.parse, &saved);
         return rc;
     }

@@ -50,6 +50,10 @@ int vce_opts_parse(syntax_ctx *ctx, vce_work *w, int score_min, const char *scor
 // The score() option of multi-equation estimators: n new variables named
 // by a list of n names or by a stub ("stub*": stub m, stub m+1, ...).
 int score_opt_parse(int n, const char *text, int m);
+// score_opt_parse with *first the first of the variables. Under by, the
+// first group makes them and each later group fills the same variables
+// for its own observations.
+int score_opt_make(int n, const char *text, int m, int *first);
 // With text: the variables of score_opt_parse, *first the first of them;
 // without and with temps: n temporary doubles; else *first = 0.
 int score_vars_make(int *first, bool temps, int n, const char *text, int m);

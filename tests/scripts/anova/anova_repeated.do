@@ -70,6 +70,10 @@ quietly _regress y i.subject i.drug [fw=f], AnovaExtras
 quietly _reg_to_anova [fw=f], buildit repeated(drug)
 matrix S3 = e(Srep)
 scalar g3 = e(gg1)
+* Without a weight of its own the analysis takes the fit's.
+quietly _regress y i.subject i.drug [fw=f], AnovaExtras
+quietly _reg_to_anova, buildit repeated(drug)
+display (mreldif(S3, e(Srep)) < 1e-12) (reldif(g3, e(gg1)) < 1e-12)
 quietly expand f
 quietly bysort subject drug: generate k = _n
 quietly replace subject = subject + 10*k
@@ -91,11 +95,14 @@ _reg_to_anova, buildit repeated(drug)
 display e(gg1) " " e(hf1) " " e(box1)
 matrix list e(Srep)
 restore
-* Weights that change within a subject, also in an incomplete one.
+* Weights that change within a subject, also in an incomplete one, and
+* when the weight is the fit's.
 preserve
 generate w = cond(_n == 2, 2, 1)
 quietly _regress y i.subject i.drug [fw=w], AnovaExtras
 _reg_to_anova [fw=w], buildit repeated(drug)
+quietly _regress y i.subject i.drug [fw=w], AnovaExtras
+_reg_to_anova, buildit repeated(drug)
 quietly drop if _n == 20
 quietly replace w = cond(_n == 18, 2, 1)
 quietly _regress y i.subject i.drug [fw=w], AnovaExtras

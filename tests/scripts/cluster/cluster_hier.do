@@ -59,11 +59,28 @@ generate b4 = mod(_n, 2)
 _cluster b1-b4, Jaccard average idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
 list id ord hgt pht
 drop id ord hgt pht
-* A missing value leaves no pair to merge under L1.
+* An observation with a missing value leaves the sample: its four result
+* variables are missing, and the others cluster as they do without it.
 replace b1 = . in 3
-_cluster b1, L1 average idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
-_cluster b1 b2, Linfinity complete idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
-_cluster b1 b2, L2squared wards idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
+_cluster b1 b2, L2 average idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
+list id ord hgt pht
+drop id ord hgt pht
+foreach m in "L1 average" "Linfinity complete" "L2squared wards" "L2 average" {
+    quietly _cluster b1 b2, `m' idvar(id1) ordvar(ord1) hgtvar(hgt1) phtvar(pht1)
+    quietly _cluster b1 b2 if _n != 3, `m' idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
+    local differ 0
+    foreach v in id ord hgt pht {
+        quietly count if `v'1 != `v'
+        local differ = `differ' + r(N)
+    }
+    display "`m' `differ'"
+    drop id1 ord1 hgt1 pht1 id ord hgt pht
+}
+* A string variable in the list is refused.
+generate str3 s = "a"
+_cluster b1 s, L2 average idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
+_cluster s, L2 single idvar(id) ordvar(ord) hgtvar(hgt) pivar(pi) lamvar(lam)
+_cluster b2 s, kmeans(2) L2 means generate(g)
 _describe
 drop _all
 * The matrix input: a three-way tie joins rows 2 and 1 first; only the

@@ -14,6 +14,13 @@ generate double x5 = f2 + f1 / 4 + (mod(n * 19, 11) - 5) / 2
 generate double x6 = f2 / 2 + (mod(n * 23, 5) - 2)
 factor_cmd8 x1 x2 x4, ml
 display r(df_1) " " r(k_f)
+* The free parameters of m factors number pm - m(m-1)/2: the test against
+* no factors and the one against more add up to the p(p-1)/2 of the
+* independence test.
+forvalues m = 1/3 {
+  quietly factor_cmd8 x1-x6, ml factors(`m')
+  display "`m': " r(df_0) " + " r(df_1) " = " r(df_0) + r(df_1)
+}
 factor_cmd8 x1-x6, ml factors(2) protect(2)
 display r(protect_multiple) " " r(ll)
 set seed_kiss32 1

@@ -44,6 +44,17 @@ w0 = w
 w0[selectindex(g :== 2)] = J(sum(g :== 2), 1, 0)
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, E, g, E2, 0, w0, 1, E, st, un, E2, 1, 0)
 stt, est[2], est[4], V[2, .] == J(1, 4, 0)
+/* totals in the multiplier modes, where every weight of the variance is 1:
+   such a group adds nothing to the strata's sums either, so its rows of V
+   are zero and the other group's variance is the one without it */
+gz = g
+gz[selectindex(g :== 2)] = J(sum(g :== 2), 1, 0)
+for (m = 1; m <= 2; m++) {
+    _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w0, 1, E, st, un, E2, 1, m)
+    Vz = V
+    _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, gz, E2, 0, w, 1, E, st, un, E2, 1, m)
+    m, mreldif(Vz[(1, 3), (1, 3)], V) < 1e-13, Vz[(2, 4), .] == J(2, 4, 0)
+}
 /* a single-unit stratum: mode 0 withholds the variance */
 u1 = un
 u1[21..40] = J(20, 1, 5)

@@ -19,6 +19,21 @@ generate byte h = _n > 20
 sort h
 capture noisily by h: _oprobit
 display _rc
+* Scores under by: the first group makes the variables and each group
+* fills its own observations with the scores of its own fit.
+foreach cmd in _ologit _oprobit {
+  quietly by h: `cmd' y x1 x2, score(bs*)
+  local k = e(k_cat)
+  quietly `cmd' y x1 x2 if h == 0, score(ga*)
+  quietly `cmd' y x1 x2 if h == 1, score(gb*)
+  local bad 0
+  forvalues j = 1/`k' {
+    quietly count if !(reldif(bs`j', cond(h, gb`j', ga`j')) < 1e-12)
+    local bad = `bad' + r(N)
+  }
+  display "`cmd' `k' `bad'"
+  drop bs* ga* gb*
+}
 * One value has no cut point: 148.
 generate byte one = 7
 capture noisily _ologit one x1 x2

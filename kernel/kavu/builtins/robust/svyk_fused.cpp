@@ -349,7 +349,8 @@ bool svyk_fused_fits(const svyk_ctx &c)
     if (c.units->view || c.weight->view || c.group->view) return false;
     if ((c.has_strata && c.strata->view) || (c.has_fpc && c.fpc->view)) return false;
     // A group without weight takes its observations out of the unit
-    // totals but not out of the strata's sums: the stage kernels keep that.
+    // totals and the strata's sums: the stage kernels do that, this sweep
+    // does not.
     for (int64_t g = 0; g < c.G; ++g)
         if (c.wsums[static_cast<size_t>(g)] == 0) return false;
     return true;

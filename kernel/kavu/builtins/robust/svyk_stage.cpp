@@ -229,13 +229,15 @@ void svyk_var_stage(svyk_ctx &c, int64_t s, bool with_strata, bool with_units, i
                         }
                     }
                 }
-                if (w != 0 && !no_sum) {
+                // The observations of a group without weight add nothing,
+                // to the stratum's sum as to its unit's total (in the
+                // multiplier modes their weight here is 1, and a score of
+                // theirs in the centre alone would give that group a
+                // variance).
+                if (w != 0 && !no_sum && !(gi >= 0 && c.wsums[static_cast<size_t>(gi)] == 0)) {
                     c.score(z.data(), c, p, gi);
                     vec_axpy(sum.data(), z.data(), w, k);
-                    // A unit's total skips the observations of groups
-                    // without weight, whose scores are zero anyway.
-                    if (owned_unit && !(gi >= 0 && c.wsums[static_cast<size_t>(gi)] == 0))
-                        vec_axpy(unit_t.data() + unit_t.size() - static_cast<size_t>(k), z.data(), w, k);
+                    if (owned_unit) vec_axpy(unit_t.data() + unit_t.size() - static_cast<size_t>(k), z.data(), w, k);
                 }
                 if (!with_units) j += with_strata ? (w != 0 ? 1 : 0) : 1;
                 if (empty && w != 0 && gi >= 0) empty = false;

@@ -275,14 +275,20 @@ TEST_F(Anova10Model, RelationAndFinder)
     anova10_term_load(m.get(), anova10_term_at(m.get(), 2), s.get());
     // a*b: equal to b*a and b|a; contained in a*b*c but not in a*b*x.
     EXPECT_EQ(relations(), "001201");
-    // The groups a and b: a*b holds their union and nothing more.
+    // The groups a and b: a*b, a*b*c and b|a each contain a group, so
+    // they leave the joint hypothesis; a*b*x adds a continuous variable.
     s->ngroups = 2;
     s->vars[0] = 0;
     s->vars[1] = 1;
     s->ends[0] = 1;
     s->ends[1] = 2;
     anova_term_expand(s.get());
-    EXPECT_EQ(relations(), "110200");
+    EXPECT_EQ(relations(), "112202");
+    // The groups a and c (c has no term of its own): a*b contains a but
+    // not c, and still contains one of the groups.
+    s->vars[1] = 2;
+    anova_term_expand(s.get());
+    EXPECT_EQ(relations(), "102202");
     const int32_t ab[] = {0, 1};
     EXPECT_EQ(anova10_find_term(m.get(), ab, 2), anova10_term_at(m.get(), 2));
     const int32_t ac[] = {0, 2};
@@ -326,7 +332,8 @@ TEST_F(Anova10Model, TermColumnsInRankOrder)
         auto [eq, cont] = lists();
         EXPECT_EQ(eq, (std::vector<int32_t>{base, base + 1}));
         EXPECT_EQ(cont, (std::vector<int32_t>{base + 4, base + 5, base + 6, base + 7}));
-        // The groups b and a: the equal terms come in rank order, a first.
+        // The groups b and a: the equal terms come in rank order, a first;
+        // a*b contains each of them.
         s->ngroups = 2;
         s->vars[0] = 1;
         s->vars[1] = 0;
@@ -335,7 +342,7 @@ TEST_F(Anova10Model, TermColumnsInRankOrder)
         anova_term_expand(s.get());
         auto [eq2, cont2] = lists();
         EXPECT_EQ(eq2, (std::vector<int32_t>{base, base + 1, base + 2, base + 3}));
-        EXPECT_TRUE(cont2.empty());
+        EXPECT_EQ(cont2, cont);
     }
 }
 

@@ -285,8 +285,9 @@ TEST_F(AnovaModel, Classification)
     EXPECT_EQ(classes(0), "100020");   // a: a#x adds a continuous variable
     EXPECT_EQ(classes(2), "001002");   // a#x is contained in a#b#x
     EXPECT_EQ(classes(3), "000120");
-    // Two groups a and b (positions 0 and 2): a#b holds both and nothing
-    // more, so it neither is one of them nor contains them.
+    // Two groups a and b (positions 0 and 2): a#b contains each of them
+    // and leaves the joint hypothesis; a#x and a#b#x add a continuous
+    // variable.
     s->ngroups = 2;
     s->vars[0] = 0;
     s->vars[1] = 2;
@@ -297,7 +298,18 @@ TEST_F(AnovaModel, Classification)
     std::string out;
     for (int32_t t = anova_term_next(m.get(), -1); t >= 0; t = anova_term_next(m.get(), t))
         out += std::to_string(anova_term_classify(m.get(), t, s.get()));
-    EXPECT_EQ(out, "100100");
+    EXPECT_EQ(out, "100120");
+    // The group c.a alone: a#b holds a as a factor, whose columns span the
+    // continuous a, so it contains the group; a term a of its own does not.
+    s->ngroups = 1;
+    s->vars[0] = 0;
+    s->kinds[0] = 1;
+    s->ends[0] = 1;
+    anova_term_spec_prepare(s.get());
+    out.clear();
+    for (int32_t t = anova_term_next(m.get(), -1); t >= 0; t = anova_term_next(m.get(), t))
+        out += std::to_string(anova_term_classify(m.get(), t, s.get()));
+    EXPECT_EQ(out, "000020");
     // The finder matches sorted pairs: b#a finds a#b.
     const int32_t pos[] = {0, 2};
     const uint8_t kinds[] = {0, 0};

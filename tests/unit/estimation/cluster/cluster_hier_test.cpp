@@ -112,14 +112,23 @@ TEST_F(Hier, CounterOnSuccessOnlyAndNothingKeptAfterAFailure)
 TEST_F(Hier, FailedCommandLeavesNoVariable)
 {
     data();
-    run("replace x = . in 3");
     const int64_t k = dsa_sys.cur->K;
     std::string err;
+    // A matrix with a missing element fails after the result variables
+    // were made.
+    run("matrix Q = (0,1,1,1\\1,0,1,1\\1,.,0,1\\1,1,1,0)");
+    EXPECT_EQ(test_run_line(std::string("_clustermat, dmatrix(Q) average") + OPTS, &err), 504);
+    EXPECT_EQ(err, "matrix has missing values\n");
+    EXPECT_EQ(dsa_sys.cur->K, k);
+    EXPECT_EQ(nobj_find_payload("ClusterMatrix", 35), nullptr);
+    // A missing value in the data leaves its observation out of the
+    // sample instead.
+    run("replace x = . in 3");
     for (const char *m : {"L1", "L2squared", "Linfinity"}) {
-        EXPECT_EQ(test_run_line(std::string("_cluster x, ") + m + " average" + OPTS, &err), 504) << m;
-        EXPECT_EQ(err, "matrix has missing values\n") << m;
-        EXPECT_EQ(dsa_sys.cur->K, k) << m;
+        EXPECT_EQ(test_run_line(std::string("_cluster x, ") + m + " average" + OPTS, &err), 0) << m << err;
+        EXPECT_EQ(dsa_sys.cur->K, k + 4) << m;
         EXPECT_EQ(nobj_find_payload("ClusterMatrix", 35), nullptr) << m;
+        run("drop id ord hgt pht");
     }
     EXPECT_EQ(test_run_line(std::string("_cluster x if x > 50 & x < ., L2 wards") + OPTS, &err), 2000);
     EXPECT_EQ(dsa_sys.cur->K, k);

@@ -171,7 +171,8 @@ TEST_F(FactorFit, MaximumLikelihoodAgreesWithFactanal)
     EXPECT_NEAR(r_scalar("ll"), FREF_ML_LL, 1e-7);
     EXPECT_NEAR(r_scalar("ll_0"), FREF_ML_LL0, 1e-9);
     EXPECT_NEAR(legacy_result(3), 2 * (FREF_ML_LL - FREF_ML_LL0), 1e-6);
-    EXPECT_EQ(legacy_result(4), 12);
+    // pm - m(m-1)/2 free parameters: 6 x 2 - 1.
+    EXPECT_EQ(legacy_result(4), 11);
     EXPECT_EQ(legacy_result(6), 4);
     factor_results rec;
     ASSERT_TRUE(factor_results_read(&rec));
