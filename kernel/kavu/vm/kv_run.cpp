@@ -364,6 +364,45 @@ void op_call_user()
     kv_call_function(f, n);
 }
 
+// A call through a function pointer: the function its target holds is on
+// top, the n arguments below it. The function goes off the stack (the
+// pointer keeps it) and is called as a function in a local is.
+void op_call_pointer()
+{
+    const int32_t n = operand();
+    KavuValue *f = top();
+    if (!kv_is_function(f)) {
+        kv_vm.error_word = 3101;
+        return;
+    }
+    if (kv_is_structdef(f) || kv_is_classdef(f)) {
+        // A pointer to a struct or class definition makes instances, as a
+        // call of the definition by name does.
+        ++f->refcount;
+        kv_pop_release();
+        KavuValue *caller = kv_vm.cur_fn;
+        kv_vm.cur_fn = f;
+        if (kv_is_classdef(f))
+            kv_construct_class(f, n);
+        else
+            kv_construct_struct(f, n);
+        if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
+            if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
+            kv_report_error();
+        }
+        if (kv_vm.error_word != 0) kv_vm.error_word = KV_ERR_PASSED;
+        kv_vm.cur_fn = caller;
+        kv_release(f);
+        return;
+    }
+    // The record outlives the call: something else (the function list, a
+    // pointer) holds it besides this stack slot.
+    ++f->refcount;
+    kv_pop_release();
+    kv_call_function(f, n);
+    kv_release(f);
+}
+
 }  // namespace
 
 namespace {
@@ -629,6 +668,7 @@ struct table_init {
         ops[113] = op_address;
         ops[114] = op_push_null;
         ops[118] = op_assign_through;
+        ops[119] = op_call_pointer;
         ops[120] = op_extern;
         ops[121] = op_version;
         ops[138] = op_find_fn;
