@@ -74,6 +74,9 @@ double code_double(int32_t at)
 
 void op_unassigned() { kv_vm.error_word = 3997; }
 
+// The filler words before the double literals: nothing to do.
+void op_no_operation() {}
+
 void op_push_zero() { push_new(kv_new_real(0)); }
 void op_push_one() { push_new(kv_new_real(1)); }
 void op_push_missing() { push_new(kv_new_real(MATH_MISSING)); }
@@ -587,6 +590,9 @@ struct table_init {
     table_init()
     {
         for (handler &h : ops) h = op_unassigned;
+        // 139 and the class-definition marker 155 keep op_unassigned: no
+        // code runs them.
+        ops[82] = op_no_operation;
         ops[13] = kv_op_and;
         ops[20] = kv_op_not;
         ops[21] = kv_op_mul;
