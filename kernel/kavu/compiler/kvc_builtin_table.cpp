@@ -651,6 +651,7 @@ const KavuBuiltinEntry kvc_builtin_table[] = {
     {"_xlbksetdefaultfont", 644, 0, 0, 0, 200},
     {"_xlbkgetdefaultfont", 645, 0, 0, 0, 200},
     {"_xlgetkrformat", 646, 0, 0, 0, 200},
+    {"_xlgetrudazezi", 646, 0, 0, 0, 200},
     {"_xlshisdate", 647, 0, 0, 0, 200},
     {"_xlshfirstrow", 648, 0, 0, 0, 200},
     {"_xlshlastrow", 649, 0, 0, 0, 200},
@@ -1318,5 +1319,5 @@ const KavuBuiltinEntry kvc_builtin_table[] = {
     {"", -1, 0, 0, 0, 0},
 };
 
-const int kvc_builtin_count = 1309;
+const int kvc_builtin_count = 1310;
 const int kvc_builtin_max_id = 1310;

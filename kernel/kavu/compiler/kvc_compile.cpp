@@ -18,6 +18,7 @@
 #include "kernel/kavu/compiler/kvc_optimise.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/output/disp.h"
 
 namespace {
 
@@ -309,6 +310,91 @@ void emit_prologue()
     }
 }
 
+
+constexpr uint8_t LEVEL_ERROR = 3;
+
+// The braces of a line's text, with strings and comments left out: depth
+// after the text, given the depth before it; *comment carries the nesting
+// of a /* */ comment from line to line.
+int brace_depth_after(const std::string &t, int depth, int *comment)
+{
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i], d = i + 1 < t.size() ? t[i + 1] : '\0';
+        if (*comment > 0) {
+            if (c == '*' && d == '/') --*comment, ++i;
+            else if (c == '/' && d == '*') ++*comment, ++i;
+            continue;
+        }
+        if (c == '/' && d == '*') {
+            ++*comment;
+            ++i;
+        } else if (c == '/' && d == '/') {
+            break;
+        } else if (c == '`' && d == '"') {
+            const size_t e = t.find("\"'", i + 2);
+            if (e == std::string::npos) break;
+            i = e + 1;
+        } else if (c == '"') {
+            const size_t e = t.find('"', i + 1);
+            if (e == std::string::npos) break;
+            i = e;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth <= 0) return 0;
+        }
+    }
+    return depth;
+}
+
+bool begins_with_end(const std::string &t)
+{
+    const size_t a = t.find_first_not_of(" \t");
+    if (a == std::string::npos || t.compare(a, 3, "end") != 0) return false;
+    return a + 3 == t.size() || t[a + 3] == ' ' || t[a + 3] == '\t';
+}
+
+// A function definition read from a do-file or a program failed: the rest
+// of its body, up to the brace that closes it, is read and dropped, so
+// that its lines are not taken for statements of their own (each a further
+// error), and for a definition of more than one line a note tells the line
+// of the definition the error was found in.
+void after_failed_definition()
+{
+    const int32_t at = kvc_lex.lines_read;
+    const std::string name = kvc_hdr.name;
+    int skipped = 0;
+    int comment = 0;
+    std::string text = kvc_lex.next < kvc_lex.line.size() ? kvc_lex.line.substr(kvc_lex.next) : std::string();
+    // The braces scanned so far and those of the line's unread rest (an
+    // error in the header leaves the body's opening brace unread).
+    int depth = brace_depth_after(text, kvc_lex.braces, &comment);
+    // Typed input is left alone: the error shows as its line is entered.
+    if (!interp.from_program && !interp.file_reader) return;
+    if (depth > 0 && kvc_ctl.continuation && kvc_ctl.reader) {
+        const uint8_t quiet = interp.quiet_level;
+        if (!interp.from_program) interp.quiet_level = 5;  // skipped lines are not echoed
+        while (depth > 0 && kvc_ctl.reader("> ", &text)) {
+            if (kvc_ctl.in_block && begins_with_end(text)) {
+                // The block ends inside the definition.
+                kvc_ctl.block_ended = true;
+                break;
+            }
+            ++skipped;
+            depth = brace_depth_after(text, depth, &comment);
+        }
+        interp.quiet_level = quiet;
+    }
+    if (at <= 1 && skipped == 0) return;
+    char note[200];
+    if (skipped > 0)
+        std::snprintf(note, sizeof note, "(error in line %d of %s(); %d line%s skipped)\n", at, name.c_str(), skipped,
+                      skipped == 1 ? "" : "s");
+    else
+        std::snprintf(note, sizeof note, "(error in line %d of %s())\n", at, name.c_str());
+    disp_text_at(LEVEL_ERROR, note);
+}
+
 }  // namespace
 
 void kvc_statement() { statement(); }
@@ -336,6 +422,7 @@ kvc_result kvc_compile(const std::string &line, int nest)
     kvc_header_reset();
     kvc_ex = kvc_expr_state();
     kvc_lex.lines_read = 1;
+    kvc_lex.braces = 0;
     const std::string name = kvc_stmt_name(nest);
     if (KavuValue *old = kv_find_function(nullptr, name.c_str(), nullptr)) kv_release(old);
     kvc_lex_reset(line);
@@ -371,6 +458,7 @@ kvc_result kvc_compile(const std::string &line, int nest)
             kvc_emit(kvc_lex.lines_read);
         }
         kvc_function_definition();
+        if (failed() && !kvc_ctl.input_failed) after_failed_definition();
     } else {
         statement();
     }

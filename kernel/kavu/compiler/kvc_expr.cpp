@@ -1078,6 +1078,32 @@ void compile_subscripted_store(int a, int b, int32_t value_end)
     kvc_emit(n == 1 ? OP_STORE_SUB1_AT : OP_STORE_SUB2_AT);
 }
 
+// The target [a, b) is a base [a, open) followed by its subscripts, one
+// [ ] list or a [| |] range; the base is compiled, then the subscripts,
+// and the value is stored through 115, 116 or 117. Only the value's type
+// entry is left.
+void compile_indirect_subscripted_store(int a, int open, int b)
+{
+    compile_range(a, open);
+    if (failed()) return;
+    pop_type();
+    if (code_at(b - 1) == KT_RRANGE) {
+        compile_sub(open + 1, b - 1, true);
+        if (failed()) return;
+        pop_type();
+        kvc_emit(OP_STORE_RANGE_AT);
+        return;
+    }
+    const int n = compile_args(open, b);
+    if (failed()) return;
+    if (n != 1 && n != 2) {
+        kvc_fail("invalid [ ] list subscript");
+        return;
+    }
+    for (int i = 0; i < n; ++i) pop_type();
+    kvc_emit(n == 1 ? OP_STORE_SUB1_AT : OP_STORE_SUB2_AT);
+}
+
 void compile_assign(int a, int b)
 {
     if (failed()) return;
@@ -1097,6 +1123,16 @@ void compile_assign(int a, int b)
     }
     const int first = code_at(a), last = code_at(b - 1);
     if (first == '*' || first == '(') {
+        if (last == ']' || last == KT_RRANGE) {
+            // (exp)[...] or *(exp)[...]: the elements of what exp points to
+            // (or is) are stored into through the subscripts.
+            const int open = matching_open(a, b - 1);
+            const int group = first == '*' ? a + 1 : a;
+            if (open > group && parenthesised(group, open)) {
+                compile_indirect_subscripted_store(a, open, b);
+                return;
+            }
+        }
         compile_range(a, b);
         if (failed()) return;
         pop_type();

@@ -11,6 +11,11 @@
 #include "kernel/output/disp.h"
 
 kvc_lex_state kvc_lex;
+
+namespace {
+// Comments being skipped: their braces do not count.
+int in_comment = 0;
+}  // namespace
 kvc_lex_control kvc_ctl;
 
 namespace {
@@ -281,7 +286,12 @@ int kvc_next_token()
             t.resize(dot);
         }
     }
-    return kvc_lex.code = classify();
+    kvc_lex.code = classify();
+    if (!in_comment) {
+        if (kvc_lex.code == '{') ++kvc_lex.braces;
+        if (kvc_lex.code == '}') --kvc_lex.braces;
+    }
+    return kvc_lex.code;
 }
 
 int kvc_advance()
@@ -313,6 +323,10 @@ bool read_continuation()
 // Consumes a comment through its matching "*/" (the "/*" already read).
 void comment_body()
 {
+    ++in_comment;
+    struct leave {
+        ~leave() { --in_comment; }
+    } on_return;
     for (;;) {
         const int c = kvc_next_token();
         if (kvc_ctl.failed) return;

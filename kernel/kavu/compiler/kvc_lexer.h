@@ -84,6 +84,7 @@ struct kvc_lex_state {
     double number = 0;         // value of the last number token
     std::string str;           // text of the last string token
     int32_t lines_read = 0;    // source line counter
+    int32_t braces = 0;        // { less } scanned outside comments since the compilation began
 };
 extern kvc_lex_state kvc_lex;
 

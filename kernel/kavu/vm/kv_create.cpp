@@ -209,6 +209,22 @@ bool kv_value_reshape(KavuValue *v, int16_t eltype, uint8_t view, uint64_t rows,
     return false;
 }
 
+namespace {
+
+// A struct value some of whose instances something else holds too (an
+// element read out of a struct matrix shares its instance): assigning it
+// copies them, so that the target shares nothing with the matrix.
+bool shares_instances(const KavuValue *s)
+{
+    if (s->eltype != KV_STRUCT || !s->data) return false;
+    KavuValue *const *el = static_cast<KavuValue *const *>(s->data);
+    for (int64_t k = 0, n = s->rows * s->cols; k < n; ++k)
+        if (el[k] && el[k]->refcount > 1) return true;
+    return false;
+}
+
+}  // namespace
+
 bool kv_assign_value(KavuValue *d, KavuValue *s, bool may_move)
 {
     if (d == s) {
@@ -222,7 +238,7 @@ bool kv_assign_value(KavuValue *d, KavuValue *s, bool may_move)
         kv_free_value(scratch);
         return failed;
     }
-    if (!s->view && may_move && s->refcount == 1) {
+    if (!s->view && may_move && s->refcount == 1 && !shares_instances(s)) {
         std::swap(d->data, s->data);
         std::swap(d->pool, s->pool);
         std::swap(d->bytes, s->bytes);

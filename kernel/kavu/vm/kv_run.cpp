@@ -74,6 +74,9 @@ double code_double(int32_t at)
 
 void op_unassigned() { kv_vm.error_word = 3997; }
 
+// The filler words before the double literals: nothing to do.
+void op_no_operation() {}
+
 void op_push_zero() { push_new(kv_new_real(0)); }
 void op_push_one() { push_new(kv_new_real(1)); }
 void op_push_missing() { push_new(kv_new_real(MATH_MISSING)); }
@@ -364,6 +367,45 @@ void op_call_user()
     kv_call_function(f, n);
 }
 
+// A call through a function pointer: the function its target holds is on
+// top, the n arguments below it. The function goes off the stack (the
+// pointer keeps it) and is called as a function in a local is.
+void op_call_pointer()
+{
+    const int32_t n = operand();
+    KavuValue *f = top();
+    if (!kv_is_function(f)) {
+        kv_vm.error_word = 3101;
+        return;
+    }
+    if (kv_is_structdef(f) || kv_is_classdef(f)) {
+        // A pointer to a struct or class definition makes instances, as a
+        // call of the definition by name does.
+        ++f->refcount;
+        kv_pop_release();
+        KavuValue *caller = kv_vm.cur_fn;
+        kv_vm.cur_fn = f;
+        if (kv_is_classdef(f))
+            kv_construct_class(f, n);
+        else
+            kv_construct_struct(f, n);
+        if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
+            if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
+            kv_report_error();
+        }
+        if (kv_vm.error_word != 0) kv_vm.error_word = KV_ERR_PASSED;
+        kv_vm.cur_fn = caller;
+        kv_release(f);
+        return;
+    }
+    // The record outlives the call: something else (the function list, a
+    // pointer) holds it besides this stack slot.
+    ++f->refcount;
+    kv_pop_release();
+    kv_call_function(f, n);
+    kv_release(f);
+}
+
 }  // namespace
 
 namespace {
@@ -548,6 +590,9 @@ struct table_init {
     table_init()
     {
         for (handler &h : ops) h = op_unassigned;
+        // 139 and the class-definition marker 155 keep op_unassigned: no
+        // code runs them.
+        ops[82] = op_no_operation;
         ops[13] = kv_op_and;
         ops[20] = kv_op_not;
         ops[21] = kv_op_mul;
@@ -629,6 +674,7 @@ struct table_init {
         ops[113] = op_address;
         ops[114] = op_push_null;
         ops[118] = op_assign_through;
+        ops[119] = op_call_pointer;
         ops[120] = op_extern;
         ops[121] = op_version;
         ops[138] = op_find_fn;

@@ -119,6 +119,26 @@ failed:
     return nullptr;
 }
 
+// Element (i, j) of A as a 1 x 1 value: of a struct matrix one that
+// shares the instance (so that a member of A[k] can be assigned to), of
+// anything else a copy.
+KavuValue *one_element(KavuValue *A, int64_t i, int64_t j)
+{
+    KavuValue *out = kv_new_matrix(A->eltype, 1, 1);
+    if (!out) return nullptr;
+    if (A->eltype == KV_STRUCT && A->view == 0) {
+        KavuValue *e = static_cast<KavuValue **>(A->data)[i * A->cols + j];
+        if (e) ++e->refcount;
+        static_cast<KavuValue **>(out->data)[0] = e;
+        return out;
+    }
+    if (kv_copy_block(out, 0, 0, A, i, j, 1, 1)) {
+        kv_free_value(out);
+        return nullptr;
+    }
+    return out;
+}
+
 // One element of A from the 1 x 1 value v, by the scalar store rules.
 bool scalar_store(KavuValue *A, int64_t i, int64_t j, KavuValue *v)
 {
@@ -175,6 +195,7 @@ KavuValue *get2(KavuValue *A, KavuValue *r, KavuValue *c)
             }
             return out;
         }
+        if (!all_r && !all_c) return one_element(A, i, j);
         const int64_t nr = all_r ? A->rows : 1, nc = all_c ? A->cols : 1;
         KavuValue *out = kv_new_matrix(A->eltype, static_cast<uint64_t>(nr), static_cast<uint64_t>(nc));
         if (out && nr > 0 && nc > 0 && kv_copy_block(out, 0, 0, A, all_r ? 0 : i, all_c ? 0 : j, nr, nc)) {
@@ -243,12 +264,7 @@ KavuValue *get1(KavuValue *A, KavuValue *k)
             return nullptr;
         }
         const int64_t p = static_cast<int64_t>(x) - 1;
-        KavuValue *out = kv_new_matrix(A->eltype, 1, 1);
-        if (out && kv_copy_block(out, 0, 0, A, p / A->cols, p % A->cols, 1, 1)) {
-            kv_free_value(out);
-            return nullptr;
-        }
-        return out;
+        return one_element(A, p / A->cols, p % A->cols);
     }
     index_room room;
     if (!room.take(room_for(k, n))) return nullptr;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
@@ -51,21 +52,6 @@ void free_strings(KavuValue *v)
     }
 }
 
-// Releases every element of a pointer, struct or class value while the
-// container is guarded against being freed again through a cycle.
-void release_elements(KavuValue *v)
-{
-    if (!v->data) return;
-    KavuValue **el = static_cast<KavuValue **>(v->data);
-    for (int64_t i = 0, n = elements(v); i < n; ++i) {
-        KavuValue *e = el[i];
-        if (e) {
-            el[i] = nullptr;
-            kv_release(e);
-        }
-    }
-}
-
 // Steps shared by kv_free_value and kv_free_container once the elements
 // are gone: the data block, the name block, the record.
 void free_rest(KavuValue *v)
@@ -76,6 +62,48 @@ void free_rest(KavuValue *v)
     mem_free(v->name);
     v->name = nullptr;
     record_give(v);
+}
+
+// Releases every element of a pointer, struct or class value while the
+// container is guarded against being freed again through a cycle. An
+// element that was the last reference to a container of its own is freed
+// the same way, its elements first and its record after them, but through
+// a list of containers being emptied rather than by recursion: a linked
+// list a million links long goes without a million nested calls.
+void release_elements(KavuValue *v)
+{
+    struct emptying {
+        KavuValue *c;
+        int64_t next;
+    };
+    std::vector<emptying> todo;
+    todo.push_back({v, 0});
+    while (!todo.empty()) {
+        emptying &t = todo.back();
+        KavuValue *c = t.c;
+        KavuValue **el = static_cast<KavuValue **>(c->data);
+        const int64_t n = el ? elements(c) : 0;
+        KavuValue *e = nullptr;
+        while (t.next < n && !e) {
+            e = el[t.next];
+            el[t.next++] = nullptr;
+        }
+        if (!e) {
+            todo.pop_back();
+            if (c != v) free_rest(c);
+            continue;
+        }
+        if (kv_release_short(e)) continue;
+        if (kv_is_function(e) || e->pool == KV_POOL_FREE || !is_container(e->eltype) || e->view != 0) {
+            kv_free_by_kind(e);
+            continue;
+        }
+        // What kv_free_value does with a container, its elements left to
+        // this loop (t may move as the list grows).
+        if (e->eltype == KV_CLASS) kv_class_run_destructors(e);
+        e->refcount = KV_REF_GUARD;
+        todo.push_back({e, 0});
+    }
 }
 
 bool name_matches(const KavuValue *f, const char *name, const char *subname)

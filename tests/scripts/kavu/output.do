@@ -3,6 +3,7 @@
 kavu
 printf("%9.2f|\n", 3.14159)
 printf("%f|%e|%g|\n", 1234567, 12345, 0.5)
+printf("%e|%e|%e|%e|\n", -0.000123456789, 1e-120, 0, .a)
 printf("%5s|%-5s|%~5s|%5us|\n", "ab", "ab", "ab", "ab")
 printf("%3uds|%3us|\n", uchar(12354), uchar(12354))
 printf("%~s", "ab")

@@ -139,6 +139,8 @@ _xlshwritedatecolex(h, 0, 0, 5, J(0, 1, 0), 14, 0, "%td", 0, "", 0, st)
 st
 /* the mapping of number formats and Korva display formats */
 _xlgetkrformat(14), _xlgetkrformat(22), _xlgetkrformat(164), _xlgetkrformat(9)
+_xlgetrudazezi(14), _xlgetrudazezi(22), _xlgetrudazezi(164), _xlgetrudazezi(2), _xlgetrudazezi(11), _xlgetrudazezi(45)
+_xlgetrudazezi(0), _xlgetrudazezi(3), _xlgetrudazezi(4), _xlgetrudazezi(10), _xlgetrudazezi(15), _xlgetrudazezi(48)
 _xlgetxlformat("%tcHH:MM:SS"), _xlgetxlformat("%tc"), _xlgetxlformat("%tddd-Mon-YY"), _xlgetxlformat("%10.0gc"), _xlgetxlformat("%14.2fc")
 _xlgetxlformat("%9.2f"), _xlgetxlformat("%10.2e"), _xlgetxlformat("%9.0g"), _xlgetxlformat("%-tcHH:MM"), _xlgetxlformat("%-tdCCYY"), _xlgetxlformat("%-tc")
 /* custom number formats from 164 */

@@ -13,6 +13,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
+#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/kavu/vm/kv_run.h"
@@ -137,6 +138,57 @@ TEST_F(KvRun, PointersAndIncrements)
     EXPECT_EQ(run("for (i = 1; i <= 100; i++) s = s + i").rc, 0);
     EXPECT_EQ(kv_real(kv_find_global("s"))[0], 5050);
     EXPECT_EQ(run("3 = x").rc, 3000);
+}
+
+// Statements whose code words are written by hand: the filler before the
+// double literals does nothing when run, while 139 and the class-definition
+// marker 155 are not instructions.
+TEST_F(KvRun, FillerAndUnassignedOpcodes)
+{
+    struct Case {
+        int32_t op;
+        int rc;
+    } cases[] = {{82, 0}, {139, 3997}, {155, 3997}};
+    for (const Case &c : cases) {
+        // Header words, then: op; push 1; return it.
+        const int32_t words[] = {1510, 1510, c.op, 80, 3};
+        KavuValue *f = kv_new_function(nullptr, "<istmt1>", nullptr, sizeof words);
+        ASSERT_NE(f, nullptr);
+        std::memcpy(f->data, words, sizeof words);
+        f->rows = static_cast<int64_t>(sizeof words / sizeof words[0]);
+        kv_stmt_level = 1;
+        kmcl_capture cap;
+        kmcl_capture_begin(&cap, 200);
+        const int rc = kv_run_statement();
+        const std::vector<std::string> shown = kmcl_capture_end(&cap);
+        kv_stmt_level = 0;
+        EXPECT_EQ(rc, c.rc) << c.op;
+        if (c.rc != 0) {
+            ASSERT_FALSE(shown.empty()) << c.op;
+            EXPECT_NE(shown[0].find("unimplemented opcode"), std::string::npos) << c.op;
+        }
+        EXPECT_EQ(kv_find_function(nullptr, "<istmt1>", nullptr), nullptr) << "the statement is dropped";
+    }
+}
+
+// Freed records and blocks stay in the pools while a statement runs and go
+// back to the store when Kavu is cleared between statements (kavu clear:
+// everything goes, as in the tests of the compiler that start empty).
+TEST(KvClear, GivesThePoolsBackBetweenStatements)
+{
+    ASSERT_TRUE(kv_stack_init());
+    ASSERT_EQ(run("t = 0; for (i = 1; i <= 50; i++) t = t + i * 2").rc, 0);
+    ASSERT_GT(kv_pool.headers_n + kv_pool.scalars_n, 0);
+    kv_stmt_level = 1;
+    const int headers = kv_pool.headers_n, scalars = kv_pool.scalars_n;
+    kv_clear_all();
+    // (the globals freed meanwhile add their records)
+    EXPECT_GE(kv_pool.headers_n, headers) << "nothing is given back while a statement runs";
+    EXPECT_GE(kv_pool.scalars_n, scalars);
+    kv_stmt_level = 0;
+    kv_clear_all();
+    EXPECT_EQ(kv_pool.headers_n, 0);
+    EXPECT_EQ(kv_pool.scalars_n, 0);
 }
 
 // The colon operators give the same result whatever the thread count.

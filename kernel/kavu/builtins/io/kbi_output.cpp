@@ -125,7 +125,10 @@ int convert_number(Sink &out, const std::string &conv, const KavuValue *v)
     std::string use = conv;
     const bool bare = conv == "%f" || conv == "%g" || conv == "%e";
     if (conv == "%f" || conv == "%g") use = "%11.0g";
-    if (conv == "%e") use = "%11.8e";
+    // "%e" alone shows eight decimals whatever room a width of 11 leaves
+    // (1.23450000e+04): the display format is made wide enough for them
+    // and the blanks are stripped below.
+    if (conv == "%e") use = "%20.8e";
     if (use.size() >= 80 || fmt_parse(use.c_str(), 1, nullptr)) return 3302;
     std::string text = dfmt_number(use.c_str(), x, 0);
     if (bare) {

@@ -573,6 +573,7 @@ const KavuBuiltinImpl kbi_family_xlcells[] = {
     {"_xlshreadnumcolex", kbi_xlshreadnumcolex},
     {"_xlshcoltype", kbi_xlshcoltype},
     {"_xlgetkrformat", kbi_xlgetrudazezi},
+    {"_xlgetrudazezi", kbi_xlgetrudazezi},
     {"_xlgetxlformat", kbi_xlgetxlformat},
     {nullptr, nullptr},
 };
