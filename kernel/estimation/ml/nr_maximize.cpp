@@ -209,6 +209,9 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
         if ((st.status == 1 || st.status == 2) && st.nrtolerance >= 0 &&
             scaled_gradient(H, g, k, ms) > st.nrtolerance)
             st.status = 0;
+        // A criterion that stopped changing no longer ends the loop once
+        // convergence is refused: the iteration limit still does.
+        if (st.status == 0 && st.iteration >= st.maxiter) st.status = 3;
         if (ctx->log)
             if (int rc = nr_log_iteration(ctx, &st, f, b)) return rc;
     }
