@@ -59,9 +59,75 @@ struct evaluator {
     }
 };
 
-// The loop of both entries; d and b_old are the work vectors.
+// The directions the sweep dropped from Hinv (row and column zero) in which
+// the Hessian H of f, kept in Hc (row stride k), curves downward: the
+// diagonal of H less what the kept directions explain of it (the Schur
+// complement's diagonal, H_ll - H_l. Hinv H_.l) is negative beyond the
+// sweep's relative tolerance. For each such direction scale[l] is 1 / c_l,
+// the gradient step's factor, c_l the larger size of H_ll and of that
+// complement; every other direction has 0. A direction whose row of H is
+// zero (not in the likelihood, or held by the estimator) and one that is
+// only singular are left dropped. True when any direction curves downward.
+bool downward_directions(const double *Hc, const double *Hinv, int32_t k, int64_t ms, double *scale)
+{
+    bool any = false;
+    for (int32_t l = 0; l < k; ++l) {
+        scale[l] = 0.0;
+        bool dropped = true, in_model = false;
+        for (int32_t j = 0; j < k; ++j) {
+            if (Hinv[l * ms + j] != 0.0) dropped = false;
+            if (Hc[static_cast<int64_t>(l) * k + j] != 0.0) in_model = true;
+        }
+        if (!dropped || !in_model) continue;
+        const double h = Hc[static_cast<int64_t>(l) * k + l];
+        double explained = 0.0;
+        for (int32_t i = 0; i < k; ++i) {
+            double row = 0.0;
+            for (int32_t j = 0; j < k; ++j) row += Hinv[i * ms + j] * Hc[static_cast<int64_t>(j) * k + l];
+            explained += Hc[static_cast<int64_t>(l) * k + i] * row;
+        }
+        const double s = h - explained;
+        const double tol = sweep_cfg.reltol * (std::fabs(h) + std::fabs(explained));
+        if (!(h < 0.0) && !(s < -tol)) continue;
+        const double c = std::fmax(std::fabs(h), std::fabs(s));
+        if (!(c > 0.0) || !std::isfinite(c)) continue;
+        scale[l] = 1.0 / c;
+        any = true;
+    }
+    return any;
+}
+
+// Inverts H (see invert) and, for the sweep, finds the directions it
+// dropped where H curves downward (downward_directions), from the copy Hc
+// of H taken first. 0 or the inversion's code.
+int invert_and_classify(double *H, int32_t k, uint8_t gen_inverse, int64_t ms, double *Hc, double *scale,
+                        uint8_t *not_concave)
+{
+    *not_concave = 0;
+    if (gen_inverse)
+        for (int32_t i = 0; i < k; ++i)
+            for (int32_t j = 0; j < k; ++j) Hc[static_cast<int64_t>(i) * k + j] = H[i * ms + j];
+    if (int rc = invert(H, k, gen_inverse)) return rc;
+    if (gen_inverse) *not_concave = downward_directions(Hc, H, k, ms, scale) ? 1 : 0;
+    else
+        for (int32_t l = 0; l < k; ++l) scale[l] = 0.0;
+    return 0;
+}
+
+// The flat-region failure: the criterion cannot be computed.
+int flat_region()
+{
+    interp.output_level = 3;
+    disp_set_style();
+    disp_text("flat region resulting in a missing likelihood\n");
+    if (interp.output_level >= interp.quiet_level) disp_flush();
+    return 430;
+}
+
+// The loop of both entries; d and b_old are the work vectors, Hc (k x k)
+// and scale (k) the work of the concavity test.
 int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H,
-                   double *d, double *b_old)
+                   double *d, double *b_old, double *Hc, double *scale)
 {
     const int64_t ms = ksettings.matsize;
     nr_iter_state st{};
@@ -81,9 +147,11 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
     double f = 0.0;
     if (int rc = ev(ctx, b, &f, g, H)) return rc;
     f = clamp(f);
+    // No step can be chosen from a point where the criterion is missing.
+    if (!(f < MISS)) return flat_region();
+    if (int rc = invert_and_classify(H, k, gen_inverse, ms, Hc, scale, &st.not_concave)) return rc;
     if (ctx->log)
         if (int rc = nr_log_iteration(ctx, &st, f, b)) return rc;
-    if (int rc = invert(H, k, gen_inverse)) return rc;
 
     while (st.status == 0) {
         ++st.iteration;
@@ -93,12 +161,20 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
         for (int32_t l = 0; l < k; ++l) {
             double dl = 0.0;
             for (int32_t j = 0; j < k; ++j) dl += H[l * ms + j] * g[j];
+            if (scale[l] != 0.0) {
+                // A direction where H curves downward: a gradient step, no
+                // longer than 1 + |b_l|, which the halvings below shorten
+                // until f falls.
+                dl = g[l] * scale[l];
+                const double cap = 1.0 + std::fabs(b[l]);
+                if (std::fabs(dl) > cap) dl = std::copysign(cap, dl);
+            }
             b_old[l] = b[l];
             d[l] = dl;
             b[l] -= dl;
             q += dl * g[l];
         }
-        if (nr_coef_converged(d, 1.0, b, k, st.tolerance)) {
+        if (!st.not_concave && nr_coef_converged(d, 1.0, b, k, st.tolerance)) {
             st.status = 1;
             // The estimates are then one step beyond the last evaluated
             // point; the iteration counts but is not logged.
@@ -107,7 +183,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
         if (int rc = ev(ctx, b, &f, g, H)) return rc;
         f = clamp(f);
         if (f - f_old > std::fabs(f_old) * 1e-12) {
-            // d keeps the full Newton step while it is halved.
+            // d keeps the full step while it is halved.
             for (;;) {
                 ++st.halvings;
                 if (st.halvings > HALVINGS_MAX) return 430;
@@ -120,22 +196,22 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
             }
             for (int32_t l = 0; l < k; ++l) d[l] = b[l] - b_old[l];
         }
-        if (!(f < MISS)) {
-            interp.output_level = 3;
-            disp_set_style();
-            disp_text("flat region resulting in a missing likelihood\n");
-            if (interp.output_level >= interp.quiet_level) disp_flush();
-            return 430;
-        }
+        if (!(f < MISS)) return flat_region();
         if (st.zero_ll_converged && f == 0.0) st.status = 2;
         else if (f <= f_old && f_old - f <= std::fabs(f_old) * st.ltolerance) st.status = 2;
         else if (st.iteration >= st.maxiter) st.status = 3;
         else if (st.halvings == HALVINGS_MAX) st.status = 2;
         else st.status = nr_coef_converged(d, 1.0, b, k, st.tolerance) ? 1 : 0;
-        if (int rc = invert(H, k, gen_inverse)) return rc;
+        if (int rc = invert_and_classify(H, k, gen_inverse, ms, Hc, scale, &st.not_concave)) return rc;
+        // Where H curves downward the point is no maximum, however little
+        // the last step moved.
+        if ((st.status == 1 || st.status == 2) && st.not_concave) st.status = 0;
         if ((st.status == 1 || st.status == 2) && st.nrtolerance >= 0 &&
             scaled_gradient(H, g, k, ms) > st.nrtolerance)
             st.status = 0;
+        // A criterion that stopped changing no longer ends the loop once
+        // convergence is refused: the iteration limit still does.
+        if (st.status == 0 && st.iteration >= st.maxiter) st.status = 3;
         if (ctx->log)
             if (int rc = nr_log_iteration(ctx, &st, f, b)) return rc;
     }
@@ -155,13 +231,17 @@ int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b
     // The work vectors and H are matsize long: a larger k cannot be held.
     if (ctx->k > ksettings.matsize || ctx->k < 0) return err_report(908);
     const size_t bytes = ksettings.matsize > 0 ? static_cast<size_t>(ksettings.matsize) * sizeof(double) : 1;
+    const size_t k = static_cast<size_t>(ctx->k);
     double *d = static_cast<double *>(mem_alloc(bytes));
     double *b_old = static_cast<double *>(mem_alloc(bytes));
+    // The copy of H and the gradient-step factors of the concavity test.
+    double *work = static_cast<double *>(mem_alloc((k * k + k + 1) * sizeof(double)));
     int rc;
-    if (!d || !b_old) rc = err_report(909);
-    else rc = nr_iterate_any(gen_inverse, ctx, ev, b, g, H, d, b_old);
+    if (!d || !b_old || !work) rc = err_report(909);
+    else rc = nr_iterate_any(gen_inverse, ctx, ev, b, g, H, d, b_old, work + k, work);
     mem_free(d);
     mem_free(b_old);
+    mem_free(work);
     return rc;
 }
 
@@ -187,10 +267,10 @@ int nr_log_iteration(const mlk_context *ctx, const nr_iter_state *st, double f, 
     interp.output_level = 0;
     disp_set_style();
     disp_text(dfmt_number("%10.0g", f < MISS ? -f : MISS, 0));
-    if (st->halvings >= 6) {
+    if (st->not_concave || st->halvings >= 6) {
         interp.output_level = 1;
         disp_set_style();
-        disp_text("  (backed up)");
+        disp_text(st->not_concave ? "  (not concave)" : "  (backed up)");
     }
     disp_text_mode("\n", 1);
     if (st->trace) {

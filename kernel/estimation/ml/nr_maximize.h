@@ -12,6 +12,14 @@
 //   3 iteration limit reached (with maxiter 0: no iteration at all);
 //   4 the last Hessian could be inverted only after ridging (gen_inverse 0),
 //     its inverse then has zeros on the diagonal.
+//
+// With gen_inverse the sweep drops a direction whose pivot is not
+// positive. A dropped direction in which the Hessian of f curves downward
+// (not concave in the log likelihood) is logged "(not concave)" and moved
+// by a gradient step instead of being left where it is, and no iterate
+// with such a direction counts as converged. A direction whose row and
+// column of H are zero (a parameter the likelihood does not depend on, or
+// one the estimator holds) stays dropped and unchanged.
 #pragma once
 #include <cstdint>
 
@@ -21,9 +29,9 @@
 // stride matsize, on a return of 0 the inverse of the Hessian of f at the
 // last evaluated point (the variance), g the gradient there. gen_inverse:
 // invert by the sweep with dropped directions, else by the ridged inverse.
-// 0, 1 (Break), 430 (more than 50 halvings; or a missing criterion after a
-// step, with its message), 908 (k above matsize), 909, or the evaluator's
-// code. On a non-zero return ll, iterations and status keep their values.
+// 0, 1 (Break), 430 (more than 50 halvings; or a missing criterion at the
+// start or after a step, with its message), 908 (k above matsize), 909, or
+// the evaluator's code. On a non-zero return ll, iterations and status keep their values.
 int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H);
 int nr_maximize_ex(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator_ex ev, double *b, double *g, double *H,
                    int64_t aux_n, void *aux_p);
@@ -33,6 +41,7 @@ struct nr_iter_state {
     double tolerance, ltolerance, nrtolerance;
     int32_t k, maxiter, iteration, status, halvings;
     uint8_t trace, gen_inverse, zero_ll_converged;
+    uint8_t not_concave;  // the Hessian of the current iterate curves the wrong way
 };
 
 // True when every |c s_i| / (|b_i| + 0.001) is at most tol (k = 0 passes).

@@ -34,6 +34,7 @@
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
+#include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -127,17 +128,9 @@ int post(xtre_settings *st, mlk_context *ctx, double *b, double *g, double *H)
     // 5.
     st->n_cd = 0;
     matst.matrix_class = MAT_CLASS_EST;
+    // A start where the likelihood is missing (sigma_e = 0) is refused by
+    // the maximiser as a flat region.
     if (int rc = nr_maximize(1, ctx, re_lnf, b, g, H)) return rc;
-    // A start where the likelihood is missing (sigma_e = 0) gives the
-    // maximiser a zero step, which it takes for convergence: the fit has
-    // failed, as when the likelihood becomes missing after a step.
-    if (!(ctx->ll < M)) {
-        interp.output_level = 3;
-        disp_set_style();
-        disp_text("flat region resulting in a missing likelihood\n");
-        if (interp.output_level >= interp.quiet_level) disp_flush();
-        return 430;
-    }
     // 6.
     if (ctx->status == 3) disp_text_at(0, "convergence not achieved\n");
     // 7.
@@ -216,6 +209,47 @@ int run(xtre_settings *st, mlk_context *ctx)
     return rc;
 }
 
+// The outcome must take two values over the range, or the likelihood has
+// no maximum: a binary outcome zero and non-zero values (a missing one
+// counts as non-zero), a count or a linear outcome two different values.
+// Interval regression is not checked (its bounds carry the censoring). 0,
+// or 2000 after the message.
+int outcome_varies(const xtre_settings *st, const syntax_ctx *sc)
+{
+    if (st->family == 6 || sc->last < sc->first) return 0;
+    const bool binary = st->family <= 3;
+    const double first = expr_cell_number(st->depvar, sc->first);
+    for (int64_t t = sc->first + 1; t <= sc->last; ++t) {
+        const double v = expr_cell_number(st->depvar, t);
+        if (binary ? (v == 0) != (first == 0) : v != first) return 0;
+    }
+    interp.output_level = 1;
+    disp_set_style();
+    if (binary) {
+        disp_text("outcome does not vary; remember:\n");
+        disp_text((std::string(34, ' ') + "0 = negative outcome,\n").c_str());
+        disp_text((std::string(8, ' ') + "all other nonmissing values = positive outcome\n").c_str());
+    } else {
+        disp_text("outcome does not vary\n");
+    }
+    if (interp.output_level >= interp.quiet_level) disp_flush();
+    return 2000;
+}
+
+// A string variable among the outcome, the covariates, i() and w() has no
+// numeric values: every observation counts as missing, as in the other
+// estimators' samples. 0, or 2000 after its message.
+int numeric_variables(const xtre_settings *st, const syntax_ctx *sc, int ncols)
+{
+    const dsa_store *ds = dsa_sys.cur;
+    auto is_string = [&](int v) { return v > 0 && !storage_type_is_numeric(ds->typ[v - 1]); };
+    bool refused = is_string(st->panel_var) || is_string(st->pweight_var);
+    for (int j = 0; j < ncols && !refused; ++j) refused = is_string(syn_column_var_any(sc, j));
+    if (!refused) return 0;
+    err_report(2000);
+    return 2000;
+}
+
 // Sample check, scratch variables, e(sample), the rule, the context.
 int setup(xtre_settings *st, mlk_context *ctx)
 {
@@ -225,11 +259,13 @@ int setup(xtre_settings *st, mlk_context *ctx)
     const int ncols = xpx_column_count(sc);
     st->depvar = syn_column_var_any(sc, 0);
     st->n_obs = sc->last >= sc->first ? sc->last - sc->first + 1 : 0;
+    if (int rc = numeric_variables(st, sc, ncols)) return rc;
     const int64_t need = ncols - 1 + (st->has_constant ? 1 : 0) - (intreg ? 1 : 0);
     if (st->n_obs == 0 || st->n_obs < need) {
         err_report(st->n_obs == 0 ? 2000 : 2001);
         return 2000;
     }
+    if (int rc = outcome_varies(st, sc)) return rc;
     // The rule and the node likelihoods take observations 1..Q.
     if (quad && static_cast<int64_t>(st->n_quad) > static_cast<int64_t>(dsa_nobs(dsa_sys.cur)))
         return xtre_fail("number of quadrature points must be less than or equal to number of obs\n", 459);

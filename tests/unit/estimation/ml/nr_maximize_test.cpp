@@ -334,6 +334,15 @@ int missing_everywhere(mlk_context *, const double *, double *f, double *g, doub
     return 0;
 }
 
+int counted_missing(mlk_context *, const double *, double *f, double *g, double *H, int)
+{
+    ++Nr::calls;
+    *f = MISS;
+    g[0] = 1;
+    H[0] = 1;
+    return 0;
+}
+
 int always_worse(mlk_context *, const double *, double *f, double *g, double *H, int)
 {
     *f = 1.0 + Nr::calls++;
@@ -361,7 +370,7 @@ TEST_F(Nr, FailuresAndTheirMessages)
         // Missing after a step: halvings until the step is within the
         // tolerance, then the flat-region message.
         {missing_after_start, 1e-4, 430, "flat region resulting in a missing likelihood\n"},
-        // Missing from the start: not refused there, but after the step.
+        // Missing from the start: refused there, before any step.
         {missing_everywhere, 1e-4, 430, "flat region resulting in a missing likelihood\n"},
         // More than 50 halvings: 430 without a message.
         {always_worse, 0, 430, ""},
@@ -382,6 +391,110 @@ TEST_F(Nr, FailuresAndTheirMessages)
         EXPECT_EQ(ctx.ll, 42);
         EXPECT_EQ(ctx.iterations, 7);
     }
+    // The start is refused with one evaluation, also under iterate(0).
+    for (int maxiter : {0, 16000}) {
+        SetUp();
+        ctx.k = 1;
+        ctx.log = 1;
+        ctx.maxiter = maxiter;
+        std::string shown;
+        EXPECT_EQ(run(counted_missing, &shown), 430);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(shown, "flat region resulting in a missing likelihood\n");
+    }
+}
+
+// f = 2 - exp(-(b0 - 3)^2 / 2) + (b1 - b0)^2: a well around b0 = 3 whose
+// sides (|b0 - 3| > 1) curve downward; b1 follows b0. From b0 = 0 the
+// Hessian is indefinite: the sweep drops b0's direction.
+int well(mlk_context *, const double *b, double *f, double *g, double *H, int)
+{
+    const double e = b[0] - 3, x = std::exp(-e * e / 2), c = b[1] - b[0];
+    *f = 2 - x + c * c;
+    g[0] = e * x - 2 * c;
+    g[1] = 2 * c;
+    H[0] = (1 - e * e) * x + 2;
+    H[1] = H[MS] = -2;
+    H[MS + 1] = 2;
+    ++Nr::calls;
+    return 0;
+}
+
+// The same well in b0 alone, and a b1 that the criterion does not depend
+// on (its row and column of H are 0).
+int well_and_idle(mlk_context *, const double *b, double *f, double *g, double *H, int)
+{
+    const double e = b[0] - 3, x = std::exp(-e * e / 2);
+    *f = 2 - x;
+    g[0] = e * x;
+    g[1] = 0;
+    H[0] = (1 - e * e) * x;
+    H[1] = H[MS] = H[MS + 1] = 0;
+    return 0;
+}
+
+// f = 1 + b0^2 - b1^2 / (1 + b1^2): a saddle at 0 with a downward b1 whose
+// gradient is 0 there, so that no step leaves it; away from 0 f falls
+// towards 0 as |b1| grows without bound.
+int saddle(mlk_context *, const double *b, double *f, double *g, double *H, int)
+{
+    const double t = 1 + b[1] * b[1];
+    *f = 1 + b[0] * b[0] - b[1] * b[1] / t;
+    g[0] = 2 * b[0];
+    g[1] = -2 * b[1] / (t * t);
+    H[0] = 2;
+    H[1] = H[MS] = 0;
+    H[MS + 1] = (6 * b[1] * b[1] - 2) / (t * t * t);
+    return 0;
+}
+
+TEST_F(Nr, ADownwardDirectionTakesGradientStepsAndNeverConverges)
+{
+    // From the downward side the fit climbs into the well and converges
+    // at its bottom; the iterations whose Hessian is not positive definite
+    // are marked.
+    for (mlk_evaluator ev : {well, well_and_idle}) {
+        SetUp();
+        ctx.k = 2;
+        b[1] = 5;
+        std::string log;
+        ASSERT_EQ(run(ev, &log, 1), 0);
+        EXPECT_EQ(ctx.status, 1);
+        EXPECT_NEAR(b[0], 3.0, 1e-6);
+        EXPECT_NEAR(ctx.ll, -1.0, 1e-6);
+        const auto l = lines_of(log);
+        ASSERT_GE(l.size(), 3u) << log;
+        EXPECT_NE(l[0].find("  (not concave)"), std::string::npos) << log;
+        EXPECT_EQ(l.back().find("(not concave)"), std::string::npos) << log;
+        // The idle b1 stays where it was, its variance 0.
+        if (ev == well_and_idle) {
+            EXPECT_EQ(b[1], 5.0);
+            EXPECT_EQ(H[MS + 1], 0.0);
+        }
+    }
+    // Started where the Hessian curves downward and the gradient is 0, no
+    // step can be found: the iteration limit ends the fit, not convergence.
+    SetUp();
+    ctx.k = 2;
+    ctx.maxiter = 20;
+    b[0] = 1;
+    std::string log;
+    ASSERT_EQ(run(saddle, &log, 1), 0);
+    EXPECT_EQ(ctx.status, 3);
+    EXPECT_EQ(ctx.iterations, 20);
+    const auto l = lines_of(log);
+    ASSERT_EQ(l.size(), 21u) << log;
+    EXPECT_EQ(l[20], "Iteration 20:  log likelihood =         -1  (not concave)");
+    // A little off the saddle the gradient steps move b1 away from it,
+    // where the likelihood keeps rising, to the iteration limit.
+    SetUp();
+    ctx.k = 2;
+    ctx.maxiter = 30;
+    b[1] = 1e-3;
+    ASSERT_EQ(run(saddle, nullptr, 1), 0);
+    EXPECT_EQ(ctx.status, 3);
+    EXPECT_GT(std::fabs(b[1]), 10.0);
+    EXPECT_GT(ctx.ll, -0.01);
 }
 
 void *refuse(size_t) { return nullptr; }
