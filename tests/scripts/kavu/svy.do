@@ -109,7 +109,7 @@ V1 = V8 = A1 = A8 = 1
 korva("quietly set processors 1")
 _svy(est, V1, A1, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, ssu), E2, 1, 0)
 S1 = sm
-korva("quietly set processors " + strofreal(min((8, c("processors_max")))))
+korva("quietly set processors " + strofreal(minmax((8, c("processors_max")))[1]))
 _svy(est, V8, A8, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, ssu), E2, 1, 0)
 mreldif(V1, V8) < 1e-13, mreldif(A1, A8) < 1e-13, mreldif(S1, sm) < 1e-14
 _svy(est, V8, A8, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
