@@ -17,7 +17,7 @@ fi
 # JDK, whose library starts.
 mkdir bin
 ln -s "$real" bin/java
-printf 'jniinit\ndisplay "rc " _rc\n' > start.do
+printf 'capture noisily jniinit\ndisplay "rc " _rc\n' > start.do
 env -u JAVA_HOME PATH="$work/bin" "$korva" -q < start.do > link.out 2> link.err
 check "java linked from the PATH: the machine starts" grep -qx "rc 0" link.out
 check "java linked from the PATH: nothing on stderr" test ! -s link.err
