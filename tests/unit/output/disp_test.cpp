@@ -152,15 +152,16 @@ TEST_F(DispTest, ErrorKmclHighlightAndEcho)
 TEST_F(DispTest, CommandEchoLeavesOutTheClosingCodeTag)
 {
     // The closing tag of a dynamic-document code block (blanks allowed
-    // after the slash) is not echoed; an abbreviation of it is a line
-    // like any other.
+    // after the slash) is not echoed: it only ends the line in progress.
+    // An abbreviation of it is a line like any other.
     interp.output_level = 0;
+    disp_text("pending");
     EXPECT_EQ(disp_command_echo("<</dd_do>>"), 0);
     EXPECT_EQ(disp_command_echo("<</ dd_do>>"), 0);
     EXPECT_EQ(disp_command_echo(". shown\n"), 0);
     EXPECT_EQ(disp_command_echo("<</dd_d>>\n"), 0);
     lines got = end();
-    EXPECT_EQ(got, (lines{". shown", "<</dd_d>>"}));
+    EXPECT_EQ(got, (lines{"pending", "", ". shown", "<</dd_d>>"}));
 }
 
 TEST_F(DispTest, StringValues)
