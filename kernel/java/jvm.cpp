@@ -2,6 +2,8 @@
 #include "kernel/java/jvm.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,60 @@ long pref_int(const char *name, long dflt)
     char *end = nullptr;
     long v = std::strtol(buf, &end, 10);
     return end != buf && *end == '\0' ? v : dflt;
+}
+
+bool file_exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// lib/server/libjvm.so under a Java home folder.
+std::string jvm_lib_of_home(std::string home)
+{
+    if (home.empty() || home.back() != '/')
+        home += '/';
+    return home + "lib/server/libjvm.so";
+}
+
+// The library of the JDK that holds the first executable "java" on the
+// PATH: the link resolved to the real file, its bin folder's parent as the
+// home; empty when none is found.
+std::string jvm_lib_beside_path_java()
+{
+    const char *path = std::getenv("PATH");
+    if (!path)
+        return {};
+    std::string dirs = path;
+    size_t from = 0;
+    while (from <= dirs.size()) {
+        size_t colon = dirs.find(':', from);
+        if (colon == std::string::npos)
+            colon = dirs.size();
+        std::string dir = dirs.substr(from, colon - from);
+        from = colon + 1;
+        if (dir.empty())
+            dir = ".";
+        const std::string exe = dir + "/java";
+        if (access(exe.c_str(), X_OK) != 0 || !file_exists(exe))
+            continue;
+        char *real = realpath(exe.c_str(), nullptr);
+        if (!real)
+            continue;
+        std::string bin = real;
+        std::free(real);
+        size_t slash = bin.find_last_of('/');
+        if (slash == std::string::npos)
+            continue;
+        bin.resize(slash);  // .../bin
+        slash = bin.find_last_of('/');
+        if (slash == std::string::npos)
+            continue;
+        std::string lib = jvm_lib_of_home(bin.substr(0, slash));
+        if (file_exists(lib))
+            return lib;
+    }
+    return {};
 }
 
 void err_line(const char *text)
@@ -85,11 +141,32 @@ char *jvm_dll_path(char *buffer, int size)
     winpref_get("java", "java_vmpath_64", "", buffer, size);
     if (buffer[0])
         return buffer;
+    // $JAVA_HOME, then Debian's default link, then the JDK whose java is on
+    // the PATH; when none holds the library the first candidate is given,
+    // so that the start fails on it.
+    std::vector<std::string> homes;
     const char *home = std::getenv("JAVA_HOME");
-    std::string base = home && *home ? home : "/usr/lib/jvm/default-java";
-    if (base.back() != '/')
-        base += '/';
-    std::snprintf(buffer, (size_t)size, "%slib/server/libjvm.so", base.c_str());
+    if (home && *home)
+        homes.emplace_back(home);
+    homes.emplace_back("/usr/lib/jvm/default-java");
+    std::string first;
+    for (size_t i = 0; i <= homes.size(); ++i) {
+        std::string lib;
+        if (i < homes.size()) {
+            lib = jvm_lib_of_home(homes[i]);
+        } else {
+            lib = jvm_lib_beside_path_java();
+            if (lib.empty())
+                break;
+        }
+        if (first.empty())
+            first = lib;
+        if (file_exists(lib)) {
+            first = lib;
+            break;
+        }
+    }
+    std::snprintf(buffer, (size_t)size, "%s", first.c_str());
     return buffer;
 }
 

@@ -17,8 +17,10 @@ extern JavaVM *jvm_handle;
 // least 64. A setting counts only when its whole text is an integer.
 int jvm_heap_mb();
 // The path of libjvm.so: java_vmpath_64 when set (used unchanged), else
-// lib/server/libjvm.so of $JAVA_HOME, else of /usr/lib/jvm/default-java.
-// Fills buffer (size bytes) and returns it.
+// the first lib/server/libjvm.so that exists of $JAVA_HOME, of
+// /usr/lib/jvm/default-java and of the JDK whose java is first on the PATH
+// (links resolved); when none exists, the first of these paths. Fills
+// buffer (size bytes) and returns it.
 char *jvm_dll_path(char *buffer, int size);
 
 // The Java runtime's total memory in megabytes (fraction dropped); 0 when

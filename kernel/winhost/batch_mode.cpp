@@ -108,11 +108,11 @@ int batch_parse_command(const char *command, int kmcl_log)
     return 0;
 }
 
-int batch_start(const char *command, int kmcl_log)
+int batch_start(const char *command, int kmcl_log, const char *typed)
 {
     std::string message;
     if (batch_parse_command(command, kmcl_log) == 1) {
-        message = "/b specified with no command\n";
+        message = std::string(typed) + " specified with no command\n";
     } else {
         char path[PATH_BUF_SIZE];
         std::snprintf(path, sizeof path, "%s", batch.log_name);

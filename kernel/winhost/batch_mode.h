@@ -24,8 +24,9 @@ int batch_parse_command(const char *command, int kmcl_log);
 // Names, opens and attaches the batch log, and silences the Results
 // stream's device: in batch mode the session's output goes to the log
 // only, nothing to standard output. 0, or 1 after the failure was
-// reported (start-up then ends).
-int batch_start(const char *command, int kmcl_log);
+// reported (start-up then ends). typed is the batch switch as given on the
+// command line ("-b", "-s", "-e" ...), which a missing command names.
+int batch_start(const char *command, int kmcl_log, const char *typed = "-b");
 // The Results stream's device in batch mode: it shows nothing and never
 // pauses.
 int32_t batch_results_device(void *data, const void *line, int32_t event);

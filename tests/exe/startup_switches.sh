@@ -17,7 +17,7 @@ for sw in -v1000 -v200000 -d5 -d20000 -p0 -p100000 -vx -NOUP -z; do
   "$korva" $sw < /dev/null > out.txt 2> err.txt
   rc=$?
   check "$sw gives status 2 (got $rc)" test "$rc" -eq 2
-  check "$sw message" grep -qx "Invalid option in File-Properties" err.txt
+  check "$sw message names the switch" grep -qx -- "Invalid option in File-Properties: $sw" err.txt
 done
 # Valid limits and accepted switches start normally.
 for sw in -v2048 -d10 -p1 -noupdate -Webexec -x -o5; do
@@ -27,11 +27,14 @@ for sw in -v2048 -d10 -p1 -noupdate -Webexec -x -o5; do
   check "$sw no message" test ! -s err.txt
 done
 
-# -b without a command is refused at start-up.
-"$korva" -b < /dev/null > out.txt 2> err.txt
-rc=$?
-check "-b without command: status 2 (got $rc)" test "$rc" -eq 2
-check "-b without command: message" grep -q "specified with no command" err.txt
+# A batch switch without a command is refused at start-up; the message
+# names the switch as typed.
+for sw in -b -s -e -es -B; do
+  "$korva" -q $sw < /dev/null > out.txt 2> err.txt
+  rc=$?
+  check "$sw without command: status 2 (got $rc)" test "$rc" -eq 2
+  check "$sw without command: message" grep -qx -- "$sw specified with no command" err.txt
+done
 
 # Batch runs: the log is named after the do-file, in the current folder,
 # whichever way the command is written.

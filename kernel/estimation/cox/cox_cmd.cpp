@@ -238,7 +238,13 @@ int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state
 {
     // 1. The sample: the marker's observations less those missing in a
     // variable of a role (or of weight 0), written back into the marker.
-    if (int rc = touse_mark(sc, 1, 3, rq->vce.cluster_var, 0, ctx->offset_var)) return rc < 0 ? 2000 : rc;
+    // The marker's own count check is left out: too few observations are
+    // counted and reported below, after the roles' missing values.
+    const uint8_t saved_nocheck = touse.touse_nocheck;
+    touse.touse_nocheck = 1;
+    const int mark_rc = touse_mark(sc, 1, 3, rq->vce.cluster_var, 0, ctx->offset_var);
+    touse.touse_nocheck = saved_nocheck;
+    if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
     const int emark = touse.touse_var;
     const int timev = sc->varlist[0];
     std::vector<int> need = {rq->dead_var, rq->t0_var, rq->id_var};

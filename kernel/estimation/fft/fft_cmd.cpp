@@ -130,7 +130,9 @@ int cmd_fft(int)
     sc->by_setting = SYNTAX_NOT_ALLOWED;
     sc->tsops_setting = SYNTAX_NOT_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
-    if (sc->var_count < 1) return err_report(102);
+    // The variables must be named: an omitted varlist (which the parser
+    // reads as every variable) is too few.
+    if (!sc->has_varlist || sc->var_count < 1) return err_report(102);
     if (sc->var_count > 2) return err_report(103);
     const int x = sc->varlist[0];
     const int y = sc->var_count == 2 ? sc->varlist[1] : 0;

@@ -191,7 +191,9 @@ int cmd_regress(int)
     if (!opt_string_arg(tok(), ctx, "level", 1, buf, 81, 1)) return 9710;
     if (!buf[0]) t.level = perm_settings.cilevel;
     else if (int rc = level_parse(&t.level, buf, true)) return rc;
-    if (!opt_string_arg(tok(), ctx, "eform", 2, buf, 12, 1)) return 9710;
+    // The label may hold blanks ("Odds Ratio"); its words are joined by
+    // single blanks, at most 11 characters in all.
+    if (!opt_string_arg(tok(), ctx, "eform", 2, buf, 12, 11)) return 9710;
     t.eform = buf;
     // 4. The fit options.
     reg_options o;

@@ -172,10 +172,10 @@ int gdi_natscale(parse_ctx *pc)
         delta = step;
     }
     ret_clear();
-    ret_set_scalar("delta", delta, 0);
-    ret_set_scalar("max", hi, 0);
-    ret_set_scalar("min", lo, 0);
-    ret_set_scalar("n", k, 0);
+    ret_set_scalar("delta", delta, RESULT_VISIBLE);
+    ret_set_scalar("max", hi, RESULT_VISIBLE);
+    ret_set_scalar("min", lo, RESULT_VISIBLE);
+    ret_set_scalar("n", k, RESULT_VISIBLE);
     return 0;
 }
 

@@ -225,7 +225,9 @@ int gph_replay_v1(gph_replay_ctx *c)
             point(&y2, &x2);
             if (!in.bad) gr7_plain_box(y, x, y2, x2);
         } else {
-            return 1;
+            // A byte outside the command set: the file is damaged, which
+            // is a read error and not an interruption.
+            return GPH_BAD;
         }
         if (in.bad) return GPH_BAD;
     }

@@ -28,8 +28,8 @@ struct gph_replay_ctx {
 int gph_open_check(gph_replay_ctx *ctx, std::string *shown);
 // Replays ctx's commands into its target (or, with ctx->asis, unchanged
 // onto the device the file's header opens); 0, the Break code, 1 for an
-// unknown version-1 command or version, or 692 ("error reading gph file") for a file
-// that ends early or holds a text too long.
+// unknown version, or 692 ("error reading gph file") for a file that ends
+// early, holds a text too long or a command outside the version-1 set.
 int gph_replay(gph_replay_ctx *ctx);
 
 // graph7 using file [file ...] [, options]; the command line stands after

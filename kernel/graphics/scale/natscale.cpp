@@ -196,9 +196,9 @@ int cmd_natscale(int)
     if (*tok_next(pc, NUMBER_SEPS) != '\0' || *pc->position != '\0') return err_report(198);
     double lo, hi, step;
     const int32_t count = natscale_search(a, b, scale_wanted_count(n), &lo, &hi, &step);
-    ret_set_scalar("n", count, 0);
-    ret_set_scalar("min", lo, 0);
-    ret_set_scalar("max", hi, 0);
-    ret_set_scalar("delta", step, 0);
+    ret_set_scalar("n", count, RESULT_VISIBLE);
+    ret_set_scalar("min", lo, RESULT_VISIBLE);
+    ret_set_scalar("max", hi, RESULT_VISIBLE);
+    ret_set_scalar("delta", step, RESULT_VISIBLE);
     return 0;
 }

@@ -271,11 +271,11 @@ int cmd_tsnatscale(int)
     double lo, hi;
     static double slots[TS_SLOTS];
     const int32_t count = tsnatscale_search(a, b, scale_wanted_count(n), unit, &lo, &hi, slots);
-    ret_set_scalar("n", count, 0);
-    ret_set_scalar("min", lo, 0);
-    ret_set_scalar("max", hi, 0);
+    ret_set_scalar("n", count, RESULT_VISIBLE);
+    ret_set_scalar("min", lo, RESULT_VISIBLE);
+    ret_set_scalar("max", hi, RESULT_VISIBLE);
     if (miss(slots[1])) {
-        ret_set_scalar("delta", slots[0], 0);
+        ret_set_scalar("delta", slots[0], RESULT_VISIBLE);
         return 0;
     }
     std::string list;
@@ -285,6 +285,6 @@ int cmd_tsnatscale(int)
         std::snprintf(buf, sizeof buf, "%i ", static_cast<int>(std::trunc(slots[k])));
         if (list.size() + std::strlen(buf) < cap) list += buf;
     }
-    ret_set_macro("list", list.c_str(), 0);
+    ret_set_macro("list", list.c_str(), RESULT_VISIBLE);
     return 0;
 }

@@ -317,6 +317,24 @@ std::string startup_first_command(int count, char **args, const kernel_switches 
     return cmd;
 }
 
+namespace {
+
+// The first batch switch as it was typed, which the message for a missing
+// batch command names.
+std::string batch_switch = "-b";
+
+// The start-up failure for a switch that is not valid: the message names
+// the switch as it was typed.
+int invalid_switch(const char *typed)
+{
+    const std::string msg = std::string("Invalid option in File-Properties: ") + typed;
+    win_message_box(msg.c_str());
+    win_message_box(nullptr);
+    return -1;
+}
+
+}  // namespace
+
 int kernel_init_fail(int n)
 {
     static const char *const msgs[3] = {"Invalid option in File-Properties",
@@ -412,8 +430,11 @@ int kernel_init(int argc, char **argv)
         // "-" starts a switch; an argument beginning with "/" is a path.
         if (a[0] != '-' || a[1] == '\0')
             break;
+        const int32_t was_batch = sw.batch;
         if (kernel_switch(a + 1, &sw) != 0)
-            return kernel_init_fail(0);
+            return invalid_switch(a);
+        if (sw.batch && !was_batch)
+            batch_switch = a;
     }
     ksettings.banner = sw.banner;
     if (ksettings.processors > 1)
@@ -460,7 +481,7 @@ int kernel_init(int argc, char **argv)
     ksettings.batch_mode = sw.batch;
     if (ksettings.batch_mode) {
         ksettings.batch_exit_when_done = sw.exit_when_done;
-        if (batch_start(ksettings.first_command.c_str(), sw.kmcl_log) != 0)
+        if (batch_start(ksettings.first_command.c_str(), sw.kmcl_log, batch_switch.c_str()) != 0)
             return -1;
         ksettings.batch_noninteractive = sw.no_batch_notice ? 0 : 1;
         if (!sw.banner)

@@ -103,6 +103,7 @@ struct do_frame {
     uint8_t dd_showcommand = 1;            // the display switches of the line reader
     uint8_t dd_showprompt = 1;
     uint8_t dd_showresult = 1;
+    uint8_t echo_hidden = 0;               // the file's echo was turned off for quietly
     set_program_settings settings{};       // the set values a unit keeps to itself
 
     void *program = nullptr;               // the program object of mode 3
@@ -384,7 +385,14 @@ int do_setup(do_frame *f, int mode)
         }
     }
 
-    // 8. Quietness of the unit.
+    // 8. Quietness of the unit. Under quietly (or capture) a do-file's or
+    // an included file's commands are not echoed either: the echo is in
+    // the command style, which quiet level 3 alone lets through.
+    if ((mode == DO_MODE_DO || mode == DO_MODE_INCLUDE) && interp.quiet_level >= 3 &&
+        line_input.dd_showcommand) {
+        line_input.dd_showcommand = 0;
+        f->echo_hidden = 1;
+    }
     if (mode != DO_MODE_INCLUDE) {
         f->quiet_level = interp.quiet_level;
         f->caller_quiet_level = interp.caller_quiet_level;
@@ -436,6 +444,10 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     }
 
     // 3. Quietness, temporary files, settings; the caller's preserve slot.
+    // An included file keeps its caller's switches, but the echo that
+    // quietly turned off comes back.
+    if (mode == DO_MODE_INCLUDE && f->echo_hidden)
+        line_input.dd_showcommand = f->dd_showcommand;
     if (mode != DO_MODE_INCLUDE) {
         preserve_st.slot = f->preserve_level;
         interp.quiet_level = f->quiet_level;

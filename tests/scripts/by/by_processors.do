@@ -9,7 +9,7 @@ bysort g: generate double m1 = sum(x)
 by g: generate double c1 = x[_N] * 1000 + _n * 10 + _N
 by g: generate double k1 = x[_n - 1] if x > 50
 by g: replace c1 = c1 + m1[1] if _n > 2
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 by g: generate double m8 = sum(x)
 by g: generate double c8 = x[_N] * 1000 + _n * 10 + _N
 by g: generate double k8 = x[_n - 1] if x > 50

@@ -99,7 +99,7 @@ set vx MIN_CLOGIT 1
 set vx MIN_MARK 1
 program define lf
   args tag procs
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   quietly _clogit_lf y x1 x2 [fw=w], group(g) beta(B) lnf(L`tag') grad(G`tag') h(H`tag')
 end
 lf 1 1

@@ -59,7 +59,7 @@ generate double u0 = u
 generate double v0 = v
 generate double w0 = w
 foreach p in 1 4 8 {
-    quietly set processors `p'
+    quietly set processors `=min(`p', c(processors_max))'
     quietly replace u = u0 in 401/405
     quietly replace v = v0 in 401/405
     quietly replace w = w0 in 401/405

@@ -6,7 +6,7 @@ generate double x = 8 * u - 4
 program define same
 	quietly set processors 1
 	quietly generate double a = `0'
-	quietly set processors 8
+	quietly set processors `=min(8, c(processors_max))'
 	quietly generate double b = `0'
 	quietly generate long d = sum(a != b)
 	display "`0': " d[_N] " " (a[1000] < .)

@@ -43,8 +43,13 @@ capture noisily cox t x1, dead(d) t0(t)
 generate id = 1
 capture noisily cox t x1, dead(d) id(id)
 capture noisily cox t x1, dead(d) esr(a b)
+* One observation: "insufficient observations" and 2000, as for none.
 capture noisily cox t x1 in 1
+display _rc
+capture noisily cox t x1 x2 in 1, dead(d)
+display _rc
 capture noisily cox t x1 if t > 100
+display _rc
 capture noisily bysort s: cox
 capture noisily cox t x1, dead(d) theta(1) gampen(x1)
 generate big = 3e9

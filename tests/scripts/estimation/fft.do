@@ -47,3 +47,14 @@ drop re im
 fft x in 7/8, gen(re im)
 format re im %21.0g
 list t x re im in 6/9, noobs
+drop re im
+* Fewer frequencies than the sample: the observations past them hold ".",
+* also when the new variables take the place of variables just dropped
+* (whose cells held values).
+generate double old1 = 99
+generate double old2 = -99
+drop old1 old2
+fft x in 3/12, gen(re im) n(4)
+count if !missing(re) | !missing(im)
+assert missing(re) & missing(im) if _n < 3 | _n > 6
+list t re im in 1/8, noobs

@@ -11,7 +11,9 @@ fft x, gen(re im)
 char _dta[_TStvar] t
 fft x, gen(re im)
 sort t
-* The command line.
+* The command line. Without a varlist: too few variables, however many
+* the dataset holds.
+fft, gen(re im)
 by t: fft x, gen(re im)
 fft x [fw=z], gen(re im)
 fft L.x, gen(re im)

@@ -41,9 +41,14 @@ gdi natscale 0 97 1
 display r(min) " " r(max) " " r(delta) " " r(n)
 gdi natscale 0 97 5
 display r(min) " " r(max) " " r(delta) " " r(n)
+* the results are ordinary r() results, listed by return list
+return list
+_natscale 0 97 5
+return list
 capture noisily gdi natscale 0 97 x
 display _rc
 capture noisily gdi tsnatscale 1 2 x
 display _rc
 gdi tsnatscale 0 40 5, daily
 display r(n) " " r(min) " " r(max)
+return list

@@ -15,7 +15,7 @@ generate double v = z + "x"
 generate double v = k / 2 in 1/5
 display v[1] " " v[5] " " v[6]
 * Many observations over eight threads: the same rules.
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 set obs 300000
 replace id = _n
 replace k = 11

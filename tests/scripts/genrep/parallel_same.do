@@ -10,7 +10,7 @@ generate double r1 = x
 replace r1 = r1 + 1 if g > 1
 generate float q1 = x
 replace q1 = q1 / 7
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 generate double a8 = x * 2 + g / 3
 generate float f8 = x / 3 if g != 2 & x > -500
 generate long l8 = x * 11 in 100/19000

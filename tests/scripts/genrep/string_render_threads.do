@@ -19,7 +19,7 @@ generate str9 n1 = string(d, "%9.0g") if g != 3
 generate str21 x1 = string(d, "%21x")
 generate str9 r1 = ""
 replace r1 = string(d, "%-td") if g > 2
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 generate str9 t8 = string(d, "%td")
 generate str20 u8 = string(d, "%tdDayname_dd_Month_CCYY")
 generate str24 k8 = string(c, "%tcDDmonCCYY_HH:MM:SS.sss")
@@ -45,7 +45,7 @@ quietly set processors 1
 generate str12 p1 = string(d / 7, "%12.3f")
 quietly count if string(d / 7, "%12.3f") == p1
 display r(N)
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 generate str12 p8 = string(d / 7, "%12.3f")
 quietly count if string(d / 7, "%12.3f") == p8
 display r(N)

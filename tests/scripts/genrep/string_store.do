@@ -49,7 +49,7 @@ generate str5 s1 = substr(a, 3, 4)
 generate str8 i1 = substr(a, -3, 3) if g != 2
 generate str6 n1 = a in 100/29000
 generate long p1 = strpos(a, "7")
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 generate str5 s8 = substr(a, 3, 4)
 generate str8 i8 = substr(a, -3, 3) if g != 2
 generate str6 n8 = a in 100/29000

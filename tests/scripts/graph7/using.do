@@ -62,7 +62,8 @@ file write fh %1bu (15)
 file close fh
 g7try using v1, saving(v1all)
 confirm file v1all.gph
-* an opcode outside the version-1 set stops the replay; a file that ends
+* an opcode outside the version-1 set stops the replay as a read error
+* (692, not a Break); a file that ends
 * early is damaged; the save file of a failed combination is deleted
 file open fh using v1bad.gph, write binary replace
 file write fh %1bu (129) %1bu (132) %1bu (1) %1bu (2) %1bu (0) %2bs (23063) %2bs (32000) %1bu (200)

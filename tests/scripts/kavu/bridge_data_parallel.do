@@ -7,12 +7,12 @@ generate y = mod(_n, 7)
 generate str8 s = "v" + string(_n)
 char _dta[_TStvar] x
 sort x
-set processors 4
+quietly set processors 4
 kavu
 A = kr_data(., "L.x x y")
 S = kr_sdata(., "s y", 2)
 end
-set processors 1
+quietly set processors 1
 kavu
 A == kr_data(., "L.x x y")
 S == kr_sdata(., "s y", 2)
@@ -30,7 +30,7 @@ end
 * select variable is not zero, for the name list, the variable list and
 * views, each as on one thread and as a loop over the cells finds them.
 generate double z = cond(mod(_n, 13) == 0, ., _n)
-set processors 4
+quietly set processors 4
 kavu
 R = (1, 2000) \ (1500, 5000) \ (3, 3) \ (4990, .)
 B = kr_data(R, "L.x z y", 0)
@@ -41,7 +41,7 @@ kr_view(V, R, "L.z x", 0)
 VO = kr_viewobs(V)
 VD = V[., .]
 end
-set processors 1
+quietly set processors 1
 kavu
 B == kr_data(R, "L.x z y", 0), C == kr_data(R, "x z", "y"), D == kr_data(R, (1, 4), 0)
 W = .

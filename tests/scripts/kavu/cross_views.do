@@ -31,7 +31,7 @@ T = kr_data((2::59999), "a d")
 m = (0.5, -1)
 end
 foreach p in 1 8 {
-    quietly set processors `p'
+    quietly set processors `=min(`p', c(processors_max))'
     kavu: cross(V, V) == cross(X, X), quadcross(V, V) == quadcross(X, X)
     kavu: cross(V, 1, V, 0) == cross(X, 1, X, 0), crossdev(V, m, V, m) == crossdev(X, m, X, m)
     kavu: cross(W, W) == cross(Y, Y), quadcross(U, U) == quadcross(Q, Q), cross(B, B) == cross(C, C)

@@ -380,7 +380,7 @@ __gsem_eval_scale(15, 0, (1 \ 1), (exp(1), 0, 1 \ exp(1), 0, 0), (0 \ 0), (0 \ 0
 reldif(ll, (-exp(1) \ -exp(1)))
 end
 * threads: the same results, bit for bit, at processors 1 and 8
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 kavu
 N = 5000
 eta = (mod(1::N, 97) :- 48) :/ 4
@@ -428,7 +428,7 @@ real matrix eall(real scalar n)
 end
 quietly set debug on
 set vx MIN_GSEM 1
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 kavu
 E8 = eall(60)
 end

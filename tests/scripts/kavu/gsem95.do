@@ -199,9 +199,9 @@ function run_all(N, IND, Y, A, PAT, CP, SEQB, SA, SNX, SNSEL, SDSDB, SDSDP, SD2S
     __gsem_deriv__gauss_sm_d2L(SEQB, SA, SNX, SNSEL, 1, PL2, PM2, PS2, f # J(1, 4, 1), f # J(1, 6, 0.5), SDSDB, SDSDP, f # J(1, 6, 2), f # J(1, 12, 0.1), SD2SBB, SD2SBP, sin(f) # J(1, 5, 1), cos(f) # J(1, 15, 1), R)
     return (ll, g, H, B, X, R)
 }
-korva("set processors 8")
+korva("quietly set processors " + strofreal(minmax((8, c("processors_max")))[1]))
 O8 = run_all(N, IND, Y, A, PAT, G3CP, SEQB, SA, SNX, SNSEL, SDSDB, SDSDP, SD2SBB, SD2SBP, MP3)
-korva("set processors 1")
+korva("quietly set processors 1")
 O1 = run_all(N, IND, Y, A, PAT, G3CP, SEQB, SA, SNX, SNSEL, SDSDB, SDSDP, SD2SBB, SD2SBP, MP3)
 O1 == O8, rows(O1), cols(O1)
 end

@@ -352,9 +352,9 @@ function run_all(N)
     __gsem_vec2mat(mod(((1::N), (2::N + 1)), 7) :+ 1, (1, 2, 3, 4, 5, 6, 7), out)
     return (A1, A2, P, Q, R, S, a, H, F, A3, out, J(N, 1, u + 2 * v + 4 * ind), (A4 \ J(N - N / 10, 1, 0)))
 }
-korva("set processors 8")
+korva("quietly set processors " + strofreal(minmax((8, c("processors_max")))[1]))
 O8 = run_all(5000)
-korva("set processors 1")
+korva("quietly set processors 1")
 O1 = run_all(5000)
 O1 == O8, rows(O1), cols(O1)
 end

@@ -295,7 +295,7 @@ real matrix pall(real scalar n)
     return ((s, d, f, v, m))
 }
 end
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 kavu
 P8 = pall(5000)
 end

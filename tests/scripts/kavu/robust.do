@@ -71,15 +71,15 @@ F2 = (J(30, 1, .5), J(30, 1, .25))
 U2 = (psu, ssu)
 V1 = V8 = S1 = S8 = T1 = T8 = 1
 i1 = i8 = N1
-korva("set processors 1")
+korva("quietly set processors 1")
 _robust_work(V1, S1, T1, info, a5, a6, sn, sg, ce, E, e, E, px, 1, i1, sub2, w, 0, 2, F2, strat2, U2, E2, 3, 1)
 I1 = info
-korva("set processors 8")
+korva("quietly set processors " + strofreal(minmax((8, c("processors_max")))[1]))
 _robust_work(V8, S8, T8, info, a5, a6, sn, sg, ce, E, e, E, px, 1, i8, sub2, w, 0, 2, F2, strat2, U2, E2, 3, 1)
 mreldif(V1, V8) < 1e-13, mreldif(S1, S8) < 1e-13, mreldif(T1, T8) < 1e-13, mreldif(I1, info) < 1e-14, i1 == i8
 _robust_work(V8, S8, T8, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 1, E, st, un, E2, 1, 1)
 mreldif(V8, Vst) < 1e-13
-korva("set processors 1")
+korva("quietly set processors 1")
 /* every stage with units (one sweep) against a last stage of observations
    (stage by stage): units of one observation each give the same variance */
 id = (1::30)
@@ -145,14 +145,14 @@ n1 = (sn, sg, ce); u1 = iu
 iu = N1
 _robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, iu, sub2, w, 0, 2, E, st, (un, id), E2, 1, 1)
 mreldif(V1, V8) < 1e-13, mreldif(I1, info) < 1e-14, n1 == (sn, sg, ce), u1 == iu, V8 != J(3, 3, 0)
-korva("set processors 8")
+korva("quietly set processors " + strofreal(minmax((8, c("processors_max")))[1]))
 _robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 3, (J(30, 1, .5), J(30, 1, .25), J(30, 1, .1)), strat2, (psu, ssu, id), E2, 1, 1)
 _robust_work(V1, Vs, Vss, I1, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 3, (J(30, 1, .5), J(30, 1, .25), J(30, 1, .1)), strat2, (psu, ssu), E2, 1, 1)
 mreldif(V1, V8) < 1e-13, mreldif(I1, info) < 1e-14
 _robust_work(V8, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 2, (J(30, 1, .2), J(30, 1, .5)), E, (cl, id), E2, 1, 1)
 _robust_work(V1, Vs, Vss, I1, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 2, (J(30, 1, .2), J(30, 1, .5)), E, cl, E2, 1, 1)
 mreldif(V1, V8) < 1e-13, mreldif(I1, info) < 1e-14
-korva("set processors 1")
+korva("quietly set processors 1")
 /* statuses: no observations, shapes, weight kind, poststratum sizes, FPC */
 _robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, E, E, J(1, 0, NULL), J(1, 0, .), E, E, E, 0, 1, E, E, E, E2, 1, 1)
 _robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, w, 0, 1, E, st, (un, un, un), E2, 1, 1)

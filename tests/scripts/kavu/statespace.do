@@ -395,7 +395,7 @@ gm2 = (&m2T, &m2y, &m2Z, &m2Q, &m2H, &m2Hf, &m2Qf, &m2C, &m2D, &m2X, &m2a1, &m2P
 gcy = (&cyT, &cyy, &cyR, &cyQ, &cyWU, &cyWV, &cylr)
 big_run(1, 0, gm2), big_run(2, 0, gcy), big_run(1, 1, gm2), big_run(2, 1, gcy)
 end
-set processors 8
+quietly set processors `=min(8, c(processors_max))'
 kavu
 hess_run(0, 0, hh, hq, lly), hess_run(0, 1, hh, hq, lly), hess_run(1, 1, hh, hq, lly)
 big_run(1, 0, gm2), big_run(2, 0, gcy), big_run(1, 1, gm2), big_run(2, 1, gcy)
@@ -403,4 +403,4 @@ N = J(4, 1, NULL)
 for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
 _ss_nls_omp(N, 2), nls_same(N, m2a1)
 end
-set processors 1
+quietly set processors 1

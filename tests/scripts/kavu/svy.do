@@ -117,15 +117,15 @@ for (kd = 1; kd <= 2; kd++) {
 }
 /* one processor against eight */
 V1 = V8 = A1 = A8 = 1
-korva("set processors 1")
+korva("quietly set processors 1")
 _svy(est, V1, A1, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, ssu), E2, 1, 0)
 S1 = sm
-korva("set processors 8")
+korva("quietly set processors " + strofreal(minmax((8, c("processors_max")))[1]))
 _svy(est, V8, A8, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 2, (J(40, 1, .5), J(40, 1, .25)), st, (un, ssu), E2, 1, 0)
 mreldif(V1, V8) < 1e-13, mreldif(A1, A8) < 1e-13, mreldif(S1, sm) < 1e-14
 _svy(est, V8, A8, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x, X0, E, g, E2, 0, w, 1, E, st, un, E2, 1, 0)
 mreldif(V8, Vmean) < 1e-13
-korva("set processors 1")
+korva("quietly set processors 1")
 /* data faults */
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, 1, -fpc, st, un, E2, 1, 0)
 F = fpc

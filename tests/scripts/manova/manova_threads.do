@@ -43,7 +43,7 @@ quietly set debug on
 quietly set processors 1
 quietly _manova `ys' = i.a i.b i.a#i.b
 results one
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 set vx MIN_MANOVA 1
 set vx MIN_MANOEXTRABLD 1
 set vx MIN_MANOHYPO 1

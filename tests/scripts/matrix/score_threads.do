@@ -10,7 +10,7 @@ matrix input b = (0.5, -1.25, 2)
 matrix colnames b = x1 x2 _cons
 generate double h = 0.5 * x1 + -1.25 * x2 + 2
 foreach p in 1 8 {
-    quietly set processors `p'
+    quietly set processors `=min(`p', c(processors_max))'
     matrix score double d`p' = b
     matrix score float f`p' = b
     matrix score double c`p' = b if mod(_n, 3) != 0

@@ -10,7 +10,7 @@ generate double od = 40 * (y == 4 & mod(_n, 50) == 0)
 generate byte c = mod(_n, 9)
 program define fit
   args cmd tag procs vce
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   capture drop s`tag'*
   quietly `cmd' y x1 x2, score(s`tag'*) `vce' offset(od)
   matrix b`tag' = e(b)

@@ -20,7 +20,7 @@ quietly set processors 1
 fit 1
 quietly set processors 2
 fit 2
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 fit 8
 display mreldif(b1, b2) == 0 " " mreldif(b1, b8) == 0
 display ic1 == ic2 & ic1 == ic8 " " ("$basis1" == "$basis2" & "$basis1" == "$basis8")

@@ -82,6 +82,12 @@ capture noisily _regress y x x2 (x), checkorder
 _regress y x (x2), nocheckorder notable
 _regress y x, notable
 _regress, noheader cformat(%9.3f) eform(x)
+* A label of several words (single blanks between them), at most 11
+* characters in all.
+_regress, noheader eform(Odds Ratio)
+_regress, noheader eform("exp  b")
+capture noisily _regress, noheader eform(Odds Ratios b)
+display _rc
 * Replaying after other results.
 ereturn clear
 capture noisily _regress

@@ -12,6 +12,16 @@ _regress, noheader coeflegend
 _regress, noheader selegend nopvalues
 _regress, noheader nopvalues noci plus vsquish
 _regress y x i.g, noheader eform(Ratio)
+* Value labels of a factor: shown with fvlabel (the default), numbers with
+* nofvlabel; a replay after the label set is dropped still shows the
+* labels the fit saved.
+_label define glab 1 "low" 2 "middle" 3 "high"
+_label values g glab
+_regress y i.g, noheader
+_regress, noheader nofvlabel
+_label drop glab
+_regress, noheader fvlabel
+_label values g
 * An interaction with factors: its base cells are hidden unless asked.
 generate h = mod(_n, 2)
 _regress y g#h, noheader

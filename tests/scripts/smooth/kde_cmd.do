@@ -55,13 +55,13 @@ generate double d8 = .
 foreach k in gaussian epanechnikov biweight {
   quietly set processors 1
   quietly _KDE x, at(at) kde(d1) width(0.7) `k'
-  quietly set processors 8
+  quietly set processors `=min(8, c(processors_max))'
   quietly _KDE x, at(at) kde(d8) width(0.7) `k'
   count if d1 != d8
 }
 quietly set processors 1
 quietly _KDE2 x [fweight = w], at(at) kde(d1) width(0.7)
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 quietly _KDE2 x [fweight = w], at(at) kde(d8) width(0.7)
 count if reldif(d1, d8) > 1e-14
 quietly set processors 1

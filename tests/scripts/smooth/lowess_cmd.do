@@ -81,7 +81,7 @@ generate double s8 = .
 foreach o in "" "mean" "noweight" {
   quietly set processors 1
   _LOWESS y x, lowess(s1) bwidth(0.05) `o'
-  quietly set processors 8
+  quietly set processors `=min(8, c(processors_max))'
   _LOWESS y x, lowess(s8) bwidth(0.05) `o'
   count if s1 != s8
 }

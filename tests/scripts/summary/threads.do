@@ -13,7 +13,7 @@ generate w = mod(_n, 4)
 generate byte keep = mod(_n, 3) != 0
 program define run_all
   args p
-  quietly set processors `p'
+  quietly set processors `=min(`p', c(processors_max))'
   local i 0
   foreach spec in "x y" "x [aw=w]" "y [fw=w]" "x [iw=w]" "x y if keep" "y [aw=w] if keep in 10/4000" {
     quietly summarize `spec'
@@ -57,7 +57,7 @@ forvalues i = 0/5 {
 }
 display "two runs agree: " `same'
 * the counts of assert
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 assert x > 0
 assert x > 0 if keep
 assert x > -2000 in 100/4900

@@ -9,7 +9,7 @@ generate long o1 = _n
 sort s id
 generate long p1 = _n
 sort id
-quietly set processors 8
+quietly set processors `=min(8, c(processors_max))'
 sort k, stable
 generate long o8 = _n
 sort s id

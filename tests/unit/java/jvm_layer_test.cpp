@@ -3,6 +3,10 @@
 // traces and the splitting of javacall's lists.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -57,16 +61,48 @@ TEST(JvmLayer, LibraryPathDefaultAndSetting)
 {
     prefs_file prefs;
     const char *old = std::getenv("JAVA_HOME");
-    std::string saved = old ? old : "";
+    const std::string saved = old ? old : "";
+    const char *old_path = std::getenv("PATH");
+    const std::string saved_path = old_path ? old_path : "";
+    // A JDK of empty files: bin/java (executable) and lib/server/libjvm.so,
+    // and a folder for the PATH holding only a link to its java.
+    char tmpl[] = "/tmp/korva_jvm_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl, jdk = root + "/jdk", lib = jdk + "/lib/server/libjvm.so";
+    for (const std::string &d : {jdk, jdk + "/bin", jdk + "/lib", jdk + "/lib/server", root + "/bin"})
+        ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    for (const std::string &f : {jdk + "/bin/java", lib}) {
+        FILE *fp = std::fopen(f.c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        std::fclose(fp);
+    }
+    chmod((jdk + "/bin/java").c_str(), 0700);
+    ASSERT_EQ(symlink((jdk + "/bin/java").c_str(), (root + "/bin/java").c_str()), 0);
+    const std::string dflt = "/usr/lib/jvm/default-java/lib/server/libjvm.so";
+    const bool has_default = access(dflt.c_str(), F_OK) == 0;
     char b[5286];
+    // JAVA_HOME holding the library is used.
+    setenv("JAVA_HOME", jdk.c_str(), 1);
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(std::string(jvm_dll_path(b, sizeof b)), lib);
+    // A JAVA_HOME without it, and no java on the PATH: the default link
+    // when it holds the library, else the JAVA_HOME path (which then fails).
     setenv("JAVA_HOME", "/opt/jdk", 1);
-    EXPECT_STREQ(jvm_dll_path(b, sizeof b), "/opt/jdk/lib/server/libjvm.so");
+    EXPECT_EQ(std::string(jvm_dll_path(b, sizeof b)), has_default ? dflt : "/opt/jdk/lib/server/libjvm.so");
     unsetenv("JAVA_HOME");
-    EXPECT_STREQ(jvm_dll_path(b, sizeof b), "/usr/lib/jvm/default-java/lib/server/libjvm.so");
+    EXPECT_EQ(std::string(jvm_dll_path(b, sizeof b)), dflt);
+    // The java on the PATH, its link followed to the JDK.
+    setenv("PATH", (root + "/bin").c_str(), 1);
+    EXPECT_EQ(std::string(jvm_dll_path(b, sizeof b)), has_default ? dflt : lib);
+    setenv("JAVA_HOME", "/opt/jdk", 1);
+    EXPECT_EQ(std::string(jvm_dll_path(b, sizeof b)), has_default ? dflt : lib);
     // A setting is used unchanged, even when nothing is there.
     winpref_set("java", "java_vmpath_64", "/nowhere/libjvm.so");
     EXPECT_STREQ(jvm_dll_path(b, sizeof b), "/nowhere/libjvm.so");
+    setenv("PATH", saved_path.c_str(), 1);
     if (old) setenv("JAVA_HOME", saved.c_str(), 1);
+    else unsetenv("JAVA_HOME");
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 int print_plain(const char *line) { return disp_text(line); }

@@ -149,6 +149,21 @@ TEST_F(DispTest, ErrorKmclHighlightAndEcho)
     EXPECT_EQ(first_style(2) & KMCL_ST_CLASS, 5);
 }
 
+TEST_F(DispTest, CommandEchoLeavesOutTheClosingCodeTag)
+{
+    // The closing tag of a dynamic-document code block (blanks allowed
+    // after the slash) is not echoed: it only ends the line in progress.
+    // An abbreviation of it is a line like any other.
+    interp.output_level = 0;
+    disp_text("pending");
+    EXPECT_EQ(disp_command_echo("<</dd_do>>"), 0);
+    EXPECT_EQ(disp_command_echo("<</ dd_do>>"), 0);
+    EXPECT_EQ(disp_command_echo(". shown\n"), 0);
+    EXPECT_EQ(disp_command_echo("<</dd_d>>\n"), 0);
+    lines got = end();
+    EXPECT_EQ(got, (lines{"pending", "", ". shown", "<</dd_d>>"}));
+}
+
 TEST_F(DispTest, StringValues)
 {
     strval shortv = strval_alloc(-1, GSO_TEXT, 6, "a\r\nb\n");
