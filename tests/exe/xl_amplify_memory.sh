@@ -4,9 +4,9 @@
 # times are refused, cells naming one long shared string share it, so
 # every load ends at once with its code and reason or with the workbook
 # held; nothing ends the session and the data in memory stay.
+corpus=$(cd "$(dirname "$0")/../fuzz/corpus" && pwd)
 source "$(dirname "$0")/lib/common.sh" "$1"
 export LC_ALL=C.UTF-8 KORVA_TEST=1
-corpus=$(cd "$(dirname "$0")/../fuzz/corpus" && pwd)
 cp "$corpus/fuzz_xls_book/xls_sheet_amplify.xls" "$corpus/fuzz_xls_book/xls_sst_amplify.xls" \
    "$corpus/fuzz_xlsx_book/xlsx_sheet_amplify.xlsx" "$corpus/fuzz_xlsx_book/xlsx_sst_amplify.xlsx" .
 
