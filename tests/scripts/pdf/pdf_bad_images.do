@@ -2,6 +2,10 @@
 * width of 2^31-1, too little image data): _pdf_add_image refuses
 * them with -6015 before the document sees them; a good picture after
 * them is placed and the document saved.
+set obs 3
+generate x = _n
+_datasignature
+local sig "`r(datasignature)'"
 kavu
 p = _pdf_new()
 _pdf_add_image(p, "pdf_add_image_trunc.png")
@@ -11,4 +15,6 @@ _pdf_add_image(p, "rgb_5x4.png")
 _pdf_save(p, "out.pdf")
 _pdf_close(p)
 end
+_datasignature
+assert "`r(datasignature)'" == "`sig'"
 display "the session goes on"
