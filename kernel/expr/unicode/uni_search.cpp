@@ -22,8 +22,9 @@ int32_t uni_find(const char *s, int32_t slen, int32_t n, const char *sub, int32_
     const int32_t len = hay.length();
     int32_t at;
     if (forward == 1) {
-        int32_t start = n - 1;
-        if (n < 1) start = 0;
+        // A start before the first character is the first (n - 1 is taken
+        // only when it cannot overflow).
+        int32_t start = n < 1 ? 0 : n - 1;
         if (start > len) start = len;
         at = hay.indexOf(needle, start);
     } else {
