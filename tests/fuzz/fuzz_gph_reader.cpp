@@ -24,6 +24,7 @@ bool exists(const std::string &path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::init_once();
+    fuzz::dataset_once(uint64_t(1) << 20);
     fuzz::output_sink sink;
     static const std::string base = "/tmp/korva_fuzz_gph_" + std::to_string(getpid());
     const std::string in = base + ".gph";
