@@ -21,6 +21,7 @@ seconds=${2:-20}
 work=$(mktemp -d "${TMPDIR:-/tmp}/korva-fuzz.XXXXXX")
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$here/lsan.supp
 pids=()
 names=()
 for exe in "$build"/fuzz/fuzz_*; do
