@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,14 @@ constexpr double PS_PI = 3.14159265358979323846;
 constexpr size_t PS_OUT_BUFFER = 65536;
 
 double ps_round(double v) { return std::floor(v + 0.5); }
-int32_t ps_iround(double v) { return static_cast<int32_t>(ps_round(v)); }
+// Rounded into the 32-bit range (a size scaled from an extreme page of a
+// graph file can lie beyond it; NaN gives 0).
+int32_t ps_iround(double v)
+{
+    const double r = ps_round(v);
+    if (!(r == r)) return 0;
+    return r <= INT32_MIN ? INT32_MIN : r >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(r);
+}
 
 std::string ps_fmt(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string ps_fmt(const char *fmt, ...)
