@@ -94,6 +94,7 @@ constexpr double GR_PAGE_MAX = 1000;
 // The largest text size, pen width or arrow size (in points or as a
 // multiple of the pen): a million keeps them, too, within 32-bit units.
 constexpr double GR_WIDTH_MAX = 1e6;
+constexpr int32_t GR_CURVE_MAX = 1 << 24;
 
 bool gr_finite(double v) { return std::isfinite(v); }
 bool gr_page_ok(double v) { return std::isfinite(v) && v >= 0 && v <= GR_PAGE_MAX; }
@@ -109,6 +110,14 @@ bool gr_operands_ok(const gr_pending &p, int op)
     case 0: case 160:
         return gr_page_ok(p.xsize) && gr_page_ok(p.ysize) && p.x_extent >= 0 &&
                p.y_extent >= 0;
+    case 66: case 67: case 68: {
+        // The 32-bit points of curves lie within 2^24 of the page (the
+        // 16-bit commands' whole range is far inside it).
+        const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
+        for (int32_t v : pts)
+            if (v < -GR_CURVE_MAX || v > GR_CURVE_MAX) return false;
+        return true;
+    }
     case 151: return gr_finite(p.angle1) && gr_finite(p.angle2);
     case 154: return gr_finite(p.scale);
     case 148: break;
