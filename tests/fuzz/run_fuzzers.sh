@@ -9,7 +9,9 @@
 # until the engine's step budget stops it runs that long in the
 # instrumented build. The expression compiler takes inputs of up to 128 KiB,
 # long enough to reach its nesting and code limits (its seeds hold the
-# texts of 50,000 terms and 60,000 nots that once overflowed the stack).
+# texts of 50,000 terms and 60,000 nots that once overflowed the stack);
+# the workbook, graph-file and picture readers take whole files of up to
+# 1 MiB (their seeds are workbooks of that order made to amplify).
 # Fails when any target crashes or an input outlasts its limit.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
@@ -19,6 +21,7 @@ seconds=${2:-20}
 work=$(mktemp -d "${TMPDIR:-/tmp}/korva-fuzz.XXXXXX")
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$here/lsan.supp
 pids=()
 names=()
 for exe in "$build"/fuzz/fuzz_*; do
@@ -35,6 +38,7 @@ for exe in "$build"/fuzz/fuzz_*; do
     fuzz_macro_expand) t=$((seconds * 12)) ;;
     fuzz_regex) per_input=60 ;;
     fuzz_expr_compile) max_len=(-max_len=131072) ;;
+    fuzz_xls_book|fuzz_xlsx_book|fuzz_gph_reader|fuzz_doc_images) max_len=(-max_len=1048576) ;;
   esac
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/docs/image/image_check.h"
 #include "kernel/docs/pdf/pdf_cmap.h"
 #include "kernel/docs/pdf/pdf_fallback.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -653,6 +654,9 @@ HPDF_Image pdfd_load_image(PdfDocument *d, const std::string &file, double *w, d
         std::fclose(f);
     else
         return nullptr;
+    // libharu gives a PNG to libpng with no way back from its errors: one
+    // that libpng cannot decode whole is refused before it is loaded.
+    if (ext == ".png" && !img_png_file_reads_whole(file)) return nullptr;
     HPDF_Image img = ext == ".png" ? HPDF_LoadPngImageFromFile(d->hdoc, file.c_str())
                                    : HPDF_LoadJpegImageFromFile(d->hdoc, file.c_str());
     if (!img) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/memory.h"
+
 void xl_book_init(xl_book *b, bool xml)
 {
     *b = xl_book{};
@@ -12,6 +14,13 @@ void xl_book_init(xl_book *b, bool xml)
     b->fonts.push_back(xl_font{});
     if (!xml) b->fonts.back().name = "Arial", b->fonts.back().size = 10;
     b->formats.push_back(xl_format{});
+}
+
+void xl_budget_start(xl_load_budget *budget)
+{
+    *budget = xl_load_budget{};
+    unsigned long long avail = 0;
+    if (plat_memory_available(&avail)) budget->room = avail;
 }
 
 int32_t xl_max_rows(const xl_book *b) { return b->xml ? XL_MAX_ROWS : 65536; }

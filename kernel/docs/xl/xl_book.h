@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,51 @@ struct xl_format {
     int32_t fill_fg = XL_COLOR_AUTO, fill_bg = XL_COLOR_AUTO;
 };
 
+// A cell's text. The cells that name one shared string of a file hold one
+// copy of its bytes between them (a string of a megabyte named by a
+// hundred thousand cells stays a megabyte); setting a cell's text gives
+// that cell a copy of its own.
+class xl_text {
+public:
+    xl_text() = default;
+    xl_text(std::string s) { *this = std::move(s); }
+    xl_text(const char *s) { *this = std::string(s); }
+    xl_text &operator=(std::string s)
+    {
+        p_ = s.empty() ? nullptr : std::make_shared<const std::string>(std::move(s));
+        return *this;
+    }
+    xl_text &operator=(const char *s) { return *this = std::string(s); }
+    const std::string &get() const { return p_ ? *p_ : empty_text(); }
+    operator const std::string &() const { return get(); }
+    size_t size() const { return get().size(); }
+    bool empty() const { return get().empty(); }
+    const char *data() const { return get().data(); }
+    const char *c_str() const { return get().c_str(); }
+    std::string substr(size_t at, size_t n = std::string::npos) const { return get().substr(at, n); }
+    void clear() { p_.reset(); }
+    void assign(const char *t, size_t n) { *this = std::string(t, n); }
+    // The bytes' address, shared by the cells that share the text (null
+    // for the empty text).
+    const void *buffer() const { return p_.get(); }
+    friend bool operator==(const xl_text &a, const std::string &b) { return a.get() == b; }
+
+private:
+    static const std::string &empty_text()
+    {
+        static const std::string none;
+        return none;
+    }
+    std::shared_ptr<const std::string> p_;
+};
+
 struct xl_cell {
     int32_t col = 0;
     int32_t fmt = 0;          // index into the workbook's formats
     uint8_t kind = XLC_EMPTY;
     bool has_formula = false;
     double num = 0;           // number, boolean (0/1), error code, or a formula's cached number
-    std::string str;          // string, or a formula's cached text
+    xl_text str;              // string, or a formula's cached text
     std::string formula;      // without the leading "="
 };
 
@@ -113,6 +152,27 @@ struct xl_book {
     int32_t active = 0;
     std::string last_error;
 };
+
+// The reason a load gives when the workbook would take more memory than
+// the system can give (the built-ins answer it with their memory code).
+constexpr const char *XL_NO_MEMORY = "insufficient memory";
+
+// The memory a load may still take: what the system can give when the
+// load begins. Cells and texts are counted as they are made, a text that
+// cells share once.
+struct xl_load_budget {
+    uint64_t room = UINT64_MAX;
+    uint64_t held = 0;
+    // False once the counted bytes pass the room.
+    bool take(uint64_t n)
+    {
+        held += n;
+        return held <= room;
+    }
+};
+void xl_budget_start(xl_load_budget *budget);
+// What one more cell costs the budget (the cell and its share of the row).
+constexpr uint64_t XL_CELL_COST = sizeof(xl_cell) + 16;
 
 // A new, empty workbook: no sheets, one font (the default font) and one
 // format (general, that font).

@@ -238,8 +238,8 @@ std::string xls_stream(const xl_book *b)
             for (const auto &[r, row] : b->sheets[i].rows)
                 for (const auto &c : row.cells)
                     if (c.kind == XLC_STRING) {
-                        auto [it, fresh] = seen.emplace(c.str, uint32_t(strings.size()));
-                        if (fresh) strings.push_back(c.str);
+                        auto [it, fresh] = seen.emplace(c.str.get(), uint32_t(strings.size()));
+                        if (fresh) strings.push_back(c.str.get());
                         sst_index[i].push_back(it->second);
                         ++total;
                     }
@@ -417,12 +417,21 @@ double rk_value(uint32_t rk)
 
 int32_t color_in(uint32_t icv, int32_t dflt) { return icv < 64 ? int32_t(icv) : dflt; }
 
-int parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
+}  // namespace
+
+int xl_xls_parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
 {
     reader rd{s, 0};
     rec r;
     std::vector<std::string> conts;
-    std::vector<std::string> strings;
+    // The shared strings: the cells that name one share its bytes.
+    std::vector<xl_text> strings;
+    xl_load_budget budget;
+    xl_budget_start(&budget);
+    auto no_memory = [&]() {
+        *err = XL_NO_MEMORY;
+        return 1;
+    };
     struct sheet_at { std::string name; uint32_t pos; bool worksheet; };
     std::vector<sheet_at> sheets;
     std::vector<xl_font> fonts;
@@ -498,6 +507,7 @@ int parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
             for (uint32_t k = 0; k < unique; ++k) {
                 std::string t;
                 if (!read_ustr(pieces, &piece, &i, 2, false, &t)) break;
+                if (!budget.take(t.size() + sizeof(xl_text) + 16)) return no_memory();
                 strings.push_back(std::move(t));
             }
             break;
@@ -520,21 +530,48 @@ int parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
         if (!cells.empty()) b->formats = cells;
     }
     auto fmt_of = [&](uint32_t xf) { return xf < xfmap.size() ? xfmap[xf] : 0; };
+    // Each worksheet has a stream of its own: two sheets at one position
+    // would make one stream's cells count many times over.
+    {
+        std::map<uint32_t, const sheet_at *> at;
+        for (const auto &sa : sheets) {
+            if (!sa.worksheet) continue;
+            auto [it, fresh] = at.emplace(sa.pos, &sa);
+            if (!fresh) {
+                *err = "sheets \"" + it->second->name + "\" and \"" + sa.name + "\" name the same stream";
+                return 1;
+            }
+        }
+    }
     for (const auto &sa : sheets) {
         b->sheets.emplace_back();
         xl_sheet *sh = &b->sheets.back();
         sh->name = sa.name;
-        if (!sa.worksheet || sa.pos >= s.size()) continue;
+        if (!sa.worksheet) continue;
+        const std::string cut = "sheet \"" + sa.name + "\" is cut short";
         reader sr{s, sa.pos};
-        if (!sr.next(&r, &conts)) continue;
+        if (sa.pos >= s.size() || !sr.next(&r, &conts)) {
+            *err = cut;
+            return 1;
+        }
         int32_t last_row = -1, last_col = -1;
+        bool over = false;
         auto cell = [&](uint32_t row, uint32_t col, uint32_t xf) -> xl_cell * {
+            if (!budget.take(XL_CELL_COST)) {
+                over = true;
+                return nullptr;
+            }
             xl_cell *c = xl_cell_put(b, sh, int32_t(row), int32_t(col));
             if (c) c->fmt = fmt_of(xf), c->has_formula = false;
             last_row = int32_t(row), last_col = int32_t(col);
             return c;
         };
-        while (sr.next(&r, &conts) && r.type != 0x000A) {
+        bool ended = false;
+        while (!over && sr.next(&r, &conts)) {
+            if (r.type == 0x000A) {
+                ended = true;
+                break;
+            }
             const std::string &d = r.data;
             xl_cell *c = nullptr;
             switch (r.type) {
@@ -555,13 +592,16 @@ int parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
                 if ((c = cell(get16(d, 0), get16(d, 2), get16(d, 4)))) {
                     c->kind = XLC_STRING;
                     const uint32_t k = get32(d, 6);
-                    c->str = k < strings.size() ? strings[k] : std::string();
+                    c->str = k < strings.size() ? strings[k] : xl_text();
                 }
                 break;
             case 0x0204: case 0x00D6:
                 if ((c = cell(get16(d, 0), get16(d, 2), get16(d, 4)))) {
                     c->kind = XLC_STRING;
-                    ustr_in(d, 6, 2, biff5, &c->str);
+                    std::string t;
+                    ustr_in(d, 6, 2, biff5, &t);
+                    if (!budget.take(t.size())) over = true;
+                    c->str = std::move(t);
                 }
                 break;
             case 0x0201:
@@ -593,7 +633,12 @@ int parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
                 break;
             case 0x0207:
                 if (last_row >= 0)
-                    if (xl_cell *p = xl_cell_put(b, sh, last_row, last_col)) ustr_in(d, 0, 2, biff5, &p->str);
+                    if (xl_cell *p = xl_cell_put(b, sh, last_row, last_col)) {
+                        std::string t;
+                        ustr_in(d, 0, 2, biff5, &t);
+                        if (!budget.take(t.size())) over = true;
+                        p->str = std::move(t);
+                    }
                 break;
             case 0x0208: {
                 const int32_t row = int32_t(get16(d, 0));
@@ -625,12 +670,17 @@ int parse_stream(xl_book *b, const std::string &s, bool biff5, std::string *err)
             default: break;
             }
         }
+        if (over) return no_memory();
+        // A sheet stream that stops before its EOF record is damaged: its
+        // cells are not all there.
+        if (!ended) {
+            *err = cut;
+            return 1;
+        }
     }
     if (b->active < 0 || b->active >= int32_t(b->sheets.size())) b->active = 0;
     return 0;
 }
-
-}  // namespace
 
 int xl_xls_save(const xl_book *b, const char *path, std::string *err)
 {
@@ -713,7 +763,7 @@ int xl_xls_load(xl_book *b, const char *path, std::string *err)
     // The BOF's version tells BIFF8 (0x0600) from BIFF5 (0x0500).
     if (get16(s, 4) == 0x0500) biff5 = true;
     b->biff5 = biff5;
-    if (parse_stream(b, s, biff5, err) != 0) {
+    if (xl_xls_parse_stream(b, s, biff5, err) != 0) {
         xl_book_init(b, false);
         return 1;
     }

@@ -21,6 +21,15 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err);
 int xl_xls_save(const xl_book *b, const char *path, std::string *err);
 int xl_xls_load(xl_book *b, const char *path, std::string *err);
 
+// The records of a BIFF workbook stream (the compound file's "Workbook" or
+// "Book" stream) into b, which holds an empty workbook of the .xls kind;
+// 0, or 1 with the reason in *err (b then partly filled).
+int xl_xls_parse_stream(xl_book *b, const std::string &stream, bool biff5, std::string *err);
+// The shared-string part and one sheet part of an .xlsx workbook (bytes
+// as they are in the archive, unpacked) into b, an empty workbook of the
+// .xlsx kind, as its one sheet; 0, or 1 with the reason in *err.
+int xl_xlsx_parse_parts(xl_book *b, const std::string &shared_strings, const std::string &sheet, std::string *err);
+
 // Column letters of a 0-based column ("A", "Z", "AA") and the A1 label of
 // a cell.
 void xl_col_name(int32_t col, std::string *out);

@@ -104,21 +104,60 @@ int32_t xr_color(const xml_node *n, int32_t dflt)
     return dflt;
 }
 
+// The largest part read: a part of 4 GiB or more is refused, as are parts
+// above 40 MiB that unpack to more than XR_MAX_RATIO times their packed
+// size (a file made to unpack to far more than its size).
+constexpr uint64_t XR_MAX_PART = uint64_t{1} << 32;
+constexpr uint64_t XR_RATIO_FROM = uint64_t{40} << 20;
+constexpr uint64_t XR_MAX_RATIO = 200;
+
 struct xr_member_reader {
     unzFile uf = nullptr;
+    ~xr_member_reader()
+    {
+        if (uf) unzClose(uf);
+    }
+    uint64_t room = UINT64_MAX;   // memory the system can give at the start
+    std::string why;              // why the last present part was not read
+    // False when the part is missing (why empty) or cannot be read whole
+    // (why says how): damaged, cut, too large, or larger than memory.
     bool get(const std::string &name, std::string *out)
     {
         out->clear();
+        why.clear();
         if (unzLocateFile(uf, name.c_str(), 2) != UNZ_OK) return false;
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-        if (unzOpenCurrentFile(uf) != UNZ_OK) return false;
-        if (info.uncompressed_size < (uint64_t{1} << 40)) out->reserve(static_cast<size_t>(info.uncompressed_size));
+        if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return fail(name, "cannot be read");
+        const uint64_t size = info.uncompressed_size;
+        if (size >= XR_MAX_PART) return fail(name, "is larger than 4 GiB");
+        if (size > XR_RATIO_FROM && size / XR_MAX_RATIO > info.compressed_size)
+            return fail(name, "unpacks to more than " + std::to_string(XR_MAX_RATIO) + " times its size in the archive");
+        if (size > room) {
+            why = XL_NO_MEMORY;
+            return false;
+        }
+        if (unzOpenCurrentFile(uf) != UNZ_OK) return fail(name, "cannot be read");
+        out->reserve(static_cast<size_t>(size));
         char buf[65536];
         int got;
-        while ((got = unzReadCurrentFile(uf, buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(got));
+        // The part is read up to its stated size; more bytes, or fewer, or
+        // a failed check sum at the close, mean a damaged archive.
+        while ((got = unzReadCurrentFile(uf, buf, sizeof buf)) > 0) {
+            if (static_cast<uint64_t>(got) > size - out->size()) {
+                got = -1;
+                break;
+            }
+            out->append(buf, static_cast<size_t>(got));
+        }
         const int closed = unzCloseCurrentFile(uf);
-        return got == 0 && closed == UNZ_OK;
+        if (got == 0 && closed == UNZ_OK && out->size() == size) return true;
+        out->clear();
+        return fail(name, closed == UNZ_CRCERROR ? "fails its check sum" : "is damaged or cut short");
+    }
+    bool fail(const std::string &name, const std::string &how)
+    {
+        why = "part " + name + " " + how;
+        return false;
     }
 };
 
@@ -126,9 +165,12 @@ struct xr_member_reader {
 struct xr_load {
     xl_book *book = nullptr;
     xl_sheet *sheet = nullptr;
-    std::vector<std::string> strings;
+    // The shared strings: the cells that name one share its bytes.
+    std::vector<xl_text> strings;
+    xl_load_budget budget;
     int32_t next_row = 0;
     bool bad = false;
+    bool no_memory = false;
 };
 xr_load *xr_cur = nullptr;
 
@@ -136,6 +178,10 @@ int xr_on_si(xml_doc *, xml_node *node)
 {
     std::string s;
     xr_collect_t(node, &s);
+    if (!xr_cur->budget.take(s.size() + sizeof(xl_text) + 16)) {
+        xr_cur->no_memory = true;
+        return 1;
+    }
     xr_cur->strings.push_back(std::move(s));
     return 0;
 }
@@ -163,6 +209,10 @@ int xr_on_row(xml_doc *, xml_node *node)
         if (const char *ref = xr_attr(c, "r"))
             if (!xl_parse_ref(ref, &rr, &cc)) rr = r, cc = next_col;
         next_col = cc + 1;
+        if (!L.budget.take(XL_CELL_COST)) {
+            L.no_memory = true;
+            return 1;
+        }
         xl_cell *cell = xl_cell_put(b, L.sheet, r, cc);
         if (!cell) {
             L.bad = true;
@@ -177,10 +227,20 @@ int xr_on_row(xml_doc *, xml_node *node)
         if (f && f->kind == XML_ELEMENT) {
             cell->formula = xml_node_text(f, SIZE_MAX);
             cell->has_formula = !cell->formula.empty();
+            if (!L.budget.take(cell->formula.size())) {
+                L.no_memory = true;
+                return 1;
+            }
         }
         if (t && std::strcmp(t, "inlineStr") == 0) {
             cell->kind = XLC_STRING;
-            if (const xml_node *is = xr_child(c, "is")) xr_collect_t(is, &cell->str);
+            std::string text;
+            if (const xml_node *is = xr_child(c, "is")) xr_collect_t(is, &text);
+            if (!L.budget.take(text.size())) {
+                L.no_memory = true;
+                return 1;
+            }
+            cell->str = std::move(text);
         } else if (!v) {
             cell->kind = cell->has_formula ? XLC_NUMBER : XLC_BLANK;
         } else if (t && std::strcmp(t, "s") == 0) {
@@ -189,6 +249,10 @@ int xr_on_row(xml_doc *, xml_node *node)
             if (k >= 0 && k < static_cast<long>(L.strings.size())) cell->str = L.strings[static_cast<size_t>(k)];
         } else if (t && (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0)) {
             cell->kind = XLC_STRING;
+            if (!L.budget.take(vt.size())) {
+                L.no_memory = true;
+                return 1;
+            }
             cell->str = vt;
         } else if (t && std::strcmp(t, "b") == 0) {
             cell->kind = XLC_BOOLEAN;
@@ -409,6 +473,27 @@ int xr_sheet(xr_load *L, const std::string &bytes)
 }
 
 
+// The shared-string part into L->strings; 0, or 1 with the reason.
+int xr_shared_strings(xr_load *L, const std::string &bytes, std::string *err)
+{
+    xml_doc sdoc;
+    int src = xml_on_element(&sdoc, "si", xr_on_si);
+    if (src == 0) src = xml_parse_bytes(bytes.data(), bytes.size(), &sdoc);
+    xml_doc_free(&sdoc);
+    if (L->no_memory) *err = XL_NO_MEMORY;
+    else if (src != 0) *err = "the shared strings part is not well-formed";
+    return L->no_memory || src != 0 ? 1 : 0;
+}
+
+// One sheet part into L->sheet; 0, or 1 with the reason.
+int xr_sheet_part(xr_load *L, const std::string &name, const std::string &bytes, std::string *err)
+{
+    const int rc = xr_sheet(L, bytes);
+    if (L->no_memory) *err = XL_NO_MEMORY;
+    else if (rc != 0) *err = "sheet \"" + name + "\" is not well-formed";
+    return L->no_memory || rc != 0 ? 1 : 0;
+}
+
 // The kind of picture bytes (0 png, 1 jpeg, 2 gif; -1 none of them) and
 // their size in pixels when the header gives it.
 int32_t xr_picture_kind(const std::string &b, int32_t *w, int32_t *h)
@@ -528,6 +613,8 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     const std::string folder = wb_path.substr(0, wb_path.rfind('/') + 1);
     xr_load L;
     L.book = b;
+    xl_budget_start(&L.budget);
+    z.room = L.budget.room;
     xr_cur = &L;
     std::map<std::string, std::string> types, rels;
     struct sheet_ref { std::string name, rid; };
@@ -535,7 +622,7 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     std::map<std::string, int32_t> media;
     xml_doc wdoc;
     if (!z.get(wb_path, &bytes)) {
-        *err = "the archive holds no workbook part";
+        *err = z.why.empty() ? "the archive holds no workbook part" : z.why;
         goto done;
     }
     if (xml_parse_bytes(bytes.data(), bytes.size(), &wdoc) != 0) {
@@ -559,14 +646,25 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     xml_doc_free(&wdoc);
     if (z.get(folder + "_rels/" + wb_path.substr(folder.size()) + ".rels", &bytes)) rels = xr_rels(bytes, &types);
     if (types.count("styles") && z.get(xr_resolve(folder, types["styles"]), &bytes)) xr_styles(b, bytes);
-    if (types.count("sharedStrings") && z.get(xr_resolve(folder, types["sharedStrings"]), &bytes)) {
-        xml_doc sdoc;
-        int src = xml_on_element(&sdoc, "si", xr_on_si);
-        if (src == 0) src = xml_parse_bytes(bytes.data(), bytes.size(), &sdoc);
-        xml_doc_free(&sdoc);
-        if (src != 0) {
-            *err = "the shared strings part is not well-formed";
+    if (types.count("sharedStrings")) {
+        if (!z.get(xr_resolve(folder, types["sharedStrings"]), &bytes) && !z.why.empty()) {
+            *err = z.why;
             goto done;
+        }
+        if (!bytes.empty() && xr_shared_strings(&L, bytes, err) != 0) goto done;
+    }
+    // Each sheet has a part of its own: sheets naming one part would make
+    // its cells count many times over.
+    {
+        std::map<std::string, const std::string *> seen;
+        for (const auto &r : refs) {
+            auto it = rels.find(r.rid);
+            if (it == rels.end()) continue;
+            auto [at, fresh] = seen.emplace(xr_resolve(folder, it->second), &r.name);
+            if (!fresh) {
+                *err = "sheets \"" + *at->second + "\" and \"" + r.name + "\" name the same part";
+                goto done;
+            }
         }
     }
     for (const auto &r : refs) {
@@ -575,23 +673,47 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
         L.sheet->name = r.name;
         auto it = rels.find(r.rid);
         if (it == rels.end()) continue;   // a sheet without a part (a chart sheet): empty
-        if (!z.get(xr_resolve(folder, it->second), &bytes)) continue;
-        if (xr_sheet(&L, bytes) != 0) {
-            *err = "sheet \"" + r.name + "\" is not well-formed";
+        const std::string part = xr_resolve(folder, it->second);
+        if (!z.get(part, &bytes)) {
+            // A part named and missing is an empty sheet; one present that
+            // cannot be read whole fails the load.
+            if (z.why.empty()) continue;
+            *err = z.why;
             goto done;
         }
-        xr_drawing(&z, b, L.sheet, xr_resolve(folder, it->second), &media);
+        if (xr_sheet_part(&L, r.name, bytes, err) != 0) goto done;
+        xr_drawing(&z, b, L.sheet, part, &media);
     }
     if (b->active < 0 || b->active >= static_cast<int32_t>(b->sheets.size())) b->active = 0;
     rc = 0;
 done:
     xr_cur = nullptr;
     unzClose(z.uf);
+    z.uf = nullptr;
     if (rc != 0) {
         const std::string keep = *err;
         xl_book_init(b, true);
         b->last_error = keep;
     }
+    return rc;
+}
+
+int xl_xlsx_parse_parts(xl_book *b, const std::string &shared_strings, const std::string &sheet, std::string *err)
+{
+    xl_book_init(b, true);
+    xr_load L;
+    L.book = b;
+    xl_budget_start(&L.budget);
+    xr_cur = &L;
+    int rc = shared_strings.empty() ? 0 : xr_shared_strings(&L, shared_strings, err);
+    if (rc == 0) {
+        b->sheets.emplace_back();
+        L.sheet = &b->sheets.back();
+        L.sheet->name = "Sheet1";
+        rc = xr_sheet_part(&L, L.sheet->name, sheet, err);
+    }
+    xr_cur = nullptr;
+    if (rc != 0) xl_book_init(b, true);
     return rc;
 }
 

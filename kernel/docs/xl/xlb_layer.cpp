@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/expr/math_elem.h"
@@ -61,7 +62,15 @@ bool xlb_load(int32_t slot, const char *name)
     if (!s) return true;
     xl_book fresh;
     std::string err;
-    const int rc = s->kind == 1 ? xl_xlsx_load(&fresh, name, &err) : xl_xls_load(&fresh, name, &err);
+    int rc;
+    // The system refusing memory inside the readers or the libraries they
+    // call fails the load like any other reason; the slot keeps its book.
+    try {
+        rc = s->kind == 1 ? xl_xlsx_load(&fresh, name, &err) : xl_xls_load(&fresh, name, &err);
+    } catch (const std::bad_alloc &) {
+        rc = 1;
+        err = XL_NO_MEMORY;
+    }
     if (rc != 0) {
         s->book->last_error = err;
         return true;

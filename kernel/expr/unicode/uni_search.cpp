@@ -22,8 +22,9 @@ int32_t uni_find(const char *s, int32_t slen, int32_t n, const char *sub, int32_
     const int32_t len = hay.length();
     int32_t at;
     if (forward == 1) {
-        int32_t start = n - 1;
-        if (n < 1) start = 0;
+        // A start before the first character is the first (n - 1 is taken
+        // only when it cannot overflow).
+        int32_t start = n < 1 ? 0 : n - 1;
         if (start > len) start = len;
         at = hay.indexOf(needle, start);
     } else {
@@ -196,13 +197,16 @@ char *uni_word(const char *s, int32_t len, const char *locale, int32_t n, int32_
     if (u.isBogus()) return nullptr;
     icu::BreakIterator *it = words_of(u, locale);
     if (!it) return nullptr;
-    int32_t seen = 0;
+    // The count is taken in 64 bits: -n of the most negative index does not
+    // fit in 32.
+    int64_t seen = 0;
+    const int64_t want = n > 0 ? n : -static_cast<int64_t>(n);
     if (n > 0) {
         for (int32_t a = it->first(), b = it->next(); b != icu::BreakIterator::DONE; a = b, b = it->next())
-            if (has_word(u, a, b) && ++seen == n) return uni_to_utf8(trimmed(u, a, b), out_len);
+            if (has_word(u, a, b) && ++seen == want) return uni_to_utf8(trimmed(u, a, b), out_len);
     } else {
         for (int32_t b = it->last(), a = it->previous(); a != icu::BreakIterator::DONE; b = a, a = it->previous())
-            if (has_word(u, a, b) && ++seen == -n) return uni_to_utf8(trimmed(u, a, b), out_len);
+            if (has_word(u, a, b) && ++seen == want) return uni_to_utf8(trimmed(u, a, b), out_len);
     }
     return nullptr;
 }

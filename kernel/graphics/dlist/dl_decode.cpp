@@ -1,6 +1,7 @@
 // Decoding the display-list stream into the pending command.
 #include "kernel/graphics/dlist/dl_decode.h"
 
+#include <cmath>
 #include <string>
 
 #include "kernel/graphics/device/gr_device.h"
@@ -83,6 +84,63 @@ bool gr_read_attr(gr_pending &p, dl_buffer *in, int sub)
     default: break;   // no operand
     }
     return true;
+}
+
+// The largest page side, in inches, that a stream may give: far beyond
+// any page the graph commands make, and small enough that every device's
+// units (tenths of a point, pixels at the largest resolution) fit in 32
+// bits.
+constexpr double GR_PAGE_MAX = 1000;
+// The largest text size, pen width or arrow size (in points or as a
+// multiple of the pen): a million keeps them, too, within 32-bit units.
+constexpr double GR_WIDTH_MAX = 1e6;
+constexpr int32_t GR_CURVE_MAX = 1 << 24;
+
+bool gr_finite(double v) { return std::isfinite(v); }
+bool gr_page_ok(double v) { return std::isfinite(v) && v >= 0 && v <= GR_PAGE_MAX; }
+bool gr_width_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_WIDTH_MAX; }
+
+// The numbers a command read from a stream must hold before a device
+// sees them: page sides, widths and sizes finite and within range, every
+// other real operand finite (a NaN or infinity would reach the devices'
+// conversions to integer units).
+bool gr_operands_ok(const gr_pending &p, int op)
+{
+    switch (op) {
+    case 0: case 160:
+        return gr_page_ok(p.xsize) && gr_page_ok(p.ysize) && p.x_extent >= 0 &&
+               p.y_extent >= 0;
+    case 66: case 67: case 68: {
+        // The 32-bit points of curves lie within 2^24 of the page (the
+        // 16-bit commands' whole range is far inside it).
+        const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
+        for (int32_t v : pts)
+            if (v < -GR_CURVE_MAX || v > GR_CURVE_MAX) return false;
+        return true;
+    }
+    case 151: return gr_finite(p.angle1) && gr_finite(p.angle2);
+    case 154: return gr_finite(p.scale);
+    case 148: break;
+    default: return true;
+    }
+    switch (p.attr) {
+    case 7: return gr_finite(p.shadelevel);
+    case 11: return gr_width_ok(p.textsize);
+    case 16: return gr_finite(p.xalpha);
+    case 17: return gr_finite(p.xbeta);
+    case 18: return gr_finite(p.yalpha);
+    case 19: return gr_finite(p.ybeta);
+    case 23: return gr_width_ok(p.linewidth);
+    case 24: return gr_finite(p.gbeta);
+    case 25: return gr_finite(p.jitter);
+    case 26: return gr_finite(p.jitterseed);
+    case 27: return gr_finite(p.xbounds[0]) && gr_finite(p.xbounds[1]);
+    case 28: return gr_finite(p.ybounds[0]) && gr_finite(p.ybounds[1]);
+    case 37: return gr_width_ok(p.arrowlength);
+    case 38: return gr_width_ok(p.arrowblength);
+    case 39: return gr_width_ok(p.arrowwidth);
+    default: return true;
+    }
 }
 
 }  // namespace
@@ -221,6 +279,7 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
         return GR_READ_BAD_FORMAT;
     }
     if (!ok || in->status != DL_STATUS_GOOD || op == -1) return GR_READ_FAILED;
+    if (!gr_operands_ok(p, op)) return GR_READ_BAD_FORMAT;
     return gr_exec_op(dev) ? GR_READ_END : 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,14 @@ constexpr double PS_PI = 3.14159265358979323846;
 constexpr size_t PS_OUT_BUFFER = 65536;
 
 double ps_round(double v) { return std::floor(v + 0.5); }
-int32_t ps_iround(double v) { return static_cast<int32_t>(ps_round(v)); }
+// Rounded into the 32-bit range (a size scaled from an extreme page of a
+// graph file can lie beyond it; NaN gives 0).
+int32_t ps_iround(double v)
+{
+    const double r = ps_round(v);
+    if (!(r == r)) return 0;
+    return r <= INT32_MIN ? INT32_MIN : r >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(r);
+}
 
 std::string ps_fmt(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string ps_fmt(const char *fmt, ...)
@@ -1282,8 +1290,11 @@ bool ps_device_entry(void *ctx, gr_device *dev, int code)
         break;
     case 67: ps_curveto(d, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4); break;
     case 68: {
+        // Relative points, added in 64 bits: a chain of them may walk
+        // past the 32-bit range.
+        const auto at = [](int32_t c, int32_t v) { return ps_iround(static_cast<double>(c) + v); };
         const int32_t cx = p.cur_x, cy = p.cur_y;
-        ps_curveto(d, cx + p.x2, cy + p.y2, cx + p.x3, cy + p.y3, cx + p.x4, cy + p.y4);
+        ps_curveto(d, at(cx, p.x2), at(cy, p.y2), at(cx, p.x3), at(cy, p.y3), at(cx, p.x4), at(cy, p.y4));
         break;
     }
     case 151: ps_pie(d, p.x1, p.y1, p.size, p.angle1, p.angle2); break;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -333,7 +334,13 @@ void op_call_builtin()
 {
     const int32_t id = operand();
     const int32_t n = operand();
-    if (kv_builtin_args_ok(id, n)) kv_builtin_for(id)(n, id);
+    // A built-in whose library code runs out of memory fails with 3900;
+    // the allocation failure never leaves the call.
+    if (kv_builtin_args_ok(id, n)) try {
+            kv_builtin_for(id)(n, id);
+        } catch (const std::bad_alloc &) {
+            kv_error_msg(3900, "insufficient memory");
+        }
     win_poll(winpoll.pollrate[0]);
     if (interp.break_flag) kv_vm.error_word = 1;
 }
@@ -726,6 +733,12 @@ void count_local(int32_t k, double delta)
     }
     if (l->eltype != KV_REAL) {
         kv_vm.error_word = 3253;
+        return;
+    }
+    // A local never set is a 0 x 0 real with no element to count: the
+    // conformability error the stack's ++ and -- give.
+    if (l->rows * l->cols < 1) {
+        kv_vm.error_word = 3204;
         return;
     }
     kv_real(l)[0] += delta;

@@ -318,23 +318,29 @@ TEST(XlLayer, SlotsLoadsAndSaves)
     EXPECT_TRUE(xlb_save(x, (d / "old.xls").c_str(), &biff5));
     EXPECT_EQ(biff5, 1);
     EXPECT_EQ(slurp(d / "old.xls"), before);
-    // Damaged streams: records cut short, a sheet placed beyond the stream,
-    // a string table that promises more than it holds. Each loads what is
-    // there and nothing else.
+    // Damaged streams: a sheet placed beyond the stream (its cells cannot
+    // all be there: the load fails and says so), a stream cut inside its
+    // first record, no workbook stream; each failed load leaves the
+    // workbook as it was. A string table that promises more than it holds
+    // and a record cut short in the globals load what is there.
     {
         const std::string bof("\x09\x08\x10\x00\x00\x06\x05\x00\0\0\0\0\0\0\0\0\0\0\0\0", 20);
+        const std::string sst("\xfc\x00\x0b\x00\x05\0\0\0\x05\0\0\0\x09\0\x01", 15);   // a 9-character string of 1 byte
         std::string beyond = bof + std::string("\x85\x00\x0a\x00\xff\xff\x00\x00\0\0\x02\x01Z", 14);
-        beyond += std::string("\xfc\x00\x0b\x00\x05\0\0\0\x05\0\0\0\x09\0\x01", 15);   // a 9-character string of 1 byte
+        beyond += sst;
         beyond += std::string("\x03\x02\x40\x00", 4);   // a NUMBER record longer than the stream
         write_stream(d / "bad.xls", "Workbook", beyond);
-        ASSERT_FALSE(xlb_load(x, (d / "bad.xls").c_str()));
-        ASSERT_EQ(xlb_book(x)->sheets.size(), 1u);
-        EXPECT_TRUE(xlb_book(x)->sheets[0].rows.empty());
+        EXPECT_TRUE(xlb_load(x, (d / "bad.xls").c_str()));
+        EXPECT_NE(xlb_book(x)->last_error.find("is cut short"), std::string::npos) << xlb_book(x)->last_error;
         write_stream(d / "bad.xls", "Workbook", std::string("\x09\x08\x10", 3));
         EXPECT_TRUE(xlb_load(x, (d / "bad.xls").c_str()));
         write_stream(d / "bad.xls", "Other", bof);
         EXPECT_TRUE(xlb_load(x, (d / "bad.xls").c_str()));
-        EXPECT_EQ(xlb_book(x)->sheets.size(), 1u);   // the failed loads left the workbook
+        ASSERT_EQ(xlb_book(x)->sheets.size(), 1u);   // the failed loads left the workbook
+        EXPECT_EQ(xlb_book(x)->sheets[0].name, "Old");
+        write_stream(d / "bad.xls", "Workbook", bof + sst + std::string("\x03\x02\x40\x00", 4));
+        ASSERT_FALSE(xlb_load(x, (d / "bad.xls").c_str()));
+        EXPECT_TRUE(xlb_book(x)->sheets.empty());
     }
     xlb_release(h);
     xlb_release(x);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel/docs/image/image_check.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jvm.h"
 #include "kernel/kavu/builtins/kbi_args.h"
@@ -229,6 +230,32 @@ constexpr docx_row kRows[] = {
 
 constexpr size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
+// The writer's answer for a file it cannot use.
+constexpr int kDocxFileError = -5;
+
+// The rows that embed a picture file and the argument naming it.
+int32_t docx_picture_arg(const docx_row &row)
+{
+    if (std::strcmp(row.name, "_docx_image_add") == 0) return 2;
+    if (std::strcmp(row.name, "_docx_table_mod_cell_image") == 0) return 5;
+    return 0;
+}
+
+// False when the row embeds a PNG file that libpng cannot decode whole:
+// the picture is refused here, as an unreadable file, before the document
+// sees it. Other files (a missing one, other kinds) go to the writer,
+// which answers for them.
+bool docx_picture_readable(const docx_row &row, docx_args &a, int32_t n)
+{
+    const int32_t k = docx_picture_arg(row);
+    if (k == 0 || k > n) return true;
+    std::string file = a.text(k);
+    if (a.rc || !img_is_png_name(file)) return true;
+    if (file[0] != '/') file = docx_working_dir() + file;
+    if (access(file.c_str(), R_OK) != 0) return true;
+    return img_png_file_reads_whole(file);
+}
+
 void run_row(const docx_row &row, int32_t n)
 {
     std::string running = std::string(row.name) + "()";
@@ -246,6 +273,7 @@ void run_row(const docx_row &row, int32_t n)
         if (row.lenient) return docx_lenient_fail(n);
         return kbi_fail(a.rc);
     }
+    if (!docx_picture_readable(row, a, n)) return kbi_return_real(n, kDocxFileError);
     std::vector<docx_jarg> java;
     const char *p = row.order;
     while (*p) {

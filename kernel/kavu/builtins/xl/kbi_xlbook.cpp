@@ -14,6 +14,7 @@
 #include "kernel/kavu/builtins/xl/kbi_xl.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
+#include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_files.h"
 
 namespace {
@@ -78,7 +79,7 @@ void kbi_xlbksaveex(int32_t n, int32_t)
 
 // The steps of both loaders: 0 and the handle, or the status code of the
 // failure (2 no slot, 3 no workbook, 4 large file, 5 refused).
-int xl_load_steps(int32_t kind, const std::string &name, int32_t *slot)
+int xl_load_steps(int32_t kind, const std::string &name, int32_t *slot, std::string *why = nullptr)
 {
     const int32_t s = xlb_open_book(kind != 0);
     if (s < 0) return 2;
@@ -93,6 +94,7 @@ int xl_load_steps(int32_t kind, const std::string &name, int32_t *slot)
         return 4;
     }
     if (xlb_load(s, name.c_str())) {
+        if (why) *why = xlb_book(s)->last_error;
         xlb_release(s);
         return 5;
     }
@@ -108,8 +110,12 @@ void kbi_xlbkload(int32_t n, int32_t)
     if (int rc = kbi_xl_count(n, 2, 2)) return kbi_fail(rc);
     if (int rc = arg_int(n, 1, &kind)) return kbi_fail(rc);
     if (int rc = arg_text(n, 2, &name)) return kbi_fail(rc);
-    const int st = xl_load_steps(kind, name, &slot);
+    std::string why;
+    const int st = xl_load_steps(kind, name, &slot, &why);
     if (st == 4) return kbi_fail(3612);
+    // A workbook the reader refused says why.
+    if (st == 5 && why == XL_NO_MEMORY) return kv_error_msg(3900, XL_NO_MEMORY);
+    if (st == 5 && !why.empty()) return kv_error_msg(9901, why.c_str());
     if (st != 0) return kbi_fail(9901);
     kbi_return_real(n, slot);
 }

@@ -1,0 +1,41 @@
+// The graph-file reader behind translate: the input as a graph file
+// translated to SVG, EPS and PDF. Whatever the bytes, a translation either
+// writes its output or fails and leaves none (a bad file writes no SVG
+// with a NaN view box or a PDF no reader opens).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "tests/fuzz/fuzz_common.h"
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::init_once();
+    fuzz::dataset_once(uint64_t(1) << 20);
+    fuzz::output_sink sink;
+    static const std::string base = "/tmp/korva_fuzz_gph_" + std::to_string(getpid());
+    const std::string in = base + ".gph";
+    fuzz::write_file(in, std::string(reinterpret_cast<const char *>(data), size));
+    for (const char *ext : {".svg", ".eps", ".pdf"}) {
+        const std::string out = base + ext;
+        unlink(out.c_str());
+        const int rc = cmd_exec_builtin_string(("translate \"" + in + "\" \"" + out + "\", replace").c_str());
+        if (rc != 0 && exists(out)) __builtin_trap();
+        unlink(out.c_str());
+    }
+    unlink(in.c_str());
+    return 0;
+}
