@@ -4,6 +4,7 @@
 // writer does not see a failing close), then renamed over the target.
 #include "kernel/docs/pdf/pdf_save.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,9 @@
 
 int pdf_save_whole(HPDF_Doc doc, const std::string &path)
 {
+    // A folder of that name cannot be replaced by the document.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
     std::string temp;
     const int fd = file_temp_beside(path.c_str(), &temp);
     if (fd < 0) return 2;
