@@ -24,7 +24,8 @@ int main()
     char tmpl[] = "/tmp/bench_klib_XXXXXX";
     if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
     const int n = 1024;
-    if (klib_create("lbench.klib", n) != 0) return 1;
+    file_out out;
+    if (klib_create("lbench.klib", n, &out) != 0 || file_out_commit(&out) != 0) return 1;
     klib_dir *d = new klib_dir;
     const int fd = klib_open(d, "lbench.klib", KLIB_READWRITE, false);
     if (fd < 0) return 1;

@@ -28,6 +28,7 @@
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/win_poll.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -36,12 +37,14 @@ constexpr uint8_t kLevelError = 3;
 
 // Text into the output: the plain-text logs of the output stream, after
 // what the stream holds.
-void out_write(const std::string &text)
+// 0, or -1 when a write failed.
+int out_write(const std::string &text)
 {
     kmcl_stream *s = interp.current_stream;
-    if (!s || text.empty()) return;
+    if (!s || text.empty()) return 0;
     kmcl_flush(s);
-    if (s->text_logs.count > 0) logset_write(&s->text_logs, text.data(), static_cast<int32_t>(text.size()));
+    if (s->text_logs.count > 0) return logset_write(&s->text_logs, text.data(), static_cast<int32_t>(text.size()));
+    return 0;
 }
 
 void error_line(const char *text)
@@ -441,12 +444,22 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
             return;
         }
     }
-    // Every byte read is copied, zero bytes included.
+    // Every byte read is copied, zero bytes included. A file without end
+    // (a device, a FIFO) is held by the reading routine that notices
+    // Break, by the line bound of the document reader and by the first
+    // failed write of the output.
+    const size_t cap = interp.line_cap > 0 ? static_cast<size_t>(interp.line_cap) : 4096;
+    size_t line = 0;
     char chunk[512];
     for (;;) {
         ssize_t got = 0;
         while (got < 511) {
-            const ssize_t k = ::read(fd, chunk + got, static_cast<size_t>(511 - got));
+            const long k = plat_read_stoppable(fd, chunk + got, static_cast<unsigned long>(511 - got), win_break_now);
+            if (k == -2) {
+                file_close(fd);
+                read_fault(st, 1);
+                return;
+            }
             if (k < 0) {
                 file_close(fd);
                 set_error(st, 601, "{err}tag {bf:dd_include} failed to open file {bf:" + name + "}");
@@ -456,7 +469,21 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
             got += k;
         }
         if (got == 0) break;
-        out_write(std::string(chunk, static_cast<size_t>(got)));
+        for (ssize_t i = 0; i < got; ++i) {
+            line = chunk[i] == '\n' ? 0 : line + 1;
+            if (line + 1 >= cap) {
+                file_close(fd);
+                error_line("input too long");
+                read_fault(st, 1000);
+                return;
+            }
+        }
+        if (out_write(std::string(chunk, static_cast<size_t>(got))) != 0) {
+            file_close(fd);
+            error_line("file I/O error on write");
+            read_fault(st, 693);
+            return;
+        }
         if (got < 511) break;
     }
     file_close(fd);

@@ -182,13 +182,14 @@ int log_translate(int kind)
     std::snprintf(src_name, sizeof src_name, "%s", source.c_str());
     const int src = file_open(src_name, 0);
     if (src < 0) return -src;
-    char dst_name[PATH_BUF_SIZE];
-    std::snprintf(dst_name, sizeof dst_name, "%s", destination.c_str());
-    const int dst = file_open(dst_name, FOPEN_WRITE | (o.replace ? FOPEN_REPLACE : 0));
-    if (dst < 0) {
+    // The output goes to a new file beside the destination, which replaces
+    // it only once it is complete.
+    file_out out;
+    if (int r = file_out_open(&out, destination.c_str(), o.replace)) {
         file_close(src);
-        return -dst;
+        return r;
     }
+    const int dst = out.fd;
     if (kind == TRANSLATE_TEXT) {
         rc = translate_text(src, dst, o.width);
     } else {
@@ -200,14 +201,13 @@ int log_translate(int kind)
         d.search_script = o.search_script;
         rc = translate_markup(src, &d, o);
     }
-    const bool closed = file_close(dst) == 0;
     file_close(src);
-    if (rc == 0 && !closed) rc = 693;
+    if (rc == 0 && file_out_commit(&out) != 0) rc = 693;
     if (rc == 0) {
         disp_text_at(LEVEL_TEXT, "(file " + destination + " written)\n");
         return 0;
     }
-    if (rc == 1 || rc == 693) file_unlink(destination.c_str());
+    file_out_abandon(&out);
     if (rc == 693) return file_error_rc(693, destination.c_str());
     return rc;
 }

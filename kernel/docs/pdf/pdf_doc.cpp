@@ -16,6 +16,7 @@
 #include "kernel/docs/image/image_check.h"
 #include "kernel/docs/pdf/pdf_cmap.h"
 #include "kernel/docs/pdf/pdf_fallback.h"
+#include "kernel/docs/pdf/pdf_save.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
@@ -185,10 +186,7 @@ int pdfd_save(int32_t slot, const std::string &file)
         const char *home = std::getenv("HOME");
         target = std::string(home ? home : "") + target.substr(1);
     }
-    const HPDF_STATUS st = HPDF_SaveToFile(d->hdoc, target.c_str());
-    if (st == HPDF_OK) return 0;
-    HPDF_ResetError(d->hdoc);
-    return st == HPDF_FILE_OPEN_ERROR ? 2 : 1;
+    return pdf_save_whole(d->hdoc, target);
 }
 
 int pdfd_close(int32_t slot)

@@ -175,10 +175,11 @@ int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kin
     if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX || w * h > BITMAP_MAX_BYTES / 4 ||
         cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(w)) <= 0)
         return bitmap_fail(kind, output);
-    std::string name = output;
-    name.push_back('\0');
-    const int fd = file_open(name.data(), mode);
-    if (fd < 0) return -fd;
+    // The picture goes to a new file beside the target, which replaces it
+    // only once it is complete.
+    file_out out;
+    if (int rc = file_out_open(&out, output, (mode & FOPEN_REPLACE) != 0)) return rc;
+    const int fd = out.fd;
     bitmap_capture cap;
     bool ok = bitmap_capture_begin(&cap, dev, static_cast<int>(w), static_cast<int>(h), scheme);
     if (ok) {
@@ -186,9 +187,8 @@ int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kin
                                      : tiff_export(dev, fd, false, -1, -1) == 0;
     }
     bitmap_capture_end(&cap);
-    const bool closed = file_close(fd) == 0;
-    if (!ok || !closed) {
-        file_unlink(output);
+    if (!ok || file_out_commit(&out) != 0) {
+        file_out_abandon(&out);
         return bitmap_fail(kind, output);
     }
     return report_file_written(output, kind == BITMAP_KIND_PNG ? "PNG" : "TIFF");

@@ -14,27 +14,25 @@
 
 namespace {
 
-// Opens the output; the descriptor, or the negated code after file_open's
-// message.
-int gr_export_open(const char *output, int mode)
+// Opens the output: a new file beside the target, which replaces it only
+// once the replay has been written whole. 0, or the code after the file
+// layer's message.
+int gr_export_open(file_out *out, const char *output, int mode)
 {
-    std::string name = output;
-    name.push_back('\0');
-    return file_open(name.data(), mode);
+    return file_out_open(out, output, (mode & FOPEN_REPLACE) != 0);
 }
 
 // Closes the output and turns the replay's result into the return code:
-// a failed replay or a failed write deletes the output.
-int gr_export_close(gr_device *dev, int fd, const char *output, int rc, const gr_export_job &job)
+// after a failed replay or a failed write the target stays as it was.
+int gr_export_close(gr_device *dev, file_out *out, const char *output, int rc, const gr_export_job &job)
 {
     const bool written = job.finish();
-    const bool closed = file_close(fd) == 0;
-    if (rc == 0 && (!written || !closed)) {
-        err_print(std::string("file ") + output + " I/O error on write\n");
-        rc = 693;
-    }
-    if (rc != 0) {
-        file_unlink(output);
+    if (rc != 0 || !written || file_out_commit(out) != 0) {
+        file_out_abandon(out);
+        if (rc == 0) {
+            err_print(std::string("file ") + output + " I/O error on write\n");
+            rc = 693;
+        }
         return rc;
     }
     if (job.after)
@@ -60,11 +58,11 @@ int gr_export_from_file(int fd, const char *output, int mode, const gr_export_jo
     gr_device *dev = gr_active_device(1);
     if (!dev) dev = gr_static_device();
     if (int rc = job.prepare()) return rc;
-    const int out = gr_export_open(output, mode);
-    if (out < 0) return -out;
-    job.begin(dev, out);
+    file_out out;
+    if (int rc = gr_export_open(&out, output, mode)) return rc;
+    job.begin(dev, out.fd);
     const int rc = gr_replay_file(dev, fd, job.entry, job.ctx);
-    return gr_export_close(dev, out, output, rc, job);
+    return gr_export_close(dev, &out, output, rc, job);
 }
 
 int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_export_job &job)
@@ -82,9 +80,9 @@ int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_
         return 692;
     }
     if (int rc = job.prepare()) return rc;
-    const int out = gr_export_open(output, mode);
-    if (out < 0) return -out;
-    job.begin(dev, out);
+    file_out out;
+    if (int rc = gr_export_open(&out, output, mode)) return rc;
+    job.begin(dev, out.fd);
     int rc = gr_replay_list_into(dev, job.entry, job.ctx);
     if (rc == GR_REPLAY_LOST) {
         err_print("could not read from Graph window\n");
@@ -92,5 +90,5 @@ int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_
     } else {
         rc = gph_read_error(rc, nullptr);
     }
-    return gr_export_close(dev, out, output, rc, job);
+    return gr_export_close(dev, &out, output, rc, job);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/docs/pdf/pdf_cmap.h"
+#include "kernel/docs/pdf/pdf_save.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
@@ -45,19 +46,7 @@ int pdf_export_save(HPDF_Doc doc, const std::string &name)
     // The document goes to a new file beside the target, which replaces the
     // target only when it is complete: a failed save leaves a file of that
     // name as it was.
-    std::string tmp = name + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) return pdf_export_failed();
-    close(fd);
-    if (HPDF_SaveToFile(doc, tmp.c_str()) != HPDF_OK || pdf_export_error.raised ||
-        std::rename(tmp.c_str(), name.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return pdf_export_failed();
-    }
-    // The file gets the mode of a file the program creates.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(name.c_str(), 0666 & ~mask);
+    if (pdf_export_error.raised || pdf_save_whole(doc, name) != 0) return pdf_export_failed();
     return 0;
 }
 

@@ -120,19 +120,18 @@ int translate_text_ps(int fd, const char *target, int open_mode, const ps_text_s
     w.rec = *stored;
     if (int rc = ps_text_options_parse(&w.rec, kind)) return rc;
     if (kind == 3) tr_scheme_apply(w.rec.pens, w.rec.schemes);
-    char name[PATH_BUF_SIZE];
-    std::snprintf(name, sizeof name, "%s", target);
-    const int out = file_open(name, open_mode);
-    if (out < 0) return -out;
-    w.rec.fd = out;
+    // The pages go to a new file beside the target, which replaces it only
+    // once it is complete.
+    file_out out;
+    if (int rc = file_out_open(&out, target, (open_mode & FOPEN_REPLACE) != 0)) return rc;
+    w.rec.fd = out.fd;
     const int rc = ps_render_source(fd, &w, kind == 3, w.rec.headertext, w.rec.user, w.rec.projecttext);
-    const bool closed = file_close(out) == 0;
     if (rc) {
-        file_unlink(target);
+        file_out_abandon(&out);
         return rc;
     }
-    if (!closed || w.failed) {
-        file_unlink(target);
+    if (w.failed || file_out_commit(&out) != 0) {
+        file_out_abandon(&out);
         return file_error_rc(693, target);
     }
     return report_file_written(target, "PostScript");

@@ -45,12 +45,11 @@ void txt_write_blanks(txt_writer *w, int n)
     if (n > 0) w->out.append((size_t)n, ' ');
 }
 
-// The end of a run that failed after the output was made: the output
-// closed and removed, the code passed on.
-int txt_abandon(int fd, const char *target, int rc)
+// The end of a run that failed after the output was made: the new file
+// dropped (the target as it was), the code passed on.
+int txt_abandon(file_out *out, int rc)
 {
-    file_close(fd);
-    file_unlink(target);
+    file_out_abandon(out);
     return rc;
 }
 
@@ -120,11 +119,11 @@ int translate_text_txt(int fd, const char *target, int open_mode, const txt_sett
     txt_writer w;
     w.rec = *stored;
     if (int rc = txt_options_parse(&w.rec)) return rc;
-    char name[PATH_BUF_SIZE];
-    std::snprintf(name, sizeof name, "%s", target);
-    const int out = file_open(name, open_mode);
-    if (out < 0) return -out;
-    w.rec.fd = out;
+    // The text goes to a new file beside the target, which replaces it only
+    // once it is complete.
+    file_out out;
+    if (int rc = file_out_open(&out, target, (open_mode & FOPEN_REPLACE) != 0)) return rc;
+    w.rec.fd = out.fd;
     tr_pager_layout lay;
     lay.device = txt_page_callback;
     lay.user = &w;
@@ -135,10 +134,10 @@ int translate_text_txt(int fd, const char *target, int open_mode, const txt_sett
     lay.headertext = w.rec.headertext;
     lay.user_text = w.rec.user;
     lay.projecttext = w.rec.projecttext;
-    if (int rc = tr_pager_run(fd, lay, translate_feed_kmcl, FEED_KEEP_UTF8)) return txt_abandon(out, target, rc);
+    if (int rc = tr_pager_run(fd, lay, translate_feed_kmcl, FEED_KEEP_UTF8)) return txt_abandon(&out, rc);
     txt_flush(&w);
-    if (file_close(out) != 0 || w.failed) {
-        file_unlink(target);
+    if (w.failed || file_out_commit(&out) != 0) {
+        file_out_abandon(&out);
         return file_error_rc(693, target);
     }
     return report_file_written(target, kind == 2 ? ".log" : ".txt");

@@ -3,6 +3,8 @@
 // hands over to the translator's front end.
 #include "kernel/graphics/translators/translate_cmd.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -85,6 +87,17 @@ std::string translate_unwrap(std::string t)
     if (t.size() >= 4 && t.compare(0, 2, "`\"") == 0 && t.compare(t.size() - 2, 2, "\"'") == 0)
         return t.substr(2, t.size() - 4);
     return t;
+}
+
+// True when the target names the file open on fd (the same device and
+// inode): writing it would overwrite the source while it is read.
+bool translate_same_file(int fd, const std::string &target)
+{
+    std::string path;
+    struct stat in {}, out {};
+    if (target.empty() || !file_local_path(target.c_str(), &path)) return false;
+    return ::fstat(fd, &in) == 0 && ::stat(path.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
 }
 
 }  // namespace
@@ -170,6 +183,11 @@ int cmd_translate(int)
     if (!window) {
         fd = file_open(source, 0);
         if (fd < 0) return -fd;
+        if (translate_same_file(fd, target)) {
+            file_close(fd);
+            disp_text_at(LEVEL_ERROR, "file " + target + " is the file being translated; cannot be replaced\n");
+            return 602;
+        }
     }
     const int kind = translator.size() <= (size_t)TRANSLATE_NAME_MAX ? translator_table(translator.c_str()) : 0;
     int rc;

@@ -177,13 +177,17 @@ bool file_exists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The existence rules of a file to be made: 602 without replace, the
-// replace check with it, and the note when replace names a new file.
+// The existence rules of a file to be made: 602 without replace; with it
+// an existing file must be one that may be written (it is replaced only
+// when the new one is complete), and a new name gets the note.
 int existence_rules(const std::string &path, bool replace)
 {
     if (file_exists(path)) {
         if (!replace) return file_error_rc(602, path.c_str());
-        return file_check_replace(path.c_str(), 1);
+        const int probe = file_open_flags(path.c_str(), O_WRONLY);
+        if (probe < 0) return file_erase_refused(path.c_str());
+        ::close(probe);
+        return 0;
     }
     if (replace) text("(note: file " + path + " not found)\n");
     return 0;
@@ -218,7 +222,13 @@ int klib_create_cmd(const std::string &args)
     std::string path;
     if (!target_path(name, option(c, "dir"), ".klib", &path)) return 198;
     if (int rc = existence_rules(path, option(c, "replace") != nullptr)) return rc;
-    if (int rc = klib_create(path, size)) return rc;
+    file_out out;
+    if (int rc = klib_create(path, size, &out)) return rc;
+    if (file_out_commit(&out) != 0) {
+        file_out_abandon(&out);
+        error("error writing file; library corrupt\n");
+        return 693;
+    }
     created_note(path);
     return 0;
 }
@@ -434,24 +444,28 @@ int kavu_kosave_cmd(int)
     std::string path;
     if (!target_path(name, option(c, "dir"), ".ko", &path)) return 198;
     if (int rc = existence_rules(path, option(c, "replace") != nullptr)) return rc;
-    if (int rc = klib_create(path, KLIB_KO_SIZE)) return rc;
+    // The object file is built beside the target and moved onto it only
+    // when complete: a failed write leaves an old file as it was.
+    file_out out;
+    if (int rc = klib_create(path, KLIB_KO_SIZE, &out)) return rc;
     std::unique_ptr<klib_dir> d(new (std::nothrow) klib_dir);
     if (!d) {
-        file_unlink(path.c_str());
+        file_out_abandon(&out);
         return err_report(909);
     }
-    const int fd = klib_open(d.get(), path, KLIB_READWRITE, false);
+    const std::string &built = out.temp.empty() ? out.path : out.temp;
+    const int fd = klib_open(d.get(), built, KLIB_READWRITE, false);
     if (fd < 0) {
-        file_unlink(path.c_str());
+        file_out_abandon(&out);
         return fd == -1 ? file_error_rc(603, path.c_str()) : -fd;
     }
     int rc = klib_add_function(fd, d.get(), f, option(c, "complete") != nullptr);
-    if (file_close(fd) != 0 && rc == 0) {
+    if ((file_close(fd) != 0 || (rc == 0 && file_out_commit(&out) != 0)) && rc == 0) {
         error("error writing file; library corrupt\n");
         rc = 693;
     }
     if (rc != 0) {
-        file_unlink(path.c_str());
+        file_out_abandon(&out);
         return rc;
     }
     created_note(path);

@@ -731,14 +731,13 @@ int klib_write_header(int fd, klib_dir *d)
     return 0;
 }
 
-int klib_create(const std::string &path, int n)
+int klib_create(const std::string &path, int n, file_out *out)
 {
-    const int fd = file_open_mode(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return file_error_rc(603, path.c_str());
+    if (file_out_open(out, path.c_str(), true, FOPEN_QUIET) != 0) return file_error_rc(603, path.c_str());
+    const int fd = out->fd;
     auto *d = new (std::nothrow) klib_dir;
     if (!d) {
-        file_close(fd);
-        file_unlink(path.c_str());
+        file_out_abandon(out);
         return 909;
     }
     d->capacity = n;
@@ -749,11 +748,8 @@ int klib_create(const std::string &path, int n)
     std::memset(d->classes, 0, sizeof d->classes);
     const int rc = klib_write_header(fd, d);
     delete d;
-    if (file_close(fd) != 0 || rc != 0) {
-        file_unlink(path.c_str());
-        return rc != 0 ? rc : 693;
-    }
-    return 0;
+    if (rc != 0) file_out_abandon(out);
+    return rc;
 }
 
 int32_t klib_find_member(const klib_dir *d, const char *cls, const char *name)

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/programs/file/file_open.h"
+
 struct KavuValue;
 
 constexpr int KLIB_SLOTS = 2048;      // most members a directory can hold
@@ -51,9 +53,12 @@ int klib_open(klib_dir *d, const std::string &name, int flags, bool search);
 int klib_read_header(klib_dir *d, int fd, std::string *msg);
 // Writes the header and the whole directory at offset 0; 0 or 693.
 int klib_write_header(int fd, klib_dir *d);
-// Creates (or truncates) path as an empty container of capacity n; the
-// file is deleted again when writing fails. 0 or the code.
-int klib_create(const std::string &path, int n);
+// Starts path as an empty container of capacity n, written into a new file
+// beside it (*out; its temp names it, or path when path is a device), which
+// the caller moves onto path with file_out_commit once all is added, or
+// drops with file_out_abandon: an existing file stays as it was until then.
+// 0 or the code after its message (nothing left open on failure).
+int klib_create(const std::string &path, int n, file_out *out);
 // The table-B offset of the member (class, name), 0 when absent; with an
 // empty name, cls is a plain function's name.
 int32_t klib_find_member(const klib_dir *d, const char *cls, const char *name);

@@ -2,6 +2,7 @@
 // negation, transpose and the pointer cast: see the header.
 #include "kernel/kavu/vm/kv_arith.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -226,9 +227,12 @@ KavuValue *string_repeat(KavuValue *S, KavuValue *C)
         fail(3204);
         return nullptr;
     }
+    // A missing, negative or zero count gives empty strings; a count past
+    // the longest string is kept so that a non-empty string reports it.
     double n = real_el(C, 0);
-    if (!(n > 0) || n > STRING_MAX) n = 0;
-    const int64_t times = static_cast<int64_t>(n);
+    if (!(n > 0) || miss(n)) n = 0;
+    n = std::trunc(n);
+    const int64_t times = static_cast<int64_t>(std::min(n, STRING_MAX));
     KavuValue *out = kv_new_matrix(KV_STRING, static_cast<uint64_t>(S->rows), static_cast<uint64_t>(S->cols));
     if (!out) return nullptr;
     for (int64_t k = 0; k < S->rows * S->cols; ++k) {
@@ -244,7 +248,7 @@ KavuValue *string_repeat(KavuValue *S, KavuValue *C)
             const void *e = static_cast<void **>(S->data)[k];
             s.assign(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e)));
         }
-        if (static_cast<double>(s.size()) * static_cast<double>(times) > STRING_MAX) {
+        if (static_cast<double>(s.size()) * n > STRING_MAX) {
             kv_free_value(out);
             fail(3492);
             return nullptr;

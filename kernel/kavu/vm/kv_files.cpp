@@ -80,6 +80,12 @@ int kv_fopen(const char *name, const char *mode, bool public_flag, bool quiet)
     if (flags == MODE_RW) {
         std::vector<char> probe = buf;
         fd = file_open(probe.data(), FOPEN_QUIET | 0x400);
+        if (fd == -603) {
+            // It exists but is no file (a folder).
+            if (!quiet) disp_text_at(LEVEL_ERROR, std::string("file ") + name + " could not be opened for read/write\n");
+            kv_fh_free(slot);
+            return -603;
+        }
         if (fd < 0) {
             fd = file_open(buf.data(), FOPEN_WRITE | extra);
         } else {

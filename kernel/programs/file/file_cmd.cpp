@@ -89,6 +89,11 @@ int open_descriptor(const char *path, const open_request &rq)
     // Read and write: an existing file is opened as it stands, positioned
     // at its start; a missing one is created.
     int probe = file_open(name, FOPEN_UNUSED400 | FOPEN_QUIET);
+    if (probe == -603) {
+        // It exists but is no file (a folder).
+        file_error_msg(name, "could not be opened for read/write");
+        return -603;
+    }
     if (probe >= 0) {
         file_close(probe);
         int fd = file_open_rw(name, FOPEN_UNUSED400 | FOPEN_WRITE);

@@ -179,6 +179,13 @@ int file_open_local(const char *name, int flags)
         if (!quiet(flags)) file_error_rc(601, name);
         return -601;
     }
+    // A folder opens for reading on this system but is no file: refused
+    // here, at the open, rather than by the first read.
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        if (!quiet(flags)) file_error_rc(603, name);
+        return -603;
+    }
     return fd;
 }
 

@@ -34,6 +34,14 @@
 
 namespace {
 
+// An empty library of n slots at path, written and moved into place.
+int make_library(const std::string &path, int n)
+{
+    file_out out;
+    if (int rc = klib_create(path, n, &out)) return rc;
+    return file_out_commit(&out);
+}
+
 std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -140,7 +148,7 @@ struct Klib : ado_tree {
 TEST_F(Klib, EmptyLibraryAndAMemberWithItsTwin)
 {
     const std::string path = at("base/lone.klib");
-    ASSERT_EQ(klib_create(path, 2), 0);
+    ASSERT_EQ(make_library(path, 2), 0);
     std::string b = slurp(path);
     ASSERT_EQ(b.size(), 548u);
     EXPECT_EQ(b.substr(0, 8), std::string("\x81\x92\xA7\xB9\x02\x00\x07\x00", 8));
@@ -204,7 +212,7 @@ TEST_F(Klib, ClassWithTwoMembersAddsThreeAndAStructOne)
     ASSERT_EQ(kv_test_run("void kc::m() a = 1").rc, 0);
     ASSERT_EQ(kv_test_run("struct ks { real scalar a; pointer(struct ks scalar) scalar next }").rc, 0);
     const std::string path = at("base/ltwo.klib");
-    ASSERT_EQ(klib_create(path, 8), 0);
+    ASSERT_EQ(make_library(path, 8), 0);
     KavuValue *kc = kv_find_function(nullptr, "kc", nullptr);
     shown_text t;
     EXPECT_EQ(add(path, kc, true), 111);  // kc::n is declared only
@@ -240,7 +248,7 @@ TEST_F(Klib, ClassWithTwoMembersAddsThreeAndAStructOne)
 TEST_F(Klib, HeadersOfOtherOrdersVersionsAndCraftedSizes)
 {
     const std::string path = at("base/lhdr.klib");
-    ASSERT_EQ(klib_create(path, 2), 0);
+    ASSERT_EQ(make_library(path, 2), 0);
     KavuValue *f = make_function("hundred", hundred_words());
     ASSERT_EQ(add(path, f), 0);
     kv_free_function(f);
@@ -412,7 +420,7 @@ TEST_F(Klib, TheWalkRefusesFrameSlotsTheFunctionDoesNotMake)
     // (a, b, c) is refused by the directory walk and by the autoloader; the
     // intact library lists and runs.
     const std::string path = at("base/lframe.klib");
-    ASSERT_EQ(klib_create(path, 4), 0);
+    ASSERT_EQ(make_library(path, 4), 0);
     ASSERT_EQ(add(path, kv_find_function(nullptr, "fk1", nullptr)), 0);
     kv_clear_all();
     const std::string good = slurp(path);
@@ -521,7 +529,7 @@ TEST_F(Klib, TheWalkRefusesCodeThatTakesValuesItDidNotPush)
     // shape) is refused by the directory walk and by the autoloader; the
     // intact library lists and runs.
     const std::string path = at("base/ldepth.klib");
-    ASSERT_EQ(klib_create(path, 4), 0);
+    ASSERT_EQ(make_library(path, 4), 0);
     ASSERT_EQ(add(path, kv_find_function(nullptr, "fd1", nullptr)), 0);
     kv_clear_all();
     const std::string good = slurp(path);
@@ -574,7 +582,7 @@ TEST_F(Klib, MutatedLibrariesAreSkippedOrRefusedWithoutHarm)
     ASSERT_EQ(kv_test_run("real scalar fzc::g() return(a)").rc, 0);
     ASSERT_EQ(kv_test_run("struct fzs { real scalar a; string scalar b }").rc, 0);
     const std::string path = at("base/lfuzz.klib");
-    ASSERT_EQ(klib_create(path, 8), 0);
+    ASSERT_EQ(make_library(path, 8), 0);
     for (const char *n : {"fz1", "fz2", "fzc", "fzs"}) ASSERT_EQ(add(path, kv_find_function(nullptr, n, nullptr)), 0);
     kv_clear_all();
     const std::string good = slurp(path);
@@ -618,12 +626,12 @@ TEST_F(Klib, MutatedLibrariesAreSkippedOrRefusedWithoutHarm)
 TEST_F(Klib, AutoloadOrderTheTooNewNoteAndThePurge)
 {
     ASSERT_EQ(kv_test_run("real scalar af() return(1)").rc, 0);
-    ASSERT_EQ(klib_create(at("base/af.ko"), KLIB_KO_SIZE), 0);
+    ASSERT_EQ(make_library(at("base/af.ko"), KLIB_KO_SIZE), 0);
     ASSERT_EQ(add(at("base/af.ko"), kv_find_function(nullptr, "af", nullptr)), 0);
     kv_clear_all();
     ASSERT_EQ(kv_test_run("real scalar af() return(2)").rc, 0);
     ASSERT_EQ(kv_test_run("real scalar ag() return(3)").rc, 0);
-    ASSERT_EQ(klib_create(at("plus/laf.klib"), 4), 0);
+    ASSERT_EQ(make_library(at("plus/laf.klib"), 4), 0);
     ASSERT_EQ(add(at("plus/laf.klib"), kv_find_function(nullptr, "af", nullptr)), 0);
     ASSERT_EQ(add(at("plus/laf.klib"), kv_find_function(nullptr, "ag", nullptr)), 0);
     kv_clear_all();

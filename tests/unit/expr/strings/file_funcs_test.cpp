@@ -170,8 +170,8 @@ TEST_F(FileFuncs, LargeFilesAndShortReads)
         strval_free(0, v);
     }
     EXPECT_EQ(read(p), big);
-    // A directory cannot be read.
-    EXPECT_EQ(read(dir), "fileread() error 691");
+    // A directory is refused when it is opened.
+    EXPECT_EQ(read(dir), "fileread() error 603");
     // A file shorter than the size it reports stops the read part way.
     const char *sys = "/sys/devices/system/cpu/online";
     int fd = open(sys, O_RDONLY);
