@@ -29,10 +29,14 @@ file read fh %1bu e2
 display "`=e1' `=e2'"
 file close fh
 * shown again through the replay, then saved again: the drawing recorded anew
+* is the same bytes (the registers the opened device sets are not recorded
+* twice)
 _asis use drawn
 _asis save again
 checksum drawn.gph
+local drawn = r(checksum)
 checksum again.gph
+display r(checksum) == `drawn'
 * a legacy graph file is not an as-is file
 version 7
 program define g7one
