@@ -13,6 +13,12 @@ display _rc
 _asis save drawn, replace
 capture noisily _asis save drawn, frob
 display _rc
+* name() takes a kept graph by its name; Graph is the unnamed one
+_asis save named, name(Graph)
+capture noisily _asis save named, name(nosuch) replace
+display _rc
+capture noisily _asis use named, name(Graph)
+display _rc
 * the file ends with the end command after the recorded list
 file open fh using drawn.gph, read binary
 file read fh %1bu b1
