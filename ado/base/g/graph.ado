@@ -41,14 +41,6 @@ program _graph_onefile, sclass
 	sreturn local file `file'
 end
 
-* The graph shown last, as the graph list names it ("Graph" for the
-* unnamed one); empty when no graph is shown.
-program _graph_top, sclass
-	local top `"`gdi(topwindow)'"'
-	if `"`top'"' == "__BLANK" local top Graph
-	sreturn local name `"`top'"'
-end
-
 program _graph_export
 	syntax anything(everything) [, name(string) as(string) replace width(integer -1) height(integer -1)]
 	_graph_onefile "file name" `"`anything'"'
@@ -73,15 +65,7 @@ program _graph_export
 		exit 198
 	}
 	if `"`ext'"' == "" local file `"`file'.`fmt'"'
-	* The unnamed graph is listed as "Graph"; a graph really called so is
-	* taken first.
-	if `"`name'"' == "Graph" {
-		tempfile probe
-		capture quietly translate @Graph `"`probe'.svg"', translator(Graph2svg) name(Graph) replace
-		local rc = _rc
-		capture erase `"`probe'.svg"'
-		if `rc' local name
-	}
+	* The unnamed graph is listed as "Graph": translate takes it by that name.
 	local opts translator(Graph2`fmt') `replace'
 	if `"`name'"' != "" local opts `"`opts' name(`name')"'
 	if inlist("`fmt'", "png", "tif") {
@@ -101,16 +85,8 @@ program _graph_save
 	}
 	_graph_onefile "file name" `"`anything'"'
 	local file `"`s(file)'"'
-	* The graph saved is the one shown last: a named graph must be that one.
-	if `"`name'"' != "" {
-		_graph_top
-		if `"`s(name)'"' != `"`name'"' {
-			if `"`s(name)'"' == "" display as error `"graph `name' not found"'
-			else display as error `"graph `name' is not the graph shown last (`s(name)'); only that graph can be saved"'
-			exit 111
-		}
-	}
-	_asis save `"`file'"', `replace'
+	if `"`name'"' != "" local name name(`name')
+	_asis save `"`file'"', `replace' `name'
 end
 
 program _graph_use

@@ -1,6 +1,7 @@
 // The replay frame shared by the vector graph exports.
 #include "kernel/graphics/export/gr_export_frame.h"
 
+#include <cstring>
 #include <string>
 
 #include "kernel/graphics/device/gr_device.h"
@@ -44,7 +45,12 @@ int gr_export_close(gr_device *dev, file_out *out, const char *output, int rc, c
 
 gr_device *gr_export_source(const char *name)
 {
-    if (name && *name) return gr_find_device(name, 1);
+    if (name && *name) {
+        // The kept-graph list shows the unnamed graph as "Graph": a graph
+        // really called so comes first, else the unnamed one.
+        if (gr_device *d = gr_find_device(name, 1)) return d;
+        return std::strcmp(name, "Graph") == 0 ? gr_find_device("", 1) : nullptr;
+    }
     if (gr_device *d = gr_active_device(1)) return d;
     return gr_static_device();
 }

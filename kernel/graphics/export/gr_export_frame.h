@@ -26,7 +26,8 @@ int gr_export_from_file(int fd, const char *output, int mode, const gr_export_jo
 // From the display list of a kept graph (null: "could not find Graph
 // window", 693).
 int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_export_job &job);
-// The graph that a window source names: the graph called name (null when
-// there is none), else (an empty name) the graph shown last, else the
-// default device.
+// The graph that a window source names: the graph called name ("Graph"
+// also the unnamed graph, as the kept-graph list shows it; null when there
+// is none), else (an empty name) the graph shown last, else the default
+// device.
 gr_device *gr_export_source(const char *name);

@@ -14,6 +14,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/export/gr_export_frame.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/legacy/gr7_files.h"
 #include "kernel/interp/core/err_msg.h"
@@ -57,9 +58,14 @@ int asis_disk_full(int fd, const std::string &path)
     return 699;
 }
 
-int asis_save(const std::string &path, const std::string &shown, bool replace)
+int asis_save(const std::string &path, const std::string &shown, bool replace, const std::string &graph)
 {
-    gr_device *dev = asis_device();
+    // name() takes that kept graph, whichever is shown last.
+    gr_device *dev = graph.empty() ? asis_device() : gr_export_source(graph.c_str());
+    if (!dev && !graph.empty()) {
+        err_print("graph " + graph + " not found\n");
+        return 111;
+    }
     if (!dev || dev->dl.mode == DL_MODE_EMPTY) {
         err_print("no current graph\n");
         return 601;
@@ -166,7 +172,10 @@ int cmd_asis(int)
     if (int rc = syntax_parse_using_prefixed(pc, sc)) return rc;
     if (path_default_ext(sc, "gph")) return err_report(198);
     const bool replace = save && opt_find(pc, sc, "replace", 7, false) != 0;
+    char graph[PARSE_TOKEN_SIZE];
+    parse_ctx tok{};
+    if (!save || !opt_string_arg(&tok, sc, "name", 4, graph, sizeof graph, 1)) graph[0] = '\0';
     if (int rc = opt_report_leftover(pc, sc)) return rc;
     const std::string path = sc->using_name, shown = path_typed_name(sc);
-    return save ? asis_save(path, shown, replace) : asis_use(path, shown);
+    return save ? asis_save(path, shown, replace, graph) : asis_use(path, shown);
 }

@@ -13,6 +13,7 @@
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
+#include "kernel/graphics/legacy/asis_cmd.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_opts.h"
 #include "kernel/graphics/legacy/gr7_page.h"
@@ -258,9 +259,12 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
         break;
     }
     case 3: {
-        // As-is files carry their colours; the legacy pen is not selected.
+        // As-is files carry their colours: the pen number is recorded as
+        // it stands and the legacy pen (with its colours) is not selected.
         const int v = in.u8();
-        if (!in.bad && !c->asis) gr_select_pen(v);
+        if (in.bad) break;
+        if (!c->asis) gr_select_pen(v);
+        else if (dev) gr_set_u8_attr(dev, 3, v);
         break;
     }
     case 2: {
@@ -328,6 +332,22 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
     return !in.bad;
 }
 
+// Opening a device records its header and then sets every register to its
+// default. A file saved from such a device holds those same commands after
+// its header: they are already recorded and in force, so they are passed
+// over rather than recorded again (the line and shade commits among them
+// would be, as they are not skipped when unchanged). Only an exact match
+// is passed over; the list before the header must match too.
+void gph_skip_opening(gph_replay_ctx *c, gr_device *dev)
+{
+    std::vector<uint8_t> rec;
+    if (!asis_list_bytes(dev, &rec) || rec.size() < 4 + c->pos) return;
+    const size_t head = 4, n = rec.size() - head - c->pos;
+    if (c->pos + n > c->bytes.size()) return;
+    if (!std::equal(rec.begin() + head, rec.end(), c->bytes.begin())) return;
+    c->pos += n;
+}
+
 int gph_replay_dl(gph_replay_ctx *c)
 {
     gph_in in{c};
@@ -373,6 +393,7 @@ int gph_replay_dl(gph_replay_ctx *c)
             if (c->asis) {
                 dev = gr_open_device(op == 160, xs, ys, set[0], set[1], set[2], set[3], c->file_attr33, 2, nullptr);
                 if (dev && dev->st.naturally_white != c->file_attr32) gr_set_u8_attr(dev, 32, c->file_attr32);
+                if (dev) gph_skip_opening(c, dev);
             }
             break;
         }

@@ -13,6 +13,12 @@ display _rc
 _asis save drawn, replace
 capture noisily _asis save drawn, frob
 display _rc
+* name() takes a kept graph by its name; Graph is the unnamed one
+_asis save named, name(Graph)
+capture noisily _asis save named, name(nosuch) replace
+display _rc
+capture noisily _asis use named, name(Graph)
+display _rc
 * the file ends with the end command after the recorded list
 file open fh using drawn.gph, read binary
 file read fh %1bu b1
@@ -29,10 +35,14 @@ file read fh %1bu e2
 display "`=e1' `=e2'"
 file close fh
 * shown again through the replay, then saved again: the drawing recorded anew
+* is the same bytes (the registers the opened device sets are not recorded
+* twice)
 _asis use drawn
 _asis save again
 checksum drawn.gph
+local drawn = r(checksum)
 checksum again.gph
+display r(checksum) == `drawn'
 * a legacy graph file is not an as-is file
 version 7
 program define g7one

@@ -1,6 +1,8 @@
 // The graph-file replay and the serset store: a value command replayed
 // onto a device whose entry makes its serset current leaves no serset
 // current afterwards when none was before, and leaves the one that was.
+// An as-is file replayed records the same list as the graph it was saved
+// from.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +11,7 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/legacy/asis_cmd.h"
 #include "kernel/graphics/legacy/gph_cmd.h"
 #include "kernel/graphics/legacy/gr7_files.h"
 #include "kernel/graphics/legacy/gr7_page.h"
@@ -87,6 +90,46 @@ TEST_F(GraphFileReplay, SersetCurrentBeforeTheReplayStaysCurrent)
     EXPECT_EQ(gph_replay(&c), 0);
     EXPECT_TRUE(serset_sys.in_use);
     EXPECT_EQ(serset_sys.current, 0);
+}
+
+// A graph drawn (a pen, colours, a line, a shaded box), its list saved as
+// an as-is file body and replayed: the replay's list is the same bytes, so
+// a graph saved and shown again does not grow.
+TEST(AsisReplay, RecordsTheListItReplays)
+{
+    const int was = set_shared.graphics;
+    set_shared.graphics = 0;
+    gr_device *dev = gr_open_device(0, 6, 4, 255, 255, 255, 100, 1, 2, nullptr);
+    ASSERT_NE(dev, nullptr);
+    gr_set_u8_attr(dev, 3, 2);
+    gr_set_rgb(dev, 4, 10, 20, 30);
+    gr_line_commit(dev);
+    gr_line(dev, 100, 200, 3000, 4000);
+    gr_set_rgb(dev, 6, 40, 50, 60);
+    gr_shade_commit(dev);
+    gr_rectangle(dev, 500, 500, 900, 900);
+    gr_close_current();
+    // The list as it is saved, ended by the end command the close records.
+    std::vector<uint8_t> drawn;
+    ASSERT_TRUE(asis_list_bytes(dev, &drawn));
+    ASSERT_GT(drawn.size(), 4u);
+    EXPECT_EQ(drawn[2], 36);
+    for (int round = 0; round < 2; ++round) {
+        gph_replay_ctx c;
+        c.version = drawn[2];
+        c.byte_order = drawn[3];
+        c.asis = true;
+        c.bytes.assign(drawn.begin() + 4, drawn.end());
+        c.bytes.push_back(15);
+        EXPECT_EQ(gph_replay(&c), 0) << round;
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(asis_list_bytes(gr_static_device(), &again)) << round;
+        EXPECT_EQ(again, drawn) << round;
+        drawn = again;
+    }
+    gr_current = nullptr;
+    gr_device_free(gr_static_device());
+    set_shared.graphics = was;
 }
 
 }  // namespace
