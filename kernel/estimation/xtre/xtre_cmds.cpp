@@ -406,7 +406,10 @@ int xtre_getrho_finish(mlk_context *ctx, const char *rho_name, const char *b_nam
     // first, so that a failure leaves the caller's b() as it was.
     b[c - 1] = v;
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    const char *tmp = "__xtre_b_new";
+    // The temporary name must not be the caller's own: dropping it would
+    // then drop b() before the new vector exists, and the final drop of
+    // b()'s name would drop the new vector.
+    const char *tmp = std::strcmp(b_name, "__xtre_b_new") != 0 ? "__xtre_b_new" : "__xtre_b_next";
     mat_drop_global(tmp);
     if (!mat_store(tmp, MAT_FULL, b, c, 0, 0, 0, c - 1)) return fail("could not save beta matrix\n", 950);
     ms_stripe *rows = ms_create(tmp, ROW_STRIPE, 1);

@@ -50,3 +50,10 @@ matrix list b
 _GetRho y x, w(one) b(b) rho(r) ivar(id) probit nolog
 display scalar(r)
 display c(k)
+
+* A b() whose name is the one the new vector is built under keeps its
+* values and gets the new last element like any other name.
+matrix __xtre_b_new = (.5, .1, -.2)
+_GetRho y x, w(one) b(__xtre_b_new) rho(r) ivar(id) poisson quad(30) nolog
+display %21x scalar(r) " " %21x __xtre_b_new[1,3]
+matrix list __xtre_b_new

@@ -125,6 +125,36 @@ TEST_F(XtreGaussHermite, AgreesWithTheAscendingRule)
     }
 }
 
+TEST_F(XtreGaussHermite, TheRecurrenceNeedsNoObservations)
+{
+    // Newton's method on a 100-point rule with a dataset of 3 observations:
+    // the Hermite recurrence runs to p_100 without touching the data.
+    ASSERT_EQ(test_run_line("keep in 1/3"), 0);
+    ASSERT_EQ(test_run_line("replace a = 99"), 0);
+    ASSERT_EQ(test_run_line("replace w = 99"), 0);
+    const uint32_t vars = dsa_sys.cur->K;
+    const size_t i100 = 40;
+    ASSERT_EQ(GH_Q[i100], 100);
+    double z = 13.4, wt = -1;
+    ASSERT_EQ(xtre_hermite_root_newton(100, &z, &wt), 0);
+    EXPECT_NEAR(z, GH_NODE[GH_OFFSET[i100]], 1e-12);
+    EXPECT_NEAR(wt, GH_WEIGHT[GH_OFFSET[i100]], 1e-9 * GH_WEIGHT[GH_OFFSET[i100]]);
+    EXPECT_EQ(dsa_nobs(dsa_sys.cur), 3u);
+    EXPECT_EQ(dsa_sys.cur->K, vars);
+    for (int64_t j = 1; j <= 3; ++j) {
+        EXPECT_EQ(a(j), 99);
+        EXPECT_EQ(w(j), 99);
+    }
+    // A rule as long as the dataset fills every observation and adds none.
+    ASSERT_EQ(test_run_line("set obs 100"), 0);
+    st.n_quad = 100;
+    ASSERT_EQ(xtre_gauss_hermite_vars(), 0);
+    EXPECT_EQ(dsa_nobs(dsa_sys.cur), 100u);
+    EXPECT_EQ(dsa_sys.cur->K, vars);
+    EXPECT_NEAR(a(1), GH_NODE[GH_OFFSET[i100]], 1e-12);
+    EXPECT_NEAR(a(100), -GH_NODE[GH_OFFSET[i100]], 1e-12);
+}
+
 TEST_F(XtreGaussHermite, FloatVariablesGetTheNearestFloat)
 {
     ASSERT_EQ(test_run_line("generate float af = ."), 0);
