@@ -345,6 +345,25 @@ void op_call_builtin()
     if (interp.break_flag) kv_vm.error_word = 1;
 }
 
+// A struct or class definition called, by name or through a pointer: the
+// matrix of n new instances, built with the definition as the running
+// function so that its errors are reported against it.
+void construct_from_definition(KavuValue *f, int32_t n)
+{
+    KavuValue *caller = kv_vm.cur_fn;
+    kv_vm.cur_fn = f;
+    if (kv_is_classdef(f))
+        kv_construct_class(f, n);
+    else
+        kv_construct_struct(f, n);
+    if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
+        if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
+        kv_report_error();
+    }
+    if (kv_vm.error_word != 0) kv_vm.error_word = KV_ERR_PASSED;
+    kv_vm.cur_fn = caller;
+}
+
 // A call of the user function in local k with the n arguments on top.
 void op_call_user()
 {
@@ -356,19 +375,7 @@ void op_call_user()
         return;
     }
     if (kv_is_structdef(f) || kv_is_classdef(f)) {
-        // A struct or class definition called: the matrix of new instances.
-        KavuValue *caller = kv_vm.cur_fn;
-        kv_vm.cur_fn = f;
-        if (kv_is_classdef(f))
-            kv_construct_class(f, n);
-        else
-            kv_construct_struct(f, n);
-        if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
-            if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
-            kv_report_error();
-        }
-        if (kv_vm.error_word != 0) kv_vm.error_word = KV_ERR_PASSED;
-        kv_vm.cur_fn = caller;
+        construct_from_definition(f, n);
         return;
     }
     kv_call_function(f, n);
@@ -390,18 +397,7 @@ void op_call_pointer()
         // call of the definition by name does.
         ++f->refcount;
         kv_pop_release();
-        KavuValue *caller = kv_vm.cur_fn;
-        kv_vm.cur_fn = f;
-        if (kv_is_classdef(f))
-            kv_construct_class(f, n);
-        else
-            kv_construct_struct(f, n);
-        if (kv_vm.error_word != 0 && kv_vm.error_word != KV_ERR_REPORTED) {
-            if (kv_vm.first_error == 0) kv_vm.first_error = kv_vm.error_word;
-            kv_report_error();
-        }
-        if (kv_vm.error_word != 0) kv_vm.error_word = KV_ERR_PASSED;
-        kv_vm.cur_fn = caller;
+        construct_from_definition(f, n);
         kv_release(f);
         return;
     }
