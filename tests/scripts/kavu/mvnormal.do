@@ -63,6 +63,9 @@ mvnormalcv(1, 3, 1, 4) == normal(1) - .5
 V = (1, .2, 4 \ 2, .1, 1); c = mvnormalcv((0, 0), (1, 1), (0, 0), V); V
 abs(c[1] - mvnormal((0, 0), (1, .5), (1, .1, 1))) < 1e-15
 mvnormalcv((0, 0), (1, 1), (0, 0), (1, .2, -1)), mvnormalcv((0, 0), (1, 1), (0, 0), (0, 0, 1))
+/* One variable: a variance of 0 or below has no standardised limits, the result is missing (per row with V by rows) */
+mvnormalcv(-1, 1, 0, 0), mvnormalcv(-1, 1, 0, -1), mvnormalcv(-1, 0, 0, 0), mvnormalcv(-1, 2, 0, 0)
+c = mvnormalcv((-1 \ -1), (1 \ 1), (0 \ 0), (0 \ 4)); c[1] >= ., reldif(c[2], normal(.5) - normal(-.5)) < 1e-14
 mvnormal((-1000, -1000, -1000, -1000), (1000, 1000, 1000, 1000), e4), mvnormal((1000, -1, -1, -1), (2000, 1, 1, 1), e4)
 /* The result does not depend on the number of processors */
 U = (J(2000, 1, 0), J(2000, 1, .3), J(2000, 1, -.2), (1::2000) / 1000)
