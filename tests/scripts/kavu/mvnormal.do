@@ -63,6 +63,9 @@ mvnormalcv(1, 3, 1, 4) == normal(1) - .5
 V = (1, .2, 4 \ 2, .1, 1); c = mvnormalcv((0, 0), (1, 1), (0, 0), V); V
 abs(c[1] - mvnormal((0, 0), (1, .5), (1, .1, 1))) < 1e-15
 mvnormalcv((0, 0), (1, 1), (0, 0), (1, .2, -1)), mvnormalcv((0, 0), (1, 1), (0, 0), (0, 0, 1))
+/* One variable: a variance of 0 or below has no standardised limits, the result is missing (per row with V by rows) */
+mvnormalcv(-1, 1, 0, 0), mvnormalcv(-1, 1, 0, -1), mvnormalcv(-1, 0, 0, 0), mvnormalcv(-1, 2, 0, 0)
+c = mvnormalcv((-1 \ -1), (1 \ 1), (0 \ 0), (0 \ 4)); c[1] >= ., reldif(c[2], normal(.5) - normal(-.5)) < 1e-14
 mvnormal((-1000, -1000, -1000, -1000), (1000, 1000, 1000, 1000), e4), mvnormal((1000, -1, -1, -1), (2000, 1, 1, 1), e4)
 /* The result does not depend on the number of processors */
 U = (J(2000, 1, 0), J(2000, 1, .3), J(2000, 1, -.2), (1::2000) / 1000)
@@ -300,6 +303,12 @@ korva("quietly set processors 1")
 reldif((*p1[1])[1], (*q1[1])[1]) < 1e-14, mreldif(*p1[5], *q1[5]) < 1e-13, mreldif(*p1[6], *q1[6]) < 1e-13, (*q1[1])[2]
 reldif((*p2[1])[1], (*q2[1])[1]) < 1e-14, mreldif(*p2[5], *q2[5]) < 1e-13, mreldif(*p2[6], *q2[6]) < 1e-13, (*q2[1])[2]
 reldif((*p4[1])[1], (*q4[1])[1]) < 1e-14, mreldif(*p4[5], *q4[5]) < 1e-13, mreldif(*p4[6], *q4[6]) < 1e-13, (*q4[1])[2]
+/* An end-point uniform maps to "."; huge factor entries times it meet as inf - inf: the draw is NaN and the estimate "." */
+V = (1, 3, -3 \ 3, 10, -6 \ -3, -6, 20)
+p = _ghk((0, 0, 0), V, (0, 4, ., ., 0, 0), (0, 0 \ .5, .5)); (*p[1])[1] >= ., (*p[1])[2]
+/* A zero variance with a negative limit: missing with ordering 1, dropped with ordering 2 */
+p = _ghk((-.5, 1), (0, 0 \ 0, 1), (0, 2, 100, 0, 0, 1)); *p[1]
+p = _ghk((-.5, 1), (0, 0 \ 0, 1), (0, 2, 100, 0, 0, 2)); reldif((*p[1])[1], normal(1)) < 1e-14, (*p[1])[2]
 /* Halton points */
 ghalton(4, 2, 0)'
 ghalton(3, 3, 1)' :* 9

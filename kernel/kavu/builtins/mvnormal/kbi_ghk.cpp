@@ -208,7 +208,11 @@ void ghk_chunk(const ghk_sim &S, int64_t lo, int64_t hi, double c0, bool poll, g
                 e[i] = cc;
                 const double F = normal_cdf(cc), f = step_phi(cc);
                 ratio[i] = f / F;
-                p *= F;
+                // Infinite terms of opposite signs (huge factor entries times
+                // the "." an end-point uniform maps to) leave no number: the
+                // draw's product is NaN, not the missing code normal_cdf
+                // gives for NaN.
+                p = std::isnan(cc) ? std::nan("") : p * F;
                 if (i + 1 < r) {
                     z[i] = bif_invnormal(u[i] * F);
                     dz[i] = f * u[i] / step_phi(z[i]);
