@@ -909,12 +909,14 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
     const double Y = std::trunc(rnd(dev->st.y_extent * d->text_size / (dev->st.ysize * 72)));
     if (!(Y > 0)) return;
     const double t = d->text_angle * PDF_PI / 180, ct = std::cos(t), stt = std::sin(t);
-    const int Yi = static_cast<int>(Y);
+    // The offsets are taken in 64 bits from the height rounded into the
+    // 32-bit range: a text size from an extreme page exceeds it.
+    const int64_t Yi = static_cast<int64_t>(std::min(Y, 2147483647.0));
     double V = 0;
     switch (d->text_valign) {
-    case 0: V = ((6 * Yi) / 10 + 1) / 2 - Yi; break;
-    case 1: V = -(((14 * Yi) / 10 + 1) / 2) * 0.5; break;
-    case 3: V = ((6 * Yi) / 10 + 1) / 2; break;
+    case 0: V = static_cast<double>(((6 * Yi) / 10 + 1) / 2 - Yi); break;
+    case 1: V = -static_cast<double>(((14 * Yi) / 10 + 1) / 2) * 0.5; break;
+    case 3: V = static_cast<double>(((6 * Yi) / 10 + 1) / 2); break;
     default: V = 0;
     }
     const double ax = x + std::trunc(rnd(-stt * V)), ay = y + std::trunc(rnd(ct * V));
