@@ -114,6 +114,7 @@ int pdf_export_run(gr_device *dev, int fd, const char *output)
         PdfDocument *d;
         ~doc_free()
         {
+            for (HPDF_Page page : d->pages) pdf_page_unwind(d->hdoc, page);
             HPDF_Free(d->hdoc);
             d->hdoc = nullptr;
         }

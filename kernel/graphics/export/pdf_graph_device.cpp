@@ -89,12 +89,21 @@ void pdf_alpha_state(pdf_device *d, bool fill, bool stroke)
     HPDF_Page_SetExtGState(d->page, gs);
 }
 
+// Saves the graphics state of the page. libharu's save on a document with
+// an error pending makes the new state and then drops it unlinked, so the
+// error (already recorded: the export fails) is cleared first.
+void pdf_gsave(pdf_device *d)
+{
+    HPDF_ResetError(d->doc->hdoc);
+    HPDF_Page_GSave(d->page);
+}
+
 // Stroke-only set-up; true when a GRestore is owed.
 bool pdf_stroke_setup(pdf_device *d)
 {
     bool saved = false;
     if (d->line_opacity != 100) {
-        HPDF_Page_GSave(d->page);
+        pdf_gsave(d);
         pdf_alpha_state(d, false, true);
         saved = true;
     }
@@ -130,7 +139,7 @@ bool pdf_fill_setup(pdf_device *d, bool solid)
 {
     bool saved = false;
     if (d->line_opacity != 100 || d->fill_opacity != 100) {
-        HPDF_Page_GSave(d->page);
+        pdf_gsave(d);
         pdf_alpha_state(d, d->fill_on && d->fill_opacity != 100, d->line_opacity != 100);
         saved = true;
     }
@@ -235,6 +244,9 @@ void pdf_page_begin(pdf_device *d, gr_device *dev)
     if (!(d->xscale > 0)) d->xscale = 1;
     d->page_width = W;
     d->page_height = H;
+    // A new page leaves the document's list: the states the last one left
+    // saved are restored now.
+    if (d->page) pdf_page_unwind(d->doc->hdoc, d->page);
     HPDF_Page page = HPDF_AddPage(d->doc->hdoc);
     d->page = page;
     if (!page) return;
@@ -555,7 +567,7 @@ void pdf_marker(pdf_device *d, int32_t x, int32_t y, int32_t s, int32_t a, int k
     s = std::max(s, 2);
     if (k == 255) return;
     if (a != 0) {
-        HPDF_Page_GSave(d->page);
+        pdf_gsave(d);
         const double t = -a / 10.0 * PDF_PI / 180;
         HPDF_Page_Concat(d->page, 1, 0, 0, 1, R(x), R(y));
         HPDF_Page_Concat(d->page, R(std::cos(t)), R(std::sin(t)), R(-std::sin(t)), R(std::cos(t)), 0, 0);
@@ -668,7 +680,7 @@ void pdf_poly_begin(pdf_device *d)
 {
     d->path_mode = 1;
     if (!d->page) return;
-    HPDF_Page_GSave(d->page);
+    pdf_gsave(d);
     if (d->line_opacity != 100 || d->fill_opacity != 100)
         pdf_alpha_state(d, d->fill_on && d->fill_opacity != 100, d->line_opacity != 100);
     if (d->fill_on) pdf_fill_colour(d, false);
@@ -736,7 +748,7 @@ void pdf_polyline_begin(pdf_device *d)
     if (pdf_dashed(d) || !d->page) return;
     d->path_mode = 1;
     if (d->line_opacity != 100) {
-        HPDF_Page_GSave(d->page);
+        pdf_gsave(d);
         pdf_alpha_state(d, false, true);
     }
     HPDF_Page_SetLineCap(d->page, HPDF_ROUND_END);
@@ -779,7 +791,7 @@ void pdf_pie(pdf_device *d, int32_t x, int32_t y, int32_t r, double a1, double a
     if (A < 360 && B < 360 && B < A) B += 360;
     const double px = x + r * std::cos(v * PDF_PI / 180), py = y + r * std::sin(v * PDF_PI / 180);
     const double w = pdf_w(d);
-    HPDF_Page_GSave(p);
+    pdf_gsave(d);
     if (d->line_opacity != 100 || d->fill_opacity != 100)
         pdf_alpha_state(d, d->fill_on && d->fill_opacity != 100, d->line_opacity != 100);
     // Slices are filled as rectangles and polygons are: with the hatch
@@ -899,12 +911,14 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
     const double Y = std::trunc(rnd(dev->st.y_extent * d->text_size / (dev->st.ysize * 72)));
     if (!(Y > 0)) return;
     const double t = d->text_angle * PDF_PI / 180, ct = std::cos(t), stt = std::sin(t);
-    const int Yi = static_cast<int>(Y);
+    // The offsets are taken in 64 bits from the height rounded into the
+    // 32-bit range: a text size from an extreme page exceeds it.
+    const int64_t Yi = static_cast<int64_t>(std::min(Y, 2147483647.0));
     double V = 0;
     switch (d->text_valign) {
-    case 0: V = ((6 * Yi) / 10 + 1) / 2 - Yi; break;
-    case 1: V = -(((14 * Yi) / 10 + 1) / 2) * 0.5; break;
-    case 3: V = ((6 * Yi) / 10 + 1) / 2; break;
+    case 0: V = static_cast<double>(((6 * Yi) / 10 + 1) / 2 - Yi); break;
+    case 1: V = -static_cast<double>(((14 * Yi) / 10 + 1) / 2) * 0.5; break;
+    case 3: V = static_cast<double>(((6 * Yi) / 10 + 1) / 2); break;
     default: V = 0;
     }
     const double ax = x + std::trunc(rnd(-stt * V)), ay = y + std::trunc(rnd(ct * V));
@@ -980,7 +994,7 @@ void pdf_runs_draw(pdf_device *d, gr_device *dev, int32_t x, int32_t y, const st
             ox += j * stt;
             oy -= j * ct;
         }
-        HPDF_Page_GSave(d->page);
+        pdf_gsave(d);
         if (d->text_opacity != 100) {
             HPDF_ExtGState gs = HPDF_CreateExtGState(d->doc->hdoc);
             if (gs) {
@@ -1202,6 +1216,16 @@ void pdf_device_setup()
     d.symmag_all = s.symmag[0];
     for (int i = 0; i < 7; ++i) d.symmag[i] = (2 * s.symmag[0] * s.symmag[1 + i] / 100 + 1) / 2;
     d.xsize_given = d.ysize_given = 0;
+}
+
+void pdf_page_unwind(HPDF_Doc doc, HPDF_Page page)
+{
+    if (!doc || !page) return;
+    HPDF_ResetError(doc);
+    if (HPDF_Page_GetGMode(page) == HPDF_GMODE_TEXT_OBJECT) HPDF_Page_EndText(page);
+    while (HPDF_Page_GetGStateDepth(page) > 1)
+        if (HPDF_Page_GRestore(page) != HPDF_OK) break;
+    HPDF_ResetError(doc);
 }
 
 bool pdf_device_entry(void *ctx, gr_device *dev, int code)

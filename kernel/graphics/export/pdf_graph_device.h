@@ -72,6 +72,10 @@ extern pdf_device pdf_dev;
 void pdf_device_setup();
 // The device entry; true at the end of the drawing.
 bool pdf_device_entry(void *ctx, gr_device *dev, int code);
+// Closes an open text object of page and restores the graphics states a
+// failed or hostile drawing left saved: libharu frees only the innermost
+// state of a page with the document, the others would be lost.
+void pdf_page_unwind(HPDF_Doc doc, HPDF_Page page);
 
 // The standard-font index of a name and style flags (0x10 bold, 0x08
 // italic), or -1: the aliases Arial, Courier, Courier New, Helvetica,

@@ -803,11 +803,13 @@ double ps_text_device_size(const ps_device *d, const gr_device *dev)
 
 void ps_text_offset(const ps_device *d, int32_t m, int32_t *dx, int32_t *dy)
 {
+    // In 64 bits: a text size from an extreme page reaches the 32-bit limit.
+    const int64_t M = m;
     double v = 0;
     switch (d->text_valign) {
-    case 0: v = (m * 6 / 10 + 1) / 2 - m; break;
-    case 1: v = -((m * 14 / 10 + 1) / 2) * 0.5; break;
-    case 3: v = (m * 6 / 10 + 1) / 2; break;
+    case 0: v = static_cast<double>((M * 6 / 10 + 1) / 2 - M); break;
+    case 1: v = -static_cast<double>((M * 14 / 10 + 1) / 2) * 0.5; break;
+    case 3: v = static_cast<double>((M * 6 / 10 + 1) / 2); break;
     default: v = 0;
     }
     const double t = d->text_angle * PS_PI / 180;

@@ -371,7 +371,9 @@ void svg_fill_commit(svg_device *d, gr_device *dev)
     }
     int32_t rgb[3];
     svg_colour(d, dev, sa.shadergb, rgb);
-    const double s = sa.shadelevel;
+    // Levels are percents (-1 when unset): a graph file's level beyond them
+    // is taken as the nearest, keeping the channels within their range.
+    const double s = std::clamp(sa.shadelevel, -1.0, 100.0);
     for (int i = 0; i < 3; ++i)
         d->fill_rgb[i] = static_cast<int32_t>(svg_round((1 - (1 - rgb[i] / 255.0) * k * s / 100) * 255));
     d->fill_opacity = sa.shadeopacity;

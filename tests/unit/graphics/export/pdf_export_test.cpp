@@ -275,6 +275,29 @@ TEST(PdfFontTable, TheBaseFontServesARunsFontBeforeTheSearch)
     }
 }
 
+// libharu frees only the innermost graphics state of a page: the unwind
+// closes the text object and restores every state a failed drawing left
+// saved, the document's pending error notwithstanding.
+TEST(PdfGraphDevice, UnwindRestoresTheStatesAFailedDrawingLeftSaved)
+{
+    for (const bool in_text : {false, true}) {
+        test_doc t;
+        HPDF_Page page = HPDF_AddPage(t.d.hdoc);
+        ASSERT_NE(page, nullptr);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(HPDF_Page_GSave(page), HPDF_OK);
+        if (in_text) {
+            ASSERT_EQ(HPDF_Page_BeginText(page), HPDF_OK);
+        }
+        // A page size out of range leaves an error pending in the document.
+        HPDF_Page_SetWidth(page, 1e9f);
+        ASSERT_NE(HPDF_GetError(t.d.hdoc), HPDF_OK);
+        pdf_page_unwind(t.d.hdoc, page);
+        EXPECT_EQ(HPDF_Page_GetGStateDepth(page), 1u) << in_text;
+        EXPECT_EQ(HPDF_Page_GetGMode(page), HPDF_GMODE_PAGE_DESCRIPTION) << in_text;
+        EXPECT_EQ(HPDF_GetError(t.d.hdoc), HPDF_OK) << in_text;
+    }
+}
+
 class GraphFileExports : public DatasetFolderTest {
 protected:
     void SetUp() override

@@ -96,6 +96,31 @@ TEST_F(SvgExport, CutGraphFileLeavesNoOutput)
     EXPECT_NE(::access((dir + "/c.svg").c_str(), F_OK), 0);
 }
 
+// A graph file's shade level beyond the percents fills as the nearest one
+// (100, or -1 for unset) rather than overflowing the colour channels.
+TEST_F(SvgExport, ShadeLevelsBeyondThePercentsFillAsTheNearest)
+{
+    gr_device *dev = gr_static_device();
+    dev->st.usepens = 0;
+    dev->st.shade.shadergb[0] = 200;
+    dev->st.shade.shadergb[1] = 100;
+    dev->st.shade.shadergb[2] = 0;
+    dev->st.shade.shadepattern = 9;
+    dev->st.shade.shadeopacity = 100;
+    dev->pend.attr = 9;
+    const auto fill = [&](double level) {
+        dev->st.shade.shadelevel = level;
+        svg_device d;
+        svg_device_entry(&d, dev, 148);
+        return std::vector<int32_t>(d.fill_rgb, d.fill_rgb + 3);
+    };
+    const struct {
+        double level, nearest;
+    } rows[] = {{1e12, 100}, {250, 100}, {-1e12, -1}, {-7, -1}};
+    for (const auto &r : rows) EXPECT_EQ(fill(r.level), fill(r.nearest)) << r.level;
+    for (int32_t c : fill(1e12)) EXPECT_TRUE(c >= 0 && c <= 255) << c;
+}
+
 TEST(SvgJitter, SeedsAreOddAndInRange)
 {
     for (int i = 0; i < 1000; ++i) {
