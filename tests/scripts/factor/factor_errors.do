@@ -35,6 +35,13 @@ display (r(lambda1) == l1) " " r(N) " " r(k_f)
 generate double c2 = 0
 try factor_cmd8 c c2
 display r(N)
+* a refusal before the set-up (the matrices do not fit) leaves r(N) and
+* r(k_f) unset
+local ms = c(matsize)
+set matsize 10
+capture factor_cmd8 n f1 f2 x1-x6 c c2, factors(2)
+display _rc " " r(N) " " r(k_f)
+set matsize `ms'
 * a variable that the others determine
 generate double s = x1 + x2
 try factor_cmd8 x1 x2 s, ml
