@@ -45,14 +45,7 @@ void bitmap_scheme_apply(scr_device *s, int k)
     if (k < 0 || k >= GR_SCHEMES) return;
     const gr_scheme &sc = gr_schemes[k];
     scr_output_settings &o = s->out;
-    for (int i = 0; i < GR_PENS; ++i) {
-        o.pens[i][0] = sc.pens[i].red;
-        o.pens[i][1] = sc.pens[i].green;
-        o.pens[i][2] = sc.pens[i].blue;
-        o.pens[i][3] = sc.pens[i].thick;
-    }
-    o.symmag_all = sc.symmag[0];
-    for (int i = 0; i < 7; ++i) o.symmag[i] = gr_mag_product(sc.symmag[0], sc.symmag[1 + i]);
+    gr_scheme_pens(sc, o.pens, &o.symmag_all, o.symmag);
     scr_output_apply(s);
 }
 

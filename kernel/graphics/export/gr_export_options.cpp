@@ -180,15 +180,7 @@ int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f)
     int k = -1;
     if (int rc = gr_opt_scheme(o, &k)) return rc;
     if (k >= 0) {
-        const gr_scheme &s = gr_schemes[k];
-        for (int i = 0; i < GR_PENS; ++i) {
-            f.pens[i][0] = s.pens[i].red;
-            f.pens[i][1] = s.pens[i].green;
-            f.pens[i][2] = s.pens[i].blue;
-            f.pens[i][3] = s.pens[i].thick;
-        }
-        *f.symmag_all = s.symmag[0];
-        for (int i = 0; i < 7; ++i) f.symmag[i] = gr_mag_product(s.symmag[0], s.symmag[1 + i]);
+        gr_scheme_pens(gr_schemes[k], f.pens, f.symmag_all, f.symmag);
     }
 
     int32_t n = 0;

@@ -1226,14 +1226,7 @@ void ps_device_setup(ps_device *d)
     }
     const int sc = g.head.scheme >= 0 && g.head.scheme < GR_SCHEMES ? g.head.scheme : 0;
     const gr_scheme &s = gr_schemes[sc];
-    for (int i = 0; i < GR_PENS; ++i) {
-        d->pens[i][0] = s.pens[i].red;
-        d->pens[i][1] = s.pens[i].green;
-        d->pens[i][2] = s.pens[i].blue;
-        d->pens[i][3] = s.pens[i].thick;
-    }
-    d->symmag_all = s.symmag[0];
-    for (int i = 0; i < 7; ++i) d->symmag[i] = (2 * s.symmag[0] * s.symmag[1 + i] / 100 + 1) / 2;
+    gr_scheme_pens(s, d->pens, &d->symmag_all, d->symmag);
     d->usepens = s.usepens;
 }
 

@@ -163,15 +163,7 @@ void scr_settings_init(scr_device *s)
     for (int i = 0; i < SCR_FACES; ++i) s->faces[i] = named[i]->empty() ? SCR_DEFAULT_FACES[i] : *named[i];
     if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
     const gr_scheme &sc = gr_schemes[scheme];
-    for (int i = 0; i < GR_PENS; ++i) {
-        o.pens[i][0] = sc.pens[i].red;
-        o.pens[i][1] = sc.pens[i].green;
-        o.pens[i][2] = sc.pens[i].blue;
-        o.pens[i][3] = sc.pens[i].thick;
-    }
-    const int32_t *m = sc.symmag;   // all, O, o, S, T, d, p, x
-    o.symmag_all = m[0];
-    for (int i = 0; i < 7; ++i) o.symmag[i] = (2 * m[0] * m[1 + i] / 100 + 1) / 2;
+    gr_scheme_pens(sc, o.pens, &o.symmag_all, o.symmag);
     scr_output_apply(s);
 }
 

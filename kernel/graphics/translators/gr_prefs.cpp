@@ -318,3 +318,15 @@ void gr_prefs_save()
     tr_fields_save("gpdfprinter", gr_ps_fields(&gr_pdf_prefs, false));
     tr_fields_save("gwmf", gr_wmf_fields(&gr_wmf_prefs));
 }
+
+void gr_scheme_pens(const gr_scheme &sc, int32_t pens[GR_PENS][4], int32_t *symmag_all, int32_t symmag[7])
+{
+    for (int i = 0; i < GR_PENS; ++i) {
+        pens[i][0] = sc.pens[i].red;
+        pens[i][1] = sc.pens[i].green;
+        pens[i][2] = sc.pens[i].blue;
+        pens[i][3] = sc.pens[i].thick;
+    }
+    *symmag_all = sc.symmag[0];
+    for (int i = 0; i < 7; ++i) symmag[i] = (2 * sc.symmag[0] * sc.symmag[1 + i] / 100 + 1) / 2;
+}

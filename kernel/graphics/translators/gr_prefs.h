@@ -23,6 +23,12 @@ struct gr_scheme {
 };
 extern gr_scheme gr_schemes[GR_SCHEMES];
 
+// A device's pens and marker magnifications from scheme sc: the ten pens
+// (red, green, blue, thickness; 0 the background), the overall
+// magnification, and the seven kinds (O o S T d p x) each as the product of
+// its own and the overall one, rounded half up.
+void gr_scheme_pens(const gr_scheme &sc, int32_t pens[GR_PENS][4], int32_t *symmag_all, int32_t symmag[7]);
+
 // The gprefs word of a scheme code ("blackbg" ... "custom3"), null outside
 // 0-5.
 const char *gr_scheme_word(int32_t code);
