@@ -41,7 +41,9 @@ import org.w3c.dom.NodeList;
  * Every method answers 0 or more on success and a negative code on
  * failure: -1 no such document, -2 bad argument, -3 no current paragraph or
  * run, -4 no such table, row or cell, -5 file error, -6 the file exists,
- * -7 no free slot.
+ * -7 no free slot. The methods that read or write files or pictures catch
+ * every Throwable (a member or picture too large for the heap included)
+ * and answer -5.
  */
 public final class Kr2Docx {
     static final String W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -388,15 +390,19 @@ public final class Kr2Docx {
     public static int newDoc() {
         try {
             return store(blank());
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
 
+    // A file that cannot be read whole is -5 (E_FILE), whatever the cause:
+    // a member too large for the heap throws OutOfMemoryError, which must
+    // come back as the code, not as an exception (an answer of 0 would
+    // read as a document id).
     public static int loadDoc(String file) {
         try {
             return store(read(new File(file)));
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
@@ -441,14 +447,14 @@ public final class Kr2Docx {
         File tmp = new File(f.getAbsoluteFile().getParentFile(), "." + f.getName() + ".part");
         try (OutputStream out = new FileOutputStream(tmp)) {
             write(d, out);
-        } catch (Exception e) {
+        } catch (Throwable e) {
             tmp.delete();
             return E_FILE;
         }
         try {
             Files.move(tmp.toPath(), f.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING);
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             tmp.delete();
             return E_FILE;
         }
@@ -499,7 +505,7 @@ public final class Kr2Docx {
             d.para = null;
             d.run = null;
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
@@ -515,7 +521,7 @@ public final class Kr2Docx {
                 write(t, out);
             }
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
@@ -745,7 +751,7 @@ public final class Kr2Docx {
         if (!style.isEmpty()) {
             try {
                 ensureStyle(d, xmlText(style));
-            } catch (Exception e) {
+            } catch (Throwable e) {
                 return E_FILE;
             }
         }
@@ -1046,7 +1052,7 @@ public final class Kr2Docx {
             r.appendChild(drawing);
             d.run = r;
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
