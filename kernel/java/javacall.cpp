@@ -79,11 +79,7 @@ int javacall_split_list(const char *text, std::string &out)
     return 0;
 }
 
-namespace {
-
-// The words of the argument text, split at blanks with quoted words kept
-// whole and without their quotes.
-std::vector<std::string> arg_words(const char *args)
+std::vector<std::string> javacall_arg_words(const char *args)
 {
     std::vector<std::string> words;
     if (!args)
@@ -99,6 +95,8 @@ std::vector<std::string> arg_words(const char *args)
     }
     return words;
 }
+
+namespace {
 
 int javacall_invoke(const char *class_name, const char *method, const char *args, const char *jars,
                     const char *classpath_list)
@@ -117,7 +115,7 @@ int javacall_invoke(const char *class_name, const char *method, const char *args
     int result = 0;
     jclass cls = env->FindClass("com/korva/Javacall");
     if (cls) {
-        const std::vector<std::string> words = arg_words(args);
+        const std::vector<std::string> words = javacall_arg_words(args);
         jstring jclass_name = jni_new_string(env, class_name);
         jstring jmethod = jclass_name ? jni_new_string(env, method) : nullptr;
         jstring jpath = jmethod ? jni_new_string(env, classpath.c_str()) : nullptr;
