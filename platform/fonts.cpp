@@ -232,7 +232,9 @@ bool cmap_segments(const std::vector<unsigned char> &t, std::vector<int32_t> *ra
         const size_t r = 4 + 8 * i;
         if (r + 8 > t.size()) break;
         const uint16_t pid = be16(&t[r]), eid = be16(&t[r + 2]);
-        const uint32_t off = be32(&t[r + 4]);
+        // Widened before the sum: an offset near 2^32 must not wrap
+        // round to a small one.
+        const size_t off = be32(&t[r + 4]);
         if (off + 2 > t.size()) continue;
         const bool unicode = pid == 0 || (pid == 3 && (eid == 1 || eid == 10));
         if (!unicode) continue;
@@ -772,4 +774,90 @@ void pdf_font_registry_clear()
 {
     font_registry().clear();
     pdf_fonts_used().clear();
+}
+
+bool ttf_face_sound(const std::string &path, int32_t face_index)
+{
+    font_file f(path);
+    if (!f) return false;
+    const uint64_t file_size = f.size();
+    uint32_t at = 0;
+    if (face_index >= 0) {
+        uint32_t count = 0;
+        if (!ttc_header(f, &count) || static_cast<uint32_t>(face_index) >= count ||
+            !ttc_offset(f, static_cast<uint32_t>(face_index), &at))
+            return false;
+    }
+    unsigned char head[12];
+    if (!f.read_at(at, head, 12)) return false;
+    const uint16_t tables = be16(head + 4);
+    if (tables == 0) return false;
+    struct entry {
+        uint32_t off = 0, len = 0;
+        bool found = false;
+    };
+    // The tables the loader reads, and what each must hold.
+    static const char *const tags[] = {"head", "maxp", "hhea", "hmtx", "loca", "glyf", "cmap", "name"};
+    entry e[8];
+    for (uint16_t i = 0; i < tables; ++i) {
+        unsigned char d[16];
+        if (!f.read_at(uint64_t{at} + 12 + uint64_t{16} * i, d, 16)) return false;
+        const uint32_t off = be32(d + 8), len = be32(d + 12);
+        if (uint64_t{off} + len > file_size) return false;
+        for (size_t k = 0; k < 8; ++k) {
+            if (std::memcmp(d, tags[k], 4) == 0 && !e[k].found) e[k] = {off, len, true};
+        }
+    }
+    for (const entry &t : e)
+        if (!t.found) return false;
+    auto table = [&](const entry &t, size_t need, std::vector<unsigned char> *out) {
+        if (t.len < need) return false;
+        out->resize(t.len);
+        return t.len == 0 || f.read_at(t.off, out->data(), t.len);
+    };
+    std::vector<unsigned char> hd, mx, hh;
+    if (!table(e[0], 54, &hd) || !table(e[1], 6, &mx) || !table(e[2], 36, &hh)) return false;
+    // The em size divides every metric; the loca format is one of two.
+    const uint16_t units_per_em = be16(&hd[18]);
+    const uint16_t loca_format = be16(&hd[50]);
+    if (units_per_em == 0 || loca_format > 1) return false;
+    const uint32_t glyphs = be16(&mx[4]);
+    const uint32_t metrics = be16(&hh[34]);
+    if (glyphs == 0 || metrics == 0 || metrics > glyphs) return false;
+    if (e[3].len < 4u * metrics + 2u * (glyphs - metrics)) return false;
+    const uint32_t loca_entry = loca_format ? 4 : 2;
+    if (e[4].len < loca_entry * (glyphs + 1)) return false;
+    // Every glyph lies inside the glyph table, in order.
+    std::vector<unsigned char> lc;
+    if (!table(e[4], loca_entry * (glyphs + 1), &lc)) return false;
+    uint64_t last = 0;
+    for (uint32_t g = 0; g <= glyphs; ++g) {
+        const uint64_t off = loca_format ? be32(&lc[4 * g]) : 2u * uint64_t{be16(&lc[2 * g])};
+        if (off < last || off > e[5].len) return false;
+        last = off;
+    }
+    // Each character map of format 4 holds the arrays its segment count
+    // gives (the loader sizes its glyph-index array from the rest).
+    std::vector<unsigned char> cm;
+    if (!table(e[6], 4, &cm)) return false;
+    const size_t maps = be16(&cm[2]);
+    if (4 + 8 * maps > cm.size()) return false;
+    for (size_t m = 0; m < maps; ++m) {
+        const uint32_t off = be32(&cm[4 + 8 * m + 4]);
+        if (uint64_t{off} + 4 > cm.size()) return false;
+        if (be16(&cm[off]) != 4) continue;
+        if (uint64_t{off} + 14 > cm.size()) return false;
+        const size_t len = be16(&cm[off + 2]), seg_x2 = be16(&cm[off + 6]);
+        if (off + len > cm.size() || len < 16 + 4 * seg_x2) return false;
+    }
+    // Every name record's text lies inside the name table.
+    std::vector<unsigned char> nm;
+    if (!table(e[7], 6, &nm)) return false;
+    const size_t records = be16(&nm[2]), strings = be16(&nm[4]);
+    if (6 + 12 * records > nm.size() || strings > nm.size()) return false;
+    for (size_t r = 0; r < records; ++r) {
+        const unsigned char *rec = &nm[6 + 12 * r];
+        if (strings + be16(rec + 10) + size_t{be16(rec + 8)} > nm.size()) return false;
+    }
+    return true;
 }

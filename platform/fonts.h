@@ -65,6 +65,17 @@ int font_scan_system();
 // has no name table or no usable family record, or a read fails.
 bool ttf_read_names(const std::string &path, uint32_t offset, std::string *family, bool *bold, bool *italic);
 
+// Whether the face (face_index below 0: a single font; else that face of
+// a collection) has the tables a TrueType loader reads for embedding and
+// they hold together: the table directory inside the file, a head with a
+// non-zero em size and a known glyph-index format, glyph and metric counts
+// that the metrics and glyph-index tables cover, glyph offsets in order
+// inside the glyph table, character maps of format 4 as long as their
+// segments need, and name records inside the name table. libharu trusts
+// these (it divides by the em size and sizes arrays from the counts), so
+// a face that fails here is not handed to it.
+bool ttf_face_sound(const std::string &path, int32_t face_index);
+
 // Pieces of the lookup, exposed for their tests.
 // Printable ASCII of raw, runs of blanks between kept characters as one blank.
 std::string font_name_clean(const char *raw, size_t n);

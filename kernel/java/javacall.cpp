@@ -79,11 +79,7 @@ int javacall_split_list(const char *text, std::string &out)
     return 0;
 }
 
-namespace {
-
-// The words of the argument text, split at blanks with quoted words kept
-// whole and without their quotes.
-std::vector<std::string> arg_words(const char *args)
+std::vector<std::string> javacall_arg_words(const char *args)
 {
     std::vector<std::string> words;
     if (!args)
@@ -98,6 +94,36 @@ std::vector<std::string> arg_words(const char *args)
         words.emplace_back(t[0] == '"' ? t + 1 : t);
     }
     return words;
+}
+
+namespace {
+
+// When the pending exception is the exit guard's refusal of System.exit
+// (com.korva.ExitGuard.Refused), its message as one error line instead of
+// a stack trace; true then. The exception stays pending.
+bool exit_refusal_report(JNIEnv *env)
+{
+    jthrowable ex = env->ExceptionOccurred();
+    if (!ex)
+        return false;
+    env->ExceptionClear();
+    bool refused = false;
+    if (jclass cls = env->FindClass("com/korva/ExitGuard$Refused")) {
+        refused = env->IsInstanceOf(ex, cls);
+        jmethodID get = refused ? env->GetMethodID(cls, "getMessage", "()Ljava/lang/String;") : nullptr;
+        auto text = get ? static_cast<jstring>(env->CallObjectMethod(ex, get)) : nullptr;
+        char *bytes = text && !env->ExceptionCheck() ? jni_get_string(env, text) : nullptr;
+        if (refused)
+            err_line(bytes ? bytes : "Java code may not end the program");
+        std::free(bytes);
+        if (text)
+            env->DeleteLocalRef(text);
+        env->DeleteLocalRef(cls);
+    }
+    env->ExceptionClear();
+    env->Throw(ex);
+    env->DeleteLocalRef(ex);
+    return refused;
 }
 
 int javacall_invoke(const char *class_name, const char *method, const char *args, const char *jars,
@@ -117,7 +143,7 @@ int javacall_invoke(const char *class_name, const char *method, const char *args
     int result = 0;
     jclass cls = env->FindClass("com/korva/Javacall");
     if (cls) {
-        const std::vector<std::string> words = arg_words(args);
+        const std::vector<std::string> words = javacall_arg_words(args);
         jstring jclass_name = jni_new_string(env, class_name);
         jstring jmethod = jclass_name ? jni_new_string(env, method) : nullptr;
         jstring jpath = jmethod ? jni_new_string(env, classpath.c_str()) : nullptr;
@@ -149,7 +175,8 @@ int javacall_invoke(const char *class_name, const char *method, const char *args
         env->DeleteLocalRef(cls);
     }
     if (env->ExceptionCheck()) {
-        jni_exception_report(env);
+        if (!exit_refusal_report(env))
+            jni_exception_report(env);
         env->ExceptionClear();
         return 5100;
     }

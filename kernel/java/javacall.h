@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // javacall class method [varlist] [if] [in] [, args() jars() classpath()
 // systempath ui]: the static int method(String[]) of the class, its result
@@ -17,6 +18,10 @@ int cmd_jniinit(int);
 // quote and loses them, any other word runs to the next blank. 0, or 198
 // for a quote that is never closed.
 int javacall_split_list(const char *text, std::string &out);
+
+// The words of an args() text: split at blanks, a quoted word kept whole
+// and without its quotes.
+std::vector<std::string> javacall_arg_words(const char *args);
 
 // Calls the static method of the class (slashes or dots) through
 // Javacall.load with the argument text split into words, the ";"-separated

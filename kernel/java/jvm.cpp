@@ -2,6 +2,7 @@
 #include "kernel/java/jvm.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,48 @@ int start_classpath(std::string &out)
     return 0;
 }
 
+// Called by the virtual machine when it ends the process (System.exit
+// where the exit guard could not be installed): the process cannot be
+// kept, so the user is told before it ends.
+void JNICALL jvm_exit_hook(jint status)
+{
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Java ends the program with status %d (System.exit); the data in memory are lost", (int)status);
+    err_line(line);
+    disp_flush();
+}
+
+// Installs com.korva.ExitGuard, which makes System.exit and Runtime.halt
+// throw in Java code instead of ending the process. The runtime warns on
+// standard error that a security manager is deprecated; that warning is
+// for this program's developers, so standard error is closed to it for the
+// call. True when the guard is in force.
+bool exit_guard_install(JNIEnv *env)
+{
+    jclass cls = env->FindClass("com/korva/ExitGuard");
+    jmethodID m = cls ? env->GetStaticMethodID(cls, "install", "()I") : nullptr;
+    jint on = 0;
+    if (m) {
+        std::fflush(stderr);
+        const int saved = dup(2);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null_fd >= 0)
+            dup2(null_fd, 2);
+        on = env->CallStaticIntMethod(cls, m);
+        if (saved >= 0 && null_fd >= 0)
+            dup2(saved, 2);
+        if (saved >= 0)
+            close(saved);
+        if (null_fd >= 0)
+            close(null_fd);
+    }
+    if (cls)
+        env->DeleteLocalRef(cls);
+    env->ExceptionClear();
+    return on == 1;
+}
+
 }  // namespace
 
 int jvm_heap_mb()
@@ -203,15 +246,22 @@ int jvm_attach(JNIEnv **env)
     texts.push_back("-XX:MinHeapFreeRatio=40");
     texts.push_back("-XX:MaxHeapFreeRatio=70");
     texts.push_back("-XX:ErrorFile=/dev/null");
+    // A security manager may be set once the machine runs: the exit guard.
+    texts.push_back("-Djava.security.manager=allow");
     if (setv.java_debugger)
         texts.push_back("-agentlib:jdwp=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:8001");
     if (setv.java_jconsole)
         texts.push_back("-Dcom.sun.management.jmxremote");
-    std::vector<JavaVMOption> options(texts.size());
+    std::vector<JavaVMOption> options(texts.size() + 1);
     for (size_t i = 0; i < texts.size(); ++i) {
         options[i].optionString = texts[i].data();
         options[i].extraInfo = nullptr;
     }
+    // The virtual machine's exit hook: a System.exit that gets through
+    // is announced before the process ends.
+    static char exit_option[] = "exit";
+    options[texts.size()].optionString = exit_option;
+    options[texts.size()].extraInfo = reinterpret_cast<void *>(&jvm_exit_hook);
     JavaVMInitArgs args;
     args.version = JNI_VERSION_1_6;
     args.nOptions = static_cast<jint>(options.size());
@@ -241,8 +291,11 @@ int jvm_attach(JNIEnv **env)
         return err_report(5003);
     }
     setv.java_init = 1;
-    // 13. The natives, once.
-    return jni_register_all(*env);
+    // 13. The natives, once; then the guard against Java code ending the
+    // process (without it the exit hook above speaks for it).
+    const int rc = jni_register_all(*env);
+    exit_guard_install(*env);
+    return rc;
 }
 
 int jvm_heap_used_mb()

@@ -123,6 +123,9 @@ void remember_cover(HPDF_Font f, const std::string &file, int32_t face)
 
 HPDF_Font load_ttf(PdfDocument *d, const std::string &file, int32_t face)
 {
+    // libharu reads a face's tables without checking them (a zero em size
+    // ends the process): a damaged face is not loaded.
+    if (!ttf_face_sound(file, face)) return nullptr;
     const char *name = face >= 0 ? HPDF_LoadTTFontFromFile2(d->hdoc, file.c_str(), static_cast<HPDF_UINT>(face), HPDF_TRUE)
                                  : HPDF_LoadTTFontFromFile(d->hdoc, file.c_str(), HPDF_TRUE);
     if (!name || !*name) return nullptr;

@@ -193,6 +193,36 @@ TEST(PdfDoc, FontsAndTheirMetrics)
     EXPECT_NEAR(d->line_gap, d->line_height - d->ascent - d->descent, 1e-12);
 }
 
+// A face whose head gives an em size of 0 (libharu divides by it and the
+// process ended with SIGFPE) is not loaded: the font is refused and the
+// document keeps the font it had.
+TEST(PdfDoc, DamagedFaceIsNotLoaded)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::string f((std::istreambuf_iterator<char>(in)), {});
+    if (f.size() < 12) GTEST_SKIP() << "fonts-dejavu-core missing";
+    const auto be = [&](size_t at, int n) {
+        size_t v = 0;
+        for (int k = 0; k < n; ++k) v = v << 8 | static_cast<unsigned char>(f[at + k]);
+        return v;
+    };
+    size_t head = 0;
+    for (size_t i = 0; i < be(4, 2); ++i)
+        if (f.compare(12 + 16 * i, 4, "head") == 0) head = be(12 + 16 * i + 8, 4);
+    ASSERT_GT(head, 0u);
+    f[head + 18] = f[head + 19] = '\0';
+    char dir[] = "/tmp/pdfdoc_font_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::ofstream(std::string(dir) + "/DejaVuSans.ttf", std::ios::binary) << f;
+    font_folders_set({dir});
+    doc_guard g;
+    const HPDF_Font before = pdfd_doc(g.slot)->font;
+    EXPECT_NE(pdfd_set_font(g.slot, "DejaVu Sans", "Regular"), 0);
+    EXPECT_EQ(pdfd_doc(g.slot)->font, before);
+    font_folders_reset();
+    std::system((std::string("rm -rf ") + dir).c_str());
+}
+
 TEST(PdfDoc, FitTextStopsOnCharacterBoundaries)
 {
     doc_guard g;

@@ -4,9 +4,12 @@
 // found.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
@@ -100,6 +103,78 @@ TEST(JvmStart, TextCrossesAsUtf8BothWays)
     EXPECT_EQ(std::string(back, text.size()), text);
     std::free(back);
     EXPECT_EQ(jni_get_string(env, nullptr), nullptr);
+}
+
+// System.exit(status) called through JNI; true when it threw the exit
+// guard's refusal (then cleared).
+bool exit_refused(JNIEnv *env, const char *cls_name, const char *method, const char *sig, jint status)
+{
+    jclass cls = env->FindClass(cls_name);
+    jmethodID m = cls ? env->GetStaticMethodID(cls, method, sig) : nullptr;
+    if (!m) return false;
+    if (sig[1] == 'I' && sig[2] == ')')
+        env->CallStaticVoidMethod(cls, m, status);
+    jthrowable ex = env->ExceptionOccurred();
+    env->ExceptionClear();
+    jclass refused = env->FindClass("com/korva/ExitGuard$Refused");
+    const bool is = ex && refused && env->IsInstanceOf(ex, refused);
+    env->ExceptionClear();
+    return is;
+}
+
+TEST(JvmStart, JavaCodeCannotEndTheProcess)
+{
+    if (!have_jvm())
+        GTEST_SKIP() << "no Java runtime";
+    setenv("KORVA_PREFS", "/nonexistent-korva-test/settings", 1);
+    install_folder dir(KORVA_BUILD_DIR);
+    JNIEnv *env = nullptr;
+    ASSERT_EQ(jvm_attach(&env), 0);
+    EXPECT_TRUE(exit_refused(env, "java/lang/System", "exit", "(I)V", 3));
+    // Runtime.halt goes round the shutdown hooks but not round the guard.
+    jclass rt = env->FindClass("java/lang/Runtime");
+    jobject runtime = env->CallStaticObjectMethod(rt, env->GetStaticMethodID(rt, "getRuntime", "()Ljava/lang/Runtime;"));
+    env->CallVoidMethod(runtime, env->GetMethodID(rt, "halt", "(I)V"), 4);
+    jthrowable ex = env->ExceptionOccurred();
+    env->ExceptionClear();
+    EXPECT_TRUE(ex && env->IsInstanceOf(ex, env->FindClass("com/korva/ExitGuard$Refused")));
+    env->ExceptionClear();
+    // The process is still here, and Java still works.
+    EXPECT_EQ(jvm_attach(&env), 0);
+}
+
+// A runtime that allows no security manager: System.exit ends the process
+// with its status, and the exit hook says so first.
+TEST(JvmStart, WithoutTheGuardTheExitIsAnnounced)
+{
+    if (!have_jvm())
+        GTEST_SKIP() << "no Java runtime";
+    char tmpl[] = "/tmp/korva-jvm-exit-XXXXXX";
+    const std::string out = std::string(mkdtemp(tmpl)) + "/out.txt";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("KORVA_PREFS", "/nonexistent-korva-test/settings", 1);
+        setenv("_JAVA_OPTIONS", "-Djava.security.manager=disallow", 1);
+        sysdirs.korva = KORVA_BUILD_DIR;
+        // What was displayed goes to the file when the process ends.
+        static err_capture *cap = new err_capture;
+        static std::string path = out;
+        std::atexit([] { std::ofstream(path) << cap->text(); });
+        JNIEnv *env = nullptr;
+        if (jvm_attach(&env) != 0) _exit(97);
+        exit_refused(env, "java/lang/System", "exit", "(I)V", 3);
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("ends the program with status 3"), std::string::npos) << text.str();
+    (void)std::system(("rm -rf '" + out.substr(0, out.rfind('/')) + "'").c_str());
 }
 
 }  // namespace

@@ -546,3 +546,93 @@ TEST(FontFind, InstalledDejaVu)
     EXPECT_EQ(kind, FONT_FILE_TTF);
     EXPECT_EQ(face, -1);
 }
+
+namespace {
+
+// The offset of a table's directory entry in a single-font file.
+size_t entry_offset(const bytes &f, const char *tag)
+{
+    const size_t n = (size_t{f[4]} << 8) | f[5];
+    for (size_t i = 0; i < n; ++i)
+        if (std::equal(tag, tag + 4, f.begin() + 12 + 16 * i)) return 12 + 16 * i;
+    return 0;
+}
+
+uint32_t get32(const bytes &b, size_t at)
+{
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+}  // namespace
+
+TEST(FontCheck, InstalledFacesAreSound)
+{
+    size_t seen = 0;
+    std::error_code ec;
+    for (const auto &e : fs::recursive_directory_iterator("/usr/share/fonts/truetype", ec)) {
+        if (!e.is_regular_file() || e.path().extension() != ".ttf") continue;
+        EXPECT_TRUE(ttf_face_sound(e.path().string(), -1)) << e.path();
+        ++seen;
+    }
+    if (seen == 0) GTEST_SKIP() << "no TrueType fonts installed";
+}
+
+// Damaged forms of a real face: each is refused by the check that comes
+// before libharu loads a face, and the character-map reader refuses
+// encoding records whose offsets are near 2^32 (they wrapped round to a
+// small offset and read 4 GB past the table).
+TEST(FontCheck, DamagedFacesAreRefused)
+{
+    const std::string sans = std::string(dejavu_dir) + "/DejaVuSans.ttf";
+    if (!fs::exists(sans)) GTEST_SKIP() << "fonts-dejavu-core missing";
+    temp_folder t;
+    const bytes good = read_file(sans);
+    ASSERT_TRUE(ttf_face_sound(sans, -1));
+    const size_t head = table_offset(good, "head"), maxp = table_offset(good, "maxp");
+    const size_t hhea = table_offset(good, "hhea"), cmap = table_offset(good, "cmap");
+    const size_t name = table_offset(good, "name"), loca = table_offset(good, "loca");
+    ASSERT_TRUE(head && maxp && hhea && cmap && name && loca);
+    struct damage {
+        const char *what;
+        size_t at;
+        std::vector<unsigned char> bytes_there;
+    };
+    // The first format 4 map of the character maps.
+    size_t map4 = 0;
+    for (size_t i = 0; i < ((size_t{good[cmap + 2]} << 8) | good[cmap + 3]); ++i) {
+        const size_t off = cmap + get32(good, cmap + 4 + 8 * i + 4);
+        if (good[off] == 0 && good[off + 1] == 4) {
+            map4 = off;
+            break;
+        }
+    }
+    ASSERT_GT(map4, 0u);
+    const damage cases[] = {
+        {"em size 0", head + 18, {0, 0}},
+        {"glyph-index format 7", head + 50, {0, 7}},
+        {"no glyphs", maxp + 4, {0, 0}},
+        {"more metrics than glyphs", hhea + 34, {0xFF, 0xFF}},
+        {"format 4 map shorter than its segments", map4 + 2, {0, 20}},
+        {"name record past the table", name + 6 + 10, {0xFF, 0xF0}},
+        {"second glyph before the first", loca, {0xFF, 0xFF, 0xFF, 0xF0}},
+        {"name table past the file", entry_offset(good, "name") + 12, {0x7F, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const damage &d : cases) {
+        bytes f = good;
+        std::copy(d.bytes_there.begin(), d.bytes_there.end(), f.begin() + static_cast<long>(d.at));
+        write_file(t.dir / "bad.ttf", f);
+        EXPECT_FALSE(ttf_face_sound(t.path("bad.ttf"), -1)) << d.what;
+    }
+    // A face missing from a collection, and a single font asked for as a
+    // collection face.
+    write_file(t.dir / "coll.ttc", make_ttc({{"Coll Sans", "Regular"}}));
+    EXPECT_FALSE(ttf_face_sound(t.path("coll.ttc"), 3));
+    EXPECT_FALSE(ttf_face_sound(sans, 0));
+
+    bytes far = good;
+    const size_t maps = (size_t{far[cmap + 2]} << 8) | far[cmap + 3];
+    for (size_t i = 0; i < maps; ++i) set32(far, cmap + 4 + 8 * i + 4, 0xFFFFFFFEu);
+    write_file(t.dir / "far.ttf", far);
+    std::vector<int32_t> r;
+    EXPECT_FALSE(font_cmap_ranges(t.path("far.ttf"), -1, &r));
+}

@@ -41,7 +41,9 @@ import org.w3c.dom.NodeList;
  * Every method answers 0 or more on success and a negative code on
  * failure: -1 no such document, -2 bad argument, -3 no current paragraph or
  * run, -4 no such table, row or cell, -5 file error, -6 the file exists,
- * -7 no free slot.
+ * -7 no free slot. The methods that read or write files or pictures catch
+ * every Throwable (a member or picture too large for the heap included)
+ * and answer -5.
  */
 public final class Kr2Docx {
     static final String W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -82,6 +84,11 @@ public final class Kr2Docx {
         int size = -1;
         String color;
         int nextPicture = 1;
+        Element sect;
+        boolean sectKnown;
+        // The body's paragraphs and tables in order, kept between reads
+        // until the body changes (null: to be listed again).
+        List<Element> partsKept;
     }
 
     private static final Doc[] docs = new Doc[MAX_DOCS];
@@ -128,8 +135,23 @@ public final class Kr2Docx {
     }
 
     private static Element kid(Element e, String name) {
-        List<Element> k = kids(e, name);
-        return k.isEmpty() ? null : k.get(0);
+        for (Node n = e.getFirstChild(); n != null; n = n.getNextSibling())
+            if (n instanceof Element && W.equals(n.getNamespaceURI()) && name.equals(n.getLocalName()))
+                return (Element) n;
+        return null;
+    }
+
+    // The body's own section properties, kept once found: every new
+    // paragraph and table goes before them, and a search of the whole
+    // body for each would make building a long document quadratic. Only
+    // pageSize() makes a body's sectPr and nothing removes it; the parent
+    // test covers a document whose tree was changed otherwise.
+    private static Element bodySect(Doc d) {
+        if (!d.sectKnown || (d.sect != null && d.sect.getParentNode() != d.body)) {
+            d.sect = kid(d.body, "sectPr");
+            d.sectKnown = true;
+        }
+        return d.sect;
     }
 
     // The child of e named name, made (at its place in order) when missing.
@@ -368,15 +390,19 @@ public final class Kr2Docx {
     public static int newDoc() {
         try {
             return store(blank());
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
 
+    // A file that cannot be read whole is -5 (E_FILE), whatever the cause:
+    // a member too large for the heap throws OutOfMemoryError, which must
+    // come back as the code, not as an exception (an answer of 0 would
+    // read as a document id).
     public static int loadDoc(String file) {
         try {
             return store(read(new File(file)));
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
@@ -421,14 +447,14 @@ public final class Kr2Docx {
         File tmp = new File(f.getAbsoluteFile().getParentFile(), "." + f.getName() + ".part");
         try (OutputStream out = new FileOutputStream(tmp)) {
             write(d, out);
-        } catch (Exception e) {
+        } catch (Throwable e) {
             tmp.delete();
             return E_FILE;
         }
         try {
             Files.move(tmp.toPath(), f.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING);
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             tmp.delete();
             return E_FILE;
         }
@@ -437,11 +463,13 @@ public final class Kr2Docx {
     public static int zap(int id) {
         if (get(id) == null) return E_DOC;
         docs[id] = null;
+        rowsChanged();
         return 0;
     }
 
     public static int closeAll() {
         Arrays.fill(docs, null);
+        rowsChanged();
         return 0;
     }
 
@@ -459,11 +487,12 @@ public final class Kr2Docx {
     // properties left out) to the end of d. Images are not carried over:
     // their relationships name parts of the other package.
     private static void copyBody(Doc src, Doc d) {
-        Element sect = kid(d.body, "sectPr");
+        Element sect = bodySect(d);
         for (Node n = src.body.getFirstChild(); n != null; n = n.getNextSibling()) {
             if (!(n instanceof Element) || "sectPr".equals(n.getLocalName())) continue;
             Node c = d.xml.importNode(n, true);
             d.body.insertBefore(c, sect);
+            d.partsKept = null;
             if ("tbl".equals(c.getLocalName())) d.tables.add((Element) c);
         }
     }
@@ -476,7 +505,7 @@ public final class Kr2Docx {
             d.para = null;
             d.run = null;
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
@@ -492,7 +521,7 @@ public final class Kr2Docx {
                 write(t, out);
             }
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
@@ -521,10 +550,12 @@ public final class Kr2Docx {
     }
 
     private static Element pageSize(Doc d) {
-        Element s = kid(d.body, "sectPr");
+        Element s = bodySect(d);
         if (s == null) {
             s = w(d, "sectPr");
             d.body.appendChild(s);
+            d.sect = s;
+            d.sectKnown = true;
         }
         Element p = kid(s, "pgSz");
         if (p == null) {
@@ -573,7 +604,8 @@ public final class Kr2Docx {
 
     private static Element newParagraph(Doc d) {
         Element p = w(d, "p");
-        d.body.insertBefore(p, kid(d.body, "sectPr"));
+        d.body.insertBefore(p, bodySect(d));
+        d.partsKept = null;
         return p;
     }
 
@@ -593,7 +625,7 @@ public final class Kr2Docx {
         Doc d = get(id);
         if (d == null) return E_DOC;
         Element p = newParagraph(d);
-        Element s = kid(d.body, "sectPr");
+        Element s = bodySect(d);
         Element pp = ppr(d, p);
         pp.appendChild(s != null ? s.cloneNode(true) : w(d, "sectPr"));
         d.para = null;
@@ -601,12 +633,17 @@ public final class Kr2Docx {
         return 0;
     }
 
+    // The body's paragraphs and tables; kept, since the parts are read
+    // back one call each and a new list for every call would make reading
+    // a long document quadratic.
     private static List<Element> bodyParts(Doc d) {
+        if (d.partsKept != null) return d.partsKept;
         List<Element> out = new ArrayList<>();
         for (Node n = d.body.getFirstChild(); n != null; n = n.getNextSibling())
             if (n instanceof Element && W.equals(n.getNamespaceURI())
                     && ("p".equals(n.getLocalName()) || "tbl".equals(n.getLocalName())))
                 out.add((Element) n);
+        d.partsKept = out;
         return out;
     }
 
@@ -714,7 +751,7 @@ public final class Kr2Docx {
         if (!style.isEmpty()) {
             try {
                 ensureStyle(d, xmlText(style));
-            } catch (Exception e) {
+            } catch (Throwable e) {
                 return E_FILE;
             }
         }
@@ -1015,7 +1052,7 @@ public final class Kr2Docx {
             r.appendChild(drawing);
             d.run = r;
             return 0;
-        } catch (Exception e) {
+        } catch (Throwable e) {
             return E_FILE;
         }
     }
@@ -1037,9 +1074,29 @@ public final class Kr2Docx {
         return d != null && t >= 0 && t < d.tables.size() ? d.tables.get(t) : null;
     }
 
+    // The rows of the table last asked for, kept: a table is filled one
+    // cell per call, and finding row r afresh each time would make filling
+    // a long table quadratic. Dropped when rows are added or removed and
+    // when documents are closed.
+    private static Element rowsOf;
+    private static List<Element> rowsKept;
+
+    private static List<Element> rows(Element t) {
+        if (t != rowsOf) {
+            rowsKept = kids(t, "tr");
+            rowsOf = t;
+        }
+        return rowsKept;
+    }
+
+    private static void rowsChanged() {
+        rowsOf = null;
+        rowsKept = null;
+    }
+
     private static Element row(Element t, int r) {
         if (t == null) return null;
-        List<Element> rs = kids(t, "tr");
+        List<Element> rs = rows(t);
         return r >= 1 && r <= rs.size() ? rs.get(r - 1) : null;
     }
 
@@ -1090,7 +1147,10 @@ public final class Kr2Docx {
             t.appendChild(tr);
             for (int c = 0; c < cols; c++) tr.appendChild(newCell(d));
         }
-        if (inbody != 0) d.body.insertBefore(t, kid(d.body, "sectPr"));
+        if (inbody != 0) {
+            d.body.insertBefore(t, bodySect(d));
+            d.partsKept = null;
+        }
         d.tables.add(t);
         d.para = null;
         d.run = null;
@@ -1110,7 +1170,7 @@ public final class Kr2Docx {
     public static int getWritableWidthTwips(int id) {
         Doc d = get(id);
         if (d == null) return E_DOC;
-        Element s = kid(d.body, "sectPr");
+        Element s = bodySect(d);
         int w = 12240, l = 1440, r = 1440;
         try {
             Element p = s == null ? null : kid(s, "pgSz");
@@ -1171,6 +1231,7 @@ public final class Kr2Docx {
             }
             x.insertBefore(nr, before);
         }
+        rowsChanged();
         return 0;
     }
 
@@ -1187,6 +1248,7 @@ public final class Kr2Docx {
         if (rw == null) return E_CELL;
         if (kids(x, "tr").size() == 1) return E_ARG;
         x.removeChild(rw);
+        rowsChanged();
         return 0;
     }
 
