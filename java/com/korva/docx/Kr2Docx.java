@@ -444,6 +444,12 @@ public final class Kr2Docx {
         if (d == null) return E_DOC;
         File f = new File(file);
         if (f.exists() && replace == 0) return E_EXISTS;
+        return writeBeside(d, f);
+    }
+
+    // Writes d beside f and renames it over f only once the whole document
+    // is written, so that a failed write (a full disk) leaves f as it was.
+    static int writeBeside(Doc d, File f) {
         File tmp = new File(f.getAbsoluteFile().getParentFile(), "." + f.getName() + ".part");
         try (OutputStream out = new FileOutputStream(tmp)) {
             write(d, out);
@@ -517,10 +523,7 @@ public final class Kr2Docx {
         try {
             Doc t = read(new File(target));
             copyBody(read(new File(source)), t);
-            try (OutputStream out = new FileOutputStream(target)) {
-                write(t, out);
-            }
-            return 0;
+            return writeBeside(t, new File(target));
         } catch (Throwable e) {
             return E_FILE;
         }
