@@ -389,8 +389,11 @@ HPDF_Font pdfd_load_font(int32_t slot, const std::string &family, const char *st
     std::string source, name;
     int32_t kind = 0, face = -1;
     if (pdfd_resolve_font(family, style, &source, &name, &kind, &face)) return nullptr;
-    d->font_name = name;
-    return pdfd_load_resolved(d, source, name, kind, face);
+    HPDF_Font f = pdfd_load_resolved(d, source, name, kind, face);
+    // A face that fails to load leaves the document's font, and its name, as
+    // they were.
+    if (f) d->font_name = name;
+    return f;
 }
 
 int pdfd_set_font(int32_t slot, const std::string &family, const char *style)

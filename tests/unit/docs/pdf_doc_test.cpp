@@ -217,8 +217,10 @@ TEST(PdfDoc, DamagedFaceIsNotLoaded)
     font_folders_set({dir});
     doc_guard g;
     const HPDF_Font before = pdfd_doc(g.slot)->font;
+    const std::string name_before = pdfd_doc(g.slot)->font_name;
     EXPECT_NE(pdfd_set_font(g.slot, "DejaVu Sans", "Regular"), 0);
     EXPECT_EQ(pdfd_doc(g.slot)->font, before);
+    EXPECT_EQ(pdfd_doc(g.slot)->font_name, name_before);
     font_folders_reset();
     std::system((std::string("rm -rf ") + dir).c_str());
 }
