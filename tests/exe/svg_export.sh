@@ -305,7 +305,7 @@ display "rc " _rc
 DO
 run job.do
 check "nothing drawn" has "no Graph window open"
-check "not a graph file" has "graph not Korva gph as-is format"
+check "not a graph file" has "t.gph not Korva gph as-is format"
 check "exists" has "file exists.svg already exists"
 check "frame codes" test "$(grep '^rc ' out.txt | tr '\n' ' ')" = "rc 601 rc 610 rc 602 "
 check "no output left" bash -c '! ls none.svg t.svg 2> /dev/null'

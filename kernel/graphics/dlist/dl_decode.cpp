@@ -286,6 +286,7 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
 int gph_read_error(int result, const char *file)
 {
     if (result == 0 || result == GR_READ_END) return 0;
+    if (result == GR_READ_BREAK) return 1;
     const std::string name = file ? kmcl_escape(file) : std::string();
     switch (result) {
     case GR_READ_BAD_FORMAT:

@@ -12,14 +12,16 @@ constexpr int GR_READ_OLD = 6001;
 constexpr int GR_READ_UPDATED = 6002;
 constexpr int GR_READ_NEWER = 6003;
 constexpr int GR_READ_FAILED = 691;
+// A replay that polls for Break stopped because Break was pressed.
+constexpr int GR_READ_BREAK = 6100;
 
 // op has already been read from in (-1 at the end of data). 0 keep going,
 // or one of the codes above. A dash index above 19 or a text longer than
 // its slot is a read failure; nothing is written past a slot.
 int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
 // Prints the message of a read result (file may be null) and returns the
-// command's return code: 0 for 0 and 1, 610 for the format results, else
-// 692.
+// command's return code: 0 for 0 and 1, 1 without a message for Break,
+// 610 for the format results, else 692.
 int gph_read_error(int result, const char *file);
 
 // A coordinate of a little-endian stream at b (below -16000 read

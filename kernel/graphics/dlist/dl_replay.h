@@ -19,15 +19,18 @@ int gr_replay_list(gr_device *dev, bool *answer = nullptr);
 
 // Replays a graph file open on fd through entry (with ctx), executing on
 // dev without touching dev's own list; the entry in force is restored
-// afterwards. Returns the command's code through gph_read_error: 0 at the
-// end command, else 610 or 692 after the message.
-int gr_replay_file(gr_device *dev, int fd, gr_entry_fn entry, void *ctx);
+// afterwards. Returns the command's code through gph_read_error, whose
+// messages name the file as `file` (null: the reader's default words): 0
+// at the end command, 1 at Break, else 610 or 692 after the message.
+// Break is polled for as the commands are replayed.
+int gr_replay_file(gr_device *dev, int fd, gr_entry_fn entry, void *ctx, const char *file);
 
 // Replays the device's own list through entry (with ctx): 5000, every
 // command until the decoder answers non-zero, then 5001; the entry in
 // force is restored afterwards. A list still being recorded is flushed
-// and rewound first. The decoder's last result, or GR_REPLAY_LOST without
-// replaying when the list cannot be read.
+// and rewound first. The decoder's last result (GR_READ_BREAK when Break,
+// polled for as the commands are replayed, was pressed), or
+// GR_REPLAY_LOST without replaying when the list cannot be read.
 int gr_replay_list_into(gr_device *dev, gr_entry_fn entry, void *ctx);
 
 // Redraws the object whose begin command lies at stream offset `offset`

@@ -9,6 +9,7 @@
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/export/gr_export_options.h"
 #include "kernel/graphics/export/png_writer.h"
@@ -50,8 +51,9 @@ void bitmap_scheme_apply(scr_device *s, int k)
 }
 
 // scheme: the scheme the picture is drawn with, or -1 for the printing
-// preferences' own.
-bool bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h, int scheme)
+// preferences' own. 0 when the picture was drawn, 1 when Break stopped the
+// replay, -1 when it could not be drawn.
+int bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h, int scheme)
 {
     scr_device *s = scr_get(dev);
     c->dev = dev;
@@ -72,7 +74,8 @@ bool bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h, int s
     }
     s->capturing = 0;
     scr_settings_init(s);
-    return rc != GR_REPLAY_LOST && s->backbuffer != nullptr;
+    if (rc == GR_READ_BREAK) return 1;
+    return rc != GR_REPLAY_LOST && s->backbuffer != nullptr ? 0 : -1;
 }
 
 void bitmap_capture_end(bitmap_capture *c)
@@ -174,12 +177,18 @@ int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kin
     if (int rc = file_out_open(&out, output, (mode & FOPEN_REPLACE) != 0)) return rc;
     const int fd = out.fd;
     bitmap_capture cap;
-    bool ok = bitmap_capture_begin(&cap, dev, static_cast<int>(w), static_cast<int>(h), scheme);
+    const int drawn = bitmap_capture_begin(&cap, dev, static_cast<int>(w), static_cast<int>(h), scheme);
+    bool ok = drawn == 0;
     if (ok) {
         ok = kind == BITMAP_KIND_PNG ? png_export(dev, fd) == 0
                                      : tiff_export(dev, fd, false, -1, -1) == 0;
     }
     bitmap_capture_end(&cap);
+    if (drawn == 1) {
+        // Break: the picture is not written and a file of that name stays.
+        file_out_abandon(&out);
+        return 1;
+    }
     if (!ok || file_out_commit(&out) != 0) {
         file_out_abandon(&out);
         return bitmap_fail(kind, output);

@@ -55,7 +55,7 @@ gr_device *gr_export_source(const char *name)
     return gr_static_device();
 }
 
-int gr_export_from_file(int fd, const char *output, int mode, const gr_export_job &job)
+int gr_export_from_file(int fd, const char *source, const char *output, int mode, const gr_export_job &job)
 {
     if (fd < 0) {
         err_print("could not initialize input file\n");
@@ -67,7 +67,7 @@ int gr_export_from_file(int fd, const char *output, int mode, const gr_export_jo
     file_out out;
     if (int rc = gr_export_open(&out, output, mode)) return rc;
     job.begin(dev, out.fd);
-    const int rc = gr_replay_file(dev, fd, job.entry, job.ctx);
+    const int rc = gr_replay_file(dev, fd, job.entry, job.ctx, source);
     return gr_export_close(dev, &out, output, rc, job);
 }
 

@@ -21,8 +21,9 @@ struct gr_export_job {
 };
 
 // From a graph file open on fd (the graph shown last, else the default
-// device, executes the commands).
-int gr_export_from_file(int fd, const char *output, int mode, const gr_export_job &job);
+// device, executes the commands); the reader's messages name the file as
+// source.
+int gr_export_from_file(int fd, const char *source, const char *output, int mode, const gr_export_job &job);
 // From the display list of a kept graph (null: "could not find Graph
 // window", 693).
 int gr_export_from_graph(gr_device *dev, const char *output, int mode, const gr_export_job &job);

@@ -145,7 +145,7 @@ int translate_graph_metafile(const char *, int, bool) { return gr_no_window(); }
 
 int translate_graph_prn(const char *, int) { return gr_no_window(); }
 
-int translate_gph_prn(int fd, const char *output, int mode)
+int translate_gph_prn(int fd, const char *source, const char *output, int mode)
 {
     if (fd < 0) {
         err_print("could not initialize input file\n");
@@ -186,7 +186,7 @@ int translate_gph_prn(int fd, const char *output, int mode)
         err_print("could not initialize printer\n");
         return 693;
     }
-    const int rc = gr_replay_file(dev, fd, dev->default_cb, dev->default_ctx);
+    const int rc = gr_replay_file(dev, fd, dev->default_cb, dev->default_ctx, source);
     if (rc != 0) {
         // An aborted job writes no printer file: a file of that name is
         // the user's and stays.

@@ -14,9 +14,9 @@ struct scr_output_settings;
 int translate_gph_metafile(int fd, const char *output, int mode, bool emf);
 // Graph2wmf and Graph2emf.
 int translate_graph_metafile(const char *output, int mode, bool emf);
-// gph2prn: the graph file open on fd printed, or written to output when
-// one is named.
-int translate_gph_prn(int fd, const char *output, int mode);
+// gph2prn: the graph file open on fd (named source in the reader's
+// messages) printed, or written to output when one is named.
+int translate_gph_prn(int fd, const char *source, const char *output, int mode);
 // Graph2prn.
 int translate_graph_prn(const char *output, int mode);
 

@@ -97,8 +97,9 @@ std::string pdf_expand(const char *output)
     return n.c_str();
 }
 
-// The replay into the PDF device and the save.
-int pdf_export_run(gr_device *dev, int fd, const char *output)
+// The replay into the PDF device and the save: of the graph file open on
+// fd (named source in the reader's messages), else of dev's own list.
+int pdf_export_run(gr_device *dev, int fd, const char *source, const char *output)
 {
     pdf_device_setup();
     if (int rc = pdf_export_options()) return rc;
@@ -128,7 +129,7 @@ int pdf_export_run(gr_device *dev, int fd, const char *output)
     pdf_dev.page = nullptr;
     int rc;
     if (fd >= 0) {
-        rc = gr_replay_file(dev, fd, pdf_device_entry, &pdf_dev);
+        rc = gr_replay_file(dev, fd, pdf_device_entry, &pdf_dev, source);
     } else {
         rc = gr_replay_list_into(dev, pdf_device_entry, &pdf_dev);
         if (rc == GR_REPLAY_LOST) {
@@ -217,10 +218,10 @@ int translate_graph_pdf(gr_device *dev, const char *output)
         err_print("could not read from Graph window\n");
         return 692;
     }
-    return pdf_export_run(dev, -1, output);
+    return pdf_export_run(dev, -1, nullptr, output);
 }
 
-int translate_gph_pdf(int fd, const char *output)
+int translate_gph_pdf(int fd, const char *source, const char *output)
 {
     if (fd < 0) {
         err_print("could not initialize input file\n");
@@ -228,5 +229,5 @@ int translate_gph_pdf(int fd, const char *output)
     }
     gr_device *dev = gr_active_device(1);
     if (!dev) dev = gr_static_device();
-    return pdf_export_run(dev, fd, output);
+    return pdf_export_run(dev, fd, source, output);
 }

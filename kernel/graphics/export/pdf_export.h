@@ -31,6 +31,8 @@ int pdf_export_failed();
 int pdf_export_save(HPDF_Doc doc, const std::string &name);
 
 int translate_graph_pdf(gr_device *dev, const char *output);
-int translate_gph_pdf(int fd, const char *output);
+// gph2pdf: the graph file open on fd, named source in the reader's
+// messages.
+int translate_gph_pdf(int fd, const char *source, const char *output);
 // The options of a graph PDF translation into the device record.
 int pdf_export_options();

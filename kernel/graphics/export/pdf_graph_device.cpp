@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <hpdf_pages.h>
+
 #include "kernel/expr/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
@@ -1153,6 +1155,24 @@ void pdf_serset_labels(pdf_device *d, gr_device *dev, int serset, int xv, int yv
     });
 }
 
+// libharu keeps a content stream's length in 32 bits and seeks in it with
+// a signed 32-bit offset: a page whose drawing passes 2 GiB (some
+// 6,000,000 markers) cannot be saved, and its list of 4 KiB buffers grows
+// by 20 entries at a time, each growth a copy of the whole list. The
+// drawing of a page is therefore spread over content streams of at most
+// this many bytes, which the page shows as one.
+constexpr HPDF_UINT PDF_CONTENT_STREAM_MAX = 64u << 20;
+
+// Starts a new content stream of the page once the one drawn into holds
+// PDF_CONTENT_STREAM_MAX bytes.
+void pdf_content_split(pdf_device *d)
+{
+    if (!d->page) return;
+    const HPDF_PageAttr attr = static_cast<HPDF_PageAttr>(d->page->attr);
+    if (attr && attr->stream && attr->stream->size >= PDF_CONTENT_STREAM_MAX)
+        HPDF_Page_New_Content_Stream(d->page, nullptr);
+}
+
 }  // namespace
 
 const char *pdf_base14_name(int i) { return i >= 0 && i < 14 ? BASE14[i] : ""; }
@@ -1308,5 +1328,6 @@ bool pdf_device_entry(void *ctx, gr_device *dev, int code)
     }
     default: break;
     }
+    pdf_content_split(d);
     return false;
 }

@@ -93,9 +93,9 @@ int ps_export_options(ps_device *record)
     return opt_report_leftover(&tok, o.sc);
 }
 
-int translate_gph_ps(int fd, const char *output, int mode, ps_device *record)
+int translate_gph_ps(int fd, const char *source, const char *output, int mode, ps_device *record)
 {
-    return gr_export_from_file(fd, output, mode, ps_job(record));
+    return gr_export_from_file(fd, source, output, mode, ps_job(record));
 }
 
 int translate_graph_eps(gr_device *dev, const char *output, int mode, ps_device *record)

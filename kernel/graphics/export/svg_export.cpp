@@ -162,10 +162,10 @@ bool svg_finish() { return svg_flush(&svg_dev); }
 
 }  // namespace
 
-int translate_gph_svg(int fd, const char *output, int mode)
+int translate_gph_svg(int fd, const char *source, const char *output, int mode)
 {
     gr_export_job job{"SVG", svg_prepare, svg_begin, svg_device_entry, &svg_dev, svg_finish};
-    return gr_export_from_file(fd, output, mode, job);
+    return gr_export_from_file(fd, source, output, mode, job);
 }
 
 int translate_graph_svg(gr_device *dev, const char *output, int mode)

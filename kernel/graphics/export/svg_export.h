@@ -5,8 +5,9 @@
 
 struct gr_device;
 
-// gph2svg: the display list of the graph file open on fd.
-int translate_gph_svg(int fd, const char *output, int mode);
+// gph2svg: the display list of the graph file open on fd (named source in
+// the reader's messages).
+int translate_gph_svg(int fd, const char *source, const char *output, int mode);
 // Graph2svg: the display list of the kept graph dev (null: none found).
 int translate_graph_svg(gr_device *dev, const char *output, int mode);
 // The options of an SVG translation into svg_dev, in their fixed order.

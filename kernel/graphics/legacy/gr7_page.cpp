@@ -14,6 +14,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
@@ -99,8 +100,14 @@ int gph_save_finish(bool failed)
     int rc = 0;
     // The page ends even when the drawing failed, so that the next graph
     // does not draw onto a stale page without a header.
+    gr_device *const drawn = gr_current;
     if (gr_current) gr_close_current();
     gr7_legacy.open = 0;
+    // The drawing is kept in the device's display list, which spills to a
+    // temporary file: ending the recording writes its last part, and a
+    // spill file that could not be made or written (a full disk) has lost
+    // the graph, which is an error, not a drawing.
+    const bool unrecorded = drawn && (drawn->dl.status == DL_STATUS_NO_SPILL || dl_reopen(&drawn->dl));
     const bool lost = gr_mirror.failed != 0;
     gr_mirror.fd = -1;
     gr_mirror.active = 0;
@@ -116,6 +123,10 @@ int gph_save_finish(bool failed)
     gr7_legacy.save_fd = -1;
     gr7_legacy.saving = 0;
     gr7_legacy.save_name.clear();
+    if (!failed && !rc && unrecorded) {
+        err_print("insufficient disk space\n");
+        rc = 699;
+    }
     return rc;
 }
 

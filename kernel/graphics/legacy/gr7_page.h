@@ -37,7 +37,8 @@ void gr7_begin(bool *already, double xsize, double ysize);
 // Ends the page and finishes the save file. failed: the caller's drawing
 // failed; the page is ended all the same and the save file closed and
 // deleted. Returns 0, or 699 after "insufficient disk space" when a write
-// to the save file failed (the file is then deleted).
+// to the save file failed (the file is then deleted) or the display list's
+// temporary file could not be made or written (the drawing is lost).
 int gph_save_finish(bool failed);
 // Opens the save file name (extension .gph added when it has none),
 // replacing an existing one when replace; 0 or the open's code.

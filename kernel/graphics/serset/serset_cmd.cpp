@@ -462,7 +462,7 @@ int copy_to_dataset(const std::vector<int> &cols)
                         static_cast<size_t>(storage_type_width(ss.hdr.type[j])));
         }
     }
-    if (serset_io_failed()) return -err_report(691);
+    if (int rc = serset_io_check(0)) return -rc;
     return first;
 }
 

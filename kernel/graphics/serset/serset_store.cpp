@@ -154,13 +154,21 @@ bool serset_io_failed()
 {
     const bool f = serset_sys.io_failed != 0;
     serset_sys.io_failed = 0;
+    serset_sys.io_errno = 0;
     return f;
 }
 
 int serset_io_check(int rc)
 {
-    if (serset_io_failed()) return rc ? rc : err_report(691);
-    return rc;
+    const int why = serset_sys.io_errno;
+    serset_sys.io_errno = 0;
+    if (!serset_io_failed()) return rc;
+    if (why == ENOSPC || why == EDQUOT) {
+        err_print("insufficient disk space\n");
+        return 699;
+    }
+    err_print("I/O error on the serset's temporary file\n");
+    return 691;
 }
 
 int serset_flush(bool with_header)
@@ -189,6 +197,7 @@ int serset_flush(bool with_header)
         }
     }
     if (!ok) {
+        if (!s.io_failed) s.io_errno = errno;
         s.io_failed = 1;
         return 691;
     }
@@ -200,7 +209,10 @@ void serset_release()
     serset_store &s = serset_sys;
     if (s.in_use) {
         serset_flush(true);
-        if (s.fd > 0 && ::close(s.fd) != 0) s.io_failed = 1;
+        if (s.fd > 0 && ::close(s.fd) != 0) {
+            if (!s.io_failed) s.io_errno = errno;
+            s.io_failed = 1;
+        }
     }
     serset_set_none();
 }
@@ -416,6 +428,7 @@ char *serset_record(int64_t i)
     if (got != want) {
         // Records not read hold missing values, never bytes of the window's
         // previous contents.
+        if (!s.io_failed) s.io_errno = got < 0 ? errno : 0;
         s.io_failed = 1;
         const int64_t whole = got > 0 ? got / s.lrecl : 0;
         for (int64_t r = whole; r * s.lrecl < want; ++r) fill_missing_record(s.window + r * s.lrecl);

@@ -53,8 +53,11 @@ struct serset_store {
     uint8_t window_changed;
     uint8_t header_changed;
     // A write, seek or read of the temporary file failed since the flag was
-    // last taken (serset_io_failed); the commands then report 691.
+    // last taken (serset_io_failed); the commands then report it
+    // (serset_io_check). io_errno: the system's reason of the first
+    // failure (0 for a short read).
     uint8_t io_failed;
+    int32_t io_errno;
     serset_header hdr;
     char window[SERSET_WINDOW];
 };
@@ -112,5 +115,7 @@ int serset_var_find(const char *text);
 std::string serset_string(int j, int64_t i);
 // True once since a temporary-file transfer failed (clears the flag).
 bool serset_io_failed();
-// Returns 691 after its standard message when a transfer failed, else rc.
+// When a transfer failed: its message and code, "insufficient disk space"
+// (699) for a full disk, else "I/O error on the serset's temporary file"
+// (691); else rc.
 int serset_io_check(int rc);

@@ -113,7 +113,11 @@ int serset_file_header(file_handle *h, int *version)
     return 0;
 }
 
-int serset_file_read(file_handle *h)
+namespace {
+
+// The stream read into a new serset; *created once the new serset exists
+// (it is then current, with what was read so far).
+int serset_stream_load(file_handle *h, bool *created)
 {
     int version = 0;
     if (int rc = serset_file_header(h, &version)) return rc;
@@ -166,15 +170,12 @@ int serset_file_read(file_handle *h)
     }
     hd.N = 0;
     if (int rc = serset_new()) return rc;
+    *created = true;
 
     serset_store &s = serset_sys;
     for (int32_t i = 0; i < N; ++i) {
         char *r = serset_append();
-        if (int rc = read_full(h, r, s.lrecl)) {
-            // The observation not read is taken back; what was read stays.
-            --s.hdr.N;
-            return rc;
-        }
+        if (int rc = read_full(h, r, s.lrecl)) return rc;
         if (swap)
             for (int j = 0; j < K; ++j) {
                 const storage_type t = s.hdr.type[j];
@@ -182,6 +183,22 @@ int serset_file_read(file_handle *h)
                 if (storage_type_is_numeric(t) && (w == 2 || w == 4 || w == 8)) reverse_bytes(r + s.offsets[j], w);
             }
     }
+    if (int rc = serset_io_check(0)) return rc;
     serset_post_r();
-    return serset_io_check(0);
+    return 0;
+}
+
+}  // namespace
+
+int serset_file_read(file_handle *h)
+{
+    // A stream is loaded whole or not at all: after a failure the new
+    // serset is dropped and the serset that was current is current again.
+    const int previous = serset_sys.in_use ? serset_sys.current : -1;
+    bool created = false;
+    const int rc = serset_stream_load(h, &created);
+    if (rc == 0) return 0;
+    if (created && serset_sys.in_use) serset_drop_current();
+    if (previous >= 0) serset_use(previous);
+    return rc;
 }

@@ -11,4 +11,6 @@ int serset_file_write(file_handle *h);
 // or 9850, 9851, 610 after the message.
 int serset_file_header(file_handle *h, int *version);
 // Reads one serset stream into a new current serset; r(N), r(k), r(id).
+// All or nothing: on a failure (after its message) no new serset is left
+// and the serset that was current is current again.
 int serset_file_read(file_handle *h);

@@ -42,13 +42,16 @@ int translate_no_graph_window()
     return 693;
 }
 
-int translate_dispatch(int kind, int fd, const char *target, int mode, const std::string &window_name)
+// source: the source file as named (its messages name it), empty for a
+// window source.
+int translate_dispatch(int kind, int fd, const char *source, const char *target, int mode,
+                       const std::string &window_name)
 {
     switch (kind) {
-    case 39: return translate_gph_svg(fd, target, mode);
+    case 39: return translate_gph_svg(fd, source, target, mode);
     case 38: return translate_graph_svg(gr_export_source(window_name.c_str()), target, mode);
-    case 26: return translate_gph_ps(fd, target, mode, &ps_dev);
-    case 27: return translate_gph_ps(fd, target, mode, &eps_dev);
+    case 26: return translate_gph_ps(fd, source, target, mode, &ps_dev);
+    case 27: return translate_gph_ps(fd, source, target, mode, &eps_dev);
     case 23: return translate_graph_eps(gr_export_source(window_name.c_str()), target, mode, &ps_dev);
     case 24: {
         // Graph2eps ends its lines with a bare line feed while graph text
@@ -63,11 +66,11 @@ int translate_dispatch(int kind, int fd, const char *target, int mode, const std
     case 6: case 7: case 8: return translate_text_pdf(fd, target, tr_pdf_record(kind), kind);
     case 17: case 18: return translate_viewer_pdf(target, tr_pdf_record(kind), kind);
     case 25: return translate_graph_pdf(gr_export_source(window_name.c_str()), target);
-    case 28: return translate_gph_pdf(fd, target);
+    case 28: return translate_gph_pdf(fd, source, target);
     case 35: case 36: return translate_graph_bitmap(gr_export_source(window_name.c_str()), target, mode, kind);
     case 29: case 31: return translate_gph_metafile(fd, target, mode, kind == 31);
     case 30: case 32: return translate_graph_metafile(target, mode, kind == 32);
-    case 12: return translate_gph_prn(fd, target, mode);
+    case 12: return translate_gph_prn(fd, source, target, mode);
     case 21: return translate_graph_prn(target, mode);
     case 3: case 4: case 5: return translate_text_ps(fd, target, mode, tr_ps_record(kind), kind);
     case 15: case 16: return translate_viewer_ps(target, mode, tr_ps_record(kind));
@@ -195,7 +198,7 @@ int cmd_translate(int)
         disp_text_at(LEVEL_ERROR, "translator " + translator + " not found\n");
         rc = 111;
     } else {
-        rc = translate_dispatch(kind, fd, target.c_str(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0), window_name);
+        rc = translate_dispatch(kind, fd, window ? "" : source, target.c_str(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0), window_name);
     }
     if (fd >= 0) file_close(fd);
     return rc;

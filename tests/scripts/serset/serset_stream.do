@@ -42,6 +42,29 @@ foreach f in v4 v0 cut bigk negn hugen nonul {
 serset
 display r(id)
 serset dir
+* A stream cut anywhere loads nothing: the sersets in the store and the
+* current one are as before each read.
+serset clear
+serset create y, omitnothing
+serset create y s, omitnothing
+serset set 0
+foreach n in 1 16 17 22 30 200 470 499 501 {
+    file open src using out.ser, read binary
+    file open dst using cut.ser, write binary replace
+    forvalues i = 1/`n' {
+        file read src %1bu b
+        file write dst %1bu (b)
+    }
+    file close src
+    file close dst
+    file open fh using cut.ser, read binary
+    capture noisily file sersetread fh
+    local rc = _rc
+    file close fh
+    serset
+    display "cut at `n': " `rc' ", current " r(id)
+    serset dir
+}
 * Writing with no serset current writes nothing.
 serset clear
 file open fh using empty.ser, write binary

@@ -100,7 +100,7 @@ TEST(DlReplay, GraphFileReplaysOntoAnotherEntryAndLeavesTheListAlone)
     ASSERT_GE(fd, 0);
     {
         err_capture cap;
-        EXPECT_EQ(gr_replay_file(dev.get(), fd, dl_test_entry::call, &exporter), 0);
+        EXPECT_EQ(gr_replay_file(dev.get(), fd, dl_test_entry::call, &exporter, nullptr), 0);
         EXPECT_EQ(cap.text(), "");
     }
     ::close(fd);
@@ -136,7 +136,7 @@ TEST(DlReplay, GraphFileFailures)
         const int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         err_capture cap;
-        EXPECT_EQ(gr_replay_file(dev.get(), fd, dl_test_entry::call, &exporter), c.rc) << k;
+        EXPECT_EQ(gr_replay_file(dev.get(), fd, dl_test_entry::call, &exporter, nullptr), c.rc) << k;
         EXPECT_EQ(cap.text(), c.msg) << k;
         EXPECT_EQ(exporter.codes.back(), GR_CODE_END);
         ::close(fd);

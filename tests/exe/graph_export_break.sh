@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Ctrl-C on a pseudo-terminal during the export of a graph of 2,000,000
+# lines (to SVG, PDF and PNG from the Graph window, and to SVG from the
+# graph file): each export stops within two seconds with --Break-- and
+# r(1), reports no file written, and the old file of the target's name
+# keeps its bytes.
+lib=$(cd "$(dirname "$0")/lib" && pwd)
+source "$lib/common.sh" "$1"
+
+# A graph file of 2,000,000 moves and lines: the commands of a small
+# graph7 drawing with the lines put before its end command.
+printf 'set obs 3\ngen x = _n\ngen y = _n\ngraph7 y x, saving(small)\n' | "$korva" -q > make.out 2>&1
+check "small graph saved" test -s small.gph
+python3 - <<'PY'
+import struct
+b = open("small.gph", "rb").read()
+assert b[-1] == 15, "the graph does not end with its end command"
+body = bytearray()
+for i in range(2000000):
+    body += bytes([50]) + struct.pack("<hh", (i * 7) % 30000, (i * 13) % 20000)
+    body += bytes([49]) + struct.pack("<hh", (i * 7 + 40) % 30000, (i * 13 + 40) % 20000)
+open("big.gph", "wb").write(b[:-1] + bytes(body) + b[-1:])
+PY
+for k in svg pdf png; do printf 'the old %s file\n' "$k" > "old.$k"; done
+printf 'the old file of the graph file export\n' > old2.svg
+sums=$(cksum old.svg old.pdf old.png old2.svg)
+
+cat > pty_break.py <<'PY'
+import re, sys, time
+from pty_session import Session
+
+korva = sys.argv[1]
+s = Session(korva)
+PROMPT = "\n. \r"
+
+def text(raw=None):
+    return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", (s.out if raw is None else raw).decode("utf-8", "replace"))
+
+def read_until(marker, timeout):
+    return s.read_until(lambda out: marker in text(out), timeout)
+
+failed = 0
+ok = read_until(PROMPT, 30)
+s.out = b""
+s.type('graph7 using big\rdisplay "#" "@done"\r')
+ok = read_until("\n#@done\r", 300) and ok
+for cmd in ["translate @Graph old.svg, replace", "translate @Graph old.pdf, replace",
+            "translate @Graph old.png, replace", "translate big.gph old2.svg, replace"]:
+    s.out = b""
+    s.type(cmd + "\r")
+    read_until("\r\n", 10)
+    # Each export runs for seconds; one second in, it is replaying.
+    time.sleep(1)
+    s.type(b"\x03")
+    t0 = time.time()
+    broke = read_until("r(1);", 60)
+    took = time.time() - t0
+    shown = text()
+    problems = []
+    if not broke or not re.search("(--|\u2500\u2500)Break(--|\u2500\u2500)", shown):
+        problems.append("no Break banner and r(1): %r" % shown[-300:])
+    if took > 2:
+        problems.append("answered after %.1f s" % took)
+    if "written in" in shown:
+        problems.append("reported a file written")
+    for p in problems:
+        print("FAILED: %s: %s" % (cmd, p))
+    failed += bool(problems)
+s.type("exit, clear\r")
+s.read_until(None, 2)
+sys.exit(1 if failed or not ok else 0)
+PY
+check "Ctrl-C stops each export with r(1)" env PYTHONPATH="$lib" python3 pty_break.py "$korva"
+check "the old files keep their bytes" test "$(cksum old.svg old.pdf old.png old2.svg)" = "$sums"
+check "no temporary file left" bash -c '! ls -a | grep -q "^\.korva-"'
+exit $fail
