@@ -9,13 +9,13 @@
 source "$(dirname "$0")/lib/common.sh" "$1"
 if ldd "$korva" 2>/dev/null | grep -q libasan; then
   echo "skipped under the sanitizer build"
-  exit 0
+  exit 77
 fi
 # Room for the drawing held in memory and for the file.
 avail=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
 if [ "${avail:-0}" -lt 6000000 ] || [ "$(df -Pk . | awk 'NR == 2 {print $4}')" -lt 2000000 ]; then
   echo "skipped: needs 6 GB of free memory and 2 GB of disk"
-  exit 0
+  exit 77
 fi
 
 # The markers of a small graph7 drawing, repeated before its end command.
