@@ -11,6 +11,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/commands.h"
@@ -50,6 +51,9 @@ bool read_raw(const char *prompt, std::string *line)
     const int none = cmd_next_raw_line(1, 0);
     line_input.prompt = saved;
     if (none) return false;
+    // Kavu lines see the macros as command lines do: a block inside a loop
+    // reads the loop's current value.
+    if (mac_expand_line()) return false;
     *line = interp.cmdline ? interp.cmdline : "";
     return true;
 }
