@@ -46,6 +46,13 @@ forvalues i = 1/2 {
     end
   }
 }
+if 0 {
+  foreach i in 1 2 {
+    kavu
+    printf("never either\n")
+    end
+  }
+}
 forvalues i = 1(1)0 {
 kavu
 printf("never\n")
