@@ -3,10 +3,12 @@
 // function, structure or class it names is looked up the way the
 // autoloader looks for a missing one along the ado-path (object files
 // first), read, checked and freed. A function is found in the file named
-// after it: lfz(), and the members of a class lfz. Nothing the file says
-// may make the reader, its directory or the code walks read past what it
-// holds, nor hold more than 64 times the file's size, and nothing
-// loaded is run.
+// after it: lfz(), and the members of a class lfz. Then a few statements
+// that use lfz as a function, a structure and a class are compiled (not
+// run): the compiler loads the file again and reads the definitions'
+// member tables. Nothing the file says may make the reader, its directory,
+// the code walks or the compiler read past what it holds, nor hold more
+// than 64 times the file's size, and nothing loaded is run.
 #include <unistd.h>
 
 #include <memory>
@@ -15,9 +17,12 @@
 #include "kernel/interp/core/sys_dirs.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/kavu/compiler/kvc_compile.h"
+#include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kavu_klib.h"
 #include "kernel/kavu/compiler/klib_file.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
+#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
@@ -74,6 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (d->names[i][0])
                 load_and_free("lfz", d->names[i], size);
     }
+    static const char *const uses[] = {
+        "x = lfz(1, \"a\")",
+        "void lfz_s() { struct lfz scalar s; s.a = 1; s.b = \"x\"; s.c = NULL }",
+        "void lfz_c() { class lfz scalar c; c.x = 1; c.twice(); c.who(); c.count }",
+        "void lfz_p() { pointer(class lfz scalar) scalar p; p = &(lfz()); p->x; p->who() }",
+        "class lfz_d extends lfz { real scalar y; virtual string scalar who() }",
+    };
+    for (const char *text : uses) {
+        kvc_ctl = kvc_lex_control();
+        kvc_compile(text, 0);
+    }
+    kvc_ctl = kvc_lex_control();
+    kv_clear_all();
     perm_settings.kavukofirst = kofirst;
     return 0;
 }
