@@ -67,3 +67,25 @@ x[2147483648]
 x[-2147483648]
 x[|1 \ 4294967297|]
 end
+* Flags counted as zero or not, widths and offsets given huge values: a flag
+* is on when its magnitude reaches 1, a width past the 32-bit range is the
+* widest, an offset past the 64-bit range is a seek that fails.
+matrix S = (1, 2)
+matrix colnames S = eq1:alpha eq2:beta
+kavu
+A = (1, 2 \ 3, 4)
+string scalar joined(string vector s) { string scalar r; real scalar i; r = s[1]; for (i = 2; i <= length(s); i++) r = r + "," + s[i]; return(r) }
+string scalar f1(real scalar d) { external real matrix A; real colvector v; v = J(!(abs(d) < 1) ? 1 : 3, 1, 0); _vech_u(A, v, d); return(joined(strofreal(v))) }
+string scalar f2(real scalar d) return(prochome("~/.", d) == prochome("~/.", 1) ? "keep" : "drop")
+string scalar f3(real scalar d) return(joined(kr_matrixcolstripe_split("S", d)[., 2]))
+string scalar f4(real scalar d) { real scalar fh, r; fh = fopen("seek.bin", "rw"); r = _fseek(fh, d, -1); fclose(fh); return(strofreal(r, "%20.0f")) }
+end
+kavu
+v = (v, 0.5, -0.5, 0)
+printf("f1 %s\n", edges(&f1()))
+printf("f2 %s\n", edges(&f2()))
+printf("f3 %s\n", edges(&f3()))
+v = (-2147483648, 2147483647, 2147483648, -2147483649, 1e300, -1e300, 9.3e18, -9.3e18)
+printf("f4 %s\n", edges(&f4()))
+unlink("seek.bin")
+end
