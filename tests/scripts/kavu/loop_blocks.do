@@ -75,3 +75,9 @@ printf("pass %s goes on\n", "`i'")
 end
 }
 display "done"
+* Outside loops too, the lines of a block see the macros; a backslash keeps
+* a dollar sign.
+global kv_g 7
+kavu
+printf("%g %s\n", $kv_g, "\$kv_g")
+end
