@@ -81,3 +81,9 @@ global kv_g 7
 kavu
 printf("%g %s\n", $kv_g, "\$kv_g")
 end
+* A line too long once its macros are expanded fails as a statement does.
+local big = "x" * 400000
+kavu
+s = "`big'`big'"
+printf("goes on\n")
+end
