@@ -140,6 +140,42 @@ bool first_word_is_end(const char *line)
     return line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
 }
 
+// True when the word of length n at p abbreviates word to at least min
+// characters.
+bool word_abbreviates(const char *p, size_t n, const char *word, size_t min)
+{
+    return n >= min && n <= std::strlen(word) && std::strncmp(p, word, n) == 0;
+}
+
+// True when a line opens a kavu block: the command kavu (or k) with
+// nothing after it but an optional colon, behind any capture, quietly and
+// noisily prefixes. The lines up to the block's end are Kavu code.
+bool opens_kavu_block(const char *line)
+{
+    const char *p = line;
+    for (;;) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const char *w = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != ':')
+            ++p;
+        const size_t n = (size_t)(p - w);
+        if (word_abbreviates(w, n, "capture", 3) || word_abbreviates(w, n, "quietly", 1) ||
+            word_abbreviates(w, n, "noisily", 1))
+            continue;
+        if (!(n == 4 && std::strncmp(w, "kavu", 4) == 0) && !(n == 1 && *w == 'k'))
+            return false;
+        break;
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == ':')
+        ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == '\0';
+}
+
 // Reads a name list of program list or drop into names/scopes; leaves the
 // parse position where it was. 0 or the code after the message.
 int read_name_list(bool for_drop, std::vector<std::string> *names, std::vector<std::string> *scopes,
@@ -601,9 +637,10 @@ int program_read_line(char *buffer, int room, int line_number, const char *first
     if (brace_mode) {
         if (line_number == 1 && first_line) {
             pgm.brace_depth = brace_depth_of(first_line);
+            pgm.kavu_block = false;
             return program_line_store(first_line, buffer, room);
         }
-        if (pgm.brace_depth <= 0)
+        if (pgm.brace_depth <= 0 && !pgm.kavu_block)
             return 0;
     }
     const bool typed = !interp.from_program && !interp.file_reader;
@@ -625,10 +662,21 @@ int program_read_line(char *buffer, int room, int line_number, const char *first
         return interp.break_flag ? -1 : -612;
     }
     const char *line = interp.cmdline;
+    if (brace_mode && pgm.kavu_block) {
+        // Kavu code: its braces are the language's own, and its end line
+        // belongs to the body, where the kavu command reads it again.
+        if (first_word_is_end(line))
+            pgm.kavu_block = false;
+        return program_line_store(line, buffer, room);
+    }
     if (first_word_is_end(line))
         return brace_mode ? -1 : 0;
-    if (brace_mode)
-        pgm.brace_depth += brace_depth_of(line);
+    if (brace_mode) {
+        if (opens_kavu_block(line))
+            pgm.kavu_block = true;
+        else
+            pgm.brace_depth += brace_depth_of(line);
+    }
     return program_line_store(line, buffer, room);
 }
 

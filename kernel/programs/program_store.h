@@ -53,6 +53,7 @@ constexpr size_t PROGRAM_FIXED_SIZE = (sizeof(program_record) + 3) / 4 * 4;
 // State of the store kept between the calls that read one body.
 struct pgm_state {
     int32_t brace_depth = 0;   // brace mode: open braces of the body so far
+    bool kavu_block = false;   // brace mode: inside a kavu ... end block
 };
 extern pgm_state pgm;
 

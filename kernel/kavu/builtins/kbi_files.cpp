@@ -301,7 +301,9 @@ void seek_body(int32_t n, bool twin)
             f->consumed = f->filled = 0;
             f->at_end = 0;
         }
-        const off_t p = lseek(f->fd, static_cast<off_t>(off), origin < 0 ? SEEK_SET : origin == 0 ? SEEK_CUR : SEEK_END);
+        // An offset beyond the 64-bit range is a seek that fails.
+        const bool fits = off > -9223372036854775808.0 && off < 9223372036854775808.0;
+        const off_t p = fits ? lseek(f->fd, static_cast<off_t>(off), origin < 0 ? SEEK_SET : origin == 0 ? SEEK_CUR : SEEK_END) : -1;
         r = p < 0 ? -3698 : static_cast<int64_t>(p);
     }
     f->status = r;

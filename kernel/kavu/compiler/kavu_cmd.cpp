@@ -11,6 +11,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/commands.h"
@@ -42,6 +43,10 @@ bool first_word_is(const std::string &text, const char *word)
 
 bool blank(const std::string &t) { return t.find_first_not_of(" \t") == std::string::npos; }
 
+// The code of the last line whose macros could not be expanded (its
+// message printed), 0 after a line that was read whole.
+int expand_failed = 0;
+
 // Reads the next input line with the given prompt into *line.
 bool read_raw(const char *prompt, std::string *line)
 {
@@ -50,6 +55,10 @@ bool read_raw(const char *prompt, std::string *line)
     const int none = cmd_next_raw_line(1, 0);
     line_input.prompt = saved;
     if (none) return false;
+    // Kavu lines see the macros as command lines do: a block inside a loop
+    // reads the loop's current value.
+    expand_failed = mac_expand_line();
+    if (expand_failed) return false;
     *line = interp.cmdline ? interp.cmdline : "";
     return true;
 }
@@ -147,6 +156,21 @@ int block_form(bool colon)
         if (r == READ_END) {
             if (banner) disp_kmcl_at(LEVEL_TEXT, "{hline}\n");
             return 0;
+        }
+        if (r == READ_NONE && expand_failed) {
+            // A line too long once expanded fails as a statement does.
+            const int rc = expand_failed;
+            expand_failed = 0;
+            if (colon) {
+                skip_to_end();
+                if (banner) disp_kmcl_at(LEVEL_TEXT, "{hline}\n");
+                return rc;
+            }
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "{search r(%d):r(%d);}\n", rc, rc);
+            disp_kmcl_at(LEVEL_TEXT, buf);
+            after_statement = true;
+            continue;
         }
         if (r == READ_NONE) {
             if (colon) skip_to_end();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr double M = MATH_MISSING;
-constexpr double STRING_MAX = 2147483647.0;
+constexpr double STRING_MAX = KV_STR_MAX;  // the longest string an element holds
 constexpr uint64_t KRON_MAX = 1099511627775ULL;  // 2^40 - 1
 
 KavuValue *&top() { return *kv_vm.top; }
@@ -242,11 +243,17 @@ KavuValue *string_repeat(KavuValue *S, KavuValue *C)
             return nullptr;
         }
         std::string s;
-        if (S->view) {
-            s = kv_sview_get_at(S, k / S->cols, k % S->cols);
-        } else {
-            const void *e = static_cast<void **>(S->data)[k];
-            s.assign(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e)));
+        try {
+            if (S->view) {
+                s = kv_sview_get_at(S, k / S->cols, k % S->cols);
+            } else {
+                const void *e = static_cast<void **>(S->data)[k];
+                s.assign(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e)));
+            }
+        } catch (const std::bad_alloc &) {
+            kv_free_value(out);
+            fail(3900);
+            return nullptr;
         }
         if (static_cast<double>(s.size()) * n > STRING_MAX) {
             kv_free_value(out);

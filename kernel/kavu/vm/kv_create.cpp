@@ -316,6 +316,10 @@ bool kv_str_alloc(void **el, int64_t i, int32_t n)
         el[i] = nullptr;
         return false;
     }
+    if (n > KV_STR_MAX) {
+        kv_vm.error_word = 3492;
+        return true;
+    }
     if (el[i] && kv_str_len(el[i]) == n) return false;
     mem_free(el[i]);
     el[i] = mem_alloc(static_cast<size_t>(n) + 5);
@@ -334,6 +338,10 @@ bool kv_str_set(void **el, int64_t i, const char *bytes, int32_t n)
         mem_free(el[i]);
         el[i] = nullptr;
         return false;
+    }
+    if (n > KV_STR_MAX) {
+        kv_vm.error_word = 3492;
+        return true;
     }
     // The bytes are written once: a new block is not cleared first.
     if (!el[i] || kv_str_len(el[i]) != n) {

@@ -57,7 +57,10 @@ void kv_zero_ptrs(KavuValue *v);
 void kv_zero_strings(KavuValue *v);
 void kv_free_strings(KavuValue *v);
 // String elements: a null element is the empty string; a block holds an
-// int32 length + 1, the bytes and a NUL.
+// int32 length + 1, the bytes and a NUL. So the longest string an element
+// holds is KV_STR_MAX bytes; a longer one is refused with 3492 (the two
+// routines return true then, as they do when memory runs out).
+constexpr int32_t KV_STR_MAX = 2147483646;
 bool kv_str_alloc(void **el, int64_t i, int32_t n);
 bool kv_str_set(void **el, int64_t i, const char *bytes, int32_t n);
 inline int32_t kv_str_len(const void *s) { return s ? *static_cast<const int32_t *>(s) - 1 : 0; }

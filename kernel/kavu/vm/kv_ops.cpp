@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kernel/expr/math_elem.h"
@@ -312,7 +313,11 @@ std::string str_text(const KavuValue *v, int64_t k)
     return std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e)));
 }
 
-constexpr int64_t STRING_MAX = 2147483646;
+constexpr int64_t STRING_MAX = KV_STR_MAX;
+
+// The length of flat element k of a string array; -1 for a view, whose
+// text must be fetched to be measured.
+int64_t str_size(const KavuValue *v, int64_t k) { return v->view ? -1 : kv_str_len(str_el(v, k)); }
 
 void string_concat(KavuValue *L, KavuValue *R, const conform &cf)
 {
@@ -325,14 +330,29 @@ void string_concat(KavuValue *L, KavuValue *R, const conform &cf)
             kv_vm.error_word = 1;
             return;
         }
-        const std::string a = str_text(L, left_index(cf.pattern, k, cf.c));
-        const std::string b = str_text(R, right_index(cf.pattern, k, cf.c));
-        if (static_cast<int64_t>(a.size()) + static_cast<int64_t>(b.size()) > STRING_MAX) {
+        const int64_t li = left_index(cf.pattern, k, cf.c), ri = right_index(cf.pattern, k, cf.c);
+        // Too long a result is refused before anything is copied.
+        const int64_t la = str_size(L, li), lb = str_size(R, ri);
+        if (la >= 0 && lb >= 0 && la + lb > STRING_MAX) {
             kv_free_value(out);
             kv_vm.error_word = 3492;
             return;
         }
-        const std::string s = a + b;
+        std::string s;
+        try {
+            const std::string a = str_text(L, li);
+            const std::string b = str_text(R, ri);
+            if (static_cast<int64_t>(a.size()) + static_cast<int64_t>(b.size()) > STRING_MAX) {
+                kv_free_value(out);
+                kv_vm.error_word = 3492;
+                return;
+            }
+            s = a + b;
+        } catch (const std::bad_alloc &) {
+            kv_free_value(out);
+            kv_vm.error_word = 3900;
+            return;
+        }
         if (kv_str_set(static_cast<void **>(out->data), k, s.data(), static_cast<int32_t>(s.size()))) {
             kv_free_value(out);
             return;
@@ -358,19 +378,30 @@ void string_repeat(KavuValue *L, KavuValue *R, const conform &cf)
         const int64_t li = left_index(cf.pattern, k, cf.c), ri = right_index(cf.pattern, k, cf.c);
         const KavuValue *S = left_string ? L : R, *C = left_string ? R : L;
         const int64_t si = left_string ? li : ri, ci = left_string ? ri : li;
-        const std::string s = str_text(S, si);
         double count = elem(C, ci / C->cols, ci % C->cols);
         if (miss(count) || count < 0) count = 0;
-        const double total = std::trunc(count) * static_cast<double>(s.size());
-        if (total > static_cast<double>(STRING_MAX)) {
+        count = std::trunc(count);
+        std::string t;
+        try {
+            const std::string s = str_text(S, si);
+            const double total = count * static_cast<double>(s.size());
+            if (total > static_cast<double>(STRING_MAX)) {
+                kv_free_value(out);
+                kv_vm.error_word = 3492;
+                return;
+            }
+            // An empty text stays empty however large the count: the count
+            // is used only when the result's length bounds it.
+            if (!s.empty()) {
+                const int64_t times = static_cast<int64_t>(count);
+                t.reserve(static_cast<size_t>(total));
+                for (int64_t i = 0; i < times; ++i) t += s;
+            }
+        } catch (const std::bad_alloc &) {
             kv_free_value(out);
-            kv_vm.error_word = 3492;
+            kv_vm.error_word = 3900;
             return;
         }
-        const int64_t times = static_cast<int64_t>(std::trunc(count));
-        std::string t;
-        t.reserve(static_cast<size_t>(total));
-        for (int64_t i = 0; i < times; ++i) t += s;
         if (kv_str_set(static_cast<void **>(out->data), k, t.data(), static_cast<int32_t>(t.size()))) {
             kv_free_value(out);
             return;

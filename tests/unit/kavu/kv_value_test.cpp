@@ -376,6 +376,28 @@ TEST_F(KvValue, StringElements)
     kv_str_set(el, 1, nullptr, 0);
 }
 
+// A block's length word holds the length plus 1: a string of 2^31 - 1
+// bytes cannot be held and is refused before anything is allocated or
+// read, with the code of a string too long; the element keeps what it had.
+TEST_F(KvValue, StringLongerThanABlockHoldsIsRefused)
+{
+    void *el[1] = {nullptr};
+    ASSERT_FALSE(kv_str_set(el, 0, "ab", 2));
+    void *kept = el[0];
+    const char dummy = 'x';
+    for (int32_t n : {KV_STR_MAX + 1}) {
+        kv_vm.error_word = 0;
+        EXPECT_TRUE(kv_str_set(el, 0, &dummy, n));
+        EXPECT_EQ(kv_vm.error_word, 3492);
+        kv_vm.error_word = 0;
+        EXPECT_TRUE(kv_str_alloc(el, 0, n));
+        EXPECT_EQ(kv_vm.error_word, 3492);
+        EXPECT_EQ(el[0], kept);
+    }
+    kv_vm.error_word = 0;
+    kv_str_set(el, 0, nullptr, 0);
+}
+
 TEST_F(KvValue, CountArguments)
 {
     struct Case {

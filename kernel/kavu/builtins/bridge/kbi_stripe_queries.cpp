@@ -135,7 +135,8 @@ void label_pieces(int32_t n, bool cols, bool abbrev)
     if (int rc = real_scalar(kv_arg(n, 2), &width)) return kbi_fail(rc);
     if (n == 3)
         if (int rc = real_scalar(kv_arg(n, 3), &colon)) return kbi_fail(rc);
-    const int w = kbi_missing(width) || width < 5 ? 12 : static_cast<int>(width);
+    // The integer part of the width; one past the int range wraps nothing.
+    const int w = kbi_missing(width) || width < 5 ? 12 : width >= 2147483647.0 ? 2147483647 : static_cast<int>(width);
     side_stripe s;
     if (int rc = lookup(kv_arg(n, 1), cols, &s)) return kbi_fail(rc);
     if (!scratch_labels(cols, &s)) return kbi_fail(3900);

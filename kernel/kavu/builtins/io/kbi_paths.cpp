@@ -167,7 +167,9 @@ void kbi_prochome(int32_t n, int32_t)
     if (int rc = kbi_need_scalar(f)) return kbi_fail(rc);
     if (path.size() >= KBI_PATH_MAX + 1) return kbi_fail(3300);
     const double flag = kv_real(const_cast<KavuValue *>(f))[0];
-    const int keep_dot = kbi_missing(flag) || static_cast<long long>(flag) != 0 ? 1 : 0;
+    // The flag cut to an integer is nonzero exactly when its magnitude
+    // reaches 1.
+    const int keep_dot = kbi_missing(flag) || !(std::fabs(flag) < 1.0) ? 1 : 0;
     std::vector<char> buf(PATH_BUF_SIZE);
     std::memcpy(buf.data(), path.c_str(), path.size() + 1);
     // Only a path beginning with "~/" changes; a home folder that cannot

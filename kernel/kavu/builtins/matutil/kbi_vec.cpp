@@ -1,6 +1,7 @@
 // Built-ins that write into a matrix the caller made: _vec_u(), _vech_u(),
 // the pattern matrices _dmatrix_u(), _lmatrix_u(), _kmatrix_u(), and
 // _diag(); with kv_rows_times_cols, the size check of table fillers.
+#include <cmath>
 #include <cstring>
 
 #include "kernel/interp/core/mem_block.h"
@@ -51,7 +52,9 @@ void kbi_vech_u(int32_t n, int32_t)
         if (int rc = kbi_need_value(d)) return kbi_fail(rc);
         if (int rc = kbi_need_real(d)) return kbi_fail(rc);
         if (int rc = kbi_need_scalar(d)) return kbi_fail(rc);
-        strict = static_cast<int64_t>(kbi_scalar_value(d)) != 0;
+        // Truncated toward zero, d counts only as zero or not: nonzero
+        // exactly when its magnitude reaches 1 (a huge d included).
+        strict = !(std::fabs(kbi_scalar_value(d)) < 1.0);
     }
     if (A->eltype != v->eltype) return kbi_fail(3250);
     const int64_t N = A->rows, m = strict && N > 0 ? N - 1 : N, len = m * (m + 1) / 2;
