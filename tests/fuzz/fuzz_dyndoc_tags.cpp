@@ -69,27 +69,26 @@ void inline_tags(const std::string &line, dd_state *st, parsed *out)
 {
     size_t from = 0;
     while (from < line.size()) {
-        const std::string rest = line.substr(from);
         int index = -1;
-        const size_t pos = dd_find_inline_tag(st, rest, &index);
+        const size_t pos = dd_find_inline_tag(st, line, &index, from);
         if (index < 0) {
             if (pos != std::string::npos) __builtin_trap();
             return;
         }
-        if (pos >= rest.size() || rest.compare(pos, 2, "<<") != 0) __builtin_trap();
+        if (pos < from || pos >= line.size() || line.compare(pos, 2, "<<") != 0) __builtin_trap();
         if (st->error_code == -198) {
             st->error_code = 0;
             st->message.clear();
         }
-        const size_t close = rest.find(">>", pos);
+        const size_t close = line.find(">>", pos);
         if (close == std::string::npos) return;
         if (index == 1) {
-            dd_parse_dd_graph(rest.substr(pos), st);
+            dd_parse_dd_graph(line.substr(pos, close + 2 - pos), st);
             if (st->alt.size() > DD_ALT_MAX) __builtin_trap();
             if (st->error_code == 0 && (st->height > 999 || st->width > 999)) __builtin_trap();
             check_error(st, out);
         }
-        from += close + 2;
+        from = close + 2;
     }
 }
 
