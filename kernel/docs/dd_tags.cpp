@@ -10,6 +10,8 @@ namespace {
 
 const std::string kOpen = "<<";
 const std::string kClose = ">>";
+// Longer than the longest inline tag name.
+constexpr size_t kNameMax = 16;
 
 // A decimal integer from the start of s: blanks and a sign allowed, up to
 // the first character that is not a digit; 0 without digits. *end is the
@@ -332,26 +334,46 @@ int dd_is_skip_end(const std::string &line) { return dd_tag_body(line) == "dd_sk
 
 const dd_inline_tag dd_inline_tags[2] = {{"dd_display", 5, 1}, {"dd_graph", 5, 0}};
 
-size_t dd_find_inline_tag(dd_state *st, const std::string &text, int *index)
+size_t dd_find_inline_tag(dd_state *st, const std::string &text, int *index, size_t from)
 {
     *index = -1;
-    size_t from = 0;
+    // The next ">>" and ":" are kept from one "<<" to the next and looked
+    // for again only once passed, so that a line of many "<<" is read a
+    // bounded number of times, not once per "<<".
+    size_t close = 0, colon = 0;
+    bool close_known = false, colon_known = false;
     for (;;) {
         const size_t open = text.find(kOpen, from);
         if (open == std::string::npos) return std::string::npos;
-        const size_t close = text.find(kClose, open + kOpen.size());
+        const size_t body = open + kOpen.size();
+        if (!close_known || close < body) {
+            close = text.find(kClose, body);
+            close_known = true;
+        }
         if (close == std::string::npos) return std::string::npos;
-        const std::string candidate = text.substr(open + kOpen.size(), close + kClose.size() - open - kOpen.size());
-        const size_t colon = candidate.find(':');
-        std::string name = colon == std::string::npos ? candidate.substr(0, candidate.size() - kClose.size())
-                                                      : candidate.substr(0, colon);
-        dd_trim(name);
-        for (int k = 0; k < 2; ++k) {
-            const dd_inline_tag &t = dd_inline_tags[k];
-            if (name.empty() || !dd_abbrev_match(name, t.name, static_cast<size_t>(t.minimum))) continue;
-            if (colon == std::string::npos && t.argument_required) dd_set_error(st, -198, "sep missing", 91);
-            *index = k;
-            return open;
+        if (!colon_known || (colon != std::string::npos && colon < body)) {
+            colon = text.find(':', body);
+            colon_known = true;
+        }
+        const bool has_colon = colon != std::string::npos && colon < close;
+        // The name: the body up to its ":" (or the whole body), trimmed of
+        // blanks; a tag name is one word of at most a few bytes.
+        const size_t end = has_colon ? colon : close;
+        size_t first = body;
+        while (first < end && text[first] == ' ') ++first;
+        size_t last = first;
+        while (last < end && last - first <= kNameMax && text[last] != ' ') ++last;
+        size_t after = last;
+        while (after < end && text[after] == ' ') ++after;
+        if (first < end && after == end && last - first <= kNameMax) {
+            const std::string name = text.substr(first, last - first);
+            for (int k = 0; k < 2; ++k) {
+                const dd_inline_tag &t = dd_inline_tags[k];
+                if (!dd_abbrev_match(name, t.name, static_cast<size_t>(t.minimum))) continue;
+                if (!has_colon && t.argument_required) dd_set_error(st, -198, "sep missing", 91);
+                *index = k;
+                return open;
+            }
         }
         // A "<<" that opens no inline tag is passed over.
         from = open + 1;

@@ -95,10 +95,11 @@ struct dd_inline_tag {
     int32_t argument_required;
 };
 extern const dd_inline_tag dd_inline_tags[2];
-// The position of the "<<" of the next inline tag in text, and its index
-// (-1 and std::string::npos when there is none). A dd_display without ":"
-// leaves -198 and "sep missing".
-size_t dd_find_inline_tag(dd_state *st, const std::string &text, int *index);
+// The position of the "<<" of the next inline tag in text at or after
+// from, and its index (-1 and std::string::npos when there is none). A
+// dd_display without ":" leaves -198 and "sep missing". The time taken
+// grows with the text's length, not with the number of "<<" in it.
+size_t dd_find_inline_tag(dd_state *st, const std::string &text, int *index, size_t from = 0);
 // The attributes of the dd_graph tag that text begins with: -1 when it is
 // none, 0 when it is (valid when the error code is 0).
 int dd_parse_dd_graph(const std::string &text, dd_state *st);

@@ -135,18 +135,25 @@ void kmcl_place_wrapped(kmcl_stream *s, const char *p, int32_t n)
     int c = kmcl_line_column(s);
     while (n > 0 && c + w > s->line_width) {
         int k = kmcl_bytes_for_columns(p, n, s->line_width - c);
+        // The width of what is left is the width less that of the bytes
+        // placed, when they end at a whole character (so that a long text
+        // is measured once, not once per line it fills).
+        bool whole = true;
         if (k <= 0 && s->line_empty) {
             // Not even one character fits a fresh line: place one anyway.
             k = kmcl_bytes_for_columns(p, n, 2);
-            if (k <= 0)
+            if (k <= 0) {
                 k = 1;
+                whole = false;
+            }
         }
+        const int placed = whole && k > 0 ? kmcl_width(p, k) : 0;
         if (k > 0)
             line_append(s, p, k);
         p += k;
         n -= k;
         force_break(s);
-        w = kmcl_width(p, n);
+        w = whole ? w - placed : kmcl_width(p, n);
         c = kmcl_line_column(s);
     }
     if (n > 0)

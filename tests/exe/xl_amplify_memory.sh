@@ -87,10 +87,41 @@ EOF2
   check "many cells: refused with 3900" grep -qx 'many_cells: 3900' many.out
   check "many cells: insufficient memory" grep -q '3900  insufficient memory' many.out
   check "many cells: data as before" grep -qx 'kept' many.out
+  # 5 MB workbooks of a 5 GiB sheet part (made by the hostile workbook
+  # test's generator), under the same limit: each is refused from its
+  # directory entry or at the first bytes past the size it states, with
+  # 9901 and the part's reason, not with 3900 after trying to hold it,
+  # and all five in a few seconds.
+  cp "$corpus/fuzz_xls_book/good.xls" . && /usr/bin/python3 "$(dirname "$corpus")/../scripts/xl/xl_hostile.py"
+  cat > big.do <<'EOF2'
+set obs 10
+generate double a = _n
+_datasignature
+local sig "`r(datasignature)'"
+foreach f in zip64_part escape_part ratio_big long_claim short_claim {
+    capture noisily kavu: _xlbkload(1, "`f'.xlsx")
+    display "`f': " _rc
+}
+_datasignature
+assert "`r(datasignature)'" == "`sig'"
+display "kept"
+EOF2
+  start=$(date +%s)
+  ( ulimit -v $(( ${base:-200000} + 1500000 )); timeout 120 "$korva" -q < big.do > big.out 2>&1 )
+  rc=$?
+  check "5 GiB parts: status 0 (got $rc)" test "$rc" -eq 0
+  for f in zip64_part escape_part ratio_big long_claim short_claim; do
+    check "5 GiB parts: $f refused with 9901" grep -qx "$f: 9901" big.out
+  done
+  check "5 GiB parts: larger than 4 GiB" test "$(grep -c 'sheet1.xml is larger than 4' big.out)" -eq 2
+  check "5 GiB parts: the ratio" grep -q 'sheet1.xml unpacks to more' big.out
+  check "5 GiB parts: damaged" test "$(grep -c 'sheet1.xml is damaged or cu' big.out)" -eq 2
+  check "5 GiB parts: data as before" grep -qx 'kept' big.out
+  check "5 GiB parts: within 10 seconds" test $(( $(date +%s) - start )) -le 10
 fi
 run unlimited
 
 if [ "$fail" -ne 0 ]; then
-  for f in limited.out unlimited.out many.out; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
+  for f in limited.out unlimited.out many.out big.out; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
 fi
 exit "$fail"

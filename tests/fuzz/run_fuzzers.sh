@@ -11,7 +11,8 @@
 # long enough to reach its nesting and code limits (its seeds hold the
 # texts of 50,000 terms and 60,000 nots that once overflowed the stack);
 # the workbook, graph-file, picture and font readers take whole files of up to
-# 1 MiB (their seeds are workbooks of that order made to amplify).
+# 1 MiB (their seeds are workbooks of that order made to amplify), and so
+# do the dynamic-document tags (a document's lines reach the line bound).
 # Fails when any target crashes or an input outlasts its limit.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
@@ -38,7 +39,7 @@ for exe in "$build"/fuzz/fuzz_*; do
     fuzz_macro_expand) t=$((seconds * 12)) ;;
     fuzz_regex) per_input=60 ;;
     fuzz_expr_compile) max_len=(-max_len=131072) ;;
-    fuzz_xls_book|fuzz_xlsx_book|fuzz_gph_reader|fuzz_doc_images|fuzz_font_files) max_len=(-max_len=1048576) ;;
+    fuzz_xls_book|fuzz_xlsx_book|fuzz_gph_reader|fuzz_doc_images|fuzz_font_files|fuzz_dyndoc_tags) max_len=(-max_len=1048576) ;;
   esac
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")

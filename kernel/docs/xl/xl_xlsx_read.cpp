@@ -3,6 +3,8 @@
 // shared strings are taken as each element completes and then dropped, so
 // a large sheet is never held as a tree.
 #include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -106,8 +108,12 @@ int32_t xr_color(const xml_node *n, int32_t dflt)
 
 // The largest part read: a part of 4 GiB or more is refused, as are parts
 // above 40 MiB that unpack to more than XR_MAX_RATIO times their packed
-// size (a file made to unpack to far more than its size).
+// size (a file made to unpack to far more than its size). A directory
+// entry whose 32-bit size is all ones takes its size from the zip64 extra
+// field (for the size checks); without one the size is unknown and counts
+// as 4 GiB.
 constexpr uint64_t XR_MAX_PART = uint64_t{1} << 32;
+constexpr uint64_t XR_SIZE_ESCAPE = 0xFFFFFFFFu;
 constexpr uint64_t XR_RATIO_FROM = uint64_t{40} << 20;
 constexpr uint64_t XR_MAX_RATIO = 200;
 
@@ -118,41 +124,141 @@ struct xr_member_reader {
         if (uf) unzClose(uf);
     }
     uint64_t room = UINT64_MAX;   // memory the system can give at the start
+    uint64_t archive = UINT64_MAX;  // bytes in the archive file
     std::string why;              // why the last present part was not read
     // False when the part is missing (why empty) or cannot be read whole
     // (why says how): damaged, cut, too large, or larger than memory.
+    // The sizes in the directory are checked before anything is read, and
+    // the packed bytes are inflated here so that a stream that unpacks to
+    // more or fewer bytes than the entry says is found, not cut to size.
     bool get(const std::string &name, std::string *out)
     {
         out->clear();
         why.clear();
         if (unzLocateFile(uf, name.c_str(), 2) != UNZ_OK) return false;
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return fail(name, "cannot be read");
+        unsigned char extra[65536];
+        if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, extra, sizeof extra, nullptr, 0) != UNZ_OK)
+            return fail(name, "cannot be read");
+        const bool escaped = info.uncompressed_size == XR_SIZE_ESCAPE || info.compressed_size == XR_SIZE_ESCAPE;
+        zip64_sizes(extra, std::min<uint64_t>(info.size_file_extra, sizeof extra), &info);
         const uint64_t size = info.uncompressed_size;
-        if (size >= XR_MAX_PART) return fail(name, "is larger than 4 GiB");
+        if (size >= XR_MAX_PART || size == XR_SIZE_ESCAPE) return fail(name, "is larger than 4 GiB");
+        // Packed bytes beyond the end of the file are a damaged entry.
+        if (info.compressed_size > archive) return fail(name, "is damaged or cut short");
         if (size > XR_RATIO_FROM && size / XR_MAX_RATIO > info.compressed_size)
             return fail(name, "unpacks to more than " + std::to_string(XR_MAX_RATIO) + " times its size in the archive");
         if (size > room) {
             why = XL_NO_MEMORY;
             return false;
         }
-        if (unzOpenCurrentFile(uf) != UNZ_OK) return fail(name, "cannot be read");
+        // The library reads a part by the 32-bit sizes alone: one whose
+        // sizes are in the zip64 field cannot be read through it.
+        if (escaped) return fail(name, "cannot be read");
+        if (size == 0 && info.compressed_size == 0) return true;  // an empty part
+        if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return fail(name, "cannot be read");
+        int method = 0, level = 0;
+        if (unzOpenCurrentFile2(uf, &method, &level, 1) != UNZ_OK) return fail(name, "cannot be read");
         out->reserve(static_cast<size_t>(size));
+        const bool whole = method == 0 ? copy_stored(size, out) : inflate_part(size, out);
+        const int closed = unzCloseCurrentFile(uf);
+        if (whole && closed == UNZ_OK) {
+            if (crc_of(*out) == info.crc) return true;
+            out->clear();
+            return fail(name, "fails its check sum");
+        }
+        out->clear();
+        return fail(name, "is damaged or cut short");
+    }
+    // The sizes of a zip64 extra field (id 1) for the 32-bit sizes that
+    // are all ones, in that order (the library leaves them unread).
+    static void zip64_sizes(const unsigned char *extra, uint64_t n, unz_file_info64 *info)
+    {
+        auto u16 = [&](uint64_t at) { return static_cast<uint32_t>(extra[at] | extra[at + 1] << 8); };
+        auto u64 = [&](uint64_t at) {
+            uint64_t v = 0;
+            for (int k = 7; k >= 0; --k) v = v << 8 | extra[at + static_cast<uint64_t>(k)];
+            return v;
+        };
+        for (uint64_t at = 0; at + 4 <= n;) {
+            const uint32_t id = u16(at), len = u16(at + 2);
+            if (at + 4 + len > n) return;
+            if (id == 1) {
+                uint64_t field = at + 4;
+                if (info->uncompressed_size == XR_SIZE_ESCAPE && field + 8 <= at + 4 + len) {
+                    info->uncompressed_size = u64(field);
+                    field += 8;
+                }
+                if (info->compressed_size == XR_SIZE_ESCAPE && field + 8 <= at + 4 + len)
+                    info->compressed_size = u64(field);
+                return;
+            }
+            at += 4 + len;
+        }
+    }
+    static uLong crc_of(const std::string &bytes)
+    {
+        uLong crc = crc32(0, nullptr, 0);
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t n = std::min<size_t>(bytes.size() - at, size_t{1} << 30);
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(bytes.data() + at), static_cast<uInt>(n));
+            at += n;
+        }
+        return crc;
+    }
+    // A stored part: exactly size bytes.
+    bool copy_stored(uint64_t size, std::string *out)
+    {
         char buf[65536];
         int got;
-        // The part is read up to its stated size; more bytes, or fewer, or
-        // a failed check sum at the close, mean a damaged archive.
         while ((got = unzReadCurrentFile(uf, buf, sizeof buf)) > 0) {
-            if (static_cast<uint64_t>(got) > size - out->size()) {
-                got = -1;
-                break;
-            }
+            if (static_cast<uint64_t>(got) > size - out->size()) return false;
             out->append(buf, static_cast<size_t>(got));
         }
-        const int closed = unzCloseCurrentFile(uf);
-        if (got == 0 && closed == UNZ_OK && out->size() == size) return true;
-        out->clear();
-        return fail(name, closed == UNZ_CRCERROR ? "fails its check sum" : "is damaged or cut short");
+        return got == 0 && out->size() == size;
+    }
+    // A deflated part: the packed bytes (raw from the archive) inflated,
+    // never past size bytes; whole when the stream ends there.
+    bool inflate_part(uint64_t size, std::string *out)
+    {
+        z_stream zs{};
+        if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
+        unsigned char in[65536];
+        char buf[65536];
+        int rc = Z_OK;
+        bool ok = true;
+        while (ok && rc != Z_STREAM_END) {
+            const int got = unzReadCurrentFile(uf, in, sizeof in);
+            if (got <= 0) {
+                ok = false;
+                break;
+            }
+            zs.next_in = in;
+            zs.avail_in = static_cast<uInt>(got);
+            for (;;) {
+                zs.next_out = reinterpret_cast<Bytef *>(buf);
+                zs.avail_out = sizeof buf;
+                rc = inflate(&zs, Z_NO_FLUSH);
+                // No progress without more packed bytes: read on.
+                if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
+                    rc = Z_OK;
+                    break;
+                }
+                if (rc != Z_OK && rc != Z_STREAM_END) {
+                    ok = false;
+                    break;
+                }
+                const size_t made = sizeof buf - zs.avail_out;
+                if (made > size - out->size()) {
+                    ok = false;
+                    break;
+                }
+                out->append(buf, made);
+                if (rc == Z_STREAM_END || (zs.avail_in == 0 && zs.avail_out != 0)) break;
+            }
+        }
+        inflateEnd(&zs);
+        return ok && rc == Z_STREAM_END && out->size() == size;
     }
     bool fail(const std::string &name, const std::string &how)
     {
@@ -598,6 +704,8 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     xl_book_init(b, true);
     xr_member_reader z;
     z.uf = unzOpen64(path);
+    struct stat st{};
+    if (z.uf && stat(path, &st) == 0) z.archive = static_cast<uint64_t>(st.st_size);
     if (!z.uf) {
         *err = "the file is not an .xlsx workbook (no zip archive)";
         return 1;

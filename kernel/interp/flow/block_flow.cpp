@@ -305,11 +305,17 @@ int forvalues_common(bool old)
     forvalues_range r;
     if (int rc = forvalues_parse(head.c_str(), &r))
         return rc;
-    return run_loop(r.macro, old, [&r](std::string *value) {
-        if (range_passed(r))
+    // A step too small to change the value at its size (past 2^53 a step
+    // of 1) would leave the loop on one value for ever: the loop ends
+    // after the last value the step can reach.
+    bool stuck = false;
+    return run_loop(r.macro, old, [&r, &stuck](std::string *value) {
+        if (stuck || range_passed(r))
             return false;
         *value = range_text(r.current);
-        r.current += r.step;
+        const double next = r.current + r.step;
+        stuck = next == r.current;
+        r.current = next;
         return true;
     });
 }

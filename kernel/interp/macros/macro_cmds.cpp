@@ -312,7 +312,12 @@ int macro_shift()
         win_poll(1);
         if (interp.break_flag)
             return 1;
-        nobj_free(nobj_find_payload("_1", interp.local_kind));
+        void *first = nobj_find_payload("_1", interp.local_kind);
+        // With neither 1 nor 2 defined a shift changes nothing, and no
+        // later one will: a large count ends here, not after its last turn.
+        if (first == nullptr && nobj_find_payload("_2", interp.local_kind) == nullptr)
+            break;
+        nobj_free(first);
         for (int k = 2;; k++) {
             void *p = nobj_find_payload(("_" + std::to_string(k)).c_str(), interp.local_kind);
             if (p == nullptr)

@@ -1,6 +1,7 @@
 // The tags of dynamic documents: tag bodies, matching, the error record,
 // the block tags and the inline tags with the dd_graph attributes.
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -225,6 +226,12 @@ TEST(DdTags, InlineTagsAreFound)
         {"<<other>> then <<dd_display: 2>>", 15, 0, 0},
         {"<<dd_display: 2", std::string::npos, -1, 0},
         {"no tag", std::string::npos, -1, 0},
+        {"<<  dd_gr  : png>>", 0, 1, 0},
+        {"<<dd gr>> <<dd_gr>>", 10, 1, 0},
+        {"<<<dd_di: 1>>", 1, 0, 0},
+        {"<<x: <<dd_di: 1>>", 5, 0, 0},
+        {"<<dd_displayx: 1>> <<dd_gr>>", 19, 1, 0},
+        {"<<dd_gr", std::string::npos, -1, 0},
     };
     for (const auto &c : cases) {
         dd_state st;
@@ -236,6 +243,31 @@ TEST(DdTags, InlineTagsAreFound)
             EXPECT_EQ(st.message, "sep missing");
         }
     }
+}
+
+// A line as long as the command line may be, of "<<" that open no tag
+// (each with a ">>" and a ":" far away), is read a bounded number of
+// times: the tag at its end is found at once, not after one pass over
+// the rest of the line per "<<" (minutes for this line).
+TEST(DdTags, InlineTagFinderIsLinear)
+{
+    std::string line;
+    for (int i = 0; i < 200000; ++i) line += "<<a";
+    const size_t tag = line.size();
+    line += "<<dd_di: 1>>";
+    for (size_t from : {size_t{0}, size_t{3000}}) {
+        dd_state st;
+        int index = -1;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(dd_find_inline_tag(&st, line, &index, from), tag);
+        EXPECT_EQ(index, 0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+    }
+    // From past the tag there is none.
+    dd_state st;
+    int index = 5;
+    EXPECT_EQ(dd_find_inline_tag(&st, line, &index, tag + 1), std::string::npos);
+    EXPECT_EQ(index, -1);
 }
 
 TEST(DdTags, GraphAttributes)

@@ -2,11 +2,13 @@
 // repeated characters, string values and highlights.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/strval.h"
+#include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_capture.h"
@@ -209,3 +211,45 @@ TEST_F(DispTest, StatusNotesReachResultsWhileDebugging)
 }
 
 }  // namespace
+
+// A text far wider than the line is cut into full lines of the line width,
+// those after the first with "> " (a character of two columns never
+// split), measured once rather than once per line it fills: 4,000,000
+// columns come out in about 50,000 lines at once (remeasuring the rest
+// after each line took minutes).
+TEST_F(DispTest, LongTextWrapsInOnePass)
+{
+    const int width = cap.stream->line_width;
+    ASSERT_GT(width, 2);
+    const struct {
+        std::string text;
+        size_t columns;
+    } cases[] = {
+        {std::string(4000000, 'x'), 4000000},
+        {std::string(4000000, ' ') + "y", 4000001},
+        {[] { std::string s; for (int i = 0; i < 1000000; ++i) s += "\xe4\xb8\xad"; return s; }(), 2000000},
+    };
+    for (const auto &c : cases) {
+        kmcl_capture_end(&cap);
+        cap = kmcl_capture{};
+        kmcl_capture_begin(&cap);
+        const auto start = std::chrono::steady_clock::now();
+        disp_text((c.text + "\n").c_str());
+        lines got = end();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+        size_t total = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const size_t w = static_cast<size_t>(ustr_display_width(got[i].c_str(), -1, 0));
+            // A line that goes on shows with "> ".
+            const size_t mark = i > 0 && got[i].compare(0, 2, "> ") == 0 ? 2 : 0;
+            EXPECT_EQ(mark, i > 0 ? 2u : 0u) << i;
+            if (i + 1 < got.size()) EXPECT_GE(w + 1, static_cast<size_t>(width)) << i;
+            EXPECT_LE(w, static_cast<size_t>(width)) << i;
+            total += w - mark;
+        }
+        EXPECT_GE(got.size(), c.columns / width);
+        EXPECT_EQ(total, c.columns);
+        cap = kmcl_capture{};
+        kmcl_capture_begin(&cap);
+    }
+}
