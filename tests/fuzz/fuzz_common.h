@@ -17,8 +17,10 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/sys_dirs.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
+#include "kernel/programs/adopath.h"
 #include "platform/fs.h"
 
 namespace fuzz {
@@ -116,6 +118,21 @@ inline void write_file(const std::string &path, const std::string &bytes)
         return;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+// The ado-path searched from the process's own folder (as its base), once,
+// for the targets whose files are found along it.
+inline void adopath_here_once()
+{
+    static bool ready = false;
+    if (ready) return;
+    ready = true;
+    adopath_init();
+    char here[4096];
+    if (!getcwd(here, sizeof here))
+        __builtin_trap();
+    sysdirs.base = std::string(here) + "/";
+    sysdirs.macro_ready = false;
 }
 
 }  // namespace fuzz

@@ -21,16 +21,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::init_once();
-    static bool ready = false;
-    if (!ready) {
-        ready = true;
-        adopath_init();
-        char here[4096];
-        if (!getcwd(here, sizeof here))
-            __builtin_trap();
-        sysdirs.base = std::string(here) + "/";
-        sysdirs.macro_ready = false;
-    }
+    fuzz::adopath_here_once();
     fuzz::output_sink sink;
     fuzz::write_file("lfz.klib", std::string(reinterpret_cast<const char *>(data), size));
     kavu_describe_using("lfz.klib");

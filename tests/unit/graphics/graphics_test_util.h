@@ -1,13 +1,15 @@
 // Helpers of the graph export and printing tests: the output of a shell
-// command (poppler's tools read the written pages), whether a file exists,
-// the print jobs' temporary files in a folder, and the bytes of a device's
-// recorded drawing.
+// command (poppler's tools read the written pages), a file's bytes, whether
+// a file exists, the print jobs' temporary files in a folder, and the bytes
+// of a device's recorded drawing.
 #pragma once
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "kernel/graphics/device/gr_device.h"
@@ -22,6 +24,14 @@ inline std::string run_out(const std::string &cmd)
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);
     return out;
+}
+
+inline std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 inline bool exists(const std::string &path)

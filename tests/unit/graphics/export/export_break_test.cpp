@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A drawing of many commands (far more than the replay runs between two
 // polls), kept as the graph shown and saved as a graph file.
 class ExportBreak : public DatasetFolderTest {

@@ -25,14 +25,6 @@
 
 namespace {
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A document of the layer with the export's error handler.
 struct test_doc {
     PdfDocument d;
@@ -360,9 +352,14 @@ TEST_F(GraphFileExports, MetafilesAnswerWithoutCreatingOrRemovingAFile)
         if (r.existing) write(r.name, "user file");
         std::string out;
         EXPECT_EQ(test_run_line("translate " + gph + " " + target + r.options, &out), r.rc) << r.name;
-        if (r.message) EXPECT_EQ(out, r.message) << r.name;
-        if (r.existing) EXPECT_EQ(read_file(target), "user file") << r.name;
-        else EXPECT_FALSE(exists(target)) << r.name;
+        if (r.message) {
+            EXPECT_EQ(out, r.message) << r.name;
+        }
+        if (r.existing) {
+            EXPECT_EQ(read_file(target), "user file") << r.name;
+        } else {
+            EXPECT_FALSE(exists(target)) << r.name;
+        }
     }
 }
 
