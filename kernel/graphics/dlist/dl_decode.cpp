@@ -95,15 +95,20 @@ constexpr double GR_PAGE_MAX = 1000;
 // multiple of the pen): a million keeps them, too, within 32-bit units.
 constexpr double GR_WIDTH_MAX = 1e6;
 constexpr int32_t GR_CURVE_MAX = 1 << 24;
+// The largest pie angle, in degrees, either way: a slice's angles lie
+// within a few turns of zero; a million keeps the devices' whole-degree
+// arithmetic within 32 bits.
+constexpr double GR_ANGLE_MAX = 1e6;
 
 bool gr_finite(double v) { return std::isfinite(v); }
 bool gr_page_ok(double v) { return std::isfinite(v) && v >= 0 && v <= GR_PAGE_MAX; }
 bool gr_width_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_WIDTH_MAX; }
+bool gr_angle_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_ANGLE_MAX; }
 
 // The numbers a command read from a stream must hold before a device
-// sees them: page sides, widths and sizes finite and within range, every
-// other real operand finite (a NaN or infinity would reach the devices'
-// conversions to integer units).
+// sees them: page sides, widths, sizes and pie angles finite and within
+// range, every other real operand finite (a NaN or infinity would reach the
+// devices' conversions to integer units).
 bool gr_operands_ok(const gr_pending &p, int op)
 {
     switch (op) {
@@ -118,7 +123,7 @@ bool gr_operands_ok(const gr_pending &p, int op)
             if (v < -GR_CURVE_MAX || v > GR_CURVE_MAX) return false;
         return true;
     }
-    case 151: return gr_finite(p.angle1) && gr_finite(p.angle2);
+    case 151: return gr_angle_ok(p.angle1) && gr_angle_ok(p.angle2);
     case 154: return gr_finite(p.scale);
     case 148: break;
     default: return true;

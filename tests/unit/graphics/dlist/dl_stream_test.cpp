@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/unit/graphics/dlist/dl_test_util.h"
 #include "tests/unit/interp/err_capture.h"
@@ -205,6 +207,33 @@ TEST(DlStream, MalformedOperandsAreReadFailures)
         dl_test_device d;
         EXPECT_EQ(decode_raw(d, c.bytes), GR_READ_FAILED) << c.what;
         EXPECT_TRUE(d.entry.codes.empty()) << c.what;
+    }
+}
+
+TEST(DlStream, PieAnglesBeyondAMillionDegreesAreBadFormat)
+{
+    // A pie command: centre, radius, then its two angles as doubles.
+    auto pie = [](double a1, double a2) {
+        std::vector<int> b = {151, 10, 0, 20, 0, 5, 0};
+        for (double a : {a1, a2}) {
+            unsigned char raw[8];
+            std::memcpy(raw, &a, 8);
+            b.insert(b.end(), raw, raw + 8);
+        }
+        return b;
+    };
+    struct Case { double a1, a2; bool ok; };
+    const Case cases[] = {
+        {0, 90, true}, {-720, 1080, true}, {1e6, -1e6, true},
+        {1e6 + 1, 0, false}, {0, -4.95642e173, false}, {std::nan(""), 0, false}, {0, INFINITY, false},
+    };
+    for (const Case &c : cases) {
+        dl_test_device d;
+        EXPECT_EQ(dl_begin_record(&d->dl, 0), 0);
+        for (int b : pie(c.a1, c.a2)) gr_put_u8(d.get(), b);
+        ASSERT_FALSE(dl_reopen(&d->dl));
+        const int op = dl_read_u8(&d->dl);
+        EXPECT_EQ(gr_decode_op(d.get(), &d->dl, op), c.ok ? 0 : GR_READ_BAD_FORMAT) << c.a1 << " " << c.a2;
     }
 }
 
