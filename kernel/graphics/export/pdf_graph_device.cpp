@@ -1235,7 +1235,11 @@ void pdf_page_unwind(HPDF_Doc doc, HPDF_Page page)
 {
     if (!doc || !page) return;
     HPDF_ResetError(doc);
-    if (HPDF_Page_GetGMode(page) == HPDF_GMODE_TEXT_OBJECT) HPDF_Page_EndText(page);
+    // A state is restored only outside a text object and outside a path
+    // left open (the drawing may have stopped in either).
+    const HPDF_UINT16 mode = HPDF_Page_GetGMode(page);
+    if (mode == HPDF_GMODE_TEXT_OBJECT) HPDF_Page_EndText(page);
+    else if (mode == HPDF_GMODE_PATH_OBJECT || mode == HPDF_GMODE_CLIPPING_PATH) HPDF_Page_EndPath(page);
     while (HPDF_Page_GetGStateDepth(page) > 1)
         if (HPDF_Page_GRestore(page) != HPDF_OK) break;
     HPDF_ResetError(doc);

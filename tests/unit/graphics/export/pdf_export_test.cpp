@@ -272,21 +272,26 @@ TEST(PdfFontTable, TheBaseFontServesARunsFontBeforeTheSearch)
 // saved, the document's pending error notwithstanding.
 TEST(PdfGraphDevice, UnwindRestoresTheStatesAFailedDrawingLeftSaved)
 {
-    for (const bool in_text : {false, true}) {
+    // The drawing stopped on the page itself, inside a text object, or with
+    // a path begun and not yet painted.
+    for (const int left_in : {0, 1, 2}) {
         test_doc t;
         HPDF_Page page = HPDF_AddPage(t.d.hdoc);
         ASSERT_NE(page, nullptr);
         for (int i = 0; i < 3; ++i) ASSERT_EQ(HPDF_Page_GSave(page), HPDF_OK);
-        if (in_text) {
+        if (left_in == 1) {
             ASSERT_EQ(HPDF_Page_BeginText(page), HPDF_OK);
+        } else if (left_in == 2) {
+            ASSERT_EQ(HPDF_Page_MoveTo(page, 1, 1), HPDF_OK);
+            ASSERT_EQ(HPDF_Page_LineTo(page, 5, 5), HPDF_OK);
         }
         // A page size out of range leaves an error pending in the document.
         HPDF_Page_SetWidth(page, 1e9f);
         ASSERT_NE(HPDF_GetError(t.d.hdoc), HPDF_OK);
         pdf_page_unwind(t.d.hdoc, page);
-        EXPECT_EQ(HPDF_Page_GetGStateDepth(page), 1u) << in_text;
-        EXPECT_EQ(HPDF_Page_GetGMode(page), HPDF_GMODE_PAGE_DESCRIPTION) << in_text;
-        EXPECT_EQ(HPDF_GetError(t.d.hdoc), HPDF_OK) << in_text;
+        EXPECT_EQ(HPDF_Page_GetGStateDepth(page), 1u) << left_in;
+        EXPECT_EQ(HPDF_Page_GetGMode(page), HPDF_GMODE_PAGE_DESCRIPTION) << left_in;
+        EXPECT_EQ(HPDF_GetError(t.d.hdoc), HPDF_OK) << left_in;
     }
 }
 
