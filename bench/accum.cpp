@@ -20,7 +20,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/matrix/matfn/mat_accum.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 
 #if KORVA_BENCH_BLAS
 extern "C" {

@@ -29,7 +29,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {
 

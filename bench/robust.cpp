@@ -13,7 +13,7 @@
 #include "bench/bench_scores.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 
 namespace {
 

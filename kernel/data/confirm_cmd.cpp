@@ -27,7 +27,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
 

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/numlist.h"
+#include "kernel/interp/parse/numlist.h"
 #include "kernel/output/disp.h"
 
 namespace {

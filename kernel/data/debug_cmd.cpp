@@ -22,7 +22,7 @@
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/core/version_cmd.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 #include "platform/clock.h"

@@ -20,7 +20,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/l10n_texts.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_list.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/temp_names.h"

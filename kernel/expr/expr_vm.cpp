@@ -25,7 +25,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/numfmt.h"
 
 expr_vm_state expr_vm;

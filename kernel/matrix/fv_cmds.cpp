@@ -22,9 +22,9 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_latent.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 
 namespace {

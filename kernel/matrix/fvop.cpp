@@ -7,8 +7,8 @@
 #include <new>
 
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/matrix/numlist.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/numlist.h"
+#include "kernel/interp/parse/std_syntax.h"
 
 namespace {
 

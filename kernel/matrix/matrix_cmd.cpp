@@ -34,7 +34,7 @@
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/matfn/mat_cat.h"
 #include "kernel/matrix/matfn/mat_score.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"

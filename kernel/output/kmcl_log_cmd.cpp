@@ -30,7 +30,7 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/batch_mode.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 
 log_module_state logs;
 

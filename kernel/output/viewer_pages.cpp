@@ -10,7 +10,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/help/search_cmd.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/net/ado_cmd.h"

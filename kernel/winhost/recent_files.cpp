@@ -11,7 +11,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/commands.h"

@@ -16,8 +16,8 @@
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/fvop.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsop.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

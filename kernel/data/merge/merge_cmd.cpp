@@ -31,8 +31,8 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 

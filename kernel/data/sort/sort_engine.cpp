@@ -15,7 +15,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 uint8_t sort_parallel_allowed = 0;
 

@@ -8,7 +8,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 int64_t sort_kept_end = 0;
 

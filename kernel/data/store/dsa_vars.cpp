@@ -23,7 +23,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 static void mirror_counts(dsa_store *s)
 {

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -18,7 +18,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/url_download.h"

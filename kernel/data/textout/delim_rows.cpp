@@ -12,7 +12,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/numfmt.h"
 
 namespace {

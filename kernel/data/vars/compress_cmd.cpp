@@ -21,8 +21,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

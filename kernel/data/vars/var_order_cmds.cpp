@@ -12,7 +12,7 @@
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

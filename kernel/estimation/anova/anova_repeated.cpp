@@ -36,7 +36,7 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

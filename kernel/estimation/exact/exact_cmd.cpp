@@ -28,7 +28,7 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"

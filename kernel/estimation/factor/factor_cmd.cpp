@@ -30,7 +30,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -22,7 +22,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"

@@ -31,10 +31,10 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/tsop.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/tsop.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/disp.h"
 
 const char GEE_RINV_NAME[] = "12rinv";

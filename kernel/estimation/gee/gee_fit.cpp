@@ -17,7 +17,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/disp.h"
 
 #if KORVA_PARALLEL

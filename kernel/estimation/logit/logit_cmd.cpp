@@ -3,7 +3,7 @@
 #include "kernel/estimation/logit/est_frame.h"
 #include "kernel/estimation/logit/logit_cmd.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {
 

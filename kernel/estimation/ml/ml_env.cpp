@@ -28,13 +28,13 @@
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/fv/fv_stripe.h"
-#include "kernel/matrix/numlist.h"
+#include "kernel/interp/parse/numlist.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/win_poll.h"
 
 

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 

@@ -6,7 +6,7 @@
 #include "kernel/estimation/ologit/ologit.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {
 

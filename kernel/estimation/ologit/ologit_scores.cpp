@@ -20,7 +20,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/matrix/syntax_ctx.h"   // ts_operator
+#include "kernel/interp/parse/syntax_ctx.h"   // ts_operator
 
 struct ms_stripe;
 struct fvlist;

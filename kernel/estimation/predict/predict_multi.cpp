@@ -22,7 +22,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/stripe/ms_find.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

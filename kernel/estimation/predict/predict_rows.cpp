@@ -25,7 +25,7 @@
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_find.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -17,7 +17,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

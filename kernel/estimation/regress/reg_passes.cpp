@@ -15,8 +15,8 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

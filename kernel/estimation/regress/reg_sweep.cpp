@@ -16,7 +16,7 @@
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -26,11 +26,11 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

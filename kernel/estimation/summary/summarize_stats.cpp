@@ -17,7 +17,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -29,8 +29,8 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_rowlabel.h"
 #include "kernel/matrix/stripe/ms_types.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/wide_lines.h"
 
 namespace {

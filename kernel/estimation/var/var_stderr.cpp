@@ -22,9 +22,9 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

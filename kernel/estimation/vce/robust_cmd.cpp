@@ -26,11 +26,11 @@
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/fv/fv_stripe.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"

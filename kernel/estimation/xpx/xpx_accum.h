@@ -15,7 +15,7 @@
 // their deviations from the means.
 #pragma once
 
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum_opts.h"
 
 // Allocates the minimum and maximum vectors (matsize floats each) and runs

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // A column getter: the value of column j (from 0) at an observation.
 using xpx_getter = double (*)(const syntax_ctx *ctx, int j, int64_t obs);

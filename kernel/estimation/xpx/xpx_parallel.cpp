@@ -19,7 +19,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "kernel/winhost/win_poll.h"
 
 #if KORVA_PARALLEL

@@ -3,7 +3,7 @@
 
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "kernel/winhost/win_poll.h"
 
 void vecaccum_pass::start(syntax_ctx *c, int columns, bool with_cons, double *out)

@@ -24,9 +24,9 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsop.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/winhost/win_poll.h"
 
 xtabond_state *xtabond_cur = nullptr;

@@ -31,8 +31,8 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/matrix/tsop.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/tsop.h"
+#include "kernel/interp/parse/tsrevar.h"
 
 namespace {
 

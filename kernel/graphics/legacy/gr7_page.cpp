@@ -22,7 +22,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/matrix/numlist.h"
+#include "kernel/interp/parse/numlist.h"
 #include "kernel/programs/file/file_open.h"
 
 gr7_legacy_state gr7_legacy;

@@ -25,8 +25,8 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/file/file_open.h"
 

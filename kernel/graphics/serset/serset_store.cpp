@@ -17,7 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 struct tr_opt_ctx {
     parse_ctx tok{};

@@ -20,7 +20,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/syntax_cmd.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/programs/cls/cls_cmd.h"

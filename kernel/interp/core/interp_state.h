@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 struct kmcl_stream;
 struct textfile_reader;

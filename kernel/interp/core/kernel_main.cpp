@@ -12,7 +12,7 @@
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/javacall.h"
 #include "kernel/programs/folder_scans.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/program_lookup.h"

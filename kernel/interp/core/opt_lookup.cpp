@@ -19,8 +19,8 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/numlist.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/numlist.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

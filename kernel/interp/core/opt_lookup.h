@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // Flag bits of an option (syntax_ctx::option_flags).
 enum : uint8_t {

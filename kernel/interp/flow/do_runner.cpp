@@ -51,7 +51,7 @@
 #include "kernel/programs/temp_names.h"
 #include "kernel/programs/trace.h"
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/console_line.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/help/search_index.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"

@@ -18,9 +18,9 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/numlist.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/numlist.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

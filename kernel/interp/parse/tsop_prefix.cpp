@@ -10,8 +10,8 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/numlist.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/numlist.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 
 namespace {

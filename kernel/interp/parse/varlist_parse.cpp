@@ -17,8 +17,8 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/output/disp.h"
 

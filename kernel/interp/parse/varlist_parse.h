@@ -12,7 +12,7 @@
 
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/tsop_prefix.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 struct compiled_expr;
 

@@ -4,7 +4,7 @@
 // and its variable.
 #pragma once
 
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // The variable number (1-based) of the dataset variable name denotes. With
 // abbrev (and varabbrev on) an unambiguous abbreviation is accepted, else

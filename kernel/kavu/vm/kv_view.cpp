@@ -18,7 +18,7 @@
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matrix_cmd.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsrevar.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 
 namespace {

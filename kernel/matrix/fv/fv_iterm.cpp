@@ -6,7 +6,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fv/fv_parse_internal.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/numlist.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/numlist.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsop.h"
 
 const char FV_SEP[] = " \\\"'`:;,<>/!@|#$%^&()-+=[]{}";
 

@@ -9,7 +9,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/tsop_prefix.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // The parser's separators: every one a token of its own; the full stop,
 // "*", "?" and "~" stay inside a token.

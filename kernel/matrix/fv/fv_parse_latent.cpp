@@ -11,8 +11,8 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fv/fv_parse_internal.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/tsop.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/tsop.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/winhost/win_poll.h"
 
 int fv_delete_var_new(storage_type type) { return varname_error_pending(type, false); }

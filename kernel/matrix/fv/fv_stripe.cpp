@@ -13,7 +13,7 @@
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "kernel/matrix/fvop.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 constexpr int FV_SLOT_COUNT = 50;
 constexpr int FV_FAMILY_COUNT = 12;

@@ -3,7 +3,7 @@
 #pragma once
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // Parses a varlist into the fvlist of ctx (made when ctx has none) and
 // leaves it there in state 2, from the current position of pc or, with a

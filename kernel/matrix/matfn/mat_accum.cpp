@@ -25,10 +25,10 @@
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matrix_cmd.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/winhost/win_poll.h"
 

@@ -22,8 +22,8 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/matrix_cmd.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace {

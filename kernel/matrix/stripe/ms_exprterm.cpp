@@ -14,7 +14,7 @@
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 ms_exprterm_state ms_exprterm;
 

@@ -29,8 +29,8 @@
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/matrix/xaccum_opts.h"
 #include "kernel/output/disp.h"
 

@@ -9,7 +9,7 @@
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

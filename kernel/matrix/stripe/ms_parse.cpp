@@ -20,7 +20,7 @@
 #include "kernel/matrix/fvop.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 
 namespace {

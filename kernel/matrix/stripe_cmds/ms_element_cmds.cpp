@@ -18,7 +18,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"

@@ -13,7 +13,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvdesign.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"

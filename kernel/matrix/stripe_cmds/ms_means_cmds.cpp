@@ -19,7 +19,7 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"
@@ -29,7 +29,7 @@
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/matrix/stripe_cmds/ms_cmds.h"
 #include "kernel/matrix/stripe_cmds/ms_margins.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

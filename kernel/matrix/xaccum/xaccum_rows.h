@@ -3,7 +3,7 @@
 // observation, the cross-block rows, and the group key of the absorbed
 // variable.
 #pragma once
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 

@@ -15,7 +15,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/path_dirs.h"
 #include "kernel/programs/adopath.h"

@@ -11,7 +11,7 @@
 #include "kernel/estimation/rng/rng_sort.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 class SortTest : public StoreTest {
 protected:

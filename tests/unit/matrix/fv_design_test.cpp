@@ -21,8 +21,8 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "tests/unit/matrix/fv_test_util.h"
 
 namespace {

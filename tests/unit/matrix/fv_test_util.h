@@ -14,7 +14,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
 

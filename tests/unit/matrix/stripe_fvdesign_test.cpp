@@ -15,7 +15,7 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_fvdesign.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "tests/unit/matrix/fv_test_util.h"

@@ -16,9 +16,9 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/tsop.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/tsop.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/programs/temp_names.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "kernel/kavu/builtins/contrast/contrast_mat.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 
 namespace {

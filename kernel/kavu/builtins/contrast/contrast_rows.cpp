@@ -10,7 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/contrast/contrast_engine.h"
 #include "kernel/matrix/stripe/ms_find.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 namespace {
 

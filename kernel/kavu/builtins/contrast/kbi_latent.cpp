@@ -23,7 +23,7 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_latent.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_parse.h"

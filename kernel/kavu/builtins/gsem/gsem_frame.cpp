@@ -13,8 +13,8 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/winhost/win_poll.h"
 
 #if KORVA_PARALLEL

@@ -36,8 +36,8 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/syn_columns.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syn_columns.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 
 namespace {

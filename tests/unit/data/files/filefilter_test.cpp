@@ -20,7 +20,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/programs/fs_fixture.h"
 

@@ -24,7 +24,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 

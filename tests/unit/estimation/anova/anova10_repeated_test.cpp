@@ -30,8 +30,8 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/matrix/syntax_ctx.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/estimation/anova/anova10_fit_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/estimation/cluster/cluster_test_data.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"

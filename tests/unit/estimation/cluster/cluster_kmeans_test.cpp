@@ -9,7 +9,7 @@
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/estimation/cluster/cluster_test_data.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

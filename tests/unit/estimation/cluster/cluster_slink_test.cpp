@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/cluster/cluster_hier.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/estimation/cluster/cluster_test_data.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 #include "tests/unit/interp/err_capture.h"

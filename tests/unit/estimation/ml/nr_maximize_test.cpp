@@ -15,7 +15,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

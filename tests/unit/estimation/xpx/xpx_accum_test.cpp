@@ -26,8 +26,8 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syn_columns.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 

@@ -25,7 +25,7 @@
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/temp_names.h"
 #include "tests/unit/graphics/gdi/gdi_test_util.h"

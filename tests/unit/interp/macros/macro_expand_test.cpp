@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 #include <cstring>
 #include <string>

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
 

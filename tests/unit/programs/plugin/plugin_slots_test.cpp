@@ -22,8 +22,8 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/plugin/plugin_slots.h"
 #include "tests/unit/data/test_dataset.h"
 

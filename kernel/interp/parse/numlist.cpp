@@ -1,6 +1,6 @@
 // Number lists: the grammar's readers, the expansion into text and the
 // `numlist` command.
-#include "kernel/matrix/numlist.h"
+#include "kernel/interp/parse/numlist.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/numfmt.h"
 
 namespace {

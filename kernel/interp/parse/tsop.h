@@ -13,7 +13,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // Operator texts of a stripe or a varlist entry are at most this long.
 constexpr int TS_OP_PART_MAX = 240;

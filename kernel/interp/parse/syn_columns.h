@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 struct Dsablob;
 struct gso_header;

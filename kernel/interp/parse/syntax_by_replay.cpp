@@ -19,7 +19,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Life of a standard-syntax context: defaults, buffers, release.
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 #include <cstring>
 #include <new>

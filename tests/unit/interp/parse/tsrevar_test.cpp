@@ -1,6 +1,6 @@
 // tsrevar's r(varlist), its list option, the refusal under by, the fill
 // split among threads, and the "_delete" copies of kernel commands.
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/tsrevar.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsop.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

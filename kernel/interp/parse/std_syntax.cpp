@@ -6,7 +6,7 @@
 // options after a comma. Every message is printed in the error style; a
 // failed parse leaves the context partly filled and the command does not
 // use it.
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 
 #include <cstring>
 #include <string>

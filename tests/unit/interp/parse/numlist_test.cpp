@@ -1,7 +1,7 @@
 // Number lists: the grammar with its ranges and steps, flags, bounds and
 // counts, the snapping of fractional steps, the integer reader, constraint
 // lists and the expansion into macros.
-#include "kernel/matrix/numlist.h"
+#include "kernel/interp/parse/numlist.h"
 
 #include <gtest/gtest.h>
 

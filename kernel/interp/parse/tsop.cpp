@@ -1,6 +1,6 @@
 // Time-series operators: grammar, canonical text, the operator table of a
 // syntax context, the declaration of the dataset and the operated values.
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 
 tsset_state tsset;
 

@@ -1,7 +1,7 @@
 // Time-series operators: the grammar and canonical text, the lag search by
 // time value, and differences and seasonal differences against their
 // recursive definition.
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/tsop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/matrix/std_syntax.h"
+#include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
 

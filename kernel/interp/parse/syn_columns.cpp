@@ -1,6 +1,6 @@
 // The columns of a kernel command's standard-syntax context in plain and
 // virtual mode; see syn_columns.h.
-#include "kernel/matrix/syn_columns.h"
+#include "kernel/interp/parse/syn_columns.h"
 
 #include <cstring>
 #include <string>
@@ -18,8 +18,8 @@
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/stripe/ms_build.h"
-#include "kernel/matrix/tsop.h"
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/tsop.h"
+#include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/disp.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // The characteristic that records the observations a kept copy was filled
 // over ("first last"); a copy is reused only for a range it covers.

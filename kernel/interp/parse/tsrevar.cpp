@@ -6,7 +6,7 @@
 // last observation it was filled over. A copy filled over 3/5 holds "."
 // elsewhere, so a later call over more observations makes a new copy
 // instead of reusing that one.
-#include "kernel/matrix/tsrevar.h"
+#include "kernel/interp/parse/tsrevar.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -27,8 +27,8 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/std_syntax.h"
-#include "kernel/matrix/tsop.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/tsop.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/win_poll.h"
 

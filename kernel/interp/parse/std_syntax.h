@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/matrix/syntax_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 
 // The standard separator set and the number set (without '-' and '+', so
 // that a signed number or a hyphenated word stays one token).
